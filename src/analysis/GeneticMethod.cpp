@@ -14,6 +14,7 @@
 #include "analysis/MinMaxRun.h"
 #include "core/OptimisationSettings.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/MessageNumbers.h"
 
@@ -25,8 +26,6 @@ using TPoint = std::array<Extended, 21>;
 
 size_t I(int i) { return static_cast<size_t>(i); }
 
-int Nearest(Extended x) { return static_cast<int>(std::lround(static_cast<double>(x))); }
-
 struct TGeneticSettings {
   int np = 100, ngen = 500, nd = 6;
   Extended pcross = 0.85L;
@@ -37,18 +36,18 @@ struct TGeneticSettings {
 
 TGeneticSettings GeneticDefaults(const std::array<Extended, 13>& c) {
   TGeneticSettings g;
-  if (c[1] >= 0) g.np = Nearest(c[1]);
-  if (c[2] >= 0) g.ngen = Nearest(c[2]);
-  if (c[3] >= 0) g.nd = Nearest(c[3]);
+  if (c[1] >= 0) g.np = RoundHalfAwayToInt<double>(c[1]);
+  if (c[2] >= 0) g.ngen = RoundHalfAwayToInt<double>(c[2]);
+  if (c[3] >= 0) g.nd = RoundHalfAwayToInt<double>(c[3]);
   if (c[4] >= 0) g.pcross = c[4];
-  if (c[5] >= 0) g.imut = Nearest(c[5]);
+  if (c[5] >= 0) g.imut = RoundHalfAwayToInt<double>(c[5]);
   if (c[6] >= 0) g.pmut = c[6];
   if (c[7] >= 0) g.pmutmn = c[7];
   if (c[8] >= 0) g.pmutmx = c[8];
   if (c[9] >= 0) g.fdif = c[9];
-  if (c[10] >= 0) g.irep = Nearest(c[10]);
-  if (c[11] >= 0) g.ielite = Nearest(c[11]);
-  if (c[12] >= 0) g.ivrb = Nearest(c[12]);
+  if (c[10] >= 0) g.irep = RoundHalfAwayToInt<double>(c[10]);
+  if (c[11] >= 0) g.ielite = RoundHalfAwayToInt<double>(c[11]);
+  if (c[12] >= 0) g.ivrb = RoundHalfAwayToInt<double>(c[12]);
   return g;
 }
 
@@ -105,10 +104,10 @@ struct TPopulation {
   void Cross(std::vector<int>& a, std::vector<int>& b) const {
     if (!(AnalysisUniform() < g.pcross)) return;
     const int L = n * g.nd;
-    const int cut1 = Nearest(AnalysisUniform() * L) + 1;
+    const int cut1 = RoundHalfAwayToInt<double>(AnalysisUniform() * L) + 1;
     int from = cut1, to = L;
     if (!(AnalysisUniform() < 0.5)) {
-      const int cut2 = Nearest(AnalysisUniform() * L) + 1;
+      const int cut2 = RoundHalfAwayToInt<double>(AnalysisUniform() * L) + 1;
       from = std::min(cut1, cut2);
       to = std::max(cut1, cut2);
     }
@@ -118,7 +117,7 @@ struct TPopulation {
   void Mutate(std::vector<int>& genes) const {
     const int L = n * g.nd;
     for (int i = 1; i <= L; ++i)
-      if (AnalysisUniform() < g.pmut) genes[I(i)] = Nearest(10 * AnalysisUniform());
+      if (AnalysisUniform() < g.pmut) genes[I(i)] = RoundHalfAwayToInt<double>(10 * AnalysisUniform());
   }
 
   void NewGeneration() {

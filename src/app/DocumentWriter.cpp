@@ -78,10 +78,8 @@ void WriteSettingsAndVariables(TByteWriter& W, bool legacy, bool purge) {
   stop.ConditionSetting = Settings.Preferences.ConditionNumber;
   WriteStopCriteria(W, stop);
   WriteDefaultVarTable(W, Settings.DefaultVarInfo);
-  TProblemRec* current = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   WriteVariables(W, purge);
-  Workspace.CurrentProblem = current;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/FrameCommands.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
@@ -30,8 +31,6 @@ bool ReadReal(const std::string& text, double& value) {
   value = std::strtod(t.c_str(), &end);
   return end && *end == '\0' && std::isfinite(value);
 }
-
-int RoundToInt(double x) { return static_cast<int>(std::lround(x)); }
 
 std::string Fixed2(double x) { return FormatNumberPlain(static_cast<Extended>(x), MakeFormat(fkFixed, 2)); }
 
@@ -102,7 +101,7 @@ TTabStopsRead ParseTabStops(const std::string& text, int tabUnits, int pixelsPer
       if (comma != std::string::npos) token[comma] = '.';
     }
     if (token.empty()) {
-      if (first) r.Stops[taken++] = RoundToInt(0.394 * pixelsPerInch * 100);
+      if (first) r.Stops[taken++] = RoundHalfAwayToInt<double>(0.394 * pixelsPerInch * 100);
       break;
     }
     first = false;
@@ -110,7 +109,7 @@ TTabStopsRead ParseTabStops(const std::string& text, int tabUnits, int pixelsPer
     if (std::string("0123456789.").find(token[0]) == std::string::npos || !ReadReal(token, value)) {
       r.Bad = true;
     } else {
-      r.Stops[taken++] = RoundToInt(value * factor * pixelsPerInch * 100);
+      r.Stops[taken++] = RoundHalfAwayToInt<double>(value * factor * pixelsPerInch * 100);
     }
     if (textUsedUp) break;
   }
@@ -143,7 +142,7 @@ bool ReadPlotSize(const std::string& text, int units, int pixelsPerInch, double 
   double p = pixelsPerInch * static_cast<double>(value) * scale;
   if (units == 1) p /= CentimetresPerInch;
   if (!std::isfinite(p) || p < MinPlotPixels || p > MaxPlotPixels) return false;
-  const int rounded = RoundToInt(p);
+  const int rounded = RoundHalfAwayToInt<double>(p);
   if (rounded < MinPlotPixels || rounded > MaxPlotPixels) return false;
   pixels = rounded;
   return true;
@@ -168,7 +167,7 @@ TPreferencesFields FillPreferencesFields(int pixelsPerInch, bool complexOfMain) 
   f.ConditionNumber = p.ConditionNumber;
 
   auto stepsOf = [](Extended reciprocal, int whenZero) {
-    return reciprocal == 0 ? whenZero : RoundToInt(1.0 / std::fabs(static_cast<double>(reciprocal)));
+    return reciprocal == 0 ? whenZero : RoundHalfAwayToInt<double>(1.0 / std::fabs(static_cast<double>(reciprocal)));
   };
   f.FixedSteps = std::max(2, stepsOf(in.StepFraction, 2));
   f.MinSteps = std::max(5, stepsOf(in.MaxStepFraction, 5));

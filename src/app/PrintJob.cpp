@@ -9,6 +9,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 
@@ -21,12 +22,6 @@ void TPrintJobState::Reset() {
   PrintThisPage = true;
 }
 
-namespace {
-
-int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
-
-}  // namespace
-
 // ---- Arithmetic of the layout ---------------------------------------------------
 
 int SmallFontPoints(int sizeCode) {
@@ -37,7 +32,7 @@ int SmallFontPoints(int sizeCode) {
 TPrintFontSet MakePrintFonts(const std::string& face, int sizeCode, int pixelsPerInch) {
   TPrintFontSpec normal{face, FontHeightOfSize(sizeCode, pixelsPerInch), false, false};
   TPrintFontSpec small = normal;
-  if (int p = SmallFontPoints(sizeCode); p > 0) small.Height = RoundToInt(pixelsPerInch * p / 72.0);
+  if (int p = SmallFontPoints(sizeCode); p > 0) small.Height = RoundHalfEvenToInt<double>(pixelsPerInch * p / 72.0);
   TPrintFontSet set;
   set[pfNormal] = normal;
   set[pfBold] = normal;
@@ -55,12 +50,12 @@ TPrintFontSet MakePrintFonts(const std::string& face, int sizeCode, int pixelsPe
 int PixelsPerInchOf(const TPrintDeviceSize& size) {
   double inches = std::max(size.WidthMM, size.HeightMM) / 25.4;
   if (inches <= 0) return 0;
-  return RoundToInt(std::max(size.WidthPixels, size.HeightPixels) / inches);
+  return RoundHalfEvenToInt<double>(std::max(size.WidthPixels, size.HeightPixels) / inches);
 }
 
 int LineHeightForSpacing(const TPrintFontMetrics& m, int spacing, int previous) {
   switch (spacing) {
-    case 0: return RoundToInt((m.Height + m.ExternalLeading) * 1.2);
+    case 0: return RoundHalfEvenToInt<double>((m.Height + m.ExternalLeading) * 1.2);
     case 1: return m.Height + m.Height / 2;
     case 2: return m.Height * 2;
     default: return previous;
@@ -179,7 +174,7 @@ void SetupPrintMetrics() {
   if (first) {
     j.PrintPageWidth = size.WidthPixels;
     j.PrintPageHeight = size.HeightPixels;
-    j.PrintLeftMargin = j.PrintRightMargin = RoundToInt(j.PrintPixelsPerInch * 0.5);
+    j.PrintLeftMargin = j.PrintRightMargin = RoundHalfEvenToInt<double>(j.PrintPixelsPerInch * 0.5);
   }
   j.PrintLineHeight = LineHeightForSpacing(m, Settings.Preferences.PrintSpacing, j.PrintLineHeight);
   j.PrintTextHeight = m.Height + m.ExternalLeading;

@@ -74,7 +74,6 @@ void Tail(bool minMax) {
         (Workspace.MinMaxDegreesOfFreedom > 0 && minMax)) {
       BuildArraysTable(Run.ErrorCode == 0);
       Services().BuildArraysTable(Run.ErrorCode == 0);
-      if (saved != 0) Services().HideArraysTable();
     }
   }
   if (Run.ErrorCode > 0) {
@@ -103,12 +102,10 @@ void RunSolve() {
   // Integration variables are not unknowns.
   {
     int32_t count = 0;
-    TProblemRec* const current = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = m;
+    const TCurrentProblemScope inMain(m);
     AssignIntegrationSlots(m, count);
     for (int32_t k = 1; k <= count; ++k)
       RemoveFromFirstUseList(m->Model.Integrations[static_cast<size_t>(k)].Variable);
-    Workspace.CurrentProblem = current;
   }
   // Degrees of freedom.
   Workspace.MinMaxDegreesOfFreedom = m->Work.UnknownCount - m->Model.EquationsToSolve;
@@ -128,7 +125,6 @@ void RunSolve() {
         Run.ErrorText = text;
         Run.LastOfferedError = msgEquationCountMismatch;
       } else {
-        if (Run.AnimationRunning) Services().StopDiagramAnimationTimer();
         if (DisplayMessage(text + MessageText(msgEquationCountMismatch), 3, true) == mrYes) {
           Services().CloseFormattedWindow();
           Run.ErrorCode = 0;

@@ -50,10 +50,6 @@ static TStateRegistration solveTableHooksEntry{StateHooks("SolveTableHooks", "ap
 
 namespace {
 
-// A run whose equations and unknowns do not match; ErrorText holds the
-// "Error in Run" text with the counts. No catalogue message has this number.
-constexpr int32_t RunCountsMismatch = 1000;
-
 // The state a run starts from: what the compile and the one-unknown sweep
 // before the runs left in the main problem. Every run puts it back first.
 struct TSavedCompiledState {
@@ -570,7 +566,9 @@ void SolveTableRuns() {
       for (int32_t k = 1; k <= slots; ++k)
         RemoveFromFirstUseList(m->Model.Integrations[static_cast<size_t>(k)].Variable);
       if (!Run.MinMaxRunning && m->Model.EquationsToSolve != m->Work.UnknownCount) {
-        Run.ErrorCode = RunCountsMismatch;
+        // ErrorText holds the "Error in Run" text with the counts; the
+        // message itself is the offer of the Debug window shown after the table.
+        Run.ErrorCode = msgEquationCountMismatch;
         Run.ErrorText = "Error in Run " + std::to_string(run) + ": " +
                         CompileStatsText(m, Commands.SolveTable.RunInputCount);
         m->Model.ProblemEquation = nullptr;
@@ -688,7 +686,7 @@ void DoSolveTable() {
         Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ProblemEquation : nullptr;
     const int32_t start = e ? e->StartPos : 0, end = e ? e->EndPos + 1 : 0,
                   line = e ? e->LineNumber : -4;
-    if (Run.ErrorCode == RunCountsMismatch) {
+    if (Run.ErrorCode == msgEquationCountMismatch) {
       Workspace.SolutionAvailable = false;
       if (Run.BatchMode) {
         // Batch work shows nothing: the caller reports the counts.

@@ -130,9 +130,8 @@ void InstallEngineHooks() {
   SetAddMainVariableHook([](const std::string& name) -> int32_t {
     if (!Workspace.MainProblem) InitProblems();
     if (!Workspace.MainProblem) return 0;
-    TProblemRec* saved = Workspace.CurrentProblem;
     const int32_t savedError = Run.ErrorCode;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     Run.ErrorCode = 0;
     int32_t n = FindVarIndex(name);
     if (n == 0) {
@@ -140,7 +139,6 @@ void InstallEngineHooks() {
       if (Run.ErrorCode <= 0) AddVariable(name.substr(0, MaxNameLength));
       if (Run.ErrorCode <= 0) n = Workspace.MainProblem->Model.VariableCount;
     }
-    Workspace.CurrentProblem = saved;
     Run.ErrorCode = savedError;
     return n;
   });

@@ -176,7 +176,7 @@ bool ChainHasUnitError(TEquationRec* first, int32_t routine, bool wholeChain) {
 
 bool HasUnitErrors() {
   if (!UnitWarningsWanted()) return false;
-  TProblemRec* const current = Workspace.CurrentProblem;
+  const TCurrentProblemScope keep;
   bool found = false;
   for (int32_t r = 1; r <= Workspace.RoutineCount && !found; ++r) {
     TRoutineRec* rec = Routine(r);
@@ -188,7 +188,6 @@ bool HasUnitErrors() {
     Workspace.CurrentProblem = p;
     found = ChainHasUnitError(p->Model.EquationList, 0, false);
   }
-  Workspace.CurrentProblem = current;
   return found;
 }
 

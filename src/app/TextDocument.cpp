@@ -571,9 +571,8 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
   TProblemRec* main = Workspace.MainProblem;
   std::vector<int32_t> varOfNumber(d.Variables.size() + 1, 0);
   if (main) {
-    TProblemRec* saved = Workspace.CurrentProblem;
+    const TCurrentProblemScope inMain(main);
     const int32_t savedError = Run.ErrorCode;
-    Workspace.CurrentProblem = main;
     if (!Merge) ClearProblemVariables(main);
     for (size_t i = 0; i < d.Variables.size(); ++i) {
       const TXptVariable& x = d.Variables[i];
@@ -600,7 +599,6 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
       varOfNumber[i + 1] = n;
     }
     Run.ErrorCode = savedError;
-    Workspace.CurrentProblem = saved;
   }
   ApplyMinMax(d.MinMax, varOfNumber);
   BuildParametricTable(d.Parametric, varOfNumber);

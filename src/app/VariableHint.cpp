@@ -21,11 +21,12 @@ std::string HintCandidate(const std::string& selection) {
 std::string VariableHintText(const std::string& candidate) {
   TProblemRec* main = Workspace.MainProblem;
   if (candidate.empty() || !main || main->Model.ComplexMode) return std::string();
-  TProblemRec* saved = Workspace.CurrentProblem;
   const int32_t savedError = Run.ErrorCode;
-  Workspace.CurrentProblem = main;
-  const int n = FindVarIndex(candidate);
-  Workspace.CurrentProblem = saved;
+  int n = 0;
+  {
+    const TCurrentProblemScope inMain(main);
+    n = FindVarIndex(candidate);
+  }
   Run.ErrorCode = savedError;
   const TVariableRec* r = n > 0 ? main->Var(n) : nullptr;
   if (!r || r->FirstUse == 0) return std::string();

@@ -168,29 +168,19 @@ void AddModuleCommonVariable(const std::string& name) {
   if (Run.ErrorCode > 0) return;
   // The main program's variable, created when the main program has not
   // used it yet.
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope keep(Workspace.MainProblem);
   int m = FindVarIndex(name);
   if (m == 0 && Run.ErrorCode <= 0) {
     AddVariable(name);
     m = Run.ErrorCode > 0 ? 0 : Workspace.MainProblem->Model.VariableCount;
   }
   Workspace.CurrentProblem = unit;
-  if (Run.ErrorCode > 0 || m == 0) {
-    Workspace.CurrentProblem = saved;
-    return;
-  }
+  if (Run.ErrorCode > 0 || m == 0) return;
   int u = FindVarIndex(name);
-  if (Run.ErrorCode > 0) {
-    Workspace.CurrentProblem = saved;
-    return;
-  }
+  if (Run.ErrorCode > 0) return;
   if (u == 0) {
     AddVariable(name);
-    if (Run.ErrorCode > 0) {
-      Workspace.CurrentProblem = saved;
-      return;
-    }
+    if (Run.ErrorCode > 0) return;
     u = unit->Model.VariableCount;
   }
   bool listed = false;
@@ -200,7 +190,6 @@ void AddModuleCommonVariable(const std::string& name) {
   r->CommonLink = static_cast<int16_t>(m);
   if (r->FirstUse > 0) RemoveFromFirstUseList(u);
   r->FirstUse = -1;
-  Workspace.CurrentProblem = saved;
   Compilation.RecompileNeeded = true;
 }
 
@@ -227,14 +216,12 @@ namespace {
 // The main program's variable Name, created when the main program has not
 // used it yet; 0 with ErrorCode set on failure.
 int MainVariable(const std::string& name) {
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   int m = FindVarIndex(name);
   if (m == 0 && Run.ErrorCode <= 0) {
     AddVariable(name);
     m = Run.ErrorCode > 0 ? 0 : Workspace.MainProblem->Model.VariableCount;
   }
-  Workspace.CurrentProblem = saved;
   return Run.ErrorCode > 0 ? 0 : m;
 }
 

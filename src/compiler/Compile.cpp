@@ -1073,7 +1073,6 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
     Workspace.SolutionAvailable = false;
     Workspace.Compiled = false;
   } else {
-    Services().SetSolutionCaption("Solution");
     Workspace.Compiled = true;
   }
   Services().SetBusyCursor(false);

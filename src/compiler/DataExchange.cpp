@@ -50,11 +50,8 @@ std::string Unquoted(const std::string& s) {
 // Runs F with the main program as the current problem.
 template <typename F>
 auto InMainProgram(F f) {
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
-  auto result = f();
-  Workspace.CurrentProblem = saved;
-  return result;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
+  return f();
 }
 
 // The string value of a main-program string variable; false when it does
@@ -584,8 +581,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
       assignments.emplace_back(name, token);
     }
   }
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   for (const auto& [name, token] : assignments) {
     const int n = FindOrAddVariable(name, -1, -1);
     TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr;
@@ -610,7 +606,6 @@ void ImportData(const std::string& textIn, bool fromMacro) {
       if (!listed) Run.MacroSetVariables.emplace_back(v->Name, n);
     }
   }
-  Workspace.CurrentProblem = saved;
 }
 
 void ExecuteExports(int32_t runNo, const std::vector<std::string>& requests) {

@@ -289,10 +289,11 @@ void ProcessTraceDirective(const std::string& argument) {
       if (ok && n > 0) Workspace.TraceCapacity = std::min(n, MaxTraceCapacity);
       continue;
     }
-    TProblemRec* saved = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = m;
-    const int v = FindVarIndex(token);
-    Workspace.CurrentProblem = saved;
+    int v = 0;
+    {
+      const TCurrentProblemScope inMain(m);
+      v = FindVarIndex(token);
+    }
     if (v > 0 && TracedVariableIndex(v) == 0) {
       Workspace.TracedVariables.push_back(v);
       Workspace.TraceCount += 1;
@@ -463,10 +464,11 @@ namespace {
 
 // The string value of a main-program variable (created when absent: empty).
 std::string MainStringVariable(const std::string& name, bool create, bool& found) {
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
-  const int n = create ? FindOrAddVariable(name, -1, -1) : FindVarIndex(name);
-  Workspace.CurrentProblem = saved;
+  int n = 0;
+  {
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
+    n = create ? FindOrAddVariable(name, -1, -1) : FindVarIndex(name);
+  }
   const TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr;
   found = v != nullptr;
   if (!v || !v->IsString || v->FirstUse == 0) return std::string();
@@ -593,8 +595,7 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
     }
   }
   if (Run.ErrorCode <= 0 && !target.empty() && !fileName.empty()) {
-    TProblemRec* saved = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     const int n = FindOrAddVariable(target, -1, -1);
     if (TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr) {
       const int16_t old = v->FirstUse;
@@ -603,7 +604,6 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
       v->IsString = 1;
       if (old > 0) RemoveFromFirstUseList(n);
     }
-    Workspace.CurrentProblem = saved;
   }
 }
 

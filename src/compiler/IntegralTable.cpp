@@ -208,12 +208,7 @@ bool SetUpIntegralTable() {
   }
   const std::string request = Trimmed(Compilation.IntegralTableRequest);
   if (request.empty()) return true;
-  TProblemRec* const saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = m;
-  struct TRestore {
-    TProblemRec* p;
-    ~TRestore() { Workspace.CurrentProblem = p; }
-  } restore{saved};
+  const TCurrentProblemScope inMain(m);
 
   const size_t colon = request.find(':');
   if (colon == std::string::npos) {

@@ -258,10 +258,8 @@ void CompileEnd(const std::string& statement) {
     // The integration variables are numbered (the translator took them out
     // of the unknowns already).
     int32_t integrations = 0;
-    TProblemRec* const current = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = p;
+    const TCurrentProblemScope inModule(p);
     AssignIntegrationSlots(p, integrations);
-    Workspace.CurrentProblem = current;
   }
   p->Model.TextEnd = Compilation.StatementStartPos;
   if (!p->Model.ColonForm) {

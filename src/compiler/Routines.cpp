@@ -823,14 +823,6 @@ void BuildLocalVarIndex(int32_t routine) {
   }
 }
 
-bool SetLocalConstant(int32_t n, Extended x) {
-  TRoutineRec* r = Routine(Workspace.CurrentRoutine);
-  if (!r || n < 0 || n >= static_cast<int32_t>(r->Locals.size())) return false;
-  r->Locals[static_cast<size_t>(n)].Value = x;
-  r->Locals[static_cast<size_t>(n)].WorkWord = -1;
-  return true;
-}
-
 void TranslateLocalVariable(const std::string& name) {
   if (static_cast<int>(name.size()) > MaxNameLength) {
     SetMessageParam(1, name.substr(0, MaxNameLength));

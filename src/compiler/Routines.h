@@ -69,8 +69,6 @@ int32_t FindLocalVar(const std::string& name, int32_t routine, int32_t& kind, Ex
 // Slot of Key in the local hash of Routine, 0 when it has no table.
 int32_t LocalVarHashSlot(const std::string& key, int32_t routine);
 void BuildLocalVarIndex(int32_t routine);
-// Local n of the current routine := X, marked fixed; false when absent.
-bool SetLocalConstant(int32_t n, Extended x);
 // Operand translation of a name inside a routine (-3 and the local number).
 void TranslateLocalVariable(const std::string& name);
 

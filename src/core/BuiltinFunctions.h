@@ -193,6 +193,10 @@ struct TBuiltinFunction {
   TUnitRule Units;         // the rule of the units check
   const char* UnitsName;   // the name in units messages and operand texts; nullptr: none
   TBuiltinEval Eval;       // the evaluator's entry
+  // The name the Formatted Equations window draws for a call (a Bessel
+  // function as "I_0", LOG10 as "log"); nullptr where the window draws the
+  // call its own way.
+  const char* FormattedName;
 };
 
 constexpr int BuiltinFunctionCount = 127;

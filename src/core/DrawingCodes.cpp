@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -16,8 +17,6 @@ constexpr uint32_t Palette[PaletteSize + 1] = {
     0xFF00FF, 0x000080, 0x008080, 0xC0C0C0, 0xFF8040,   // fuchsia navy teal silver orange
     0xFFFFFF};                                           // white
 
-int RoundHalfEven(Extended x) { return static_cast<int>(std::nearbyint(x)); }
-
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 }  // namespace
 
@@ -28,7 +27,7 @@ uint32_t ColorOfIndexRGB(int index) {
 
 uint32_t GrayOfColor(uint32_t rgb) {
   Extended g = 0.3L * RedOf(rgb) + 0.6L * GreenOf(rgb) + 0.1L * BlueOf(rgb);
-  int v = std::clamp(RoundHalfEven(g), 0, 255);
+  int v = std::clamp(RoundHalfEvenToInt(g), 0, 255);
   return MakeRGB(v, v, v);
 }
 
@@ -111,7 +110,7 @@ int PointsOfSizeCode(int sizeCode) {
 }
 
 int FontHeightOfSize(int sizeCode, int pixelsPerInch) {
-  return -RoundHalfEven(static_cast<Extended>(pixelsPerInch) * PointsOfSizeCode(sizeCode) / 72);
+  return -RoundHalfEvenToInt(static_cast<Extended>(pixelsPerInch) * PointsOfSizeCode(sizeCode) / 72);
 }
 
 int FontHeightOfSize(int sizeCode) { return FontHeightOfSize(sizeCode, Program.PrintPixelsPerInch); }
@@ -148,8 +147,8 @@ void SetSmallRect(TSmallRect& r, int left, int top, int right, int bottom) {
 
 void ArrowHeadPoints(TIntPoint from, TIntPoint tip, int size, Extended scale, TIntPoint& left,
                      TIntPoint& notch, TIntPoint& right) {
-  const int length = RoundHalfEven(3 * size * scale);
-  const int half = RoundHalfEven(scale * size);
+  const int length = RoundHalfEvenToInt(3 * size * scale);
+  const int half = RoundHalfEvenToInt(scale * size);
   const int dx = tip.X - from.X;
   const int dy = tip.Y - from.Y;
   if (dy == 0) {
@@ -175,9 +174,9 @@ void ArrowHeadPoints(TIntPoint from, TIntPoint tip, int size, Extended scale, TI
   const Extended uy = dy / len;
   const Extended bx = tip.X - ux * length;
   const Extended by = tip.Y - uy * length;
-  left = {RoundHalfEven(bx + uy * half), RoundHalfEven(by - ux * half)};
-  right = {RoundHalfEven(bx - uy * half), RoundHalfEven(by + ux * half)};
-  notch = {RoundHalfEven(tip.X - ux * 0.7L * length), RoundHalfEven(tip.Y - uy * 0.7L * length)};
+  left = {RoundHalfEvenToInt(bx + uy * half), RoundHalfEvenToInt(by - ux * half)};
+  right = {RoundHalfEvenToInt(bx - uy * half), RoundHalfEvenToInt(by + ux * half)};
+  notch = {RoundHalfEvenToInt(tip.X - ux * 0.7L * length), RoundHalfEvenToInt(tip.Y - uy * 0.7L * length)};
 }
 
 std::vector<TLineStroke> LineStyleStrokes(int style, int length) {

@@ -15,142 +15,143 @@
 namespace kov {
 
 const TFluidRow BuiltinFluidRows[BuiltinFluidCount + 1] = {
-    {"DEFER", FluidKindPlaceholder, 0},           // 0
-    {"Air", FluidKindIdealGas, 261},              // 1
-    {"AirH2O", FluidKindMoistAir, 262},           // 2
-    {"Ammonia_mh", FluidKindRealFluid, 263},      // 3
-    {"CH4", FluidKindIdealGas, 264},              // 4
-    {"C2H6", FluidKindIdealGas, 265},             // 5
-    {"C3H8", FluidKindIdealGas, 266},             // 6
-    {"C4H10", FluidKindIdealGas, 267},            // 7
-    {"CO", FluidKindIdealGas, 268},               // 8
-    {"CO2", FluidKindIdealGas, 269},              // 9
-    {"H2", FluidKindIdealGas, 270},               // 10
-    {"H2O", FluidKindIdealGas, 271},              // 11
-    {"N2", FluidKindIdealGas, 272},               // 12
-    {"NO2", FluidKindIdealGas, 273},              // 13
-    {"O2", FluidKindIdealGas, 274},               // 14
-    {"R11", FluidKindRealFluid, 275},             // 15
-    {"R12", FluidKindRealFluid, 276},             // 16
-    {"R123", FluidKindHelmholtz, 279},            // 17
-    {"R13", FluidKindRealFluid, 277},             // 18
-    {"R134a_mh", FluidKindRealFluid, 280},        // 19
-    {"R14", FluidKindRealFluid, 278},             // 20
-    {"R22_mh", FluidKindRealFluid, 281},          // 21
-    {"R114", FluidKindRealFluid, 282},            // 22
-    {"R500", FluidKindRealFluid, 283},            // 23
-    {"R502", FluidKindRealFluid, 284},            // 24
-    {"SO2", FluidKindIdealGas, 285},              // 25
-    {"Steam", FluidKindRealFluid, 295},           // 26
-    {"NO", FluidKindIdealGas, 287},               // 27
-    {"Nitrogen", FluidKindHelmholtz, 288},        // 28
-    {"CarbonDioxide", FluidKindHelmholtz, 289},   // 29
-    {"Water", FluidKindRealFluid, 286},           // 30
-    {"Oxygen", FluidKindHelmholtz, 290},          // 31
-    {"Propane_mh", FluidKindRealFluid, 291},      // 32
-    {"Helium", FluidKindHelmholtz, 292},          // 33
-    {"Ethylene", FluidKindHelmholtz, 346},        // 34
-    {"n-pentane", FluidKindHelmholtz, 294},       // 35
-    {"Steam_NBS", FluidKindRealFluid, 295},       // 36
-    {"R32", FluidKindHelmholtz, 296},             // 37
-    {"R141b", FluidKindRealFluid, 297},           // 38
-    {"R290", FluidKindHelmholtz, 291},            // 39
-    {"R600", FluidKindHelmholtz, 316},            // 40
-    {"R717", FluidKindHelmholtz, 263},            // 41
-    {"R718", FluidKindRealFluid, 295},            // 42
-    {"R744", FluidKindHelmholtz, 298},            // 43
-    {"R407C", FluidKindRealFluid, 299},           // 44
-    {"R410A", FluidKindRealFluid, 300},           // 45
-    {"R404A", FluidKindRealFluid, 301},           // 46
-    {"R134a", FluidKindHelmholtz, 302},           // 47
-    {"Ethane", FluidKindHelmholtz, 303},          // 48
-    {"R23", FluidKindHelmholtz, 345},             // 49
-    {"Ammonia", FluidKindHelmholtz, 304},         // 50
-    {"Methane", FluidKindHelmholtz, 305},         // 51
-    {"Propane", FluidKindHelmholtz, 313},         // 52
-    {"Isobutane", FluidKindHelmholtz, 314},       // 53
-    {"n-Butane", FluidKindHelmholtz, 316},        // 54
-    {"Neon", FluidKindHelmholtz, 317},            // 55
-    {"Steam_IAPWS", FluidKindHelmholtz, 331},     // 56
-    {"R22", FluidKindHelmholtz, 340},             // 57
-    {"R152a", FluidKindHelmholtz, 341},           // 58
-    {"Argon", FluidKindHelmholtz, 342},           // 59
-    {"Isopentane", FluidKindHelmholtz, 348},      // 60
-    {"Propylene", FluidKindHelmholtz, 349},       // 61
-    {"RC318", FluidKindHelmholtz, 354},           // 62
-    {"R507A", FluidKindRealFluid, 352},           // 63
-    {"Methanol", FluidKindHelmholtz, 353},        // 64
-    {"Hydrogen", FluidKindHelmholtz, 363},        // 65
-    {"C2H4", FluidKindIdealGas, 369},             // 66
+    {"DEFER", FluidKindPlaceholder, 0},  // 0
+    {"Air", FluidKindIdealGas, 261},  // 1
+    {"AirH2O", FluidKindMoistAir, 262},  // 2
+    {"Ammonia_mh", FluidKindRealFluid, 263},  // 3
+    {"CH4", FluidKindIdealGas, 264},  // 4
+    {"C2H6", FluidKindIdealGas, 265},  // 5
+    {"C3H8", FluidKindIdealGas, 266},  // 6
+    {"C4H10", FluidKindIdealGas, 267},  // 7
+    {"CO", FluidKindIdealGas, 268},  // 8
+    {"CO2", FluidKindIdealGas, 269},  // 9
+    {"H2", FluidKindIdealGas, 270},  // 10
+    {"H2O", FluidKindIdealGas, 271},  // 11
+    {"N2", FluidKindIdealGas, 272},  // 12
+    {"NO2", FluidKindIdealGas, 273},  // 13
+    {"O2", FluidKindIdealGas, 274},  // 14
+    {"R11", FluidKindRealFluid, 275},  // 15
+    {"R12", FluidKindRealFluid, 276},  // 16
+    {"R123", FluidKindHelmholtz, 279},  // 17
+    {"R13", FluidKindRealFluid, 277},  // 18
+    {"R134a_mh", FluidKindRealFluid, 280},  // 19
+    {"R14", FluidKindRealFluid, 278},  // 20
+    {"R22_mh", FluidKindRealFluid, 281},  // 21
+    {"R114", FluidKindRealFluid, 282},  // 22
+    {"R500", FluidKindRealFluid, 283},  // 23
+    {"R502", FluidKindRealFluid, 284},  // 24
+    {"SO2", FluidKindIdealGas, 285},  // 25
+    {"Steam", FluidKindRealFluid, 295},  // 26
+    {"NO", FluidKindIdealGas, 287},  // 27
+    {"Nitrogen", FluidKindHelmholtz, 288},  // 28
+    {"CarbonDioxide", FluidKindHelmholtz, 289},  // 29
+    {"Water", FluidKindRealFluid, 286},  // 30
+    {"Oxygen", FluidKindHelmholtz, 290},  // 31
+    {"Propane_mh", FluidKindRealFluid, 291},  // 32
+    {"Helium", FluidKindHelmholtz, 292},  // 33
+    {"Ethylene", FluidKindHelmholtz, 346},  // 34
+    {"n-pentane", FluidKindHelmholtz, 294},  // 35
+    {"Steam_NBS", FluidKindRealFluid, 295},  // 36
+    {"R32", FluidKindHelmholtz, 296},  // 37
+    {"R141b", FluidKindRealFluid, 297},  // 38
+    {"R290", FluidKindHelmholtz, 291},  // 39
+    {"R600", FluidKindHelmholtz, 316},  // 40
+    {"R717", FluidKindHelmholtz, 263},  // 41
+    {"R718", FluidKindRealFluid, 295},  // 42
+    {"R744", FluidKindHelmholtz, 298},  // 43
+    {"R407C", FluidKindRealFluid, 299},  // 44
+    {"R410A", FluidKindRealFluid, 300},  // 45
+    {"R404A", FluidKindRealFluid, 301},  // 46
+    {"R134a", FluidKindHelmholtz, 302},  // 47
+    {"Ethane", FluidKindHelmholtz, 303},  // 48
+    {"R23", FluidKindHelmholtz, 345},  // 49
+    {"Ammonia", FluidKindHelmholtz, 304},  // 50
+    {"Methane", FluidKindHelmholtz, 305},  // 51
+    {"Propane", FluidKindHelmholtz, 313},  // 52
+    {"Isobutane", FluidKindHelmholtz, 314},  // 53
+    {"n-Butane", FluidKindHelmholtz, 316},  // 54
+    {"Neon", FluidKindHelmholtz, 317},  // 55
+    {"Steam_IAPWS", FluidKindHelmholtz, 331},  // 56
+    {"R22", FluidKindHelmholtz, 340},  // 57
+    {"R152a", FluidKindHelmholtz, 341},  // 58
+    {"Argon", FluidKindHelmholtz, 342},  // 59
+    {"Isopentane", FluidKindHelmholtz, 348},  // 60
+    {"Propylene", FluidKindHelmholtz, 349},  // 61
+    {"RC318", FluidKindHelmholtz, 354},  // 62
+    {"R507A", FluidKindRealFluid, 352},  // 63
+    {"Methanol", FluidKindHelmholtz, 353},  // 64
+    {"Hydrogen", FluidKindHelmholtz, 363},  // 65
+    {"C2H4", FluidKindIdealGas, 369},  // 66
     {"CarbonMonoxide", FluidKindHelmholtz, 372},  // 67
-    {"n-Hexane", FluidKindHelmholtz, 373},        // 68
-    {"C2H2", FluidKindIdealGas, 374},             // 69
-    {"C8H18", FluidKindIdealGas, 375},            // 70
-    {"C6H14", FluidKindIdealGas, 376},            // 71
-    {"C2H5OH", FluidKindIdealGas, 386},           // 72
-    {"R125", FluidKindHelmholtz, 404},            // 73
-    {"Air_ha", FluidKindHelmholtz, 405},          // 74
-    {"Xenon", FluidKindHelmholtz, 406},           // 75
-    {"R508B", FluidKindRealFluid, 410},           // 76
-    {"Ice", FluidKindRealFluid, 295},             // 77
-    {"Cyclohexane", FluidKindHelmholtz, 417},     // 78
-    {"Deuterium", FluidKindHelmholtz, 424},       // 79
-    {"Ethanol", FluidKindHelmholtz, 450},         // 80
-    {"n-octane", FluidKindHelmholtz, 452},        // 81
-    {"R143a", FluidKindHelmholtz, 453},           // 82
+    {"n-Hexane", FluidKindHelmholtz, 373},  // 68
+    {"C2H2", FluidKindIdealGas, 374},  // 69
+    {"C8H18", FluidKindIdealGas, 375},  // 70
+    {"C6H14", FluidKindIdealGas, 376},  // 71
+    {"C2H5OH", FluidKindIdealGas, 386},  // 72
+    {"R125", FluidKindHelmholtz, 404},  // 73
+    {"Air_ha", FluidKindHelmholtz, 405},  // 74
+    {"Xenon", FluidKindHelmholtz, 406},  // 75
+    {"R508B", FluidKindRealFluid, 410},  // 76
+    {"Ice", FluidKindRealFluid, 295},  // 77
+    {"Cyclohexane", FluidKindHelmholtz, 417},  // 78
+    {"Deuterium", FluidKindHelmholtz, 424},  // 79
+    {"Ethanol", FluidKindHelmholtz, 450},  // 80
+    {"n-octane", FluidKindHelmholtz, 452},  // 81
+    {"R143a", FluidKindHelmholtz, 453},  // 82
     {"SulfurHexafluoride", FluidKindHelmholtz, 454},  // 83
-    {"n-heptane", FluidKindHelmholtz, 456},       // 84
-    {"R116", FluidKindHelmholtz, 475},            // 85
-    {"R124", FluidKindHelmholtz, 476},            // 86
-    {"Krypton", FluidKindHelmholtz, 478},         // 87
-    {"HydrogenSulfide", FluidKindHelmholtz, 492}, // 88
-    {"n-dodecane", FluidKindHelmholtz, 495},      // 89
-    {"Fluorine", FluidKindHelmholtz, 496},        // 90
-    {"Toluene", FluidKindHelmholtz, 500},         // 91
-    {"C5H12", FluidKindIdealGas, 501},            // 92
-    {"R227ea", FluidKindHelmholtz, 502},          // 93
-    {"He", FluidKindIdealGas, 540},               // 94
-    {"R423A", FluidKindHelmholtz, 541},           // 95
-    {"Ar", FluidKindIdealGas, 543},               // 96
+    {"n-heptane", FluidKindHelmholtz, 456},  // 84
+    {"R116", FluidKindHelmholtz, 475},  // 85
+    {"R124", FluidKindHelmholtz, 476},  // 86
+    {"Krypton", FluidKindHelmholtz, 478},  // 87
+    {"HydrogenSulfide", FluidKindHelmholtz, 492},  // 88
+    {"n-dodecane", FluidKindHelmholtz, 495},  // 89
+    {"Fluorine", FluidKindHelmholtz, 496},  // 90
+    {"Toluene", FluidKindHelmholtz, 500},  // 91
+    {"C5H12", FluidKindIdealGas, 501},  // 92
+    {"R227ea", FluidKindHelmholtz, 502},  // 93
+    {"He", FluidKindIdealGas, 540},  // 94
+    {"R423A", FluidKindHelmholtz, 541},  // 95
+    {"Ar", FluidKindIdealGas, 543},  // 96
 };
 
-// Name, argument count, help topic, code, sub-code, listing class, template.
+// Name, argument count, help topic, code, sub-code, listing class, template,
+// value and the name the Formatted Equations window draws.
 const TFunctionRow PropertyFunctionRows[PropertyFunctionCount] = {
-    {"MolarMass", 0, 180, 217, 1, 0, "MW@", 0.0L},                // 1
-    {"Temperature", 2, 140, 209, 0, 0, "T@", 0.0L},               // 2
-    {"Pressure", 2, 136, 210, 0, 0, "P@", 0.0L},                  // 3
-    {"Density", 2, 142, 223, 0, 0, "rho@", 0.0L},                 // 4
-    {"Volume", 2, 141, 214, 0, 0, "v@", 0.0L},                    // 5
-    {"Enthalpy", 2, 132, 211, 0, 0, "h@", 0.0L},                  // 6
-    {"IntEnergy", 2, 135, 212, 0, 0, "u@", 0.0L},                 // 7
-    {"Entropy", 2, 133, 213, 0, 0, "s@", 0.0L},                   // 8
-    {"Quality", 2, 137, 215, 0, 0, "x@", 0.0L},                   // 9
-    {"Conductivity", 2, 130, 216, 3, 0, "k@", 0.0L},              // 10
-    {"SpecHeat", 2, 139, 216, 1, 0, "cp@", 0.0L},                 // 11
-    {"Viscosity", 2, 144, 216, 2, 0, "mu@", 0.0L},                // 12
-    {"WetBulb", 3, 143, 219, 0, 0, "wb@", 0.0L},                  // 13
-    {"DewPoint", 3, 131, 220, 0, 0, "dp@", 0.0L},                 // 14
-    {"HumRat", 3, 134, 221, 0, 0, "omega@", 0.0L},                // 15
-    {"RelHum", 3, 138, 222, 0, 0, "rh@", 0.0L},                   // 16
-    {"T_crit", 0, 198, 217, 2, 0, "TC@", 0.0L},                   // 17
-    {"P_crit", 0, 199, 217, 3, 0, "PC@", 0.0L},                   // 18
-    {"v_crit", 0, 200, 217, 4, 0, "vC@", 0.0L},                   // 19
-    {"isIdealGas", 0, 327, 217, 5, 0, "IDEAL@", 0.0L},            // 20
-    {"Prandtl", 2, 326, 216, 4, 0, "Pr@", 0.0L},                  // 21
-    {"SoundSpeed", 2, 367, 216, 5, 0, "SS@", 0.0L},               // 22
-    {"SurfaceTension", -1, 333, 216, 6, 0, "sigma@", 0.0L},       // 23
-    {"VolExpCoef", 2, 347, 216, 7, 0, "beta@", 0.0L},             // 24
-    {"Cp", 2, 366, 216, 8, 0, "cp@", 0.0L},                       // 25
-    {"Cv", 2, 365, 216, 9, 0, "cv@", 0.0L},                       // 26
-    {"AcentricFactor", 0, 394, 217, 6, 0, "omega@", 0.0L},        // 27
-    {"Fugacity", 2, 407, 216, 10, 0, "f@", 0.0L},                 // 28
-    {"T_triple", 0, 445, 217, 7, 0, "T_Triple@", 0.0L},           // 29
-    {"Dipole", 0, 455, 217, 8, 0, "D@", 0.0L},                    // 30
-    {"T_sat", -2, 458, 218, 1, 0, "T_sat@", 0.0L},                // 31
-    {"P_sat", -1, 457, 218, 2, 0, "P_sat@", 0.0L},                // 32
-    {"Enthalpy_fusion", 0, 474, 217, 9, 0, "HF@", 0.0L},          // 33
-    {"ek_LJ", 0, 532, 217, 10, 0, "ek@", 0.0L},                   // 34
-    {"sigma_LJ", 0, 533, 217, 11, 0, "sigma@", 0.0L},             // 35
+    {"MolarMass", 0, 180, 217, 1, 0, "MW@", 0.0L, "MolarMass"},  // 1
+    {"Temperature", 2, 140, 209, 0, 0, "T@", 0.0L, "T"},  // 2
+    {"Pressure", 2, 136, 210, 0, 0, "P@", 0.0L, "P"},  // 3
+    {"Density", 2, 142, 223, 0, 0, "rho@", 0.0L, "r"},  // 4
+    {"Volume", 2, 141, 214, 0, 0, "v@", 0.0L, "v"},  // 5
+    {"Enthalpy", 2, 132, 211, 0, 0, "h@", 0.0L, "h"},  // 6
+    {"IntEnergy", 2, 135, 212, 0, 0, "u@", 0.0L, "u"},  // 7
+    {"Entropy", 2, 133, 213, 0, 0, "s@", 0.0L, "s"},  // 8
+    {"Quality", 2, 137, 215, 0, 0, "x@", 0.0L, "x"},  // 9
+    {"Conductivity", 2, 130, 216, 3, 0, "k@", 0.0L, "k"},  // 10
+    {"SpecHeat", 2, 139, 216, 1, 0, "cp@", 0.0L, "Cp"},  // 11
+    {"Viscosity", 2, 144, 216, 2, 0, "mu@", 0.0L, "Visc"},  // 12
+    {"WetBulb", 3, 143, 219, 0, 0, "wb@", 0.0L, "WB"},  // 13
+    {"DewPoint", 3, 131, 220, 0, 0, "dp@", 0.0L, "DP"},  // 14
+    {"HumRat", 3, 134, 221, 0, 0, "omega@", 0.0L, "w"},  // 15
+    {"RelHum", 3, 138, 222, 0, 0, "rh@", 0.0L, "RH"},  // 16
+    {"T_crit", 0, 198, 217, 2, 0, "TC@", 0.0L, "T_Crit"},  // 17
+    {"P_crit", 0, 199, 217, 3, 0, "PC@", 0.0L, "P_Crit"},  // 18
+    {"v_crit", 0, 200, 217, 4, 0, "vC@", 0.0L, "v_Crit"},  // 19
+    {"isIdealGas", 0, 327, 217, 5, 0, "IDEAL@", 0.0L, "isIdealGas"},  // 20
+    {"Prandtl", 2, 326, 216, 4, 0, "Pr@", 0.0L, "Pr"},  // 21
+    {"SoundSpeed", 2, 367, 216, 5, 0, "SS@", 0.0L, "SoundSpeed"},  // 22
+    {"SurfaceTension", -1, 333, 216, 6, 0, "sigma@", 0.0L, "SurfaceTension"},  // 23
+    {"VolExpCoef", 2, 347, 216, 7, 0, "beta@", 0.0L, "b"},  // 24
+    {"Cp", 2, 366, 216, 8, 0, "cp@", 0.0L, "Cp"},  // 25
+    {"Cv", 2, 365, 216, 9, 0, "cv@", 0.0L, "Cv"},  // 26
+    {"AcentricFactor", 0, 394, 217, 6, 0, "omega@", 0.0L, "AcentricFactor"},  // 27
+    {"Fugacity", 2, 407, 216, 10, 0, "f@", 0.0L, "Fugacity"},  // 28
+    {"T_triple", 0, 445, 217, 7, 0, "T_Triple@", 0.0L, "T_triple"},  // 29
+    {"Dipole", 0, 455, 217, 8, 0, "D@", 0.0L, "Dipole"},  // 30
+    {"T_sat", -2, 458, 218, 1, 0, "T_sat@", 0.0L, "T_sat"},  // 31
+    {"P_sat", -1, 457, 218, 2, 0, "P_sat@", 0.0L, "P_sat"},  // 32
+    {"Enthalpy_fusion", 0, 474, 217, 9, 0, "HF@", 0.0L, "Enthalpy_fusion"},  // 33
+    {"ek_LJ", 0, 532, 217, 10, 0, "ek@", 0.0L, "ek_LJ"},  // 34
+    {"sigma_LJ", 0, 533, 217, 11, 0, "sigma@", 0.0L, "sigma_LJ"},  // 35
 };
 
 namespace {
@@ -454,12 +455,16 @@ const TFunctionRec* LookupPropertyFunction(std::string_view Name) {
 
 int PropertyFunctionOfCode(int32_t Code, int32_t SubCode) {
   EnsureBuilt();
+  // The built records are the rows in the same order.
+  const TFunctionRow* row = PropertyFunctionRowOfCode(Code, SubCode);
+  return row ? static_cast<int>(row - PropertyFunctionRows) + 1 : 0;
+}
+
+const TFunctionRow* PropertyFunctionRowOfCode(int32_t Code, int32_t SubCode) {
   const bool selector = Code >= 216 && Code <= 218;
-  for (int k = 1; k <= PropertyFunctionCount; ++k) {
-    const TFunctionRec* f = Program.PropertyFunctionTable[k];
-    if (f && f->Code == Code && (!selector || f->SubCode == SubCode)) return k;
-  }
-  return 0;
+  for (const TFunctionRow& row : PropertyFunctionRows)
+    if (row.Code == Code && (!selector || row.SubCode == SubCode)) return &row;
+  return nullptr;
 }
 
 int32_t PropertyIndicatorKind(char Letter) {

@@ -100,6 +100,8 @@ const TFunctionRec* LookupPropertyFunction(std::string_view Name);
 // selector of codes 216..218, ignored for the others): 1..35, or 0. Density
 // and Volume, Cp and SpecHeat are told apart by code and sub-code.
 int PropertyFunctionOfCode(int32_t Code, int32_t SubCode);
+// The shipped row of that function, or nullptr; reads no built table.
+const TFunctionRow* PropertyFunctionRowOfCode(int32_t Code, int32_t SubCode);
 
 // Property indicators: the place of a letter in "TPHUSVXCKVBDWR" is the
 // argument kind (= quantity code) of the argument it names.

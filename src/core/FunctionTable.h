@@ -48,6 +48,7 @@ struct TFunctionRow {
   int32_t ListClass;
   const char* Template;
   Extended Value;
+  const char* FormattedName;  // the name the Formatted Equations window draws
 };
 
 // Fills FunctionTable, FunctionLetterIndex and UnitSystemKeywords. Safe to call

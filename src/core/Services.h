@@ -34,7 +34,6 @@ class TWorkspaceServices {
   virtual std::vector<int32_t> ParametricColumnVariables() { return {}; }
   // Arrays table rebuilt after a solve; hidden after a failure.
   virtual void BuildArraysTable(bool show) {}
-  virtual void HideArraysTable() {}
   // Sizes of the Arrays table (kind 3) from UpdateArrayDimensions.
   virtual void SetArraysTableSize(int32_t rows, int32_t cols) {}
 
@@ -43,8 +42,6 @@ class TWorkspaceServices {
   // Debug window: mode 0 degrees of freedom, 1 constrained equations, 3 traceback.
   virtual void ShowDebugWindow(int mode, TProblemRec* problem) {}
   virtual void CloseFormattedWindow() {}
-  virtual void StopDiagramAnimationTimer() {}
-  virtual void SetSolutionCaption(const std::string& caption) {}
 
   // The warnings offer after a solve ("Warnings" dialog); returns whether the
   // dialog should show again in this session.

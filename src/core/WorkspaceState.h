@@ -138,4 +138,26 @@ struct TWorkspace {
 };
 extern TWorkspace Workspace;
 
+// Makes a problem current for the life of the guard and makes the one that
+// was current before current again however the scope is left (a return, an
+// error, an exception), so that no early way out leaves a routine's or a
+// module's problem current for the main program.
+class TCurrentProblemScope {
+ public:
+  // Keeps the current problem: the scope may switch it itself.
+  TCurrentProblemScope() : saved_(Workspace.CurrentProblem) {}
+  explicit TCurrentProblemScope(TProblemRec* problem) : saved_(Workspace.CurrentProblem) {
+    Workspace.CurrentProblem = problem;
+  }
+  ~TCurrentProblemScope() { Workspace.CurrentProblem = saved_; }
+  TCurrentProblemScope(const TCurrentProblemScope&) = delete;
+  TCurrentProblemScope& operator=(const TCurrentProblemScope&) = delete;
+
+  // The problem that was current when the guard was made.
+  TProblemRec* Saved() const { return saved_; }
+
+ private:
+  TProblemRec* const saved_;
+};
+
 }  // namespace kov

@@ -216,11 +216,12 @@ bool ReadPlaceBox(const std::string& box, int current, int limit, int16_t& var, 
   if (text.empty() || text.find_first_of(" =+-*/^(){},:;\r\"\xC0") != std::string::npos) return false;
   const char c = text[0];
   if (!std::isdigit(static_cast<unsigned char>(c)) && c != Settings.DecimalSeparator) {
-    TProblemRec* const saved = Workspace.CurrentProblem;
-    if (Workspace.MainProblem) Workspace.CurrentProblem = Workspace.MainProblem;
-    const int before = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
-    const int n = FindOrAddVariable(text, 0, 0);
-    Workspace.CurrentProblem = saved;
+    int before = 0, n = 0;
+    {
+      const TCurrentProblemScope inMain(Workspace.MainProblem ? Workspace.MainProblem : Workspace.CurrentProblem);
+      before = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
+      n = FindOrAddVariable(text, 0, 0);
+    }
     if (n <= 0 || n > 32767) {
       if (Run.ErrorCode > 0) Run.ErrorCode = 0;
       return false;

@@ -12,6 +12,7 @@
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
@@ -36,7 +37,7 @@ bool VariableValue(int index, Extended& value) {
 }
 
 int RoundToInt(Extended v) {
-  const long double r = std::nearbyint(static_cast<long double>(v));
+  const long double r = RoundHalfEven(static_cast<long double>(v));
   if (!(r > -2147483648.0L)) return INT32_MIN;
   if (!(r < 2147483647.0L)) return INT32_MAX;
   return static_cast<int>(r);
@@ -167,16 +168,16 @@ bool BindItemName(const std::string& typed, bool color, bool fileName, TItemBind
   Run.ErrorCode = 0;
   CheckVariableName(name);
   if (Run.ErrorCode > 0 || name.find('.') != std::string::npos) return false;
-  TProblemRec* current = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = main;
-  auto make = [](const std::string& n) { return FindOrAddVariable(n.substr(0, MaxNameLength), -1, -1); };
   TItemBinding b;
-  b.Left = make(name + ".left");
-  b.Top = make(name + ".top");
-  b.Hide = make(name + ".hide");
-  if (color) b.Color = make(name + ".color");
-  if (fileName) b.FileName = make(name + ".filename$");
-  Workspace.CurrentProblem = current;
+  {
+    const TCurrentProblemScope inMain(main);
+    auto make = [](const std::string& n) { return FindOrAddVariable(n.substr(0, MaxNameLength), -1, -1); };
+    b.Left = make(name + ".left");
+    b.Top = make(name + ".top");
+    b.Hide = make(name + ".hide");
+    if (color) b.Color = make(name + ".color");
+    if (fileName) b.FileName = make(name + ".filename$");
+  }
   if (Run.ErrorCode > 0) return false;
   if (TVariableRec* h = MainVariable(b.Hide)) h->Guess = 0;
   binding = b;
@@ -247,8 +248,8 @@ TMacroLink ReadMacroLink(const std::string& text) {
   link.File = TrimText(text.substr(0, p + 4));
   std::string rest = TrimText(upper.substr(p + 4));
   link.HasArguments = !rest.empty();
-  TProblemRec* current = Workspace.CurrentProblem;
   Run.ErrorCode = 0;
+  const TCurrentProblemScope keep;
   while (!rest.empty() && Run.ErrorCode <= 0) {
     const std::string before = rest;
     const std::string arg = NextMacroArgument(rest, Settings.ListSeparator);
@@ -265,7 +266,6 @@ TMacroLink ReadMacroLink(const std::string& text) {
     else
       link.Arguments.push_back(arg);
   }
-  Workspace.CurrentProblem = current;
   if (Run.ErrorCode > 0) link.Error = Run.ErrorCode;
   return link;
 }

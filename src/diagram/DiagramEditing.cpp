@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/Rounding.h"
 #include "core/TextUtil.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/DiagramValues.h"
@@ -13,7 +14,6 @@ namespace kov {
 
 namespace {
 
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 int16_t S16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 bool Inside(const TSmallRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
@@ -315,10 +315,10 @@ void ReshapeObject(TDiagramObject& o, int part, int x, int y, int dx, int dy, bo
       if (bottom) b.Bottom = S16(y);
       if (keepAspect && std::isfinite(aspect)) {
         const int width = b.Right - b.Left, height = b.Bottom - b.Top;
-        if (part == hpTopLeft || part == hpTopRight) b.Top = S16(b.Bottom - Round(aspect * width));
+        if (part == hpTopLeft || part == hpTopRight) b.Top = S16(b.Bottom - RoundHalfEvenToInt<double>(aspect * width));
         else if (part == hpTopMiddle || part == hpBottomMiddle) {
-          if (aspect != 0) b.Right = S16(b.Left + Round(height / aspect));
-        } else b.Bottom = S16(b.Top + Round(aspect * width));
+          if (aspect != 0) b.Right = S16(b.Left + RoundHalfEvenToInt<double>(height / aspect));
+        } else b.Bottom = S16(b.Top + RoundHalfEvenToInt<double>(aspect * width));
       }
       return;
     }

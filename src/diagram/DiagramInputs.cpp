@@ -97,8 +97,7 @@ void CompileDiagramInputs(TDiagramModel& M) {
     AddLines(g.ButtonTexts[static_cast<size_t>(g.Chosen)]);
   }
   int stringInputs = 0;
-  TProblemRec* current = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = main;
+  const TCurrentProblemScope inMain(main);
   for (TDiagramTextRec& item : M.Texts) {
     if (item.Kind != dkInput) continue;
     TVariableRec* v = MainVariable(item.VarIndex);
@@ -139,7 +138,6 @@ void CompileDiagramInputs(TDiagramModel& M) {
     if (item.Value == -9999 || item.Value == BlankValue) continue;
     AddDiagramStatement(v->Name + "=" + FormatNumberPlain(item.Value, v->Format), item.HideVar);
   }
-  Workspace.CurrentProblem = current;
   Workspace.DiagramInputCount = static_cast<int32_t>(Compilation.DiagramStatements.size()) + stringInputs;
 }
 

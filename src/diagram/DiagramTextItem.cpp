@@ -23,11 +23,8 @@ int VariableCount(const TProblemRec* main) { return main ? main->Model.VariableC
 // Runs F with Main as the current problem (variables are made and found there).
 template <class F>
 auto InMainProblem(TProblemRec* main, F f) {
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = main;
-  auto result = f();
-  Workspace.CurrentProblem = saved;
-  return result;
+  const TCurrentProblemScope inMain(main);
+  return f();
 }
 
 bool ReadWhole(const std::string& text, int lo, int hi, int& value) {

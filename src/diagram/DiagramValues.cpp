@@ -11,6 +11,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
@@ -23,6 +24,9 @@ namespace {
 // A limit of -9999 (and the infinite defaults) is no limit.
 bool IsLimit(Extended x) { return x != UnsetMark && std::isfinite(static_cast<double>(x)) && std::fabs(x) < InfinityValue; }
 
+// A value as a whole number, halves to even; one that is not finite is 0.
+int WholeValue(Extended x) { return std::isfinite(x) ? RoundHalfEvenWithin<int>(x, 2147483647) : 0; }
+
 }  // namespace
 
 TVariableRec* DiagramVariable(int index) {
@@ -33,12 +37,6 @@ bool DiagramVarValue(int index, Extended& value) {
   if (index < 1 || !VarHasValue(index)) return false;
   value = DiagramVariable(index)->Value;
   return true;
-}
-
-int RoundHalfEven(Extended x) {
-  if (!std::isfinite(static_cast<double>(x))) return 0;
-  const long double r = std::nearbyint(std::clamp<long double>(x, -2147483647.0L, 2147483647.0L));
-  return static_cast<int>(r);
 }
 
 bool TextItemVisible(const TDiagramTextRec& item, bool runMode) {
@@ -53,12 +51,12 @@ TIntRect TextItemRect(const TDiagramTextRec& item, bool runMode) {
   if (!runMode) return r;
   Extended v = 0;
   if (item.LeftVar > 0 && DiagramVarValue(item.LeftVar, v)) {
-    const int left = RoundHalfEven(v);
+    const int left = WholeValue(v);
     if (r.Right != 9999) r.Right = left + (r.Right - r.Left);
     r.Left = left;
   }
   if (item.TopVar > 0 && DiagramVarValue(item.TopVar, v)) {
-    const int top = RoundHalfEven(v);
+    const int top = WholeValue(v);
     if (r.Bottom != 9999) r.Bottom = top + (r.Bottom - r.Top);
     r.Top = top;
   }
@@ -68,12 +66,12 @@ TIntRect TextItemRect(const TDiagramTextRec& item, bool runMode) {
 uint32_t TextItemColor(const TDiagramTextRec& item, bool runMode) {
   Extended v = 0;
   if (runMode && item.ColorVar > 0 && DiagramVarValue(item.ColorVar, v))
-    return static_cast<uint32_t>(RoundHalfEven(v)) & 0xFFFFFFu;
+    return static_cast<uint32_t>(WholeValue(v)) & 0xFFFFFFu;
   return item.TextColor;
 }
 
 std::string InputValueText(const TVariableRec& v, Extended value) {
-  if (v.IsString) return GetStringConstant(RoundHalfEven(value));
+  if (v.IsString) return GetStringConstant(WholeValue(value));
   return FormatNumberPlain(value, v.Format);
 }
 
@@ -135,7 +133,7 @@ TTextItemParts ComposeTextItem(const TDiagramTextRec& item, bool formattedNames)
   }
   if (v->FirstUse != 0 || !solution) {
     const Extended x = VarHasValue(item.VarIndex) ? v->Value : v->SavedValue;
-    std::string text = v->IsString ? GetStringConstant(RoundHalfEven(x)) : FormatNumber(x, v->Format);
+    std::string text = v->IsString ? GetStringConstant(WholeValue(x)) : FormatNumber(x, v->Format);
     if (!solution) text = (v->IsString && text == "??") ? std::string() : StaleMarker + text + StaleMarker;
     p.Value = text;
   } else {
@@ -233,7 +231,7 @@ void UpdateInputs(TDiagramModel& model) {
     if (t.Kind != dkInput) continue;
     t.Text = InputValueText(*v, t.Value);
     if (t.HasDropDown) {
-      const std::string s = GetStringConstant(RoundHalfEven(v->Value));
+      const std::string s = GetStringConstant(WholeValue(v->Value));
       for (size_t k = 0; k < t.DropDownStrings.size(); ++k)
         if (t.DropDownStrings[k] == s) t.DropDownIndex = static_cast<int16_t>(k);
       t.Text = s;
@@ -266,10 +264,10 @@ TIntRect HotAreaRect(const TDiagramHotArea& area) {
     return true;
   };
   Extended v = 0;
-  const int left = bound(0, v) ? RoundHalfEven(v) : area.Bounds.Left;
-  const int top = bound(1, v) ? RoundHalfEven(v) : area.Bounds.Top;
-  const int width = bound(2, v) ? RoundHalfEven(v) : area.Bounds.Right - area.Bounds.Left;
-  const int height = bound(3, v) ? RoundHalfEven(v) : area.Bounds.Bottom - area.Bounds.Top;
+  const int left = bound(0, v) ? WholeValue(v) : area.Bounds.Left;
+  const int top = bound(1, v) ? WholeValue(v) : area.Bounds.Top;
+  const int width = bound(2, v) ? WholeValue(v) : area.Bounds.Right - area.Bounds.Left;
+  const int height = bound(3, v) ? WholeValue(v) : area.Bounds.Bottom - area.Bounds.Top;
   return {left, top, left + width, top + height};
 }
 

@@ -26,8 +26,6 @@ TVariableRec* DiagramVariable(int index);
 // ".color", a hot area's position): true when Index names a variable with a
 // computed value.
 bool DiagramVarValue(int index, Extended& value);
-// Rounded to the nearest integer, halves to the even neighbour.
-int RoundHalfEven(Extended x);
 
 // ---- Run-mode look of a text item
 // Drawn at all: always in edit mode; in run mode by the ".hide" variable

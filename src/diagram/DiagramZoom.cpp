@@ -4,19 +4,10 @@
 #include <cfenv>
 #include <cmath>
 
+#include "core/Rounding.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
-
-int RoundEven(double x) {
-  // nearbyint rounds in the current mode; the program keeps the default
-  // (to nearest, halves to even), but a caller may not have.
-  const int mode = std::fegetround();
-  if (mode != FE_TONEAREST) std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(x);
-  if (mode != FE_TONEAREST) std::fesetround(mode);
-  return static_cast<int>(r);
-}
 
 TDiagramExtent DiagramLevelExtent(const TDiagramModel& M, int16_t level) {
   bool any = false;
@@ -43,7 +34,7 @@ TDiagramExtent DiagramLevelExtent(const TDiagramModel& M, int16_t level) {
       if (w.Level == level) window = &w;
   if (window && window->Background.Present && window->Background.ExtentX > 0 && window->Background.ExtentY > 0) {
     const TDiagramBackground& b = window->Background;
-    rect(b.OriginX, b.OriginY, b.OriginX + RoundEven(b.ExtentX / 25.4), b.OriginY + RoundEven(b.ExtentY / 25.4));
+    rect(b.OriginX, b.OriginY, b.OriginX + RoundHalfEvenToInt<double>(b.ExtentX / 25.4), b.OriginY + RoundHalfEvenToInt<double>(b.ExtentY / 25.4));
   }
   for (const TDiagramTextRec& t : M.Texts)
     if (t.Level == level) rect(t.Bounds.Left, t.Bounds.Top, t.Bounds.Right, t.Bounds.Bottom);
@@ -76,10 +67,10 @@ int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767
 struct TScaler {
   double Factor;
   int L, T;  // the extent's left and top, scaled
-  int16_t X(int x) const { return Clamp16(RoundEven(x * Factor) - L); }
-  int16_t Y(int y) const { return Clamp16(RoundEven(y * Factor) - T); }
-  int16_t Size(int s) const { return Clamp16(RoundEven(s * Factor)); }
-  int16_t Font(int points) const { return Clamp16(std::max(6, RoundEven(points * Factor))); }
+  int16_t X(int x) const { return Clamp16(RoundHalfEvenToInt<double>(x * Factor) - L); }
+  int16_t Y(int y) const { return Clamp16(RoundHalfEvenToInt<double>(y * Factor) - T); }
+  int16_t Size(int s) const { return Clamp16(RoundHalfEvenToInt<double>(s * Factor)); }
+  int16_t Font(int points) const { return Clamp16(std::max(6, RoundHalfEvenToInt<double>(points * Factor))); }
   void Rect(TSmallRect& r) const { r = {X(r.Left), Y(r.Top), X(r.Right), Y(r.Bottom)}; }
 };
 
@@ -94,7 +85,7 @@ void ZoomObjectList(TDiagramObjectList& list, const TScaler& s);
 
 void ZoomObject(TDiagramObject& o, const TScaler& s) {
   s.Rect(o.Rec.ObjRect);
-  if (o.Rec.Kind == ObjectLine) o.Rec.Corner = Clamp16(std::clamp(RoundEven(o.Rec.Corner * s.Factor), 1, 10));
+  if (o.Rec.Kind == ObjectLine) o.Rec.Corner = Clamp16(std::clamp(RoundHalfEvenToInt<double>(o.Rec.Corner * s.Factor), 1, 10));
   for (TDiagramObjectList& members : o.Members) ZoomObjectList(members, s);
 }
 
@@ -119,7 +110,7 @@ void ZoomPlacedRect(TSmallRect& r, const TScaler& s) {
 void ZoomDiagramLevel(TDiagramModel& M, int16_t level, double factor, const TDiagramExtent& extent,
                       bool backgroundOnly) {
   if (!(factor > 0) || !std::isfinite(factor)) return;
-  TScaler s{factor, RoundEven(extent.Left * factor), RoundEven(extent.Top * factor)};
+  TScaler s{factor, RoundHalfEvenToInt<double>(extent.Left * factor), RoundHalfEvenToInt<double>(extent.Top * factor)};
   TDiagramWindowState* window = level == 0 ? &M.Main : M.WindowOfLevel(level);
   if (window && window->Background.Present) {
     TDiagramBackground& b = window->Background;
@@ -177,19 +168,19 @@ TDiagramPagePlacement PlaceDiagramOnPage(const TDiagramExtent& extent, const TDi
     p.Fit = 1 / std::max(fx, fy);
     p.Scale *= p.Fit;
   }
-  p.Across = (page.PageWidth - RoundEven(extent.Width() * p.Scale)) / 2;
+  p.Across = (page.PageWidth - RoundHalfEvenToInt<double>(extent.Width() * p.Scale)) / 2;
   p.Down = line * page.LineHeight;
   return p;
 }
 
 int DiagramPrintLines(const TDiagramExtent& extent, double scale, int lineHeight) {
-  return RoundEven(extent.Bottom * scale) / std::max(1, lineHeight) + 3;
+  return RoundHalfEvenToInt<double>(extent.Bottom * scale) / std::max(1, lineHeight) + 3;
 }
 
 bool DiagramFitsPageLines(int lines, int linesPerPage) { return linesPerPage - 8 >= lines; }
 
 int JpegImageSide(int extentSide, double drawScale) {
-  return RoundEven(drawScale * 1.1) * std::max(0, extentSide);
+  return RoundHalfEvenToInt<double>(drawScale * 1.1) * std::max(0, extentSide);
 }
 
 }  // namespace kov

@@ -125,10 +125,8 @@ bool MacroAssign(const std::string& statement) {
   const int16_t old = r->FirstUse;
   r->FirstUse = -4;
   if (old > 0) {
-    TProblemRec* savedProblem = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = m;
+    const TCurrentProblemScope inMain(m);
     RemoveFromFirstUseList(v);
-    Workspace.CurrentProblem = savedProblem;
   }
   bool listed = false;
   for (const auto& entry : Run.MacroSetVariables) listed = listed || entry.second == v;

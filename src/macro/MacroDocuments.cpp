@@ -303,11 +303,9 @@ bool MacroImportExport(const std::string& statement, bool import) {
   const size_t blank = s.find(' ');
   const std::string request = blank == std::string::npos ? std::string() : TrimLeftText(s.substr(blank + 1));
   Run.ErrorCode = 0;
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   if (import) ImportData(request, true);
   else ExecuteExports(-1, {request});
-  Workspace.CurrentProblem = saved;
   return true;
 }
 

@@ -317,12 +317,10 @@ bool StartsNumeric(const std::string& word) {
 
 int32_t MainVariableIndex(const std::string& name) {
   if (!Workspace.MainProblem || name.empty()) return 0;
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   const int32_t saveError = Run.ErrorCode;
   const int32_t n = FindVarIndex(name);
   Run.ErrorCode = saveError;
-  Workspace.CurrentProblem = saved;
   return n;
 }
 

@@ -33,11 +33,8 @@ const char* TableKindWord(int32_t kind) { return kind == tkLookup ? "Lookup" : "
 
 // The variable Name of the main program, made when absent (0 when it cannot be).
 int32_t FindOrAddMainVariable(const std::string& name) {
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = Workspace.MainProblem;
-  const int32_t n = Workspace.MainProblem ? FindOrAddVariable(name, -1, -1) : 0;
-  Workspace.CurrentProblem = saved;
-  return n;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
+  return Workspace.MainProblem ? FindOrAddVariable(name, -1, -1) : 0;
 }
 
 // The column of the current parametric table that shows variable V.

@@ -113,7 +113,6 @@ bool MacroVarInfo(const std::string& statement, bool log) {
   if (blank == std::string::npos) return true;
   std::string rest = statement.substr(blank + 1);
   std::string name = NextWord(rest);
-  TProblemRec* savedProblem = Workspace.CurrentProblem;
   TProblemRec* problem = Workspace.MainProblem;
   const size_t slash = name.find('/');
   if (slash != std::string::npos) {
@@ -125,19 +124,15 @@ bool MacroVarInfo(const std::string& statement, bool log) {
     name = name.substr(slash + 1);
   }
   if (!problem || name.empty()) return true;
-  Workspace.CurrentProblem = problem;
+  const TCurrentProblemScope inProblem(problem);
   const int32_t v = FindOrAddVariable(name, -1, -1);
   TVariableRec* r = v > 0 ? problem->Var(v) : nullptr;
-  if (!r) {
-    Workspace.CurrentProblem = savedProblem;
-    return true;
-  }
+  if (!r) return true;
   Macro.LogLinePending = "Setting VarInfo for " + r->Name + ":";
   ReadInfoOptions(rest, {&r->Guess, &r->Lower, &r->Upper, &r->Format, &r->Units}, statement,
                   msgVarInfoConversion, msgVarInfoUnrecognized, true);
   if (log) MacroLogEnd();
   else Macro.LogLinePending.clear();
-  Workspace.CurrentProblem = savedProblem;
   return true;
 }
 

@@ -170,19 +170,19 @@ bool TakeLimitVariable(TPlotSettingsRec& S, size_t slot, const std::string& text
     S.ScaleVariables[slot] = 0;
     return false;
   }
-  TProblemRec* saved = Workspace.CurrentProblem;
-  if (Workspace.MainProblem) Workspace.CurrentProblem = Workspace.MainProblem;
-  bool take = Workspace.MainProblem && FindVarIndex(name) > 0;
-  if (!take) {
-    if (slot % 3 == 0) S.ScaleVariables[slot] = 0;
-    take = Workspace.MainProblem && ask && ask(name, word);
-  }
   int index = 0;
-  if (take) {
-    index = FindOrAddVariable(name, 0, 0);
-    Run.ErrorCode = 0;
+  {
+    const TCurrentProblemScope inMain(Workspace.MainProblem ? Workspace.MainProblem : Workspace.CurrentProblem);
+    bool take = Workspace.MainProblem && FindVarIndex(name) > 0;
+    if (!take) {
+      if (slot % 3 == 0) S.ScaleVariables[slot] = 0;
+      take = Workspace.MainProblem && ask && ask(name, word);
+    }
+    if (take) {
+      index = FindOrAddVariable(name, 0, 0);
+      Run.ErrorCode = 0;
+    }
   }
-  Workspace.CurrentProblem = saved;
   if (index <= 0) {
     S.ScaleVariables[slot] = 0;
     return false;

@@ -5,6 +5,7 @@
 
 #include "core/DrawingCodes.h"
 #include "core/Numbers.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -14,7 +15,7 @@ constexpr double DegreesToRadians = 3.14159265358979323846 / 180;
 
 int RoundInt(double v) {
   if (!std::isfinite(v)) return 0;
-  return static_cast<int>(std::nearbyint(std::clamp(v, -2.0e9, 2.0e9)));
+  return RoundHalfEvenToInt(std::clamp(v, -2.0e9, 2.0e9));
 }
 
 TVec3 Sub(const TVec3& a, const TVec3& b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }

@@ -4,6 +4,7 @@
 
 #include "core/CheckedMath.h"
 #include "core/Numbers.h"
+#include "core/Rounding.h"
 #include "tables/TableModel.h"
 
 namespace kov {
@@ -11,8 +12,6 @@ namespace kov {
 namespace {
 
 constexpr Extended Infinite = 1.0E3999L;
-
-Extended Round(Extended x) { return std::nearbyint(x); }  // halves to the even one
 
 // Trunc(|x| + 0.99) with the sign of x: the decade exponent rounded away
 // from zero unless x is already within 0.01 of a whole decade below it.
@@ -23,7 +22,7 @@ int OutwardDecade(Extended x) {
 // Digits of the labels of Divisions steps over Min..Max: the decimals the
 // interval needs; for ranges of a decade beyond 1E5 (or below 1E-5) 3.
 int ChooseDigits(Extended Min, Extended Max, int Divisions, int Exponent) {
-  int x = static_cast<int>(Round(Log10Of((Max - Min) / Divisions)));
+  int x = static_cast<int>(RoundHalfEven(Log10Of((Max - Min) / Divisions)));
   if (x <= 0) x -= 1;
   x = -x;
   if (x < 0) x = 0;
@@ -55,7 +54,7 @@ int ChooseDivisions(Extended Min, Extended Max, Extended Step) {
   if (!(q > 0) || !std::isfinite(q)) return 5;
   while (q < 10) q *= 10;
   for (int n = 9; n >= 3; --n)
-    if (std::fabs(Round(q / n) * n - q) < 1.0E-6L) return n;
+    if (std::fabs(RoundHalfEven(q / n) * n - q) < 1.0E-6L) return n;
   return 5;
 }
 
@@ -141,7 +140,7 @@ TAxisProposal ProposeAxisScale(bool Log, Extended DataMin, Extended DataMax, TDi
   p.Divisions = ChooseDivisions(p.Min, p.Max, step);
   p.Digits = ChooseDigits(p.Min, p.Max, p.Divisions, exponent);
   RefineDivisions(DataMin, DataMax, p.Min, p.Max, p.Divisions);
-  if (p.Digits == 0 && std::fabs(Round(p.Min) - p.Min) > 0.01L) p.Digits = 1;
+  if (p.Digits == 0 && std::fabs(RoundHalfEven(p.Min) - p.Min) > 0.01L) p.Digits = 1;
   p.Divisions = ChooseDivisions(p.Min, p.Max, step);
   return p;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/Rounding.h"
+
 namespace kov {
 
 namespace {
@@ -12,7 +14,7 @@ int RoundInt(Extended v) {
   if (!std::isfinite(static_cast<double>(v))) return 32600;
   if (v > 2.0e9L) return 2000000000;
   if (v < -2.0e9L) return -2000000000;
-  return static_cast<int>(std::nearbyint(static_cast<double>(v)));
+  return RoundHalfEvenToInt<double>(v);
 }
 
 Extended ElementOr(std::span<const Extended> a, size_t k, Extended fallback) {

@@ -349,13 +349,6 @@ void ReadDrawObjectPrefix(const uint8_t* Data, size_t Count, TDrawObjectRec& O) 
 void WritePlotCurve(TByteWriter& W, const TPlotCurveRec& C, bool HasNext) { CurveFields(W, C, HasNext); }
 void ReadPlotCurve(TByteReader& R, TPlotCurveRec& C) { CurveFields(R, C, false); }
 
-void ReadPlotCurvePrefix(const uint8_t* Data, size_t Count, TPlotCurveRec& C) {
-  const bool hasNext = C.PointerWords[TPlotCurveRec::PtrNext] != 0;
-  OverlayPrefix(Data, Count, C,
-                [hasNext](TByteWriter& w, const TPlotCurveRec& c) { WritePlotCurve(w, c, hasNext); },
-                [](TByteReader& r, TPlotCurveRec& c) { ReadPlotCurve(r, c); });
-}
-
 bool StoredPointerSet(const TPlotCurveRec& C, TPlotCurveRec::TPointerSlot Slot) {
   return C.PointerWords[Slot] != 0;
 }

@@ -441,7 +441,6 @@ void ReadDrawObjectPrefix(const uint8_t* Data, size_t Count, TDrawObjectRec& O);
 // the kept word (or 1) when the array or link is present, else 0.
 void WritePlotCurve(TByteWriter& W, const TPlotCurveRec& C, bool HasNext);
 void ReadPlotCurve(TByteReader& R, TPlotCurveRec& C);
-void ReadPlotCurvePrefix(const uint8_t* Data, size_t Count, TPlotCurveRec& C);
 // Whether the stored record (at least 184 bytes read) had the pointer word
 // of Slot set: how a reader knows which arrays follow.
 bool StoredPointerSet(const TPlotCurveRec& C, TPlotCurveRec::TPointerSlot Slot);

@@ -5,22 +5,14 @@
 #include <limits>
 
 #include "core/Numbers.h"
+#include "core/Rounding.h"
 
 namespace kov {
-
-namespace {
-
-// Ties to even in the current (nearest) rounding mode; lrint is one machine
-// instruction where nearbyint saves and restores the floating-point state,
-// which a curve of 100,000 points notices.
-long long RoundToEven(Extended x) { return std::llrint(x); }
-
-}  // namespace
 
 int SafeRound(Extended x) {
   if (!(x > std::numeric_limits<int>::min() - 0.5L && x < std::numeric_limits<int>::max() + 0.5L))
     return 0;
-  return static_cast<int>(RoundToEven(x));
+  return RoundHalfEvenToInt(x);
 }
 
 Extended PlotLog10(Extended x) {
@@ -57,7 +49,7 @@ int TAxisMapper::operator()(Extended value) const {
   if (!std::isfinite(offset)) return PixelLimit;
   if (offset > 2 * PixelLimit) return PixelLimit;
   if (offset < -2 * PixelLimit) return -PixelLimit;
-  return std::clamp(start_ + static_cast<int>(RoundToEven(offset)), -PixelLimit, PixelLimit);
+  return std::clamp(start_ + RoundHalfEvenToInt(offset), -PixelLimit, PixelLimit);
 }
 
 int ScaleToPixel(Extended value, const TAxisScale& scale, TAxisPixels pixels) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Rounding.h"
+
 namespace kov {
 
 namespace {
-// Pixel quantities round half to even, as every drawing helper does.
-int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
 int Truncated(Extended x) { return static_cast<int>(std::trunc(x)); }
 
 // The direction of a segment, its cosine and sine worked out once.
@@ -17,7 +17,7 @@ struct TDirection {
 
 // The point T along Direction from Start.
 TIntPoint Along(TIntPoint start, const TDirection& d, Extended t) {
-  return {start.X + Rounded(t * d.Cos), start.Y + Rounded(t * d.Sin)};
+  return {start.X + RoundHalfEvenToInt(t * d.Cos), start.Y + RoundHalfEvenToInt(t * d.Sin)};
 }
 }  // namespace
 
@@ -51,9 +51,9 @@ bool IsSolidLineStyle(int style) { return style == 1 || style == 3 || style == 1
 TDashPattern DashPatternOf(TPenPattern pattern, Extended drawScale) {
   const Extended s = drawScale;
   switch (pattern) {
-    case TPenPattern::Dot: return {Rounded(5 * s), Rounded(5 * s), Rounded(3 * s), false};
-    case TPenPattern::DashDot: return {Rounded(12 * s), Rounded(4 * s), Rounded(4 * s), true};
-    default: return {Rounded(12 * s), Rounded(12 * s), Rounded(4 * s), false};
+    case TPenPattern::Dot: return {RoundHalfEvenToInt(5 * s), RoundHalfEvenToInt(5 * s), RoundHalfEvenToInt(3 * s), false};
+    case TPenPattern::DashDot: return {RoundHalfEvenToInt(12 * s), RoundHalfEvenToInt(4 * s), RoundHalfEvenToInt(4 * s), true};
+    default: return {RoundHalfEvenToInt(12 * s), RoundHalfEvenToInt(12 * s), RoundHalfEvenToInt(4 * s), false};
   }
 }
 
@@ -154,7 +154,7 @@ TPlotSymbolShape PlotSymbolShape(int x, int y, int kind, int colorIndex, int siz
                                  bool blackAndWhite, int barCount, const TIntRect& bounds, int baseY) {
   TPlotSymbolShape shape;
   kind = NormalPlotSymbolKind(kind);
-  const int h = Rounded((size / 2) * drawScale);
+  const int h = RoundHalfEvenToInt((size / 2) * drawScale);
   shape.ColorIndex = blackAndWhite ? 0 : colorIndex;
   if (kind == 99) {
     // The marker dot: a fixed radius and colour whatever the curve's.
@@ -172,7 +172,7 @@ TPlotSymbolShape PlotSymbolShape(int x, int y, int kind, int colorIndex, int siz
     // The bow tie and the hourglass cross themselves: a halo would fill
     // their empty halves.
     if (shape.Filled && kind != 11 && kind != 13)
-      shape.HaloPoints = SymbolOutline(form, x, y, h + Rounded(drawScale));
+      shape.HaloPoints = SymbolOutline(form, x, y, h + RoundHalfEvenToInt(drawScale));
     return shape;
   }
   if (kind == 15) {
@@ -185,7 +185,7 @@ TPlotSymbolShape PlotSymbolShape(int x, int y, int kind, int colorIndex, int siz
     shape.BarPattern = kind;
     shape.Filled = true;
     if (barCount > 0) {
-      const int w = Rounded(static_cast<Extended>(size) / 18 * (bounds.Right - bounds.Left) / (2.0L * barCount));
+      const int w = RoundHalfEvenToInt(static_cast<Extended>(size) / 18 * (bounds.Right - bounds.Left) / (2.0L * barCount));
       const int b = std::clamp(baseY, std::min(bounds.Top, bounds.Bottom), std::max(bounds.Top, bounds.Bottom));
       shape.Points = {{x - w, y}, {x + w, y}, {x + w, b}, {x - w, b}};
     } else {

@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
@@ -30,7 +31,6 @@ namespace {
 // The decimal logarithm of the scales: its divisor lies a little above ln 10,
 // so an exact power of ten 10^m (m >= 1) comes out just below m.
 Extended Log10Of(Extended X) { return std::log(X) / 2.3025851L; }
-int RoundEven(Extended X) { return static_cast<int>(std::nearbyint(X)); }
 bool EnglishUnits() { return Settings.UnitSystem.System == 1; }
 bool MolarUnits() { return Settings.UnitSystem.Basis == 1; }
 int CharWidth() { return Program.ScreenCharWidth; }
@@ -73,7 +73,7 @@ void PropDivisions(TPlotCurveRec& L, int A, const TAxisWork& W) {
 void PropAxisDigits(TPlotCurveRec& L, int A, const TAxisWork& W) {
   const int divisions = std::max<int>(L.Divisions[A], 1);
   const Extended s = (L.ScaleMax[A] - L.ScaleMin[A]) / divisions;
-  const int e = s > 0 ? RoundEven(Log10Of(s)) : 0;
+  const int e = s > 0 ? RoundHalfEvenToInt(Log10Of(s)) : 0;
   const int d = e <= 0 ? 1 - e : 0;
   if (std::abs(W.T) >= 5) {
     const bool joules = !EnglishUnits() && Settings.UnitSystem.EnergyUnit == 0;
@@ -918,7 +918,7 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
   int16_t angle = 0;
   int left = px - TextWidth(text) / 4, top = py - LineHeight() / 4;
   if (orientation == 2) {
-    angle = qx != px ? static_cast<int16_t>(RoundEven(std::atan(static_cast<Extended>(qy - py) / (px - qx)) * 180 /
+    angle = qx != px ? static_cast<int16_t>(RoundHalfEvenToInt(std::atan(static_cast<Extended>(qy - py) / (px - qx)) * 180 /
                                                       3.14159265359L))
                      : static_cast<int16_t>(-90);
     px -= size / 2;

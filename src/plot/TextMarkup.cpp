@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "core/Numbers.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
 namespace {
-
-int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
 
 bool IsBreakCode(const std::string& text, size_t i) {
   return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'm' || text[i + 1] == 'M');
@@ -180,15 +179,15 @@ class TMarkupWalk {
     switch (kind) {
       case TMarkupMarkKind::OverBar:
         m.V = v0_ + (capital ? 0 : 1);
-        m.Size = std::max(1, Rounded(s));
+        m.Size = std::max(1, RoundHalfEvenToInt(s));
         break;
       case TMarkupMarkKind::Hat:
-        m.V = v0_ + Rounded(s);
-        m.Size = std::max(1, Rounded(s));
+        m.V = v0_ + RoundHalfEvenToInt(s);
+        m.Size = std::max(1, RoundHalfEvenToInt(s));
         break;
       case TMarkupMarkKind::Dot:
         m.V = v0_ + (capital ? 0 : 1);
-        m.Size = Rounded(item_.Font.Size * s / 12);
+        m.Size = RoundHalfEvenToInt(item_.Font.Size * s / 12);
         break;
     }
     out_.Marks.push_back(m);
@@ -313,7 +312,7 @@ TMarkupLayout LayoutTextMarkup(const TMarkupItem& item, const TMarkupOptions& op
       // on the screen (the text's own extent while the box is unmeasured).
       out.VerticalExtent = static_cast<int16_t>(r.Bottom > 998 ? w : r.Bottom - r.Top);
     } else {
-      extent = Rounded(out.VerticalExtent * options.DrawScale);
+      extent = RoundHalfEvenToInt(out.VerticalExtent * options.DrawScale);
     }
     width = e * (1 + breaks);
     height = extent;
@@ -321,9 +320,9 @@ TMarkupLayout LayoutTextMarkup(const TMarkupItem& item, const TMarkupOptions& op
     out.VerticalExtent = static_cast<int16_t>(c);
     const Extended angle = item.Angle * 3.14159265358979323846L / 180;
     const Extended l = 1.01L * (c + options.ScreenLineHeight);
-    height = Rounded(l * std::fabs(std::sin(angle)));
+    height = RoundHalfEvenToInt(l * std::fabs(std::sin(angle)));
     if (item.Angle > 0) height = 2 - height;
-    width = std::max(Rounded(l * std::cos(angle)), options.ScreenCharWidth);
+    width = std::max(RoundHalfEvenToInt(l * std::cos(angle)), options.ScreenCharWidth);
   }
 
   // The box stays inside the window, below the plot tabs.

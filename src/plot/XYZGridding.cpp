@@ -8,6 +8,7 @@
 
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "plot/PlotRecords.h"
 #include "solver/Interpolate2D.h"
@@ -15,8 +16,6 @@
 namespace kov {
 
 namespace {
-
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // Asks the callback (when there is one); true when the user asked to stop.
 bool Report(const TGridProgress& Progress, int Position) { return Progress && Progress(Position); }
@@ -132,7 +131,7 @@ TGridOutcome SolveRadialBasis(const std::vector<double>& X, const std::vector<do
         A(i, j) = A(j, i) = phi;
       }
       for (size_t s = 0; s < sides; ++s) B(i, static_cast<Eigen::Index>(s)) = rhs[s][static_cast<size_t>(i)];
-      if ((i + 1) % 11 == 0 && Report(Progress, RoundEven(20.0 * static_cast<double>(i + 1) / static_cast<double>(n)))) {
+      if ((i + 1) % 11 == 0 && Report(Progress, RoundHalfEvenToInt<double>(20.0 * static_cast<double>(i + 1) / static_cast<double>(n)))) {
         out.Aborted = true;
         return out;
       }
@@ -216,7 +215,7 @@ TGridOutcome GridByRadialBasis(TGridJob& Job) {
   }
   const int N = Job.Resolution;
   for (int i = 0; i <= N; ++i) {
-    if (Report(Job.Progress, RoundEven(5.0 * i / N) + 95)) {
+    if (Report(Job.Progress, RoundHalfEvenToInt<double>(5.0 * i / N) + 95)) {
       out.Aborted = true;
       return out;
     }
@@ -260,7 +259,7 @@ TGridOutcome GridByLocalQuadratic(TGridJob& Job) {
   std::vector<std::pair<Extended, int>> keys(static_cast<size_t>(m));
   std::vector<Extended> A(36), Az(36), bz(6), bc(6);
   for (int i = 0; i <= N; ++i) {
-    if (Report(Job.Progress, RoundEven(100.0 * i / N))) {
+    if (Report(Job.Progress, RoundHalfEvenToInt<double>(100.0 * i / N))) {
       out.Aborted = true;
       return out;
     }

@@ -8,6 +8,7 @@
 #include "core/CheckedMath.h"
 #include "core/ProgramState.h"
 #include "core/PropertyUnits.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/HelmholtzFluid.h"
@@ -37,7 +38,7 @@ bool Served(int32_t Mode) {
 // Round to Decimals places, ties to even.
 Extended RoundTo(Extended X, int Decimals) {
   const Extended scale = std::pow(10.0L, Decimals);
-  return std::nearbyint(X * scale) / scale;
+  return RoundHalfEven(X * scale) / scale;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/PropertyUnits.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/AirIdealGas.h"
@@ -42,7 +43,7 @@ void PressureRange(Extended& Lo, Extended& Hi) {
 }
 
 // Rounded to 1/Per, halves to even.
-Extended RoundTo(Extended X, Extended Per) { return std::nearbyint(X * Per) / Per; }
+Extended RoundTo(Extended X, Extended Per) { return RoundHalfEven(X * Per) / Per; }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/CodeWords.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/BuiltinFunctions.h"
@@ -46,14 +47,9 @@ Extended RadiansPerUnit() {
   return Settings.UnitSystem.AngleUnit == 1 ? 1.0L : RadiansPerDegree;
 }
 
-int32_t RoundIndex(Extended v) {
-  if (!(std::fabs(v) < 2147483647.0L)) return v > 0 ? 2147483647 : -2147483647;
-  return static_cast<int32_t>(std::llrint(v));
-}
-
 bool ValidStringIndex(int32_t i) { return i >= 1 && i <= Workspace.StringConstants.Count(); }
 
-std::string TextOf(Extended v) { return GetStringConstant(RoundIndex(v)); }
+std::string TextOf(Extended v) { return GetStringConstant(RoundStackEntry(v)); }
 
 Extended StringResult(const std::string& s) { return AddStringConstant(s); }
 
@@ -86,8 +82,8 @@ std::string ParameterPlace(const TEvaluation& ev) {
 void ErrorOrWarning(TEvaluation& ev) {
   if (!NeedEntries(ev, 3)) return;
   Extended* S = ev.Stack;
-  const int32_t kind = RoundIndex(S[ev.Top - 2]);
-  int32_t textIndex = RoundIndex(S[ev.Top - 1]);
+  const int32_t kind = RoundStackEntry(S[ev.Top - 2]);
+  int32_t textIndex = RoundStackEntry(S[ev.Top - 1]);
   const Extended value = S[ev.Top];
   const bool isWarning = kind > 1;
   ev.Top -= 2;  // the kind's slot stays as the function's value
@@ -273,7 +269,7 @@ bool ArcTanh(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_
 }
 
 bool StringVal(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  int32_t i = RoundIndex(a[0]);
+  int32_t i = RoundStackEntry(a[0]);
   if (i > StringVariableBase) i -= StringVariableBase;
   if (!ValidStringIndex(i)) return DomainFailure(ev, msgStringValSyntax);
   const std::string t = TrimText(GetStringConstant(i));
@@ -319,7 +315,7 @@ bool UpperCase(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t
 }
 
 bool StringLen(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  const int32_t i = RoundIndex(a[0]);
+  const int32_t i = RoundStackEntry(a[0]);
   r = ValidStringIndex(i) ? static_cast<Extended>(GetStringConstant(i).size()) : 0;
   return true;
 }
@@ -367,7 +363,7 @@ bool ShortFileNameOf(TEvaluation&, const TBuiltinFunction&, const Extended* a, i
 }
 
 bool UnitsOf(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
-  const int32_t v = RoundIndex(a[0]);
+  const int32_t v = RoundStackEntry(a[0]);
   std::string units;
   if (ev.Routine == 0 && Workspace.CurrentProblem)
     if (const TVariableRec* rec = Workspace.CurrentProblem->Var(v)) units = rec->Units;
@@ -383,7 +379,7 @@ bool Trim(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Ext
 bool Chr(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   const Extended x = a[0];
   if (!(x >= 0 && x <= 255)) return DomainFailure(ev, msgChrRange);
-  r = StringResult(std::string(1, static_cast<char>(static_cast<unsigned char>(RoundIndex(x)))));
+  r = StringResult(std::string(1, static_cast<char>(static_cast<unsigned char>(RoundStackEntry(x)))));
   return true;
 }
 
@@ -419,7 +415,7 @@ bool Mod(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Exte
 
 bool UncertaintyOf(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   r = 0;
-  const int32_t v = RoundIndex(a[1]);
+  const int32_t v = RoundStackEntry(a[1]);
   const TVariableRec* rec = Workspace.MainProblem ? Workspace.MainProblem->Var(v) : nullptr;
   if (Run.UncertaintyMode && rec) {
     Solving.UncertaintyOfUsed = 1;
@@ -433,7 +429,7 @@ bool UncertaintyOf(TEvaluation&, const TBuiltinFunction&, const Extended* a, int
 
 bool Copy(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   const std::string t = TextOf(a[0]);
-  int64_t start = RoundIndex(a[1]), count = RoundIndex(a[2]);
+  int64_t start = RoundStackEntry(a[1]), count = RoundStackEntry(a[2]);
   if (start < 1) start = 1;
   std::string part;
   if (count > 0 && start <= static_cast<int64_t>(t.size()))
@@ -454,7 +450,7 @@ bool Random(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t
 
 bool Rgb(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Extended& r) {
   auto part = [](Extended v) -> Extended {
-    return v < 0 || v > 255 ? 0 : static_cast<Extended>(RoundIndex(v));
+    return v < 0 || v > 255 ? 0 : static_cast<Extended>(RoundStackEntry(v));
   };
   r = part(a[0]) + 256 * part(a[1]) + 65536 * part(a[2]);
   return true;
@@ -532,7 +528,7 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
   }
   // A file this routine has not written yet in this run starts afresh
   // unless the statement appends.
-  bool failed = RoundIndex(a[0]) % 2 == 0 && !known && ::ftruncate(fd, 0) != 0;
+  bool failed = RoundStackEntry(a[0]) % 2 == 0 && !known && ::ftruncate(fd, 0) != 0;
   if (!known) written.push_back(file);
   // The text of each value, as written in the statement: the parts after the
   // last list separators. A part that names a string writes the string.
@@ -622,13 +618,13 @@ void RoutineArrayElement(TEvaluation& ev, int32_t slot, const std::string& name)
 
 void ArrayElement(TEvaluation& ev) {
   Extended* S = ev.Stack;
-  const int32_t n = RoundIndex(S[ev.Top]);  // the name and k indices
+  const int32_t n = RoundStackEntry(S[ev.Top]);  // the name and k indices
   if (n < 1 || !NeedEntries(ev, n + 2)) {
     if (Run.ErrorCode == 0) Run.ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t slot = ev.Top - n - 1;
-  if (RoundIndex(S[slot]) != asArrayElement) return;
+  if (RoundStackEntry(S[slot]) != asArrayElement) return;
   std::string name = TextOf(S[slot + 1]) + "[";
   for (int32_t k = slot + 2; k < ev.Top; ++k) {
     if (k > slot + 2) name += Settings.ListSeparator;
@@ -674,7 +670,7 @@ void Convert(TEvaluation& ev) {
   const Extended from = S[ev.Top - 1], to = S[ev.Top];
   if (!(from >= UnitsTextBase && to >= UnitsTextBase)) {
     auto text = [](Extended v) {
-      int32_t i = RoundIndex(v);
+      int32_t i = RoundStackEntry(v);
       if (i >= UnitsTextBase) i -= UnitsTextBase;
       return GetStringConstant(i);
     };
@@ -700,7 +696,7 @@ void If(TEvaluation& ev) {
 void UnitSystemCall(TEvaluation& ev) {
   if (!NeedEntries(ev, 1)) return;
   Extended* S = ev.Stack;
-  const int r = UnitSystemTest(RoundIndex(S[ev.Top]));
+  const int r = UnitSystemTest(RoundStackEntry(S[ev.Top]));
   S[ev.Top] = r >= 0 ? static_cast<Extended>(r) : S[ev.Top - 1];
 }
 
@@ -785,13 +781,13 @@ void ApplyValueFunction(TEvaluation& ev, TValueFunction fn, const TBuiltinFuncti
 // Stack: sub-code, the values, their count.
 void ListCall(TEvaluation& ev) {
   Extended* S = ev.Stack;
-  const int32_t n = RoundIndex(S[ev.Top]);
+  const int32_t n = RoundStackEntry(S[ev.Top]);
   if (n < 1 || !NeedEntries(ev, n + 2)) {
     if (Run.ErrorCode == 0) Run.ErrorCode = msgSyntaxError;
     return;
   }
   const int32_t slot = ev.Top - n - 1;
-  const TBuiltinFunction* f = ListMemberOf(RoundIndex(S[slot]));
+  const TBuiltinFunction* f = ListMemberOf(RoundStackEntry(S[slot]));
   const TValueFunction fn = f ? Evaluators[f->Eval].Value : nullptr;
   if (!fn) {  // a list sub-code without a function: the sub-code stays as the value
     ev.Top = slot;
@@ -836,7 +832,7 @@ std::string FillErrorPlaceholder(const std::string& text, Extended value) {
     }
     case 'S':
     case '$': {
-      int32_t i = RoundIndex(value);
+      int32_t i = RoundStackEntry(value);
       if (i > UnitsTextBase) i -= UnitsTextBase;
       with = GetStringConstant(i);
       break;
@@ -886,7 +882,7 @@ bool EvaluateBuiltinFunction(TEvaluation& ev, int32_t code) {
   if (operands > 0) {  // the sub-code below the operands names the function
     if (!NeedEntries(ev, operands + 1)) return true;
     const int32_t slot = ev.Top - operands;
-    const int32_t sub = RoundIndex(S[slot]);
+    const int32_t sub = RoundStackEntry(S[slot]);
     const TBuiltinFunction* f = FindBuiltinFunction(code, sub);
     if (!f) {
       // A sub-code without a function: the Bessel routine reports it; in the

@@ -5,6 +5,7 @@
 
 #include "core/CodeWords.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/RoutineRecords.h"
 #include "core/CheckedMath.h"
 #include "core/RunState.h"
@@ -46,11 +47,8 @@ void FailNotAvailable(int32_t code) {
   Run.ErrorCode = msgTextInErrorText;
 }
 
-// The ROUND of stack entries: nearest integer, ties to even.
-inline long long RoundEntry(Extended v) {
-  if (!(std::fabs(v) < 9.2e18L)) return v > 0 ? 9200000000000000000LL : -9200000000000000000LL;
-  return std::llrint(v);
-}
+// Stack entries taken as whole numbers (ROUND, indexes): beyond this, the limit.
+constexpr long long EntryLimit = 9200000000000000000LL;
 
 // base^n for a whole n by repeated multiplication (exact for the small powers
 // that matter); very large exponents go through the library power.
@@ -396,7 +394,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           Fail(msgBadBooleanOperator, 150);
           return -999;
         }
-        const long long kind = RoundEntry(S[ev.Top - 2]);
+        const long long kind = RoundHalfEvenWithin(S[ev.Top - 2], EntryLimit);
         const Extended a = Y, b = X;
         ev.Top -= 2;
         int result = -1;
@@ -414,7 +412,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           }
           case 7:
           case 8: {
-            const long long ia = RoundEntry(a), ib = RoundEntry(b);
+            const long long ia = RoundHalfEvenWithin(a, EntryLimit), ib = RoundHalfEvenWithin(b, EntryLimit);
             if ((ia != 0 && ia != 1) || (ib != 0 && ib != 1)) {
               Fail(msgLogicalOperands, 176);
               return -999;

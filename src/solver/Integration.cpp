@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
@@ -51,7 +52,7 @@ Extended ValueOf(int32_t v) {
 
 int32_t RoundIndex(Extended x) {
   if (!(std::fabs(x) < 2.0e9L)) return 0;
-  return static_cast<int32_t>(std::llrint(x));
+  return RoundHalfEvenToInt(x);
 }
 
 // The variables named by the code words of E (-2 and -12 with their number).
@@ -883,8 +884,7 @@ void ResetRunIntegrals() {
 void AddTableIntegralSteps() {
   TProblemRec* m = Workspace.MainProblem;
   if (!m) return;
-  TProblemRec* const saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m);
   for (TEquationRec* e = m->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next)
     for (TIntegralObj* o = e->Integrals; o && Run.ErrorCode <= 0; o = o->Next) {
       if (!o->TableBased) continue;
@@ -892,7 +892,6 @@ void AddTableIntegralSteps() {
       o->PreviousIntegrand = o->Integrand;
       ++o->StepsTaken;
     }
-  Workspace.CurrentProblem = saved;
 }
 
 TTableForm* IntegralTableOf(int32_t slot) {

@@ -134,11 +134,13 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
     Run.ErrorCode = msgRoutineRecursion;
     return BlankValue;
   }
-  TProblemRec* const caller = Workspace.CurrentProblem;
+  // The caller goes on in its own problem also after an error: its solver
+  // loops (retries of the one-unknown sweep, the Newton step) read the
+  // current problem, so it must never be left pointing at the Subprogram.
+  const TCurrentProblemScope inSubprogram(P);
   const int32_t savedRoutine = Workspace.CurrentRoutine;
   const int32_t savedStopLine = Solving.EvaluationStopLine;
   TEquationRec* const savedWarning = Solving.WarningEquation;
-  Workspace.CurrentProblem = P;
   P->Model.Active = 1;
 
   bool reuse = P->Work.CallCount > 0 && st.MemoValid;
@@ -218,10 +220,6 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       result = out ? out->Value : BlankValue;
     }
   }
-  // The caller goes on in its own problem also after an error: its solver
-  // loops (retries of the one-unknown sweep, the Newton step) read the
-  // current problem, so it must never be left pointing at the Subprogram.
-  Workspace.CurrentProblem = caller;
   Workspace.CurrentRoutine = savedRoutine;
   Solving.EvaluationStopLine = savedStopLine;
   if (Run.ErrorCode <= 0) Solving.WarningEquation = savedWarning;

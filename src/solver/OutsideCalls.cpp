@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
@@ -583,11 +584,9 @@ bool CallFortranProcedure(TExternalRoutine& r, const std::vector<double>& inputs
 
 namespace {
 
-int32_t Whole(Extended v) { return static_cast<int32_t>(std::llround(static_cast<double>(v))); }
-
 // 255: serial, text index, the numeric arguments, the count + 1 (top).
 void OutsideFunctionWord(TEvaluation& ev, int32_t) {
-  const int32_t count = ev.Top >= 1 ? Whole(ev.Stack[ev.Top]) : 0;
+  const int32_t count = ev.Top >= 1 ? RoundHalfAwayToInt<double>(ev.Stack[ev.Top]) : 0;
   const int32_t n = count - 1;
   if (n < 0 || ev.Top < n + 3) {
     Run.ErrorCode = msgStackError;
@@ -597,8 +596,8 @@ void OutsideFunctionWord(TEvaluation& ev, int32_t) {
   std::vector<double> inputs(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i)
     inputs[static_cast<size_t>(i)] = static_cast<double>(ev.Stack[ev.Top - n + i]);
-  const int32_t textIndex = Whole(ev.Stack[ev.Top - n - 1]);
-  const int32_t serial = Whole(ev.Stack[ev.Top - n - 2]);
+  const int32_t textIndex = RoundHalfAwayToInt<double>(ev.Stack[ev.Top - n - 1]);
+  const int32_t serial = RoundHalfAwayToInt<double>(ev.Stack[ev.Top - n - 2]);
   ev.Top -= n + 3;
   TExternalFunction* f = ExternalFunctionBySerial(serial);
   if (!f) {
@@ -622,10 +621,10 @@ void OutsideProcedureWord(TEvaluation& ev, int32_t) {
     ev.ReturnAt(-999);
     return;
   }
-  const int32_t wanted = Whole(ev.Stack[ev.Top]);
-  const int32_t serial = Whole(ev.Stack[ev.Top - 1]);
-  const int32_t m = Whole(ev.Stack[ev.Top - 2]);
-  const int32_t n = Whole(ev.Stack[ev.Top - 3]);
+  const int32_t wanted = RoundHalfAwayToInt<double>(ev.Stack[ev.Top]);
+  const int32_t serial = RoundHalfAwayToInt<double>(ev.Stack[ev.Top - 1]);
+  const int32_t m = RoundHalfAwayToInt<double>(ev.Stack[ev.Top - 2]);
+  const int32_t n = RoundHalfAwayToInt<double>(ev.Stack[ev.Top - 3]);
   if (n < 1 || ev.Top < n + 4) {
     Run.ErrorCode = msgStackError;
     ev.ReturnAt(-999);
@@ -635,7 +634,7 @@ void OutsideProcedureWord(TEvaluation& ev, int32_t) {
   const int32_t base = ev.Top - 4 - (n - 1);  // the text index
   for (int32_t i = 0; i < n - 1; ++i)
     inputs[static_cast<size_t>(i)] = static_cast<double>(ev.Stack[base + 1 + i]);
-  const int32_t textIndex = Whole(ev.Stack[base]);
+  const int32_t textIndex = RoundHalfAwayToInt<double>(ev.Stack[base]);
   ev.Top = base - 1;
   TExternalRoutine* r = ExternalProcedureBySerial(serial);
   if (!r) {

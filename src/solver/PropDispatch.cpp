@@ -4,6 +4,7 @@
 
 #include "core/PropertyUnits.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/FluidFactory.h"
@@ -19,13 +20,6 @@ constexpr int32_t FirstPropertyCode = 209;
 constexpr int32_t LastPropertyCode = 223;
 constexpr int32_t DensityCode = 223;
 constexpr int32_t ConstantsCode = 217;
-
-// A stack entry used as an index or selector: nearest integer (ties to even),
-// values beyond the 32-bit range clamped.
-int32_t RoundEntry(Extended v) {
-  if (!(std::fabs(v) < 2147483647.0L)) return v > 0 ? 2147483647 : -2147483647;
-  return static_cast<int32_t>(std::llrint(v));
-}
 
 void FailAndReturn(TEvaluation& ev, int code) {
   Run.ErrorCode = code;
@@ -160,7 +154,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
       FailAndReturn(ev, msgSyntaxError);
       return;
     }
-    const int32_t designator = RoundEntry(S[ev.Top--]);
+    const int32_t designator = RoundStackEntry(S[ev.Top--]);
     if (designator > 0 && designator != obj->FluidNameRef) SwitchSubstance(ev, designator, obj, next);
     if (Run.ErrorCode > 0) {
       if (hasSelector) ev.ReturnAt(FailedOutput);
@@ -176,7 +170,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     Settings.PropertyUnitConversion = 1;
     // 3. The selector below the arguments is replaced by the result.
     if (hasSelector) {
-      selector = RoundEntry(S[ev.Top]);
+      selector = RoundStackEntry(S[ev.Top]);
       resultPos = ev.Top;
     }
   } else {
@@ -186,9 +180,9 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
       FailAndReturn(ev, msgSyntaxError);
       return;
     }
-    const int32_t designator = RoundEntry(S[ev.Top]);
+    const int32_t designator = RoundStackEntry(S[ev.Top]);
     if (designator > 0) SwitchSubstance(ev, designator, obj, next);
-    selector = RoundEntry(S[ev.Top - 1]);
+    selector = RoundStackEntry(S[ev.Top - 1]);
     ev.Top -= 1;
     resultPos = ev.Top;
     if (Run.ErrorCode > 0) return;  // the loop ends on the error

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/CodeWords.h"
+#include "core/Rounding.h"
 #include "core/RoutineRecords.h"
 #include "core/CheckedMath.h"
 #include "core/Globals.h"
@@ -25,8 +26,6 @@ namespace kov {
 namespace {
 
 TCodeHandler PreviousOperandHandler = nullptr;
-
-long long RoundToLong(Extended v) { return static_cast<long long>(std::llround(static_cast<double>(v))); }
 
 // The call record of the 208/255 word that is being executed: the records
 // of an equation follow the order of those words in its code.
@@ -126,7 +125,7 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
       ev.Push(-999);
       return;
     }
-    if (l.IsString) v = static_cast<Extended>(RoundToLong(v));
+    if (l.IsString) v = static_cast<Extended>(RoundHalfAwayToLong<double>(v));
   }
   if (!ev.Push(v)) ev.ReturnAt(-999);
 }
@@ -230,7 +229,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   }
   const int32_t caller = Workspace.CurrentRoutine;
   TCallRecord* call = CallRecordAt(ev);
-  int32_t index = static_cast<int32_t>(RoundToLong(S[ev.Top]));
+  int32_t index = static_cast<int32_t>(RoundHalfAwayToLong<double>(S[ev.Top]));
   TRoutineRec* r = Routine(index);
   // The compiled index is where the routine stood when the call was
   // compiled; sorting the routine table after a library was loaded moves
@@ -271,7 +270,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
       ev.ReturnAt(-999);
       return;
     }
-    wanted = static_cast<int32_t>(RoundToLong(S[ev.Top--]));
+    wanted = static_cast<int32_t>(RoundHalfAwayToLong<double>(S[ev.Top--]));
   }
   const int32_t nIn = r->InputCount;
   const int32_t extra = r->IsProcedure() ? 1 : 0;

@@ -160,14 +160,13 @@ void ApplyGuessAndLimits(int32_t v, bool UseGuess) {
 }
 
 void ApplyAllGuessesAndLimits() {
-  TProblemRec* saved = Workspace.CurrentProblem;
+  const TCurrentProblemScope keep;
   for (TProblemRec* q : Workspace.ProblemList) {
     if (!q || !q->Model.Active || Run.ErrorCode > 0) continue;
     Workspace.CurrentProblem = q;
     for (int32_t i = 1; i <= q->Work.UnknownCount && Run.ErrorCode <= 0; ++i)
       ApplyGuessAndLimits(q->Work.UnknownList[i], true);
   }
-  Workspace.CurrentProblem = saved;
 }
 
 void LargestProblemResidual() {
@@ -180,7 +179,7 @@ void LargestProblemResidual() {
 }
 
 void CheckConstrainedEquations(bool Quiet) {
-  TProblemRec* saved = Workspace.CurrentProblem;
+  const TCurrentProblemScope keep;
   const Extended tol = Settings.StopCriteria.ResidualTolerance;
   TProblemRec* found = nullptr;
   for (TProblemRec* q : Workspace.ProblemList) {
@@ -209,7 +208,6 @@ void CheckConstrainedEquations(bool Quiet) {
   Workspace.SolutionAvailable = false;
   Run.ErrorCode = 0;
   Run.PendingHelpContext = 0;
-  Workspace.CurrentProblem = saved;
 }
 
 void SolveProblem() {

@@ -12,6 +12,7 @@
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -39,14 +40,11 @@ constexpr int TableValueHelp = 124;
 
 bool IsBlankCell(Extended v) { return v > CellValueLimit; }
 
-
-int32_t RoundToInt(Extended v) {
-  if (!(std::fabs(v) < 2.0E9L)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(std::llrint(v));
-}
+// Row, column and table numbers taken from values: beyond this, the limit.
+constexpr int32_t TableNumberLimit = 2000000000;
 
 int32_t TruncToInt(Extended v) {
-  if (!(std::fabs(v) < 2.0E9L)) return v > 0 ? 2000000000 : -2000000000;
+  if (!(std::fabs(v) < TableNumberLimit)) return v > 0 ? TableNumberLimit : -TableNumberLimit;
   return static_cast<int32_t>(std::trunc(v));
 }
 
@@ -92,7 +90,7 @@ bool SecondWordIsOperand(const TEquationRec* e) {
 
 // The text a string operand stands for: the string constant of its index.
 bool StringOperandText(Extended v, std::string& text) {
-  const int32_t i = RoundToInt(v);
+  const int32_t i = RoundHalfEvenWithin(v, TableNumberLimit);
   if (i < 1 || i > Workspace.StringConstants.Count()) return false;
   text = GetStringConstant(i);
   return true;
@@ -119,7 +117,7 @@ bool StringVariableValue(const std::string& name, int32_t routine, Extended& val
 // name is string constant i; otherwise a number. False with error 321 for an
 // undefined variable.
 bool DecodeColumnOperand(Extended v, int32_t routine, std::string& name, int32_t& number) {
-  const int32_t c = RoundToInt(v);
+  const int32_t c = RoundHalfEvenWithin(v, TableNumberLimit);
   name.clear();
   number = 0;
   if (c > StringColumnBase && c <= StringVariableColumnBase) {
@@ -151,7 +149,7 @@ TTableColumn* TabColumn(int32_t col) {
 
 bool ResolveTableArgument(Extended Value, TTableTarget& Target) {
   Target = TTableTarget{};
-  int32_t ref = RoundToInt(Value);
+  int32_t ref = RoundHalfEvenWithin(Value, TableNumberLimit);
   if (std::abs(ref) > TableVariableBase) {
     // A table named by a string variable: its text names the table now.
     const int32_t n = std::abs(ref) - TableVariableBase;
@@ -246,7 +244,7 @@ std::string TableColumnName(const TTableTarget& Target, int32_t Col) {
 
 Extended ColumnOperand(const TTableTarget& Target, Extended Operand, bool IsText) {
   if (!IsText) return Operand;
-  return ColumnValueArgument(RoundToInt(Operand), Target.File, Target.Ref);
+  return ColumnValueArgument(RoundHalfEvenWithin(Operand, TableNumberLimit), Target.File, Target.Ref);
 }
 
 Extended RawCell(const TTableTarget& Target, int32_t Row, int32_t Col) {
@@ -277,7 +275,7 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
       Run.ErrorCode = msgTableFormatMismatch;
       return -999;
     }
-    if (c->IsString && !IsBlankCell(v)) Text = GetStringConstant(RoundToInt(v));
+    if (c->IsString && !IsBlankCell(v)) Text = GetStringConstant(RoundHalfEvenWithin(v, TableNumberLimit));
   } else {
     TTableForm* form = FormOf(tkLookup);
     if (!form) {
@@ -621,7 +619,7 @@ void LookupStep(TEvaluation& ev, int32_t) {
   if (!Need(ev, 5)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 4;
-  const int32_t mode = RoundToInt(S[slot]);
+  const int32_t mode = RoundHalfEvenWithin(S[slot], TableNumberLimit);
   TTableTarget t;
   if (!ResolveTableArgument(S[slot + 1], t)) {
     ev.ReturnAt(-999);
@@ -706,7 +704,7 @@ void LineSearchStep(TEvaluation& ev, int32_t code) {
   if (!Need(ev, byRow ? 5 : 4)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - (byRow ? 4 : 3);
-  const int32_t sub = RoundToInt(S[slot]);
+  const int32_t sub = RoundHalfEvenWithin(S[slot], TableNumberLimit);
   TTableTarget t;
   if (!ResolveTableArgument(S[slot + 1], t)) {
     ev.ReturnAt(-999);
@@ -754,7 +752,7 @@ void InterpolateStep(TEvaluation& ev, int32_t) {
   if (!Need(ev, 6)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 5;
-  const int32_t kind = RoundToInt(S[slot]);
+  const int32_t kind = RoundHalfEvenWithin(S[slot], TableNumberLimit);
   TTableTarget t;
   if (!ResolveTableArgument(S[slot + 1], t)) {
     ev.ReturnAt(-999);
@@ -855,7 +853,7 @@ void Interpolate2DStep(TEvaluation& ev, int32_t) {
   if (!Need(ev, 10)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 9;
-  if (RoundToInt(S[slot]) == i2Interpolate2DMatrix) {
+  if (RoundHalfEvenWithin(S[slot], TableNumberLimit) == i2Interpolate2DMatrix) {
     TTableTarget t;
     if (!ResolveTableArgument(S[slot + 1], t)) {
       ev.ReturnAt(-999);
@@ -864,9 +862,9 @@ void Interpolate2DStep(TEvaluation& ev, int32_t) {
     Interpolate2DMatrix(ev, slot, t, S[slot + 7], S[slot + 8]);
     return;
   }
-  const int32_t n = RoundToInt(S[slot + 9]);
+  const int32_t n = RoundHalfEvenWithin(S[slot + 9], TableNumberLimit);
   const Extended atY = S[slot + 8], atX = S[slot + 7];
-  const int32_t yPos = RoundToInt(S[slot + 6]), xPos = RoundToInt(S[slot + 5]);
+  const int32_t yPos = RoundHalfEvenWithin(S[slot + 6], TableNumberLimit), xPos = RoundHalfEvenWithin(S[slot + 5], TableNumberLimit);
   TTableTarget t;
   if (!ResolveTableArgument(S[slot + 1], t)) {
     ev.ReturnAt(-999);
@@ -918,7 +916,7 @@ void StatisticStep(TEvaluation& ev, int32_t) {
   if (!Need(ev, 5)) return;
   Extended* S = ev.Stack;
   const int32_t slot = ev.Top - 4;
-  const int32_t sub = RoundToInt(S[slot]);
+  const int32_t sub = RoundHalfEvenWithin(S[slot], TableNumberLimit);
   if (sub == ssProbability) {
     Finish(ev, slot, ProbabilityBetween(S[slot + 1], S[slot + 2], S[slot + 3], S[slot + 4]));
     return;
@@ -1022,7 +1020,7 @@ void TableValueStep(TEvaluation& ev, int32_t) {
   MakeTabCurrent(*form, tkParametric, tab, rows, cols);
   std::string colName;
   int32_t col = 0;
-  const int32_t c = RoundToInt(S[slot + 2]);
+  const int32_t c = RoundHalfEvenWithin(S[slot + 2], TableNumberLimit);
   if (c > StringColumnBase && c <= StringVariableColumnBase) {
     colName = GetStringConstant(c - StringColumnBase);
     const std::string want = UpperCase1252(TrimText(colName));
@@ -1066,7 +1064,7 @@ void TableValueStep(TEvaluation& ev, int32_t) {
 // The name operand of NLOOKUPROWS, NLOOKUPCOLUMNS and LOOKUPCOLNAME$: a
 // string index (12001 above it for a name given through a variable).
 bool TableNameOperand(Extended v, std::string& name) {
-  int32_t i = RoundToInt(v);
+  int32_t i = RoundHalfEvenWithin(v, TableNumberLimit);
   if (i > TableVariableBase) i -= TableVariableBase;
   if (i < 1 || i > Workspace.StringConstants.Count()) {
     Run.ErrorCode = msgTableSizeArgument;
@@ -1286,7 +1284,7 @@ bool AssignLookupColumnName(const TEquationRec* Equation, Extended Residual) {
     return true;
   }
   // The text assigned: name, then the units after a backslash.
-  std::string header = GetStringConstant(RoundToInt(-Residual));
+  std::string header = GetStringConstant(RoundHalfEvenWithin(-Residual, TableNumberLimit));
   const size_t slash = header.find('\\');
   if (slash != std::string::npos) header[slash] = '\r';
   c->Header = header;

@@ -712,10 +712,8 @@ void TUnitsCheck::LocalOperand(int32_t k) {
     o.Text = v->Name;
     o.Value = v->Value;
     if (v->IsString) return;
-    TProblemRec* saved = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = m;  // a string variable named as units is the main program's
+    const TCurrentProblemScope inMain(m);  // a string variable named as units is the main program's
     NamedOperandUnits(o, v->Units, v->Format.Kind == fkTime, v->Name, 0);
-    Workspace.CurrentProblem = saved;
     return;
   }
   if (!r || k >= static_cast<int32_t>(r->Locals.size())) {
@@ -1276,8 +1274,7 @@ void TUnitsCheck::ModuleCall() {
   const int32_t need = inputs + 1 + static_cast<int32_t>(std::llround(commons)) + 2;
   if (inputs < 0 || level_ < need) return;
   const int first = level_ - need + 1;
-  TProblemRec* const saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = p;
+  const TCurrentProblemScope inSubprogram(p);
   bool inputsAgree = true;
   for (int32_t j = 1; j <= inputs && inputsAgree; ++j) {
     const TVariableRec* v = p->Var(p->Model.ArgumentVars[static_cast<size_t>(j)]);
@@ -1304,7 +1301,6 @@ void TUnitsCheck::ModuleCall() {
       finished_ = false;
     }
   }
-  Workspace.CurrentProblem = saved;
 }
 
 // An element of an array whose subscripts are computed (ARRAYELMT('X', i, j)
@@ -1364,10 +1360,8 @@ void TUnitsCheck::ArrayElementCall() {
       o.Text = shared->Name;
       o.Value = shared->Value;
       if (!shared->IsString) {
-        TProblemRec* saved = Workspace.CurrentProblem;
-        Workspace.CurrentProblem = m;
+        const TCurrentProblemScope inMain(m);
         NamedOperandUnits(o, shared->Units, shared->Format.Kind == fkTime, shared->Name, 0);
-        Workspace.CurrentProblem = saved;
       }
     } else if (!l->IsString) {
       NamedOperandUnits(o, l->Units, l->Format.Kind == fkTime, l->Name, routine_);
@@ -1909,8 +1903,7 @@ namespace {
 // and adds those with a unit problem to Problems.
 void CheckEquationChain(TProblemRec* problem, int routine, TEquationRec* first,
                         std::vector<TUnitProblem>& problems) {
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = problem;
+  const TCurrentProblemScope inProblem(problem);
   for (TEquationRec* e = first; e; e = e->Next) {
     kov::Run.ErrorCode = 0;
     CheckEquationUnits(e, 0, routine, 0);
@@ -1925,7 +1918,6 @@ void CheckEquationChain(TProblemRec* problem, int routine, TEquationRec* first,
       problems.push_back(u);
     }
   }
-  Workspace.CurrentProblem = saved;
 }
 
 // Where an equation of a routine or Subprogram comes from, for the report.

@@ -39,20 +39,20 @@ class TUnitsPage {
   explicit TUnitsPage(int fixMode) : fix_(fixMode) {}
 
   TDebugPage Build() {
-    TProblemRec* const saved = Workspace.CurrentProblem;
     Workspace.DebugProblem = Workspace.MainProblem;
-    Workspace.CurrentProblem = Workspace.MainProblem;
-    for (int r = 1; r <= Workspace.RoutineCount; ++r) {
-      TRoutineRec* rec = Workspace.RoutineTable[static_cast<size_t>(r)].get();
-      if (!rec || !rec->Used || rec->LibraryRoutine || rec->Locals.empty()) continue;
-      Routine(r, rec);
+    {
+      const TCurrentProblemScope inMain(Workspace.MainProblem);
+      for (int r = 1; r <= Workspace.RoutineCount; ++r) {
+        TRoutineRec* rec = Workspace.RoutineTable[static_cast<size_t>(r)].get();
+        if (!rec || !rec->Used || rec->LibraryRoutine || rec->Locals.empty()) continue;
+        Routine(r, rec);
+      }
+      for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
+        TProblemRec* p = Workspace.ProblemList[i];
+        if (p && !p->Model.Library) Problem(p);
+      }
+      if (Workspace.MainProblem) Problem(Workspace.MainProblem);
     }
-    for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
-      TProblemRec* p = Workspace.ProblemList[i];
-      if (p && !p->Model.Library) Problem(p);
-    }
-    if (Workspace.MainProblem) Problem(Workspace.MainProblem);
-    Workspace.CurrentProblem = saved;
     // The checks leave their help topic pending; no message follows here.
     Run.ErrorCode = 0;
     Run.PendingHelpContext = 0;
@@ -107,8 +107,7 @@ class TUnitsPage {
   void Problem(TProblemRec* p) {
     const bool main = p == Workspace.MainProblem;
     if (!main && (p->Work.CallCount < 1 || p->Model.Library || p->Model.Private || !p->Model.IsSubprogram)) return;
-    TProblemRec* const saved = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = p;
+    const TCurrentProblemScope inProblem(p);
     bool titled = false;
     for (TEquationRec* e = p->Model.EquationList; e; e = e->Next) {
       if (!e->CheckUnits || !Check(e, 0)) continue;
@@ -117,7 +116,6 @@ class TUnitsPage {
       titled = true;
       Report(p, e, 0, FixAtSigns(WithoutTilde(e->Text)));
     }
-    Workspace.CurrentProblem = saved;
   }
 
   int fix_;

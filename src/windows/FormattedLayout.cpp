@@ -8,6 +8,7 @@
 
 #include "core/BuiltinFunctions.h"
 #include "core/CodeWords.h"
+#include "core/FluidTable.h"
 #include "core/NameDisplay.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
@@ -43,77 +44,6 @@ void Unite(TFormatBox& a, const TFormatBox& b) {
 
 bool Opens(const TFormatRec& r) { return r.Text == "(" || r.Kind == 3 || r.Kind == 5; }
 bool Closes(const TFormatRec& r) { return r.Text == ")" || r.Kind == 4 || r.Kind == 6; }
-
-// Calls whose display name is one fixed text per code word.
-struct TWordName {
-  int32_t Word;
-  const char* Name;
-};
-constexpr TWordName PlainNames[] = {
-    {fwExp, "exp"},       {fwLog10, "log"},     {fwLn, "ln"},         {fwSin, "sin"},
-    {fwCos, "cos"},       {fwTan, "tan"},       {fwArcSin, "arcsin"}, {fwArcCos, "arccos"},
-    {fwArcTan, "arctan"}, {fwSinh, "sinh"},     {fwCosh, "cosh"},     {fwTanh, "tanh"},
-    // Property functions: the letter of the property.
-    {209, "T"}, {210, "P"}, {211, "h"}, {212, "u"}, {213, "s"}, {214, "v"}, {215, "x"},
-    {219, "WB"}, {220, "DP"}, {221, "w"}, {222, "RH"}, {223, "r"},
-};
-
-// Families: one name per sub-code.
-struct TSubName {
-  int32_t Word;
-  int32_t Sub;
-  const char* Name;
-};
-constexpr TSubName FamilyNames[] = {
-    {fwBessel, 1, "I_0"}, {fwBessel, 2, "I_1"}, {fwBessel, 3, "J_0"}, {fwBessel, 4, "J_1"},
-    {fwBessel, 5, "K_0"}, {fwBessel, 6, "K_1"}, {fwBessel, 7, "Y_0"}, {fwBessel, 8, "Y_1"},
-    {fwComplexFunction, 1, "real"}, {fwComplexFunction, 2, "imag"},
-    {fwComplexFunction, 3, "magnitude"}, {fwComplexFunction, 4, "angle"},
-    {fwComplexFunction, 5, "angleDeg"}, {fwComplexFunction, 6, "angleRad"},
-    {fwComplexFunction, 7, "conj"}, {fwComplexFunction, 8, "cis"},
-    {fwOneArgumentFamily, 1, "Round"}, {fwOneArgumentFamily, 2, "Trunc"},
-    {fwOneArgumentFamily, 3, "arccosh"}, {fwOneArgumentFamily, 4, "arcsinh"},
-    {fwOneArgumentFamily, 5, "arctanh"}, {fwOneArgumentFamily, 6, "StringVal"},
-    {fwOneArgumentFamily, 7, "String$"}, {fwOneArgumentFamily, 8, "Erf"},
-    {fwOneArgumentFamily, 9, "Erfc"}, {fwOneArgumentFamily, 10, "Step"},
-    {fwOneArgumentFamily, 11, "lowercase$"}, {fwOneArgumentFamily, 12, "UPPERCASE$"},
-    {fwOneArgumentFamily, 13, "StringLen"}, {fwOneArgumentFamily, 14, "NLookupRows"},
-    {fwOneArgumentFamily, 15, "GAMMA"}, {fwOneArgumentFamily, 16, "FLOOR"},
-    {fwOneArgumentFamily, 17, "SIGN"}, {fwOneArgumentFamily, 18, "DIAGRAMWIDTH#"},
-    {fwOneArgumentFamily, 19, "DIAGRAMHEIGHT#"}, {fwOneArgumentFamily, 20, "NLookupColumns"},
-    {fwOneArgumentFamily, 21, "Factorial"}, {fwOneArgumentFamily, 22, "ShortFileName$"},
-    {fwOneArgumentFamily, 23, "UnitsOf$"}, {fwOneArgumentFamily, 24, "TRIM$"},
-    {fwOneArgumentFamily, 25, "CHR$"}, {fwOneArgumentFamily, 26, "Ceil"},
-    {fwOneArgumentFamily, 27, "NArrayColumns"}, {fwOneArgumentFamily, 28, "NArrayRows"},
-    {fwOneArgumentFamily, 29, "NFileRows"},
-    {fwTwoArgumentFamily, 1, "CONCAT$"}, {fwTwoArgumentFamily, 2, "STRINGPOS"},
-    {fwTwoArgumentFamily, 3, "INTEGRALVALUE"}, {fwTwoArgumentFamily, 4, "MOD"},
-    {fwTwoArgumentFamily, 5, "UncertaintyOf"}, {fwTwoArgumentFamily, 6, "LOOKUPCOLNAME$"},
-    {fwTwoArgumentFamily, 11, "J"}, {fwTwoArgumentFamily, 12, "Y"},
-    {fwTwoArgumentFamily, 13, "I"}, {fwTwoArgumentFamily, 14, "K"},
-    {fwThreeArgumentFamily, 1, "COPY$"}, {fwThreeArgumentFamily, 2, "ConvertTemp"},
-    {fwThreeArgumentFamily, 3, "RANDOM"},
-    {216, 1, "Cp"}, {216, 2, "Visc"}, {216, 3, "k"}, {216, 4, "Pr"}, {216, 5, "SoundSpeed"},
-    {216, 6, "SurfaceTension"}, {216, 7, "b"}, {216, 8, "Cp"}, {216, 9, "Cv"},
-    {216, 10, "Fugacity"},
-    {217, 1, "MolarMass"}, {217, 2, "T_Crit"}, {217, 3, "P_Crit"}, {217, 4, "v_Crit"},
-    {217, 5, "isIdealGas"}, {217, 6, "AcentricFactor"}, {217, 7, "T_triple"}, {217, 8, "Dipole"},
-    {217, 9, "Enthalpy_fusion"}, {217, 10, "ek_LJ"}, {217, 11, "sigma_LJ"},
-    {218, 1, "T_sat"}, {218, 2, "P_sat"},
-    {fwInterpolate, 1, "Interpolate1"}, {fwInterpolate, 2, "Interpolate2"},
-    {fwInterpolate, 3, "Interpolate"}, {fwInterpolate, 4, "Differentiate1"},
-    {fwInterpolate, 5, "Differentiate2"}, {fwInterpolate, 6, "Differentiate"},
-    {fwInterpolate2D, 1, "Interpolate2D"},
-    {fwColumnStatistic, 1, "SumParametric"}, {fwColumnStatistic, 2, "AvgParametric"},
-    {fwColumnStatistic, 3, "SumLookup"}, {fwColumnStatistic, 4, "AvgLookup"},
-    {fwColumnStatistic, 5, "StdDevParametric"}, {fwColumnStatistic, 6, "StdDevLookup"},
-    {fwColumnStatistic, 7, "MinParametric"}, {fwColumnStatistic, 8, "MaxParametric"},
-    {fwColumnStatistic, 9, "MinLookup"}, {fwColumnStatistic, 10, "MaxLookup"},
-    {fwColumnStatistic, 101, "Probability"},
-    {fwLookup, 1, "Lookup"}, {fwLookup, 2, "Lookup$"}, {fwLookup, 3, "LookupCellEmpty"},
-    {fwLookupColumn, 1, "LookupCol"}, {fwLookupColumn, 3, "LookupCol1"},
-    {fwLookupRow, 1, "LookupRow"}, {fwLookupRow, 2, "Lookup$Row"}, {fwLookupRow, 3, "LookupRow1"},
-};
 
 constexpr int32_t SubstanceOnlyWord = 217;
 constexpr char PropertyLetters[] = "TPhusvxCVKBDwR";  // by argument kind 1..14
@@ -912,12 +842,15 @@ TFormatList TFormulaTypesetter::ConditionLine(TFormatList c, bool until) {
   return front;
 }
 
+// The name drawn for a call compiled as Word (with SubCode for a family),
+// from the built-in and property descriptors; "" where the call is drawn its
+// own way. A word that is one function alone has it whatever the sub-code.
 std::string FunctionDisplayName(int32_t word, int32_t subCode) {
-  for (const TWordName& n : PlainNames)
-    if (n.Word == word) return n.Name;
-  for (const TSubName& n : FamilyNames)
-    if (n.Word == word && n.Sub == subCode) return n.Name;
-  return {};
+  const TBuiltinFunction* f = FirstBuiltinOfCode(word);
+  if (!f || f->SubCode != scNone) f = FindBuiltinFunction(word, subCode);
+  if (f) return f->FormattedName ? f->FormattedName : std::string();
+  const TFunctionRow* property = PropertyFunctionRowOfCode(word, subCode);
+  return property && property->FormattedName ? property->FormattedName : std::string();
 }
 
 // ---- Operands -----------------------------------------------------------------

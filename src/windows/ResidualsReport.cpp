@@ -171,14 +171,13 @@ class TBuilder {
   explicit TBuilder(bool unitsColumn) : units_(unitsColumn) {}
 
   TResidualsReport Build() {
-    TProblemRec* const saved = Workspace.CurrentProblem;
+    const TCurrentProblemScope keep;
     for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
       TProblemRec* p = Workspace.ProblemList[i];
       if (p && !p->Model.Library && p->Model.DefinedInText && p->Work.CallCount >= 1 && p->Model.EquationList)
         Section(p);
     }
     if (Workspace.MainProblem) Section(Workspace.MainProblem);
-    Workspace.CurrentProblem = saved;
     return std::move(report_);
   }
 
@@ -478,13 +477,13 @@ TEquationUnitsCheck CheckUnitsOfEquation(TProblemRec* p, TEquationRec* e) {
   TEquationUnitsCheck result;
   if (!e) return result;
   e->CheckUnits = 1;
-  TProblemRec* const saved = Workspace.CurrentProblem;
-  if (p) Workspace.CurrentProblem = p;
-  Run.ErrorCode = 0;
-  Run.ErrorText.clear();
-  CheckEquationUnits(e, 0, 0, 0);
-  e->UnitsWord2 = static_cast<int16_t>(Run.ErrorCode);
-  Workspace.CurrentProblem = saved;
+  {
+    const TCurrentProblemScope inProblem(p ? p : Workspace.CurrentProblem);
+    Run.ErrorCode = 0;
+    Run.ErrorText.clear();
+    CheckEquationUnits(e, 0, 0, 0);
+    e->UnitsWord2 = static_cast<int16_t>(Run.ErrorCode);
+  }
   Run.PendingHelpContext = 0;
   if (Run.ErrorCode == 0) {
     result.Text = MessageText(msgNoUnitProblems);

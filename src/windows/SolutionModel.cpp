@@ -96,8 +96,7 @@ bool PartnerInUse(const TProblemRec* p, int partner) {
 // Equations of Problem with a unit problem; unchecked ones are checked first.
 int CountUnitProblems(TProblemRec* p, int routine, TEquationRec* first, bool inlinedModulesOk) {
   int count = 0;
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = p;
+  const TCurrentProblemScope inProblem(p);
   for (TEquationRec* e = first; e; e = e->Next) {
     if (e->UnitsWord2 == UnitsNotChecked) {
       Run.ErrorCode = 0;
@@ -109,7 +108,6 @@ int CountUnitProblems(TProblemRec* p, int routine, TEquationRec* first, bool inl
     if (!inlinedModulesOk && e->Text.find('@') != std::string::npos) e->UnitsWord2 = 0;
     if (e->UnitsWord2 > 0) ++count;
   }
-  Workspace.CurrentProblem = saved;
   Run.ErrorText.clear();
   return count;
 }
@@ -119,8 +117,7 @@ int CountUnitProblems(TProblemRec* p, int routine, TEquationRec* first, bool inl
 // how many still have a problem.
 int RecountUnitProblems(TProblemRec* p, TEquationRec* first) {
   int count = 0;
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = p;
+  const TCurrentProblemScope inProblem(p);
   for (TEquationRec* e = first; e; e = e->Next) {
     if (e->UnitsWord2 == 0) continue;
     Run.ErrorCode = 0;
@@ -129,7 +126,6 @@ int RecountUnitProblems(TProblemRec* p, TEquationRec* first) {
     Run.ErrorCode = 0;
     if (e->UnitsWord2 > 0) ++count;
   }
-  Workspace.CurrentProblem = saved;
   Run.ErrorText.clear();
   return count;
 }

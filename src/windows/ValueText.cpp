@@ -22,11 +22,9 @@ std::string UnitsText(const std::string& units) {
   if (u != "-") {
     // A units entry that names a string variable is that variable's text
     // (of the main program, whatever problem is being shown).
-    TProblemRec* saved = Workspace.CurrentProblem;
-    if (Workspace.MainProblem) Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem ? Workspace.MainProblem : Workspace.CurrentProblem);
     std::string resolved;
     ResolveStringVar(u, 0, false, resolved);
-    Workspace.CurrentProblem = saved;
     u = resolved;
   }
   return u.empty() ? std::string() : "[" + u + "]";

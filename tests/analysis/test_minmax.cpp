@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -776,4 +777,27 @@ TEST_F(MinMaxTest, MinMaxTableOptimisesEveryRunAndLogsEachRun) {
     }
   }
   EXPECT_EQ(runLines, 4);
+}
+
+TEST_F(MinMaxTest, AMinMaxTableRunRefusedForUnsetBoundsSaysSo) {
+  // x has no upper limit: every run is refused with the bounds message, not
+  // taken for a run whose equations and unknowns do not match.
+  Define("f = (x - c)^2 + c", {{"x", 0, -10, 10}}, "f", {"x"}, 2);
+  EquationEditor().SetText("f = (x - c)^2 + c");
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  std::vector<int32_t> vars;
+  for (const char* name : {"c", "x", "f"}) vars.push_back(FindOrAddVariable(name, 0, 0));
+  Workspace.MainProblem->Var(vars[1])->Upper = std::numeric_limits<long double>::infinity();
+  TTableForm* form = MakeParametricTable(vars, 2, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 2; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  Commands.SolveTable.StopOnTableError = 1;
+  kov::Run.MinMaxRunning = true;
+  ui_.RunLog.clear();
+  DoSolveTable();
+  kov::Run.MinMaxRunning = false;
+  std::string said = Failure() + "\n";
+  for (const std::string& line : ui_.RunLog) said += line + "\n";
+  EXPECT_NE(said.find("Independent variable x has no usable bounds"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Error in Run"), std::string::npos) << said;
 }

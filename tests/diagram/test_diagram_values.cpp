@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -186,7 +187,7 @@ TEST_F(DiagramValuesTest, TypedValuesAndTheirLimits) {
   // A string input takes its text as guess and value.
   TDiagramTextRec text = Item(dkInput, s);
   EXPECT_EQ(CommitInputText(text, "air").Outcome, TInputOutcome::Stored);
-  EXPECT_EQ(GetStringConstant(RoundHalfEven(Var(s)->Value)), "air");
+  EXPECT_EQ(GetStringConstant(RoundHalfEvenToInt(Var(s)->Value)), "air");
   EXPECT_EQ(Var(s)->Guess, Var(s)->Value);
   EXPECT_EQ(text.Text, "air");
 }

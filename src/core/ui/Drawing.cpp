@@ -1,17 +1,16 @@
 #include "core/ui/Drawing.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
-#include <QScreen>
 
 #include <cmath>
 #include <string>
 
 #include "core/DrawingCodes.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/Settings.h"
 #include "platform/TextCodec.h"
 
@@ -19,8 +18,6 @@ namespace kov {
 
 namespace {
 QColor FromRGB(uint32_t rgb) { return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb)); }
-int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
-
 bool IsCapital(const QString& text) { return !text.isEmpty() && text.at(0).isUpper(); }
 }  // namespace
 
@@ -33,7 +30,7 @@ QColor GrayOfColor(const QColor& color) {
 TTextFont SelectTextFont(int fontCode, int size, Extended scale, int angle, uint8_t orientation,
                          int colorIndex, int styleBits) {
   TTextFont result;
-  int height = Rounded(scale * size);
+  int height = RoundHalfEvenToInt(scale * size);
   if (Program.Printing || scale > 1) height = static_cast<int>(std::trunc(scale * size * 0.98L));
   if (height < 1) height = 1;
   switch (orientation) {
@@ -59,7 +56,7 @@ TTextFont SelectTextFont(int fontCode, int size, Extended scale, int angle, uint
   }
   // Both tests of the italic bit stand: in the Symbol face italic widens the
   // spacing instead of slanting the letters.
-  if (symbol && (styleBits & 2)) result.LetterSpacing = Rounded(scale / 3);
+  if (symbol && (styleBits & 2)) result.LetterSpacing = RoundHalfEvenToInt(scale / 3);
   if (result.LetterSpacing > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, result.LetterSpacing);
   result.Font = f;
   bool colourPrinting = Settings.Preferences.PlotOption1 != 0;
@@ -80,20 +77,6 @@ void ApplyTextFont(QPainter& painter, const TTextFont& font) {
   painter.setPen(font.Color);
 }
 
-void MeasureScreenFont() {
-  std::string face = "Arial";
-  FontNameOfCode(Settings.Preferences.ScreenFont, face);
-  QFont f(QString::fromStdString(face));
-  int points = Settings.Preferences.ScreenFontSize > 0 ? Settings.Preferences.ScreenFontSize : 10;
-  f.setPointSize(points);
-  QFontMetrics m(f);
-  qreal dpi = 96;
-  if (QScreen* s = QGuiApplication::primaryScreen()) dpi = s->logicalDotsPerInch();
-  qreal scale = dpi / 96.0;
-  Program.ScreenCharWidth = std::max(1, Rounded(m.averageCharWidth() * scale));
-  Program.ScreenLineHeight = std::max(1, Rounded((m.height() + m.leading()) * scale));
-}
-
 void DrawArrowHead(QPainter& painter, QPoint from, QPoint tip, Extended scale, uint8_t style,
                    const QColor& color, int16_t size) {
   if (size < 1) size = 1;
@@ -111,7 +94,7 @@ void DrawArrowHead(QPainter& painter, QPoint from, QPoint tip, Extended scale, u
       break;
     }
     case 3: {
-      int radius = Rounded(size * scale);
+      int radius = RoundHalfEvenToInt(size * scale);
       painter.setBrush(color);
       painter.drawEllipse(tip, radius, radius);
       break;
@@ -160,23 +143,23 @@ void DrawLineStyleSample(QPainter& painter, int style, const QRect& r, int16_t f
 void DrawOverBar(QPainter& painter, const QString& text, int x, int y, int width, Extended scale) {
   painter.save();
   QPen pen = painter.pen();
-  pen.setWidth(std::max(1, Rounded(scale / 2)));
+  pen.setWidth(std::max(1, RoundHalfEvenToInt(scale / 2)));
   painter.setPen(pen);
-  int length = std::max(Rounded(5 * scale), width);
+  int length = std::max(RoundHalfEvenToInt(5 * scale), width);
   int start = x;
   if (width < length) start = x - std::max(1, (length - width) / 2);
-  int yy = IsCapital(text) ? y : y + Rounded(scale);
+  int yy = IsCapital(text) ? y : y + RoundHalfEvenToInt(scale);
   painter.drawLine(start, yy, start + length, yy);
   painter.restore();
 }
 
 void DrawHat(QPainter& painter, const QString& text, int x, int y, int width, Extended scale) {
   painter.save();
-  int s = std::max(1, Rounded(scale));
+  int s = std::max(1, RoundHalfEvenToInt(scale));
   int offset = ((width / s - 6) * s) / 2;
   int yy = IsCapital(text) ? y : y + s;
   QPen pen = painter.pen();
-  pen.setWidth(std::max(1, Rounded(scale / 2)));
+  pen.setWidth(std::max(1, RoundHalfEvenToInt(scale / 2)));
   painter.setPen(pen);
   int rise = painter.fontMetrics().height() / 5;
   QPoint a(x + offset, yy);

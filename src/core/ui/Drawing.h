@@ -45,11 +45,6 @@ TTextFont SelectTextFont(int fontCode, int size, Extended scale, int angle, uint
 // Applies a TTextFont to a painter (font and pen colour).
 void ApplyTextFont(QPainter& painter, const TTextFont& font);
 
-// Measures the screen display font (Preferences' screen font and size):
-// Program.ScreenCharWidth and ScreenLineHeight, scaled to the screen's
-// pixels per inch / 96.
-void MeasureScreenFont();
-
 // Arrow head at Tip of the line From-Tip. Style 1 filled triangle, 2 white
 // triangle, 3 dot, 4 notched head; other styles draw nothing. Size below 1
 // counts as 1.

@@ -14,6 +14,7 @@
 #include "core/CompileStats.h"
 #include "core/ProgramState.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "diagram/DiagramEditing.h"
@@ -27,8 +28,6 @@ namespace kov {
 
 namespace {
 
-int Rounded(Extended v) { return static_cast<int>(std::nearbyint(static_cast<double>(v))); }
-
 // The value of a main-program variable that has one.
 bool ValueOf(int index, Extended& value) {
   const TProblemRec* m = Workspace.MainProblem;
@@ -41,7 +40,7 @@ bool ValueOf(int index, Extended& value) {
 bool ColorOfVariable(int index, uint32_t& color) {
   Extended v = 0;
   if (!ValueOf(index, v) || !std::isfinite(static_cast<double>(v)) || v < 0 || v > 0xFFFFFF) return false;
-  color = static_cast<uint32_t>(Rounded(v));
+  color = static_cast<uint32_t>(RoundHalfEvenToInt<double>(v));
   return true;
 }
 
@@ -119,31 +118,31 @@ void DrawDiagramObject(TDiagramForm& form, QPainter& p, const TDiagramObject& ob
   uint32_t lineValue = o.LineColor;
   if (run) ColorOfVariable(o.LineColorVariable, lineValue);
   QColor lineColor = context.InColor ? ObjectColorOfValue(lineValue) : QColor(Qt::black);
-  const int w = std::max(1, Rounded(context.Scale));
+  const int w = std::max(1, RoundHalfEvenToInt<double>(context.Scale));
   // 4. Geometry.
   int x1 = o.ObjRect.Left, y1 = o.ObjRect.Top, x2 = o.ObjRect.Right, y2 = o.ObjRect.Bottom;
   int width = x2 - x1, height = y2 - y1;
   if (run && o.Kind != doLine) {
     if (ValueOf(o.PosVariables[3], v) && v > 0 && v != BlankValue) {
-      width = Rounded(v * context.Scale);
+      width = RoundHalfEvenToInt<double>(v * context.Scale);
       x2 = x1 + width;
     }
     if (ValueOf(o.PosVariables[4], v) && v > 0 && v != BlankValue) {
-      height = Rounded(v * context.Scale);
+      height = RoundHalfEvenToInt<double>(v * context.Scale);
       y2 = y1 + height;
     }
   }
   if (run && !context.Printing) {
     if (ValueOf(o.PosVariables[1], v)) {
       if (v == BlankValue) return;
-      if (o.Kind != doLine && Rounded(v) + width <= 0) return;
-      x1 = Rounded(v);
+      if (o.Kind != doLine && RoundHalfEvenToInt<double>(v) + width <= 0) return;
+      x1 = RoundHalfEvenToInt<double>(v);
       x2 = x1 + width;
     }
     if (ValueOf(o.PosVariables[2], v)) {
       if (v == BlankValue) return;
-      if (o.Kind != doLine && Rounded(v) + height <= 0) return;
-      y1 = Rounded(v);
+      if (o.Kind != doLine && RoundHalfEvenToInt<double>(v) + height <= 0) return;
+      y1 = RoundHalfEvenToInt<double>(v);
       y2 = y1 + height;
     }
   }
@@ -152,14 +151,14 @@ void DrawDiagramObject(TDiagramForm& form, QPainter& p, const TDiagramObject& ob
     x2 = o.ObjRect.Right;
     y2 = o.ObjRect.Bottom;
     if (run && !context.Printing) {
-      if (ValueOf(o.PosVariables[3], v) && v != BlankValue) x2 = Rounded(v);
-      if (ValueOf(o.PosVariables[4], v) && v != BlankValue) y2 = Rounded(v);
+      if (ValueOf(o.PosVariables[3], v) && v != BlankValue) x2 = RoundHalfEvenToInt<double>(v);
+      if (ValueOf(o.PosVariables[4], v) && v != BlankValue) y2 = RoundHalfEvenToInt<double>(v);
     }
   }
   const QRect rect = QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized();
   form.WidenItemBounds(QRect(QPoint(x1, y1), QPoint(x2, y2)));
   int angle = o.RotationAngle;
-  if (run && ValueOf(o.AngleVariable, v) && std::isfinite(static_cast<double>(v))) angle = Rounded(v);
+  if (run && ValueOf(o.AngleVariable, v) && std::isfinite(static_cast<double>(v))) angle = RoundHalfEvenToInt<double>(v);
 
   p.save();
   Qt::PenStyle pattern = Qt::SolidLine;

@@ -7,6 +7,7 @@
 
 #include "core/DrawingCodes.h"
 #include "core/Numbers.h"
+#include "core/Rounding.h"
 #include "core/ui/Drawing.h"
 
 namespace kov {
@@ -14,8 +15,6 @@ namespace kov {
 namespace {
 
 QColor FromRGB(uint32_t rgb) { return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb)); }
-int RoundInt(double v) { return static_cast<int>(std::nearbyint(v)); }
-
 }  // namespace
 
 QColor View3DBackground() { return QColor(Qt::white); }
@@ -42,7 +41,7 @@ void Render3DScene(QPainter& painter, const QRect& viewport, const std::vector<T
   std::vector<TProjectedPrimitive> drawn = ProjectScene(scene, camera, viewport.width(), viewport.height());
   QFont letterFont = SelectTextFont(0, 14, drawScale, 0, 0, 0, 1).Font;
   QFontMetrics letterMetrics(letterFont, painter.device());
-  const int lineWidth = std::max(1, RoundInt(drawScale));
+  const int lineWidth = std::max(1, RoundHalfEvenToInt<double>(drawScale));
   for (const TProjectedPrimitive& p : drawn) {
     QColor color = FromRGB(p.Source->Color);
     switch (p.Source->Kind) {

@@ -13,14 +13,9 @@
 #include <cmath>
 #include <utility>
 
+#include "core/Rounding.h"
 
 namespace kov {
-
-namespace {
-
-int RoundInt(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-}  // namespace
 
 // ---- The viewer
 
@@ -153,7 +148,7 @@ void TPlot3DViewer::mouseReleaseEvent(QMouseEvent* event) {
 
 void TPlot3DViewer::StepFocalLength(bool longer) {
   const double focal = longer ? view_.FocalLength * 105.0 / 100 : view_.FocalLength * 100.0 / 105;
-  view_.FocalLength = std::clamp(RoundInt(focal), FocalLengthMin, FocalLengthMax);
+  view_.FocalLength = std::clamp(RoundHalfEvenToInt<double>(focal), FocalLengthMin, FocalLengthMax);
   camera_.FocalLength = view_.FocalLength;
   emit ViewChanged();
   update();
@@ -174,7 +169,7 @@ void TPlot3DViewer::wheelEvent(QWheelEvent* event) {
   int notches = event->angleDelta().y() / 120;
   if (notches == 0) return;
   double focal = view_.FocalLength * std::pow(1.1, notches);
-  view_.FocalLength = std::clamp(RoundInt(focal), FocalLengthMin, FocalLengthMax);
+  view_.FocalLength = std::clamp(RoundHalfEvenToInt<double>(focal), FocalLengthMin, FocalLengthMax);
   camera_.FocalLength = view_.FocalLength;
   emit ViewChanged();
   update();

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/Rounding.h"
 #include "core/ui/Drawing.h"
 
 namespace kov {
@@ -30,8 +31,6 @@ Qt::BrushStyle ObjectFillBrush(int fillStyle) {
 
 namespace {
 
-int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
-
 // Pen width of a line type: thin types half the scale, thick ones the
 // scale, at least 1 and 2 pixels on the screen.
 int ObjectPenWidth(int lineType, Extended s, int current) {
@@ -40,11 +39,11 @@ int ObjectPenWidth(int lineType, Extended s, int current) {
     case 1:
     case 3:
     case 4:
-    case 7: return s > 2 ? Rounded(s / 2) : 1;
+    case 7: return s > 2 ? RoundHalfEvenToInt(s / 2) : 1;
     case 2:
     case 5:
     case 6:
-    case 8: return s > 2 ? Rounded(s) : 2;
+    case 8: return s > 2 ? RoundHalfEvenToInt(s) : 2;
     default: return current;
   }
 }
@@ -71,7 +70,7 @@ void DrawPicture(const TPlotCanvas& canvas, const TDrawObjectRec& o) {
   if (o.Picture.empty()) return;
   QImage image;
   if (!image.loadFromData(o.Picture.data(), static_cast<int>(o.Picture.size()))) return;
-  const QSize size(Rounded(image.width() * canvas.DrawScale), Rounded(image.height() * canvas.DrawScale));
+  const QSize size(RoundHalfEvenToInt(image.width() * canvas.DrawScale), RoundHalfEvenToInt(image.height() * canvas.DrawScale));
   QImage shown = image;
   if (canvas.BlackAndWhite()) shown = image.convertToFormat(QImage::Format_Grayscale8);
   canvas.Painter->drawImage(QRect(QPoint(o.ObjRect.Left, o.ObjRect.Top), size), shown);

@@ -9,14 +9,13 @@
 #include <cmath>
 
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/Settings.h"
 #include "core/ui/Drawing.h"
 
 namespace kov {
 
 namespace {
-int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
-
 QPoint ToQ(TIntPoint p) { return {p.X, p.Y}; }
 
 TPenPattern PatternOfPen(Qt::PenStyle style) {
@@ -61,7 +60,7 @@ void DrawFormAt(QPainter& p, TSymbolForm form, const std::vector<TIntPoint>& pts
 }  // namespace
 
 int TPlotCanvas::TextScale() const {
-  return Printing || ExportingPicture || ExportingBitmap ? std::max(1, Rounded(DrawScale)) : 1;
+  return Printing || ExportingPicture || ExportingBitmap ? std::max(1, RoundHalfEvenToInt(DrawScale)) : 1;
 }
 
 void TPlotCanvas::FillPlotMinMax(int x, int y) const {

@@ -8,6 +8,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
@@ -17,8 +18,6 @@
 namespace kov {
 
 namespace {
-
-int Rounded(Extended x) { return static_cast<int>(std::nearbyint(x)); }
 
 TTextFont FontOf(const TPlotCanvas& canvas, const TMarkupFont& f) {
   TTextFont tf = SelectTextFont(f.Face, f.Size, canvas.DrawScale, 0, 0, f.Color, f.Style);
@@ -127,10 +126,6 @@ int TScreenTextMetrics::Height(const TMarkupFont& font, const std::string& text)
   return QFontMetrics(SelectTextFont(font.Face, font.Size, 1, 0, 0, font.Color, font.Style).Font).height();
 }
 
-int TextWidthP(QPainter& painter, const std::string& s) {
-  return s.empty() ? 0 : QFontMetrics(painter.font(), painter.device()).horizontalAdvance(FromEngineText(s));
-}
-
 int TextHeightP(QPainter& painter, const std::string& s) {
   return s.empty() ? 0 : QFontMetrics(painter.font(), painter.device()).height();
 }
@@ -206,7 +201,7 @@ void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveCha
       item.Orientation == 0 && item.LegendCurve >= 1 ? LegendCurveOf(curves, item.LegendCurve) : nullptr;
   if (curve) {
     const TSmallRect& r = item.TextRect;
-    d = Rounded(static_cast<Extended>(LegendSampleWidth) * s);
+    d = RoundHalfEvenToInt(static_cast<Extended>(LegendSampleWidth) * s);
     const int y = (r.Top + r.Bottom) / 2 - 1;
     p.save();
     SetPlotLineStyle(canvas, curve->LineType, curve->Color);
@@ -214,7 +209,7 @@ void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveCha
       p.fillRect(Corners(r.Left - d - 2, r.Top - 1, r.Right + 2, r.Bottom + 1), Qt::white);
       RenderTextMarkup(canvas, true, item, place);
     }
-    const QPoint from(r.Left - d, y), to(r.Left - Rounded(2.0L * s), y);
+    const QPoint from(r.Left - d, y), to(r.Left - RoundHalfEvenToInt(2.0L * s), y);
     if (curve->LineType == 1 || curve->LineType == 3) {
       p.drawLine(from, to);
     } else if (IsPatternedLineStyle(curve->LineType)) {
@@ -224,7 +219,7 @@ void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveCha
     TIntRect box{};
     const int kind = NormalPlotSymbolKind(curve->Symbol);
     if (kind >= 16 && kind <= 21)
-      box = {r.Left - d, r.Top + Rounded(2.0L * s), r.Left - Rounded(3.0L * s), r.Bottom - Rounded(4.0L * s)};
+      box = {r.Left - d, r.Top + RoundHalfEvenToInt(2.0L * s), r.Left - RoundHalfEvenToInt(3.0L * s), r.Bottom - RoundHalfEvenToInt(4.0L * s)};
     DrawPlotSymbol(canvas, r.Left - d / 2, y, curve->Symbol, curve->Color, curve->SymbolSize, -1, box, y);
     p.restore();
   }

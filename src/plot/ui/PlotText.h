@@ -43,8 +43,7 @@ struct TTextAlign {
   int V = 1;
 };
 
-// Width and height of S in the painter's font; 0 for an empty S.
-int TextWidthP(QPainter& painter, const std::string& s);
+// Height of S in the painter's font; 0 for an empty S.
 int TextHeightP(QPainter& painter, const std::string& s);
 // S anchored at (X, Y) in the painter's font and pen; Opaque: on white.
 void OutTextxyP(QPainter& painter, int x, int y, const std::string& s, bool opaque, TTextAlign align = {},

@@ -7,13 +7,12 @@
 #include <cmath>
 
 #include "core/Numbers.h"
+#include "core/Rounding.h"
 #include "core/ui/Drawing.h"
 
 namespace kov {
 
 namespace {
-
-int RoundInt(Extended v) { return static_cast<int>(std::nearbyint(static_cast<double>(v))); }
 
 QColor FromRGB(uint32_t rgb) { return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb)); }
 
@@ -87,7 +86,7 @@ void DrawGradientArrows(QPainter& painter, const TXYZDrawContext& c, const TBand
   for (const TGradientArrow& a : ComputeGradientArrows(grid, c.ToPixel, c.DrawScale)) {
     QPoint centre = ToQPoint(a.Centre);
     if (a.Circle()) {
-      int radius = std::max(1, RoundInt(grid.ArrowHeadSize * c.DrawScale));
+      int radius = std::max(1, RoundHalfEvenToInt<double>(grid.ArrowHeadSize * c.DrawScale));
       painter.drawEllipse(centre, radius, radius);
       continue;
     }

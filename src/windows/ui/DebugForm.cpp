@@ -392,17 +392,18 @@ void TDebugForm::SetVariableUnitsClick() {
   if (!p) return;
   TDisplayListSwap swap;
   swap.Restrict(p, e, true);
-  TProblemRec* const saved = Workspace.CurrentProblem;
-  if (swap.ModuleVariable) {
-    Run.ErrorCode = 0;
-    DisplayMessage(MessageText(msgEquationUsesUnitVariable), 1, false);
-  } else {
-    Workspace.CurrentProblem = p;
-    TVarInfoDlg dialog(true, this);
-    dialog.exec();
+  {
+    const TCurrentProblemScope keep;
+    if (swap.ModuleVariable) {
+      Run.ErrorCode = 0;
+      DisplayMessage(MessageText(msgEquationUsesUnitVariable), 1, false);
+    } else {
+      Workspace.CurrentProblem = p;
+      TVarInfoDlg dialog(true, this);
+      dialog.exec();
+    }
+    swap.Restore();
   }
-  swap.Restore();
-  Workspace.CurrentProblem = saved;
   Refresh();
 }
 

@@ -1387,26 +1387,27 @@ void TEquationForm::VariableInfo1Click() {
     return;
   }
   // The main program, or the Module or Subprogram whose text holds the caret.
-  TProblemRec* const saved = Workspace.CurrentProblem;
-  for (size_t i = 0; i < Workspace.ProblemList.size(); ++i) {
-    TProblemRec* p = Workspace.ProblemList[i];
-    if (!p) continue;
-    const bool main = p == Workspace.MainProblem;
-    if (!main && (caret < p->Model.TextStart || caret > p->Model.TextEnd)) continue;
-    Workspace.CurrentProblem = p;
-    const int savedError = Run.ErrorCode;
-    const int found = FindVarIndex(name);
-    Run.ErrorCode = savedError;
-    if (found <= 0) continue;
-    TFormatSolnDlg dlg(this);
-    dlg.SetCompactLayout(true);
-    const std::string caption = main ? sel : p->Model.Name + ": " + sel;
-    if (dlg.OpenVariable(static_cast<int>(i), found, std::string(), caption)) {
-      dlg.exec();
-      return;
+  {
+    const TCurrentProblemScope keep;
+    for (size_t i = 0; i < Workspace.ProblemList.size(); ++i) {
+      TProblemRec* p = Workspace.ProblemList[i];
+      if (!p) continue;
+      const bool main = p == Workspace.MainProblem;
+      if (!main && (caret < p->Model.TextStart || caret > p->Model.TextEnd)) continue;
+      Workspace.CurrentProblem = p;
+      const int savedError = Run.ErrorCode;
+      const int found = FindVarIndex(name);
+      Run.ErrorCode = savedError;
+      if (found <= 0) continue;
+      TFormatSolnDlg dlg(this);
+      dlg.SetCompactLayout(true);
+      const std::string caption = main ? sel : p->Model.Name + ": " + sel;
+      if (dlg.OpenVariable(static_cast<int>(i), found, std::string(), caption)) {
+        dlg.exec();
+        return;
+      }
     }
   }
-  Workspace.CurrentProblem = saved;
   // A Function or Procedure of the text whose body holds the caret.
   for (int r = 1; r <= Workspace.RoutineCount && r < static_cast<int>(Workspace.RoutineTable.size()); ++r) {
     const TRoutineRec* routine = Workspace.RoutineTable[r].get();

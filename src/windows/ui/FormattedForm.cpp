@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
@@ -393,7 +394,7 @@ void RegisterFormattedPrinter() {
 // ---- Copies -------------------------------------------------------------------------
 
 QImage TFormattedForm::EquationPicture(TEquationRec* e, int routine, int problem, QByteArray* svg) {
-  TProblemRec* saved = Workspace.CurrentProblem;
+  std::optional<TCurrentProblemScope> inProblem(std::in_place);
   if (problem > 0)
     for (TProblemRec* p : Workspace.ProblemList)
       if (p && p->Model.ProblemNumber == problem) Workspace.CurrentProblem = p;
@@ -415,7 +416,7 @@ QImage TFormattedForm::EquationPicture(TEquationRec* e, int routine, int problem
     };
   }
   TFormatList list = t.FormatEquation(*e, 0, routine);
-  Workspace.CurrentProblem = saved;
+  inProblem.reset();
   if (list.empty()) return {};
   ShiftV(list, -list.front().Box.Top);
   ShiftH(list, -list.front().Box.Left);

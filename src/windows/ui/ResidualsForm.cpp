@@ -341,11 +341,9 @@ void TResidualsForm::EditEquationVariableUnits() {
   if (swap.ModuleVariable) {
     DisplayMessage(MessageText(msgEquationUsesUnitVariable), 1, false);
   } else {
-    TProblemRec* const saved = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = p;
+    const TCurrentProblemScope inProblem(p);
     TVarInfoDlg dialog(true, this);
     if (dialog.exec() == QDialog::Accepted) ResetUnitChecks(UnitsShown());
-    Workspace.CurrentProblem = saved;
   }
   swap.Restore();
   update();

@@ -641,8 +641,11 @@ TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {
         w->close();
       }
     });
+    TProblemRec* const current = Workspace.CurrentProblem;
     eq->VariableInfo1Click();
     EXPECT_EQ(title, c.title) << c.word;
+    // The dialog of a Module's variable leaves the main program current.
+    EXPECT_EQ(Workspace.CurrentProblem, current) << c.word;
   }
 }
 
