@@ -6,8 +6,8 @@ set(KOV_UI_LAYER_PROBES
     "kov_ui_core|core/Globals.h|units/ui/ConstantsDialog.h"
     "kov_ui_units|units/UnitsList.h|tables/ui/TableWindow.h"
     "kov_ui_tables|tables/TableState.h|plot/ui/PlotForm.h"
-    "kov_ui_plot|plot/PlotFrames.h|windows/ui/SolutionForm.h"
-    "kov_ui_windows|windows/SolutionModel.h|diagram/ui/DiagramForm.h"
+    "kov_ui_plot|plot/PlotFrames.h|views/ui/SolutionForm.h"
+    "kov_ui_views|views/SolutionModel.h|diagram/ui/DiagramForm.h"
     "kov_ui_diagram|diagram/DiagramModel.h|analysis/ui/AnalysisCommands.h"
     "kov_ui_analysis|analysis/AnalysisRandom.h|macro/ui/MacroWindow.h"
     "kov_ui_macro|macro/MacroRunner.h|app/ui/MainFrame.h")

@@ -53,8 +53,8 @@
 #include "macro/MacroBatch.h"
 #include "macro/MacroRunner.h"
 #include "solver/OutsideCalls.h"
-#include "windows/LatexSettings.h"
-#include "windows/SolutionExport.h"
+#include "views/LatexSettings.h"
+#include "views/SolutionExport.h"
 
 namespace {
 

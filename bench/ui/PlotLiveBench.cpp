@@ -20,12 +20,12 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
-#include "windows/ui/EquationForm.h"
+#include "views/ui/EquationForm.h"
 
 namespace {
 
 constexpr int Runs = 1000;
-kov::TKOV_D* Frame = nullptr;
+kov::TMainFrame* Frame = nullptr;
 kov::THeadlessInterface Headless;
 
 int VarNo(const std::string& name) {

@@ -3,7 +3,7 @@
 // style code, units), applied to the variables of the current problem.
 // The compiler reads such a file when $INCLUDE names it; the Variable
 // Information dialog and the document reader read it too (the writer is in
-// windows/VarInfoFile.h).
+// views/VarInfoFile.h).
 #pragma once
 
 #include <string>

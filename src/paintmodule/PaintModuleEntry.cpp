@@ -4,7 +4,7 @@
 #include "app/PaintModule.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "plot/ui/PlotPictureFile.h"
-#include "windows/ui/LatexPdfBuild.h"
+#include "views/ui/LatexPdfBuild.h"
 
 namespace {
 

@@ -57,7 +57,7 @@
 #include "tables/TableState.h"
 #include "units/UnitTables.h"
 #include "units/UnitsHooks.h"
-#include "windows/SolutionState.h"
+#include "views/SolutionState.h"
 #include "TestTempFolder.h"
 
 using namespace kov;

@@ -15,7 +15,7 @@
 #include "e2e/E2eSupport.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
-#include "windows/ProgressFigures.h"
+#include "views/ProgressFigures.h"
 
 using namespace kov;
 

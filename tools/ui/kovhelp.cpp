@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  kov::TKOV_D* frame = kov::StartToolFrame(argv[0]);
+  kov::TMainFrame* frame = kov::StartToolFrame(argv[0]);
   const std::string folder = std::string(argv[1]) + "/";
   int failed = 0;
   std::vector<kov::THelpPage> pages = kov::GeneratedHelpPages(kov::HelpMenuItems(*frame->menuBar()));

@@ -133,7 +133,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/ModifyPlot.h"
-#include "plot/ui/PlotSetup.h"
+#include "plot/ui/PlotSetupDlg.h"
 #include "tables/ui/LookupPasteDlg.h"
 #include "tables/ui/TabInfoDlg.h"
 #include "plot/ui/PlotDialogParts.h"
@@ -145,7 +145,7 @@
 #include "core/WindowTable.h"
 #include "diagram/ui/DiagramAnimation.h"
 #include "diagram/ui/DiagramForm.h"
-#include "windows/ui/FormattedForm.h"
+#include "views/ui/FormattedForm.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
 #include "app/PrintJob.h"
@@ -177,7 +177,7 @@ void SelectListItem(QListWidget* list, const QString& text) {
 
 // The Function Information dialog on one category, as NAME says; empty when
 // NAME is not one of its items.
-std::function<void()> FunctionInfoItem(const std::string& name, kov::TKOV_D* frame, const QDir& out,
+std::function<void()> FunctionInfoItem(const std::string& name, kov::TMainFrame* frame, const QDir& out,
                                        const char* exe) {
   static const std::pair<const char*, int> categories[] = {
       {"FunctionInfoMath", 1},    {"FunctionInfoFluid", 2},       {"FunctionInfoLibrary", 3},
@@ -245,7 +245,7 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TKOV_D* fra
 
 // The distributable program's dialogs named by NAME (see the head of the
 // file); empty when NAME names none of them.
-std::function<void()> DistributableItem(const std::string& name, kov::TKOV_D* frame, const std::string& document) {
+std::function<void()> DistributableItem(const std::string& name, kov::TMainFrame* frame, const std::string& document) {
   if (name == "StandAloneFiles" || name == "StandAloneReorder" || name == "StandAloneMessage") {
     return [=] {
       kov::TStandAloneDlg d(document, frame);
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kovshot: cannot make the folder %s\n", argv[2]);
     return 2;
   }
-  kov::TKOV_D* frame = kov::StartToolFrame(argv[0]);
+  kov::TMainFrame* frame = kov::StartToolFrame(argv[0]);
   frame->resize(width, height);
   frame->OpenFileName(document.toStdString());
   frame->Solve1Click();

@@ -24,8 +24,8 @@
 #include "platform/TextCodec.h"
 #include "tables/ui/TableCommandChecks.h"
 #include "tables/ui/TableWindow.h"
-#include "windows/ui/DebugForm.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/ui/DebugForm.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kov {
 

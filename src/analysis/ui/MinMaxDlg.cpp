@@ -36,7 +36,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableDialogParts.h"
-#include "windows/ui/VarInfoDlg.h"
+#include "views/ui/VarInfoDlg.h"
 
 namespace kov {
 

@@ -24,7 +24,7 @@
 #include "plot/ui/PlotPictureFile.h"
 #include "tables/ui/TablePrint.h"
 #include "tables/TableModel.h"
-#include "windows/SolutionExport.h"
+#include "views/SolutionExport.h"
 
 namespace kov {
 

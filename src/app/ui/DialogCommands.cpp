@@ -24,8 +24,8 @@
 #include "diagram/ui/DiagramActions.h"
 #include "units/ui/ConstantsDialog.h"
 #include "units/ui/ConversionInfoDialog.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/ResidualsForm.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/ResidualsForm.h"
 
 namespace kov {
 
@@ -52,7 +52,7 @@ namespace {
 void OnAction(QWidget& frame, const char* name, std::function<void()> handler) {
   // The main frame's own wiring also makes the item available and lets its
   // enable rules turn it on again after they turned it off.
-  if (auto* main = qobject_cast<TKOV_D*>(&frame)) {
+  if (auto* main = qobject_cast<TMainFrame*>(&frame)) {
     main->On(name, std::move(handler));
     return;
   }
@@ -180,7 +180,7 @@ void ConnectUnitAndSearchCommands(QWidget& frame) {
   OnAction(frame, "UnitConversionInfo1", [owner] { ShowConversionInfoDialog(owner); });
   OnAction(frame, "Find1", [owner] {
     // A diagram window finds the items that use a variable.
-    if (auto* f = dynamic_cast<TKOV_D*>(owner); f && f->ActiveChild() && f->ActiveChild()->Tag == wsDiagram + 1) {
+    if (auto* f = dynamic_cast<TMainFrame*>(owner); f && f->ActiveChild() && f->ActiveChild()->Tag == wsDiagram + 1) {
       DiagramFind();
       return;
     }

@@ -42,7 +42,7 @@
 #include "macro/MacroLoadProgram.h"
 #include "platform/TextCodec.h"
 #include "core/WindowTable.h"
-#include "windows/ui/EquationForm.h"
+#include "views/ui/EquationForm.h"
 
 namespace kov {
 
@@ -105,7 +105,7 @@ bool CheckDistributableStart(const std::vector<std::string>& args, TStartOptions
   return true;
 }
 
-void RunDistributableStart(TKOV_D& frame, const std::vector<std::string>& args,
+void RunDistributableStart(TMainFrame& frame, const std::vector<std::string>& args,
                            const TStartOptions& options) {
   TDistributableState& d = Distributable();
   if (d.Info.ForceUS) ApplyLocaleDecimalSeparator('.');
@@ -114,12 +114,12 @@ void RunDistributableStart(TKOV_D& frame, const std::vector<std::string>& args,
   frame.Menu("Options1")->menuAction()->setEnabled(false);
   AddDistributableProgramsMenu(frame);
   // A macro's LOAD #n opens packaged program n.
-  QPointer<TKOV_D> f(&frame);
+  QPointer<TMainFrame> f(&frame);
   SetPackagedProgramOpener([f](int programNo) { return f && OpenPackagedProgram(*f, programNo); });
   OpenPackagedProgram(frame, d.ProgramNo);
 }
 
-bool OpenPackagedProgram(TKOV_D& frame, int programNo) {
+bool OpenPackagedProgram(TMainFrame& frame, int programNo) {
   TDistributableState& d = Distributable();
   if (programNo < 1 || programNo > DistributableSlotCount) return false;
   d.ProgramNo = programNo;
@@ -136,7 +136,7 @@ bool OpenPackagedProgram(TKOV_D& frame, int programNo) {
   return read;
 }
 
-void ApplyPackagedProgramOptions(TKOV_D& frame) {
+void ApplyPackagedProgramOptions(TMainFrame& frame) {
   // Every item the program's flags govern, menus included, whether or not a
   // child window is active (the idle pass then keeps them so).
   TItemStates states;
@@ -159,7 +159,7 @@ void HideRefusedWindows(bool afterCalculation) {
   }
 }
 
-void AddDistributableProgramsMenu(TKOV_D& frame) {
+void AddDistributableProgramsMenu(TMainFrame& frame) {
   const TDistributableInfo& info = Distributable().Info;
   if (QMenu* old = frame.menuBar()->findChild<QMenu*>(QStringLiteral("DistributableFiles1"))) {
     frame.menuBar()->removeAction(old->menuAction());
@@ -174,7 +174,7 @@ void AddDistributableProgramsMenu(TKOV_D& frame) {
   const std::string caption = info.MenuName.empty() ? DefaultDistributableMenuName : info.MenuName;
   auto* menu = new QMenu(FromEngineText(caption), frame.menuBar());
   menu->setObjectName(QStringLiteral("DistributableFiles1"));
-  QPointer<TKOV_D> f(&frame);
+  QPointer<TMainFrame> f(&frame);
   for (int i = 1; i <= count; ++i) {
     const TDistributableSlot& slot = info.Slot(i);
     if (slot.FileName.empty()) continue;
@@ -194,7 +194,7 @@ void AddDistributableProgramsMenu(TKOV_D& frame) {
   frame.menuBar()->addMenu(menu);
 }
 
-int RunDistributableAutoRun(TKOV_D& frame, int autoRunMode) {
+int RunDistributableAutoRun(TMainFrame& frame, int autoRunMode) {
   Run.ErrorCode = 0;
   if (autoRunMode == 1) frame.Solve1Click();
   else frame.SolveTable1Click();
@@ -275,7 +275,7 @@ void ShowDistributableStartup(QWidget* parent) {
   form.exec();
 }
 
-void AddDistributableHelpMenu(TKOV_D& frame) {
+void AddDistributableHelpMenu(TMainFrame& frame) {
   QMenu* help = frame.Menu("Help1");
   if (!help) return;
   for (QAction* a : help->actions())
@@ -323,7 +323,7 @@ void ShowDistributableHelp() {
   DisplayMessage(MessageText(374), 4, true);
 }
 
-void ConnectDistributableCommands(TKOV_D& frame) {
+void ConnectDistributableCommands(TMainFrame& frame) {
   frame.On("StandAlone1", [&frame] {
     TStandAloneDlg dlg(Commands.Document.DocumentFileName, &frame);
     dlg.exec();

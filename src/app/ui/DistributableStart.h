@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace kov {
 
-class TKOV_D;
+class TMainFrame;
 
 // Before the frame is created: looks at the program's own file. A damaged
 // bundle is refused: its message goes to standard error and, unless the run
@@ -31,16 +31,16 @@ bool CheckDistributableStart(const std::vector<std::string>& args, TStartOptions
 // setting, the start-up message, the program number of the arguments, the
 // packaged document read and checked, the menus set by its flags and the
 // Help menu's items.
-void RunDistributableStart(TKOV_D& frame, const std::vector<std::string>& args,
+void RunDistributableStart(TMainFrame& frame, const std::vector<std::string>& args,
                            const TStartOptions& options);
 // Makes packaged program ProgramNo (1..100) the one in use: reads its
 // document from the program file (the nearest lower slot that holds one),
 // checks it, and applies its options. False when nothing could be read.
-bool OpenPackagedProgram(TKOV_D& frame, int programNo);
+bool OpenPackagedProgram(TMainFrame& frame, int programNo);
 // The options of the program in use: menus, items and buttons switched off,
 // refused windows hidden, the equations read-only when it says so, and the
 // Help menu's items of the program.
-void ApplyPackagedProgramOptions(TKOV_D& frame);
+void ApplyPackagedProgramOptions(TMainFrame& frame);
 // In a distributable program: hides the windows its packaged program does
 // not allow (after a calculation also the parametric table when the program
 // has no Tables menu).
@@ -48,14 +48,14 @@ void HideRefusedWindows(bool afterCalculation);
 // The main menu's item that lists the packaged programs (only when more than
 // one slot names a file): the record's menu name, one item per slot with a
 // file name ("-" a separator), each opening its program.
-void AddDistributableProgramsMenu(TKOV_D& frame);
+void AddDistributableProgramsMenu(TMainFrame& frame);
 // True when the program in use has a help file of its own (Help Index then
 // shows it instead of the manual).
 bool DistributableHasHelp();
 
 // "/SOLVE" (AutoRunMode 1) or "/SOLVETABLE" (2): the command, then Exit.
 // Returns the exit code: 1 when the calculation failed.
-int RunDistributableAutoRun(TKOV_D& frame, int autoRunMode);
+int RunDistributableAutoRun(TMainFrame& frame, int autoRunMode);
 
 // The picture form of the start-up figure.
 class TSAStartup : public QDialog {
@@ -77,11 +77,11 @@ void ShowDistributableStartup(QWidget* parent);
 QImage DistributableStartupPicture();
 // Appends "Help for " + the menu text (when the slot has a help file) and
 // "View startup message" (when there is one) to the Help menu.
-void AddDistributableHelpMenu(TKOV_D& frame);
+void AddDistributableHelpMenu(TMainFrame& frame);
 // The current slot's help file, or message 374 with the resolved name.
 void ShowDistributableHelp();
 
 // File > Make Distributable Program.
-void ConnectDistributableCommands(TKOV_D& frame);
+void ConnectDistributableCommands(TMainFrame& frame);
 
 }  // namespace kov

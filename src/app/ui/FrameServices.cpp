@@ -11,8 +11,8 @@
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
 #include "diagram/DiagramInputs.h"
-#include "windows/ui/DebugForm.h"
-#include "windows/ui/ResidualsForm.h"
+#include "views/ui/DebugForm.h"
+#include "views/ui/ResidualsForm.h"
 
 namespace kov {
 

@@ -60,7 +60,7 @@
 #include "app/ui/WindowCommands.h"
 #include "macro/ui/MacroWindow.h"
 #include "macro/ui/MacroWindowCommands.h"
-#include "windows/ui/MakeLatexDlg.h"
+#include "views/ui/MakeLatexDlg.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -83,10 +83,10 @@
 #include "platform/TextCodec.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableState.h"
-#include "windows/ui/AutoSaveDlg.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/InsertArrayDlg.h"
-#include "windows/ui/ReportForm.h"
+#include "views/ui/AutoSaveDlg.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/InsertArrayDlg.h"
+#include "views/ui/ReportForm.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "tables/ui/TableWindowDialogs.h"
@@ -102,23 +102,23 @@
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "plot/ui/ModifyPlot.h"
-#include "plot/ui/PlotSetup.h"
+#include "plot/ui/PlotSetupDlg.h"
 #include "plot/ui/PropPlotDialog.h"
 #include "plot/ui/AxisDialog.h"
-#include "windows/ui/ResidualsForm.h"
-#include "windows/ui/FormattedForm.h"
-#include "windows/ui/VarInfoDlg.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/ui/ResidualsForm.h"
+#include "views/ui/FormattedForm.h"
+#include "views/ui/VarInfoDlg.h"
+#include "views/ui/SolutionForm.h"
 #include "diagram/ui/DiagramForm.h"
 #include "app/OutsideControl.h"  // SetSolutionSaver
-#include "windows/SolutionExport.h"
+#include "views/SolutionExport.h"
 #include "core/Services.h"
 #include "core/MessageNumbers.h"
-#include "windows/DebugDiagnosis.h"
+#include "views/DebugDiagnosis.h"
 
 namespace kov {
 
-TKOV_D* KOV_D = nullptr;
+TMainFrame* TheMainFrame = nullptr;
 
 bool& FrameEngineStarted() {
   static bool started = false;
@@ -182,11 +182,11 @@ class TNormalPlaceWatcher : public QObject {
 // ---------------------------------------------------------------------------
 // Creation
 
-TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
+TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
   // The frame is the first thing the program makes: the layers are connected
   // before any window uses the engine.
   InstallEngineHooks();
-  setObjectName(QStringLiteral("KOV_D"));
+  setObjectName(QStringLiteral("TheMainFrame"));
   // The caption is the frame's own ("KOV:  " and the document): the toolkit
   // appends an application display name to every caption that does not end
   // with it, so there is none.
@@ -203,16 +203,16 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
     if (sub && Run.DistributableMode) HideRefusedWindows(false);
   });
   SetFrameClientArea(clientArea_);
-  if (!KOV_D) {
-    KOV_D = this;
+  if (!TheMainFrame) {
+    TheMainFrame = this;
     SetRunningFrame(this);
   }
   FormCreate();
-  if (KOV_D == this) {
+  if (TheMainFrame == this) {
     // The windows a document read names are re-opened by the program's frame.
-    DocumentHooks().ApplyReopenPlan = [] { if (KOV_D) KOV_D->ApplyReopenPlan(); };
-    ReopenHooks().WindowTooLarge = [](int32_t tag) { return KOV_D && KOV_D->WindowTooLarge(tag); };
-    ReopenHooks().PlaceWindows = [] { if (KOV_D) KOV_D->PlaceDocumentWindows(); };
+    DocumentHooks().ApplyReopenPlan = [] { if (TheMainFrame) TheMainFrame->ApplyReopenPlan(); };
+    ReopenHooks().WindowTooLarge = [](int32_t tag) { return TheMainFrame && TheMainFrame->WindowTooLarge(tag); };
+    ReopenHooks().PlaceWindows = [] { if (TheMainFrame) TheMainFrame->PlaceDocumentWindows(); };
     // RUN from another program saves the solution as the Solution window does.
     SetSolutionSaver(&SaveSolution);
     // The table windows open their column and tab dialogs.
@@ -224,18 +224,18 @@ TKOV_D::TKOV_D(QWidget* parent) : QMainWindow(parent) {
   }
 }
 
-TKOV_D::~TKOV_D() {
+TMainFrame::~TMainFrame() {
   if (FrameClientArea() == clientArea_) SetFrameClientArea(nullptr);
-  if (KOV_D == this) {
+  if (TheMainFrame == this) {
     DocumentHooks().ApplyReopenPlan = nullptr;
     ReopenHooks().WindowTooLarge = nullptr;
     ReopenHooks().PlaceWindows = nullptr;
-    KOV_D = nullptr;
+    TheMainFrame = nullptr;
     SetRunningFrame(nullptr);
   }
 }
 
-void TKOV_D::FormCreate() {
+void TMainFrame::FormCreate() {
   // The engine's tables are built by the first frame of the process.
   if (!FrameEngineStarted()) {
     LoadMessageCatalogue();
@@ -294,16 +294,16 @@ void TKOV_D::FormCreate() {
   // The idle pass: Qt has no idle hook of its own, a short timer stands in.
   idleTimer_ = new QTimer(this);
   idleTimer_->setInterval(250);
-  connect(idleTimer_, &QTimer::timeout, this, &TKOV_D::Idle);
+  connect(idleTimer_, &QTimer::timeout, this, &TMainFrame::Idle);
   idleTimer_->start();
   AutoSaveTimer = new QTimer(this);
   AutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
-  connect(AutoSaveTimer, &QTimer::timeout, this, &TKOV_D::AutoSaveTimerTimer);
+  connect(AutoSaveTimer, &QTimer::timeout, this, &TMainFrame::AutoSaveTimerTimer);
   RestartAutoSaveTimer();
   ConnectCommands();
 }
 
-void TKOV_D::ConnectCommands() {
+void TMainFrame::ConnectCommands() {
   // The subsystems built around the frame connect their commands here, one
   // line each, through On(name, handler) or Item(name).
   ConnectOptionAndHelpCommands(*this);
@@ -318,17 +318,17 @@ void TKOV_D::ConnectCommands() {
   ConnectDistributableCommands(*this);
 }
 
-QAction* TKOV_D::Item(const char* name) const {
+QAction* TMainFrame::Item(const char* name) const {
   auto it = items_.find(name);
   return it == items_.end() ? nullptr : it->second;
 }
 
-QMenu* TKOV_D::Menu(const char* name) const {
+QMenu* TMainFrame::Menu(const char* name) const {
   auto it = menus_.find(name);
   return it == menus_.end() ? nullptr : it->second;
 }
 
-QAction* TKOV_D::AddItem(QMenu* menu, const char* name, const QString& caption,
+QAction* TMainFrame::AddItem(QMenu* menu, const char* name, const QString& caption,
                          const QKeySequence& shortcut) {
   auto* a = new QAction(caption, this);
   a->setObjectName(QString::fromLatin1(name));
@@ -338,7 +338,7 @@ QAction* TKOV_D::AddItem(QMenu* menu, const char* name, const QString& caption,
   return a;
 }
 
-void TKOV_D::On(const char* name, std::function<void()> handler) {
+void TMainFrame::On(const char* name, std::function<void()> handler) {
   QAction* a = Item(name);
   if (!a) return;
   // Two handlers on one item would both run on every click.
@@ -347,7 +347,7 @@ void TKOV_D::On(const char* name, std::function<void()> handler) {
   connect(a, &QAction::triggered, this, [handler] { handler(); });
 }
 
-void TKOV_D::BuildMenus() {
+void TMainFrame::BuildMenus() {
   auto top = [this](const char* name, const QString& caption, TMenuKind kind) {
     QMenu* m = menuBar()->addMenu(caption);
     m->setObjectName(QString::fromLatin1(name));
@@ -515,13 +515,13 @@ void TKOV_D::BuildMenus() {
   AddItem(h, "AboutKOV1", "&About KOV...");
 }
 
-void TKOV_D::SetMenuHelpContexts() {
+void TMainFrame::SetMenuHelpContexts() {
   for (const auto& [name, context] : MenuHelpContexts())
     if (QAction* a = Item(name)) a->setProperty("HelpContext", context);
   setProperty("HelpContext", 81);
 }
 
-QAction* TKOV_D::AddButton(const char* name, const QString& hint, const QString& glyph) {
+QAction* TMainFrame::AddButton(const char* name, const QString& hint, const QString& glyph) {
   auto* a = new QAction(glyph, this);
   a->setObjectName(QString::fromLatin1(name));
   a->setToolTip(hint);
@@ -531,7 +531,7 @@ QAction* TKOV_D::AddButton(const char* name, const QString& hint, const QString&
   return a;
 }
 
-void TKOV_D::BuildToolBar() {
+void TMainFrame::BuildToolBar() {
   speedbar_ = addToolBar(QStringLiteral("Tool bar"));
   speedbar_->setObjectName(QStringLiteral("Speedbar"));
   speedbar_->setMovable(false);
@@ -575,14 +575,14 @@ void TKOV_D::BuildToolBar() {
   AddButton("HelpButton1", "Help Index", "Help");
 }
 
-std::vector<std::string> TKOV_D::UnconnectedItems() const {
+std::vector<std::string> TMainFrame::UnconnectedItems() const {
   std::vector<std::string> names;
   for (const auto& [name, action] : items_)
     if (!handled_.count(name) && !action->menu()) names.push_back(name);
   return names;
 }
 
-bool TKOV_D::Refused() {
+bool TMainFrame::Refused() {
   if (Run.Calculating || Run.AnimationRunning) {
     Run.ErrorCode = msgCancelledByUser;
     return true;
@@ -590,7 +590,7 @@ bool TKOV_D::Refused() {
   return false;
 }
 
-void TKOV_D::ConnectOwnCommands() {
+void TMainFrame::ConnectOwnCommands() {
   On("Solve1", [this] { Solve1Click(); });
   On("SolveButton1", [this] { if (!Refused()) Solve1Click(); });
   On("CheckFormat1", [this] { CheckFormat1Click(); });
@@ -760,7 +760,7 @@ void TKOV_D::ConnectOwnCommands() {
 // ---------------------------------------------------------------------------
 // Windows
 
-TGForm* TKOV_D::ActiveChild() const {
+TGForm* TMainFrame::ActiveChild() const {
   QMdiSubWindow* sub = clientArea_->activeSubWindow();
   if (!sub) return nullptr;
   for (int slot = 0; slot < WindowTableSize; ++slot)
@@ -770,7 +770,7 @@ TGForm* TKOV_D::ActiveChild() const {
   return sub->findChild<TGForm*>();
 }
 
-void TKOV_D::ShowWindowSlot(int slot) {
+void TMainFrame::ShowWindowSlot(int slot) {
   if (!ProgramAllowsWindow(slot + 1)) return;
   // A table window is made over its model when first shown.
   if (const int32_t kind = GetTableKindOfTag(slot + 1); kind > 0 && !WindowInSlot(slot)) {
@@ -784,9 +784,9 @@ void TKOV_D::ShowWindowSlot(int slot) {
   f->raise();
 }
 
-void TKOV_D::ShowEquations() { ShowWindowSlot(wsEquations); }
+void TMainFrame::ShowEquations() { ShowWindowSlot(wsEquations); }
 
-void TKOV_D::ApplyReopenPlan() {
+void TMainFrame::ApplyReopenPlan() {
   const TWindowReopenPlan& p = Workspace.Document.ReopenPlan;
   auto close = [](int slot) {
     if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
@@ -819,7 +819,7 @@ TChildGeometry GeometryOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.h
 
 }  // namespace
 
-void TKOV_D::PlaceDocumentWindows() {
+void TMainFrame::PlaceDocumentWindows() {
   TWindowLayout& L = Workspace.WindowLayout;
   L.ToolBarShown = speedbar_ && !speedbar_->isHidden();
   const int32_t width = ClientWidth(), height = ClientHeight();
@@ -851,7 +851,7 @@ void TKOV_D::PlaceDocumentWindows() {
   L.ResetEquationsView = false;
 }
 
-void TKOV_D::NoteWindowLayout() {
+void TMainFrame::NoteWindowLayout() {
   TWindowLayout& L = Workspace.WindowLayout;
   L.ToolBarShown = speedbar_ && !speedbar_->isHidden();
   if (QScreen* s = screen()) L.ScreenWidth = s->geometry().width();
@@ -896,7 +896,7 @@ void TKOV_D::NoteWindowLayout() {
   L.ActiveMaximised = shown && active->SubWindow() && active->SubWindow()->isMaximized();
 }
 
-bool TKOV_D::WindowTooLarge(int32_t tag) const {
+bool TMainFrame::WindowTooLarge(int32_t tag) const {
   auto* f = dynamic_cast<TGForm*>(WindowInSlot(tag - 1));
   QScreen* s = screen();
   if (!f || !s) return false;
@@ -905,12 +905,12 @@ bool TKOV_D::WindowTooLarge(int32_t tag) const {
   return host->frameGeometry().height() > screenRect.height() || f->width() > screenRect.width();
 }
 
-void TKOV_D::ShowSolution() {
+void TMainFrame::ShowSolution() {
   if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->DisplaySolution();
   ShowWindowSlot(wsSolution);
 }
 
-void TKOV_D::CloseSolution() {
+void TMainFrame::CloseSolution() {
   if (TWindowHandle* w = WindowInSlot(wsSolution)) w->Hide();
   if (TWindowHandle* w = WindowInSlot(wsResiduals)) w->Hide();
 }
@@ -926,13 +926,13 @@ bool minMaxSolve = false;
 // Min/Max solves as Solve does; the solve step asks for the problem in the
 // Min/Max dialog and runs the optimiser instead of one solution. The flag
 // stays set afterwards, so that the Solution window names the method.
-void TKOV_D::MinMaxSolve() {
+void TMainFrame::MinMaxSolve() {
   minMaxSolve = true;
   Solve1Click();
   minMaxSolve = false;
 }
 
-void TKOV_D::Solve1Click() {
+void TMainFrame::Solve1Click() {
   const bool minMax = minMaxSolve;
   minMaxSolve = false;
   Run.CurrentTableName.clear();
@@ -1005,7 +1005,7 @@ void TKOV_D::Solve1Click() {
   }
 }
 
-void TKOV_D::CheckFormat1Click() {
+void TMainFrame::CheckFormat1Click() {
   if (Refused()) return;
   Run.AnimationRunning = false;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
@@ -1021,11 +1021,11 @@ void TKOV_D::CheckFormat1Click() {
   TDiagramForm::InvalidateAllWindows();
 }
 
-void TKOV_D::ShowOutcome() {
+void TMainFrame::ShowOutcome() {
   status_->setText(FromEngineText(OutcomeStatusText(LastOutcome)));
 }
 
-void TKOV_D::SolveTable1Click() {
+void TMainFrame::SolveTable1Click() {
   if (!TDiagramForm::CommitAllInputs()) return;
   // The status line speaks of these runs, not of an earlier Solve; a table
   // the user stopped shows no message, so the line says it was cancelled.
@@ -1039,7 +1039,7 @@ void TKOV_D::SolveTable1Click() {
   TDiagramForm::InvalidateAllWindows();
 }
 
-void TKOV_D::UpdateGuesses1Click() {
+void TMainFrame::UpdateGuesses1Click() {
   if (Refused()) return;
   if (!(Run.MacroPlaying || Run.BatchMode) && DisplayMessage(MessageText(241), 5, false) != mrYes)
     return;
@@ -1047,7 +1047,7 @@ void TKOV_D::UpdateGuesses1Click() {
   if (Run.ErrorCode <= 0) RecordMacroLine("UpdateGuesses");
 }
 
-void TKOV_D::ResetGuesses1Click() {
+void TMainFrame::ResetGuesses1Click() {
   if (Refused()) return;
   if (!(Run.MacroPlaying || Run.BatchMode)) {
     Run.MessageParams[1] = "guess values";
@@ -1057,7 +1057,7 @@ void TKOV_D::ResetGuesses1Click() {
   if (Run.ErrorCode <= 0) RecordMacroLine("ResetGuesses");
 }
 
-void TKOV_D::ResetLimits1Click() {
+void TMainFrame::ResetLimits1Click() {
   if (Refused()) return;
   if (!Run.BatchMode) {
     Run.MessageParams[1] = "limits";
@@ -1069,12 +1069,12 @@ void TKOV_D::ResetLimits1Click() {
 // ---------------------------------------------------------------------------
 // Documents
 
-QString TKOV_D::ChooseOne(const TFileRequest& request) {
+QString TMainFrame::ChooseOne(const TFileRequest& request) {
   const QStringList files = ChooseFiles ? ChooseFiles(request) : QStringList();
   return files.isEmpty() ? QString() : files.first();
 }
 
-bool TKOV_D::CanClear() {
+bool TMainFrame::CanClear() {
   if (Workspace.LoadingLibrary || Workspace.DocumentSaved) return true;
   const std::string question = SaveChangesQuestion(Commands.Document.DocumentFileName);
   // A question of its own: the caption "File Changed" and the question mark.
@@ -1093,7 +1093,7 @@ bool TKOV_D::CanClear() {
   }
 }
 
-bool TKOV_D::ReadaFile(const std::string& name) {
+bool TMainFrame::ReadaFile(const std::string& name) {
   Run.ErrorCode = 0;
   if (PathTooLong(name)) {
     // Said as it is: the system would only answer that there is no such file.
@@ -1135,7 +1135,7 @@ bool TKOV_D::ReadaFile(const std::string& name) {
   return ok;
 }
 
-bool TKOV_D::KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
+bool TMainFrame::KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
                                 const std::string& openName, bool openSaved) {
   Run.MessageParams[1] = name.substr(0, 120);
   // Yes gives up the work that was open: Enter keeps it.
@@ -1178,7 +1178,7 @@ void CheckCompileKeepingSolution() {
   Run.Calculating = false;
 }
 
-bool TKOV_D::OpenFileName(const std::string& name) {
+bool TMainFrame::OpenFileName(const std::string& name) {
   const bool ok = ReadaFile(name);
   if (ok && !(QApplication::keyboardModifiers() & Qt::ControlModifier)) {
     // The solution the document kept (its window was re-opened with it)
@@ -1193,7 +1193,7 @@ bool TKOV_D::OpenFileName(const std::string& name) {
   return ok;
 }
 
-void TKOV_D::New1Click() {
+void TMainFrame::New1Click() {
   if (Refused()) return;
   if (!(CanClear() || Run.BatchMode)) return;
   StartEmptyDocument();
@@ -1218,7 +1218,7 @@ void TKOV_D::New1Click() {
   setCaption();
 }
 
-void TKOV_D::Open1Click() {
+void TMainFrame::Open1Click() {
   if (Refused()) return;
   if (!CanClear()) return;
   Workspace.SolutionAvailable = false;
@@ -1237,7 +1237,7 @@ void TKOV_D::Open1Click() {
   if (OpenFileName(name)) RecordMacroLine(OpenMacroLine(name));
 }
 
-void TKOV_D::OpenFileItem(int index) {
+void TMainFrame::OpenFileItem(int index) {
   // In a distributable program the items name its packaged programs.
   if (Run.DistributableMode) {
     OpenPackagedProgram(*this, index + 1);
@@ -1259,7 +1259,7 @@ void TKOV_D::OpenFileItem(int index) {
   if (OpenFileName(name)) RecordMacroLine(OpenMacroLine(name));
 }
 
-void TKOV_D::Merge1Click() {
+void TMainFrame::Merge1Click() {
   if (Refused()) return;
   Workspace.SolutionAvailable = false;
   TFileRequest r;
@@ -1274,7 +1274,7 @@ void TKOV_D::Merge1Click() {
   Workspace.DocumentSaved = false;
 }
 
-bool TKOV_D::SaveTo(const std::string& name, bool older, bool purge) {
+bool TMainFrame::SaveTo(const std::string& name, bool older, bool purge) {
   // The equations are checked first; an error is reported and the user
   // decides whether the document is saved all the same.
   Run.CheckOnly = true;
@@ -1299,7 +1299,7 @@ bool TKOV_D::SaveTo(const std::string& name, bool older, bool purge) {
   return ok;
 }
 
-void TKOV_D::Save1Click() {
+void TMainFrame::Save1Click() {
   if (Refused()) return;
   if (Commands.Document.DocumentFileName.empty()) {
     SaveAs1Click();
@@ -1310,7 +1310,7 @@ void TKOV_D::Save1Click() {
   Commands.Document.ApplicationTitle = Commands.Document.DocumentTitle;
 }
 
-void TKOV_D::SaveAs1Click() {
+void TMainFrame::SaveAs1Click() {
   if (Refused()) return;
   TSaveAsOptions options = SaveAsOptionsFor(CountUnusedVariables(), Workspace.Compiled, Run.ErrorCode);
   TFileRequest r;
@@ -1341,11 +1341,11 @@ void TKOV_D::SaveAs1Click() {
   if (saved && options.PurgeUnused) ReadDocument(false, name);
 }
 
-void TKOV_D::ApplyToolBarPreference() {
+void TMainFrame::ApplyToolBarPreference() {
   speedbar_->setVisible(Settings.Preferences.HideToolBar == 0 && !Run.DistributableMode);
 }
 
-void TKOV_D::FixFileNameList() {
+void TMainFrame::FixFileNameList() {
   QMenu* f = Menu("File1");
   if (!f) return;
   QList<QAction*> actions = f->actions();
@@ -1370,7 +1370,7 @@ void TKOV_D::FixFileNameList() {
   }
 }
 
-void TKOV_D::LoadLibrary1Click() {
+void TMainFrame::LoadLibrary1Click() {
   if (Refused()) return;
   TFileRequest r;
   r.Title = "Load Library";
@@ -1398,7 +1398,7 @@ void TKOV_D::LoadLibrary1Click() {
   FixLibraryHelpMenu();
 }
 
-void TKOV_D::InsertModifyArray1Click() {
+void TMainFrame::InsertModifyArray1Click() {
   if (Run.Calculating || Refused()) return;
   // A check compile names the arrays and their constant elements.
   const bool available = Workspace.SolutionAvailable;
@@ -1430,7 +1430,7 @@ void TKOV_D::InsertModifyArray1Click() {
   Workspace.Compiled = false;
 }
 
-void TKOV_D::VariableInformation1Click() {
+void TMainFrame::VariableInformation1Click() {
   if (Run.Calculating || Run.AnimationRunning) {
     Run.ErrorCode = msgCancelledByUser;
     return;
@@ -1456,12 +1456,12 @@ void TKOV_D::VariableInformation1Click() {
   if (auto* equations = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) equations->RestartUndo();
 }
 
-void TKOV_D::ShowTextbookMenu(bool attach) {
+void TMainFrame::ShowTextbookMenu(bool attach) {
   if (attach) AddTextBookMenu(*this);
   else RemoveTextBookMenu(*this);
 }
 
-void TKOV_D::FixLibraryHelpMenu() {
+void TMainFrame::FixLibraryHelpMenu() {
   QMenu* menu = Menu("HelpforExternalLibraries1");
   if (!menu) return;
   menu->clear();
@@ -1482,7 +1482,7 @@ QString& LastLookupFilter() {
 static TStateRegistration lastLookupFilterEntry{
     StateValue("LastLookupFilter", "app/ui/MainFrame.h", TStateKind::Singleton, slAppUi, LastLookupFilter())};
 
-void TKOV_D::OpenLookupTable1Click() {
+void TMainFrame::OpenLookupTable1Click() {
   if (Refused()) return;
   // The file type last chosen is offered again.
   QString& lookupFilter = LastLookupFilter();
@@ -1525,7 +1525,7 @@ void TKOV_D::OpenLookupTable1Click() {
   }
 }
 
-void TKOV_D::Exit1Click() {
+void TMainFrame::Exit1Click() {
   if (Run.AnimationRunning || Run.Calculating) {
     Run.ErrorCode = msgCancelledByUser;
     return;
@@ -1539,7 +1539,7 @@ void TKOV_D::Exit1Click() {
   if (!closing_) close();
 }
 
-void TKOV_D::closeEvent(QCloseEvent* event) {
+void TMainFrame::closeEvent(QCloseEvent* event) {
   if (!Commands.Document.ExitConfirmed) {
     closing_ = true;
     Exit1Click();
@@ -1555,7 +1555,7 @@ void TKOV_D::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TKOV_D::RestartAutoSaveTimer() {
+void TMainFrame::RestartAutoSaveTimer() {
   const int minutes = Settings.Preferences.AutoSaveMinutes;
   if (minutes >= 1 && !Run.DistributableMode) {
     AutoSaveTimer->start(minutes * 60000);
@@ -1564,7 +1564,7 @@ void TKOV_D::RestartAutoSaveTimer() {
   }
 }
 
-void TKOV_D::AutoSaveTimerTimer() {
+void TMainFrame::AutoSaveTimerTimer() {
   TAutoSaveConditions c;
   c.EditorModified = !Workspace.DocumentSaved;
   c.DialogActive = QApplication::activeModalWidget() != nullptr;
@@ -1600,7 +1600,7 @@ void TKOV_D::AutoSaveTimerTimer() {
   }
 }
 
-void TKOV_D::WritePlacement() {
+void TMainFrame::WritePlacement() {
   // The frame starts maximised when no placement was left; nothing is
   // written in batch or hidden runs or where the program may not write.
   if (ExeDir.empty() || Run.BatchMode || ::access(ExeDir.c_str(), W_OK) != 0) return;
@@ -1612,7 +1612,7 @@ void TKOV_D::WritePlacement() {
   WriteWindowPlacement(path, isMinimized() ? 1 : 0, g.left(), g.top(), g.width(), g.height());
 }
 
-void TKOV_D::AboutKOV1Click() {
+void TMainFrame::AboutKOV1Click() {
   TAboutBox box(this);
   box.show();
   box.WaitEvent();
@@ -1621,7 +1621,7 @@ void TKOV_D::AboutKOV1Click() {
 // ---------------------------------------------------------------------------
 // Caption, idle pass and menu states
 
-void TKOV_D::setCaption() {
+void TMainFrame::setCaption() {
   const bool complex = Workspace.MainProblem && Workspace.MainProblem->Model.ComplexMode;
   const std::string caption =
       FrameCaptionText(Commands.Document.DocumentFileName, complex, Run.DistributableMode,
@@ -1631,7 +1631,7 @@ void TKOV_D::setCaption() {
   setWindowTitle(FromEngineText(caption));
 }
 
-TMenuSituation TKOV_D::Situation() const {
+TMenuSituation TMainFrame::Situation() const {
   TMenuSituation s;
   TGForm* active = ActiveChild();
   s.ActiveTag = active ? active->Tag : 0;
@@ -1707,7 +1707,7 @@ TMenuSituation TKOV_D::Situation() const {
   return s;
 }
 
-void TKOV_D::ApplyStates(const TItemStates& states) {
+void TMainFrame::ApplyStates(const TItemStates& states) {
   for (const auto& [name, state] : states) {
     QAction* a = Item(name.c_str());
     if (!a) continue;
@@ -1726,7 +1726,7 @@ void TKOV_D::ApplyStates(const TItemStates& states) {
   }
 }
 
-void TKOV_D::Idle() {
+void TMainFrame::Idle() {
   TGForm* active = ActiveChild();
   Run.ActiveChildForm = active;
   if (!active) return;
@@ -1745,7 +1745,7 @@ void TKOV_D::Idle() {
   Run.Calculating = false;
 }
 
-void TKOV_D::ShowVariableHint() {
+void TMainFrame::ShowVariableHint() {
   auto* eq = dynamic_cast<TEquationForm*>(ActiveChild());
   if (!eq) return;
   const std::string candidate = HintCandidate(ToEngineText(eq->Memo()->textCursor().selectedText()));
@@ -1760,7 +1760,7 @@ void TKOV_D::ShowVariableHint() {
   QToolTip::showText(at, FromEngineText(hint), eq->Memo());
 }
 
-void TKOV_D::MenuOpening(TMenuKind menu) {
+void TMainFrame::MenuOpening(TMenuKind menu) {
   TMenuSituation s = Situation();
   if (menu == TMenuKind::Help) {
     std::error_code ec;
@@ -1778,13 +1778,13 @@ void TKOV_D::MenuOpening(TMenuKind menu) {
 // ---------------------------------------------------------------------------
 // Client area
 
-int TKOV_D::ClientWidth() const {
+int TMainFrame::ClientWidth() const {
   if (clientArea_->isVisible()) return clientArea_->viewport()->width();
   if (layout()) layout()->activate();
   return clientArea_->contentsRect().width();
 }
 
-int TKOV_D::ClientHeight() const {
+int TMainFrame::ClientHeight() const {
   if (clientArea_->isVisible()) return clientArea_->viewport()->height();
   if (layout()) layout()->activate();
   return clientArea_->contentsRect().height();

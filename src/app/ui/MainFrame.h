@@ -31,12 +31,12 @@ class QToolBar;
 
 namespace kov {
 
-class TKOV_D : public QMainWindow, public TFrameAccess {
+class TMainFrame : public QMainWindow, public TFrameAccess {
   Q_OBJECT
 
  public:
-  explicit TKOV_D(QWidget* parent = nullptr);
-  ~TKOV_D() override;
+  explicit TMainFrame(QWidget* parent = nullptr);
+  ~TMainFrame() override;
 
   QWidget* FrameWidget() override { return this; }
 
@@ -196,7 +196,7 @@ class TKOV_D : public QMainWindow, public TFrameAccess {
 
 // The main frame of the program (nullptr before it is created and after it
 // is destroyed).
-extern TKOV_D* KOV_D;
+extern TMainFrame* TheMainFrame;
 
 // Compiles the equations in check mode; a solution there was stays
 // available when the equations keep their values.

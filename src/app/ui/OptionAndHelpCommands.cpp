@@ -50,7 +50,7 @@
 #include "tables/TableFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -70,16 +70,16 @@ bool Refused() {
   return true;
 }
 
-QAction* ActionNamed(TKOV_D& frame, const char* name) { return frame.Item(name); }
+QAction* ActionNamed(TMainFrame& frame, const char* name) { return frame.Item(name); }
 
 // The menu Name of the frame (its own name, or its item's).
-QMenu* MenuNamed(TKOV_D& frame, const char* name) {
+QMenu* MenuNamed(TMainFrame& frame, const char* name) {
   if (QMenu* m = frame.Menu(name)) return m;
   if (QAction* a = frame.Item(name)) return a->menu();
   return nullptr;
 }
 
-void SetEnabled(TKOV_D& frame, const char* name, bool on) {
+void SetEnabled(TMainFrame& frame, const char* name, bool on) {
   if (QAction* a = ActionNamed(frame, name)) a->setEnabled(on);
 }
 
@@ -87,7 +87,7 @@ void SetEnabled(TKOV_D& frame, const char* name, bool on) {
 std::string DocumentName() { return Commands.Document.DocumentFileName; }
 
 // One file through the frame's file dialogs; "" when cancelled.
-QString ChooseFile(TKOV_D& frame, const QString& title, const QString& filter, const QString& start, bool save) {
+QString ChooseFile(TMainFrame& frame, const QString& title, const QString& filter, const QString& start, bool save) {
   TFileRequest r;
   r.Title = title;
   r.Filter = filter;
@@ -97,7 +97,7 @@ QString ChooseFile(TKOV_D& frame, const QString& title, const QString& filter, c
   return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-void OpenDocument(TKOV_D& frame, const std::string& path) {
+void OpenDocument(TMainFrame& frame, const std::string& path) {
   if (!frame.OpenFileName(path) && Run.ErrorCode <= 0) {
     Run.ErrorCode = msgErrorInFile;
     Run.MessageParams[1] = path.substr(0, 120);
@@ -141,13 +141,13 @@ static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
 // After the Preferences and Unit System dialogs the tool bar follows the
 // preference, and the recent-file items follow the count and the list (a
 // preferences file loaded in the dialog brings its own list).
-static void AfterPreferences(TKOV_D& frame) {
+static void AfterPreferences(TMainFrame& frame) {
   frame.ApplyToolBarPreference();
   frame.FixFileNameList();
   if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) s->ResetDisplay();
 }
 
-void OpenStartupPreferences(TKOV_D& frame) {
+void OpenStartupPreferences(TMainFrame& frame) {
   if (!ShowPreferencesDialog(&frame, 0)) return;
   AfterPreferences(frame);
   frame.RestartAutoSaveTimer();
@@ -166,7 +166,7 @@ void ShowDeleteTablesDialog(QWidget* parent, int kind) {
   if (dlg.exec() == QDialog::Accepted) Workspace.DocumentSaved = false;
 }
 
-void StoreParametricTableCommand(TKOV_D& frame) {
+void StoreParametricTableCommand(TMainFrame& frame) {
   if (Refused()) return;
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) return;
@@ -183,7 +183,7 @@ void StoreParametricTableCommand(TKOV_D& frame) {
   AddSearchDirectory(E(QFileInfo(file).absolutePath()) + "/");
 }
 
-void RetrieveParametricTableCommand(TKOV_D& frame) {
+void RetrieveParametricTableCommand(TMainFrame& frame) {
   if (Refused()) return;
   const QString name = ChooseFile(frame, QStringLiteral("Retrieve Parametric Table from File"),
                                   QStringLiteral("Parametric table files (*.par)"), QString(), false);
@@ -194,11 +194,11 @@ void RetrieveParametricTableCommand(TKOV_D& frame) {
 
 // ---- Textbooks -----------------------------------------------------------------------------
 
-QMenu* TextbookMenuOf(TKOV_D& frame) {
+QMenu* TextbookMenuOf(TMainFrame& frame) {
   return frame.menuBar()->findChild<QMenu*>(QString::fromLatin1(TextbookMenuName));
 }
 
-void RemoveTextBookMenu(TKOV_D& frame) {
+void RemoveTextBookMenu(TMainFrame& frame) {
   if (QMenu* m = TextbookMenuOf(frame)) {
     frame.menuBar()->removeAction(m->menuAction());
     m->deleteLater();
@@ -214,7 +214,7 @@ void RemoveTextBookMenu(TKOV_D& frame) {
   }
 }
 
-void AddTextBookMenu(TKOV_D& frame) {
+void AddTextBookMenu(TMainFrame& frame) {
   RemoveTextBookMenu(frame);
   const TTextbookMenu book = ReadTextbookMenu(Commands.Frame.TextbookFileName);
   if (!book.Ok) {
@@ -224,7 +224,7 @@ void AddTextBookMenu(TKOV_D& frame) {
   auto* menu = new QMenu(Q(book.Caption), frame.menuBar());
   menu->setObjectName(QString::fromLatin1(TextbookMenuName));
   QMenu* chapter = nullptr;
-  QPointer<TKOV_D> f(&frame);
+  QPointer<TMainFrame> f(&frame);
   for (const TTextbookMenuEntry& e : book.Entries) {
     const int tag = e.Tag;
     auto open = [f, tag] {
@@ -248,14 +248,14 @@ void AddTextBookMenu(TKOV_D& frame) {
   frame.menuBar()->addMenu(menu);
 }
 
-void LoadTextbook(TKOV_D& frame, const QString& fileName) {
+void LoadTextbook(TMainFrame& frame, const QString& fileName) {
   if (Refused()) return;
   Commands.Frame.TextbookFileName = E(fileName);
   AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
   AddTextBookMenu(frame);
 }
 
-void TextBookItemClick(TKOV_D& frame, int entryNumber) {
+void TextBookItemClick(TMainFrame& frame, int entryNumber) {
   if (Refused()) return;
   TIndexDlg dlg(Q(Commands.Frame.TextbookFileName), entryNumber, Q(Program.ProgramDir), &frame);
   if (dlg.exec() != QDialog::Accepted) return;
@@ -309,7 +309,7 @@ void OpenManual(QWidget* parent) {
 
 void OpenMakerWebSite() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebSite))); }
 
-void InstantUpdate(TKOV_D& frame) {
+void InstantUpdate(TMainFrame& frame) {
   if (!Commands.Frame.UpdateCheckAllowed || Run.DistributableMode || !Program.ProgramDirWritable ||
       Commands.Frame.NetworkTimeout <= 0)
     return;
@@ -349,14 +349,14 @@ void InstantUpdate(TKOV_D& frame) {
 
 // ---- Outside control -----------------------------------------------------------------------------
 
-TOutsideControlServer* OutsideControlServerOf(TKOV_D& frame) {
+TOutsideControlServer* OutsideControlServerOf(TMainFrame& frame) {
   return frame.findChild<TOutsideControlServer*>(QString::fromLatin1(ServerName));
 }
 
 // ---- Wiring ----------------------------------------------------------------------------------------
 
-void ConnectOptionAndHelpCommands(TKOV_D& frame) {
-  TKOV_D* f = &frame;
+void ConnectOptionAndHelpCommands(TMainFrame& frame) {
+  TMainFrame* f = &frame;
   frame.On("Preferences1", [f] {
     if (ShowPreferencesDialog(f, 3)) RecompileAfterOptions(false, true);
     f->RestartAutoSaveTimer();  // the dialog may have turned auto-save on or off
@@ -432,7 +432,7 @@ void ConnectOptionAndHelpCommands(TKOV_D& frame) {
   });
 }
 
-bool StartOutsideControl(TKOV_D& frame) {
+bool StartOutsideControl(TMainFrame& frame) {
   TOutsideControlServer* server = OutsideControlServerOf(frame);
   if (!server) return false;
   // The copy's name ("KOV", "KOV(2)" ...) in the user's own runtime folder,

@@ -54,8 +54,8 @@
 #include "platform/TextCodec.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
-#include "windows/SolutionExport.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/SolutionExport.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -507,7 +507,7 @@ bool SameText(const std::string& a, const std::string& b) { return UpperCase1252
 
 // A macro's SHOW: the window comes to the front as its Windows-menu command
 // brings it, on the tab named.
-void ShowWindowForMacro(TKOV_D& frame, const TMacroShowRequest& r) {
+void ShowWindowForMacro(TMainFrame& frame, const TMacroShowRequest& r) {
   auto run = [&frame](const char* item) {
     frame.Idle();
     QAction* a = frame.Item(item);
@@ -553,7 +553,7 @@ void ShowWindowForMacro(TKOV_D& frame, const TMacroShowRequest& r) {
 
 }  // namespace
 
-void ConnectPrintCommands(TKOV_D& frame) {
+void ConnectPrintCommands(TMainFrame& frame) {
   InstallPrintServices();
   frame.On("Print1", [&frame] { PrintCommand(&frame); });
   SetMacroWindowShower([&frame](const TMacroShowRequest& r) { ShowWindowForMacro(frame, r); });

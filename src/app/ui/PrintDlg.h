@@ -23,7 +23,7 @@ class QSpinBox;
 
 namespace kov {
 
-class TKOV_D;
+class TMainFrame;
 class TPrintProgressDlg;
 
 class TPrintDlg : public QDialog {
@@ -97,7 +97,7 @@ void InstallPrintOutput();
 // PRINT macro command.
 void InstallPrintServices();
 // File > Print (compiles in check mode first) and its macro counterparts.
-void ConnectPrintCommands(TKOV_D& frame);
+void ConnectPrintCommands(TMainFrame& frame);
 void PrintCommand(QWidget* parent);
 
 }  // namespace kov

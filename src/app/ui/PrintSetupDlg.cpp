@@ -101,7 +101,7 @@ void PrintSetupCommand(QWidget* parent) {
   TPrintSetupDlg::Exec(d);
 }
 
-void ConnectPrintSetupCommand(TKOV_D& frame) {
+void ConnectPrintSetupCommand(TMainFrame& frame) {
   frame.On("PrintSetup1", [&frame] { PrintSetupCommand(&frame); });
 }
 

@@ -18,7 +18,7 @@ class QSpinBox;
 
 namespace kov {
 
-class TKOV_D;
+class TMainFrame;
 
 class TPrintSetupDlg : public QDialog {
   Q_OBJECT
@@ -54,6 +54,6 @@ std::string PrintSetupMacroLine(const TPrinterChoice& Choice);
 // The menu item: refused (error 58) while a calculation or an animation
 // runs, else the dialog.
 void PrintSetupCommand(QWidget* parent);
-void ConnectPrintSetupCommand(TKOV_D& frame);
+void ConnectPrintSetupCommand(TMainFrame& frame);
 
 }  // namespace kov

@@ -50,11 +50,11 @@
 #include "diagram/ui/DiagramForm.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
-#include "windows/ui/EquationForm.h"
+#include "views/ui/EquationForm.h"
 #include "tables/ui/FileErrDlg.h"
-#include "windows/ui/ProgressDlg.h"
-#include "windows/ui/ReportForm.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/ui/ProgressDlg.h"
+#include "views/ui/ReportForm.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -110,7 +110,7 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-TKOV_D* StartToolFrame(const char* argv0) {
+TMainFrame* StartToolFrame(const char* argv0) {
   HeadlessUI().EchoToStderr = true;
   TProgramStart start;
   start.Interactive = false;
@@ -120,13 +120,13 @@ TKOV_D* StartToolFrame(const char* argv0) {
   return StartProgram(start);
 }
 
-TKOV_D* StartProgram(const TProgramStart& start) {
+TMainFrame* StartProgram(const TProgramStart& start) {
   Run.DistributableMode = false;
   // Every window of the program shows its icon, never the toolkit's.
   QApplication::setWindowIcon(ProgramIcon());
   ClearWindowTable();
   if (!start.DataDir.empty()) Program.ProgramDir = start.DataDir;
-  auto* frame = new TKOV_D;
+  auto* frame = new TMainFrame;
   InstallFrameServices();
   frame->ExeDir = start.ExeDir;
   Run.BatchMode = start.Options.BatchMode;
@@ -279,7 +279,7 @@ int RunProgram(int argc, char** argv) {
   // No application display name: the toolkit would append it to every
   // caption ("KOV:   — KOV"); the frame's caption says what it has to.
 
-  TKOV_D* frame = StartProgram(start);
+  TMainFrame* frame = StartProgram(start);
   ui.Owner = frame;
   if (Run.DistributableMode) RunDistributableStart(*frame, args, start.Options);
   // A macro file named on the command line runs in batch mode, and the

@@ -11,7 +11,7 @@
 
 namespace kov {
 
-class TKOV_D;
+class TMainFrame;
 
 struct TProgramStart {
   TStartOptions Options;
@@ -28,11 +28,11 @@ struct TProgramStart {
 // Creates the frame (which builds the engine's tables), the equations and
 // solution windows, restores the frame's placement, shows the splash while
 // the user libraries load, and opens and checks the start document.
-TKOV_D* StartProgram(const TProgramStart& start);
+TMainFrame* StartProgram(const TProgramStart& start);
 // The frame of a tool that drives the program without a user (pictures, the
 // manual's pages): no splash, no questions, messages on stderr, the data
 // folder found from the tool's own path Argv0. Needs the QApplication.
-TKOV_D* StartToolFrame(const char* argv0);
+TMainFrame* StartToolFrame(const char* argv0);
 
 // The program's own icon: the frame, its child windows and its dialogs show
 // it in their title bars (drawn here, so that no image file is needed).

@@ -120,7 +120,7 @@ void NewLookupTableCommand(QWidget* parent) {
   Workspace.DocumentSaved = false;
 }
 
-void ConnectTableCommands(TKOV_D& frame) {
+void ConnectTableCommands(TMainFrame& frame) {
   QWidget* f = &frame;
   // Solve Table closes the Lookup table window for its runs.
   TableCommandHooks().CloseLookupWindow = [] {

@@ -12,9 +12,9 @@ class QWidget;
 
 namespace kov {
 
-class TKOV_D;
+class TMainFrame;
 
-void ConnectTableCommands(TKOV_D& frame);
+void ConnectTableCommands(TMainFrame& frame);
 
 // The commands, callable by the frame's own handlers and the table window.
 // Calculate > Solve Table; how its runs ended.

@@ -45,15 +45,15 @@
 #include "core/ui/DialogForm.h"
 #include "core/ui/FindReplace.h"
 #include "platform/TextCodec.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/FormattedForm.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/FormattedForm.h"
 #include "diagram/ui/DiagramForm.h"
-#include "windows/ui/ReportForm.h"
+#include "views/ui/ReportForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "plot/ui/PlotForm.h"
-#include "windows/ui/ResidualsForm.h"
+#include "views/ui/ResidualsForm.h"
 
 namespace kov {
 
@@ -82,31 +82,31 @@ void ShowTableWindowRecorded(int32_t kind) {
 
 
 // Brings the window of Slot up as the active child of the frame.
-void BringUp(TKOV_D& frame, TGForm* f) {
+void BringUp(TMainFrame& frame, TGForm* f) {
   if (!f) return;
   f->Show();
   if (QMdiSubWindow* sub = f->SubWindow()) frame.ClientArea()->setActiveSubWindow(sub);
   f->raise();
 }
 
-TGForm* ActiveOfTag(TKOV_D& frame, int tag) {
+TGForm* ActiveOfTag(TMainFrame& frame, int tag) {
   TGForm* a = frame.ActiveChild();
   return a && a->Tag == tag ? a : nullptr;
 }
 
 // The residuals display when that window is active.
-QTextEdit* ActiveResidualsDisplay(TKOV_D& frame) {
+QTextEdit* ActiveResidualsDisplay(TMainFrame& frame) {
   auto* r = dynamic_cast<TResidualsForm*>(ActiveOfTag(frame, wsResiduals + 1));
   return r ? r->Display() : nullptr;
 }
 
-void ShowReport(TKOV_D& frame) {
+void ShowReport(TMainFrame& frame) {
   auto* report = dynamic_cast<TReportForm*>(WindowInSlot(wsReport));
   if (!report) report = new TReportForm(frame.ClientArea());
   BringUp(frame, report);
 }
 
-void ShowResiduals(TKOV_D& frame) {
+void ShowResiduals(TMainFrame& frame) {
   auto* form = dynamic_cast<TResidualsForm*>(WindowInSlot(wsResiduals));
   if (!form) {
     form = new TResidualsForm(frame.ClientArea());
@@ -130,7 +130,7 @@ void FindOnFrom(TSearchTarget& target) {
 
 // Search > Next: the last Find again from one character on, or the last
 // Replace again at the match the previous one selected.
-void Next1Click(TKOV_D& frame) {
+void Next1Click(TMainFrame& frame) {
   TGForm* active = frame.ActiveChild();
   if (!active) return;
   const TSearchAgain& again = SearchAgain();
@@ -155,7 +155,7 @@ void Next1Click(TKOV_D& frame) {
 
 // The selection of the equations editor offered as the text to find: 1 to
 // 99 characters.
-void OfferSelectionToFind(TKOV_D& frame, std::string& findText) {
+void OfferSelectionToFind(TMainFrame& frame, std::string& findText) {
   auto* eq = dynamic_cast<TEquationForm*>(ActiveOfTag(frame, wsEquations + 1));
   if (!eq) return;
   const QString sel = eq->Memo()->textCursor().selectedText();
@@ -166,7 +166,7 @@ void OfferSelectionToFind(TKOV_D& frame, std::string& findText) {
 // Keys the frame sees first, whichever window has the focus.
 class TFrameKeyFilter : public QObject {
  public:
-  explicit TFrameKeyFilter(TKOV_D* frame) : QObject(frame), frame_(frame) {}
+  explicit TFrameKeyFilter(TMainFrame* frame) : QObject(frame), frame_(frame) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -205,7 +205,7 @@ class TFrameKeyFilter : public QObject {
   }
 
  private:
-  TKOV_D* frame_;
+  TMainFrame* frame_;
   bool rewriting_ = false;
 };
 
@@ -228,8 +228,8 @@ bool ShowHelp(int command, int context) {
   return seam ? seam(file) : OpenHelpPage(file);
 }
 
-void ConnectWindowCommands(TKOV_D& frame) {
-  TKOV_D* f = &frame;
+void ConnectWindowCommands(TMainFrame& frame) {
+  TMainFrame* f = &frame;
   // How each window prints into a print job.
   RegisterWindowPrinters();
   // Windows.

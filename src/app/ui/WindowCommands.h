@@ -11,10 +11,10 @@
 
 namespace kov {
 
-class TKOV_D;
+class TMainFrame;
 
 // Connects the items this file serves (one call from the frame's wiring).
-void ConnectWindowCommands(TKOV_D& frame);
+void ConnectWindowCommands(TMainFrame& frame);
 
 // The help: Command is one of THelpCommand (app/HelpTopics.h). False when no
 // help page is installed (the user has been told).

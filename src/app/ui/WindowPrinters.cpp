@@ -8,10 +8,10 @@
 #include "plot/ui/PlotForm.h"
 #include "tables/TableState.h"
 #include "tables/ui/TablePrint.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/ReportForm.h"
-#include "windows/ui/ResidualsForm.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/ReportForm.h"
+#include "views/ui/ResidualsForm.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kov {
 

@@ -36,7 +36,7 @@
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "units/PreferencesFile.h"
-#include "windows/DiagramInputsFile.h"
+#include "views/DiagramInputsFile.h"
 
 namespace kov {
 

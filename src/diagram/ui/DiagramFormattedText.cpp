@@ -25,8 +25,8 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
 #include "platform/TextCodec.h"
-#include "windows/ui/InsertVarDlg.h"
-#include "windows/ui/ReportRichText.h"
+#include "views/ui/InsertVarDlg.h"
+#include "views/ui/ReportRichText.h"
 
 namespace kov {
 

@@ -47,7 +47,7 @@
 #include "platform/TextCodec.h"
 #include "core/WindowTable.h"
 #include "solver/OutsideCalls.h"
-#include "windows/ui/EquationForm.h"
+#include "views/ui/EquationForm.h"
 
 namespace kov {
 

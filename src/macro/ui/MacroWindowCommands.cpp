@@ -23,8 +23,8 @@
 #include "macro/ui/MacroWindow.h"
 #include "platform/TextCodec.h"
 #include "plot/ui/PlotPictureFile.h"
-#include "windows/SolutionExport.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/SolutionExport.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kov {
 

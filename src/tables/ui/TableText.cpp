@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "platform/TextCodec.h"
 #include "tables/TablePrintLayout.h"
-#include "windows/ValueText.h"
+#include "views/ValueText.h"
 
 namespace kov {
 

@@ -7,7 +7,7 @@
 #include <QFont>
 
 #include "tables/TableModel.h"
-#include "windows/NameTypesetting.h"
+#include "views/NameTypesetting.h"
 
 class QPainter;
 

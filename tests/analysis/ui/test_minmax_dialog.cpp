@@ -31,8 +31,8 @@
 #include "macro/MacroRunner.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
-#include "windows/VarInfoModel.h"
-#include "windows/ui/VarInfoDlg.h"
+#include "views/VarInfoModel.h"
+#include "views/ui/VarInfoDlg.h"
 
 using kov::Workspace;
 using kovtest::WhenShown;

@@ -30,8 +30,8 @@
 #include "macro/MacroCommands.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
-#include "windows/SolutionModel.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/SolutionModel.h"
+#include "views/ui/SolutionForm.h"
 
 using kov::Workspace;
 using kovtest::WhenShown;

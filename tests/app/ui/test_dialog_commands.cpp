@@ -29,8 +29,8 @@
 #include "core/ui/ChildForm.h"
 #include "core/ui/FindReplace.h"
 #include "units/ui/ConstantsDialog.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/ResidualsForm.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/ResidualsForm.h"
 
 using namespace kov;
 
@@ -96,7 +96,7 @@ class DialogCommandsTest : public ::testing::Test {
     Flush();
     return r;
   }
-  TKOV_D* frame = nullptr;
+  TMainFrame* frame = nullptr;
   TEquationForm* eq = nullptr;
 };
 

@@ -31,7 +31,7 @@
 #include "core/EquationEditor.h"
 #include "core/PasswordHash.h"
 #include "core/WindowTable.h"
-#include "windows/ui/EquationForm.h"
+#include "views/ui/EquationForm.h"
 
 namespace fs = std::filesystem;
 using namespace kov;

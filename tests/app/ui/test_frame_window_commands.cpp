@@ -37,10 +37,10 @@
 #include "core/ui/DialogForm.h"
 #include "core/ui/FindReplace.h"
 #include "core/ui/TestSeams.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/InsertArrayDlg.h"
-#include "windows/ui/ReportForm.h"
-#include "windows/ui/ResidualsForm.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/InsertArrayDlg.h"
+#include "views/ui/ReportForm.h"
+#include "views/ui/ResidualsForm.h"
 
 using namespace kov;
 
@@ -293,7 +293,7 @@ TEST_F(FrameWindowCommandsTest, ManualItemOnlyWithTheManual) {
   const std::string saved = Program.ProgramDir;
   Program.ProgramDir = dir.Dir();
   std::ofstream(dir / "KOV_MANUAL.PDF") << "%PDF-1.4\n";
-  TKOV_D second;
+  TMainFrame second;
   EXPECT_TRUE(kovtest::RefreshedItem(&second, "KOVManualAcrobat1")->isEnabled());
   Program.ProgramDir = saved;
 }

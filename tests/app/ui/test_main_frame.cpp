@@ -48,10 +48,10 @@
 #include "plot/PlotModel.h"
 #include "tables/TableState.h"
 #include "platform/QtUserInterface.h"
-#include "windows/ui/DebugForm.h"
-#include "windows/ui/VarInfoDlg.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/ui/DebugForm.h"
+#include "views/ui/VarInfoDlg.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/SolutionForm.h"
 
 using namespace kov;
 
@@ -603,7 +603,7 @@ TEST_F(MainFrameTest, WindowsShowTheProgramsIconAndCaption) {
   EXPECT_GE(subs, 2);
   // A start names its copy ("KOV", "KOV(2)"); the caption must not carry it twice.
   QGuiApplication::setApplicationDisplayName(QStringLiteral("KOV"));
-  TKOV_D second;
+  TMainFrame second;
   second.setCaption();
   EXPECT_EQ(second.windowTitle(), QStringLiteral("KOV:  "));
   EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());

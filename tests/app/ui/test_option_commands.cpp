@@ -37,7 +37,7 @@
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/ProgramStart.h"
 #include "core/WindowTable.h"
-#include "windows/ui/EquationForm.h"
+#include "views/ui/EquationForm.h"
 #include "tables/ui/DeleteTableDlg.h"
 #include "core/ui/LibraryDialogs.h"
 #include "app/ui/OutsideControlServer.h"
@@ -302,7 +302,7 @@ class FrameOptionCommandsTest : public ::testing::Test {
     Tables.Reset();
     kov::Run.DDEControlled = false;
   }
-  TKOV_D* frame = nullptr;
+  TMainFrame* frame = nullptr;
   QString chosen;
 };
 

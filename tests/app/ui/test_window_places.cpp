@@ -27,8 +27,8 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/ResidualsForm.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/ResidualsForm.h"
 
 using namespace kov;
 

@@ -29,7 +29,7 @@ void Flush() {
 }
 
 // Sizes the frame so that its client area is exactly w x h.
-void SetClientSize(TKOV_D* frame, int w, int h) {
+void SetClientSize(TMainFrame* frame, int w, int h) {
   for (int i = 0; i < 3; ++i) {
     Flush();
     const QSize now = frame->ClientArea()->viewport()->size();
@@ -48,7 +48,7 @@ class GFormTest : public ::testing::Test {
     ClearWindowTable();
     MonitorCountOverride = -1;
     kov::Run.DistributableMode = false;
-    frame = new TKOV_D;
+    frame = new TMainFrame;
     frame->resize(900, 700);
     frame->show();
     SetClientSize(frame, 800, 600);
@@ -64,7 +64,7 @@ class GFormTest : public ::testing::Test {
   }
   TGForm* NewForm() { return new TGForm(frame->ClientArea()); }
 
-  TKOV_D* frame = nullptr;
+  TMainFrame* frame = nullptr;
 };
 
 }  // namespace
@@ -129,7 +129,7 @@ TEST_F(GFormTest, AClientAreaLowerThanTheReachKeepsTheCaptionAtTheTop) {
 // size the client area will have, not from a viewport that was never laid out.
 TEST(GFormStartUp, ShowBeforeTheFrameIsShownUsesTheFramesClientArea) {
   ClearWindowTable();
-  auto* frame = new TKOV_D;
+  auto* frame = new TMainFrame;
   frame->resize(700, 500);
   TGForm* form = new TGForm(frame->ClientArea());
   form->SetTop(2000);

@@ -23,9 +23,9 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
-#include "windows/ui/ReportForm.h"
-#include "windows/ui/ResidualsForm.h"
-#include "windows/ui/SolutionForm.h"
+#include "views/ui/ReportForm.h"
+#include "views/ui/ResidualsForm.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kovtest {
 namespace {

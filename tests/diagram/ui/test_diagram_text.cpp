@@ -16,7 +16,7 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
-#include "diagram/ui/DiagramFind.h"
+#include "diagram/ui/DiagramFindWindow.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramTextDlg.h"

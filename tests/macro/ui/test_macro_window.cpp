@@ -36,8 +36,8 @@
 #include "tables/ui/NewLookupDlg.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
-#include "windows/VarInfoModel.h"
-#include "windows/ui/VarInfoDlg.h"
+#include "views/VarInfoModel.h"
+#include "views/ui/VarInfoDlg.h"
 
 namespace kovtest {
 namespace {

@@ -28,7 +28,7 @@
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
-#include "plot/ui/PlotSetup.h"
+#include "plot/ui/PlotSetupDlg.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"

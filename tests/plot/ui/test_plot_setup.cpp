@@ -23,7 +23,7 @@
 #include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
-#include "plot/ui/PlotSetup.h"
+#include "plot/ui/PlotSetupDlg.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"

@@ -27,8 +27,8 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "app/CommandState.h"
-#include "windows/ui/EquationForm.h"
-#include "windows/ui/ResidualsForm.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/ResidualsForm.h"
 
 namespace kovtest {
 
@@ -43,7 +43,7 @@ inline void FlushEvents() {
 // does before the user can reach it: the idle pass (which the program runs
 // from a timer), and, when that leaves the item unavailable, the opening of
 // the menu that holds it. A test never depends on whether the timer fired.
-inline void RefreshItemState(kov::TKOV_D* frame, QAction* a) {
+inline void RefreshItemState(kov::TMainFrame* frame, QAction* a) {
   frame->Idle();
   if (a->isEnabled()) return;
   QMenu* top = nullptr;
@@ -63,7 +63,7 @@ inline void RefreshItemState(kov::TKOV_D* frame, QAction* a) {
 
 // Runs the frame's item Name as the user does: it must exist and be enabled
 // once its state is up to date; then the events it caused are flushed.
-[[nodiscard]] inline ::testing::AssertionResult RunItem(kov::TKOV_D* frame, const char* name) {
+[[nodiscard]] inline ::testing::AssertionResult RunItem(kov::TMainFrame* frame, const char* name) {
   QAction* a = frame ? frame->Item(name) : nullptr;
   if (!a) return ::testing::AssertionFailure() << "no item " << name;
   // No events run before the item: a test may have queued the answer to the
@@ -76,7 +76,7 @@ inline void RefreshItemState(kov::TKOV_D* frame, QAction* a) {
 }
 
 // The item Name with its enabled state up to date (nullptr when there is none).
-inline QAction* RefreshedItem(kov::TKOV_D* frame, const char* name) {
+inline QAction* RefreshedItem(kov::TMainFrame* frame, const char* name) {
   QAction* a = frame ? frame->Item(name) : nullptr;
   if (a) RefreshItemState(frame, a);
   return a;
@@ -139,7 +139,7 @@ class FrameTest : public ::testing::Test {
     FlushEvents();
     return frame->ActiveChild() == residuals ? residuals : nullptr;
   }
-  kov::TKOV_D* frame = nullptr;
+  kov::TMainFrame* frame = nullptr;
 
  private:
   kov::THeadlessInterface headless_;

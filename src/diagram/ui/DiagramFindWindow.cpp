@@ -1,0 +1,149 @@
+#include "diagram/ui/DiagramFindWindow.h"
+
+#include <QInputDialog>
+#include <QScrollArea>
+#include <QTabBar>
+
+#include "core/Messages.h"
+#include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramForm.h"
+#include "platform/TextCodec.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotExport.h"
+#include "plot/ui/PlotForm.h"
+
+namespace kov {
+
+std::function<std::string()> TDiagramForm::AskFindVariable = [] {
+  bool ok = false;
+  const QString name = QInputDialog::getText(DiagramForm(), QStringLiteral("Find Variables"),
+                                             QStringLiteral("Enter the name of the variable that you wish to locate"),
+                                             QLineEdit::Normal, QString(), &ok);
+  return ok ? ToEngineText(name) : std::string();
+};
+
+namespace {
+
+std::vector<TFoundItem> found;
+int foundIndex = 0;
+
+// The rectangle of a found item (diagram coordinates), to scroll to.
+QRect FoundRect(const TDiagramModel& m, const TFoundItem& f) {
+  auto rect = [](int l, int t, int r, int b) {
+    return QRect(QPoint(l, t), QPoint(r == 9999 ? l + 20 : r, b == 9999 ? t + 20 : b)).normalized();
+  };
+  switch (f.Kind) {
+    case TFoundKind::Text: {
+      const TSmallRect& b = m.Texts[static_cast<size_t>(f.Index)].Bounds;
+      return rect(b.Left, b.Top, b.Right, b.Bottom);
+    }
+    case TFoundKind::Object: {
+      const TSmallRect& b = m.Objects()[static_cast<size_t>(f.Index)].Rec.ObjRect;
+      return rect(b.Left, b.Top, b.Right, b.Bottom);
+    }
+    case TFoundKind::CheckBox: {
+      const TDiagramCheckBox& c = m.CheckBoxes[static_cast<size_t>(f.Index)];
+      return QRect(c.Left, c.Top, std::max<int>(c.Width, 20), std::max<int>(c.Height, 20));
+    }
+    case TFoundKind::RadioGroup: {
+      const TDiagramRadioGroup& g = m.RadioGroups[static_cast<size_t>(f.Index)];
+      return QRect(g.Left, g.Top, std::max<int>(g.Width, 20), std::max<int>(g.Height, 20));
+    }
+    case TFoundKind::Button: {
+      const TSmallRect& b = m.Buttons[static_cast<size_t>(f.Index)].Bounds;
+      return rect(b.Left, b.Top, b.Right, b.Bottom);
+    }
+  }
+  return {};
+}
+
+void Select(TDiagramModel& m, const TFoundItem& f) {
+  switch (f.Kind) {
+    case TFoundKind::Text: m.Texts[static_cast<size_t>(f.Index)].Selected = 1; break;
+    case TFoundKind::Object: m.Objects()[static_cast<size_t>(f.Index)].Rec.Selected = 1; break;
+    case TFoundKind::CheckBox: m.CheckBoxes[static_cast<size_t>(f.Index)].Selected = 1; break;
+    case TFoundKind::RadioGroup: m.RadioGroups[static_cast<size_t>(f.Index)].Selected = 1; break;
+    case TFoundKind::Button: break;  // a button shows its selection by its own control
+  }
+}
+
+// The window of Level brought up: the main window, or the child window of
+// the Level-th hot area (in edit mode); nullptr for another level.
+TDiagramForm* BringUpLevel(int level) {
+  TDiagramForm* main = DiagramForm();
+  if (level == 0) {
+    if (main) {
+      main->Show();
+      main->raise();
+    }
+    return main;
+  }
+  if (level < 1 || level > static_cast<int>(Diagram().HotAreas.size())) return nullptr;
+  TDiagramForm* child = OpenHotAreaWindow(level - 1);
+  if (!child) return nullptr;
+  child->Show();
+  child->raise();
+  if (!child->EditMode()) child->SetEditMode(true);
+  return child;
+}
+
+}  // namespace
+
+const std::vector<TFoundItem>& DiagramFoundItems() { return found; }
+int DiagramFoundIndex() { return foundIndex; }
+
+void DiagramFind() {
+  const std::string name = TDiagramForm::AskFindVariable ? TDiagramForm::AskFindVariable().substr(0, 30) : std::string();
+  if (name.empty()) return;
+  found.clear();
+  foundIndex = 0;
+  bool isVariable = false;
+  found = FindDiagramItems(Diagram(), Workspace.MainProblem, name, &isVariable);
+  if (!isVariable) {
+    ThrottledBeep();
+    return;
+  }
+  if (!found.empty()) DiagramFindNext();
+}
+
+void DiagramFindNext() {
+  TDiagramModel& m = Diagram();
+  m.UnselectAll(0);
+  foundIndex = NextFoundIndex(foundIndex, static_cast<int>(found.size()));
+  if (found.empty()) return;
+  const TFoundItem& f = found[static_cast<size_t>(foundIndex - 1)];
+  // An item deleted since the search is not shown.
+  if (!FoundItemExists(m, f)) return;
+  if (f.Level != 0) m.UnselectAll(static_cast<int16_t>(f.Level));
+  // Bringing the window up activates it, which clears its selection: the
+  // item is selected afterwards.
+  TDiagramForm* w = BringUpLevel(f.Level);
+  Select(m, f);
+  if (w) {
+    const QRect r = FoundRect(m, f);
+    w->ScrollArea()->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
+    w->myInvalidate(w->Surface()->rect());
+  }
+  TDiagramForm::InvalidateAllWindows();
+}
+
+void UpdateDiagPlots() {
+  TPlotForm* w = PlotWindow();
+  if (!w) return;
+  const int shown = w->TabBar()->currentIndex();
+  bool moved = false;
+  for (TDiagramObject& o : Diagram().Objects()) {
+    if (o.Rec.Kind != 3 || o.Rec.LinkedPlot < 1 || o.Rec.LinkedPlot > Plots.Count()) continue;
+    w->SelectTab(o.Rec.LinkedPlot - 1);
+    moved = true;
+    // The plot's picture as a vector drawing; a plot that gives none keeps
+    // its old picture.
+    const QByteArray svg = RenderPlotSvg(*w, 1.0L, true);
+    if (!svg.isEmpty()) o.Rec.Picture.assign(svg.constBegin(), svg.constEnd());
+  }
+  if (moved && shown >= 0) w->SelectTab(shown);
+}
+
+}  // namespace kov

@@ -1,0 +1,59 @@
+#include "views/DiagramInputsFile.h"
+
+#include <algorithm>
+
+#include "compiler/VarInfoReader.h"
+#include "core/BinaryIO.h"
+#include "core/FileReplace.h"
+#include "core/Messages.h"
+#include "core/Records.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "diagram/DiagramInputs.h"
+#include "views/VarInfoFile.h"
+
+namespace kov {
+
+std::vector<std::string> DiagramInputsFileLines(const TDiagramModel& M, const std::string& DocumentFile) {
+  std::vector<std::string> lines;
+  const std::string document = UpperCase1252(DocumentFile);
+  if (document.find(".KOV") != std::string::npos) lines.push_back("//" + document);
+  if (TProblemRec* main = Workspace.MainProblem) {
+    for (int i = 1; i <= main->Model.VariableCount; ++i) {
+      TVariableRec* v = main->Var(i);
+      if (!v) continue;
+      if (v->Value != BlankValue) v->Guess = v->Value;
+      std::string line = VarInfoLine(main, v);
+      // A string variable's text stands between single quotes.
+      const size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+      if (v->IsString && b != std::string::npos && !(b > a + 1 && line[a + 1] == '\''))
+        line = line.substr(0, a + 1) + "'" + line.substr(a + 1, b - a - 1) + "'" + line.substr(b);
+      lines.push_back(line);
+    }
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return UpperCase1252(a) < UpperCase1252(b);
+  });
+  for (const std::string& line : DiagramChoiceLines(M)) lines.push_back(line);
+  return lines;
+}
+
+bool SaveDiagramInputsFile(const std::string& File, const TDiagramModel& M, const std::string& DocumentFile) {
+  std::string text;
+  for (const std::string& line : DiagramInputsFileLines(M, DocumentFile)) text += line + "\r\n";
+  return WriteFileOrShowFailure(File, text);
+}
+
+bool LoadDiagramInputsFile(const std::string& File, TDiagramModel& M, const std::string& DocumentFile) {
+  std::vector<uint8_t> raw;
+  int io = 0;
+  if (!ReadFileBytes(File, raw, io)) return false;
+  ReadVarInfoFile(File, true, true, DocumentFile);
+  if (!M.RadioGroups.empty() || !M.CheckBoxes.empty())
+    ApplyDiagramChoiceLines(M, SplitTextLines(std::string(raw.begin(), raw.end())));
+  for (TDiagramButton& b : M.Buttons)
+    if (b.Kind == dbSaveInputs) b.FileName = File;
+  return true;
+}
+
+}  // namespace kov

@@ -1,0 +1,869 @@
+#include "views/FormattedPass.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "compiler/CompileState.h"
+#include "compiler/Duplicate.h"
+#include "core/CheckedMath.h"
+#include "core/DrawingCodes.h"
+#include "core/EquationEditor.h"
+#include "core/NameDisplay.h"
+#include "core/Records.h"
+#include "core/RoutineRecords.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+
+namespace kov {
+
+namespace {
+
+TFormatBox Moved(TFormatBox b, int dx, int dy) {
+  b.Left += dx;
+  b.Right += dx;
+  b.Top += dy;
+  b.Bottom += dy;
+  return b;
+}
+
+bool Holds(const TFormatBox& b, int x, int y) {
+  return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
+}
+
+TProblemRec* ProblemOfNumber(int n) {
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p && p->Model.ProblemNumber == n) return p;
+  if (n >= 0 && n < static_cast<int>(Workspace.ProblemList.size())) return Workspace.ProblemList[n];
+  return nullptr;
+}
+
+const TRoutineRec* RoutineOf(int n) {
+  if (n < 1 || n >= static_cast<int>(Workspace.RoutineTable.size())) return nullptr;
+  return Workspace.RoutineTable[static_cast<size_t>(n)].get();
+}
+
+// Text before the first double quote or "{" (a comment on the same line).
+std::string CutAtComment(std::string s) {
+  const size_t at = s.find_first_of("\"{");
+  if (at != std::string::npos) s.resize(at);
+  return s;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+std::string Slice(const std::string& text, int first, int last) {
+  if (first < 0) first = 0;
+  if (last >= static_cast<int>(text.size())) last = static_cast<int>(text.size()) - 1;
+  if (last < first) return {};
+  return text.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+}
+
+// The editor line from a position through its line end.
+std::string LineFrom(const std::string& text, int start) {
+  if (start < 0 || start >= static_cast<int>(text.size())) return {};
+  size_t end = text.find_first_of(std::string("\r\n\0", 3), static_cast<size_t>(start));
+  if (end == std::string::npos) end = text.size();
+  return text.substr(static_cast<size_t>(start), end - static_cast<size_t>(start));
+}
+
+}  // namespace
+
+// ---- The view ----------------------------------------------------------------------
+
+TFormatObjectKey TFormattedView::KeyOf(const TFormatItemRec& item) {
+  if (item.Equation) return {TFormatObject::Equation, item.Equation, 0};
+  if (item.Routine > 0) return {TFormatObject::RoutineHeader, nullptr, item.Routine};
+  if (item.Routine < 0) return {TFormatObject::RoutineEnd, nullptr, -item.Routine};
+  if (item.Problem > 0) return {TFormatObject::ModuleHeader, nullptr, item.Problem};
+  return {TFormatObject::ModuleEnd, nullptr, -item.Problem};
+}
+
+int TFormattedView::ItemAt(int x, int y) const {
+  for (size_t i = 0; i < Items.size(); ++i) {
+    const auto it = Objects.find(KeyOf(Items[i]));
+    const int dx = it == Objects.end() ? 0 : it->second.DX;
+    const int dy = it == Objects.end() ? 0 : it->second.DY;
+    if (Holds(Moved(Items[i].Box, dx, dy), x, y)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const TFormatObjectKey* TFormattedView::CommentAt(int x, int y) const {
+  for (const TFormatObjectKey& k : Comments) {
+    const auto it = Objects.find(k);
+    if (it != Objects.end() && Holds(Moved(it->second.Box, it->second.DX, it->second.DY), x, y))
+      return &k;
+  }
+  return nullptr;
+}
+
+bool TFormattedView::IsSelected(bool equationsOnly) const {
+  for (const TFormatItemRec& item : Items) {
+    const auto it = Objects.find(KeyOf(item));
+    if (it != Objects.end() && it->second.Selected) return true;
+  }
+  if (!equationsOnly)
+    for (const TFormatObjectKey& k : Comments) {
+      const auto it = Objects.find(k);
+      if (it != Objects.end() && it->second.Selected) return true;
+    }
+  return false;
+}
+
+void TFormattedView::UnselectAll() {
+  for (auto& [key, state] : Objects) state.Selected = false;
+}
+
+void TFormattedView::SelectAllItems() {
+  UnselectAll();
+  for (const TFormatItemRec& item : Items) State(KeyOf(item)).Selected = true;
+}
+
+void TFormattedView::Clear() {
+  Objects.clear();
+  Items.clear();
+  Comments.clear();
+  BookmarkTop.clear();
+  ContentHeight = 0;
+  MaxX = 0;
+}
+
+// ---- The pass ----------------------------------------------------------------------
+
+TFormattedPass::TFormattedPass(const TFormatMetrics& metrics, TFormatCanvas& canvas,
+                               TFormattedView& view, TFormatPassOptions options)
+    : Typesetter(metrics), Painter(canvas), View(view), Opt(std::move(options)) {}
+
+void TFormattedPass::SetupFonts() {
+  const int unit = std::max(1, Opt.PixelsPerInch / std::max(1, Opt.ScreenPixelsPerInch));
+  const int base = FormattedBaseSize(Opt.SizeCode, Opt.Printing);
+  TFormulaTypesetter& t = Typesetter;
+  t.XUnit = t.YUnit = Opt.Printing ? unit : 1;
+  t.BaseSize = base;
+  t.FontCode = 1;
+  int lineHeight = t.NewFormatRec("Hg", base, fsPlain).Height;
+  FormatLineStep = lineHeight * 3 / 4 + 1;
+  // Printed, the statements step by the job's lines; the layout keeps the
+  // height of its own text, so that a parenthesis one text line high stays
+  // a character as on the screen.
+  if (Opt.Printing && Opt.LinesPerPage > 0)
+    FormatLineStep = (Opt.PageHeight / Opt.LinesPerPage + 1) / 2 * 2;
+  t.LineHeight = lineHeight;
+  t.IndentStep = Opt.Printing ? 30 * t.XUnit : 3 * t.NewFormatRec("0", base, fsPlain).Width;
+  t.ListSeparator = Settings.ListSeparator;
+  t.ShowConstantUnits = View.ShowConstantUnits;
+  t.ShowVariableUnits = View.ShowVariableUnits;
+  Painter.XUnit = t.XUnit;
+  Painter.YUnit = t.YUnit;
+  Painter.BaseSize = base;
+  Painter.LineHeight = lineHeight;
+  Painter.PixelsPerInch = Opt.PixelsPerInch;
+  Painter.Subscripts = Settings.Preferences.Subscripts != 0;
+  Painter.ListSeparator = Settings.ListSeparator;
+}
+
+int TFormattedPass::LineOf(int pos) const {
+  if (pos < 0) return -1;
+  if (pos >= 999999) return 999999;
+  return static_cast<int>(std::upper_bound(LineStarts_.begin(), LineStarts_.end(), pos) -
+                          LineStarts_.begin()) - 1;
+}
+
+bool TFormattedPass::ObjectWanted(const TFormatObjectKey& key) {
+  if (!Opt.CopyingPicture) return true;
+  return View.State(key).Selected;
+}
+
+void TFormattedPass::AdvanceFormattedLines(int p) {
+  if (!Opt.Printing) {
+    Y += p;
+    return;
+  }
+  p = (p + 1) / 2 * 2;
+  const int half = std::max(1, FormatLineStep / 2);
+  const int lines = (2 * p + FormatLineStep - 1) / std::max(1, FormatLineStep);
+  if (Y >= Opt.PageHeight - 3 * FormatLineStep / 2 && Opt.NewPage) Y = Opt.NewPage();
+  Y += lines * half;
+}
+
+void TFormattedPass::CloseLine() {
+  if (LinePending_) {
+    AdvanceFormattedLines(FormatLineStep);
+    LinePending_ = false;
+  }
+  CommentShift_ = 0;
+}
+
+void TFormattedPass::AddItem(TFormatItemRec item, int sourceLine) {
+  const auto& marks = Compilation.Bookmarks;
+  if (BookmarkIndex_ < marks.size() && marks[BookmarkIndex_].Line <= sourceLine) {
+    const int top = View.Items.empty() ? 1 : View.Items.back().Box.Top;
+    if (View.BookmarkTop.size() < marks.size()) View.BookmarkTop.resize(marks.size(), -1);
+    View.BookmarkTop[BookmarkIndex_] = top;
+    item.Bookmark = static_cast<int>(BookmarkIndex_);
+    ++BookmarkIndex_;
+  }
+  View.Items.push_back(item);
+}
+
+void TFormattedPass::Run() {
+  SetupFonts();
+  ErrorCode = 0;
+  ErrorEquation = nullptr;
+  Y = Opt.StartY;
+  LeftX = Opt.Printing ? Opt.LeftMargin : 10 * Typesetter.XUnit;
+  View.Items.clear();
+  View.Comments.clear();
+  View.BookmarkTop.assign(Compilation.Bookmarks.size(), -1);
+  Typesetter.IndentLevel = 0;
+  Typesetter.PendingElseMarker = 0;
+  Typesetter.Sources = WorkspaceFormatSources();
+  Painter.MaxX = 0;
+  Text_ = &EquationEditor().Text();
+  LineStarts_.assign(1, 0);
+  for (size_t i = 0; i < Text_->size(); ++i)
+    if ((*Text_)[i] == '\n') LineStarts_.push_back(static_cast<int>(i) + 1);
+  CommentCursor_ = 0;
+  BookmarkIndex_ = 0;
+  LinePending_ = CommentOnLine_ = false;
+  CommentShift_ = 0;
+  LastStatement_ = nullptr;
+  AdvanceFormattedLines(FormatLineStep);
+
+  Painter.TextSizeStyle(Typesetter.BaseSize, fsPlain);
+  if (!Opt.CopyingPicture) {
+    Painter.Canvas->SetTextColor(0x008000);
+    for (const auto& inc : Compilation.IncludeList) {
+      Painter.MoveTo(LeftX, Y);
+      Painter.DrawString(inc.first);
+      AdvanceFormattedLines(FormatLineStep);
+    }
+    Painter.Canvas->SetTextColor(FormatBlack);
+  }
+
+  TProblemRec* const saved = Workspace.CurrentProblem;
+  for (const std::string& entry : Compilation.RoutineOrder) {
+    if (ErrorCode) break;
+    const size_t blank = entry.find(' ');
+    const int n = blank == std::string::npos ? 0 : std::atoi(entry.c_str() + blank + 1);
+    if (!entry.empty() && entry[0] == 'F') DrawRoutineSection(n);
+    else DrawModuleSection(n);
+  }
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Typesetter.Sources = WorkspaceFormatSources();
+  if (!ErrorCode && Workspace.MainProblem)
+    DrawEquationList(Workspace.MainProblem->Model.EquationList, 0, Workspace.MainProblem);
+  if (!ErrorCode && LastStatement_) DrawCommentsUpTo(LastStatement_->EndPos, 999999);
+  if (!ErrorCode && !Opt.CopyingPicture) {
+    CloseLine();
+    AdvanceFormattedLines(FormatLineStep);
+    DrawUncompiledIfList();
+  }
+  Workspace.CurrentProblem = saved ? saved : Workspace.MainProblem;
+  View.ContentHeight = Y;
+  View.MaxX = Painter.MaxX;
+}
+
+void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemRec* problem,
+                                      int lastLine) {
+  const uint32_t black = FormatBlack;
+  if (!head) {
+    const int y0 = Y;
+    if (lastLine >= 0 && lastLine < static_cast<int>(LineStarts_.size()))
+      DrawCommentsUpTo(LastStatement_ ? LastStatement_->EndPos : 999999, LineStarts_[lastLine]);
+    if (Y != y0) AdvanceFormattedLines(FormatLineStep);
+    return;
+  }
+  CurrentRoutine_ = routine;
+  const int problemNo = problem && problem != Workspace.MainProblem ? problem->Model.ProblemNumber : 0;
+  for (TEquationRec* s = head; s && !ErrorCode; s = s->Next) {
+    if (Opt.Stopped && Opt.Stopped()) return;
+    // Complex mode shows one copy of each split statement; later copies of a
+    // DUPLICATE loop show through the first one.
+    if (s->ImaginaryResult == 1) continue;
+    if (s->DuplicateLoop && !s->AuxBlock) continue;
+    if (s->FrontEnd) continue;
+    const TFormatObjectKey key{TFormatObject::Equation, s, 0};
+    if (!ObjectWanted(key)) continue;
+    TFormatObjectState& state = View.State(key);
+    if (Opt.CopyingPicture && Opt.ClearSelection) state.Selected = false;
+
+    const bool sameLine = LastStatement_ && LastStatement_->LineNumber == s->LineNumber &&
+                          s->LineNumber > 0;
+    const int before = Y;
+    DrawCommentsUpTo(LastStatement_ ? LastStatement_->EndPos : 999999, s->StartPos);
+    if (sameLine) Y = before;
+    else if (LinePending_) CloseLine();
+    else if (!CommentOnLine_) CommentShift_ = 0;
+
+    TFormatList list = Typesetter.FormatEquation(*s, Y, routine);
+    if (Typesetter.ErrorCode) {
+      ErrorCode = Typesetter.ErrorCode;
+      ErrorEquation = s;
+      return;
+    }
+    if (list.empty()) continue;  // a jump or a skipped statement takes no room
+    // A statement that shares its source line stands beside the one before.
+    const int topAt = sameLine ? LastItemBox_.Top + 1 : Y;
+    ShiftV(list, topAt - list.front().Box.Top);
+    if (sameLine) list.front().Box.Bottom = std::max(list.front().Box.Bottom, LastItemBox_.Bottom - 1);
+    const int h = list.front().Box.Bottom - list.front().Box.Top;
+    int x = LeftX + CommentShift_;
+    if (routine > 0 || problemNo > 0) x += 15 * Typesetter.XUnit + list.front().Indent;
+    if (sameLine) x = LeftX + LastItemBox_.Right + 10 * Typesetter.XUnit + CommentShift_;
+    const int top = topAt;
+    if (!sameLine) AdvanceFormattedLines(h);
+    TFormatBox drawn{};
+    Depth_ = 0;
+    if (Opt.Printing) {
+      if (Y < top) ShiftV(list, Y - h - top);  // a new page began
+      if (sameLine && x + Typesetter.GetWidth(list) > Opt.PageWidth - Opt.RightMargin) {
+        AdvanceFormattedLines(h + FormatLineStep);
+        ShiftV(list, h + FormatLineStep);
+        x = LeftX;
+      }
+      int y = 0;
+      const TFormatBox first = list.front().Box;
+      drawn = Moved(first, x, 0);
+      drawn.Left -= 3;
+      drawn.Right += 3;
+      while (!list.empty()) {
+        BreakPrintedEquation(list, x, y, h);
+        x = LeftX * 4 / 3;
+      }
+    } else {
+      drawn = Moved(Painter.DrawFormattedEqn(list, x + state.DX, state.DY, Depth_), x, 0);
+      state.Box = drawn;
+      state.Drawn = true;
+    }
+    Painter.Canvas->SetTextColor(black);
+    CommentShift_ = 0;
+    LinePending_ = true;
+    TFormatItemRec item;
+    item.Box = drawn;
+    item.Equation = s;
+    item.Routine = routine;
+    item.Problem = problemNo;
+    AddItem(item, s->LineNumber);
+    if (state.Selected && !Opt.Printing && !Opt.CopyingPicture)
+      Painter.InverttheRect(drawn, state.DX, state.DY);
+    LastItemBox_ = drawn;
+    LastStatement_ = s;
+  }
+  if (!Opt.CopyingPicture) CloseLine();
+}
+
+void TFormattedPass::BreakPrintedEquation(TFormatList& list, int x, int& y, int height) {
+  const int limit = Opt.PageWidth - Opt.LeftMargin - Opt.RightMargin / 2;
+  const int width = Typesetter.GetWidth(list) - list.front().Box.Left;
+  if (x + CommentShift_ + width <= limit || list.size() < 3) {
+    Painter.DrawFormattedEqn(list, x - list.front().Box.Left, y, Depth_);
+    list.clear();
+    return;
+  }
+  const int left = list.front().Box.Left;
+  size_t start = 0;
+  while (start < list.size() && list[start].Size < 1) ++start;
+  // The last cut before an operator that still fits; the first piece holds
+  // at least one visible record, so every call makes progress.
+  size_t keep = 0;
+  int right = left;
+  for (size_t i = start + 1; i < list.size(); ++i) {
+    if (list[i - 1].Size > 0) right = std::max(right, list[i - 1].Box.Right);
+    if (list[i].Kind != bkOperator && i + 1 != list.size()) continue;
+    if (x + CommentShift_ + right - left <= limit) {
+      keep = i;
+    } else {
+      if (keep == 0) keep = i;
+      break;
+    }
+  }
+  if (keep == 0 || keep >= list.size()) {
+    Painter.DrawFormattedEqn(list, x - left, y, Depth_);
+    list.clear();
+    return;
+  }
+  TFormatList first(list.begin(), list.begin() + static_cast<long>(keep));
+  TFormatList rest(list.begin() + static_cast<long>(keep), list.end());
+  // The head's box covered the whole statement: each piece gets its own.
+  first.front().Box = ListBox(first);
+  Painter.DrawFormattedEqn(first, x - left, y, Depth_);
+  const int before = Y;
+  AdvanceFormattedLines(height);
+  const int step = static_cast<int>(std::lround(1.2 * height));
+  if (Y < before) y = Y - rest.front().Box.Top - height;  // a new page began
+  else y += step;
+  AddHead(rest);
+  list = std::move(rest);
+}
+
+void TFormattedPass::DrawFuncName(const std::string& name, int style) {
+  std::string n = name.substr(0, FormatTextMax);
+  if (Painter.Subscripts) {
+    std::replace(n.begin(), n.end(), '[', '_');
+    const size_t close = n.find(']');
+    if (close != std::string::npos) n[close] = '\x0B';
+  }
+  const int y0 = Painter.CurY;
+  Painter.DrawUnderScoreString(n, Typesetter.BaseSize, false, bkText, style, false, false);
+  Painter.CurY = y0;
+  Painter.TextSizeStyle(Typesetter.BaseSize, fsPlain);
+}
+
+void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
+  const TRoutineRec* r = RoutineOf(routine);
+  if (!r) return;
+  const TFormatObjectKey key{isHeader ? TFormatObject::RoutineHeader : TFormatObject::RoutineEnd,
+                             nullptr, routine};
+  TFormatObjectState& state = View.State(key);
+  const int x = LeftX, y = Y;
+  Painter.MaxX = 0;
+  Painter.MoveTo(x + state.DX, y + state.DY);
+  Painter.TextSizeStyle(Typesetter.BaseSize, fsPlain);
+  Painter.DrawString(!isHeader ? "End" : (r->IsProcedure() ? "Procedure" : "Function"));
+  Painter.MoveBy(10 * Typesetter.XUnit, 0);
+  DrawFuncName(r->Name, fsBold);
+  int lines = 1;
+  if (isHeader) {
+    const int inputs = r->InputsAsWritten > 0 ? r->InputsAsWritten : r->InputCount;
+    const int outputs = r->OutputsAsWritten > 0 ? r->OutputsAsWritten : r->OutputCount;
+    const int count = std::min<int>(inputs + outputs, static_cast<int>(r->Locals.size()) - 1);
+    Painter.DrawString(" (");
+    for (int a = 1; a <= count; ++a) {
+      if (a == inputs + 1 && a > 1) Painter.DrawString(" : ");
+      else if (a > 1) Painter.DrawString(std::string(1, Settings.ListSeparator) + " ");
+      if (Opt.Printing && Painter.CurX > Opt.PageWidth - 2 * Opt.RightMargin) {
+        AdvanceFormattedLines(FormatLineStep);
+        ++lines;
+        Painter.MoveTo(x + state.DX + Typesetter.NewFormatRec("Procedure   ", Typesetter.BaseSize, 0).Width,
+                       Y + state.DY);
+      }
+      std::string name = r->Locals[static_cast<size_t>(a)].Name;
+      bool symbol = false;
+      MakeDisplayName(name, FormatTextMax, symbol);
+      DrawFuncName(name, symbol ? fsSymbol : fsPlain);
+    }
+    Painter.DrawString(")");
+    // $COMMON links: a second line.
+    std::vector<std::string> common;
+    for (const TLocalVarRec& l : r->Locals)
+      if (l.Number < 0) common.push_back(l.Name);
+    if (!common.empty()) {
+      AdvanceFormattedLines(FormatLineStep);
+      lines += 1;
+      Painter.MoveTo(x + state.DX, Y + state.DY);
+      Painter.DrawString("$Common");
+      for (size_t i = 0; i < common.size(); ++i) {
+        Painter.DrawString(i == 0 ? " " : std::string(1, Settings.ListSeparator) + " ");
+        std::string name = common[i];
+        bool symbol = false;
+        MakeDisplayName(name, FormatTextMax, symbol);
+        DrawFuncName(name, symbol ? fsSymbol : fsPlain);
+      }
+    }
+  }
+  TFormatBox box{x - 3, y - 4, std::max(Painter.MaxX - state.DX, x) + 3,
+                 y + (lines - 1) * FormatLineStep + Typesetter.LineHeight + 4};
+  state.Box = box;
+  TFormatItemRec item;
+  item.Box = box;
+  item.Routine = isHeader ? routine : -routine;
+  AddItem(item, r->LineNumber);
+  if (state.Selected && !Opt.Printing && !Opt.CopyingPicture) Painter.InverttheRect(box, state.DX, state.DY);
+  if (Opt.ClearSelection) state.Selected = false;
+}
+
+void TFormattedPass::DrawBlockHeader(bool isHeader, int problemIndex) {
+  TProblemRec* p = ProblemOfNumber(problemIndex);
+  if (!p) return;
+  const TProblemModel& m = p->Model;
+  const TFormatObjectKey key{isHeader ? TFormatObject::ModuleHeader : TFormatObject::ModuleEnd,
+                             nullptr, problemIndex};
+  TFormatObjectState& state = View.State(key);
+  const int x = LeftX, y = Y;
+  Painter.MaxX = 0;
+  Painter.MoveTo(x + state.DX, y + state.DY);
+  Painter.TextSizeStyle(Typesetter.BaseSize, fsPlain);
+  Painter.DrawString(!isHeader ? "End" : (m.IsSubprogram ? "SUBPROGRAM" : "MODULE"));
+  Painter.MoveBy(10 * Typesetter.XUnit, 0);
+  DrawFuncName(m.Name, fsBold);
+  if (isHeader) {
+    Painter.DrawString(" (");
+    auto name = [&](int v) {
+      const TVariableRec* var = p->Var(v);
+      std::string n = var ? var->Name : std::string("?");
+      bool symbol = false;
+      MakeDisplayName(n, FormatTextMax, symbol);
+      DrawFuncName(n, symbol ? fsSymbol : fsPlain);
+    };
+    const std::string sep = std::string(1, Settings.ListSeparator) + " ";
+    for (int i = 1; i <= m.InputCount; ++i) {
+      if (i > 1) Painter.DrawString(sep);
+      name(m.ArgumentVars[static_cast<size_t>(i)]);
+    }
+    for (int i = 1; i <= m.OutputCount; ++i) {
+      if (i == 1 && m.InputCount > 0) Painter.DrawString(m.ColonForm ? " : " : sep);
+      else if (i > 1) Painter.DrawString(sep);
+      name(m.OutputVars[static_cast<size_t>(i)]);
+    }
+    Painter.DrawString(")");
+  }
+  TFormatBox box{x - 3, y - 4, std::max(Painter.MaxX - state.DX, x) + 3, y + Typesetter.LineHeight + 4};
+  state.Box = box;
+  TFormatItemRec item;
+  item.Box = box;
+  item.Problem = isHeader ? problemIndex : -problemIndex;
+  AddItem(item, LineOf(m.TextStart));
+  if (state.Selected && !Opt.Printing && !Opt.CopyingPicture) Painter.InverttheRect(box, state.DX, state.DY);
+  if (Opt.ClearSelection) state.Selected = false;
+}
+
+int TFormattedPass::HeaderAdvance() const {
+  // A header line is a whole text line high; the statements start half a
+  // line step below it.
+  return Typesetter.LineHeight + FormatLineStep / 2;
+}
+
+void TFormattedPass::DrawRoutineSection(int routine) {
+  const TRoutineRec* r = RoutineOf(routine);
+  if (!r) return;
+  const bool header = ObjectWanted({TFormatObject::RoutineHeader, nullptr, routine});
+  const bool end = ObjectWanted({TFormatObject::RoutineEnd, nullptr, routine});
+  DrawEquationList(nullptr, 0, nullptr, r->LineNumber > 0 ? r->LineNumber - 1 : 0);
+  CloseLine();
+  if (header) {
+    DrawFuncHeader(true, routine);
+    AdvanceFormattedLines(HeaderAdvance());
+  }
+  Typesetter.IndentLevel = 0;
+  Typesetter.PendingElseMarker = 0;
+  // The locals of this routine name the operands of its statements.
+  Typesetter.Sources = WorkspaceFormatSources();
+  Typesetter.Sources.LocalName = [r](int32_t n) {
+    if (n < 0) {
+      const TVariableRec* v = Workspace.MainProblem ? Workspace.MainProblem->Var(-n) : nullptr;
+      return v ? v->Name : std::string("?");
+    }
+    return n < static_cast<int32_t>(r->Locals.size()) ? r->Locals[static_cast<size_t>(n)].Name
+                                                        : std::string("?");
+  };
+  DrawEquationList(r->FirstStatement, routine, nullptr);
+  if (ErrorCode) return;
+  if (end) {
+    AdvanceFormattedLines(FormatLineStep / 2);
+    DrawFuncHeader(false, routine);
+    AdvanceFormattedLines(2 * FormatLineStep);
+  }
+}
+
+void TFormattedPass::DrawModuleSection(int problemIndex) {
+  TProblemRec* p = ProblemOfNumber(problemIndex);
+  if (!p) return;
+  Workspace.CurrentProblem = p;
+  Typesetter.Sources = WorkspaceFormatSources();
+  const bool header = ObjectWanted({TFormatObject::ModuleHeader, nullptr, problemIndex});
+  const bool end = ObjectWanted({TFormatObject::ModuleEnd, nullptr, problemIndex});
+  CloseLine();
+  if (header) {
+    DrawBlockHeader(true, problemIndex);
+    AdvanceFormattedLines(HeaderAdvance());
+  }
+  DrawEquationList(p->Model.EquationList, 0, p);
+  if (ErrorCode) return;
+  if (end) {
+    AdvanceFormattedLines(FormatLineStep / 2);
+    DrawBlockHeader(false, problemIndex);
+    AdvanceFormattedLines(2 * FormatLineStep);
+  }
+  CommentShift_ = 0;
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  Typesetter.Sources = WorkspaceFormatSources();
+}
+
+void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
+  const auto& comments = Compilation.CommentList;
+  const int lineNext = nextStart >= 999999 ? 999999 : LineOf(nextStart + 1);
+  const int linePrev = prevEnd >= 999999 ? -1 : LineOf(prevEnd - 1);
+  CommentShift_ = 0;
+  const bool shift = IsShiftDown();
+  while (CommentCursor_ < comments.size() && comments[CommentCursor_].First <= nextStart + 1) {
+    const TCommentRec& c = comments[CommentCursor_++];
+    // The window shows the comments written in double quotes.
+    if (!c.QuoteComment) continue;
+    const TFormatObjectKey key{TFormatObject::Comment, nullptr, c.First};
+    if (!ObjectWanted(key)) continue;
+    std::string text = Slice(*Text_, c.First, c.Last - 1);
+    if (!text.empty() && text.back() == '"') text.pop_back();
+    text = RaiseUnitExponents(text);
+    const int kindColour = c.QuoteComment ? Settings.Preferences.CommentColour2
+                                          : Settings.Preferences.CommentColour1;
+    uint32_t colour = (shift || !Opt.ColourComments) ? FormatBlack : ColorOfIndexRGB(kindColour);
+    const int l = LineOf(c.First);
+    TFormatObjectState& state = View.State(key);
+    int x = LeftX, y = Y;
+    if (l >= lineNext && l != linePrev) {
+      CloseLine();
+      CommentOnLine_ = true;
+      y = Y;
+      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
+      CommentShift_ = text.empty() ? 0 : Painter.Canvas->TextWidth(text) + 15 * Typesetter.XUnit;
+    } else if (l == linePrev) {
+      CommentOnLine_ = true;
+      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
+      CommentShift_ = text.empty() ? 0 : Painter.Canvas->TextWidth(text) + 30 * Typesetter.XUnit;
+      x = LeftX + LastItemBox_.Right + 10 * Typesetter.XUnit - LeftX;
+      y = (LastItemBox_.Top + LastItemBox_.Bottom) / 2 - Typesetter.LineHeight / 2;
+      if (Y > y + Typesetter.LineHeight) {
+        y = Y;
+        CommentOnLine_ = false;
+      }
+    } else {
+      CloseLine();
+      y = Y;
+      CommentOnLine_ = false;
+    }
+    DrawCommentText(text, x, y, key, colour);
+    if (!CommentOnLine_) AdvanceFormattedLines(2 * FormatLineStep);
+    View.Comments.push_back(key);
+    if (state.Selected && !Opt.Printing && !Opt.CopyingPicture)
+      Painter.InverttheRect(state.Box, state.DX, state.DY);
+    if (Opt.ClearSelection) state.Selected = false;
+  }
+  Painter.TextSizeStyle(Typesetter.BaseSize, fsPlain);
+}
+
+std::string RaiseUnitExponents(std::string text) {
+  // Inside "[ ]" a letter followed by a digit (or by "-" and a digit) that
+  // is not itself followed by a letter is an exponent: "^" marks it raised.
+  bool inside = false;
+  auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.'; };
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '[') inside = true;
+    if (text[i] == ']') inside = false;
+    if (!inside || !isLetter(text[i])) continue;
+    size_t d = i + 1;
+    if (text[d] == '-' && d + 1 < text.size()) ++d;
+    if (!isDigit(text[d])) continue;
+    if (d + 1 < text.size() && isLetter(text[d + 1])) continue;
+    text.insert(i + 1, "^");
+    i = d + 1;
+  }
+  return text;
+}
+
+int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char before) {
+  // The comment's light mark-up: "[" after a letter or "_" starts a
+  // subscript, "^" a superscript; "]", an operator or a blank ends it.
+  const int normal = Typesetter.BaseSize * 7 / 8, small = normal * 4 / 5;
+  const int drop = Typesetter.BaseSize * 5 / 12 * Typesetter.YUnit;
+  const int rise = Typesetter.BaseSize * Typesetter.YUnit / 5;
+  int cx = x, shift = 0;
+  std::string run;
+  auto flush = [&] {
+    if (!run.empty()) cx += Painter.Canvas->DrawText(cx, y + shift, run);
+    run.clear();
+  };
+  auto place = [&](int newShift) {
+    flush();
+    shift = newShift;
+    Painter.TextSizeStyle(newShift == 0 ? normal : small, fsItalic);
+  };
+  char prev = before, opener = 0;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c == '[' && prev != ' ' && prev != '\t' && shift == 0) {
+      place(drop);
+      opener = c;
+    } else if ((c == ']' || c == '\xB7') && shift != 0) {
+      place(0);
+      if (c == ']' && opener != '[') run += c;  // it closes the bracket of units
+      opener = 0;
+    } else if (c == '^' && shift == 0) {
+      opener = c;
+      place(-rise);
+    } else if (c == '_' && shift == 0 && i + 1 < word.size()) {
+      // The accent words after "_" are shown as they are written.
+      const std::string rest = word.substr(i + 1);
+      if (rest.rfind("dot", 0) == 0 || rest.rfind("ddot", 0) == 0 || rest.rfind("bar", 0) == 0 ||
+          rest.rfind("hat", 0) == 0)
+        run += c;
+      else
+        place(drop);
+    } else if (shift != 0 && std::string(" \t)*+/=").find(c) != std::string::npos) {
+      place(0);
+      run += c;
+    } else if (shift != 0 && c == '-' && prev != '^') {
+      place(0);
+      run += c;
+    } else {
+      run += c;
+    }
+    prev = c;
+  }
+  flush();
+  if (shift != 0) Painter.TextSizeStyle(normal, fsItalic);
+  return cx - x;
+}
+
+void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
+                                     const TFormatObjectKey& key, uint32_t colour) {
+  TFormatObjectState& state = View.State(key);
+  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
+  Painter.Canvas->SetTextColor(colour);
+  const int right = (Opt.Printing ? Opt.PageWidth - Opt.RightMargin : Opt.PageWidth) - 0;
+  const int step = Opt.Printing ? FormatLineStep : FormatLineStep * 4 / 3;
+  const int lineHeight = Typesetter.LineHeight;
+  int cx = x, cy = y, widest = x;
+  char lastChar = ' ';
+  // Words are wrapped at the page's right margin; a line break in the text
+  // starts a new line.
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(i, end - i);
+    std::string word;
+    size_t k = 0;
+    while (k < line.size()) {
+      const size_t sp = line.find(' ', k);
+      const size_t stop = sp == std::string::npos ? line.size() : sp + 1;
+      word = line.substr(k, stop - k);
+      const int w = Painter.Canvas->TextWidth(word);
+      if (cx + w > right && cx > x) {
+        cy += step;
+        cx = x;
+        if (Opt.Printing) {
+          const int before = Y;
+          AdvanceFormattedLines(step);
+          if (Y < before) cy = Y;
+        }
+      }
+      cx += DrawCommentWord(word, cx + state.DX, cy + state.DY, lastChar);
+      lastChar = word.empty() ? lastChar : word.back();
+      widest = std::max(widest, cx);
+      k = stop;
+    }
+    if (end >= text.size()) break;
+    i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    cy += step;
+    cx = x;
+    if (!CommentOnLine_ || Opt.Printing) AdvanceFormattedLines(step);
+  }
+  Painter.MaxX = std::max(Painter.MaxX, widest);
+  state.Box = {x - 2, y, widest + 2, cy + lineHeight};
+  state.Drawn = true;
+  Painter.Canvas->SetTextColor(FormatBlack);
+}
+
+void TFormattedPass::DrawUncompiledIfList() {
+  const auto& skipped = Compilation.SkippedIfEquations;
+  if (skipped.empty()) return;
+  Painter.MoveTo(LeftX, Y);
+  Painter.TextSizeStyle(Typesetter.BaseSize, fsUnderline);
+  Painter.Canvas->SetTextColor(FormatBlack);
+  Painter.DrawString("Uncompiled equations within $IF conditional statements");
+  Painter.TextSizeStyle(Typesetter.BaseSize, fsPlain);
+  Painter.Canvas->SetTextColor(0xC0C0C0);
+  for (const std::string& line : skipped) {
+    AdvanceFormattedLines(FormatLineStep * 3 / 2);
+    Painter.MoveTo(LeftX, Y);
+    Painter.DrawString(line);
+  }
+  Painter.Canvas->SetTextColor(FormatBlack);
+  AdvanceFormattedLines(FormatLineStep * 3 / 2);
+}
+
+// ---- Texts of copies ------------------------------------------------------------
+
+std::string RemoveConstantUnits(std::string text) {
+  size_t from = 0;
+  while (true) {
+    const size_t open = text.find('[', from);
+    if (open == std::string::npos) break;
+    size_t k = open;
+    while (k > 0 && text[k - 1] == ' ') --k;
+    const bool afterDigit = k > 0 && std::isdigit(static_cast<unsigned char>(text[k - 1]));
+    const size_t close = text.find(']', open);
+    if (afterDigit && close != std::string::npos) {
+      text.erase(open, close - open + 1);
+      from = open;
+    } else {
+      from = open + 1;
+    }
+  }
+  return text;
+}
+
+std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
+                            const std::string& editorText, bool& selectionChanged) {
+  std::string text;
+  TFormatObjectState& state = view.State(TFormattedView::KeyOf(item));
+  if (item.Equation) {
+    if (!state.Selected) return {};
+    state.Selected = false;
+    const TEquationRec* e = item.Equation;
+    // A DUPLICATE loop copies as its statement as written and the loop lines.
+    const TEquationRec* shown =
+        e->AuxBlock && e->AuxBlock->Unsubstituted ? e->AuxBlock->Unsubstituted.get() : e;
+    text = shown->Text;
+    if (text.size() >= 6 && text[0] == '3' && text.find(':') == 5) return {};
+    if (text.find_first_of(std::string("\xFE@\xC7", 3)) != std::string::npos) {
+      text = CutAtComment(Trimmed(Slice(editorText, e->StartPos, e->EndPos - 1)));
+      selectionChanged = true;
+    }
+    if (!text.empty() && text[0] == '~') text.erase(0, 1);
+    if (e->AuxBlock)
+      for (const TDuplicateInfoRec* d = e->AuxBlock->Loops.get(); d; d = d->Next.get())
+        text += "    for " + d->LoopVariable + "=" + d->LowerText + " to " + d->UpperText;
+  } else {
+    if (!state.Selected) return {};
+    state.Selected = false;
+    if (item.Routine > 0) {
+      if (const TRoutineRec* r = RoutineOf(item.Routine)) {
+        text = Trimmed(CutAtComment(Slice(editorText, r->HeaderStart, r->HeaderEnd - 1)));
+        selectionChanged = true;
+      }
+    } else if (item.Routine < 0 || item.Problem < 0) {
+      text = "End \r\n\r\n";
+    } else if (item.Problem > 0) {
+      if (const TProblemRec* p = ProblemOfNumber(item.Problem)) {
+        text = CutAtComment(LineFrom(editorText, p->Model.TextStart));
+        selectionChanged = true;
+      }
+    }
+  }
+  if (!text.empty() && !view.ShowConstantUnits) text = RemoveConstantUnits(text);
+  return text;
+}
+
+std::string HeaderCopyLine(TFormattedView& view, const TFormatItemRec& item,
+                           const std::string& editorText) {
+  if (item.Equation) return {};
+  TFormatObjectState& state = view.State(TFormattedView::KeyOf(item));
+  if (!state.Selected) return {};
+  state.Selected = false;
+  if (item.Routine > 0) {
+    const TRoutineRec* r = RoutineOf(item.Routine);
+    return r ? Trimmed(CutAtComment(Slice(editorText, r->HeaderStart, r->HeaderEnd - 1))) + "\r\n" : std::string();
+  }
+  if (item.Routine < 0) {
+    const TRoutineRec* r = RoutineOf(-item.Routine);
+    return ("End " + (r ? r->Name : std::string())).substr(0, 34) + "\r\n\r\n";
+  }
+  if (item.Problem > 0) {
+    const TProblemRec* p = ProblemOfNumber(item.Problem);
+    return p ? CutAtComment(LineFrom(editorText, p->Model.TextStart)) + "\r\n" : std::string();
+  }
+  const TProblemRec* p = ProblemOfNumber(-item.Problem);
+  return ("end " + (p ? p->Model.Name : std::string())).substr(0, 34) + "\r\n\r\n";
+}
+
+}  // namespace kov

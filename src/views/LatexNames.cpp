@@ -1,0 +1,466 @@
+// The LaTeX passes over names, numbers and single characters: Greek-letter
+// names, subscripts, superscripts, accents, array indices, the specials of
+// LaTeX, exponents of numbers; and the colour names of coloured output.
+#include <array>
+#include <utility>
+
+#include "views/LatexText.h"
+#include "views/LatexTextHelpers.h"
+
+namespace kov {
+
+namespace latex {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = Up(c);
+  return s;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = Low(c);
+  return s;
+}
+
+std::string Capitalised(const std::string& s) {
+  std::string r = Lower(s);
+  if (!r.empty()) r[0] = Up(r[0]);
+  return r;
+}
+
+bool StartsWithCI(const std::string& text, size_t at, const std::string& pattern) {
+  if (at > text.size() || text.size() - at < pattern.size()) return false;
+  for (size_t k = 0; k < pattern.size(); ++k)
+    if (Up(text[at + k]) != Up(pattern[k])) return false;
+  return true;
+}
+
+size_t FindCI(const std::string& text, const std::string& pattern, size_t from) {
+  if (pattern.empty()) return std::string::npos;
+  for (size_t i = from; i + pattern.size() <= text.size(); ++i)
+    if (StartsWithCI(text, i, pattern)) return i;
+  return std::string::npos;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  size_t p = 0;
+  while ((p = text.find(from, p)) != std::string::npos) {
+    text.replace(p, from.size(), to);
+    p += to.size();
+  }
+}
+
+void ReplaceAllCI(std::string& text, const std::string& from, const std::string& to) {
+  size_t p = 0;
+  while ((p = FindCI(text, from, p)) != std::string::npos) {
+    text.replace(p, from.size(), to);
+    p += to.size();
+  }
+}
+
+void ReplaceChar(std::string& text, char from, const std::string& to) {
+  ReplaceAll(text, std::string(1, from), to);
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+size_t MatchingBracket(const std::string& text, size_t open) {
+  const char o = text[open];
+  const char c = o == '(' ? ')' : o == '[' ? ']' : '}';
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == o) ++depth;
+    else if (text[i] == c && --depth == 0) return i;
+  }
+  return std::string::npos;
+}
+
+std::string LiteralText(const std::string& text) {
+  std::string r;
+  r.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    switch (c) {
+      case '\\': r += "\\textbackslash{}"; break;
+      case '{': case '}': case '$': case '&': case '#': case '%': case '_':
+        r += '\\';
+        r += c;
+        break;
+      case '^': r += "\\textasciicircum{}"; break;
+      case '~': r += "\\textasciitilde{}"; break;
+      case '<': r += "\\textless{}"; break;
+      case '>': r += "\\textgreater{}"; break;
+      case '|': r += "\\textbar{}"; break;
+      case '"': r += "\\textquotedbl{}"; break;
+      case '-': case '\'': case '`': case ',': case '!': case '?':
+        // Two dashes or quotes would be set as one dash or quote sign.
+        r += c;
+        if (next == c || ((c == '!' || c == '?') && next == '`')) r += "{}";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 32) r += ' ';
+        else r += c;
+    }
+  }
+  return r;
+}
+
+std::string MathSpecials(const std::string& text) {
+  std::string r;
+  r.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\\': r += "\\backslash{}"; break;
+      case '{': case '}': case '$': case '&': case '#': case '%':
+        r += '\\';
+        r += c;
+        break;
+      case '~': r += "\\mbox{\\textasciitilde}"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 32) r += ' ';
+        else r += c;
+    }
+  }
+  return r;
+}
+
+std::string WithoutCaretNotation(std::string text) {
+  std::erase_if(text, [](char c) {
+    return static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\r' && c != '\t';
+  });
+  size_t p = 0;
+  while ((p = text.find("^^", p)) != std::string::npos) {
+    text.insert(p + 1, "{}");
+    p += 3;
+  }
+  return text;
+}
+
+bool EnclosedInOnePair(const std::string& s) {
+  if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+  return MatchingBracket(s, 0) == s.size() - 1;
+}
+
+}  // namespace latex
+
+using namespace latex;
+
+namespace {
+
+struct TGreekEntry {
+  const char* Name;
+  bool Capital;  // LaTeX has a capital form
+};
+
+constexpr std::array<TGreekEntry, GreekNameCount> GreekNames{{
+    {"ALPHA", false}, {"BETA", false},   {"CHI", false},     {"DELTA", true},  {"EPSILON", false},
+    {"PHI", true},    {"GAMMA", true},   {"ETA", false},     {"IOTA", false},  {"JTHETA", false},
+    {"KAPPA", false}, {"LAMBDA", true},  {"MU", false},      {"NU", false},    {"PI", false},
+    {"", false},      {"THETA", true},   {"RHO", false},     {"SIGMA", true},  {"TAU", false},
+    {"UPSILON", false}, {"", false},     {"OMEGA", true},    {"XI", true},     {"PSI", true},
+    {"ZETA", false},
+}};
+
+constexpr std::array<const char*, 16> TextColours{
+    "blue", "red",     "green", "purple", "brown", "yellow", "green",  "olive",
+    "cyan", "gray",    "fuchsia", "navy", "teal",  "silver", "orange", "white"};
+constexpr std::array<const char*, 9> BackColours{"yellow", "silver", "teal", "aqua", "fuchsia",
+                                                 "red",    "green",  "olive", "navy"};
+constexpr std::array<const char*, 7> CellColours{"aqua",    "gray", "yellow", "teal",
+                                                 "fuchsia", "lime", "buff"};
+
+std::string Dollar(bool math) { return math ? "" : "$"; }
+
+}  // namespace
+
+bool IsGreekName(const std::string& name) {
+  const std::string u = Upper(name);
+  for (const auto& g : GreekNames)
+    if (*g.Name && u == g.Name) return true;
+  return false;
+}
+
+std::string TextColourName(int32_t code) {
+  return code >= 1 && code <= 16 ? TextColours[static_cast<size_t>(code - 1)] : "black";
+}
+std::string BackColourName(int32_t code) {
+  return code >= 1 && code <= 9 ? BackColours[static_cast<size_t>(code - 1)] : "white";
+}
+std::string CellColourName(int32_t code) {
+  return code >= 1 && code <= 7 ? CellColours[static_cast<size_t>(code - 1)] : "white";
+}
+
+TLatexTranslator::TLatexTranslator(TLatexNames names) : names_(std::move(names)) {
+  const char sep = names_.DecimalSeparator == ',' ? '.' : ',';
+  const std::string tail = std::string(1, latexmark::StatementEnd) + "\r\"";
+  NameDelimiters = std::string(" =+-*/^{}()") + sep + ":;[]" + tail;
+  OperandDelimiters = std::string(" =+-*/^") + sep + ":;?" + tail;
+  NumberChars = std::string("0123456789") + names_.DecimalSeparator;
+}
+
+void TLatexTranslator::TrimTrailingBlanks(std::string& t) {
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+}
+
+namespace {
+// In the order of their placeholders, from latexmark::Dollar on.
+constexpr char SpecialChars[] = "$%#&{}~";
+constexpr size_t SpecialCount = sizeof(SpecialChars) - 1;
+}
+
+void TLatexTranslator::ProtectSpecials(std::string& t) {
+  for (char& c : t) {
+    const char* p = std::char_traits<char>::find(SpecialChars, SpecialCount, c);
+    if (p) c = static_cast<char>(latexmark::Dollar + (p - SpecialChars));
+  }
+  // A final "&" marks a line that continues on the next one.
+  if (!t.empty() && t.back() == latexmark::Ampersand) t.back() = '&';
+}
+
+void TLatexTranslator::RestoreSpecials(std::string& t) {
+  std::string r;
+  r.reserve(t.size() + 8);
+  for (char c : t) {
+    if (c == latexmark::Tilde) {
+      // Printed as itself in text and in math alike.
+      r += "\\mbox{\\textasciitilde}";
+    } else if (c >= latexmark::Dollar && c <= latexmark::CloseBrace) {
+      r += '\\';
+      r += SpecialChars[c - latexmark::Dollar];
+    } else {
+      r += c;
+    }
+  }
+  t = std::move(r);
+}
+
+void TLatexTranslator::GreekLetters(std::string& t, bool math) const {
+  const std::string boundary = NameDelimiters + "_\\|";
+  const std::string d = Dollar(math);
+  // GAMMA_ is the gamma function, not the letter with a subscript.
+  const size_t g = Upper(t).find("GAMMA_");
+  if (g != std::string::npos && (t.size() == 6 || (t.size() > 6 && (t[6] == '(' || t[6] == ' '))))
+    t.erase(g + 5, 1);
+  for (const auto& entry : GreekNames) {
+    const std::string name = entry.Name;
+    if (name.empty()) continue;
+    const bool isDelta = name == "DELTA";
+    size_t from = 0;
+    for (;;) {
+      const size_t p = Upper(t).find(name, from);
+      if (p == std::string::npos) break;
+      const size_t after = p + name.size();
+      const bool beforeOk = p == 0 || In(boundary, t[p - 1]);
+      const bool afterOk = isDelta || after >= t.size() || In(boundary, t[after]);
+      if (!beforeOk || !afterOk) {
+        from = p + 1;
+        continue;
+      }
+      std::string command = Lower(name);
+      if (entry.Capital && t.compare(p, name.size(), name) == 0) command[0] = Up(command[0]);
+      std::string replacement;
+      size_t end = after;
+      if (isDelta) {
+        while (end < t.size() && !In(boundary, t[end])) ++end;
+        replacement = d + "{\\" + command + " " + t.substr(after, end - after) + "}" + d;
+      } else {
+        replacement = d + "\\" + command + d;
+      }
+      t.replace(p, end - p, replacement);
+      from = p + replacement.size();
+    }
+  }
+  ReplaceAllCI(t, "\\jtheta", "\\varphi");
+}
+
+void TLatexTranslator::Superscripts(std::string& t, bool math, char marker) const {
+  const std::string d = Dollar(math);
+  const bool bar = marker == '|';
+  size_t p;
+  while ((p = t.find(marker)) != std::string::npos) {
+    t[p] = latexmark::TakenOut;
+    int round = 0, square = 0, curly = 0;
+    size_t i = p + 1;
+    for (; i < t.size(); ++i) {
+      const char c = t[i];
+      if (round == 0 && (In(OperandDelimiters, c) || static_cast<unsigned char>(c) < 32)) break;
+      if (bar && (c == '[' || c == '\\' || c == '_')) break;
+      if (c == '(') ++round;
+      else if (c == '[') ++square;
+      else if (c == '{') ++curly;
+      else if (c == ')') { if (round == 0) break; --round; }
+      else if (c == ']') { if (square == 0) break; --square; }
+      else if (c == '}') { if (curly == 0) break; --curly; }
+    }
+    std::string sup = t.substr(p + 1, i - p - 1);
+    std::string after = t.substr(i);
+    if (!sup.empty() && sup.back() == '\\') {
+      sup.pop_back();
+      after.insert(0, "\\");
+    }
+    if (EnclosedInOnePair(sup)) sup = sup.substr(1, sup.size() - 2);
+    t = t.substr(0, p) + d + latexmark::TakenOut + "{" + sup + "}" + d + after;
+  }
+  ReplaceChar(t, latexmark::TakenOut, "^");
+}
+
+void TLatexTranslator::Subscripts(std::string& t, bool math) {
+  const std::string d = Dollar(math);
+  std::string ends = std::string(" =+-*/^(){},:;") + latexmark::StatementEnd + "\r\"\\";
+  if (!math) ends += '$';
+  ReplaceAll(t, "_ ", "");
+  std::string r;
+  bool inSub = false;
+  int level = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (!inSub) {
+      if (c == '_') {
+        r += d + "_{";
+        if (StartsWithCI(t, i + 1, "infinity")) {
+          r += latexmark::Infinity;
+          i += 8;
+        }
+        inSub = true;
+        level = 0;
+      } else {
+        r += c;
+      }
+    } else if (c == '_') {
+      r += latexmark::ListSep;
+    } else if (c == '[') {
+      r += latexmark::ListSep;
+      ++level;
+    } else if (c == ']' && level > 0) {
+      --level;
+    } else if (c != '$') {
+      r += c;
+    }
+    if (inSub && i + 1 < t.size() && In(ends, t[i + 1]) && level == 0 && r.back() != '{') {
+      r += "}" + d;
+      inSub = false;
+    }
+  }
+  if (inSub) r += "}" + d;
+  t = std::move(r);
+}
+
+void TLatexTranslator::Accents(std::string& t, const std::string& suffix,
+                               const std::string& command, bool math) const {
+  const std::string d = Dollar(math);
+  size_t p;
+  while ((p = FindCI(t, suffix)) != std::string::npos) {
+    size_t s = p;
+    while (s > 0 && !In(NameDelimiters, t[s - 1]) && !(!math && t[s - 1] == '$')) --s;
+    const std::string word = t.substr(s, p - s);
+    t.replace(s, p - s + suffix.size(), d + command + "{" + word + "}" + d);
+  }
+}
+
+void TLatexTranslator::ArrayIndices(std::string& t) const {
+  bool converted = true;
+  while (converted) {
+    converted = false;
+    bool quoted = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\'') quoted = !quoted;
+      if (quoted || t[i] != '[') continue;
+      const size_t j = MatchingBracket(t, i);
+      if (j == std::string::npos) continue;
+      t[j] = '}';
+      if (i >= 2 && t[i - 1] == '}' && In(NumberChars, t[i - 2])) {
+        // An index right after a closed numeric subscript (X_{1}[2]) joins it.
+        t[i] = names_.ListSeparator;
+        t.erase(i - 1, 1);
+      } else {
+        t.replace(i, 1, "_{");
+      }
+      converted = true;
+    }
+  }
+  ReplaceChar(t, latexmark::SquareOpen, "[");
+}
+
+void TLatexTranslator::AngstromSign(std::string& t, bool math) {
+  ReplaceChar(t, '\xE5', math ? "\\mbox{\\aa}" : "\\aa");
+}
+
+void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const {
+  int letters = 0;
+  size_t i = 0;
+  while (i < t.size() && letters < 26) {
+    if (t[i] != 'E' && t[i] != 'e') {
+      ++i;
+      continue;
+    }
+    ++letters;
+    size_t s = i;
+    while (s > 0 && !In(NameDelimiters, t[s - 1])) --s;
+    bool number = s < i;
+    for (size_t k = s; k < i && number; ++k) number = In(NumberChars, t[k]);
+    if (!number) {
+      ++i;
+      continue;
+    }
+    size_t e = i + 1;
+    if (e < t.size() && (In(NumberChars, t[e]) || t[e] == '+' || t[e] == '-')) ++e;
+    while (e < t.size() && In(NumberChars, t[e])) ++e;
+    std::string x = t.substr(i + 1, e - i - 1);
+    for (int k = 0; k < 2 && !x.empty() && x[0] == '+'; ++k) x.erase(0, 1);
+    if (x.size() >= 2 && x[0] == '-' && x[1] == '0') x.erase(1, 1);
+    if (x.size() > 1 && x[0] == '0') x.erase(0, 1);
+    const std::string r = exponentForm ? "\\times 10^{" + x + "}" : "\\mbox{E" + x + "}";
+    t.replace(i, e - i, r);
+    i += r.size();
+  }
+}
+
+void TLatexTranslator::CaptionText(std::string& t) {
+  if (t.size() > 255) t.resize(255);
+  // "_" sets the word after it (up to a blank) as a subscript; everything
+  // else prints as written.
+  std::string r;
+  size_t p = 0;
+  for (;;) {
+    const size_t u = t.find('_', p);
+    r += LiteralText(t.substr(p, u == std::string::npos ? std::string::npos : u - p));
+    if (u == std::string::npos) break;
+    size_t e = t.find(' ', u);
+    if (e == std::string::npos) e = t.size();
+    r += "\\textsubscript{" + LiteralText(t.substr(u + 1, e - u - 1)) + "}";
+    p = e;
+  }
+  t = std::move(r);
+}
+
+void TLatexTranslator::TableNameText(std::string& t) const {
+  GreekLetters(t, true);
+  std::erase(t, '{');
+  std::erase(t, '}');
+  ProtectSpecials(t);
+  RestoreSpecials(t);
+  Accents(t, "_dot", "\\dot", true);
+  Accents(t, "_ddot", "\\ddot", true);
+  Accents(t, "_bar", "\\bar", true);
+  Accents(t, "_hat", "\\hat", true);
+  Superscripts(t, true, '|');
+  Subscripts(t, true);
+  ReplaceChar(t, '`', "'");
+  ReplaceChar(t, latexmark::ListSep, std::string(1, names_.ListSeparator));
+  ReplaceChar(t, latexmark::Infinity, "\\infty");
+  WordNames(t);
+  ReplaceAll(t, "^{plus}", "^{+}");
+  ReplaceAll(t, "^{star}", "^{*}");
+}
+
+}  // namespace kov

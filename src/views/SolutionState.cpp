@@ -1,0 +1,10 @@
+#include "views/SolutionState.h"
+
+#include "core/StateRegistry.h"
+
+namespace kov {
+
+TSolutionView SolutionView;
+static TStateRegistration solutionViewEntry{StateObject("SolutionView", "views/SolutionState.h", slWindows, SolutionView)};
+
+}  // namespace kov

@@ -1,0 +1,87 @@
+#include "views/UndoRing.h"
+
+#include <new>
+
+namespace kov {
+
+bool TUndoRing::InitUndoRing(int n) {
+  UndoCount = 0;
+  RingSize = n > 0 ? n : 1;
+  Head = 0;
+  UndoDepth = 0;
+  RedoDepth = 0;
+  Current = 0;
+  try {
+    Slots.assign(static_cast<size_t>(RingSize), TEditorSnapshot{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool TUndoRing::FreeUndoRing() {
+  Slots.clear();
+  Slots.shrink_to_fit();
+  UndoCount = -1;
+  return true;
+}
+
+bool TUndoRing::SaveUndoSnapshot(const TEditorSnapshot& state) {
+  if (Slots.size() != static_cast<size_t>(RingSize)) return false;
+  ++UndoCount;
+  try {
+    Slots[Head] = state;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Head = Head == RingSize - 1 ? 0 : Head + 1;
+  UndoDepth = 0;
+  RedoDepth = 0;
+  Current = Head;
+  return true;
+}
+
+const TEditorSnapshot* TUndoRing::RestoreUndoSnapshot(
+    bool undo, const std::function<TEditorSnapshot()>& present) {
+  if (Slots.size() != static_cast<size_t>(RingSize)) return nullptr;
+  int slot;
+  if (undo) {
+    if (UndoDepth == 0) {
+      SaveUndoSnapshot(present ? present() : TEditorSnapshot{});
+      UndoDepth = 1;
+    }
+    if (UndoDepth == RingSize) return nullptr;
+    if (--UndoCount < 0) UndoCount = RingSize;
+    ++UndoDepth;
+    slot = Head - UndoDepth;
+    if (slot < 0) slot += RingSize;
+    Current = slot;
+  } else {
+    // Without an undo in progress there is nothing to redo: the slot after
+    // Current would be an old snapshot, not a newer state.
+    if (UndoDepth == 0) return nullptr;
+    if (UndoDepth - 1 == RedoDepth) {
+      UndoDepth = 1;
+      RedoDepth = 0;
+      return nullptr;
+    }
+    ++RedoDepth;
+    slot = Current + 1;
+    if (slot >= RingSize) slot = 0;
+    Current = slot;
+  }
+  UndoCount = slot;
+  return &Slots[slot];
+}
+
+bool TUndoRing::CanRedo() {
+  bool answer = !(UndoDepth == Head || Head == 0 || UndoDepth == 0);
+  if (UndoDepth - 1 == RedoDepth) {
+    UndoDepth = 1;
+    RedoDepth = 0;
+    answer = false;
+  }
+  return answer;
+}
+
+}  // namespace kov

@@ -1,0 +1,75 @@
+// The diagram's inputs file: what a save-inputs button writes and what a
+// load-inputs button takes back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TestTempFolder.h"
+#include "app/Workspace.h"
+#include "core/Records.h"
+#include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
+#include "e2e/E2eSupport.h"
+#include "views/DiagramInputsFile.h"
+
+using namespace kov;
+
+namespace {
+
+class DiagramInputsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const TBatchResult r = kovtest::SolveFresh("A = 3.5\nB = A*2\nname$ = 'pump'\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    model.RadioGroups.resize(2);
+    model.RadioGroups[0].Chosen = 1;
+    model.RadioGroups[1].Chosen = 0;
+    model.CheckBoxes.resize(1);
+    model.CheckBoxes[0].Checked = 1;
+  }
+  void TearDown() override { ResetWorkspace(); }
+  static TVariableRec* Named(const std::string& n) {
+    TProblemRec* m = Workspace.MainProblem;
+    for (int i = 1; i <= m->Model.VariableCount; ++i)
+      if (m->Var(i) && m->Var(i)->Name == n) return m->Var(i);
+    return nullptr;
+  }
+  TDiagramModel model;
+  kovtest::TTempFolder folder{"diagram_inputs"};
+};
+
+}  // namespace
+
+TEST_F(DiagramInputsFileTest, LinesOfAnUntitledAndANamedDocument) {
+  const std::vector<std::string> untitled = DiagramInputsFileLines(model, "");
+  ASSERT_EQ(untitled.size(), 3u + 3u);
+  // Sorted variables, then the radio groups numbered from 1, then the check box.
+  EXPECT_EQ(untitled[0].rfind("A\t3.5", 0), 0u) << untitled[0];
+  EXPECT_EQ(untitled[1].rfind("B\t7", 0), 0u) << untitled[1];  // the solution, not the old guess
+  EXPECT_EQ(untitled[2].rfind("NAME$\t'pump'", 0), 0u) << untitled[2];
+  EXPECT_EQ(untitled[3], "//RG1=1");
+  EXPECT_EQ(untitled[4], "//RG2=0");
+  EXPECT_EQ(untitled[5], "//CB1=1");
+  const std::vector<std::string> named = DiagramInputsFileLines(model, "/home/u/Pump.kov");
+  ASSERT_EQ(named.size(), untitled.size() + 1);
+  EXPECT_EQ(named[0], "///HOME/U/PUMP.KOV");
+}
+
+TEST_F(DiagramInputsFileTest, LoadGivesBackTheValuesAndTheChoices) {
+  const std::string file = (folder / "in.VAR").string();
+  ASSERT_TRUE(SaveDiagramInputsFile(file, model, ""));
+  Named("A")->Guess = 99;
+  TDiagramModel other;
+  other.RadioGroups.resize(1);  // one group: only the first radio-group line applies
+  other.CheckBoxes.resize(1);
+  TDiagramButton save;
+  save.Kind = dbSaveInputs;
+  other.Buttons.push_back(save);
+  ASSERT_TRUE(LoadDiagramInputsFile(file, other, ""));
+  EXPECT_EQ(Named("A")->Guess, 3.5L);
+  EXPECT_EQ(other.RadioGroups[0].Chosen, 1);
+  EXPECT_EQ(other.CheckBoxes[0].Checked, 1);
+  EXPECT_EQ(other.Buttons[0].FileName, file);  // the next save proposes it
+  EXPECT_FALSE(LoadDiagramInputsFile((folder / "missing.VAR").string(), other, ""));
+}

@@ -1,0 +1,447 @@
+// Drawing of typeset equations and the drawing pass of the formatted-equations
+// window, on a canvas that records what is drawn. Fonts are fixed-width: a
+// character is half its pixel size wide and a line is its size + 3 pixels
+// high, so every position below is worked out by hand.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "compiler/CompileState.h"
+#include "core/EquationEditor.h"
+#include "core/Records.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "views/FormattedDraw.h"
+#include "views/FormattedPass.h"
+
+namespace kov {
+namespace {
+
+class TFixedMetrics : public TFormatMetrics {
+ public:
+  int CharWidth(unsigned char, int size, int) const override { return size / 2; }
+  int TextHeight(int size, int) const override { return size + 3; }
+};
+
+class TRecordingFormatCanvas : public TFormatCanvas {
+ public:
+  struct TText {
+    int X, Y;
+    std::string Text;
+    int Size, Style;
+    uint32_t Colour;
+  };
+  std::vector<TText> Texts;
+  std::vector<std::array<int, 4>> Lines;
+  std::vector<std::pair<TFormatBox, bool>> Arcs;
+  std::vector<TFormatBox> Inverted;
+  int Size = 0, Style = 0;
+  uint32_t Colour = 0;
+
+  void SetFont(int size, int style) override { Size = size; Style = style; }
+  void SetTextColor(uint32_t rgb) override { Colour = rgb; }
+  int DrawText(int x, int y, const std::string& text) override {
+    Texts.push_back({x, y, text, Size, Style, Colour});
+    return TextWidth(text);
+  }
+  int TextWidth(const std::string& text) override { return static_cast<int>(text.size()) * (Size / 2); }
+  void Line(int x1, int y1, int x2, int y2) override { Lines.push_back({x1, y1, x2, y2}); }
+  void HalfEllipse(const TFormatBox& box, bool leftHalf) override { Arcs.push_back({box, leftHalf}); }
+  void Dot(int, int, int) override {}
+  void OverBar(int, int, int, int) override {}
+  void Hat(int, int, int, int) override {}
+  void Invert(const TFormatBox& box) override { Inverted.push_back(box); }
+};
+
+std::string Joined(const std::vector<TRecordingFormatCanvas::TText>& texts) {
+  std::string s;
+  for (const auto& t : texts) s += t.Text;
+  return s;
+}
+
+class FormattedDraw : public ::testing::Test {
+ protected:
+  TRecordingFormatCanvas Canvas;
+  TFormatPainter P{Canvas};
+  void SetUp() override {
+    P.BaseSize = 12;
+    P.LineHeight = 16;
+    P.Subscripts = true;
+  }
+};
+
+struct TTextCase {
+  const char* Why;
+  std::string Text;
+  int Kind;
+  bool SubSymbol, Sub2Symbol;
+  std::vector<std::tuple<int, int, std::string, int, int>> Want;  // x, y, text, size, style
+};
+
+TEST_F(FormattedDraw, RecordTextsWithTheirControlCharacters) {
+  // Size 12: a subscript is drawn at 9, 1 pixel right and 16 div 3 = 5 lower;
+  // an exponent number draws a small x (size 10, 3 right and 1 down), "10"
+  // and the exponent at 9, raised by 12 div 2 - 3 = 3.
+  const std::vector<TTextCase> cases{
+      {"a subscript", "x_1", bkText, false, false, {{0, 0, "x", 12, 0}, {7, 5, "1", 9, 0}}},
+      {"a Greek subscript in the Symbol font", "x_a", bkText, true, false,
+       {{0, 0, "x", 12, 0}, {7, 5, "a", 9, 5}}},
+      {"two subscripts with the list separator between", "x_1_2", bkText, false, false,
+       {{0, 0, "x", 12, 0}, {7, 5, "1", 9, 0}, {11, 5, ",", 9, 0}, {15, 5, "2", 9, 0}}},
+      {"a number in exponent notation", "1.5E-3", bkExponentNumber, false, false,
+       {{0, 0, "1.5", 12, 0}, {21, 1, "x", 10, 0},
+        {29, 0, "10", 12, 0}, {43, -3, "-", 9, 0}, {47, -3, "3", 9, 0}}},
+      {"an operator ends a subscript", "a_i+1", bkText, false, false,
+       {{0, 0, "a", 12, 0}, {7, 5, "i", 9, 0}, {11, 0, "+", 12, 0}, {17, 0, "1", 12, 0}}},
+  };
+  for (const TTextCase& c : cases) {
+    Canvas.Texts.clear();
+    P.MoveTo(0, 0);
+    P.DrawUnderScoreString(c.Text, 12, false, c.Kind, fsPlain, c.SubSymbol, c.Sub2Symbol);
+    ASSERT_EQ(Canvas.Texts.size(), c.Want.size()) << c.Why << ": " << Joined(Canvas.Texts);
+    for (size_t k = 0; k < c.Want.size(); ++k) {
+      const auto& [x, y, text, size, style] = c.Want[k];
+      const auto& got = Canvas.Texts[k];
+      EXPECT_EQ(got.X, x) << c.Why << " #" << k;
+      EXPECT_EQ(got.Y, y) << c.Why << " #" << k;
+      EXPECT_EQ(got.Text, text) << c.Why << " #" << k;
+      EXPECT_EQ(got.Size, size) << c.Why << " #" << k;
+      EXPECT_EQ(got.Style, style) << c.Why << " #" << k;
+    }
+  }
+}
+
+TEST_F(FormattedDraw, PreferenceOffDrawsEveryCharacterLiterally) {
+  P.Subscripts = false;
+  P.MoveTo(0, 0);
+  P.DrawUnderScoreString("x_1", 12, false, bkText, fsPlain, false, false);
+  ASSERT_EQ(Canvas.Texts.size(), 3u);
+  EXPECT_EQ(Canvas.Texts[1].Text, "_");
+  EXPECT_EQ(Canvas.Texts[2].X, 12);
+  EXPECT_EQ(Canvas.Texts[2].Y, 0);
+  EXPECT_EQ(Canvas.Texts[2].Size, 12);
+}
+
+TEST_F(FormattedDraw, UnitsAreBlueAndTheColourReturnsToBlack) {
+  P.MoveTo(0, 0);
+  P.DrawUnderScoreString("2\x18[m]\x19", 12, false, bkUnits, fsPlain, false, false);
+  ASSERT_EQ(Joined(Canvas.Texts), "2[m]");
+  EXPECT_EQ(Canvas.Texts[0].Colour, FormatBlack);
+  for (size_t k = 1; k < Canvas.Texts.size(); ++k) EXPECT_EQ(Canvas.Texts[k].Colour, FormatBlue);
+  EXPECT_EQ(Canvas.Colour, FormatBlack);
+}
+
+TEST_F(FormattedDraw, FontSizesAreHeldToTheWindowRange) {
+  P.TextSizeStyle(4, fsPlain);
+  EXPECT_EQ(Canvas.Size, 6);
+  P.TextSizeStyle(40, fsBold);
+  EXPECT_EQ(Canvas.Size, 28);
+  EXPECT_EQ(Canvas.Style, fsBold);
+}
+
+// A string constant is one run of text at its size: its "_", "\\", "|" and
+// "-" are characters, not a subscript, an accent, a superscript or a dash.
+TEST_F(FormattedDraw, StringConstantsAreDrawnAsWritten) {
+  TFormatRec r;
+  r.Kind = bkString;
+  r.Size = 12;
+  r.Text = "'under a_b \\relax \\_ |x -y'";
+  r.Box = {0, 0, 200, 16};
+  int depth = 0;
+  P.DrawFormattedEqn({r}, 0, 0, depth);
+  ASSERT_EQ(Canvas.Texts.size(), 1u);
+  EXPECT_EQ(Canvas.Texts[0].Text, r.Text);
+  EXPECT_EQ(Canvas.Texts[0].Size, 12);
+}
+
+TEST_F(FormattedDraw, NestedTallParenthesesAlternateBracketsAndArcs) {
+  auto rec = [](int kind, TFormatBox box) {
+    TFormatRec r;
+    r.Kind = kind;
+    r.Size = box.Bottom - box.Top;
+    r.Height = r.Size;
+    r.Box = box;
+    r.Width = box.Right - box.Left;
+    return r;
+  };
+  const TFormatList list{rec(bkLeftArc, {0, 0, 10, 40}), rec(bkLeftArc, {10, 5, 18, 35}),
+                         rec(bkRightArc, {30, 5, 38, 35}), rec(bkRightArc, {38, 0, 48, 40})};
+  int depth = 0;
+  P.DrawFormattedEqn(list, 0, 0, depth);
+  EXPECT_EQ(depth, 0);
+  // The outer pair as square brackets: the pen 4 right and 16 - 5 = 11 up,
+  // lines on the base line 12 below the pen, 40 long.
+  const std::vector<std::array<int, 4>> lines{{4, 1, 1, 1},    {1, 1, 1, 41},   {1, 41, 4, 41},
+                                               {39, 1, 42, 1}, {42, 1, 42, 41}, {42, 41, 39, 41}};
+  EXPECT_EQ(Canvas.Lines, lines);
+  // The inner pair as arcs: the left one moved 2 right, the right one 1 left.
+  ASSERT_EQ(Canvas.Arcs.size(), 2u);
+  EXPECT_EQ(Canvas.Arcs[0].first, (TFormatBox{12, 5, 20, 35}));
+  EXPECT_TRUE(Canvas.Arcs[0].second);
+  EXPECT_EQ(Canvas.Arcs[1].first, (TFormatBox{29, 5, 37, 35}));
+  EXPECT_FALSE(Canvas.Arcs[1].second);
+}
+
+TEST_F(FormattedDraw, FigureRecordsAndTheDrawnBox) {
+  TFormatRec bar;
+  bar.Kind = bkFractionBar;
+  bar.Width = 30;
+  bar.Box = {0, 20, 30, 21};
+  TFormatRec sum;
+  sum.Kind = bkSumSign;
+  sum.Size = 24;
+  sum.Box = {40, 0, 52, 28};
+  const TFormatList list{bar, sum};
+  int depth = 0;
+  const TFormatBox drawn = P.DrawFormattedEqn(list, 100, 50, depth);
+  // The bar: 3 up from its top, on the base line 12 below: y = 50 + 17 + 12.
+  ASSERT_EQ(Canvas.Lines.size(), 1u);
+  EXPECT_EQ(Canvas.Lines[0], (std::array<int, 4>{100, 79, 130, 79}));
+  // The sum sign: "S" of the Symbol face at the record's own size.
+  ASSERT_EQ(Canvas.Texts.size(), 1u);
+  EXPECT_EQ(Canvas.Texts[0].Text, "S");
+  EXPECT_EQ(Canvas.Texts[0].Style, fsSymbol);
+  EXPECT_EQ(Canvas.Texts[0].Size, 24);
+  // The box: the first record's grown by 3 and 1, out to the rightmost record.
+  EXPECT_EQ(drawn, (TFormatBox{-3, 19, 52, 22}));
+}
+
+// ---- The drawing pass over a compiled document -------------------------------------
+
+class FormattedPassTest : public ::testing::Test {
+ protected:
+  TFixedMetrics Metrics;
+  TRecordingFormatCanvas Canvas;
+  TFormattedView View;
+
+  TFormattedPass Run(TFormatPassOptions opt = {}) {
+    TFormattedPass pass(Metrics, Canvas, View, std::move(opt));
+    pass.Run();
+    return pass;
+  }
+  std::string ItemTexts() {
+    std::string s;
+    for (const TFormatItemRec& i : View.Items)
+      s += i.Equation ? i.Equation->Text + "|" : "#" + std::to_string(i.Routine) + "/" +
+                                                  std::to_string(i.Problem) + "|";
+    return s;
+  }
+};
+
+TEST_F(FormattedPassTest, RoutinesComeFirstFramedByTheirHeaderAndEndLines) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "FUNCTION Twice(a)\n Twice := a*2\nEND\ny = Twice(3)\nz = y + 1\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  const TFormattedPass pass = Run();
+  ASSERT_EQ(pass.ErrorCode, 0);
+  ASSERT_EQ(View.Items.size(), 5u) << ItemTexts();
+  // Header, body and end of the Function, then the main program in order.
+  EXPECT_EQ(View.Items[0].Routine, 1);
+  EXPECT_EQ(View.Items[0].Equation, nullptr);
+  EXPECT_EQ(View.Items[1].Routine, 1);
+  ASSERT_NE(View.Items[1].Equation, nullptr);
+  EXPECT_EQ(View.Items[2].Routine, -1);
+  EXPECT_NE(View.Items[3].Equation, nullptr);
+  EXPECT_NE(View.Items[4].Equation, nullptr);
+  // Each item lies below the one before it.
+  for (size_t k = 1; k < View.Items.size(); ++k)
+    EXPECT_GT(View.Items[k].Box.Top, View.Items[k - 1].Box.Top) << k;
+  // The header reads "Function", the bold name and the argument.
+  std::string header;
+  bool boldName = false;
+  for (const auto& t : Canvas.Texts) {
+    if (t.Y != View.Items[0].Box.Top + 4) continue;
+    header += t.Text;
+    boldName = boldName || (t.Text == "Twice" && t.Style == fsBold);
+  }
+  EXPECT_EQ(header, "FunctionTwice (a)");
+  EXPECT_TRUE(boldName);
+  // The body statement assigns with ":=" and is indented beyond the left edge.
+  bool assign = false;
+  for (const auto& t : Canvas.Texts) assign = assign || t.Text.find(":=") != std::string::npos;
+  EXPECT_TRUE(assign);
+  EXPECT_GT(View.Items[1].Box.Left, View.Items[3].Box.Left);
+}
+
+TEST_F(FormattedPassTest, ClicksSelectAndTheHighlightFollowsDraggedItems) {
+  const TBatchResult run = kovtest::SolveFresh("x = 1\ny = x + 2\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  ASSERT_EQ(View.Items.size(), 2u);
+  const TFormatBox second = View.Items[1].Box;
+  const int hit = View.ItemAt((second.Left + second.Right) / 2, (second.Top + second.Bottom) / 2);
+  ASSERT_EQ(hit, 1);
+  EXPECT_EQ(View.ItemAt(second.Right + 50, second.Bottom + 50), -1);
+  EXPECT_FALSE(View.IsSelected(true));
+  TFormatObjectState& s = View.State(TFormattedView::KeyOf(View.Items[1]));
+  s.Selected = true;
+  s.DX = 40;
+  s.DY = 7;
+  EXPECT_TRUE(View.IsSelected(true));
+  Canvas = {};
+  Run();
+  // The highlight is where the item is shown: its box moved by the drag.
+  ASSERT_EQ(Canvas.Inverted.size(), 1u);
+  EXPECT_EQ(Canvas.Inverted[0], (TFormatBox{second.Left + 40, second.Top + 7, second.Right + 40,
+                                             second.Bottom + 7}));
+  // Hit tests follow the moved item; the place it left is empty.
+  EXPECT_EQ(View.ItemAt(second.Left + 41, second.Top + 8), 1);
+  EXPECT_EQ(View.ItemAt(second.Left + 1, second.Top + 1), -1);
+  // A picture copy draws only the selection and no highlight.
+  Canvas = {};
+  TFormatPassOptions copy;
+  copy.CopyingPicture = true;
+  Run(copy);
+  EXPECT_TRUE(Canvas.Inverted.empty());
+  EXPECT_EQ(View.Items.size(), 1u);
+}
+
+TEST_F(FormattedPassTest, StatementsOfOneSourceLineStandSideBySide) {
+  const TBatchResult run = kovtest::SolveFresh("a = 1; b = 2\nc = 3\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  ASSERT_EQ(View.Items.size(), 3u) << ItemTexts();
+  const TFormatBox a = View.Items[0].Box, b = View.Items[1].Box, c = View.Items[2].Box;
+  // b on a's line: same top, starting 10 + 10 units right of a's right edge.
+  EXPECT_EQ(b.Top, a.Top);
+  EXPECT_EQ(b.Left + 3, 10 + a.Right + 10);
+  // c on the next line, below both.
+  EXPECT_GT(c.Top, a.Bottom - 1);
+  EXPECT_EQ(c.Left, a.Left);
+}
+
+TEST_F(FormattedPassTest, PrintedLongEquationsBreakBeforeAnOperator) {
+  std::string sum = "y = a1";
+  std::string values;
+  for (int i = 2; i <= 14; ++i) sum += " + a" + std::to_string(i);
+  for (int i = 1; i <= 14; ++i) values += "a" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  const TBatchResult run = kovtest::SolveFresh(sum + "\n" + values, true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFormatPassOptions opt;
+  opt.Printing = true;
+  opt.PageWidth = 200;
+  opt.LeftMargin = 12;
+  opt.RightMargin = 10;
+  opt.StartY = 0;
+  Run(opt);
+  // Limit: 200 - 12 - 10 div 2 = 183; no drawn text of "y = ..." passes it.
+  int lines = 0, lastY = -1;
+  bool continuationIndented = false;
+  for (const auto& t : Canvas.Texts) {
+    if (t.Text.find("a") == std::string::npos && t.Text.find("+") == std::string::npos) continue;
+    EXPECT_LE(t.X + static_cast<int>(t.Text.size()) * (t.Size / 2), 183) << t.Text;
+    if (t.Y > lastY + 5) {
+      ++lines;
+      if (lines == 2) continuationIndented = t.X == 12 * 4 / 3 || t.Text.find("+") != std::string::npos;
+    }
+    lastY = std::max(lastY, t.Y);
+  }
+  EXPECT_GE(lines, 2);
+  EXPECT_TRUE(continuationIndented);
+}
+
+TEST_F(FormattedPassTest, SkippedConditionalStatementsCloseThePass) {
+  const TBatchResult run =
+      kovtest::SolveFresh("$IF MINMAX\nq = 7\n$ENDIF\nx = 1\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  if (Compilation.SkippedIfEquations.empty()) GTEST_SKIP() << "no skipped statements kept";
+  Run();
+  bool title = false, grey = false;
+  for (const auto& t : Canvas.Texts) {
+    title = title || (t.Text == "Uncompiled equations within $IF conditional statements" &&
+                      t.Style == fsUnderline);
+    grey = grey || (t.Text.find("q") != std::string::npos && t.Colour == 0xC0C0C0);
+  }
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(grey);
+}
+
+TEST_F(FormattedPassTest, CommentsShowTheirSubscriptsAndUnitExponents) {
+  const TBatchResult run = kovtest::SolveFresh("\"area A[c] in [m2]\"\nx = 1\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  const TRecordingFormatCanvas::TText* a = nullptr;
+  const TRecordingFormatCanvas::TText* c = nullptr;
+  const TRecordingFormatCanvas::TText* two = nullptr;
+  for (const auto& t : Canvas.Texts) {
+    if (t.Text == "A") a = &t;
+    if (t.Text == "c") c = &t;
+    if (t.Text == "2") two = &t;
+  }
+  ASSERT_TRUE(a && c && two) << Joined(Canvas.Texts);
+  EXPECT_LT(c->Size, a->Size);
+  EXPECT_GT(c->Y, a->Y);    // the subscript is lowered
+  EXPECT_LT(two->Y, a->Y);  // the exponent of the units is raised
+  EXPECT_NE(Joined(Canvas.Texts).find("[m2]"), std::string::npos);
+}
+
+TEST(FormattedComments, UnitExponentsAreRaised) {
+  struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"in [m2]", "in [m^2]"},         // a letter and a digit
+      {"[s-1]", "[s^-1]"},             // a negative exponent
+      {"[kg m-3]", "[kg m^-3]"},       // the last letter of a unit
+      {"x2 [m]", "x2 [m]"},            // outside brackets nothing changes
+      {"[2a]", "[2a]"},                // no letter before the digit
+      {"[m2s]", "[m2s]"},              // a letter after the digit: a name
+  };
+  for (const auto& c : cases) EXPECT_EQ(RaiseUnitExponents(c.In), c.Out) << c.In;
+}
+
+// ---- Texts of the copies --------------------------------------------------------------
+
+TEST(FormattedCopies, ConstantUnitsAreRemovedButIndicesStay) {
+  struct {
+    const char* In;
+    const char* Out;
+    const char* Why;
+  } cases[] = {
+      {"x = 3 [m] + A[3]", "x = 3  + A[3]", "units after a number go, an index stays"},
+      {"y = 2[kg]", "y = 2", "no blank before the bracket"},
+      {"z = 5 [m", "z = 5 [m", "no closing bracket: unchanged"},
+      {"q = A[2] * 3 [s] * B[1]", "q = A[2] * 3  * B[1]", "only the units of the constant"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RemoveConstantUnits(c.In), c.Out) << c.Why;
+}
+
+TEST(FormattedCopies, SelectedItemsGiveTheirSourceTextOnce) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "FUNCTION F(a)\n F := a\nEND\nDUPLICATE i=1,3\n x[i] = 2 [m] * i\nEND\nw = F(1)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFixedMetrics metrics;
+  TRecordingFormatCanvas canvas;
+  TFormattedView view;
+  TFormattedPass(metrics, canvas, view, {}).Run();
+  view.ShowConstantUnits = false;
+  std::vector<std::string> texts;
+  bool changed = false;
+  for (const TFormatItemRec& item : view.Items) {
+    view.State(TFormattedView::KeyOf(item)).Selected = true;
+    texts.push_back(GetSelectedText(view, item, EquationEditor().Text(), changed));
+  }
+  // One item per DUPLICATE loop: its statement as written, the loop after it.
+  int loops = 0;
+  std::string all;
+  for (const std::string& t : texts) {
+    all += t + "|";
+    if (t.find("    for i=1 to 3") != std::string::npos) {
+      ++loops;
+      EXPECT_EQ(t.find("[m]"), std::string::npos) << t;
+      EXPECT_NE(t.find("x[i]"), std::string::npos) << t;
+    }
+  }
+  EXPECT_EQ(loops, 1) << all;
+  // The Function's end line copies as "End" alone.
+  EXPECT_NE(all.find("End \r\n\r\n"), std::string::npos) << all;
+  // The selection is consumed: a second copy gives nothing.
+  for (const TFormatItemRec& item : view.Items)
+    EXPECT_EQ(GetSelectedText(view, item, EquationEditor().Text(), changed), "");
+}
+
+}  // namespace
+}  // namespace kov

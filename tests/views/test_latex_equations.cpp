@@ -1,0 +1,274 @@
+// Whole equations texts through the LaTeX equations section: statements,
+// comments, units, directives, keywords and the indentation of blocks. Each
+// expected text is worked out by hand, pass by pass, from the translation
+// rules (lines end with "\n" in the section, "\r\n" on the clipboard).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LatexInert.h"
+#include "views/LatexReport.h"
+#include "views/LatexText.h"
+
+namespace kov {
+namespace {
+
+TLatexNames SectionNames() {
+  TLatexNames n;
+  n.Functions = {{"BESSEL_J0", -4}, {"IF", 2}, {"INTEGRAL", 0}, {"SQRT", 1}};
+  n.Routines = {"f2", "p"};
+  n.PropertyFunctions = {"Enthalpy"};
+  n.ConversionFactor = [](const std::string& from, const std::string& to, Extended& f,
+                          std::string& text) {
+    if (from == "ft" && to == "m") text = "0.3048";
+    f = 1;
+  };
+  return n;
+}
+
+// The section of Text in report mode, without colours.
+std::string Section(const std::string& text, bool numbered = false, bool onePerLine = false,
+                    bool separateComments = false) {
+  TLatexTranslator t(SectionNames());
+  t.NumberEquations = numbered;
+  t.OneEquationPerLine = onePerLine;
+  t.CommentsSeparate = separateComments;
+  t.EquationsSection(false, text);
+  return t.Output;
+}
+
+const std::string Head = "\\subsection*{Equations}\n";
+const std::string Open = "\\begin{displaymath} \n";
+const std::string Close = "\\end{displaymath}\n";
+
+// One unnumbered equation line in report mode.
+std::string Eq(const std::string& line) { return Open + line + "\n" + Close; }
+
+struct TCase {
+  std::string In, Out, Why;
+};
+
+TEST(LatexEquations, StatementsBecomeEquations) {
+  const std::vector<TCase> cases = {
+      {"x = a/b", Eq("x = a/b "), "a simple quotient"},
+      {"h = Enthalpy(Water, T=T_1)",
+       Eq("h = \\enthalpy \\left( \\F{Water},\\mbox{\\ T}=T_{1} \\right)  "),
+       "property call with the substance upright and a named argument"},
+      {"g = 9.81 [m/s^2]", Eq("g = 9.81   \\   \\left[ \\rm m/s^{2} \\right] ") + "\\rm\n",
+       "units of a constant, then the empty comment they leave"},
+      {"k = 0.5 [W/m^2-K]",
+       Eq("k = 0.5   \\   \\left[ \\rm W/m^{2} \\! \\cdot \\!K \\right] ") + "\\rm\n",
+       "a hyphen between units is a centred dot"},
+      {"f = 50 [s-1]", Eq("f = 50   \\   \\left[ \\rm s^{-1} \\right] ") + "\\rm\n",
+       "a negative exponent of a unit"},
+      {"x = A[3]", Eq("x = A_{3} "), "an index after a name is no units text"},
+      {"x=1 {hidden} + y", Eq("x=1  + y "), "brace comments never reach the report"},
+      {"s$ = 'a_b'", Eq("s\\$ = \\SC{a\\_b} "), "a string constant"},
+      {"alpha_1 = OMEGA*Omega", Eq("\\alpha_{1} = \\Omega\\cdot \\omega "), "Greek names"},
+      {"dy\\dx = 2*x", Eq("\\mbox{\\rm d}\\V{y/\\mbox{\\rm d}x}  = 2\\cdot x "), "a derivative"},
+      {"y = sqrt(x+1)", Eq("y = \\sqrt{  x+1  } "), "a square root loses its brackets"},
+      {"y = factorial(n+1)", Eq("y =  \\left( n+1 \\right) ! "), "a factorial"},
+      {"L = 3*CONVERT(ft,m)",
+       Eq("L = 3\\cdot \\rm { \\left|0.3048\\ \\frac {\\rm{m}}{\\rm{ft}}\\right|} "),
+       "a unit conversion between bars"},
+      {"P = 1.5E+03", Eq("P = 1.5\\times 10^{3} "), "an exponent of a number"},
+      {"y = INTEGRAL(t^2, t, 0, 5)", Eq("y = \\int_{0}^{5} t^{2}\\mbox{\\ d}t  "), "an integral"},
+      {"y = Bessel_J0(x)", Eq("y = J_{0} { \\left( x \\right) } "), "a Bessel function"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Section(c.In), Head + c.Out + "\n") << c.Why;
+}
+
+TEST(LatexEquations, CommentsDirectivesAndSeparators) {
+  // A comment on the line of its equation goes inside the environment.
+  EXPECT_EQ(Section("x = 2 \"the value\""),
+            Head + Open + "x = 2 \n\\mbox{\\I the value}\n" + Close + "\n");
+  // Asked to keep comments apart: a text line after the equation.
+  EXPECT_EQ(Section("x = 2 \"the value\"", false, false, true),
+            Head + Eq("x = 2 ") + "\\rm the value\n\n");
+  // A comment line of its own, bold.
+  EXPECT_EQ(Section("\"!Results\""), Head + "\n\\vspace{0.10in}\n\\noindent\n\\bf Results\n\n");
+  // A directive is written verbatim and the next output continues its line.
+  EXPECT_EQ(Section("$UnitSystem SI\r\nx=1"),
+            Head + "\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  " + Eq("x=1 ") + "\n");
+  // A same-line comment after a directive goes with the next equation.
+  EXPECT_EQ(Section("$UnitSystem SI \"units\"\r\nx=1"),
+            Head + "\\begin{verbatim}\n$UnitSystem SI \n\\end{verbatim}  " + Open +
+                "x=1 \n\\mbox{\\I units}\n" + Close + "\n");
+  // Two statements joined by the separator: one equation, or two.
+  EXPECT_EQ(Section("a=1; b=2"), Head + Eq("a=1; \\I  b=2 ") + "\n");
+  EXPECT_EQ(Section("a=1; b=2", false, true), Head + Eq("a=1 ") + Eq("b=2 ") + "\n");
+  // Text after the last line end is a statement too; line feeds alone end
+  // lines as well.
+  EXPECT_EQ(Section("a=1\nb=2"), Head + Eq("a=1 ") + Eq("b=2 ") + "\n");
+}
+
+TEST(LatexEquations, StringConstantsPrintAsWritten) {
+  const std::vector<TCase> cases = {
+      {"s$ = 'back \\relax here'", Eq("s\\$ = \\SC{back \\textbackslash{}relax here} "),
+       "a backslash, not a placeholder character"},
+      {"s$ = 'C:\\temp\\file.txt'", Eq("s\\$ = \\SC{C:\\textbackslash{}temp\\textbackslash{}file.txt} "),
+       "a Windows path"},
+      {"s$ = 'tilde ~ caret ^ here'",
+       Eq("s\\$ = \\SC{tilde \\textasciitilde{} caret \\textasciicircum{} here} "),
+       "no tie and no superscript"},
+      {"s$ = 'a {b} \"c\" [m]'", Eq("s\\$ = \\SC{a \\{b\\} \\textquotedbl{}c\\textquotedbl{} [m]} "),
+       "braces, double quotes and brackets in a string are no comment and no units"},
+      {"s$ = 'a & #2 $x % _ |'", Eq("s\\$ = \\SC{a \\& \\#2 \\$x \\% \\_ \\textbar{}} "),
+       "every other sign of LaTeX"},
+      {"s$ = '^^5cinput a'", Eq("s\\$ = \\SC{\\textasciicircum{}\\textasciicircum{}5cinput a} "),
+       "the caret notation of a backslash"},
+      {"s$ = 'x**2 -- y'", Eq("s\\$ = \\SC{x**2 -{}- y} "), "a power sign and two dashes as typed"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = Section(c.In);
+    EXPECT_EQ(out, Head + c.Out + "\n") << c.Why;
+    ExpectInert(out, c.Why);
+  }
+}
+
+TEST(LatexEquations, DocumentTextsNeverReachLatexAsCommands) {
+  const std::vector<TCase> cases = {
+      {"\"Note: \\input secret.txt  end of note\"\r\nx = 2", "", "a comment line"},
+      {"y = x^2 \"\\textbf{BOLD} \\newpage ~\"", "", "a comment on the line of its equation"},
+      {"y = x^2 \"\\textbf{BOLD} \\newpage ~\"", "separate", "the same comment kept apart"},
+      {"\"!\\input bold ~ \\write18\"", "", "a bold comment line"},
+      {"y = 2 \"!\\input bold\"", "", "a bold comment on the line of its equation"},
+      {"\"a comment with 'quoted \\input x' in it\"", "", "quotes in a comment"},
+      {"x = 1 \"^^5cinput secret.txt\"", "", "the caret notation in a comment"},
+      {"\"a^^5cinput b\"", "", "the caret notation in a comment line"},
+      {"x = 2 [\\input{secret.txt}]", "", "a units text"},
+      {"x = 2 [~]", "", "a tilde in a units text"},
+      {"y = a\\input + b~c", "", "a backslash and a tilde in a statement"},
+  };
+  for (const auto& c : cases) ExpectInert(Section(c.In, false, false, c.Out == "separate"), c.Why);
+  // A directive is set verbatim: only the writer's own line ends it.
+  const std::string directive = Section("$COMMON '\\end{verbatim}\\input secret.txt'\r\nx=1");
+  EXPECT_NE(directive.find("\\begin{verbatim}\n$COMMON '\\end {verbatim}\\input secret.txt'\n\\end{verbatim}"),
+            std::string::npos)
+      << directive;
+  EXPECT_EQ(directive.find("\\end{verbatim}"), directive.rfind("\\end{verbatim}")) << directive;
+  // The comment's signs print as written.
+  EXPECT_EQ(Section("y = 2 \"\\newpage ~\""),
+            Head + Open + "y = 2 \n\\mbox{\\I \\mbox{\\textbackslash}newpage \\mbox{\\textasciitilde}}\n" + Close + "\n");
+  EXPECT_EQ(Section("\"\\input ~\""),
+            Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm \\mbox{\\textbackslash}input \\mbox{\\textasciitilde}\n\n");
+}
+
+// A long equation is set in a box whose lines break after its operators,
+// with its comment in the box; a short one stays on its line.
+TEST(LatexEquations, LongEquationsBreak) {
+  std::string text = "Z = a";
+  while (text.size() <= 80) text += " + a";
+  std::string expected = "Z = a";
+  for (size_t k = 5; k < text.size(); k += 4) expected += " + a";
+  EXPECT_EQ(Section(text + " \"sum\"", true),
+            Head + "\\begin{equation}\n\\label{KOV Eqn:1}\n\\begin{minipage}{0.85\\linewidth}\\raggedright "
+                   "$\\displaystyle " + expected + " $ \\mbox{\\I sum}\\end{minipage}\n\\end{equation}\n\n");
+  text.resize(80);
+  EXPECT_EQ(Section(text).find("minipage"), std::string::npos) << "80 characters fit";
+}
+
+TEST(LatexEquations, NumberedEquationsAndContinuedLines) {
+  EXPECT_EQ(Section("a = b + &\r\nc = 1", true),
+            Head + Open + "a = b +  \n" + Close + "\\begin{equation}\n\\I \\label{KOV Eqn:2}\n" +
+                "c = 1 \n\\end{equation}\n\n");
+  EXPECT_EQ(Section("x=1\r\ny=2", true),
+            Head + "\\begin{equation}\n\\label{KOV Eqn:1}\nx=1 \n\\end{equation}\n" +
+                "\\begin{equation}\n\\label{KOV Eqn:2}\ny=2 \n\\end{equation}\n\n");
+}
+
+TEST(LatexEquations, FunctionBodiesAreIndented) {
+  const std::string text = "FUNCTION f2(x)\r\nf2 := x^2\r\nEND\r\ny = f2(3)";
+  const std::string expected =
+      Head + Eq("\\K{function} \\F{f2}{ \\left( x \\right) } ") + Eq("\\I \\V{f2}  := x^{2} ") +
+      Eq("\\K{end} ") + "\\vspace{0.1 in}\n" + Eq("y = \\F{f2}{ \\left( 3 \\right) } ") + "\n";
+  EXPECT_EQ(Section(text), expected);
+}
+
+TEST(LatexEquations, IfBlocksInProceduresAreIndented) {
+  const std::string text =
+      "PROCEDURE p(x: y)\r\nIF x>0 THEN\r\ny := 1\r\nELSE\r\ny := 2\r\nENDIF\r\nEND";
+  const std::string expected = Head + Eq("\\K{procedure} \\F{p}{ \\left( x: y \\right) } ") +
+                               Eq("\\I \\K{If} x >0 \\KS{then} ") + Eq("\\I \\I y := 1 ") +
+                               Eq("\\I \\K{else} ") + Eq("\\I \\I y := 2 ") +
+                               Eq("\\I \\K{endif} ") + Eq("\\K{end} ") + "\n";
+  EXPECT_EQ(Section(text), expected);
+}
+
+TEST(LatexEquations, OneLineIfOpensNoBlock) {
+  const std::string text = "PROCEDURE p(x: y)\r\nIF x>0 THEN y := 1 ELSE y := 2\r\ny := 3\r\nEND";
+  const std::string expected =
+      Head + Eq("\\K{procedure} \\F{p}{ \\left( x: y \\right) } ") +
+      Eq("\\I \\K{If} x >0 \\KS{then} y := 1 \\KS{else} y := 2 ") + Eq("\\I y := 3 ") +
+      Eq("\\K{end} ") + "\n";
+  EXPECT_EQ(Section(text), expected);
+}
+
+TEST(LatexEquations, RepeatLoopsAndDuplicateBlocks) {
+  const std::string repeat =
+      "PROCEDURE p(x: y)\r\ny := 0\r\nREPEAT\r\ny := y + 1\r\nUNTIL (y>=x)\r\nEND";
+  EXPECT_EQ(Section(repeat), Head + Eq("\\K{procedure} \\F{p}{ \\left( x: y \\right) } ") +
+                                 Eq("\\I y := 0 ") + Eq("\\I \\K{repeat} ") +
+                                 Eq("\\I \\I y := y + 1 ") +
+                                 Eq("\\I \\K{until}  \\left( y\\geq x \\right)  ") +
+                                 Eq("\\K{end} ") + "\n");
+  const std::string duplicate = "DUPLICATE i=1,3\r\nA[i] = i\r\nEND\r\nx = 1";
+  EXPECT_EQ(Section(duplicate), Head + Eq("\\K{duplicate} i=1,\\ 3 ") + Eq("\\I A_{i} = i ") +
+                                    Eq("\\K{end} ") + Eq("x = 1 ") + "\n");
+}
+
+TEST(LatexEquations, CommentLines) {
+  EXPECT_EQ(Section("\"a -> b <-> c < d, T_1 and x^2 and 5 %\""),
+            Head + "\n\\vspace{0.10in}\n\\noindent\n" +
+                "\\rm a $\\rightarrow$ b $\\leftrightarrow$ c $<$ d, T$_{1}$ and x$^{2}$ and 5 \\%\n\n");
+  TLatexTranslator coloured(SectionNames());
+  coloured.ColourOutput = 1;
+  coloured.EquationsSection(true, "\"a\tb\"");
+  EXPECT_EQ(coloured.Output,
+            "\n\\vspace{0.10in}\n\\noindent\n{\\color{blue} \\rm a \\hspace{0.20in} b}\n\n");
+}
+
+TEST(LatexClipboard, PlainLatexOnTheClipboard) {
+  TLatexNames names = SectionNames();
+  names.CommentColour1 = 2;
+  // Clipboard mode: no heading, colours on and then removed, the report's
+  // macros replaced, lines ended by CR LF.
+  EXPECT_EQ(LatexClipboardText("x = a/b", names),
+            "\\begin{displaymath} \r\nx = a/b \r\n\\end{displaymath}\r\n\r\n");
+  EXPECT_EQ(LatexClipboardText("x = 2 \"the value\"", names),
+            "\\begin{displaymath} \r\nx = 2 \r\n{ \\mbox{\\mbox{\\hspace{0.20in}} the value}}\r\n"
+            "\\end{displaymath}\r\n\r\n");
+  EXPECT_EQ(LatexClipboardText("h = Enthalpy(Water, T=T_1)", names),
+            "\\begin{displaymath} \r\nh = \\mbox{h} \\left( \\mbox{Water},\\mbox{\\ T}=T_{1} "
+            "\\right)  \r\n\\end{displaymath}\r\n\r\n");
+  EXPECT_EQ(LatexClipboardText("k = 0.5 [W/m^2-K]", names),
+            "\\begin{displaymath} \r\nk = 0.5   \\   \\left[ \\rm W/m^{2}  \\cdot K \\right] \r\n"
+            "\\end{displaymath}\r\n{ \\rm}\r\n\r\n");
+  // With nothing selected the generator gets only the two code-0 characters.
+  EXPECT_EQ(LatexClipboardText(std::string("\0\0", 2), names), "\r\n");
+}
+
+TEST(LatexClipboard, ReportMacrosBecomePlainLatex) {
+  const std::vector<TCase> cases = {
+      {"\\abs{x+\\abs{y}}", "\\left|x+\\left|y\\right|\\right|", "nested absolute values"},
+      {"\\F{Water}", "\\mbox{Water}", "upright text"},
+      {"\\K{call} x", "\\mbox{call\\ } x", "a keyword"},
+      {"a \\KS{then}", "a \\mbox{\\ then\\ }", "a keyword after a blank"},
+      {"\\SC{abc}", "\\mbox{'abc'}\\ ", "a string constant"},
+      {"\\V{mass}", "\\mbox{\\it mass}", "a name"},
+      {"\\I x", "\\mbox{\\hspace{0.20in}} x", "an indentation step"},
+      {"\\enthalpy \\left(", "\\mbox{h} \\left(", "a property macro"},
+      {"\\density \\left(", "\\rho \\left(", "a property with a Greek letter"},
+      {"\\tcrit \\left(", "\\mbox{T}_{crit} \\left(", "a subscript outside the box"},
+      {"\\cp \\left(", "\\mbox{c}_{p} \\left(", "heat capacity"},
+      {"\\eklj \\left(", "\\eklj \\left(", "a macro without a plain form stays"},
+      {"{\\color{red} text}", "{ text}", "colours go"},
+      {"m \\! \\cdot \\!K", "m  \\cdot K", "negative spaces go"},
+      {"x^{}y", "xy", "empty superscripts go"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainLatexLine(c.In), c.Out) << c.Why;
+}
+
+}  // namespace
+}  // namespace kov

@@ -1,0 +1,74 @@
+// The settings file of the LaTeX report dialog: the lines it writes for the
+// dialog's defaults and how a file reads back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "views/LatexSettings.h"
+
+namespace kov {
+namespace {
+
+TEST(LatexSettings, DefaultsWriteTheFifteenLines) {
+  const std::vector<std::string> l = LatexSettingsLines(TLatexDialogSettings{});
+  ASSERT_EQ(l.size(), 15u);
+  EXPECT_EQ(l[0], "1   //Version number: do not change");
+  EXPECT_EQ(l[2], "KOVLatex.tex");
+  EXPECT_EQ(l[4], "5.0 in");
+  EXPECT_EQ(l[5], "1 1 1 0 1 ") << "equations, numbers, one per line, comments apart, left";
+  EXPECT_EQ(l[6], "1 2");
+  EXPECT_EQ(l[7], "1 8");
+  EXPECT_EQ(l[8], "8");
+  EXPECT_EQ(l[10], "0 8");
+  EXPECT_EQ(l[12], "10 0 1 75");
+  EXPECT_EQ(l[13], "in 6.5 9 1.0 1.0");
+  EXPECT_EQ(l[14], "1 1 1 ");
+}
+
+TEST(LatexSettings, ReadBack) {
+  TLatexDialogSettings s;
+  s.PdfLatexPath = "/opt/tex/pdflatex";
+  s.Title = "Pump";
+  s.LineNumbers = false;
+  s.LeftJustified = false;
+  s.SolutionColumns = 3;
+  s.LookupColumns = 5;
+  s.PlotWidth = "12";
+  s.PlotUnit = "cm";
+  s.Colour = true;
+  s.NumberPages = false;
+  s.JpegQuality = 90;
+  s.TopMargin = "2.54";
+  s.Landscape = true;
+  s.ShowPdf = false;
+  const std::vector<std::string> lines = LatexSettingsLines(s);
+  TLatexDialogSettings r;
+  ApplyLatexSettingsLines(lines, r, '.');
+  EXPECT_EQ(LatexSettingsLines(r), lines);
+  TLatexDialogSettings other;
+  other.LatexFileName = "other.tex";
+  ApplyLatexSettingsLines(lines, other, '.');
+  EXPECT_EQ(other.Title, "") << "the title belongs to the file it was written for";
+}
+
+TEST(LatexSettings, OlderAndForeignLines) {
+  TLatexDialogSettings s;
+  std::vector<std::string> lines = LatexSettingsLines(s);
+  lines[12] = "12 1 1 ";  // written before the picture quality was kept
+  lines[13] = "cm 16,51 22,86 2,54 2,54";
+  s.JpegQuality = 40;
+  ApplyLatexSettingsLines(lines, s, '.');
+  EXPECT_EQ(s.JpegQuality, 75);
+  EXPECT_EQ(s.FontSize, 12);
+  EXPECT_TRUE(s.Colour);
+  EXPECT_EQ(s.PageUnit, "cm");
+  EXPECT_EQ(s.TextWidth, "16.51") << "another decimal separator is converted";
+  lines[8] = "many";
+  s.ParametricColumns = 4;
+  ApplyLatexSettingsLines(lines, s, '.');
+  EXPECT_EQ(s.ParametricColumns, 4) << "a line that does not read changes nothing";
+}
+
+}  // namespace
+}  // namespace kov

@@ -1,0 +1,75 @@
+// The Solution window counts the unit problems of a Function's statements on
+// the Function's own tab and in the main program's total.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/RoutineRecords.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "views/SolutionModel.h"
+#include "views/SolutionState.h"
+
+using namespace kov;
+
+namespace {
+
+class RoutineUnitCount : public ::testing::Test {
+ protected:
+  void SetUp() override { SolutionView.Reset(); }
+  void TearDown() override {
+    Settings.ShowLocalVariables = false;
+    Settings.Preferences.ResidualUnits = savedUnitsColumn_;
+    kov::Run.Reset();
+  }
+  uint8_t savedUnitsColumn_ = Settings.Preferences.ResidualUnits;
+};
+
+TEST_F(RoutineUnitCount, FunctionTabAndMainTotal) {
+  struct Case {
+    const char* bUnits;
+    int problems;
+    const char* why;
+  } cases[] = {
+      {"s", 1, "f = a + b adds metres and seconds"},
+      {"m", 0, "all in metres"},
+  };
+  for (const Case& c : cases) {
+    SolutionView.Reset();
+    const TBatchResult r = kovtest::SolveFresh(
+        "Function f(a, b)\n  f = a + b\nEnd\nz = f(x, w)\nx = 2\nw = 3\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    Settings.ShowLocalVariables = true;
+    Settings.Preferences.ResidualUnits = 1;
+    const int f = FindRoutine("F");
+    ASSERT_GT(f, 0);
+    for (TLocalVarRec& l : Routine(f)->Locals) l.Units = l.Key == "B" ? c.bUnits : "m";
+    // The call in the main program passes the parameters' own units.
+    for (const char* name : {"x", "w", "z"}) {
+      TProblemRec* m = Workspace.MainProblem;
+      for (int i = 1; i <= m->Model.VariableCount; ++i)
+        if (m->Var(i) && m->Var(i)->Name == name) m->Var(i)->Units = std::string(name) == "w" ? c.bUnits : "m";
+    }
+    ClearUnitsCheck();
+    bool tall = false;
+    const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+    auto tab = std::find_if(tabs.begin(), tabs.end(), [](const TSolutionTab& t) { return t.Caption == "f"; });
+    ASSERT_NE(tab, tabs.end()) << c.why;
+    const TSolutionPage page = BuildSolutionPage(tab->Caption, tab->Number);
+    EXPECT_EQ(page.UnitProblems, c.problems) << c.why;
+    EXPECT_EQ(page.ShowCheckUnitsButton, c.problems > 0) << c.why;
+    const TSolutionPage main = BuildSolutionPage(tabs[0].Caption, tabs[0].Number);
+    EXPECT_EQ(main.UnitProblems, c.problems) << c.why;
+    if (c.problems > 0) {
+      // The button sits further from a routine's message than from the main one.
+      EXPECT_EQ(page.CheckUnitsOffset, 35) << c.why;
+      EXPECT_EQ(main.CheckUnitsOffset, 25) << c.why;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,1064 @@
+// The equations window on the offscreen platform: typing with undo and redo
+// through the ring, bracket marks, comment toggles, links, the faulty
+// statement selected after Solve, and printing to a PDF file.
+#include <gtest/gtest.h>
+
+#include "FrameTest.h"
+#include "app/DocumentEquations.h"
+
+#include <ctime>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPrinter>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include "TestTempFolder.h"
+#include "app/CommandState.h"
+#include "app/DocumentFile.h"
+#include "app/PrintJob.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/EquationEditor.h"
+#include "core/HelpText.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/CompilingDialogs.h"
+#include "views/ui/EquationForm.h"
+
+using namespace kov;
+
+namespace {
+
+void Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+class EquationFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserInterface(&ui);
+    kov::Run.BatchMode = false;
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    frame = StartProgram(start);
+    Flush();
+    eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+    ASSERT_NE(eq, nullptr);
+    eq->ResetForNewDocument();
+  }
+  void TearDown() override {
+    Workspace.DocumentSaved = true;
+    delete frame;
+    Flush();
+    SetUserInterface(nullptr);
+    ClearWindowTable();
+  }
+  // Presses and releases one key in the editor, as typing does.
+  void Key(int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(eq->Memo(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(eq->Memo(), &release);
+  }
+  void Type(const std::string& s) {
+    for (char c : s) {
+      if (c == ' ') Key(Qt::Key_Space, QStringLiteral(" "));
+      else if (c == '\n') Key(Qt::Key_Return, QStringLiteral("\r"));
+      else if (c == '(') Key(Qt::Key_ParenLeft, QStringLiteral("("), Qt::ShiftModifier);
+      else if (c == ')') Key(Qt::Key_ParenRight, QStringLiteral(")"), Qt::ShiftModifier);
+      else Key(QChar(c).toUpper().unicode(), QString(QChar(c)));
+    }
+  }
+  bool BoldAt(int pos) {
+    QTextCursor c(eq->Memo()->document());
+    c.setPosition(pos + 1);  // the format of the character before the cursor
+    return c.charFormat().fontWeight() >= QFont::Bold;
+  }
+
+  THeadlessInterface ui;
+  TMainFrame* frame = nullptr;
+  TEquationForm* eq = nullptr;
+};
+
+TEST_F(EquationFormTest, UndoAndRedoThroughEightSteps) {
+  EXPECT_FALSE(eq->CanUndo());
+  EXPECT_FALSE(eq->CanRedo());
+  // Eight words: releasing each blank after a word takes a snapshot of the
+  // text with that blank.
+  const char* words[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  std::vector<std::string> states;
+  for (const char* w : words) {
+    Type(w);
+    Type(" ");
+    states.push_back(eq->Text());
+  }
+  Type("z");
+  const std::string last = eq->Text();
+  EXPECT_EQ(last, "a b c d e f g h z");
+  ASSERT_TRUE(eq->CanUndo());
+  // The first undo spends a slot on the present state: seven steps back
+  // reach the oldest snapshot the ring still holds.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(eq->Undo());
+    seen.push_back(eq->Text());
+  }
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(seen[i], states[7 - i]) << "step " << i;
+  const std::string oldest = eq->Text();
+  eq->Undo();
+  EXPECT_EQ(eq->Text(), oldest) << "the walk stops at the ring's size";
+  // Redo walks forward again to the present text.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(eq->CanRedo()) << "redo " << i;
+    eq->Redo();
+    EXPECT_EQ(eq->Text(), states[2 + i]) << "redo " << i;
+  }
+  eq->Redo();
+  EXPECT_EQ(eq->Text(), last);
+  EXPECT_FALSE(eq->CanRedo());
+  // The frame's Undo item goes through the ring too.
+  eq->Show();
+  frame->activateWindow();
+  eq->Memo()->setFocus();
+  Flush();
+  Type(" y");
+  ASSERT_EQ(eq->Text(), last + " y");
+  ASSERT_TRUE(kovtest::RunItem(frame, "Undo1"));
+  EXPECT_EQ(eq->Text(), last + " ") << "back to the snapshot of the blank";
+  // RestartUndo (after a solve) forgets everything.
+  eq->RestartUndo();
+  EXPECT_FALSE(eq->CanUndo());
+}
+
+TEST_F(EquationFormTest, UndoBringsStylesAndSelectionBack) {
+  eq->SetText("x = 1 {note}\ny = 2");
+  eq->ColorText(6, 11, 0);
+  eq->SetSelection(2, 3);
+  eq->SaveUndoSnapshot();
+  const TEditorSnapshot saved = eq->TakeSnapshot();
+  eq->SetText("changed");
+  eq->Undo();
+  EXPECT_EQ(eq->Text(), "x = 1 {note}\ny = 2");
+  EXPECT_EQ(eq->SelStart(), 2);
+  EXPECT_EQ(eq->SelLength(), 3);
+  EXPECT_EQ(eq->TakeSnapshot().Runs, saved.Runs);
+  EXPECT_FALSE(saved.Runs.empty()) << "the comment colour is part of the snapshot";
+}
+
+TEST_F(EquationFormTest, BracketKeysMarkTheOpenBracket) {
+  Type("(a+(");
+  EXPECT_TRUE(BoldAt(3)) << "the second ( is left open";
+  EXPECT_FALSE(BoldAt(0));
+  Type("b)");
+  EXPECT_TRUE(BoldAt(0)) << "now the first";
+  EXPECT_FALSE(BoldAt(3));
+  Type(")");
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(BoldAt(i)) << "balanced: the line is plain";
+}
+
+TEST_F(EquationFormTest, DoubleClickSelectsAnArrayElement) {
+  eq->SetText("y = x[3] + 1.5E3");
+  eq->Show();
+  Flush();
+  QTextCursor c(eq->Memo()->document());
+  c.setPosition(6);
+  const QPoint at = eq->Memo()->cursorRect(c).center();
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, eq->Memo()->viewport()->mapToGlobal(at),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(eq->Memo()->viewport(), &dbl);
+  EXPECT_EQ(eq->SelStart(), 4);
+  EXPECT_EQ(eq->SelLength(), 4);
+}
+
+TEST_F(EquationFormTest, CommentToggleAndMenuCaptions) {
+  eq->SetText("x = 1\ny = 2\n");
+  eq->SetSelection(6, 6);  // "y = 2" and its line break
+  QMenu* menu = eq->PreparePopupMenu();
+  auto item = [menu](const char* name) { return menu->findChild<QAction*>(name); };
+  EXPECT_EQ(item("Comment1")->text(), QStringLiteral("Comment { }"));
+  EXPECT_TRUE(item("Cut1")->isEnabled());
+  EXPECT_FALSE(item("EnterUnits1")->isEnabled());
+  item("Comment1")->trigger();
+  EXPECT_EQ(eq->Text(), "x = 1\n{y = 2}\n");
+  eq->SetSelection(6, 7);
+  menu = eq->PreparePopupMenu();
+  EXPECT_EQ(item("Comment1")->text(), QStringLiteral("Undo Comment { }"));
+  item("Comment1")->trigger();
+  EXPECT_EQ(eq->Text(), "x = 1\ny = 2\n");
+  eq->SetSelection(0, 0);
+  menu = eq->PreparePopupMenu();
+  EXPECT_FALSE(item("Comment1")->isEnabled());
+  EXPECT_FALSE(item("Copy1")->isEnabled());
+  EXPECT_EQ(menu->actions().size(), 15);
+}
+
+TEST_F(EquationFormTest, SolveSelectsTheFaultyStatement) {
+  eq->Show();
+  Flush();
+  Type("x = 3\ny = (x + \nz = 2");
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  EXPECT_GT(kov::Run.ErrorCode, 0) << "a compile error";
+  const std::string selected = eq->Text().substr(eq->SelStart(), eq->SelLength());
+  EXPECT_NE(selected.find("y = (x +"), std::string::npos) << "selected: [" << selected << "]";
+}
+
+TEST_F(EquationFormTest, LinksRunProgramCommandsAndAskBeforeTheDesktop) {
+  eq->SetText("x = 3 {\\\\KOV_SOLVE}");
+  eq->Show();
+  Flush();
+  eq->RichEditUrlClick("\\\\KOV_SOLVE");
+  Flush();
+  EXPECT_TRUE(Workspace.SolutionAvailable) << "the link ran Solve";
+
+  kovtest::TTempFolder dir{"links"};
+  const std::filesystem::path doc = dir.Path() / "notes.txt";
+  std::ofstream(doc) << "notes";
+  std::vector<std::string> asked;
+  eq->AskToOpenLink = [&](const std::string& q) {
+    asked.push_back(q);
+    return false;  // the user declines: nothing is opened
+  };
+  eq->RichEditUrlClick("FILE:" + doc.string());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("notes.txt"), std::string::npos);
+  eq->RichEditUrlClick("FILE:" + (dir.Path() / "missing.pdf").string());
+  eq->RichEditUrlClick("file:/bin/sh");
+  eq->RichEditUrlClick("rm -rf x");
+  EXPECT_EQ(asked.size(), 1u) << "missing files, programs and bare words are not offered";
+  eq->RichEditUrlClick("https://example.org");
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(EquationFormTest, PrintToPdfWithoutAPrinter) {
+  eq->SetText("$UnitSystem SI\n\"pressure\" P = 100 [kPa] {a long comment that goes on " +
+              std::string(300, 'x') + "}\nT = 300");
+  kovtest::TTempFolder dir{"print"};
+  const std::filesystem::path pdf = dir.Path() / "equations.pdf";
+  ASSERT_TRUE(eq->PrintToPdf(QString::fromStdString(pdf.string())));
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+TEST_F(EquationFormTest, FindAndReplace) {
+  eq->SetText("T1 = T + t\nT = 3");
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->Find("T", TEquationForm::soWholeWord | TEquationForm::soMatchCase));
+  EXPECT_EQ(eq->SelStart(), 5);
+  eq->SetSelection(0, 0);
+  eq->Replace("t", "theta", TEquationForm::soWholeWord, true);
+  EXPECT_EQ(eq->Text(), "T1 = theta + theta\ntheta = 3");
+  eq->Undo();
+  EXPECT_EQ(eq->Text(), "T1 = T + t\nT = 3") << "one undo step for the whole replace";
+  eq->SetSelection(0, 0);
+  EXPECT_FALSE(eq->Find("zz", 0));
+}
+
+TEST_F(EquationFormTest, VariableInfoOpensTheSelectedVariablesFormat) {
+  eq->SetText("(x_1) = 2 * 3");
+  eq->Show();
+  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  eq->SetSelection(0, 5);  // "(x_1)": the brackets are stripped
+  QString title;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      title = w->windowTitle();
+      w->close();
+    }
+  });
+  eq->PreparePopupMenu()->findChild<QAction*>("VariableInfo1")->trigger();
+  EXPECT_EQ(title, QStringLiteral("(x_1)"));
+}
+
+TEST_F(EquationFormTest, ChangingTheTextHidesTheResults) {
+  eq->SetText("x = 2");
+  eq->Show();
+  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  TWindowHandle* solution = WindowInSlot(wsSolution);
+  ASSERT_TRUE(solution && solution->IsShown());
+  Settings.Preferences.HideSolution = 1;
+  eq->SetSelection(5, 0);
+  Type("1");
+  EXPECT_FALSE(Workspace.SolutionAvailable);
+  EXPECT_FALSE(solution->IsShown());
+}
+
+TEST_F(EquationFormTest, ProtectedTextRefusesTyping) {
+  eq->SetText("x = 1");
+  eq->SetProtected(true, "secret");
+  EXPECT_TRUE(eq->Memo()->isReadOnly());
+  Type("y");
+  EXPECT_EQ(eq->Text(), "x = 1");
+  eq->SetProtected(false);
+  EXPECT_FALSE(eq->Memo()->isReadOnly());
+}
+
+
+TEST_F(EquationFormTest, SplitPaneShowsOneTextEditedFromEitherPane) {
+  ASSERT_NE(eq->UpperMemo(), nullptr);
+  ASSERT_NE(eq->Splitter(), nullptr);
+  EXPECT_FALSE(eq->SplitOpen()) << "a new window has one pane";
+  eq->Show();
+  eq->resize(500, 400);
+  Flush();
+  Type("x = 1\ny = 2");
+  eq->SetSplitHeight(120);
+  Flush();
+  ASSERT_TRUE(eq->SplitOpen());
+  EXPECT_EQ(eq->UpperMemo()->toPlainText(), QStringLiteral("x = 1\ny = 2"));
+  // Typing in the upper pane changes the one text the compiler reads.
+  QTextCursor c = eq->UpperMemo()->textCursor();
+  c.setPosition(0);
+  eq->UpperMemo()->setTextCursor(c);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+  QApplication::sendEvent(eq->UpperMemo(), &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+  QApplication::sendEvent(eq->UpperMemo(), &release);
+  EXPECT_EQ(eq->Text(), "zx = 1\ny = 2");
+  EXPECT_EQ(eq->MainMemo()->toPlainText(), QStringLiteral("zx = 1\ny = 2"));
+  EXPECT_EQ(eq->ActiveMemo(), eq->UpperMemo()) << "the pane typed in is the active one";
+  EXPECT_EQ(eq->Memo(), eq->UpperMemo()) << "the Edit menu acts on it";
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  // Each pane keeps its own selection; the engine's is the main pane's.
+  eq->SetSelection(6, 1);
+  EXPECT_EQ(eq->UpperMemo()->textCursor().selectionStart(), 1);
+  // A comment toggled in the upper pane acts on the upper pane's selection.
+  c.setPosition(0);
+  c.setPosition(2, QTextCursor::KeepAnchor);
+  eq->UpperMemo()->setTextCursor(c);
+  eq->ToggleComment('{', '}');
+  EXPECT_EQ(eq->Text(), "{zx} = 1\ny = 2");
+  // Closing the split (1 pixel) makes the main pane the active one again.
+  eq->SetSplitHeight(1);
+  EXPECT_FALSE(eq->SplitOpen());
+  EXPECT_EQ(eq->ActiveMemo(), eq->MainMemo());
+  EXPECT_EQ(eq->Splitter()->sizes().value(0), 1);
+  // A new document closes the split view.
+  eq->SetSplitHeight(100);
+  ASSERT_TRUE(eq->SplitOpen());
+  eq->ResetForNewDocument();
+  EXPECT_FALSE(eq->SplitOpen());
+}
+
+TEST_F(EquationFormTest, ProtectionShowsInBothPanesAndTravelsWithTheDocument) {
+  eq->SetText("x = 1");
+  eq->SetProtected(true, "secret");
+  EXPECT_TRUE(Workspace.Document.Protected) << "the document writer stores the lock";
+  EXPECT_TRUE(ProtectionPasswordMatches("secret"));
+  EXPECT_EQ(Workspace.Document.ProtectPassword.find("secret"), std::string::npos);
+  EXPECT_TRUE(eq->UpperMemo()->isReadOnly());
+  eq->SetProtected(false);
+  // A document read with a lock: the reader sets it and the window shows it.
+  Workspace.Document.Protected = true;
+  EquationEditor().SetText("y = 2");
+  EXPECT_TRUE(eq->MainMemo()->isReadOnly());
+  EXPECT_TRUE(eq->UpperMemo()->isReadOnly());
+  eq->ResetForNewDocument();
+  EXPECT_FALSE(Workspace.Document.Protected);
+  EXPECT_FALSE(eq->MainMemo()->isReadOnly());
+}
+
+TEST_F(EquationFormTest, ContinuationMarksBesideWrappedRows) {
+  Settings.Preferences.WordWrap = 1;
+  Settings.Preferences.ShowLineBreaks = 1;
+  eq->SetFontInfo();
+  eq->Show();
+  eq->resize(400, 300);
+  Flush();
+  std::string longLine;
+  for (int i = 0; i < 40; ++i) longLine += "term" + std::to_string(i) + " + ";
+  eq->SetText("x = 1\ny = " + longLine + "1\nz = 3");
+  Flush();
+  TOwnerDrawMemo* m = eq->MainMemo();
+  const QTextBlock wrapped = m->document()->findBlockByNumber(1);
+  ASSERT_TRUE(wrapped.layout());
+  const int rows = wrapped.layout()->lineCount();
+  ASSERT_GT(rows, 1) << "the long line wraps at this width";
+  // One mark beside each row after the first of the wrapped line (those
+  // inside the pane), at the top of the row as the editor places it, and
+  // none beside the short lines.
+  std::vector<int> expected;
+  for (int r = 1; r < rows; ++r) {
+    QTextCursor at(m->document());
+    at.setPosition(wrapped.position() + wrapped.layout()->lineAt(r).textStart());
+    const int top = m->cursorRect(at).top();
+    if (top > 0 && top < m->viewport()->height()) expected.push_back(top);
+  }
+  const std::vector<int> marks = m->GutterMarks();
+  ASSERT_EQ(marks.size(), expected.size());
+  ASSERT_FALSE(marks.empty());
+  for (size_t i = 0; i < marks.size(); ++i) EXPECT_NEAR(marks[i], expected[i], 1) << i;
+  Settings.Preferences.ShowLineBreaks = 0;
+  EXPECT_TRUE(m->GutterMarks().empty());
+  Settings.Preferences.ShowLineBreaks = 1;
+  Settings.Preferences.WordWrap = 0;
+  eq->SetFontInfo();
+  Flush();
+  EXPECT_EQ(m->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(m->GutterMarks().empty());
+  Settings.Preferences = Settings.SavedPreferences;
+  eq->SetFontInfo();
+}
+
+TEST_F(EquationFormTest, FontAndTabStopsFromThePreferences) {
+  Settings.Preferences.ScreenFont = 3;      // Courier New
+  Settings.Preferences.ScreenFontSize = 3;  // 12 points
+  Settings.Preferences.EquationLayout = {2000, 4000, 0, 0, 0};
+  eq->SetFontInfo();
+  EXPECT_EQ(eq->MainMemo()->font().family(), QStringLiteral("Courier New"));
+  EXPECT_EQ(eq->MainMemo()->font().pointSize(), 12);
+  EXPECT_EQ(eq->UpperMemo()->font().pointSize(), 12);
+  EXPECT_EQ(eq->EditorTabs()[5], 120);
+  const QList<QTextOption::Tab> tabs = eq->MainMemo()->document()->defaultTextOption().tabs();
+  ASSERT_EQ(tabs.size(), 15);
+  // 20 pixels: (20 x 7 div 8) = 17 points at 96 per inch, in pixels 17 x dpi / 72.
+  const int dpi = eq->MainMemo()->logicalDpiX();
+  const int points = 17 * 96 / dpi;
+  EXPECT_NEAR(tabs[0].position, points * dpi / 72.0, 0.01);
+  // A first stop of 0 keeps the stops the pane has.
+  Settings.Preferences.EquationLayout = {0, 0, 0, 0, 0};
+  eq->SetFontInfo();
+  EXPECT_EQ(eq->MainMemo()->document()->defaultTextOption().tabs().size(), 15);
+  EXPECT_NEAR(eq->MainMemo()->document()->defaultTextOption().tabs()[0].position, tabs[0].position, 0.01);
+  // The $TABSTOPS directive applies its stops to the window.
+  Settings.Preferences.EquationLayout = {2000, 4000, 0, 0, 0};
+  eq->SetFontInfo();
+  eq->SetText("$TABSTOPS 1 2 in\nx = 1");
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  EXPECT_EQ(eq->EditorTabs()[0], Program.ScreenPixelsPerInch) << "1 inch";
+  Settings.Preferences = Settings.SavedPreferences;
+}
+
+// Pages of a PDF file: its page objects.
+int PdfPageCount(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string pdf = ss.str();
+  int pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++pages;
+  return pages;
+}
+
+TEST_F(EquationFormTest, PrintedPagesFollowTheLineCount) {
+  kovtest::TTempFolder dir{"pages"};
+  // A letter page at 600 dots per inch; the print job counts the lines of a
+  // page in the print font (size code 2) and breaks the pages.
+  auto printTo = [&](const std::string& text, const char* name, int& pages) {
+    eq->SetText(text);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(600);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setOutputFileName(QString::fromStdString((dir.Path() / name).string()));
+    return eq->Print(printer, &pages);
+  };
+  auto lines = [](int n) {
+    std::string t;
+    for (int i = 1; i <= n; ++i) t += (i > 1 ? "\n" : "") + std::string("x") + std::to_string(i) + " = " + std::to_string(i);
+    return t;
+  };
+  int pages = 0;
+  ASSERT_TRUE(printTo(lines(1), "probe.pdf", pages));
+  const int perPage = Commands.Print.Job.LinesPerPage;
+  ASSERT_GT(perPage, 20);
+  // The first page holds perPage - 7 lines, the next ones one fewer.
+  const int first = perPage - 7, next = perPage - 8;
+  struct Case {
+    int lines;
+    int pages;
+  } cases[] = {{1, 1}, {first, 1}, {first + 1, 2}, {first + next, 2}, {first + next + 1, 3}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "p" + std::to_string(n++) + ".pdf";
+    ASSERT_TRUE(printTo(lines(c.lines), name.c_str(), pages));
+    EXPECT_EQ(pages, c.pages) << c.lines;
+    EXPECT_EQ(PdfPageCount(dir.Path() / name), c.pages) << c.lines;
+  }
+  // A selection prints as a job of its own.
+  eq->SetText(lines(5));
+  eq->SetSelection(0, 6);
+  const std::filesystem::path sel = dir.Path() / "selection.pdf";
+  ASSERT_TRUE(eq->PrintToPdf(QString::fromStdString(sel.string()), true, &pages));
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(PdfPageCount(sel), 1);
+  EXPECT_FALSE(Program.Printing);
+}
+
+// Length characters of lines 64 characters long, line break included, as
+// long texts are written: a statement with a comment, a string and units on
+// each.
+std::string OrdinaryLines(size_t length, const std::string& lineBreak) {
+  std::string text;
+  text.reserve(length);
+  for (int i = 0; text.size() < length; ++i) {
+    std::string line = "x_" + std::to_string(i) + " = 1.5*" + std::to_string(i) + " + 2 {a comment} \"text\" [m]";
+    line.resize(64 - lineBreak.size(), ' ');
+    line += lineBreak;
+    text += line.substr(0, length - text.size());
+  }
+  return text;
+}
+
+TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
+  // 655,355 characters and a paste of 10 would pass 655,360.
+  const std::string big = OrdinaryLines(MaxEquationTextLength - 5, "\n");
+  eq->SetText(big);
+  const size_t shown = big.size();
+  ASSERT_EQ(eq->Text().size(), shown);
+  eq->SetSelection(0, 0);
+  QApplication::clipboard()->setText(QStringLiteral("abcdefghij"));
+  eq->MainMemo()->paste();
+  EXPECT_EQ(eq->Text().size(), shown);
+  // Five characters still fit.
+  QApplication::clipboard()->setText(QStringLiteral("abcde"));
+  eq->MainMemo()->paste();
+  EXPECT_EQ(eq->Text().size(), shown + 5);
+}
+
+// The program's processor time, which other work on a shared machine
+// disturbs far less than the clock on the wall.
+static double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
+  Settings.Preferences.WordWrap = 1;
+  eq->SetFontInfo();
+  eq->Show();
+  Flush();
+  // One token as long as the text may be: each edit lays it out again.
+  const std::string token(MaxEquationTextLength - 5, 'x');
+  const double start = ProcessorSeconds();
+  eq->SetText(token);
+  eq->SetSelection(1000, 0);
+  Type("y");
+  Flush();
+  eq->MainMemo()->viewport()->grab();
+  // Wrapped, this took about 50 s.
+  EXPECT_LT(ProcessorSeconds() - start, 10.0);
+  EXPECT_EQ(eq->Text().size(), token.size() + 1);
+  EXPECT_EQ(eq->MainMemo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  // Ordinary lines wrap as the preference says.
+  eq->SetText(OrdinaryLines(6400, "\n"));
+  EXPECT_EQ(eq->MainMemo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST_F(EquationFormTest, ALongTextOpensInTimeInProportionToItsLength) {
+  kovtest::TTempFolder dir{"long_text"};
+  // Opens a text of Length characters and shows it; the processor seconds it
+  // took (the shorter of two openings: other tests may run beside this one).
+  auto openAndShow = [&](size_t length) {
+    const std::filesystem::path file = dir / ("t" + std::to_string(length) + ".txt");
+    {
+      std::ofstream f(file, std::ios::binary);
+      f << OrdinaryLines(length, "\r\n");
+    }
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+      Workspace.DocumentSaved = true;
+      const double start = ProcessorSeconds();
+      EXPECT_TRUE(frame->OpenFileName(file.string()));
+      eq->Show();
+      Flush();
+      eq->MainMemo()->viewport()->grab();
+      const double seconds = ProcessorSeconds() - start;
+      best = run == 0 ? seconds : std::min(best, seconds);
+      // A slow first opening tells enough: the second would be as slow.
+      if (seconds > 5.0) break;
+    }
+    EXPECT_GE(eq->LineCount(), static_cast<int>(length / 64));
+    return best;
+  };
+  // 3,200 lines of 64 characters; a person waits for it no more than a moment.
+  const double once = openAndShow(204800);
+  ASSERT_LT(once, 5.0);
+  // Twice the text takes about twice the time (four times, were each line
+  // to cost in proportion to the text).
+  const double twice = openAndShow(409600);
+  EXPECT_LT(twice, 3 * std::max(once, 0.05)) << once << " s, then " << twice << " s";
+}
+
+TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {
+  // k is a variable of the Module (not of the main program); u a local of
+  // the Function.
+  const std::string text =
+      "FUNCTION f(u)\n  f = 2*u\nEND\nMODULE m(a : c)\n  c = a + k\n  k = 3\nEND\nCALL m(1 : z)\nw = f(3)\n";
+  eq->SetText(text);
+  eq->Show();
+  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  struct Case {
+    std::string word;
+    size_t from;  // where to look for the word in the text
+    QString title;
+  } cases[] = {
+      {"k", text.find("k = 3"), QStringLiteral("m: k")},
+      {"u", text.find("2*u") + 2, QStringLiteral("f: u")},
+      {"w", text.find("w = "), QStringLiteral("w")},
+  };
+  for (const Case& c : cases) {
+    const int at = static_cast<int>(text.find(c.word, c.from));
+    eq->SetSelection(at, static_cast<int>(c.word.size()));
+    QString title;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        title = w->windowTitle();
+        w->close();
+      }
+    });
+    TProblemRec* const current = Workspace.CurrentProblem;
+    eq->VariableInfo1Click();
+    EXPECT_EQ(title, c.title) << c.word;
+    // The dialog of a Module's variable leaves the main program current.
+    EXPECT_EQ(Workspace.CurrentProblem, current) << c.word;
+  }
+}
+
+TEST_F(EquationFormTest, CtrlArrowsMoveByTheEditorsWords) {
+  eq->SetText("y = x[3] + 1.5E3");
+  struct Case {
+    int from;
+    int key;
+    Qt::KeyboardModifiers mods;
+    int caret, anchor;
+  } cases[] = {
+      {4, Qt::Key_Right, Qt::ControlModifier, 8, 8},    // over x[3]
+      {11, Qt::Key_Right, Qt::ControlModifier, 16, 16}, // over 1.5E3
+      {16, Qt::Key_Left, Qt::ControlModifier, 11, 11},
+      {8, Qt::Key_Left, Qt::ControlModifier, 4, 4},
+      // With Shift the selection grows from where it was.
+      {4, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, 8, 4},
+  };
+  for (const Case& c : cases) {
+    eq->SetSelection(c.from, 0);
+    Key(c.key, QString(), c.mods);
+    const QTextCursor cur = eq->MainMemo()->textCursor();
+    EXPECT_EQ(cur.position(), c.caret) << c.from;
+    EXPECT_EQ(cur.anchor(), c.anchor) << c.from;
+  }
+}
+
+// The pop-up menu's Paste replaces the selection; formatted text brings its
+// bold and highlight marks (not its fonts or colours); plain text comes in
+// plain.
+TEST_F(EquationFormTest, PopupPasteKeepsBoldAndHighlightOfFormattedText) {
+  struct Case {
+    QString html;    // empty: the clipboard holds plain text only
+    QString plain;
+    std::string result;
+    std::vector<int> boldAt, highlightAt, plainAt;  // positions in the result
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("<b>ab</b><span style=\"background-color:#00ff00\">cd</span>"
+                      "<span style=\"color:#ff0000; font-size:30pt\">ef</span>"),
+       QStringLiteral("abcdef"), "x = abcdef + 2", {4, 5}, {6, 7}, {8, 9, 0}},
+      {QString(), QStringLiteral("abcdef"), "x = abcdef + 2", {}, {}, {4, 6, 8}},
+      {QStringLiteral("<p><b>a</b></p><p>b</p>"), QStringLiteral("a\nb"), "x = a\nb + 2", {4}, {}, {6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    eq->SetText("x = 1 + 2");
+    eq->SetSelection(4, 1);  // "1"
+    auto* data = new QMimeData;
+    if (!c.html.isEmpty()) data->setHtml(c.html);
+    data->setText(c.plain);
+    QApplication::clipboard()->setMimeData(data);
+    eq->Paste2Click();
+    EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), c.result);
+    auto fmt = [&](int pos) {
+      QTextCursor cur(eq->Memo()->document());
+      cur.setPosition(pos + 1);
+      return cur.charFormat();
+    };
+    for (int p : c.boldAt) EXPECT_GE(fmt(p).fontWeight(), QFont::Bold) << p;
+    for (int p : c.highlightAt) EXPECT_EQ(fmt(p).background().color(), QColor(255, 255, 0)) << p;
+    for (int p : c.plainAt) {
+      EXPECT_LT(fmt(p).fontWeight(), QFont::Bold) << p;
+      EXPECT_EQ(fmt(p).background().style(), Qt::NoBrush) << p;
+    }
+    // No foreign font size came in.
+    EXPECT_NE(fmt(8).fontPointSize(), 30.0);
+  }
+  QApplication::clipboard()->clear();
+}
+
+// A wheel turn scrolls; with Shift or the left button held it then extends
+// the selection from its start to the character under the mouse point moved
+// up by the turn's delta, never to a character before the start.
+TEST_F(EquationFormTest, WheelWithShiftOrTheLeftButtonExtendsTheSelection) {
+  eq->Show();
+  eq->resize(400, 300);
+  Flush();
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  eq->SetText(text);
+  Flush();
+  TOwnerDrawMemo* m = eq->MainMemo();
+  const QPoint at(40, 20);
+  struct Case {
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers mods;
+    int delta;
+    bool extends;
+    const char* why;
+  } cases[] = {
+      {Qt::NoButton, Qt::ShiftModifier, -120, true, "Shift, turned towards the user: the point 120 px lower"},
+      {Qt::LeftButton, Qt::NoModifier, -120, true, "the left button held does the same"},
+      {Qt::NoButton, Qt::NoModifier, -120, false, "a plain turn only scrolls"},
+      {Qt::NoButton, Qt::ShiftModifier, 120, false, "turned away: the point lies above the start"},
+  };
+  const int start = 20;  // inside the third line
+  for (const Case& c : cases) {
+    m->SetTopLine(0);
+    eq->SetSelection(start, 0);
+    Flush();
+    QWheelEvent wheel(QPointF(at), QPointF(m->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, c.delta),
+                      c.buttons, c.mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m->viewport(), &wheel);
+    const QTextCursor cur = m->textCursor();
+    EXPECT_EQ(cur.selectionStart(), start) << c.why;
+    if (!c.extends) {
+      EXPECT_FALSE(cur.hasSelection()) << c.why;
+      continue;
+    }
+    const int moved = m->cursorForPosition(QPoint(at.x(), at.y() - c.delta)).position();
+    const int under = m->cursorForPosition(at).position();
+    ASSERT_GT(moved, under) << "the moved point lies lines further down";
+    EXPECT_EQ(cur.selectionEnd(), moved) << c.why;
+    EXPECT_GT(m->TopLine(), 0) << "the turn scrolled first: " << c.why;
+  }
+}
+
+TEST_F(EquationFormTest, ASelectionOfJustALineBreakCollapses) {
+  eq->SetText("ab\ncd\n\nef");
+  TOwnerDrawMemo* m = eq->MainMemo();
+  struct Case {
+    int from, to;
+    int anchor, caret;
+    const char* why;
+  } cases[] = {
+      {2, 3, 3, 3, "the break after ab, selected forwards: the caret after it"},
+      {3, 2, 2, 2, "the same break selected backwards: the caret before it"},
+      {1, 3, 1, 3, "b with its break stays selected"},
+      {5, 7, 5, 7, "two breaks (an empty line) stay selected"},
+  };
+  for (const Case& c : cases) {
+    QTextCursor sel(m->document());
+    sel.setPosition(c.from);
+    sel.setPosition(c.to, QTextCursor::KeepAnchor);
+    m->setTextCursor(sel);
+    EXPECT_EQ(m->textCursor().anchor(), c.anchor) << c.why;
+    EXPECT_EQ(m->textCursor().position(), c.caret) << c.why;
+  }
+  // Shift+Right at the end of a line crosses the break and goes on: the
+  // next press selects the next line's first character.
+  eq->SetSelection(2, 0);
+  Key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+  EXPECT_FALSE(m->textCursor().hasSelection());
+  EXPECT_EQ(m->textCursor().position(), 3);
+  Key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+  EXPECT_EQ(m->textCursor().selection().toPlainText().toStdString(), "c");
+}
+
+TEST_F(EquationFormTest, HourglassOverThePanesWhileTheCompileNoticeShows) {
+  std::vector<TOwnerDrawMemo*> panes{eq->MainMemo()};
+  if (eq->UpperMemo()) panes.push_back(eq->UpperMemo());
+  for (TOwnerDrawMemo* p : panes) EXPECT_EQ(p->viewport()->cursor().shape(), Qt::IBeamCursor);
+  Compiling().show();
+  Flush();
+  for (TOwnerDrawMemo* p : panes) EXPECT_EQ(p->viewport()->cursor().shape(), Qt::WaitCursor) << p->Tag;
+  Compiling().hide();
+  Flush();
+  for (TOwnerDrawMemo* p : panes) EXPECT_EQ(p->viewport()->cursor().shape(), Qt::IBeamCursor) << p->Tag;
+}
+
+}  // namespace
+
+// Cut and Copy of a whole line: Copy leaves the final line break out, Cut
+// takes it along, so that pasting the cut line elsewhere gives it back whole.
+TEST_F(EquationFormTest, CutKeepsTheLineBreakThatCopyLeavesOut) {
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    QString clipboard;
+    std::string textAfter;  // after the command, before the paste
+    std::string pasted;     // after pasting at the end of the text
+  };
+  const std::vector<Case> cases = {
+      {"control cut", [&] { eq->Memo()->cut(); }, QStringLiteral("a = 1\n"), "b = 2\n", "b = 2\na = 1\n"},
+      {"Edit Cut", [&] { ASSERT_TRUE(kovtest::RunItem(frame, "Cut1")); }, QStringLiteral("a = 1\n"), "b = 2\n",
+       "b = 2\na = 1\n"},
+      {"Copy", [&] { eq->Copy1Click(); }, QStringLiteral("a = 1"), "a = 1\nb = 2\n",
+       "a = 1\nb = 2\na = 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eq->SetText("a = 1\nb = 2\n");
+    eq->SetSelection(0, 6);  // "a = 1" and its line break
+    c.act();
+    EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard);
+    EXPECT_EQ(eq->Text(), c.textAfter);
+    eq->SetSelection(static_cast<int>(eq->Text().size()), 0);
+    eq->Memo()->paste();
+    EXPECT_EQ(eq->Text(), c.pasted);
+  }
+  QApplication::clipboard()->clear();
+}
+
+// Links in the text look like links: blue and underlined over the colours of
+// the text around them, with the pointing hand over them.
+TEST_F(EquationFormTest, LinksAreDrawnAsLinksWithThePointingHand) {
+  const std::string text = "x = 1 {see https://example.org/a}\ny = 2 \"\\\\KOV_SOLVE\"";
+  eq->SetText(text);
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  QPlainTextEdit* memo = eq->Memo();
+  auto formatAt = [&](int pos) {
+    const QTextBlock b = memo->document()->findBlock(pos);
+    QTextCharFormat f;
+    for (const QTextLayout::FormatRange& r : b.layout()->formats())
+      if (pos - b.position() >= r.start && pos - b.position() < r.start + r.length) f = r.format;
+    return f;
+  };
+  const int web = static_cast<int>(text.find("https"));
+  const int own = static_cast<int>(text.find("\\\\KOV"));
+  struct Case {
+    int pos;
+    bool link;
+  };
+  const std::vector<Case> cases = {
+      {web, true}, {web + 10, true}, {static_cast<int>(text.find("/a}")) + 1, true},
+      {own, true}, {own + 6, true},
+      {0, false}, {static_cast<int>(text.find("see")), false},
+      {static_cast<int>(text.find('}')), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pos);
+    const QTextCharFormat f = formatAt(c.pos);
+    EXPECT_EQ(f.fontUnderline(), c.link);
+    // Comments are blue by default too: only the link's colour is certain.
+    if (c.link) {
+      EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
+    }
+  }
+  // The comment's own look stays under the link (its style comes along).
+  EXPECT_EQ(formatAt(web).fontItalic(), formatAt(static_cast<int>(text.find("see"))).fontItalic());
+
+  // The mouse resting on a character of a link shows the pointing hand.
+  auto moveTo = [&](int pos) {
+    QTextCursor c(memo->document());
+    c.setPosition(pos);
+    const QRect r = memo->cursorRect(c);
+    const QPoint at(r.x() + 2, r.center().y());
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(memo->viewport()->mapToGlobal(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &move);
+    return memo->viewport()->cursor().shape();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pos);
+    EXPECT_EQ(moveTo(c.pos), c.link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+  }
+}
+
+// A protected text refuses every change: the popup's rich Paste, Edit > Paste,
+// Edit > Clear and Cut; the popup offers neither Paste nor Cut.
+// Unprotected, the same commands do change the text (the control row).
+TEST_F(EquationFormTest, ProtectedTextRefusesEveryChange) {
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  auto richClipboard = [] {
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>zz</b>"));
+    data->setText(QStringLiteral("zz"));
+    QApplication::clipboard()->setMimeData(data);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::string unprotected;  // the text after the command on an open text
+  };
+  // The command itself must leave a protected text alone, whether or not
+  // the enable rules offer its item: it is run directly.
+  auto command = [&](const char* name) {
+    QAction* a = frame->Item(name);
+    ASSERT_NE(a, nullptr) << name;
+    a->setEnabled(true);
+    a->trigger();
+  };
+  const std::vector<Case> cases = {
+      {"popup Paste", [&] { richClipboard(); eq->Paste2Click(); }, "x = zz"},
+      {"Edit Paste", [&] {
+         QApplication::clipboard()->setText(QStringLiteral("zz"));
+         command("Paste1");
+       }, "x = zz"},
+      {"Edit Clear", [&] { command("Clear1"); }, "x = "},
+      {"Edit Cut", [&] { command("Cut1"); }, "x = "},
+  };
+  for (const bool locked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (locked ? " protected" : " open"));
+      eq->SetProtected(false);
+      eq->SetText("x = 12");
+      eq->SetProtected(locked, "secret");
+      eq->SetSelection(4, 2);  // "12"
+      c.act();
+      EXPECT_EQ(eq->Text(), locked ? "x = 12" : c.unprotected);
+      EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), eq->Text());
+    }
+    eq->SetProtected(false);
+    eq->SetText("x = 12");
+    eq->SetProtected(locked, "secret");
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+    eq->SetSelection(4, 2);
+    QMenu* menu = eq->PreparePopupMenu();
+    EXPECT_EQ(menu->findChild<QAction*>("Paste1")->isEnabled(), !locked);
+    EXPECT_EQ(menu->findChild<QAction*>("Cut1")->isEnabled(), !locked);
+    EXPECT_TRUE(menu->findChild<QAction*>("Copy1")->isEnabled());
+  }
+  eq->SetProtected(false);
+  QApplication::clipboard()->clear();
+}
+
+// Right-click trims the selection's trailing line breaks before it chooses
+// the captions: a braced comment selected with its breaks shows the undo
+// caption and the selection ends at the brace.
+TEST_F(EquationFormTest, RightClickTrimsTheSelectionsTrailingLineBreaks) {
+  struct Case {
+    int start, length;
+    int trimmedLength;
+    const char* braceCaption;
+  };
+  const std::string text = "{a = 1}\n\n\nb = 2";
+  const std::vector<Case> cases = {
+      {0, 10, 7, "Undo Comment { }"},  // the comment and all three breaks
+      {0, 8, 7, "Undo Comment { }"},   // the comment and one break
+      {0, 7, 7, "Undo Comment { }"},   // nothing to trim
+      {1, 9, 6, "Comment { }"},        // the comment without its brace
+      {10, 5, 5, "Comment { }"},       // no break at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start * 100 + c.length);
+    eq->SetText(text);
+    eq->SetSelection(c.start, c.length);
+    QMenu* menu = eq->PreparePopupMenu();
+    EXPECT_EQ(eq->SelStart(), c.start);
+    EXPECT_EQ(eq->SelLength(), c.trimmedLength);
+    EXPECT_EQ(menu->findChild<QAction*>("Comment1")->text(), QString::fromLatin1(c.braceCaption));
+  }
+}
+
+// A "FILE:" link with a bare name is found in the current folder, else in
+// the search folders; the user is asked before it opens, and the folder the
+// user was in stays current.
+TEST_F(EquationFormTest, FileLinksAreLookedForInTheSearchFolders) {
+  kovtest::TTempFolder here{"link-here"}, there{"link-there"};
+  std::ofstream(here.Path() / "local.txt") << "x";
+  std::ofstream(there.Path() / "far.txt") << "x";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(here.Path());
+  const std::vector<std::string> saved = Program.SearchDirectories;
+  Program.SearchDirectories = {there.Path().string()};
+  struct Case {
+    const char* link;
+    std::string asked;  // the folder of the offered file; empty: no question
+  };
+  const std::vector<Case> cases = {
+      {"FILE:local.txt", here.Path().string()},
+      {"FILE:far.txt", there.Path().string()},
+      {"file:far.txt", there.Path().string()},
+      {"FILE:nowhere.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::vector<std::string> asked;
+    eq->AskToOpenLink = [&](const std::string& q) {
+      asked.push_back(q);
+      return false;
+    };
+    eq->RichEditUrlClick(c.link);
+    if (c.asked.empty()) {
+      EXPECT_TRUE(asked.empty());
+    } else {
+      ASSERT_EQ(asked.size(), 1u);
+      const std::string name = std::string(c.link).substr(5);
+      const std::string full = (std::filesystem::path(c.asked) / name).string();
+      EXPECT_NE(asked[0].find(std::filesystem::weakly_canonical(full).string()), std::string::npos)
+          << asked[0];
+    }
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(here.Path()));
+  }
+  Program.SearchDirectories = saved;
+  std::filesystem::current_path(before);
+}
+
+namespace {
+
+// A highlighted word goes into the document as rich text and comes back
+// highlighted when the document is opened again.
+TEST_F(EquationFormTest, HighlightingIsSavedAndShownAgain) {
+  kovtest::TTempFolder folder("highlight");
+  eq->SetText("a = 1\r\nb = 2\r\n");
+  eq->SetSelection(6, 5);  // "b = 2" (the editor counts a line break as one)
+  eq->ToggleHighlight();
+  const std::string file = (folder / "h.KOV").string();
+  SaveDocument(file, false, false, false);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 25u);
+  EXPECT_EQ(bytes.substr(20, 5), "{\\rtf");
+  EXPECT_NE(bytes.find("\\highlight"), std::string::npos);
+
+  eq->SetText("c = 3\r\n");
+  ASSERT_TRUE(ReadDocument(false, file));
+  EXPECT_EQ(eq->Memo()->toPlainText(), QStringLiteral("a = 1\nb = 2\n"));
+  auto backgroundAt = [this](int pos) {
+    QTextCursor c(eq->Memo()->document());
+    c.setPosition(pos + 1);
+    return c.charFormat().background();
+  };
+  EXPECT_EQ(backgroundAt(8).color(), QColor(255, 255, 0));
+  EXPECT_NE(backgroundAt(2).color(), QColor(255, 255, 0));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The Formatted Equations window on a document: opened from the Windows menu
+// after a compile, clicks select, drags move, the pop-up menu jumps to the
+// equation's text, copies put a picture or rich text on the clipboard, and
+// the window prints into a running job.
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "FrameTest.h"
+#include "app/CommandState.h"
+#include "app/PrintJob.h"
+#include "core/ui/PrintDevice.h"
+#include "core/UserInterface.h"
+#include "views/LatexReport.h"
+#include "views/ui/FormattedForm.h"
+
+namespace kov {
+namespace {
+
+class FormattedFormTest : public kovtest::FrameTest {
+ protected:
+  TFormattedForm* Open(const std::string& text) {
+    Type(text);
+    Trigger("FormattedEquations1");
+    auto* form = dynamic_cast<TFormattedForm*>(WindowInSlot(wsFormatted));
+    if (!form) return nullptr;
+    form->SubWindow()->setGeometry(0, 0, 700, 500);
+    kovtest::FlushEvents();
+    form->Canvas()->repaint();
+    kovtest::FlushEvents();
+    return form;
+  }
+  static QPoint Centre(const TFormatItemRec& item) {
+    return QPoint((item.Box.Left + item.Box.Right) / 2, (item.Box.Top + item.Box.Bottom) / 2);
+  }
+  static void Mouse(QWidget* w, QEvent::Type type, QPoint p) {
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  }
+  static void Click(QWidget* w, QPoint p, QPoint release) {
+    Mouse(w, QEvent::MouseButtonPress, p);
+    if (release != p) Mouse(w, QEvent::MouseMove, release);
+    Mouse(w, QEvent::MouseButtonRelease, release);
+  }
+};
+
+TEST_F(FormattedFormTest, OpensOnTheCompiledEquations) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\n");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Formatted Equations"));
+  EXPECT_EQ(frame->ActiveChild(), form);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  EXPECT_EQ(form->View.Items[0].Equation->Text.substr(0, 1), "x");
+  EXPECT_GT(form->View.ContentHeight, form->View.Items[1].Box.Bottom);
+}
+
+TEST_F(FormattedFormTest, ClickTogglesAndDragMoves) {
+  TFormattedForm* form = Open("x = 1\ny = x + 2\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  const TFormatItemRec second = form->View.Items[1];
+  const TFormatObjectKey key = TFormattedView::KeyOf(second);
+  const QPoint c = Centre(second);
+  Click(form->Canvas(), c, c + QPoint(1, 0));
+  EXPECT_TRUE(form->View.State(key).Selected);
+  EXPECT_TRUE(form->IsSelected(true));
+  Click(form->Canvas(), c, c);
+  EXPECT_FALSE(form->View.State(key).Selected);
+  // A drag by more than a pixel moves the item and leaves its selection.
+  Click(form->Canvas(), c, c + QPoint(30, 12));
+  EXPECT_EQ(form->View.State(key).DX, 30);
+  EXPECT_EQ(form->View.State(key).DY, 12);
+  EXPECT_FALSE(form->View.State(key).Selected);
+  form->Canvas()->repaint();
+  EXPECT_EQ(form->View.ItemAt(c.x() + 30, c.y() + 12), 1);
+  // A click on empty space clears the selection.
+  form->View.State(key).Selected = true;
+  Click(form->Canvas(), QPoint(690, 490), QPoint(690, 490));
+  EXPECT_FALSE(form->IsSelected(false));
+}
+
+TEST_F(FormattedFormTest, JumpSelectsTheEquationTextInTheEquationsWindow) {
+  TFormattedForm* form = Open("x = 1\ny = x + 2\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  form->PreparePopup(QPoint(690, 490));
+  EXPECT_FALSE(form->JumpItem()->isEnabled());
+  form->PreparePopup(Centre(form->View.Items[1]));
+  ASSERT_TRUE(form->JumpItem()->isEnabled());
+  EXPECT_FALSE(form->CopyPicItem()->isEnabled());  // nothing selected
+  EXPECT_FALSE(form->CopyLatexItem()->isEnabled());
+  form->JumpItem()->trigger();
+  kovtest::FlushEvents();
+  EXPECT_EQ(frame->ActiveChild(), Equations());
+  EXPECT_EQ(Equations()->Memo()->textCursor().selectedText(), QStringLiteral("y = x + 2"));
+}
+
+TEST_F(FormattedFormTest, UnitsSwitchesOfThePopupMenu) {
+  TFormattedForm* form = Open("L = 2.5 [m]\n");
+  ASSERT_NE(form, nullptr);
+  form->PreparePopup(QPoint(0, 0));
+  EXPECT_TRUE(form->ConstantUnitsItem()->isChecked());
+  EXPECT_FALSE(form->VariableUnitsItem()->isChecked());
+  form->ConstantUnitsItem()->trigger();
+  EXPECT_FALSE(form->View.ShowConstantUnits);
+  form->PreparePopup(QPoint(0, 0));
+  EXPECT_FALSE(form->ConstantUnitsItem()->isChecked());
+}
+
+TEST_F(FormattedFormTest, CopiesGiveAPictureOrRichText) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nz = sqrt(y)\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 3u);
+  // One equation: an image with its SVG.
+  form->View.State(TFormattedView::KeyOf(form->View.Items[1])).Selected = true;
+  form->PreparePopup(QPoint(0, 0));
+  EXPECT_TRUE(form->CopyPicItem()->isEnabled());
+  form->CopyPicItem()->trigger();
+  const QMimeData* one = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->hasImage());
+  EXPECT_TRUE(one->hasFormat(QStringLiteral("image/svg+xml")));
+  const QImage image = qvariant_cast<QImage>(one->imageData());
+  EXPECT_GT(image.width(), 40);
+  EXPECT_GT(image.height(), 20);
+  EXPECT_FALSE(form->IsSelected(false));  // the copy consumes the selection
+  // Two equations: rich text with both pictures embedded.
+  form->View.State(TFormattedView::KeyOf(form->View.Items[0])).Selected = true;
+  form->View.State(TFormattedView::KeyOf(form->View.Items[2])).Selected = true;
+  Trigger("Copy1");
+  const QMimeData* two = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(two, nullptr);
+  ASSERT_TRUE(two->hasHtml());
+  EXPECT_EQ(two->html().count(QStringLiteral("data:image/png;base64,")), 2);
+  // Select All selects every item, and the frame's Copy is offered.
+  Trigger("SelectAll1");
+  EXPECT_TRUE(form->IsSelected(true));
+  EXPECT_TRUE(kovtest::RefreshedItem(frame, "Copy1")->isEnabled());
+}
+
+TEST_F(FormattedFormTest, CopyAsLatexHandsTheSelectedSourceTextsToTheGenerator) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nz = sqrt(y)\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 3u);
+  form->View.State(TFormattedView::KeyOf(form->View.Items[2])).Selected = true;
+  form->PreparePopup(QPoint(0, 0));
+  ASSERT_TRUE(form->CopyLatexItem()->isEnabled());
+  form->CopyLatexItem()->trigger();
+  // Only the selected equation reaches the generator, as its stored text.
+  const QString latex = QString::fromStdString(UI().ClipboardText());
+  const std::string expected = LatexClipboardText(std::string("z=sqrt(y)\r\n") + std::string(2, '\0'),
+                                                  LatexNamesFromWorkspace());
+  EXPECT_EQ(latex.toStdString(), expected);
+  EXPECT_TRUE(latex.contains(QStringLiteral("\\sqrt"))) << latex.toStdString();
+  EXPECT_FALSE(latex.contains(QStringLiteral("x/2")));
+  EXPECT_FALSE(form->IsSelected(false));  // the copy consumes the selection
+}
+
+TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nlongname_with_subscript = 7\n");
+  ASSERT_NE(form, nullptr);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("formatted.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  Commands.Print.Job = TPrintJobState{};
+  TQtPrintDevice device(printer);
+  int lineBefore = 0, lineAfter = 0;
+  ASSERT_TRUE(RunPrintJob(device, "formatted.kov", 1, [&](TQtPrintDevice&) {
+    lineBefore = Commands.Print.Job.PrintLine;
+    const TWindowPrinter& print = WindowPrinter(pkFormatted);
+    ASSERT_TRUE(static_cast<bool>(print));
+    print(0);
+    lineAfter = Commands.Print.Job.PrintLine;
+  }));
+  // Three statements take at least three lines after where the job stood.
+  EXPECT_GE(lineAfter, lineBefore + 3);
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext"))) GTEST_SKIP() << "no pdftotext";
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/pdftotext"), {file, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(QStringLiteral("Page 1"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("longname"))) << text.toStdString();
+  // The window's own selection is not printed as a highlight and stays.
+  EXPECT_FALSE(form->IsSelected(false));
+}
+
+}  // namespace
+}  // namespace kov

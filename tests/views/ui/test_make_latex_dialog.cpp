@@ -1,0 +1,196 @@
+// The LaTeX report dialog: what a problem without a solution offers, the
+// page values' unit switch and the landscape switch, its fields from the
+// stored settings, the choice of members in the selection list, its help.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "app/CommandState.h"
+#include "app/HelpManual.h"
+#include "core/ui/PrintSelectDlg.h"
+#include "compiler/VarTable.h"
+#include "core/ProgramState.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/DialogForm.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "views/ui/MakeLatexDlg.h"
+
+namespace kov {
+namespace {
+
+TEST(MakeLatexDialog, WithoutASolutionTheSolutionAndArraysAreOff) {
+  LoadEquationsText("x = 1");
+  TMakeLatexDlg d;
+  EXPECT_EQ(d.SolutionBox->title().toStdString(), "[ ] Solution ");
+  EXPECT_FALSE(d.SolutionBox->isEnabled());
+  EXPECT_FALSE(d.ArraysBox->isEnabled());
+  EXPECT_TRUE(d.EquationsBox->title().startsWith("[X]"));
+  const TLatexDialogSettings s = d.Choices();
+  EXPECT_EQ(s.SolutionTabCount, 0);
+  EXPECT_FALSE(s.IncludeArrays);
+}
+
+TEST(MakeLatexDialog, PageValuesFollowTheirUnitAndLandscapeSwapsThem) {
+  TMakeLatexDlg d;
+  d.incmP->setText("in");
+  d.TextWidthE->setText("6.5");
+  d.LeftMarginE->setText("1.0");
+  d.TextHeightE->setText("");
+  d.incmP->click();
+  EXPECT_EQ(d.incmP->text().toStdString(), "cm");
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "16.51");
+  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "2.54");
+  EXPECT_EQ(d.TextHeightE->text().toStdString(), "") << "a text that is no number stays";
+  d.incmP->click();
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "6.5");
+  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "1");
+  d.TextHeightE->setText("9");
+  d.LandScapeCB->setChecked(false);
+  d.PageNoCB->setChecked(true);
+  d.LandScapeCB->setChecked(true);
+  EXPECT_FALSE(d.PageNoCB->isChecked());
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "9");
+  EXPECT_EQ(d.TextHeightE->text().toStdString(), "6.5");
+  d.LandScapeCB->setChecked(false);
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "6.5");
+}
+
+// The settings file beside the program: a folder of the test's own.
+class MakeLatexSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedDir_ = Program.ProgramDir;
+    savedWritable_ = Program.ProgramDirWritable;
+    Program.ProgramDir = dir_.Dir();
+    Program.ProgramDirWritable = true;
+  }
+  void TearDown() override {
+    Program.ProgramDir = savedDir_;
+    Program.ProgramDirWritable = savedWritable_;
+    Commands.Document.DocumentFileName.clear();
+    Commands.Print.Flags.Reset();
+    Tables.Reset();
+    TMakeLatexDlg::RunSelectList = [](TPrintSelectDlg& d) { d.exec(); };
+  }
+  void WriteSettings(const std::vector<std::string>& lines) {
+    std::ofstream out(dir_.Path() / "KOV_TEX.ini", std::ios::binary);
+    for (const std::string& l : lines) out << l << "\r\n";
+  }
+  kovtest::TTempFolder dir_{"latex_dialog"};
+  std::string savedDir_;
+  bool savedWritable_ = false;
+};
+
+TEST_F(MakeLatexSettings, CreatedWithItsFieldsFromTheStoredSettings) {
+  const TBatchResult r = SolveEquationsText("x = 1", false);
+  // The first batch run of a test program takes the data folder as the
+  // program's folder: the settings stay in the test's own.
+  Program.ProgramDir = dir_.Dir();
+  ASSERT_EQ(r.ExitCode, 0);
+  const std::string doc = (dir_.Path() / "pump.kov").string();
+  Commands.Document.DocumentFileName = doc;
+  const std::string tex = (dir_.Path() / "pump.tex").string();
+  WriteSettings({"1   //Version number: do not change", "/opt/tex/pdflatex", tex, "Pump & valve",
+                 "4.5 cm", "1 0 1 1 0 ", "1 3", "1 12", "7", "9", "1 5", "3.5 cm", "12 1 0 60",
+                 "cm 16 23 2.5 2.54 L", "0 0 1 "});
+  TMakeLatexDlg d;
+  EXPECT_EQ(d.HelpContext, 368);
+  EXPECT_EQ(d.LatexFNE->text().toStdString(), tex);
+  EXPECT_EQ(d.TitleE->text().toStdString(), "Pump & valve") << "the file named on line 3 is the one now";
+  EXPECT_EQ(d.DiagramWidthE->text().toStdString(), "4.5");
+  EXPECT_EQ(d.inCmPDiag->text().toStdString(), "cm");
+  EXPECT_TRUE(d.EquationsBox->title().startsWith("[X]"));
+  EXPECT_FALSE(d.LineNumbersCB->isChecked());
+  EXPECT_TRUE(d.NoMultipleCB->isChecked());
+  EXPECT_TRUE(d.CommentsSeparateCB->isChecked());
+  EXPECT_TRUE(d.CenterJB->isChecked());
+  EXPECT_EQ(d.NSolnCols->value(), 3);
+  EXPECT_EQ(d.NArrayCols->value(), 12);
+  EXPECT_EQ(d.NParTableCols->value(), 7);
+  EXPECT_EQ(d.NLookupCols->value(), 9);
+  EXPECT_EQ(d.NIntegralCols->value(), 5);
+  EXPECT_EQ(d.PlotWidthE->text().toStdString(), "3.5");
+  EXPECT_EQ(d.incmPPlot->text().toStdString(), "cm");
+  EXPECT_EQ(d.FontSizeV->value(), 12);
+  EXPECT_TRUE(d.ColorCB->isChecked());
+  EXPECT_FALSE(d.PageNoCB->isChecked());
+  EXPECT_EQ(d.JPGQual->value(), 60);
+  EXPECT_EQ(d.incmP->text().toStdString(), "cm");
+  // Landscape read back does not swap width and height again.
+  EXPECT_TRUE(d.LandScapeCB->isChecked());
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "16");
+  EXPECT_EQ(d.TextHeightE->text().toStdString(), "23");
+  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "2.5");
+  EXPECT_EQ(d.TopMarginE->text().toStdString(), "2.54");
+  EXPECT_FALSE(d.doPDFCB->isChecked());
+  EXPECT_FALSE(d.ShowPDFCB->isEnabled());
+  EXPECT_TRUE(d.DeleteTEXCB->isChecked());
+  // Written for another LaTeX file, the title is the document's own.
+  WriteSettings({"1   //Version number: do not change", "", "other.tex", "Pump & valve"});
+  TMakeLatexDlg other;
+  EXPECT_EQ(other.TitleE->text().toStdString(), "pump");
+  EXPECT_EQ(other.LatexFNE->text().toStdString(), tex);
+}
+
+TEST_F(MakeLatexSettings, HelpOpensTheDialogsTopic) {
+  int asked = 0;
+  SetApplicationHelpHandler([&asked](int context) { asked = context; });
+  TMakeLatexDlg d;
+  d.findChild<QPushButton*>("HelpBtn")->click();
+  SetApplicationHelpHandler(nullptr);
+  EXPECT_EQ(asked, 368);
+  EXPECT_FALSE(HelpTopicTarget(368).empty()) << "the manual has the topic";
+}
+
+TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport) {
+  const TBatchResult r = SolveEquationsText("x = 1", false);
+  // The first batch run of a test program takes the data folder as the
+  // program's folder: the settings stay in the test's own.
+  Program.ProgramDir = dir_.Dir();
+  ASSERT_EQ(r.ExitCode, 0);
+  Tables.Reset();
+  Workspace.CurrentProblem = Workspace.MainProblem;
+  const std::vector<int32_t> vars = {FindOrAddVariable("x", 0, 0)};
+  for (const char* name : {"First", "Second", "Third"}) ASSERT_NE(MakeParametricTable(vars, 2, name), nullptr);
+  WriteSettings({"1   //Version number: do not change", "", "", "", "5.0 in", "1 1 1 0 1 ", "1 2", "1 8", "8",
+                 "8", "0 8", "5.0 in", "10 0 1 75", "in 6.5 9 1.0 1.0", "0 0 0 "});
+  TMakeLatexDlg d;
+  d.LatexFNE->setText(QString::fromStdString((dir_.Path() / "tables.tex").string()));
+  EXPECT_EQ(d.ParTableBox->title().toStdString(), "[3] Parametric Tables");
+  std::vector<std::string> listed;
+  TMakeLatexDlg::RunSelectList = [&listed](TPrintSelectDlg& list) {
+    for (int i = 0; i < list.ListBox()->count(); ++i) listed.push_back(list.ListBox()->item(i)->text().toStdString());
+    list.ListBox()->item(1)->setCheckState(Qt::Unchecked);
+    list.OKBtn()->click();
+  };
+  d.BoxClick(d.ParTableBox);
+  EXPECT_EQ(listed, (std::vector<std::string>{"First", "Second", "Third"}));
+  EXPECT_EQ(d.ParTableBox->title().toStdString(), "[2] Parametric Tables");
+  EXPECT_EQ(d.Choices().ParametricChosen, (std::vector<bool>{true, false, true}));
+  ASSERT_TRUE(d.CreateBClick());
+  std::ifstream in(dir_.Path() / "tables.tex");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\\subsection*{First}"), std::string::npos);
+  EXPECT_EQ(text.find("\\subsection*{Second}"), std::string::npos);
+  EXPECT_NE(text.find("\\subsection*{Third}"), std::string::npos);
+  // The next showing opens with the choice of this report.
+  TMakeLatexDlg next;
+  EXPECT_EQ(next.ParTableBox->title().toStdString(), "[2] Parametric Tables");
+  EXPECT_EQ(next.Chosen(pkParametric), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(Tables.TableLists[tkParametric][1]->PrintSelected, 0) << "the document keeps the choice";
+}
+
+}  // namespace
+}  // namespace kov

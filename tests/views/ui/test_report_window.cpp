@@ -1,0 +1,528 @@
+// The report window as the user meets it: created at start-up and shown from
+// the Windows menu, typing and the tool bar, a field that follows a Solve,
+// the ruler, hidden text, saving and reading the report with the document,
+// export and import, dropped files, links, and printing to a PDF file.
+#include <gtest/gtest.h>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLabel>
+#include <QMimeData>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <fstream>
+
+#include "FrameTest.h"
+#include "PdfText.h"
+#include "TestTempFolder.h"
+#include "app/CommandState.h"
+#include "app/DocumentFile.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "core/Problems.h"
+#include "core/ui/ChildForm.h"
+#include "core/ui/CompilingDialogs.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "platform/TextCodec.h"
+#include "views/ReportWindowModel.h"
+#include "views/ui/EquationForm.h"
+#include "views/ui/ReportForm.h"
+#include "views/ui/ReportRichText.h"
+
+using namespace kov;
+
+// The window system's way in for a key: shortcuts first, as a key typed by
+// the user meets them (exported by Qt for its own test library).
+bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                  const QString& text, bool autorep, ushort count);
+
+namespace {
+
+// A key pressed on W as the user presses it: a shortcut that takes it ends
+// it, otherwise W gets the key.
+void KeyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+  const QString text = mods & Qt::ControlModifier ? QString(QChar((key - Qt::Key_A + 1) & 0x1F)) : QString();
+  if (qt_sendShortcutOverrideEvent(w, 0, key, mods, text, false, 1)) return;
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+
+using kovtest::FlushEvents;
+
+std::string FileText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ReportWindowTest : public kovtest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+    report = dynamic_cast<TReportForm*>(WindowInSlot(wsReport));
+    ASSERT_NE(report, nullptr) << "the report window is made at start-up";
+    edit = report->ReportEdit();
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    // The document a test opened goes with its frame.
+    Commands.Document.Reset();
+  }
+  void Solve(const std::string& text) {
+    eq->SetText(text);
+    ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  }
+  int VarNumber(const std::string& name) {
+    TProblemRec* p = Workspace.MainProblem;
+    for (int i = 1; p && i <= p->Model.VariableCount; ++i)
+      if (p->Var(i) && p->Var(i)->Name == name) return i;
+    return 0;
+  }
+  void Type(const QString& text) {
+    edit->setFocus();
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &press);
+    }
+  }
+
+  THeadlessInterface ui;
+  THeadlessInterface& Interface() override { return ui; }
+  TEquationForm* eq = nullptr;
+  TReportForm* report = nullptr;
+  TReportEdit* edit = nullptr;
+  kovtest::TTempFolder folder{"report"};
+};
+
+TEST_F(ReportWindowTest, ShownFromTheMenuAndFieldFollowsSolve) {
+  EXPECT_FALSE(report->isVisible());
+  ASSERT_TRUE(kovtest::RunItem(frame, "ReportWindow1"));
+  EXPECT_TRUE(report->IsShown());
+  EXPECT_EQ(report->windowTitle(), QStringLiteral("Report Window"));
+
+  Solve("T_1 = 2 * 150\ny = 5");
+  const int t = VarNumber("T_1");
+  ASSERT_GT(t, 0);
+  Workspace.MainProblem->Var(t)->Units = "K";
+  Type(QStringLiteral("Result: "));
+  edit->InsertValueField(rfNameValueUnits, t, true);
+  Type(QStringLiteral("end"));
+  EXPECT_EQ(edit->ExportText(), "Result: T1=300 [K]  end");
+  EXPECT_FALSE(Workspace.DocumentSaved) << "typing changes the document";
+
+  Solve("T_1 = 2 * 200\ny = 5");
+  report->FormActivate();
+  EXPECT_EQ(edit->ExportText(), "Result: T1=400 [K]  end");
+  // The caret in the field shows its hover text in the last status panel.
+  QTextCursor c = edit->textCursor();
+  c.setPosition(10);
+  edit->setTextCursor(c);
+  EXPECT_EQ(report->Panels[3]->text(), QStringLiteral(" T_1 = 400 [K]"));
+  EXPECT_EQ(report->Panels[0]->text(), QStringLiteral(" Line:   1   Col:  11"));
+}
+
+TEST_F(ReportWindowTest, ToolBarFormatsTheSelectionAndFollowsIt) {
+  edit->setPlainText(QStringLiteral("plain words"));
+  QTextCursor c = edit->textCursor();
+  c.setPosition(0);
+  c.setPosition(5, QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+  EXPECT_TRUE(report->CutButton->isEnabled());
+  report->BoldButton->trigger();
+  report->ColorBox->setCurrentIndex(2);
+  report->ColorBoxChange(2);
+  report->SuperscriptBtn->trigger();
+  QTextCursor at(edit->document());
+  at.setPosition(2);
+  EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_EQ(at.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+  EXPECT_EQ(at.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+  at.setPosition(8);
+  EXPECT_NE(at.charFormat().fontWeight(), QFont::Bold) << "only the selection";
+  // A caret in the bold text presses Bold; elsewhere it is released.
+  c.setPosition(3);
+  edit->setTextCursor(c);
+  EXPECT_TRUE(report->BoldButton->isChecked());
+  EXPECT_FALSE(report->CutButton->isEnabled());
+  c.setPosition(9);
+  edit->setTextCursor(c);
+  EXPECT_FALSE(report->BoldButton->isChecked());
+  // The dashed line of the font list is refused with a beep.
+  const int beeps = ui.BeepCount;
+  const QString face = report->FontName->currentText();
+  report->FontNameChange(report->FontName->itemText(4));
+  EXPECT_EQ(ui.BeepCount, beeps + 1);
+  EXPECT_EQ(report->FontName->currentText(), face);
+  // Centre the paragraph.
+  report->CenterAlign->trigger();
+  EXPECT_EQ(edit->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_TRUE(report->CenterAlign->isChecked());
+}
+
+TEST_F(ReportWindowTest, RulerFollowsTheParagraphAndDraggingSetsIt) {
+  report->Show();
+  FlushEvents();
+  edit->setPlainText(QStringLiteral("one\ntwo"));
+  QTextCursor c(edit->document());
+  TRichParagraph p;
+  p.LeftIndent = 1080;  // 54 pt
+  p.FirstIndent = -360;
+  p.Tabs = {480};
+  ApplyParagraph(c, p);
+  edit->setTextCursor(c);
+  report->SelectionChange();
+  const TRulerMarks want = RulerMarks(TParagraphLayout{36, 18, 0, {24}}, report->Ruler->width());
+  EXPECT_EQ(report->Ruler->Marks, want);
+  // Drag the marker of the other lines 24 px to the right (18 pt): the first
+  // line stays, the other lines move.
+  const int y = report->Ruler->height() - 3;
+  auto mouse = [&](QEvent::Type type, int x) {
+    QMouseEvent e(type, QPointF(x, y), report->Ruler->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(report->Ruler, &e);
+  };
+  const int centre = want.LeftInd + TReportRuler::MarkerHalf;
+  mouse(QEvent::MouseButtonPress, centre);
+  mouse(QEvent::MouseMove, centre + 24);
+  mouse(QEvent::MouseButtonRelease, centre + 24);
+  const TRichParagraph now = ParagraphOfBlock(edit->textCursor().blockFormat());
+  EXPECT_EQ(now.LeftIndent + now.FirstIndent, 720) << "first line still at 36 pt";
+  EXPECT_EQ(now.LeftIndent, 72 * 20) << "other lines at 72 pt";
+  c.movePosition(QTextCursor::NextBlock);
+  EXPECT_EQ(ParagraphOfBlock(c.blockFormat()).LeftIndent, 0) << "the next paragraph is not touched";
+}
+
+TEST_F(ReportWindowTest, HiddenMarkersShownStruckOutAndHiddenAgain) {
+  Solve("x = 42");
+  edit->InsertValueField(rfNameValue, VarNumber("x"), false);
+  EXPECT_EQ(edit->ExportText(), "x=42");
+  report->ShowHideHiddenBtn->trigger();
+  EXPECT_TRUE(report->ShowHideHiddenBtn->isChecked());
+  EXPECT_EQ(edit->ExportText(), "##06_1_x=42##99");
+  report->ShowHideHiddenBtn->trigger();
+  EXPECT_FALSE(report->ShowHideHiddenBtn->isChecked());
+  EXPECT_EQ(edit->HoverText(1), " x = 42") << "the field is a field again";
+  EXPECT_EQ(ReportPlainForExport(edit->RichText()), "x=42\n");
+}
+
+TEST_F(ReportWindowTest, ReportTravelsWithTheDocument) {
+  Solve("T_1 = 300 [K]\nq = 2*T_1");
+  edit->setPlainText(QStringLiteral("Heat: "));
+  edit->moveCursor(QTextCursor::End);
+  edit->InsertValueField(rfNameValueUnits, VarNumber("T_1"), true);
+  QTextCursor c = edit->textCursor();
+  c.insertText(QStringLiteral("bold"), [] {
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    return f;
+  }());
+  const std::string file = (folder / "r.KOV").string();
+  SaveDocument(file, false, false, false);
+  ASSERT_TRUE(Workspace.DocumentSaved);
+
+  ASSERT_TRUE(kovtest::RunItem(frame, "New1"));
+  EXPECT_TRUE(edit->document()->isEmpty()) << "File New empties the report";
+  ASSERT_TRUE(frame->ReadaFile(file));
+  EXPECT_EQ(edit->ExportText(), "Heat: T1=300 [K]  bold");
+  EXPECT_TRUE(Workspace.DocumentSaved) << "loading the report is no change";
+  ASSERT_EQ(edit->ValueFields.size(), 1u);
+  QTextCursor b(edit->document());
+  b.setPosition(edit->document()->characterCount() - 2);
+  EXPECT_EQ(b.charFormat().fontWeight(), QFont::Bold);
+  // The field read back still follows the solution.
+  Solve("T_1 = 350 [K]\nq = 2*T_1");
+  report->FormActivate();
+  EXPECT_EQ(edit->ExportText(), "Heat: T1=350 [K]  bold");
+}
+
+TEST_F(ReportWindowTest, ExportImportAndDroppedFiles) {
+  Solve("v = 2.5 [m/s]");
+  edit->setPlainText(QStringLiteral("Speed: "));
+  edit->moveCursor(QTextCursor::End);
+  edit->InsertValueField(rfValueUnits, VarNumber("v"), false);
+  const QString rtf = QString::fromStdString((folder / "out.rtf").string());
+  const QString txt = QString::fromStdString((folder / "out.txt").string());
+  ASSERT_TRUE(report->ExportFile(rtf));
+  ASSERT_TRUE(report->ExportFile(txt));
+  EXPECT_EQ(FileText(folder / "out.txt"), "Speed: 2.5 [m/s]\n");
+  const std::string r = FileText(folder / "out.rtf");
+  EXPECT_EQ(r.rfind("{\\rtf", 0), 0u);
+  EXPECT_EQ(r.find("##"), std::string::npos);
+  EXPECT_EQ(RichTextToPlain(r), "Speed: 2.5 [m/s]");
+
+  // Imported at the caret; of two dropped files only the first is taken.
+  report->FileNew();
+  edit->setPlainText(QStringLiteral("[]"));
+  QTextCursor c = edit->textCursor();
+  c.setPosition(1);
+  edit->setTextCursor(c);
+  ASSERT_TRUE(report->ImportFile(rtf));
+  EXPECT_EQ(edit->ExportText(), "[Speed: 2.5 [m/s]]");
+  report->FileNew();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(txt), QUrl::fromLocalFile(rtf)});
+  ASSERT_TRUE(edit->DropFiles(&mime, QPoint(5, 5)));
+  EXPECT_EQ(edit->ExportText(), "Speed: 2.5 [m/s]\n") << "the text file alone";
+
+  // A folder that does not exist: reported, nothing written.
+  const int shown = static_cast<int>(ui.Shown.size());
+  EXPECT_FALSE(report->ExportFile(QString::fromStdString((folder / "no" / "x.rtf").string())));
+  EXPECT_GT(static_cast<int>(ui.Shown.size()), shown);
+}
+
+TEST_F(ReportWindowTest, EquationLinkShowsTheEquationsWindow) {
+  eq->Hide();
+  ASSERT_FALSE(eq->IsShown());
+  edit->setPlainText(QStringLiteral("see \\\\KOV_EQUATIONS here"));
+  report->RichEditUrlClick("\\\\KOV_EQUATIONS");
+  EXPECT_TRUE(eq->IsShown());
+}
+
+// Text typed where a field ends (or inside it) takes the field's format; it
+// must still be the user's text when the field is brought up to date.
+TEST_F(ReportWindowTest, TypedTextBesideAFieldSurvivesTheRefresh) {
+  struct Case {
+    const char* what;
+    bool blanks;   // the field is inserted with two blanks after it
+    int caret;     // where "abc" is typed (-1: where the insertion left the caret)
+    const char* after;  // the text once x is 43
+  } cases[] = {
+      {"right after a new field", false, -1, "43abc"},
+      {"caret moved back to the field's end", true, 2, "43abc  "},
+      {"at the start of the field", false, 0, "abc43"},
+  };
+  for (const Case& k : cases) {
+    Solve("x = 42");
+    report->FileNew();
+    edit->InsertValueField(rfValue, VarNumber("x"), k.blanks);
+    if (k.caret >= 0) {
+      QTextCursor c = edit->textCursor();
+      c.setPosition(k.caret);
+      edit->setTextCursor(c);
+    }
+    Type(QStringLiteral("abc"));
+    Solve("x = 43");
+    report->FormActivate();
+    EXPECT_EQ(edit->ExportText(), k.after) << k.what;
+  }
+  // Typed inside the field: the field is damaged, the typing is kept.
+  Solve("x = 42");
+  report->FileNew();
+  edit->InsertValueField(rfValue, VarNumber("x"), false);
+  QTextCursor c = edit->textCursor();
+  c.setPosition(1);
+  edit->setTextCursor(c);
+  Type(QStringLiteral("abc"));
+  Solve("x = 43");
+  report->FormActivate();
+  EXPECT_NE(edit->ExportText().find("abc"), std::string::npos) << edit->ExportText();
+}
+
+// Moving between the frame's windows activates the report's sub-window,
+// which is when its fields follow the last Solve.
+TEST_F(ReportWindowTest, FieldsFollowTheSolveWhenTheSubWindowIsActivated) {
+  report->Show();
+  Solve("x = 42");
+  edit->InsertValueField(rfNameValue, VarNumber("x"), false);
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  FlushEvents();
+  ASSERT_NE(FrameClientArea()->activeSubWindow(), report->SubWindow());
+  Solve("x = 43");
+  EXPECT_EQ(edit->ExportText(), "x=42") << "not yet activated";
+  FrameClientArea()->setActiveSubWindow(report->SubWindow());
+  FlushEvents();
+  EXPECT_EQ(edit->ExportText(), "x=43");
+}
+
+// Ctrl+V asks what of the clipboard goes in, as the Paste command does;
+// what is pasted after a field stays the user's text.
+TEST_F(ReportWindowTest, PasteKeyAsksWhatOfTheClipboardGoesIn) {
+  Solve("x = 42");
+  edit->InsertValueField(rfValue, VarNumber("x"), false);
+  QApplication::clipboard()->setText(QStringLiteral("abc"));
+  struct Case {
+    bool accept;
+    const char* text;
+  } cases[] = {{false, "42"}, {true, "42abc"}};
+  for (const Case& k : cases) {
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TPasteSpecialDlg*>(QApplication::activeModalWidget());
+      asked = d != nullptr;
+      if (!d) return;
+      if (k.accept) d->BitBtn1Click();
+      else d->reject();
+    });
+    KeyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(asked) << "accept " << k.accept;
+    EXPECT_EQ(edit->ExportText(), k.text) << "accept " << k.accept;
+  }
+  Solve("x = 43");
+  report->FormActivate();
+  EXPECT_EQ(edit->ExportText(), "43abc");
+}
+
+// In the report, Ctrl+P prints the report and Ctrl+N empties it; elsewhere
+// the frame's keys of the same letters still do their work.
+TEST_F(ReportWindowTest, ReportKeysWinInTheReportAndFrameKeysElsewhere) {
+  frame->showNormal();
+  report->Show();
+  frame->activateWindow();
+  QApplication::setActiveWindow(frame);
+  FlushEvents();
+  int printed = 0;
+  const QString pdf = QString::fromStdString((folder / "keys.pdf").string());
+  report->ChoosePrinter = [&](QPrinter& p) {
+    ++printed;
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(pdf);
+    return true;
+  };
+  eq->SetText("x = 1");
+  edit->setPlainText(QStringLiteral("report text"));
+  FrameClientArea()->setActiveSubWindow(report->SubWindow());
+  edit->setFocus();
+  FlushEvents();
+  KeyClick(edit, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(FileText(folder / "keys.pdf").rfind("%PDF", 0), 0u);
+  KeyClick(edit, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(edit->document()->isEmpty()) << "the report is emptied";
+  EXPECT_EQ(eq->Text(), "x = 1") << "the document is not";
+
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  eq->Memo()->setFocus();
+  FlushEvents();
+  Workspace.DocumentSaved = true;
+  KeyClick(eq->Memo(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(eq->Text(), "") << "the frame's New";
+  EXPECT_EQ(printed, 1);
+}
+
+// A wider or narrower window moves the right indent's marker with the
+// ruler's end: 6 px of text inset and round(6 pt * 4/3) = 8 px before it.
+TEST_F(ReportWindowTest, RightIndentMarkerFollowsTheWidth) {
+  report->Show();
+  FlushEvents();
+  for (int width : {900, 600}) {
+    report->SubWindow()->resize(width, 420);
+    FlushEvents();
+    EXPECT_EQ(report->Ruler->Marks.RightInd, report->Ruler->width() - 14) << width;
+  }
+  EXPECT_LT(report->Ruler->width(), 700) << "the ruler follows the window";
+}
+
+TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
+  Solve("x = 1");
+  QString text;
+  for (int i = 0; i < 120; ++i) text += QStringLiteral("Line %1 of the report\n").arg(i);
+  edit->setPlainText(text);
+  const QString pdf = QString::fromStdString((folder / "report.pdf").string());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  int jobPages = 0;
+  ASSERT_TRUE(report->PrintTo(printer, &jobPages));
+  const std::string bytes = FileText(folder / "report.pdf");
+  ASSERT_GT(bytes.size(), 1000u);
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  // 120 lines do not fit one page.
+  size_t pages = 0;
+  for (size_t k = bytes.find("/Type /Page"); k != std::string::npos; k = bytes.find("/Type /Page", k + 1))
+    if (bytes.compare(k, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_GE(pages, 2u);
+  EXPECT_EQ(static_cast<size_t>(jobPages), pages) << "every page of the job is in the file";
+  EXPECT_EQ(printer.docName(), QStringLiteral("KOV Report Window"));
+  // Every line once, in order, cut between lines at the page ends.
+  if (kovtest::HavePdfToText()) {
+    const std::string printed = kovtest::PdfText(pdf);
+    size_t at = 0;
+    for (int i = 0; i < 120; ++i) {
+      const std::string line = "Line " + std::to_string(i) + " of the report";
+      const size_t found = printed.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line;
+      at = found + line.size();
+    }
+    EXPECT_NE(printed.find("Page 2"), std::string::npos);
+  }
+}
+
+// The example document opens with its report window, whose fields follow
+// the solution. With KOV_WRITE_EXAMPLES set the document is made anew from
+// examples/report_tour.txt first.
+TEST_F(ReportWindowTest, ExampleDocumentOpensWithItsReport) {
+  const std::string example = std::string(KOV_EXAMPLES_DIR) + "/report_tour.KOV";
+  if (qEnvironmentVariableIsSet("KOV_WRITE_EXAMPLES")) {
+    std::ifstream in(std::string(KOV_EXAMPLES_DIR) + "/report_tour.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    Solve(text);
+    // Units shown in the report's fields, kept with the variables, set as
+    // the Variable Information dialog sets them (no longer automatic).
+    for (const auto& [name, units] : {std::pair{"T_2", "K"}, std::pair{"W_dot", "kW"}}) {
+      TVariableRec* v = Workspace.MainProblem->Var(VarNumber(name));
+      v->Units = units;
+      v->AutoUnits = 0;
+    }
+    TRichText r;
+    r.Fonts = {"Arial"};
+    r.Colours = {0, 0x000080};
+    TRichAttributes title, plain, head;
+    title.Bold = true;
+    title.Size = 32;
+    title.Colour = 1;
+    head.Bold = true;
+    r.Append("Air compressor\r\n", title);
+    r.Append("Air enters at 100 kPa and 300 K and leaves at six times the pressure.\r\n", plain);
+    r.Append("\tquantity\tresult\r\n", head);
+    r.Append("\toutlet temperature\t\r\n\tpower\t\r\n\tpressure ratio\t\r\n", plain);
+    r.Append("Press F2 to solve again; the values above follow. \\\\KOV_SOLUTION shows the Solution window.", plain);
+    TRichParagraph centred;
+    centred.Align = 2;
+    TRichParagraph table;
+    table.Tabs = {360, 3600};
+    r.Paragraphs = {centred, {}, table, table, table, table, {}};
+    edit->SetRichText(r);
+    // The fields at the ends of the table's lines.
+    auto fieldAtEndOfBlock = [&](int block, int kind, const char* name) {
+      QTextCursor c(edit->document()->findBlockByNumber(block));
+      c.movePosition(QTextCursor::EndOfBlock);
+      edit->setTextCursor(c);
+      edit->InsertValueField(kind, VarNumber(name), false);
+    };
+    fieldAtEndOfBlock(3, rfNameValueUnits, "T_2");
+    fieldAtEndOfBlock(4, rfNameValueUnits, "W_dot");
+    fieldAtEndOfBlock(5, rfValue, "r_p");
+    Workspace.WindowLayout.ActiveTag = 12;
+    SaveDocument(example, false, false, false);
+    ASSERT_TRUE(kovtest::RunItem(frame, "New1"));
+  }
+  ASSERT_TRUE(frame->OpenFileName(example));
+  FlushEvents();
+  EXPECT_TRUE(report->IsShown()) << "saved with the report on top";
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  report->FormActivate();
+  const std::string shown = edit->ExportText();
+  // T_2s = 300 * 6^(0.4/1.4) = 500.553 K; T_2 = 300 + 200.553/0.82 = 544.577 K;
+  // W_dot = 0.5 * 1.005 * 244.577 = 122.900 kW.
+  EXPECT_NE(shown.find("T2=544.6 [K]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("W=122.9 [kW]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\tpressure ratio\t6"), std::string::npos) << shown;
+}
+
+}  // namespace
