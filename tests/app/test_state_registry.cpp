@@ -215,8 +215,11 @@ TEST(StateRegistry, TheReadmeTableListsEveryEntry) {
     ASSERT_NE(row, rows.end()) << e->Name << " is not in the README's table";
     EXPECT_EQ(row->second, e->Home) << e->Name;
   }
-  for (const auto& [name, home] : rows)
-    if (home.find("/ui/") == std::string::npos) EXPECT_NE(FindStateEntry(name), nullptr) << name;
+  for (const auto& [name, home] : rows) {
+    if (home.find("/ui/") == std::string::npos) {
+      EXPECT_NE(FindStateEntry(name), nullptr) << name;
+    }
+  }
 }
 
 }  // namespace
