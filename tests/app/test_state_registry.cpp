@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "StateCases.h"
+#include "support/StateCases.h"
 #include "analysis/CurveFit.h"
 #include "analysis/MinMax.h"
 #include "app/CommandState.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "StateCases.h"
+#include "support/StateCases.h"
 #include "app/BatchSolve.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/EngineStart.h"
