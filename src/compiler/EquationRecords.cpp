@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <unordered_map>
@@ -432,6 +433,39 @@ bool IsWordChar(char c) {
   return std::isalnum(u) || c == '_' || c == '$' || c == '#' || c == '.' || u >= 128;
 }
 
+// Whether the first step of CompactStatement changes Text: a control
+// character 1 or a carriage return anywhere, or a blank (or a blank masked
+// already) inside square brackets.
+bool CompactionChangesSubscripts(const std::string& text) {
+  const char* const d = text.data();
+  const size_t size = text.size();
+  if (std::memchr(d, '\x01', size) || std::memchr(d, '\r', size)) return true;
+  for (const char* b = static_cast<const char*>(std::memchr(d, '[', size)); b;) {
+    size_t i = static_cast<size_t>(b - d);
+    int depth = 0;
+    for (; i < size; ++i) {
+      const char c = d[i];
+      if (c == '[') ++depth;
+      else if (c == ']' && --depth == 0) break;
+      if (c == ' ' || c == MaskedBlank) return true;
+    }
+    if (i + 1 >= size) return false;
+    b = static_cast<const char*>(std::memchr(d + i + 1, '[', size - i - 1));
+  }
+  return false;
+}
+
+// A blank between two names (the text is left as it is).
+void BlankBetweenNamesError(const std::string& text) {
+  if (StartsWithNoCase(text, "IF")) {
+    Run.PendingHelpContext = 150;
+    Run.ErrorCode = msgIfOutsideRoutine;
+  } else {
+    Run.PendingHelpContext = 0;
+    Run.ErrorCode = msgSyntaxError;
+  }
+}
+
 }  // namespace
 
 void CompactStatement(std::string& text) {
@@ -444,8 +478,9 @@ void CompactStatement(std::string& text) {
 
   // In place, since the text only shrinks: control characters 1 and carriage
   // returns go, and blanks inside square brackets become 183 (one for a run),
-  // so that a subscript written with blanks stays one token.
-  {
+  // so that a subscript written with blanks stays one token. Most statements
+  // hold none of these: their brackets are looked at, the rest is left alone.
+  if (CompactionChangesSubscripts(text)) {
     char* const d = text.data();
     const size_t size = text.size();
     size_t n = 0;
@@ -487,6 +522,28 @@ void CompactStatement(std::string& text) {
   // itself stays as it is until the end, for the error's caller.
   if (text.find(' ') == std::string::npos) return;
   const bool routineGoto = Workspace.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
+  if (!routineGoto && text.find('\'') == std::string::npos) {
+    // No quotes: every blank goes unless it stands between two names. The
+    // blanks are checked first, so that an error leaves the text as it is,
+    // then taken out in place.
+    const char* const d = text.data();
+    const size_t size = text.size();
+    size_t lead = 0;
+    while (lead < size && d[lead] == ' ') ++lead;
+    char before = 0;  // the last character kept before the blank
+    for (const char* b = static_cast<const char*>(std::memchr(d + lead, ' ', size - lead)); b;
+         b = static_cast<const char*>(std::memchr(b + 1, ' ', static_cast<size_t>(d + size - b - 1)))) {
+      const size_t i = static_cast<size_t>(b - d);
+      if (d[i - 1] != ' ') before = d[i - 1];
+      if (i + 1 >= size || isDelim(before) || isDelim(d[i + 1])) continue;
+      Compilation.StatementStartPos += static_cast<int32_t>(lead);
+      BlankBetweenNamesError(text);
+      return;
+    }
+    Compilation.StatementStartPos += static_cast<int32_t>(lead);
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return;
+  }
   std::string out(text.size(), '\0');
   size_t n = 0;
   bool inQuotes = false;
@@ -514,13 +571,7 @@ void CompactStatement(std::string& text) {
     }
     const bool last = i + 1 >= text.size();
     if (last || isDelim(out[n - 1]) || isDelim(text[i + 1])) continue;
-    if (StartsWithNoCase(text, "IF")) {
-      Run.PendingHelpContext = 150;
-      Run.ErrorCode = msgIfOutsideRoutine;
-    } else {
-      Run.PendingHelpContext = 0;
-      Run.ErrorCode = msgSyntaxError;
-    }
+    BlankBetweenNamesError(text);
     return;
   }
   out.resize(n);

@@ -246,9 +246,11 @@ void PrepareEquationText(std::string& text) {
   const uint32_t* const second = Compilation.PairSecond;
   uint32_t seen = 0;
   TGroupingScan grouping;
+  uint32_t pairsBefore = 0;  // the pairs the character before may begin
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (i > 0) seen |= first[static_cast<unsigned char>(text[i - 1])] & second[b];
+    seen |= pairsBefore & second[b];
+    pairsBefore = first[b];
     const uint32_t alone = Compilation.PairAlone[b];
     seen |= alone;
     if (alone & GroupingCharBit) grouping.Step(text, i);
@@ -322,28 +324,40 @@ void PrepareEquationText(std::string& text) {
 
   // 6. Both sides in parentheses, then the end marker (written with step 7).
   // 7. Unary signs, dropped or marked in the same copy.
+  // The new text is written into the buffer the last statement left, which
+  // then keeps this statement's old one.
   {
     const uint8_t* const opCode = OperatorCodeTable();
-    std::string out(text.size() + 5, '\0');
+    static std::string spare;
+    std::string& out = spare;
+    out.resize(text.size() + 5);
+    char* const o = out.data();
     size_t n = 0;
     auto put = [&](char c) {
       if ((c == '+' || c == '-') && n > 0) {
-        const auto u = static_cast<unsigned char>(out[n - 1]);
+        const auto u = static_cast<unsigned char>(o[n - 1]);
         const int before = u >= 194 ? u : opCode[u];
         if (before > 2 && before <= 12) {
-          if (c == '-') out[n++] = SignChar;
+          if (c == '-') o[n++] = SignChar;
           return;
         }
       }
-      out[n++] = c;
+      o[n++] = c;
+    };
+    auto putRange = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        const char c = text[i];
+        if (c == '+' || c == '-') put(c);
+        else o[n++] = c;
+      }
     };
     const size_t eq = static_cast<size_t>(equalAt);
     put('(');
-    for (size_t i = 0; i < eq; ++i) put(text[i]);
+    putRange(0, eq);
     put(')');
     put('=');
     put('(');
-    for (size_t i = eq + 1; i < text.size(); ++i) put(text[i]);
+    putRange(eq + 1, text.size());
     put(')');
     put(EndMark);
     out.resize(n);

@@ -249,6 +249,37 @@ TEST_F(TranslateTest, CompactStatementKeepsQuotedBlanks) {
   EXPECT_EQ(kov::Run.PendingHelpContext, 150);
 }
 
+// Blanks go in place; a blank between two names is refused with the text
+// left as it was, and leading blanks move the statement's start.
+TEST_F(TranslateTest, CompactStatementDropsBlanksOrLeavesTheTextWhole) {
+  struct Case {
+    const char* text;
+    const char* after;
+    int code;
+    int startMoves;
+  } cases[] = {
+      {"  x = y + 1 ", "x=y+1", 0, 2},
+      {"x[2]^3 + 2*x[2] - 0.5*x[1] = 1", "x[2]^3+2*x[2]-0.5*x[1]=1", 0, 0},
+      {"   ", "", 0, 3},
+      {"x = y[1 ]\r", "x=y[1\xB7]", 0, 0},
+      {"x\x01 = y[ 2  ]", "x=y[\xB7" "2\xB7]", 0, 0},
+      {" a b = 3", " a b = 3", 9, 1},
+      {"x = a  b", "x = a  b", 9, 0},
+      {"x = 2 * a b", "x = 2 * a b", 9, 0},
+      {"IF a b", "IF a b", 244, 0},
+  };
+  for (const Case& c : cases) {
+    kov::Run.ErrorCode = 0;
+    Compilation.StatementStartPos = 10;
+    std::string t = c.text;
+    CompactStatement(t);
+    EXPECT_EQ(kov::Run.ErrorCode, c.code) << c.text;
+    EXPECT_EQ(t, c.after) << c.text;
+    EXPECT_EQ(Compilation.StatementStartPos, 10 + c.startMoves) << c.text;
+  }
+  kov::Run.ErrorCode = 0;
+}
+
 TEST_F(TranslateTest, SyntaxErrors) {
   struct Case {
     const char* text;
