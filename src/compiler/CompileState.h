@@ -260,6 +260,12 @@ struct TCompileState {
   // First variable (in number order) of each array base, per problem (see
   // FirstElementBefore).
   std::unordered_map<const TProblemRec*, std::unordered_map<std::string, int>> FirstElements;
+  // The entry of FirstElements used last.
+  struct TFirstElementEntry {
+    const TProblemRec* Problem = nullptr;
+    std::string Base;
+    int* Entry = nullptr;
+  } LastFirstElement;
 
   // ---- Procedural statements (IF, REPEAT)
   // The IF record translated last whose branches wait for the next statement.

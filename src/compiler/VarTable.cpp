@@ -25,7 +25,7 @@ inline unsigned char Code(const std::string& s, int pos1) {
 }
 
 // The hash table of problem p: allocated at its full size when missing.
-void EnsureHash(TProblemRec* p) {
+void AllocateHash(TProblemRec* p) {
   if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1)) {
     p->Model.NameHash.assign(NameHashSlots + 1, 0);
     p->Model.NameIndex.clear();
@@ -34,6 +34,12 @@ void EnsureHash(TProblemRec* p) {
   }
   if (p->Model.NameHashStamps.size() < static_cast<size_t>(NameHashSlots + 1))
     p->Model.NameHashStamps.assign(NameHashSlots + 1, 0);
+}
+
+inline void EnsureHash(TProblemRec* p) {
+  if (p->Model.NameHash.size() < static_cast<size_t>(NameHashSlots + 1) ||
+      p->Model.NameHashStamps.size() < static_cast<size_t>(NameHashSlots + 1))
+    AllocateHash(p);
 }
 
 // The name hash of an upper-case key (before the modulus).
@@ -123,8 +129,8 @@ void RebuildIndex(TProblemRec* p, size_t size) {
   }
 }
 
-// Enters key at its (filled) slot.
-void IndexInsert(TProblemRec* p, const std::string& key, int slot) {
+// Enters key, whose whole-key hash is h, at its (filled) slot.
+void IndexInsert(TProblemRec* p, uint32_t h, int slot) {
   std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
   if (index.empty()) {
     index.assign(FirstNameIndexSize, TNameIndexEntry{});
@@ -134,16 +140,15 @@ void IndexInsert(TProblemRec* p, const std::string& key, int slot) {
     RebuildIndex(p, std::min(index.size() * 2, LargestNameIndexSize));  // the new slot too
     return;
   }
-  PutIndexEntry(p, WholeKeyHash(key), slot);
+  PutIndexEntry(p, h, slot);
 }
 
 // The key's slot, 0 when the key is not in the index, -1 when an entry of
 // its hash no longer matches the table (then the table is probed).
-int IndexedSlot(TProblemRec* p, const std::string& key) {
+int IndexedSlot(TProblemRec* p, const std::string& key, uint32_t h) {
   const std::vector<TNameIndexEntry>& index = p->Model.NameIndex;
   if (index.empty()) return 0;
   const size_t mask = index.size() - 1;
-  const uint32_t h = WholeKeyHash(key);
   bool mismatch = false;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const TNameIndexEntry& e = index[i];
@@ -181,30 +186,34 @@ int FirstEmptySlotFrom(TProblemRec* p, int start) {
   return slot;
 }
 
-// Slot of key in the hash table of p (see VarHashSlot).
-int HashSlotIn(TProblemRec* p, const std::string& key) {
+// Slot of key, whose whole-key hash is h, in the hash table of p (see
+// VarHashSlot).
+int HashSlotIn(TProblemRec* p, const std::string& key, uint32_t h) {
   EnsureHash(p);
   if (key.empty()) return 0;
-  const int slot = IndexedSlot(p, key);
+  const int slot = IndexedSlot(p, key, h);
   if (slot > 0) return slot;
   if (slot < 0) return ProbeSlotIn(p, key);
   return FirstEmptySlotFrom(p, HomeSlot(RawKeyHash(key)));
 }
 
-int FindIn(TProblemRec* p, const std::string& key) {
+// The variable of key, whose whole-key hash is h, 0 when there is none.
+int FindIn(TProblemRec* p, const std::string& key, uint32_t h) {
   EnsureHash(p);
   if (key.empty()) return 0;
-  int slot = IndexedSlot(p, key);
+  int slot = IndexedSlot(p, key, h);
   if (slot == 0) return 0;
   if (slot < 0) {
     slot = ProbeSlotIn(p, key);
     if (slot <= 0) return 0;
     const int v = p->Model.NameHash[static_cast<size_t>(slot)];
-    if (v > 0) IndexInsert(p, key, slot);
+    if (v > 0) IndexInsert(p, h, slot);
     return v > 0 ? v : 0;
   }
   return p->Model.NameHash[static_cast<size_t>(slot)];
 }
+
+int FindIn(TProblemRec* p, const std::string& key) { return FindIn(p, key, WholeKeyHash(key)); }
 
 // The part of an upper-case name before its first "[".
 std::string_view BaseOf(const std::string& key) {
@@ -229,10 +238,21 @@ bool IsElementOf(const TProblemRec* p, int v, std::string_view base) {
 
 // The first element (in number order) of array base before element n, 0 when
 // there is none; n is then noted as the array's first element.
+// The entry used last is found again without hashing (an array's new
+// elements mostly come one after another); entries are never erased, so it
+// stays in place.
 int FirstElementNoting(TProblemRec* p, std::string_view base, int n) {
-  auto& map = FirstElementCache()[p];
-  const auto [it, added] = map.try_emplace(std::string(base), 0);
-  int& first = it->second;
+  auto& last = Compilation.LastFirstElement;
+  bool added = false;
+  if (!last.Entry || last.Problem != p || last.Base != base) {
+    auto& map = FirstElementCache()[p];
+    const auto emplaced = map.try_emplace(std::string(base), 0);
+    added = emplaced.second;
+    last.Problem = p;
+    last.Base.assign(base);
+    last.Entry = &emplaced.first->second;
+  }
+  int& first = *last.Entry;
   if (!added && first > 0 && first < n && IsElementOf(p, first, base)) return first;
   for (int v = 1; v < n; ++v) {
     if (IsElementOf(p, v, base)) {
@@ -284,10 +304,10 @@ int VarHashSlot(const std::string& key) {
 
 namespace {
 
-int FindVarIndexOfKey(const std::string& key) {
+int FindVarIndexOfKey(const std::string& key, uint32_t h) {
   TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return 0;
-  const int v = FindIn(p, key);
+  const int v = FindIn(p, key, h);
   if (p->Model.ProblemNumber > 0 && key == p->Model.UpperName) {
     SetMessageParam(1, std::string(p->Model.IsSubprogram ? "Subprogram " : "Module ") + p->Model.Name);
     SetMessageParam(2, p->Model.Name);
@@ -300,7 +320,8 @@ int FindVarIndexOfKey(const std::string& key) {
 
 int FindVarIndex(const std::string& name) {
   if (!Workspace.CurrentProblem) return 0;
-  return FindVarIndexOfKey(VariableKey(name));
+  const std::string key = VariableKey(name);
+  return FindVarIndexOfKey(key, WholeKeyHash(key));
 }
 
 void NormaliseDetachedSubscript(std::string& name) {
@@ -358,7 +379,11 @@ void CopyArrayElementInfo(const std::string& name) {
   r->UpperLink = mapLink(t->UpperLink);
 }
 
-void AddVariable(const std::string& name) {
+namespace {
+
+// AddVariable for a name whose key the caller has made already (Given, with
+// its whole-key hash GivenHash), or nullptr.
+void AddVariableOfKey(const std::string& name, const std::string* given, uint32_t givenHash) {
   TProblemRec* p = Workspace.CurrentProblem;
   if (!p) {
     Run.ErrorCode = msgStackError;
@@ -387,7 +412,11 @@ void AddVariable(const std::string& name) {
   std::string stored = name;
   NormaliseDetachedSubscript(stored);
   r->Name = stored.substr(0, MaxNameLength);
-  const std::string key = VariableKey(r->Name);
+  // The caller's key serves while the name is the one it was made of.
+  if (given && r->Name != name) given = nullptr;
+  std::string own;
+  const std::string& key = given ? *given : (own = VariableKey(r->Name));
+  const uint32_t keyHash = given ? givenHash : WholeKeyHash(key);
   r->IsString = (!key.empty() && key.back() == '$') || key.find("$[") != std::string::npos;
 
   ApplyFirstLetterDefaults(r);
@@ -409,12 +438,12 @@ void AddVariable(const std::string& name) {
   r->SubscriptWord = -32766;
   r->ReservedWord = 0;
   r->Key = key;
-  const int slot = HashSlotIn(p, key);
+  const int slot = HashSlotIn(p, key, keyHash);
   if (!r->IsString && !key.empty() && key.back() == ']') CopyArrayElementInfo(r->Name);
   if (slot > 0) {
     p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(n);
     p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(key));
-    IndexInsert(p, key, slot);
+    IndexInsert(p, keyHash, slot);
   }
   r->RenumberWord = r->FirstBlock = r->CommonLink = 0;
   r->ScreenRect = TRect16{};
@@ -442,6 +471,10 @@ void AddVariable(const std::string& name) {
     }
   }
 }
+
+}  // namespace
+
+void AddVariable(const std::string& name) { AddVariableOfKey(name, nullptr, 0); }
 
 void NoteVariableUse(int n, const std::string& name) {
   TProblemRec* p = Workspace.CurrentProblem;
@@ -471,7 +504,8 @@ int FindOrAddVariable(const std::string& name, const std::string& key, int textP
   std::string shortened;
   const std::string& cut =
       name.size() > static_cast<size_t>(MaxNameLength) ? (shortened = name.substr(0, MaxNameLength)) : name;
-  int n = FindVarIndexOfKey(key);
+  const uint32_t keyHash = WholeKeyHash(key);
+  int n = FindVarIndexOfKey(key, keyHash);
   if (n > 0) {
     NoteVariableUse(n, cut);
     if (Settings.Preferences.UniformCase) {
@@ -481,7 +515,7 @@ int FindOrAddVariable(const std::string& name, const std::string& key, int textP
     return n;
   }
   if (Run.ErrorCode > 0) return 0;
-  AddVariable(cut);
+  AddVariableOfKey(cut, &key, keyHash);
   if (Run.ErrorCode > 0) return 0;
   n = Workspace.CurrentProblem->Model.VariableCount;
   NoteVariableUse(n, cut);
@@ -544,11 +578,12 @@ void RebuildNameHash(TProblemRec* p) {
   for (int v = 1; v <= p->Model.VariableCount; ++v) {
     const TVariableRec* x = p->Var(v);
     if (!x || x->Key.empty()) continue;
-    const int slot = HashSlotIn(p, x->Key);
+    const uint32_t h = WholeKeyHash(x->Key);
+    const int slot = HashSlotIn(p, x->Key, h);
     if (slot <= 0) continue;
     p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(v);
     p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(x->Key));
-    IndexInsert(p, x->Key, slot);
+    IndexInsert(p, h, slot);
   }
 }
 
