@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "compiler/CompileState.h"
 #include "core/CompileStats.h"
@@ -62,10 +65,14 @@ void ReadStatement(bool& fromDiagram, std::string& text) {
     text.clear();
     return;
   }
-  int32_t e = Compilation.Reader.ReadPos;
-  while (e < n && Compilation.EquationTextBuffer[e] != '\r' &&
-         Compilation.EquationTextBuffer[e] != '\n')
-    ++e;
+  // The line ends at the first carriage return or line feed.
+  const char* const all = Compilation.EquationTextBuffer.data();
+  const char* const from = all + Compilation.Reader.ReadPos;
+  const char* end = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(all + n - from)));
+  if (!end) end = all + n;
+  if (const void* cr = std::memchr(from, '\r', static_cast<size_t>(end - from)))
+    end = static_cast<const char*>(cr);
+  const int32_t e = static_cast<int32_t>(end - all);
   text.assign(Compilation.EquationTextBuffer, Compilation.Reader.ReadPos,
               e - Compilation.Reader.ReadPos);
   if (e < n) {
@@ -173,14 +180,21 @@ void StripCommentsLoop(std::string& text) {
   text = std::move(out);
 }
 
+// Whether Text from From on holds any of the characters of Chars.
+bool HoldsAnyOf(const std::string& text, size_t from, std::string_view chars) {
+  if (from >= text.size()) return false;
+  for (const char c : chars)
+    if (std::memchr(text.data() + from, c, text.size() - from)) return true;
+  return false;
+}
+
 }  // namespace
 
 void StripComments(std::string& text) {
   Compilation.Reader.FirstKeptOffset = -1;
   if (text.empty()) return;
   // Outside a comment, a statement with no comment delimiter stays as it is.
-  if (Compilation.Reader.CommentDepth == 0 &&
-      std::none_of(text.begin(), text.end(), [](char c) { return c == '{' || c == '}' || c == '"'; })) {
+  if (Compilation.Reader.CommentDepth == 0 && !HoldsAnyOf(text, 0, "{}\"")) {
     const size_t first = text.find_first_not_of(' ');
     if (first != std::string::npos) Compilation.Reader.FirstKeptOffset = static_cast<int32_t>(first);
     return;
@@ -287,11 +301,8 @@ int FindStatementSeparator(std::string& text, size_t from) {
   int state = Compilation.CommentState;
   // Outside a comment, a statement with no separator, quote or comment
   // delimiter (most statements) has no separator.
-  if (depth == 0 && std::none_of(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
-                                 text.end(), [sep](char c) {
-                                   return c == sep || c == '\'' || c == '{' || c == '"';
-                                 }))
-    return 0;
+  const char marks[] = {sep, '\'', '{', '"'};
+  if (depth == 0 && !HoldsAnyOf(text, from, std::string_view(marks, sizeof marks))) return 0;
   bool inQuotes = false;
   for (size_t i = from; i < text.size(); ++i) {
     const char c = text[i];
@@ -335,8 +346,21 @@ int FindStatementSeparator(std::string& text, size_t from) {
 }
 
 void BlankControlChars(std::string& text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  char* const d = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  // Eight characters at a time: (w - 0x20 in every byte) & ~w has a high bit
+  // set in some byte exactly when a byte of w is below 32, and most words
+  // hold none.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, d + i, 8);
+    if (((w - 0x2020202020202020ull) & ~w & 0x8080808080808080ull) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (static_cast<unsigned char>(d[k]) < 32) d[k] = ' ';
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(d[i]) < 32) d[i] = ' ';
 }
 
 void DisposeCommentList() {

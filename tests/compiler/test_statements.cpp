@@ -222,6 +222,11 @@ TEST(StatementText, ControlCharactersBecomeBlanks) {
   std::string t = std::string("a\tb") + '\0' + "c\x1a" + "d\n";
   BlankControlChars(t);
   EXPECT_EQ(t, "a b c d ");
+  // Longer texts are read eight characters at a time: bytes just below and
+  // above 32, and high bytes beside control characters, in every position.
+  t = std::string("x=1+\x80\xFF\x1F ") + "\x7F\x9F\x01\xA0" + "y!\x20\x21" + "\t\x1F\xE9";
+  BlankControlChars(t);
+  EXPECT_EQ(t, std::string("x=1+\x80\xFF  ") + "\x7F\x9F \xA0" + "y! !" + "  \xE9");
 }
 
 TEST(StatementText, Utf8IsConvertedToWindows1252) {
