@@ -108,7 +108,10 @@ std::string LeadOf(const std::string& buf, size_t off) {
   while (off < buf.size() && (buf[off] == ' ' || buf[off] == '\t')) ++off;
   // Its longest word, "$ENDDOLAST", is decided within the first 15, which
   // stay within a short string.
-  return off < buf.size() ? UpperAscii(buf.substr(off, 15)) : std::string();
+  std::string lead(buf, std::min(off, buf.size()), 15);
+  for (char& c : lead)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return lead;
 }
 
 // Headers of routines, Modules, DUPLICATE and END are compiled by later

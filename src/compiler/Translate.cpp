@@ -681,7 +681,7 @@ void TranslateName(std::string& text, int& pos) {
   TNameContext ctx;
   ctx.Text = &text;
   ctx.Pos = start;
-  ctx.Name = text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
+  ctx.Name.assign(text, static_cast<size_t>(start), static_cast<size_t>(i - start));
   ctx.UpperName.assign(ctx.Name, 0, MaxNameLength);
   for (char& c : ctx.UpperName) c = UpperChar(c);
   ctx.Delimiter = i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : '\0';
