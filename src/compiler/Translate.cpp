@@ -169,6 +169,38 @@ struct TGroupingScan {
   }
 };
 
+// Writes a prepared statement: both sides in parentheses with the equal sign
+// between them, a "+" after an operator or an open parenthesis dropped and a
+// "-" there marked as unary.
+struct TPreparedWriter {
+  char* Out;
+  const uint8_t* OpCode;
+  size_t N = 0;
+  void Put(char c) {
+    if ((c == '+' || c == '-') && N > 0) {
+      const auto u = static_cast<unsigned char>(Out[N - 1]);
+      const int before = u >= 194 ? u : OpCode[u];
+      if (before > 2 && before <= 12) {
+        if (c == '-') Out[N++] = SignChar;
+        return;
+      }
+    }
+    Out[N++] = c;
+  }
+  // A character of the statement; at the equal sign, EqualSign is set.
+  void PutText(char c, bool equalSign) {
+    if (equalSign) {
+      Out[N++] = ')';
+      Out[N++] = '=';
+      Out[N++] = '(';
+    } else if (c == '+' || c == '-') {
+      Put(c);
+    } else {
+      Out[N++] = c;
+    }
+  }
+};
+
 }  // namespace
 
 // ---- String literals ----------------------------------------------------------------
@@ -247,6 +279,13 @@ void PrepareEquationText(std::string& text) {
   uint32_t seen = 0;
   TGroupingScan grouping;
   uint32_t pairsBefore = 0;  // the pairs the character before may begin
+  // The same scan writes the prepared text (steps 6 and 7), which serves
+  // unless a later step changes the text. It goes into the buffer the last
+  // statement left, which then keeps this statement's old one.
+  static std::string spare;
+  spare.resize(text.size() + 5);
+  TPreparedWriter prepared{spare.data(), OperatorCodeTable()};
+  prepared.Put('(');
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     seen |= pairsBefore & second[b];
@@ -254,6 +293,7 @@ void PrepareEquationText(std::string& text) {
     const uint32_t alone = Compilation.PairAlone[b];
     seen |= alone;
     if (alone & GroupingCharBit) grouping.Step(text, i);
+    prepared.PutText(text[i], grouping.EqualAt == static_cast<int>(i));
   }
   if (seen & BadPairBits) {
     Error3();
@@ -323,46 +363,19 @@ void PrepareEquationText(std::string& text) {
   }
 
   // 6. Both sides in parentheses, then the end marker (written with step 7).
-  // 7. Unary signs, dropped or marked in the same copy.
-  // The new text is written into the buffer the last statement left, which
-  // then keeps this statement's old one.
-  {
-    const uint8_t* const opCode = OperatorCodeTable();
-    static std::string spare;
-    std::string& out = spare;
-    out.resize(text.size() + 5);
-    char* const o = out.data();
-    size_t n = 0;
-    auto put = [&](char c) {
-      if ((c == '+' || c == '-') && n > 0) {
-        const auto u = static_cast<unsigned char>(o[n - 1]);
-        const int before = u >= 194 ? u : opCode[u];
-        if (before > 2 && before <= 12) {
-          if (c == '-') o[n++] = SignChar;
-          return;
-        }
-      }
-      o[n++] = c;
-    };
-    auto putRange = [&](size_t from, size_t to) {
-      for (size_t i = from; i < to; ++i) {
-        const char c = text[i];
-        if (c == '+' || c == '-') put(c);
-        else o[n++] = c;
-      }
-    };
-    const size_t eq = static_cast<size_t>(equalAt);
-    put('(');
-    putRange(0, eq);
-    put(')');
-    put('=');
-    put('(');
-    putRange(eq + 1, text.size());
-    put(')');
-    put(EndMark);
-    out.resize(n);
-    text.swap(out);
+  // 7. Unary signs, dropped or marked in the same copy (written by the first
+  // scan when the text has not changed since).
+  if (changed) {
+    spare.resize(text.size() + 5);
+    prepared = TPreparedWriter{spare.data(), OperatorCodeTable()};
+    prepared.Put('(');
+    for (size_t i = 0; i < text.size(); ++i)
+      prepared.PutText(text[i], i == static_cast<size_t>(equalAt));
   }
+  prepared.Put(')');
+  prepared.Put(EndMark);
+  spare.resize(prepared.N);
+  text.swap(spare);
 
   // 8. String checks: none can fail without a string or a string variable.
   if (seen & StringCharBit) {
