@@ -103,22 +103,28 @@ void TakePending() {
   Compilation.StatementFromPending = true;
 }
 
+// Up to 15 characters of Buf from Off on in upper case (a short string,
+// made without a copy on the heap).
+std::string UpperStart(const std::string& buf, size_t off) {
+  std::string start(buf, std::min(off, buf.size()), 15);
+  for (char& c : start)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return start;
+}
+
 // The upper-case start of the statement at Off (blanks skipped).
 std::string LeadOf(const std::string& buf, size_t off) {
   while (off < buf.size() && (buf[off] == ' ' || buf[off] == '\t')) ++off;
-  // Its longest word, "$ENDDOLAST", is decided within the first 15, which
-  // stay within a short string.
-  std::string lead(buf, std::min(off, buf.size()), 15);
-  for (char& c : lead)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return lead;
+  // Its longest word, "$ENDDOLAST", is decided within the first 15.
+  return UpperStart(buf, off);
 }
 
 // Headers of routines, Modules, DUPLICATE and END are compiled by later
 // versions; until then they are reported instead of failing as equations.
 bool RecogniseLaterStatement(const std::string& text) {
-  // The words below are tested at the start only: 16 characters decide.
-  const std::string u = UpperAscii(text.substr(0, 16));
+  // The words below are tested at the start only: the first 11 characters
+  // decide.
+  const std::string u = UpperStart(text, 0);
   auto word = [&](const char* w) {
     const size_t n = std::char_traits<char>::length(w);
     return u.compare(0, n, w) == 0 &&

@@ -746,7 +746,9 @@ void TranslateName(std::string& text, int& pos) {
 void TranslateToPostfix(std::string& textIn) {
   std::string text;
   text.swap(textIn);
-  const std::string& numberChars = NumberCharSet();
+  // A number starts with a digit or the decimal separator (the last of the
+  // number characters).
+  const char decimalChar = NumberCharSet().back();
   const uint8_t* const opCode = OperatorCodeTable();
   auto operatorCode = [opCode](char c) -> int {
     const auto u = static_cast<unsigned char>(c);
@@ -795,7 +797,7 @@ void TranslateToPostfix(std::string& textIn) {
     const char c = text[static_cast<size_t>(pos)];
     const int code = operatorCode(c);
     if (code == 0) {
-      if (numberChars.find(c) != std::string::npos) {
+      if ((c >= '0' && c <= '9') || c == decimalChar) {
         TranslateNumber(text, pos);
       } else if (Program.LetterSet.empty()
                      ? IsLetter(c)
