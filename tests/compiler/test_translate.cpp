@@ -280,6 +280,35 @@ TEST_F(TranslateTest, CompactStatementDropsBlanksOrLeavesTheTextWhole) {
   kov::Run.ErrorCode = 0;
 }
 
+// The prepared text: both sides in parentheses, signs folded, a unary minus
+// marked (192) and a unary plus dropped, the end mark (193) last; the same
+// whether or not folding changed the text first.
+TEST_F(TranslateTest, PreparedTextWrapsBothSidesAndMarksUnarySigns) {
+  struct Case {
+    const char* text;
+    const char* prepared;
+  } cases[] = {
+      {"x=y+1", "(x)=(y+1)\xC1"},
+      {"-x=2", "(\xC0x)=(2)\xC1"},
+      {"x=+y", "(x)=(y)\xC1"},
+      {"x=a/-b", "(x)=(a/\xC0" "b)\xC1"},
+      {"x=a/+b", "(x)=(a/b)\xC1"},
+      {"x=-y", "(x)=(\xC0y)\xC1"},
+      {"x=a*(-b)", "(x)=(a*(\xC0" "b))\xC1"},
+      {"x=a--b", "(x)=(a+b)\xC1"},
+      {"x=a-+b-c", "(x)=(a-b-c)\xC1"},
+      {"y=a^(-2)", "(y)=(a^(\xC0" "2))\xC1"},
+      {"(a+b)*2=c", "((a+b)*2)=(c)\xC1"},
+  };
+  for (const Case& c : cases) {
+    kov::Run.ErrorCode = 0;
+    std::string t = c.text;
+    PrepareEquationText(t);
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.text;
+    EXPECT_EQ(t, c.prepared) << c.text;
+  }
+}
+
 TEST_F(TranslateTest, SyntaxErrors) {
   struct Case {
     const char* text;
