@@ -1,6 +1,5 @@
 #include "app/BatchSolve.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -175,12 +174,6 @@ class TBatchDiagramServices : public TWorkspaceServices {
 void InstallBatchDiagramInputs() {
   static TBatchDiagramServices services;
   SetServices(&services);
-}
-
-std::string BatchValueText(long double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.18Lg", value);
-  return buf;
 }
 
 void LoadEquationsText(const std::string& fileBytes) {
