@@ -1,7 +1,9 @@
 #include "core/TextUtil.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <new>
@@ -563,11 +565,24 @@ std::string TextToUtf8(const std::string& text) {
   return out;
 }
 
+namespace {
+// The end of the run of bytes below 0x80 that starts at I, eight at a time.
+size_t AsciiRunEnd(const std::string& bytes, size_t i) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  for (uint64_t w = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+}  // namespace
+
 std::string Utf8ToText(const std::string& bytes) {
   const uint16_t* high = high1252;
   std::string out;
   out.reserve(bytes.size());
-  bool nonAscii = false;
   size_t i = 0;
   const size_t n = bytes.size();
   size_t start = 0;
@@ -576,12 +591,12 @@ std::string Utf8ToText(const std::string& bytes) {
     start = i = 3;  // byte-order mark
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
+    if (c < 0x80) {  // plain text is copied a run at a time
+      const size_t end = AsciiRunEnd(bytes, i);
+      out.append(bytes, i, end - i);
+      i = end;
       continue;
     }
-    nonAscii = true;
     int len = 0;
     uint32_t cp = 0;
     if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
@@ -607,7 +622,6 @@ std::string Utf8ToText(const std::string& bytes) {
     out += mapped;
     i += len;
   }
-  (void)nonAscii;
   return out;
 }
 
