@@ -149,6 +149,18 @@ void StopBatchEngine() {
   Commands.BatchStarted = false;  // a later start sets the records up again
 }
 
+void StopBatchEngineForExit() {
+  // Freeing every equation and variable record one by one costs about as
+  // much as reading a large text; the process's end returns their memory at
+  // once. They are taken from the store that would free them and kept where
+  // they stay reachable, so that a leak checker does not count them lost.
+  static auto* const leftToExit = new std::vector<TProblemRec*>();
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p) leftToExit->push_back(Workspace.ProblemRecords.Take(p).release());
+  Workspace.ProblemList.clear();
+  StopBatchEngine();
+}
+
 void AddBatchSearchFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
