@@ -270,8 +270,8 @@ TBatchResult SolveLoadedWorkspace(bool checkOnly) {
           if (r->IsString) {
             result.Output += name + "='" +
                              GetStringConstant(static_cast<int>(r->Value)) + "'\n";
-          } else {
-            result.Output += name + "=" + BatchValueText(r->Value) + "\n";
+          } else {  // appended piece by piece: a line of many thousands is not copied twice
+            result.Output.append(name).append(1, '=').append(BatchValueText(r->Value)).append(1, '\n');
           }
         }
       }

@@ -542,13 +542,32 @@ const uint16_t high1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The end of the run of bytes below 0x80 that starts at I, eight at a time.
+size_t AsciiRunEnd(const std::string& bytes, size_t i) {
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  for (uint64_t w = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
 }  // namespace
 
 std::string TextToUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {  // plain text is copied a run at a time
+      const size_t end = AsciiRunEnd(text, i);
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    ++i;
     uint32_t cp = c;
     if (c >= 0x80 && c < 0xA0) cp = high1252[c - 0x80] ? high1252[c - 0x80] : '?';
     if (cp < 0x80) {
@@ -564,20 +583,6 @@ std::string TextToUtf8(const std::string& text) {
   }
   return out;
 }
-
-namespace {
-// The end of the run of bytes below 0x80 that starts at I, eight at a time.
-size_t AsciiRunEnd(const std::string& bytes, size_t i) {
-  const char* p = bytes.data();
-  const size_t n = bytes.size();
-  for (uint64_t w = 0; i + 8 <= n; i += 8) {
-    std::memcpy(&w, p + i, 8);
-    if (w & 0x8080808080808080ULL) break;
-  }
-  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
-  return i;
-}
-}  // namespace
 
 std::string Utf8ToText(const std::string& bytes) {
   const uint16_t* high = high1252;

@@ -350,6 +350,30 @@ TEST_F(TextUtilTest, Utf8ToTextConvertsOrKeepsTheBytes) {
   }
 }
 
+// Texts for people are written as UTF-8 from Windows-1252; the five places
+// Windows-1252 leaves undefined are written as "?".
+TEST_F(TextUtilTest, TextToUtf8WritesEveryByteOfWindows1252) {
+  const std::string run = "0123456789abcdefghij";
+  struct TCase {
+    std::string Text, Bytes;
+  } const cases[] = {
+      {"", ""},
+      {std::string("a\0b\x7F", 4) + run, std::string("a\0b\x7F", 4) + run},
+      {run + "\x80" + run, run + "\xE2\x82\xAC" + run},  // the euro sign
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+      {run + "\x9F\xA0\xFF", run + "\xC5\xB8\xC2\xA0\xC3\xBF"},
+      {"\x81\x8D\x8F\x90\x9D" + run, "?????" + run},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TextToUtf8(c.Text), c.Bytes) << c.Text;
+  // Every byte, after 0 to 17 plain ones, comes back from UTF-8 as it was.
+  for (size_t n = 0; n < 18; ++n)
+    for (int b = 1; b < 256; ++b) {
+      const std::string text = run.substr(0, n) + static_cast<char>(b) + run;
+      const bool undefined = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+      EXPECT_EQ(Utf8ToText(TextToUtf8(text)), undefined ? run.substr(0, n) + "?" + run : text) << n << " " << b;
+    }
+}
+
 TEST_F(TextUtilTest, GetFileDate) {
   EXPECT_EQ(GetFileDate("/no/such/file/anywhere"), 0);
   const kovtest::TTempFolder folder("textutil_date");
