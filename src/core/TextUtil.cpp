@@ -543,15 +543,19 @@ const uint16_t high1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The end of the run of bytes below 0x80 that starts at I, eight at a time.
-size_t AsciiRunEnd(const std::string& bytes, size_t i) {
-  const char* p = bytes.data();
-  const size_t n = bytes.size();
+// Plain text is copied a run at a time: appends to Out the run of bytes
+// below 0x80 that starts at I (looked at eight at a time) and gives the place
+// after it.
+size_t AppendAsciiRun(const std::string& in, size_t i, std::string& out) {
+  const size_t start = i;
+  const char* p = in.data();
+  const size_t n = in.size();
   for (uint64_t w = 0; i + 8 <= n; i += 8) {
     std::memcpy(&w, p + i, 8);
     if (w & 0x8080808080808080ULL) break;
   }
   while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  out.append(in, start, i - start);
   return i;
 }
 }  // namespace
@@ -561,10 +565,8 @@ std::string TextToUtf8(const std::string& text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {  // plain text is copied a run at a time
-      const size_t end = AsciiRunEnd(text, i);
-      out.append(text, i, end - i);
-      i = end;
+    if (c < 0x80) {
+      i = AppendAsciiRun(text, i, out);
       continue;
     }
     ++i;
@@ -596,10 +598,8 @@ std::string Utf8ToText(const std::string& bytes) {
     start = i = 3;  // byte-order mark
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {  // plain text is copied a run at a time
-      const size_t end = AsciiRunEnd(bytes, i);
-      out.append(bytes, i, end - i);
-      i = end;
+    if (c < 0x80) {
+      i = AppendAsciiRun(bytes, i, out);
       continue;
     }
     int len = 0;
