@@ -97,7 +97,7 @@ bool ReadTextFile(const char* file, const char* what, std::string& bytes, std::s
     problem = "is too large: at most " + std::to_string(MaxTextBytes) + " bytes are read";
     return false;
   }
-  bytes.assign(data.begin(), data.end());
+  bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());  // one block copy
   return true;
 }
 

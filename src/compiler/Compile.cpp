@@ -752,7 +752,8 @@ void SortDisplayList(int first, int last) {
   for (size_t i = 0; i < keys.size(); ++i) {
     const TKey& k = keys[i];
     uint64_t lead = 0;
-    for (size_t j = 0; j < 8; ++j) lead = lead << 8 | (j < k.Head ? static_cast<unsigned char>(k.Upper[j]) : 0u);
+    for (size_t j = 0; j < k.Head && j < 8; ++j)
+      lead |= uint64_t{static_cast<unsigned char>(k.Upper[j])} << (56 - 8 * j);
     order[i] = {lead, static_cast<int>(i)};
   }
   const auto leadBefore = [&keys, &before](const TLead& a, const TLead& b) {
