@@ -270,7 +270,7 @@ TBatchResult SolveLoadedWorkspace(bool checkOnly) {
           if (r->IsString) {
             result.Output += name + "='" +
                              GetStringConstant(static_cast<int>(r->Value)) + "'\n";
-          } else {  // appended piece by piece: a line of many thousands is not copied twice
+          } else {  // appended in place, without a temporary text per line
             result.Output.append(name).append(1, '=').append(BatchValueText(r->Value)).append(1, '\n');
           }
         }
