@@ -97,7 +97,7 @@ bool ReadTextFile(const char* file, const char* what, std::string& bytes, std::s
     problem = "is too large: at most " + std::to_string(MaxTextBytes) + " bytes are read";
     return false;
   }
-  bytes.assign(data.begin(), data.end());
+  bytes.assign(reinterpret_cast<const char*>(data.data()), data.size());  // one block copy
   return true;
 }
 
@@ -142,7 +142,7 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   const kov::TMacroBatchResult r = kov::RunMacroBatch(macro);
   std::fwrite(r.Output.data(), 1, r.Output.size(), stdout);
   std::fwrite(r.ErrorOutput.data(), 1, r.ErrorOutput.size(), stderr);
-  kov::StopBatchEngine();
+  kov::StopBatchEngineForExit();
   return r.ExitCode;
 }
 
@@ -260,14 +260,14 @@ int main(int argc, char** argv) {
     kov::HeadlessUI().EchoToStderr = false;
     if (read == kov::TDocumentRead::NotRead) {
       std::fprintf(stderr, "kovsolve: %s cannot be read as a document\n", file);
-      kov::StopBatchEngine();
+      kov::StopBatchEngineForExit();
       return 2;
     }
     // A document read only in part is not the user's problem: solving it
     // would give the answer of another one (its guesses and limits missing).
     if (read == kov::TDocumentRead::Incomplete) {
       std::fprintf(stderr, "kovsolve: %s was read only in part, and is not solved\n", file);
-      kov::StopBatchEngine();
+      kov::StopBatchEngineForExit();
       return 1;
     }
   } else {
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < varInfoFiles.size(); ++i) {
     if (!kov::ApplyVarInfoBytes(kov::Utf8ToText(varInfoFiles[i]), varInfoTexts[i], problem)) {
       std::fprintf(stderr, "kovsolve: %s\n", kov::TextToUtf8(problem).c_str());
-      kov::StopBatchEngine();
+      kov::StopBatchEngineForExit();
       return 2;
     }
   }
@@ -302,6 +302,6 @@ int main(int argc, char** argv) {
   std::fwrite(messages.data(), 1, messages.size(), stderr);
   std::fwrite(warnings.data(), 1, warnings.size(), stderr);
   std::fwrite(err.data(), 1, err.size(), stderr);
-  kov::StopBatchEngine();
+  kov::StopBatchEngineForExit();
   return r.ExitCode != 0 ? r.ExitCode : latexStatus;
 }

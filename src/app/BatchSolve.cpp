@@ -1,6 +1,5 @@
 #include "app/BatchSolve.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -150,6 +149,18 @@ void StopBatchEngine() {
   Commands.BatchStarted = false;  // a later start sets the records up again
 }
 
+void StopBatchEngineForExit() {
+  // Freeing every equation and variable record one by one costs about as
+  // much as reading a large text; the process's end returns their memory at
+  // once. They are taken from the store that would free them and kept where
+  // they stay reachable, so that a leak checker does not count them lost.
+  static auto* const leftToExit = new std::vector<TProblemRec*>();
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p) leftToExit->push_back(Workspace.ProblemRecords.Take(p).release());
+  Workspace.ProblemList.clear();
+  StopBatchEngine();
+}
+
 void AddBatchSearchFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -175,12 +186,6 @@ class TBatchDiagramServices : public TWorkspaceServices {
 void InstallBatchDiagramInputs() {
   static TBatchDiagramServices services;
   SetServices(&services);
-}
-
-std::string BatchValueText(long double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.18Lg", value);
-  return buf;
 }
 
 void LoadEquationsText(const std::string& fileBytes) {
@@ -265,8 +270,8 @@ TBatchResult SolveLoadedWorkspace(bool checkOnly) {
           if (r->IsString) {
             result.Output += name + "='" +
                              GetStringConstant(static_cast<int>(r->Value)) + "'\n";
-          } else {
-            result.Output += name + "=" + BatchValueText(r->Value) + "\n";
+          } else {  // appended in place, without a temporary text per line
+            result.Output.append(name).append(1, '=').append(BatchValueText(r->Value)).append(1, '\n');
           }
         }
       }

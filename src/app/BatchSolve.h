@@ -57,6 +57,10 @@ TBatchResult SolveLoadedWorkspace(bool checkOnly);
 // Modules' and Subprograms', which outlive a solve for its output) so that
 // nothing the engine allocated is left behind when the program exits.
 void StopBatchEngine();
+// The same for a program about to exit: the problem records are left to the
+// end of the process (still reachable, never freed). Everything else, files
+// included, ends as StopBatchEngine ends it.
+void StopBatchEngineForExit();
 // Adds a folder searched for files named without a folder ($INCLUDE).
 void AddBatchSearchFolder(const std::string& folder);
 // A batch solve of a document solves what the window solves: the inputs,

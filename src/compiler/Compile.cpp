@@ -698,41 +698,83 @@ int64_t SubscriptValue(const std::string& name, bool& ok) {
 void SortDisplayList(int first, int last) {
   TProblemRec* p = Workspace.CurrentProblem;
   if (!p || first < 1 || last > p->Model.DisplayCount || first >= last) return;
+  // A name's key: its upper-case text, of which the first Head bytes are
+  // compared first (an array element's base name, or the whole name).
   struct TKey {
-    std::string Upper, Base;
+    std::string Upper;
+    size_t Head = 0;
     bool HasIndex = false;
     int64_t Index = 0;
     int16_t Var = 0;
   };
-  std::vector<TKey> keys;
-  keys.reserve(last - first + 1);
+  // Subscripts of plain digits (up to nine each) are read here, as
+  // SubscriptValue would read them; it reads every other kind.
+  const auto plainSubscripts = [](const std::string& name, size_t from, int64_t& value) {
+    value = 0;
+    int64_t part = 0;
+    int digits = 0;
+    for (size_t i = from; i < name.size(); ++i) {
+      const char c = name[i];
+      if (c >= '0' && c <= '9' && digits < 9) {
+        part = part * 10 + (c - '0');
+        ++digits;
+        continue;
+      }
+      if (digits == 0 || (c != ']' && c != Settings.ListSeparator && c != ',')) return false;
+      value = value * 10000 + part;
+      if (c == ']') return true;
+      part = 0;
+      digits = 0;
+    }
+    return false;
+  };
+  std::vector<TKey> keys(static_cast<size_t>(last - first + 1));
   for (int i = first; i <= last; ++i) {
-    TKey k;
+    TKey& k = keys[static_cast<size_t>(i - first)];
     k.Var = p->Model.DisplayList[i];
     const TVariableRec* r = p->Var(k.Var);
-    k.Upper = r ? UpperAscii(r->Name) : std::string();
+    if (r) k.Upper = UpperAscii(r->Name);
     const size_t b = k.Upper.find('[');
     if (b != std::string::npos) {
-      k.Base = k.Upper.substr(0, b);
-      k.Index = SubscriptValue(k.Upper, k.HasIndex);
+      k.HasIndex = plainSubscripts(k.Upper, b + 1, k.Index);
+      if (!k.HasIndex) k.Index = SubscriptValue(k.Upper, k.HasIndex);
     }
-    keys.push_back(std::move(k));
+    k.Head = k.HasIndex ? b : k.Upper.size();
   }
   // Names of one array sort by their subscript values; every other pair by
   // the upper-case text (an array by its base name).
   const auto before = [](const TKey& a, const TKey& b) {
-    const std::string& x = a.HasIndex ? a.Base : a.Upper;
-    const std::string& y = b.HasIndex ? b.Base : b.Upper;
-    const int c = x.compare(y);
+    const int c = a.Upper.compare(0, a.Head, b.Upper, 0, b.Head);
     if (c != 0) return c < 0;
     if (a.HasIndex != b.HasIndex) return !a.HasIndex;
     if (a.HasIndex && a.Index != b.Index) return a.Index < b.Index;
     return a.Upper < b.Upper;
   };
+  // The sort moves small records that carry the first eight bytes of the
+  // compared text as one number, big-end first: most pairs differ there and
+  // are told apart by one comparison; equal leads are compared in full.
+  struct TLead {
+    uint64_t Lead;
+    int Key;
+  };
+  std::vector<TLead> order(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const TKey& k = keys[i];
+    uint64_t lead = 0;
+    for (size_t j = 0; j < k.Head && j < 8; ++j)
+      lead |= uint64_t{static_cast<unsigned char>(k.Upper[j])} << (56 - 8 * j);
+    order[i] = {lead, static_cast<int>(i)};
+  }
+  const auto leadBefore = [&keys, &before](const TLead& a, const TLead& b) {
+    if (a.Lead != b.Lead) return a.Lead < b.Lead;
+    return before(keys[static_cast<size_t>(a.Key)], keys[static_cast<size_t>(b.Key)]);
+  };
   // Names are often used in their order already (x[1], x[2], ...): a sorted
   // list is left as it is, which is what the stable sort would give.
-  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
-  for (int i = first; i <= last; ++i) p->Model.DisplayList[i] = keys[i - first].Var;
+  if (!std::is_sorted(order.begin(), order.end(), leadBefore))
+    std::stable_sort(order.begin(), order.end(), leadBefore);
+  for (int i = first; i <= last; ++i)
+    p->Model.DisplayList[i] = keys[static_cast<size_t>(order[static_cast<size_t>(i - first)].Key)].Var;
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "core/TextUtil.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <new>
@@ -540,13 +542,34 @@ const uint16_t high1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Plain text is copied a run at a time: appends to Out the run of bytes
+// below 0x80 that starts at I (looked at eight at a time) and gives the place
+// after it.
+size_t AppendAsciiRun(const std::string& in, size_t i, std::string& out) {
+  const size_t start = i;
+  const char* p = in.data();
+  const size_t n = in.size();
+  for (uint64_t w = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  out.append(in, start, i - start);
+  return i;
+}
 }  // namespace
 
 std::string TextToUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      i = AppendAsciiRun(text, i, out);
+      continue;
+    }
+    ++i;
     uint32_t cp = c;
     if (c >= 0x80 && c < 0xA0) cp = high1252[c - 0x80] ? high1252[c - 0x80] : '?';
     if (cp < 0x80) {
@@ -567,7 +590,6 @@ std::string Utf8ToText(const std::string& bytes) {
   const uint16_t* high = high1252;
   std::string out;
   out.reserve(bytes.size());
-  bool nonAscii = false;
   size_t i = 0;
   const size_t n = bytes.size();
   size_t start = 0;
@@ -577,11 +599,9 @@ std::string Utf8ToText(const std::string& bytes) {
   while (i < n) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
+      i = AppendAsciiRun(bytes, i, out);
       continue;
     }
-    nonAscii = true;
     int len = 0;
     uint32_t cp = 0;
     if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
@@ -607,7 +627,6 @@ std::string Utf8ToText(const std::string& bytes) {
     out += mapped;
     i += len;
   }
-  (void)nonAscii;
   return out;
 }
 

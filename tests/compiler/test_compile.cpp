@@ -302,22 +302,36 @@ TEST_F(DriverTest, ManyStatementsOnOneLineAreReadToTheLast) {
 }
 
 TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {
+  struct TCase {
+    std::vector<std::string> Names, Sorted;
+  } const cases[] = {
+      {{"x[10]", "b", "X[2]", "A", "T[1,12]", "T[1,3]", "xa", "x"},
+       {"A", "b", "T[1,3]", "T[1,12]", "x", "X[2]", "x[10]", "xa"}},
+      // Names alike in their first eight letters, names equal but for their
+      // case (kept in the order they came), and a letter above ASCII, after Z.
+      {{"Pressure_b", "pressure_A", "TEMPERATURE[10]", "temperature[2]", "Temperature", "x", "X",
+        "\xC9t", "Zeta", "pressure_a"},
+       {"pressure_A", "pressure_a", "Pressure_b", "Temperature", "temperature[2]", "TEMPERATURE[10]",
+        "x", "X", "Zeta", "\xC9t"}},
+  };
   TBatchScope batch;
-  ResetWorkspace();
-  const char* names[] = {"x[10]", "b", "X[2]", "A", "T[1,12]", "T[1,3]", "xa", "x"};
-  TProblemRec* p = Workspace.MainProblem;
-  for (int i = 1; i <= 8; ++i) {
-    auto* v = new TVariableRec;
-    v->Name = names[i - 1];
-    p->Model.Variables[i].reset(v);
-    p->Model.DisplayList[i] = static_cast<int16_t>(i);
+  for (const TCase& c : cases) {
+    ResetWorkspace();
+    TProblemRec* p = Workspace.MainProblem;
+    const int n = static_cast<int>(c.Names.size());
+    for (int i = 1; i <= n; ++i) {
+      auto* v = new TVariableRec;
+      v->Name = c.Names[i - 1];
+      p->Model.Variables[i].reset(v);
+      p->Model.DisplayList[i] = static_cast<int16_t>(i);
+    }
+    p->Model.VariableCount = p->Model.DisplayCount = n;
+    Workspace.CurrentProblem = p;
+    SortDisplayList(1, n);
+    std::vector<std::string> got;
+    for (int i = 1; i <= n; ++i) got.push_back(p->Var(p->Model.DisplayList[i])->Name);
+    EXPECT_EQ(got, c.Sorted);
   }
-  p->Model.VariableCount = p->Model.DisplayCount = 8;
-  Workspace.CurrentProblem = p;
-  SortDisplayList(1, 8);
-  std::vector<std::string> got;
-  for (int i = 1; i <= 8; ++i) got.push_back(p->Var(p->Model.DisplayList[i])->Name);
-  EXPECT_EQ(got, (std::vector<std::string>{"A", "b", "T[1,3]", "T[1,12]", "x", "X[2]", "x[10]", "xa"}));
   ResetWorkspace();
 }
 

@@ -313,6 +313,67 @@ TEST_F(TextUtilTest, OrdinalComparisonsAndLetterCase) {
   EXPECT_EQ(TrimText("\t a b \r\n"), "a b");
 }
 
+// Read texts come as UTF-8 and are kept in Windows-1252; a text that is not
+// UTF-8 is taken byte for byte (less a byte-order mark). Plain runs are long
+// here so that a character stands at every place of an eight-byte word.
+TEST_F(TextUtilTest, Utf8ToTextConvertsOrKeepsTheBytes) {
+  const std::string run = "0123456789abcdefghij";  // 20 plain bytes
+  struct TCase {
+    std::string Bytes, Text;
+    const char* What;
+  } const cases[] = {
+      {"", "", "empty"},
+      {run + run, run + run, "plain text"},
+      {std::string("a\0b\x7F", 4), std::string("a\0b\x7F", 4), "NUL and DEL are plain"},
+      {"\xEF\xBB\xBF" + run, run, "byte-order mark dropped"},
+      {run + "\xE2\x82\xAC" + run, run + "\x80" + run, "the euro sign"},
+      {run + "\xC5\xA0\xE2\x84\xA2\xC2\xA0", run + "\x8A\x99\xA0", "S caron, trade mark, no-break space"},
+      {"a\xF0\x9F\x98\x80" + run, "a?" + run, "a 4-byte character outside Windows-1252"},
+      {"\xC2\x81" + run, "?" + run, "a control character Windows-1252 leaves undefined"},
+      {"\xC3\xA9" + run + "\xFF", "\xC3\xA9" + run + "\xFF", "not UTF-8 further on: all kept"},
+      {"\xEF\xBB\xBF" + run + "\xE9t", run + "\xE9t", "not UTF-8 after a mark: the mark dropped"},
+      {run + "\xC0\xAF", run + "\xC0\xAF", "overlong, 2 bytes"},
+      {run + "\xE0\x80\xAF" + run, run + "\xE0\x80\xAF" + run, "overlong, 3 bytes"},
+      {run + "\xF0\x80\x80\xAF", run + "\xF0\x80\x80\xAF", "overlong, 4 bytes"},
+      {run + "\xED\xA0\x80", run + "\xED\xA0\x80", "a surrogate"},
+      {run + "\xF4\x90\x80\x80", run + "\xF4\x90\x80\x80", "above U+10FFFF"},
+      {run + "\xE2\x82", run + "\xE2\x82", "cut off at the end"},
+      {run + "\x80" + run, run + "\x80" + run, "a continuation byte alone"},
+      {run + "\xF8\x88\x80\x80\x80", run + "\xF8\x88\x80\x80\x80", "a 5-byte form"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Utf8ToText(c.Bytes), c.Text) << c.What;
+  // An e-acute (and a byte that is not UTF-8) after 0 to 17 plain bytes.
+  for (size_t n = 0; n < 18; ++n) {
+    const std::string lead = run.substr(0, n);
+    EXPECT_EQ(Utf8ToText(lead + "\xC3\xA9" + run), lead + "\xE9" + run) << n;
+    EXPECT_EQ(Utf8ToText(lead + "\xE9" + run), lead + "\xE9" + run) << n;
+  }
+}
+
+// Texts for people are written as UTF-8 from Windows-1252; the five places
+// Windows-1252 leaves undefined are written as "?".
+TEST_F(TextUtilTest, TextToUtf8WritesEveryByteOfWindows1252) {
+  const std::string run = "0123456789abcdefghij";
+  struct TCase {
+    std::string Text, Bytes;
+  } const cases[] = {
+      {"", ""},
+      {std::string("a\0b\x7F", 4) + run, std::string("a\0b\x7F", 4) + run},
+      {run + "\x80" + run, run + "\xE2\x82\xAC" + run},  // the euro sign
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+      {run + "\x9F\xA0\xFF", run + "\xC5\xB8\xC2\xA0\xC3\xBF"},
+      {"\x81\x8D\x8F\x90\x9D" + run, "?????" + run},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TextToUtf8(c.Text), c.Bytes) << c.Text;
+  // Every byte, after 0 to 17 plain ones, comes back from UTF-8 as it was.
+  for (size_t n = 0; n < 18; ++n)
+    for (int b = 1; b < 256; ++b) {
+      const std::string text = run.substr(0, n) + static_cast<char>(b) + run;
+      const bool undefined = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+      EXPECT_EQ(Utf8ToText(TextToUtf8(text)), undefined ? run.substr(0, n) + "?" + run : text) << n << " " << b;
+    }
+}
+
 TEST_F(TextUtilTest, GetFileDate) {
   EXPECT_EQ(GetFileDate("/no/such/file/anywhere"), 0);
   const kovtest::TTempFolder folder("textutil_date");
