@@ -148,7 +148,6 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       // of the full step: the same operations on the same extended reals.
       int32_t pos = ev.Position, top = ev.Top, cursor = ev.ConstantCursor;
       Extended tos = S[top];  // S[0] stays 0: nothing is popped below entry 1
-      Extended firstAddend = ev.FirstAddend;
       while (pos < count) {
         const int32_t w = code[pos];
         if (w == cwConstant) {
@@ -187,7 +186,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           case opPlus:
           case opMinus:
             tos = w == opPlus ? Y + X : Y - X;
-            if (top == 2 && firstAddend == 0) firstAddend = Y;
+            if (top == 2 && ev.FirstAddend == 0) ev.FirstAddend = Y;
             break;
           case opTimes:
             tos = Y * X;
@@ -208,7 +207,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
             if (ev.EqualSeen) goto leaveFastPath;
             Extended scale;
             if (X != 0) scale = X;
-            else if (firstAddend != 0 && !Solving.ImmediateEvaluation) scale = std::fabs(firstAddend);
+            else if (ev.FirstAddend != 0 && !Solving.ImmediateEvaluation) scale = std::fabs(ev.FirstAddend);
             else scale = DefaultResidualScale;
             tos = Y - X;
             if (ev.FinalDivisorSet) {
@@ -228,7 +227,6 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
       ev.Position = pos;
       ev.Top = top;
       ev.ConstantCursor = cursor;
-      ev.FirstAddend = firstAddend;
       if (pos >= count) break;
     }
     const int32_t w = code[ev.Position++];
