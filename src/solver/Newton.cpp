@@ -1029,8 +1029,9 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
 // Whether the derivative of a sweep may stand for the difference quotient of
 // variable V: only where the quotient's step would neither be clamped nor
 // stopped by the limits, so that each path ends as the quotient's would. The
-// limits given by other variables are refreshed as the quotient does.
-bool SweepServes(TProblemRec* p, int32_t v) {
+// limits given by other variables are refreshed as the quotient does. Asked
+// for every entry of a swept row, so kept inline.
+static inline bool SweepServes(TProblemRec* p, int32_t v) {
   TVariableRec* var = p->Var(v);
   if (!var || var->IsString) return false;
   if (const TVariableRec* w = p->Var(var->LowerLink)) var->Lower = w->Value;
@@ -1053,6 +1054,8 @@ void ComputeJacobian() {
   std::vector<Extended>& partial = Solving.LinearWork.SweptPartial;
   if (sweep && partial.size() < static_cast<size_t>(p->Model.VariableCount) + 1)
     partial.resize(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
+  // Asked after every entry; without a window to redraw, the call is passed over.
+  const TProgressWindow& progress = ProgressWindow();
   for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && Run.ErrorCode <= 0; ++r) {
     bool swept = false;
     TEquationRec* const e = sweep ? RowEquation(p, r) : nullptr;
@@ -1075,7 +1078,7 @@ void ComputeJacobian() {
       } else {
         el->Value = 0;
       }
-      DrawProgress();
+      if (progress.Draw) DrawProgress();
     }
     if (swept)
       for (int32_t v : row.Variables) partial[v] = 0;
