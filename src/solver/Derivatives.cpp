@@ -273,9 +273,11 @@ Extended PowerOfWhole(Extended base, Extended exponent) {
   return std::exp(exponent * std::log(base));
 }
 
-bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
-  row.Variables.clear();
-  row.Partials.clear();
+namespace {
+
+// The sweep itself; Residual (when given) receives the residual it computed.
+bool Sweep(TProblemRec* p, TEquationRec* e, Extended* partial, std::vector<int32_t>& touched,
+           Extended* residual) {
   if (!p || !e || e->Code.empty() || e->Integrals) return false;
   TSweepTape& T = Tape();
   const size_t most = e->Code.size() + 1;
@@ -292,16 +294,17 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
     std::fegetexceptflag(&saved, FaultFlags);
     std::feclearexcept(FaultFlags);
   }
+  const size_t firstTouched = touched.size();
   bool ok = Record(p, e, tape);
   if (ok) {
     const TSweepOperand result = tape.Top();
-    row.Residual = result.Value;
+    if (residual) *residual = result.Value;
     Extended* const adj = T.Adjoint.data();
     Extended* const leaf = adj + tape.LeafBase;
     if (result.At >= 0) adj[result.At] = 1;
     // Backwards over the records, then over the variable operands: the
     // partials are summed over a variable's operands from the last to the
-    // first, in the order the variables are then named in.
+    // first (a first sum 0 + a is a itself).
     const TSweepNode* const nodes = T.Nodes.data();
     for (int32_t k = tape.Count - 1; k >= 0; --k) {
       const Extended a = adj[k];
@@ -310,31 +313,54 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
       if (node.A >= 0) adj[node.A] += node.DA * a;
       if (node.B >= 0) adj[node.B] += node.DB * a;
     }
-    const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
-    if (T.Seen.size() < vars) T.Seen.resize(vars, 0);
-    int32_t* const seen = T.Seen.data();
     for (int32_t j = tape.LeafCount - 1; j >= 0; --j) {
       const Extended a = leaf[j];
       if (a == 0) continue;
-      int32_t& at = seen[T.Leaves[j]];
-      if (at == 0) {
-        row.Variables.push_back(T.Leaves[j]);
-        row.Partials.push_back(a);
-        at = static_cast<int32_t>(row.Variables.size());
-      } else {
-        row.Partials[at - 1] += a;
-      }
+      Extended& sum = partial[T.Leaves[j]];
+      if (sum == 0) touched.push_back(T.Leaves[j]);
+      sum += a;
     }
-    for (int32_t v : row.Variables) seen[v] = 0;
-    if (!std::isfinite(row.Residual)) ok = false;
-    for (Extended d : row.Partials)
-      if (!std::isfinite(d)) ok = false;
+    if (!std::isfinite(result.Value)) ok = false;
+    for (size_t i = firstTouched; i < touched.size(); ++i)
+      if (!std::isfinite(partial[touched[i]])) ok = false;
   }
   if (std::fetestexcept(FaultFlags)) {
     ok = false;
     std::feclearexcept(FaultFlags);
   }
   if (before) std::fesetexceptflag(&saved, FaultFlags);
+  if (!ok) {
+    for (size_t i = firstTouched; i < touched.size(); ++i) partial[touched[i]] = 0;
+    touched.resize(firstTouched);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool SweepDerivativesInto(TProblemRec* p, TEquationRec* e, Extended* partial,
+                          std::vector<int32_t>& touched) {
+  return Sweep(p, e, partial, touched, nullptr);
+}
+
+bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
+  row.Variables.clear();
+  row.Partials.clear();
+  if (!p) return false;
+  TSweepTape& T = Tape();
+  const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
+  if (T.Sums.size() < vars) T.Sums.resize(vars, 0);
+  if (T.Seen.size() < vars) T.Seen.resize(vars, 0);
+  T.Touched.clear();
+  const bool ok = Sweep(p, e, T.Sums.data(), T.Touched, &row.Residual);
+  // Each variable once, in the order its sum was begun.
+  for (int32_t v : T.Touched) {
+    if (T.Seen[v]) continue;
+    T.Seen[v] = 1;
+    row.Variables.push_back(v);
+    row.Partials.push_back(T.Sums[v]);
+  }
+  for (int32_t v : T.Touched) T.Sums[v] = 0, T.Seen[v] = 0;
   return ok;
 }
 

@@ -1050,8 +1050,8 @@ void ComputeJacobian() {
   // complex mode, traced variables and every other row.
   const bool sweep = !p->Model.ComplexMode && Workspace.TraceCount <= 0 &&
                      !Solving.DifferenceQuotientsOnly;
-  TDerivativeRow& row = Solving.LinearWork.SweptRow;
   std::vector<Extended>& partial = Solving.LinearWork.SweptPartial;
+  std::vector<int32_t>& sweptVariables = Solving.LinearWork.SweptVariables;
   if (sweep && partial.size() < static_cast<size_t>(p->Model.VariableCount) + 1)
     partial.resize(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
   // Asked after every entry; without a window to redraw, the call is passed over.
@@ -1060,11 +1060,10 @@ void ComputeJacobian() {
     bool swept = false;
     TEquationRec* const e = sweep ? RowEquation(p, r) : nullptr;
     if (e) {
-      {
-        swept = SweepDerivatives(p, e, row);
-        if (swept)
-          for (size_t i = 0; i < row.Variables.size(); ++i) partial[row.Variables[i]] = row.Partials[i];
-      }
+      // A swept row is plain arithmetic, so no solve nested in a quotient
+      // below can meet its partials; a row not swept leaves none.
+      sweptVariables.clear();
+      swept = SweepDerivativesInto(p, e, partial.data(), sweptVariables);
     }
     for (int32_t k = p->Work.RowHeads[r]; k && Run.ErrorCode <= 0;
          k = p->Work.Incidence[k]->NextInRow) {
@@ -1081,7 +1080,7 @@ void ComputeJacobian() {
       if (progress.Draw) DrawProgress();
     }
     if (swept)
-      for (int32_t v : row.Variables) partial[v] = 0;
+      for (int32_t v : sweptVariables) partial[v] = 0;
   }
   --Solving.DerivativeDepth;
 }
