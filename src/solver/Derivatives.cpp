@@ -96,7 +96,26 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
   bool equalSeen = false;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t w = code[i];
-    if (w >= opPlus && w <= opPower && w != opNegate) {
+    // The operands first, then the operators: the words of nearly every row.
+    if (w == cwConstant) {
+      if (constantCursor >= constantCount) return false;
+      tape.Push(constants[constantCursor++], -1);
+      continue;
+    }
+    if (w == cwVariable) {
+      const int32_t v = i + 1 < count ? code[++i] : 0;
+      const TVariableRec* var = p->Var(v);
+      if (!var || var->IsString) return false;
+      tape.Push(var->Value, tape.Leaf(v));
+      continue;
+    }
+    if (static_cast<uint32_t>(w - opPlus) <= static_cast<uint32_t>(opPower - opPlus)) {
+      if (w == opNegate) {
+        if (tape.Depth == 0) return false;
+        TSweepOperand& a = tape.Top();
+        a = tape.Unary(-a.Value, a, -1);
+        continue;
+      }
       // The binary operators: Y (below) op X (top).
       if (tape.Depth < 2) return false;
       const TSweepOperand& x = tape.Pop();  // stays in place until the next push
@@ -152,17 +171,6 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
     }
     if (w <= 0) {
       switch (w) {
-        case cwConstant:
-          if (constantCursor >= constantCount) return false;
-          tape.Push(constants[constantCursor++], -1);
-          break;
-        case cwVariable: {
-          const int32_t v = i + 1 < count ? code[++i] : 0;
-          const TVariableRec* var = p->Var(v);
-          if (!var || var->IsString) return false;
-          tape.Push(var->Value, tape.Leaf(v));
-          break;
-        }
         case cwDegreesMark:
         case cwRadiansMark: {
           if (tape.Depth == 0) break;
@@ -184,12 +192,6 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
     if ((w >= 1 && w <= 4) || w == 12 || (w >= 13 && w <= 197) || (w >= 205 && w <= 207) ||
         w == 224)
       continue;  // parentheses, separators, SUM/PRODUCT markers
-    if (w == opNegate) {
-      if (tape.Depth == 0) return false;
-      TSweepOperand& a = tape.Top();
-      a = tape.Unary(-a.Value, a, -1);
-      continue;
-    }
     if (!IsSweptFunction(w)) return false;
     if (tape.Depth == 0 || CodeHandler(w)) return false;  // a handler of its own: not ours
     TSweepOperand& a = tape.Top();
