@@ -96,7 +96,26 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
   bool equalSeen = false;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t w = code[i];
-    if (w >= opPlus && w <= opPower && w != opNegate) {
+    // The operands first, then the operators: the words of nearly every row.
+    if (w == cwConstant) {
+      if (constantCursor >= constantCount) return false;
+      tape.Push(constants[constantCursor++], -1);
+      continue;
+    }
+    if (w == cwVariable) {
+      const int32_t v = i + 1 < count ? code[++i] : 0;
+      const TVariableRec* var = p->Var(v);
+      if (!var || var->IsString) return false;
+      tape.Push(var->Value, tape.Leaf(v));
+      continue;
+    }
+    if (static_cast<uint32_t>(w - opPlus) <= static_cast<uint32_t>(opPower - opPlus)) {
+      if (w == opNegate) {
+        if (tape.Depth == 0) return false;
+        TSweepOperand& a = tape.Top();
+        a = tape.Unary(-a.Value, a, -1);
+        continue;
+      }
       // The binary operators: Y (below) op X (top).
       if (tape.Depth < 2) return false;
       const TSweepOperand& x = tape.Pop();  // stays in place until the next push
@@ -152,17 +171,6 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
     }
     if (w <= 0) {
       switch (w) {
-        case cwConstant:
-          if (constantCursor >= constantCount) return false;
-          tape.Push(constants[constantCursor++], -1);
-          break;
-        case cwVariable: {
-          const int32_t v = i + 1 < count ? code[++i] : 0;
-          const TVariableRec* var = p->Var(v);
-          if (!var || var->IsString) return false;
-          tape.Push(var->Value, tape.Leaf(v));
-          break;
-        }
         case cwDegreesMark:
         case cwRadiansMark: {
           if (tape.Depth == 0) break;
@@ -184,12 +192,6 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
     if ((w >= 1 && w <= 4) || w == 12 || (w >= 13 && w <= 197) || (w >= 205 && w <= 207) ||
         w == 224)
       continue;  // parentheses, separators, SUM/PRODUCT markers
-    if (w == opNegate) {
-      if (tape.Depth == 0) return false;
-      TSweepOperand& a = tape.Top();
-      a = tape.Unary(-a.Value, a, -1);
-      continue;
-    }
     if (!IsSweptFunction(w)) return false;
     if (tape.Depth == 0 || CodeHandler(w)) return false;  // a handler of its own: not ours
     TSweepOperand& a = tape.Top();
@@ -273,9 +275,11 @@ Extended PowerOfWhole(Extended base, Extended exponent) {
   return std::exp(exponent * std::log(base));
 }
 
-bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
-  row.Variables.clear();
-  row.Partials.clear();
+namespace {
+
+// The sweep itself; Residual (when given) receives the residual it computed.
+bool Sweep(TProblemRec* p, TEquationRec* e, Extended* partial, std::vector<int32_t>& touched,
+           Extended* residual) {
   if (!p || !e || e->Code.empty() || e->Integrals) return false;
   TSweepTape& T = Tape();
   const size_t most = e->Code.size() + 1;
@@ -292,16 +296,17 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
     std::fegetexceptflag(&saved, FaultFlags);
     std::feclearexcept(FaultFlags);
   }
+  const size_t firstTouched = touched.size();
   bool ok = Record(p, e, tape);
   if (ok) {
     const TSweepOperand result = tape.Top();
-    row.Residual = result.Value;
+    if (residual) *residual = result.Value;
     Extended* const adj = T.Adjoint.data();
     Extended* const leaf = adj + tape.LeafBase;
     if (result.At >= 0) adj[result.At] = 1;
     // Backwards over the records, then over the variable operands: the
     // partials are summed over a variable's operands from the last to the
-    // first, in the order the variables are then named in.
+    // first (a first sum 0 + a is a itself).
     const TSweepNode* const nodes = T.Nodes.data();
     for (int32_t k = tape.Count - 1; k >= 0; --k) {
       const Extended a = adj[k];
@@ -310,31 +315,54 @@ bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
       if (node.A >= 0) adj[node.A] += node.DA * a;
       if (node.B >= 0) adj[node.B] += node.DB * a;
     }
-    const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
-    if (T.Seen.size() < vars) T.Seen.resize(vars, 0);
-    int32_t* const seen = T.Seen.data();
     for (int32_t j = tape.LeafCount - 1; j >= 0; --j) {
       const Extended a = leaf[j];
       if (a == 0) continue;
-      int32_t& at = seen[T.Leaves[j]];
-      if (at == 0) {
-        row.Variables.push_back(T.Leaves[j]);
-        row.Partials.push_back(a);
-        at = static_cast<int32_t>(row.Variables.size());
-      } else {
-        row.Partials[at - 1] += a;
-      }
+      Extended& sum = partial[T.Leaves[j]];
+      if (sum == 0) touched.push_back(T.Leaves[j]);
+      sum += a;
     }
-    for (int32_t v : row.Variables) seen[v] = 0;
-    if (!std::isfinite(row.Residual)) ok = false;
-    for (Extended d : row.Partials)
-      if (!std::isfinite(d)) ok = false;
+    if (!std::isfinite(result.Value)) ok = false;
+    for (size_t i = firstTouched; i < touched.size(); ++i)
+      if (!std::isfinite(partial[touched[i]])) ok = false;
   }
   if (std::fetestexcept(FaultFlags)) {
     ok = false;
     std::feclearexcept(FaultFlags);
   }
   if (before) std::fesetexceptflag(&saved, FaultFlags);
+  if (!ok) {
+    for (size_t i = firstTouched; i < touched.size(); ++i) partial[touched[i]] = 0;
+    touched.resize(firstTouched);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool SweepDerivativesInto(TProblemRec* p, TEquationRec* e, Extended* partial,
+                          std::vector<int32_t>& touched) {
+  return Sweep(p, e, partial, touched, nullptr);
+}
+
+bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
+  row.Variables.clear();
+  row.Partials.clear();
+  if (!p) return false;
+  TSweepTape& T = Tape();
+  const size_t vars = static_cast<size_t>(p->Model.VariableCount) + 1;
+  if (T.Sums.size() < vars) T.Sums.resize(vars, 0);
+  if (T.Seen.size() < vars) T.Seen.resize(vars, 0);
+  T.Touched.clear();
+  const bool ok = Sweep(p, e, T.Sums.data(), T.Touched, &row.Residual);
+  // Each variable once, in the order its sum was begun.
+  for (int32_t v : T.Touched) {
+    if (T.Seen[v]) continue;
+    T.Seen[v] = 1;
+    row.Variables.push_back(v);
+    row.Partials.push_back(T.Sums[v]);
+  }
+  for (int32_t v : T.Touched) T.Sums[v] = 0, T.Seen[v] = 0;
   return ok;
 }
 

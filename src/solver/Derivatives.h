@@ -52,7 +52,9 @@ struct TSweepTape {
   std::vector<TSweepOperand> Stack;
   std::vector<Extended> Adjoint;  // by operation, then by variable operand
   std::vector<int32_t> Leaves;    // the variable of each variable operand, in order
-  std::vector<int32_t> Seen;      // by variable: index into Row.Variables + 1, 0 = not yet
+  std::vector<int32_t> Seen;      // by variable: listed in Row.Variables already
+  std::vector<Extended> Sums;     // by variable: the partials of a row being listed (0 elsewhere)
+  std::vector<int32_t> Touched;
 };
 
 // Sweeps Equation of Problem at the variables' present values. False (Row
@@ -60,6 +62,14 @@ struct TSweepTape {
 // leaves the domain of an operation, or a number is not finite; no error is
 // ever set, no flag is left raised and no variable is changed.
 bool SweepDerivatives(TProblemRec* Problem, TEquationRec* Equation, TDerivativeRow& Row);
+
+// The same sweep for a Jacobian row: each partial is added into
+// Partial[variable], which must hold 0 for every variable of the equation on
+// entry, and each variable given a value is appended to Touched (a variable
+// whose sum passed through 0 may be listed twice). The caller sets the listed
+// entries back to 0. On false nothing is left in Partial.
+bool SweepDerivativesInto(TProblemRec* Problem, TEquationRec* Equation, Extended* Partial,
+                          std::vector<int32_t>& Touched);
 
 // Base^Exponent for Base > 0, as the evaluator's power operator computes it: a
 // whole exponent up to 64 in size by multiplications (exact for squares,

@@ -141,51 +141,89 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   // 2. The loop.
   while (ev.Position < count && Run.ErrorCode <= 0) {
     if (!ev.Complex) {
-      // The common words of real arithmetic run here with the cursors in
-      // registers. A word of any other kind, or one that would fail, is left
-      // to the full step below, which gives it its message.
+      // The common words of real arithmetic, the equal sign included, run
+      // here with the cursors and the top entry of the stack in registers.
+      // A word of any other kind, or one that would fail, is left to the
+      // full step below, which gives it its message. The values are those
+      // of the full step: the same operations on the same extended reals.
       int32_t pos = ev.Position, top = ev.Top, cursor = ev.ConstantCursor;
+      Extended tos = S[top];  // S[0] stays 0: nothing is popped below entry 1
       while (pos < count) {
         const int32_t w = code[pos];
         if (w == cwConstant) {
           if (cursor >= constantCount || top >= EvaluationStackSize) break;
-          S[++top] = constants[cursor++];
+          S[top++] = tos;
+          tos = constants[cursor++];
           ++pos;
-        } else if (w == cwVariable) {
+          continue;
+        }
+        if (w == cwVariable) {
           if (pos + 1 >= count || top >= EvaluationStackSize) break;
           const TVariableRec* var = problem ? problem->Var(code[pos + 1]) : nullptr;
           if (!var) break;
-          S[++top] = var->Value;
+          S[top++] = tos;
+          tos = var->Value;
           pos += 2;
-        } else if (w >= opPlus && w <= opPower && w != opEquals) {
-          if (top < 2) break;
-          const Extended X = S[top], Y = S[top - 1];
-          if (w == opPlus || w == opMinus) {
-            S[--top] = w == opPlus ? Y + X : Y - X;
-            if (top == 1 && ev.FirstAddend == 0) ev.FirstAddend = Y;
-          } else if (w == opTimes) {
-            S[--top] = Y * X;
-          } else if (w == opNegate) {
-            S[top] = -X;
-          } else if (w == opDivide) {
-            if (X == 0) break;
-            S[--top] = Y / X;
+          continue;
+        }
+        if (w < opPlus || w > opPower) {
+          if ((w >= 1 && w <= 4) || w == 12 || (w >= 13 && w <= 197) || (w >= 205 && w <= 207) ||
+              w == 224) {
+            ++pos;  // parentheses, separators, SUM/PRODUCT markers
+            continue;
+          }
+          break;
+        }
+        if (w == opNegate) {
+          if (top < 1) break;
+          tos = -tos;
+          ++pos;
+          continue;
+        }
+        if (top < 2) break;
+        const Extended X = tos, Y = S[top - 1];
+        switch (w) {
+          case opPlus:
+          case opMinus:
+            tos = w == opPlus ? Y + X : Y - X;
+            if (top == 2 && ev.FirstAddend == 0) ev.FirstAddend = Y;
+            break;
+          case opTimes:
+            tos = Y * X;
+            break;
+          case opDivide:
+            if (X == 0) goto leaveFastPath;
+            tos = Y / X;
             if (pos + 1 == count - 1 && Workspace.CurrentRoutine == 0 && enhanced) {
               ev.FinalDivisor = X;
               ev.FinalDivisorSet = true;
             }
-          } else {  // opPower
-            if (!(Y > 0)) break;
-            S[--top] = PowerOfPositive(Y, X);
+            break;
+          case opPower:
+            if (!(Y > 0)) goto leaveFastPath;
+            tos = PowerOfPositive(Y, X);
+            break;
+          default: {  // opEquals: the residual and its scale
+            if (ev.EqualSeen) goto leaveFastPath;
+            Extended scale;
+            if (X != 0) scale = X;
+            else if (ev.FirstAddend != 0 && !Solving.ImmediateEvaluation) scale = std::fabs(ev.FirstAddend);
+            else scale = DefaultResidualScale;
+            tos = Y - X;
+            if (ev.FinalDivisorSet) {
+              tos *= ev.FinalDivisor;
+              scale *= ev.FinalDivisor;
+            }
+            e->Scale = scale;
+            ev.EqualSeen = true;
+            break;
           }
-          ++pos;
-        } else if ((w >= 1 && w <= 4) || w == 12 || (w >= 13 && w <= 197) ||
-                   (w >= 205 && w <= 207) || w == 224) {
-          ++pos;  // parentheses, separators, SUM/PRODUCT markers
-        } else {
-          break;
         }
+        --top;
+        ++pos;
       }
+    leaveFastPath:
+      S[top] = tos;
       ev.Position = pos;
       ev.Top = top;
       ev.ConstantCursor = cursor;

@@ -1029,8 +1029,9 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
 // Whether the derivative of a sweep may stand for the difference quotient of
 // variable V: only where the quotient's step would neither be clamped nor
 // stopped by the limits, so that each path ends as the quotient's would. The
-// limits given by other variables are refreshed as the quotient does.
-bool SweepServes(TProblemRec* p, int32_t v) {
+// limits given by other variables are refreshed as the quotient does. Asked
+// for every entry of a swept row, so kept inline.
+static inline bool SweepServes(TProblemRec* p, int32_t v) {
   TVariableRec* var = p->Var(v);
   if (!var || var->IsString) return false;
   if (const TVariableRec* w = p->Var(var->LowerLink)) var->Lower = w->Value;
@@ -1049,19 +1050,20 @@ void ComputeJacobian() {
   // complex mode, traced variables and every other row.
   const bool sweep = !p->Model.ComplexMode && Workspace.TraceCount <= 0 &&
                      !Solving.DifferenceQuotientsOnly;
-  TDerivativeRow& row = Solving.LinearWork.SweptRow;
   std::vector<Extended>& partial = Solving.LinearWork.SweptPartial;
+  std::vector<int32_t>& sweptVariables = Solving.LinearWork.SweptVariables;
   if (sweep && partial.size() < static_cast<size_t>(p->Model.VariableCount) + 1)
     partial.resize(static_cast<size_t>(p->Model.VariableCount) + 1, 0);
+  // Asked after every entry; without a window to redraw, the call is passed over.
+  const TProgressWindow& progress = ProgressWindow();
   for (int32_t r = p->Work.BlockFirstRow; r <= p->Work.BlockLastRow && Run.ErrorCode <= 0; ++r) {
     bool swept = false;
     TEquationRec* const e = sweep ? RowEquation(p, r) : nullptr;
     if (e) {
-      {
-        swept = SweepDerivatives(p, e, row);
-        if (swept)
-          for (size_t i = 0; i < row.Variables.size(); ++i) partial[row.Variables[i]] = row.Partials[i];
-      }
+      // A swept row is plain arithmetic, so no solve nested in a quotient
+      // below can meet its partials; a row not swept leaves none.
+      sweptVariables.clear();
+      swept = SweepDerivativesInto(p, e, partial.data(), sweptVariables);
     }
     for (int32_t k = p->Work.RowHeads[r]; k && Run.ErrorCode <= 0;
          k = p->Work.Incidence[k]->NextInRow) {
@@ -1075,10 +1077,10 @@ void ComputeJacobian() {
       } else {
         el->Value = 0;
       }
-      DrawProgress();
+      if (progress.Draw) DrawProgress();
     }
     if (swept)
-      for (int32_t v : row.Variables) partial[v] = 0;
+      for (int32_t v : sweptVariables) partial[v] = 0;
   }
   --Solving.DerivativeDepth;
 }

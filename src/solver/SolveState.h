@@ -87,11 +87,11 @@ struct TLinearWork {
   // from which a block goes to it.
   std::shared_ptr<TSparseFactor> Sparse;
   int32_t SparseDirectMinimum = SparseDirectMinimumDefault;
-  // The derivatives of the row being filled by a sweep over its code, and
-  // the same by variable number (0 elsewhere).
-  TDerivativeRow SweptRow;
+  // The derivatives of the row being filled by a sweep over its code, by
+  // variable number (0 elsewhere), and the variables that have one.
   TSweepTape SweepTape;
   std::vector<Extended> SweptPartial;
+  std::vector<int32_t> SweptVariables;
   int32_t Waiting = 0;
   int32_t FillIns = 0;
 };

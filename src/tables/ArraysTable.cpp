@@ -126,7 +126,8 @@ void BuildArraysTable(bool Show) {
     FirstIndexSpan(v->Name, open, close);
     std::string name = v->Name.substr(0, open + 1) + "i" + v->Name.substr(close);
     if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
-    if (candidateOf.emplace(UpperAscii(name), candidates.size()).second) {
+    // try_emplace: the elements of a column already met make no map node.
+    if (candidateOf.try_emplace(UpperAscii(name), candidates.size()).second) {
       TArrayColumnCandidate c;
       c.Name = name;
       c.Units = v->Units;

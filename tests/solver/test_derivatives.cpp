@@ -137,6 +137,37 @@ TEST_F(DerivativesTest, CodeTheSweepCannotServeIsLeftToDifferenceQuotients) {
   EXPECT_EQ(V("y")->Value, -2);
 }
 
+// A Jacobian row's partials are summed into one array by variable, which the
+// caller keeps at 0 between rows: what a row leaves must be exactly what its
+// list of touched variables names, and a sweep that fails leaves nothing.
+TEST_F(DerivativesTest, PartialsSummedIntoTheRowArrayLeaveNothingBehind) {
+  Var("x", 2);
+  Var("y", 1E2000L);  // y^3 overflows the extended range
+  const int x = Index("x"), y = Index("y");
+  struct {
+    const char* program;
+    bool swept;
+    Extended dx;  // by hand
+    const char* why;
+  } cases[] = {
+      {"x x - x + 0 =", true, 1, "the sum for x goes +1, 0, then 1 again"},
+      {"x x * 3 x * - 0 =", true, 1, "2x - 3 = 1 at x = 2"},
+      {"x 2 * y 3 ^ + 0 =", false, 0, "an overflow after x's partial was summed"},
+  };
+  std::vector<Extended> partial(static_cast<size_t>(P->Model.VariableCount) + 1, 0);
+  std::vector<int32_t> touched;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    touched.clear();
+    EXPECT_EQ(kov::SweepDerivativesInto(P, Detached(c.program), partial.data(), touched), c.swept);
+    EXPECT_EQ(partial[x], c.dx);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW), 0);
+    for (int32_t v : touched) partial[v] = 0;
+    for (Extended d : partial) EXPECT_EQ(d, 0);
+  }
+  EXPECT_EQ(partial[y], 0);
+}
+
 TEST_F(DerivativesTest, JacobianOfSweepsMatchesTheQuotientsAndFallsBackWhereAPartialIsZero) {
   // x at 0 in x^2: the exact partial is 0, where the difference quotient
   // steps by 1E-5 and gets 1E-5; the quotient's value is kept.
