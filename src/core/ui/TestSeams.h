@@ -84,6 +84,9 @@ struct TTestSeams {
   // The print preview's wait for the person's command (what exec() would
   // return).
   std::function<int(TPreviewDlg&)> AnswerPreviewWait;
+  // Modify Plot's "Update Contours": the X-Y-Z set-up on curve Place
+  // (0-based) of the dialog's plot.
+  std::function<void(TModPlot&, int place)> UpdateContours;
 
   // ---- Dialogs that answer with values: true (or a value) on OK.
   // The diagram's text item dialog on item Index (-1: a new item) at At.
@@ -119,7 +122,8 @@ struct TTestSeams {
   std::function<void(TDiagramForm&)> PrintDiagramAtOnce;
   // A help page shown in the help browser; true when it was shown.
   std::function<bool(const std::string& path)> OpenHelpPage;
-  // A help file of the Help menu's own entries, shown by the desktop.
+  // A document of the Help menu's added entries, handed to its outside
+  // viewer (file, topic number; 0 none).
   std::function<void(const std::string& file, int topic)> OutsideHelpViewer;
   // The maker's web page of the About box.
   std::function<void()> OpenWebPage;
@@ -132,8 +136,6 @@ struct TTestSeams {
   // How long a press must last before a drag moves diagram items, in
   // milliseconds.
   std::function<int()> DiagramDragDelayMs;
-  // "Update Contours" of Modify Plot on curve Place (0-based).
-  std::function<void(TModPlot&, int place)> UpdateContours;
 };
 
 TTestSeams& TestSeams();
