@@ -13,6 +13,7 @@
 #include "core/BinaryIO.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -189,5 +190,9 @@ bool WriteFileOrShowFailure(const std::string& name, const std::vector<uint8_t>&
 }
 
 void SimulateFullDiskAfter(size_t bytes) { FullDiskAfter = bytes; }
+
+// A full disk a test simulated never reaches the next test.
+static TStateRegistration fullDiskEntry{{"FullDiskSimulation", "core/FileReplace.h", TStateKind::TestSeams, slCore, 0,
+                                         [] { FullDiskAfter = SIZE_MAX; }, {}}};
 
 }  // namespace kov

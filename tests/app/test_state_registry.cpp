@@ -25,6 +25,7 @@
 #include "compiler/CompilerHooks.h"
 #include "compiler/Statements.h"
 #include "core/CoreHooks.h"
+#include "core/FileReplace.h"
 #include "core/OptimisationSettings.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -85,6 +86,11 @@ std::vector<TStateCase> Cases(const std::string& folder) {
   auto builtIn = std::make_shared<std::vector<std::string>>();
   return {
       {"Run", [] { kov::Run.ErrorCode = 5; }, [] { return kov::Run.ErrorCode == 0; }},
+      {"FullDiskSimulation", [] { SimulateFullDiskAfter(4); },
+       [folder] {
+         int ioCode = 0;
+         return WriteFileReplacing(folder + "/full-disk.txt", std::string(64, 'x'), ioCode);
+       }},
       {"Warnings", [] { Warnings.WarningsPending = true; }, [] { return !Warnings.WarningsPending; }},
       {"Settings", [] { Settings.ImaginaryUnit = "i"; }, [] { return Settings.ImaginaryUnit == "j"; }},
       {"Program", [] { Program.ProgramDirWritable = true; }, [] { return !Program.ProgramDirWritable; }},
@@ -196,7 +202,9 @@ TEST(StateRegistry, ResetRunsUpperLayersFirst) {
   const std::vector<const TStateEntry*> list = StateEntries();
   size_t plots = list.size(), tables = list.size();
   for (size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) EXPECT_GE(list[i - 1]->Layer, list[i]->Layer) << list[i - 1]->Name << " before " << list[i]->Name;
+    if (i > 0) {
+      EXPECT_GE(list[i - 1]->Layer, list[i]->Layer) << list[i - 1]->Name << " before " << list[i]->Name;
+    }
     if (list[i]->Name == "Plots") plots = i;
     if (list[i]->Name == "Tables") tables = i;
   }

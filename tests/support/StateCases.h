@@ -20,7 +20,7 @@
 namespace kovtest {
 
 struct TStateCase {
-  std::string Name;
+  std::string Name;  // the entry's name, or "Entry.Part" for a part of it
   std::function<void()> Change;
   std::function<bool()> AtStart;  // true when back where a reset leaves it
 };
@@ -63,16 +63,20 @@ inline void CheckStateCases(const std::vector<TStateCase>& cases,
   std::set<std::string> cased;
   for (const TStateCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    cased.insert(c.Name);
-    EXPECT_NE(kov::FindStateEntry(c.Name), nullptr) << "not registered";
+    const std::string entry = c.Name.substr(0, c.Name.find('.'));
+    cased.insert(entry);
+    EXPECT_NE(kov::FindStateEntry(entry), nullptr) << "not registered";
     ASSERT_TRUE(c.AtStart()) << "not at its start before the change";
     c.Change();
     EXPECT_FALSE(c.AtStart()) << "the change did not take";
     kov::ResetEngineState();
     EXPECT_TRUE(c.AtStart()) << "the reset did not put it back";
   }
-  for (const kov::TStateEntry* e : kov::StateEntries())
-    if (covered(*e)) EXPECT_TRUE(cased.count(e->Name)) << e->Name << " has no case";
+  for (const kov::TStateEntry* e : kov::StateEntries()) {
+    if (covered(*e)) {
+      EXPECT_TRUE(cased.count(e->Name)) << e->Name << " has no case";
+    }
+  }
 }
 
 // Name -> header of the rows of the table that follows "Program-wide state

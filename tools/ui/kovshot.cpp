@@ -202,8 +202,8 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TMainFrame*
   const bool pictures = category == 7;
   if (pictures) category = 6;
   return [frame, category, pictures] {
-    auto shown = kov::TFuncInfoDlg::Exec;
-    kov::TFuncInfoDlg::Exec = [category, pictures](kov::TFuncInfoDlg& d) {
+    auto shown = kov::TestSeams().ExecFuncInfo;
+    kov::TestSeams().ExecFuncInfo = [category, pictures](kov::TFuncInfoDlg& d) {
       d.Radio(category)->setEnabled(true);
       if (pictures)
         for (int i = 0; i < d.PicLibBox->count(); ++i)
@@ -239,7 +239,7 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TMainFrame*
       return d.exec();
     };
     frame->Item("FunctionInfo1")->trigger();
-    kov::TFuncInfoDlg::Exec = shown;
+    kov::TestSeams().ExecFuncInfo = shown;
   };
 }
 
@@ -594,10 +594,10 @@ int main(int argc, char** argv) {
       run = [] {
         kov::TPlotForm* w = kov::ShowPlotWindow();
         if (!w) return;
-        auto shown = kov::TPlotForm::ExecTabInfo;
-        kov::TPlotForm::ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+        auto shown = kov::TestSeams().ExecTabInfo;
+        kov::TestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
         w->TabInformation(std::max(w->TabBar()->currentIndex(), 0));
-        kov::TPlotForm::ExecTabInfo = shown;
+        kov::TestSeams().ExecTabInfo = shown;
       };
     } else if (item == "PlotSetupY") {
       run = [] {
@@ -720,8 +720,8 @@ int main(int argc, char** argv) {
       // File > Print, then Preview: the first page as the preview shows it,
       // then Done and the print dialog closed.
       const QString file = out.filePath(QStringLiteral("PrintPreview.png"));
-      auto answer = kov::TPreviewDlg::AnswerWait;
-      kov::TPreviewDlg::AnswerWait = [&written, file](kov::TPreviewDlg& p) {
+      auto answer = kov::TestSeams().AnswerPreviewWait;
+      kov::TestSeams().AnswerPreviewWait = [&written, file](kov::TPreviewDlg& p) {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         if (p.grab().save(file)) ++written;
         return int(kov::pcDone);
@@ -738,7 +738,7 @@ int main(int argc, char** argv) {
       press.start();
       frame->Item("Print1")->trigger();
       press.stop();
-      kov::TPreviewDlg::AnswerWait = answer;
+      kov::TestSeams().AnswerPreviewWait = answer;
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       continue;
     } else if (item == "LatexReportDialog" && frame->Item("CreateLaTEXreport1")) {

@@ -70,9 +70,6 @@ std::string GuessText(Extended x, int digits) {
 
 }  // namespace
 
-std::function<int(TcfGuessDlg&)> TCurveFitDlg::ExecGuess = [](TcfGuessDlg& d) { return d.exec(); };
-std::function<int(TCFStatsDlg&)> TCurveFitDlg::ExecStats = [](TCFStatsDlg& d) { return d.exec(); };
-
 // ---- The equation box -------------------------------------------------------------------
 
 TFitEquationBox::TFitEquationBox(QWidget* parent) : QWidget(parent) {
@@ -432,7 +429,7 @@ void TCurveFitDlg::OKBtnClick() {
     }
     TcfGuessDlg guess(*this, this);
     guess.FormActivate();
-    if (ExecGuess(guess) != QDialog::Accepted) return;
+    if (ExecDialog(TestSeams().ExecCurveFitGuess, guess) != QDialog::Accepted) return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Fit.DoCurveFit();
@@ -449,7 +446,7 @@ void TCurveFitDlg::OKBtnClick() {
 void TCurveFitDlg::StatsBtnClick() {
   TCFStatsDlg d(*this, this);
   d.FormActivate();
-  ExecStats(d);
+  ExecDialog(TestSeams().ExecCurveFitStats, d);
 }
 
 void TCurveFitDlg::CancelBtnClick() {

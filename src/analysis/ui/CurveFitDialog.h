@@ -111,10 +111,6 @@ class TCurveFitDlg : public TDlgForm {
   void MakePlot();
   // The curve being fitted, null without one.
   const TPlotCurveRec* Curve() const;
-  // The guess dialog before a fit of a typed equation (default: modal);
-  // returns its result.
-  static std::function<int(class TcfGuessDlg&)> ExecGuess;
-  static std::function<int(class TCFStatsDlg&)> ExecStats;
 
  protected:
   void reject() override;

@@ -67,10 +67,6 @@ QTableWidgetItem* Cell(const std::string& text) {
 
 }  // namespace
 
-std::function<int(TLinRegressStatsDlg&)> TLinearRegressionDlg::ExecStats = [](TLinRegressStatsDlg& d) {
-  return d.exec();
-};
-
 // ---- The equation picture -----------------------------------------------------------------
 
 TRegressionEquationView::TRegressionEquationView(TLinearRegressionDlg& dialog, QWidget* parent)
@@ -578,7 +574,7 @@ void TLinearRegressionDlg::DoPlot() {
 void TLinearRegressionDlg::StatsBtnClick() {
   TLinRegressStatsDlg d(Reg, this);
   d.FormActivate();
-  ExecStats(d);
+  ExecDialog(TestSeams().ExecLinearRegressionStats, d);
 }
 
 // ---- Statistics window --------------------------------------------------------------------

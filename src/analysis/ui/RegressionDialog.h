@@ -104,7 +104,6 @@ class TLinearRegressionDlg : public TDlgForm {
   void MakeEqn(bool numbers);
   void DrawEqn();
   void DoPlot();
-  static std::function<int(class TLinRegressStatsDlg&)> ExecStats;
 
  protected:
   // The picture follows the width the equation has on the screen.

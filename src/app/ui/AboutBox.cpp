@@ -24,12 +24,12 @@
 #include "core/Settings.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
 
 std::function<void(QWidget*)> TAboutBox::OpenPreferences;
-std::function<void()> TAboutBox::OpenWebPage = [] { OpenMakerWebSite(); };
 
 namespace {
 
@@ -165,7 +165,7 @@ void TAboutBox::ShowLoading(bool on) { loading_->setVisible(on); }
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == logo_ || watched == maker_) && event->type() == QEvent::MouseButtonRelease) {
     // The page opens in the desktop's browser; the wait goes on.
-    if (OpenWebPage) OpenWebPage();
+    CallSeam(TestSeams().OpenWebPage, OpenMakerWebSite);
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -29,9 +29,6 @@ class TAboutBox : public QDialog {
   // Opens the preferences dialog; set by the preferences' subsystem. Without
   // it the Preferences button is not offered.
   static std::function<void(QWidget* parent)> OpenPreferences;
-  // Opens the maker's web page (a click on the logo or the maker line); the
-  // desktop's browser by default.
-  static std::function<void()> OpenWebPage;
 
   QPushButton* ContinueButton() const { return okButton_; }
   QPushButton* PreferencesButton() const { return prefButton_; }

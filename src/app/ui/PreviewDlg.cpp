@@ -16,10 +16,9 @@
 #include <cmath>
 
 #include "app/PrintJob.h"
+#include "core/ui/TestSeams.h"
 
 namespace kov {
-
-std::function<int(TPreviewDlg&)> TPreviewDlg::AnswerWait;
 
 TPreviewDlg::TPreviewDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("PreviewDlg");
@@ -88,8 +87,10 @@ int TPreviewDlg::WaitEvent(const QImage& page, int pageNo) {
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   Draw(page);
   command_ = pcNone;
-  if (AnswerWait) {
-    command_ = AnswerWait(*this);
+  // A test or a picture answers the wait in the person's place, with the
+  // window shown and the page drawn.
+  if (const auto& answer = TestSeams().AnswerPreviewWait) {
+    command_ = answer(*this);
   } else {
     waiting_ = true;
     QEventLoop loop;

@@ -47,10 +47,6 @@ class TPreviewDlg : public QDialog {
   void CancelBtnClick();
   void ZoomBtnClick();
 
-  // Answers a wait without the user (tests and pictures): called with the
-  // window shown and the page drawn; its result is the answer.
-  static std::function<int(TPreviewDlg&)> AnswerWait;
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -38,6 +38,7 @@
 #include "core/FileReplace.h"
 #include "core/Problems.h"
 #include "core/TextUtil.h"
+#include "core/ui/TestSeams.h"
 #include "macro/MacroCommands.h"
 #include "plot/ui/PlotForm.h"
 #include "tables/ui/TableWindow.h"
@@ -211,11 +212,12 @@ void InstallPrintServices() {
 
 // ---- The dialog ----------------------------------------------------------------
 
-std::function<QString(QWidget*)> TPrintDlg::ChoosePdfFile = [](QWidget* parent) {
-  return QFileDialog::getSaveFileName(parent, "Print to PDF file", QString(), "PDF files (*.pdf)");
-};
-
 namespace {
+
+// The PDF file of the PDF entry.
+QString ChoosePdfFile(QWidget* parent) {
+  return QFileDialog::getSaveFileName(parent, "Print to PDF file", QString(), "PDF files (*.pdf)");
+}
 
 // The file chooser offers PDF files only: a name typed without ".pdf" gets it.
 QString WithPdfExtension(const QString& name) {
@@ -412,7 +414,7 @@ bool TPrintDlg::RunJob(bool preview) {
   Commands.Print.Printer.Colour = colour_->isChecked();
   std::string pdf;
   if (!preview && WritesPdf(Commands.Print.Printer)) {
-    pdf = ToEngineText(WithPdfExtension(ChoosePdfFile(this)));
+    pdf = ToEngineText(WithPdfExtension(CallSeam(TestSeams().ChoosePdfFile, ChoosePdfFile, this)));
     if (pdf.empty()) return false;
   }
   progress_->show();

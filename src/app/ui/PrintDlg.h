@@ -62,9 +62,6 @@ class TPrintDlg : public QDialog {
   // The boxes as the model sees them.
   std::vector<TPrintBox> Boxes() const;
 
-  // The PDF file of the PDF entry: asks with a file dialog unless set.
-  static std::function<QString(QWidget*)> ChoosePdfFile;
-
  protected:
   void showEvent(QShowEvent* event) override;
 

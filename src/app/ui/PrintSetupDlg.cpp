@@ -18,10 +18,9 @@
 #include "app/ui/PrintDlg.h"
 #include "core/RunState.h"
 #include "core/MessageNumbers.h"
+#include "core/ui/TestSeams.h"
 
 namespace kov {
-
-std::function<int(TPrintSetupDlg&)> TPrintSetupDlg::Exec = [](TPrintSetupDlg& d) { return d.exec(); };
 
 TPrintSetupDlg::TPrintSetupDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("PrintSetupDlg"));
@@ -98,7 +97,7 @@ void PrintSetupCommand(QWidget* parent) {
   }
   TPrintSetupDlg d(parent);
   d.FormActivate();
-  TPrintSetupDlg::Exec(d);
+  ExecDialog(TestSeams().ExecPrintSetup, d);
 }
 
 void ConnectPrintSetupCommand(TMainFrame& frame) {

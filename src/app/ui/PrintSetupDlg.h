@@ -42,8 +42,6 @@ class TPrintSetupDlg : public QDialog {
   void OKBtnClick();
   // The macro line OK recorded ("" when none).
   std::string MacroLine;
-  // How the command shows the dialog (default: modal; tests replace it).
-  static std::function<int(TPrintSetupDlg&)> Exec;
 };
 
 // "PRINTSETUP  PRINTER='name'  ORIENTATION=PORTRAIT  COPIES=n": the line that

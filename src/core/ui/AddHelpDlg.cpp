@@ -22,16 +22,20 @@
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
 
-std::function<void(const std::string&, int)> TAddHelpDlg::OutsideViewer =
-    [](const std::string& file, int) {
-      // A file goes to the program the desktop registers for it; it is never
-      // run as a command.
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
-    };
+namespace {
+
+// A document goes to its outside viewer (file, topic number; 0 none): the
+// program the desktop registers for it; it is never run as a command.
+void OpenOutside(const std::string& file, int) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+}
+
+}  // namespace
 
 namespace {
 constexpr const char* NoHelpText = "Help is not available for this subject.";
@@ -93,7 +97,7 @@ void TAddHelpDlg::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event)
 
 void TAddHelpDlg::ShowOutside(const std::string& file, int topic) {
   ShownOutside = 1;
-  if (OutsideViewer) OutsideViewer(file, topic);
+  CallSeam(TestSeams().OutsideHelpViewer, OpenOutside, file, topic);
 }
 
 void TAddHelpDlg::SetupWindow() {

@@ -39,10 +39,6 @@ class TAddHelpDlg : public QDialog {
   void ListFile();
   void CopyBClick();
 
-  // How a document goes to its outside viewer (file, topic number; 0 none).
-  // The default opens it with the desktop's opener; tests replace it.
-  static std::function<void(const std::string& file, int topic)> OutsideViewer;
-
   QPlainTextEdit* HelpMemo = nullptr;
   QPushButton* CopyB = nullptr;
   QPushButton* OKBtn = nullptr;

@@ -20,6 +20,7 @@
 
 #include "core/Globals.h"
 #include "core/RunState.h"
+#include "core/ui/TestSeams.h"
 
 namespace kov {
 
@@ -111,10 +112,8 @@ QSize ClientAreaSize(QMdiArea* area) {
 void SetFrameClientArea(QMdiArea* area) { g_clientArea = area; }
 QMdiArea* FrameClientArea() { return g_clientArea.data(); }
 
-int MonitorCountOverride = -1;
-
 int MonitorCount() {
-  if (MonitorCountOverride >= 0) return MonitorCountOverride;
+  if (const auto& seam = TestSeams().MonitorCount) return seam();
   return static_cast<int>(QGuiApplication::screens().size());
 }
 

@@ -29,9 +29,8 @@ class TGFormFloat;
 void SetFrameClientArea(QMdiArea* area);
 QMdiArea* FrameClientArea();
 
-// Number of monitors. MonitorCountOverride >= 0 replaces the screen count
-// (tests and the offscreen platform, which has one screen).
-extern int MonitorCountOverride;
+// Number of monitors (the tests give their own count: the offscreen
+// platform has one screen).
 int MonitorCount();
 
 // True when the program runs as a 32-bit process on a 64-bit system.

@@ -7,6 +7,7 @@
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
 #include "core/ui/FrameAccess.h"
+#include "core/ui/TestSeams.h"
 #include "core/ui/WindowPrint.h"
 #include "compiler/Compile.h"
 #include "core/CompileStats.h"
@@ -155,8 +156,8 @@ void ShowPlot(int number) {
 }
 
 void PrintDiagram(TDiagramForm& form) {
-  if (TDiagramControls::PrintAtOnce) {
-    TDiagramControls::PrintAtOnce(form);
+  if (const auto& seam = TestSeams().PrintDiagramAtOnce) {
+    seam(form);
     return;
   }
   QPrinter printer(QPrinter::HighResolution);

@@ -169,8 +169,6 @@ void DropAll(std::vector<QPointer<W>>& widgets) {
 
 }  // namespace
 
-std::function<void(TDiagramForm&)> TDiagramControls::PrintAtOnce;
-
 TDiagramControls::TDiagramControls(TDiagramForm& form) : form_(form) {}
 
 TDiagramControls::~TDiagramControls() = default;

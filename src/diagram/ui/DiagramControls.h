@@ -59,9 +59,6 @@ class TDiagramControls {
   // A movie button was pressed in run mode: its playing belongs to the
   // window's animation part, which sets this.
   std::function<void(int index)> MoviePressed;
-  // Prints the window at once (a print button without dialog); the default
-  // prints on the default printer. Tests replace it.
-  static std::function<void(TDiagramForm&)> PrintAtOnce;
   // Where this window's next print button goes (the last one seen).
   TPrintButtonPlace PrintPlace;
 

@@ -46,38 +46,49 @@
 
 namespace kov {
 
-std::function<bool(TDiagramForm&, int, QPoint)> TDiagramEditor::TextItemDialog =
-    [](TDiagramForm& form, int index, QPoint at) { return ExecTextItemDialog(form, index, at); };
+namespace {
 
-std::function<bool(int, int&, int&)> TDiagramEditor::AlignDialog = [](int count, int& h, int& v) {
+bool RunAlignDialog(int count, int& h, int& v) {
   TAllignDlg dialog(count, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   h = dialog.AlignHorizontal;
   v = dialog.AlignVertical;
   return true;
-};
+}
 
-std::function<bool(int&, int&, int&)> TDiagramEditor::GridDialog = [](int& x, int& y, int& color) {
+bool RunGridDialog(int& x, int& y, int& color) {
   TDGridDlg dialog(x, y, color, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return false;
   x = dialog.SpinX->value();
   y = dialog.SpinY->value();
   color = dialog.GridColorBox->currentIndex();
   return true;
-};
+}
 
-std::function<std::string()> TDiagramEditor::ChoosePictureFile = [] {
+std::string ChoosePictureFile() {
   const QString name = QFileDialog::getOpenFileName(
       QApplication::activeWindow(), QStringLiteral("Add picture"), QString(),
       QStringLiteral("Pictures (*.png *.jpg *.jpeg *.svg *.bmp *.gif *.tif *.tiff);;All files (*)"));
   return name.isEmpty() ? std::string() : name.toStdString();
-};
+}
 
-std::function<QAction*(QMenu&, QPoint)> TDiagramEditor::ExecMenu = [](QMenu& menu, QPoint global) {
-  return menu.exec(global);
-};
+QAction* ExecMenu(QMenu& menu, QPoint global) {
+  const auto& seam = TestSeams().ExecDiagramMenu;
+  return seam ? seam(menu, global) : menu.exec(global);
+}
 
-int TDiagramEditor::DragDelayMs = 250;
+bool TextItemDialog(TDiagramForm& form, int index, QPoint at) {
+  return CallSeam(TestSeams().DiagramTextItemDialog, ExecTextItemDialog, form, index, at);
+}
+
+// A drag moves items only after this many milliseconds since the press, so
+// that a click never moves anything.
+int DragDelayMs() {
+  const auto& seam = TestSeams().DiagramDragDelayMs;
+  return seam ? seam() : 250;
+}
+
+}  // namespace
 
 namespace {
 
@@ -428,7 +439,7 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
     case TDrag::Object:
     case TDrag::Control: {
       if (!form_.EditMode() || !(e->buttons() & Qt::LeftButton)) return true;
-      if (s_->PressTimer.isValid() && s_->PressTimer.elapsed() < DragDelayMs) return true;
+      if (s_->PressTimer.isValid() && s_->PressTimer.elapsed() < DragDelayMs()) return true;
       ShowStatus(p, QStringLiteral(" Moving selected items"));
       if (d.isNull()) return true;
       if (!s_->BackupTaken) {
@@ -1069,7 +1080,7 @@ bool TDiagramEditor::AddPictureFile(const std::string& fileName, QPoint at) {
 }
 
 void TDiagramEditor::NewPicture() {
-  const std::string file = ChoosePictureFile();
+  const std::string file = CallSeam(TestSeams().ChooseDiagramPicture, ChoosePictureFile);
   if (!file.empty()) AddPictureFile(file, NewItemPlace());
 }
 
@@ -1116,7 +1127,7 @@ void TDiagramEditor::Align() {
   m.MakeBackup();
   if (button) button->setDown(true);
   int h = 0, v = 0;
-  if (AlignDialog(count, h, v)) AlignSelection(h, v);
+  if (CallSeam(TestSeams().DiagramAlignDialog, RunAlignDialog, count, h, v)) AlignSelection(h, v);
   if (button) button->setDown(false);
   UnselectAll();
 }
@@ -1234,7 +1245,7 @@ void TDiagramEditor::SetGrid(bool on) {
     }
     if (w->GridY == 0) w->GridY = 24;
     int x = w->GridX, y = w->GridY, color = w->GridColor;
-    if (GridDialog(x, y, color)) {
+    if (CallSeam(TestSeams().DiagramGridDialog, RunGridDialog, x, y, color)) {
       w->GridX = static_cast<int16_t>(std::clamp(x, -32768, 32767));
       w->GridY = static_cast<int16_t>(std::clamp(y, -32768, 32767));
       w->GridColor = static_cast<int16_t>(color);

@@ -116,21 +116,6 @@ class TDiagramEditor {
   // The red dotted selection frame around R (diagram coordinates).
   void FrameSelected(QPainter& painter, const QRect& r) const;
 
-  // ---- Replaceable for tests (default: the real dialogs)
-  // The text item dialog (DiagramActions.h's ExecTextItemDialog).
-  static std::function<bool(TDiagramForm&, int index, QPoint at)> TextItemDialog;
-  // The alignment dialog: Count selected items; true with the choices on OK.
-  static std::function<bool(int count, int& horizontal, int& vertical)> AlignDialog;
-  // The grid dialog: true with the values on OK.
-  static std::function<bool(int& spacingX, int& spacingY, int& color)> GridDialog;
-  // The picture file to add (empty: none).
-  static std::function<std::string()> ChoosePictureFile;
-  // Shows a pop-up menu at Global and returns the action chosen (or none).
-  static std::function<QAction*(QMenu&, QPoint global)> ExecMenu;
-  // A drag moves items only after this many milliseconds since the press,
-  // so that a click never moves anything.
-  static int DragDelayMs;
-
  private:
   struct TState;
   void SelectTextAt(int index, Qt::KeyboardModifiers mods);

@@ -6,6 +6,7 @@
 
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
@@ -16,15 +17,16 @@
 
 namespace kov {
 
-std::function<std::string()> TDiagramForm::AskFindVariable = [] {
+namespace {
+
+// The name Find asks for; empty when cancelled.
+std::string AskFindVariable() {
   bool ok = false;
   const QString name = QInputDialog::getText(DiagramForm(), QStringLiteral("Find Variables"),
                                              QStringLiteral("Enter the name of the variable that you wish to locate"),
                                              QLineEdit::Normal, QString(), &ok);
   return ok ? ToEngineText(name) : std::string();
-};
-
-namespace {
+}
 
 std::vector<TFoundItem> found;
 int foundIndex = 0;
@@ -95,7 +97,7 @@ const std::vector<TFoundItem>& DiagramFoundItems() { return found; }
 int DiagramFoundIndex() { return foundIndex; }
 
 void DiagramFind() {
-  const std::string name = TDiagramForm::AskFindVariable ? TDiagramForm::AskFindVariable().substr(0, 30) : std::string();
+  const std::string name = CallSeam(TestSeams().AskFindVariable, AskFindVariable).substr(0, 30);
   if (name.empty()) return;
   found.clear();
   foundIndex = 0;

@@ -29,6 +29,7 @@
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramAnimation.h"
@@ -109,14 +110,17 @@ TDiagramForm* CreateDiagramForm(QMdiArea* area) {
   return mainDiagram;
 }
 
-std::function<bool(const QString&, const QString&, QString&)> TDiagramForm::AskCaption =
-    [](const QString& title, const QString& prompt, QString& text) {
-      bool ok = false;
-      const QString answer =
-          QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, text, &ok);
-      if (ok) text = answer;
-      return ok;
-    };
+namespace {
+
+// The input box of a level button's new caption; false on Cancel.
+bool AskCaption(const QString& title, const QString& prompt, QString& text) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, text, &ok);
+  if (ok) text = answer;
+  return ok;
+}
+
+}  // namespace
 
 TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLevel(level) {
   setWindowTitle(level == 0 ? QStringLiteral("Diagram Window") : FromEngineText(MessageText(442)));
@@ -594,7 +598,9 @@ bool TDiagramForm::LevelButtonEvent(QPushButton* button, QEvent* event) {
 void TDiagramForm::RenameLevelButton(QPushButton* button) {
   QString caption = button->text();
   const int title = button == gotoBtn_ ? 637 : 638;
-  if (!AskCaption(FromEngineText(MessageText(title)), FromEngineText(MessageText(631)), caption)) return;
+  if (!CallSeam(TestSeams().AskDiagramCaption, AskCaption, FromEngineText(MessageText(title)),
+                FromEngineText(MessageText(631)), caption))
+    return;
   // Widened to what the caption needs, never narrowed.
   const int width = SizeButtonCaption(ToEngineText(caption), true);
   button->setText(caption);

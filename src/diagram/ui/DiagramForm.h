@@ -58,9 +58,6 @@ class TDiagramForm : public TGForm {
   // The main window (level 0) is made at start-up and registered in the
   // window table; a child window (THotAreaForm) is made by a hot area.
   explicit TDiagramForm(QMdiArea* area = FrameClientArea(), int level = 0);
-  // The name Find asks for (default: an input box "Find Variables"); empty
-  // when cancelled.
-  static std::function<std::string()> AskFindVariable;
   ~TDiagramForm() override;
 
   int WindowLevel = 0;   // 0 main; n the child window of hot area n; -1 not bound
@@ -148,9 +145,7 @@ class TDiagramForm : public TGForm {
   void GotoDBtnClick();
   void UpaLevelBtnClick();
   // The level buttons in edit mode: a left (or middle) press drags the
-  // button, a right press asks for a new caption with this input box
-  // (replaceable for tests; false on Cancel).
-  static std::function<bool(const QString& title, const QString& prompt, QString& text)> AskCaption;
+  // button, a right press asks for a new caption.
   QStatusBar* StatusBar() const { return statusBar_; }
   // The status bar's panels: 1 the level or the pointer's place, 2 spare,
   // 3 what lies under the pointer.

@@ -20,6 +20,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
@@ -31,10 +32,6 @@
 namespace kov {
 
 // ---- The editor
-
-std::function<int(TInsertVarintoRTFDlg&)> TFormattedTextEdit::ExecInsertVariable = [](TInsertVarintoRTFDlg& d) {
-  return d.exec();
-};
 
 TFormattedTextEdit::TFormattedTextEdit(QWidget* parent) : TOLEEdit(parent) {
   setObjectName(QStringLiteral("aRichEdit"));
@@ -59,7 +56,7 @@ void TFormattedTextEdit::InsertReference(int kind, const std::string& name) {
 
 void TFormattedTextEdit::InsertVariableClick() {
   TInsertVarintoRTFDlg d(this);
-  if (ExecInsertVariable(d) != QDialog::Accepted || d.Kind() == 0) return;
+  if (ExecDialog(TestSeams().ExecInsertVariable, d) != QDialog::Accepted || d.Kind() == 0) return;
   const TProblemRec* m = Workspace.MainProblem;
   const TVariableRec* v = m ? m->Var(d.VarIndex()) : nullptr;
   if (!v) {
@@ -163,8 +160,6 @@ void TFormattedTextEdit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 // ---- The object's dialog
-
-std::function<int(TFormattedTextDlg&)> TFormattedTextDlg::Exec = [](TFormattedTextDlg& d) { return d.exec(); };
 
 TFormattedTextDlg::TFormattedTextDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("FormattedTextDlg"));
@@ -295,7 +290,7 @@ bool ExecFormattedTextDialog(TDiagramForm& form, int index, QPoint at) {
   TFormattedTextDlg d(&form);
   d.DeleteBtn->setVisible(!isNew);
   d.Editor->LoadTemplate(isNew ? NewFormattedTextTemplate() : objects[static_cast<size_t>(index)].RichText);
-  if (TFormattedTextDlg::Exec(d) != QDialog::Accepted) return false;
+  if (ExecDialog(TestSeams().ExecFormattedText, d) != QDialog::Accepted) return false;
   model.MakeBackup();
   if (isNew) {
     objects.push_back(NewFormattedObject(form.WindowLevel, at, form.Surface()->width(), form.Surface()->height(),

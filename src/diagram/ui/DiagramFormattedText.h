@@ -41,10 +41,8 @@ class TFormattedTextEdit : public TOLEEdit {
 
   // Replaces the selection by the reference of Kind to variable Name.
   void InsertReference(int kind, const std::string& name);
-  // "Insert Variable": the dialog, then the reference (Exec runs the dialog,
-  // default modal).
+  // "Insert Variable": the dialog, then the reference.
   void InsertVariableClick();
-  static std::function<int(TInsertVarintoRTFDlg&)> ExecInsertVariable;
   // Subscript or superscript toggled on the selection.
   void ToggleScript(bool superscript);
   // The right-button menu (built anew for the current selection).
@@ -64,8 +62,6 @@ class TFormattedTextDlg : public TDlgForm {
   TFormattedTextEdit* Editor = nullptr;
   QPushButton *InsertVarB = nullptr, *OKBtn = nullptr, *CancelBtn = nullptr, *DeleteBtn = nullptr;
   bool DeleteChosen = false;
-  // Runs the dialog (default modal); tests answer it themselves.
-  static std::function<int(TFormattedTextDlg&)> Exec;
 };
 
 // What a formatted-text object shows: the template in edit mode, the text

@@ -18,6 +18,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
+#include "core/ui/TestSeams.h"
 #include "core/ui/WindowPrint.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
@@ -221,7 +222,7 @@ void DiagramZoomWindow(TDiagramForm& form, double scale) {
 // The zoom dialog of "Resize window": a factor in per cent, negative to fit.
 void DiagramResizeWindow(TDiagramForm& form) {
   TDiagZoomDlg dialog(&form);
-  if (TDiagZoomDlg::Exec(dialog) != QDialog::Accepted) return;
+  if (ExecDialog(TestSeams().ExecDiagramZoom, dialog) != QDialog::Accepted) return;
   DiagramZoomWindow(form, dialog.Factor() / 100.0);
 }
 

@@ -30,6 +30,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
@@ -53,21 +54,27 @@ void PaintPanel(QPushButton* b, uint32_t rgb) {
 
 }  // namespace
 
-std::function<int(TDiagTextDlg&)> TDiagTextDlg::Exec = [](TDiagTextDlg& d) { return d.exec(); };
-std::function<std::string()> TDiagTextDlg::AskStringVariableName = [] {
+namespace {
+
+// The name of a new string variable; empty when cancelled.
+std::string AskStringVariableName() {
   bool ok = false;
   const QString name = QInputDialog::getText(nullptr, QStringLiteral("New String Variable"),
                                              QStringLiteral("Enter string variable name"), QLineEdit::Normal,
                                              QString(), &ok);
   return ok ? ToEngineText(name) : std::string();
-};
-std::function<int(TGetDiagramStrings&)> TDiagTextDlg::ExecStrings = [](TGetDiagramStrings& d) { return d.exec(); };
-std::function<bool(uint32_t&)> TDiagTextDlg::ChooseColor = [](uint32_t& rgb) {
+}
+
+bool ChooseColor(uint32_t& rgb) {
+  const auto& seam = TestSeams().ChooseDiagramTextColor;
+  if (seam) return seam(rgb);
   const QColor c = QColorDialog::getColor(QColor::fromRgb(rgb), nullptr);
   if (!c.isValid()) return false;
   rgb = c.rgb() & 0xFFFFFF;
   return true;
-};
+}
+
+}  // namespace
 
 TDiagTextDlg::TDiagTextDlg(TDiagramForm& owner, int index, QPoint at)
     : TDlgForm(&owner), owner_(owner), level_(owner.WindowLevel), edited_(index) {
@@ -544,7 +551,7 @@ void TDiagTextDlg::ListBox1Click() {
   if (!entry) return;
   TDiagramTextRec* item = EditedItem();
   if (entry->data(Qt::UserRole).toInt() == NewStringVariableEntry) {
-    const std::string name = NewStringVariableName(AskStringVariableName ? AskStringVariableName() : std::string());
+    const std::string name = NewStringVariableName(CallSeam(TestSeams().AskStringVariableName, AskStringVariableName));
     if (name.empty()) return;
     bool existed = false;
     const int n = MakeStringVariable(Main(), name, existed);
@@ -624,7 +631,7 @@ void TDiagTextDlg::EditStrings() {
     d.CB1Click();
   }
   d.FormActivate();
-  if (ExecStrings(d) != QDialog::Accepted) return;
+  if (ExecDialog(TestSeams().ExecDiagramStrings, d) != QDialog::Accepted) return;
   item = EditedItem();
   item->DropDownStrings = AllowableStrings(d.Strings());
   item->StringsFile = d.CB1->isChecked() ? static_cast<int16_t>(AddStringConstant(ToEngineText(d.FileNameEdit->text()))) : 0;
@@ -671,12 +678,12 @@ void TDiagTextDlg::NameEditChange() {
 
 void TDiagTextDlg::TextColorBoxClick() {
   uint32_t c = textColor_;
-  if (ChooseColor && ChooseColor(c)) SetTextColor(c);
+  if (ChooseColor(c)) SetTextColor(c);
 }
 
 void TDiagTextDlg::FillColorBoxClick() {
   uint32_t c = fillColor_;
-  if (!ChooseColor || !ChooseColor(c)) return;
+  if (!ChooseColor(c)) return;
   SetFillColor(c);
   OpaqueBox->setChecked(true);
   OpaqueBoxClick();
@@ -780,7 +787,7 @@ bool ExecTextItemDialog(TDiagramForm& form, int index, QPoint at) {
   {
     TDiagTextDlg d(form, index, at);
     // Closed without OK (Esc, the close box): as Cancel.
-    if (TDiagTextDlg::Exec(d) != QDialog::Accepted && d.EditedIndex() >= 0) d.CancelBtnClick();
+    if (ExecDialog(TestSeams().ExecDiagramText, d) != QDialog::Accepted && d.EditedIndex() >= 0) d.CancelBtnClick();
     changed = d.Changed();
   }
   TidyTextItems(form.Model(), form.WindowLevel);
@@ -792,8 +799,9 @@ std::function<void()> DiagramShotItem(const std::string& name) {
   if (name == "DiagramTextDialog") return [] {
     TDiagramForm* form = DiagramForm();
     if (!form) return;
-    auto shown = TDiagTextDlg::Exec;
-    TDiagTextDlg::Exec = [](TDiagTextDlg& d) {
+    auto& seam = TestSeams().ExecDiagramText;
+    auto shown = seam;
+    seam = [](TDiagTextDlg& d) {
       if (d.OutputRB->isEnabled()) {
         d.InputRB->click();
         d.NameEdit->setText(QStringLiteral("pump"));
@@ -801,13 +809,14 @@ std::function<void()> DiagramShotItem(const std::string& name) {
       return d.exec();
     };
     ExecTextItemDialog(*form, -1, QPoint(-1, -1));
-    TDiagTextDlg::Exec = shown;
+    seam = shown;
   };
   if (name == "DiagramFormattedTextDialog") return [] {
     TDiagramForm* form = DiagramForm();
     if (!form) return;
-    auto shown = TFormattedTextDlg::Exec;
-    TFormattedTextDlg::Exec = [](TFormattedTextDlg& d) {
+    auto& seam = TestSeams().ExecFormattedText;
+    auto shown = seam;
+    seam = [](TFormattedTextDlg& d) {
       const TProblemRec* m = Main();
       if (m && m->Model.DisplayCount > 0 && static_cast<int>(m->Model.DisplayList.size()) > 1)
         if (const TVariableRec* v = m->Var(m->Model.DisplayList[1])) {
@@ -817,7 +826,7 @@ std::function<void()> DiagramShotItem(const std::string& name) {
       return d.exec();
     };
     ExecFormattedTextDialog(*form, -1, QPoint(20, 20));
-    TFormattedTextDlg::Exec = shown;
+    seam = shown;
   };
   return {};
 }

@@ -122,14 +122,6 @@ class TDiagTextDlg : public TDlgForm {
   // What the dialog did: the diagram changed (OK, Delete).
   bool Changed() const { return changed_; }
 
-  // Hooks (tests answer them): the modal run of the dialog, the name of a
-  // new string variable (empty: cancelled), the strings dialog, the colour
-  // dialog.
-  static std::function<int(TDiagTextDlg&)> Exec;
-  static std::function<std::string()> AskStringVariableName;
-  static std::function<int(TGetDiagramStrings&)> ExecStrings;
-  static std::function<bool(uint32_t& rgb)> ChooseColor;
-
  private:
   void BuildControls();
   void Activate(QPoint at);

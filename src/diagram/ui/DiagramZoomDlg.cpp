@@ -13,8 +13,6 @@
 
 namespace kov {
 
-std::function<int(TDiagZoomDlg&)> TDiagZoomDlg::Exec = [](TDiagZoomDlg& d) { return d.exec(); };
-
 int DiagZoomFactor(int choice, int typedValue) {
   switch (choice) {
     case dzScale50: return 50;

@@ -37,9 +37,6 @@ class TDiagZoomDlg : public TDlgForm {
   // The factor of the choice made (see DiagZoomFactor).
   int Factor() const;
 
-  // Runs the dialog (default: modal); tests answer it in its place.
-  static std::function<int(TDiagZoomDlg&)> Exec;
-
  private:
   QButtonGroup* group_ = nullptr;
   QSpinBox* spin_ = nullptr;

@@ -44,6 +44,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "core/WindowTable.h"
 #include "solver/OutsideCalls.h"
@@ -806,8 +807,7 @@ void ShowFunctionInfo(QWidget* parent) {
   }
   TFuncInfoDlg& d = FuncInfoDlg(parent);
   d.Activate();
-  if (TFuncInfoDlg::Exec) TFuncInfoDlg::Exec(d);
-  else d.exec();
+  ExecDialog(TestSeams().ExecFuncInfo, d);
 }
 
 }  // namespace kov

@@ -115,9 +115,6 @@ class TFuncInfoDlg : public TDlgForm {
 
   static constexpr int HelpTopic = 36;
 
-  // How the program shows the dialog (modal); kovshot and tests replace it.
-  static inline std::function<int(TFuncInfoDlg&)> Exec;
-
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

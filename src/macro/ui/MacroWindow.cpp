@@ -28,6 +28,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/ui/DialogForm.h"
+#include "core/ui/TestSeams.h"
 #include "macro/MacroRunner.h"
 #include "platform/TextCodec.h"
 
@@ -320,8 +321,8 @@ void CloseMacroWindow() {
   if (!w) return;
   if (w->Modified()) {
     const std::string question = "Save macro in file " + Commands.Frame.MacroFileName + "?";
-    const bool yes = TMacroWindow::AskSave ? TMacroWindow::AskSave(question)
-                                           : DisplayMessage(question, 5, false) == mrYes;
+    const auto& ask = TestSeams().AskMacroSave;
+    const bool yes = ask ? ask(question) : DisplayMessage(question, 5, false) == mrYes;
     // Written as the text stands, without a lock line.
     if (yes) w->WriteMacroFile(false);
   }

@@ -60,10 +60,6 @@ class TMacroWindow : public TGForm {
   QToolButton* LockB() const { return lock_; }
   QToolButton* HelpB() const { return help_; }
 
-  // Asked before a window with unsaved edits goes ("Save macro in file …?");
-  // tests answer it. Unset: the program's Yes/No message.
-  static inline bool (*AskSave)(const std::string& question) = nullptr;
-
   static constexpr int HelpTopic = 337;
   static constexpr int PanelWidth = 68;
 

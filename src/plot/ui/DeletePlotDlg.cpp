@@ -9,6 +9,7 @@
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "core/ui/TestSeams.h"
 #include "tables/ui/DeleteTableDlg.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -16,8 +17,6 @@
 #include "plot/ui/PlotForm.h"
 
 namespace kov {
-
-std::function<int(TDeletePlotDlg&)> TDeletePlotDlg::Exec = [](TDeletePlotDlg& d) { return d.exec(); };
 
 TDeletePlotDlg::TDeletePlotDlg(TPlotForm& form, QWidget* parent) : TDlgForm(parent), form_(form) {
   setObjectName(QStringLiteral("DeletePlotDlg"));
@@ -71,7 +70,7 @@ void OpenDeletePlotDialog(QWidget* parent) {
   if (!form || form->TabBar()->count() == 0) return;
   form->MPRFreshen(Plots.CurrentPlot);
   TDeletePlotDlg dlg(*form, parent);
-  TDeletePlotDlg::Exec(dlg);
+  ExecDialog(TestSeams().ExecDeletePlot, dlg);
 }
 
 }  // namespace kov

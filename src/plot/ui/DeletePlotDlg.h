@@ -32,9 +32,6 @@ class TDeletePlotDlg : public TDlgForm {
   // macro is recorded, and shows the first plot left or hides the window.
   void DeleteClick();
 
-  // Runs the dialog (default: modal); tests answer it in its place.
-  static std::function<int(TDeletePlotDlg&)> Exec;
-
  private:
   TPlotForm& form_;
   QListWidget* list_ = nullptr;

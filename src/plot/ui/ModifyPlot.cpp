@@ -47,10 +47,6 @@
 
 namespace kov {
 
-std::function<void(TModPlot&, int)> TModPlot::UpdateContours = [](TModPlot& d, int place) {
-  OpenContourUpdate(d.Plot(), place, d.BandedLegendBox->isChecked(), &d);
-};
-
 namespace {
 std::string StartingLengthUnit() { return Settings.UnitSystem.System == 0 ? "cm" : "in"; }
 }  // namespace
@@ -407,9 +403,11 @@ void TModPlot::Build() {
     if (!Filling) Repaint();
   });
   connect(BandedUpdateButton, &QPushButton::clicked, this, [this] {
-    if (!UpdateContours || ShownCurve < 0) return;
+    if (ShownCurve < 0) return;
     const int place = ShownCurve;
-    UpdateContours(*this, place);
+    // "Update Contours": the X-Y-Z set-up in its update mode on the curve.
+    if (const auto& seam = TestSeams().UpdateContours) seam(*this, place);
+    else OpenContourUpdate(Plot(), place, BandedLegendBox->isChecked(), this);
     // The set-up may have renamed the plot, changed the legend and put a new
     // curve in the place of the shown one.
     TitleEdit->setText(Text(Plot().PlotName));
@@ -527,7 +525,7 @@ void TModPlot::SetPlotLineInfo() {
   for (QWidget* w : {static_cast<QWidget*>(BandedLegendBox), static_cast<QWidget*>(GradientCB),
                      static_cast<QWidget*>(BandedUpdateButton), static_cast<QWidget*>(FullSpectrumCB)})
     w->setVisible(xyz);
-  BandedUpdateButton->setEnabled(xyz && UpdateContours);
+  BandedUpdateButton->setEnabled(xyz);
   GradientBox->setVisible(false);
   if (xyz) {
     XChange->setVisible(false);

@@ -118,10 +118,6 @@ class TModPlot : public TDlgForm {
   std::function<int(TErrorBarDlg&)> ExecErrorBarDlg;
   std::function<int(THotWirePropDlg&)> ExecHotWireDlg;
   std::function<bool(std::string& name)> AskLookupName;
-  // "Update Contours": the X-Y-Z set-up in its update mode on curve Place
-  // (0-based) of the plot the dialog holds (tests replace it); unset: the
-  // button is not offered.
-  static std::function<void(TModPlot&, int place)> UpdateContours;
 
   TPlotForm& Form() { return form_; }
   TPlotWorkingCopy& Plot();

@@ -14,12 +14,11 @@
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/ui/TestSeams.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/SmallPlotDialogs.h"
 
 namespace kov {
-
-std::function<int(TScaleMinMax&)> TScaleMinMax::Exec = [](TScaleMinMax& dlg) { return dlg.exec(); };
 
 std::string LimitsCaption(const std::string& prefix, const std::string& name, int axis) {
   return (prefix + name + (axis == 0 ? " (X-axis)" : " (Y-axis)")).substr(0, 56);
@@ -213,7 +212,7 @@ bool AskLimits(QWidget* parent, const std::string& caption, double lo, double hi
   const TDisplayFormat format = MakeFormat(fkAutomatic, 4);
   dlg.MinEdit->setText(QString::fromStdString(FormatNumberPlain(shownMin, format)));
   dlg.MaxEdit->setText(QString::fromStdString(FormatNumberPlain(shownMax, format)));
-  if (TScaleMinMax::Exec(dlg) != QDialog::Accepted) return false;
+  if (ExecDialog(TestSeams().ExecScaleMinMax, dlg) != QDialog::Accepted) return false;
   ScaleOfLimits(static_cast<double>(dlg.MinValue), static_cast<double>(dlg.MaxValue), lo, hi, sMin, sMax);
   return true;
 }

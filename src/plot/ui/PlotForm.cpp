@@ -30,6 +30,7 @@
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/SolveTable.h"
+#include "core/ui/TestSeams.h"
 #include "core/ui/WindowPrint.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -66,8 +67,6 @@ QColor TabColorOf(const TPlotRec* p) {
 }
 
 }  // namespace
-
-std::function<int(TTabInfoDlg&)> TPlotForm::ExecTabInfo = [](TTabInfoDlg& dlg) { return dlg.exec(); };
 
 // ---- The drawing area -----------------------------------------------------------------
 
@@ -501,7 +500,7 @@ void TPlotForm::TabInformation(int index) {
   dlg.DoPrintCB()->setChecked(working_.Settings.PrintDescription != 0);
   dlg.SetTabColor(TabColorOf(p));
   dlg.Activate();
-  const int result = ExecTabInfo(dlg);
+  const int result = ExecDialog(TestSeams().ExecTabInfo, dlg);
   if (result == QDialog::Accepted) {
     Workspace.DocumentSaved = false;
     TPlotSettingsRec& s = working_.Settings;

@@ -161,8 +161,6 @@ class TPlotForm : public TGForm, public TPlotHost {
   std::function<void()> PlotLoaded;
   // Shown after each frame of the time-sequence display (tests watch it).
   std::function<void(int frame)> FrameShown;
-  // Runs the tab information dialog (default: modal); returns its result.
-  static std::function<int(TTabInfoDlg&)> ExecTabInfo;
 
   // The extent of the last painting (the scroll range covers it).
   const TIntRect& DrawnExtent() const { return drawnExtent_; }

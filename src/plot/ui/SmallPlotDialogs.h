@@ -45,8 +45,6 @@ class TScaleMinMax : public TDlgForm {
   // OK: both edits read with "." as the decimal separator; a text that is
   // no number keeps the dialog open with it selected.
   void OKBtnClick();
-  // Runs the dialog (default: modal); tests answer it in its place.
-  static std::function<int(TScaleMinMax&)> Exec;
 };
 
 // A number written with "." as the decimal separator, whatever the user's

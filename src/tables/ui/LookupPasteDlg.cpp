@@ -11,13 +11,12 @@
 #include <algorithm>
 
 #include "app/CommandState.h"
+#include "core/ui/TestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 
 namespace kov {
-
-std::function<int(TLookupTablePaste&)> TLookupTablePaste::Exec = [](TLookupTablePaste& dlg) { return dlg.exec(); };
 
 TLookupTablePaste::TLookupTablePaste(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("LookupTablePaste"));
@@ -79,7 +78,7 @@ void PasteIntoLookup(TTableWindow& window, int32_t option, int32_t startColumn) 
 
 void LookupPasteSpecial(TTableWindow& window) {
   TLookupTablePaste dlg(&window);
-  if (TLookupTablePaste::Exec(dlg) != QDialog::Accepted) return;
+  if (ExecDialog(TestSeams().ExecLookupPaste, dlg) != QDialog::Accepted) return;
   PasteIntoLookup(window, dlg.Option(), dlg.RowEdit->value());
 }
 

@@ -28,8 +28,6 @@ class TLookupTablePaste : public TDlgForm {
   QSpinBox* RowEdit = nullptr;  // the column the paste starts in
 
   int32_t Option() const;
-  // Runs the dialog (default: modal); returns its result.
-  static std::function<int(TLookupTablePaste&)> Exec;
 };
 
 // The paste the dialog's OK asks for: with the option and the start column

@@ -12,6 +12,7 @@
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "units/UnitTables.h"
 #include "units/ui/NewConstantDialog.h"
@@ -19,14 +20,22 @@
 namespace kov {
 
 std::function<void()> TConstantDlg::PasteIntoEquations;
-std::function<bool(QWidget*, TConstantRec&)> TConstantDlg::AskNewConstant =
-    [](QWidget* parent, TConstantRec& constant) {
-      TNewConstDlg dlg(parent);
-      if (dlg.exec() != QDialog::Accepted) return false;
-      constant = dlg.Entry.NewConstant;
-      return true;
-    };
-std::function<bool()> TConstantDlg::ProgramDirIsExeDir = [] { return true; };
+
+namespace {
+
+// How Add asks for the new constant: true with the record.
+bool AskNewConstant(QWidget* parent, TConstantRec& constant) {
+  TNewConstDlg dlg(parent);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  constant = dlg.Entry.NewConstant;
+  return true;
+}
+
+// The program folder is the program's own folder (Add and Store are then
+// refused when it cannot be written).
+bool ProgramDirIsExeDir() { return true; }
+
+}  // namespace
 
 TConstantDlgMemory& ConstantDlgMemory() {
   static TConstantDlgMemory m;
@@ -91,7 +100,7 @@ TConstantDlg::TConstantDlg(QWidget* parent) : TDlgForm(parent) {
 
   StoreBtn->hide();
   OKBtn->show();
-  const bool allowed = TConstantsSession::EditingAllowed(ProgramDirIsExeDir());
+  const bool allowed = TConstantsSession::EditingAllowed(CallSeam(TestSeams().ProgramDirIsExeDir, ProgramDirIsExeDir));
   AddBtn->setEnabled(allowed);
   StoreBtn->setEnabled(allowed);
 
@@ -141,7 +150,7 @@ void TConstantDlg::PasteBtnClick() {
 
 void TConstantDlg::AddBtnClick() {
   TConstantRec constant;
-  if (!AskNewConstant || !AskNewConstant(this, constant)) return;
+  if (!CallSeam(TestSeams().AskNewConstant, AskNewConstant, this, constant)) return;
   session_.Add(constant);
   FillGrid();
   Grid->selectRow(Grid->rowCount() - 1);

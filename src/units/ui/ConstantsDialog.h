@@ -38,11 +38,6 @@ class TConstantDlg : public TDlgForm {
   // Pastes the clipboard's text into the equations window's editor at its
   // caret (installed by the main frame; unset: the name stays on the clipboard).
   static std::function<void()> PasteIntoEquations;
-  // How Add asks for the new constant (tests replace it): true with the record.
-  static std::function<bool(QWidget* parent, TConstantRec& constant)> AskNewConstant;
-  // The program folder is the program's own folder (Add and Store are then
-  // refused when it cannot be written).
-  static std::function<bool()> ProgramDirIsExeDir;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -18,6 +18,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "units/UnitDesignationEdits.h"
 
@@ -34,31 +35,34 @@ TUnitDesignationsAccess& ProgramUnitDesignations() {
   return access;
 }
 
-std::function<bool(QWidget*, std::string&)> TSelUnitsDlg::AskDesignation =
-    [](QWidget* parent, std::string& text) {
-      bool ok = false;
-      QString answer = QInputDialog::getText(parent, QStringLiteral("New Unit String"),
-                                             QStringLiteral("Enter a unit designation"),
-                                             QLineEdit::Normal, QString(), &ok);
-      text = ToEngineText(answer);
-      return ok;
-    };
-std::function<std::string(QWidget*, const std::string&)> TSelUnitsDlg::AskOpenFile =
-    [](QWidget* parent, const std::string& start) {
-      QString f = QFileDialog::getOpenFileName(parent, QStringLiteral("Open Units List File"),
-                                               FromEngineText(start),
-                                               QString::fromLatin1(UnitFileFilter));
-      return ToEngineText(f);
-    };
-std::function<std::string(QWidget*, const std::string&)> TSelUnitsDlg::AskSaveFile =
-    [](QWidget* parent, const std::string& start) {
-      QFileDialog dlg(parent, QStringLiteral("Save Units List File as"), FromEngineText(start),
-                      QString::fromLatin1(UnitFileFilter));
-      dlg.setAcceptMode(QFileDialog::AcceptSave);
-      dlg.setDefaultSuffix(QStringLiteral("unt"));
-      if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
-      return ToEngineText(dlg.selectedFiles().first());
-    };
+namespace {
+
+// How Add New asks for a designation; false: cancelled.
+bool AskDesignation(QWidget* parent, std::string& text) {
+  bool ok = false;
+  QString answer = QInputDialog::getText(parent, QStringLiteral("New Unit String"),
+                                         QStringLiteral("Enter a unit designation"), QLineEdit::Normal, QString(), &ok);
+  text = ToEngineText(answer);
+  return ok;
+}
+
+// The file dialogs of Load and Save; "" when cancelled.
+std::string AskOpenFile(QWidget* parent, const std::string& start) {
+  QString f = QFileDialog::getOpenFileName(parent, QStringLiteral("Open Units List File"), FromEngineText(start),
+                                           QString::fromLatin1(UnitFileFilter));
+  return ToEngineText(f);
+}
+
+std::string AskSaveFile(QWidget* parent, const std::string& start) {
+  QFileDialog dlg(parent, QStringLiteral("Save Units List File as"), FromEngineText(start),
+                  QString::fromLatin1(UnitFileFilter));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setDefaultSuffix(QStringLiteral("unt"));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
+  return ToEngineText(dlg.selectedFiles().first());
+}
+
+}  // namespace
 
 TSelUnitsDlg::TSelUnitsDlg(QWidget* parent, TUnitDesignationsAccess access)
     : TDlgForm(parent), access_(access) {
@@ -155,7 +159,7 @@ void TSelUnitsDlg::PasteBClick() {
 
 void TSelUnitsDlg::IncludeBtnClick() {
   std::string text;
-  if (!AskDesignation || !AskDesignation(this, text)) return;
+  if (!CallSeam(TestSeams().AskUnitDesignation, AskDesignation, this, text)) return;
   std::vector<std::string> items = Items();
   if (AddUnitDesignation(items, text)) {
     SetItems(items);
@@ -216,7 +220,7 @@ bool TSelUnitsDlg::SaveToFile(const std::string& path) {
 
 void TSelUnitsDlg::LoadClick() {
   std::string start = access_.FileName ? *access_.FileName : std::string();
-  std::string path = AskOpenFile ? AskOpenFile(this, start) : std::string();
+  std::string path = CallSeam(TestSeams().AskUnitsOpenFile, AskOpenFile, this, start);
   if (!path.empty()) LoadFromFile(path);
 }
 
@@ -228,7 +232,7 @@ void TSelUnitsDlg::SaveBClick() {
   // The name part, whichever separator the stored name uses.
   const size_t cut = name.find_last_of("/\\");
   start += cut == std::string::npos ? name : name.substr(cut + 1);
-  std::string path = AskSaveFile ? AskSaveFile(this, start) : std::string();
+  std::string path = CallSeam(TestSeams().AskUnitsSaveFile, AskSaveFile, this, start);
   if (path.empty()) return;
   if (SaveToFile(path)) done(UnitsDialogIgnore);
 }

@@ -63,12 +63,6 @@ class TSelUnitsDlg : public TDlgForm {
   QPushButton* ClearB = nullptr;
   QPushButton* ExitB = nullptr;
 
-  // How Add New asks for a designation (tests replace it); false: cancelled.
-  static std::function<bool(QWidget* parent, std::string& text)> AskDesignation;
-  // The file dialogs of Load and Save (tests replace them); "" when cancelled.
-  static std::function<std::string(QWidget* parent, const std::string& startFile)> AskOpenFile;
-  static std::function<std::string(QWidget* parent, const std::string& startFile)> AskSaveFile;
-
  public slots:
   void done(int result) override;
 

@@ -32,6 +32,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramModel.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
@@ -88,8 +89,6 @@ int SelectListModeOf(int printKind) {
 }
 
 }  // namespace
-
-std::function<void(TPrintSelectDlg&)> TMakeLatexDlg::RunSelectList = [](TPrintSelectDlg& d) { d.exec(); };
 
 TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("MakeLatexDlg"));
@@ -342,7 +341,7 @@ void TMakeLatexDlg::MemberClick(int printKind) {
     for (size_t i = 0; i < chosen.size(); ++i)
       members.push_back({i < captions.size() ? captions[i] : std::string(), static_cast<bool>(chosen[i])});
     TPrintSelectDlg select(SelectListModeOf(printKind), members, this);
-    RunSelectList(select);
+    ExecDialog(TestSeams().ExecLatexSelectList, select);
     for (size_t i = 0; i < chosen.size() && i < select.Members().size(); ++i) chosen[i] = select.Members()[i].Flag;
   } else if (printKind == pkIntegral) {
     chosen.assign(chosen.size(), !any);

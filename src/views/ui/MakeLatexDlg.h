@@ -46,9 +46,6 @@ class TMakeLatexDlg : public TDlgForm {
   // pkPlots, pkIntegral) as the dialog holds them.
   const std::vector<bool>& Chosen(int printKind) const { return chosen_[static_cast<size_t>(printKind)]; }
 
-  // Shows the selection list of a kind's members modally; tests answer it.
-  static std::function<void(TPrintSelectDlg&)> RunSelectList;
-
   QLineEdit* LatexFNE = nullptr;
   QLineEdit* TitleE = nullptr;
   QGroupBox *EquationsBox = nullptr, *SolutionBox = nullptr, *ParTableBox = nullptr,

@@ -31,6 +31,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
+#include "core/ui/TestSeams.h"
 #include "core/ui/WindowPrint.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -248,10 +249,6 @@ QString DefaultChooseOpenFile(QWidget* parent) {
 }
 
 }  // namespace
-
-std::function<bool(QWidget*, QPrinter&)> TVarInfoDlg::ChoosePrinter = DefaultChoosePrinter;
-std::function<std::string(QWidget*)> TVarInfoDlg::ChooseUnits = DefaultChooseUnits;
-std::function<QString(QWidget*)> TVarInfoDlg::ChooseOpenFile = DefaultChooseOpenFile;
 
 // A resizable dialog with the caption's close and help buttons.
 TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor)
@@ -543,7 +540,7 @@ void TVarInfoDlg::CellClicked(int row, int col) {
 
 void TVarInfoDlg::UnitsList(int row) {
   if (row < 0 || row >= model_.RowCount()) return;
-  const std::string units = ChooseUnits ? ChooseUnits(this) : std::string();
+  const std::string units = CallSeam(TestSeams().ChooseVarInfoUnits, DefaultChooseUnits, this);
   if (units.empty()) return;
   model_.SetEditText(row, vcUnits, units);
   Refresh();
@@ -768,7 +765,7 @@ void TVarInfoDlg::PrintClick() {
   if (!Commit()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(FromEngineText(TVarInfoModel::PrintTitle(DocumentFile)));
-  if (ChoosePrinter && ChoosePrinter(this, printer)) PrintOn(printer);
+  if (CallSeam(TestSeams().ChooseVarInfoPrinter, DefaultChoosePrinter, this, printer)) PrintOn(printer);
   accept();
 }
 
@@ -814,7 +811,7 @@ void TVarInfoDlg::SaveFileClick() {
 }
 
 void TVarInfoDlg::OpenFileClick() {
-  const QString chosen = ChooseOpenFile ? ChooseOpenFile(this) : QString();
+  const QString chosen = CallSeam(TestSeams().ChooseVarInfoFile, DefaultChooseOpenFile, this);
   if (chosen.isEmpty()) return;
   const std::string name = ToEngineText(chosen);
   // The name as given, else in the current folder, else along the search

@@ -70,15 +70,6 @@ class TVarInfoDlg : public QDialog {
   // The document name that a saved file records (empty: none).
   std::string DocumentFile;
 
-  // Lets the user choose a printer; false when cancelled. Tests replace it
-  // (a PDF file, no dialog).
-  static std::function<bool(QWidget* parent, QPrinter& printer)> ChoosePrinter;
-  // The units list; the chosen designation, or "" when cancelled. Tests
-  // replace it.
-  static std::function<std::string(QWidget* parent)> ChooseUnits;
-  // The open dialog; the chosen name, or "" when cancelled. Tests replace it.
-  static std::function<QString(QWidget* parent)> ChooseOpenFile;
-
  protected:
   void reject() override;
   bool event(QEvent* event) override;

@@ -200,7 +200,7 @@ TEST_F(CurveFitDialogTest, TypedEquationWithItsGuessValues) {
   EXPECT_TRUE(d.PaintEqn->isHidden());
   d.UserEqn->setPlainText("P = a0 + a2*T");
   std::vector<std::string> rows;
-  kov::TCurveFitDlg::ExecGuess = [&](kov::TcfGuessDlg& g) {
+  kov::TestSeams().ExecCurveFitGuess = [&](kov::TcfGuessDlg& g) {
     for (int r = 1; r <= 3; ++r) rows.push_back(g.Grid->item(r, 1)->text().toStdString());
     // A guess below its lower limit is refused with the texts as typed.
     g.Grid->item(1, 1)->setText("-5");
@@ -217,7 +217,7 @@ TEST_F(CurveFitDialogTest, TypedEquationWithItsGuessValues) {
     return g.result();
   };
   d.OKBtnClick();
-  kov::TCurveFitDlg::ExecGuess = [](kov::TcfGuessDlg& g) { return g.exec(); };
+  kov::TestSeams().ExecCurveFitGuess = nullptr;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_FALSE(rows[0].empty());  // a0
   EXPECT_TRUE(rows[1].empty());   // a1 is not used

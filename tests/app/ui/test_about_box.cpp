@@ -14,6 +14,7 @@
 #include "app/ui/AboutBox.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/ui/TestSeams.h"
 
 using namespace kov;
 
@@ -70,7 +71,7 @@ TEST(AboutBox, PreferencesAreOfferedOnlyWithADialogToOpen) {
 // does nothing, and the wait goes on after the page opened.
 TEST(AboutBox, LogoAndMakerLineOpenTheWebPage) {
   int pages = 0;
-  TAboutBox::OpenWebPage = [&pages] { ++pages; };
+  TestSeams().OpenWebPage = [&pages] { ++pages; };
   TAboutBox box;
   box.show();
   auto release = [](QWidget* w) {
@@ -87,7 +88,7 @@ TEST(AboutBox, LogoAndMakerLineOpenTheWebPage) {
   EXPECT_EQ(box.MakerLine()->cursor().shape(), Qt::UpArrowCursor);
   EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
   EXPECT_FALSE(box.EndedByUser());
-  TAboutBox::OpenWebPage = nullptr;
+  TestSeams().OpenWebPage = nullptr;
 }
 
 // A new user (no preferences file yet) is offered the Preferences button;

@@ -44,6 +44,7 @@
 #include "core/ui/ChildForm.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/TestSeams.h"
 #include "macro/MacroRunner.h"
 #include "plot/PlotModel.h"
 #include "tables/TableState.h"
@@ -523,7 +524,9 @@ TEST_F(MainFrameTest, NewLeavesNoTableOrPlotAndItsSaveOpensAgain) {
   EXPECT_EQ(Tables.TableForms[tkParametric], nullptr);
   EXPECT_EQ(Plots.Count(), 0);
   for (int slot = 0; slot < WindowTableSize; ++slot) {
-    if (TWindowHandle* w = WindowInSlot(slot); w && slot != wsEquations) EXPECT_FALSE(w->IsShown()) << "window " << slot;
+    if (TWindowHandle* w = WindowInSlot(slot); w && slot != wsEquations) {
+      EXPECT_FALSE(w->IsShown()) << "window " << slot;
+    }
   }
   Type("z = 1\n");
   const auto saved = dir / "r_new.KOV";
@@ -725,11 +728,11 @@ TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
       {2, "", true, "Valve sizing\nCv = Q*sqrt(SG/dP)\n"},
       {3, "", false, ""},
   };
-  const auto viewer = TAddHelpDlg::OutsideViewer;
+  const auto viewer = TestSeams().OutsideHelpViewer;
   const std::filesystem::path folder = std::filesystem::current_path();
   for (const Case& c : cases) {
     std::string opened;
-    TAddHelpDlg::OutsideViewer = [&opened](const std::string& file, int) { opened = file; };
+    TestSeams().OutsideHelpViewer = [&opened](const std::string& file, int) { opened = file; };
     bool window = false;
     std::string shown;
     QTimer::singleShot(0, [&] {
@@ -745,7 +748,7 @@ TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
     EXPECT_EQ(window, c.window) << c.item;
     EXPECT_EQ(shown, c.shown) << c.item;
   }
-  TAddHelpDlg::OutsideViewer = viewer;
+  TestSeams().OutsideHelpViewer = viewer;
   std::filesystem::current_path(folder);  // the help window moves to the file's folder
   Commands.UserLibrary.Reset();
 }

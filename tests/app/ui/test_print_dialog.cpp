@@ -31,6 +31,7 @@
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/ui/TestSeams.h"
 
 using namespace kov;
 
@@ -90,11 +91,11 @@ class PrintDialogTest : public ::testing::Test {
     Settings.Preferences.PrintSpacing = 0;
     ASSERT_TRUE(dir.isValid());
     pdf = dir.filePath("job.pdf");
-    TPrintDlg::ChoosePdfFile = [this](QWidget*) { return pdf; };
+    TestSeams().ChoosePdfFile = [this](QWidget*) { return pdf; };
     asked = 0;
   }
   void TearDown() override {
-    TPreviewDlg::AnswerWait = nullptr;
+    TestSeams().AnswerPreviewWait = nullptr;
     Program.Printing = false;
   }
   // The dialog set up for the PDF entry with both fake windows chosen.
@@ -119,7 +120,7 @@ class PrintDialogTest : public ::testing::Test {
 TEST_F(PrintDialogTest, APdfNameWithoutItsExtensionGetsIt) {
   TFakeWindows windows;
   const QString typed = dir.filePath("printout");
-  TPrintDlg::ChoosePdfFile = [typed](QWidget*) { return typed; };
+  TestSeams().ChoosePdfFile = [typed](QWidget*) { return typed; };
   TPrintDlg dlg;
   Prepare(dlg);
   dlg.OKBtnClick();
@@ -209,7 +210,7 @@ TEST_F(PrintDialogTest, PreviewShowsEveryPageAndBackRunsTheJobAgain) {
   std::vector<bool> backEnabled, nextEnabled;
   bool inked = false;
   int answers = 0;
-  TPreviewDlg::AnswerWait = [&](TPreviewDlg& p) {
+  TestSeams().AnswerPreviewWait = [&](TPreviewDlg& p) {
     shown.push_back(Commands.Print.Job.PrintPageNo);
     backEnabled.push_back(p.BackBtn()->isEnabled());
     nextEnabled.push_back(p.NextBtn()->isEnabled());
@@ -244,7 +245,7 @@ TEST_F(PrintDialogTest, DoneInThePreviewEndsTheJob) {
   TPrintDlg dlg;
   Prepare(dlg);
   int waits = 0;
-  TPreviewDlg::AnswerWait = [&](TPreviewDlg&) {
+  TestSeams().AnswerPreviewWait = [&](TPreviewDlg&) {
     ++waits;
     return int(pcDone);
   };
@@ -312,7 +313,7 @@ TEST_F(FilePrintTest, FilePrintOpensTheDialogAndPrints) {
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
   QTemporaryDir dir;
   const QString pdf = dir.filePath("frame.pdf");
-  TPrintDlg::ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  TestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
   SetWindowPrinter(pkEquations, [](int) { TFakeWindows::DrawLine("FRAME-EQUATIONS"); });
   Type("x = 3");
   bool preselected = false;

@@ -36,6 +36,46 @@ using kovtest::TStateCase;
 
 namespace {
 
+// A test seam, set to a stand-in that answers with R's empty value: the reset
+// must empty it.
+template <class F>
+struct TStandIn;
+template <class R, class... A>
+struct TStandIn<R(A...)> {
+  static std::function<R(A...)> Make() {
+    return [](A...) -> R { return R(); };
+  }
+};
+template <class F>
+TStateCase Seam(const char* member, std::function<F>& slot) {
+  return {std::string("TestSeams.") + member, [&slot] { slot = TStandIn<F>::Make(); }, [&slot] { return !slot; }};
+}
+#define KOV_SEAM(member) Seam(#member, TestSeams().member)
+
+std::vector<TStateCase> SeamCases() {
+  return {
+      KOV_SEAM(ExecPlotSave),          KOV_SEAM(ExecPropPlotDlg),       KOV_SEAM(ExecLineDialog),
+      KOV_SEAM(ExecBoxDialog),         KOV_SEAM(ExecModifyPlot),        KOV_SEAM(ExecAxisDialog),
+      KOV_SEAM(ExecTextDialog),        KOV_SEAM(ExecContourSetup),      KOV_SEAM(ExecPlotSetup),
+      KOV_SEAM(ExecLinearRegression),  KOV_SEAM(ExecLinearRegressionStats), KOV_SEAM(ExecCurveFit),
+      KOV_SEAM(ExecCurveFitGuess),     KOV_SEAM(ExecCurveFitStats),     KOV_SEAM(ExecTabInfo),
+      KOV_SEAM(ExecScaleMinMax),       KOV_SEAM(ExecDeletePlot),        KOV_SEAM(ExecLookupPaste),
+      KOV_SEAM(ExecLatexSelectList),   KOV_SEAM(ExecDiagramText),       KOV_SEAM(ExecDiagramStrings),
+      KOV_SEAM(ExecInsertVariable),    KOV_SEAM(ExecFormattedText),     KOV_SEAM(ExecDiagramZoom),
+      KOV_SEAM(ExecFuncInfo),          KOV_SEAM(ExecPrintSetup),        KOV_SEAM(AnswerPreviewWait),
+      KOV_SEAM(DiagramTextItemDialog), KOV_SEAM(DiagramAlignDialog),    KOV_SEAM(DiagramGridDialog),
+      KOV_SEAM(ExecDiagramMenu),       KOV_SEAM(AskDiagramCaption),     KOV_SEAM(AskFindVariable),
+      KOV_SEAM(AskStringVariableName), KOV_SEAM(ChooseDiagramTextColor), KOV_SEAM(AskNewConstant),
+      KOV_SEAM(AskUnitDesignation),    KOV_SEAM(ChooseVarInfoUnits),    KOV_SEAM(AskMacroSave),
+      KOV_SEAM(ChooseDiagramPicture),  KOV_SEAM(AskUnitsOpenFile),      KOV_SEAM(AskUnitsSaveFile),
+      KOV_SEAM(ChooseVarInfoFile),     KOV_SEAM(ChoosePdfFile),         KOV_SEAM(ChooseVarInfoPrinter),
+      KOV_SEAM(PrintDiagramAtOnce),    KOV_SEAM(OpenHelpPage),          KOV_SEAM(OutsideHelpViewer),
+      KOV_SEAM(OpenWebPage),           KOV_SEAM(MonitorCount),          KOV_SEAM(ProgramDirIsExeDir),
+      KOV_SEAM(DiagramDragDelayMs),    KOV_SEAM(UpdateContours),
+  };
+}
+#undef KOV_SEAM
+
 // A window the program makes once: made by Make, and closed by the reset.
 template <class W>
 TStateCase Window(const char* name, std::function<W*()> make) {
@@ -44,9 +84,8 @@ TStateCase Window(const char* name, std::function<W*()> make) {
 }
 
 std::vector<TStateCase> UiCases() {
-  return {
-      {"TestSeams", [] { TestSeams().ExecPlotSetup = [](TPlotSetup&) { return 0; }; },
-       [] { return !TestSeams().ExecPlotSetup; }},
+  std::vector<TStateCase> cases = SeamCases();
+  std::vector<TStateCase> others = {
       {"HelpHandler", [] { SetApplicationHelpHandler([](int) {}); },
        [] {
          THelpHandler now = SetApplicationHelpHandler(nullptr);
@@ -80,10 +119,19 @@ std::vector<TStateCase> UiCases() {
       {"LastLookupFilter", [] { LastLookupFilter() = QStringLiteral("Text files (*.txt)"); },
        [] { return LastLookupFilter().isEmpty(); }},
   };
+  cases.insert(cases.end(), others.begin(), others.end());
+  return cases;
 }
 
 TEST(StateRegistryUi, ResetEngineStatePutsBackEveryWindowsEntry) {
   kovtest::CheckStateCases(UiCases(), [](const TStateEntry& e) { return e.Layer >= slCoreUi; });
+}
+
+// Every member of the test seams has its case above: each is a std::function,
+// so their number is the object's size over the size of one.
+TEST(StateRegistryUi, EveryTestSeamHasACase) {
+  EXPECT_EQ(SeamCases().size(), sizeof(TTestSeams) / sizeof(std::function<void()>));
+  EXPECT_EQ(sizeof(TTestSeams) % sizeof(std::function<void()>), 0u);
 }
 
 // The whole program registers every row of the README's table, and the table

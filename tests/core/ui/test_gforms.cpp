@@ -17,6 +17,7 @@
 #include "core/WindowTable.h"
 #include "core/ui/DialogForm.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/TestSeams.h"
 
 using namespace kov;
 
@@ -46,7 +47,7 @@ class GFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearWindowTable();
-    MonitorCountOverride = -1;
+    TestSeams().MonitorCount = nullptr;
     kov::Run.DistributableMode = false;
     frame = new TMainFrame;
     frame->resize(900, 700);
@@ -59,7 +60,7 @@ class GFormTest : public ::testing::Test {
     delete frame;
     Flush();
     ClearWindowTable();
-    MonitorCountOverride = -1;
+    TestSeams().MonitorCount = nullptr;
     kov::Run.DistributableMode = false;
   }
   TGForm* NewForm() { return new TGForm(frame->ClientArea()); }
@@ -243,7 +244,7 @@ TEST_F(GFormTest, FormResource) {
 // ---- Caption button and free-standing windows -------------------------------
 
 TEST_F(GFormTest, WithOneMonitorNoCaptionButtonIsShown) {
-  MonitorCountOverride = 1;
+  TestSeams().MonitorCount = [] { return 1; };
   TGForm* form = NewForm();
   form->Show();
   ASSERT_TRUE(form->HasCaptionButton());
@@ -251,7 +252,7 @@ TEST_F(GFormTest, WithOneMonitorNoCaptionButtonIsShown) {
 }
 
 TEST_F(GFormTest, WithTwoMonitorsTheButtonSitsInTheCaption) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   TGForm* form = NewForm();
   form->Show();
   Flush();
@@ -269,7 +270,7 @@ TEST_F(GFormTest, WithTwoMonitorsTheButtonSitsInTheCaption) {
 }
 
 TEST_F(GFormTest, TheCaptionButtonFloatsTheChildAndReturnsIt) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   TGForm* form = NewForm();
   form->setWindowTitle("Solution");
   form->SetBounds(200, 150, 400, 250);
@@ -308,7 +309,7 @@ TEST_F(GFormTest, TheCaptionButtonFloatsTheChildAndReturnsIt) {
 }
 
 TEST_F(GFormTest, AFreeStandingWindowIsNotBoundByTheFrame) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   TGForm* form = NewForm();
   form->Show();
   form->MakeFreeStanding();
@@ -327,7 +328,7 @@ TEST_F(GFormTest, AFreeStandingWindowIsNotBoundByTheFrame) {
 // Whether the first floating child is in the window table or not, floating a
 // second one returns it into the frame: only one floats.
 TEST_F(GFormTest, FloatingASecondChildReturnsTheFirst) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   for (bool inTable : {true, false}) {
     ClearWindowTable();
     TGForm* first = NewForm();
@@ -351,7 +352,7 @@ TEST_F(GFormTest, FloatingASecondChildReturnsTheFirst) {
 }
 
 TEST_F(GFormTest, TheMacroWindowReturnsDockedAtTheBottom) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   TGForm* macro = NewForm();
   macro->Tag = MacroWindowTag;
   macro->SetBounds(0, 300, 600, 120);
@@ -369,7 +370,7 @@ TEST_F(GFormTest, TheMacroWindowReturnsDockedAtTheBottom) {
 }
 
 TEST_F(GFormTest, ADistributableProgramHasNoCaptionButton) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   kov::Run.DistributableMode = true;
   TGForm* form = NewForm();
   form->Show();
@@ -379,7 +380,7 @@ TEST_F(GFormTest, ADistributableProgramHasNoCaptionButton) {
 }
 
 TEST_F(GFormTest, FreeingTheCaptionButtonRemovesIt) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   TGForm* form = NewForm();
   form->Show();
   form->FreeCaptionButton();
@@ -426,7 +427,7 @@ TEST_F(GFormTest, ReleasingTheDebugSlotFreesTheWindow) {
 }
 
 TEST_F(GFormTest, ReleasingAFreeStandingWindowFreesBothHosts) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   QPointer<TGForm> form = NewForm();
   form->Show();
   form->MakeFreeStanding();
@@ -450,7 +451,7 @@ TEST_F(GFormTest, DeletingAFormDirectlyLeavesNoEmptySubWindow) {
 }
 
 TEST_F(GFormTest, ClearAndReturnAllIntoTheFrame) {
-  MonitorCountOverride = 2;
+  TestSeams().MonitorCount = [] { return 2; };
   TGForm* form = NewForm();
   RegisterWindow(form, wsPlot);
   form->Show();

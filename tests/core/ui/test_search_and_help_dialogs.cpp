@@ -40,6 +40,7 @@
 #include "core/ui/Drawing.h"
 #include "core/ui/FindReplace.h"
 #include "core/ui/OleEdit.h"
+#include "core/ui/TestSeams.h"
 
 using namespace kov;
 
@@ -165,13 +166,13 @@ class HelpDlgTest : public ::testing::Test {
     kov::Run.Reset();
     ClearWarningsAfter(0);
     Settings.Preferences.DisplayWarningsPref = 1;
-    saved_ = TAddHelpDlg::OutsideViewer;
-    TAddHelpDlg::OutsideViewer = [this](const std::string& f, int t) {
+    saved_ = TestSeams().OutsideHelpViewer;
+    TestSeams().OutsideHelpViewer = [this](const std::string& f, int t) {
       viewedFile = f;
       viewedTopic = t;
     };
   }
-  void TearDown() override { TAddHelpDlg::OutsideViewer = saved_; }
+  void TearDown() override { TestSeams().OutsideHelpViewer = saved_; }
   std::string viewedFile;
   int viewedTopic = -1;
   std::function<void(const std::string&, int)> saved_;

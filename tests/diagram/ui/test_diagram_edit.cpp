@@ -49,18 +49,19 @@ namespace {
 
 using kov::TDiagramEditor;
 using kov::TDiagramForm;
+using kov::TestSeams;
 
 class DiagramEditTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     kov::Diagram().Clear();
-    savedDelay_ = TDiagramEditor::DragDelayMs;
-    TDiagramEditor::DragDelayMs = 0;
-    savedText_ = TDiagramEditor::TextItemDialog;
-    savedMenu_ = TDiagramEditor::ExecMenu;
-    savedAlign_ = TDiagramEditor::AlignDialog;
-    savedGrid_ = TDiagramEditor::GridDialog;
+    savedDelay_ = TestSeams().DiagramDragDelayMs;
+    TestSeams().DiagramDragDelayMs = [] { return 0; };
+    savedText_ = TestSeams().DiagramTextItemDialog;
+    savedMenu_ = TestSeams().ExecDiagramMenu;
+    savedAlign_ = TestSeams().DiagramAlignDialog;
+    savedGrid_ = TestSeams().DiagramGridDialog;
     form = kov::DiagramForm();
     ASSERT_NE(form, nullptr);
     Trigger("DiagramWindow1");
@@ -68,11 +69,11 @@ class DiagramEditTest : public FrameTest {
     FlushEvents();
   }
   void TearDown() override {
-    TDiagramEditor::DragDelayMs = savedDelay_;
-    TDiagramEditor::TextItemDialog = savedText_;
-    TDiagramEditor::ExecMenu = savedMenu_;
-    TDiagramEditor::AlignDialog = savedAlign_;
-    TDiagramEditor::GridDialog = savedGrid_;
+    TestSeams().DiagramDragDelayMs = savedDelay_;
+    TestSeams().DiagramTextItemDialog = savedText_;
+    TestSeams().ExecDiagramMenu = savedMenu_;
+    TestSeams().DiagramAlignDialog = savedAlign_;
+    TestSeams().DiagramGridDialog = savedGrid_;
     if (form && form->EditMode()) form->SetEditMode(false);
     kov::Diagram().Clear();
     FrameTest::TearDown();
@@ -133,7 +134,7 @@ class DiagramEditTest : public FrameTest {
   TDiagramForm* form = nullptr;
 
  private:
-  int savedDelay_ = 250;
+  std::function<int()> savedDelay_;
   std::function<bool(TDiagramForm&, int, QPoint)> savedText_;
   std::function<QAction*(QMenu&, QPoint)> savedMenu_;
   std::function<bool(int, int&, int&)> savedAlign_;
@@ -168,7 +169,7 @@ TEST_F(DiagramEditTest, TheToolBarMakesTextsAndShapes) {
   // "Add text" opens the text item dialog on a new item; its OK is played
   // here by the function that takes the new item's values.
   int dialogIndex = 99;
-  TDiagramEditor::TextItemDialog = [&](TDiagramForm& f, int index, QPoint at) {
+  TestSeams().DiagramTextItemDialog = [&](TDiagramForm& f, int index, QPoint at) {
     dialogIndex = index;
     kov::TDiagramTextRec values;
     values.Text = "Pressure";
@@ -224,7 +225,7 @@ TEST_F(DiagramEditTest, DraggingMovesTheSelectionAndUndoRedoesIt) {
   EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(70, 60)) << "a second undo redoes";
 
   // A drag that ends before the drag delay moves nothing.
-  TDiagramEditor::DragDelayMs = 1000000;
+  TestSeams().DiagramDragDelayMs = [] { return 1000000; };
   Drag({80, 70}, {200, 200});
   EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(70, 60));
 }
@@ -305,7 +306,7 @@ TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {
   ASSERT_TRUE(Tool("AlignButton")->isEnabled());
   EXPECT_TRUE(Tool("GroupBtn")->isEnabled());
   int offered = 0;
-  TDiagramEditor::AlignDialog = [&](int count, int& h, int& v) {
+  TestSeams().DiagramAlignDialog = [&](int count, int& h, int& v) {
     offered = count;
     h = kov::alHighSide;  // right sides
     v = kov::alNone;
@@ -321,7 +322,7 @@ TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {
   EXPECT_EQ(TopLeft(M().Texts[1].Bounds), QPoint(90, 100));
 
   // The context menu of one item: Move to Back.
-  TDiagramEditor::ExecMenu = [](QMenu& menu, QPoint) -> QAction* {
+  TestSeams().ExecDiagramMenu = [](QMenu& menu, QPoint) -> QAction* {
     for (QAction* a : menu.actions())
       if (a->text() == "Move to Back") return a;
     return nullptr;
@@ -416,7 +417,7 @@ TEST_F(DiagramEditTest, PicturesFromFilesAndTheGrid) {
   EXPECT_EQ(M().Objects().size(), 1u);
 
   int x = 0, y = 0, color = -1;
-  TDiagramEditor::GridDialog = [&](int& sx, int& sy, int& c) {
+  TestSeams().DiagramGridDialog = [&](int& sx, int& sy, int& c) {
     x = sx;
     y = sy;
     color = c;
@@ -495,8 +496,8 @@ TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDo
   // a shorter one never narrows it.
   QString title, prompt, offered;
   QString answer = QStringLiteral("Back to the main diagram of the plant");
-  auto saved = TDiagramForm::AskCaption;
-  TDiagramForm::AskCaption = [&](const QString& t, const QString& p, QString& text) {
+  auto saved = TestSeams().AskDiagramCaption;
+  TestSeams().AskDiagramCaption = [&](const QString& t, const QString& p, QString& text) {
     title = t;
     prompt = p;
     offered = text;
@@ -531,7 +532,7 @@ TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDo
   EXPECT_EQ(M().HotAreas[1].UpCaption, "M");
   grandChild->SetEditMode(false);
   grandChild->Hide();
-  TDiagramForm::AskCaption = saved;
+  TestSeams().AskDiagramCaption = saved;
 
   // Place and caption survive the document's diagram section.
   kov::TByteWriter w;

@@ -71,7 +71,7 @@ class DiagramZoomTest : public FrameTest {
     FlushEvents();
   }
   void TearDown() override {
-    kov::TDiagZoomDlg::Exec = savedZoom_;
+    kov::TestSeams().ExecDiagramZoom = savedZoom_;
     kov::TestSeams().ExecBoxDialog = savedBox_;
     kov::TestSeams().ExecLineDialog = savedLine_;
     if (form && form->EditMode()) form->SetEditMode(false);
@@ -97,7 +97,7 @@ class DiagramZoomTest : public FrameTest {
   kov::TDiagramForm* form = nullptr;
 
  private:
-  std::function<int(kov::TDiagZoomDlg&)> savedZoom_ = kov::TDiagZoomDlg::Exec;
+  std::function<int(kov::TDiagZoomDlg&)> savedZoom_ = kov::TestSeams().ExecDiagramZoom;
   std::function<int(kov::TPlotBoxDlg&)> savedBox_ = kov::TestSeams().ExecBoxDialog;
   std::function<int(kov::TPlotLineDlg&)> savedLine_ = kov::TestSeams().ExecLineDialog;
 };
@@ -105,7 +105,7 @@ class DiagramZoomTest : public FrameTest {
 // "200%" doubles the items; Cancel leaves them.
 TEST_F(DiagramZoomTest, ResizeWindowZoomsByTheChosenFactor) {
   AddObject(kov::doRectangle, 20, 20, 120, 70);
-  kov::TDiagZoomDlg::Exec = [](kov::TDiagZoomDlg& d) {
+  kov::TestSeams().ExecDiagramZoom = [](kov::TDiagZoomDlg& d) {
     d.Choice(kov::dzScale200)->setChecked(true);
     d.accept();
     return d.result();
@@ -115,7 +115,7 @@ TEST_F(DiagramZoomTest, ResizeWindowZoomsByTheChosenFactor) {
   EXPECT_EQ(r.Right - r.Left, 200);
   EXPECT_EQ(r.Bottom - r.Top, 100);
 
-  kov::TDiagZoomDlg::Exec = [](kov::TDiagZoomDlg& d) {
+  kov::TestSeams().ExecDiagramZoom = [](kov::TDiagZoomDlg& d) {
     d.Choice(kov::dzScale50)->setChecked(true);
     d.reject();
     return d.result();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlotTableTest.h"
+#include "core/ui/TestSeams.h"
 #include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/DeletePlotDlg.h"
@@ -25,7 +26,7 @@ namespace {
 class PlotCommandsTest : public PlotTableTest {
  protected:
   void TearDown() override {
-    kov::TDeletePlotDlg::Exec = shownBefore_;
+    kov::TestSeams().ExecDeletePlot = shownBefore_;
     kov::Diagram().Clear();
     PlotTableTest::TearDown();
   }
@@ -57,7 +58,7 @@ class PlotCommandsTest : public PlotTableTest {
     return out;
   }
  private:
-  std::function<int(kov::TDeletePlotDlg&)> shownBefore_ = kov::TDeletePlotDlg::Exec;
+  std::function<int(kov::TDeletePlotDlg&)> shownBefore_ = kov::TestSeams().ExecDeletePlot;
 };
 
 // Plots 1 and 3 of three go: the old plot 2 remains as plot 1 on show, its
@@ -67,7 +68,7 @@ TEST_F(PlotCommandsTest, DeletePlotWindowDeletesTheChosenPlotsAndTheirButtons) {
   kov::TPlotForm* w = MakePlots({"Alpha", "Beta", "Gamma"}, 3);
   ASSERT_NE(w, nullptr);
   bool shown = false;
-  kov::TDeletePlotDlg::Exec = [&shown](kov::TDeletePlotDlg& d) {
+  kov::TestSeams().ExecDeletePlot = [&shown](kov::TDeletePlotDlg& d) {
     shown = true;
     EXPECT_EQ(d.windowTitle().toStdString(), "Delete Plot Window");
     EXPECT_EQ(d.HelpContext, 70);
@@ -98,7 +99,7 @@ TEST_F(PlotCommandsTest, DeletePlotWindowDeletesTheChosenPlotsAndTheirButtons) {
 TEST_F(PlotCommandsTest, DeletePlotWindowCancelAndDeletingEveryPlot) {
   kov::TPlotForm* w = MakePlots({"Alpha", "Beta"}, 1);
   ASSERT_NE(w, nullptr);
-  kov::TDeletePlotDlg::Exec = [](kov::TDeletePlotDlg& d) {
+  kov::TestSeams().ExecDeletePlot = [](kov::TDeletePlotDlg& d) {
     d.PlotListBox()->item(1)->setSelected(true);
     d.reject();
     return d.result();
@@ -108,7 +109,7 @@ TEST_F(PlotCommandsTest, DeletePlotWindowCancelAndDeletingEveryPlot) {
   EXPECT_EQ(kov::Diagram().Buttons.size(), 2u);
   EXPECT_TRUE(recorded.empty());
 
-  kov::TDeletePlotDlg::Exec = [](kov::TDeletePlotDlg& d) {
+  kov::TestSeams().ExecDeletePlot = [](kov::TDeletePlotDlg& d) {
     d.PlotListBox()->selectAll();
     d.DeleteButton()->click();
     return d.result();

@@ -8,6 +8,7 @@
 
 #include <span>
 
+#include "core/ui/TestSeams.h"
 #include "plot/Plot3D.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
@@ -72,10 +73,10 @@ class Plot3DLimitsPanel : public ::testing::Test {
     panel = std::make_unique<TPlot3DPanel>(&viewer);
     panel->LoadFromViewer();
   }
-  void TearDown() override { TScaleMinMax::Exec = [](TScaleMinMax& d) { return d.exec(); }; }
+  void TearDown() override { TestSeams().ExecScaleMinMax = [](TScaleMinMax& d) { return d.exec(); }; }
   // The dialog answers with Min and Max typed (OK), or Cancel when Ok is false.
   void Answer(const char* min, const char* max, bool ok = true) {
-    TScaleMinMax::Exec = [this, min, max, ok](TScaleMinMax& d) {
+    TestSeams().ExecScaleMinMax = [this, min, max, ok](TScaleMinMax& d) {
       caption = d.windowTitle().toStdString();
       shownMin = d.MinEdit->text().toStdString();
       shownMax = d.MaxEdit->text().toStdString();

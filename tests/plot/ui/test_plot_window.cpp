@@ -30,6 +30,7 @@
 #include "app/ui/WindowPrinters.h"
 #include "core/ui/Drawing.h"
 #include "core/BinaryIO.h"
+#include "core/ui/TestSeams.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -45,6 +46,7 @@ namespace {
 using kov::Extended;
 using kov::TPlotCurveRec;
 using kov::TPlotForm;
+using kov::TestSeams;
 
 class PlotWindowTest : public FrameTest {
  protected:
@@ -332,8 +334,8 @@ TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
   NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
   TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
-  const auto saved = TPlotForm::ExecTabInfo;
-  TPlotForm::ExecTabInfo = [](kov::TTabInfoDlg& dlg) {
+  const auto saved = TestSeams().ExecTabInfo;
+  TestSeams().ExecTabInfo = [](kov::TTabInfoDlg& dlg) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Information for Plot 1"));
     EXPECT_EQ(dlg.TitleEdit()->text(), QStringLiteral("Plot 1"));
     dlg.TitleEdit()->setText(QStringLiteral("Efficiency"));
@@ -342,7 +344,7 @@ TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
     return static_cast<int>(QDialog::Accepted);
   };
   w->TabInformation(0);
-  TPlotForm::ExecTabInfo = saved;
+  TestSeams().ExecTabInfo = saved;
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("Efficiency"));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Efficiency"));
   EXPECT_EQ(kov::Plots.Plot(1)->PlotName, "Efficiency");
@@ -523,7 +525,7 @@ TEST_F(PlotWindowTest, FilePrintPutsTheDocumentsWindowsInOneJob) {
   Trigger("FormattedEquations1");
   QTemporaryDir dir;
   const QString pdf = QDir(dir.path()).filePath("document.pdf");
-  kov::TPrintDlg::ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  kov::TestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
   bool printed = false;
   WhenShown<kov::TPrintDlg>([&](kov::TPrintDlg* d) {
     for (int kind : {kov::pkEquations, kov::pkFormatted, kov::pkSolution, kov::pkParametric, kov::pkPlots}) {
@@ -536,7 +538,7 @@ TEST_F(PlotWindowTest, FilePrintPutsTheDocumentsWindowsInOneJob) {
     printed = true;
   });
   Trigger("Print1");
-  kov::TPrintDlg::ChoosePdfFile = nullptr;
+  kov::TestSeams().ChoosePdfFile = nullptr;
   ASSERT_TRUE(printed);
   const int pages = kov::Commands.Print.Job.PrintPageNo;
   EXPECT_EQ(PdfPages(pdf), pages);

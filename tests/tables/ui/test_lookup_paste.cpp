@@ -9,6 +9,7 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
+#include "core/ui/TestSeams.h"
 #include "tables/TableEditing.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -24,7 +25,7 @@ using kov::TTableWindow;
 class LookupPasteTest : public FrameTest {
  protected:
   void TearDown() override {
-    kov::TLookupTablePaste::Exec = [](kov::TLookupTablePaste& d) { return d.exec(); };
+    kov::TestSeams().ExecLookupPaste = [](kov::TLookupTablePaste& d) { return d.exec(); };
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
@@ -50,7 +51,7 @@ class LookupPasteTest : public FrameTest {
   // The dialog answers OK with Option and StartColumn; Shown tells whether
   // it was opened.
   void AnswerWith(int option, int startColumn) {
-    kov::TLookupTablePaste::Exec = [this, option, startColumn](kov::TLookupTablePaste& d) {
+    kov::TestSeams().ExecLookupPaste = [this, option, startColumn](kov::TLookupTablePaste& d) {
       shown = true;
       caption = d.windowTitle().toStdString();
       help = d.HelpContext;
@@ -143,7 +144,7 @@ TEST_F(LookupPasteTest, TheHotSpotOpensTheDialogAndCancelPastesNothing) {
     QCoreApplication::sendEvent(w->Grid()->viewport(), &e);
     FlushEvents();
   };
-  kov::TLookupTablePaste::Exec = [this](kov::TLookupTablePaste&) {
+  kov::TestSeams().ExecLookupPaste = [this](kov::TLookupTablePaste&) {
     shown = true;
     return static_cast<int>(QDialog::Rejected);
   };

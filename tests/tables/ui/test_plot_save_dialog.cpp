@@ -29,13 +29,14 @@ namespace kovtest {
 namespace {
 
 using kov::TPlotForm;
+using kov::TestSeams;
 
 class PlotSaveTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     savedExec_ = kov::TestSeams().ExecPlotSave;
-    savedTabInfo_ = TPlotForm::ExecTabInfo;
+    savedTabInfo_ = TestSeams().ExecTabInfo;
     kov::LastPictureFilterIndex() = 4;
     kov::LastPictureResolution() = 0;
     // The preferences a picture must leave as they are.
@@ -44,7 +45,7 @@ class PlotSaveTest : public FrameTest {
   }
   void TearDown() override {
     kov::TestSeams().ExecPlotSave = savedExec_;
-    TPlotForm::ExecTabInfo = savedTabInfo_;
+    TestSeams().ExecTabInfo = savedTabInfo_;
     kov::Settings.Preferences.PictureResolution = 0;
     kov::Settings.Preferences.ColourOutput = 1;
     kov::Plots.Reset();
@@ -137,7 +138,7 @@ TEST_F(PlotSaveTest, TheSaveDialogWritesTheChosenKindResolutionAndColour) {
   ASSERT_EQ(w->WorkingPlot().FrameRight, 500);
   ASSERT_EQ(w->WorkingPlot().FrameTop, 50);
   ASSERT_EQ(w->WorkingPlot().FrameBottom, 350);
-  TPlotForm::ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+  TestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
 
   // A picture is the frame with 40 pixels round it at the picture's scale
   // (S = dpi / 96, each edge truncated), 40 more pixels across and 20 down:
@@ -232,7 +233,7 @@ TEST_F(PlotSaveTest, TheSaveDialogWritesTheChosenKindResolutionAndColour) {
 TEST_F(PlotSaveTest, ACancelledDialogWritesNothing) {
   TPlotForm* w = ShowPlot();
   ASSERT_NE(w, nullptr);
-  TPlotForm::ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+  TestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
   Answer(QStringLiteral("never.png"), 6, 2, true, false);
   w->TabInformation(0);
   EXPECT_EQ(opened_.Title, QStringLiteral("Save Plot as"));

@@ -25,6 +25,7 @@
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
 #include "app/Workspace.h"
+#include "core/ui/TestSeams.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
@@ -54,14 +55,14 @@ class UnitDialogsTest : public ::testing::Test {
   void TearDown() override {
     Program.ProgramDir = DataDir();
     LoadConstants(Program.ProgramDir);
-    TConstantDlg::AskNewConstant = saveAsk_;
+    TestSeams().AskNewConstant = saveAsk_;
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& c : UnitTables.ConstantList) names.push_back(c.Name);
     return names;
   }
-  std::function<bool(QWidget*, TConstantRec&)> saveAsk_ = TConstantDlg::AskNewConstant;
+  std::function<bool(QWidget*, TConstantRec&)> saveAsk_ = TestSeams().AskNewConstant;
 };
 
 TConstantRec Made(const char* name) {
@@ -93,7 +94,7 @@ TEST_F(UnitDialogsTest, TheConstantsDialogShowsEveryConstant) {
 
 TEST_F(UnitDialogsTest, AddThenCancelLeavesTheListAsItWas) {
   const std::vector<std::string> before = Names();
-  TConstantDlg::AskNewConstant = [](QWidget*, TConstantRec& c) {
+  TestSeams().AskNewConstant = [](QWidget*, TConstantRec& c) {
     c = Made("Added#");
     return true;
   };
@@ -113,7 +114,7 @@ TEST_F(UnitDialogsTest, AddThenCancelLeavesTheListAsItWas) {
 TEST_F(UnitDialogsTest, StoreWritesTheListWithTheNewConstant) {
   kovtest::TTempFolder tmp("constdlg");
   Program.ProgramDir = tmp.Dir();
-  TConstantDlg::AskNewConstant = [](QWidget*, TConstantRec& c) {
+  TestSeams().AskNewConstant = [](QWidget*, TConstantRec& c) {
     c = Made("Stored#");
     return true;
   };
@@ -205,7 +206,7 @@ struct TDesignations {
 
 TEST_F(UnitDialogsTest, TheDesignationsDialogEditsAndCancelLeavesAll) {
   TDesignations d;
-  TSelUnitsDlg::AskDesignation = [](QWidget*, std::string& t) {
+  TestSeams().AskUnitDesignation = [](QWidget*, std::string& t) {
     t = "kJ/kg";
     return true;
   };
@@ -263,7 +264,7 @@ TEST_F(UnitDialogsTest, SaveWritesTheListAndClosesWithIgnore) {
   TDesignations d;
   kovtest::TTempFolder tmp("unitsave");
   const std::string target = tmp.Dir() + "saved.unt";
-  TSelUnitsDlg::AskSaveFile = [&](QWidget*, const std::string&) { return target; };
+  TestSeams().AskUnitsSaveFile = [&](QWidget*, const std::string&) { return target; };
   TSelUnitsDlg dlg(nullptr, d.Access());
   dlg.SaveBClick();
   EXPECT_EQ(dlg.result(), UnitsDialogIgnore);
@@ -295,7 +296,7 @@ TEST_F(UnitDialogsTest, SaveOffersTheListsNameInTheProgramFolder) {
     d.File = c.File;
     Program.ProgramDir = c.ProgramDir;
     std::string offered;
-    TSelUnitsDlg::AskSaveFile = [&](QWidget*, const std::string& start) {
+    TestSeams().AskUnitsSaveFile = [&](QWidget*, const std::string& start) {
       offered = start;
       return std::string();  // the user cancels the file dialog
     };

@@ -23,6 +23,7 @@
 #include "core/ProgramState.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
+#include "core/ui/TestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "views/ui/MakeLatexDlg.h"
@@ -82,7 +83,7 @@ class MakeLatexSettings : public ::testing::Test {
     Commands.Document.DocumentFileName.clear();
     Commands.Print.Flags.Reset();
     Tables.Reset();
-    TMakeLatexDlg::RunSelectList = [](TPrintSelectDlg& d) { d.exec(); };
+    TestSeams().ExecLatexSelectList = nullptr;
   }
   void WriteSettings(const std::vector<std::string>& lines) {
     std::ofstream out(dir_.Path() / "KOV_TEX.ini", std::ios::binary);
@@ -170,10 +171,11 @@ TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport)
   d.LatexFNE->setText(QString::fromStdString((dir_.Path() / "tables.tex").string()));
   EXPECT_EQ(d.ParTableBox->title().toStdString(), "[3] Parametric Tables");
   std::vector<std::string> listed;
-  TMakeLatexDlg::RunSelectList = [&listed](TPrintSelectDlg& list) {
+  TestSeams().ExecLatexSelectList = [&listed](TPrintSelectDlg& list) {
     for (int i = 0; i < list.ListBox()->count(); ++i) listed.push_back(list.ListBox()->item(i)->text().toStdString());
     list.ListBox()->item(1)->setCheckState(Qt::Unchecked);
     list.OKBtn()->click();
+    return list.result();
   };
   d.BoxClick(d.ParTableBox);
   EXPECT_EQ(listed, (std::vector<std::string>{"First", "Second", "Third"}));

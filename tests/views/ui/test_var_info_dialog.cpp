@@ -36,6 +36,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
+#include "core/ui/TestSeams.h"
 #include "e2e/E2eSupport.h"
 #include "views/ui/VarInfoDlg.h"
 
@@ -117,7 +118,7 @@ TEST_F(VarInfoDialogTest, FillHandleDragCopiesTheGuessDown) {
 }
 
 TEST_F(VarInfoDialogTest, CopyPasteAndTheUnitsList) {
-  TVarInfoDlg::ChooseUnits = [](QWidget*) { return std::string("m/s"); };
+  TestSeams().ChooseVarInfoUnits = [](QWidget*) { return std::string("m/s"); };
   {
     TVarInfoDlg dlg;
     dlg.show();
@@ -144,7 +145,7 @@ TEST_F(VarInfoDialogTest, CopyPasteAndTheUnitsList) {
     dlg.OkClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
   }
-  TVarInfoDlg::ChooseUnits = nullptr;
+  TestSeams().ChooseVarInfoUnits = nullptr;
   EXPECT_EQ(Var("c")->Units, "kPa");
 }
 
@@ -220,7 +221,7 @@ TEST_F(VarInfoDialogTest, PrintsToAPdfFile) {
   const kovtest::TTempFolder folder("varinfo_print");
   const std::string pdf = folder.Dir() + "table.pdf";
   QString title;
-  TVarInfoDlg::ChoosePrinter = [&](QWidget*, QPrinter& printer) {
+  TestSeams().ChooseVarInfoPrinter = [&](QWidget*, QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
     title = printer.docName();
@@ -231,7 +232,7 @@ TEST_F(VarInfoDialogTest, PrintsToAPdfFile) {
     dlg.PrintClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
   }
-  TVarInfoDlg::ChoosePrinter = nullptr;
+  TestSeams().ChooseVarInfoPrinter = nullptr;
   EXPECT_EQ(title, QStringLiteral("(Untitled)"));
   std::ifstream in(pdf, std::ios::binary);
   std::ostringstream s;
@@ -569,7 +570,7 @@ class VarInfoOpenTest : public VarInfoDialogTest {
     HeadlessUI().Shown.clear();
   }
   void TearDown() override {
-    TVarInfoDlg::ChooseOpenFile = savedChooser_;
+    TestSeams().ChooseVarInfoFile = savedChooser_;
     std::filesystem::current_path(start_);
     Program.SearchDirectories = savedDirs_;
     VarInfoDialogTest::TearDown();
@@ -577,7 +578,7 @@ class VarInfoOpenTest : public VarInfoDialogTest {
   kovtest::TTempFolder folder_{"varinfo_open"};
   std::filesystem::path start_;
   std::vector<std::string> savedDirs_;
-  std::function<QString(QWidget*)> savedChooser_ = TVarInfoDlg::ChooseOpenFile;
+  std::function<QString(QWidget*)> savedChooser_ = TestSeams().ChooseVarInfoFile;
 };
 
 TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
@@ -599,7 +600,7 @@ TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
     Var("b")->Upper = InfinityValue;
     Var("b")->Units.clear();
     Var("b")->Format = MakeFormat(fkAutomatic, 4);
-    TVarInfoDlg::ChooseOpenFile = [&](QWidget*) { return QString::fromStdString(c.chosen); };
+    TestSeams().ChooseVarInfoFile = [&](QWidget*) { return QString::fromStdString(c.chosen); };
     TVarInfoDlg dlg;
     dlg.show();
     dlg.OpenFileClick();
@@ -626,7 +627,7 @@ TEST_F(VarInfoOpenTest, AMissingFileIsReportedAndChangesNothing) {
   Var("b")->Guess = 3;
   Var("b")->Units = "m";
   const std::vector<std::string> dirs = Program.SearchDirectories;
-  TVarInfoDlg::ChooseOpenFile = [](QWidget*) { return QStringLiteral("Nothing.VAR"); };
+  TestSeams().ChooseVarInfoFile = [](QWidget*) { return QStringLiteral("Nothing.VAR"); };
   TVarInfoDlg dlg;
   dlg.show();
   dlg.OpenFileClick();
@@ -641,7 +642,7 @@ TEST_F(VarInfoOpenTest, AMissingFileIsReportedAndChangesNothing) {
   // A cancelled open dialog does nothing at all.
   HeadlessUI().Shown.clear();
   kov::Run.ErrorCode = 0;
-  TVarInfoDlg::ChooseOpenFile = [](QWidget*) { return QString(); };
+  TestSeams().ChooseVarInfoFile = [](QWidget*) { return QString(); };
   dlg.OpenFileClick();
   EXPECT_TRUE(HeadlessUI().Shown.empty());
   EXPECT_EQ(kov::Run.ErrorCode, 0);
