@@ -46,23 +46,50 @@ std::string UpToBracket(const std::string& s) {
 bool FirstIndexSpan(const std::string& name, size_t& open, size_t& close) {
   open = name.find('[');
   if (open == std::string::npos) return false;
+  const char separator = Settings.ListSeparator;
   close = open + 1;
-  while (close < name.size() && name[close] != ']' && name[close] != Settings.ListSeparator)
-    ++close;
+  while (close < name.size() && name[close] != ']' && name[close] != separator) ++close;
   return true;
 }
 
+// The elements of an array come one after another: an element whose name
+// differs from the previous one's only in its first index belongs to the
+// same column, which is then known without building and looking up its key.
+class TSameColumn {
+ public:
+  bool Matches(const std::string& name, size_t open, size_t close) const {
+    return name.size() - close == Tail_.size() && open + 1 == Head_.size() &&
+           name.compare(0, open + 1, Head_) == 0 && name.compare(close, std::string::npos, Tail_) == 0;
+  }
+  void Remember(const std::string& name, size_t open, size_t close, int32_t column) {
+    Head_.assign(name, 0, open + 1);
+    Tail_.assign(name, close, std::string::npos);
+    Column = column;
+  }
+  int32_t Column = 0;
+
+ private:
+  std::string Head_, Tail_;
+};
+
 // The first index of an array element, read once and cached in the variable.
-bool ElementIndex(TVariableRec& v, int32_t& index) {
-  size_t open = 0, close = 0;
+bool ElementIndex(TVariableRec& v, int32_t& index, size_t& open, size_t& close) {
   if (!FirstIndexSpan(v.Name, open, close)) return false;
   if (v.SubscriptWord != -32766) {
     index = v.SubscriptWord;
     return true;
   }
-  bool ok = false;
-  int32_t n = ParseInteger(v.Name.substr(open + 1, close - open - 1), ok);
-  if (!ok) return false;
+  // A plain run of digits, as the compiler writes subscripts, is read where
+  // it stands; anything else goes through the general integer reader.
+  int32_t n = 0;
+  size_t k = open + 1;
+  while (k < close && k - open <= 9 && v.Name[k] >= '0' && v.Name[k] <= '9')
+    n = n * 10 + (v.Name[k++] - '0');
+  if (k != close || k == open + 1) {
+    bool ok = false;
+    n = ParseInteger(v.Name.substr(open + 1, close - open - 1), ok);
+    if (!ok) return false;
+  }
   v.SubscriptWord = static_cast<int16_t>(std::clamp(n, -32765, 32767));
   index = v.SubscriptWord;
   return true;
@@ -112,18 +139,26 @@ void BuildArraysTable(bool Show) {
   std::unordered_map<std::string, size_t> candidateOf;
   std::unordered_map<std::string, size_t> keptOf;  // the first kept column of each key
   for (size_t k = 0; k < kept.size(); ++k) keptOf.emplace(kept[k].Key, k);
+  TSameColumn previous;
+  if (m && static_cast<int32_t>(Tables.ArraysColumnLink.size()) <= m->Model.VariableCount)
+    Tables.ArraysColumnLink.resize(static_cast<size_t>(m->Model.VariableCount) + 1, 0);
   for (int32_t i = 1; m && i <= m->Model.VariableCount; ++i) {
     TVariableRec* v = m->Var(i);
     if (!v || v->Name.empty() || v->Name[0] == '@') continue;
     int32_t index = 0;
-    if (v->Name.find('[') == std::string::npos || v->DisplayStyle < 1 || !ElementIndex(*v, index)) {
+    size_t open = 0, close = 0;
+    if (v->Name.find('[') == std::string::npos || v->DisplayStyle < 1 ||
+        !ElementIndex(*v, index, open, close)) {
       LinkOf(i) = 0;
       continue;
     }
     lowest = std::min(lowest, index);
     highest = std::max(highest, index);
-    size_t open = 0, close = 0;
-    FirstIndexSpan(v->Name, open, close);
+    if (previous.Matches(v->Name, open, close)) {
+      LinkOf(i) = 1;
+      continue;
+    }
+    previous.Remember(v->Name, open, close, 1);
     std::string name = v->Name.substr(0, open + 1) + "i" + v->Name.substr(close);
     if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
     // try_emplace: the elements of a column already met make no map node.
@@ -190,6 +225,7 @@ void FillArraysTableValues() {
   std::unordered_map<std::string, int32_t> columnOf;
   std::vector<TTableColumn*> numbered;
   int32_t position = 0;
+  TSameColumn previous;
   for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) {
     std::string header;
     GetColumnHeaderName(c, header);
@@ -207,9 +243,13 @@ void FillArraysTableValues() {
       continue;
     TVariableRec* v = m->Var(i);
     int32_t index = 0;
-    if (!v || !ElementIndex(*v, index)) continue;
-    const auto column = columnOf.find(WithoutFirstIndex(v->Name));
-    const int32_t col = column == columnOf.end() ? 1 : column->second;
+    size_t open = 0, close = 0;
+    if (!v || !ElementIndex(*v, index, open, close)) continue;
+    if (!previous.Matches(v->Name, open, close)) {
+      const auto column = columnOf.find(WithoutFirstIndex(v->Name));
+      previous.Remember(v->Name, open, close, column == columnOf.end() ? 1 : column->second);
+    }
+    const int32_t col = previous.Column;
     Tables.ArraysColumnLink[i] = static_cast<int16_t>(col);
     f->SetColumnCell(static_cast<size_t>(col) < numbered.size() ? numbered[col] : nullptr, col, v->Value,
                      index - Tables.ArraysFirstRow + 1);
