@@ -82,9 +82,9 @@ struct TPopulation {
   }
 
   void Encode(const TPoint& p, std::vector<int>& genes) const {
-    const long long scale = static_cast<long long>(std::llround(std::pow(10.0, g.nd)));
+    const long long scale = RoundHalfAwayToLong(std::pow(10.0, g.nd));
     for (int k = 1; k <= n; ++k) {
-      long long d = std::llround(static_cast<double>(p[I(k)]) * static_cast<double>(scale));
+      long long d = RoundHalfAwayToLong(static_cast<double>(p[I(k)]) * static_cast<double>(scale));
       for (int j = g.nd; j >= 1; --j) {
         genes[I((k - 1) * g.nd + j)] = static_cast<int>(d % 10);
         d /= 10;

@@ -7,6 +7,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -50,7 +51,7 @@ void WriteStringConstantsSection(TByteWriter& W) {
 
 Extended RemapStringCell(Extended V, const std::vector<std::string>& Lines) {
   if (!(V > 0) || V > static_cast<Extended>(Lines.size())) return V;
-  const size_t line = static_cast<size_t>(std::lround(static_cast<double>(V)));
+  const size_t line = static_cast<size_t>(RoundHalfAwayToLong(static_cast<double>(V)));
   if (line < 1 || line > Lines.size()) return V;
   return static_cast<Extended>(AddStringConstant(Lines[line - 1]));
 }

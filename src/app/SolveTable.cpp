@@ -39,6 +39,7 @@
 #include "tables/ArraysTable.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -427,7 +428,7 @@ void BuildIntegralRunTabs() {
 void AnimationPauseAndSkip(int32_t interval, int32_t rows, int32_t& pauseMs, int32_t& skip) {
   if (interval < 1 || interval > 12) interval = 8;
   const double log10 = std::log(interval * 100.0 / 12.0) / 2.3025851;
-  pauseMs = static_cast<int32_t>(std::lround((5.0 - 2.49 * log10) * 500.0)) - 228;
+  pauseMs = RoundHalfAwayToInt((5.0 - 2.49 * log10) * 500.0) - 228;
   skip = 1;
   if (interval >= 8) {
     pauseMs = 1;

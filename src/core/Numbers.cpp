@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -126,7 +127,7 @@ void FloatToText(std::string& S, TDisplayFormat Fmt, Extended X) {
   if (Fmt.Kind == fkString) {
     int index = 0;
     if (!IsNaN(X) && X >= 0 && X <= Workspace.StringConstants.Count())
-      index = static_cast<int>(std::nearbyint(X));
+      index = static_cast<int>(RoundHalfEven(X));
     GetStringConstant(index, S);
     return;
   }

@@ -31,6 +31,12 @@ int RoundHalfEvenToInt(T x) {
   return static_cast<int>(std::llrint(x));
 }
 
+// As a long long; X must lie within its range.
+template <class T>
+long long RoundHalfEvenToLong(T x) {
+  return std::llrint(x);
+}
+
 // As an integer of type I within -Limit..Limit: beyond them, the limit of
 // X's sign; not a number, -Limit.
 template <class I, class T>

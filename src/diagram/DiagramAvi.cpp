@@ -18,6 +18,7 @@
 #include "diagram/DiagramClip.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramValues.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -181,7 +182,7 @@ bool WholeNumber(const std::string& text, int& n) {
 }
 
 int Scaled(int32_t to, int value, int32_t from) {
-  return static_cast<int>(std::lround(static_cast<double>(to) * value / static_cast<double>(from)));
+  return RoundHalfAwayToInt(static_cast<double>(to) * value / static_cast<double>(from));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/NameDisplay.h"
 #include "core/TextUtil.h"
 #include "diagram/DiagramValues.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -15,7 +16,7 @@ namespace {
 constexpr char EnDash = '\x96';
 constexpr char SymbolInfinity = '\xA5';
 
-int Scaled(double scale, int n) { return static_cast<int>(std::lround(scale * n)); }
+int Scaled(double scale, int n) { return RoundHalfAwayToInt(scale * n); }
 
 bool StartsNoCase(const std::string& s, size_t at, const char* word) {
   for (size_t k = 0; word[k]; ++k)
@@ -48,7 +49,7 @@ class TFormattedLayout {
   TFormattedLayout(const TDiagramTextMetrics& m, const TDiagramTextContext& c, TTextItemLayout& out,
                    bool listLine = false, int fontSize = 0)
       : m_(m), c_(c), out_(out), lineHeight_(m.Height()), listLine_(listLine),
-        dotRadius_(std::max(1, static_cast<int>(std::lround(listLine ? fontSize / 8 * c.Scale : c.Scale)))) {}
+        dotRadius_(std::max(1, RoundHalfAwayToInt(listLine ? fontSize / 8 * c.Scale : c.Scale))) {}
 
   void Run(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "core/RichText.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -93,7 +94,7 @@ TVariableLookup MainProgramVariables() {
       if (v->Value == BlankValue)
         out.ValueText = "????";
       else if (v->IsString)
-        out.ValueText = GetStringConstant(static_cast<int>(std::lround(static_cast<double>(v->Value))));
+        out.ValueText = GetStringConstant(RoundHalfAwayToInt(static_cast<double>(v->Value)));
       else
         out.ValueText = FormatNumber(v->Value, v->Format);
       return out;

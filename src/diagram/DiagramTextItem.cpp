@@ -11,6 +11,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -180,7 +181,7 @@ TTextItemRefusal ApplyTextItemFields(TDiagramModel& model, int& index, const TTe
   if (!item->HasDropDown) item->OwnerDraw = 0;
   const Extended shown = v->Value == BlankValue ? v->Guess : v->Value;
   if (isString) {
-    item->Text = GetStringConstant(static_cast<int>(std::lround(static_cast<double>(shown))));
+    item->Text = GetStringConstant(RoundHalfAwayToInt(static_cast<double>(shown)));
   } else {
     item->Text = FormatNumber(shown, v->Format);
     item->Value = shown;

@@ -26,6 +26,7 @@
 #include "solver/EquationError.h"
 #include "solver/Evaluate.h"
 #include "solver/Traceback.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -258,7 +259,7 @@ bool MacroPause(const std::string& statement) {
     return true;
   }
   const uint32_t start = UI().TickCount();
-  const uint64_t wait = static_cast<uint64_t>(std::llround(static_cast<double>(seconds) * 1000.0));
+  const uint64_t wait = static_cast<uint64_t>(RoundHalfAwayToLong(static_cast<double>(seconds) * 1000.0));
   while (UI().TickCount() - start <= wait) {
     UI().ProcessPendingEvents();
     if (UI().PollUserBreak()) {

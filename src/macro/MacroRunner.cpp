@@ -24,6 +24,7 @@
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroWord.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -343,7 +344,7 @@ bool ReadMacroCount(const std::string& word, bool fixedOnly, int32_t& n) {
     SetMessageParam(1, word.substr(0, 120));
     return false;
   }
-  n = static_cast<int32_t>(std::lround(static_cast<double>(r->Value)));
+  n = RoundHalfAwayToInt(static_cast<double>(r->Value));
   return true;
 }
 
@@ -355,7 +356,7 @@ std::string StringVariableValue(const std::string& name, bool indexed, bool fixe
   const TVariableRec* r = v > 0 ? Workspace.MainProblem->Var(v) : nullptr;
   if (!r || (fixedOnly && r->FirstUse >= 0)) return name;
   if (r->Value == UnsetMark || r->Value >= BlankValue) return name;
-  return GetStringConstant(static_cast<int>(std::lround(static_cast<double>(r->Value))));
+  return GetStringConstant(RoundHalfAwayToInt(static_cast<double>(r->Value)));
 }
 
 // ---- Lines and labels ------------------------------------------------------------------

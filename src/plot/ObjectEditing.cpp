@@ -9,6 +9,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "plot/TextItemEditing.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -161,7 +162,7 @@ bool AspectPartner(const std::string& enteredThis, const std::string& enteredOth
   const int b = ParseInteger(TrimText(enteredOther), ok2);
   const int n = ParseInteger(TrimText(now), ok3);
   if (!ok1 || !ok2 || !ok3 || a == 0) return false;
-  other = static_cast<int>(std::lrint(static_cast<double>(n) / a * b));
+  other = RoundHalfEvenToInt(static_cast<double>(n) / a * b);
   return true;
 }
 

@@ -70,8 +70,8 @@ bool ReadSurfaceGrid(std::span<const long double> x, std::span<const long double
                      TSurfaceGrid& g) {
   g = TSurfaceGrid();
   if (x.size() < 21 || y.size() < 21) return false;
-  double nx = std::nearbyint(static_cast<double>(x[0]));
-  double ny = std::nearbyint(static_cast<double>(y[0]));
+  double nx = RoundHalfEven(static_cast<double>(x[0]));
+  double ny = RoundHalfEven(static_cast<double>(y[0]));
   if (!(nx >= 1 && ny >= 1 && nx <= 10000 && ny <= 10000)) return false;
   g.Nx = static_cast<int>(nx);
   g.Ny = static_cast<int>(ny);
@@ -84,7 +84,7 @@ bool ReadSurfaceGrid(std::span<const long double> x, std::span<const long double
   g.YHigh = d(y[2]);
   g.ZLow = d(x[3]);
   g.ZHigh = d(y[3]);
-  g.LegendShown = std::nearbyint(d(x[4])) >= 1;
+  g.LegendShown = RoundHalfEven(d(x[4])) >= 1;
   g.Camera = {d(x[5]), d(x[6]), d(x[7])};
   g.Scale = {d(y[5]), d(y[6]), d(y[7])};
   g.XSampleMin = d(x[8]);

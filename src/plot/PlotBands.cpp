@@ -115,8 +115,8 @@ int BandLevelCount(Extended zLow, Extended zHigh, Extended step) {
 bool ReadBandGrid(std::span<const Extended> x, std::span<const Extended> y, TBandGrid& g) {
   g = TBandGrid();
   if (x.size() < 4 || y.size() < 6) return false;
-  Extended nx = std::nearbyint(static_cast<double>(x[0]));
-  Extended ny = std::nearbyint(static_cast<double>(y[0]));
+  Extended nx = RoundHalfEven(static_cast<double>(x[0]));
+  Extended ny = RoundHalfEven(static_cast<double>(y[0]));
   if (!(nx >= 1 && ny >= 1 && nx <= MaxGridCells && ny <= MaxGridCells)) return false;
   g.Nx = static_cast<int>(nx);
   g.Ny = static_cast<int>(ny);
@@ -133,7 +133,7 @@ bool ReadBandGrid(std::span<const Extended> x, std::span<const Extended> y, TBan
   g.Levels = BandLevelCount(g.ZLow, g.ZHigh, g.Step);
   g.FullSpectrum = ElementOr(y, 6, 0) > 0.1L;
   Extended density = ElementOr(y, 11, 0);
-  g.ArrowDensity = density >= 1 && density < 1e6L ? static_cast<int>(std::nearbyint(static_cast<double>(density))) : 0;
+  g.ArrowDensity = density >= 1 && density < 1e6L ? static_cast<int>(RoundHalfEven(static_cast<double>(density))) : 0;
   g.ArrowLength = std::max(5, RoundInt(ElementOr(y, 13, 5)));
   g.ArrowHeadSize = std::max(2, RoundInt(ElementOr(y, 14, 2)));
   g.BandsUnderArrows = ElementOr(y, 15, 0) > 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "plot/PlotScales.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -396,7 +397,7 @@ TEditPoint SnapLineEnd(TEditPoint fixed, TEditPoint m) {
   for (double s : slopes)
     if (std::abs(std::atan(s) - angle) < std::abs(std::atan(best) - angle)) best = s;
   const int sy = (dy < 0) ? -1 : 1;
-  return {m.X, fixed.Y + sy * static_cast<int>(std::lround(std::abs(dx) * best))};
+  return {m.X, fixed.Y + sy * RoundHalfAwayToInt(std::abs(dx) * best)};
 }
 
 }  // namespace

@@ -97,10 +97,10 @@ TTick TTickWalker::Next() {
     const Extended interval = scale_.Interval;
     if (index_ == 1) {
       const Extended intervals = std::fabs((scale_.Max - scale_.Min) / interval);
-      if (std::fabs(intervals - std::nearbyint(intervals)) <= 1E-4L)
+      if (std::fabs(intervals - RoundHalfEven(intervals)) <= 1E-4L)
         t.Value = scale_.Min;
       else
-        t.Value = std::nearbyint(scale_.Min / interval) * interval;
+        t.Value = RoundHalfEven(scale_.Min / interval) * interval;
     } else {
       t.Value = tick_.Value + interval;
     }

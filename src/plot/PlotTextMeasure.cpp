@@ -4,6 +4,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -53,11 +54,11 @@ const TMarkupMetrics& PlotTextMeasure() {
 
 int TEstimatedTextMetrics::Width(const TMarkupFont& font, const std::string& text) const {
   const double bold = (font.Style & 1) != 0 ? 1.1 : 1.0;
-  return static_cast<int>(std::lround(static_cast<double>(text.size()) * Program.ScreenCharWidth * font.Size / 10.0 * bold));
+  return RoundHalfAwayToInt(static_cast<double>(text.size()) * Program.ScreenCharWidth * font.Size / 10.0 * bold);
 }
 
 int TEstimatedTextMetrics::Height(const TMarkupFont& font, const std::string& text) const {
-  return text.empty() ? 0 : static_cast<int>(std::lround(Program.ScreenLineHeight * font.Size / 10.0));
+  return text.empty() ? 0 : RoundHalfAwayToInt(Program.ScreenLineHeight * font.Size / 10.0);
 }
 
 }  // namespace kov

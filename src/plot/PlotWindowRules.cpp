@@ -7,6 +7,7 @@
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotScales.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -87,7 +88,7 @@ void EndSequence(TCurveChain& curves, std::vector<TDrawObjectRec>& objects, std:
 int SequencePause(int16_t animationSpeed) {
   // The product is taken in single precision before rounding.
   const float product = static_cast<float>(PlotLog10(animationSpeed)) * 2.49f;
-  return static_cast<int>(std::lround((5.0f - product) * 1000.0f));
+  return RoundHalfAwayToInt((5.0f - product) * 1000.0f);
 }
 
 std::string SequenceFrameFile(const std::string& fileName, int k, const std::string& extension) {
@@ -107,14 +108,14 @@ TPlotPrintPlacement PlacePrintedPlot(const TIntRect& extent, const TSmallRect& p
     p.DrawScale = std::min(p.DrawScale, page.PixelsPerInch * PrintScaleLimit / screenPPI);
   if (p.DrawScale <= 0) p.DrawScale = 1;
   const int lineHeight = std::max(1, page.LineHeight);
-  p.LinesNeeded = static_cast<int>(std::lround(height * p.DrawScale / lineHeight + 2)) + (withDescription ? 3 : 0);
+  p.LinesNeeded = RoundHalfAwayToInt(height * p.DrawScale / lineHeight + 2) + (withDescription ? 3 : 0);
   page.Line += p.LinesNeeded;
   p.Top = (page.Line - p.LinesNeeded + 2) * lineHeight;
   // Centring: the frame's mapped left edge moves so that the drawing sits in
   // the middle of the page.
   p.Dx = 0;
   const int mappedLeft = MapToPage(p, extent, page, plotRect.Left, plotRect.Top).X;
-  const int w = static_cast<int>(std::lround(width * p.DrawScale)) - mappedLeft;
+  const int w = RoundHalfAwayToInt(width * p.DrawScale) - mappedLeft;
   p.Left = (page.PageWidth - w) / 2 - page.RightMargin / 4;
   p.Dx = p.Left - mappedLeft;
   return p;

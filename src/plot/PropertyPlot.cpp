@@ -888,7 +888,7 @@ int PropValueToPixel(const TSmallRect& Area, const TPlotCurveRec& C, int A, Exte
   if (hi == lo) return -999;
   const long start = A == AxisX ? Area.Left : Area.Bottom;
   const long span = A == AxisX ? Area.Right - Area.Left : Area.Top - Area.Bottom;
-  const Extended p = start + std::nearbyint((V - lo) / (hi - lo) * span);
+  const Extended p = start + RoundHalfEven((V - lo) / (hi - lo) * span);
   if (!std::isfinite(static_cast<double>(p))) return -999;
   return static_cast<int>(std::clamp<Extended>(p, -32766, 32766));
 }
@@ -930,8 +930,8 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
     if (along > 1E-9L) back = std::max(back, (px + length * along - (r.Right - 2)) / along);
     if (up > 1E-9L) back = std::max(back, ((r.Top + 2) - (py - length * up)) / up);
     if (up < -1E-9L) back = std::max(back, ((py - length * up) - (r.Bottom - 2)) / -up);
-    px -= static_cast<int>(std::lround(static_cast<double>(back * along)));
-    py += static_cast<int>(std::lround(static_cast<double>(back * up)));
+    px -= RoundHalfAwayToInt(static_cast<double>(back * along));
+    py += RoundHalfAwayToInt(static_cast<double>(back * up));
     left = px;
     top = py;
   }

@@ -22,6 +22,7 @@
 #include "plot/XYZExtraction.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -135,7 +136,7 @@ int AxisPixel(Extended v, Extended Lo, Extended Hi, bool Log, int P0, int P1) {
   Extended f = 0;
   if (Log && v > 0 && Lo > 0 && Hi > 0 && Hi != Lo) f = std::log10(v / Lo) / std::log10(Hi / Lo);
   else if (Hi != Lo) f = (v - Lo) / (Hi - Lo);
-  return P0 + static_cast<int>(std::nearbyint(static_cast<double>(f * (P1 - P0))));
+  return P0 + static_cast<int>(RoundHalfEven(static_cast<double>(f * (P1 - P0))));
 }
 
 // A level's label stands at the point of its line nearest the line's middle
@@ -425,7 +426,7 @@ TContourOutcome BuildContourPlot(TContourSettings S, TPlotWorkingCopy* Update) {
   ReadEditNumber(S.ZIntervalText, zInterval, ok, 1, 0, 0);
   if (!ok) return refuse(TContourField::ZInterval);
   if (const int limit = ContourLevelLimit(S.Type); limit > 0) {
-    const Extended lines = std::fabs(std::nearbyint((zMax - zMin) / zInterval + 1));
+    const Extended lines = std::fabs(RoundHalfEven((zMax - zMin) / zInterval + 1));
     if (lines > limit) {
       SetMessageParam(1, Auto((zMax - zMin) / (limit - 1), 4));
       DisplayMessage(MessageText(msgContourIntervalTooSmall), 4, true);
@@ -440,7 +441,7 @@ TContourOutcome BuildContourPlot(TContourSettings S, TPlotWorkingCopy* Update) {
     const Extended v = TextToValue((axis == AxisX ? S.X : S.Y).IntervalText, read);
     T.Divisions[i] = 5;
     if (read && v > 0 && v <= range) {
-      T.Divisions[i] = static_cast<int16_t>(std::nearbyint(range / v));
+      T.Divisions[i] = static_cast<int16_t>(RoundHalfEven(range / v));
       T.ScaleInterval[i] = v;
     }
     T.MinorCount[i] = 1;

@@ -14,6 +14,7 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -2616,7 +2617,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
   Extended v = UserToInternal(kV, Last()[6]);
   if (MolarBasis()) v /= Mw;
   const THelmholtzData& d = *Data;
-  const int code = static_cast<int>(std::lround(static_cast<double>(d.ViscCode)));
+  const int code = RoundHalfAwayToInt(static_cast<double>(d.ViscCode));
   const int gasForm = code / 10, liqForm = code % 10;
   const Extended rhoR = vc / v;
   auto gas = [&]() -> Extended {
@@ -2709,7 +2710,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
   if (MolarBasis()) v /= Mw;
   const THelmholtzData& d = *Data;
   const int gasForm = static_cast<int>(d.CondCode);
-  const int liqForm = static_cast<int>(std::lround(static_cast<double>((d.CondCode - gasForm) * 10)));
+  const int liqForm = RoundHalfAwayToInt(static_cast<double>((d.CondCode - gasForm) * 10));
   const Extended rhoR = vc / v;
   Extended k;
   const bool liquid = HardSphere ? x <= 0.99L : x < 0.99L;

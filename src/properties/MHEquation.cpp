@@ -13,6 +13,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -284,7 +285,7 @@ Extended MHIntEnergy() { return Properties.MH.State.h - MHJPrime * Properties.MH
 
 Extended MHVaporizationEnthalpy(Extended P, Extended vf, Extended vg, Extended T) {
   const Extended Tc = MHC(mh::Tc);
-  if (std::nearbyint(MHC(mh::BlendFlag)) > 0.001L && std::fabs(T - Tc) > 1) {
+  if (RoundHalfEven(MHC(mh::BlendFlag)) > 0.001L && std::fabs(T - Tc) > 1) {
     const Extended l = std::cbrt(1 - T / Tc) - MHC(mh::HfgShift);
     Extended hfg = MHC(mh::HfgA) + MHC(mh::HfgA + 1) * l + MHC(mh::HfgA + 2) * l * l +
                    MHC(mh::HfgA + 3) * l * l * l + MHC(mh::HfgA + 4) * l * l * l * l;

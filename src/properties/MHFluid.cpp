@@ -19,6 +19,7 @@
 #include "properties/FluidFactory.h"
 #include "properties/MHStateSolver.h"
 #include "properties/SidedDifference.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -340,7 +341,7 @@ Extended TMHFluid::DiluteCorrelation(int Base, Extended T, const char* What) {
   }
   const Extended c0 = c[Base + 3], c1 = c[Base + 4], c2 = c[Base + 5], c3 = c[Base + 6];
   const Extended scale = Base == mh::ViscBlock ? 1e-12L : 1;
-  switch (static_cast<int>(std::nearbyint(c[Base]))) {
+  switch (static_cast<int>(RoundHalfEven(c[Base]))) {
     case 1: {
       const Extended den = c0 + c1 / T + c2 / (T * T);
       return den != 0 ? std::sqrt(T) * scale / den : 1;
@@ -375,7 +376,7 @@ Extended TMHFluid::LiquidCorrelation(int Base, Extended T, const char* What, boo
   const Extended d0 = c[Base + 9], d1 = c[Base + 10], d2 = c[Base + 11], d3 = c[Base + 12];
   if (!IsViscosity) return d0 + d1 * T + d2 * T * T + d3 * T * T * T;
   const Extended F = c[Base];
-  const int form = static_cast<int>(std::nearbyint((F - std::trunc(F)) * 10));
+  const int form = static_cast<int>(RoundHalfEven((F - std::trunc(F)) * 10));
   if (form == 1) return 0.001L * std::pow(10.0L, d0 + d1 / T + d2 * T + d3 * T * T);
   if (form == 2) return std::exp(d0 + d1 * std::log(T) + d2 / T);
   if (FluidCode == 18) return std::exp(d0 + d1 * T + d2 * T * T + d3 * T * T * T) / 1e6L;

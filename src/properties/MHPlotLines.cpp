@@ -13,6 +13,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/MHFluid.h"
 #include "properties/MHStateSolver.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -108,9 +109,9 @@ class TPlotter {
 };
 
 void LabelRounding(Extended* V, int n) {
-  V[0] = std::nearbyint(10 * V[0]) / 10;
-  Extended d = std::nearbyint(10 * (V[n - 1] - V[0]) / n) / 10;
-  if (d == 0) d = std::nearbyint(100 * (V[n - 1] - V[0]) / n) / 100;
+  V[0] = RoundHalfEven(10 * V[0]) / 10;
+  Extended d = RoundHalfEven(10 * (V[n - 1] - V[0]) / n) / 10;
+  if (d == 0) d = RoundHalfEven(100 * (V[n - 1] - V[0]) / n) / 100;
   for (int i = 0; i < n - 1; ++i) V[i + 1] = V[i] + d;
 }
 

@@ -14,6 +14,7 @@
 #include "core/BinaryIO.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -285,7 +286,7 @@ void TRefpropCall::RunRefpropCall() {
 
   Mode = 0;
   const double codeValue = X[1];
-  long code = std::isfinite(codeValue) && std::fabs(codeValue) < 1e6 ? std::lround(codeValue) : -1;
+  long code = std::isfinite(codeValue) && std::fabs(codeValue) < 1e6 ? RoundHalfAwayToLong(codeValue) : -1;
   long d1 = code / 10, d2 = code % 10;
   if (code >= 0 && d2 > 0 && d2 < d1 && d1 < 10) {
     std::swap(X[2], X[3]);
@@ -297,7 +298,7 @@ void TRefpropCall::RunRefpropCall() {
   if (!entry) {
     Mode = 99;
     S = "KOVREFP6 does not recognize a calculation code of " +
-        (std::isfinite(codeValue) ? IntText(code < 0 ? std::llround(codeValue) : code) : "?") + ".";
+        (std::isfinite(codeValue) ? IntText(code < 0 ? RoundHalfAwayToLong(codeValue) : code) : "?") + ".";
     return;
   }
   X[1] = entry->LibraryCode;

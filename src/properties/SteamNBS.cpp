@@ -13,6 +13,7 @@
 #include "properties/FluidFactory.h"
 #include "properties/SteamCore.h"
 #include "properties/SteamSolve.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -113,7 +114,7 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   // values were given in are part of the key: a slot that calls another with
   // the conversion switched off gives the same numbers another meaning.
   const Extended units = UnitsStamp();
-  if (last[SteamStateValid] < 0 && std::lround(last[SteamStateIceMode]) == IceMode && last[SteamStateUnits] == units &&
+  if (last[SteamStateValid] < 0 && RoundHalfAwayToLong(last[SteamStateIceMode]) == IceMode && last[SteamStateUnits] == units &&
       std::fabs(va - last[ka]) < 1E-9L && std::fabs(vb - last[kb]) < 1E-9L &&
       !(ka == 1 && kb == 2 && std::fabs(last[7]) <= 1)) {
     Run.ErrorCode = pending;

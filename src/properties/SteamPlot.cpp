@@ -13,6 +13,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/SteamCore.h"
 #include "properties/SteamNBS.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -49,7 +50,7 @@ Extended LogSpaced(Extended From, Extended To, Extended Fraction) {
 }
 
 // Rounded to one decimal, ties to even.
-Extended OneDecimal(Extended X) { return std::nearbyint(X * 10) / 10; }
+Extended OneDecimal(Extended X) { return RoundHalfEven(X * 10) / 10; }
 
 // The points of one line.
 class TLineBuilder {

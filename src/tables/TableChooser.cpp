@@ -7,6 +7,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -91,7 +92,7 @@ int64_t RunOfVariable(int32_t var) {
   if (!m || var < 1 || var > m->Model.VariableCount) return 0;
   const Extended v = m->Var(var)->Value;
   if (!(std::fabs(v) < 1E15L)) return 0;
-  return std::llround(v);
+  return RoundHalfAwayToLong(v);
 }
 
 std::string VariableName(int32_t var) {

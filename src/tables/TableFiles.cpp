@@ -22,6 +22,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/LookupFileIO.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -48,7 +49,7 @@ std::string HeaderWithoutReturn(const std::string& header) {
 // The text of a string cell; empty for a blank or an index outside the list.
 std::string StringCellText(Extended v) {
   if (!(v >= 1 && v <= Workspace.StringConstants.Count())) return std::string();
-  return GetStringConstant(static_cast<int>(std::nearbyint(v)));
+  return GetStringConstant(static_cast<int>(RoundHalfEven(v)));
 }
 
 bool IsStringColumn(const TTableForm& f, const TTableColumn& c) {

@@ -8,6 +8,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -144,7 +145,7 @@ int32_t PrintTextWidth(const std::string& Text, bool Subscripts,
       continue;
     }
     const int32_t w = CharWidth(ch);
-    width += Subscripts && after ? static_cast<int32_t>(std::lround(0.8 * w)) : w;
+    width += Subscripts && after ? RoundHalfAwayToInt(0.8 * w) : w;
   }
   return width;
 }

@@ -9,6 +9,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -26,7 +27,7 @@ int32_t FilledCount(const std::vector<Extended>& buffer) {
 
 int32_t BlockOf(const std::vector<Extended>& buffer) {
   if (buffer.empty()) return 0;
-  return static_cast<int32_t>(std::lround(static_cast<double>((buffer[0] - std::floor(buffer[0])) * 10000)));
+  return RoundHalfAwayToInt(static_cast<double>((buffer[0] - std::floor(buffer[0])) * 10000));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "units/UnitsHooks.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -537,10 +538,10 @@ std::string TUnitsCheck::StringOf(const TUnitOperand& o) const {
   // 12000 + n: string variable n of the problem, whose value is the text.
   if (o.IsNumber && o.Value > StringVariableOffset && o.Value <= StringOffset &&
       Workspace.CurrentProblem) {
-    const TVariableRec* v = Workspace.CurrentProblem->Var(static_cast<int>(std::llround(o.Value)) -
+    const TVariableRec* v = Workspace.CurrentProblem->Var(RoundHalfAwayToInt(o.Value) -
                                                           StringVariableOffset);
     if (v && v->IsString && v->Value >= 0 && v->Value < 1E9L)
-      return CleanUnitArgument(GetStringConstant(static_cast<int>(std::llround(v->Value))));
+      return CleanUnitArgument(GetStringConstant(RoundHalfAwayToInt(v->Value)));
   }
   return CleanUnitArgument(o.UnitsText);
 }
@@ -559,7 +560,7 @@ void TUnitsCheck::Operand(int32_t w) {
       o.IsNumber = 1;
       o.Text = NumberText(o.Value);
       if (o.Value > StringOffset && o.Value < 1E9L)
-        o.StringIndex = static_cast<int32_t>(std::llround(o.Value)) - StringOffset;
+        o.StringIndex = RoundHalfAwayToInt(o.Value) - StringOffset;
       if (!units.empty()) {
         bool ok = false;
         ParseInto(o, ok);
@@ -640,7 +641,7 @@ void TUnitsCheck::VariableOperand(int index) {
   if (v->IsString) {
     int s = 0;
     if (std::isfinite(static_cast<double>(v->Value)) && v->Value >= 0 && v->Value < 1E9L)
-      s = static_cast<int>(std::llround(v->Value));
+      s = RoundHalfAwayToInt(v->Value);
     o.StringIndex = s;
     // The text of a string variable counts as units only when it is a known unit.
     const std::string text = GetStringConstant(s);
@@ -1031,7 +1032,7 @@ const TBuiltinFunction* TUnitsCheck::SubCodedCall(int code, int& n) const {
     if (level_ - k < 1) continue;
     const TUnitOperand& s = st_[level_ - k];
     if (!s.IsNumber) continue;
-    int value = static_cast<int>(std::llround(s.Value));
+    int value = RoundHalfAwayToInt(s.Value);
     if (std::fabs(s.Value - value) > 1E-9L) continue;
     for (const TBuiltinFunction& f : BuiltinFunctions) {
       if (f.Code != code || f.SubCode != value) continue;
@@ -1145,7 +1146,7 @@ void TUnitsCheck::UserFunctionCall() {
     return;
   }
   const Extended number = Top().Value;
-  int32_t index = number >= 1 && number <= MaxRoutines ? static_cast<int32_t>(std::llround(number)) : 0;
+  int32_t index = number >= 1 && number <= MaxRoutines ? RoundHalfAwayToInt(number) : 0;
   TRoutineRec* r = Routine(index);
   // The routine table may have been sorted since the call was compiled.
   if (call && !call->Name.empty() && (!r || UpperAscii(r->Name) != UpperAscii(call->Name))) {
@@ -1171,7 +1172,7 @@ void TUnitsCheck::UserFunctionCall() {
       finished_ = true;
       return;
     }
-    wanted = static_cast<int32_t>(std::llround(w));
+    wanted = RoundHalfAwayToInt(w);
   }
   const int first = level_ - extra - nIn;  // level of the first argument
   for (int32_t i = 1; i <= nIn; ++i) {
@@ -1268,10 +1269,10 @@ void TUnitsCheck::ModuleCall() {
   const Extended number = Top().Value, commons = st_[level_ - 1].Value;
   const Extended problems = static_cast<Extended>(Workspace.ProblemList.size());
   if (!(number >= 1 && number < problems) || !(commons >= 0 && commons <= UnitStackSize)) return;
-  TProblemRec* p = Workspace.ProblemList[static_cast<size_t>(std::llround(number))];
+  TProblemRec* p = Workspace.ProblemList[static_cast<size_t>(RoundHalfAwayToLong(number))];
   if (!p) return;
   const int32_t inputs = std::min<int32_t>(p->Model.InputCount, MaxHeaderArguments);
-  const int32_t need = inputs + 1 + static_cast<int32_t>(std::llround(commons)) + 2;
+  const int32_t need = inputs + 1 + RoundHalfAwayToInt(commons) + 2;
   if (inputs < 0 || level_ < need) return;
   const int first = level_ - need + 1;
   const TCurrentProblemScope inSubprogram(p);
@@ -1286,7 +1287,7 @@ void TUnitsCheck::ModuleCall() {
   const TVariableRec* out = nullptr;
   if (inputsAgree && wanted >= 1 && wanted <= p->Model.OutputCount &&
       static_cast<size_t>(wanted) < p->Model.OutputVars.size())
-    out = p->Var(p->Model.OutputVars[static_cast<size_t>(std::llround(wanted))]);
+    out = p->Var(p->Model.OutputVars[static_cast<size_t>(RoundHalfAwayToLong(wanted))]);
   if (out && !out->IsString && UnitUpper(TrimBoth(out->Units)) != "ANY") {
     TUnitOperand result;
     result.Text = out->Name + " of SubProgram " + p->Model.Name;
@@ -1314,18 +1315,18 @@ void TUnitsCheck::ArrayElementCall() {
     return;
   }
   const Extended count = Top().Value;
-  if (!(count >= 1 && count <= UnitStackSize) || level_ - std::llround(count) - 1 < 1) {
+  if (!(count >= 1 && count <= UnitStackSize) || level_ - RoundHalfAwayToLong(count) - 1 < 1) {
     finished_ = true;
     return;
   }
-  const int n = static_cast<int>(std::llround(count));
+  const int n = RoundHalfAwayToInt(count);
   const int slot = level_ - n - 1;
   const Extended nameIndex = st_[slot + 1].Value;
-  if (std::llround(st_[slot].Value) != asArrayElement || !(nameIndex >= 0 && nameIndex < 1E9L)) {
+  if (RoundHalfAwayToLong(st_[slot].Value) != asArrayElement || !(nameIndex >= 0 && nameIndex < 1E9L)) {
     finished_ = true;
     return;
   }
-  std::string name = GetStringConstant(static_cast<int>(std::llround(nameIndex))) + "[";
+  std::string name = GetStringConstant(RoundHalfAwayToInt(nameIndex)) + "[";
   for (int k = slot + 2; k < level_; ++k) {
     const Extended index = RoundValue(st_[k].Value);
     if (!(std::fabs(index) < 2147483647.0L)) {  // names no element
@@ -1607,12 +1608,12 @@ void TUnitsCheck::ChoiceCall() {
 // Stack: sub-code, the values, their count.
 void TUnitsCheck::ListCall() {
   if (level_ < 1) return FailCode(msgSyntaxError);
-  int count = static_cast<int>(std::llround(Top().Value));
+  int count = RoundHalfAwayToInt(Top().Value);
   if (count < 1 || level_ < count + 2) {
     finished_ = true;
     return;
   }
-  int sub = static_cast<int>(std::llround(st_[level_ - 1 - count].Value));
+  int sub = RoundHalfAwayToInt(st_[level_ - 1 - count].Value);
   const TBuiltinFunction* f = ListMemberOf(sub);
   if (!f || f->Units != TUnitRule::SameUnits) {  // PRINT, PRODUCT: not examined
     finished_ = true;
@@ -1757,7 +1758,7 @@ void TUnitsCheck::PropertyCall(int32_t w) {
     finished_ = true;
     return;
   }
-  int sub = family ? static_cast<int>(std::llround(st_[level_ - n - 1].Value)) : 0;
+  int sub = family ? RoundHalfAwayToInt(st_[level_ - n - 1].Value) : 0;
   std::string name, text, units;
   bool isNumber = false;
   if (!PropertyResult(w, sub, name, text, units, isNumber)) {

@@ -14,6 +14,7 @@
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
 #include "units/UnitTables.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -771,7 +772,7 @@ std::string DimensionText(const TDimensions& e) {
   for (int i = 0; i < DimensionCount; ++i) {
     if (e[i] > 0) {
       t += DimensionLetters[i];
-      if (e[i] > 1) t += "^" + std::to_string(static_cast<long long>(std::llround(e[i])));
+      if (e[i] > 1) t += "^" + std::to_string(RoundHalfAwayToLong(e[i]));
       t += '-';
     } else if (e[i] < 0) {
       anyNegative = true;
@@ -783,7 +784,7 @@ std::string DimensionText(const TDimensions& e) {
     for (int i = 0; i < DimensionCount; ++i) {
       if (e[i] < 0) {
         t += DimensionLetters[i];
-        if (e[i] < -1) t += "^" + std::to_string(static_cast<long long>(std::llround(-e[i])));
+        if (e[i] < -1) t += "^" + std::to_string(RoundHalfAwayToLong(-e[i]));
         t += '-';
       }
     }

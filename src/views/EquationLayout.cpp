@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "views/EditorText.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -28,7 +29,7 @@ std::array<int, 15> PrinterTabStops(const std::array<int, 15>& tabs, int printer
   std::array<int, 15> stops{};
   const double screen = screenPixelsPerInch > 0 ? screenPixelsPerInch : 96;
   for (size_t k = 0; k < tabs.size(); ++k)
-    stops[k] = static_cast<int>(std::lround(tabs[k] * 1.076 * printerPixelsPerInch / screen));
+    stops[k] = RoundHalfAwayToInt(tabs[k] * 1.076 * printerPixelsPerInch / screen);
   return stops;
 }
 
@@ -53,7 +54,7 @@ std::vector<int> ContinuationMarkYs(const std::vector<int>& rows, int topY, doub
   for (int count : rows) {
     if (topY + row * rowHeight >= clientHeight) break;
     for (int r = 0; r < count; ++r, ++row) {
-      const int y = static_cast<int>(std::lround(topY + row * rowHeight));
+      const int y = RoundHalfAwayToInt(topY + row * rowHeight);
       if (r > 0 && y > 0 && y < clientHeight) ys.push_back(y);
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/NameDisplay.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -60,7 +61,7 @@ void TFormatPainter::DrawUnderScoreString(std::string s, int size, bool indexAri
   };
   // Accent over what is drawn so far: the centre and the radius of a dot.
   auto dotRadius = [&] {
-    const int r = static_cast<int>(std::lround((PixelsPerInch / 96) * BaseSize / 10.0));
+    const int r = RoundHalfAwayToInt((PixelsPerInch / 96) * BaseSize / 10.0);
     return std::max(r, 1);
   };
   const bool capital = first >= 'A' && first <= 'Z';

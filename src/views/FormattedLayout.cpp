@@ -30,6 +30,7 @@
 #include "tables/TableState.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -138,7 +139,7 @@ TFormatSources WorkspaceFormatSources() {
       const TVariableRec* v = p->Var(n);
       if (!v || !v->IsString || UpperAscii(v->Name) != UpperAscii(name)) continue;
       if (v->Value == BlankValue || v->Value < 0.5L) return std::string();
-      return Workspace.StringConstants.Get(static_cast<int32_t>(std::llround(static_cast<double>(v->Value))));
+      return Workspace.StringConstants.Get(RoundHalfAwayToInt(static_cast<double>(v->Value)));
     }
     return std::string();
   };

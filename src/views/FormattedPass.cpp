@@ -14,6 +14,7 @@
 #include "core/RoutineRecords.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -397,7 +398,7 @@ void TFormattedPass::BreakPrintedEquation(TFormatList& list, int x, int& y, int 
   Painter.DrawFormattedEqn(first, x - left, y, Depth_);
   const int before = Y;
   AdvanceFormattedLines(height);
-  const int step = static_cast<int>(std::lround(1.2 * height));
+  const int step = RoundHalfAwayToInt(1.2 * height);
   if (Y < before) y = Y - rest.front().Box.Top - height;  // a new page began
   else y += step;
   AddHead(rest);

@@ -22,6 +22,7 @@
 #include "views/ReportWindowModel.h"
 #include "views/SolutionModel.h"
 #include "views/ValueText.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -92,7 +93,7 @@ std::string LatexVariableCell(const TLatexTranslator& t, const TLatexCell& c) {
   TLatexTranslator::TrimTrailingBlanks(name);
   std::string value = c.ValueText;
   if (value.empty())
-    value = c.IsString ? GetStringConstant(static_cast<int>(std::llround(c.Value)))
+    value = c.IsString ? GetStringConstant(RoundHalfAwayToInt(c.Value))
                        : FormatNumber(c.Value, c.Format);
   if (c.IsString) {
     // A string prints as written.
@@ -704,7 +705,7 @@ std::string CellText(int kind, const TTableColumn& c, int r, bool& input, int ru
   TDisplayFormat f = c.Format;
   if (kind == tkParametric || kind == tkIntegral)
     if (const TVariableRec* var = MainVar(c.VarIndex)) f = var->Format;
-  std::string text = c.IsString ? GetStringConstant(static_cast<int>(std::llround(v)))
+  std::string text = c.IsString ? GetStringConstant(RoundHalfAwayToInt(v))
                                 : FormatNumber(v, f);
   input = kind == tkParametric && i < c.InputFlags.size() && c.InputFlags[i] == 1;
   return text;

@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "views/ReportFields.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -17,9 +18,9 @@ namespace {
 // Points to screen pixels (96 pixels an inch).
 constexpr double PixelsPerPoint = 1.3333333333333333334;
 
-int ToPixels(double points) { return static_cast<int>(std::lround(points * PixelsPerPoint)); }
-int ToPoints(double pixels) { return static_cast<int>(std::lround(pixels / PixelsPerPoint)); }
-int TwipsToPoints(int32_t twips) { return static_cast<int>(std::lround(twips / 20.0)); }
+int ToPixels(double points) { return RoundHalfAwayToInt(points * PixelsPerPoint); }
+int ToPoints(double pixels) { return RoundHalfAwayToInt(pixels / PixelsPerPoint); }
+int TwipsToPoints(int32_t twips) { return RoundHalfAwayToInt(twips / 20.0); }
 
 // Replaces each "%Nd" (N one digit, or none) of Format by the next number,
 // right-aligned in N characters.

@@ -23,6 +23,7 @@
 #include "units/UnitsCheck.h"
 #include "views/SolutionState.h"
 #include "views/ValueText.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -407,7 +408,7 @@ void AddRoutineLocals(int r, TSolutionPage& page) {
     item.Style = style;
     item.Selected = IsLocalSelected(r, static_cast<int>(i));
     if (l.IsString) {
-      item.Value = "='" + GetStringConstant(static_cast<int>(std::lround(l.Value))) + "'";
+      item.Value = "='" + GetStringConstant(RoundHalfAwayToInt(l.Value)) + "'";
     } else {
       item.Value = "=" + FormatNumber(l.Value, l.Format);
       std::string units = l.Units;

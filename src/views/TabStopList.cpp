@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/Numbers.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -69,7 +70,7 @@ std::vector<int> TTabStopList::Points() const {
   std::vector<int> out;
   for (const std::string& item : Items) {
     double x = 0;
-    out.push_back(Value(item, x) ? static_cast<int>(std::lround(Cm ? x * 72 / 2.54 : x * 72)) : -1);
+    out.push_back(Value(item, x) ? RoundHalfAwayToInt(Cm ? x * 72 / 2.54 : x * 72) : -1);
   }
   return out;
 }

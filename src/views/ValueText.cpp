@@ -14,6 +14,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "views/SolutionState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -161,7 +162,7 @@ std::string UnitSettingsLine() {
 }
 
 std::string PlainValueText(const TVariableRec& v) {
-  if (v.IsString) return "'" + GetStringConstant(static_cast<int>(std::lround(v.Value))) + "'";
+  if (v.IsString) return "'" + GetStringConstant(RoundHalfAwayToInt(v.Value)) + "'";
   return FormatNumber(v.Value, v.Format);
 }
 

@@ -86,6 +86,8 @@ TEST_F(TextUtilTest, ClipboardText) {
 }
 
 TEST_F(TextUtilTest, StringConstantsKeepThePlaceholderAndIgnoreCase) {
+  // The values below are new to the list, however often the test runs.
+  Workspace.StringConstants.Clear();
   EXPECT_EQ(GetStringConstant(1), "??");
   EXPECT_EQ(GetStringConstant(0), "??");
   EXPECT_EQ(GetStringConstant(Workspace.StringConstants.Count() + 1), "??");

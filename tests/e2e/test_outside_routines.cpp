@@ -211,6 +211,13 @@ TEST_F(OutsideRoutines, BuiltinProcedureRecord) {
     if (std::string(s) == "bad") std::strcpy(s, "halves: bad text");
     for (; in && out; in = in->Next, out = out->Next) out->Value = in->Value / 2;
   };
+  // A built-in record outlasts every reset, as the program's own do: the
+  // test takes it out again, so that it runs the same however often it runs.
+  struct TTakeOut {
+    ~TTakeOut() {
+      std::erase_if(Outside.ExternalProcedureList, [](const auto& r) { return r->Name == "KOVHALVES"; });
+    }
+  } takeOut;
   EXPECT_TRUE(AddBuiltinProcedureRecord("KOVHALVES", halves, nullptr));
   EXPECT_FALSE(AddBuiltinProcedureRecord("KOVHALVES", halves, nullptr));  // no duplicate
   auto r = kovtest::SolveFresh("CALL KOVHALVES(3, 5 : a, b)");

@@ -14,6 +14,7 @@
 
 #include "E2eSupport.h"
 #include "app/BatchSolve.h"
+#include "app/CommandState.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/Warnings.h"
@@ -41,6 +42,9 @@ struct TCase {
 };
 
 TEST(SolveWarningsE2E, PropertyWarningSurvivesEverySolvePathOnce) {
+  // A solve that failed in a block before leaves its block number behind,
+  // under which the explicit equations would count as probing.
+  ResetEngineState();
   const TCase cases[] = {
       // h = Enthalpy(Air, T=4000): 4273.15 K, one unknown known at once.
       {"explicit equation", "h = Enthalpy(Air, T=4000)", true},

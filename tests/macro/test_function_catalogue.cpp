@@ -37,6 +37,8 @@ using namespace kov;
 class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No library an earlier test loaded is in the tree.
+    ResetEngineState();
     StartBatchEngine(FindDataFolder(""));
     LoadEquationsText(std::string());
     saved_ = Settings.UnitSystem;

@@ -47,6 +47,8 @@ class TTextDevice : public TPrintDevice {
 class MacroPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No plot an earlier test made is there to print.
+    ResetEngineState();
     Commands.Print.Printer = TPrinterChoice{};
     PrintOutputHooks().PrinterNames = [] { return std::vector<std::string>{"Office", "Lab Printer", PdfPrinterName}; };
     PrintOutputHooks().OpenOutput = [this](const std::string& pdf) -> std::unique_ptr<TPrintDevice> {

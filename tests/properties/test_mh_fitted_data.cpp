@@ -206,6 +206,9 @@ const TCodeRow CodeTable[] = {
 class MHFittedData : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // A repeated run reads the file again into empty records.
+    Records.clear();
+    Error.clear();
     Ok = ReadFitted(SourceRoot + "/data/mh-fitted.txt", Records, Error);
   }
   static inline std::map<int, TRecord> Records;

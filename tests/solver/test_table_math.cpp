@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -21,6 +22,9 @@ namespace {
 class TableMathTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No block of an earlier solve is current, during which warnings would
+    // count as probing and be dropped.
+    ResetEngineState();
     kov::Run.ErrorCode = 0;
     kov::Run.PendingHelpContext = 0;
     for (auto& m : kov::Run.MessageParams) m.clear();

@@ -37,6 +37,7 @@
 #include "tables/TableState.h"
 #include "tables/ui/TableDialogParts.h"
 #include "views/ui/VarInfoDlg.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -433,7 +434,7 @@ void TMinMaxDlg::MutPanelClick() {
   } else {
     Extended rate = 0;
     if (!TryParseNumber(ToEngineText(mutEdit_->text().trimmed()), rate) || rate < 0) rate = 0.1L;
-    mutation_->setValue(std::clamp(static_cast<int>(std::lround(static_cast<double>(rate * 8 / 0.7L))), 1, 8));
+    mutation_->setValue(std::clamp(RoundHalfAwayToInt(static_cast<double>(rate * 8 / 0.7L)), 1, 8));
   }
   mutEdit_->setProperty("typed", !mutEdit_->property("typed").toBool());
   AlgorithmClick();

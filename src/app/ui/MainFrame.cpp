@@ -118,7 +118,14 @@
 
 namespace kov {
 
+namespace {
+
+// The program's frame: the first one made, until it goes. A frame made while
+// it stands (a second frame in a test) leaves the program's wiring to it.
+// Other files reach it through RunningFrame().
 TMainFrame* TheMainFrame = nullptr;
+
+}  // namespace
 
 bool& FrameEngineStarted() {
   static bool started = false;

@@ -194,10 +194,6 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   int fixedFileItems_ = 0;
 };
 
-// The main frame of the program (nullptr before it is created and after it
-// is destroyed).
-extern TMainFrame* TheMainFrame;
-
 // Compiles the equations in check mode; a solution there was stays
 // available when the equations keep their values.
 void CheckCompileKeepingSolution();

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/PrintJob.h"
+#include "core/Rounding.h"
 #include "core/ui/TestSeams.h"
 
 namespace kov {
@@ -161,12 +162,12 @@ namespace {
 
 QImage MakePageImage(const QSizeF& mm) {
   const int ppi = TPreviewDevice::PreviewPixelsPerInch;
-  const int w = static_cast<int>(std::lround(mm.width() / 25.4 * ppi));
-  const int h = static_cast<int>(std::lround(mm.height() / 25.4 * ppi));
+  const int w = RoundHalfAwayToInt(mm.width() / 25.4 * ppi);
+  const int h = RoundHalfAwayToInt(mm.height() / 25.4 * ppi);
   if (w < 1 || h < 1) return {};
   QImage image(w, h, QImage::Format_RGB32);
   if (image.isNull()) return image;
-  const int dpm = static_cast<int>(std::lround(ppi / 0.0254));
+  const int dpm = RoundHalfAwayToInt(ppi / 0.0254);
   image.setDotsPerMeterX(dpm);
   image.setDotsPerMeterY(dpm);
   image.fill(Qt::white);
@@ -177,8 +178,8 @@ QImage MakePageImage(const QSizeF& mm) {
 
 TPrintDeviceSize TPreviewDevice::SizeOf(const QSizeF& mm) {
   const int ppi = PreviewPixelsPerInch;
-  return {static_cast<int>(std::lround(mm.width() / 25.4 * ppi)),
-          static_cast<int>(std::lround(mm.height() / 25.4 * ppi)), mm.width(), mm.height()};
+  return {RoundHalfAwayToInt(mm.width() / 25.4 * ppi),
+          RoundHalfAwayToInt(mm.height() / 25.4 * ppi), mm.width(), mm.height()};
 }
 
 TPreviewDevice::TPreviewDevice(TPreviewDlg& dialog, const QSizeF& pageMM)

@@ -6,6 +6,7 @@
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "core/ui/PrintDevice.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -35,7 +36,7 @@ QFont JobStyledFont(int style) {
 QFont JobFontOfPoints(const QString& face, double points) {
   QFont f = JobFont(pfNormal);
   if (!face.isEmpty()) f.setFamily(face);
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * Commands.Print.Job.PrintPixelsPerInch / 72.0))));
+  f.setPixelSize(std::max(1, RoundHalfAwayToInt(points * Commands.Print.Job.PrintPixelsPerInch / 72.0)));
   return f;
 }
 

@@ -38,6 +38,7 @@
 #include "plot/PlotRecords.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -735,14 +736,14 @@ void TButtonDlg::WidthEExit() {
   if (!showPlotRB->isChecked() || !MaintainAspectCB->isChecked()) return;
   bool ok = false;
   const int width = ParseInteger(TrimText(E(WidthE->text())), ok);
-  if (ok) HeightE->setText(QString::number(std::lrint(width * AspectRatio)));
+  if (ok) HeightE->setText(QString::number(RoundHalfEvenToLong(width * AspectRatio)));
 }
 
 void TButtonDlg::HeightEExit() {
   if (!showPlotRB->isChecked() || !MaintainAspectCB->isChecked() || AspectRatio <= 0) return;
   bool ok = false;
   const int height = ParseInteger(TrimText(E(HeightE->text())), ok);
-  if (ok) WidthE->setText(QString::number(std::lrint(height / AspectRatio)));
+  if (ok) WidthE->setText(QString::number(RoundHalfEvenToLong(height / AspectRatio)));
 }
 
 void TButtonDlg::FixCaption() {

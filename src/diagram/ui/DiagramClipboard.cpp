@@ -29,6 +29,7 @@
 #include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramPrint.h"
 #include "platform/TextCodec.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -142,7 +143,7 @@ void PastePicture(TDiagramForm& form, const QImage& image) {
   m.UnselectAll(LevelOf(form));
   TDiagramObject o;
   o.Rec.Kind = 3;
-  o.Rec.ObjRect = {20, 20, static_cast<int16_t>(20 + std::lround(w)), static_cast<int16_t>(20 + std::lround(h))};
+  o.Rec.ObjRect = {20, 20, static_cast<int16_t>(20 + RoundHalfAwayToLong(w)), static_cast<int16_t>(20 + RoundHalfAwayToLong(h))};
   o.Rec.ObjScale = 1.0f;
   o.Rec.Selected = 1;
   o.Rec.Picture.assign(png.begin(), png.end());

@@ -28,6 +28,7 @@
 #include "platform/TextCodec.h"
 #include "views/ui/InsertVarDlg.h"
 #include "views/ui/ReportRichText.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -275,7 +276,7 @@ void PaintFormattedTextObject(TDiagramForm& form, QPainter& painter, const TDiag
                               const TDiagramPaintContext& context) {
   const TSmallRect& b = object.Rec.ObjRect;
   const double scale = context.Scale;
-  const int inset = static_cast<int>(std::lround(5 * scale));
+  const int inset = RoundHalfAwayToInt(5 * scale);
   QRect r(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom));
   r = r.normalized().translated(-context.Scroll).adjusted(inset, inset, -inset, -inset);
   DrawFormattedRichText(painter, FormattedTextShown(object, form.EditMode()), r, scale);

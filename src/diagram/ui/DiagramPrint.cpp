@@ -30,6 +30,7 @@
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramZoomDlg.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -97,8 +98,8 @@ void PaintDiagramPicture(TDiagramForm& form, QPaintDevice& device, const QRect& 
 }
 
 QImage DiagramImage(TDiagramForm& form, const QRect& extent, double scale) {
-  const int width = static_cast<int>(std::lround(extent.width() * scale));
-  const int height = static_cast<int>(std::lround(extent.height() * scale));
+  const int width = RoundHalfAwayToInt(extent.width() * scale);
+  const int height = RoundHalfAwayToInt(extent.height() * scale);
   if (width <= 0 || height <= 0) return QImage();
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return image;

@@ -13,6 +13,7 @@
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramInputEditor.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -139,7 +140,7 @@ TTextItemLayout DrawTextItem(TDiagramForm& form, QPainter& painter, int index, c
     const int w = DrawDropDownLine(painter, fonts, item, layout.DropDownText, at,
                                    form.EditMode() ? QColor(0x80, 0x80, 0x80) : text, context.Scale);
     TIntRect box = layout.DropDownBoxRect;
-    box.Right = at.x() + w + static_cast<int>(std::lround(12 * context.Scale));
+    box.Right = at.x() + w + RoundHalfAwayToInt(12 * context.Scale);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 1));
     if (context.Printing) painter.drawRect(ToQRect(box));
@@ -199,17 +200,17 @@ bool TDiagramBackgroundPicture::Load(const TDiagramBackground& b) {
 QSize TDiagramBackgroundPicture::SizeFor(const TDiagramBackground& b, QSize client, double scale) {
   if (!readable_) return {};
   if (b.ExtentX > 0 && b.ExtentY > 0)
-    return {static_cast<int>(std::lround(b.ExtentX / 25.4 * scale)), static_cast<int>(std::lround(b.ExtentY / 25.4 * scale))};
+    return {RoundHalfAwayToInt(b.ExtentX / 25.4 * scale), RoundHalfAwayToInt(b.ExtentY / 25.4 * scale)};
   if (b.ExtentX < 0 && b.ExtentY < 0) {
-    const int w = static_cast<int>(std::lround(client.width() * scale));
-    return {w, static_cast<int>(std::lround(static_cast<double>(b.ExtentY) * w / b.ExtentX))};
+    const int w = RoundHalfAwayToInt(client.width() * scale);
+    return {w, RoundHalfAwayToInt(static_cast<double>(b.ExtentY) * w / b.ExtentX)};
   }
   const QSize own = svg_ ? svg_->defaultSize() : image_.size();
-  if (own.isValid() && !own.isEmpty()) return {static_cast<int>(std::lround(own.width() * scale)),
-                                                static_cast<int>(std::lround(own.height() * scale))};
+  if (own.isValid() && !own.isEmpty()) return {RoundHalfAwayToInt(own.width() * scale),
+                                                RoundHalfAwayToInt(own.height() * scale)};
   // No size at all: the client area less 20 pixels, kept from then on.
   if (!keptSize_.isValid()) keptSize_ = QSize(std::max(1, client.width() - 20), std::max(1, client.height() - 20));
-  return {static_cast<int>(std::lround(keptSize_.width() * scale)), static_cast<int>(std::lround(keptSize_.height() * scale))};
+  return {RoundHalfAwayToInt(keptSize_.width() * scale), RoundHalfAwayToInt(keptSize_.height() * scale)};
 }
 
 void TDiagramBackgroundPicture::Draw(QPainter& painter, const QRect& target) {

@@ -44,6 +44,7 @@
 #include "plot/ui/PlotSampleIcons.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -501,10 +502,10 @@ void TModPlot::LoadXYZOptions() {
   if (!c || c->YValues.size() < 16) return;
   const bool filling = Filling;
   Filling = true;
-  DensitySB->setValue(DensitySB->maximum() - static_cast<int>(std::lround(std::fabs(static_cast<double>(c->YValues[11])))) + 1);
-  LengthSB->setValue(static_cast<int>(std::lround(static_cast<double>(c->YValues[13]))));
-  ArrowHeadSB->setValue(static_cast<int>(std::lround(static_cast<double>(c->YValues[14]))));
-  SuperimposeCB->setChecked(std::lround(static_cast<double>(c->YValues[15])) != 0);
+  DensitySB->setValue(DensitySB->maximum() - RoundHalfAwayToInt(std::fabs(static_cast<double>(c->YValues[11]))) + 1);
+  LengthSB->setValue(RoundHalfAwayToInt(static_cast<double>(c->YValues[13])));
+  ArrowHeadSB->setValue(RoundHalfAwayToInt(static_cast<double>(c->YValues[14])));
+  SuperimposeCB->setChecked(RoundHalfAwayToLong(static_cast<double>(c->YValues[15])) != 0);
   Filling = filling;
 }
 

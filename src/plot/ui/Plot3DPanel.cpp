@@ -17,6 +17,7 @@
 #include "core/ui/TestSeams.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/SmallPlotDialogs.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -242,8 +243,8 @@ void TPlot3DPanel::GridLimits(int axis) {
   double sMax = static_cast<double>(bar->maximum()) / GridPositionMax;
   if (!AskLimits(this, caption, lo, hi, sMin, sMax)) return;
   // The plane moves within the limits, never beyond the surface's axis.
-  const int low = std::clamp(static_cast<int>(std::lround(sMin * GridPositionMax)), -GridPositionMax, GridPositionMax);
-  const int high = std::clamp(static_cast<int>(std::lround(sMax * GridPositionMax)), -GridPositionMax, GridPositionMax);
+  const int low = std::clamp(RoundHalfAwayToInt(sMin * GridPositionMax), -GridPositionMax, GridPositionMax);
+  const int high = std::clamp(RoundHalfAwayToInt(sMax * GridPositionMax), -GridPositionMax, GridPositionMax);
   if (low > high) return;
   bar->setRange(low, high);
   GridPositionMoved(axis);
@@ -323,7 +324,7 @@ void TPlot3DPanel::LoadFromViewer() {
   ZGridPosition->setValue(v.ZGridPosition);
   // The scale track bars show the nearest tenth of a decade of the kept
   // scale.
-  auto position = [](double s) { return s > 0 ? static_cast<int>(std::lround(10 * std::log10(s))) : 0; };
+  auto position = [](double s) { return s > 0 ? RoundHalfAwayToInt(10 * std::log10(s)) : 0; };
   XScaleTB->setValue(position(scale.X));
   YScaleTB->setValue(position(scale.Y));
   ZscaleTB->setValue(position(scale.Z));

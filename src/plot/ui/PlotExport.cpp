@@ -23,6 +23,7 @@
 #include "platform/TextCodec.h"
 #include "plot/PlotClipFormats.h"
 #include "plot/ui/PlotXYZDraw.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -178,7 +179,7 @@ QByteArray RenderPlotSvg(TPlotHost& host, Extended scale, bool inColor) {
   svg.setOutputDevice(&buffer);
   svg.setSize(QSize(layout.Width, layout.Height));
   svg.setViewBox(QRect(0, 0, layout.Width, layout.Height));
-  svg.setResolution(static_cast<int>(std::lround(96 * static_cast<double>(scale))));
+  svg.setResolution(RoundHalfAwayToInt(96 * static_cast<double>(scale)));
   svg.setTitle(QString::fromStdString(host.WorkingPlot().PlotName));
   svg.setDescription(QStringLiteral("KOV"));
   QPainter painter(&svg);
@@ -193,7 +194,7 @@ QByteArray RenderPlotPdf(TPlotHost& host, Extended scale, bool inColor) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter pdf(&buffer);
-  const int dpi = static_cast<int>(std::lround(96 * static_cast<double>(scale)));
+  const int dpi = RoundHalfAwayToInt(96 * static_cast<double>(scale));
   pdf.setResolution(dpi);
   pdf.setPageSize(QPageSize(QSizeF(layout.Width * 72.0 / dpi, layout.Height * 72.0 / dpi), QPageSize::Point));
   pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -336,8 +337,8 @@ bool PastePlotItems(TPlotWorkingCopy& plot, const QMimeData& data, QSize clientS
   const double ratio = std::max(static_cast<double>(w) / std::max(1, clientSize.width()),
                                 static_cast<double>(h) / std::max(1, clientSize.height()));
   if (ratio > 1 && !keepSize) {
-    w = static_cast<int>(std::lround(w / ratio));
-    h = static_cast<int>(std::lround(h / ratio));
+    w = RoundHalfAwayToInt(w / ratio);
+    h = RoundHalfAwayToInt(h / ratio);
   }
   UnselectAll(plot);
   TDrawObjectRec o;

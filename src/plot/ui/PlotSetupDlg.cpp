@@ -47,6 +47,7 @@
 #include "plot/ui/PlotSampleIcons.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -901,7 +902,7 @@ void TPlotSetup::OKBtnClick() {
         return false;
       }
       T.ScaleInterval[i] = v;
-      T.Divisions[i] = static_cast<int16_t>(v > 0 ? std::nearbyint((T.ScaleMax[i] - T.ScaleMin[i]) / v) : 5);
+      T.Divisions[i] = static_cast<int16_t>(v > 0 ? RoundHalfEven((T.ScaleMax[i] - T.ScaleMin[i]) / v) : 5);
       return true;
     };
     if (!xc.IsString && IntervalVX->isEnabled() && !readInterval(IntervalVX, AxisX, xSide == 2 ? AxisTop : AxisBottom))

@@ -16,6 +16,7 @@
 #include "tables/TablePrintLayout.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableText.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -154,7 +155,7 @@ class TTablePrinter {
     p = &JobCanvas();
     // The rule under the headings, and the label column's edge below it.
     const int y = Y() + lineH_ / 2;
-    p->setPen(QPen(Qt::black, std::max(1, static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch / 96.0)))));
+    p->setPen(QPen(Qt::black, std::max(1, RoundHalfAwayToInt(Commands.Print.Job.PrintPixelsPerInch / 96.0))));
     p->drawLine(left_, y, BandRight(), y);
     p->drawLine(left_ + labelW_ - spacing_, y, left_ + labelW_ - spacing_, Y() + lineH_);
     if (!bandStart) Advance(1);
@@ -191,7 +192,7 @@ class TTablePrinter {
       const int x = ColumnX(i);
       p.drawText(QRect(x - 99, Y(), widths_[i] + 109, lineH_), Qt::AlignRight | Qt::AlignTop, FromEngineText(text));
     }
-    const int pen = std::max(1, static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch / 96.0 / 2)));
+    const int pen = std::max(1, RoundHalfAwayToInt(Commands.Print.Job.PrintPixelsPerInch / 96.0 / 2));
     p.setPen(QPen(Qt::black, pen));
     if (row < static_cast<int>(f_.RowInfo.size()) && f_.RowInfo[row].Border) {
       const int y = Y() + lineH_ * 9 / 10;

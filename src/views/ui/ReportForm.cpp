@@ -56,6 +56,7 @@
 #include "views/ui/LinkLook.h"
 #include "views/ui/ReportRichText.h"
 #include "views/ui/SetTabsDlg.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -897,8 +898,8 @@ void TReportForm::Print() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double screenPpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
   const double scale = Commands.Print.Job.PrintPixelsPerInch / screenPpi;
-  const int left = static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch * 0.5));
-  const int inset = static_cast<int>(std::lround(Commands.Print.Job.PrintPixelsPerInch * 0.25));
+  const int left = RoundHalfAwayToInt(Commands.Print.Job.PrintPixelsPerInch * 0.5);
+  const int inset = RoundHalfAwayToInt(Commands.Print.Job.PrintPixelsPerInch * 0.25);
   const double width = (Commands.Print.Job.PrintPageWidth - left - inset) / scale;
   if (width <= 0) return;
   copy->setTextWidth(width);

@@ -15,6 +15,7 @@
 #include "platform/TextCodec.h"
 #include "views/NameTypesetting.h"
 #include "views/ReportWindowModel.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -22,7 +23,7 @@ namespace {
 
 // Twips to the document's pixels (96 an inch) and back.
 qreal TwipsToPixels(int32_t twips) { return twips / 15.0; }
-int32_t PixelsToTwips(qreal px) { return static_cast<int32_t>(std::lround(px * 15.0)); }
+int32_t PixelsToTwips(qreal px) { return RoundHalfAwayToInt(px * 15.0); }
 
 int IndexOf(std::vector<std::string>& table, const std::string& s) {
   const auto it = std::find(table.begin(), table.end(), s);
@@ -56,7 +57,7 @@ TRichAttributes AttributesOf(const QTextCharFormat& f, const QFont& base, TRichT
   qreal pt = f.fontPointSize();
   if (f.property(ReportHiddenProperty).toBool()) pt = f.property(ReportHiddenSizeProperty).toReal();
   if (pt <= 0) pt = base.pointSizeF() > 0 ? base.pointSizeF() : 10;
-  a.Size = static_cast<int32_t>(std::lround(pt * 2));
+  a.Size = RoundHalfAwayToInt(pt * 2);
   if (f.hasProperty(QTextFormat::ForegroundBrush) && !f.property(ReportHiddenProperty).toBool()) {
     const uint32_t rgb = RgbOf(f.foreground().color());
     if (rgb != 0) a.Colour = ColourIndex(r.Colours, rgb);

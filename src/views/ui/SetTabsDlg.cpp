@@ -9,6 +9,7 @@
 
 #include "core/UserInterface.h"
 #include "platform/TextCodec.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -51,7 +52,7 @@ TSetTabsDlg::TSetTabsDlg(QTextEdit* editor, QWidget* parent) : QDialog(parent), 
   std::vector<int> points;
   if (editor_)
     for (const QTextOption::Tab& t : editor_->textCursor().blockFormat().tabPositions())
-      points.push_back(static_cast<int>(std::lround(t.position / PixelsPerPoint)));
+      points.push_back(RoundHalfAwayToInt(t.position / PixelsPerPoint));
   List.Load(points, false);
   ShowList();
   AddButton->setEnabled(false);

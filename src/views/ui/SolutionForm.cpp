@@ -45,6 +45,7 @@
 #include "views/SolutionState.h"
 #include "views/ValueText.h"
 #include "views/ui/FormatSolnDlg.h"
+#include "core/Rounding.h"
 
 namespace kov {
 
@@ -90,13 +91,13 @@ class TPass {
     // pixels, whether the font was given in points or in pixels.
     const double dpi = device_ && device_->logicalDpiY() > 0 ? device_->logicalDpiY() : 96.0;
     const double px = base.pixelSize() > 0 ? base.pixelSize() : base.pointSizeF() * dpi / 72.0;
-    small_.setPixelSize(std::max(MinSmallPixels, static_cast<int>(std::lround(px * SmallScale))));
+    small_.setPixelSize(std::max(MinSmallPixels, RoundHalfAwayToInt(px * SmallScale)));
     const QFontMetricsF fn(normal_, device_), fb(bold_, device_), fs(small_, device_);
     charW_ = std::max(1, QFontMetrics(normal_, device_).averageCharWidth());
-    subDrop_ = std::round(fn.ascent() * 0.25);
-    supRise_ = std::round(fn.ascent() * 0.33);
+    subDrop_ = RoundHalfAway(fn.ascent() * 0.25);
+    supRise_ = RoundHalfAway(fn.ascent() * 0.33);
     dotRadius_ = std::max(1.2, fn.ascent() / 9.0);
-    accentGap_ = std::max(1.0, std::round(fn.ascent() / 12.0));
+    accentGap_ = std::max(1.0, RoundHalfAway(fn.ascent() / 12.0));
     // The ink of the tallest and deepest letters, in each size.
     const QString probe = QStringLiteral("HWQbdfhklgjpqy()[]\u0394\u03B2");
     const QRectF inkN = fn.tightBoundingRect(probe).united(fb.tightBoundingRect(probe));
