@@ -705,8 +705,8 @@ void TranslateName(std::string& text, int& pos) {
   ctx.Text = &text;
   ctx.Pos = start;
   ctx.Name.assign(text, static_cast<size_t>(start), static_cast<size_t>(i - start));
-  ctx.UpperName.assign(ctx.Name, 0, MaxNameLength);
-  for (char& c : ctx.UpperName) c = UpperChar(c);
+  ctx.UpperName.resize(std::min<size_t>(ctx.Name.size(), MaxNameLength));
+  for (size_t k = 0; k < ctx.UpperName.size(); ++k) ctx.UpperName[k] = UpperChar(ctx.Name[k]);
   ctx.Delimiter = i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : '\0';
   pos = i - 1;
 
