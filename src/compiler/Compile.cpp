@@ -8,6 +8,7 @@
 #include <fstream>
 #include <new>
 #include <set>
+#include <string_view>
 
 #include "compiler/Common.h"
 #include "compiler/Directives.h"
@@ -79,7 +80,6 @@ std::string TrimLeft(const std::string& s) {
   return t;
 }
 
-bool StartsWith(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
 // Keeps the segment map of a joined statement in step when its first Cut
 // characters are taken away (the remainder after a separator).
@@ -103,17 +103,29 @@ void TakePending() {
   Compilation.StatementFromPending = true;
 }
 
-// Up to 15 characters of Buf from Off on in upper case (a short string,
-// made without a copy on the heap).
-std::string UpperStart(const std::string& buf, size_t off) {
-  std::string start(buf, std::min(off, buf.size()), 15);
-  for (char& c : start)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+// Up to 15 characters of Buf from Off on in upper case, kept in place: the
+// start of every statement is looked at this way, so it makes no string.
+struct TUpperStart {
+  char Text[15] = {};
+  size_t Size = 0;
+  std::string_view View() const { return std::string_view(Text, Size); }
+};
+
+TUpperStart UpperStart(const std::string& buf, size_t off) {
+  TUpperStart start;
+  off = std::min(off, buf.size());
+  start.Size = std::min<size_t>(buf.size() - off, sizeof start.Text);
+  for (size_t k = 0; k < start.Size; ++k) {
+    const char c = buf[off + k];
+    start.Text[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
   return start;
 }
 
+bool StartsWith(const TUpperStart& s, const char* w) { return s.View().starts_with(w); }
+
 // The upper-case start of the statement at Off (blanks skipped).
-std::string LeadOf(const std::string& buf, size_t off) {
+TUpperStart LeadOf(const std::string& buf, size_t off) {
   while (off < buf.size() && (buf[off] == ' ' || buf[off] == '\t')) ++off;
   // Its longest word, "$ENDDOLAST", is decided within the first 15.
   return UpperStart(buf, off);
@@ -124,7 +136,8 @@ std::string LeadOf(const std::string& buf, size_t off) {
 bool RecogniseLaterStatement(const std::string& text) {
   // The words below are tested at the start only: the first 11 characters
   // decide.
-  const std::string u = UpperStart(text, 0);
+  const TUpperStart start = UpperStart(text, 0);
+  const std::string_view u = start.View();
   auto word = [&](const char* w) {
     const size_t n = std::char_traits<char>::length(w);
     return u.compare(0, n, w) == 0 &&
@@ -804,7 +817,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
   const bool fromPending = Compilation.StatementFromPending;
   Compilation.StatementFromPending = false;
   const bool bufIsPending = &buf == &Compilation.Reader.Pending;
-  const std::string lead = LeadOf(buf, off);
+  const TUpperStart lead = LeadOf(buf, off);
   // A comment line.
   if (Compilation.Reader.CommentDepth == 0 && StartsWith(lead, "//")) {
     if (Compilation.StatementStartPos >= 0)

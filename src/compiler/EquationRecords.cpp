@@ -1,6 +1,7 @@
 #include "compiler/EquationRecords.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -466,6 +467,84 @@ void BlankBetweenNamesError(const std::string& text) {
   }
 }
 
+// What the one-pass compaction below must look at in a character.
+enum : uint8_t {
+  ccBlank = 1,
+  ccGiveUp = 2,        // control character 1, carriage return, quote
+  ccOpenBracket = 4,
+  ccCloseBracket = 8,
+  ccLetterC = 16,      // may begin CONVERT
+  ccMaskedBlank = 32,
+};
+
+const uint8_t* CompactionClasses() {
+  static const auto table = [] {
+    std::array<uint8_t, 256> t{};
+    t[static_cast<unsigned char>(' ')] = ccBlank;
+    for (const char c : {'\x01', '\r', '\''}) t[static_cast<unsigned char>(c)] = ccGiveUp;
+    t[static_cast<unsigned char>('[')] = ccOpenBracket;
+    t[static_cast<unsigned char>(']')] = ccCloseBracket;
+    t[static_cast<unsigned char>('c')] = t[static_cast<unsigned char>('C')] = ccLetterC;
+    t[static_cast<unsigned char>(MaskedBlank)] = ccMaskedBlank;
+    return t;
+  }();
+  return table.data();
+}
+
+// The statement without its blanks in one pass, for the statements most
+// texts hold: no control character, carriage return or quote, no blank
+// inside square brackets, no CONVERT and no blank between two names. False
+// (Text and the statement's start untouched) for any other statement, which
+// the full steps of CompactStatement then take.
+template <typename IsDelim>
+bool CompactPlainStatement(std::string& text, const IsDelim& isDelim) {
+  if (Workspace.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO")) return false;
+  const uint8_t* const classes = CompactionClasses();
+  const char* const d = text.data();
+  const size_t size = text.size();
+  size_t lead = 0;
+  while (lead < size && d[lead] == ' ') ++lead;
+  static std::string spare;
+  if (spare.size() < size) spare.resize(size);
+  char* const out = spare.data();
+  size_t n = 0;
+  int depth = 0;
+  bool blanks = lead > 0;
+  for (size_t i = lead; i < size; ++i) {
+    const char c = d[i];
+    const uint8_t cls = classes[static_cast<unsigned char>(c)];
+    if (cls == 0) {
+      out[n++] = c;
+      continue;
+    }
+    if (cls & ccGiveUp) return false;
+    if (cls & ccOpenBracket) {
+      ++depth;
+    } else if (cls & ccCloseBracket) {
+      if (depth > 0) --depth;
+    } else if (cls & ccMaskedBlank) {
+      if (depth > 0) return false;
+    } else if (cls & ccLetterC) {
+      if (StartsWithNoCase(text, "CONVERT", i) && (i == 0 || !IsWordChar(d[i - 1]))) return false;
+    } else if (cls & ccBlank) {
+      if (depth > 0) return false;
+      size_t j = i + 1;
+      while (j < size && d[j] == ' ') ++j;
+      // The blanks go when they end the text or touch a delimiter (n > 0:
+      // the leading blanks were passed over).
+      if (j < size && !isDelim(out[n - 1]) && !isDelim(d[j])) return false;
+      blanks = true;
+      i = j - 1;
+      continue;
+    }
+    out[n++] = c;
+  }
+  if (!blanks) return true;
+  Compilation.StatementStartPos += static_cast<int32_t>(lead);
+  text.assign(out, n);
+  return true;
+}
+
 }  // namespace
 
 void CompactStatement(std::string& text) {
@@ -475,6 +554,7 @@ void CompactStatement(std::string& text) {
   auto isDelim = [&](char c) {
     return delimiter[static_cast<unsigned char>(c)] || (complex && c == polar);
   };
+  if (CompactPlainStatement(text, isDelim)) return;
 
   // In place, since the text only shrinks: control characters 1 and carriage
   // returns go, and blanks inside square brackets become 183 (one for a run),

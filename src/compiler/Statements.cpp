@@ -595,9 +595,8 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
   size_t a = 0;
   while (a < text.size() && text[a] == ' ') ++a;
   if (a > 0) text.erase(0, a);
-  std::string head = text.substr(0, 5);
-  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (head == "CALL ") {
+  if (text.size() >= 5 && text[4] == ' ' && UpperChar(text[0]) == 'C' && UpperChar(text[1]) == 'A' &&
+      UpperChar(text[2]) == 'L' && UpperChar(text[3]) == 'L') {
     std::string rest = text.substr(5);
     const uint8_t complex =
         Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ComplexMode : 0;

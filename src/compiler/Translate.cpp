@@ -112,6 +112,7 @@ constexpr uint32_t EmptyArgumentBit = 1u << 22;        // list separator and ")"
 // Single characters, as bits of Alone[c].
 constexpr uint32_t GroupingCharBit = 1u << 23;         // ( ) [ ] =
 constexpr uint32_t StringCharBit = 1u << 24;           // $ and '
+constexpr uint32_t SignCharBit = 1u << 25;             // + and -, which the prepared text may drop
 
 // Fills the pair tables of the compilation for the list separator, once.
 void BuildPairTables(char list) {
@@ -135,6 +136,7 @@ void BuildPairTables(char list) {
   for (const char c : {'(', ')', '[', ']', '='})
     Compilation.PairAlone[static_cast<unsigned char>(c)] |= GroupingCharBit;
   for (const char c : {'$', '\''}) Compilation.PairAlone[static_cast<unsigned char>(c)] |= StringCharBit;
+  for (const char c : {'+', '-'}) Compilation.PairAlone[static_cast<unsigned char>(c)] |= SignCharBit;
   Compilation.PairsBuiltFor = list;
 }
 
@@ -286,14 +288,22 @@ void PrepareEquationText(std::string& text) {
   spare.resize(text.size() + 5);
   TPreparedWriter prepared{spare.data(), OperatorCodeTable()};
   prepared.Put('(');
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
+  const uint32_t* const aloneBits = Compilation.PairAlone;
+  const char* const source = text.data();
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char c = source[i];
+    const auto b = static_cast<unsigned char>(c);
     seen |= pairsBefore & second[b];
     pairsBefore = first[b];
-    const uint32_t alone = Compilation.PairAlone[b];
+    const uint32_t alone = aloneBits[b];
     seen |= alone;
-    if (alone & GroupingCharBit) grouping.Step(text, i);
-    prepared.PutText(text[i], grouping.EqualAt == static_cast<int>(i));
+    if (alone & (GroupingCharBit | SignCharBit)) {
+      if (alone & GroupingCharBit) grouping.Step(text, i);
+      prepared.PutText(c, grouping.EqualAt == static_cast<int>(i));
+    } else {
+      prepared.Out[prepared.N++] = c;  // what most characters are: copied
+    }
   }
   if (seen & BadPairBits) {
     Error3();
@@ -695,8 +705,8 @@ void TranslateName(std::string& text, int& pos) {
   ctx.Text = &text;
   ctx.Pos = start;
   ctx.Name.assign(text, static_cast<size_t>(start), static_cast<size_t>(i - start));
-  ctx.UpperName.assign(ctx.Name, 0, MaxNameLength);
-  for (char& c : ctx.UpperName) c = UpperChar(c);
+  ctx.UpperName.resize(std::min<size_t>(ctx.Name.size(), MaxNameLength));
+  for (size_t k = 0; k < ctx.UpperName.size(); ++k) ctx.UpperName[k] = UpperChar(ctx.Name[k]);
   ctx.Delimiter = i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : '\0';
   pos = i - 1;
 

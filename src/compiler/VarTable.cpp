@@ -337,15 +337,11 @@ void NormaliseDetachedSubscript(std::string& name) {
     name = general;
 }
 
-void CopyArrayElementInfo(const std::string& name) {
-  TProblemRec* p = Workspace.CurrentProblem;
-  if (!p) return;
-  const int n = p->Model.VariableCount;
-  TVariableRec* r = p->Var(n);
-  if (!r) return;
-  // The new record's key is its name's, made when it was added.
-  std::string own;
-  const std::string& key = r->Name == name ? r->Key : (own = VariableKey(name));
+namespace {
+
+// CopyArrayElementInfo for the newest record r (number n) of problem p, of
+// key Key.
+void CopyArrayElementInfoOfKey(TProblemRec* p, int n, TVariableRec* r, const std::string& key) {
   const size_t open = key.find('[');
   if (open == std::string::npos) return;
   const std::string_view base = std::string_view(key).substr(0, open);
@@ -379,6 +375,19 @@ void CopyArrayElementInfo(const std::string& name) {
   r->UpperLink = mapLink(t->UpperLink);
 }
 
+}  // namespace
+
+void CopyArrayElementInfo(const std::string& name) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  if (!p) return;
+  const int n = p->Model.VariableCount;
+  TVariableRec* r = p->Var(n);
+  if (!r) return;
+  // The new record's key is its name's, made when it was added.
+  if (r->Name == name) CopyArrayElementInfoOfKey(p, n, r, r->Key);
+  else CopyArrayElementInfoOfKey(p, n, r, VariableKey(name));
+}
+
 namespace {
 
 // AddVariable for a name whose key the caller has made already (Given, with
@@ -409,9 +418,13 @@ void AddVariableOfKey(const std::string& name, const std::string* given, uint32_
   p->Model.VariableCount = static_cast<int16_t>(n);
   p->Model.Variables[static_cast<size_t>(n)].reset(r);
 
-  std::string stored = name;
-  NormaliseDetachedSubscript(stored);
-  r->Name = stored.substr(0, MaxNameLength);
+  if (Compilation.DetachedCompile) {
+    std::string stored = name;
+    NormaliseDetachedSubscript(stored);
+    r->Name.assign(stored, 0, MaxNameLength);
+  } else {
+    r->Name.assign(name, 0, MaxNameLength);
+  }
   // The caller's key serves while the name is the one it was made of.
   if (given && r->Name != name) given = nullptr;
   std::string own;
@@ -439,7 +452,7 @@ void AddVariableOfKey(const std::string& name, const std::string* given, uint32_
   r->ReservedWord = 0;
   r->Key = key;
   const int slot = HashSlotIn(p, key, keyHash);
-  if (!r->IsString && !key.empty() && key.back() == ']') CopyArrayElementInfo(r->Name);
+  if (!r->IsString && !key.empty() && key.back() == ']') CopyArrayElementInfoOfKey(p, n, r, r->Key);
   if (slot > 0) {
     p->Model.NameHash[static_cast<size_t>(slot)] = static_cast<int16_t>(n);
     p->Model.NameHashStamps[static_cast<size_t>(slot)] = static_cast<int32_t>(RawKeyHash(key));
@@ -491,7 +504,7 @@ void NoteVariableUse(int n, const std::string& name) {
   p->Work.UnknownCount = static_cast<int16_t>(p->Work.UnknownCount + 1);
   p->Work.UnknownList[static_cast<size_t>(p->Work.UnknownCount)] = static_cast<int16_t>(n);
   r->FirstUse = p->Work.UnknownCount;
-  if (!name.empty()) r->Name = name.substr(0, MaxNameLength);
+  if (!name.empty()) r->Name.assign(name, 0, MaxNameLength);
   p->Model.DisplayCount = static_cast<int16_t>(p->Model.DisplayCount + 1);
   p->Model.DisplayList[static_cast<size_t>(p->Model.DisplayCount)] = static_cast<int16_t>(n);
 }

@@ -267,6 +267,11 @@ TEST_F(TranslateTest, CompactStatementDropsBlanksOrLeavesTheTextWhole) {
       {"x = a  b", "x = a  b", 9, 0},
       {"x = 2 * a b", "x = 2 * a b", 9, 0},
       {"IF a b", "IF a b", 244, 0},
+      {"cp = c * 2  ", "cp=c*2", 0, 0},
+      {"x = convert(m, ft) * y", "x=convert(m,\xB7" "ft)*y", 0, 0},
+      // The subscript's blank is masked before the blank between names is found.
+      {"x = a b[ 1]", "x = a b[\xB7" "1]", 9, 0},
+      {" x = \xB7", "x=\xB7", 0, 1},
   };
   for (const Case& c : cases) {
     kov::Run.ErrorCode = 0;
