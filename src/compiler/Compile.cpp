@@ -1008,6 +1008,9 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
   if (!Workspace.MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
   if (!Workspace.MainProblem) return;
   ResetPassState();
+  // Explicit equations are evaluated as they are compiled: no block is being
+  // solved, whatever block the last solve stopped in.
+  Workspace.MainProblem->Work.CurrentBlock = 0;
   TEquationEditor& editor = EquationEditor();
   const int savedSelStart = editor.SelStart(), savedSelLength = editor.SelLength();
 

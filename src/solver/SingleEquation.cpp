@@ -263,8 +263,14 @@ void SolveSingleEquations(bool BlockFirst) {
   }
   p->Work.LargestResidual = 0;
   if (Run.ErrorCode > 0) Run.ErrorCode = 0;
-  // Every solve of the main program starts here: no block has failed yet.
-  if (p == Workspace.MainProblem) Solving.ErrorBlock = NoErrorBlock;
+  // Every solve of the main program starts here: no block has failed yet,
+  // and none is being solved, whatever block the last solve stopped in (its
+  // number would make the warnings of these equations look like a block's
+  // probing before its iteration).
+  if (p == Workspace.MainProblem) {
+    Solving.ErrorBlock = NoErrorBlock;
+    p->Work.CurrentBlock = 0;
+  }
 
   int32_t counter = 0;
   for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)

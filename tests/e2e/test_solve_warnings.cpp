@@ -14,7 +14,6 @@
 
 #include "E2eSupport.h"
 #include "app/BatchSolve.h"
-#include "app/CommandState.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/Warnings.h"
@@ -42,9 +41,6 @@ struct TCase {
 };
 
 TEST(SolveWarningsE2E, PropertyWarningSurvivesEverySolvePathOnce) {
-  // A solve that failed in a block before leaves its block number behind,
-  // under which the explicit equations would count as probing.
-  ResetEngineState();
   const TCase cases[] = {
       // h = Enthalpy(Air, T=4000): 4273.15 K, one unknown known at once.
       {"explicit equation", "h = Enthalpy(Air, T=4000)", true},
@@ -83,6 +79,20 @@ TEST(SolveWarningsE2E, PropertyWarningSurvivesEverySolvePathOnce) {
       EXPECT_FALSE(Warnings.WarningsPending);
       EXPECT_EQ(r.WarningOutput, "");
     }
+  }
+}
+
+// A solve that failed inside a block leaves nothing behind that silences the
+// warnings of the next solve's explicit equations.
+TEST(SolveWarningsE2E, AFailedBlockBeforeSilencesNoWarningOfTheNextSolve) {
+  // A block of two whose first evaluation takes the logarithm of -9.
+  const TBatchResult failed = kovtest::SolveFresh("x + y = 1\nx*y = ln(x - 10)");
+  ASSERT_NE(failed.ExitCode, 0);
+  for (const char* text : {"h = Enthalpy(Air, T=4000)", "Enthalpy(Air, T=T1) = 4500"}) {
+    SCOPED_TRACE(text);
+    const TBatchResult r = kovtest::SolveFresh(std::string("$WARNINGS ON\n") + text);
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.WarningOutput, "Warning: " + AirWarning() + "\n");
   }
 }
 
