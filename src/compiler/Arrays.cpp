@@ -11,6 +11,7 @@
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/CompileStats.h"
@@ -271,7 +272,7 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
     return first ? 0 : -999;
   }
   sum += termSign * term;
-  const Extended r = std::nearbyint(sum);
+  const Extended r = RoundHalfEven(sum);
   if (!(r > -2147483647.0L && r < 2147483647.0L)) {
     Error14();
     return -999;

@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -79,13 +80,13 @@ int IntegerArgument(const std::string& textIn) {
       Run.ErrorCode = msgArrayRangeNotConstant;
       return 0;
     }
-    return static_cast<int>(std::lround(static_cast<double>(x)));
+    return static_cast<int>(RoundHalfAwayToLong(static_cast<double>(x)));
   }
   if (text.find('#') != std::string::npos) {
     std::string units;
     const Extended x = LookupConstant(text, units);
     if (x == BlankValue || !std::isfinite(static_cast<double>(x))) return 0;
-    return static_cast<int>(std::lround(static_cast<double>(x)));
+    return static_cast<int>(RoundHalfAwayToLong(static_cast<double>(x)));
   }
   const int n = Workspace.MainProblem ? InMainProgram([&] { return FindVarIndex(text); }) : 0;
   const TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr;
@@ -94,7 +95,7 @@ int IntegerArgument(const std::string& textIn) {
     Run.ErrorCode = msgArrayRangeNotConstant;
     return 0;
   }
-  return static_cast<int>(std::lround(static_cast<double>(v->Value)));
+  return static_cast<int>(RoundHalfAwayToLong(static_cast<double>(v->Value)));
 }
 
 // The index ranges of Text (what follows "[", closing "]" included):

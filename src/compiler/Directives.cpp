@@ -22,6 +22,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -250,7 +251,7 @@ void ProcessTabStopsDirective(const std::string& argument) {
       syntaxError();
       return;
     }
-    computed[k] = static_cast<int32_t>(std::llround(units));
+    computed[k] = static_cast<int32_t>(RoundHalfAwayToLong(units));
   }
   stops = computed;
   // The editor lays its text out with the new stops.

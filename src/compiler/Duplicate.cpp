@@ -16,6 +16,7 @@
 #include "compiler/VarTable.h"
 #include "core/CheckedMath.h"
 #include "core/Globals.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
@@ -122,7 +123,7 @@ Extended NamedBoundValue(const std::string& name) {
       Run.ErrorCode = msgLimitNotKnown;
       return NotStarted;
     }
-    return std::nearbyint(v);
+    return RoundHalfEven(v);
   }
   if (!key.empty() && key.back() == '$') {
     Run.PendingHelpContext = 190;
@@ -141,7 +142,7 @@ Extended NamedBoundValue(const std::string& name) {
       Run.ErrorCode = msgLimitNotKnown;
       return NotStarted;
     }
-    return std::nearbyint(v);
+    return RoundHalfEven(v);
   }
   TProblemRec* p = Workspace.CurrentProblem;
   const int n = p ? FindVarIndex(name) : 0;
@@ -151,14 +152,14 @@ Extended NamedBoundValue(const std::string& name) {
     Run.ErrorCode = msgLimitNotKnown;
     return NotStarted;
   }
-  if (r->FirstUse < 0) return std::nearbyint(r->Value);
+  if (r->FirstUse < 0) return RoundHalfEven(r->Value);
   // During a table run a column of the Parametric table gives the value of
   // the current run.
   if (Run.TableRunNumber >= 1) {
     for (int32_t column : ParametricColumnVariables()) {
       if (column != n) continue;
       const Extended v = r->Value != UnsetMark && r->Value != BlankValue ? r->Value : r->SavedValue;
-      if (v != BlankValue && v != UnsetMark && std::fabs(v) < 32766) return std::nearbyint(v);
+      if (v != BlankValue && v != UnsetMark && std::fabs(v) < 32766) return RoundHalfEven(v);
     }
   }
   if (Compilation.NewTableCompile) {

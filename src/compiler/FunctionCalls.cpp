@@ -14,6 +14,7 @@
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/BuiltinFunctions.h"
@@ -361,7 +362,7 @@ std::string UnitsArgument(const std::string& written, bool& known, std::string& 
     const int n = FindVarIndex(arg);
     const TVariableRec* r = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(n) : nullptr;
     if (r && r->FirstUse < 0 && r->Value != BlankValue) {
-      const int index = static_cast<int>(std::llrint(r->Value));
+      const int index = static_cast<int>(RoundHalfEvenToLong(r->Value));
       units = GetStringConstant(index);
       known = true;
       return std::to_string(UnitsTextBase + index);

@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -561,7 +562,7 @@ void StringVariableText(const std::string& Name, int32_t& Index, std::string& Te
     v = var->Value;
   }
   if (!(v >= 0) || v > Workspace.StringConstants.Count()) Index = 0;
-  else Index = static_cast<int32_t>(std::nearbyint(v));
+  else Index = static_cast<int32_t>(RoundHalfEven(v));
   Text = GetStringConstant(Index);
   MarkEquationVolatile(Workspace.CurrentEquation);
 }

@@ -7,6 +7,7 @@
 #include "core/CheckedMath.h"
 #include "core/FunctionTable.h"
 #include "core/ProgramState.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Problems.h"
@@ -53,7 +54,7 @@ long long SubCodeAt(const TEvaluation& ev, int32_t depth) {
   if (depth < 1 || depth > ev.Top) return 0;
   const Extended v = ev.Stack[depth];
   if (!(std::fabs(v) < 1E9L)) return 0;
-  return std::llround(v);
+  return RoundHalfAwayToLong(v);
 }
 
 // The entry at Depth as a pair.

@@ -383,7 +383,7 @@ bool PrepareIntegralTable(TIntegrationRec& r) {
       Extended step = r.Step;
       if (step == 999) step = (r.End - r.Start) * Settings.IntegrationSettings.MinStepFraction;
       r.OutputStep = step;
-      const Extended n = step != 0 ? std::fabs(std::round((r.End - r.Start) / step)) + 1 : 2;
+      const Extended n = step != 0 ? std::fabs(RoundHalfAway((r.End - r.Start) / step)) + 1 : 2;
       rows = static_cast<int32_t>(std::min<Extended>(n, 1000));
       if (rows < 2) rows = 2;
       r.OutputStep = (r.End - r.Start) / (rows - 1);
@@ -391,7 +391,7 @@ bool PrepareIntegralTable(TIntegrationRec& r) {
   } else {
     const Extended range = std::fabs(r.End - r.Start);
     const Extended s = std::fabs(r.OutputStep);
-    Extended n = std::fabs(std::round(range / s)) + 1;
+    Extended n = std::fabs(RoundHalfAway(range / s)) + 1;
     if ((n - 1) * s < range * (1 - 1E-9L)) n += 1;
     if (!(n <= MaxIntegralTableRows)) {
       // Rows beyond any use (and beyond memory): the table is not made.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/CodeWords.h"
+#include "core/Rounding.h"
 #include "core/RoutineRecords.h"
 #include "core/Messages.h"
 #include "core/Problems.h"
@@ -78,8 +79,8 @@ void ModuleCallCode(TEvaluation& ev, int32_t) {
     Run.ErrorCode = msgSyntaxError;
     return;
   }
-  const long number = std::lround(static_cast<double>(S[ev.Top]));
-  const long commons = std::lround(static_cast<double>(S[ev.Top - 1]));
+  const long number = RoundHalfAwayToLong(static_cast<double>(S[ev.Top]));
+  const long commons = RoundHalfAwayToLong(static_cast<double>(S[ev.Top - 1]));
   TProblemRec* p = number >= 1 && number < static_cast<long>(Workspace.ProblemList.size())
                        ? Workspace.ProblemList[static_cast<size_t>(number)]
                        : nullptr;
@@ -92,7 +93,7 @@ void ModuleCallCode(TEvaluation& ev, int32_t) {
     Run.ErrorCode = msgSyntaxError;
     return;
   }
-  const int32_t k = static_cast<int32_t>(std::lround(static_cast<double>(S[ev.Top - 2 - commons])));
+  const int32_t k = static_cast<int32_t>(RoundHalfAwayToLong(static_cast<double>(S[ev.Top - 2 - commons])));
   const int32_t base = ev.Top - need + 1;
   ev.Top -= need;
   // The inputs stay where they are: the nested solve evaluates on stacks of

@@ -10,6 +10,7 @@
 #include "core/CheckedMath.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/TextUtil.h"
@@ -117,7 +118,7 @@ Extended ErfSeries(Extended x) {
     const Extended r = 1 - ErfcFunction(ax);
     return x < 0 ? -r : r;
   }
-  const long terms = ax < 1 ? 15 : std::lround(15 * (ax - 1) + 15);
+  const long terms = ax < 1 ? 15 : RoundHalfAwayToLong(15 * (ax - 1) + 15);
   const Extended x2 = x * x;
   Extended power = x;  // (-1)^n x^(2n+1) / n!
   Extended sum = x;
@@ -189,7 +190,7 @@ int TemperatureScale(const std::string& text) {
 
 std::string ScaleText(Extended index) {
   if (!(index > 0 && index < 1E9L)) return std::string();
-  long long i = std::llround(index);
+  long long i = RoundHalfAwayToLong(index);
   if (i > 24002) i -= 24002;
   if (i < 1 || i > Workspace.StringConstants.Count()) return std::string();
   return GetStringConstant(static_cast<int>(i));
