@@ -417,7 +417,6 @@ void AddVariable(const std::string& name) {
     IndexInsert(p, key, slot);
   }
   r->RenumberWord = r->FirstBlock = r->CommonLink = 0;
-  r->ScreenRect = TRect16{};
   r->Uncertainty = BlankValue;
   r->UncertaintyOrder = -32760;
   r->RelativeUncertainty = r->UncertaintyByte = 0;
@@ -427,7 +426,7 @@ void AddVariable(const std::string& name) {
   r->SavedValue = r->Value;
   r->IntegralTableWord = 0;
   r->WindowWord = 0;
-  r->InIncidence = r->AutoUnits = r->InfoByte = 0;
+  r->InIncidence = r->AutoUnits = 0;
   // CopyArrayElementInfo may have cleared AutoUnits already; it starts at 0 anyway.
 
   if (Workspace.MainProblem && p != Workspace.MainProblem) {

@@ -276,7 +276,7 @@ Extended PowerOfWhole(Extended base, Extended exponent) {
 bool SweepDerivatives(TProblemRec* p, TEquationRec* e, TDerivativeRow& row) {
   row.Variables.clear();
   row.Partials.clear();
-  if (!p || !e || e->Code.empty() || e->Integrals) return false;
+  if (!p || !e || e->Code.empty() || e->Integrals()) return false;
   TSweepTape& T = Tape();
   const size_t most = e->Code.size() + 1;
   if (T.Nodes.size() < most) T.Nodes.resize(most);
