@@ -3,6 +3,11 @@
 // macro saves one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,33 @@ TEST(BatchProgram, LoadsNoQtLibrary) {
   // needs them is loaded only by a run that paints.
   for (const char* library : {"Qt6", "dbus", "Widgets", "Multimedia", "Network", "PrintSupport", "OpenGL"})
     EXPECT_EQ(r.out.find(library), std::string::npos) << library << "\n" << r.out;
+}
+
+// A one-line solve maps little of the program: the code a batch run executes
+// sits together, and only what the painter module names is exported. The
+// issue's goal is 10 MiB; it took 9.7 MiB when the code that start-up runs
+// lay spread over the program's six megabytes and every engine symbol was
+// exported.
+TEST(BatchProgram, AOneLineSolveStaysSmall) {
+  TTempFolder folder("batch_program_small");
+  {
+    std::ofstream t(folder / "x.txt");
+    t << "x = 1\n";
+  }
+  const std::string text = folder.Dir() + "x.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    execl(KOVSOLVE_PATH, KOVSOLVE_PATH, text.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage use {};
+  ASSERT_EQ(wait4(child, &status, 0, &use), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(use.ru_maxrss, 8 * 1024) << use.ru_maxrss << " KiB at the peak";  // KiB
 }
 
 // A kovsolve without its painter module still solves, and a picture it
