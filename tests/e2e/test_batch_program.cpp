@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "E2eSupport.h"
 
@@ -48,14 +50,31 @@ TEST(BatchProgram, AOneLineSolveStaysSmall) {
   if (child == 0) {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execl(KOVSOLVE_PATH, KOVSOLVE_PATH, text.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  // The peak of the program's own memory, read as it is about to exit (the
+  // resource usage of a child counts what the fork copied of this test too).
   int status = 0;
-  struct rusage use {};
-  ASSERT_EQ(wait4(child, &status, 0, &use), child);
+  ASSERT_EQ(waitpid(child, &status, 0), child);  // stopped at the exec
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT);
+  ptrace(PTRACE_CONT, child, nullptr, nullptr);
+  long peakKiB = -1;
+  while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    int signal = WSTOPSIG(status);
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::ifstream proc("/proc/" + std::to_string(child) + "/status");
+      for (std::string line; std::getline(proc, line);)
+        if (line.rfind("VmHWM:", 0) == 0) peakKiB = std::stol(line.substr(6));
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, child, nullptr, signal);
+  }
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_LT(use.ru_maxrss, 8 * 1024) << use.ru_maxrss << " KiB at the peak";  // KiB
+  ASSERT_GT(peakKiB, 0);
+  EXPECT_LT(peakKiB, 8 * 1024) << peakKiB << " KiB at the peak";
 }
 
 // A kovsolve without its painter module still solves, and a picture it
