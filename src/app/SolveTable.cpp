@@ -374,7 +374,7 @@ void PrepareTableIntegrals() {
   // One sum over all runs needs one compiled text for all of them.
   if (Compilation.TableRunDependent)
     for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
-      for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+      for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
         if (o->TableBased) {
           Run.ErrorCode = msgTableIntegralRecompiled;
           m->Model.ProblemEquation = e;

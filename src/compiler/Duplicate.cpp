@@ -434,7 +434,7 @@ void AttachLoopInformation(TEquationRec* e, const std::string& text, int32_t lin
     if (r == innermost) break;
   }
 
-  e->AuxBlock = std::move(made);
+  e->More().AuxBlock = std::move(made);
   if (!withRecord) return;
   TEquationRec* current = Workspace.CurrentEquation;
   const int32_t start = Compilation.StatementStartPos, end = Compilation.StatementEndPos,
@@ -504,7 +504,7 @@ void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
     r->DuplicateLoop = 1;
     if (r == Workspace.CurrentEquation) break;
   }
-  e->AuxBlock = nullptr;
+  if (e->Extras) e->Extras->AuxBlock = nullptr;
   // Statements of Functions and Procedures are chained by the routine
   // compiler, which has no detached form: they carry the loops only.
   if (firstPass)

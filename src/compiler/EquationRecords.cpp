@@ -304,7 +304,7 @@ void AddStringLiteral(int32_t index) {
     return;
   }
   try {
-    Workspace.CurrentEquation->Strings.push_back(index);
+    Workspace.CurrentEquation->More().Strings.push_back(index);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
     return;
@@ -389,7 +389,8 @@ void AppendFunctionCall(TOwningLink<TCallRecord> record) {
     Run.ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(Workspace.CurrentEquation->FunctionCalls, Workspace.CurrentEquation->FunctionCallsEnd,
+  TEquationExtras& x = Workspace.CurrentEquation->More();
+  AppendToChain(x.FunctionCalls, x.FunctionCallsEnd,
                 std::move(record));
 }
 
@@ -398,7 +399,8 @@ void AppendListCall(TOwningLink<TCallRecord> record) {
     Run.ErrorCode = msgStackError;
     return;
   }
-  AppendToChain(Workspace.CurrentEquation->ListCalls, Workspace.CurrentEquation->ListCallsEnd,
+  TEquationExtras& x = Workspace.CurrentEquation->More();
+  AppendToChain(x.ListCalls, x.ListCallsEnd,
                 std::move(record));
 }
 

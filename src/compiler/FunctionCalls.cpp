@@ -294,7 +294,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
     rec->Low = low;
     rec->High = high;
     rec->LowerIndexName = LowerCase1252(index);
-    TOwningLink<TSumRecord>* link = &Workspace.CurrentEquation->SumRecords;
+    TOwningLink<TSumRecord>* link = &Workspace.CurrentEquation->More().SumRecords;
     while (*link) link = &(*link)->Next;
     *link = std::move(made);
     bool named = false;
@@ -700,7 +700,7 @@ namespace {
 
 void ChainPropertyObject(TEquationRec& eq, TOwned<TFluid> made, const std::string& text, int pos, int close) {
   TFluid* obj = made.get();
-  if (&eq != Compilation.OpenPropertyCallsOwner || !eq.FluidObjects) {
+  if (&eq != Compilation.OpenPropertyCallsOwner || !eq.FluidObjects()) {
     Compilation.OpenPropertyCalls.clear();
     Compilation.OpenPropertyCallsOwner = &eq;
   }
@@ -714,7 +714,7 @@ void ChainPropertyObject(TEquationRec& eq, TOwned<TFluid> made, const std::strin
       if (c.Obj == f) return true;
     return false;
   };
-  TOwningLink<TFluid>* link = &eq.FluidObjects;
+  TOwningLink<TFluid>* link = &eq.More().FluidObjects;
   while (*link && !encloses(*link)) link = &(*link)->NextFluid;
   obj->NextFluid = link->Take();
   *link = std::move(made);

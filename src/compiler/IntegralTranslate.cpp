@@ -172,7 +172,7 @@ bool TranslateIntegral(TNameContext& ctx, const TFunctionRec& f) {
   TIntegralObj* o = made.get();
   o->Init();
   o->Variable = v;
-  TOwningLink<TIntegralObj>* link = &e->Integrals;
+  TOwningLink<TIntegralObj>* link = &e->More().Integrals;
   int32_t number = FirstIntegralNumber;
   while (*link) {
     number = (*link)->Number + 1;

@@ -68,7 +68,7 @@ void FollowMovedRoutines(const std::vector<TRoutineRec*>& before) {
     return it == now.end() ? 0 : it->second;
   };
   auto fixRecord = [&](TEquationRec* e) {
-    for (TCallRecord* c = e->FunctionCalls; c; c = c->Next)
+    for (TCallRecord* c = e->FunctionCalls(); c; c = c->Next)
       if (c->Kind > 0) c->Kind = newIndex(c->Kind);
   };
   auto fixChain = [&](TEquationRec* e) {

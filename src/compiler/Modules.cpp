@@ -603,12 +603,22 @@ void InlineModuleEquations(TInlineCall& c) {
       return;
     }
     r->Next = nullptr;
-    r->FunctionCalls = CopyCallChain(e->FunctionCalls);
-    r->ListCalls = CopyCallChain(e->ListCalls);
-    r->SumRecords = CopySumChain(e->SumRecords);
-    r->FluidObjects = CopyFluidChain(e->FluidObjects);
-    r->Integrals = nullptr;  // a Module with integrals is solved as a Subprogram
-    r->AuxBlock = nullptr;
+    if (e->Extras) {
+      // A Module with integrals is solved as a Subprogram; DUPLICATE
+      // information stays with the original.
+      TEquationExtras& x = r->More();
+      x.FunctionCalls = CopyCallChain(e->FunctionCalls());
+      x.ListCalls = CopyCallChain(e->ListCalls());
+      x.SumRecords = CopySumChain(e->SumRecords());
+      x.FluidObjects = CopyFluidChain(e->FluidObjects());
+      x.GotoNext = e->GotoNext();
+      x.IfThen = e->IfThen();
+      x.IfElse = e->IfElse();
+      x.ModuleCall = e->ModuleCall();
+      x.Strings = e->Strings();
+      x.IfTargets = e->IfTargets();
+      x.Label = e->Label();
+    }
     r->Text = prefix + e->Text;
     r->SolveAtOnce = 0;
     r->EvaluationCount = 0;
@@ -880,7 +890,7 @@ bool TranslateModuleFunction(TNameContext& ctx) {
   text.replace(static_cast<size_t>(ctx.Pos), ctx.Name.size(), std::string(1, static_cast<char>(fwModuleCall)));
   ctx.NewPos = ctx.Pos - 1;
   if (Workspace.CurrentEquation) {
-    Workspace.CurrentEquation->ModuleCall = p->Model.ProblemNumber;
+    Workspace.CurrentEquation->More().ModuleCall = p->Model.ProblemNumber;
     // The operands depend on the Subprogram's $COMMON list: never reused.
     MarkEquationVolatile(Workspace.CurrentEquation);
   }

@@ -600,12 +600,12 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
     TEquationRec* target = nullptr;
     int hits = 0;
     for (const auto& s : r->Statements)
-      if (s->Label == n) {
+      if (s->Label() == n) {
         ++hits;
         target = s.get();
       }
     if (hits == 1) {
-      e->GotoNext = target;
+      e->More().GotoNext = target;
       continue;
     }
     if (hits > 1) {
@@ -619,7 +619,7 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
       return;
     }
     if (n == ReturnLabel) {
-      e->GotoNext = nullptr;
+      if (e->Extras) e->Extras->GotoNext = nullptr;
       continue;
     }
     SelectRecord(e.get());

@@ -91,9 +91,9 @@ void TranslateRoutineEquation(std::string& text, bool generated) {
 void LinkPendingIfTargets(TEquationRec*& targets) {
   if (!targets) return;
   if (Run.ErrorCode <= 0 && Workspace.CurrentEquation && Workspace.CurrentEquation != targets) {
-    if (!Compilation.LastIfHasElse) targets->IfElse = Workspace.CurrentEquation;
-    if (targets->IfThen && targets->IfThen != Workspace.CurrentEquation)
-      targets->IfThen->Next = Workspace.CurrentEquation;
+    if (!Compilation.LastIfHasElse) targets->More().IfElse = Workspace.CurrentEquation;
+    if (targets->IfThen() && targets->IfThen() != Workspace.CurrentEquation)
+      targets->IfThen()->Next = Workspace.CurrentEquation;
   }
   targets = nullptr;
 }
@@ -395,8 +395,8 @@ void TranslateIfStatement(std::string& text) {
     LinkPendingIfTargets(previous);
     Compilation.LastIfHasElse = hadElse;
   }
-  ifRec->IfTargets = 1;
-  ifRec->IfThen = ifRec->IfElse = nullptr;
+  ifRec->More().IfTargets = 1;
+  ifRec->More().IfThen = ifRec->More().IfElse = nullptr;
   Compilation.PendingIfTargets = ifRec;
   const std::string rest = text.substr(thenAt + 5);
   const size_t elseAt = UpperAscii(rest).find(" ELSE ");
@@ -406,14 +406,14 @@ void TranslateIfStatement(std::string& text) {
   TEquationRec* mark = Workspace.CurrentEquation;
   TranslateRoutineEquation(thenPart, false);
   if (Run.ErrorCode > 0) return;
-  if (Workspace.CurrentEquation != mark) ifRec->IfThen = Workspace.CurrentEquation;
+  if (Workspace.CurrentEquation != mark) ifRec->More().IfThen = Workspace.CurrentEquation;
   if (Compilation.LastIfHasElse) {
     mark = Workspace.CurrentEquation;
     TranslateRoutineEquation(elsePart, false);
     if (Run.ErrorCode > 0) return;
-    if (Workspace.CurrentEquation != mark) ifRec->IfElse = Workspace.CurrentEquation;
+    if (Workspace.CurrentEquation != mark) ifRec->More().IfElse = Workspace.CurrentEquation;
   }
-  if (ifRec->IfThen) ifRec->IfThen->Next = nullptr;
+  if (ifRec->IfThen()) ifRec->IfThen()->Next = nullptr;
 }
 
 }  // namespace

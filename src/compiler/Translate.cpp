@@ -923,7 +923,7 @@ void TakeStatementLabel(std::string& text, bool generated) {
       const long n = std::stol(text.substr(0, colon));
       if (Compilation.GeneratedLabelsAllowed || n == 99999 ||
           (n >= 1 && n <= 30000 + Compilation.RepeatCounter)) {
-        if (Workspace.CurrentEquation) Workspace.CurrentEquation->Label = static_cast<int32_t>(n);
+        if (Workspace.CurrentEquation) Workspace.CurrentEquation->More().Label = static_cast<int32_t>(n);
         text.erase(0, colon + 1);
       } else {
         Run.PendingHelpContext = 324;
@@ -1056,8 +1056,8 @@ void AssignConstantStatement() {
   } else if (c.size() == 5 && c[2] == cwConstant && c[3] == opNegate && c[4] == opEquals &&
              oneConstant) {
     AssignConstant(-e->Constants[0]);
-  } else if (c.size() == 4 && c[2] == cwString && c[3] == opEquals && e->Strings.size() == 1) {
-    AssignConstant(e->Strings[0]);
+  } else if (c.size() == 4 && c[2] == cwString && c[3] == opEquals && e->Strings().size() == 1) {
+    AssignConstant(e->Strings()[0]);
   }
 }
 

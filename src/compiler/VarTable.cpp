@@ -459,7 +459,6 @@ void AddVariableOfKey(const std::string& name, const std::string* given, uint32_
     IndexInsert(p, keyHash, slot);
   }
   r->RenumberWord = r->FirstBlock = r->CommonLink = 0;
-  r->ScreenRect = TRect16{};
   r->Uncertainty = BlankValue;
   r->UncertaintyOrder = -32760;
   r->RelativeUncertainty = r->UncertaintyByte = 0;
@@ -469,7 +468,7 @@ void AddVariableOfKey(const std::string& name, const std::string* given, uint32_
   r->SavedValue = r->Value;
   r->IntegralTableWord = 0;
   r->WindowWord = 0;
-  r->InIncidence = r->AutoUnits = r->InfoByte = 0;
+  r->InIncidence = r->AutoUnits = 0;
   // CopyArrayElementInfo may have cleared AutoUnits already; it starts at 0 anyway.
 
   if (Workspace.MainProblem && p != Workspace.MainProblem) {

@@ -14,6 +14,13 @@ constexpr size_t LargestBlockElements = 16384;
 
 }  // namespace
 
+const std::vector<int32_t> TEquationRec::NoStrings;
+
+TEquationExtras& TEquationRec::More() {
+  if (!Extras) Extras = MakeOwned<TEquationExtras>();
+  return *Extras;
+}
+
 void TIncidenceStore::TFreeBlock::operator()(TIncidenceElement* p) const {
   ::operator delete(p, std::align_val_t(alignof(TIncidenceElement)));
 }

@@ -20,6 +20,7 @@
 namespace kov {
 
 class TFluid;
+struct TEquationRec;
 struct TSumRecord;
 struct TDuplicateAuxBlock;
 
@@ -53,7 +54,6 @@ struct TVariableRec {
   Extended Upper = InfinityValue;
   Extended Uncertainty = BlankValue;
   Extended SavedValue = BlankValue;
-  TRect16 ScreenRect;
   TDisplayFormat Format;
   int16_t FirstUse = 0;        // place in UnknownList; 0 unused; -1 fixed by a constant
   int16_t GuessLink = 0, LowerLink = 0, UpperLink = 0;
@@ -76,7 +76,6 @@ struct TVariableRec {
   uint8_t RelativeUncertainty = 0;
   uint8_t UncertaintyByte = 0;
   uint8_t ImaginaryPart = 0;   // complex mode: 1 for the "_i" part
-  uint8_t InfoByte = 0;
 };
 
 // One call that needs more than the evaluation stack.
@@ -104,17 +103,12 @@ struct TCallChainEnd {
   }
 };
 
-// One is made for every statement compiled; the fields go from the largest to
-// the smallest so that the record packs without holes.
-struct TEquationRec {
-  std::string Text;                      // the statement as compiled
-  std::vector<Extended> Constants;       // operand -1 takes them in order
-  std::vector<int32_t> ConstantUnits;    // StringConstants index of each constant's units, or 0
+// What only some statements have: string literals, call, substance,
+// integral, SUM and DUPLICATE records, the Module a statement calls and the
+// labels and jumps of a routine's statements. It is made when a statement first needs it (TEquationRec::More),
+// so that an ordinary equation carries one pointer for all of it.
+struct TEquationExtras {
   std::vector<int32_t> Strings;          // StringConstants index of each literal (operand -5)
-  std::vector<int32_t> Code;             // postfix code words; Code[0] is position 1
-  Extended Residual = BlankValue;
-  Extended Scale = 0;
-  Extended RelativeResidual = BlankValue;
   TOwningLink<TFluid> FluidObjects;      // property-call substances in call order
   TOwningLink<TCallRecord> FunctionCalls;  // codes 208 and 255, in code order
   TOwningLink<TCallRecord> ListCalls;    // code 233 and the list functions
@@ -122,22 +116,35 @@ struct TEquationRec {
   TOwningLink<TIntegralObj> Integrals;  // integral-function occurrences in code order
   TOwningLink<TSumRecord> SumRecords;
   TOwningLink<TDuplicateAuxBlock> AuxBlock;  // DUPLICATE information of the first copy
-  TEquationRec* Next = nullptr;
   // Statements of Functions and Procedures (set by the routine compiler, not
   // owned): where a GOTO record continues (nullptr ends the routine), and the
   // two branches of an IF record (IfTargets is 1 on such a record).
   TEquationRec* GotoNext = nullptr;
   TEquationRec* IfThen = nullptr;
   TEquationRec* IfElse = nullptr;
-  TRect16 WindowRect;
+  int32_t ModuleCall = 0;                // the Module called (its problem number)
+  int32_t IfTargets = 0;
+  int32_t Label = 0;
+};
+
+// One is made for every statement compiled (many thousands in a large text);
+// the fields go from the most to the least aligned so that the record packs
+// without holes, and what few statements need is in TEquationExtras.
+struct TEquationRec {
+  Extended Residual = BlankValue;
+  Extended Scale = 0;
+  Extended RelativeResidual = BlankValue;
+  std::string Text;                      // the statement as compiled
+  std::vector<Extended> Constants;       // operand -1 takes them in order
+  std::vector<int32_t> ConstantUnits;    // StringConstants index of each constant's units, or 0
+  std::vector<int32_t> Code;             // postfix code words; Code[0] is position 1
+  // Made on first use by More(); a copied record starts without it.
+  TOwningLink<TEquationExtras> Extras;
+  TEquationRec* Next = nullptr;
   int32_t StartPos = 0;                  // character position in the equations text
   int32_t EndPos = 0;
   int32_t LineNumber = 0;
   int32_t BlockNumber = 0;               // -32766 assigned; -1,-2.. solved singly
-  int32_t IfTargets = 0;
-  int32_t GotoTarget = 0;
-  int32_t Label = 0;
-  int32_t ModuleCall = 0;
   int32_t EvaluatorWord = 0;
   int32_t EvaluationCount = 0;
   int16_t UnitsWord1 = 0;                // units-check state
@@ -151,6 +158,25 @@ struct TEquationRec {
   uint8_t ImaginaryResult = 0;           // complex mode: 0 real, 1 imaginary, 2 CALL record
   uint8_t RealPartFirst = 0;
   uint8_t ImaginaryPartFirst = 0;
+
+  // The statement's extras, made now if it has none (throws std::bad_alloc).
+  TEquationExtras& More();
+  // Read without making them: no literals, an empty chain, or 0, when there
+  // are none.
+  const std::vector<int32_t>& Strings() const { return Extras ? Extras->Strings : NoStrings; }
+  TFluid* FluidObjects() const { return Extras ? Extras->FluidObjects.get() : nullptr; }
+  TCallRecord* FunctionCalls() const { return Extras ? Extras->FunctionCalls.get() : nullptr; }
+  TCallRecord* ListCalls() const { return Extras ? Extras->ListCalls.get() : nullptr; }
+  TIntegralObj* Integrals() const { return Extras ? Extras->Integrals.get() : nullptr; }
+  TSumRecord* SumRecords() const { return Extras ? Extras->SumRecords.get() : nullptr; }
+  TDuplicateAuxBlock* AuxBlock() const { return Extras ? Extras->AuxBlock.get() : nullptr; }
+  TEquationRec* GotoNext() const { return Extras ? Extras->GotoNext : nullptr; }
+  TEquationRec* IfThen() const { return Extras ? Extras->IfThen : nullptr; }
+  TEquationRec* IfElse() const { return Extras ? Extras->IfElse : nullptr; }
+  int32_t ModuleCall() const { return Extras ? Extras->ModuleCall : 0; }
+  int32_t IfTargets() const { return Extras ? Extras->IfTargets : 0; }
+  int32_t Label() const { return Extras ? Extras->Label : 0; }
+  static const std::vector<int32_t> NoStrings;  // what Strings() gives without extras
 };
 
 // One element of the sparse incidence matrix of a problem's unsolved

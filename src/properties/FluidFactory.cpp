@@ -78,7 +78,7 @@ void FluidFromValue(int32_t StringIndex, TEquationRec* Equation, TFluid*& Obj) {
     return;
   }
   // Find the link that points at Obj before making anything.
-  TOwningLink<TFluid>* link = Equation ? &Equation->FluidObjects : nullptr;
+  TOwningLink<TFluid>* link = Equation ? &Equation->More().FluidObjects : nullptr;
   while (link && *link && *link != Obj) link = &(*link)->NextFluid;
   if (!link || !*link || !Obj) {
     Run.ErrorCode = msgPropertyAllocation;

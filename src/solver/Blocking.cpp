@@ -100,7 +100,7 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
       }
     }
     if (const auto links = SolverHooks().BlockingRoutineLinks) {
-      for (TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
+      for (TCallRecord* c = e->FunctionCalls(); c; c = c->Next) {
         if (c->Kind <= 0) continue;
         std::vector<int32_t> linked;
         if (links(c->Kind, linked))
@@ -467,7 +467,7 @@ namespace {
 void AppendRoutineLinks(const TEquationRec* e, std::vector<int32_t>& out) {
   const auto links = SolverHooks().BlockingRoutineLinks;
   if (!links) return;
-  for (const TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
+  for (const TCallRecord* c = e->FunctionCalls(); c; c = c->Next) {
     if (c->Kind <= 0) continue;
     std::vector<int32_t> linked;
     if (links(c->Kind, linked)) out.insert(out.end(), linked.begin(), linked.end());

@@ -280,7 +280,7 @@ namespace {
 // The sweep itself; Residual (when given) receives the residual it computed.
 bool Sweep(TProblemRec* p, TEquationRec* e, Extended* partial, std::vector<int32_t>& touched,
            Extended* residual) {
-  if (!p || !e || e->Code.empty() || e->Integrals) return false;
+  if (!p || !e || e->Code.empty() || e->Integrals()) return false;
   TSweepTape& T = Tape();
   const size_t most = e->Code.size() + 1;
   if (T.Nodes.size() < most) T.Nodes.resize(most);

@@ -110,7 +110,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
   TEvaluation ev;
   ev.Equation = e;
   ev.Routine = Routine;
-  ev.PropertyCursor = e->FluidObjects;
+  ev.PropertyCursor = e->FluidObjects();
   if (Routine == 0) {
     ev.Complex = problem && problem->Model.ComplexMode;
     if (problem) problem->Model.ProblemEquation = e;
@@ -273,7 +273,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
             return -999;
           }
           const int32_t k = ev.StringCursor++;
-          S[++ev.Top] = k < static_cast<int32_t>(e->Strings.size()) ? e->Strings[k] : 1;
+          S[++ev.Top] = k < static_cast<int32_t>(e->Strings().size()) ? e->Strings()[k] : 1;
           break;
         }
         case cwTableRun:

@@ -81,7 +81,7 @@ bool HasCodeWord(const TEquationRec* e, int32_t word) {
 
 void ClearIntegrals(int32_t variable) {
   for (TEquationRec* e = Problem()->Model.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
       if (!o->TableBased && o->Variable == variable) {
         o->Sum = 0;
         o->PreviousIntegrand = 0;
@@ -92,7 +92,7 @@ void ClearIntegrals(int32_t variable) {
 
 void AddIntegralSteps(int32_t variable) {
   for (TEquationRec* e = Problem()->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
       if (!o->TableBased && o->Variable == variable && o->Slot >= 1)
         AddStep(*o, Record(o->Slot));
 }
@@ -207,7 +207,7 @@ void CheckIntegrationOverlap() {
   if (Run.ErrorCode > 0) return;
   std::vector<int32_t> low(static_cast<size_t>(count) + 1, 32766), high(static_cast<size_t>(count) + 1, 0);
   for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
       if (!o->TableBased && o->Slot >= 1 && o->Slot <= count) {
         low[static_cast<size_t>(o->Slot)] = std::min(low[static_cast<size_t>(o->Slot)], e->BlockNumber);
         high[static_cast<size_t>(o->Slot)] = std::max(high[static_cast<size_t>(o->Slot)], e->BlockNumber);
@@ -351,7 +351,7 @@ void StepIntegration(int32_t i, int32_t fromBlock) {
 TIntegralObj* FindOccurrence(TEquationRec* e, Extended number) {
   if (!e) return nullptr;
   const int32_t n = RoundIndex(number);
-  for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+  for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
     if (o->Number == n) return o;
   return nullptr;
 }
@@ -618,7 +618,7 @@ int32_t AssignIntegrationSlots(TProblemRec* p, int32_t& count) {
   for (TIntegrationRec& r : m.Integrations) r.Occurrences = 0;
   int32_t occurrences = 0;
   for (TEquationRec* e = m.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next) {
       if (o->TableBased) continue;
       ++occurrences;
       int32_t found = 0;
@@ -804,7 +804,7 @@ void SolveIntegrationBlocks() {
     });
   }
   for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next) {
       if (o->TableBased || o->Slot < 1 || o->Slot > count) continue;
       o->Init();
       o->AutomaticStep = 0;
@@ -850,7 +850,7 @@ void ResetTableIntegrals() {
   if (!m) return;
   TTableForm* form = Tables.TableForms[tkParametric].get();
   for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next) {
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next) {
       if (!o->TableBased) continue;
       o->Init();
       o->TableColumn = 0;
@@ -877,7 +877,7 @@ void ResetRunIntegrals() {
   TProblemRec* m = Workspace.MainProblem;
   if (!m) return;
   for (TEquationRec* e = m->Model.EquationList; e; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
       if (!o->TableBased) o->Init();
 }
 
@@ -886,7 +886,7 @@ void AddTableIntegralSteps() {
   if (!m) return;
   const TCurrentProblemScope inMain(m);
   for (TEquationRec* e = m->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next)
-    for (TIntegralObj* o = e->Integrals; o && Run.ErrorCode <= 0; o = o->Next) {
+    for (TIntegralObj* o = e->Integrals(); o && Run.ErrorCode <= 0; o = o->Next) {
       if (!o->TableBased) continue;
       o->Sum = IntegralValue(*o);
       o->PreviousIntegrand = o->Integrand;

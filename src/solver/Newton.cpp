@@ -996,7 +996,7 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
     return -999;
   }
   Extended slope = (F - F0) / d;
-  if (slope == 0 && std::fabs(F0) > Solving.PerturbationFloor && e->Integrals == nullptr) {
+  if (slope == 0 && std::fabs(F0) > Solving.PerturbationFloor && e->Integrals() == nullptr) {
     for (int i = 0; i < 6; ++i) {
       d = 10 * (x - x0);
       x = x0 + d;

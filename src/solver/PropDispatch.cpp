@@ -134,7 +134,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
   TFluid* next = cursor ? cursor->NextFluid.get() : nullptr;
   TFluid* obj = cursor;
   if (!obj || obj->Opcode != Code) {
-    obj = ev.Equation ? ev.Equation->FluidObjects.get() : nullptr;
+    obj = ev.Equation ? ev.Equation->FluidObjects() : nullptr;
     while (obj && obj->Opcode != Code) obj = obj->NextFluid;
     if (!obj) {
       FailAndReturn(ev, msgNestedPropertyCall);

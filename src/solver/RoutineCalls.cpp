@@ -44,7 +44,7 @@ TCallRecord* CallRecordAt(TEvaluation& ev) {
   // Counting resumes where the previous call of this evaluation stopped; a
   // jump backwards counts from the start again.
   int32_t i = 0, n = 0;
-  TCallRecord* c = e->FunctionCalls;
+  TCallRecord* c = e->FunctionCalls();
   if (ev.CallScanEnd > 0 && ev.CallScanEnd <= last) {
     i = ev.CallScanEnd;
     n = ev.CallScanCount;
@@ -147,11 +147,11 @@ void RunRoutineBody(int32_t index) {
     if (s->Code[0] == cwGoto) {
       // A loop may consist of jumps alone: the user break is polled here too.
       CheckUserBreak();
-      s = s->GotoNext;
+      s = s->GotoNext();
       continue;
     }
     TracebackEnter(Workspace.CurrentProblem, index, r->CallCounter, s);
-    const bool isIf = s->IfTargets != 0;
+    const bool isIf = s->IfTargets() != 0;
     const bool assign = !isIf && s->Code.size() >= 2 && s->Code[0] == cwLocal;
     // An array element whose subscript is found at run time on the left:
     // its kind constant and name come first; the evaluation marks the local.
@@ -163,7 +163,7 @@ void RunRoutineBody(int32_t index) {
     Workspace.CurrentRoutine = index;
     if (Run.ErrorCode > 0) return;
     if (isIf) {
-      s = v > 0.9L ? s->IfThen : s->IfElse;
+      s = v > 0.9L ? s->IfThen() : s->IfElse();
       continue;
     }
     if (assign) {

@@ -36,7 +36,7 @@ std::mt19937& Generator() { return Solving.SolverRandomEngine; }
 bool CallsLinkedRoutine(const TEquationRec* e) {
   const auto links = SolverHooks().BlockingRoutineLinks;
   if (!links) return false;
-  for (const TCallRecord* c = e->FunctionCalls; c; c = c->Next) {
+  for (const TCallRecord* c = e->FunctionCalls(); c; c = c->Next) {
     if (c->Kind <= 0) continue;
     std::vector<int32_t> linked;
     if (links(c->Kind, linked)) return true;
@@ -54,7 +54,7 @@ void SeedSolverRandom(uint32_t seed) { Generator().seed(seed); }
 void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool RandomStart) {
   Solved = false;
   TProblemRec* p = Workspace.CurrentProblem;
-  if (!E || !p || E->Integrals) return;
+  if (!E || !p || E->Integrals()) return;
   p->Model.ProblemEquation = E;
   if (!E->SolveAtOnce || CallsLinkedRoutine(E)) return;
 

@@ -602,7 +602,7 @@ void TUnitsCheck::Operand(int32_t w) {
       if (!Push()) return;
       TUnitOperand& o = Top();
       size_t k = nextString_++;
-      int32_t index = k < eq_->Strings.size() ? eq_->Strings[k] : 0;
+      int32_t index = k < eq_->Strings().size() ? eq_->Strings()[k] : 0;
       o.Value = index;
       o.StringIndex = index;
       o.IsNumber = 1;
@@ -1138,7 +1138,7 @@ void TUnitsCheck::Function(int32_t w) {
 // argument is compared with the units of its parameter; the call's result
 // takes the units of the routine's result local.
 void TUnitsCheck::UserFunctionCall() {
-  const TCallRecord* call = eq_->FunctionCalls.get();
+  const TCallRecord* call = eq_->FunctionCalls();
   for (size_t i = 0; call && i < callsSeen_; ++i) call = call->Next.get();
   ++callsSeen_;
   if (level_ < 1) {
@@ -1738,12 +1738,12 @@ void TUnitsCheck::PropertyCall(int32_t w) {
   // The call's substance object: the next of the equation's chain, or the
   // first with this code when the next one belongs to another call.
   if (!fluidCursorSet_) {
-    fluidCursor_ = eq_->FluidObjects;
+    fluidCursor_ = eq_->FluidObjects();
     fluidCursorSet_ = true;
   }
   TFluid* f = fluidCursor_;
   if (!f || ShapeOf(f).Opcode != w)
-    for (f = eq_->FluidObjects; f && ShapeOf(f).Opcode != w; f = ShapeOf(f).NextFluid) {
+    for (f = eq_->FluidObjects(); f && ShapeOf(f).Opcode != w; f = ShapeOf(f).NextFluid) {
     }
   if (!f) {
     finished_ = true;

@@ -138,7 +138,7 @@ class TDiagnosis {
         mark_[v] = mark_[v] == 0 ? std::max(1, e->LineNumber) : -1;
       };
       for (int32_t v : CodeVariables(e)) note(v);
-      for (TIntegralObj* o = e->Integrals; o; o = o->Next) note(o->Variable);
+      for (TIntegralObj* o = e->Integrals(); o; o = o->Next) note(o->Variable);
     }
   }
 

@@ -326,7 +326,7 @@ void TDisplayListSwap::Restrict(TProblemRec* p, const TEquationRec* e, bool with
   };
   for (int n : EquationVariableNumbers(p, e)) add(n);
   if (withIntegrals)
-    for (const TIntegralObj* o = e->Integrals; o; o = o->Next) add(o->Variable);
+    for (const TIntegralObj* o = e->Integrals(); o; o = o->Next) add(o->Variable);
   p->Model.DisplayCount = static_cast<int16_t>(list.size() - 1);
   p->Model.DisplayList = list;
 }

@@ -1021,15 +1021,15 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   if (eq.DuplicateLoop && !InDuplicate) {
     // The copies of a DUPLICATE loop show once, as written, with the loops
     // after them; the other copies show nothing.
-    if (!eq.AuxBlock) return {};
+    if (!eq.AuxBlock()) return {};
     std::vector<TLoopText> loops, all;
-    for (const TDuplicateInfoRec* l = eq.AuxBlock->Loops.get(); l; l = l->Next.get()) {
+    for (const TDuplicateInfoRec* l = eq.AuxBlock()->Loops.get(); l; l = l->Next.get()) {
       all.push_back({l->LoopVariable, l->LowerText, l->UpperText});
       if (l->Substituted) loops.push_back(all.back());
     }
     if (loops.empty()) loops = all;
     InDuplicate = true;
-    const TEquationRec& shown = eq.AuxBlock->Unsubstituted ? *eq.AuxBlock->Unsubstituted : eq;
+    const TEquationRec& shown = eq.AuxBlock()->Unsubstituted ? *eq.AuxBlock()->Unsubstituted : eq;
     TFormatList out = FormatEquation(shown, top, routine);
     InDuplicate = false;
     if (!out.empty()) AppendLoopText(out, loops);
@@ -1056,7 +1056,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
   }
 
   // The arguments of a Module call ahead of the statement's own code.
-  if (eq.ModuleCall < 0) {
+  if (eq.ModuleCall() < 0) {
     while (pos < code.size()) {
       const int32_t w = code[pos++];
       if (w == cwConstant) ++constant;
@@ -1065,7 +1065,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     }
   }
 
-  const int label = eq.Label;
+  const int label = eq.Label();
   if (label == 99999) return {};
   if (label >= 32000) {
     TFormatList rep = Single("Repeat");
@@ -1106,12 +1106,12 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     return false;
   };
   const bool printStatement = eq.Text.rfind("print@=", 0) == 0;
-  const TFluid* nextFluid = eq.FluidObjects.get();
+  const TFluid* nextFluid = eq.FluidObjects();
   // The equation's side records, taken in the order of their code words.
-  const TCallRecord* nextCall = eq.FunctionCalls.get();
-  const TCallRecord* nextList = eq.ListCalls.get();
-  const TSumRecord* nextSum = eq.SumRecords.get();
-  const TIntegralObj* nextIntegral = eq.Integrals.get();
+  const TCallRecord* nextCall = eq.FunctionCalls();
+  const TCallRecord* nextList = eq.ListCalls();
+  const TSumRecord* nextSum = eq.SumRecords();
+  const TIntegralObj* nextIntegral = eq.Integrals();
   bool hidden = false;  // a statement of a CALL that shows nothing itself
   auto takeCall = [&](const TCallRecord*& chain) {
     const TCallRecord* c = chain;
@@ -1282,7 +1282,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         case cwModuleArgsEnd: {
           // The end of a Module's statements: the CALL that brought them in.
           const TRoutineShape p =
-              Sources.Problem ? Sources.Problem(std::abs(eq.ModuleCall)) : TRoutineShape{};
+              Sources.Problem ? Sources.Problem(std::abs(eq.ModuleCall())) : TRoutineShape{};
           const size_t n = std::min(stack.size(), static_cast<size_t>(std::max(0, p.Inputs + p.Outputs)));
           std::vector<TFormatList> args(n);
           for (size_t k = n; k-- > 0;) args[k] = pop();
@@ -1290,7 +1290,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           break;
         }
         case cwString: {
-          const int32_t idx = string < eq.Strings.size() ? eq.Strings[string] : 0;
+          const int32_t idx = string < eq.Strings().size() ? eq.Strings()[string] : 0;
           ++string;
           std::string text = Sources.StringConstant ? Sources.StringConstant(idx) : std::string();
           // A file name too long for a record (a table named by its path)
@@ -1340,11 +1340,11 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       case opPlus: case opMinus: case opEquals: case opTimes: {
         if (moduleTie && w == opEquals && pos == code.size()) break;  // the value alone
         if (!need(2, msgSyntaxErrorShort)) break;
-        if (w == opEquals && routine > 0 && eq.IfTargets == 1) {
+        if (w == opEquals && routine > 0 && eq.IfTargets() == 1) {
           // A conditional jump of a Function or Procedure: an If or Until line.
           pop();
-          const bool until = (eq.IfThen && eq.IfThen->Label > 32000) ||
-                             (eq.IfElse && eq.IfElse->Label > 32000);
+          const bool until = (eq.IfThen() && eq.IfThen()->Label() > 32000) ||
+                             (eq.IfElse() && eq.IfElse()->Label() > 32000);
           stack.push_back(ConditionLine(pop(), until));
           break;
         }
@@ -1668,7 +1668,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         long number = 0;
         const bool tableForm = ListValue(stack.back(), number) && number >= 88881 && number <= 88889 &&
                                [&] {
-                                 for (const TIntegralObj* o = eq.Integrals.get(); o; o = o->Next.get())
+                                 for (const TIntegralObj* o = eq.Integrals(); o; o = o->Next.get())
                                    if (o->Number == number) return o->TableBased != 0;
                                  return false;
                                }();
@@ -1684,7 +1684,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         for (const TIntegralObj* o = nextIntegral; o && !found; o = o->Next.get())
           if (o->Number == id) found = o;
         if (!found)
-          for (const TIntegralObj* o = eq.Integrals.get(); o && !found; o = o->Next.get())
+          for (const TIntegralObj* o = eq.Integrals(); o && !found; o = o->Next.get())
             if (o->Number == id) found = o;
         if (!found) { ErrorCode = msgIntegralsNested; break; }
         nextIntegral = found->Next.get();

@@ -289,7 +289,7 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
     // Complex mode shows one copy of each split statement; later copies of a
     // DUPLICATE loop show through the first one.
     if (s->ImaginaryResult == 1) continue;
-    if (s->DuplicateLoop && !s->AuxBlock) continue;
+    if (s->DuplicateLoop && !s->AuxBlock()) continue;
     if (s->FrontEnd) continue;
     const TFormatObjectKey key{TFormatObject::Equation, s, 0};
     if (!ObjectWanted(key)) continue;
@@ -813,7 +813,7 @@ std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
     const TEquationRec* e = item.Equation;
     // A DUPLICATE loop copies as its statement as written and the loop lines.
     const TEquationRec* shown =
-        e->AuxBlock && e->AuxBlock->Unsubstituted ? e->AuxBlock->Unsubstituted.get() : e;
+        e->AuxBlock() && e->AuxBlock()->Unsubstituted ? e->AuxBlock()->Unsubstituted.get() : e;
     text = shown->Text;
     if (text.size() >= 6 && text[0] == '3' && text.find(':') == 5) return {};
     if (text.find_first_of(std::string("\xFE@\xC7", 3)) != std::string::npos) {
@@ -821,8 +821,8 @@ std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
       selectionChanged = true;
     }
     if (!text.empty() && text[0] == '~') text.erase(0, 1);
-    if (e->AuxBlock)
-      for (const TDuplicateInfoRec* d = e->AuxBlock->Loops.get(); d; d = d->Next.get())
+    if (e->AuxBlock())
+      for (const TDuplicateInfoRec* d = e->AuxBlock()->Loops.get(); d; d = d->Next.get())
         text += "    for " + d->LoopVariable + "=" + d->LowerText + " to " + d->UpperText;
   } else {
     if (!state.Selected) return {};

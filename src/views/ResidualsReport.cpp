@@ -199,7 +199,7 @@ class TBuilder {
     marks_.assign(p->Model.VariableCount + 1, NotShownYet);
     integration_.clear();
     for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
-      for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+      for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
         if (o->Variable > 0) integration_.insert(o->Variable);
     Add(TResidualsLineKind::Header, ResidualsSectionHeader(p, Workspace.ProblemList.size()));
     std::string columns = "Block\tRel. Res. \tAbs. Res.";
@@ -348,7 +348,7 @@ class TBuilder {
     text = FixCall(text, e);
     text = FixAtSigns(text);
     text = EvaluateSubscripts(text);
-    for (TIntegralObj* o = e->Integrals; o; o = o->Next)
+    for (TIntegralObj* o = e->Integrals(); o; o = o->Next)
       if (TVariableRec* v = current_->Var(o->Variable)) {
         text = MarkName(v->Name, text, ResRedOn);
         report_.IntegrationVarShown = true;

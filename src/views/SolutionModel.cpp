@@ -277,10 +277,8 @@ std::vector<TSolutionTab> ActivateSolution(bool& tall) {
   for (TProblemRec* p : Workspace.ProblemList)
     if (p)
       for (int i = 1; i <= p->Model.VariableCount; ++i)
-        if (TVariableRec* v = p->Var(i)) {
-          v->ScreenRect = {};
+        if (TVariableRec* v = p->Var(i))
           if (v->Name.find('|') != std::string::npos) tall = true;
-        }
   if (Settings.ShowLocalVariables) {
     SolutionView.SelectedLocals.clear();
     for (int r = 1; r <= Workspace.RoutineCount; ++r)

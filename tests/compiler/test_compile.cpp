@@ -362,8 +362,8 @@ TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   TProblemRec* own = FindOrCreateProblem("Own");
   own->Model.UpperName = "OWN";
   auto* e = Workspace.MainProblem->Model.Equations.Add(std::make_unique<TEquationRec>());
-  e->FunctionCalls = MakeOwned<TCallRecord>();
-  e->FunctionCalls->Next = MakeOwned<TCallRecord>();
+  e->More().FunctionCalls = MakeOwned<TCallRecord>();
+  e->FunctionCalls()->Next = MakeOwned<TCallRecord>();
   Workspace.MainProblem->Model.EquationList = e;
   auto* v = new TVariableRec;
   v->Name = "x";

@@ -149,9 +149,9 @@ TEST(DuplicateRecords, FirstCopiesCarryTheLoopOnce) {
     const bool inLoop = e->Text.find('[') != std::string::npos;
     EXPECT_EQ(e->DuplicateLoop, inLoop ? 1 : 0) << e->Text;
     if (inLoop) ++copies;
-    if (!e->AuxBlock) continue;
+    if (!e->AuxBlock()) continue;
     ++withInfo;
-    auto* block = static_cast<TDuplicateAuxBlock*>(e->AuxBlock);
+    auto* block = static_cast<TDuplicateAuxBlock*>(e->AuxBlock());
     ASSERT_NE(block->Loops, nullptr);
     EXPECT_EQ(block->Loops->LoopVariable, "i");
     EXPECT_EQ(block->Loops->LowerText, "1");
@@ -185,7 +185,7 @@ TEST(DuplicateRecords, RecompilingReusesNoStaleInformation) {
   ASSERT_EQ(SolveEquationsText("DUPLICATE i=1,3\nx[i] = i\nEND", true).ExitCode, 0);
   int withInfo = 0;
   for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
-    if (e->AuxBlock) ++withInfo;
+    if (e->AuxBlock()) ++withInfo;
   EXPECT_EQ(withInfo, 1);
 }
 

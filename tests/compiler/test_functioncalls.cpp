@@ -67,15 +67,15 @@ TEST_F(FunctionCallTest, ListFunctionsBecomeCode233WithSubCodeAndCount) {
   ASSERT_EQ(e->Constants.size(), 2u);
   EXPECT_EQ(e->Constants[0], 2);  // MAX
   EXPECT_EQ(e->Constants[1], 3);  // three values
-  ASSERT_NE(e->ListCalls, nullptr);
-  EXPECT_EQ(e->ListCalls->Kind, -3);
-  EXPECT_EQ(e->ListCalls->Words, (std::vector<int32_t>{0, 0, 0}));
+  ASSERT_NE(e->ListCalls(), nullptr);
+  EXPECT_EQ(e->ListCalls()->Kind, -3);
+  EXPECT_EQ(e->ListCalls()->Words, (std::vector<int32_t>{0, 0, 0}));
 
   // A range counts its elements: four values, the range one argument of three.
   e = Compile("y = min(X[1..3], 7)");
   ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
   EXPECT_EQ(e->Constants.back(), 4);
-  EXPECT_EQ(e->ListCalls->Words, (std::vector<int32_t>{0, -1, -1, 0}));
+  EXPECT_EQ(e->ListCalls()->Words, (std::vector<int32_t>{0, -1, -1, 0}));
   EXPECT_GT(Var("X[2]"), 0);
 }
 
@@ -86,10 +86,10 @@ TEST_F(FunctionCallTest, SumOverAnIndexExpandsIntoTerms) {
   EXPECT_EQ(CountWord(e, fwSumEnd), 2);
   EXPECT_EQ(CountWord(e, opPlus), 2);  // three terms joined by two additions
   for (const char* x : {"X[1]", "X[2]", "X[3]"}) EXPECT_GT(Var(x), 0) << x;
-  ASSERT_NE(e->SumRecords, nullptr);
-  EXPECT_EQ(e->SumRecords->Low, 1);
-  EXPECT_EQ(e->SumRecords->High, 3);
-  EXPECT_EQ(e->SumRecords->IndexName, "i");
+  ASSERT_NE(e->SumRecords(), nullptr);
+  EXPECT_EQ(e->SumRecords()->Low, 1);
+  EXPECT_EQ(e->SumRecords()->High, 3);
+  EXPECT_EQ(e->SumRecords()->IndexName, "i");
 
   e = Compile("p = product(X[k], k=2, 3)");
   ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
@@ -209,7 +209,7 @@ TEST_F(FunctionCallTest, RewrittenArguments) {
 TEST_F(FunctionCallTest, PropertyCallsMakeTheirSubstanceObject) {
   TEquationRec* e = Compile("h = enthalpy(water, T=100, P=101.3)");
   ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
-  TFluid* f = e->FluidObjects;
+  TFluid* f = e->FluidObjects();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Opcode, 211);
   EXPECT_EQ(f->FluidIndex, FindFluidIndex("Water"));
@@ -219,25 +219,25 @@ TEST_F(FunctionCallTest, PropertyCallsMakeTheirSubstanceObject) {
   EXPECT_EQ(GetStringConstant(f->FluidNameRef), "Water");  // the table's spelling
   // The values in written order, then the substance as a string literal.
   EXPECT_EQ(e->Constants, (std::vector<Extended>{100, 101.3L}));
-  ASSERT_EQ(e->Strings.size(), 1u);
-  EXPECT_EQ(e->Strings[0], f->FluidNameRef);
+  ASSERT_EQ(e->Strings().size(), 1u);
+  EXPECT_EQ(e->Strings()[0], f->FluidNameRef);
   EXPECT_EQ(CountWord(e, 211), 1);
 
   // Two calls chain their objects in call order; constants take a sub-code.
   e = Compile("m = MolarMass(Air) + T_crit(Water)");
   ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
-  ASSERT_NE(e->FluidObjects, nullptr);
-  ASSERT_NE(e->FluidObjects->NextFluid, nullptr);
-  EXPECT_EQ(e->FluidObjects->FluidIndex, FindFluidIndex("Air"));
-  EXPECT_EQ(e->FluidObjects->NextFluid->FluidIndex, FindFluidIndex("Water"));
+  ASSERT_NE(e->FluidObjects(), nullptr);
+  ASSERT_NE(e->FluidObjects()->NextFluid, nullptr);
+  EXPECT_EQ(e->FluidObjects()->FluidIndex, FindFluidIndex("Air"));
+  EXPECT_EQ(e->FluidObjects()->NextFluid->FluidIndex, FindFluidIndex("Water"));
   EXPECT_EQ(e->Constants, (std::vector<Extended>{1, 2}));  // MolarMass 1, T_crit 2
 
   // A substance held by a string variable is found at run time.
   e = Compile("h = enthalpy(F$, T=100, P=101.3)");
   ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
-  ASSERT_NE(e->FluidObjects, nullptr);
-  EXPECT_EQ(e->FluidObjects->FluidIndex, 0);
-  EXPECT_EQ(e->FluidObjects->FluidNameRef, 0);
+  ASSERT_NE(e->FluidObjects(), nullptr);
+  EXPECT_EQ(e->FluidObjects()->FluidIndex, 0);
+  EXPECT_EQ(e->FluidObjects()->FluidNameRef, 0);
   EXPECT_GT(Var("F$"), 0);
 
   // Moist-air indicators are accepted for AirH2O.
@@ -254,8 +254,8 @@ TEST_F(FunctionCallTest, SpecialNames) {
   EXPECT_EQ(CountWord(e, cwLoopNumber), 1);
   e = Compile("d$ = Date$");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
-  ASSERT_EQ(e->Strings.size(), 1u);
-  EXPECT_EQ(GetStringConstant(e->Strings[0]).size(), 10u);  // mm/dd/yyyy
+  ASSERT_EQ(e->Strings().size(), 1u);
+  EXPECT_EQ(GetStringConstant(e->Strings()[0]).size(), 10u);  // mm/dd/yyyy
   EXPECT_EQ(e->Text[0], VolatileMark);
 }
 

@@ -217,7 +217,7 @@ TEST_F(ModulesTest, SubprogramCallBecomesOneEquationPerOutput) {
     for (int32_t w : e->Code) has253 = has253 || w == fwModuleCall;
     if (!has253) continue;
     ++calls;
-    EXPECT_EQ(e->ModuleCall, p->Model.ProblemNumber);
+    EXPECT_EQ(e->ModuleCall(), p->Model.ProblemNumber);
     EXPECT_EQ(e->SolveAtOnce, 0);
   }
   EXPECT_EQ(calls, 2);

@@ -116,9 +116,9 @@ TEST(RoutineStatements, OneLineIfIsLoweredToJumpsAndLabels) {
   std::vector<int32_t> labels, gotos;
   int ifs = 0;
   for (const auto& e : f->Statements) {
-    if (e->Label) labels.push_back(e->Label);
+    if (e->Label()) labels.push_back(e->Label());
     if (e->Code.size() == 2 && e->Code[0] == cwGoto) gotos.push_back(e->Code[1]);
-    if (e->IfTargets) ++ifs;
+    if (e->IfTargets()) ++ifs;
   }
   EXPECT_EQ(labels, (std::vector<int32_t>{30003, 30004, 99999}));
   EXPECT_EQ(gotos, (std::vector<int32_t>{30003, 30004, 32766}));
@@ -126,7 +126,7 @@ TEST(RoutineStatements, OneLineIfIsLoweredToJumpsAndLabels) {
   // Every GOTO was resolved: RETURN ends the routine.
   for (const auto& e : f->Statements)
     if (e->Code.size() == 2 && e->Code[0] == cwGoto && e->Code[1] != ReturnLabel) {
-      EXPECT_NE(e->GotoNext, nullptr);
+      EXPECT_NE(e->GotoNext(), nullptr);
     }
 }
 

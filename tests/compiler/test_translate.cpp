@@ -594,7 +594,7 @@ TEST_F(TranslateTest, CallRecordsAndPendingCalls) {
   EXPECT_EQ(r->ArgumentSizes[1], 2);
   EXPECT_EQ(r->ArgumentSizes[2], 1);
   AppendListCall(std::move(head));
-  EXPECT_EQ(Workspace.CurrentEquation->ListCalls, r);
+  EXPECT_EQ(Workspace.CurrentEquation->ListCalls(), r);
 
   AttachPendingCall();
   EXPECT_EQ(kov::Run.ErrorCode, 229);
@@ -606,8 +606,8 @@ TEST_F(TranslateTest, CallRecordsAndPendingCalls) {
   const size_t before = Workspace.CurrentEquation->Code.size();
   AttachPendingCall();
   EXPECT_EQ(kov::Run.ErrorCode, 0);
-  ASSERT_NE(Workspace.CurrentEquation->FunctionCalls, nullptr);
-  EXPECT_EQ(Workspace.CurrentEquation->FunctionCalls->Kind, 5);
+  ASSERT_NE(Workspace.CurrentEquation->FunctionCalls(), nullptr);
+  EXPECT_EQ(Workspace.CurrentEquation->FunctionCalls()->Kind, 5);
   EXPECT_EQ(Workspace.CurrentEquation->Code.size(), before + 1);
   EXPECT_EQ(Workspace.CurrentEquation->Code.back(), fwUserFunction);
 }
@@ -618,7 +618,7 @@ TEST_F(TranslateTest, LettersAboveTheCodeBytesInNamesAndLiterals) {
   EXPECT_EQ(e->Code, Expect("-2 caf\xE9 -1 -2 b 8 7"));
   e = Compile("s$ = '\xC0\xE9'");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(GetStringConstant(e->Strings[0]), "\xC0\xE9");
+  EXPECT_EQ(GetStringConstant(e->Strings()[0]), "\xC0\xE9");
 }
 
 TEST_F(TranslateTest, BadInputNeverCrashes) {

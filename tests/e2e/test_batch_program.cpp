@@ -3,9 +3,16 @@
 // macro saves one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "E2eSupport.h"
 
@@ -24,6 +31,50 @@ TEST(BatchProgram, LoadsNoQtLibrary) {
   // needs them is loaded only by a run that paints.
   for (const char* library : {"Qt6", "dbus", "Widgets", "Multimedia", "Network", "PrintSupport", "OpenGL"})
     EXPECT_EQ(r.out.find(library), std::string::npos) << library << "\n" << r.out;
+}
+
+// A one-line solve maps little of the program: the code a batch run executes
+// sits together, and only what the painter module names is exported. The
+// issue's goal is 10 MiB; it took 9.7 MiB when the code that start-up runs
+// lay spread over the program's six megabytes and every engine symbol was
+// exported.
+TEST(BatchProgram, AOneLineSolveStaysSmall) {
+  TTempFolder folder("batch_program_small");
+  {
+    std::ofstream t(folder / "x.txt");
+    t << "x = 1\n";
+  }
+  const std::string text = folder.Dir() + "x.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execl(KOVSOLVE_PATH, KOVSOLVE_PATH, text.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The peak of the program's own memory, read as it is about to exit (the
+  // resource usage of a child counts what the fork copied of this test too).
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);  // stopped at the exec
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT);
+  ptrace(PTRACE_CONT, child, nullptr, nullptr);
+  long peakKiB = -1;
+  while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    int signal = WSTOPSIG(status);
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      std::ifstream proc("/proc/" + std::to_string(child) + "/status");
+      for (std::string line; std::getline(proc, line);)
+        if (line.rfind("VmHWM:", 0) == 0) peakKiB = std::stol(line.substr(6));
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, child, nullptr, signal);
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_GT(peakKiB, 0);
+  EXPECT_LT(peakKiB, 8 * 1024) << peakKiB << " KiB at the peak";
 }
 
 // A kovsolve without its painter module still solves, and a picture it

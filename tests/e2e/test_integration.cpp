@@ -459,7 +459,7 @@ TEST(IntegrationE2E, TheTableBasedIntegralSumsOverTheRuns) {
   // previous run's t. The integral of 2t over [0, 1] by trapezoids is 1
   // exactly (the integrand is a line).
   TIntegralObj* o = nullptr;
-  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e && !o; e = e->Next) o = e->Integrals;
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e && !o; e = e->Next) o = e->Integrals();
   ASSERT_NE(o, nullptr);
   ASSERT_EQ(o->TableBased, 1);
   kov::Run.ErrorCode = 0;

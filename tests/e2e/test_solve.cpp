@@ -412,8 +412,10 @@ TEST(SolveE2E, TheToolPrintsValuesAndErrors) {
 
 // What a solved problem keeps per equation of a large text: its equation and
 // variable records, code, incidence elements and factors, each sized by what
-// a statement needs. A record grown for rare uses, or a copy of the text kept
-// through the solve, shows here as many bytes per equation.
+// a statement needs. A record grown for rare uses (what only calls,
+// literals or routines need belongs in the side record made on first use),
+// or a copy of the text kept through the solve, shows here as many bytes per
+// equation.
 TEST(SolveE2E, ALargeProblemKeepsLittleMemoryPerEquation) {
   constexpr int N = 10000;
   std::string text;
@@ -437,7 +439,7 @@ TEST(SolveE2E, ALargeProblemKeepsLittleMemoryPerEquation) {
   const double q = std::sqrt(0.25 + 1.0 / 27.0);
   const double root = std::cbrt(0.5 + q) + std::cbrt(0.5 - q);
   EXPECT_NEAR(static_cast<double>(kovtest::NumericValues(r.Output)["x[5000]"]), root, 1e-9);
-  EXPECT_LT(kept / N, 1400u) << kept << " bytes kept";
+  EXPECT_LT(kept / N, 1250u) << kept << " bytes kept";
 }
 
 }  // namespace

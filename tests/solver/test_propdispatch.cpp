@@ -41,7 +41,7 @@ class PropDispatchTest : public SolverFixture {
   }
   void TearDown() override {
     kov::RegisterFluidType(AirIndex, nullptr);
-    for (auto* e : equations_) e->FluidObjects = nullptr;
+    for (auto* e : equations_) e->More().FluidObjects = nullptr;
     kov::Settings.UnitSystem = savedUnits_;
     kov::Settings.PropertyUnitConversion = 1;
     SolverFixture::TearDown();
@@ -63,7 +63,7 @@ class PropDispatchTest : public SolverFixture {
     f->FluidNameRef = nameRef;
     f->ArgCount = static_cast<int32_t>(kinds.size());
     for (size_t k = 0; k < kinds.size(); ++k) f->ArgKind[k + 1] = kinds[k];
-    kov::TOwningLink<kov::TFluid>* link = &e->FluidObjects;
+    kov::TOwningLink<kov::TFluid>* link = &e->More().FluidObjects;
     while (*link) link = &(*link)->NextFluid;
     *link = std::move(made);
     return f;
@@ -72,7 +72,7 @@ class PropDispatchTest : public SolverFixture {
   // pushes the next of Strings.
   kov::TEquationRec* Program(const std::string& program, std::vector<int> strings = {}) {
     auto* e = Detached(program + " 0 =");
-    e->Strings = std::move(strings);
+    e->More().Strings = std::move(strings);
     equations_.push_back(e);
     return e;
   }
@@ -205,12 +205,12 @@ TEST_F(PropDispatchTest, ConstantsResolveTheirSubstanceEveryTime) {
   auto* e = Program("1 #-5 #217", {air_});
   kov::TFluid* first = AddCall(e, AirIndex, 217, {}, air_);
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 28.97, 1e-15);
-  EXPECT_NE(e->FluidObjects, first) << "the object was made anew";
-  kov::TFluid* second = e->FluidObjects;
+  EXPECT_NE(e->FluidObjects(), first) << "the object was made anew";
+  kov::TFluid* second = e->FluidObjects();
   EXPECT_EQ(second->Opcode, 217);
   EXPECT_EQ(second->FluidNameRef, air_);
   kov::EvaluateEquation(e, 0);
-  EXPECT_NE(e->FluidObjects, second);
+  EXPECT_NE(e->FluidObjects(), second);
   // isIdealGas of the test substance, T_crit of it (not given: error 215).
   auto* e2 = Program("5 #-5 #217", {air_});
   AddCall(e2, AirIndex, 217, {}, air_);
@@ -232,7 +232,7 @@ TEST_F(PropDispatchTest, SubstanceGivenByStringVariable) {
   kov::TFluid* tail = AddCall(e, AirIndex, 209, {kH, kP}, air_);  // a later call of the equation
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 1.85925, 1e-12);
   EXPECT_EQ(kov::Run.ErrorCode, 0);
-  kov::TFluid* now = e->FluidObjects;
+  kov::TFluid* now = e->FluidObjects();
   ASSERT_NE(now, deferred);
   EXPECT_EQ(now->FluidIndex, AirIndex);
   EXPECT_EQ(now->FluidNameRef, air_);
@@ -243,21 +243,21 @@ TEST_F(PropDispatchTest, SubstanceGivenByStringVariable) {
   EXPECT_EQ(now->NextFluid, tail) << "the new object takes the old one's place";
   // Same value: no new lookup.
   kov::EvaluateEquation(e, 0);
-  EXPECT_EQ(e->FluidObjects, now);
+  EXPECT_EQ(e->FluidObjects(), now);
   // Another text of the same substance: a new object again.
   P->Model.Variables[fv]->Value = kov::Workspace.StringConstants.Add("  air ");
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 1.85925, 1e-12);
-  EXPECT_NE(e->FluidObjects, now);
-  EXPECT_EQ(e->FluidObjects->FluidIndex, AirIndex);
+  EXPECT_NE(e->FluidObjects(), now);
+  EXPECT_EQ(e->FluidObjects()->FluidIndex, AirIndex);
   // An unknown name: error 29 with the upper-case name, the object stays.
-  kov::TFluid* before = e->FluidObjects;
+  kov::TFluid* before = e->FluidObjects();
   P->Model.Variables[fv]->Value = kov::Workspace.StringConstants.Add(" Wter");
   kov::Run.ErrorCode = 0;
   kov::EvaluateEquation(e, 0);
   EXPECT_EQ(kov::Run.ErrorCode, 29);
   EXPECT_EQ(kov::Run.MessageParams[1], "WTER");
   EXPECT_EQ(kov::Run.PendingHelpContext, 360);
-  EXPECT_EQ(e->FluidObjects, before);
+  EXPECT_EQ(e->FluidObjects(), before);
 }
 
 TEST_F(PropDispatchTest, DesignatorZeroUsesTheCompiledObject) {
@@ -266,7 +266,7 @@ TEST_F(PropDispatchTest, DesignatorZeroUsesTheCompiledObject) {
   auto* e = Program("t p 0 #211");
   kov::TFluid* f = AddCall(e, AirIndex, 211, {kT, kP}, air_);
   EXPECT_NEAR(static_cast<double>(kov::EvaluateEquation(e, 0)), 1.85925, 1e-12);
-  EXPECT_EQ(e->FluidObjects, f);
+  EXPECT_EQ(e->FluidObjects(), f);
 }
 
 TEST_F(PropDispatchTest, NestedCallsFindTheirObjects) {
@@ -496,8 +496,8 @@ TEST_F(PropDispatchTest, FactoryFillsTheObject) {
 
 TEST_F(PropDispatchTest, FluidFromValueRules) {
   kov::TEquationRec e;
-  e.FluidObjects = kov::CreateFluidObject(0);
-  kov::TFluid* obj = e.FluidObjects;
+  e.More().FluidObjects = kov::CreateFluidObject(0);
+  kov::TFluid* obj = e.FluidObjects();
   obj->Opcode = 213;
   obj->ArgCount = 2;
   obj->ArgKind[1] = kS;
@@ -507,13 +507,13 @@ TEST_F(PropDispatchTest, FluidFromValueRules) {
   kov::FluidFromValue(kov::Workspace.StringConstants.Add("defer"), &e, obj);
   EXPECT_EQ(kov::Run.ErrorCode, 29);
   EXPECT_EQ(kov::Run.MessageParams[1], "DEFER");
-  EXPECT_EQ(e.FluidObjects, obj);
+  EXPECT_EQ(e.FluidObjects(), obj);
   // A name resolves to its entry whatever its case and blanks.
   kov::Run.ErrorCode = 0;
   const int steam = kov::Workspace.StringConstants.Add(" steam ");
   kov::FluidFromValue(steam, &e, obj);
   EXPECT_EQ(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(e.FluidObjects, obj);
+  EXPECT_EQ(e.FluidObjects(), obj);
   EXPECT_EQ(obj->FluidIndex, 26);
   EXPECT_EQ(obj->FluidNameRef, steam);
   EXPECT_EQ(obj->Opcode, 213);

@@ -473,7 +473,7 @@ TEST_F(UnitsCheckTest, PropertyInputsAndResults) {
   enthalpy.ArgKind[1] = 1;
   enthalpy.ArgKind[2] = 2;
   auto eq = Build().V("h").V("T1").V("P1").S("Steam").W(211).W(opEquals);
-  eq.Rec.FluidObjects = std::move(enthalpyOwner);
+  eq.Rec.More().FluidObjects = std::move(enthalpyOwner);
   TCheckResult r = Check(&eq.Rec);
   EXPECT_EQ(r.Code, 100);
   EXPECT_EQ(r.Text, "Enthalpy expects a temperature input with units of [C] but the units are [K].");
@@ -497,12 +497,12 @@ TEST_F(UnitsCheckTest, PropertyInputsAndResults) {
   specHeat.ArgKind[1] = 1;
   specHeat.ArgKind[2] = 2;
   auto cp = Build().V("cp").N(1).V("T1").V("P1").S("Steam").W(216).W(opEquals);
-  cp.Rec.FluidObjects = std::move(specHeatOwner);
+  cp.Rec.More().FluidObjects = std::move(specHeatOwner);
   EXPECT_EQ(Check(&cp.Rec).Code, 0);
   Settings.UnitSystem.EnergyUnit = 0;  // J: the result is in J/kg-K
   r = Check(&cp.Rec);
   EXPECT_EQ(r.Code, 100);
   EXPECT_EQ(r.Text, "The units of cp [kJ/kg-K] and SpecHeat [J/kg-K] differ by a factor of 1000.");
-  eq.Rec.FluidObjects = nullptr;
-  cp.Rec.FluidObjects = nullptr;
+  eq.Rec.More().FluidObjects = nullptr;
+  cp.Rec.More().FluidObjects = nullptr;
 }

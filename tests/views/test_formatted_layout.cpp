@@ -244,10 +244,10 @@ TEST_F(FormattedLayout, NumbersInTheirShortestForm) {
 }
 
 TEST_F(FormattedLayout, StatementsThatShowNothingOrFail) {
-  Eq.Label = 99999;
+  Eq.More().Label = 99999;
   EXPECT_TRUE(Format({cwVariable, A}).empty());
   EXPECT_EQ(T.ErrorCode, 0);
-  Eq.Label = 0;
+  Eq.More().Label = 0;
   // A jump to an If-block label shows nothing and arms the Else line.
   EXPECT_TRUE(Format({cwGoto, 30001}).empty());
   EXPECT_EQ(T.PendingElseMarker, 30001);
@@ -314,7 +314,7 @@ TEST_F(FormattedLayout, ConditionsListsAndArrays) {
   // A[3]: mode 1, the index "3" at size 10 drops by 6 to the name's bottom
   // and starts 2 left of the name's right edge; the name's box takes it in.
   T.Sources.StringConstant = [](int32_t) { return std::string("A"); };
-  Eq.Strings = {1};
+  Eq.More().Strings = {1};
   const TFormatList el = Format({cwString, cwConstant, cwConstant, cwConstant, fwArrayElement},
                                 {1, 3, 2});
   ASSERT_EQ(el.size(), 3u);
@@ -517,9 +517,9 @@ TEST_F(FormattedLayout, BlockLinesOfRoutines) {
   // "If  (a > b)  Then": "If  " is 4·6 + 3 = 27 wide, the condition 60,
   // "  Then" 6·6 + 3 = 39 after the condition's last record.
   TEquationRec target;
-  Eq.IfTargets = 1;
-  Eq.IfThen = &target;
-  target.Label = 30002;
+  Eq.More().IfTargets = 1;
+  Eq.More().IfThen = &target;
+  target.More().Label = 30002;
   Eq.Constants.assign({3.0, 0.0});
   Eq.Code = {cwConstant, cwLocal, 1, cwLocal, 2, fwRelation, cwConstant, opEquals};
   T.Sources.LocalName = [](int32_t n) { return std::string(n == 1 ? "a" : "b"); };
@@ -536,7 +536,7 @@ TEST_F(FormattedLayout, BlockLinesOfRoutines) {
   EXPECT_EQ(line[0].Indent, 0) << "the If line itself stays at the outer level";
 
   // The jump back to a Repeat line is "Until C" and ends the level.
-  target.Label = 32001;
+  target.More().Label = 32001;
   const TFormatList until = T.FormatEquation(Eq, 0, 1);
   shown.clear();
   for (const TFormatRec& r : until)
@@ -545,13 +545,13 @@ TEST_F(FormattedLayout, BlockLinesOfRoutines) {
   EXPECT_EQ(T.IndentLevel, 0);
 
   // Repeat and EndIf lines come from the statement labels.
-  Eq.IfTargets = 0;
-  Eq.Label = 32001;
+  Eq.More().IfTargets = 0;
+  Eq.More().Label = 32001;
   const TFormatList rep = T.FormatEquation(Eq, 0, 1);
   ASSERT_EQ(rep.size(), 1u);
   EXPECT_EQ(rep[0].Text, "Repeat");
   EXPECT_EQ(T.IndentLevel, 1);
-  Eq.Label = 30002;
+  Eq.More().Label = 30002;
   const TFormatList endif = T.FormatEquation(Eq, 0, 1);
   ASSERT_EQ(endif.size(), 1u);
   EXPECT_EQ(endif[0].Text, "EndIf");
@@ -681,7 +681,7 @@ TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
   }
   // A labelled statement shows the label, underlined, in front of it:
   // "12:" is 3·6 + 3 = 21 wide and a + b (42) follows it.
-  Eq.Label = 12;
+  Eq.More().Label = 12;
   const TFormatList labelled = Format({cwVariable, A, cwVariable, B, opPlus});
   ASSERT_EQ(T.ErrorCode, 0);
   ASSERT_GE(labelled.size(), 3u);
@@ -690,7 +690,7 @@ TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
   EXPECT_EQ(labelled[1].Style, fsUnderline);
   EXPECT_EQ(labelled[3].Text, "a");
   EXPECT_EQ(labelled[3].Box.Left, 21);
-  Eq.Label = 0;
+  Eq.More().Label = 0;
   const TFormatList jump = Format({cwGoto, 12});
   ASSERT_EQ(jump.size(), 3u);
   EXPECT_EQ(jump[1].Text, "GoTo");
@@ -1130,7 +1130,7 @@ TEST_F(FormattedLayout, TableFunctionsNameTheirTablesAndColumns) {
 
   // TableValue('Table 1', 2, 'P'): the table as written, the column as
   // 8000 + its string.
-  Eq.Strings = {4};
+  Eq.More().Strings = {4};
   T.Sources.StringConstant = [](int32_t n) { return std::string(n == 4 ? "Table 1" : "P"); };
   EXPECT_EQ(Shown(Format({cwString, cwConstant, cwConstant, fwTableValue}, {2, 8003})),
             "TableValue|(|'Table 1'|, |2|, |'P'|)|");
@@ -1266,7 +1266,7 @@ TEST_F(FormattedLayout, MalformedCodeNeverCrashes) {
       if (OperandHasArgument(w)) code.push_back(static_cast<int32_t>(next() % 7) - 2);
       if (w == cwConstant) constants.push_back(static_cast<double>(next() % 9) - 3);
     }
-    Eq.Strings.assign(4, 1);
+    Eq.More().Strings.assign(4, 1);
     const TFormatList l = Format(code, constants);
     if (T.ErrorCode != 0) {
       EXPECT_TRUE(l.empty());
