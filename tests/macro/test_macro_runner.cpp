@@ -963,14 +963,18 @@ TEST(MacroDocuments, ADocumentWritesOutsideItsFolderOnlyWithTheUsersConsent) {
     EXPECT_EQ(written(c), c.free) << c.why;
     const bool link = c.directives.find("link.txt") != std::string::npos;
     const std::string named = link ? "link.txt" : "victim.txt";
-    if (!c.free) EXPECT_NE(r.ErrorText.find(named), std::string::npos) << c.why << ": " << r.ErrorText;
+    if (!c.free) {
+      EXPECT_NE(r.ErrorText.find(named), std::string::npos) << c.why << ": " << r.ErrorText;
+    }
     // The batch solve of the document (kovsolve): exit 1 with the message.
     fresh(c);
     std::error_code ec;
     ASSERT_EQ(kov::ReadDocumentFile(false, (doc / "doc.txt").string()), kov::TDocumentRead::Complete);
     const kov::TBatchResult b = kov::SolveLoadedWorkspace(false);
     EXPECT_EQ(b.ExitCode, c.free ? 0 : 1) << c.why << ": " << b.ErrorOutput;
-    if (!c.free) EXPECT_EQ(b.ErrorOutput.rfind("Error 1492: The file ", 0), 0u) << c.why << ": " << b.ErrorOutput;
+    if (!c.free) {
+      EXPECT_EQ(b.ErrorOutput.rfind("Error 1492: The file ", 0), 0u) << c.why << ": " << b.ErrorOutput;
+    }
     EXPECT_EQ(written(c), c.free) << c.why;
     // At the window: asked once, naming the file; No keeps it, Yes writes it.
     for (const int answer : {kov::mrNo, kov::mrYes}) {

@@ -255,7 +255,9 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
     ASSERT_EQ(err, 0);
     const Extended T = Call(*f, slotTemperature, c.InA, a, c.InB, b, err);
     EXPECT_EQ(err, 0);
-    if (err == 0) EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5 * static_cast<double>(c.T));
+    if (err == 0) {
+      EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5 * static_cast<double>(c.T));
+    }
   }
 }
 
