@@ -13,7 +13,7 @@ pages of code instead of most of them: a page of a mapped program is
 resident, and counted in the process's memory, as soon as anything near it
 runs. Names that no longer exist are skipped by the linker, so a stale list
 costs memory, never correctness; run this again after large changes."""
-import glob, os, re, subprocess, sys, tempfile, importlib.util
+import glob, os, re, runpy, subprocess, sys, tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
@@ -47,9 +47,8 @@ def executed(program, args):
 def main():
     program = os.path.abspath(sys.argv[1])
     target = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "kovsolve-link-order.txt")
-    spec = importlib.util.spec_from_file_location("runs", os.path.join(root, "bench", "paired-runs.py"))
-    runs = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(runs)
+    # The generated problems of the paired-runs bench, without running it.
+    runs = runpy.run_path(os.path.join(root, "bench", "paired-runs.py"), run_name="paired_runs")
     with tempfile.TemporaryDirectory() as folder:
         def text(name, lines):
             path = os.path.join(folder, name + ".txt")
@@ -57,8 +56,8 @@ def main():
                 f.write("\r\n".join(lines) + "\r\n")
             return path
         groups = [[text("one", ["x = 1"])],
-                  [text("chain", runs.chain(1000)), text("independent", runs.independent(1000)),
-                   text("dense", runs.dense(50)), text("grid", runs.grid(20))],
+                  [text("chain", runs["chain"](1000)), text("independent", runs["independent"](1000)),
+                   text("dense", runs["dense"](50)), text("grid", runs["grid"](20))],
                   sorted(glob.glob(os.path.join(root, "examples", "*.txt")))]
         order, seen = [], set()
         for group in groups:
