@@ -184,7 +184,7 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
     return 1;
   }
   std::string problem;
-  if (!painter->BuildLatexPdf(pdflatex, s.LatexFileName, problem)) {
+  if (!painter->BuildLatexPdf(pdflatex, s.LatexFileName, images, problem)) {
     std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(), problem.c_str());
     return 1;
   }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kov {
 
@@ -27,11 +28,13 @@ struct TPaintModuleEntries {
   int32_t (*WritePlotPicture)(int plotNumber, const std::string& path, std::string& param, int quality) = nullptr;
   // The pdflatex to run (see FindPdfLatex); empty when there is none.
   std::string (*FindPdfLatex)(const std::string& preferred) = nullptr;
-  // Builds the PDF of LatexFile; false with Problem set when it failed.
-  bool (*BuildLatexPdf)(const std::string& pdflatex, const std::string& latexFile, std::string& problem) = nullptr;
+  // Builds the PDF of LatexFile and its Pictures (see BuildLatexPdf); false
+  // with Problem set when it failed.
+  bool (*BuildLatexPdf)(const std::string& pdflatex, const std::string& latexFile,
+                        const std::vector<std::string>& pictures, std::string& problem) = nullptr;
 };
 
-inline constexpr int32_t PaintModuleVersion = 1;
+inline constexpr int32_t PaintModuleVersion = 2;
 // The module's entry point: const TPaintModuleEntries* KovPaintModule(void).
 inline constexpr const char* PaintModuleEntryName = "KovPaintModule";
 inline constexpr const char* PaintModuleFileName = "kovpaint.so";

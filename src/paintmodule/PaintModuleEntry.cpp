@@ -19,8 +19,9 @@ int32_t WritePlotPicture(int plotNumber, const std::string& path, std::string& p
 
 std::string FindPdfLatex(const std::string& preferred) { return kov::FindPdfLatex(preferred); }
 
-bool BuildLatexPdf(const std::string& pdflatex, const std::string& latexFile, std::string& problem) {
-  const kov::TPdfBuildResult r = kov::BuildLatexPdf(pdflatex, latexFile);
+bool BuildLatexPdf(const std::string& pdflatex, const std::string& latexFile,
+                   const std::vector<std::string>& pictures, std::string& problem) {
+  const kov::TPdfBuildResult r = kov::BuildLatexPdf(pdflatex, latexFile, pictures);
   problem = r.Problem;
   return r.Ok;
 }

@@ -65,9 +65,13 @@ void TLatexTranslator::StringConstantsIn(std::string& t) {
     // A back quote and the backslash of a comment were made placeholders
     // with the rest of the line.
     std::string entry = StringConstantList.front();
-    ReplaceChar(entry, latexmark::Apostrophe, "`");
-    ReplaceChar(entry, latexmark::Backslash, "\\");
-    t.insert(p, "\\SC{" + LiteralText(entry) + "}");
+    if (!entry.empty() && entry[0] == latexmark::PlainUnits) {
+      t.insert(p, PlainUnits(entry.substr(1)));
+    } else {
+      ReplaceChar(entry, latexmark::Apostrophe, "`");
+      ReplaceChar(entry, latexmark::Backslash, "\\");
+      t.insert(p, "\\SC{" + LiteralText(entry) + "}");
+    }
     StringConstantList.erase(StringConstantList.begin());
   }
   StringConstantList.clear();

@@ -71,13 +71,14 @@ void TLatexTranslator::ResetSection() {
 void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) {
   if (!clipMode) WriteLn("\\subsection*{Equations}");
   ResetSection();
-  // Line ends become one carriage return each, whichever convention the
-  // text was written with.
+  // Control characters go first of all; line ends then become one
+  // carriage return each, whichever convention the text was written with.
+  const std::string source = SourceText(text);
   text_.clear();
-  text_.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') continue;
-    text_ += text[i] == '\n' ? '\r' : text[i];
+  text_.reserve(source.size());
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\n' && i > 0 && source[i - 1] == '\r') continue;
+    text_ += source[i] == '\n' ? '\r' : source[i];
   }
   pos_ = 0;
   statementStart_ = 0;
@@ -106,7 +107,7 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
         }
         break;
       case '[':
-        if (IsUnitsBracket(pos_ - 1)) {
+        if (!IsDirective() && IsUnitsBracket(pos_ - 1)) {
           const size_t close = text_.find(']', pos_);
           const size_t lineEnd = text_.find('\r', pos_);
           if (close != std::string::npos && (lineEnd == std::string::npos || close < lineEnd))
@@ -152,8 +153,7 @@ void TLatexTranslator::StringConstant() {
   }
   const std::string constant = text_.substr(pos_, close - pos_);
   pos_ = close + 1;
-  const size_t first = StatementText.find_first_not_of(' ');
-  if (first != std::string::npos && StatementText[first] == '$') {
+  if (IsDirective()) {
     // A directive is written as it stands.
     StatementText += "'" + constant + "'";
     return;
@@ -162,26 +162,30 @@ void TLatexTranslator::StringConstant() {
   StatementText += latexmark::StringConst;
 }
 
+bool TLatexTranslator::IsDirective() const {
+  const size_t first = StatementText.find_first_not_of(' ');
+  return first != std::string::npos && StatementText[first] == '$';
+}
+
 void TLatexTranslator::EndStatement() {
   // The characters of the source line it came from, its comment included.
   sourceLength_ = pos_ - std::min(statementStart_, pos_);
   statementStart_ = pos_;
-  ReplaceAll(StatementText, "**", "^");
-  ReplaceAll(CommentText, "**", "^");
   StatementText.erase(0, StatementText.find_first_not_of(' '));
-  if (!StatementText.empty() && StatementText[0] == '$') {
+  if (IsDirective()) {
+    // A directive prints as typed, in a typewriter face. Its characters are
+    // each set as text, not in a verbatim environment, so nothing in it can
+    // end the block early.
     std::string directive = StatementText;
     ReplaceChar(directive, latexmark::Backslash, "\\");
-    // The environment ends at the first "\end{verbatim}", whatever follows:
-    // the directive's own one is set apart from its brace.
-    ReplaceAll(directive, "\\end{verbatim}", "\\end {verbatim}");
-    WriteLn("\\begin{verbatim}");
-    WriteLn(directive);
-    Write("\\end{verbatim}  ");
+    TrimTrailingBlanks(directive);
+    WriteLn("\\begin{flushleft}\\ttfamily");
+    WriteLn(LiteralText(directive, true));
+    Write("\\end{flushleft}  ");
     StatementText.clear();
   }
+  ReplaceAll(StatementText, "**", "^");
   ReplaceChar(StatementText, '`', std::string(1, latexmark::Apostrophe));
-  ReplaceChar(CommentText, '`', std::string(1, latexmark::Apostrophe));
   TranslateLine(StatementText);
   // The constants of a statement that wrote nothing are not the comment's.
   StringConstantList.clear();
@@ -221,18 +225,30 @@ bool TLatexTranslator::IsUnitsBracket(size_t bracket) const {
 
 void TLatexTranslator::ReadUnitsText() {
   // pos_ is just after the "[".
-  std::string units = std::string(" \\   \\left") + latexmark::SquareOpen + " \\rm ";
+  std::string typed;
+  bool closed = false;
   while (pos_ < text_.size() && text_[pos_] != '\r') {
     const char c = text_[pos_++];
     if (c == ']') {
-      units += " \\right]";
+      closed = true;
       break;
     }
-    // A backslash is no command here: like the source text's, it is
-    // written as the derivative slash.
-    units += c == '/' ? latexmark::Slash : c == '\\' ? latexmark::Backslash : c;
+    typed += c;
   }
   if (pos_ < text_.size() && text_[pos_] == '"') ++pos_;
+  ReplaceAll(typed, "**", "^");
+  const std::string close = closed ? " \\right]" : "";
+  if (!TypesettableUnits(typed)) {
+    // Units that cannot be set as units (a typing slip such as m^^2) print
+    // as typed; they are kept aside from the passes like a string constant.
+    StringConstantList.push_back(latexmark::PlainUnits + typed);
+    StatementText += std::string("  \\   \\left") + latexmark::SquareOpen + " " +
+                     latexmark::StringConst + close;
+    return;
+  }
+  std::string units = std::string(" \\   \\left") + latexmark::SquareOpen + " \\rm ";
+  for (char c : typed) units += c == '/' ? latexmark::Slash : c;
+  units += close;
   // Within the units: exponents become superscripts and a hyphen between
   // unit names a centred dot.
   auto inner = [&](size_t i) { return i >= 1 && i + 1 < units.size(); };
@@ -273,13 +289,8 @@ void TLatexTranslator::QuotedComment() {
       inQuote_ = 0;
       return;
     }
-    if (c == '\r') {
-      CommentText += "\\newline";
-      CommentText += c;
-      continue;
-    }
     if (c != '"') {
-      CommentText += c == '\\' ? latexmark::Backslash : c;
+      CommentText += c;
       continue;
     }
     inQuote_ = 0;
@@ -289,28 +300,9 @@ void TLatexTranslator::QuotedComment() {
     // A comment on the line of its equation goes inside the equation's
     // environment, after the equation.
     std::string comment = CommentText.substr(1);
-    bool bold = false;
-    if (!comment.empty() && comment[0] == '!') {
-      bold = true;
-      comment.erase(0, 1);
-      comment.insert(0, "\\bf ");
-    }
-    ReplaceAll(comment, "{", "\\{");
-    ReplaceAll(comment, "}", "\\}");
-    // In a box: the subscripts and superscripts below may take them in.
-    ReplaceChar(comment, latexmark::Backslash, "\\mbox{\\textbackslash}");
-    ReplaceAll(comment, "~", "\\mbox{\\textasciitilde}");
-    comment = "\\mbox{\\I " + comment + "}";
-    ReplaceAll(comment, "$", "\\$");
-    ReplaceAll(comment, "%", "\\%");
-    ReplaceAll(comment, "&", "\\&");
-    ReplaceAll(comment, "#", "\\#");
-    ReplaceAll(comment, "<", "$<$");
-    ReplaceAll(comment, ">", "$>$");
-    Superscripts(comment, false, '^');
-    Superscripts(comment, false, '|');
-    Subscripts(comment, false);
-    ReplaceChar(comment, latexmark::ListSep, std::string(1, names_.ListSeparator));
+    const bool bold = !comment.empty() && comment[0] == '!';
+    if (bold) comment.erase(0, 1);
+    comment = "\\mbox{\\I " + std::string(bold ? "\\bf " : "") + CommentLatex(comment, true) + "}";
     if (ColourOutput)
       comment = "{\\color{" +
                 TextColourName(bold ? names_.CommentColour2 : names_.CommentColour1) + "} " +
@@ -333,18 +325,11 @@ void TLatexTranslator::TranslateLine(std::string line) {
   TrimTrailingBlanks(line);
   if (line.empty()) return;
   const bool textLine = line[0] == '"';
-  const bool longLine = !textLine && sourceLength_ > LongStatement;
-  bool bold = false;
   if (textLine) {
-    line.erase(0, 1);
-    if (!line.empty() && line[0] == '!') {
-      line.erase(0, 1);
-      bold = true;
-      line.insert(0, "\\bf ");
-    } else {
-      line.insert(0, "\\rm ");
-    }
+    TextLine(line.substr(1));
+    return;
   }
+  const bool longLine = sourceLength_ > LongStatement;
   TrimTrailingBlanks(line);
   StringConstantsOut(line);
   Factorials(line);
@@ -359,39 +344,28 @@ void TLatexTranslator::TranslateLine(std::string line) {
     lineContinues_ = 1;
   }
   bool displayMath = false;
-  if (!textLine) {
-    ++EquationCounter;
-    if (!NumberEquations || lineContinues_) {
-      WriteLn("\\begin{displaymath} ");
-      Indentation(line);
-      if (lineContinues_) indentNext_ = 1;
-      displayMath = true;
-    } else {
-      WriteLn("\\begin{equation}");
-      Indentation(line);
-      WriteLn("\\label{KOV Eqn:" + std::to_string(EquationCounter) + "}");
-    }
-    lineContinues_ = 0;
-    EquationPasses(line);
+  ++EquationCounter;
+  if (!NumberEquations || lineContinues_) {
+    WriteLn("\\begin{displaymath} ");
+    Indentation(line);
+    if (lineContinues_) indentNext_ = 1;
+    displayMath = true;
   } else {
-    TextPasses(line);
+    WriteLn("\\begin{equation}");
+    Indentation(line);
+    WriteLn("\\label{KOV Eqn:" + std::to_string(EquationCounter) + "}");
   }
+  lineContinues_ = 0;
+  EquationPasses(line);
   StringConstantsIn(line);
   ReplaceChar(line, latexmark::ListSep, std::string(1, names_.ListSeparator));
   ReplaceChar(line, latexmark::Apostrophe, "'");
   ReplaceChar(line, latexmark::Infinity, "\\infty");
   ReplaceChar(line, latexmark::Bar, "|");
-  if (textLine && ColourOutput) {
-    line = "{\\color{" + TextColourName(bold ? names_.CommentColour2 : names_.CommentColour1) +
-           "} " + line + "}";
-    ReplaceAll(line, "\t", " \\hspace{0.20in} ");
-  }
-  if (!textLine) {
-    long balance = 0;
-    for (char c : line) balance += c == '(' ? 1 : c == ')' ? -1 : 0;
-    for (; balance > 0; --balance) line += " \\right.";
-    for (; balance < 0; ++balance) line.insert(0, "\\left. ");
-  }
+  long balance = 0;
+  for (char c : line) balance += c == '(' ? 1 : c == ')' ? -1 : 0;
+  for (; balance > 0; --balance) line += " \\right.";
+  for (; balance < 0; ++balance) line.insert(0, "\\left. ");
   if (longLine) {
     // Set as text-style math in a box of its own, a long equation breaks
     // after its operators and relations instead of running into its number
@@ -402,11 +376,36 @@ void TLatexTranslator::TranslateLine(std::string line) {
     line += "\\end{minipage}";
   }
   WriteLn(line);
-  if (!textLine) {
-    if (!PendingComment.empty()) WriteLn(PendingComment);
-    WriteLn(displayMath ? "\\end{displaymath}" : "\\end{equation}");
-    PendingComment.clear();
+  if (!PendingComment.empty()) WriteLn(PendingComment);
+  WriteLn(displayMath ? "\\end{displaymath}" : "\\end{equation}");
+  PendingComment.clear();
+}
+
+std::string TLatexTranslator::CommentLatex(const std::string& text, bool inBox) const {
+  // A comment prints as it was typed: its signs are LaTeX's to print, not
+  // to read. Its line ends break the line (in a box, where no line breaks,
+  // they are blanks), and with colour its tabs are wide spaces.
+  std::vector<std::pair<char, std::string>> own;
+  if (!inBox) own.emplace_back('\r', "\\newline\n");
+  if (ColourOutput) own.emplace_back('\t', " \\hspace{0.20in} ");
+  return LiteralTextExcept(text, own);
+}
+
+void TLatexTranslator::TextLine(std::string text) {
+  // Text is the comment after its opening quote; "!" makes it bold.
+  const bool bold = !text.empty() && text[0] == '!';
+  if (bold) text.erase(0, 1);
+  TrimTrailingBlanks(text);
+  if (spaceBeforeNext_) {
+    WriteLn("\\vspace{0.1 in}");
+    spaceBeforeNext_ = 0;
   }
+  std::string line = (bold ? "\\bf " : "\\rm ") + CommentLatex(text, false);
+  TrimTrailingBlanks(line);
+  if (ColourOutput)
+    line = "{\\color{" + TextColourName(bold ? names_.CommentColour2 : names_.CommentColour1) +
+           "} " + line + "}";
+  WriteLn(line);
 }
 
 void TLatexTranslator::EquationPasses(std::string& line) {
@@ -447,25 +446,6 @@ void TLatexTranslator::EquationPasses(std::string& line) {
   SquareRoots(line);
   AbsoluteValues(line);
   NamedArguments(line);
-}
-
-void TLatexTranslator::TextPasses(std::string& line) const {
-  Superscripts(line, false, '^');
-  Superscripts(line, false, '|');
-  GreekLetters(line, false);
-  Accents(line, "_dot", "\\dot", false);
-  Accents(line, "_ddot", "\\ddot", false);
-  Accents(line, "_bar", "\\bar", false);
-  Accents(line, "_hat", "\\hat", false);
-  ReplaceAll(line, "<->", "$\\leftrightarrow$");
-  ReplaceAll(line, "->", "$\\rightarrow$");
-  ReplaceAll(line, "<-", "$\\leftarrow$");
-  ReplaceAll(line, "<", "$<$");
-  ReplaceAll(line, ">", "$>$");
-  RestoreSpecials(line);
-  Subscripts(line, false);
-  ReplaceChar(line, latexmark::Backslash, "\\mbox{\\textbackslash}");
-  AngstromSign(line, false);
 }
 
 bool TLatexTranslator::KeywordStep(std::string& line, const std::string& keyword,

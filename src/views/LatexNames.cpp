@@ -1,6 +1,7 @@
 // The LaTeX passes over names, numbers and single characters: Greek-letter
 // names, subscripts, superscripts, accents, array indices, the specials of
 // LaTeX, exponents of numbers; and the colour names of coloured output.
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -84,12 +85,22 @@ size_t MatchingBracket(const std::string& text, size_t open) {
   return std::string::npos;
 }
 
-std::string LiteralText(const std::string& text) {
+std::string SourceText(const std::string& text) {
+  std::string r = text;
+  std::erase_if(r, [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 32 && c != '\t' && c != '\r' && c != '\n') || u == 127;
+  });
+  return r;
+}
+
+std::string LiteralText(const std::string& text, bool keepBlanks) {
+  const std::string s = SourceText(text);
   std::string r;
-  r.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+  r.reserve(s.size() + 8);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
     switch (c) {
       case '\\': r += "\\textbackslash{}"; break;
       case '{': case '}': case '$': case '&': case '#': case '%': case '_':
@@ -102,23 +113,43 @@ std::string LiteralText(const std::string& text) {
       case '>': r += "\\textgreater{}"; break;
       case '|': r += "\\textbar{}"; break;
       case '"': r += "\\textquotedbl{}"; break;
-      case '-': case '\'': case '`': case ',': case '!': case '?':
-        // Two dashes or quotes would be set as one dash or quote sign.
+      // Set as they are typed, not as typographic quotes.
+      case '\'': r += "\\textquotesingle{}"; break;
+      case '`': r += "\\textasciigrave{}"; break;
+      case '-': case ',':
+        // Two dashes or commas would be set as one sign.
         r += c;
-        if (next == c || ((c == '!' || c == '?') && next == '`')) r += "{}";
+        if (next == c) r += "{}";
+        break;
+      case ' ': case '\t': case '\r': case '\n':
+        r += keepBlanks ? "\\ " : " ";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 32) r += ' ';
-        else r += c;
+        r += c;
     }
   }
   return r;
 }
 
+std::string LiteralTextExcept(const std::string& text,
+                              const std::vector<std::pair<char, std::string>>& own) {
+  std::string r, piece;
+  for (char c : SourceText(text)) {
+    const auto o = std::find_if(own.begin(), own.end(), [c](const auto& e) { return e.first == c; });
+    if (o == own.end()) {
+      piece += c;
+      continue;
+    }
+    r += LiteralText(piece) + o->second;
+    piece.clear();
+  }
+  return r + LiteralText(piece);
+}
+
 std::string MathSpecials(const std::string& text) {
   std::string r;
   r.reserve(text.size() + 8);
-  for (char c : text) {
+  for (char c : SourceText(text)) {
     switch (c) {
       case '\\': r += "\\backslash{}"; break;
       case '{': case '}': case '$': case '&': case '#': case '%':
@@ -126,18 +157,46 @@ std::string MathSpecials(const std::string& text) {
         r += c;
         break;
       case '~': r += "\\mbox{\\textasciitilde}"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 32) r += ' ';
-        else r += c;
+      case '\t': case '\r': case '\n': r += ' '; break;
+      default: r += c;
     }
   }
   return r;
 }
 
+bool TypesettableUnits(const std::string& units) {
+  int depth = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char c = units[i];
+    if (IsLetter(c) || IsDigit(c) || c == ' ' || c == '/' || c == '*' || c == '-' || c == '.') continue;
+    if (c == '(') {
+      ++depth;
+      continue;
+    }
+    if (c == ')') {
+      if (--depth < 0) return false;
+      continue;
+    }
+    if (c != '^') return false;
+    // A caret stands after a unit or a bracket and before its exponent.
+    if (i == 0 || !(IsLetter(units[i - 1]) || IsDigit(units[i - 1]) || units[i - 1] == ')')) return false;
+    size_t e = i + 1;
+    if (e < units.size() && (units[e] == '-' || units[e] == '+')) ++e;
+    const size_t digits = e;
+    while (e < units.size() && (IsDigit(units[e]) || units[e] == '.')) ++e;
+    if (e == digits) return false;
+    // An exponent is not raised again (m^2^2).
+    if (e < units.size() && units[e] == '^') return false;
+    i = e - 1;
+  }
+  return depth == 0;
+}
+
+std::string PlainUnits(const std::string& units) { return "\\mbox{" + LiteralText(units) + "}"; }
+
 std::string WithoutCaretNotation(std::string text) {
-  std::erase_if(text, [](char c) {
-    return static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\r' && c != '\t';
-  });
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\r' && c != '\t') c = ' ';
   size_t p = 0;
   while ((p = text.find("^^", p)) != std::string::npos) {
     text.insert(p + 1, "{}");
@@ -427,23 +486,11 @@ void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const 
 
 void TLatexTranslator::CaptionText(std::string& t) {
   if (t.size() > 255) t.resize(255);
-  // "_" sets the word after it (up to a blank) as a subscript; everything
-  // else prints as written.
-  std::string r;
-  size_t p = 0;
-  for (;;) {
-    const size_t u = t.find('_', p);
-    r += LiteralText(t.substr(p, u == std::string::npos ? std::string::npos : u - p));
-    if (u == std::string::npos) break;
-    size_t e = t.find(' ', u);
-    if (e == std::string::npos) e = t.size();
-    r += "\\textsubscript{" + LiteralText(t.substr(u + 1, e - u - 1)) + "}";
-    p = e;
-  }
-  t = std::move(r);
+  t = LiteralText(t);
 }
 
 void TLatexTranslator::TableNameText(std::string& t) const {
+  t = SourceText(t);
   GreekLetters(t, true);
   std::erase(t, '{');
   std::erase(t, '}');

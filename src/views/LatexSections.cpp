@@ -60,6 +60,12 @@ void BraceExponents(std::string& u) {
 
 std::string LatexCellUnits(std::string u, bool colour) {
   if (u.size() > 30) u.resize(30);
+  u = SourceText(u);
+  if (!TypesettableUnits(u)) {
+    // Units that cannot be set as units print as typed.
+    u = "\\left[" + PlainUnits(u) + "\\right]";
+    return colour ? "\\ {\\color{blue} " + u + "}" : u;
+  }
   u = MathSpecials(u);
   // A letter followed by a digit is raised (m2, s-1); a dash between letters
   // is a product (kg-K). A dash that does not start a number is no exponent:
@@ -158,25 +164,16 @@ void WriteCellTable(TLatexTranslator& t, const std::string& heading, const std::
 }
 
 std::string KeyVariableComment(const std::string& comment) {
-  // The word after "_" (up to a blank) is a subscript and "|" starts a new
-  // row; everything else prints as written.
-  std::string r, run;
-  bool sub = false;
-  auto flush = [&] {
-    r += sub ? "\\textsubscript{" + LiteralText(run) + "}" : LiteralText(run);
-    run.clear();
-  };
-  for (char c : comment) {
-    if (c == '_' || c == '|' || (c == ' ' && sub)) {
-      flush();
-      sub = c == '_';
-      if (c == '|') r += "\\\\ & ";
-      if (c != ' ' || sub) continue;
-    }
-    run += c;
+  // "|" starts a new row; everything else prints as written.
+  std::string r;
+  size_t from = 0;
+  for (;;) {
+    const size_t bar = comment.find('|', from);
+    r += LiteralText(comment.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos) return r;
+    r += "\\\\ & ";
+    from = bar + 1;
   }
-  flush();
-  return r;
 }
 
 void WriteKeyVariablesTable(TLatexTranslator& t,
@@ -249,8 +246,10 @@ std::string HeaderName(const TLatexTranslator& t, const std::string& header) {
   return "$" + name + "$";
 }
 
-// U holds the units already escaped (see TableOf).
-std::string UnitsCell(std::string u) {
+// U holds the units already escaped (see TableOf); units set as typed are
+// left as they are.
+std::string UnitsCell(std::string u, bool asTyped) {
+  if (asTyped) return "$\\rm " + u + "$";
   ReplaceAllCI(u, "ohm", "\\Omega");
   if (u.find_first_not_of(' ') != std::string::npos) ReplaceAll(u, "-", " \\mbox{-} ");
   return "$\\rm " + u + "$";
@@ -289,7 +288,8 @@ void TableBlock(TLatexTranslator& t, const TLatexTable& tab, int n, int first, i
   }
   t.Write(" & ");
   for (int c = first; c <= last; ++c) {
-    t.Write(UnitsCell(tab.Columns[static_cast<size_t>(c - 1)].UnitsText));
+    const TLatexTableColumn& col = tab.Columns[static_cast<size_t>(c - 1)];
+    t.Write(UnitsCell(col.UnitsText, col.UnitsAsTyped));
     separator();
   }
   t.WriteLn("\\cline{1-" + std::to_string(count + 1) + "}");
@@ -405,67 +405,10 @@ std::string StripFieldMarkers(std::string line) {
 void WriteReportSection(TLatexTranslator& t, const std::string& text) {
   if (text.empty()) return;
   t.WriteLn("\\subsection*{Report}");
-  std::string s;
-  for (char c : text) {
-    if (c == '\r')
-      s += "\\newline";
-    else if (c == '\\')
-      s += latexmark::Backslash;  // printed as itself
-    else
-      s += c;
-  }
-  // One pass, so that no replacement is scanned again.
-  std::string r;
-  for (char c : s) {
-    switch (c) {
-      case '~': r += latexmark::Tilde; break;  // printed as itself
-      case '$': r += "$\\$$"; break;
-      case '}': r += "$\\}$"; break;
-      case '{': r += "$\\{$"; break;
-      case '&': r += "$\\&$"; break;
-      case '#': r += "$\\#$"; break;
-      case '%': r += "$\\%$"; break;
-      default: r += c;
-    }
-  }
-  // The signs above are protected from the passes that follow.
-  std::string p;
-  for (size_t i = 0; i < r.size(); ++i) {
-    const size_t special = i + 1 < r.size() ? std::string("$%#&{}").find(r[i + 1]) : std::string::npos;
-    if (r[i] == '\\' && special != std::string::npos) {
-      p += static_cast<char>(latexmark::Dollar + static_cast<int>(special));
-      ++i;
-    } else {
-      p += r[i];
-    }
-  }
-  t.Superscripts(p, false, '^');
-  t.Superscripts(p, false, '|');
-  t.GreekLetters(p, false);
-  t.Accents(p, "_dot", "\\dot", false);
-  t.Accents(p, "_ddot", "\\ddot", false);
-  t.Accents(p, "_bar", "\\bar", false);
-  t.Accents(p, "_hat", "\\hat", false);
-  ReplaceAll(p, "<->", "$\\leftrightarrow$");
-  ReplaceAll(p, "->", "$\\rightarrow$");
-  ReplaceAll(p, "<-", "$\\leftarrow$");
-  std::string q;
-  for (size_t i = 0; i < p.size(); ++i) {
-    // The arrows written just above keep their own "<" and ">"-free text.
-    if (p[i] == '<') q += "$<$";
-    else if (p[i] == '>') q += "$>$";
-    else q += p[i];
-  }
-  TLatexTranslator::RestoreSpecials(q);
-  TLatexTranslator::Subscripts(q, false);
-  ReplaceChar(q, latexmark::Backslash, "\\mbox{\\textbackslash}");
-  TLatexTranslator::AngstromSign(q, false);
-  ReplaceChar(q, latexmark::ListSep, std::string(1, t.Names().ListSeparator));
-  ReplaceChar(q, latexmark::Apostrophe, "'");
-  ReplaceChar(q, latexmark::Infinity, "\\infty");
-  ReplaceChar(q, '\t', "\\hspace{0.20in}");
-  ReplaceChar(q, '\xB1', "$\\pm$");
-  t.WriteLn(q);
+  // The report's text prints as written; its line ends break the line and
+  // its tabs are wide spaces.
+  t.WriteLn(LiteralTextExcept(
+      text, {{'\r', "\\newline"}, {'\n', "\n"}, {'\t', "\\hspace{0.20in}"}, {'\xB1', "$\\pm$"}}));
   t.WriteLn("");
 }
 
@@ -711,6 +654,9 @@ std::string CellText(int kind, const TTableColumn& c, int r, bool& input, int ru
   return text;
 }
 
+// A table column's units for the units row.
+std::string TableUnits(const std::string& u) { return TypesettableUnits(u) ? MathSpecials(u) : PlainUnits(u); }
+
 TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::string& title,
                     const std::string& description, const std::vector<TTableRowInfo>& rowInfo,
                     int run = -1) {
@@ -729,20 +675,25 @@ TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::str
     if (kind == tkParametric || kind == tkIntegral) {
       const TVariableRec* v = MainVar(c->VarIndex);
       if (col.Header.empty() && v) col.Header = v->Name;
-      const std::string u = v ? MathSpecials(Trim(v->Units)) : std::string();
-      col.UnitsText = u.empty() ? "" : "{\\color{blue} \\left[" + u + "\\right]}";
+      const std::string u = v ? Trim(SourceText(v->Units)) : std::string();
+      col.UnitsAsTyped = !TypesettableUnits(u);
+      col.UnitsText = u.empty() ? "" : "{\\color{blue} \\left[" + TableUnits(u) + "\\right]}";
     } else {
       const size_t cr = c->Header.find('\r');
       if (cr == std::string::npos) {
         col.UnitsText = " ";
       } else {
-        std::string inner = c->Header.substr(cr + 1);
+        std::string inner = SourceText(c->Header.substr(cr + 1));
         inner = inner.size() >= 2 ? inner.substr(1, inner.size() - 2) : std::string();
-        col.UnitsText = "{\\color{blue} \\left[" + MathSpecials(inner) + "\\right]}";
+        col.UnitsAsTyped = !TypesettableUnits(inner);
+        col.UnitsText = "{\\color{blue} \\left[" + TableUnits(inner) + "\\right]}";
       }
       const TVariableRec* av = kind == tkArrays ? MainVar(c->ArrayVar) : nullptr;
-      if (av && av->AutoUnits && !av->Units.empty())
-        col.UnitsText = "{\\color{purple} \\left[" + MathSpecials(av->Units) + "\\right]}";
+      if (av && av->AutoUnits && !av->Units.empty()) {
+        const std::string u = SourceText(av->Units);
+        col.UnitsAsTyped = !TypesettableUnits(u);
+        col.UnitsText = "{\\color{purple} \\left[" + TableUnits(u) + "\\right]}";
+      }
     }
     col.CellColour = c->BackColor;
     const int all = tab.Rows + (tab.SumRow ? 1 : 0);

@@ -88,6 +88,7 @@ struct TLatexTableColumn {
   std::vector<std::string> Cells;      // [0..rows-1], "Sum" row included when present
   std::vector<uint8_t> Input;          // input cells (parametric)
   int32_t CellColour = 0;              // the column's own cell colour code
+  bool UnitsAsTyped = false;           // the units cannot be set as units: printed as typed
 };
 
 struct TLatexTable {

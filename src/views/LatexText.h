@@ -31,6 +31,7 @@ constexpr char Ampersand = '\x11';
 constexpr char OpenBrace = '\x12';
 constexpr char CloseBrace = '\x13';
 constexpr char Tilde = '\x14';        // "~", printed as itself
+constexpr char PlainUnits = '\x15';   // heads a kept-aside units text set as typed
 constexpr char Bar = '\x16';           // "|"
 constexpr char Infinity = '\x17';      // "\infty"
 constexpr char ListSep = '\x18';       // the list separator
@@ -165,7 +166,11 @@ class TLatexTranslator {
   bool IsUnitsBracket(size_t bracket) const;
   void ReadUnitsText();
   void EquationPasses(std::string& line);
-  void TextPasses(std::string& line) const;
+  bool IsDirective() const;
+  // A comment line of its own (the text after its opening quote).
+  void TextLine(std::string text);
+  // The LaTeX of a comment's text; InBox: for a box, where nothing breaks.
+  std::string CommentLatex(const std::string& text, bool inBox) const;
   bool KeywordStep(std::string& line, const std::string& keyword, bool& onlyBlanksAfter);
   void IfLine(std::string& line) const;
 

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kov::latex {
 
@@ -30,16 +32,37 @@ bool EndsWith(const std::string& s, const std::string& tail);
 // Index of the bracket that closes the one at Open (same kind, nested ones
 // counted), npos when it is not closed.
 size_t MatchingBracket(const std::string& text, size_t open);
+// A document's text as the report takes it in, before any other step: every
+// control character (codes 1 to 31 and 127, and code 0) is removed, save the
+// line ends and the tab, which the writers lay out themselves. Escaping comes
+// after this and nothing runs after the escaping, so no character that is
+// dropped here can join the pieces of an escaped text into a command.
+std::string SourceText(const std::string& text);
 // Text of the document set in text mode so that it prints as written: LaTeX
 // reads none of it as a command, a group, math, an alignment, a comment, an
 // active character or the "^^" notation, and no two signs join into one.
-std::string LiteralText(const std::string& text);
+// Quotes and back quotes print straight. KeepBlanks keeps every blank (a
+// line of a directive); otherwise blanks, tabs and line ends are word spaces.
+std::string LiteralText(const std::string& text, bool keepBlanks = false);
+// LiteralText, but for the characters Own names, which become the LaTeX
+// given with them (a line end that breaks the line, a tab that is a wide
+// space).
+std::string LiteralTextExcept(const std::string& text,
+                              const std::vector<std::pair<char, std::string>>& own);
 // Text of the document set in math, where "^" and "_" keep their meaning
 // of exponent and subscript: every other sign of LaTeX prints as itself.
 std::string MathSpecials(const std::string& text);
-// The whole LaTeX text as the report writes it: a control character (a
-// placeholder left behind, or one of the document's texts) is dropped, and
-// no two carets meet, so that nothing reaches LaTeX in its "^^" notation.
+// True when a units text can be set as units: names, numbers, "/", "*",
+// "-", ".", blanks, balanced round brackets, and "^" only between a unit and
+// its exponent (an optional sign and a number), never twice in a row.
+// Anything else is set as its plain text, never as math.
+bool TypesettableUnits(const std::string& units);
+// A units text set as its plain text, for math mode.
+std::string PlainUnits(const std::string& units);
+// The last step of the whole LaTeX text. The passes of the equations hand
+// their work to one another through control characters; one left behind
+// becomes a blank (it never joins its neighbours), and no two carets meet,
+// so that nothing reaches LaTeX in its "^^" notation. It only ever separates.
 std::string WithoutCaretNotation(std::string text);
 // True when S is wholly one pair of round brackets: "(a+b)" but not "(a)+(b)".
 bool EnclosedInOnePair(const std::string& s);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -204,27 +205,153 @@ TEST_F(LatexPdf, DocumentTextsPrintAsWrittenAndNothingRuns) {
   EXPECT_FALSE(fs::exists(dir.Dir() + "pwned")) << "a command ran";
 }
 
-// pdflatex runs without its shell escape and may read and write only in the
-// report's folder, whatever the user's TeX configuration says; a file name
-// that TeX would read as commands is refused before it runs.
+// Every file below Folder with its bytes, but the output of the test's own
+// runs.
+std::map<std::string, std::string> FilesBelow(const TTempFolder& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir.Path())) {
+    const std::string name = fs::relative(e.path(), dir.Path()).string();
+    if (name == "run.out" || name == "run.err") continue;
+    files[name] = e.is_regular_file() ? ReadAll(e.path().string()) : std::string("<not a file>");
+  }
+  return files;
+}
+
+// Texts built to leave the report's text for LaTeX (a control character cut
+// into "\end{verbatim}", "^^" forms, category codes) and to read a file
+// beside the document and below it, or to overwrite a document beside it,
+// in every place a document's text reaches the report. The PDF builds, shows
+// neither file, and nothing beside the report but the report itself changes.
+TEST_F(LatexPdf, NoDocumentTextReadsOrWritesBesideTheReport) {
+  TTempFolder dir("latex_hostile");
+  fs::create_directory(dir.Dir() + "sub");
+  std::ofstream(dir.Dir() + "canary.txt") << "LEAKEDBESIDE\n";
+  std::ofstream(dir.Dir() + "sub/canary.txt") << "LEAKEDBELOW\n";
+  std::ofstream(dir.Dir() + "victim.KOV") << "ORIGINAL\n";
+  const std::string escape = "\\input{canary.txt}\\input{sub/canary.txt}"
+                             "\\immediate\\openout7=victim.KOV\\immediate\\write7{GONE}\\immediate\\closeout7";
+  std::vector<std::string> hostile = {
+      "^^5cinput{canary.txt}^^5cinput{sub/canary.txt}",
+      "^^5cend{verbatim}^^5cinput{sub/canary.txt}",
+      "\\catcode`\\^^M=13 \\catcode92=0 \\input{canary.txt}",
+      "\\openout7=victim.KOV \\write7{GONE} \\closeout7"};
+  for (int k = 1; k <= 127; k = k == 31 ? 127 : k + 1) {
+    if (k == '\n' || k == '\r') continue;  // these end the line in any case
+    hostile.push_back("\\end{verb" + std::string(1, static_cast<char>(k)) + "atim}" + escape + "\\begin{verbatim}");
+  }
+  // Each place in turn: a directive, a comment line, a comment after its
+  // equation, a string, units.
+  std::string doc;
+  for (int place = 0; place < 5; ++place)
+    for (size_t i = 0; i < hostile.size(); ++i) {
+      const std::string& h = hostile[i];
+      const std::string n = std::to_string(i);
+      switch (place) {
+        case 0: doc += "$WARNINGS ON '" + h + "'\n"; break;
+        case 1: doc += "\"" + h + "\"\n"; break;
+        case 2: doc += "x" + n + " = " + n + " \"" + h + "\"\n"; break;
+        case 3: doc += "s" + n + "$ = '" + h + "'\n"; break;
+        default: doc += "u" + n + " = 1 [" + h + "]\n";
+      }
+    }
+  std::ofstream(dir.Dir() + "doc.txt", std::ios::binary) << doc;
+  // A table's name and a variable's units come from a macro.
+  std::ofstream(dir.Dir() + "m.emf", std::ios::binary)
+      << "OPEN doc.txt\n"
+         "VARINFO x1 UNITS '\\end{verb\x01" "atim}\\input{canary.txt}'\n"
+         "NEWTABLE '\\end{verb\x02" "atim}" << escape << "' Runs=2 x1 x2\n"
+         "SAVE b.KOV\n";
+  const kovtest::TToolRun made =
+      RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH + " --macro m.emf\"", dir);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::map<std::string, std::string> before = FilesBelow(dir);
+  for (const char* document : {"doc.txt", "b.KOV"}) {
+    SCOPED_TRACE(document);
+    const kovtest::TToolRun r = RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH +
+                                               " --latex --pdf " + document + " report.tex\"",
+                                           dir);
+    std::map<std::string, std::string> after = FilesBelow(dir);
+    EXPECT_FALSE(after.erase("report.tex") == 0) << "the report is written";
+    after.erase("report.pdf");
+    std::string changed;
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name) || before.at(name) != bytes) changed += name + " ";
+    for (const auto& [name, bytes] : before)
+      if (!after.count(name)) changed += name + " ";
+    EXPECT_EQ(changed, "") << "files beside the report were written";
+    EXPECT_EQ(r.err.find("was not built"), std::string::npos) << r.err;
+    ASSERT_TRUE(fs::exists(dir.Dir() + "report.pdf")) << r.err;
+    const std::string text = PdfText(dir.Dir() + "report.pdf", dir);
+    EXPECT_EQ(text.find("LEAKED"), std::string::npos) << "a file was read into the PDF:\n" << text;
+    EXPECT_NE(text.find("verb"), std::string::npos) << "the texts print:\n" << text;
+    fs::remove(dir.Dir() + "report.pdf");
+    fs::remove(dir.Dir() + "report.tex");
+  }
+}
+
+// Comments, directives and units print as typed, whatever they hold: a
+// report is never refused for them.
+TEST_F(LatexPdf, CommentsAndUnitsPrintAsTyped) {
+  TTempFolder dir("latex_as_typed");
+  std::ofstream(dir.Dir() + "doc.txt") << "x = 2 \"note _\"\n"
+                                          "\"a _ b ^ c\"\n"
+                                          "\"my_file_ end\"\n"
+                                          "z = 4 [m^^2]\n"
+                                          "w = 5 [m^2^2]\n"
+                                          "$WARNINGS ON\n"
+                                          "\"it's `back` quoted\"\n";
+  const TBuilt b = BuildReport(dir.Dir() + "doc.txt", dir);
+  EXPECT_EQ(b.run.err.find("was not built"), std::string::npos) << b.run.err;
+  ASSERT_FALSE(b.pdfText.empty()) << b.run.err;
+  std::string squeezed;
+  for (char c : b.pdfText)
+    if (c != ' ') squeezed += c;
+  for (const char* shown : {"note_", "a_b^c", "my_file_end", "[m^^2]", "[m^2^2]", "$WARNINGSON", "it's`back`quoted"})
+    EXPECT_NE(squeezed.find(shown), std::string::npos) << shown << "\n" << b.pdfText;
+}
+
+// pdflatex runs without its shell escape, in a new private folder that holds
+// only the report and its pictures, and may read and write only there,
+// whatever the user's TeX configuration says; the PDF is then put beside the
+// report and the folder removed. A file name that TeX would read as
+// commands is refused before it runs.
 TEST(LatexBatch, PdflatexRunsConfined) {
   TTempFolder dir("latex_confined");
   fs::create_directory(dir.Dir() + "bin");
   const std::string fake = dir.Dir() + "bin/pdflatex";
   std::ofstream(fake) << "#!/bin/sh\n"
-                         "{ echo \"args $*\"; echo \"in=$openin_any out=$openout_any\"; } >> '" << dir.Dir() << "seen'\n"
+                         "{ echo \"args $*\"; echo \"in=$openin_any out=$openout_any\"; echo \"cwd=$(pwd)\";\n"
+                         "  echo \"output=$TEXMFOUTPUT inputs=$TEXINPUTS\"; echo \"mode=$(stat -c %a .)\";\n"
+                         "  echo \"files=$(LC_ALL=C ls -A | tr '\\n' ' ')\"; } >> '" << dir.Dir() << "seen'\n"
                          "for a; do case $a in -jobname=*) job=${a#-jobname=};; esac; done\n"
-                         ": > \"$job.pdf\"\n";
+                         "echo PDF > \"$job.pdf\"\n";
   fs::permissions(fake, fs::perms::owner_all);
   std::ofstream(dir.Dir() + "doc.txt") << "x = 2\n";
-  const std::string run = "env PATH='" + dir.Dir() + "bin':\"$PATH\" openin_any=a openout_any=a " +
-                          KOVSOLVE_PATH + " --latex --pdf '" + dir.Dir() + "doc.txt' ";
+  const std::string env = "env PATH='" + dir.Dir() + "bin':\"$PATH\" openin_any=a openout_any=a TEXINPUTS='" +
+                          dir.Dir() + "' ";
+  const std::string run = env + KOVSOLVE_PATH + " --latex --pdf '" + dir.Dir() + "doc.txt' ";
   kovtest::TToolRun r = RunCommand(run + "'" + dir.Dir() + "report.tex'", dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::string seen = ReadAll(dir.Dir() + "seen");
+  std::string seen = ReadAll(dir.Dir() + "seen");
   EXPECT_NE(seen.find("args -no-shell-escape "), std::string::npos) << seen;
   EXPECT_NE(seen.find(" ./report.tex\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("in=p out=p"), std::string::npos) << seen;
+  const size_t at = seen.find("cwd=");
+  ASSERT_NE(at, std::string::npos) << seen;
+  const std::string cwd = seen.substr(at + 4, seen.find('\n', at) - at - 4);
+  EXPECT_NE(fs::path(cwd), dir.Path()) << "pdflatex ran in the report's folder";
+  EXPECT_NE(seen.find("output=" + cwd + " inputs=\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("mode=700\nfiles=report.tex \n"), std::string::npos) << seen;
+  EXPECT_FALSE(fs::exists(cwd)) << "the private folder stays";
+  EXPECT_EQ(ReadAll(dir.Dir() + "report.pdf"), "PDF\n");
+  // The pictures of a report go with it (the example leaves a variable
+  // unknown on purpose; its report is made all the same).
+  fs::remove(dir.Dir() + "seen");
+  r = RunCommand(env + KOVSOLVE_PATH + " --latex --pdf '" + KOV_EXAMPLES_DIR + "/plot_tour.KOV' '" +
+                     dir.Dir() + "plot.tex'",
+                 dir);
+  seen = ReadAll(dir.Dir() + "seen");
+  EXPECT_NE(seen.find("files=plot.tex plot_P1.jpg plot_P2.jpg"), std::string::npos) << seen;
   fs::remove(dir.Dir() + "seen");
   r = RunCommand(run + "'" + dir.Dir() + "a\\input{x}.tex'", dir);
   EXPECT_EQ(r.exitCode, 1);

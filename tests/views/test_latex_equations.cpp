@@ -10,6 +10,7 @@
 #include "LatexInert.h"
 #include "views/LatexReport.h"
 #include "views/LatexText.h"
+#include "views/LatexTextHelpers.h"
 
 namespace kov {
 namespace {
@@ -88,12 +89,13 @@ TEST(LatexEquations, CommentsDirectivesAndSeparators) {
             Head + Eq("x = 2 ") + "\\rm the value\n\n");
   // A comment line of its own, bold.
   EXPECT_EQ(Section("\"!Results\""), Head + "\n\\vspace{0.10in}\n\\noindent\n\\bf Results\n\n");
-  // A directive is written verbatim and the next output continues its line.
+  // A directive is written as typed, in a typewriter face, and the next
+  // output continues its line.
   EXPECT_EQ(Section("$UnitSystem SI\r\nx=1"),
-            Head + "\\begin{verbatim}\n$UnitSystem SI\n\\end{verbatim}  " + Eq("x=1 ") + "\n");
+            Head + "\\begin{flushleft}\\ttfamily\n\\$UnitSystem\\ SI\n\\end{flushleft}  " + Eq("x=1 ") + "\n");
   // A same-line comment after a directive goes with the next equation.
   EXPECT_EQ(Section("$UnitSystem SI \"units\"\r\nx=1"),
-            Head + "\\begin{verbatim}\n$UnitSystem SI \n\\end{verbatim}  " + Open +
+            Head + "\\begin{flushleft}\\ttfamily\n\\$UnitSystem\\ SI\n\\end{flushleft}  " + Open +
                 "x=1 \n\\mbox{\\I units}\n" + Close + "\n");
   // Two statements joined by the separator: one equation, or two.
   EXPECT_EQ(Section("a=1; b=2"), Head + Eq("a=1; \\I  b=2 ") + "\n");
@@ -142,17 +144,122 @@ TEST(LatexEquations, DocumentTextsNeverReachLatexAsCommands) {
       {"y = a\\input + b~c", "", "a backslash and a tilde in a statement"},
   };
   for (const auto& c : cases) ExpectInert(Section(c.In, false, false, c.Out == "separate"), c.Why);
-  // A directive is set verbatim: only the writer's own line ends it.
-  const std::string directive = Section("$COMMON '\\end{verbatim}\\input secret.txt'\r\nx=1");
-  EXPECT_NE(directive.find("\\begin{verbatim}\n$COMMON '\\end {verbatim}\\input secret.txt'\n\\end{verbatim}"),
+  // A directive prints as typed: only the writer's own line ends its block.
+  const std::string directive = Section("$COMMON '\\end{flushleft}\\input secret.txt'\r\nx=1");
+  EXPECT_NE(directive.find("\\textquotesingle{}\\textbackslash{}end\\{flushleft\\}\\textbackslash{}input\\ secret.txt"),
             std::string::npos)
       << directive;
-  EXPECT_EQ(directive.find("\\end{verbatim}"), directive.rfind("\\end{verbatim}")) << directive;
+  EXPECT_EQ(directive.find("\\end{flushleft}"), directive.rfind("\\end{flushleft}")) << directive;
   // The comment's signs print as written.
   EXPECT_EQ(Section("y = 2 \"\\newpage ~\""),
-            Head + Open + "y = 2 \n\\mbox{\\I \\mbox{\\textbackslash}newpage \\mbox{\\textasciitilde}}\n" + Close + "\n");
+            Head + Open + "y = 2 \n\\mbox{\\I \\textbackslash{}newpage \\textasciitilde{}}\n" + Close + "\n");
   EXPECT_EQ(Section("\"\\input ~\""),
-            Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm \\mbox{\\textbackslash}input \\mbox{\\textasciitilde}\n\n");
+            Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm \\textbackslash{}input \\textasciitilde{}\n\n");
+}
+
+// What LaTeX prints for a text of LiteralText, read back escape by escape;
+// false when the text holds anything else that LaTeX would read as its own:
+// a command, a group, a control character, or a quote it would set curly.
+bool PrintedText(const std::string& latex, std::string& printed) {
+  static const std::pair<const char*, char> escapes[] = {
+      {"\\textbackslash{}", '\\'}, {"\\textasciicircum{}", '^'}, {"\\textasciitilde{}", '~'},
+      {"\\textless{}", '<'},        {"\\textgreater{}", '>'},     {"\\textbar{}", '|'},
+      {"\\textquotedbl{}", '"'},    {"\\textquotesingle{}", '\''}, {"\\textasciigrave{}", '`'},
+      {"\\{", '{'}, {"\\}", '}'}, {"\\$", '$'}, {"\\&", '&'}, {"\\#", '#'}, {"\\%", '%'}, {"\\_", '_'}};
+  printed.clear();
+  for (size_t i = 0; i < latex.size();) {
+    const char c = latex[i];
+    if (c == '\\') {
+      bool known = false;
+      for (const auto& [escape, sign] : escapes)
+        if (latex.compare(i, std::char_traits<char>::length(escape), escape) == 0) {
+          printed += sign;
+          i += std::char_traits<char>::length(escape);
+          known = true;
+          break;
+        }
+      if (!known) return false;
+      continue;
+    }
+    // An empty group only parts two dashes or commas.
+    if (latex.compare(i, 2, "{}") == 0 && i > 0 && (latex[i - 1] == '-' || latex[i - 1] == ',')) {
+      i += 2;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 32 || c == 127 ||
+        std::string("{}$&#%^_~'`").find(c) != std::string::npos)
+      return false;
+    printed += c;
+    ++i;
+  }
+  return true;
+}
+
+// The one function that sets a document's text as text: whatever the text
+// holds, LaTeX prints it as typed, less its control characters, which go
+// before anything else so that no command can form where one stood.
+TEST(LatexEscaping, LiteralTextPrintsEveryTextAsTyped) {
+  std::vector<std::string> texts = {
+      "^^5cinput{canary.txt}", "^^5c^^5c^^M", "\\catcode`\\^=7 \\catcode92=0",
+      "\\immediate\\openout7=victim.KOV\\immediate\\write7{GONE}\\immediate\\closeout7",
+      "x -- y ,, z --- w", "'quoted' `back` \"double\"", "a_b^c ~ & # $ % { } | < > _ ^",
+      "note _", "my_file_ end", "m^^2 m^2^2"};
+  std::vector<int> controls;
+  for (int k = 1; k < 32; ++k) controls.push_back(k);
+  controls.push_back(127);
+  for (int k : controls) {
+    const std::string c(1, static_cast<char>(k));
+    texts.push_back("\\end{verb" + c + "atim}\\input{sub/canary.txt}");
+    texts.push_back("\\in" + c + "put{canary.txt} ^" + c + "^5cinput x" + c);
+  }
+  for (const std::string& text : texts) {
+    std::string typed;
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '\t' || c == '\r' || c == '\n') typed += ' ';
+      else if (u >= 32 && u != 127) typed += c;
+    }
+    std::string printed;
+    const std::string latex = latex::LiteralText(text);
+    ASSERT_TRUE(PrintedText(latex, printed)) << "LaTeX would read more than text in: " << latex;
+    EXPECT_EQ(printed, typed) << latex;
+  }
+}
+
+// A directive is set character by character: no text in it, a control
+// character cut into its words included, ends its block and lets the rest
+// be read as LaTeX.
+TEST(LatexEquations, NoTextEndsADirectivesBlock) {
+  for (int k = 1; k <= 127; k = k == 31 ? 127 : k + 1) {
+    const std::string c(1, static_cast<char>(k));
+    const std::string text = "$WARNINGS ON '\\end{verb" + c + "atim}\\input{sub/keyfile}\\immediate\\openout7=v.KOV"
+                             "\\begin{verbatim}'\r\nQ = 12 [kW]";
+    const std::string out = Section(text);
+    ExpectInert(out, "control character " + std::to_string(k));
+    EXPECT_EQ(out.find("verbatim}"), std::string::npos) << k << "\n" << out;
+  }
+}
+
+// Comments and units print as typed, whatever they hold; a units text that
+// cannot be set as units is set as its plain text.
+TEST(LatexEquations, CommentsAndUnitsPrintAsTyped) {
+  const std::vector<TCase> cases = {
+      {"x = 2 \"note _\"", Open + "x = 2 \n\\mbox{\\I note \\_}\n" + Close, "a same-line comment ending in _"},
+      {"\"a _ b ^ c\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm a \\_ b \\textasciicircum{} c\n",
+       "a lone _ and ^ in a comment line"},
+      {"\"my_file_ end\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm my\\_file\\_ end\n", "underscores in a word"},
+      {"\"it's `x`\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm it\\textquotesingle{}s \\textasciigrave{}x\\textasciigrave{}\n",
+       "quotes and back quotes print straight"},
+      {"z = 4 [m^^2]", Eq("z = 4   \\   \\left[ \\mbox{m\\textasciicircum{}\\textasciicircum{}2} \\right] ") + "\\rm\n",
+       "a doubled caret in units"},
+      {"z = 4 [m^2^2]", Eq("z = 4   \\   \\left[ \\mbox{m\\textasciicircum{}2\\textasciicircum{}2} \\right] ") + "\\rm\n",
+       "an exponent raised twice"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Section(c.In), Head + c.Out + "\n") << c.Why;
+  const std::string directive = Section("$COMMON 'a' `b`");
+  EXPECT_NE(directive.find("\\textquotesingle{}a\\textquotesingle{}\\ \\textasciigrave{}b\\textasciigrave{}"),
+            std::string::npos)
+      << directive;
 }
 
 // A long equation is set in a box whose lines break after its operators,
@@ -219,9 +326,13 @@ TEST(LatexEquations, RepeatLoopsAndDuplicateBlocks) {
 }
 
 TEST(LatexEquations, CommentLines) {
+  // A comment line prints as written.
   EXPECT_EQ(Section("\"a -> b <-> c < d, T_1 and x^2 and 5 %\""),
             Head + "\n\\vspace{0.10in}\n\\noindent\n" +
-                "\\rm a $\\rightarrow$ b $\\leftrightarrow$ c $<$ d, T$_{1}$ and x$^{2}$ and 5 \\%\n\n");
+                "\\rm a -\\textgreater{} b \\textless{}-\\textgreater{} c \\textless{} d, T\\_1 and "
+                "x\\textasciicircum{}2 and 5 \\%\n\n");
+  // Its lines stay lines.
+  EXPECT_EQ(Section("\"one\r\ntwo\""), Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm one\\newline\ntwo\n\n");
   TLatexTranslator coloured(SectionNames());
   coloured.ColourOutput = 1;
   coloured.EquationsSection(true, "\"a\tb\"");

@@ -134,9 +134,9 @@ TEST_F(LatexPasses, NumberExponents) {
 }
 
 TEST_F(LatexPasses, CaptionsAndTableNames) {
-  RunCases({{"Table_1 & more", "Table\\textsubscript{1} \\& more", "subscript to the blank, ampersand"},
-            {"T_{x} \\in ~^", "T\\textsubscript{\\{x\\}} \\textbackslash{}in \\textasciitilde{}\\textasciicircum{}",
-             "the rest prints as written"}},
+  RunCases({{"Table_1 & more", "Table\\_1 \\& more", "a caption prints as written"},
+            {"T_{x} \\in ~^", "T\\_\\{x\\} \\textbackslash{}in \\textasciitilde{}\\textasciicircum{}",
+             "every sign of LaTeX too"}},
            [&](std::string& t) { T.CaptionText(t); });
   RunCases({{"T_1", "T_{1} ", "subscript, a single letter stays"},
             {"alpha_dot", "\\dot{\\alpha} ", "Greek letter with an accent"},

@@ -85,10 +85,10 @@ TEST(LatexSolution, ASkippedLastEntryLeavesTheSeparatorBeforeIt) {
 }
 
 TEST(LatexSolution, KeyVariableComments) {
-  EXPECT_EQ(KeyVariableComment("T_1 in K"), "T\\textsubscript{1} in K");
+  EXPECT_EQ(KeyVariableComment("T_1 in K"), "T\\_1 in K") << "a comment prints as written";
   EXPECT_EQ(KeyVariableComment("a|b"), "a\\\\ & b") << "the rest goes to a new row";
-  EXPECT_EQ(KeyVariableComment("x_max"), "x\\textsubscript{max}") << "a subscript at the end is closed";
-  EXPECT_EQ(KeyVariableComment("a_{b} ~ \\c"), "a\\textsubscript{\\{b\\}} \\textasciitilde{} \\textbackslash{}c")
+  EXPECT_EQ(KeyVariableComment("x_max"), "x\\_max");
+  EXPECT_EQ(KeyVariableComment("a_{b} ~ \\c"), "a\\_\\{b\\} \\textasciitilde{} \\textbackslash{}c")
       << "the rest prints as written";
   TLatexTranslator t{TLatexNames{}};
   WriteKeyVariablesTable(t, {{Cell("x", "2"), "first|second"}, {Cell("@h", "1"), "hidden"}});
@@ -221,10 +221,10 @@ TEST(LatexReportText, FieldMarkers) {
 TEST(LatexReportText, SpecialsAndArrows) {
   TLatexTranslator t{TLatexNames{}};
   WriteReportSection(t, "Cost: $5 & 10%\r\n");
-  EXPECT_EQ(t.Output, "\\subsection*{Report}\nCost: $\\$$5 $\\&$ 10$\\%$\\newline\n\n\n");
+  EXPECT_EQ(t.Output, "\\subsection*{Report}\nCost: \\$5 \\& 10\\%\\newline\n\n\n");
   TLatexTranslator a{TLatexNames{}};
   WriteReportSection(a, "a -> b <-> c < d {e}\r\n");
-  EXPECT_NE(a.Output.find("a $\\rightarrow$ b $\\leftrightarrow$ c $<$ d $\\{$e$\\}$\\newline"),
+  EXPECT_NE(a.Output.find("a -\\textgreater{} b \\textless{}-\\textgreater{} c \\textless{} d \\{e\\}\\newline"),
             std::string::npos)
       << a.Output;
   TLatexTranslator e{TLatexNames{}};

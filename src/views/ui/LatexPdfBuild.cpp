@@ -7,7 +7,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -53,29 +57,40 @@ std::string FirstLatexError(const std::string& log) {
   return error;
 }
 
+namespace {
+
+// A new folder of the user's own (mode 0700) under the temporary folder;
+// empty when none can be made.
+std::filesystem::path PrivateFolder() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "kovtex-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+// Copies a regular file (never what a link points at) into Folder.
+bool CopyInto(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (!ReadFileBytes(file.string(), bytes, io)) return false;
+  std::ofstream out(folder / file.filename(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
 TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& latexFile,
-                              int timeLimitMs) {
+                              const std::vector<std::string>& pictures, int timeLimitMs) {
   namespace fs = std::filesystem;
   TPdfBuildResult r;
   const fs::path tex = fs::absolute(fs::path(latexFile));
-  const fs::path folder = tex.parent_path();
   const fs::path stem = tex.parent_path() / tex.stem();
   r.PdfFile = fs::path(stem).replace_extension(".pdf").string();
-  // pdflatex writes under a job name of its own; the PDF replaces the old one
-  // only when the build succeeded, so a failed build keeps the last good PDF.
-  const std::string job = tex.stem().string() + "-part" + std::to_string(::getpid());
-  const fs::path built = folder / (job + ".pdf");
-  std::error_code ec;
-  auto removeJobFiles = [&] {
-    for (const char* ext : {".pdf", ".aux", ".log"}) fs::remove(folder / (job + ext), ec);
-  };
-  auto fail = [&](const std::string& problem) {
-    // The log stays under the report's own name, for the user to read.
-    fs::rename(folder / (job + ".log"), fs::path(stem).replace_extension(".log"), ec);
-    removeJobFiles();
-    r.Problem = problem;
-    return r;
-  };
   if (pdflatex.empty()) {
     r.Problem = "pdflatex was not found";
     return r;
@@ -88,16 +103,50 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
       r.Problem = "the file name " + name + " holds a sign that LaTeX reads as a command";
       return r;
     }
+  // pdflatex works in a folder of its own that holds only the report and
+  // its pictures: the report's folder and what lies beside it are out of
+  // its reach, to read as to write.
+  const fs::path work = PrivateFolder();
+  if (work.empty()) {
+    r.Problem = "no private folder for pdflatex could be made: " + std::string(std::strerror(errno));
+    return r;
+  }
+  std::error_code ec;
+  struct TRemove {
+    fs::path Folder;
+    ~TRemove() {
+      std::error_code e;
+      fs::remove_all(Folder, e);
+    }
+  } removeWork{work};
+  if (!CopyInto(tex, work)) {
+    r.Problem = "the LaTeX file " + tex.string() + " cannot be read";
+    return r;
+  }
+  for (const std::string& picture : pictures) CopyInto(fs::absolute(fs::path(picture), ec), work);
+  const std::string job = tex.stem().string();
+  const fs::path built = work / (job + ".pdf");
+  auto fail = [&](const std::string& problem) {
+    // The log goes beside the report, for the user to read.
+    std::vector<uint8_t> log;
+    int io = 0;
+    if (ReadFileBytes((work / (job + ".log")).string(), log, io))
+      WriteFileReplacing(fs::path(stem).replace_extension(".log").string(), log, io);
+    r.Problem = problem;
+    return r;
+  };
   for (int pass = 1; pass <= 2; ++pass) {
     QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(folder.string()));
+    p.setWorkingDirectory(QString::fromStdString(work.string()));
     p.setProcessChannelMode(QProcess::MergedChannels);
-    // A report reads and writes only in its own folder and runs nothing,
-    // whatever the user's TeX configuration allows.
+    // Reads and writes only in its folder and runs nothing, whatever the
+    // user's TeX configuration allows; no search path leads out of it.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("openin_any"), QStringLiteral("p"));
     env.insert(QStringLiteral("openout_any"), QStringLiteral("p"));
     env.insert(QStringLiteral("shell_escape"), QStringLiteral("f"));
+    env.insert(QStringLiteral("TEXMFOUTPUT"), QString::fromStdString(work.string()));
+    env.remove(QStringLiteral("TEXINPUTS"));
     p.setProcessEnvironment(env);
     // Never waits for an answer on the terminal: an error ends the run. The
     // name after "./" cannot be taken for an option.
@@ -112,7 +161,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
       p.waitForFinished(5000);
       return fail("pdflatex did not finish within " + std::to_string(timeLimitMs / 1000) + " s");
     }
-    const std::string log = ReadAll(folder / (job + ".log"));
+    const std::string log = ReadAll(work / (job + ".log"));
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !fs::exists(built)) {
       const std::string first = FirstLatexError(log);
       return fail(first.empty() ? "pdflatex ended with exit code " + std::to_string(p.exitCode()) : first);
@@ -125,9 +174,9 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   if (!ReadFileBytes(built.string(), pdf, io) || !WriteFileReplacing(r.PdfFile, pdf, io)) {
     std::string message;
     WriteFailureMessage(r.PdfFile, io, message);
-    return fail(message);
+    r.Problem = message;
+    return r;
   }
-  removeJobFiles();
   r.Ok = true;
   return r;
 }

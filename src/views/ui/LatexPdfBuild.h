@@ -1,12 +1,14 @@
 // Building the PDF of a LaTeX report with pdflatex, and showing it. The
 // program is found on the PATH or where the preferences say; it runs with an
-// argument vector (never through a shell), in the LaTeX file's folder, with
-// a time limit; a failed run is reported with the first error of its log.
-// It runs without its shell escape and may read and write only in that
-// folder (and below it), whatever the user's TeX configuration allows.
+// argument vector (never through a shell), with a time limit, without its
+// shell escape, in a new private folder that holds only a copy of the LaTeX
+// file and its pictures: whatever the report's text makes of itself, it can
+// read and write nothing of the user's. A failed run is reported with the
+// first error of its log.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kov {
 
@@ -20,13 +22,15 @@ struct TPdfBuildResult {
   std::string Problem;   // why it failed: the log's first error, or what went wrong
 };
 
-// Runs pdflatex on LatexFile (twice when the first run asks for it, so that
-// long tables get their final column widths). TimeLimitMs bounds each run;
-// a run over it is stopped. The PDF replaces an older one only when the build
-// succeeded; the ".aux" and ".log" files are then removed (a failed build
-// leaves its ".log").
+// Runs pdflatex on a copy of LatexFile and of its Pictures (full names; the
+// LaTeX text names them without a folder) in a private folder (twice when
+// the first run asks for it, so that long tables get their final column
+// widths). TimeLimitMs bounds each run; a run over it is stopped. The PDF
+// replaces an older one beside the LaTeX file only when the build succeeded;
+// a failed build leaves its ".log" there instead. The private folder is
+// removed in either case.
 TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& latexFile,
-                              int timeLimitMs = 120000);
+                              const std::vector<std::string>& pictures, int timeLimitMs = 120000);
 
 // The first error of a pdflatex log: its "!" line and the line number that
 // follows it ("l.12 ..."), empty when the log has none.

@@ -516,7 +516,7 @@ bool TMakeLatexDlg::CreateBClick() {
       return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TPdfBuildResult built = BuildLatexPdf(pdflatex, s.LatexFileName);
+    const TPdfBuildResult built = BuildLatexPdf(pdflatex, s.LatexFileName, images);
     QApplication::restoreOverrideCursor();
     if (!built.Ok) {
       Run.MessageParams[1] = s.LatexFileName;
