@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "core/FileReplace.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 
@@ -76,6 +77,12 @@ std::string SaveChangesQuestion(const std::string& documentFileName) {
   if (documentFileName.empty()) return MessageText(509);
   Run.MessageParams[1] = documentFileName.substr(0, 120);
   return MessageText(511);
+}
+
+void RefuseLosingWork(const std::string& command) {
+  Run.ErrorCode = msgTextInErrorText;
+  Run.ErrorText = "The open document has changes that are not saved; " + command +
+                  " was refused so that they are not lost.";
 }
 
 std::string AutoSavePathOf(const std::string& documentFileName) {

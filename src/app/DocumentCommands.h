@@ -55,6 +55,9 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
 // The question before a changed document is replaced (message 509 for an
 // untitled document, else 511 with its name).
 std::string SaveChangesQuestion(const std::string& documentFileName);
+// The refusal of a command that would replace or end a document with
+// changes that are not saved (Command names it: "the outside command RUN").
+void RefuseLosingWork(const std::string& command);
 // The auto-save copy's path of a document: its folder + "~" + its name.
 std::string AutoSavePathOf(const std::string& documentFileName);
 

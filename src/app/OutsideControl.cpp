@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/BatchSolve.h"  // BatchValueText
+#include "app/DocumentCommands.h"
 #include "app/MacroHooks.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
@@ -54,14 +55,6 @@ void SetFileNotFound(const std::string& name) {
 
 // The Solve or Check command, its outcome as the error code of the command.
 void SolveOrCheck(bool checkOnly) { OutsideSolveOutcome(RunSolveCommand(checkOnly), checkOnly); }
-
-// The refusal of a command that would replace or end a document with
-// changes that are not saved.
-void RefuseLosingWork(const char* command) {
-  Run.ErrorCode = msgTextInErrorText;
-  Run.ErrorText = std::string("The open document has changes that are not saved; the outside command ") +
-                  command + " was refused so that they are not lost.";
-}
 
 // Without the macro language (a program built without it) a line still
 // knows SOLVE and CHECK.
@@ -357,7 +350,7 @@ TOutsideReply TOutsideControl::RunDocument(const std::string& document) {
     return StatusReply();
   }
   if (actions_.DocumentChanged()) {
-    RefuseLosingWork("RUN");
+    RefuseLosingWork("the outside command RUN");
     return StatusReply();
   }
   actions_.OpenDocument(found);
@@ -380,7 +373,7 @@ TOutsideReply TOutsideControl::SolveOpenDocument() {
 
 TOutsideReply TOutsideControl::Quit() {
   if (actions_.DocumentChanged()) {
-    RefuseLosingWork("QUIT");
+    RefuseLosingWork("the outside command QUIT");
     return StatusReply();
   }
   actions_.Quit();

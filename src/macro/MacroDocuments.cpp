@@ -83,7 +83,13 @@ bool MacroOpen(const std::string& statement, bool log) {
   }
   if (log) MacroLog("Opening " + name);
   Run.ErrorCode = 0;
-  const TDocumentRead read = ReadDocumentFile(false, path);
+  // In the windowed program the frame opens it, as its own Open does: the
+  // document on screen and the one a later Save writes are then this one.
+  // Changes the run made itself are its own to drop; the user's are asked
+  // about (a line sent by another program runs outside any macro run).
+  const bool usersChanges = !Macro.Running || Macro.UserChangesAtStake;
+  const TDocumentRead read = DocumentHooks().OpenDocument ? DocumentHooks().OpenDocument(path, usersChanges)
+                                                          : ReadDocumentFile(false, path);
   if (read == TDocumentRead::NotRead) {
     if (Run.ErrorCode <= 0) {
       Run.ErrorCode = msgFileNotFound;
@@ -95,6 +101,7 @@ bool MacroOpen(const std::string& statement, bool log) {
     SetMessageParam(1, name.substr(0, 120));
   } else {
     Workspace.Document.FileName = path;
+    Macro.UserChangesAtStake = false;
     CheckMacroEquations();
   }
   return true;
@@ -156,6 +163,7 @@ bool MacroMerge(const std::string& statement, bool log) {
 bool MacroNew(const std::string& upper, bool log) {
   if (TrimText(upper) != "NEW") return false;
   if (log) MacroLog("NEW");
+  Macro.UserChangesAtStake = false;
   StartEmptyDocument();
   Workspace.Document.FileName.clear();
   Workspace.DocumentSaved = true;

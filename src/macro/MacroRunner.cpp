@@ -256,6 +256,7 @@ void RunLoadedLines() {
 
 void StartRun(const std::string& name, const std::string& folder) {
   Macro.ResetRun();
+  Macro.UserChangesAtStake = !Workspace.DocumentSaved;
   Run.MacroSetVariables.clear();
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -53,6 +53,10 @@ struct TMacroState {
   std::vector<std::string> Arguments;
   // True while a run is going on (a second run is refused).
   bool Running = false;
+  // The document had changes that were not saved when the run began, and
+  // the run has not replaced it since: those changes are the user's, and an
+  // OPEN asks about them (or, with nobody to ask, is refused).
+  bool UserChangesAtStake = false;
 
   // ---- The run log
   std::FILE* LogFile = nullptr;  // open while a run goes

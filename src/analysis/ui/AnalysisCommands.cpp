@@ -7,6 +7,7 @@
 #include "analysis/ui/MinMaxDlg.h"
 #include "analysis/ui/UncertDlg.h"
 #include "app/CommandState.h"
+#include "app/DocumentCommands.h"
 #include "app/FrameCommands.h"
 #include "app/SolveTable.h"
 #include "compiler/Compile.h"
@@ -79,10 +80,17 @@ void MinMaxTableCommand(QWidget* parent) {
   ShowTableWindow(tkParametric);
 }
 
+// The status line after a propagation: "Solved" only when it gave a
+// solution; an earlier Solve's word would speak of values no longer shown.
+static void ShowPropagationOutcome(TFrameAccess& frame, bool solved) {
+  frame.ShowStatusText(solved ? OutcomeStatusText(TSolveResult()) : std::string());
+}
+
 void UncertaintyCommand(TFrameAccess& frame, bool tableMode) {
   if (Busy()) return;
   if (tableMode && ParametricTableMissing()) return;
   QWidget* parent = frame.FrameWidget();
+  ShowPropagationOutcome(frame, false);
   Run.MinMaxRunning = false;
   for (int slot : {wsSolution, wsResiduals})
     if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
@@ -112,6 +120,7 @@ void UncertaintyCommand(TFrameAccess& frame, bool tableMode) {
   } else if (Workspace.SolutionAvailable && Run.ErrorCode <= 0) {
     if (solution) solution->setWindowTitle(QStringLiteral("Solution"));
     ShowSolutionWindow();
+    ShowPropagationOutcome(frame, true);
   }
 }
 

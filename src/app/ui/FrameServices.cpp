@@ -11,6 +11,8 @@
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
 #include "diagram/DiagramInputs.h"
+#include "tables/TableModel.h"
+#include "tables/ui/TableWindow.h"
 #include "views/ui/DebugForm.h"
 #include "views/ui/ResidualsForm.h"
 
@@ -34,6 +36,13 @@ void TFrameServices::SetBusyCursor(bool busy) {
 
 void TFrameServices::CloseFormattedWindow() {
   if (TWindowHandle* w = WindowInSlot(wsFormatted)) w->Hide();
+}
+
+void TFrameServices::BuildArraysTable(bool) {
+  // Array elements are left to the Arrays window only while it exists: made
+  // with its table, it leaves the Solution window the same after the first
+  // solve as after later ones, whether or not the user has shown it yet.
+  MakeTableWindow(tkArrays);
 }
 
 void TFrameServices::ShowResidualsWindow() {

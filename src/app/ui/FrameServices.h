@@ -23,6 +23,8 @@ class TFrameServices : public TWorkspaceServices {
   bool ShowMinMaxDialog() override;
   // A failed solve hides the Formatted Equations window.
   void CloseFormattedWindow() override;
+  // The Arrays window is made (hidden) with the arrays table.
+  void BuildArraysTable(bool show) override;
 };
 
 // Installs the windowed program's services (once, at its start).

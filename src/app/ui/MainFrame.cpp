@@ -5,6 +5,7 @@
 #include "app/ui/DialogCommands.h"
 #include "app/ui/DistributableStart.h"
 #include "app/ui/EngineStart.h"
+#include "app/ui/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -218,6 +219,10 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
   if (TheMainFrame == this) {
     // The windows a document read names are re-opened by the program's frame.
     DocumentHooks().ApplyReopenPlan = [] { if (TheMainFrame) TheMainFrame->ApplyReopenPlan(); };
+    // A macro's OPEN replaces the document the frame shows and saves.
+    DocumentHooks().OpenDocument = [](const std::string& name, bool askFirst) {
+      return TheMainFrame ? TheMainFrame->OpenFromCommand(name, askFirst) : ReadDocumentFile(false, name);
+    };
     ReopenHooks().WindowTooLarge = [](int32_t tag) { return TheMainFrame && TheMainFrame->WindowTooLarge(tag); };
     ReopenHooks().PlaceWindows = [] { if (TheMainFrame) TheMainFrame->PlaceDocumentWindows(); };
     // RUN from another program saves the solution as the Solution window does.
@@ -235,6 +240,7 @@ TMainFrame::~TMainFrame() {
   if (FrameClientArea() == clientArea_) SetFrameClientArea(nullptr);
   if (TheMainFrame == this) {
     DocumentHooks().ApplyReopenPlan = nullptr;
+    DocumentHooks().OpenDocument = nullptr;
     ReopenHooks().WindowTooLarge = nullptr;
     ReopenHooks().PlaceWindows = nullptr;
     TheMainFrame = nullptr;
@@ -1028,9 +1034,9 @@ void TMainFrame::CheckFormat1Click() {
   TDiagramForm::InvalidateAllWindows();
 }
 
-void TMainFrame::ShowOutcome() {
-  status_->setText(FromEngineText(OutcomeStatusText(LastOutcome)));
-}
+void TMainFrame::ShowOutcome() { ShowStatusText(OutcomeStatusText(LastOutcome)); }
+
+void TMainFrame::ShowStatusText(const std::string& text) { status_->setText(FromEngineText(text)); }
 
 void TMainFrame::SolveTable1Click() {
   if (!TDiagramForm::CommitAllInputs()) return;
@@ -1119,10 +1125,12 @@ bool TMainFrame::ReadaFile(const std::string& name) {
   // A document that cannot be read leaves the workspace as it was, and with
   // it the name and the changed flag of the document it holds: a later Save
   // writes that document back where it came from.
+  readIncomplete_ = false;
   if (!ReadDocument(false, name)) {
     setCaption();
     return false;
   }
+  readIncomplete_ = Workspace.Document.ReadIncomplete;
   if (Workspace.Document.ReadIncomplete)
     return KeepIncompleteRead(name, openWork.Data, openName, openSaved);
   LastOutcome = TSolveResult();
@@ -1197,7 +1205,45 @@ bool TMainFrame::OpenFileName(const std::string& name) {
     Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
   }
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
+  // What the windows show is the new document's, also when it was not read
+  // (the re-opened windows were shown before the check decided whether the
+  // solution it kept stands).
+  ShowDocumentState();
   return ok;
+}
+
+TDocumentRead TMainFrame::OpenFromCommand(const std::string& name, bool askFirst) {
+  if (askFirst && !(Workspace.DocumentSaved || Workspace.LoadingLibrary)) {
+    // A batch run (another program, a macro file) cannot ask: the work stays.
+    if (Run.BatchMode || !CanClear()) {
+      RefuseLosingWork("the command OPEN");
+      return TDocumentRead::NotRead;
+    }
+  }
+  Workspace.SolutionAvailable = false;
+  CloseSolution();
+  if (OpenFileName(name)) return TDocumentRead::Complete;
+  return readIncomplete_ ? TDocumentRead::Incomplete : TDocumentRead::NotRead;
+}
+
+void TMainFrame::ShowDocumentState() {
+  // The command's outcome is read after this: showing it changes nothing.
+  const int32_t code = Run.ErrorCode;
+  const std::string text = Run.ErrorText;
+  if (auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution))) {
+    // Without a solution the window would show values of a document that is
+    // gone, or guesses: it goes (and is built anew when it comes back).
+    if (!Workspace.SolutionAvailable) {
+      solution->Hide();
+      if (TWindowHandle* w = WindowInSlot(wsResiduals)) w->Hide();
+    } else if (solution->IsShown()) {
+      solution->DisplaySolution();
+    }
+  }
+  for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) RefreshTableWindow(kind);
+  setCaption();
+  Run.ErrorCode = code;
+  Run.ErrorText = text;
 }
 
 void TMainFrame::New1Click() {
@@ -1557,6 +1603,10 @@ void TMainFrame::closeEvent(QCloseEvent* event) {
     WritePlacement();
     if (KeepsPreferences) WritePreferencesAtEnd();
     event->accept();
+    // The program ends with its frame: the help window, a window of its own,
+    // goes too, and nothing else keeps the event loop going.
+    if (THelpWindow* help = THelpWindow::Instance()) help->close();
+    QCoreApplication::quit();
   } else {
     event->ignore();
   }

@@ -31,6 +31,8 @@ class QToolBar;
 
 namespace kov {
 
+enum class TDocumentRead;
+
 class TMainFrame : public QMainWindow, public TFrameAccess {
   Q_OBJECT
 
@@ -87,8 +89,24 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   // False when it could not be read (the workspace then holds what the reader
   // left and the document keeps no name of a file it does not match).
   bool ReadaFile(const std::string& name);
-  // ReadaFile followed by the check compile.
+  // ReadaFile followed by the check compile; the windows then show the new
+  // document's state (ShowDocumentState). Every open goes this way once the
+  // old document may go: the menu, a recent file, a textbook problem, a
+  // diagram button, another program's RUN and a macro's OPEN.
   bool OpenFileName(const std::string& name) override;
+  // A macro's OPEN (also one sent by another program). With AskFirst the
+  // open document may go only when it has no unsaved changes or the user
+  // lets it go; with nobody to ask (batch mode) the command is refused, as
+  // RUN and QUIT of another program are. Then OpenFileName. A refusal is
+  // NotRead with ErrorCode set; a file read only in part and not taken is
+  // Incomplete.
+  TDocumentRead OpenFromCommand(const std::string& name, bool askFirst);
+  // The windows that show the document's results follow what the engine
+  // holds: the Solution window is rebuilt, or hidden without a solution
+  // (the Residuals window with it), the table windows show their tables
+  // and tab names again (or go with their tables), and the caption names
+  // the document. Also after another program's macro lines.
+  void ShowDocumentState();
   // Rebuilds the recent-file items of the File menu.
   void FixFileNameList();
   // Sets the frame caption from the document's name.
@@ -136,6 +154,7 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
 
   // The active child window (nullptr: none).
   TGForm* ActiveChild() const override;
+  void ShowStatusText(const std::string& text) override;
 
   // After a document was read: closes the child windows and re-opens the
   // ones the document names, back to front, as Workspace.Document.ReopenPlan
@@ -190,6 +209,8 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   std::map<std::string, QMenu*> menus_;
   std::set<std::string> handled_;
   bool closing_ = false;
+  // The last ReadaFile found the file damaged (whether or not it was taken).
+  bool readIncomplete_ = false;
   std::string lastHint_;
   int fixedFileItems_ = 0;
 };

@@ -415,6 +415,17 @@ void ConnectOptionAndHelpCommands(TMainFrame& frame) {
   // Outside control: the commands of another program of the same user.
   TOutsideControlActions actions;
   actions.OpenDocument = [f](const std::string& path) { OpenDocument(*f, path); };
+  // Macro lines and files change tables and documents behind the windows'
+  // backs: the windows show what they left.
+  const TOutsideControlActions engine = DefaultOutsideControlActions();
+  actions.ExecuteMacroLine = [f, run = engine.ExecuteMacroLine](const std::string& line) {
+    run(line);
+    f->ShowDocumentState();
+  };
+  actions.RunMacroFile = [f, run = engine.RunMacroFile](const std::string& file) {
+    run(file);
+    f->ShowDocumentState();
+  };
   actions.Solve = [f] {
     // A Solve refused because one runs leaves no outcome of its own.
     f->LastOutcome = TSolveResult();

@@ -11,11 +11,13 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 #include "macro/ui/CalculatorForm.h"
@@ -172,6 +174,7 @@ class TFrameKeyFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || rewriting_) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) return HelpKey(watched);
     TFrameKey k = TFrameKey::Other;
     if (key->key() == Qt::Key_Escape) k = TFrameKey::Escape;
     else if ((key->modifiers() & Qt::KeypadModifier) &&
@@ -205,6 +208,29 @@ class TFrameKeyFilter : public QObject {
   }
 
  private:
+  // F1 on a highlighted menu item opens the manual at that command; in the
+  // frame's windows it opens what Help > Help Index opens. The program's
+  // dialogs answer F1 with their own topics.
+  bool HelpKey(QObject* watched) {
+    if (QApplication::activeModalWidget()) return false;
+    int topic = 0;
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      if (QAction* a = menu->activeAction()) topic = a->property("HelpContext").toInt();
+      // The menus go before the help comes up.
+      for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+      menu->close();
+    } else {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (!w || w->window() != frame_) return false;
+    }
+    TMainFrame* frame = frame_;
+    QTimer::singleShot(0, frame, [frame, topic] {
+      if (topic > 0) ShowHelp(hcContext, topic);
+      else if (QAction* index = frame->Item("HelpIndex1")) index->trigger();
+    });
+    return true;
+  }
+
   TMainFrame* frame_;
   bool rewriting_ = false;
 };

@@ -57,6 +57,9 @@ class TFrameAccess {
 
   // The active child window (nullptr: none).
   virtual TGForm* ActiveChild() const = 0;
+  // The frame's status line says Text (empty: nothing); a command that
+  // calculates says there what it came to.
+  virtual void ShowStatusText(const std::string& text) = 0;
   // One file through the frame's file dialog (empty when none was chosen).
   virtual QString ChooseOne(const TFileRequest& request) = 0;
   // Asks to save a changed document; false: the document must stay.

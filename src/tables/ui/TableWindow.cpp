@@ -1353,15 +1353,22 @@ TTableWindow* TableWindowOfKind(int32_t Kind) {
   return dynamic_cast<TTableWindow*>(WindowInSlot(SlotOfKind[Kind]));
 }
 
-TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
+TTableWindow* MakeTableWindow(int32_t Kind, bool* Created) {
+  if (Created) *Created = false;
   if (Kind < 1 || Kind > 4 || !Tables.TableForms[Kind]) return nullptr;
   TTableWindow* w = TableWindowOfKind(Kind);
-  bool created = false;
   if (!w) {
     w = new TTableWindow(Kind, FrameClientArea());
     RegisterWindow(w, SlotOfKind[Kind]);
-    created = true;
+    if (Created) *Created = true;
   }
+  return w;
+}
+
+TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
+  bool created = false;
+  TTableWindow* w = MakeTableWindow(Kind, &created);
+  if (!w) return nullptr;
   TTableForm* f = Tables.TableForms[Kind].get();
   if (TableNo >= 1 && TableNo != f->TableNo && Tabbed(Kind)) w->SelectTab(TableNo - 1);
   for (TTableColumn* c = f->Columns.get(); c; c = c->Next.get()) {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/FatalError.h"
+#include "app/HelpManual.h"
 #include "app/HelpTopics.h"
 #include "app/ui/MainFrame.h"
 #include "core/ui/CompilingDialogs.h"
@@ -215,6 +217,40 @@ TEST_F(FrameWindowCommandsTest, HelpPages) {
   EXPECT_TRUE(opened.empty());
   ASSERT_EQ(ui.Shown.size(), 1u);
   EXPECT_NE(ui.Shown[0].find("help/index.htm was not found."), std::string::npos) << ui.Shown[0];
+  Program.ProgramDir = saved;
+  kov::TestSeams().OpenHelpPage = savedOpen;
+}
+
+// F1 opens the manual: in the Equations window as Help > Help Index does,
+// on a highlighted menu item at the page and place of that command.
+TEST_F(FrameWindowCommandsTest, F1OpensTheManual) {
+  const std::string saved = Program.ProgramDir;
+  const auto savedOpen = kov::TestSeams().OpenHelpPage;
+  std::vector<std::string> opened;
+  kov::TestSeams().OpenHelpPage = [&opened](const std::string& p) {
+    opened.push_back(p);
+    return true;
+  };
+  Program.ProgramDir = dir.Dir();
+  std::filesystem::create_directories(dir / "help");
+  for (const char* page : {"index.htm", "menus.htm"}) std::ofstream(dir / "help" / page) << "<html></html>\n";
+  const std::string help = Program.ProgramDir + "help/";
+  auto pressF1 = [](QObject* target) {
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(target, &f1);
+    FlushEvents();
+  };
+  ActivateEquations();
+  pressF1(Equations()->Memo());
+  QMenu* file = frame->Menu("File1");
+  ASSERT_NE(file, nullptr);
+  file->popup(frame->mapToGlobal(QPoint(10, 10)));
+  file->setActiveAction(frame->Item("Save1"));  // Save: topic 16
+  FlushEvents();
+  pressF1(file);
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_EQ(opened, (std::vector<std::string>{help + "index.htm", help + HelpTopicTarget(16)}));
+  std::filesystem::remove_all(dir / "help");
   Program.ProgramDir = saved;
   kov::TestSeams().OpenHelpPage = savedOpen;
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QStatusBar>
+#include <QTabBar>
 
 #include <sys/resource.h>
 
@@ -31,7 +32,13 @@
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/OptionAndHelpCommands.h"
+#include "app/ui/OutsideControlServer.h"
+#include "app/ui/WindowCommands.h"
+#include "core/ProgramState.h"
+#include "app/BatchSolve.h"
 #include "app/ui/ProgramStart.h"
 #include "core/EquationEditor.h"
 #include "core/RunState.h"
@@ -53,6 +60,7 @@
 #include "views/ui/VarInfoDlg.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/SolutionForm.h"
+#include "tables/ui/TableWindow.h"
 
 using namespace kov;
 
@@ -792,4 +800,193 @@ TEST_F(MainFrameTest, VariableInfoOpensTheDialogAfterACheck) {
   EXPECT_TRUE(Workspace.Compiled);
   Workspace.CurrentProblem = Workspace.MainProblem;
   EXPECT_NE(FindVarIndex("y"), 0);
+}
+
+// However a second document is opened, it becomes the document: the caption
+// names it, Save writes it, it heads the recent files, and no window shows
+// the first one's results (here the solution of other variables and the
+// word "Solved"). The second one keeps a solution of its own, which its
+// Solution window shows.
+TEST_F(MainFrameTest, ASecondDocumentOpenedAnyWayIsTheDocumentEverywhere) {
+  InstallMacroHooks();
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  const std::string first = (dir / "a.txt").string();
+  WriteAll(first, "p = 3\nq = 2*p\n");
+  // The second document: x = 2, y = 5 x = 10, saved with its solution shown.
+  const std::string second = (dir / "b.KOV").string();
+  Type("x = 2\ny = x*5\n");
+  const std::string secondText = EquationEditor().Text();
+  Trigger("Solve1");
+  chooser.push_back(second);
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  const std::string macro = (dir / "m.emf").string();
+  WriteAll(macro, "OPEN " + second + "\n");
+  auto send = [server](const std::string& text) {
+    const TOutsideReply reply = server->Control().Execute(text);
+    EXPECT_FALSE(reply.Error) << text << ": " << reply.Message;
+  };
+  struct Case {
+    const char* way;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"File > Open", [&] { chooser.push_back(second); Trigger("Open1"); }},
+      {"the recent-file item", [&] {
+         Settings.RecentFileList.insert(Settings.RecentFileList.begin(), second);
+         frame->FixFileNameList();
+         QAction* item = frame->findChild<QAction*>("RecentFile2");
+         ASSERT_NE(item, nullptr);
+         ASSERT_TRUE(item->text().endsWith(QString::fromStdString(second)));
+         item->trigger();
+       }},
+      {"[OPEN] from another program", [&] { send("[OPEN " + second + "]"); }},
+      {"a macro file played by another program", [&] { send("PLAY " + macro); }},
+  };
+  const std::filesystem::path folder = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    Settings.RecentFileList.clear();
+    chooser.push_back(first);
+    Trigger("Open1");
+    Trigger("Solve1");
+    ASSERT_EQ(ResultValue("q"), " = 6 ") << c.way;
+    ASSERT_TRUE(status->text().startsWith(QStringLiteral("Solved"))) << c.way;
+    Workspace.DocumentSaved = true;  // nothing to ask about
+    c.open();
+    FlushEvents();
+    EXPECT_EQ(Commands.Document.DocumentFileName, second) << c.way;
+    EXPECT_EQ(frame->windowTitle().toStdString(), "KOV:  " + second) << c.way;
+    ASSERT_FALSE(Settings.RecentFileList.empty()) << c.way;
+    EXPECT_EQ(Settings.RecentFileList.back(), second) << c.way;
+    EXPECT_EQ(EquationEditor().Text(), secondText) << c.way;
+    EXPECT_EQ(status->text(), QString()) << c.way;
+    auto* solution = dynamic_cast<TGForm*>(WindowInSlot(wsSolution));
+    ASSERT_NE(solution, nullptr) << c.way;
+    EXPECT_TRUE(solution->IsShown()) << c.way;
+    EXPECT_EQ(ResultValue("y"), " = 10 ") << c.way;
+    EXPECT_EQ(ResultValue("q"), "(not shown)") << c.way;
+    auto* residuals = dynamic_cast<TGForm*>(WindowInSlot(wsResiduals));
+    EXPECT_TRUE(!residuals || !residuals->IsShown()) << c.way;
+    EXPECT_TRUE(Workspace.DocumentSaved) << c.way;
+  }
+  std::filesystem::current_path(folder);  // a macro run moves to its folder
+}
+
+// Another program's [OPEN] while the open document has unsaved changes is
+// refused, as its RUN and QUIT are; once saved, the document it opened is
+// the one a later Save writes: the first file keeps what it held.
+TEST_F(MainFrameTest, SaveAfterAnOpenFromAnotherProgramWritesTheOpenedFile) {
+  InstallMacroHooks();
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  const auto first = dir / "a.txt";
+  const auto second = dir / "b.txt";
+  WriteAll(first, "y = 2*x\nx = 3\n");
+  WriteAll(second, "z = 4\n");
+  chooser.push_back(first.string());
+  Trigger("Open1");
+  Type("y = 2*x\nx = 4\n");
+  const TOutsideReply refused = server->Control().Execute("[OPEN " + second.string() + "]");
+  EXPECT_TRUE(refused.Error);
+  EXPECT_NE(refused.Message.find("not saved"), std::string::npos) << refused.Message;
+  EXPECT_EQ(EquationEditor().Text(), "y = 2*x\nx = 4\n");
+  EXPECT_EQ(Commands.Document.DocumentFileName, first.string());
+  EXPECT_FALSE(Workspace.DocumentSaved);
+
+  Workspace.DocumentSaved = true;  // the user lets the change go
+  const TOutsideReply opened = server->Control().Execute("[OPEN " + second.string() + "]");
+  ASSERT_FALSE(opened.Error) << opened.Message;
+  Type("z = 5\n");
+  Trigger("Save1");
+  EXPECT_EQ(ReadAll(first), "y = 2*x\nx = 3\n");
+  EXPECT_EQ(ReadAll(second), std::string("{$DS.}z = 5\r\n\0", 14));
+}
+
+// A table another program makes shows its own name on its tab.
+TEST_F(MainFrameTest, ATableMadeByAnotherProgramShowsItsNameOnItsTab) {
+  InstallMacroHooks();
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  Type("y = 2*x\n");
+  const TOutsideReply first = server->Control().Execute("[NEWTABLE 'Table 1' 3 x y]");
+  ASSERT_FALSE(first.Error) << first.Message;
+  ASSERT_NE(ShowTableWindow(tkParametric), nullptr);
+  const TOutsideReply second = server->Control().Execute("[NEWTABLE 'T' 3 x y]");
+  ASSERT_FALSE(second.Error) << second.Message;
+  auto* table = TableWindowOfKind(tkParametric);
+  ASSERT_NE(table, nullptr);
+  auto* tabs = table->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1).toStdString(), "T");
+}
+
+// A failed Uncertainty Propagation does not leave an earlier Solve's
+// "Solved" in the status line.
+TEST_F(MainFrameTest, AFailedPropagationDoesNotSaySolved) {
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  Type("x = 2\ny = x*3\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(status->text().startsWith(QStringLiteral("Solved")));
+  Type("y = x*3\n");  // one equation short
+  Trigger("UncertaintyPropagation1");
+  EXPECT_FALSE(status->text().startsWith(QStringLiteral("Solved"))) << status->text().toStdString();
+}
+
+// With "Place array variables in the Arrays Window" on, the elements of an
+// array are left to the Arrays window after the first solve as after later
+// ones.
+TEST_F(MainFrameTest, ArrayElementsGoToTheArraysWindowAfterEverySolve) {
+  Settings.Preferences.UseArrayWindow = 1;
+  Type("x[1] = 1\nx[2] = 2\ns = x[1] + x[2]\n");
+  for (int solve = 1; solve <= 2; ++solve) {
+    Trigger("Solve1");
+    ASSERT_TRUE(Workspace.SolutionAvailable) << solve;
+    EXPECT_EQ(ResultValue("s"), " = 3 ") << solve;
+    EXPECT_EQ(ResultValue("x[1]"), "(not shown)") << solve;
+  }
+}
+
+// Closing the frame ends the program: no window of it stays up, the help
+// window included, whether Exit's question is answered Yes or No or another
+// program sends QUIT.
+TEST_F(MainFrameTest, NoWindowOutlivesTheFrame) {
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  const auto doc = dir / "e.txt";
+  WriteAll(doc, "e = 1\n");
+  chooser.push_back(doc.string());
+  Trigger("Open1");
+  struct Case {
+    const char* way;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"Exit, Yes", [&] { Type("e = 2\n"); ui.Answers = {mrYes}; Trigger("Exit1"); }},
+      {"Exit, No", [&] { Type("e = 3\n"); ui.Answers = {mrNo}; Trigger("Exit1"); }},
+      {"QUIT from another program", [&] {
+         Workspace.DocumentSaved = true;  // QUIT is taken only then
+         Q_EMIT server->QuitRequested();
+         FlushEvents();
+       }},
+  };
+  for (const Case& c : cases) {
+    frame->show();
+    Commands.Document.ExitConfirmed = false;
+    Program.ProgramExiting = false;
+    ASSERT_TRUE(OpenHelpPage(FindDataFolder("") + "help/index.htm")) << c.way;
+    FlushEvents();
+    ASSERT_TRUE(THelpWindow::Instance() && THelpWindow::Instance()->isVisible()) << c.way;
+    c.close();
+    FlushEvents();
+    EXPECT_TRUE(Commands.Document.ExitConfirmed) << c.way;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->isVisible()) << c.way << ": " << w->metaObject()->className() << " "
+                                   << w->windowTitle().toStdString();
+  }
+  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}e = 2\r\n\0", 14));
 }
