@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/CommandState.h"
@@ -103,6 +104,16 @@ TEST_F(TableMathTest, Interpolate2DErrors) {
     d.Y[4] = d.Y[3];
     d.Z[4] = d.Z[3];  // a duplicated row among the chosen points
     cases.push_back({"duplicated row", d, 9, msgInterpolate2DIllegal});
+  }
+  // The same fault at the ends of the rows, where the elimination leaves a
+  // rounding residue rather than a zero pivot.
+  for (const auto& [from, to, why] : {std::tuple{7, 8, "duplicated last row"},
+                                     std::tuple{0, 1, "duplicated first row"}}) {
+    auto d = Grid(plane, 3, 3);
+    d.X[to] = d.X[from];
+    d.Y[to] = d.Y[from];
+    d.Z[to] = d.Z[from];
+    cases.push_back({why, d, 9, msgInterpolate2DIllegal});
   }
   {
     auto d = Grid(plane, 3, 3);
