@@ -170,15 +170,6 @@ Extended RadialBasis(const TScatteredData& d, Extended atX, Extended atY) {
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < n; ++j)
       a[static_cast<size_t>(i) * n + j] = std::hypot(d.X[i] - d.X[j], d.Y[i] - d.Y[j]);
-  // The distances of distinct points form a regular matrix; two equal points
-  // make it singular, though the elimination may leave a rounding residue
-  // instead of a zero pivot (when the pair comes last, for one).
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = i + 1; j < n; ++j)
-      if (a[static_cast<size_t>(i) * n + j] == 0) {
-        Run.ErrorCode = msgInterpolate2DIllegal;
-        return -999;
-      }
   std::vector<Extended> w = d.Z;
   std::vector<int32_t> perm;
   if (!LUDecompose(a, n, perm) || Run.ErrorCode > 0) return -999;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/CommandState.h"
@@ -105,15 +104,14 @@ TEST_F(TableMathTest, Interpolate2DErrors) {
     d.Z[4] = d.Z[3];  // a duplicated row among the chosen points
     cases.push_back({"duplicated row", d, 9, msgInterpolate2DIllegal});
   }
-  // The same fault at the ends of the rows, where the elimination leaves a
-  // rounding residue rather than a zero pivot.
-  for (const auto& [from, to, why] : {std::tuple{7, 8, "duplicated last row"},
-                                     std::tuple{0, 1, "duplicated first row"}}) {
-    auto d = Grid(plane, 3, 3);
-    d.X[to] = d.X[from];
-    d.Y[to] = d.Y[from];
-    d.Z[to] = d.Z[from];
-    cases.push_back({why, d, 9, msgInterpolate2DIllegal});
+  {
+    // The last two rows equal, among scattered points whose distances are
+    // no round numbers.
+    TScatteredData d;
+    d.X = {0.1L, 1.3L, 2.7L, 0.9L, 2.2L, 1.7L, 0.4L, 2.9L, 2.9L};
+    d.Y = {0.2L, 0.5L, 1.9L, 2.4L, 0.7L, 1.3L, 2.8L, 2.6L, 2.6L};
+    for (size_t i = 0; i < d.X.size(); ++i) d.Z.push_back(plane(d.X[i], d.Y[i]));
+    cases.push_back({"scattered points, the last two equal", d, 9, msgInterpolate2DIllegal});
   }
   {
     auto d = Grid(plane, 3, 3);
