@@ -56,6 +56,7 @@ struct TMinMaxFiles {
 
 // Said when a run stopped on its step test while still improving.
 constexpr int32_t msgMinMaxStoppedWhileImproving = 1004;
+constexpr int32_t msgMinMaxCallLimitReached = 1005;
 TMinMaxFiles& Files() {
   static TMinMaxFiles files;
   return files;
@@ -475,11 +476,14 @@ void AskDoubleCallLimit(TMinMaxRun& r) {
   TMinMaxSettings& s = *r.Settings;
   Services().SetBusyCursor(false);
   DrawProgress();
-  // A limit that cannot grow any more (16 bits) is not offered again. The
-  // time the question waits for its answer is no calculation time.
+  // A limit that cannot grow any more (16 bits) is not offered again, and a
+  // batch run has nobody to ask. The time the question waits for its answer
+  // is no calculation time.
+  const bool ask = s.MaxCalls < 65535 && !Run.BatchMode;
   const uint32_t asked = UI().TickCount();
-  const bool yes = s.MaxCalls < 65535 && DisplayMessage(MessageText(msgDoubleCallLimit), 5, true) == mrYes;
+  const bool yes = ask && DisplayMessage(MessageText(msgDoubleCallLimit), 5, true) == mrYes;
   Solving.SolveStartTime += UI().TickCount() - asked;
+  r.StoppedAtCallLimit = !ask;
   if (yes) {
     r.GiveUp = false;
     s.MaxCalls = static_cast<uint16_t>(std::min<int32_t>(2 * static_cast<int32_t>(s.MaxCalls), 65535));
@@ -664,19 +668,26 @@ void DoMinMax() {
       SeveralVariablesRun(r);
   }
 
+  // The calculation time ends with the search: the messages of the ending
+  // and the wait for Continue are no calculation.
+  Solving.SolveEndTime = UI().TickCount();
   // The ending, whichever way the run went. A run the user stopped ends
   // with message 58 (the variables hold the best point found).
   if (r.GiveUp) Run.StopRequested = true;
   Files().StoppedWhileImproving = r.StoppedWhileImproving && Run.ErrorCode <= 0 && !Run.StopRequested;
   if (Files().StoppedWhileImproving) ReportStopWhileImproving();
   if (r.Cancelled && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
+  // The variables hold the best point found, which is no optimum.
+  if (r.StoppedAtCallLimit && Run.ErrorCode <= 0) {
+    SetMessageParam(1, std::to_string(s.MaxCalls));
+    Run.ErrorCode = msgMinMaxCallLimitReached;
+  }
   if (!Run.StopRequested && Run.ErrorCode <= 0 && !tableRun) {
     Workspace.CurrentProblem = r.Main;
     LargestProblemResidual();
     if (std::fabs(r.Main->Work.LargestResidual) > Settings.StopCriteria.ResidualTolerance) ThrottledBeep();
     if (pw.FinalDisplay) pw.FinalDisplay();
   }
-  Solving.SolveEndTime = UI().TickCount();
   if (!tableRun && pw.Release && (!pw.Exists || pw.Exists())) pw.Release();
   FinishMinMax(r, searching);
   Run.Calculating = wasCalculating;

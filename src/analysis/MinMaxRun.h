@@ -33,6 +33,9 @@ struct TMinMaxRun {
   bool GiveUp = false;
   // The user stopped a trial solve (error 58).
   bool Cancelled = false;
+  // The call limit ended the search and nobody chose to stop there (a run
+  // without a user, or a limit that cannot grow): the run did not converge.
+  bool StoppedAtCallLimit = false;
   // The last trial solve failed and the failure became a warning.
   bool EvalWarning = false;
   std::array<int16_t, 21> SavedFirstUse{};

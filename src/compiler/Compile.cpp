@@ -842,9 +842,18 @@ void CompileStatementAt(std::string& buf, size_t off) {
       Run.StopRequested = true;
     } else {
       std::string t = buf.substr(off);
+      const size_t length = t.size();
       Compilation.Reader.CommentOffset = 0;
       StripComments(t);
-      if (Run.ErrorCode <= 0 && !TrimBlanks(t).empty()) Compilation.DoLastLines.push_back(t);
+      if (Run.ErrorCode <= 0 && !TrimBlanks(t).empty()) {
+        TCompileState::TDoLastLine line{std::move(t), Compilation.StatementLineNumber};
+        if (line.Text.size() == length && Compilation.StatementStartPos >= 0) {
+          line.StartPos = Compilation.StatementStartPos;
+          line.EndPos = Compilation.StatementEndPos;
+          line.Segments = Compilation.Reader.Segments;
+        }
+        Compilation.DoLastLines.push_back(std::move(line));
+      }
     }
     Compilation.Reader.HasPending = false;
     return;
@@ -1019,16 +1028,19 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
     Compilation.EquationTextBuffer = editor.Text();
     Compilation.EquationTextLength =
         static_cast<int32_t>(Compilation.EquationTextBuffer.size()) + 1;
-    std::vector<std::string> lines = Compilation.DoLastLines;
-    for (std::string& line : lines) {
+    std::vector<TCompileState::TDoLastLine> lines = Compilation.DoLastLines;
+    for (TCompileState::TDoLastLine& line : lines) {
       if (Run.ErrorCode > 0 || Run.StopRequested) break;
       Workspace.CurrentProblem = Workspace.MainProblem;
-      Compilation.StatementStartPos = Compilation.StatementEndPos = -1;
-      Compilation.Reader.Segments.clear();
-      PreprocessStatement(line);
+      Compilation.StatementStartPos = line.StartPos;
+      Compilation.StatementEndPos = line.EndPos;
+      Compilation.Reader.Segments = line.Segments;
+      // The statement counts its line as it is read: it is then the line
+      // that it stands on in the text, which its errors name.
+      Compilation.StatementLineNumber = line.Line - 1;
+      PreprocessStatement(line.Text);
       while (Compilation.Reader.HasPending && Run.ErrorCode <= 0 && !Run.StopRequested) {
-        Compilation.StatementFromPending = true;
-        Compilation.StatementStartPos = Compilation.StatementEndPos = -1;
+        TakePending();
         PreprocessStatementAt(Compilation.Reader.Pending, Compilation.Reader.PendingOffset);
       }
     }

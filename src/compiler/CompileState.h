@@ -81,7 +81,16 @@ struct TCompileState {
   bool DoLastPass = false;
   bool DoLastPresent = false;
   bool DoLastOpen = false;
-  std::vector<std::string> DoLastLines;
+  // Each collected statement with the line it stands on and, unless a
+  // comment was cut out of it, its place in the text: its errors name and
+  // select it when the block is compiled after the solve.
+  struct TDoLastLine {
+    std::string Text;
+    int32_t Line = 0;
+    int32_t StartPos = -1, EndPos = -1;
+    std::vector<TStatementSegment> Segments;
+  };
+  std::vector<TDoLastLine> DoLastLines;
   // The include directives met by the pass ("$Include " + name, line number).
   std::vector<std::pair<std::string, int32_t>> IncludeList;
 

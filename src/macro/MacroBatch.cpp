@@ -17,9 +17,10 @@ namespace {
 
 bool HoldsValue(Extended x) { return x <= CellValueLimit && x != UnsetMark; }
 
+// A blank value (none was given or calculated) is printed as nothing.
 std::string ValueLine(const std::string& name, Extended value, bool isString) {
   if (isString) return name + "='" + GetStringConstant(static_cast<int>(value)) + "'\n";
-  return name + "=" + BatchValueText(value) + "\n";
+  return name + "=" + (value == BlankValue ? std::string() : BatchValueText(value)) + "\n";
 }
 
 }  // namespace
@@ -28,7 +29,9 @@ std::string MacroBatchOutput() {
   std::string out;
   TProblemRec* m = Workspace.MainProblem;
   if (m) {
-    for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+    // The variables as a solve left them; after a failed one they hold
+    // guesses, which are no answer.
+    for (int i = 1; Workspace.SolutionAvailable && i <= m->Model.DisplayCount; ++i) {
       const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
       if (!r || r->DisplayStyle == 0) continue;
       out += ValueLine(ModuleVarDisplayName(r->Name), r->Value, r->IsString);
@@ -36,7 +39,8 @@ std::string MacroBatchOutput() {
     // What the macro set and no solve has listed since.
     for (const auto& [name, v] : Run.MacroSetVariables) {
       bool listed = false;
-      for (int i = 1; i <= m->Model.DisplayCount && !listed; ++i) listed = m->Model.DisplayList[i] == v;
+      for (int i = 1; Workspace.SolutionAvailable && i <= m->Model.DisplayCount && !listed; ++i)
+        listed = m->Model.DisplayList[i] == v;
       const TVariableRec* r = m->Var(v);
       if (!listed && r && HoldsValue(r->Value)) out += ValueLine(r->Name, r->Value, r->IsString);
     }

@@ -36,6 +36,13 @@ constexpr int32_t msgPlotWindowMissing = 628;
 
 const char* const KindWords[] = {"", "Parametric", "Lookup", "Arrays", "Integral"};
 
+// An option the statement cannot read (a table word, a kind of plot) ends
+// the run: drawing something else than was asked is no answer.
+void RefusePlotOption(const std::string& option) {
+  SetMessageParam(1, option.substr(0, 120));
+  Run.ErrorCode = msgUnrecognizedPlotOption;
+}
+
 bool WholeNumber(const std::string& text, int& n) {
   bool ok = false;
   n = ParseInteger(TrimText(text), ok);
@@ -88,8 +95,7 @@ bool ReadTableWord(const std::string& word, const std::string& statement, int& k
     tab = WholeNumber(word.substr(3), n) ? n : 1;
     return true;
   }
-  SetMessageParam(1, statement.substr(0, 120));
-  ReportMacroError(MessageText(msgUnrecognizedPlotOption));
+  RefusePlotOption(statement);
   return false;
 }
 
@@ -377,9 +383,7 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
       else if (word.empty() || word == "LEGEND" || word == "RESOLUTION" || word == "3D" || word == "3-D")
         type = TContourType::Surface;
       else {
-        // An unknown kind is no reason to draw another one.
-        SetMessageParam(1, ("TYPE=" + word).substr(0, 120));
-        ReportMacroError(MessageText(msgUnrecognizedPlotOption));
+        RefusePlotOption("TYPE=" + word);
         return true;
       }
     }

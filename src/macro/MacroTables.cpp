@@ -220,6 +220,10 @@ bool MacroSetCell(const std::string& upper, bool log) {
   const int row = ParseInteger(TrimText(inside.substr(s1 + 1, s2 - s1 - 1)), okRow);
   const int col = ParseInteger(TrimText(inside.substr(s2 + 1)), okCol);
   if (!okRow || !okCol) return false;
+  // The value is the word after "=": a blank before the "=" ends the first
+  // word there, and the "=" is then still to be passed.
+  rest = TrimLeftText(rest);
+  if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
   const std::string text = TrimText(NextWord(rest));
   const int32_t rows = form->TableRowCount(index + 1);
   int32_t cols = 0;

@@ -238,21 +238,6 @@ void AddAxisTitles(TPlotRec& Plot, bool Mollier, const TPropPlotRequest& R) {
   }
 }
 
-// The curves after the first share the y scale on the right axis, which
-// repeats the y numbers right of the frame, where a new plot's tool bar
-// stands: the tool bar moves clear of them and the window widens with it.
-void ToolBarClearOfRightNumbers(TPlotRec& Plot, const TPropPlotRequest& R) {
-  TPlotSettingsRec& s = Plot.Settings;
-  const bool rightNumbers = std::any_of(s.Curves.begin(), s.Curves.end(), [](const TPlotCurveRec& c) {
-    return c.YSide == 2 && c.LabelFormat[AxisY] != LabelHidden;
-  });
-  if (!rightNumbers) return;
-  const int left = s.PlotRect.Right + 3 + WidestYNumber(Plot, AxisRight, R) + TitleGap;
-  if (s.ToolBarLeft >= left) return;
-  s.WindowWidth = Clamp16(s.WindowWidth + left - s.ToolBarLeft);
-  s.ToolBarLeft = Clamp16(left);
-}
-
 void AddPlotTitle(TPlotRec& Plot, int PlotKind, const std::string& Substance) {
   const TSmallRect& r = Plot.Settings.PlotRect;
   // A fluid's name is shown as it is spelled: its underscore is no subscript.
@@ -745,7 +730,6 @@ bool TPropPlotBuilder::Make() {
   }
   Labels();
   AddPlotTitle(*plot_, kind_, entry->Name);
-  ToolBarClearOfRightNumbers(*plot_, R_);
 
   Workspace.DocumentSaved = false;
   Out_.Made = true;
@@ -864,6 +848,7 @@ void ScalePropAxis(TPlotRec& Plot, int A, bool Psychrometric, bool Mollier) {
     }
   }
   const int divisions = std::max<int>(L.Divisions[A], 1);
+  const uint8_t yFormat = L.LabelFormat[AxisY];
   for (TPlotCurveRec& c : chain) {
     c.ScaleMin[A] = L.ScaleMin[A];
     c.ScaleMax[A] = L.ScaleMax[A];
@@ -872,7 +857,11 @@ void ScalePropAxis(TPlotRec& Plot, int A, bool Psychrometric, bool Mollier) {
     c.LabelDigits[AxisX] = L.LabelDigits[AxisX];
     c.LabelDigits[AxisY] = L.LabelDigits[AxisY];
     c.LabelFormat[AxisX] = L.LabelFormat[AxisX];
-    c.LabelFormat[AxisY] = L.LabelFormat[AxisY];
+    // The curves after the first stand on the right axis as the twin of the
+    // left one, its numbers hidden: a change of the left axis (its limits,
+    // a log scale) then carries every line of the diagram along.
+    if (&c != &chain.front()) c.LabelFormat[AxisY] = LabelHidden;
+    else if (yFormat != LabelHidden) c.LabelFormat[AxisY] = yFormat;
     c.XSide = 1;
   }
 }

@@ -31,6 +31,7 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -505,6 +506,51 @@ TEST_F(MinMaxTest, TheCallLimitAsksToDoubleAndNoKeepsTheBestPoint) {
       EXPECT_NEAR(Value("y"), 8.0L / 15, 1E-3L);
     }
   }
+}
+
+// A batch run has nobody to allow more calls: it stops at the limit without
+// asking, keeps the best point found and says it did not converge.
+TEST_F(MinMaxTest, ABatchRunThatReachesTheCallLimitSaysItDidNotConverge) {
+  ui_.Questions.clear();
+  ui_.RunLog.clear();
+  Define("f = (x - 2)^2 + (y - 1)^2 + 0.5*x*y", {{"x", -9, -10, 10}, {"y", 9, -10, 10}}, "f", {"x", "y"}, 1);
+  MinMaxSettings().MaxCalls = 12;
+  RunMinMaxCommand();
+  EXPECT_EQ(kov::Run.ErrorCode, 1005);
+  EXPECT_EQ(MinMaxSettings().MaxCalls, 12);
+  EXPECT_EQ(MinMaxSettings().CallCount, 12);
+  EXPECT_TRUE(ui_.Questions.empty());
+  for (const std::string& line : ui_.RunLog)
+    EXPECT_EQ(line.find(MessageText(msgDoubleCallLimit)), std::string::npos) << line;
+  EXPECT_EQ(MessageText(1005).rfind("Min/Max did not converge within its limit of 12 function calls.", 0), 0u);
+  EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
+  EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
+}
+
+// The final display waits for Continue (ten seconds here): the calculation
+// time is the search's alone, for a one-variable and a several-variable run.
+TEST_F(MinMaxTest, TheWaitForContinueIsNoCalculationTime) {
+  static AnsweringUI* clockUI = nullptr;
+  clockUI = &ui_;
+  TProgressWindow& pw = ProgressWindow();
+  const TProgressWindow saved = pw;
+  pw = TProgressWindow();
+  pw.FinalDisplay = [] { clockUI->Clock += 10000; };
+  ui_.SlowAnswers = true;
+  for (const bool two : {false, true}) {
+    SCOPED_TRACE(two ? "two variables" : "one variable");
+    if (two)
+      Define("y = (x - 2)^2 + (z - 1)^2 + 1", {{"x", 1, 0, 5}, {"z", 1, 0, 5}}, "y", {"x", "z"}, 1);
+    else
+      Define("y = (x - 2)^2 + 1", {{"x", 1, 0, 5}}, "y", {"x"}, 1);
+    const uint32_t before = ui_.Clock;
+    RunMinMaxCommand();
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+    EXPECT_EQ(ui_.Clock - before, 10000u);  // the wait happened
+    EXPECT_EQ(Solving.SolveEndTime - Solving.SolveStartTime, 0u);
+  }
+  ui_.SlowAnswers = false;
+  pw = saved;
 }
 
 TEST_F(MinMaxTest, TheUserStopsALongRunWithMessage58AndKeepsTheBestPoint) {

@@ -149,7 +149,7 @@ TEST_F(DriverTest, CommentLinesAndDirectivesAreColouredNotCompiled) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].Text, "y=2");
   ASSERT_EQ(Compilation.DoLastLines.size(), 1u);
-  EXPECT_EQ(Compilation.DoLastLines[0], "x=1");
+  EXPECT_EQ(Compilation.DoLastLines[0].Text, "x=1");
   std::vector<int> kinds;
   for (const TColorCall& c : HeadlessEditor().ColorCalls) kinds.push_back(c.Kind);
   EXPECT_EQ(kinds, (std::vector<int>{ckComment, ckDirective, ckDirective, ckComment}));

@@ -117,6 +117,13 @@ TEST(BatchMessagesE2E, AnErrorNamesTheLineAndTextOfItsEquation) {
        "Error 8: A square root of a negative number was attempted in this equation.  Try setting "
        "variable limits with the Variable Information command.",
        "Line 1: y = sqrt(x - 5)", 1},
+      // The $DOLAST block is compiled after the solve: its errors name its own lines.
+      {"a syntax error of the $DOLAST block", "x = 3\nz = 1\n$DOLAST\nc = 2.5*10^-3\n$ENDDOLAST\n",
+       "Error 3: There is a syntax error in this equation.", "Line 4: c = 2.5*10^-3", 4},
+      {"the second equation of a $DOLAST line", "x = 1\n$DOLAST\nw = x;   y = sqrt(x - 5)\n$ENDDOLAST\n",
+       "Error 8: A square root of a negative number was attempted in this equation.  Try setting "
+       "variable limits with the Variable Information command.",
+       "Line 3: y = sqrt(x - 5)", 3},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);

@@ -76,6 +76,31 @@ TEST(MacroModifyAxis, LogAxisIsAppliedSavedAndReadBack) {
   kov::Plots.Reset();
 }
 
+// A property plot's lines all share the left axis: turned logarithmic, the
+// dome, the isobars, the quality lines and the isochore follow it, and the
+// right axis shows no scale of its own.
+TEST(MacroModifyAxis, EveryLineOfAPropertyPlotFollowsItsYAxis) {
+  TTempFolder folder("macro_modifyax_propplot");
+  kov::Plots.Reset();
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES", "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000"},
+                   folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const kov::TCurveChain& curves = kov::Plots.Plot(1)->Settings.Curves;
+  ASSERT_GT(curves.size(), 5u);
+  for (size_t i = 0; i < curves.size(); ++i) {
+    SCOPED_TRACE("curve " + std::to_string(i + 1));
+    EXPECT_EQ(curves[i].LogScale[kov::AxisY], 1);
+    EXPECT_EQ(curves[i].ScaleMin[kov::AxisY], 10);
+    EXPECT_EQ(curves[i].ScaleMax[kov::AxisY], 1000);
+    if (i > 0) {
+      EXPECT_EQ(curves[i].LabelFormat[kov::AxisY], kov::LabelHidden);
+    }
+  }
+  kov::Plots.Reset();
+}
+
 TEST(MacroModifyAxis, RefusalsLeaveThePlotAsItWas) {
   TTempFolder folder("macro_modifyax_refusals");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";

@@ -129,9 +129,12 @@ TEST(MacroPlots, RefusalsOfThePlotCommands) {
   bool reported = false;
   for (const std::string& line : r.Log) reported = reported || line == "Q is not in the Parametric table.";
   EXPECT_TRUE(reported);
-  // An unknown table word.
-  r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=FOO X=X Y=Y"}, folder);
+  // An unknown table word stops the run with 371.
+  r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=FOO X=X Y=Y", "Z = 1"}, folder);
   EXPECT_EQ(kov::Plots.Count(), 0);
+  EXPECT_EQ(r.Error, 371);
+  EXPECT_EQ(r.ErrorText, "Unrecognized plot option: NEWPLOT TABLE=FOO X=X Y=Y.");
+  EXPECT_NE(kovtest::MainValue("Z"), 1);
   kov::Plots.Reset();
 }
 
@@ -188,9 +191,11 @@ TEST(MacroPlots, NewContourPlotMakesColourBandsThatAreSavedWithTheDocument) {
   EXPECT_EQ(surface.ZName, "z");
   EXPECT_NE(surface.ZColumn, -99);
 
-  // A kind of plot that does not exist is reported; nothing is drawn.
-  r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Y=y Z=z TYPE=IsometricLines"}, folder);
-  EXPECT_NE(std::find(r.Log.begin(), r.Log.end(), "Unrecognized plot option: TYPE=ISOMETRICLINES."), r.Log.end());
+  // A kind of plot that does not exist stops the run with 371; nothing is drawn.
+  r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Y=y Z=z TYPE=IsometricLines", "w = 1"},
+                   folder);
+  EXPECT_EQ(r.Error, 371);
+  EXPECT_EQ(r.ErrorText, "Unrecognized plot option: TYPE=ISOMETRICLINES.");
   EXPECT_EQ(kov::Plots.Count(), 1);
 
   // Without a Y column the run stops.

@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "macro/MacroBatch.h"
 #include "macro/MacroLoadProgram.h"
 #include "solver/OutsideCalls.h"
 #include "plot/PlotModel.h"
@@ -516,6 +517,23 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
   EXPECT_TRUE(nonNumeric);
 }
 
+// What a batch run prints: after a solve that failed the variables hold
+// their guesses, which are no answer, so only what the macro set is listed;
+// a blank value is printed as nothing.
+TEST(MacroDocuments, TheBatchOutputListsNoGuessesAndBlankValuesAsNothing) {
+  TTempFolder folder("macro_batch_output");
+  std::ofstream(folder.Dir() + "free.txt") << "y = 2*x + w\n";
+  std::ofstream(folder.Dir() + "square.txt") << "y = 2*x\nx = 3\n";
+  kovtest::TMacroOutcome r = RunMacroText({"OPEN free.txt", "w = 5", "SOLVE"}, folder);
+  EXPECT_EQ(r.Error, 47);
+  EXPECT_EQ(kov::MacroBatchOutput(), "w=5\n");
+  r = RunMacroText({"OPEN square.txt", "SOLVE"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(kov::MacroBatchOutput(), "x=3\ny=6\n");
+  kov::Workspace.MainProblem->Var(kov::MainVariableIndex("y"))->Value = kov::BlankValue;
+  EXPECT_EQ(kov::MacroBatchOutput(), "x=3\ny=\n");
+}
+
 TEST(MacroTables, SolveTableRangesAreClampedAndTheTableSaved) {
   TTempFolder folder("macro_solvetable");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
@@ -713,6 +731,27 @@ TEST(MacroTables, LookupTablesAreMadeSavedReadBackAndDeleted) {
     EXPECT_EQ(LookupTabs(), std::vector<std::string>({"A"})) << statement;
   }
   EXPECT_EQ(RunMacroText({"DELETELOOK 'A'"}, folder).Error, 0);
+}
+
+// However the blanks fall around the indices and the "=", the value is the
+// word after the "=", and the log names it.
+TEST(MacroTables, ACellAssignmentReadsTheSameWithOrWithoutBlanks) {
+  const char* forms[] = {"{}['T',2,1]=7", "{}['T', 2, 1] = 7", "{}['T',2,1] =7", "{}['T',2,1]= 7"};
+  for (const bool lookup : {false, true}) {
+    for (const char* form : forms) {
+      std::string statement = form;
+      statement.replace(statement.find("{}"), 2, lookup ? "LOOKUP" : "PARAMETRIC");
+      SCOPED_TRACE(statement);
+      TTempFolder folder("macro_cell_blanks");
+      const kovtest::TMacroOutcome r = RunMacroText(
+          {lookup ? "NEWLOOK 'T' ROWS 3 COLS 2" : "NEWTABLE 'T' Runs=3 X Y", statement}, folder);
+      EXPECT_EQ(r.Error, 0) << r.ErrorText;
+      const long double cell = lookup ? LookupCells("T").at(0).at(1) : ColumnValues("X", 3).at(1);
+      EXPECT_EQ(cell, 7);
+      ASSERT_FALSE(r.Log.empty());
+      EXPECT_EQ(r.Log.back().substr(r.Log.back().size() - 5), " to 7");
+    }
+  }
 }
 
 TEST(MacroTables, LookupCommandsThatFail) {

@@ -356,8 +356,8 @@ TEST_F(PropertyPlotTest, R134aPhDome) {
 // spelled (no subscript from its underscore), wholly above the frame; the
 // rotated T title wholly left of the widest axis number (the lines reach
 // 900 K, so the axis is numbered up to "1000": 4 characters of 8 pixels,
-// which end at the frame's left edge); the tool bar right of the same
-// numbers repeated on the right axis.
+// which end at the frame's left edge); the tool bar right of the frame,
+// whose right axis (the left one's twin) shows no numbers.
 TEST_F(PropertyPlotTest, TitlesStandClearOfTheFrameAndTheAxisNumbers) {
   TPropPlotRequest r = Request(SteamIAPWS, PropPlotTS, {"100", "1000", "10000"}, {"0.1"}, true);
   r.MeasureText = [](const std::string& Text, int16_t, int16_t) { return 8 * static_cast<int>(Text.size()); };
@@ -379,7 +379,9 @@ TEST_F(PropertyPlotTest, TitlesStandClearOfTheFrameAndTheAxisNumbers) {
   EXPECT_EQ(yTitle->Text, "T [K]");
   ASSERT_GE(p.Settings.Curves.front().ScaleMax[AxisY], 1000);
   EXPECT_LT(yTitle->TextRect.Left + DrawnTextExtent(*yTitle, metrics).Width, frame.Left - 4 * 8);
-  EXPECT_GT(p.Settings.ToolBarLeft, frame.Right + 4 * 8);
+  EXPECT_GT(p.Settings.ToolBarLeft, frame.Right);
+  for (size_t i = 1; i < p.Settings.Curves.size(); ++i)
+    EXPECT_EQ(p.Settings.Curves[i].LabelFormat[AxisY], LabelHidden) << i;
 }
 
 // The psychrometric chart: the saturation line at 20 C and 101.325 kPa has

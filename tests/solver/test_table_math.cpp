@@ -105,6 +105,15 @@ TEST_F(TableMathTest, Interpolate2DErrors) {
     cases.push_back({"duplicated row", d, 9, msgInterpolate2DIllegal});
   }
   {
+    // The last two rows equal, among scattered points whose distances are
+    // no round numbers.
+    TScatteredData d;
+    d.X = {0.1L, 1.3L, 2.7L, 0.9L, 2.2L, 1.7L, 0.4L, 2.9L, 2.9L};
+    d.Y = {0.2L, 0.5L, 1.9L, 2.4L, 0.7L, 1.3L, 2.8L, 2.6L, 2.6L};
+    for (size_t i = 0; i < d.X.size(); ++i) d.Z.push_back(plane(d.X[i], d.Y[i]));
+    cases.push_back({"scattered points, the last two equal", d, 9, msgInterpolate2DIllegal});
+  }
+  {
     auto d = Grid(plane, 3, 3);
     for (auto& x : d.X) x = 1;  // no variability in x
     cases.push_back({"constant x", d, 9, msgNoVariability});
