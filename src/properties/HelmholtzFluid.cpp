@@ -956,6 +956,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
 
   Extended v = vIdeal;
   int steps = 0;
+  // Where the root's phase was decided against the pressure's side of the
+  // ancillary's saturation line: -1 liquid, 1 vapour.
+  int phase = 0;
   if (T < Tc) {
     const Extended Ps = P_satAnc(T, 1);
     if (Ps > 0 && std::fabs(P - Ps) / Ps < 1E-7L) {
@@ -969,8 +972,18 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       Extended vL = SatVolume(T, 0);
       if (!(vL > 0)) vL = vc;
       int evaluations = 0;
-      const Extended rho = LiquidRoot(T, P, 1 / vL, evaluations);
+      Extended spinodal = 0;
+      Extended rho = LiquidRoot(T, P, 1 / vL, evaluations, spinodal);
       if (Run.ErrorCode > 0) return evaluations;
+      bool liquid = true;
+      if (!(rho > 0) && spinodal > 0) {
+        // Close to the critical point the ancillary's saturation pressure
+        // can lie below the bottom of the equation's loop: no liquid has
+        // this pressure, and the vapour's root (lighter than the loop) is
+        // the only state the equation has.
+        rho = LowestDensityRoot(T, P, spinodal * vc) / vc;
+        liquid = false;
+      }
       if (!(rho > 0)) {
         NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
         return evaluations;
@@ -980,7 +993,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       SinglePhaseAt(T, tau, lastDelta);
       W.T = T;
       W.P = P;
-      W.x = P < Pc ? -100 : 100;
+      W.x = liquid && P < Pc ? -100 : 100;
       return evaluations;
     } else {
       steps = iterate(v);
@@ -991,7 +1004,24 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         steps = iterate(v);
         Zr = P * v / (R * T);
       }
-      if (Zr < 0.2L && Run.ErrorCode <= 0) {
+      if (Run.ErrorCode <= 0 && v > 0 && (Zr < 0.2L || v < vc)) {
+        // A root denser than the critical density (near Tc a liquid's Z is
+        // well above 0.2): the vapour is the lightest root of P, wherever
+        // the iteration went; where the equation has none (the ancillary's
+        // saturation pressure lies above the top of the vapour's branch
+        // there), the liquid found is the only state.
+        const Extended lighter = LowestDensityRoot(T, P, vc / v);
+        if (lighter > 0) {
+          v = vc / lighter;
+          lastDelta = lighter;
+          Zr = P * v / (R * T);
+          phase = 1;
+        } else {
+          const Extended d = vc / v, h = 1E-6L * d;
+          if (PressureTRho(T, (d + h) / vc) > PressureTRho(T, (d - h) / vc)) phase = -1;
+        }
+      }
+      if (Zr < 0.2L && Run.ErrorCode <= 0 && phase == 0) {
         Error204(P, T);
         return steps;
       }
@@ -1017,6 +1047,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       return steps;
     }
     retried = true;
+    phase = 0;
   }
   if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom()) {
     // The equation has more than one density of this pressure on some
@@ -1037,6 +1068,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   W.x = 100;
   if (v < vc && T < Tc && P < Pc) W.x = -100;
   if (retried && v < vc) W.x = -100;
+  if (phase != 0) W.x = phase < 0 ? -100 : 100;
   return steps;
 }
 
@@ -1129,32 +1161,66 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
 Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
   const Extended R = SpecificR();
   auto F = [&](Extended d) { return PressureTRho(T, d / vc) - P; };
+  // The root in [lo, hi] where F(lo) < 0 <= F(hi): bisection and secant
+  // (regula falsi with halving).
+  auto rootIn = [&](Extended lo, Extended Flo, Extended hi, Extended Fhi) {
+    for (int n = 0; n < 200; ++n) {
+      Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
+      if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2;
+      const Extended Fm = F(mid);
+      if (std::fabs(Fm) < 1E-7L || hi - lo < 1E-15L * hi) return mid;
+      Narrow(mid, Fm, lo, Flo, hi, Fhi);
+    }
+    return (lo + hi) / 2;
+  };
   // From a hundredth of the ideal gas's density (where the pressure is
   // below P) upward in steps of 5 %, to the first density above P.
   Extended lo = 0.01L * P * vc / (R * T), Flo = F(lo);
   if (!(Flo < 0)) return 0;
+  // The density before lo: where the pressure rose to lo and falls after it,
+  // the isotherm has a maximum between the two steps (the vapour's spinodal
+  // near the critical point), which may reach P although neither step does.
+  Extended before = 0, Fbefore = 0;
   for (int k = 0; k < 2000 && lo < Found * (1 - 1E-6L); ++k) {
     Extended hi = std::min(1.05L * lo, Found), Fhi = F(hi);
     if (!std::isfinite(static_cast<double>(Fhi))) return 0;
     if (Fhi >= 0) {
       if (hi >= Found * (1 - 1E-6L)) return 0;  // the root found is the lowest
-      // Bisection and secant inside [lo, hi] (regula falsi with halving).
-      for (int n = 0; n < 200; ++n) {
-        Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
-        if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2;
-        const Extended Fm = F(mid);
-        if (std::fabs(Fm) < 1E-7L || hi - lo < 1E-15L * hi) return mid;
-        Narrow(mid, Fm, lo, Flo, hi, Fhi);
-      }
-      return (lo + hi) / 2;
+      return rootIn(lo, Flo, hi, Fhi);
     }
+    if (before > 0 && Flo > Fbefore && Flo > Fhi) {
+      // Golden-section search for the maximum on [before, hi].
+      constexpr Extended g = 0.6180339887498948482L;
+      Extended a = before, b = hi;
+      Extended c = b - g * (b - a), e = a + g * (b - a), Fc = F(c), Fe = F(e);
+      for (int n = 0; n < 60 && Fc < 0 && Fe < 0 && b - a > 1E-12L * b; ++n) {
+        if (Fc > Fe) {
+          b = e;
+          e = c;
+          Fe = Fc;
+          c = b - g * (b - a);
+          Fc = F(c);
+        } else {
+          a = c;
+          c = e;
+          Fc = Fe;
+          e = a + g * (b - a);
+          Fe = F(e);
+        }
+      }
+      if (Fc >= 0) return rootIn(before, Fbefore, c, Fc);
+      if (Fe >= 0) return rootIn(before, Fbefore, e, Fe);
+    }
+    before = lo;
+    Fbefore = Flo;
     lo = hi;
     Flo = Fhi;
   }
   return 0;
 }
 
-Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations) {
+Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations, Extended& Spinodal) {
+  Spinodal = 0;
   const Extended tau = Tc / T, rhoC = 1 / vc, RT = SpecificR() * T;
   const bool analytic = DeltaFromData();
   // p(T, rho) - P and dp/drho.
@@ -1197,10 +1263,22 @@ Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, 
     Extended next = slope > 0 ? rho - f / slope : lo;
     if (slope > 0 && std::fabs(next - rho) <= 1E-12L * rho) return next;
     if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-    // The bracket closed without the residual going to zero: the pressure
-    // of a switched equation jumps over P at this density (its blocks meet
-    // there), which is as near as the equation comes to P.
-    if (hi - lo <= 1E-12L * hi) return next;
+    // The bracket closed without the residual going to zero. Where the
+    // pressure is below P at its low end, it jumps over P at this density
+    // (the blocks of a switched equation meet there): as near as the
+    // equation comes to P. Where it is above P there too, the bracket has
+    // closed on the bottom of the isotherm's loop (the liquid's spinodal):
+    // near the critical point the equation's liquid branch can lie wholly
+    // above the ancillary's saturation pressure, and there is no liquid of
+    // this pressure.
+    if (hi - lo <= 1E-12L * hi) {
+      Extended s = 0;
+      if (eval(lo, s) > 0) {
+        Spinodal = next;
+        return 0;
+      }
+      return next;
+    }
     f = eval(next, slope);
     if (!finite(f, slope)) return 0;
     rho = next;
@@ -2377,6 +2455,8 @@ bool THelmholtzFluid::DerivedProps(TDerivedProps& Out) {
     dd = r[hoDD];
     dt = r[hoDT];
     tt = o[hoTT] + r[hoTT];
+  } else if (SecondDerivatives(tau, delta, dd, dt, tt)) {
+    d = PhiR_delta(tau, delta);
   } else {
     // A type with terms of its own gives first derivatives only: the second
     // ones are central differences of those at the same point.
