@@ -14,6 +14,7 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Warnings.h"
 #include "core/Rounding.h"
 
 namespace kov {
@@ -823,6 +824,52 @@ void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
 
 namespace {
 
+// A step of regula falsi with halving on a bracket with F(lo) < 0 < F(hi):
+// the trial Mid with its value Fm replaces the end of its sign, and the
+// value kept at the other end is halved so that that end moves too.
+void Narrow(Extended Mid, Extended Fm, Extended& lo, Extended& Flo, Extended& hi, Extended& Fhi) {
+  if (Fm < 0) {
+    lo = Mid;
+    Flo = Fm;
+    Fhi /= 2;
+  } else {
+    hi = Mid;
+    Fhi = Fm;
+    Flo /= 2;
+  }
+}
+
+// The root of F on [Lo, Hi] (F(Lo) and F(Hi) of opposite signs) by regula
+// falsi with halving: Done(F, lo, hi) ends it. False when F gives no finite
+// value or the steps run out.
+template <typename Fn, typename D>
+bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D Done, Extended& Root) {
+  if (!(Flo * Fhi < 0)) return false;
+  if (Flo > 0) {
+    std::swap(Lo, Hi);
+    std::swap(Flo, Fhi);
+  }
+  for (int n = 0; n < 200; ++n) {
+    Extended mid = Lo - Flo * (Hi - Lo) / (Fhi - Flo);
+    if (!(std::min(Lo, Hi) < mid && mid < std::max(Lo, Hi))) mid = (Lo + Hi) / 2;
+    const Extended Fm = F(mid);
+    if (!std::isfinite(static_cast<double>(Fm))) return false;
+    if (Done(Fm, Lo, Hi)) {
+      Root = mid;
+      return true;
+    }
+    Narrow(mid, Fm, Lo, Flo, Hi, Fhi);
+  }
+  return false;
+}
+
+// The warning of a (T, P) state whose only root lies inside the dome of the
+// ancillary saturation line (message 1497 of the catalogue).
+constexpr int NearCriticalOnlyRootWarning = 1497;
+// The refusal of a (T, P) state that falls in a step of a switched
+// equation's pressure (message 1498).
+constexpr int NoStateAtSwitchError = 1498;
+
 void Error204(Extended P, Extended T) {
   SetMessageParam(1, WithUnit(InternalToUser(kP, P), kP));
   SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
@@ -959,6 +1006,18 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // Where the root's phase was decided against the pressure's side of the
   // ancillary's saturation line: -1 liquid, 1 vapour.
   int phase = 0;
+  // Such a root can lie between the saturated volumes of the ancillary
+  // saturation line: the value stands (it is the equation's only state), and
+  // a warning says why it lies there.
+  auto warnInsideDome = [&](Extended V, bool Vapour) {
+    const Extended vf = SatVolume(T, 0), vg = SatVolume(T, 1);
+    if (!(vf > 0 && vg > 0 && V > vf && V < vg)) return;
+    SetMessageParam(1, Vapour ? "liquid" : "vapour");
+    SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
+    SetMessageParam(3, WithUnit(InternalToUser(kP, P), kP));
+    SetMessageParam(4, Vapour ? "vapour" : "liquid");
+    AddWarning(MessageText(NearCriticalOnlyRootWarning), false);
+  };
   if (T < Tc) {
     const Extended Ps = P_satAnc(T, 1);
     if (Ps > 0 && std::fabs(P - Ps) / Ps < 1E-7L) {
@@ -978,14 +1037,42 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       bool liquid = true;
       if (!(rho > 0) && spinodal > 0) {
         // Close to the critical point the ancillary's saturation pressure
-        // can lie below the bottom of the equation's loop: no liquid has
-        // this pressure, and the vapour's root (lighter than the loop) is
-        // the only state the equation has.
-        rho = LowestDensityRoot(T, P, spinodal * vc) / vc;
-        liquid = false;
+        // can lie below the bottom of the equation's loop: no liquid above
+        // the loop has this pressure. The densest root below it is the
+        // state, a liquid where a lighter root (the vapour's) lies below it
+        // too, else the vapour, the only state the equation has.
+        auto F = [&](Extended d) { return PressureTRho(T, d / vc) - P; };
+        Extended hi = spinodal * vc, Fhi = F(hi), found = 0;
+        for (int k = 0; k < 2000 && hi > 1E-3L && found == 0; ++k) {
+          const Extended lo = hi / 1.01L, Flo = F(lo);
+          if (!std::isfinite(static_cast<double>(Flo))) break;
+          // A bracket that closes on a step of a switched equation's
+          // pressure is no root: the search goes on below it.
+          if (Flo < 0 && (!BracketedRoot(
+                              lo, Flo, hi, Fhi, F,
+                              [&](Extended Fm, Extended a, Extended b) {
+                                return std::fabs(Fm) <= 1E-12L * P || std::fabs(b - a) <= 1E-14L * b;
+                              },
+                              found) ||
+                          !(std::fabs(F(found)) <= 1E-6L * P)))
+            found = 0;
+          hi = lo;
+          Fhi = Flo;
+        }
+        rho = found / vc;
+        liquid = found > 0 && LowestDensityRoot(T, P, found) > 0;
       }
       if (!(rho > 0)) {
         NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        return evaluations;
+      }
+      if (!(std::fabs(PressureTRho(T, rho) - P) <= 1E-6L * P)) {
+        // The pressure of a switched equation steps over P where two of its
+        // blocks meet: no density has this pressure, and a state made of
+        // the two sides would be neither's.
+        SetMessageParam(1, WithUnit(InternalToUser(kT, T), kT));
+        SetMessageParam(2, WithUnit(InternalToUser(kP, P), kP));
+        Run.ErrorCode = NoStateAtSwitchError;
         return evaluations;
       }
       v = 1 / rho;
@@ -994,6 +1081,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       W.T = T;
       W.P = P;
       W.x = liquid && P < Pc ? -100 : 100;
+      if (!liquid) warnInsideDome(v, true);
       return evaluations;
     } else {
       steps = iterate(v);
@@ -1068,7 +1156,8 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   W.x = 100;
   if (v < vc && T < Tc && P < Pc) W.x = -100;
   if (retried && v < vc) W.x = -100;
-  if (phase != 0) W.x = phase < 0 ? -100 : 100;
+  if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
+  if (phase < 0) warnInsideDome(v, false);
   return steps;
 }
 
@@ -1114,49 +1203,6 @@ bool THelmholtzFluid::SupercriticalLoops() {
 }
 
 Extended THelmholtzFluid::LoopBottom() const { return DataOK ? Data->LoopBottom[OwnTerms ? 1 : 0] : 0; }
-
-namespace {
-
-// A step of regula falsi with halving on a bracket with F(lo) < 0 < F(hi):
-// the trial Mid with its value Fm replaces the end of its sign, and the
-// value kept at the other end is halved so that that end moves too.
-void Narrow(Extended Mid, Extended Fm, Extended& lo, Extended& Flo, Extended& hi, Extended& Fhi) {
-  if (Fm < 0) {
-    lo = Mid;
-    Flo = Fm;
-    Fhi /= 2;
-  } else {
-    hi = Mid;
-    Fhi = Fm;
-    Flo /= 2;
-  }
-}
-
-// The root of F on [Lo, Hi] (F(Lo) and F(Hi) of opposite signs) by regula
-// falsi with halving: Done(F, lo, hi) ends it. False when F gives no finite
-// value or the steps run out.
-template <typename Fn, typename D>
-bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D Done, Extended& Root) {
-  if (!(Flo * Fhi < 0)) return false;
-  if (Flo > 0) {
-    std::swap(Lo, Hi);
-    std::swap(Flo, Fhi);
-  }
-  for (int n = 0; n < 200; ++n) {
-    Extended mid = Lo - Flo * (Hi - Lo) / (Fhi - Flo);
-    if (!(std::min(Lo, Hi) < mid && mid < std::max(Lo, Hi))) mid = (Lo + Hi) / 2;
-    const Extended Fm = F(mid);
-    if (!std::isfinite(static_cast<double>(Fm))) return false;
-    if (Done(Fm, Lo, Hi)) {
-      Root = mid;
-      return true;
-    }
-    Narrow(mid, Fm, Lo, Flo, Hi, Fhi);
-  }
-  return false;
-}
-
-}  // namespace
 
 Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
   const Extended R = SpecificR();
