@@ -14,6 +14,7 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Warnings.h"
 #include "core/Rounding.h"
 
 namespace kov {
@@ -823,6 +824,52 @@ void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
 
 namespace {
 
+// A step of regula falsi with halving on a bracket with F(lo) < 0 < F(hi):
+// the trial Mid with its value Fm replaces the end of its sign, and the
+// value kept at the other end is halved so that that end moves too.
+void Narrow(Extended Mid, Extended Fm, Extended& lo, Extended& Flo, Extended& hi, Extended& Fhi) {
+  if (Fm < 0) {
+    lo = Mid;
+    Flo = Fm;
+    Fhi /= 2;
+  } else {
+    hi = Mid;
+    Fhi = Fm;
+    Flo /= 2;
+  }
+}
+
+// The root of F on [Lo, Hi] (F(Lo) and F(Hi) of opposite signs) by regula
+// falsi with halving: Done(F, lo, hi) ends it. False when F gives no finite
+// value or the steps run out.
+template <typename Fn, typename D>
+bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D Done, Extended& Root) {
+  if (!(Flo * Fhi < 0)) return false;
+  if (Flo > 0) {
+    std::swap(Lo, Hi);
+    std::swap(Flo, Fhi);
+  }
+  for (int n = 0; n < 200; ++n) {
+    Extended mid = Lo - Flo * (Hi - Lo) / (Fhi - Flo);
+    if (!(std::min(Lo, Hi) < mid && mid < std::max(Lo, Hi))) mid = (Lo + Hi) / 2;
+    const Extended Fm = F(mid);
+    if (!std::isfinite(static_cast<double>(Fm))) return false;
+    if (Done(Fm, Lo, Hi)) {
+      Root = mid;
+      return true;
+    }
+    Narrow(mid, Fm, Lo, Flo, Hi, Fhi);
+  }
+  return false;
+}
+
+// The warning of a (T, P) state whose only root lies inside the dome of the
+// ancillary saturation line (message 1497 of the catalogue).
+constexpr int NearCriticalOnlyRootWarning = 1497;
+// The refusal of a (T, P) state that falls in a step of a switched
+// equation's pressure (message 1498).
+constexpr int NoStateAtSwitchError = 1498;
+
 void Error204(Extended P, Extended T) {
   SetMessageParam(1, WithUnit(InternalToUser(kP, P), kP));
   SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
@@ -956,6 +1003,21 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
 
   Extended v = vIdeal;
   int steps = 0;
+  // Where the root's phase was decided against the pressure's side of the
+  // ancillary's saturation line: -1 liquid, 1 vapour.
+  int phase = 0;
+  // Such a root can lie between the saturated volumes of the ancillary
+  // saturation line: the value stands (it is the equation's only state), and
+  // a warning says why it lies there.
+  auto warnInsideDome = [&](Extended V, bool Vapour) {
+    const Extended vf = SatVolume(T, 0), vg = SatVolume(T, 1);
+    if (!(vf > 0 && vg > 0 && V > vf && V < vg)) return;
+    SetMessageParam(1, Vapour ? "liquid" : "vapour");
+    SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
+    SetMessageParam(3, WithUnit(InternalToUser(kP, P), kP));
+    SetMessageParam(4, Vapour ? "vapour" : "liquid");
+    AddWarning(MessageText(NearCriticalOnlyRootWarning), false);
+  };
   if (T < Tc) {
     const Extended Ps = P_satAnc(T, 1);
     if (Ps > 0 && std::fabs(P - Ps) / Ps < 1E-7L) {
@@ -969,10 +1031,48 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       Extended vL = SatVolume(T, 0);
       if (!(vL > 0)) vL = vc;
       int evaluations = 0;
-      const Extended rho = LiquidRoot(T, P, 1 / vL, evaluations);
+      Extended spinodal = 0;
+      Extended rho = LiquidRoot(T, P, 1 / vL, evaluations, spinodal);
       if (Run.ErrorCode > 0) return evaluations;
+      bool liquid = true;
+      if (!(rho > 0) && spinodal > 0) {
+        // Close to the critical point the ancillary's saturation pressure
+        // can lie below the bottom of the equation's loop: no liquid above
+        // the loop has this pressure. The densest root below it is the
+        // state, a liquid where a lighter root (the vapour's) lies below it
+        // too, else the vapour, the only state the equation has.
+        auto F = [&](Extended d) { return PressureTRho(T, d / vc) - P; };
+        Extended hi = spinodal * vc, Fhi = F(hi), found = 0;
+        for (int k = 0; k < 2000 && hi > 1E-3L && found == 0; ++k) {
+          const Extended lo = hi / 1.01L, Flo = F(lo);
+          if (!std::isfinite(static_cast<double>(Flo))) break;
+          // A bracket that closes on a step of a switched equation's
+          // pressure is no root: the search goes on below it.
+          if (Flo < 0 && (!BracketedRoot(
+                              lo, Flo, hi, Fhi, F,
+                              [&](Extended Fm, Extended a, Extended b) {
+                                return std::fabs(Fm) <= 1E-12L * P || std::fabs(b - a) <= 1E-14L * b;
+                              },
+                              found) ||
+                          !(std::fabs(F(found)) <= 1E-6L * P)))
+            found = 0;
+          hi = lo;
+          Fhi = Flo;
+        }
+        rho = found / vc;
+        liquid = found > 0 && LowestDensityRoot(T, P, found) > 0;
+      }
       if (!(rho > 0)) {
         NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        return evaluations;
+      }
+      if (!(std::fabs(PressureTRho(T, rho) - P) <= 1E-6L * P)) {
+        // The pressure of a switched equation steps over P where two of its
+        // blocks meet: no density has this pressure, and a state made of
+        // the two sides would be neither's.
+        SetMessageParam(1, WithUnit(InternalToUser(kT, T), kT));
+        SetMessageParam(2, WithUnit(InternalToUser(kP, P), kP));
+        Run.ErrorCode = NoStateAtSwitchError;
         return evaluations;
       }
       v = 1 / rho;
@@ -980,7 +1080,8 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       SinglePhaseAt(T, tau, lastDelta);
       W.T = T;
       W.P = P;
-      W.x = P < Pc ? -100 : 100;
+      W.x = liquid && P < Pc ? -100 : 100;
+      if (!liquid) warnInsideDome(v, true);
       return evaluations;
     } else {
       steps = iterate(v);
@@ -991,7 +1092,24 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         steps = iterate(v);
         Zr = P * v / (R * T);
       }
-      if (Zr < 0.2L && Run.ErrorCode <= 0) {
+      if (Run.ErrorCode <= 0 && v > 0 && (Zr < 0.2L || v < vc)) {
+        // A root denser than the critical density (near Tc a liquid's Z is
+        // well above 0.2): the vapour is the lightest root of P, wherever
+        // the iteration went; where the equation has none (the ancillary's
+        // saturation pressure lies above the top of the vapour's branch
+        // there), the liquid found is the only state.
+        const Extended lighter = LowestDensityRoot(T, P, vc / v);
+        if (lighter > 0) {
+          v = vc / lighter;
+          lastDelta = lighter;
+          Zr = P * v / (R * T);
+          phase = 1;
+        } else {
+          const Extended d = vc / v, h = 1E-6L * d;
+          if (PressureTRho(T, (d + h) / vc) > PressureTRho(T, (d - h) / vc)) phase = -1;
+        }
+      }
+      if (Zr < 0.2L && Run.ErrorCode <= 0 && phase == 0) {
         Error204(P, T);
         return steps;
       }
@@ -1017,6 +1135,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       return steps;
     }
     retried = true;
+    phase = 0;
   }
   if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom()) {
     // The equation has more than one density of this pressure on some
@@ -1037,6 +1156,8 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   W.x = 100;
   if (v < vc && T < Tc && P < Pc) W.x = -100;
   if (retried && v < vc) W.x = -100;
+  if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
+  if (phase < 0) warnInsideDome(v, false);
   return steps;
 }
 
@@ -1083,78 +1204,69 @@ bool THelmholtzFluid::SupercriticalLoops() {
 
 Extended THelmholtzFluid::LoopBottom() const { return DataOK ? Data->LoopBottom[OwnTerms ? 1 : 0] : 0; }
 
-namespace {
-
-// A step of regula falsi with halving on a bracket with F(lo) < 0 < F(hi):
-// the trial Mid with its value Fm replaces the end of its sign, and the
-// value kept at the other end is halved so that that end moves too.
-void Narrow(Extended Mid, Extended Fm, Extended& lo, Extended& Flo, Extended& hi, Extended& Fhi) {
-  if (Fm < 0) {
-    lo = Mid;
-    Flo = Fm;
-    Fhi /= 2;
-  } else {
-    hi = Mid;
-    Fhi = Fm;
-    Flo /= 2;
-  }
-}
-
-// The root of F on [Lo, Hi] (F(Lo) and F(Hi) of opposite signs) by regula
-// falsi with halving: Done(F, lo, hi) ends it. False when F gives no finite
-// value or the steps run out.
-template <typename Fn, typename D>
-bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D Done, Extended& Root) {
-  if (!(Flo * Fhi < 0)) return false;
-  if (Flo > 0) {
-    std::swap(Lo, Hi);
-    std::swap(Flo, Fhi);
-  }
-  for (int n = 0; n < 200; ++n) {
-    Extended mid = Lo - Flo * (Hi - Lo) / (Fhi - Flo);
-    if (!(std::min(Lo, Hi) < mid && mid < std::max(Lo, Hi))) mid = (Lo + Hi) / 2;
-    const Extended Fm = F(mid);
-    if (!std::isfinite(static_cast<double>(Fm))) return false;
-    if (Done(Fm, Lo, Hi)) {
-      Root = mid;
-      return true;
-    }
-    Narrow(mid, Fm, Lo, Flo, Hi, Fhi);
-  }
-  return false;
-}
-
-}  // namespace
-
 Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Found) {
   const Extended R = SpecificR();
   auto F = [&](Extended d) { return PressureTRho(T, d / vc) - P; };
+  // The root in [lo, hi] where F(lo) < 0 <= F(hi): bisection and secant
+  // (regula falsi with halving).
+  auto rootIn = [&](Extended lo, Extended Flo, Extended hi, Extended Fhi) {
+    for (int n = 0; n < 200; ++n) {
+      Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
+      if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2;
+      const Extended Fm = F(mid);
+      if (std::fabs(Fm) < 1E-7L || hi - lo < 1E-15L * hi) return mid;
+      Narrow(mid, Fm, lo, Flo, hi, Fhi);
+    }
+    return (lo + hi) / 2;
+  };
   // From a hundredth of the ideal gas's density (where the pressure is
   // below P) upward in steps of 5 %, to the first density above P.
   Extended lo = 0.01L * P * vc / (R * T), Flo = F(lo);
   if (!(Flo < 0)) return 0;
+  // The density before lo: where the pressure rose to lo and falls after it,
+  // the isotherm has a maximum between the two steps (the vapour's spinodal
+  // near the critical point), which may reach P although neither step does.
+  Extended before = 0, Fbefore = 0;
   for (int k = 0; k < 2000 && lo < Found * (1 - 1E-6L); ++k) {
     Extended hi = std::min(1.05L * lo, Found), Fhi = F(hi);
     if (!std::isfinite(static_cast<double>(Fhi))) return 0;
     if (Fhi >= 0) {
       if (hi >= Found * (1 - 1E-6L)) return 0;  // the root found is the lowest
-      // Bisection and secant inside [lo, hi] (regula falsi with halving).
-      for (int n = 0; n < 200; ++n) {
-        Extended mid = lo - Flo * (hi - lo) / (Fhi - Flo);
-        if (!(mid > lo && mid < hi)) mid = (lo + hi) / 2;
-        const Extended Fm = F(mid);
-        if (std::fabs(Fm) < 1E-7L || hi - lo < 1E-15L * hi) return mid;
-        Narrow(mid, Fm, lo, Flo, hi, Fhi);
-      }
-      return (lo + hi) / 2;
+      return rootIn(lo, Flo, hi, Fhi);
     }
+    if (before > 0 && Flo > Fbefore && Flo > Fhi) {
+      // Golden-section search for the maximum on [before, hi].
+      constexpr Extended g = 0.6180339887498948482L;
+      Extended a = before, b = hi;
+      Extended c = b - g * (b - a), e = a + g * (b - a), Fc = F(c), Fe = F(e);
+      for (int n = 0; n < 60 && Fc < 0 && Fe < 0 && b - a > 1E-12L * b; ++n) {
+        if (Fc > Fe) {
+          b = e;
+          e = c;
+          Fe = Fc;
+          c = b - g * (b - a);
+          Fc = F(c);
+        } else {
+          a = c;
+          c = e;
+          Fc = Fe;
+          e = a + g * (b - a);
+          Fe = F(e);
+        }
+      }
+      if (Fc >= 0) return rootIn(before, Fbefore, c, Fc);
+      if (Fe >= 0) return rootIn(before, Fbefore, e, Fe);
+    }
+    before = lo;
+    Fbefore = Flo;
     lo = hi;
     Flo = Fhi;
   }
   return 0;
 }
 
-Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations) {
+Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations, Extended& Spinodal) {
+  Spinodal = 0;
   const Extended tau = Tc / T, rhoC = 1 / vc, RT = SpecificR() * T;
   const bool analytic = DeltaFromData();
   // p(T, rho) - P and dp/drho.
@@ -1197,10 +1309,22 @@ Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, 
     Extended next = slope > 0 ? rho - f / slope : lo;
     if (slope > 0 && std::fabs(next - rho) <= 1E-12L * rho) return next;
     if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-    // The bracket closed without the residual going to zero: the pressure
-    // of a switched equation jumps over P at this density (its blocks meet
-    // there), which is as near as the equation comes to P.
-    if (hi - lo <= 1E-12L * hi) return next;
+    // The bracket closed without the residual going to zero. Where the
+    // pressure is below P at its low end, it jumps over P at this density
+    // (the blocks of a switched equation meet there): as near as the
+    // equation comes to P. Where it is above P there too, the bracket has
+    // closed on the bottom of the isotherm's loop (the liquid's spinodal):
+    // near the critical point the equation's liquid branch can lie wholly
+    // above the ancillary's saturation pressure, and there is no liquid of
+    // this pressure.
+    if (hi - lo <= 1E-12L * hi) {
+      Extended s = 0;
+      if (eval(lo, s) > 0) {
+        Spinodal = next;
+        return 0;
+      }
+      return next;
+    }
     f = eval(next, slope);
     if (!finite(f, slope)) return 0;
     rho = next;
@@ -2377,6 +2501,8 @@ bool THelmholtzFluid::DerivedProps(TDerivedProps& Out) {
     dd = r[hoDD];
     dt = r[hoDT];
     tt = o[hoTT] + r[hoTT];
+  } else if (SecondDerivatives(tau, delta, dd, dt, tt)) {
+    d = PhiR_delta(tau, delta);
   } else {
     // A type with terms of its own gives first derivatives only: the second
     // ones are central differences of those at the same point.

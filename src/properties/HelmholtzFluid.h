@@ -118,6 +118,13 @@ class THelmholtzFluid : public TFluid {
   Extended PhiR_deltaNumeric(Extended Tau, Extended Delta);
   Extended Phi0_tauNumeric(Extended Tau, Extended Delta);
   Extended PhiR_tauNumeric(Extended Tau, Extended Delta);
+  // A type with terms of its own may give the second derivatives d2phir/
+  // ddelta2, d2phir/ddelta dtau and d2(phi0 + phir)/dtau2 at the point
+  // itself (false: the shared layer takes differences of the first ones).
+  virtual bool SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) {
+    (void)Tau, (void)Delta, (void)DD, (void)DT, (void)TT;
+    return false;
+  }
 
   // ---- The shared layer ----
   // Solves the call's state from two arguments in user units; on return
@@ -205,8 +212,9 @@ class THelmholtzFluid : public TFluid {
   // p(T, rho) = P on the rising branch denser than the critical density,
   // found from RhoStart to 1e-12 of itself (where a switched equation's
   // pressure jumps over P, the density of the jump); 0 when there is none.
-  // Evaluations counts the densities tried.
-  Extended LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations);
+  // Evaluations counts the densities tried. Spinodal is set (else 0) when
+  // the liquid branch lies above P: the density of its lowest pressure.
+  Extended LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations, Extended& Spinodal);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {

@@ -199,8 +199,17 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
       case 1:
         if (d > 0) sum += n[i] * d * IntegerPower(d - 1, Delta) * tauPower(t, false);
         break;
-      default:
+      case 2:
         if (t != 0) sum += n[i] * t * IntegerPower(d, Delta) * tauPower(t, true);
+        break;
+      case 3:
+        if (d > 1) sum += n[i] * d * (d - 1) * IntegerPower(d - 2, Delta) * tauPower(t, false);
+        break;
+      case 4:
+        if (d > 0 && t != 0) sum += n[i] * d * t * IntegerPower(d - 1, Delta) * tauPower(t, true);
+        break;
+      default:
+        if (t != 0 && t != 1) sum += n[i] * t * (t - 1) * IntegerPower(d, Delta) * tauPower(t, true) / Tau;
         break;
     }
   }
@@ -234,6 +243,23 @@ Extended TSwitchedPolynomialFluid::Phi0_tau(Extended Tau, Extended Delta) {
     d += Data->Constant("GLN", 0) / Tau;
   }
   return d;
+}
+
+bool TSwitchedPolynomialFluid::SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT,
+                                                 Extended& TT) {
+  if (NoData()) return false;
+  DD = Residual(3, Tau, Delta);
+  DT = Residual(4, Tau, Delta);
+  Extended o[6];
+  EvalPhi0Flags(HelmholtzFlag(hoTT), o, Tau, Delta > 0 ? Delta : Extended(1e-6L));
+  TT = o[hoTT] + Residual(5, Tau, Delta);
+  if (LiquidCorrection(Tau, Delta)) {
+    static const int k[6] = {-2, -1, 0, 1, 2, 4};
+    for (int i = 0; i < 6; ++i)
+      if (k[i] != 0 && k[i] != 1) TT += A(*this, "G", i) * k[i] * (k[i] - 1) * std::pow(Tau, Extended(k[i] - 2));
+    TT -= Data->Constant("GLN", 0) / (Tau * Tau);
+  }
+  return true;
 }
 
 Extended TSwitchedPolynomialFluid::rho_satLiq(Extended T) {

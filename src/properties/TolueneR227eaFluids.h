@@ -68,6 +68,9 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   Extended PhiR(Extended Tau, Extended Delta) override;
   Extended PhiR_delta(Extended Tau, Extended Delta) override;
   Extended PhiR_tau(Extended Tau, Extended Delta) override;
+  // Exact, over the terms active at the point: a difference quotient would
+  // straddle a switch near one and mix the two sides' equations.
+  bool SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) override;
   // rho_r within 1E-5 K of Tc; the liquid refined only above rho_r (rho_r
   // otherwise), the vapour always refined.
   Extended rho_satLiq(Extended T) override;
@@ -82,7 +85,8 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   // flash evaluates the terms thousands of times, and a look-up of the
   // data's table by name for each term cost most of that time.
   Extended Bounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau.
+  // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau, 3: d2phir/ddelta2,
+  // 4: d2phir/ddelta dtau, 5: d2phir/dtau2.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
   bool LiquidCorrection(Extended Tau, Extended Delta) const;
 };

@@ -1,0 +1,274 @@
+// (T, P) states close to the critical point, where an ancillary saturation
+// pressure and the equation of state part: the state is a root of the
+// equation at (T, P), the one of the phase the pressure's side of the
+// saturation line names where that phase has a root, and the root that
+// exists (with its own phase mark) where it has none.
+//
+// The sweep below is a report run by hand over every equation-of-state fluid:
+//   build/bin/test_properties --gtest_also_run_disabled_tests --gtest_filter='*NearCriticalSweep*'
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "UnitFixtures.h"
+#include "app/BatchSolve.h"
+#include "core/FluidTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "properties/Fluid.h"
+#include "properties/FluidFactory.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+namespace {
+
+constexpr int32_t kT = 1, kP = 2, kV = 6, kX = 7;
+
+Extended Call(TFluid& F, int Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err) {
+  kov::Run.ErrorCode = 0;
+  Program.LastFluidState[10] = -1;
+  F.ArgCount = 2;
+  F.ArgKind[1] = Kind1;
+  F.ArgKind[2] = Kind2;
+  Extended a[3] = {V1, V2, 0};
+  const Extended r = CallFluidSlot(F, Slot, a);
+  Err = kov::Run.ErrorCode;
+  kov::Run.ErrorCode = 0;
+  return r;
+}
+
+Extended PSat(TFluid& F, Extended T) {
+  kov::Run.ErrorCode = 0;
+  F.ArgCount = 1;
+  F.ArgKind[1] = kT;
+  Extended a[3] = {T, 0, 0};
+  const Extended r = CallFluidSlot(F, slotPSat, a);
+  kov::Run.ErrorCode = 0;
+  return r;
+}
+
+// The densities (kg/m^3) of the equation's roots of p(T, rho) = P with a
+// rising isotherm, from a fine scan between a tenth and three times the
+// reducing density (the vapour's branch below it rises without a bend this
+// close to Tc), each refined by bisection.
+std::vector<Extended> StableRoots(THelmholtzFluid& F, Extended T, Extended P) {
+  std::vector<Extended> roots;
+  const Extended rhoC = 1 / F.vc;
+  Extended a = 0.1L * rhoC, fa = F.PressureTRho(T, a) - P;
+  for (int k = 1; k <= 3000; ++k) {
+    const Extended b = 0.1L * rhoC * std::pow(30.0L, k / 3000.0L), fb = F.PressureTRho(T, b) - P;
+    if ((fa < 0) != (fb < 0) && fa < fb) {
+      Extended lo = a, hi = b;
+      for (int n = 0; n < 100; ++n) {
+        const Extended mid = (lo + hi) / 2;
+        ((F.PressureTRho(T, mid) - P < 0) ? lo : hi) = mid;
+      }
+      // A step of a switched equation's pressure over P is no root.
+      if (std::fabs(F.PressureTRho(T, (lo + hi) / 2) / P - 1) < 1E-6L) roots.push_back((lo + hi) / 2);
+    }
+    a = b;
+    fa = fb;
+  }
+  return roots;
+}
+
+struct TVerdict {
+  int32_t Err = 0;
+  bool NotARoot = false, Unstable = false, InsideDome = false, WrongChoice = false, WrongMark = false;
+  Extended v = 0, x = 0;
+};
+
+// One (T, P) state judged on the equation itself.
+TVerdict Judge(THelmholtzFluid& F, Extended T, Extended P, Extended Ps) {
+  TVerdict out;
+  out.v = Call(F, slotVolume, kT, T, kP, P, out.Err);
+  if (out.Err) return out;
+  int32_t e = 0;
+  out.x = Call(F, slotQuality, kT, T, kP, P, e);
+  const Extended rho = 1 / out.v, h = 1E-6L * rho;
+  out.NotARoot = !(std::fabs(F.PressureTRho(T, rho) / P - 1) < 1E-6L);
+  out.Unstable = !(F.PressureTRho(T, rho + h) > F.PressureTRho(T, rho - h));
+  const Extended vf = F.SatVolume(T, 0), vg = F.SatVolume(T, 1);
+  out.InsideDome = vf > 0 && vg > 0 && out.v > vf * (1 + 1E-9L) && out.v < vg * (1 - 1E-9L);
+  const std::vector<Extended> roots = StableRoots(F, T, P);
+  if (!roots.empty() && !out.NotARoot) {
+    const Extended lightest = roots.front(), densest = roots.back();
+    const bool twoRoots = roots.size() > 1;
+    const bool isLight = std::fabs(rho / lightest - 1) < 1E-6L, isDense = std::fabs(rho / densest - 1) < 1E-6L;
+    // The phase the pressure's side names, where the equation has two roots.
+    if (twoRoots) out.WrongChoice = P > Ps ? !isDense : !isLight;
+    // The mark of a root on the branch below the loop is the vapour's, of
+    // one above it the liquid's; a single root is marked by its density. At
+    // and above Pc every state is marked as a fluid (100).
+    const bool vapour = twoRoots ? isLight : rho < 1 / F.vc;
+    out.WrongMark = vapour || P >= F.Pc ? out.x != 100 : out.x != -100;
+  }
+  return out;
+}
+
+class NearCriticalRootsTest : public KelvinKpaKjTest {};
+
+// Each state: T (K), and P as a factor of the program's saturation pressure
+// at T (or, with a factor 0, the pressure given). Reference volumes from the
+// fluids' published equations at these states: ammonia Tillner-Roth et al.
+// (1993), water IAPWS-95, air Lemmon et al. (2000); 0 where the test holds
+// the state to the program's own equation only (its root, rising isotherm).
+// Vapour: the root is the vapour's (100), else the liquid's (-100).
+TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, Factor, P, VRef, Tol;
+    bool Vapour;
+  };
+  const TCase cases[] = {
+      // P just above the ancillary's P_sat, below the bottom of the
+      // equation's loop: no liquid has this pressure.
+      {"Ammonia", 405.1L, 1 + 1E-6L, 0, 0.005598L, 1E-4L, true},
+      {"Steam_IAPWS", 647.076L, 1 + 1E-6L, 0, 0.0033493L, 1E-4L, true},
+      {"Air_ha", 132.4198L, 0, 3748.14L, 0.003466L, 2E-3L, true},
+      {"Krypton", 209.133L, 0, 5464.1006L * (1 + 1E-6L), 0, 0, true},
+      // P just below it, above the top of the vapour's branch: no vapour.
+      {"R134a", 373.88L, 1 - 1E-6L, 0, 0, 0, false},
+      {"n-Butane", 424.825L, 1 - 1E-6L, 0, 0, 0, false},
+  };
+  Settings.Preferences.DisplayWarningsPref = 1;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended P = c.Factor > 0 ? c.Factor * PSat(*f, c.T) : c.P;
+    Warnings.Reset();
+    int32_t err = 0;
+    const Extended v = Call(*f, slotVolume, kT, c.T, kP, P, err);
+    ASSERT_EQ(err, 0);
+    const bool warned = Warnings.WarningsPending;
+    const Extended x = Call(*f, slotQuality, kT, c.T, kP, P, err);
+    const Extended rho = 1 / v, h = 1E-6L * rho;
+    EXPECT_NEAR(double(hf->PressureTRho(c.T, rho) / P), 1, 1E-8) << double(v);
+    EXPECT_GT(hf->PressureTRho(c.T, rho + h), hf->PressureTRho(c.T, rho - h)) << double(v);
+    EXPECT_EQ(x, c.Vapour ? 100 : -100);
+    if (c.VRef > 0) EXPECT_NEAR(double(v / c.VRef), 1, double(c.Tol));
+    // Between the saturated volumes of the ancillary line only with a word.
+    const Extended vf = hf->SatVolume(c.T, 0), vg = hf->SatVolume(c.T, 1);
+    if (v > vf && v < vg) EXPECT_TRUE(warned) << double(vf) << " " << double(v) << " " << double(vg);
+  }
+  Warnings.Reset();
+  Settings.Preferences.DisplayWarningsPref = 0;
+}
+
+// Krypton's liquid and xenon's and krypton's dense vapour where the blocks
+// of their switched equations meet (delta = C and A): the state is a root
+// of the equation and its cp and w are the equation's, close to the
+// published equations of Lemmon and Span (2006): 2 % in cp and 3 % in w
+// for krypton; for xenon's vapour near Tc, where the switched form follows
+// the reference less closely, cp within 12 % and continuous across the
+// switch (the two states lie 3.7 kPa apart).
+TEST_F(NearCriticalRootsTest, SwitchedEquationsMeetAcrossTheirSwitches) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, P, CpRef, WRef, CpTol, WTol;
+  };
+  const TCase cases[] = {
+      {"Krypton", 173.89L, 2755, 0.66231L, 443.05L, 0.025L, 0.03L},
+      {"Krypton", 177.39L, 5620, 0.63919L, 453.76L, 0.025L, 0.03L},
+      {"Xenon", 273.15L, 4118.69L, 0.78421L, 134.91L, 0.12L, 0.03L},
+      {"Xenon", 273.15L, 4122.37L, 0.78916L, 134.82L, 0.12L, 0.03L},
+      {"Krypton", 203.15L, 4140, 0.94919L, 151.64L, 0.08L, 0.03L},
+      {"Krypton", 203.15L, 4160, 0.96957L, 151.32L, 0.08L, 0.03L},
+  };
+  Extended lastCp = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(double(c.P)));
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    int32_t err = 0;
+    const Extended v = Call(*f, slotVolume, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(double(hf->PressureTRho(c.T, 1 / v) / c.P), 1, 1E-8);
+    const Extended cp = Call(*f, slotSpecHeat, kT, c.T, kP, c.P, err);
+    const Extended w = Call(*f, slotSoundSpeed, kT, c.T, kP, c.P, err);
+    EXPECT_NEAR(double(cp / c.CpRef), 1, double(c.CpTol));
+    EXPECT_NEAR(double(w / c.WRef), 1, double(c.WTol));
+    // The pairs of neighbouring states across a switch: cp as the
+    // reference's changes (a few tenths of a percent per kPa), no jump.
+    const auto i = &c - &cases[0];
+    if (i == 3 || i == 5) EXPECT_NEAR(double(cp / lastCp), double(c.CpRef / (&c)[-1].CpRef), 0.01);
+    lastCp = cp;
+  }
+}
+
+// Every equation-of-state fluid (the names of the fluid data files).
+const char* const HelmholtzFluids[] = {
+    "Air_ha",   "Ammonia", "Argon", "CarbonDioxide", "CarbonMonoxide", "Cyclohexane", "Deuterium", "Ethane",
+    "Ethanol",  "Ethylene", "Fluorine", "Helium", "Hydrogen", "HydrogenSulfide", "Isobutane", "Isopentane",
+    "Krypton",  "Methane", "Methanol", "Neon", "Nitrogen", "Oxygen", "Propane", "Propylene", "R116", "R123",
+    "R124",     "R125",    "R134a", "R143a", "R152a", "R22", "R227ea", "R23", "R32", "RC318", "Steam_IAPWS",
+    "SulfurHexafluoride", "Toluene", "Xenon", "n-Butane", "n-Dodecane", "n-Heptane", "n-Hexane", "n-Octane",
+    "n-Pentane"};
+
+TEST(NearCriticalSweep, DISABLED_RootsWithinOneKelvinOfTc) {
+  StartBatchEngine(FindDataFolder(""));
+  UseKelvinKpaKjUnits();
+  int total[6] = {};
+  const char* only = std::getenv("KOV_SWEEP_FLUIDS");
+  const bool verbose = std::getenv("KOV_SWEEP_VERBOSE") != nullptr;
+  for (const char* name : HelmholtzFluids) {
+    if (only && std::string(",") .append(only).append(",").find(std::string(",") + name + ",") == std::string::npos)
+      continue;
+    auto f = CreateFluidObject(FindFluidIndex(name));
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    if (!hf) {
+      std::printf("%-20s not an equation-of-state fluid here\n", name);
+      continue;
+    }
+    const Extended Tc = hf->Tc;
+    int n[6] = {}, states = 0;
+    std::string first;
+    for (int k = 0; k <= 30; ++k) {
+      const Extended T = Tc - std::pow(0.8L, k);
+      const Extended Ps = PSat(*f, T);
+      if (!(Ps > 0)) continue;
+      for (Extended e : {1E-6L, 1E-4L, 1E-2L})
+        for (int side : {1, -1}) {
+          const Extended P = Ps * (1 + side * e);
+          const TVerdict r = Judge(*hf, T, P, Ps);
+          ++states;
+          const bool flags[6] = {r.Err != 0,    r.NotARoot,    r.Unstable,
+                                 r.InsideDome, r.WrongChoice, r.WrongMark};
+          bool any = false;
+          for (int i = 0; i < 6; ++i)
+            if (flags[i]) {
+              ++n[i];
+              any = true;
+            }
+          if (any && verbose)
+            std::printf("  T=Tc-%.4g P=Ps*(1%+.0e) P/Pc=%.6f: v=%.8g x=%g err=%d flags %d%d%d%d%d%d\n", double(Tc - T),
+                        double(side * e), double(P / hf->Pc), double(r.v), double(r.x), r.Err, flags[0], flags[1],
+                        flags[2], flags[3], flags[4], flags[5]);
+          if (any && first.empty()) {
+            char text[300];
+            std::snprintf(text, sizeof text, "T=Tc-%.4g P=Ps*(1%+.0e): v=%.8g x=%g err=%d", double(Tc - T),
+                          double(side * e), double(r.v), double(r.x), r.Err);
+            first = text;
+          }
+        }
+    }
+    std::printf("%-20s %3d states: refused %d, not a root %d, unstable %d, inside dome %d, other phase %d, "
+                "wrong mark %d  %s\n",
+                name, states, n[0], n[1], n[2], n[3], n[4], n[5], first.c_str());
+    for (int i = 0; i < 6; ++i) total[i] += n[i];
+  }
+  std::printf("== refused %d, not a root %d, unstable %d, inside dome %d, other phase %d, wrong mark %d\n", total[0],
+              total[1], total[2], total[3], total[4], total[5]);
+}
+
+}  // namespace
+}  // namespace kov
