@@ -1,6 +1,7 @@
 #include "properties/MHEquation.h"
 #include "properties/PropertyState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -230,6 +231,48 @@ Extended VolumeNewton(Extended P, Extended T, Extended Z0, int& Steps) {
   return vnew;
 }
 
+// The volume of pressure P on the isotherm T by bracketing: down from well
+// above the ideal-gas volume on a geometric ladder to the first change of
+// sign of P(v) - P (the vapour branch's root, where the isotherm falls:
+// a mechanically stable state, and the root the Newton runs find where they
+// settle), then regula falsi (Illinois). False when the isotherm has no
+// root above the co-volume.
+bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
+  const Extended start = Guess;
+  const Extended floor = MHC(mh::b) + 2e-5L;
+  auto F = [&](Extended v) { return MHPressure(v, T) - P; };
+  Extended hi = std::max(2 * MHC(mh::R) * T / P, 10 * start), fhi = F(hi);
+  Extended lo = hi, flo = fhi;
+  bool found = false;
+  for (int k = 0; k < 2000 && lo > floor && !found; ++k) {
+    hi = lo;
+    fhi = flo;
+    lo = std::max(floor, lo / 1.02L);
+    flo = F(lo);
+    if (Run.ErrorCode > 0) return false;
+    found = fhi <= 0 && flo > 0;
+  }
+  if (!found) return false;
+  int side = 0;
+  for (int n = 0; n < 200; ++n) {
+    const Extended m = lo - flo * (hi - lo) / (fhi - flo), fm = F(m);
+    if (fm > 0) {
+      lo = m;
+      flo = fm;
+      if (side == 1) fhi /= 2;
+      side = 1;
+    } else {
+      hi = m;
+      fhi = fm;
+      if (side == -1) flo /= 2;
+      side = -1;
+    }
+    if (std::fabs(hi - lo) <= 1e-13L * hi || std::fabs(fm) <= 1e-12L * P) break;
+  }
+  V = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
+  return std::isfinite(V);
+}
+
 }  // namespace
 
 Extended MHVolume(Extended P, Extended T) {
@@ -242,7 +285,19 @@ Extended MHVolume(Extended P, Extended T) {
   if (steps > 50) {
     const Extended Pe = P <= 0 ? 1 : P;
     v = MHC(mh::vc) * (MHC(mh::Pc) / Pe) * (T / Tc);
-    if (std::fabs(T / Tc - 1) > 0.05L) Run.ErrorCode = msgPropertyNoConvergence;
+    if (T >= Tc) {
+      // Near the critical point the Newton runs circle: a fluid state above
+      // Tc is the equation's root, searched by bracketing; the
+      // corresponding-states volume is no answer.
+      if (Run.ErrorCode <= 0 && !BracketedVolume(Pe, T, v, v) && Run.ErrorCode <= 0)
+        Run.ErrorCode = msgPropertyNoConvergence;
+    } else if (std::fabs(T / Tc - 1) > 0.05L) {
+      Run.ErrorCode = msgPropertyNoConvergence;
+    }
+    // Just below Tc the vapour volume at the saturation pressure of the
+    // fit is an estimate: there the equation's isotherm has no vapour root
+    // at that pressure (its loop lies below it), and the corresponding-states
+    // volume keeps the saturated states continuous in T.
   }
   return v;
 }
