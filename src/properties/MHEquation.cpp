@@ -231,7 +231,7 @@ Extended VolumeNewton(Extended P, Extended T, Extended Z0, int& Steps) {
   return vnew;
 }
 
-// The volume of pressure P on the isotherm T by bracketing: down from well
+// The volume of pressure P on the isotherm T by bracketing: down from far
 // above the ideal-gas volume on a geometric ladder to the first change of
 // sign of P(v) - P (the vapour branch's root, where the isotherm falls:
 // a mechanically stable state, and the root the Newton runs find where they
@@ -241,7 +241,8 @@ bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
   const Extended start = Guess;
   const Extended floor = MHC(mh::b) + 2e-5L;
   auto F = [&](Extended v) { return MHPressure(v, T) - P; };
-  Extended hi = std::max(2 * MHC(mh::R) * T / P, 10 * start), fhi = F(hi);
+  // Far above the critical pressure the compressibility factor exceeds 5.
+  Extended hi = std::max(100 * MHC(mh::R) * T / P, 10 * start), fhi = F(hi);
   Extended lo = hi, flo = fhi;
   bool found = false;
   for (int k = 0; k < 2000 && lo > floor && !found; ++k) {

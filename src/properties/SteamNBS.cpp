@@ -71,12 +71,10 @@ TSteamNBS::~TSteamNBS() = default;
 // ---- The state solver -------------------------------------------------------------
 
 namespace {
-// The range of the water formulation: 260 to 2500 K, pressures up to
-// 3000 MPa. Far outside it the terms run away (an enthalpy of millions of
-// kJ/kg at 5000 C, of 8000 kJ/kg for a liquid at 10 GPa), which is no answer.
-// The ice object's states lie below the liquid's range, on its own
-// sublimation line: only its upper bounds apply.
-constexpr Extended SteamTMin = 260, SteamTMax = 2500, SteamPMax = 3E6L;
+// Far outside the formulation's range its terms run away (an enthalpy of
+// millions of kJ/kg at 5000 C, of 8000 kJ/kg for a liquid at 10 GPa), which
+// is no answer. The ice object's states lie below the liquid's range, on
+// its own sublimation line: only its upper bounds apply.
 
 // Error 137 or 140 when a temperature (Kind 1) or pressure (Kind 2) in K or
 // kPa lies outside the range; Slack widens the range by a relative amount

@@ -10,6 +10,10 @@
 
 namespace kov {
 
+// The range of the water formulation: 260 to 2500 K, pressures up to
+// 3000 MPa (K, kPa).
+constexpr Extended SteamTMin = 260, SteamTMax = 2500, SteamPMax = 3E6L;
+
 // One solved state; x is 0..1 in the two-phase region, -100 for compressed
 // liquid and ice, +100 for vapour and supercritical states.
 struct TSteamState {

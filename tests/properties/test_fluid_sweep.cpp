@@ -8,7 +8,8 @@
 // entropy and energy that hardly tell its pressure, so (T, v) and the like
 // miss it by a part in 1E3 there without a fault). KOV_SWEEP_FLUIDS
 // (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
-// number of single-phase states.
+// number of single-phase states. Besides the equation-of-state fluids, the
+// "_mh" family, the blends and water (1984) can be named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +72,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     auto f = CreateFluidObject(FindFluidIndex(name.c_str()));
     ASSERT_TRUE(f) << name;
     auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
-    double TMin = 0, TMax = 0, Tc = 0, PMax = 0;
+    double TMin = 0, TMax = 0, Tc = 0, Pc = 0, PMax = 0;
     bool pseudo = false;
     // The "_mh" family answers a compressed liquid with the saturated
     // liquid's u, s and v at its temperature: pairs of those and T say
@@ -81,6 +82,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
       TMin = static_cast<double>(hf->TMin);
       TMax = static_cast<double>(hf->TMax);
       Tc = static_cast<double>(hf->Tc);
+      Pc = static_cast<double>(hf->Pc);
       PMax = static_cast<double>(hf->PMax);
       pseudo = hf->IsPseudoPure;
     } else {
@@ -94,7 +96,8 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
         return err ? -1.0 : v;
       };
       Tc = constant(slotTCrit);
-      const double Pc = constant(slotPCrit), Tt = constant(slotTTriple);
+      Pc = constant(slotPCrit);
+      const double Tt = constant(slotTTriple);
       const bool steam = name == "Steam" || name == "Water";
       TMin = steam ? 273.16 : Tt > 0 ? Tt : 0.5 * Tc;
       TMax = steam ? 1273.15 : 1.6 * Tc;
@@ -112,6 +115,12 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     for (int k = 0; k < 160 * scale; ++k) {
       const double T = TMin + (std::min(TMax, 3 * Tc) - TMin) * u01(rng);
       const double P = std::exp(std::log(PMax) * u01(rng));
+      states.push_back({T, P, kP});
+    }
+    // Near the critical point: within 3 % of Tc, from 0.8 to 1.5 Pc.
+    for (int k = 0; k < 40 * scale; ++k) {
+      const double T = Tc * (0.97 + 0.06 * u01(rng));
+      const double P = Pc * (0.8 + 0.7 * u01(rng));
       states.push_back({T, P, kP});
     }
     for (int k = 0; k < 60 * scale && !pseudo; ++k) {
