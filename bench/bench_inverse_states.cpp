@@ -74,9 +74,12 @@ void SolveInverse(benchmark::State& state, const TInverseState* S) {
     kov::StartBatchEngine(kov::FindDataFolder(""));
     started = true;
   }
-  kov::Settings.UnitSystem = kov::TUnitSystem{};
-  kov::Settings.UnitSystem.TempScale = 1;  // K, kPa, kJ, mass
+  // K, kPa, kJ, mass.
+  kov::Settings.UnitSystem.System = 0;
+  kov::Settings.UnitSystem.TempScale = 1;
+  kov::Settings.UnitSystem.PressureUnit = 0;
   kov::Settings.UnitSystem.EnergyUnit = 1;
+  kov::Settings.UnitSystem.Basis = 0;
   kov::Settings.PropertyUnitConversion = 1;
   auto f = kov::CreateFluidObject(kov::FindFluidIndex(S->Fluid));
   if (!f) {

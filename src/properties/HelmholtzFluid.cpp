@@ -1988,6 +1988,7 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   auto inside = [](Extended q) { return q >= 0 && q <= 1; };
   Extended lo = 0, Flo = 0, hi = 0, Fhi = 0;
   Extended Tp = 0, xp = 0;  // the last grid point with a finite value
+  Extended edgeT = 0, edgeF = 0;  // the edge nearest the state
   auto consider = [&](Extended T, Extended f) {
     if (lo > 0 && Flo * f <= 0) {
       hi = T;
@@ -2024,6 +2025,10 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
       }
       if (Run.ErrorCode == msgCancelledByUser) return false;
       Run.ErrorCode = 0;
+      if (edge && (edgeT == 0 || std::fabs(Fin) < std::fabs(edgeF))) {
+        edgeT = in;
+        edgeF = Fin;
+      }
       if (inside(xp)) {
         if (edge && consider(in, Fin)) break;
         lo = 0;  // the segment ends
@@ -2036,7 +2041,18 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
     xp = q;
     if (inside(q)) consider(T, f);
   }
-  if (!(hi > 0)) return false;
+  if (!(hi > 0)) {
+    // A saturated state given by its own Y and S: the root is the edge
+    // itself (its quality 0 or 1 to the rounding), where no change of sign
+    // is seen inside.
+    if (!(edgeT > 0) || !(std::fabs(edgeF) <= 1E-8L * (std::fabs(Y) + 1))) return false;
+    F(edgeT);
+    if (Run.ErrorCode > 0) return false;
+    FlashTX(edgeT, std::clamp(x, Extended(0), Extended(1)));
+    if (Run.ErrorCode > 0) return false;
+    const Extended y = Kind == kH ? W.h : W.u;
+    return std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1);
+  }
   auto settled = [&](Extended f, Extended a, Extended b) {
     return std::fabs(f) <= 1E-10L * (std::fabs(Y) + 1) || std::fabs(b - a) <= 1E-13L * std::fabs(b);
   };

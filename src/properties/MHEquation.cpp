@@ -63,8 +63,13 @@ bool LogForm() { return Properties.MH.FluidCode >= 1 && Properties.MH.FluidCode 
 }  // namespace
 
 void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
-  for (int i = 0; i < mh::BlockSize; ++i) Properties.MH.Block[i] = Rec.C[i];
+  bool same = Properties.MH.FluidCode == Code;
+  for (int i = 0; i < mh::BlockSize; ++i) {
+    same = same && Properties.MH.Block[i] == Rec.C[i];
+    Properties.MH.Block[i] = Rec.C[i];
+  }
   Properties.MH.FluidCode = Code;
+  if (!same) Properties.MH.VolumeMemo.fill({});
 }
 
 bool MHRecordIsBlend() { return MHC(mh::BlendFlag) > 0.001L; }
@@ -274,12 +279,31 @@ bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
   return std::isfinite(V);
 }
 
+Extended SolvedVolume(Extended P, Extended T);
+
 }  // namespace
 
 Extended MHVolume(Extended P, Extended T) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended Tc = MHC(mh::Tc);
   if (T < Tc && P - MHSatPressure(T) > 1e-5L) return vf;
+  auto& memo = Properties.MH.VolumeMemo;
+  if (Run.ErrorCode <= 0)
+    for (const auto& m : memo)
+      if (m.P == P && m.T == T) return m.V;
+  const Extended v = SolvedVolume(P, T);
+  if (Run.ErrorCode <= 0) {
+    memo[Properties.MH.VolumeMemoNext] = {P, T, v};
+    Properties.MH.VolumeMemoNext = (Properties.MH.VolumeMemoNext + 1) % static_cast<int>(memo.size());
+  }
+  return v;
+}
+
+namespace {
+
+// The vapour volume at (P, T) from the equation (MHVolume's work).
+Extended SolvedVolume(Extended P, Extended T) {
+  const Extended Tc = MHC(mh::Tc);
   int steps = 0;
   Extended v = VolumeNewton(P, T, 1, steps);
   if (steps > 50 && Run.ErrorCode <= 0) v = VolumeNewton(P, T, 0.4L, steps);
@@ -302,6 +326,8 @@ Extended MHVolume(Extended P, Extended T) {
   }
   return v;
 }
+
+}  // namespace
 
 Extended MHEnthalpy(Extended T, Extended v, Extended P) {
   if (T <= 0) return Fail210();
