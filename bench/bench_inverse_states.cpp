@@ -57,6 +57,9 @@ const TInverseState InverseStates[] = {
     // its critical temperature.
     {"AmmoniaUSLiquid89MPa", "Ammonia", kov::slotTemperature, kU, 0, kS, 0, 300, kP, 89000},
     {"KryptonPSWetNearTc", "Krypton", kov::slotTemperature, kP, 0, kS, 0, 209.0, kX, 0.5},
+    // Cold compressed ammonia liquid (the round-trip sweep's slowest).
+    {"AmmoniaUSColdLiquid", "Ammonia", kov::slotTemperature, kU, -97.09212880219718, kS, -0.24257142854216443},
+    {"AmmoniaUSColdLiquid2", "Ammonia", kov::slotTemperature, kU, -64.068755961237827, kS, -0.085427880546507406},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {

@@ -2080,6 +2080,17 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   if (WetYS(Kind, Y, S)) return;
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
+  // A cold compressed liquid, which the direct search does not reach (s
+  // hardly changes with v at a given h there), from the saturated liquid of
+  // nearly its entropy: a few Newton steps where the secant on volume below
+  // spends hundreds of (Y, v) solves before it gives up.
+  if (DataOK && SinglePhaseYS(Kind, Y, S) && W.P > 0) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  if (TrialsLeft >= 0) {
+    TrialsLeft = MaxTrials;
+    TrialsSpent = false;
+  }
   // In the wet region s hardly changes with v at a given h, so a secant step
   // can land on a volume that no state of that h has (a liquid denser than
   // the fluid gets): such a trial counts as a very large residual, and the
