@@ -536,5 +536,38 @@ TEST_F(FluidRoundTripTest, ExistingStatesAreFoundByTheirInversePairs) {
   }
 }
 
+// Inverse calls that took a fifth of a second or more: a saturated vapour
+// given by its own u and s (the wet search missed the edge of the dome and
+// a secant on volume crossed the whole wet region), the same near krypton's
+// critical point, and a cold compressed liquid by (u, s). Each gives back the
+// temperature of the state it came from, in well under 30 ms.
+TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;
+    int32_t Kind2;
+    Extended Second;
+    int32_t Kind1;
+  } const cases[] = {{"Ammonia", 397.15L, kX, 1, kU},
+                     {"Ammonia", 300, kX, 1, kU},
+                     {"Krypton", 190, kX, 0.3L, kH},
+                     {"Ammonia", 207.9122929L, kP, 15377.707L, kU},
+                     {"Ammonia", 215.5538648L, kP, 13557.53265L, kU}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended y = Call(*f, c.Kind1 == kU ? slotIntEnergy : slotEnthalpy, kT, c.T, c.Kind2, c.Second, err);
+    const Extended s = Call(*f, slotEntropy, kT, c.T, c.Kind2, c.Second, err);
+    ASSERT_EQ(err, 0);
+    const std::clock_t start = std::clock();
+    const Extended T = Call(*f, slotTemperature, c.Kind1, y, kS, s, err);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5);
+    EXPECT_LT(seconds, 0.03);
+  }
+}
+
 }  // namespace
 }  // namespace kov
