@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
 #include "core/Rounding.h"
+#include "properties/RegulaFalsi.h"
 
 namespace kov {
 
@@ -259,22 +260,10 @@ bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
     found = fhi <= 0 && flo > 0;
   }
   if (!found) return false;
-  int side = 0;
-  for (int n = 0; n < 200; ++n) {
-    const Extended m = lo - flo * (hi - lo) / (fhi - flo), fm = F(m);
-    if (fm > 0) {
-      lo = m;
-      flo = fm;
-      if (side == 1) fhi /= 2;
-      side = 1;
-    } else {
-      hi = m;
-      fhi = fm;
-      if (side == -1) flo /= 2;
-      side = -1;
-    }
-    if (std::fabs(hi - lo) <= 1e-13L * hi || std::fabs(fm) <= 1e-12L * P) break;
-  }
+  IllinoisRoot(
+      F, lo, flo, hi, fhi, 200,
+      [&](Extended f, Extended a, Extended b) { return std::fabs(b - a) <= 1e-13L * b || std::fabs(f) <= 1e-12L * P; },
+      [] { return true; });
   V = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
   return std::isfinite(V);
 }

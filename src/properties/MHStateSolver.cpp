@@ -831,7 +831,7 @@ void SuperheatPh(Extended P, Extended h, Extended T) {
 
 // The lowest temperature the liquid searches go to.
 Extended LiquidFloor() {
-  return SearchFloor();
+  return std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
 }
 
 // The saturated liquid at the temperature where G, rising with T along the

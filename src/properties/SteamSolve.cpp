@@ -9,6 +9,7 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "properties/RegulaFalsi.h"
 #include "properties/SteamCore.h"
 
 namespace kov {
@@ -227,26 +228,15 @@ bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Star
     found = (flo < 0) != (fhi < 0);
   }
   if (!found) return false;
-  int side = 0;
-  for (int n = 0; n < 200; ++n) {
-    X = lo - flo * (hi - lo) / (fhi - flo);
-    const Extended fx = F(X);
-    if (Failed()) return false;
-    if (std::fabs(fx) < Rule.Tolerance) return true;
-    if ((fx < 0) == (flo < 0)) {
-      lo = X;
-      flo = fx;
-      if (side == 1) fhi /= 2;
-      side = 1;
-    } else {
-      hi = X;
-      fhi = fx;
-      if (side == -1) flo /= 2;
-      side = -1;
-    }
-    if (hi - lo <= 1E-14L * hi) return true;
-  }
-  return false;
+  bool settled = false;
+  X = IllinoisRoot(
+      F, lo, flo, hi, fhi, 200,
+      [&](Extended f, Extended a, Extended b) {
+        settled = std::fabs(f) < Rule.Tolerance || b - a <= 1E-14L * b;
+        return settled;
+      },
+      [] { return !Failed(); });
+  return settled && !Failed();
 }
 
 // The single-phase state where the property of kind Kind is Y: a search on
