@@ -70,7 +70,10 @@ void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
     Properties.MH.Block[i] = Rec.C[i];
   }
   Properties.MH.FluidCode = Code;
-  if (!same) Properties.MH.VolumeMemo.fill({});
+  if (!same) {
+    Properties.MH.VolumeMemo.fill({});
+    Properties.MH.LiquidOfEntropy = {};
+  }
 }
 
 bool MHRecordIsBlend() { return MHC(mh::BlendFlag) > 0.001L; }

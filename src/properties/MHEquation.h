@@ -90,6 +90,12 @@ struct TMHWork {
   };
   std::array<TVolumeMemo, 64> VolumeMemo{};
   int VolumeMemoNext = 0;
+  // The last saturated liquid found by its entropy (S), at T; emptied with
+  // the volumes.
+  struct TLiquidMemo {
+    bool Valid = false;
+    Extended S = 0, T = 0;
+  } LiquidOfEntropy;
   void Reset() { *this = {}; LastCode = -99; }
 };
 

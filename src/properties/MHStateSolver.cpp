@@ -876,7 +876,16 @@ bool CompressedLiquidPs(Extended P, Extended s) {
     StateTx(T, 0);
     return Err() ? FailedOutput : S.s - s;
   };
-  if (!SatLiquidWhere(G)) return false;
+  // The temperature does not depend on P: a search over pressures (the
+  // (h, s) and (u, s) pairs) asks for the same entropy again and again.
+  auto& memo = Properties.MH.LiquidOfEntropy;
+  if (memo.Valid && memo.S == s) {
+    StateTx(memo.T, 0);
+    if (Err()) return false;
+  } else {
+    if (!SatLiquidWhere(G)) return false;
+    memo = {true, s, S.T};
+  }
   S.P = P;
   S.h = S.u + MHJPrime * P * S.v;
   S.x = MHLiquidMarker;
