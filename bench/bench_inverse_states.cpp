@@ -8,7 +8,10 @@
 //
 // Instructions per call, by hand (one iteration of each state):
 //   KOV_BENCH_ONCE=1 valgrind --tool=callgrind --toggle-collect='*SolveInverseState*' \
-//     build/bin/kov_bench --benchmark_filter='InverseState/NAME$'
+//     build/bin/kov_bench --benchmark_filter='InverseState/NAME(/iterations:1)?$'
+// (valgrind computes the 80-bit reals in double precision: the R410A and
+// R22_mh states, on the edge of the model's liquid line, do not solve there;
+// their time is the benchmark's).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
