@@ -426,8 +426,8 @@ TEST_F(FluidRoundTripTest, StatesOutsideTheRangeGetTheRangeMessage) {
       {"Ammonia_mh", slotEnthalpy, kT, 900, kP, 100, msgTemperatureOutOfRange, "195.5 < T [K] < 810.9"},
       {"R410A", slotEnthalpy, kT, 150, kP, 100, msgTemperatureOutOfRange, "172.6 < T [K] < 690.6"},
       {"Steam", slotEnthalpy, kT, 667.134L, kP, 1E7L, msgPressureOutOfRange, "0 < P [kPa] < 3.000E+06"},
-      {"Steam", slotEnthalpy, kT, 250, kP, 100, msgTemperatureOutOfRange, "260 < T [K] < 2500"},
-      {"Steam", slotEnthalpy, kT, 2600, kP, 100, msgTemperatureOutOfRange, "260 < T [K] < 2500"},
+      {"Steam", slotEnthalpy, kT, 73.15L, kP, 1E-6L, msgTemperatureOutOfRange, "173.1 < T [K] < 2500"},
+      {"Steam", slotEnthalpy, kT, 2600, kP, 100, msgTemperatureOutOfRange, "173.1 < T [K] < 2500"},
       // States found by inverse pairs.
       {"R134a", slotTemperature, kP, 100, kV, 0.4220046762060431L, msgTemperatureOutOfRange, "169.9 < T [K] < 460"},
       {"Steam_IAPWS", slotTemperature, kH, 16170.928627261144L, kS, 14.05910746639807L, msgTemperatureOutOfRange,
