@@ -467,10 +467,10 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
 
 // ---- Range check ---------------------------------------------------------------
 
-void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value) {
+void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value, Extended Slack) {
   switch (Kind) {
     case kT:
-      if (Value < TMin || Value > TMax) {
+      if (Value < TMin * (1 - Slack) || Value > TMax * (1 + Slack)) {
         SetMessageParam(1, Auto(TMin, 4) + " < T [K] < " + Auto(TMax, 4));
         SetMessageParam(2, Auto(Value, 4) + " K");
         SetMessageParam(3, "");
@@ -481,7 +481,7 @@ void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value) {
     case kP:
       // Any positive pressure up to PMax, as the message says (the
       // saturation pressure near a triple point can be far below 1E-6 kPa).
-      if (!(Value > 0) || Value > PMax) {
+      if (!(Value > 0) || Value > PMax * (1 + Slack)) {
         SetMessageParam(1, "0 < P [kPa] < " + Auto(PMax, 4));
         Run.ErrorCode = msgPressureOutOfRange;
         if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
@@ -538,6 +538,17 @@ namespace {
 bool FarOutsideRange(Extended T, Extended P, Extended TMin, Extended TMax, Extended PMax) {
   return T > 1.5L * TMax || T < 0.5L * TMin || P > 10 * PMax;
 }
+
+}  // namespace
+
+// The temperatures a search along an isobar may try: a little beyond the
+// range, so that a state given just outside it is found and refused with the
+// range message rather than left unsolved (the range check of the solve
+// refuses it); no further below, where the equations have spurious roots.
+Extended THelmholtzFluid::SearchTLow() const { return 0.9L * TMin; }
+Extended THelmholtzFluid::SearchTHigh() const { return 1.5L * TMax; }
+
+namespace {
 
 }  // namespace
 
@@ -683,7 +694,18 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       }
     }
   }
-  if (Run.ErrorCode <= 0 && !SkipRangeCheck && FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) NoConvergence();
+  if (Run.ErrorCode <= 0 && !SkipRangeCheck) {
+    if (FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) {
+      NoConvergence();
+    } else {
+      // A state found outside the range is refused as the same temperature
+      // or pressure given would be (a search may land a rounding beyond a
+      // bound it was given at).
+      constexpr Extended FoundSlack = 1E-9L;
+      CheckRange(kT, W.T, FoundSlack);
+      if (Run.ErrorCode <= 0) CheckRange(kP, W.P, FoundSlack);
+    }
+  }
   // A state searched for has a positive pressure; only a given (T, v) may
   // name a liquid under tension.
   if (Run.ErrorCode <= 0 && !(W.P > 0) && pairKey != 16) NoConvergence();
@@ -1647,7 +1669,7 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
     settled = std::fabs(stepT) <= 1E-11L * T && std::fabs(stepD) <= 1E-11L * Delta;
     T += stepT;
     Delta += stepD;
-    if (!(T >= TMin && T <= TMax) || !(Delta > 0)) return false;
+    if (!(T >= SearchTLow() && T <= SearchTHigh()) || !(Delta > 0)) return false;
   }
   return settled;
 }
@@ -1762,7 +1784,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       const Extended slope = Kind == kH ? cp : Kind == kS ? cp / W.T : cp - P * W.v * A / (W.T * B);
       if (!(slope > 0) || !std::isfinite(static_cast<double>(slope)) || !(B > 0)) break;
       Extended next = T + std::clamp(F / slope, -0.2L * T, 0.2L * T);
-      next = std::clamp(next, TMin, TMax);
+      next = std::clamp(next, SearchTLow(), SearchTHigh());
       // A step below the rounding of T: the residual is at the rounding of h.
       if (std::fabs(next - T) <= 1E-12L * T) return true;
       T = next;
@@ -1834,10 +1856,11 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // Trial temperatures stay within the fluid's range: far below it the
     // equation has spurious roots (a propane liquid answered at 23 K) and the
     // saturation ancillaries underflow.
+    const Extended lo = SearchTLow(), hi = SearchTHigh();
     auto guard = [&](Extended& X1, Extended X0, int) {
-      if (X1 < TMin) X1 = (X0 + TMin) / 2;
-      if (X1 > TMax) X1 = (X0 + TMax) / 2;
-      if (X1 <= 0) X1 = TMin;
+      if (X1 < lo) X1 = (X0 + lo) / 2;
+      if (X1 > hi) X1 = (X0 + hi) / 2;
+      if (X1 <= 0) X1 = lo;
     };
     auto halve = [](Extended X1, Extended) { return X1 <= 0; };
     auto done = [&](Extended F, Extended X1, Extended X0) {
@@ -2089,6 +2112,7 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   auto inside = [](Extended q) { return q >= 0 && q <= 1; };
   Extended lo = 0, Flo = 0, hi = 0, Fhi = 0;
   Extended Tp = 0, xp = 0;  // the last grid point with a finite value
+  Extended edgeT = 0, edgeF = 0;  // the edge nearest the state
   auto consider = [&](Extended T, Extended f) {
     if (lo > 0 && Flo * f <= 0) {
       hi = T;
@@ -2125,6 +2149,10 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
       }
       if (Run.ErrorCode == msgCancelledByUser) return false;
       Run.ErrorCode = 0;
+      if (edge && (edgeT == 0 || std::fabs(Fin) < std::fabs(edgeF))) {
+        edgeT = in;
+        edgeF = Fin;
+      }
       if (inside(xp)) {
         if (edge && consider(in, Fin)) break;
         lo = 0;  // the segment ends
@@ -2137,7 +2165,18 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
     xp = q;
     if (inside(q)) consider(T, f);
   }
-  if (!(hi > 0)) return false;
+  if (!(hi > 0)) {
+    // A saturated state given by its own Y and S: the root is the edge
+    // itself (its quality 0 or 1 to the rounding), where no change of sign
+    // is seen inside.
+    if (!(edgeT > 0) || !(std::fabs(edgeF) <= 1E-8L * (std::fabs(Y) + 1))) return false;
+    F(edgeT);
+    if (Run.ErrorCode > 0) return false;
+    FlashTX(edgeT, std::clamp(x, Extended(0), Extended(1)));
+    if (Run.ErrorCode > 0) return false;
+    const Extended y = Kind == kH ? W.h : W.u;
+    return std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1);
+  }
   auto settled = [&](Extended f, Extended a, Extended b) {
     return std::fabs(f) <= 1E-10L * (std::fabs(Y) + 1) || std::fabs(b - a) <= 1E-13L * std::fabs(b);
   };
@@ -2165,6 +2204,17 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   if (WetYS(Kind, Y, S)) return;
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
+  // A cold compressed liquid, which the direct search does not reach (s
+  // hardly changes with v at a given h there), from the saturated liquid of
+  // nearly its entropy: a few Newton steps where the secant on volume below
+  // spends hundreds of (Y, v) solves before it gives up.
+  if (DataOK && SinglePhaseYS(Kind, Y, S) && W.P > 0) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  if (TrialsLeft >= 0) {
+    TrialsLeft = MaxTrials;
+    TrialsSpent = false;
+  }
   // In the wet region s hardly changes with v at a given h, so a secant step
   // can land on a volume that no state of that h has (a liquid denser than
   // the fluid gets): such a trial counts as a very large residual, and the

@@ -135,7 +135,10 @@ class THelmholtzFluid : public TFluid {
   // kmol/m^3 on the molar basis), P in kPa. False: error pending or probe.
   bool TransportState(const char* Name, Extended* Args, Extended& T, Extended& Rho, Extended& P);
   // Tests one input in internal units (1 T, 2 P, 7 x); sets ErrorCode.
-  void CheckRange(int32_t Kind, Extended Value);
+  void CheckRange(int32_t Kind, Extended Value, Extended Slack = 0);
+  // The temperatures, K, that the searches along an isobar may try.
+  Extended SearchTLow() const;
+  Extended SearchTHigh() const;
   // Moves an ancillary density onto the equation of state at the ancillary
   // pressure (X 0 liquid, 1 vapour); kg/m^3.
   Extended RefineSatDensity(Extended T, Extended RhoGuess, Extended X);

@@ -1,6 +1,7 @@
 #include "properties/MHEquation.h"
 #include "properties/PropertyState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
 #include "core/Rounding.h"
+#include "properties/RegulaFalsi.h"
 
 namespace kov {
 
@@ -62,8 +64,16 @@ bool LogForm() { return Properties.MH.FluidCode >= 1 && Properties.MH.FluidCode 
 }  // namespace
 
 void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
-  for (int i = 0; i < mh::BlockSize; ++i) Properties.MH.Block[i] = Rec.C[i];
+  bool same = Properties.MH.FluidCode == Code;
+  for (int i = 0; i < mh::BlockSize; ++i) {
+    same = same && Properties.MH.Block[i] == Rec.C[i];
+    Properties.MH.Block[i] = Rec.C[i];
+  }
   Properties.MH.FluidCode = Code;
+  if (!same) {
+    Properties.MH.VolumeMemo.fill({});
+    Properties.MH.LiquidOfEntropy = {};
+  }
 }
 
 bool MHRecordIsBlend() { return MHC(mh::BlendFlag) > 0.001L; }
@@ -230,22 +240,86 @@ Extended VolumeNewton(Extended P, Extended T, Extended Z0, int& Steps) {
   return vnew;
 }
 
+// The volume of pressure P on the isotherm T by bracketing: down from far
+// above the ideal-gas volume on a geometric ladder to the first change of
+// sign of P(v) - P (the vapour branch's root, where the isotherm falls:
+// a mechanically stable state, and the root the Newton runs find where they
+// settle), then regula falsi (Illinois). False when the isotherm has no
+// root above the co-volume.
+bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
+  const Extended start = Guess;
+  const Extended floor = MHC(mh::b) + 2e-5L;
+  auto F = [&](Extended v) { return MHPressure(v, T) - P; };
+  // Far above the critical pressure the compressibility factor exceeds 5.
+  Extended hi = std::max(100 * MHC(mh::R) * T / P, 10 * start), fhi = F(hi);
+  Extended lo = hi, flo = fhi;
+  bool found = false;
+  for (int k = 0; k < 2000 && lo > floor && !found; ++k) {
+    hi = lo;
+    fhi = flo;
+    lo = std::max(floor, lo / 1.02L);
+    flo = F(lo);
+    if (Run.ErrorCode > 0) return false;
+    found = fhi <= 0 && flo > 0;
+  }
+  if (!found) return false;
+  IllinoisRoot(
+      F, lo, flo, hi, fhi, 200,
+      [&](Extended f, Extended a, Extended b) { return std::fabs(b - a) <= 1e-13L * b || std::fabs(f) <= 1e-12L * P; },
+      [] { return true; });
+  V = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
+  return std::isfinite(V);
+}
+
+Extended SolvedVolume(Extended P, Extended T);
+
 }  // namespace
 
 Extended MHVolume(Extended P, Extended T) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended Tc = MHC(mh::Tc);
   if (T < Tc && P - MHSatPressure(T) > 1e-5L) return vf;
+  auto& memo = Properties.MH.VolumeMemo;
+  if (Run.ErrorCode <= 0)
+    for (const auto& m : memo)
+      if (m.P == P && m.T == T) return m.V;
+  const Extended v = SolvedVolume(P, T);
+  if (Run.ErrorCode <= 0) {
+    memo[Properties.MH.VolumeMemoNext] = {P, T, v};
+    Properties.MH.VolumeMemoNext = (Properties.MH.VolumeMemoNext + 1) % static_cast<int>(memo.size());
+  }
+  return v;
+}
+
+namespace {
+
+// The vapour volume at (P, T) from the equation (MHVolume's work).
+Extended SolvedVolume(Extended P, Extended T) {
+  const Extended Tc = MHC(mh::Tc);
   int steps = 0;
   Extended v = VolumeNewton(P, T, 1, steps);
   if (steps > 50 && Run.ErrorCode <= 0) v = VolumeNewton(P, T, 0.4L, steps);
   if (steps > 50) {
     const Extended Pe = P <= 0 ? 1 : P;
     v = MHC(mh::vc) * (MHC(mh::Pc) / Pe) * (T / Tc);
-    if (std::fabs(T / Tc - 1) > 0.05L) Run.ErrorCode = msgPropertyNoConvergence;
+    if (T >= Tc) {
+      // Near the critical point the Newton runs circle: a fluid state above
+      // Tc is the equation's root, searched by bracketing; the
+      // corresponding-states volume is no answer.
+      if (Run.ErrorCode <= 0 && !BracketedVolume(Pe, T, v, v) && Run.ErrorCode <= 0)
+        Run.ErrorCode = msgPropertyNoConvergence;
+    } else if (std::fabs(T / Tc - 1) > 0.05L) {
+      Run.ErrorCode = msgPropertyNoConvergence;
+    }
+    // Just below Tc the vapour volume at the saturation pressure of the
+    // fit is an estimate: there the equation's isotherm has no vapour root
+    // at that pressure (its loop lies below it), and the corresponding-states
+    // volume keeps the saturated states continuous in T.
   }
   return v;
 }
+
+}  // namespace
 
 Extended MHEnthalpy(Extended T, Extended v, Extended P) {
   if (T <= 0) return Fail210();

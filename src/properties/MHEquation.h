@@ -81,6 +81,21 @@ struct TMHWork {
   // The state solver's call: the Blend argument and the fluid-table index.
   bool Blend = false;
   int32_t FluidIndex = 0;
+  // The last vapour volumes of the current fluid, by (P, T): the searches
+  // of a pair ask for the same saturated states again and again, and near
+  // the critical point each volume costs a hundred Newton steps. Emptied
+  // when another fluid (or other coefficients) becomes current.
+  struct TVolumeMemo {
+    Extended P = -1, T = -1, V = 0;
+  };
+  std::array<TVolumeMemo, 64> VolumeMemo{};
+  int VolumeMemoNext = 0;
+  // The last saturated liquid found by its entropy (S), at T; emptied with
+  // the volumes.
+  struct TLiquidMemo {
+    bool Valid = false;
+    Extended S = 0, T = 0;
+  } LiquidOfEntropy;
   void Reset() { *this = {}; LastCode = -99; }
 };
 

@@ -52,6 +52,20 @@ void Fail209() {
   Fail(msgAboveCriticalTwoPhase);
 }
 
+// The lowest temperature of the fluid's range, R: its triple point (the
+// vapour-pressure and liquid-density fits start there), or for a blend,
+// which has none, half its critical temperature.
+Extended LowestTemperature() {
+  const Extended triple = MHC(mh::Ttriple);
+  return triple > 0 ? triple : Tc() / 2;
+}
+
+// The lowest temperature a search may try: a little below the range; far
+// below it the equations have spurious roots (a blend's saturated liquid
+// at a sixth of its critical temperature has the entropy of one at two
+// thirds).
+Extended SearchFloor() { return std::max<Extended>(0.1L * Tc(), 0.9L * LowestTemperature()); }
+
 std::string NumberWithUnits(int32_t Kind, Extended X) {
   std::string text = FormatNumber(X, Settings.MessageNumberFormat);
   if (Kind >= 1 && Kind <= 6) text += " " + UnitTextOfQuantity(Kind);
@@ -211,7 +225,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     const Extended scale = std::fabs(BlendValue(e, target, 1) - BlendValue(e, target, 0)) + 1e-30L;
     return (got - targetValue) / scale;
   };
-  const Extended Tfloor = std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+  const Extended Tfloor = SearchFloor();
   const Extended Ttop = Tc() - 1e-3L;
   const int steps = 60;
   Extended prevT = 0, prevF = 0, x = 0;
@@ -323,7 +337,7 @@ Extended TemperatureEnergyResidual(Extended T, Extended u, Extended P) {
 Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
   Extended T = 0.95L * Tc();
   Extended f = std::fabs(F(T, P1, P2));
-  const Extended Tfloor = MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0;
+  const Extended Tfloor = SearchFloor();
   for (int i = 0; i < N && !Err(); ++i) {
     const Extended T2 = T - D * Tc();
     if (T2 < Tfloor) break;  // below the triple point the equations have spurious roots
@@ -862,7 +876,16 @@ bool CompressedLiquidPs(Extended P, Extended s) {
     StateTx(T, 0);
     return Err() ? FailedOutput : S.s - s;
   };
-  if (!SatLiquidWhere(G)) return false;
+  // The temperature does not depend on P: a search over pressures (the
+  // (h, s) and (u, s) pairs) asks for the same entropy again and again.
+  auto& memo = Properties.MH.LiquidOfEntropy;
+  if (memo.Valid && memo.S == s) {
+    StateTx(memo.T, 0);
+    if (Err()) return false;
+  } else {
+    if (!SatLiquidWhere(G)) return false;
+    memo = {true, s, S.T};
+  }
   S.P = P;
   S.h = S.u + MHJPrime * P * S.v;
   S.x = MHLiquidMarker;
@@ -924,7 +947,11 @@ void StatePh(Extended P, Extended h) {
 
 void StatePhBlend(Extended P, Extended h) {
   if (P < 0) return Fail(msgPressureNotPositive);
-  if (P >= Pc()) return SuperheatPh(P, h, Tc() + 10);
+  if (P >= Pc()) {
+    // As for a pure fluid: below Tc the compressed liquid.
+    if (CompressedLiquidPh(P, h) || Err()) return;
+    return SuperheatPh(P, h, Tc() + 10);
+  }
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -1249,7 +1276,7 @@ void StateHs(Extended cal, Extended s, bool isU) {
   // Start: the first change of sign from 0.95 Tc down in steps of 0.05 Tc
   // (not below the triple point, where the equations have spurious roots),
   // else the T of smallest |residual| with x >= 0.
-  const Extended Tfloor = std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
+  const Extended Tfloor = SearchFloor();
   Extended T0 = 0.95L * Tc(), best = -1, T1 = 0, f0 = 0, f1 = 0;
   bool bracket = false;
   Extended prevT = 0, prevF = 0;
@@ -1387,7 +1414,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
   Extended fbest = std::fabs(residual(T0, x, P, vg, vf, hfg));
   for (int i = 0; i < 16 && !Err(); ++i) {
     const Extended T2 = T0 - 0.05L * Tc();
-    if (T2 < 0.9L * MHC(mh::Ttriple)) break;
+    if (T2 < SearchFloor()) break;
     const Extended f2 = std::fabs(residual(T2, x, P, vg, vf, hfg));
     if (Err() || !Finite(f2) || f2 >= fbest) break;
     T0 = T2;
@@ -1453,6 +1480,26 @@ void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended 
   }
 }
 
+// The temperature range of the fluid's equation, R: from LowestTemperature
+// to twice its critical temperature (the equation and its ideal-gas heat
+// capacity are fitted up to about 1.6 Tc; far above, a refrigerant at
+// thousands of kelvin gives an enthalpy of the wrong sign). Outside it:
+// error 137, both bounds named.
+bool TemperatureOutOfRange(Extended T) {
+  const Extended lo = LowestTemperature(), hi = 2 * Tc();
+  const Extended slack = 1e-9L * hi;
+  if (T >= lo - slack && T < hi) return false;
+  SetMessageParam(1, FormatNumber(lo / 1.8L, MakeFormat(fkAutomatic, 4)) + " < T [K] < " +
+                         FormatNumber(hi / 1.8L, MakeFormat(fkAutomatic, 4)));
+  SetMessageParam(2, FormatNumber(T / 1.8L, MakeFormat(fkAutomatic, 4)) + " K");
+  SetMessageParam(3, "");
+  if (Properties.MH.FluidIndex > 0)
+    if (const TFluidRec* e = FluidEntry(Properties.MH.FluidIndex); e && e->HelpContext > 0)
+      Run.PendingHelpContext = e->HelpContext;
+  Fail(msgTemperatureOutOfRange);
+  return true;
+}
+
 void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
   // A tighter tolerance than the other inversions: every state on an isobar
   // of the dome inherits this temperature.
@@ -1510,6 +1557,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   MHToEng(a, Va, MolarMass);
   MHToEng(b, Vb, MolarMass);
   if (Err()) return;
+  if (a == 1 && TemperatureOutOfRange(Va)) return;
   S.x = 0;
 
   // A blend's two-phase states come from its one mixture line; the pair
@@ -1571,21 +1619,19 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     SetMessageParam(4, NumberWithUnits(b, UserB));
   }
   if (Err()) return;
-  // The equation and its ideal-gas heat capacity are fitted to states up to
-  // 1.6 Tc: a state at twice Tc or more is far outside them (a refrigerant at
-  // thousands of kelvin gives an enthalpy of the wrong sign), not an answer.
-  if (S.T >= 2 * Tc()) {
-    SetMessageParam(1, "T [K] < " + FormatNumber(2 * Tc() / 1.8L, MakeFormat(fkAutomatic, 4)));
-    SetMessageParam(2, FormatNumber(S.T / 1.8L, MakeFormat(fkAutomatic, 4)) + " K");
-    SetMessageParam(3, "");
-    Run.ErrorCode = msgTemperatureOutOfRange;
-    return;
-  }
+  // A state found outside the range (by any pair) is refused as the same
+  // temperature given would be.
+  if (TemperatureOutOfRange(S.T)) return;
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);
-  if (PMax > 0 && Ppsia > PMax && Settings.Preferences.DisplayWarningsPref) {
-    SetMessageParam(1, "0 to " + FormatNumber(PMax, MakeFormat(fkAutomatic, 4)) + " [psia]");
+  // The pressure limit of the fluid's data, or (where the data give none)
+  // ten times the critical pressure: far above it the equation's vapour
+  // branch answers a state (ammonia at 1 GPa with 2000 kJ/kg) that is none
+  // of the fluid's.
+  const Extended limit = PMax > 0 ? PMax : 10 * Pc();
+  if (Ppsia > limit && Settings.Preferences.DisplayWarningsPref) {
+    SetMessageParam(1, "0 to " + FormatNumber(limit, MakeFormat(fkAutomatic, 4)) + " [psia]");
     AddWarning(MessageText(msgPressureOutOfRange), false);
   }
   MHFromEng(2, S.P, MolarMass);

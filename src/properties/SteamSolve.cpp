@@ -1,5 +1,6 @@
 #include "properties/SteamSolve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -8,6 +9,7 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "properties/RegulaFalsi.h"
 #include "properties/SteamCore.h"
 
 namespace kov {
@@ -204,6 +206,39 @@ void SolveTP(Extended T, Extended P, TSteamState& st) {
   FromTP(T, P, tp, st);
 }
 
+// The root of F on pressure by bracketing, for a search on an isotherm
+// whose secant did not settle: a compressed liquid's volume, entropy and
+// energy hardly change with pressure (and its entropy near 0 C first rises
+// with it, then falls), so steps from near the saturation pressure miss a
+// state at 90 MPa. The first change of sign on a geometric ladder of
+// pressures from Start up to the formulation's limit, then regula falsi.
+bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Start, const TSearchRule& Rule,
+                       Extended& X) {
+  Run.ErrorCode = 0;
+  Extended lo = Start, flo = F(lo);
+  if (Failed()) return false;
+  Extended hi = lo, fhi = flo;
+  bool found = false;
+  while (!found && hi < SteamPMax) {
+    lo = hi;
+    flo = fhi;
+    hi = std::min(SteamPMax, 1.5L * hi);
+    fhi = F(hi);
+    if (Failed()) return false;
+    found = (flo < 0) != (fhi < 0);
+  }
+  if (!found) return false;
+  bool settled = false;
+  X = IllinoisRoot(
+      F, lo, flo, hi, fhi, 200,
+      [&](Extended f, Extended a, Extended b) {
+        settled = std::fabs(f) < Rule.Tolerance || b - a <= 1E-14L * b;
+        return settled;
+      },
+      [] { return !Failed(); });
+  return settled && !Failed();
+}
+
 // The single-phase state where the property of kind Kind is Y: a search on
 // P at temperature T (OnPressure), else on T at pressure P, from Start.
 void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool OnPressure, Extended Start,
@@ -219,10 +254,12 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
   if (OnPressure && Kind == qcVolume) rule.MinSteps = 4;
   Extended X = Start;
   const TSearchEnd end = SecantSearch(Start, 1.01L * Start, f, rule, X);
-  if (Failed() || !end.Converged || end.Counter >= 20) {
+  const bool settled = !Failed() && end.Converged && end.Counter < 20;
+  if (!settled && !(OnPressure && Run.ErrorCode != msgCancelledByUser && BracketOnPressure(f, Start, rule, X))) {
     NotConverged();
     return;
   }
+  if (OnPressure && !settled && !SteamStateTP(T, X, tp)) return;
   if (OnPressure)
     FromTP(T, X, tp, st);
   else
@@ -351,8 +388,12 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
   const bool accepted =
       !Failed() && (end.Converged ? end.Counter <= 20 : (LooseTolerance > 0 && std::fabs(end.F) < LooseTolerance));
   if (!accepted) {
-    NotConverged();
-    return;
+    if (Run.ErrorCode == msgCancelledByUser || !BracketOnPressure(f, 100, rule, P)) {
+      NotConverged();
+      return;
+    }
+    f(P);
+    if (Failed()) return;
   }
   st = inner;
 }

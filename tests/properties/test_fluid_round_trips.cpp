@@ -24,9 +24,12 @@
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
 #include "core/MessageNumbers.h"
+#include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
 #include "properties/HelmholtzFluid.h"
@@ -395,6 +398,174 @@ TEST_F(FluidRoundTripTest, StatesFarAboveTheFormulationsAreOutOfRange) {
     int32_t err = 0;
     Call(*f, slotEnthalpy, kT, c.T, kP, 100, err);
     EXPECT_EQ(err, c.Expected);
+  }
+}
+
+// Each fluid checks a temperature against both ends of its range and a
+// pressure against its limit, with the message naming the range; a state
+// that an inverse pair finds outside the range gets the message a call with
+// that temperature or pressure gets, not a value and not "did not converge".
+// The expected temperatures of the inverse states are hand calculations:
+// R134a at 100 kPa and 0.42200 m^3/kg is near an ideal gas, T = P v M / R =
+// 100 x 0.4220047 x 102.032 / 8.314462 = 517.9 K (above its 455 K); the
+// others are the issue's published figures of the states (carbon dioxide at
+// -66 C below its triple point 216.59 K; nitrogen at 1.2 GPa above 1 GPa).
+TEST_F(FluidRoundTripTest, StatesOutsideTheRangeGetTheRangeMessage) {
+  struct TCase {
+    const char* Fluid;
+    int Slot;
+    int32_t Kind1;
+    Extended V1;
+    int32_t Kind2;
+    Extended V2;
+    int32_t Expected;
+    const char* Range;  // message parameter 1
+  } const cases[] = {
+      // Given temperatures and pressures.
+      {"Ammonia_mh", slotEnthalpy, kT, 135.5L, kP, 113074, msgTemperatureOutOfRange, "195.5 < T [K] < 810.9"},
+      {"Ammonia_mh", slotEnthalpy, kT, 900, kP, 100, msgTemperatureOutOfRange, "195.5 < T [K] < 810.9"},
+      {"R410A", slotEnthalpy, kT, 150, kP, 100, msgTemperatureOutOfRange, "172.6 < T [K] < 690.6"},
+      {"Steam", slotEnthalpy, kT, 667.134L, kP, 1E7L, msgPressureOutOfRange, "0 < P [kPa] < 3.000E+06"},
+      {"Steam", slotEnthalpy, kT, 73.15L, kP, 1E-6L, msgTemperatureOutOfRange, "173.1 < T [K] < 2500"},
+      {"Steam", slotEnthalpy, kT, 2600, kP, 100, msgTemperatureOutOfRange, "173.1 < T [K] < 2500"},
+      // States found by inverse pairs.
+      {"R134a", slotTemperature, kP, 100, kV, 0.4220046762060431L, msgTemperatureOutOfRange, "169.9 < T [K] < 460"},
+      {"Steam_IAPWS", slotTemperature, kH, 16170.928627261144L, kS, 14.05910746639807L, msgTemperatureOutOfRange,
+       "273.1 < T [K] < 5000"},
+      {"CarbonDioxide", slotTemperature, kH, -413.9521402829932L, kS, -2.4339683160062524L,
+       msgTemperatureOutOfRange, "216.6 < T [K] < 1100"},
+      {"Nitrogen", slotPressure, kT, 146.193L, kV, 0.0008244906663415199L, msgPressureOutOfRange,
+       "0 < P [kPa] < 1000000"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(static_cast<double>(c.V1)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Call(*f, c.Slot, c.Kind1, c.V1, c.Kind2, c.V2, err);
+    EXPECT_EQ(err, c.Expected);
+    EXPECT_EQ(kov::Run.MessageParams[1], c.Range);
+  }
+}
+
+// The same states through (P, h) and (P, s): the state lies above the
+// fluid's highest temperature, which the message says (it was "did not
+// converge"). The inputs are the state's h and s at 1.2 TMax, evaluated
+// without the range check.
+TEST_F(FluidRoundTripTest, PressurePairsOfAStateAboveTheRangeSayWhy) {
+  for (const char* name : {"R134a", "CarbonDioxide", "Nitrogen"}) {
+    SCOPED_TRACE(name);
+    auto f = Make(name);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended T = 1.2L * hf->TMax, P = 1000;
+    hf->SkipRangeCheck = 1;
+    Program.LastFluidState[10] = -1;
+    hf->SolveState(2, kH, kT, kP, T, P);
+    hf->SkipRangeCheck = 0;
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    const Extended h = Program.LastFluidState[kH], s = Program.LastFluidState[kS];
+    int32_t err = 0;
+    for (const auto& [kind, value] : {std::pair{kH, h}, std::pair{kS, s}}) {
+      Call(*f, slotTemperature, kP, P, kind, value, err);
+      EXPECT_EQ(err, msgTemperatureOutOfRange) << kind;
+      EXPECT_EQ(kov::Run.MessageParams[2], FormatNumber(T, MakeFormat(fkAutomatic, 4)) + " K");
+    }
+  }
+}
+
+// A "_mh" fluid just above its critical temperature, where the Newton
+// runs for the volume circle: the volume is the equation's root (its
+// pressure is the given one; it was the corresponding-states start 0.0032397,
+// whose pressure is 12545 kPa), near the root 0.002595 m^3/kg of the issue's
+// evaluation of the same equation; real ammonia (Tillner-Roth) has 0.0027177.
+// Far above the fluid's pressure a warning says so under $WARNINGS ON (the
+// equation's vapour branch gave 2.24E16 kJ/kg at 1 GPa).
+TEST_F(FluidRoundTripTest, MartinHouStatesNearTheCriticalPointSatisfyTheEquation) {
+  auto f = Make("Ammonia_mh");
+  int32_t err = 0;
+  const Extended T = 409.48205555555554L, P = 15000;  // 136.332 C
+  const Extended v = Call(*f, slotVolume, kT, T, kP, P, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(v), 0.002595, 0.002595 * 2e-3);
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, kT, T, kV, v, err)), 15000, 1e-6);
+  EXPECT_EQ(err, 0);
+  Settings.Preferences.DisplayWarningsPref = 1;
+  Workspace.CurrentProblem = nullptr;
+  ClearWarningsAfter(0);
+  Call(*f, slotEnthalpy, kT, 425.43L, kP, 1E6L, err);
+  EXPECT_EQ(err, 0);
+  bool warned = false;
+  for (const std::string& line : Warnings.WarningLines) warned = warned || line.rfind("Pressure is out of range.", 0) == 0;
+  EXPECT_TRUE(warned);
+  ClearWarningsAfter(0);
+  Settings.Preferences.DisplayWarningsPref = 0;
+}
+
+// States of the fluids' own range that inverse pairs refused or answered
+// with another root: R410A compressed liquid above its critical pressure by
+// (P, h) (error 210), its liquid by (h, s) (answered at 44 K), water's
+// liquid at 90 MPa by (T, s) and (u, s) and at 100 MPa by (T, v) (error
+// 217). Each is the state the forward call gives: the inverse gives back its
+// temperature or pressure.
+TEST_F(FluidRoundTripTest, ExistingStatesAreFoundByTheirInversePairs) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, P;
+    int32_t Kind1, Kind2, Want;
+  } const cases[] = {
+      {"R410A", 328.0138888888889L, 4975.567126828221L, kP, kH, kT},
+      {"R410A", 244.3686519L, 5130.864932L, kP, kH, kT},
+      {"R410A", 236.2033017L, 715.0020496L, kH, kS, kT},
+      {"R410A", 185.7362495L, 133.7404898L, kH, kS, kT},
+      {"Steam", 273.65L, 90000, kT, kS, kP},
+      {"Steam", 273.65L, 90000, kU, kS, kT},
+      {"Steam", 293.15L, 100000, kT, kV, kP},
+  };
+  const int slotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume, 0};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Extended val[8] = {0, c.T, c.P};
+    for (int32_t k : {c.Kind1, c.Kind2})
+      if (k > kP) val[k] = Call(*f, slotOf[k], kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended got = Call(*f, slotOf[c.Want], c.Kind1, val[c.Kind1], c.Kind2, val[c.Kind2], err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(got / val[c.Want]), 1, 1e-5);
+  }
+}
+
+// Inverse calls that took a fifth of a second or more: a saturated vapour
+// given by its own u and s (the wet search missed the edge of the dome and
+// a secant on volume crossed the whole wet region), the same near krypton's
+// critical point, and a cold compressed liquid by (u, s). Each gives back the
+// temperature of the state it came from, in well under 30 ms.
+TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;
+    int32_t Kind2;
+    Extended Second;
+    int32_t Kind1;
+  } const cases[] = {{"Ammonia", 397.15L, kX, 1, kU},
+                     {"Ammonia", 300, kX, 1, kU},
+                     {"Krypton", 190, kX, 0.3L, kH},
+                     {"Ammonia", 207.9122929L, kP, 15377.707L, kU},
+                     {"Ammonia", 215.5538648L, kP, 13557.53265L, kU}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended y = Call(*f, c.Kind1 == kU ? slotIntEnergy : slotEnthalpy, kT, c.T, c.Kind2, c.Second, err);
+    const Extended s = Call(*f, slotEntropy, kT, c.T, c.Kind2, c.Second, err);
+    ASSERT_EQ(err, 0);
+    const std::clock_t start = std::clock();
+    const Extended T = Call(*f, slotTemperature, c.Kind1, y, kS, s, err);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5);
+    EXPECT_LT(seconds, 0.03);
   }
 }
 

@@ -8,7 +8,8 @@
 // entropy and energy that hardly tell its pressure, so (T, v) and the like
 // miss it by a part in 1E3 there without a fault). KOV_SWEEP_FLUIDS
 // (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
-// number of single-phase states.
+// number of single-phase states. Besides the equation-of-state fluids, the
+// "_mh" family, the blends and water (1984) can be named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,10 +72,39 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     auto f = CreateFluidObject(FindFluidIndex(name.c_str()));
     ASSERT_TRUE(f) << name;
     auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
-    ASSERT_NE(hf, nullptr) << name;
-    const double TMin = static_cast<double>(hf->TMin), TMax = static_cast<double>(hf->TMax);
-    const double Tc = static_cast<double>(hf->Tc), PMax = static_cast<double>(hf->PMax);
-    const bool pseudo = hf->IsPseudoPure;
+    double TMin = 0, TMax = 0, Tc = 0, Pc = 0, PMax = 0;
+    bool pseudo = false;
+    // The "_mh" family answers a compressed liquid with the saturated
+    // liquid's u, s and v at its temperature: pairs of those and T say
+    // nothing of its pressure.
+    bool liquidEstimate = false;
+    if (hf) {
+      TMin = static_cast<double>(hf->TMin);
+      TMax = static_cast<double>(hf->TMax);
+      Tc = static_cast<double>(hf->Tc);
+      Pc = static_cast<double>(hf->Pc);
+      PMax = static_cast<double>(hf->PMax);
+      pseudo = hf->IsPseudoPure;
+    } else {
+      auto constant = [&](int Slot) {
+        f->ArgCount = 0;
+        Extended a[3] = {0, 0, 0};
+        kov::Run.ErrorCode = 0;
+        const double v = static_cast<double>(CallFluidSlot(*f, Slot, a));
+        const int32_t err = kov::Run.ErrorCode;
+        kov::Run.ErrorCode = 0;
+        return err ? -1.0 : v;
+      };
+      Tc = constant(slotTCrit);
+      Pc = constant(slotPCrit);
+      const double Tt = constant(slotTTriple);
+      const bool steam = name == "Steam" || name == "Water";
+      TMin = steam ? 273.16 : Tt > 0 ? Tt : 0.5 * Tc;
+      TMax = steam ? 1273.15 : 1.6 * Tc;
+      PMax = steam ? 1E6 : 3 * Pc;
+      pseudo = name == "R410A" || name == "R407C" || name == "R404A" || name == "R507A";
+      liquidEstimate = !steam;
+    }
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> u01(0, 1);
     struct TState {
@@ -85,6 +115,12 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     for (int k = 0; k < 160 * scale; ++k) {
       const double T = TMin + (std::min(TMax, 3 * Tc) - TMin) * u01(rng);
       const double P = std::exp(std::log(PMax) * u01(rng));
+      states.push_back({T, P, kP});
+    }
+    // Near the critical point: within 3 % of Tc, from 0.8 to 1.5 Pc.
+    for (int k = 0; k < 40 * scale; ++k) {
+      const double T = Tc * (0.97 + 0.06 * u01(rng));
+      const double P = Pc * (0.8 + 0.7 * u01(rng));
       states.push_back({T, P, kP});
     }
     for (int k = 0; k < 60 * scale && !pseudo; ++k) {
@@ -111,7 +147,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     };
     const TPair pairs[] = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
                            {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
-    int bad = 0, calls = 0;
+    int bad = 0, calls = 0, wrong = 0, refused = 0, slow = 0;
     double slowest = 0;
     std::string slowestText;
     for (const TState& st : states) {
@@ -128,8 +164,10 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
       }
       if (!ok) continue;
       const bool wet = st.Kind2 == kX;
+      const bool liquid = val[kX] < 0;
       for (const TPair& p : pairs) {
         if (wet && p.A == kT && p.B == kS) continue;  // (T, s) of a wet state: P is P_sat, x not asked
+        if (liquidEstimate && liquid && p.A != kP && p.A != kH) continue;
         const Extended got = Call(*f, p.Want, p.A, val[p.A], p.B, val[p.B], err, sec);
         ++calls;
         const double want = static_cast<double>(val[p.Want]);
@@ -146,12 +184,13 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
         }
         if (rel > tol || sec > 0.02) {
           ++bad;
+          (err ? refused : rel > tol ? wrong : slow) += 1;
           std::printf("%s\n", text);
         }
       }
     }
-    std::printf("== %s: %zu states, %d calls, %d bad; slowest %s\n", name.c_str(), states.size(), calls, bad,
-                slowestText.c_str());
+    std::printf("== %s: %zu states, %d calls, %d bad (%d wrong, %d refused, %d slow); slowest %s\n", name.c_str(),
+                states.size(), calls, bad, wrong, refused, slow, slowestText.c_str());
     totalBad += bad;
   }
   std::printf("== %d pairs missed or slow\n", totalBad);

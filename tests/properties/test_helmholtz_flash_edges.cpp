@@ -36,7 +36,9 @@ class HelmholtzFlashEdgesTest : public KelvinKpaKjTest {};
 TEST_F(HelmholtzFlashEdgesTest, VolumeAtTheCriticalTemperatureWhereTheAncillaryGivesZero) {
   TZeroAncillaryFluid f;
   ASSERT_TRUE(f.DataOK) << f.LoadError;
-  for (Extended v : {0.002L, 1 / 162.66L, 0.02L}) {
+  // A liquid-like density (below methane's 100 MPa limit), the critical
+  // density and a gas.
+  for (Extended v : {0.003L, 1 / 162.66L, 0.02L}) {
     feclearexcept(FE_ALL_EXCEPT);
     kov::Run.ErrorCode = 0;
     Program.LastFluidState[10] = -1;

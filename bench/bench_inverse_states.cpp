@@ -1,0 +1,132 @@
+// Cost of the inverse property calls that once took hundreds of millions of
+// instructions: states from (u, s), (h, s) and (P, s) near saturation, near
+// the critical point and in the dense liquid, for equation-of-state fluids,
+// the "_mh" family and a blend. Each call goes through the property slot as
+// an equation's call reaches it, with every state cache defeated, so every
+// iteration solves. Units K, kPa, kJ, mass basis; the second values are the
+// fluids' own (reference states as built).
+//
+// Instructions per call, by hand (one iteration of each state):
+//   KOV_BENCH_ONCE=1 valgrind --tool=callgrind --toggle-collect='*SolveInverseState*' \
+//     build/bin/kov_bench --benchmark_filter='InverseState/NAME(/iterations:1)?$'
+// (valgrind computes the 80-bit reals in double precision: the R410A and
+// R22_mh states, on the edge of the model's liquid line, do not solve there;
+// their time is the benchmark's).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "app/BatchSolve.h"
+#include "core/FluidTable.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/WorkspaceState.h"
+#include "properties/Fluid.h"
+#include "properties/FluidFactory.h"
+#include "properties/PropertyState.h"
+#include "properties/SteamNBS.h"
+
+namespace {
+
+struct TInverseState {
+  const char* Name;
+  const char* Fluid;
+  int Slot;
+  int32_t Kind1;
+  double Value1;
+  int32_t Kind2;
+  double Value2;
+  // When FromT > 0: the two values are those of the state (T = FromT,
+  // FromKind = FromValue), taken at the start.
+  double FromT = 0;
+  int32_t FromKind = 0;
+  double FromValue = 0;
+};
+
+constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kX = 7;
+
+const TInverseState InverseStates[] = {
+    // Saturated ammonia vapour at 124 C, and a state beside it.
+    {"AmmoniaUSVapour", "Ammonia", kov::slotTemperature, kU, 1233.064830325747, kS, 4.071997543410766},
+    {"AmmoniaUS", "Ammonia", kov::slotTemperature, kU, 1197.2911706948387, kS, 3.9465435701213245},
+    {"R410AUS", "R410A", kov::slotTemperature, kU, 155.69416905198597, kS, 0.554851673306865},
+    {"KryptonHS", "Krypton", kov::slotTemperature, kH, -35.00887261031707, kS, -0.6422578026307124},
+    {"KryptonHSQuality", "Krypton", kov::slotQuality, kH, -35.00887261031707, kS, -0.6422578026307124},
+    {"R22mhUS", "R22_mh", kov::slotTemperature, kU, 176.22021969503447, kS, 0.5889794462613477},
+    // Ammonia liquid at 300 K, 89 MPa; krypton wet (x = 0.5) 0.5 K below
+    // its critical temperature.
+    {"AmmoniaUSLiquid89MPa", "Ammonia", kov::slotTemperature, kU, 0, kS, 0, 300, kP, 89000},
+    {"KryptonPSWetNearTc", "Krypton", kov::slotTemperature, kP, 0, kS, 0, 209.0, kX, 0.5},
+    // Cold compressed ammonia liquid (the round-trip sweep's slowest).
+    {"AmmoniaUSColdLiquid", "Ammonia", kov::slotTemperature, kU, -97.09212880219718, kS, -0.24257142854216443},
+    {"AmmoniaUSColdLiquid2", "Ammonia", kov::slotTemperature, kU, -64.068755961237827, kS, -0.085427880546507406},
+};
+
+__attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
+  kov::Program.LastFluidState[10] = -1;
+  kov::Properties.MH.LastCode = -99;
+  kov::Workspace.SteamLastState[kov::SteamStateValid] = 0;
+  kov::Run.ErrorCode = 0;
+  kov::Extended a[3] = {S.Value1, S.Value2, 0};
+  return kov::CallFluidSlot(F, S.Slot, a);
+}
+
+void SolveInverse(benchmark::State& state, const TInverseState* S) {
+  static bool started = false;
+  if (!started) {
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    started = true;
+  }
+  // K, kPa, kJ, mass.
+  kov::Settings.UnitSystem.System = 0;
+  kov::Settings.UnitSystem.TempScale = 1;
+  kov::Settings.UnitSystem.PressureUnit = 0;
+  kov::Settings.UnitSystem.EnergyUnit = 1;
+  kov::Settings.UnitSystem.Basis = 0;
+  kov::Settings.PropertyUnitConversion = 1;
+  auto f = kov::CreateFluidObject(kov::FindFluidIndex(S->Fluid));
+  if (!f) {
+    state.SkipWithError("no such fluid");
+    return;
+  }
+  TInverseState given = *S;
+  f->ArgCount = 2;
+  if (S->FromT > 0) {
+    const int slotOf[6] = {0, kov::slotTemperature, kov::slotPressure, kov::slotEnthalpy, kov::slotIntEnergy,
+                           kov::slotEntropy};
+    f->ArgKind[1] = kT;
+    f->ArgKind[2] = S->FromKind;
+    for (const auto& [kind, value] : {std::pair{S->Kind1, &given.Value1}, std::pair{S->Kind2, &given.Value2}}) {
+      kov::Program.LastFluidState[10] = -1;
+      kov::Extended a[3] = {S->FromT, S->FromValue, 0};
+      *value = static_cast<double>(kov::CallFluidSlot(*f, slotOf[kind], a));
+    }
+    if (kov::Run.ErrorCode > 0) {
+      state.SkipWithError("the state to start from did not solve");
+      return;
+    }
+  }
+  f->ArgKind[1] = S->Kind1;
+  f->ArgKind[2] = S->Kind2;
+  int32_t err = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SolveInverseState(*f, given));
+    err = kov::Run.ErrorCode;
+  }
+  if (err > 0) state.SkipWithError(("error " + std::to_string(err)).c_str());
+}
+
+const bool Registered = [] {
+  const bool once = std::getenv("KOV_BENCH_ONCE") != nullptr;
+  for (const TInverseState& s : InverseStates) {
+    auto* b = benchmark::RegisterBenchmark((std::string("InverseState/") + s.Name).c_str(), SolveInverse, &s);
+    b->Unit(benchmark::kMillisecond);
+    if (once) b->Iterations(1);
+  }
+  return true;
+}();
+
+}  // namespace
