@@ -24,7 +24,9 @@ enum class TStateKind {
   TestSeams,     // the replacements tests give the dialogs' modal runs
 };
 
-// The layers, bottom to top: the engine's, then the windows' above them.
+// The layers, bottom to top, in the order the build links them (src/CMakeLists.txt
+// for the engine, the kov_ui_layer calls of the top CMakeLists.txt for the
+// windows): the engine's, then the windows' above them.
 enum TStateLayer : int {
   slCore = 0,
   slUnits,
@@ -37,15 +39,15 @@ enum TStateLayer : int {
   slDiagram,
   slApp,
   slMacro,
-  slWindows,
+  slViews,
   slCoreUi = 20,
   slUnitsUi,
   slTablesUi,
-  slAnalysisUi,
   slPlotUi,
+  slViewsUi,
   slDiagramUi,
+  slAnalysisUi,
   slMacroUi,
-  slWindowsUi,
   slAppUi,
 };
 

@@ -5,6 +5,6 @@
 namespace kov {
 
 TSolutionView SolutionView;
-static TStateRegistration solutionViewEntry{StateObject("SolutionView", "views/SolutionState.h", slWindows, SolutionView)};
+static TStateRegistration solutionViewEntry{StateObject("SolutionView", "views/SolutionState.h", slViews, SolutionView)};
 
 }  // namespace kov

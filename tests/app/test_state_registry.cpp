@@ -3,7 +3,10 @@
 // and the README's table of it agree.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
 #include <memory>
 #include <set>
 #include <string>
@@ -228,6 +231,40 @@ TEST(StateRegistry, TheReadmeTableListsEveryEntry) {
       EXPECT_NE(FindStateEntry(name), nullptr) << name;
     }
   }
+}
+
+// The registry resets upper layers first, so its layers must stand in the
+// order the build links them: the engine's subdirectories in src/CMakeLists.txt
+// and the windows' kov_ui_layer calls in the top CMakeLists.txt.
+TEST(StateRegistry, LayersFollowTheBuildsOrder) {
+  const std::string root = std::string(KOV_EXAMPLES_DIR) + "/..";
+  auto matches = [](const std::string& file, const std::regex& re) {
+    std::ifstream in(file);
+    std::vector<std::string> found;
+    std::string line;
+    while (std::getline(in, line)) {
+      std::smatch m;
+      if (std::regex_search(line, m, re)) found.push_back(m[1]);
+    }
+    return found;
+  };
+  const std::map<std::string, int> engine = {
+      {"core", slCore},       {"units", slUnits}, {"properties", slProperties}, {"tables", slTables},
+      {"solver", slSolver},   {"compiler", slCompiler}, {"analysis", slAnalysis}, {"plot", slPlot},
+      {"diagram", slDiagram}, {"app", slApp},     {"macro", slMacro},           {"views", slViews}};
+  const std::map<std::string, int> windows = {
+      {"core", slCoreUi},       {"units", slUnitsUi},   {"tables", slTablesUi}, {"plot", slPlotUi},
+      {"views", slViewsUi},     {"diagram", slDiagramUi}, {"analysis", slAnalysisUi},
+      {"macro", slMacroUi},     {"app", slAppUi}};
+  auto check = [](const std::vector<std::string>& order, const std::map<std::string, int>& layer) {
+    ASSERT_EQ(order.size(), layer.size());
+    for (size_t i = 1; i < order.size(); ++i) {
+      ASSERT_TRUE(layer.count(order[i - 1]) && layer.count(order[i])) << order[i - 1] << ", " << order[i];
+      EXPECT_LT(layer.at(order[i - 1]), layer.at(order[i])) << order[i - 1] << " below " << order[i];
+    }
+  };
+  check(matches(root + "/src/CMakeLists.txt", std::regex(R"(^add_subdirectory\((\w+)\))")), engine);
+  check(matches(root + "/CMakeLists.txt", std::regex(R"(^\s*kov_ui_layer\(kov_ui_(\w+) )")), windows);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "../TestTempFolder.h"
+#include "TestTempFolder.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../e2e/E2eSupport.h"
+#include "e2e/E2eSupport.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../TestTempFolder.h"
+#include "TestTempFolder.h"
 #include "TablesFixture.h"
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"

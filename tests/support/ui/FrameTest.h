@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "DialogWaits.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/Records.h"
@@ -110,6 +111,7 @@ class FrameTest : public ::testing::Test {
     FlushEvents();
   }
   void TearDown() override {
+    StopDialogWaits();
     kov::Workspace.DocumentSaved = true;  // nothing to ask when the frame goes
     delete frame;
     frame = nullptr;
@@ -144,21 +146,5 @@ class FrameTest : public ::testing::Test {
  private:
   kov::THeadlessInterface headless_;
 };
-
-// Runs Act on the modal dialog of type D as soon as a command shows it
-// (waiting for it, however long the command takes to get there).
-template <typename D>
-void WhenShown(std::function<void(D*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (!d) return;
-    timer->stop();
-    timer->deleteLater();
-    act(d);
-  });
-  timer->start();
-}
 
 }  // namespace kovtest

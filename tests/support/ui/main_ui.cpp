@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "DialogWaits.h"
 #include "app/StartUp.h"
 
 namespace {
@@ -17,6 +18,11 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
   if (g_previousHandler) g_previousHandler(type, context, message);
 }
 
+// A test's waits for dialogs end with the test, whatever fixture it has.
+class DialogWaitsEnd : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { kovtest::StopDialogWaits(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,6 +30,7 @@ int main(int argc, char** argv) {
   g_previousHandler = qInstallMessageHandler(QuietHandler);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new DialogWaitsEnd);
   kov::InstallEngineHooks();
   return RUN_ALL_TESTS();
 }
