@@ -569,6 +569,12 @@ void ReadEquationText() {
   TEquationEditor& editor = EquationEditor();
   Compilation.EquationTextBuffer = editor.Text();
   Compilation.EquationTextLength = static_cast<int32_t>(Compilation.EquationTextBuffer.size()) + 1;
+  // Every way out of the reading shows the colouring it gathered.
+  struct TColourPass {
+    explicit TColourPass(TEquationEditor& e) : editor(e) { editor.BeginColourPass(); }
+    ~TColourPass() { editor.EndColourPass(); }
+    TEquationEditor& editor;
+  } colourPass(editor);
   editor.ClearTextStyle(0, -1);
   std::vector<int32_t>& linePos = editor.LinePositions();
   linePos.assign(static_cast<size_t>(editor.LineCount()) + 1, 0);

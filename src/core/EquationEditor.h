@@ -47,6 +47,11 @@ class TEquationEditor {
   virtual void ColorText(int first, int last, int kind) = 0;
   // Black plain text for First..Last, or the whole text when Last < 0.
   virtual void ClearTextStyle(int first, int last) = 0;
+  // The compile pass colours the whole text anew between these two calls;
+  // an editor may gather the colouring and show it at the end, changing
+  // only the characters whose look differs from what it shows already.
+  virtual void BeginColourPass() {}
+  virtual void EndColourPass() {}
 
   // The per-line next-statement positions: one entry per line, written by the
   // compile pass. Resized to LineCount() + 1 by the pass.

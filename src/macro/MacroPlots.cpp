@@ -20,6 +20,7 @@
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/PlotModify.h"
 #include "plot/PlotSetup.h"
 #include "plot/XYZSetup.h"
@@ -533,6 +534,12 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
   plot->Settings = std::move(changed);
   MapAxisText(plot->Settings, plot->TextItems, axis, opening);
   MapAxisObjects(plot->Settings, plot->Objects, axis, opening);
+  // Wider numbers push the Y axis title left.
+  if (axis == AxisLeft) {
+    KeepYTitleClearOfLabels(plot->Settings, plot->TextItems, plot->Objects, PlotTextMeasure());
+    plot->FrameLeft = plot->Settings.PlotRect.Left;
+    plot->FrameRight = plot->Settings.PlotRect.Right;
+  }
   Plots.CurrentPlot = target;
   Workspace.DocumentSaved = false;
   if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();

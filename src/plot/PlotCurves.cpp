@@ -10,6 +10,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotCurveGeometry.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotScales.h"
 #include "plot/PlotTextMeasure.h"
@@ -39,6 +40,68 @@ TTickLabelRow XTickLabelRow(const TPlotSettingsRec& s, int slot, const TMarkupMe
   const int h = metrics.Height(font, "TEST");
   const int u = XLabelSpacing(h, s.MajorTickSize, 1);
   return {slot == AxisTop ? 2 * u / 7 : 8 * u / 7, h};
+}
+
+namespace {
+
+// Moves a plot's rectangle, text items and objects by Dx, Dy (an unmeasured
+// edge, 999, stays unmeasured).
+void ShiftPlot(TPlotSettingsRec& s, std::vector<TPlotTextRec>& texts, std::vector<TDrawObjectRec>& objects, int dx,
+               int dy) {
+  OffsetSmallRect(s.PlotRect, dx, dy);
+  for (TPlotTextRec& t : texts) {
+    t.TextRect.Left = Clamp16(t.TextRect.Left + dx);
+    t.TextRect.Top = Clamp16(t.TextRect.Top + dy);
+    if (t.TextRect.Right != 999) t.TextRect.Right = Clamp16(t.TextRect.Right + dx);
+    if (t.TextRect.Bottom != 999) t.TextRect.Bottom = Clamp16(t.TextRect.Bottom + dy);
+  }
+  for (TDrawObjectRec& o : objects) OffsetSmallRect(o.ObjRect, dx, dy);
+}
+
+}  // namespace
+
+int YTickLabelReach(const TPlotSettingsRec& s, const TMarkupMetrics& metrics) {
+  if (s.Curves.empty()) return 0;
+  const TPlotCurveRec& c = s.Curves.front();
+  const TPlotFrame f = FrameOfSettings(s);
+  TAxisScale scale = CurveScale(c, AxisY);
+  const int size = std::abs(static_cast<int>(s.AxisSize[AxisLeft]));
+  const TMarkupFont font{s.AxisFont[AxisLeft], size, s.AxisStyle[AxisLeft], 0};
+  const TMarkupFont small{s.AxisFont[AxisLeft], size <= 15 ? size - 2 : 2 * size / 3, s.AxisStyle[AxisLeft], 0};
+  int widest = 0;
+  for (const TTick& t : AxisTicks(scale, YAxisPixels(f, s.AxisReversed[AxisLeft] != 0))) {
+    if (!t.Major || !f.InY(t.Pixel)) continue;
+    // Written plainly, or as a power of ten: the room of the wider.
+    TScientificLabel sci;
+    int w = metrics.Width(font, PlainLabelText(t.Text));
+    if (s.AxisTextAngle[AxisLeft] == 0 && SplitScientificLabel(t.Text, sci))
+      w = std::max(w, metrics.Width(font, sci.Mantissa) + metrics.Width(font, "10") +
+                          metrics.Width(small, sci.Exponent) + (sci.Times ? metrics.Width(small, "x") : 0));
+    widest = std::max(widest, w);
+  }
+  // The labels end a pixel left of the frame, beyond ticks that point out.
+  return widest + 1 + std::max(0, -static_cast<int>(s.MajorTickSize));
+}
+
+void KeepYTitleClearOfLabels(TPlotSettingsRec& s, std::vector<TPlotTextRec>& texts,
+                             std::vector<TDrawObjectRec>& objects, const TMarkupMetrics& metrics) {
+  auto title = std::find_if(texts.begin(), texts.end(), [](const TPlotTextRec& t) { return t.AxisTitleMark == 2; });
+  if (title == texts.end() || title->Orientation != 1) return;
+  const int gap = 4;
+  const int labelsLeft = s.PlotRect.Left - YTickLabelReach(s, metrics);
+  const int width = DrawnTextExtent(*title, metrics).Width;
+  if (title->TextRect.Left + width + gap <= labelsLeft) return;
+  const int left = labelsLeft - gap - width;
+  const int dx = std::max(0, 5 - left);
+  if (dx > 0) {
+    // The plot moves right, and the window widens with it.
+    ShiftPlot(s, texts, objects, dx, 0);
+    s.WindowWidth = Clamp16(s.WindowWidth + dx);
+  }
+  const int oldLeft = title->TextRect.Left;
+  title->TextRect.Left = Clamp16(left + dx);
+  if (title->TextRect.Right != 999) title->TextRect.Right = Clamp16(title->TextRect.Right + title->TextRect.Left - oldLeft);
+  title->HomeRect = title->TextRect;
 }
 
 std::string FixedVarName(const std::string& Name) {
@@ -218,17 +281,9 @@ TTextExtent TitleExtent(const TCurveBuildRequest& q, const TPlotTextRec& title) 
 
 // Shifts a plot's rectangle, text items and objects down by Dy.
 void ShiftPlotDown(TPlotRec& p, int dy) {
-  OffsetSmallRect(p.Settings.PlotRect, 0, dy);
+  ShiftPlot(p.Settings, p.TextItems, p.Objects, 0, dy);
   p.FrameTop = p.Settings.PlotRect.Top;
   p.FrameBottom = p.Settings.PlotRect.Bottom;
-  for (TPlotTextRec& t : p.TextItems) {
-    t.TextRect.Top = Clamp16(t.TextRect.Top + dy);
-    if (t.TextRect.Bottom != 999) t.TextRect.Bottom = Clamp16(t.TextRect.Bottom + dy);
-  }
-  for (TDrawObjectRec& o : p.Objects) {
-    o.ObjRect.Top = Clamp16(o.ObjRect.Top + dy);
-    o.ObjRect.Bottom = Clamp16(o.ObjRect.Bottom + dy);
-  }
 }
 
 void CopyAxisLook(TPlotSettingsRec& s, int to, int from) {
@@ -451,6 +506,13 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
     t.TextRect.Left = Clamp16(std::max(left, 5));
     t.TextRect.Top = Clamp16((r.Top + r.Bottom) / 2 - TitleExtent(q, t).Height / 2);
     t.HomeRect = t.TextRect;
+    // Numbers wider than the scale's limits written out (or no room left of
+    // them) would run into the title.
+    if (t.AxisTitleMark == 2) {
+      KeepYTitleClearOfLabels(s, Plot.TextItems, Plot.Objects, MeasureOf(q));
+      Plot.FrameLeft = s.PlotRect.Left;
+      Plot.FrameRight = s.PlotRect.Right;
+    }
     // The right axis's numbers and title stand where a new plot's tool bar
     // does: the tool bar moves right of the title, the window widens with it.
     if (t.AxisTitleMark == 3) {

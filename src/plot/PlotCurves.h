@@ -71,6 +71,15 @@ struct TTickLabelRow {
   int Height = 0;
 };
 TTickLabelRow XTickLabelRow(const TPlotSettingsRec& s, int slot, const TMarkupMetrics& metrics);
+// How far left of the frame the left Y axis's tick labels reach, as the
+// drawing writes them (the first curve's scale and label format); 0 when the
+// plot has no curve.
+int YTickLabelReach(const TPlotSettingsRec& s, const TMarkupMetrics& metrics);
+// Moves the left Y axis title (axis-title mark 2) left of the Y axis's tick
+// labels when it would overlap them; when there is no room left of them in
+// the window, the plot with its texts and objects moves right instead.
+void KeepYTitleClearOfLabels(TPlotSettingsRec& s, std::vector<TPlotTextRec>& texts,
+                             std::vector<TDrawObjectRec>& objects, const TMarkupMetrics& metrics);
 
 // The axis-title form of a name: its display form when formatted names are
 // on (a Greek first letter in a "\s" run, "_@" a line break); else as is.

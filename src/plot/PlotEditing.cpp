@@ -297,8 +297,26 @@ TEditPoint TextPlaceOfClick(const TSmallRect& plotRect, TEditPoint press, TEditP
   return {NoTextPlace, 0};
 }
 
-void PlaceNewText(TPlotTextRec& item, TEditPoint& place) {
-  if (place.X == NoTextPlace) return;
+void PlaceNewText(std::vector<TPlotTextRec>& texts, size_t index, TEditPoint& place) {
+  if (index >= texts.size()) return;
+  TPlotTextRec& item = texts[index];
+  if (place.X == NoTextPlace) {
+    // A line of the item's own size below each text already standing there.
+    const int step = std::max(std::abs(static_cast<int>(item.TextSize)), 8) * 3 / 2;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (size_t i = 0; i < texts.size(); ++i) {
+        if (i == index) continue;
+        const TPlotTextRec& other = texts[i];
+        if (other.TextRect.Left == item.TextRect.Left && other.TextRect.Top == item.TextRect.Top) {
+          item.TextRect.Top = Clamp16(item.TextRect.Top + step);
+          moved = true;
+        }
+      }
+    }
+    item.HomeRect = item.TextRect;
+    return;
+  }
   item.TextRect = {static_cast<int16_t>(place.X), static_cast<int16_t>(place.Y), 999, 999};
   item.HomeRect = item.TextRect;
   place = {NoTextPlace, 0};

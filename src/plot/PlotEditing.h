@@ -118,9 +118,11 @@ uint8_t SelectInBand(TPlotWorkingCopy& plot, const TSmallRect& band, bool& first
 // rectangle; otherwise no place (X = NoTextPlace).
 constexpr int NoTextPlace = -9999;
 TEditPoint TextPlaceOfClick(const TSmallRect& plotRect, TEditPoint press, TEditPoint release);
-// Moves a text item just added to Place (its top-left corner) and uses the
-// place up; without a place the item stays where it was made.
-void PlaceNewText(TPlotTextRec& item, TEditPoint& place);
+// Moves text item Index of Texts, just added, to Place (its top-left corner)
+// and uses the place up. Without a place it stays where it was made, moved
+// down below the texts that were added there before it, so that new texts do
+// not stack on one spot.
+void PlaceNewText(std::vector<TPlotTextRec>& texts, size_t index, TEditPoint& place);
 
 // ---- Undo
 // The undo copies beyond the working copy's own lists: the second settings

@@ -1847,6 +1847,19 @@ TEST_F(DocumentFileTest, ExampleDocumentsKeepTheirPlots) {
   }
 }
 
+// The plots of the example documents stand below the plot window's tab
+// strip, with room for the half line their top axis numbers rise above the
+// frame, as a plot made today does.
+TEST_F(DocumentFileTest, ExamplePlotsLeaveRoomForTheTabStrip) {
+  for (const char* name : {"plot_tour.KOV", "table_tour.KOV", "report_tour.KOV", "xyz_tour.KOV"}) {
+    SetUp();
+    const std::string example = std::string(KOV_EXAMPLES_DIR) + "/" + name;
+    ASSERT_EQ(ReadDocumentFile(false, example), TDocumentRead::Complete) << name;
+    for (int k = 1; k <= Plots.Count(); ++k)
+      EXPECT_GE(Plots.Plot(k)->Settings.PlotRect.Top, PlotTabStripHeight + 10) << name << " plot " << k;
+  }
+}
+
 // What the writer cannot write back in its layout (the diagram of an older
 // file, plots in the legacy layout) is not left out without a word.
 TEST_F(DocumentFileTest, DiagramLeftOutOfTheOldLayoutIsReported) {

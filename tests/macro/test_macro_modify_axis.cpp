@@ -4,14 +4,18 @@
 // the plot as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
+#include "plot/PlotCurveGeometry.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotScales.h"
+#include "plot/PlotTextMeasure.h"
 
 namespace {
 
@@ -137,3 +141,67 @@ TEST(MacroModifyAxis, RefusalsLeaveThePlotAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left edge of the widest Y tick label, measured with the estimate the
+// engine uses without a screen: "1.2E+08" is written 1.2 x 10 with the
+// exponent 8, the "x" and the exponent two points smaller.
+int LabelsLeft(const kov::TPlotRec& plot) {
+  const kov::TPlotSettingsRec& s = plot.Settings;
+  kov::TAxisScale scale = kov::CurveScale(s.Curves.front(), kov::AxisY);
+  const kov::TPlotFrame f = kov::FrameOfSettings(s);
+  const kov::TMarkupFont font{s.AxisFont[kov::AxisLeft], std::abs(static_cast<int>(s.AxisSize[kov::AxisLeft])),
+                              s.AxisStyle[kov::AxisLeft], 0};
+  int widest = 0;
+  for (const kov::TTick& t : kov::AxisTicks(scale, kov::YAxisPixels(f, false)))
+    if (t.Major && f.InY(t.Pixel)) {
+      const kov::TMarkupMetrics& m = kov::PlotTextMeasure();
+      kov::TMarkupFont small = font;
+      small.Size -= 2;
+      const size_t e = t.Text.find('E');
+      int w = m.Width(font, t.Text);
+      if (e != std::string::npos) {
+        std::string exponent = t.Text.substr(e + 1);
+        if (!exponent.empty() && exponent[0] == '+') exponent.erase(0, 1);
+        while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+        w = m.Width(font, t.Text.substr(0, e)) + m.Width(small, "x") + m.Width(font, "10") + m.Width(small, exponent);
+      }
+      widest = std::max(widest, w);
+    }
+  return s.PlotRect.Left - widest;
+}
+
+}  // namespace
+
+// A plot of numbers up to 1.2E+08 turned to E format with one digit: the
+// vertical Y title stands left of the wider numbers, inside the window.
+TEST(MacroModifyAxis, TheYTitleStaysClearOfWideNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"after FORMAT=E1", {"MODIFYAX Y PLOT=1 FORMAT=E1"}},
+  };
+  for (const Case& c : cases) {
+    TTempFolder folder("macro_ytitle");
+    std::ofstream(folder.Dir() + "cubic.txt") << "y = 123456.7*x^3\n";
+    kov::Plots.Reset();
+    std::vector<std::string> lines{"OPEN cubic.txt", "NEWTABLE 'Table 1' Runs=10 x y",
+                                   "ALTERVAL 'Table 1' x 1..10 FIRST=1 LAST=10", "SOLVETABLE 'Table 1'",
+                                   "NEWPLOT TABLE=PAR1 X=x Y=y 1..10"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    ASSERT_EQ(r.Error, 0) << c.what << ": " << r.ErrorText;
+    ASSERT_EQ(kov::Plots.Count(), 1);
+    const kov::TPlotRec& plot = *kov::Plots.Plot(1);
+    const kov::TPlotTextRec* title = nullptr;
+    for (const kov::TPlotTextRec& t : plot.TextItems)
+      if (t.AxisTitleMark == 2) title = &t;
+    ASSERT_NE(title, nullptr) << c.what;
+    const int width = kov::DrawnTextExtent(*title, kov::PlotTextMeasure()).Width;
+    EXPECT_GE(title->TextRect.Left, 0) << c.what;
+    EXPECT_LE(title->TextRect.Left + width, LabelsLeft(plot)) << c.what;
+    kov::Plots.Reset();
+  }
+}

@@ -397,14 +397,34 @@ TEST(PlotEditSelection, AClickMarksWhereTheNextTextGoes) {
   const TPlotWorkingCopy p = Plot();
   for (const Case& c : cases) {
     TEditPoint place = TextPlaceOfClick(p.Settings.PlotRect, c.press, c.release);
-    TPlotTextRec first = Text(275, 65, 999, 999), second = first;
-    PlaceNewText(first, place);
-    EXPECT_EQ(first.TextRect, (TSmallRect{static_cast<int16_t>(c.left), static_cast<int16_t>(c.top), 999, 999}))
+    std::vector<TPlotTextRec> first{Text(275, 65, 999, 999)}, second = first;
+    PlaceNewText(first, 0, place);
+    EXPECT_EQ(first[0].TextRect, (TSmallRect{static_cast<int16_t>(c.left), static_cast<int16_t>(c.top), 999, 999}))
         << c.what;
-    EXPECT_EQ(first.HomeRect, first.TextRect) << c.what;
-    PlaceNewText(second, place);
-    EXPECT_EQ(second.TextRect, (TSmallRect{275, 65, 999, 999})) << c.what << ": used up";
+    EXPECT_EQ(first[0].HomeRect, first[0].TextRect) << c.what;
+    PlaceNewText(second, 0, place);
+    EXPECT_EQ(second[0].TextRect, (TSmallRect{275, 65, 999, 999})) << c.what << ": used up";
   }
+}
+
+// Texts added one after another without a click each take a line below the
+// ones made on the same spot before; a text elsewhere does not move them.
+TEST(PlotEditing, NewTextsWithoutAClickDoNotStack) {
+  std::vector<TPlotTextRec> texts{Text(40, 300, 999, 999, "axis title")};
+  std::vector<int> tops;
+  for (int i = 0; i < 3; ++i) {
+    TPlotTextRec t = Text(275, 65, 999, 999, "New Text");
+    t.TextSize = 12;
+    texts.push_back(t);
+    TEditPoint place{NoTextPlace, 0};
+    PlaceNewText(texts, texts.size() - 1, place);
+    tops.push_back(texts.back().TextRect.Top);
+    EXPECT_EQ(texts.back().TextRect.Left, 275);
+    EXPECT_EQ(texts.back().HomeRect, texts.back().TextRect);
+  }
+  // A line of a 12-point text is 18 pixels.
+  EXPECT_EQ(tops, (std::vector<int>{65, 83, 101}));
+  EXPECT_EQ(texts[0].TextRect.Top, 300);
 }
 
 TEST(PlotClipFormats, SizesAndTheRoundTripMovedTenPixels) {

@@ -203,10 +203,11 @@ TMainFrame* StartProgram(const TProgramStart& start) {
   std::error_code ec;
   if (!start.Options.BatchMode && !start.Options.StartDocumentName.empty() &&
       !start.Options.HideMode) {
-    document = start.Options.StartDocumentName;
-    const std::string folder = QFileInfo(QString::fromStdString(document)).absolutePath().toStdString();
-    std::filesystem::current_path(folder, ec);
-    document = QFileInfo(QString::fromStdString(document)).absoluteFilePath().toStdString();
+    // The full name is taken before the start-up moves into the document's
+    // folder: a relative name would be read again against that folder.
+    const QFileInfo named(QString::fromStdString(start.Options.StartDocumentName));
+    document = named.absoluteFilePath().toStdString();
+    std::filesystem::current_path(named.absolutePath().toStdString(), ec);
   } else if (std::filesystem::exists(Program.ProgramDir + "HELLO.TXT", ec)) {
     document = Program.ProgramDir + "HELLO.TXT";
   }

@@ -22,6 +22,8 @@
 #include "core/ui/ChildForm.h"
 #include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
+#include "plot/PlotCurves.h"
 #include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
@@ -335,6 +337,12 @@ void TModAxisDlg::OKBtnClick() {
   TPlotWorkingCopy& plot = host_.WorkingPlot();
   MapAxisText(plot.Settings, plot.TextItems, SelectedAxis, Opening);
   MapAxisObjects(plot.Settings, plot.Objects, SelectedAxis, Opening);
+  // Wider numbers push the Y axis title left.
+  if (SelectedAxis == AxisLeft) {
+    KeepYTitleClearOfLabels(plot.Settings, plot.TextItems, plot.Objects, PlotTextMeasure());
+    plot.FrameLeft = plot.Settings.PlotRect.Left;
+    plot.FrameRight = plot.Settings.PlotRect.Right;
+  }
   MacroLine = hasCurve ? ModifyAxisMacroLine(plot.Settings, entry, host_.WorkingPlotNumber()) : std::string();
   if (!MacroLine.empty()) RecordMacroLine(MacroLine);
   host_.RequestRepaint();

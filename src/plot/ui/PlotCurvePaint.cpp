@@ -115,8 +115,9 @@ void DrawCurveSymbols(TPlotPaint& paint, const TPlotCurveRec& curve, int barCoun
     p.save();
     p.setClipRect(FrameRect(f), Qt::IntersectClip);
   }
-  QRect visible = FrameRect(f).adjusted(-1, -1, 1, 1);
-  if (paint.Canvas.CopyingPicture) visible = FrameRect(f).adjusted(1, -1, -1, 1);
+  // The points on the frame, at the axes' limits, keep their symbols in a
+  // picture as on the screen.
+  const QRect visible = FrameRect(f).adjusted(-1, -1, 1, 1);
   const TCurveMapping mapping = CurveMapping(curve, *paint.Settings);
   const int baseY = ScaleToPixel(0, mapping.Y, mapping.YPixels);
   const QRect bounds = FrameRect(f);

@@ -633,7 +633,8 @@ void TPlotEditController::AddText() {
     if (ok && !text.isEmpty()) {
       auto& plot = Plot();
       const TSmallRect rect = plot.Settings.PlotRect;
-      PlaceNewText(NewText(plot.TextItems, &rect, text.toStdString(), 0, 0, 0, 12, 0, 0, 0), textPlace_);
+      NewText(plot.TextItems, &rect, text.toStdString(), 0, 0, 0, 12, 0, 0, 0);
+      PlaceNewText(plot.TextItems, plot.TextItems.size() - 1, textPlace_);
       MarkChanged();
     }
   }

@@ -779,6 +779,7 @@ TPlotForm* PlotWindow() { return dynamic_cast<TPlotForm*>(WindowInSlot(wsPlot));
 TPlotForm* ShowPlotWindow() {
   if (Plots.Count() == 0) return nullptr;
   TPlotForm* w = PlotWindow();
+  const bool made = !w;
   if (!w) {
     w = new TPlotForm(FrameClientArea());
     RegisterWindow(w, wsPlot);
@@ -790,6 +791,15 @@ TPlotForm* ShowPlotWindow() {
     if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
   w->raise();
   w->FormActivate();
+  // A new window takes the plot's size where the frame placed it: moved
+  // back inside the frame's client area as far as it fits there.
+  if (QMdiSubWindow* sub = w->SubWindow(); made && sub && !sub->isMaximized())
+    if (QMdiArea* area = sub->mdiArea()) {
+      const QSize client = area->viewport()->size();
+      const int left = std::clamp(sub->x(), 0, std::max(0, client.width() - sub->width()));
+      const int top = std::clamp(sub->y(), 0, std::max(0, client.height() - sub->height()));
+      if (left != sub->x() || top != sub->y()) sub->move(left, top);
+    }
   return w;
 }
 

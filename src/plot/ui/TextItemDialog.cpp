@@ -882,7 +882,7 @@ bool TPlotFormEditing::EditTextItem(int index) {
   d.ItemIndex = index;
   d.FormActivate();
   if (d.NewItem && d.ItemIndex >= 0 && d.ItemIndex < static_cast<int>(WorkingPlot().TextItems.size()))
-    PlaceNewText(WorkingPlot().TextItems[static_cast<size_t>(d.ItemIndex)], Controller().TextPlace());
+    PlaceNewText(WorkingPlot().TextItems, static_cast<size_t>(d.ItemIndex), Controller().TextPlace());
   const int result = ExecDialog(TestSeams().ExecTextDialog, d);
   RequestRepaint();
   // Adding: the dialog itself took back what a Cancel left, so the window

@@ -834,20 +834,29 @@ void TEquationForm::ColorText(int first, int last, int kind) {
   const int size = static_cast<int>(lines_.Text().size());
   const int from = std::clamp(first - 1, 0, size);
   const int to = std::clamp(last + 1, from, size);
+  QTextCharFormat f;
+  f.setForeground(Qt::black);
+  f.merge(RangeFormat(kind));
+  if (colourPassDepth_ > 0) {
+    colouring_.Merge(from, to, f);
+    return;
+  }
   QTextCursor c(memo_->document());
   // One change of the document, which lays the line out once.
   c.beginEditBlock();
   c.setPosition(from);
   c.setPosition(to, QTextCursor::KeepAnchor);
-  QTextCharFormat f;
-  f.setForeground(Qt::black);
-  f.merge(RangeFormat(kind));
   c.mergeCharFormat(f);
   c.endEditBlock();
 }
 
 void TEquationForm::ClearTextStyle(int first, int last) {
   const int size = static_cast<int>(lines_.Text().size());
+  if (colourPassDepth_ > 0) {
+    if (last < 0) colouring_.Clear(0, memo_->document()->characterCount());
+    else colouring_.Clear(std::clamp(first, 0, size), std::clamp(last + 1, 0, size));
+    return;
+  }
   QTextCursor c(memo_->document());
   if (last < 0) {
     c.select(QTextCursor::Document);
@@ -855,13 +864,16 @@ void TEquationForm::ClearTextStyle(int first, int last) {
     c.setPosition(std::clamp(first, 0, size));
     c.setPosition(std::clamp(last + 1, 0, size), QTextCursor::KeepAnchor);
   }
-  QTextCharFormat plain;
-  plain.setForeground(Qt::black);
-  plain.setBackground(Qt::white);
-  plain.setFontWeight(QFont::Normal);
-  plain.setFontItalic(false);
-  plain.setFontUnderline(false);
-  c.mergeCharFormat(plain);
+  c.mergeCharFormat(TEditorColouring::Plain());
+}
+
+void TEquationForm::BeginColourPass() {
+  if (colourPassDepth_++ == 0) colouring_.Begin(memo_->document()->characterCount());
+}
+
+void TEquationForm::EndColourPass() {
+  if (colourPassDepth_ <= 0 || --colourPassDepth_ > 0) return;
+  colouring_.Apply(memo_->document());
 }
 
 void TEquationForm::ResetForNewDocument() {

@@ -14,6 +14,7 @@
 #include "core/ui/ChildForm.h"
 #include "views/EquationLayout.h"
 #include "views/UndoRing.h"
+#include "views/ui/EditorColouring.h"
 
 class QMenu;
 class QSplitter;
@@ -137,6 +138,8 @@ class TEquationForm : public TGForm, public TEquationEditor {
   void ShowRange(int first, int last, int line) override;
   void ColorText(int first, int last, int kind) override;
   void ClearTextStyle(int first, int last) override;
+  void BeginColourPass() override;
+  void EndColourPass() override;
   std::vector<int32_t>& LinePositions() override { return lines_.LinePositions(); }
   void ResetForNewDocument() override;
 
@@ -255,6 +258,9 @@ class TEquationForm : public TGForm, public TEquationEditor {
   bool textTouched_ = false;
   bool longLine_ = false;
   TUndoRing ring_{8};
+  // The colouring of a compile pass, shown when the pass ends.
+  TEditorColouring colouring_;
+  int colourPassDepth_ = 0;
 };
 
 }  // namespace kov

@@ -335,6 +335,12 @@ TSolutionCanvas::TSolutionCanvas(TSolutionForm* form) : QWidget(nullptr), form_(
 }
 
 void TSolutionCanvas::paintEvent(QPaintEvent* event) {
+  // The page of a new activation is built here; the pass below sizes the
+  // canvas to it.
+  if (form_->pageStale_) {
+    form_->pageStale_ = false;
+    form_->page_ = BuildSolutionPage(form_->TabCaption(), form_->TabNumber());
+  }
   QPainter painter(this);
   painter.fillRect(event->rect(), Qt::white);
   painter.setClipRect(event->rect());
@@ -458,10 +464,16 @@ void TSolutionForm::FormActivate() {
   tabControl_->setCurrentIndex(select);
   panel_->setVisible(Settings.ShowLocalVariables || Run.UncertaintyMode);
   activationTick_ = QDateTime::currentMSecsSinceEpoch();
-  RebuildPage();
+  pageStale_ = true;
+  canvas_->update();
+}
+
+void TSolutionForm::EnsurePage() {
+  if (pageStale_) RebuildPage();
 }
 
 void TSolutionForm::RebuildPage() {
+  pageStale_ = false;
   page_ = BuildSolutionPage(TabCaption(), TabNumber());
   // Size the canvas by a pass without painting.
   const int width = std::max(1, scroll_->viewport()->width() / CharWidth());
@@ -731,6 +743,7 @@ QSize TSolutionForm::CanvasSize() const {
 }
 
 void TSolutionForm::Print(int tabIndex) {
+  EnsurePage();
   if (!JobDevice()) return;
   const int shown = tabControl_->currentIndex();
   const TSolutionPage screenPage = page_;
@@ -757,16 +770,19 @@ void TSolutionForm::Print(int tabIndex) {
 }
 
 bool TSolutionForm::Print(QPrinter& printer, int tabIndex, int* pages) {
+  EnsurePage();
   return PrintAlone(printer, [this, tabIndex] { Print(tabIndex); }, pages);
 }
 
 const TSolutionForm::THit* TSolutionForm::HitAt(const QPoint& point) const {
+  const_cast<TSolutionForm*>(this)->EnsurePage();
   for (const THit& h : hits_)
     if (h.Rect.contains(point)) return &h;
   return nullptr;
 }
 
 void TSolutionForm::MousePress(QMouseEvent* event) {
+  EnsurePage();
   if (std::llabs(QDateTime::currentMSecsSinceEpoch() - activationTick_) < 100) return;
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
@@ -790,6 +806,7 @@ void TSolutionForm::MousePress(QMouseEvent* event) {
 }
 
 void TSolutionForm::MouseMove(QMouseEvent* event) {
+  EnsurePage();
   if (!(event->buttons() & Qt::LeftButton) || dragFrom_ == 0 || TabNumber() != KeyVariablesTab) {
     dragging_ = false;
     return;
@@ -825,6 +842,7 @@ void TSolutionForm::MouseMove(QMouseEvent* event) {
 }
 
 void TSolutionForm::MouseRelease(QMouseEvent* event) {
+  EnsurePage();
   if (dragging_ && dragFrom_ > 0) {
     // The pressed key variable takes the place of the one it was dropped on.
     const int y = static_cast<int>(event->position().y());
@@ -890,6 +908,7 @@ void TSolutionForm::MouseDoubleClick(const QPoint& point) {
 }
 
 void TSolutionForm::keyPressEvent(QKeyEvent* event) {
+  EnsurePage();
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     for (const THit& h : hits_)
       if (h.Item.Selected &&
@@ -968,12 +987,14 @@ void TSolutionForm::Underlinecomments1Click() {
 }
 
 void TSolutionForm::Unselect() {
+  EnsurePage();
   kov::Unselect();
   page_ = BuildSolutionPage(TabCaption(), TabNumber());
   canvas_->update();
 }
 
 void TSolutionForm::SelectAll() {
+  EnsurePage();
   kov::Unselect();
   for (const THit& h : hits_) SelectItem(h.Item);
   page_ = BuildSolutionPage(TabCaption(), TabNumber());
@@ -981,6 +1002,7 @@ void TSolutionForm::SelectAll() {
 }
 
 void TSolutionForm::doUndo() {
+  EnsurePage();
   UndoFormatChange();
   page_ = BuildSolutionPage(TabCaption(), TabNumber());
   canvas_->update();
@@ -993,6 +1015,7 @@ void TSolutionForm::ResetDisplay() {
 }
 
 void TSolutionForm::CopytoClip() {
+  EnsurePage();
   RecordMacroLine("COPY SolutionWindow");
   auto* data = new QMimeData;
   data->setText(FromEngineText(SolutionCopyText(TabCaption(), TabNumber())));

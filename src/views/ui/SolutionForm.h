@@ -85,7 +85,11 @@ class TSolutionForm : public TGForm {
 
   // What the window shows now.
   const std::vector<TSolutionTab>& Tabs() const { return tabs_; }
-  const TSolutionPage& Page() const { return page_; }
+  // Laid out on first use after an activation (see EnsurePage).
+  const TSolutionPage& Page() const {
+    const_cast<TSolutionForm*>(this)->EnsurePage();
+    return page_;
+  }
   std::string TabCaption() const;
   int TabNumber() const;
   void SelectTab(int index);
@@ -97,7 +101,10 @@ class TSolutionForm : public TGForm {
     TSolutionItem Item;
     int KeyPlace = 0;  // place in KeyVariableOrder on the Key Variables tab
   };
-  const std::vector<THit>& Hits() const { return hits_; }
+  const std::vector<THit>& Hits() const {
+    const_cast<TSolutionForm*>(this)->EnsurePage();
+    return hits_;
+  }
   // The rectangle (document coordinates) that follows the pointer while a
   // key variable is dragged; empty when no drag is on.
   QRect DragRect() const { return dragging_ ? dragRect_ : QRect(); }
@@ -124,6 +131,11 @@ class TSolutionForm : public TGForm {
  private:
   friend class TSolutionCanvas;
   void RebuildPage();
+  // An activation only notes that the page is to be built again: a solution
+  // of thousands of variables is laid out once, when it is first drawn or
+  // looked at, not at each of the activations that a Solve brings.
+  void EnsurePage();
+  bool pageStale_ = false;
   void TabControlChange(int index);
   void ChkUnitsButtonClick();
   void Underlinecomments1Click();

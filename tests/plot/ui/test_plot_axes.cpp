@@ -291,6 +291,13 @@ TEST(PlotCurvePainting, LineAndSymbolsFollowThePoints) {
   EXPECT_EQ(d.E().Ellipses[0].topLeft(), QPointF(97, 448));
   EXPECT_EQ(d.E().Ellipses[1].topLeft(), QPointF(472, 248));
   EXPECT_EQ(d.E().Ellipses[2].topLeft(), QPointF(597, 48));
+  // A picture of the plot keeps the symbols of the points on the axes'
+  // limits (the first at the left edge, the last at the right one).
+  TPainted copy;
+  copy.Paint(s, 1, true);
+  ASSERT_EQ(copy.E().Ellipses.size(), 3u);
+  EXPECT_EQ(copy.E().Ellipses[0].topLeft(), QPointF(97, 448));
+  EXPECT_EQ(copy.E().Ellipses[2].topLeft(), QPointF(597, 48));
 
   // Line style 0: symbols only.
   s.Curves[0].LineType = 0;

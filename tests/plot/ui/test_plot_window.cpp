@@ -3,6 +3,8 @@
 // dialog and the time-sequence display.
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -266,6 +268,36 @@ TEST_F(PlotWindowTest, NewPlotsLeaveRoomForTheTabStrip) {
   // A batch run has no window to measure a strip: its plots leave the room
   // the window's strip takes, and look the same when opened there.
   EXPECT_EQ(kov::TPlotDocumentHooks{}.TabStripHeight, w->TabBar()->tabRect(0).height());
+}
+
+// A new plot window takes the size its plot asks for inside the frame: where
+// the frame would place it partly beyond the client area's right or bottom
+// edge, it moves back in.
+TEST_F(PlotWindowTest, ANewPlotWindowOpensInsideTheFrame) {
+  frame->resize(900, 700);
+  FlushEvents();
+  kov::TPlotRec& p = NewPlot();
+  p.Settings.WindowWidth = 640;
+  p.Settings.WindowHeight = 480;
+  QMdiArea* area = frame->ClientArea();
+  // The windows before it push the next one down and right.
+  for (int i = 0; i < 4; ++i) {
+    auto* other = area->addSubWindow(new QWidget);
+    other->resize(300, 200);
+    other->move(140 * i, 100 * i);
+    other->show();
+  }
+  FlushEvents();
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  QMdiSubWindow* sub = w->SubWindow();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->size(), QSize(640, 480));
+  const QRect client(QPoint(0, 0), area->viewport()->size());
+  EXPECT_TRUE(client.contains(sub->geometry())) << "window " << sub->x() << "," << sub->y() << " "
+                                                << sub->width() << "x" << sub->height() << " in "
+                                                << client.width() << "x" << client.height();
 }
 
 TEST_F(PlotWindowTest, TabSwitchingKeepsEachPlotsWorkingCopy) {

@@ -1062,3 +1062,51 @@ TEST_F(EquationFormTest, HighlightingIsSavedAndShownAgain) {
 }
 
 }  // namespace
+
+// A check of the equations colours their comments; a second check of the
+// same text changes the look of no character (on a long text that is most of
+// a Solve's work), and after an edit only what changed: code typed where a
+// comment was is plain again, a new comment is coloured.
+TEST_F(EquationFormTest, ACheckChangesTheLookOfWhatChangedOnly) {
+  eq->SetText("x = 1 {one}\ny = 2\nz = 3 {three}\n");
+  QTextDocument* doc = eq->Memo()->document();
+  int changedChars = 0;
+  QObject::connect(doc, &QTextDocument::contentsChange,
+                   [&](int, int removed, int added) { changedChars += std::max(removed, added); });
+  auto check = [&] {
+    changedChars = 0;
+    ASSERT_TRUE(kovtest::RunItem(frame, "CheckFormat1"));
+  };
+  auto look = [&](int pos) {
+    QTextCursor c(doc);
+    c.setPosition(pos + 1);  // the format of the character at Pos
+    return c.charFormat();
+  };
+  check();
+  const QColor plain = look(0).foreground().color();
+  const QColor comment = look(7).foreground().color();  // the "o" of {one}
+  ASSERT_NE(comment, plain) << "the comment is coloured";
+  EXPECT_EQ(look(25).foreground().color(), comment);  // the "t" of {three}
+  check();
+  EXPECT_EQ(changedChars, 0) << "the same text again: no character changed its look";
+
+  // "{one}" becomes code, typed where the comment was (taking its look), and
+  // the second line gets a comment.
+  {
+    QTextCursor c(doc);
+    c.setPosition(6);
+    c.setPosition(11, QTextCursor::KeepAnchor);
+    c.insertText(QStringLiteral("+ 0"));
+    c.setPosition(15);  // the end of "y = 2"
+    c.insertText(QStringLiteral(" {two}"));
+  }
+  ASSERT_EQ(eq->Text(), "x = 1 + 0\ny = 2 {two}\nz = 3 {three}\n");
+  check();
+  EXPECT_GT(changedChars, 0);
+  EXPECT_LT(changedChars, 20) << "the third line kept its look";
+  for (int pos : {6, 8}) EXPECT_EQ(look(pos).foreground().color(), plain) << pos;
+  EXPECT_FALSE(look(8).fontItalic());
+  EXPECT_EQ(look(17).foreground().color(), comment);  // the "t" of {two}
+  EXPECT_EQ(look(30).foreground().color(), comment);  // the "h" of {three}
+  EXPECT_EQ(look(0).foreground().color(), plain);
+}

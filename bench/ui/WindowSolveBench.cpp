@@ -1,0 +1,99 @@
+// Solve in the window against kovsolve on one long equations text: 5,860
+// equations of one unknown each, every line with a comment, about 650 KB.
+// BM_Kovsolve runs build/bin/kovsolve on the text as a user's script would
+// (the whole process); BM_WindowSolve presses Solve in the main frame, where
+// the text was opened and checked once before, and lets the windows draw.
+// Run by hand:
+//   QT_QPA_PLATFORM=offscreen build/bin/kov_window_solve_bench
+// For instruction counts, one pass of each under callgrind; the window's
+// count covers Solve alone (the program's start and the first check are
+// left out by the collection toggle):
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/bin/kovsolve /tmp/kov_window_solve.txt
+//   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
+//     build/bin/kov_window_solve_bench --benchmark_filter=BM_WindowSolve
+#include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+#include <fstream>
+#include <string>
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProgramStart.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "views/ui/EquationForm.h"
+
+namespace {
+
+constexpr int Equations = 5860;
+kov::TMainFrame* Frame = nullptr;
+kov::THeadlessInterface Headless;
+
+// x_i + 0.1 x_i^2 = i, each with a comment saying what it is.
+std::string LongText() {
+  std::string text;
+  for (int i = 1; i <= Equations; ++i)
+    text += "x_" + std::to_string(i) + " + 0.1*x_" + std::to_string(i) + "^2 = " + std::to_string(i) +
+            "   {the balance of stage " + std::to_string(i) + " of the long chain, written out in full} \r\n";
+  return text;
+}
+
+std::string TextFile() {
+  const std::string name = QDir::tempPath().toStdString() + "/kov_window_solve.txt";
+  std::ofstream(name, std::ios::binary) << LongText();
+  return name;
+}
+
+void BM_Kovsolve(benchmark::State& state) {
+  const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kovsolve");
+  const QString file = QString::fromStdString(TextFile());
+  for (auto _ : state) {
+    QProcess p;
+    p.start(program, {file});
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) state.SkipWithError("kovsolve failed");
+  }
+}
+BENCHMARK(BM_Kovsolve)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WindowSolve(benchmark::State& state) {
+  auto* eq = dynamic_cast<kov::TEquationForm*>(kov::WindowInSlot(kov::wsEquations));
+  eq->Memo()->setPlainText(QString::fromStdString(LongText()));
+  // Opened and checked once, as the start-up does with a document.
+  Frame->Item("CheckFormat1")->trigger();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    CALLGRIND_TOGGLE_COLLECT;
+    Frame->Item("Solve1")->trigger();
+    QCoreApplication::processEvents();
+    CALLGRIND_TOGGLE_COLLECT;
+    if (!kov::Workspace.SolutionAvailable) state.SkipWithError("not solved");
+  }
+  state.counters["variables"] = kov::Workspace.MainProblem ? kov::Workspace.MainProblem->Model.VariableCount : 0;
+}
+BENCHMARK(BM_WindowSolve)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  kov::SetUserInterface(&Headless);
+  kov::TProgramStart start;
+  start.Interactive = false;
+  start.Options.ShowSplash = false;
+  Frame = kov::StartProgram(start);
+  Frame->show();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  kov::Workspace.DocumentSaved = true;
+  delete Frame;
+  return 0;
+}
