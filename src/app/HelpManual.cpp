@@ -104,7 +104,7 @@ const std::map<std::string, std::string>& Descriptions() {
       {"LoadTextbook1", "Opens a textbook file: a menu of problems with their documents."},
       {"StandAlone1", "Makes a distributable program of the open problem."},
       {"MakeMacro1", "Opens the Macro window, or creates a new macro."},
-      {"CreateLaTEXreport1", "Writes a LaTeX report of the problem and, when asked, its PDF."},
+      {"CreateLaTEXreport1", "Writes a LaTeX report of the problem and, when asked, its PDF. In the dialog each section's caption starts with its mark: [X] the section goes into the report, [ ] it does not; a click on the caption switches it. A section of several parts (the Solution window's pages, parametric and lookup tables, plots, integral tables) shows how many are chosen, as [2] Parametric Tables, and a click opens the list to choose them. Setup chooses the pdflatex program when it is not the one found on the search path."},
       {"Exit1", "Ends the program, after asking to save changes."},
       {"Undo1", "Undoes the last change of the Equations window (typing, cut, paste, replace)."},
       {"Redo1", "Makes again what Undo undid."},
@@ -138,7 +138,7 @@ const std::map<std::string, std::string>& Descriptions() {
       {"UpdateGuesses1", "Takes the values of the last solution as the guesses of the next solve."},
       {"ResetGuesses1", "Sets every guess back to its default."},
       {"ResetLimits1", "Sets every limit back to its default."},
-      {"NewParametricTable1", "Creates a parametric table with chosen variables as its columns."},
+      {"NewParametricTable1", "Creates a parametric table with chosen variables as its columns. A column that holds values in a run gives its variable that value: that variable must not also be set in the equations: delete its equation or put it in braces before Solve Table."},
       {"AlterValues1", "Fills a column of a parametric table with values."},
       {"InsertDeleteRuns1", "Inserts or deletes rows (runs) of a parametric table."},
       {"InsertDeleteVars1", "Inserts or deletes columns of a parametric table."},
@@ -328,12 +328,16 @@ const char* const FunctionNotes =
     "The integration adds a trapezoid per step: its error falls with the square of the step "
     "(see <a href=\"language.htm#integral\">Integration</a>).</dd>\n"
     "<dt><code>INTERPOLATE2D</code></dt><dd>Interpolates among scattered rows (x, y, z) of a table; "
-    "the table needs at least 8 rows.</dd>\n"
+    "the table needs at least 8 rows. The last argument N, -16 when it is left out, says how: a "
+    "negative N fits a least-squares quadratic surface (1, x, x&sup2;, y, y&sup2;, x&middot;y) "
+    "through the |N| rows nearest to (x, y); a positive N passes a radial-basis surface exactly "
+    "through the N nearest rows. Fewer than 8 rows asked for are taken as 8, with a warning.</dd>\n"
     "<dt><code>INTERPOLATE2DM</code></dt><dd><code>Interpolate2DM('table', X, Y)</code> reads a "
     "table laid out as a matrix: the first row, from its second cell on, holds the x values and the "
     "first column, from its second cell on, the y values, each rising or falling throughout; the "
     "cells between them hold z(x, y). It interpolates linearly in x and in y (at least 2 x and 2 y "
-    "values), and outside the table extends the edge cells. A Function or Procedure "
+    "values); past the first or last x or y value it extrapolates linearly, extending the edge cells. "
+    "A Function or Procedure "
     "of the user may take its name. See <a href=\"language.htm#lookup\">Lookup tables and "
     "files</a>.</dd>\n"
     "<dt><code>LOOKUPCELLEMPTY</code></dt><dd>Gives 0 for an empty cell, 1 for a cell that holds a "

@@ -551,6 +551,18 @@ void TranslateNumber(std::string& text, int& pos) {
   if (token.find(':') == std::string::npos) {
     const size_t open = token.find('[');
     if (open != std::string::npos) {
+      // The units end the number: what follows their "]" before the next
+      // operator is no part of it ("25 [C]2" is not 25).
+      const size_t close = token.find(']', open);
+      if (close != std::string::npos && close + 1 < token.size()) {
+        std::string shown = token;
+        std::replace(shown.begin(), shown.end(), '\xB7', ' ');
+        std::replace(shown.begin(), shown.end(), SignChar, '-');
+        SetMessageParam(1, std::string(1, token[close + 1]));
+        SetMessageParam(2, shown);
+        Run.ErrorCode = msgIllegalCharacter;
+        return;
+      }
       size_t last = token.size();
       if (token.back() == ']') --last;
       units = token.substr(open + 1, last > open + 1 ? last - open - 1 : 0);
@@ -736,11 +748,18 @@ void TranslateName(std::string& text, int& pos) {
       Run.ErrorCode = msgBadCallStatement;
       MarkEquationVolatile(Workspace.CurrentEquation);
     } else {
-      // The name as the user wrote it: code bytes that the statement's
-      // earlier rewriting put beside it (IF NOT(...) in a routine) are left out.
-      std::string shown;
-      for (char c : ctx.Name)
-        if (static_cast<unsigned char>(c) < static_cast<unsigned char>(UnaryMinusChar)) shown += c;
+      // The name as the user wrote it: the comparison's code byte that the
+      // rewriting of a condition put between a name and its "(" (IF NOT(...)
+      // in a routine) is left out. Every other byte is the user's: the
+      // letters of the upper half of the character set share their values
+      // with code bytes.
+      std::string shown = ctx.Name;
+      const std::string& t = *ctx.Text;
+      const size_t after = static_cast<size_t>(ctx.Pos) + shown.size();
+      // The rewritten comparison reads "<code byte>(<kind><separator>...".
+      if (shown.size() > 1 && shown.back() == static_cast<char>(fwRelation) && after + 2 < t.size() &&
+          t[after + 1] >= '1' && t[after + 1] <= '9' && t[after + 2] == Settings.ListSeparator)
+        shown.pop_back();
       SetMessageParam(1, "Function " + shown);
       Run.PendingHelpContext = 84;
       Run.ErrorCode = msgNotDefined;
@@ -797,6 +816,11 @@ void TranslateToPostfix(std::string& textIn) {
     stack.push_back(c);
   };
 
+  // The words of the left side: those emitted before the equal sign at the
+  // outer level (both sides are parenthesised, so it finds an empty stack).
+  size_t leftWords = 0;
+  const size_t firstWord = Workspace.CurrentEquation ? Workspace.CurrentEquation->Code.size() : 0;
+  if (Workspace.CurrentEquation) Workspace.CurrentEquation->LoneVariableSide = 0;
   int pos = -1;
   while (stack.back() != EndMark && Run.ErrorCode == 0) {
     ++pos;
@@ -832,6 +856,8 @@ void TranslateToPostfix(std::string& textIn) {
         emit(stackCode(stack.back()));
         stack.pop_back();
       }
+      if (code == opEquals && stack.size() == 1 && Workspace.CurrentEquation)
+        leftWords = Workspace.CurrentEquation->Code.size() - firstWord;
       push(c);
       continue;
     }
@@ -869,6 +895,15 @@ void TranslateToPostfix(std::string& textIn) {
       default:
         Error3();
         break;
+    }
+  }
+  // An equation whose one side is a variable alone (x = ..., ... = x): the
+  // one-unknown solve may compute that variable from the other side.
+  if (TEquationRec* e = Workspace.CurrentEquation; e && Run.ErrorCode == 0 && leftWords > 0 && firstWord == 0) {
+    const std::vector<int32_t>& c = e->Code;
+    if (c.size() > leftWords + 1 && c.back() == opEquals) {
+      if (leftWords == 2 && c[0] == cwVariable) e->LoneVariableSide = 1;
+      else if (c.size() == leftWords + 3 && c[leftWords] == cwVariable) e->LoneVariableSide = 2;
     }
   }
 }

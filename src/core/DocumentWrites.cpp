@@ -35,7 +35,13 @@ bool DocumentMayWriteFile(const std::string& path) {
   std::error_code ec;
   const std::string folder = fs::absolute(fs::path(document), ec).parent_path().string();
   if (PathLiesInFolder(path, folder)) return true;
-  const std::string shown = fs::absolute(fs::path(path), ec).lexically_normal().string();
+  // The path as the document wrote it, and where it leads when that is not
+  // plain from the text: ".." after a link, or a link itself, leads
+  // elsewhere than the text reads ("linkout/../j.csv").
+  std::string shown = path;
+  const fs::path target = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
+  if (!ec && target != fs::absolute(fs::path(path), ec).lexically_normal())
+    shown += " (it leads to " + target.string() + ")";
   SetMessageParam(1, shown);
   SetMessageParam(2, folder);
   if (AskRiskyQuestion(MessageText(msgDocumentWriteQuestion), 6, true) == mrYes) return true;

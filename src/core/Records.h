@@ -158,6 +158,7 @@ struct TEquationRec {
   uint8_t ImaginaryResult = 0;           // complex mode: 0 real, 1 imaginary, 2 CALL record
   uint8_t RealPartFirst = 0;
   uint8_t ImaginaryPartFirst = 0;
+  uint8_t LoneVariableSide = 0;          // 1: the left side is one variable alone, 2: the right side
 
   // The statement's extras, made now if it has none (throws std::bad_alloc).
   TEquationExtras& More();

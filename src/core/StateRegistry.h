@@ -52,7 +52,7 @@ enum TStateLayer : int {
 };
 
 struct TStateEntry {
-  std::string Name;  // as the README's state table names it
+  std::string Name;  // as the state table of docs/developers.md names it
   std::string Home;  // the header that declares it
   TStateKind Kind = TStateKind::Object;
   int Layer = slCore;

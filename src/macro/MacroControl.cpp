@@ -99,14 +99,23 @@ bool MacroAssign(const std::string& statement) {
   TProblemRec* m = Workspace.MainProblem;
   const int32_t v = e->Code.size() >= 2 && e->Code[0] == cwVariable ? e->Code[1] : 0;
   TVariableRec* r = v > 0 ? m->Var(v) : nullptr;
-  // The left side's value enters the result as it is subtracted again; an
-  // unset one counts as 0 (the right side cannot use it then anyway).
-  Extended left = 0;
-  if (r) {
-    if (std::fabs(r->Value) < 1E3000L && r->Value != UnsetMark) left = r->Value;
-    else r->Value = 0;
+  // The residual is the left side less the right: the right side's value
+  // comes back by subtracting the residual from the left side's value. That
+  // value is 0 unless the right side uses the variable (x = x + 1), so that
+  // a large old value costs a new small one no digits; an unset one counts
+  // as 0 (the right side cannot use it then anyway).
+  int32_t uses = 0;
+  for (size_t i = 0; i + 1 < e->Code.size(); ++i) {
+    if (!OperandHasArgument(e->Code[i])) continue;
+    if (e->Code[i] == cwVariable && e->Code[i + 1] == v) ++uses;
+    ++i;
   }
   const Extended saved = r ? r->Value : 0;
+  Extended left = 0;
+  if (r) {
+    if (uses > 1 && std::fabs(r->Value) < 1E3000L && r->Value != UnsetMark) left = r->Value;
+    else r->Value = 0;
+  }
   const Extended residual = EvaluateDetachedOnce(e.get());
   if (!r) return true;
   if (Run.ErrorCode > 0) {
@@ -114,7 +123,15 @@ bool MacroAssign(const std::string& statement) {
     return true;
   }
   Extended value = left - residual;
-  if (std::fabs(value / BlankValue) > 0.9999L || !std::isfinite(static_cast<double>(value))) {
+  // Every value of the extended range is kept (1E400 among them); a result
+  // past its end is an overflow, and one that reads as blank names a
+  // variable that has no value yet.
+  if (!std::isfinite(value)) {
+    r->Value = saved;
+    Run.ErrorCode = msgOverflowException;
+    return true;
+  }
+  if (std::fabs(value / BlankValue) > 0.9999L) {
     r->Value = saved;
     Run.ErrorCode = msgMacroValueUndefined;
     return true;

@@ -46,6 +46,45 @@ bool CallsLinkedRoutine(const TEquationRec* e) {
 
 void Clamp(int32_t u, Extended& x, bool& clamped) { ClampToBounds(u, x, clamped); }
 
+// The value of U that an explicit equation gives (U alone on one side of
+// the equal sign and nowhere else), computed from the other side: a search
+// from the guess would meet a residual too flat to follow where the value
+// is large against the guess (c = 0.5/1E-200), although the number range
+// holds it. False, and U's value as it was, when the equation is no such
+// equation or the value cannot be had that way.
+bool ExplicitValue(TEquationRec* E, TVariableRec* var, int32_t u, Extended& value) {
+  const TProblemRec* p = Workspace.CurrentProblem;
+  if (E->LoneVariableSide == 0 || var->IsString || p->Model.ComplexMode) return false;
+  int32_t uses = 0;
+  const std::vector<int32_t>& code = E->Code;
+  for (size_t i = 0; i < code.size(); ++i) {
+    const int32_t w = code[i];
+    if (w == cwImaginaryVariable) return false;
+    if (OperandHasArgument(w) && i + 1 < code.size()) {
+      if (w == cwVariable && code[i + 1] == u) ++uses;
+      ++i;
+    }
+  }
+  if (uses != 1) return false;
+  // With U at 0 the residual is the other side itself (or its negative):
+  // the residual's scaling by a last divisor is left out for this reading.
+  const Extended before = var->Value;
+  const int32_t error = Run.ErrorCode;
+  uint8_t& scalingOff = Settings.Preferences.EnhancedConvergenceOff;
+  const uint8_t savedScaling = scalingOff;
+  scalingOff = 1;
+  var->Value = 0;
+  const Extended side = kov::EvaluateResidual(E);
+  scalingOff = savedScaling;
+  var->Value = before;
+  if (Run.ErrorCode > 0) {
+    Run.ErrorCode = error;
+    return false;
+  }
+  value = E->LoneVariableSide == 1 ? -side : side;
+  return std::isfinite(value) && value != BlankValue && value != -BlankValue;
+}
+
 }  // namespace
 
 double SolverRandom() { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); }
@@ -141,96 +180,136 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     return;
   }
 
-  // 8. A second point.
-  Extended x1 = std::fabs(x0) <= 1E-16L ? changeTol * 1E-4L : 1.001L * x0;
-  Clamp(u, x1, clamped);
-  if (x1 == x0) {
-    x1 = x0 == 0 ? changeTol * -1E-4L : 0.999L * x0;
-    Clamp(u, x1, clamped);
+  // An explicit equation: its value is computed and checked, not searched for.
+  Extended x = 0, F = F0;
+  bool computedValue = false;
+  {
+    Extended computed = 0;
+    if (ExplicitValue(E, var, u, computed)) {
+      // A limit of infinity (1E3999) bounds no value: the extended range
+      // goes on beyond it, and a value there is the equation's answer.
+      Extended within = computed;
+      Clamp(u, within, clamped);
+      if (clamped && ((computed > var->Upper && var->Upper >= InfinityValue) ||
+                      (computed < var->Lower && var->Lower <= -InfinityValue)))
+        clamped = false;
+      if (!clamped) {
+        var->Value = computed;
+        ClearWarningsAfter(warningMark);
+        const Extended Fc = EvaluateResidual(E);
+        if (Run.ErrorCode <= 0 && std::fabs(E->RelativeResidual) < tol) {
+          x = computed;
+          F = Fc;
+          computedValue = true;
+        }
+        if (!computedValue) {
+          // Not met within the tolerance: the search starts as before.
+          if (Run.ErrorCode > 0) Run.ErrorCode = 0;
+          var->Value = x0;
+          F0 = EvaluateResidual(E);
+          if (Run.ErrorCode > 0) {
+            fail();
+            return;
+          }
+        }
+      }
+    }
   }
-  var->Value = x1;
-  Extended F1 = EvaluateResidual(E);
-  // 9. A flat residual: try a point scaled by the residual.
-  if (x1 != x0 && std::fabs(F1 - F0) / std::fabs(x1 - x0) == 0) {
-    x1 = -F1 / 2;
+
+  if (!computedValue) {  // the search from the guess
+    // 8. A second point.
+    Extended x1 = std::fabs(x0) <= 1E-16L ? changeTol * 1E-4L : 1.001L * x0;
     Clamp(u, x1, clamped);
-    if (!clamped) {
+    if (x1 == x0) {
+      x1 = x0 == 0 ? changeTol * -1E-4L : 0.999L * x0;
+      Clamp(u, x1, clamped);
+    }
+    var->Value = x1;
+    Extended F1 = EvaluateResidual(E);
+    // 9. A flat residual: try a point scaled by the residual.
+    if (x1 != x0 && std::fabs(F1 - F0) / std::fabs(x1 - x0) == 0) {
+      x1 = -F1 / 2;
+      Clamp(u, x1, clamped);
+      if (!clamped) {
+        var->Value = x1;
+        F1 = EvaluateResidual(E);
+      }
+    }
+    // 10. Still flat: look further out, then closer in.
+    if (Run.ErrorCode > 0) Run.ErrorCode = 0;
+    const Extended remembered = var->Value;
+    for (int i = 0; i < 50 && F1 == F0; ++i) {
+      x1 *= 1000;
+      Clamp(u, x1, clamped);
       var->Value = x1;
       F1 = EvaluateResidual(E);
     }
-  }
-  // 10. Still flat: look further out, then closer in.
-  if (Run.ErrorCode > 0) Run.ErrorCode = 0;
-  const Extended remembered = var->Value;
-  for (int i = 0; i < 50 && F1 == F0; ++i) {
-    x1 *= 1000;
-    Clamp(u, x1, clamped);
-    var->Value = x1;
-    F1 = EvaluateResidual(E);
-  }
-  var->Value = remembered;
-  for (int i = 0; i < 50 && F1 == F0; ++i) {
-    x1 /= 1000;
-    Clamp(u, x1, clamped);
-    var->Value = x1;
-    F1 = EvaluateResidual(E);
-  }
-  if (Run.ErrorCode > 0) Run.ErrorCode = 0;
-
-  // 11. Bracketed secant rounds.
-  Extended x = x1, F = F1, xPrev = x0, FPrev = F0;
-  Extended xPos = 0, FPos = 0, xNeg = 0, FNeg = 0;
-  bool bisecting = false;
-  bool converged = false;
-  const int32_t limit = Settings.StopCriteria.MaxIterations;
-  for (int32_t round = 1;; ++round) {
-    ClearWarningsAfter(warningMark);
-    if (Run.ErrorCode > 0) break;
-    SecantStep(round, x, F, xPrev, FPrev, xPos, FPos, xNeg, FNeg, bisecting);
-    Clamp(u, x, clamped);
-    var->Value = x;
-    F = EvaluateResidual(E);
-    if (Run.ErrorCode > 0) break;
-    if (std::fabs(xPrev) > 9.99E3998L || std::fabs(x) > 9.99E3998L) {
-      SetMessageParam(1, ModuleVarDisplayName(var->Name));
-      Run.PendingHelpContext = 389;
-      Run.ErrorCode = msgNoConvergenceOne;
-      break;
+    var->Value = remembered;
+    for (int i = 0; i < 50 && F1 == F0; ++i) {
+      x1 /= 1000;
+      Clamp(u, x1, clamped);
+      var->Value = x1;
+      F1 = EvaluateResidual(E);
     }
-    int halvings = 0;
-    while (std::fabs(F) > std::fabs(FPrev) && halvings < 19 && !Run.StopRequested) {
-      x = xPrev + (x - xPrev) / 2;
-      var->Value = x;
-      // The point just rejected is dropped with its warnings: what is listed
-      // comes from the evaluation at the current x only.
+    if (Run.ErrorCode > 0) Run.ErrorCode = 0;
+
+    // 11. Bracketed secant rounds.
+    x = x1;
+    F = F1;
+    Extended xPrev = x0, FPrev = F0;
+    Extended xPos = 0, FPos = 0, xNeg = 0, FNeg = 0;
+    bool bisecting = false;
+    bool converged = false;
+    const int32_t limit = Settings.StopCriteria.MaxIterations;
+    for (int32_t round = 1;; ++round) {
       ClearWarningsAfter(warningMark);
-      F = EvaluateResidual(E);
-      ++halvings;
       if (Run.ErrorCode > 0) break;
+      SecantStep(round, x, F, xPrev, FPrev, xPos, FPos, xNeg, FNeg, bisecting);
+      Clamp(u, x, clamped);
+      var->Value = x;
+      F = EvaluateResidual(E);
+      if (Run.ErrorCode > 0) break;
+      if (std::fabs(xPrev) > 9.99E3998L || std::fabs(x) > 9.99E3998L) {
+        SetMessageParam(1, ModuleVarDisplayName(var->Name));
+        Run.PendingHelpContext = 389;
+        Run.ErrorCode = msgNoConvergenceOne;
+        break;
+      }
+      int halvings = 0;
+      while (std::fabs(F) > std::fabs(FPrev) && halvings < 19 && !Run.StopRequested) {
+        x = xPrev + (x - xPrev) / 2;
+        var->Value = x;
+        // The point just rejected is dropped with its warnings: what is listed
+        // comes from the evaluation at the current x only.
+        ClearWarningsAfter(warningMark);
+        F = EvaluateResidual(E);
+        ++halvings;
+        if (Run.ErrorCode > 0) break;
+      }
+      if (Run.ErrorCode > 0) break;
+      if (round >= 2 && ((std::fabs(x - xPrev) < changeTol && halvings >= 3) ||
+                         std::fabs(E->RelativeResidual) < tol)) {
+        converged = true;
+        break;
+      }
+      if (round >= limit || Run.StopRequested) break;
     }
-    if (Run.ErrorCode > 0) break;
-    if (round >= 2 && ((std::fabs(x - xPrev) < changeTol && halvings >= 3) ||
-                       std::fabs(E->RelativeResidual) < tol)) {
-      converged = true;
-      break;
-    }
-    if (round >= limit || Run.StopRequested) break;
-  }
 
-  if (!converged) {
-    if (Run.ErrorCode > 0) {
-      fail();
+    if (!converged) {
+      if (Run.ErrorCode > 0) {
+        fail();
+        return;
+      }
+      ClearWarningsAfter(warningMark);
+      if (!Run.StopRequested) {
+        SetMessageParam(1, ModuleVarDisplayName(var->Name));
+        Run.PendingHelpContext = 389;
+        Run.ErrorCode = msgNoConvergenceOne;
+      }
+      Workspace.IterationValuesAvailable = true;
+      ++Counter;
       return;
     }
-    ClearWarningsAfter(warningMark);
-    if (!Run.StopRequested) {
-      SetMessageParam(1, ModuleVarDisplayName(var->Name));
-      Run.PendingHelpContext = 389;
-      Run.ErrorCode = msgNoConvergenceOne;
-    }
-    Workspace.IterationValuesAvailable = true;
-    ++Counter;
-    return;
   }
 
   // 13. Solved. The warnings left are those of the last evaluation, made at

@@ -1,6 +1,6 @@
 // The one list of the program's state: every entry the engine registers is
 // changed and ResetEngineState must put it back; the list, its reset order
-// and the README's table of it agree.
+// and the state table of docs/developers.md agree.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -215,15 +215,15 @@ TEST(StateRegistry, ResetRunsUpperLayersFirst) {
   EXPECT_LT(tables, list.size());
 }
 
-// The README's table names every entry with its header, and every row of an
-// engine folder is an entry of this engine program (the windows' rows are
-// checked by the windows' tests).
-TEST(StateRegistry, TheReadmeTableListsEveryEntry) {
-  const auto rows = kovtest::ReadmeStateTable();
+// The state table of docs/developers.md names every entry with its header,
+// and every row of an engine folder is an entry of this engine program (the
+// windows' rows are checked by the windows' tests).
+TEST(StateRegistry, TheGuideTableListsEveryEntry) {
+  const auto rows = kovtest::GuideStateTable();
   ASSERT_FALSE(rows.empty());
   for (const TStateEntry* e : StateEntries()) {
     const auto row = rows.find(e->Name);
-    ASSERT_NE(row, rows.end()) << e->Name << " is not in the README's table";
+    ASSERT_NE(row, rows.end()) << e->Name << " is not in the state table of docs/developers.md";
     EXPECT_EQ(row->second, e->Home) << e->Name;
   }
   for (const auto& [name, home] : rows) {

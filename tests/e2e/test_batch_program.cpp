@@ -34,10 +34,11 @@ TEST(BatchProgram, LoadsNoQtLibrary) {
 }
 
 // A one-line solve maps little of the program: the code a batch run executes
-// sits together, and only what the painter module names is exported. The
-// issue's goal is 10 MiB; it took 9.7 MiB when the code that start-up runs
-// lay spread over the program's six megabytes and every engine symbol was
-// exported.
+// sits together (the link order of tools/kovsolve-link-order.txt), and only
+// what the painter module names is exported. The check guards both: its peak
+// resident memory stays under 8 MiB (about 6 MiB now); it took 9.7 MiB when
+// the code that start-up runs lay spread over the program's six megabytes
+// and every engine symbol was exported.
 TEST(BatchProgram, AOneLineSolveStaysSmall) {
   TTempFolder folder("batch_program_small");
   {

@@ -1,6 +1,7 @@
 // End to end: what a batch solve of short equations texts prints and says,
 // case by case: string constants that hold comment characters, messages
-// that name what the user wrote, names printed as typed, the warnings of
+// that name what the user wrote, explicit equations of any size, names
+// printed as typed, the warnings of
 // the calculation, data-less fluids, and the matrix form of
 // two-dimensional interpolation with its argument forms and errors.
 #include <gtest/gtest.h>
@@ -141,6 +142,70 @@ TEST(LanguageCases, Interpolate2DMReadsAMatrixTable) {
       EXPECT_NE(r.err.find(c.Error), std::string::npos) << c.Why << "\n" << r.err;
     }
   }
+}
+
+// An equation that gives its one unknown explicitly (the unknown alone on
+// one side) is computed, whatever the size of the value: a search from the
+// guess 1 met a residual too flat to follow from about 1E150 on. The values
+// are those of the right side, worked by hand; every number here lies
+// within the extended range (up to about 1.19E4932).
+TEST(LanguageCases, AnExplicitEquationIsComputedWhateverTheSizeOfItsValue) {
+  const struct {
+    const char* Why;
+    const char* Text;
+    const char* Name;
+    long double Value;
+  } cases[] = {
+      {"a quotient with a tiny divisor", "c = 0.5/1e-200", "c", 5E199L},
+      {"a product of the same size", "c = 0.5*1e200", "c", 5E199L},
+      {"the unknown on the right", "0.5/1e-200 = c", "c", 5E199L},
+      {"beyond double precision's range", "c = 2*1e4000/4", "c", 5E3999L},
+      {"a text read as a number", "c = stringval('1e4000')", "c", 1E4000L},
+      {"the value of a Function", "FUNCTION f(x)\n  f := x\nEND\nc = f(1e4000)", "c", 1E4000L},
+      {"a small value", "c = 3/1e300", "c", 3E-300L},
+      {"from a known variable", "a = 7e250\nb = a/1e-100", "b", 7E350L},
+  };
+  for (const auto& c : cases) {
+    const kov::TBatchResult r = kovtest::SolveFresh(c.Text);
+    EXPECT_EQ(r.ExitCode, 0) << c.Why << "\n" << r.ErrorOutput;
+    const auto values = kovtest::NumericValues(r.Output);
+    ASSERT_TRUE(values.count(c.Name)) << c.Why << "\n" << r.Output << r.ErrorOutput;
+    EXPECT_NEAR(static_cast<double>(values.at(c.Name) / c.Value), 1.0, 1E-15) << c.Why << "\n" << r.Output;
+  }
+}
+
+// What the compiler says about what it cannot read names what the user
+// wrote, where it stands.
+TEST(LanguageCases, AMessageNamesWhatTheUserWrote) {
+  const struct {
+    const char* Why;
+    const char* Text;
+    const char* Error;
+  } cases[] = {
+      // A number ends with its units: text after the "]" is no part of it.
+      {"a digit after the units", "x = 25 [C]2", "Illegal character 2 was encountered while evaluating 25[C]2"},
+      {"a word after the units", "y = 3 [m] * 2 [s] junk",
+       "Illegal character j was encountered while evaluating 2[s]junk"},
+      {"a sign after the units", "T1 = 20 [C] @", "Illegal character @ was encountered while evaluating 20[C]@"},
+      // Letters of the upper half of the character set stay in a name (the
+      // text is read as UTF-8; the messages are in the single-byte text).
+      {"an accented letter in a function's name", "z = cos\xC3\xA9(1)", "Function cos\xE9 is not defined"},
+      {"a y with diaeresis inside a name", "z = s\xC3\xBFin(0.5)", "Function s\xFFin is not defined"},
+  };
+  for (const auto& c : cases) {
+    const kov::TBatchResult r = kovtest::SolveFresh(c.Text);
+    EXPECT_NE(r.ExitCode, 0) << c.Why << "\n" << r.Output;
+    EXPECT_NE(r.ErrorOutput.find(c.Error), std::string::npos) << c.Why << "\n" << r.ErrorOutput;
+    // The line of the statement follows the message.
+    EXPECT_NE(r.ErrorOutput.find("Line 1: "), std::string::npos) << c.Why << "\n" << r.ErrorOutput;
+  }
+  // Units that end the number are read as before.
+  const kov::TBatchResult r = kovtest::SolveFresh("x = 25 [C]\ny = 3 [m] * 2 [s]\nw = (2)[m]^2");
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const auto values = kovtest::NumericValues(r.Output);
+  EXPECT_EQ(values.count("x") ? values.at("x") : 0, 25);
+  EXPECT_EQ(values.count("y") ? values.at("y") : 0, 6);
+  EXPECT_EQ(values.count("w") ? values.at("w") : 0, 4);
 }
 
 // A Function of the user may take the name Interpolate2DM.

@@ -229,6 +229,57 @@ TEST(MacroControl, AssignmentsConditionsJumpsAndLoops) {
   }
 }
 
+// A macro assignment keeps every value of the extended range, however large
+// or however much smaller than the value before; a value past the range's
+// end is an overflow, and only a right side without a value is message 678.
+TEST(MacroControl, AnAssignmentKeepsTheValueItComputes) {
+  const TValueCase cases[] = {
+      {"a value beyond double precision's range", {"d = 1e400"}, "d", 1E400L},
+      {"a value computed beyond it", {"d = 2e300 * 3e300"}, "d", 6E600L},
+      {"a small value after a large one", {"d = 1e20", "d = 1.5"}, "d", 1.5L},
+      {"a value after a value beyond double precision's range", {"d = 1e400", "d = 2"}, "d", 2},
+      {"the variable on its own right side", {"d = 1e20", "d = d + 8"}, "d", 1E20L + 8},
+  };
+  for (const TValueCase& c : cases) {
+    TTempFolder folder("macro_assign");
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    EXPECT_EQ(r.Error, 0) << c.why << ": " << r.ErrorText;
+    EXPECT_EQ(MainValue(c.name), c.value) << c.why;
+  }
+  const struct {
+    const char* why;
+    const char* line;
+    int32_t error;
+  } failures[] = {
+      {"past the end of the extended range", "d = 1e4000 * 1e4000", 319},
+      {"a variable without a value", "d = 2 * nothing", 678},
+  };
+  for (const auto& c : failures) {
+    TTempFolder folder("macro_assign");
+    const kovtest::TMacroOutcome r = RunMacroText({"d = 5", c.line}, folder);
+    EXPECT_EQ(r.Error, c.error) << c.why << ": " << r.ErrorText;
+    EXPECT_EQ(MainValue("d"), 5) << c.why << ": the value before stays";
+  }
+}
+
+// The run log says what each command did, as people read it.
+TEST(MacroControl, TheRunLogSaysWhatACommandDid) {
+  const struct {
+    const char* line;
+    const char* logged;
+  } cases[] = {
+      {"UNITS K KPA MASS KJ", "Setting the Unit System to K KPA MASS KJ"},
+      {"RESETGUESS", "Resetting guess values"},
+  };
+  for (const auto& c : cases) {
+    TTempFolder folder("macro_log");
+    const kovtest::TMacroOutcome r = RunMacroText({c.line}, folder);
+    EXPECT_EQ(r.Error, 0) << c.line << ": " << r.ErrorText;
+    ASSERT_FALSE(r.Log.empty()) << c.line;
+    EXPECT_EQ(r.Log.front(), c.logged);
+  }
+}
+
 TEST(MacroControl, ArgumentsAreSubstitutedOnce) {
   TTempFolder folder("macro_arguments");
   kovtest::TMacroOutcome r = RunMacroText({"x = %%1 + %%2"}, folder, {"5", "2"});
@@ -1042,6 +1093,28 @@ TEST(MacroDocuments, ADocumentWritesOutsideItsFolderOnlyWithTheUsersConsent) {
   const std::string answer = control.Execute("RUN " + (doc / "doc.txt").string()).Text();
   EXPECT_EQ(answer.rfind("Error: The file ", 0), 0u) << answer;
   EXPECT_FALSE(written(cases[3]));
+}
+
+// A refused write names the path as the document wrote it and, when links
+// make it lead elsewhere than it reads, where it leads: "linkout/.." is the
+// folder above the link's target, not the document's folder.
+TEST(MacroDocuments, ARefusedWriteNamesThePathAsWrittenAndWhereItLeads) {
+  TTempFolder folder("document_write_link");
+  const std::filesystem::path top = folder.Path();
+  const std::filesystem::path doc = top / "doc";
+  std::filesystem::create_directories(doc);
+  std::filesystem::create_directories(top / "out");
+  std::filesystem::create_symlink(top / "out", doc / "linkout");
+  const std::string written = (doc / "linkout").string() + "/../j.csv";
+  std::ofstream(doc / "doc.txt") << "$EXPORT '" << written << "' x\nx = 1\n";
+  ASSERT_EQ(kov::ReadDocumentFile(false, (doc / "doc.txt").string()), kov::TDocumentRead::Complete);
+  const kov::TBatchResult b = kov::SolveLoadedWorkspace(false);
+  EXPECT_EQ(b.ExitCode, 1) << b.ErrorOutput;
+  EXPECT_NE(b.ErrorOutput.find("Error 1492: The file " + written + " (it leads to " + (top / "j.csv").string() + ")"),
+            std::string::npos)
+      << b.ErrorOutput;
+  EXPECT_FALSE(std::filesystem::exists(top / "j.csv"));
+  EXPECT_FALSE(std::filesystem::exists(doc / "j.csv"));
 }
 
 // NEW starts an empty document: the tables, plots and lookup tables of the

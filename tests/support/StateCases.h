@@ -1,5 +1,6 @@
 // What the tests of the state list share: a case per entry (a change, and
-// how to tell that a reset put it back) and the README's table of the state.
+// how to tell that a reset put it back) and the table of the state in
+// docs/developers.md.
 #pragma once
 
 #include <fstream>
@@ -80,9 +81,9 @@ inline void CheckStateCases(const std::vector<TStateCase>& cases,
 }
 
 // Name -> header of the rows of the table that follows "Program-wide state
-// lives" in README.md; empty when the file or the table is missing.
-inline std::map<std::string, std::string> ReadmeStateTable() {
-  std::ifstream in(std::string(KOV_EXAMPLES_DIR) + "/../README.md");
+// lives" in docs/developers.md; empty when the file or the table is missing.
+inline std::map<std::string, std::string> GuideStateTable() {
+  std::ifstream in(std::string(KOV_EXAMPLES_DIR) + "/../docs/developers.md");
   std::map<std::string, std::string> rows;
   std::string line;
   bool inSection = false, inTable = false;

@@ -1,6 +1,6 @@
 // The windows' entries of the list of the program's state: each is changed
-// and ResetEngineState must put it back; the README's table lists exactly
-// the entries of the whole program.
+// and ResetEngineState must put it back; the state table of
+// docs/developers.md lists exactly the entries of the whole program.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
@@ -134,16 +134,16 @@ TEST(StateRegistryUi, EveryTestSeamHasACase) {
   EXPECT_EQ(sizeof(TTestSeams) % sizeof(std::function<void()>), 0u);
 }
 
-// The whole program registers every row of the README's table, and the table
-// names every entry with its header.
-TEST(StateRegistryUi, TheReadmeTableListsExactlyTheEntries) {
-  const auto rows = kovtest::ReadmeStateTable();
+// The whole program registers every row of the state table of
+// docs/developers.md, and the table names every entry with its header.
+TEST(StateRegistryUi, TheGuideTableListsExactlyTheEntries) {
+  const auto rows = kovtest::GuideStateTable();
   ASSERT_FALSE(rows.empty());
   std::set<std::string> registered;
   for (const TStateEntry* e : StateEntries()) {
     registered.insert(e->Name);
     const auto row = rows.find(e->Name);
-    ASSERT_NE(row, rows.end()) << e->Name << " is not in the README's table";
+    ASSERT_NE(row, rows.end()) << e->Name << " is not in the state table of docs/developers.md";
     EXPECT_EQ(row->second, e->Home) << e->Name;
   }
   for (const auto& [name, home] : rows) EXPECT_TRUE(registered.count(name)) << name << " is not registered";
