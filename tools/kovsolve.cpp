@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BatchSolve.h"
@@ -47,6 +48,8 @@
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "core/BinaryIO.h"
+#include "core/Globals.h"
+#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
@@ -147,21 +150,26 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
 }
 
 // The LaTeX report (and its PDF) of the problem just solved; 0 when done.
-int WriteLatexReportFile(const char* document, const std::string& out, bool pdf) {
+// Out is the name as the user gave it (for the messages), OutPath its full name.
+int WriteLatexReportFile(const char* document, const std::string& out, const std::string& outPath, bool pdf) {
   namespace fs = std::filesystem;
   kov::TLatexDialogSettings s;
-  std::error_code ec;
-  s.LatexFileName = fs::absolute(fs::path(out), ec).string();
+  s.LatexFileName = outPath;
   s.Title = kov::Utf8ToText(fs::path(document).stem().string());
   // The sections and layout chosen last in the report dialog, when it kept
   // them; otherwise the dialog's defaults.
   kov::ReadLatexSettingsFile(kov::LatexSettingsFileName(), s);
   kov::LimitLatexSettingsToWorkspace(s);
   kov::TLatexPictureWriters pictures;
-  pictures.Plot = [](int n, const std::string& path, int quality) {
+  // A plot whose picture cannot be written is left out of the report, and
+  // the run says which picture and fails.
+  std::vector<std::pair<int, std::string>> notWritten;
+  pictures.Plot = [&notWritten](int n, const std::string& path, int quality) {
     const kov::TPaintModuleEntries* painter = kov::PaintModule();
     std::string param;
-    return painter && painter->WritePlotPicture(n, path, param, quality) == 0;
+    const bool written = painter && painter->WritePlotPicture(n, path, param, quality) == 0;
+    if (!written) notWritten.emplace_back(n, path);
+    return written;
   };
   std::vector<std::string> images;
   kov::Run.ErrorCode = 0;
@@ -170,7 +178,15 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
     std::fprintf(stderr, "kovsolve: the LaTeX report %s cannot be written\n", out.c_str());
     return 1;
   }
-  if (!pdf) return 0;
+  kov::Run.ErrorCode = 0;
+  for (const auto& [plot, path] : notWritten) {
+    kov::SetMessageParam(1, kov::Utf8ToText(path));
+    kov::SetMessageParam(2, std::to_string(plot));
+    std::fprintf(stderr, "kovsolve: %s\n",
+                 kov::TextToUtf8(kov::MessageText(kov::msgReportPictureNotWritten)).c_str());
+  }
+  const int picturesStatus = notWritten.empty() ? 0 : 1;
+  if (!pdf) return picturesStatus;
   const kov::TPaintModuleEntries* painter = kov::PaintModule();
   if (!painter) {
     const std::string why = kov::TextToUtf8(kov::MessageText(kov::Run.ErrorCode));
@@ -188,7 +204,7 @@ int WriteLatexReportFile(const char* document, const std::string& out, bool pdf)
     std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(), problem.c_str());
     return 1;
   }
-  return 0;
+  return picturesStatus;
 }
 
 }  // namespace
@@ -222,6 +238,13 @@ int main(int argc, char** argv) {
                  "--latex [--pdf] FILE OUT.tex\n"
                  "       kovsolve [--library LIB]... [--userlib FOLDER]... --macro FILE.emf\n");
     return 2;
+  }
+  // A name on the command line is the user's, taken from the folder the user
+  // runs kovsolve in, whatever the run does with the current folder later.
+  std::string latexPath;
+  if (latexOut) {
+    std::error_code ec;
+    latexPath = std::filesystem::absolute(std::filesystem::path(latexOut), ec).string();
   }
   const std::string extension = kov::DocumentExtension(file);
   const bool document = extension == ".KOV" || extension == ".KOZ";
@@ -292,7 +315,7 @@ int main(int argc, char** argv) {
   int latexStatus = 0;
   if (latex) {
     kov::InstallPaintingOnDemand();
-    latexStatus = WriteLatexReportFile(file, latexOut, pdf);
+    latexStatus = WriteLatexReportFile(file, latexOut, latexPath, pdf);
   }
   // Texts for people are written as UTF-8.
   const std::string out = kov::TextToUtf8(r.Output), err = kov::TextToUtf8(r.ErrorOutput);

@@ -146,8 +146,7 @@ bool OpenMinMaxLog() {
   int io = 0;
   Files().Log = OpenLogFile(s.LogFileName, io);
   if (!Files().Log) {
-    if (io == IONotRegularFile) ShowWriteFailure(s.LogFileName, IONotRegularFile);
-    else ShowIOError(io == 5 ? 5 : 2);
+    ShowWriteFailure(s.LogFileName, io);
     s.LogMode = 0;
     return false;
   }

@@ -129,6 +129,21 @@ bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>
   return WriteWholeFile(ArchiveName, archive);
 }
 
+namespace {
+
+// Why an archive could not be opened, in words for the message.
+std::string ZipOpenErrorText(int error) {
+  switch (error) {
+    case ZIP_ER_NOZIP: return "(not a compressed document)";
+    case ZIP_ER_INCONS: case ZIP_ER_CRC: return "(the archive is damaged)";
+    case ZIP_ER_READ: case ZIP_ER_SEEK: return "(a read error)";
+    case ZIP_ER_MEMORY: return "(out of memory)";
+  }
+  return error == 0 ? "(the zip library cannot be loaded)" : "(zip error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
 bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8_t>& Document) {
   Document.clear();
   int error = 0;
@@ -140,7 +155,7 @@ bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8
       DisplayMessage(MessageText(msgNotFound), 0, true);
       ShowIOError(2);
     } else {
-      SetMessageParam(1, "");
+      SetMessageParam(1, ZipOpenErrorText(error));
       SetMessageParam(2, ArchiveName);
       DisplayMessage(MessageText(msgReadFileError), 0, true);
     }
@@ -161,7 +176,7 @@ bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8
   z->Discard(zip);
   if (!ok) {
     Document.clear();
-    SetMessageParam(1, "");
+    SetMessageParam(1, "(its document is missing, too large or damaged)");
     SetMessageParam(2, ArchiveName);
     DisplayMessage(MessageText(msgReadFileError), 0, true);
   }

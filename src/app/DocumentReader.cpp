@@ -218,7 +218,7 @@ class TSectionReader {
       int failedPlot = 0;
       const bool ok = ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot);
       if (!ok && failedPlot > 0) {  // the plots before it stay; the message names it
-        SetMessageParam(1, "");
+        SetMessageParam(1, "(a damaged plot record)");
         SetMessageParam(2, "plot " + std::to_string(failedPlot) + " in " + fileName_);
         Run.ErrorCode = msgReadFileError;
       }

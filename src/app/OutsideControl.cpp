@@ -111,15 +111,14 @@ TSolveResult DefaultSolve() { return RunSolveCommand(false); }
 
 TSolutionSaver InstalledSolutionSaver = nullptr;
 
-void ReportCannotWrite(const std::string& path) {
-  Run.ErrorCode = msgCannotWriteFile;
-  Run.MessageParams[1] = path.substr(0, 120);
-}
-
 void DefaultSaveSolution(const std::string& path) {
   if (InstalledSolutionSaver) {
     // A batch run writes every variable, hidden ones too, into a new file.
-    if (!InstalledSolutionSaver(path, false)) ReportCannotWrite(path);
+    int io = 0;
+    if (!InstalledSolutionSaver(path, false, io)) {
+      std::string message;
+      Run.ErrorCode = WriteFailureMessage(path.substr(0, 120), io, message);
+    }
     return;
   }
   std::string text;

@@ -82,10 +82,11 @@ struct TOutsideControlActions {
 };
 
 // The writer of the solution text file that RUN leaves beside its document
-// (path, append; false when the file could not be written). The solution
+// (path, append; false with the writer's IOCode when the file could not be
+// written). The solution
 // display installs it, since it owns the text form of the saved lines; while
 // none is installed the engine's own NAME=VALUE lines are written.
-using TSolutionSaver = bool (*)(const std::string& path, bool append);
+using TSolutionSaver = bool (*)(const std::string& path, bool append, int& ioCode);
 void SetSolutionSaver(TSolutionSaver saver);
 // The installed writer; null while none is.
 TSolutionSaver GetSolutionSaver();

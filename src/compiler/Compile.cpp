@@ -380,7 +380,8 @@ bool IncludeStatement(const std::string& statement) {
       }
     }
   }
-  if (name.empty() || !LocateFile(name)) {
+  std::string path = name.empty() ? std::string() : LocatedFilePath(name);
+  if (path.empty()) {
     // Something of that name exists but cannot be included: say what it is
     // rather than that it was not found.
     const std::string kind = name.empty() ? std::string() : NotAFileKind(name);
@@ -405,17 +406,7 @@ bool IncludeStatement(const std::string& statement) {
     const std::string chosen = Services().BrowseForIncludeFile(name);
     if (chosen.empty()) return false;
     name = chosen;
-  }
-  // LocateFile left the file's folder current: open it from there.
-  std::string path = name;
-  {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path here = fs::current_path(ec);
-    if (!ec) {
-      const fs::path candidate = here / fs::path(name).filename();
-      if (fs::exists(candidate, ec)) path = candidate.string();
-    }
+    path = chosen;
   }
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(path.substr(0, slash + 1));

@@ -213,11 +213,9 @@ std::string LookupTextHeader(const std::vector<std::string>& items) {
 
 // Appends (or, with Rewrite, writes) Text to the file; false when it could
 // not be written in full.
-bool WriteExportFile(const std::string& name, const std::string& text, bool append) {
-  const std::string kind = NonRegularFileKind(name);
-  if (!kind.empty()) return false;  // a folder, a device or a pipe is no export file
-  // Through a temporary file: a failed write keeps the old file whole.
-  int io = 0;
+bool WriteExportFile(const std::string& name, const std::string& text, bool append, int& io) {
+  // Through a temporary file: a failed write keeps the old file whole, and a
+  // folder, a device, a pipe or a link is no export file.
   const std::string bytes = TextToUtf8(text);
   return append ? AppendFileReplacing(name, bytes, io) : WriteFileReplacing(name, bytes, io);
 }
@@ -340,6 +338,10 @@ bool ExportOne(int32_t runNo, const std::string& request) {
     if (k > 0) line += separator;
     line += value;
   }
+  // The document's own request (not a macro's EXPORT command) names its
+  // file from the document's folder, and writes outside that folder only
+  // when the user agrees.
+  if (!target.Clipboard && runNo >= 0 && !DocumentMayWriteFile(target.FileName)) return false;
   std::error_code ec;
   const bool exists =
       target.Clipboard || std::filesystem::exists(std::filesystem::path(target.FileName), ec);
@@ -359,16 +361,13 @@ bool ExportOne(int32_t runNo, const std::string& request) {
     UI().SetClipboardText(buffer);
     return true;
   }
-  // The document's own request (not a macro's EXPORT command) writes
-  // outside the document's folder only when the user agrees.
-  if (runNo >= 0 && !DocumentMayWriteFile(target.FileName)) return false;
   std::string text;
   const bool rewrite = !append || sw.C;
   if (rewrite && target.Extension == ".TXT") text = LookupTextHeader(items);
   text += line + "\n";
-  if (!WriteExportFile(target.FileName, text, !rewrite)) {
-    SetMessageParam(1, target.FileName);
-    Run.ErrorCode = msgCannotWriteFile;
+  if (int io = 0; !WriteExportFile(target.FileName, text, !rewrite, io)) {
+    std::string message;
+    Run.ErrorCode = WriteFailureMessage(target.FileName, io, message);
     return false;
   }
   return true;

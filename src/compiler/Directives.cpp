@@ -557,7 +557,8 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
     tableName = form->TableName;  // the current table is meant by its name
   } else if (!fileName.empty()) {
     if (!FindOpenLookupTable(fileName, tableName)) {
-      if (!LocateFile(fileName)) {
+      const std::string located = LocatedFilePath(fileName);
+      if (located.empty()) {
         SetMessageParam(1, fileName);
         if (Run.BatchMode) {
           Run.ErrorCode = msgFileNotFound;
@@ -573,14 +574,10 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
           return;
         }
         fileName = chosen;
-      } else {
-        // LocateFile left the file's folder current: name the file from there.
-        std::error_code ec;
-        namespace fs = std::filesystem;
-        if (!fs::exists(fs::path(fileName), ec)) {
-          const fs::path here = fs::current_path(ec) / fs::path(fileName).filename();
-          if (fs::exists(here, ec)) fileName = here.string();
-        }
+      } else if (std::error_code ec; !std::filesystem::exists(std::filesystem::path(fileName), ec)) {
+        // Found along the search folders: named with its folder. A name that
+        // stands as given stays as given, the name its table keeps.
+        fileName = located;
       }
       const size_t slash = fileName.find_last_of('/');
       if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));

@@ -335,14 +335,7 @@ bool DiagramIncludeStatement(const std::string& statement) {
   std::string name = statement.size() > at + 9 ? TrimBlanks(statement.substr(at + 9)) : std::string();
   if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
     name = name.substr(1, name.size() - 2);
-  // LocateFile makes the file's folder current: remember where it is.
-  std::string path;
-  if (!name.empty() && LocateFile(name)) {
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    const std::filesystem::path candidate = here / std::filesystem::path(name).filename();
-    path = std::filesystem::exists(name, ec) ? name : candidate.string();
-  }
+  const std::string path = name.empty() ? std::string() : LocatedFilePath(name);
   if (path.empty()) {
     Run.ErrorText = MessageText(msgDiagramInputError);
     SetMessageParam(1, name + MessageText(msgReferencedInInclude));

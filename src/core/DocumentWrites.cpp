@@ -29,11 +29,12 @@ bool PathLiesInFolder(const std::string& path, const std::string& folder) {
   return true;
 }
 
-bool DocumentMayWriteFile(const std::string& path) {
+bool DocumentMayWriteFile(std::string& path) {
   const std::string& document = Workspace.Document.FileName;
   if (document.empty()) return true;
   std::error_code ec;
   const std::string folder = fs::absolute(fs::path(document), ec).parent_path().string();
+  if (!path.empty() && fs::path(path).is_relative()) path = (fs::path(folder) / path).lexically_normal().string();
   if (PathLiesInFolder(path, folder)) return true;
   // The path as the document wrote it, and where it leads when that is not
   // plain from the text: ".." after a link, or a link itself, leads

@@ -49,6 +49,14 @@ std::string NonRegularWriteTarget(const std::string& name) {
   return "not a regular file";
 }
 
+bool IsWriteProtectedFile(const std::string& name) {
+  struct stat st{};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The write bits are the user's own mark, and hold for root too, whom
+  // access() lets write anything.
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.c_str(), W_OK) != 0;
+}
+
 bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
   ioCode = 0;
   // Renaming over a link, a pipe or a device would replace it by a regular
@@ -56,6 +64,12 @@ bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& 
   // what the user asked for, so such a target is refused as it stands.
   if (!NonRegularWriteTarget(name).empty()) {
     ioCode = IONotRegularFile;
+    return false;
+  }
+  // The folder may let a file be renamed over one the user protected; the
+  // protection holds all the same, as a write-protected folder's does.
+  if (IsWriteProtectedFile(name)) {
+    ioCode = 5;
     return false;
   }
   std::string pattern = name + ".XXXXXX";
@@ -130,6 +144,10 @@ bool AppendFileReplacing(const std::string& name, const std::string& bytes, int&
 
 std::FILE* OpenLogFile(const std::string& name, int& ioCode) {
   ioCode = 0;
+  if (IsWriteProtectedFile(name)) {
+    ioCode = 5;
+    return nullptr;
+  }
   // O_NOFOLLOW refuses a link at the name itself; O_NONBLOCK keeps a pipe
   // without reader from holding the open. Nothing is emptied before the
   // opened file is known to be a regular one.
@@ -145,6 +163,7 @@ std::FILE* OpenLogFile(const std::string& name, int& ioCode) {
     ioCode = IONotRegularFile;
     return nullptr;
   }
+
   const int flags = ::fcntl(fd, F_GETFL);
   if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ioCode = CodeOf(errno, 5);

@@ -24,9 +24,14 @@ unsigned ReplacingFileMode(const std::string& name);
 // file or nothing. Asked with lstat: nothing is opened, nothing waits.
 std::string NonRegularWriteTarget(const std::string& name);
 
+// True when Name is a regular file the user may not write: no write bit is
+// set, or access() says no. Such a file is never replaced.
+bool IsWriteProtectedFile(const std::string& name);
+
 // False with IOCode IONotRegularFile when Name exists and is not a regular
-// file, else with IOCode 3 (no such folder), 5 (access denied) or 101 (disk
-// full or another write failure); the old file is then left as it was.
+// file, else with IOCode 3 (no such folder), 5 (access denied, also a file
+// that IsWriteProtectedFile) or 101 (disk full or another write failure);
+// the old file is then left as it was.
 bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& bytes, int& ioCode);
 bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
 

@@ -538,6 +538,8 @@ namespace kov {
   X(msgCreateDirectory, 1463)                                          \
   X(msgDocumentWriteQuestion, 1491)                                    \
   X(msgDocumentWriteRefused, 1492)                                     \
+  X(msgWriteProtectedSaveAs, 1493)                                     \
+  X(msgReportPictureNotWritten, 1494)                                  \
   X(msgReportCaretPosition, 65260)                                     \
   /* end of KOV_MESSAGE_NUMBERS */
 

@@ -521,6 +521,23 @@ bool LocateFile(const std::string& Name) {
   return false;
 }
 
+std::string LocatedFilePath(const std::string& Name) {
+  std::error_code ec;
+  const fs::path start = fs::current_path(ec);
+  if (!LocateFile(Name)) return std::string();
+  const std::string name = StripEnclosingQuotes(Name);
+  if (SameText1252(name, "CLIPBOARD")) return name;
+  const fs::path here = fs::current_path(ec);
+  fs::path found = fs::path(name);
+  if (found.is_relative()) {
+    // Found as named from the folder it started in, or in a search folder.
+    found = start / found;
+    if (!fs::exists(found, ec)) found = here / fs::path(name).filename();
+  }
+  if (!start.empty()) fs::current_path(start, ec);
+  return found.lexically_normal().string();
+}
+
 bool FileExistsOnPath(const std::string& Name) {
   std::string name = StripEnclosingQuotes(Name);
   if (FileExistsHere(name)) return true;

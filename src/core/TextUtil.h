@@ -173,6 +173,10 @@ bool FileExistsOnPath(const std::string& Name);
 // Finds a file ("CLIPBOARD" always counts as found) and makes its folder the
 // current one.
 bool LocateFile(const std::string& Name);
+// The full name of the file LocateFile finds, empty when it finds none; the
+// current folder is left as it was, so that the names read or written after
+// it are not taken from the found file's folder.
+std::string LocatedFilePath(const std::string& Name);
 
 // ---- Text files ---------------------------------------------------------------
 // A text read from a file: converted from UTF-8 when it is valid UTF-8 and

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "compiler/VarTable.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/EquationEditor.h"
@@ -449,9 +450,9 @@ bool MacroSaveSol(const std::string& statement, bool log) {
   if (log) MacroLog("Saving Solution Window to file " + file);
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(file);
-  if (!saver(path, a)) {
-    Run.ErrorCode = msgCannotWriteFile;
-    SetMessageParam(1, path.substr(0, 120));
+  if (int io = 0; !saver(path, a, io)) {
+    std::string text;
+    Run.ErrorCode = WriteFailureMessage(path, io, text);
   }
   return true;
 }

@@ -946,15 +946,13 @@ std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T
 }
 
 void ReportCannotWrite(const std::string& FileName, int IOCode) {
-  if (IOCode == IONotRegularFile) ShowWriteFailure(FileName, IOCode);
-  else if (IOCode != 123 && IOCode != 103 && IOCode != 0) ShowIOError(IOCode);
-  Run.MessageParams[1] = FileName;
+  // One message for one cause, naming the file, as every writer gives it.
   std::string text;
-  GetMessageText(1000, msgCannotWriteFile, text);
+  const int number = WriteFailureMessage(FileName, IOCode, text);
   DisplayMessage(text, 0, true);
   // Left pending as well, so that a directive's caller can list the failure
   // among the run's warnings.
-  SetLookupError(msgCannotWriteFile, FileName);
+  SetLookupError(number, Run.MessageParams[1], Run.MessageParams[2]);
 }
 
 }  // namespace
@@ -971,7 +969,7 @@ bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
   }
   if (Kind == tkParametric || Kind == tkLookup) form->MultipleTableRefresh();
   const std::string name = StripQuotes(TrimText(FileName));
-  if (name.empty() || !NonRegularFileKind(name).empty()) {
+  if (name.empty()) {
     ReportCannotWrite(name, 123);
     return false;
   }

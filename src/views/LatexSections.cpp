@@ -892,7 +892,10 @@ void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {
     const std::string path = (folder / image).string();
     // A plot whose picture cannot be made is left out: a report that names
     // a missing picture does not build.
-    if (!choices_.PlotPicture || !choices_.PlotPicture(n, path, choices_.JpegQuality)) continue;
+    if (!choices_.PlotPicture || !choices_.PlotPicture(n, path, choices_.JpegQuality)) {
+      PicturesNotWritten.emplace_back(n, path);
+      continue;
+    }
     ImageFiles.push_back(path);
     const std::string description =
         plot->Settings.PrintDescription ? plot->Settings.Description : std::string();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,9 @@ class TLatexWorkspaceSections : public TLatexSectionWriter {
   std::vector<std::string> ImageFiles;
   // The diagram's picture of this run (full path), empty when none.
   std::string DiagramImageFile;
+  // The plots left out because their pictures could not be written: the
+  // plot's number and the picture's full path.
+  std::vector<std::pair<int, std::string>> PicturesNotWritten;
 
  private:
   TLatexSectionChoices choices_;

@@ -9,6 +9,9 @@
 #include "app/StartUp.h"
 #include "core/EquationEditor.h"
 #include "core/FileReplace.h"
+#include "core/Globals.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RichText.h"
 #include "core/Settings.h"
@@ -360,6 +363,13 @@ bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictur
   const bool ok = WriteLatexReport(LatexReportOptionsOf(s), EquationEditor().Text(), sections);
   images = sections.ImageFiles;
   if (!ok) return false;
+  // The report stands without them, but the user is told which plots it
+  // lacks and why.
+  for (const auto& [plot, path] : sections.PicturesNotWritten) {
+    SetMessageParam(1, path);
+    SetMessageParam(2, std::to_string(plot));
+    DisplayMessage(MessageText(msgReportPictureNotWritten), 0, true);
+  }
   TLatexDialogSettings kept = s;
   for (int kind : {pkSolution, pkParametric, pkLookup, pkPlots, pkIntegral})
     if (!LatexChosen(kept, kind).empty()) KeepLatexMemberChoice(kind, LatexChosen(kept, kind));

@@ -98,7 +98,9 @@ struct TLatexPictureWriters {
 
 // Writes the report of the open problem into s.LatexFileName with the
 // pictures the writers make. Images gets the pictures' full names. False
-// (ErrorCode 58, the I/O message shown) when the file cannot be made.
+// (ErrorCode 58, the I/O message shown) when the file cannot be made. A plot
+// whose picture cannot be written is left out with a message that names the
+// picture (msgReportPictureNotWritten).
 // A report written keeps its choice of members (KeepLatexMemberChoice) and
 // of the diagram.
 bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictureWriters& pictures,

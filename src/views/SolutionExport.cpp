@@ -175,6 +175,12 @@ std::string SolutionSaveLine(int varNo) {
 }
 
 bool SaveSolution(const std::string& fileName, bool append) {
+  int io = 0;
+  return SaveSolution(fileName, append, io);
+}
+
+bool SaveSolution(const std::string& fileName, bool append, int& io) {
+  io = 0;
   namespace fs = std::filesystem;
   TProblemRec* main = Workspace.MainProblem;
   if (!main || fileName.empty()) return false;
@@ -190,7 +196,6 @@ bool SaveSolution(const std::string& fileName, bool append) {
     text += TextToUtf8(SolutionSaveLine(n)) + "\n";
   }
   text += "\n";
-  int io = 0;
   return append ? AppendFileReplacing(fileName, text, io) : WriteFileReplacing(fileName, text, io);
 }
 

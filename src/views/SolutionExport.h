@@ -20,7 +20,9 @@ std::string SolutionSaveLine(int varNo);
 // Writes (or appends to) FileName the main program's variables, one line
 // each, and an empty line; hidden variables are left out unless no user
 // looks on (batch runs, macros). False when the file could not be written
-// (the old file then stays as it was).
+// (the old file then stays as it was), with IOCode the writer's reason
+// (core/FileReplace.h).
+bool SaveSolution(const std::string& fileName, bool append, int& ioCode);
 bool SaveSolution(const std::string& fileName, bool append);
 
 }  // namespace kov

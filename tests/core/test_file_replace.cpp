@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -125,4 +126,42 @@ TEST(FileReplace, TheMessageOfAFullDiskNamesTheFileAndSaysWhy) {
   EXPECT_EQ(text,
             "Can not write to /data/out.KOV.  Check the file name and ensure the disk is not "
             "write-protected.  Unable to complete writing the file:  Disk full");
+}
+
+// A file the user protected is not replaced by any of the writers, although
+// its folder would let a new file be renamed over it; the write bits decide
+// for root too, whom access() lets write anything.
+TEST(FileReplace, AWriteProtectedFileIsRefusedByEveryWriter) {
+  kovtest::TTempFolder dir("replace_protected");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&, int&)> write;
+  } cases[] = {
+      {"whole", [](const std::string& f, int& io) { return WriteFileReplacing(f, std::string("new"), io); }},
+      {"append", [](const std::string& f, int& io) { return AppendFileReplacing(f, std::string("new"), io); }},
+      {"log", [](const std::string& f, int& io) {
+         std::FILE* log = OpenLogFile(f, io);
+         if (log) std::fclose(log);
+         return log != nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir / (std::string(c.what) + ".txt");
+    Put(file, "protected\n");
+    fs::permissions(file, readOnly);
+    int io = 0;
+    EXPECT_FALSE(c.write(file.string(), io));
+    EXPECT_EQ(io, 5);
+    EXPECT_EQ(Contents(file), "protected\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, readOnly);
+    std::string text;
+    EXPECT_EQ(WriteFailureMessage(file.string(), io, text), msgCannotWriteFile);
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    // A file with a write bit is written as before.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(c.write(file.string(), io));
+  }
+  EXPECT_EQ(EntriesIn(dir.Path()), 3u) << "a temporary file was left in the folder";
 }

@@ -60,6 +60,27 @@ TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
   EXPECT_EQ(r.out, "x=2\ny=6\n");
 }
 
+// A compressed document that cannot be unpacked says why, not an empty
+// "Unexpected error  occurred".
+TEST(InputFilesE2E, ACompressedDocumentThatCannotBeUnpackedSaysWhy) {
+  const kovtest::TTempFolder folder("input_koz");
+  const std::string dir = folder.Dir();
+  struct TCase {
+    const char* name;
+    std::string bytes, says;
+  } cases[] = {
+      {"text.KOZ", "not an archive at all\n", "Unexpected error (not a compressed document) occurred while reading"},
+      {"cut.KOZ", std::string("PK\003\004", 4), "Unexpected error (not a compressed document) occurred while reading"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + c.name, std::ios::binary) << c.bytes;
+    const TToolRun r = RunKovsolve(dir + c.name, folder);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(c.says + std::string(" ") + dir + c.name), std::string::npos) << r.err;
+  }
+}
+
 TEST(InputFilesE2E, ATextWithoutEquationsHasNothingToSolve) {
   const std::string texts[] = {
       "",

@@ -1,7 +1,9 @@
 // kovsolve's writers on targets they must not write: a named pipe (an open
 // for writing would wait for ever), a symbolic link (the file it names must
-// not change) and a folder that does not exist. Each writer refuses, says
-// which file, keeps what was there, stops the macro and exits 1.
+// not change), a folder that does not exist and a file the user protected
+// (no write bit: it holds for root too). Each writer refuses, says which
+// file with the one message of that cause, keeps what was there, stops the
+// macro and exits 1.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,7 +22,14 @@ using kovtest::RunKovsolve;
 using kovtest::TTempFolder;
 
 // The targets, each made fresh in its own folder.
-enum class TTarget { Pipe, Link, NoFolder };
+enum class TTarget { Pipe, Link, NoFolder, ReadOnly };
+
+// The message of each cause: 910 for what is not a regular file, the
+// writer's message of a file it cannot write (105, or 1150 for a picture)
+// for the others.
+std::string MessageOf(TTarget t, const char* cannotWrite = "Error 105") {
+  return t == TTarget::Pipe || t == TTarget::Link ? "Error 910" : cannotWrite;
+}
 
 struct TPlacedTarget {
   std::string Name;  // as the macro names it
@@ -42,6 +51,12 @@ TPlacedTarget Place(TTarget t, const TTempFolder& folder, const std::string& ext
     }
     case TTarget::NoFolder:
       return {"nofolder/out" + ext, {}};
+    case TTarget::ReadOnly: {
+      const std::string name = "ro" + ext;
+      std::ofstream(folder / name) << "old contents";
+      fs::permissions(folder / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      return {name, folder / name};
+    }
   }
   return {};
 }
@@ -58,6 +73,11 @@ void ExpectUntouched(TTarget t, const TTempFolder& folder, const TPlacedTarget& 
     case TTarget::NoFolder:
       EXPECT_FALSE(fs::exists(folder / "nofolder"));
       break;
+    case TTarget::ReadOnly:
+      EXPECT_EQ(ReadAll(placed.Linked.string()), "old contents");
+      EXPECT_EQ(fs::status(placed.Linked).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      break;
   }
 }
 
@@ -66,16 +86,21 @@ TEST(WriteFailures, EveryMacroWriterRefusesStopsTheMacroAndExitsOne) {
     const char* ext;
     std::vector<std::string> before;  // lines that make what is written
     std::string line;                 // {} is the target
+    const char* cannotWrite = "Error 105";
   } writers[] = {
       {".KOV", {}, "SAVE {}"},
       {".KOZ", {}, "SAVE {}"},
       {".txt", {"NEWTABLE 'Table 1' Runs=3 x y"}, "SAVETABLE 'Table 1' {}"},
-      {".png", {"UNITS K KPA MASS KJ", "PROPPLOT STEAM TS 2 101.325 1000 1 0.1"}, "SAVEPLOT 1 '{}'"},
-      {".pdf", {"UNITS K KPA MASS KJ", "PROPPLOT STEAM TS 2 101.325 1000 1 0.1"}, "SAVEPLOT 1 '{}'"},
+      {".png", {"UNITS K KPA MASS KJ", "PROPPLOT STEAM TS 2 101.325 1000 1 0.1"}, "SAVEPLOT 1 '{}'", "Error 1150"},
+      {".pdf", {"UNITS K KPA MASS KJ", "PROPPLOT STEAM TS 2 101.325 1000 1 0.1"}, "SAVEPLOT 1 '{}'", "Error 1150"},
       {".pdf", {"PRINTSETUP PRINTER='PDF file ON {}'"}, "PRINT EQU SOL"},
+      {".txt", {}, "SAVESOL '{}'"},
+      {".txt", {}, "SAVESOL '{}' /A"},
+      {".csv", {"OPENLOOKUP data.csv"}, "SAVELOOK 'data' {}"},
+      {".csv", {}, "EXPORT '{}' x y"},
   };
   for (const Writer& w : writers) {
-    for (TTarget t : {TTarget::Pipe, TTarget::Link, TTarget::NoFolder}) {
+    for (TTarget t : {TTarget::Pipe, TTarget::Link, TTarget::NoFolder, TTarget::ReadOnly}) {
       TTempFolder folder("write_failure");
       const TPlacedTarget placed = Place(t, folder, w.ext);
       auto withTarget = [&](std::string s) {
@@ -87,6 +112,7 @@ TEST(WriteFailures, EveryMacroWriterRefusesStopsTheMacroAndExitsOne) {
       macro += withTarget(w.line) + "\nSAVE after.KOV\n";
       SCOPED_TRACE(macro);
       std::ofstream(folder / "doc.txt") << "y = 2*x\nx = 3\n";
+      std::ofstream(folder / "data.csv") << "1,10\n2,20\n";
       std::ofstream(folder / "run.emf") << macro;
       // Started in the macro's folder: the PDF file of PRINTSETUP is named
       // from where the program runs.
@@ -95,7 +121,40 @@ TEST(WriteFailures, EveryMacroWriterRefusesStopsTheMacroAndExitsOne) {
           folder);
       EXPECT_EQ(r.exitCode, 1) << r.err;
       EXPECT_NE(r.err.find(placed.Name), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(MessageOf(t, w.cannotWrite)), std::string::npos) << r.err;
       EXPECT_FALSE(fs::exists(folder / "after.KOV")) << "the macro went on after the failed write";
+      ExpectUntouched(t, folder, placed);
+    }
+  }
+}
+
+// A document's own writers refuse the same targets with the same messages;
+// its $EXPORT fails the run, its table saves are warnings (the solve stands).
+TEST(WriteFailures, EveryDocumentWriterRefusesWithTheMessageOfTheCause) {
+  struct Writer {
+    const char* ext;
+    std::string lines;  // {} is the target
+    int exitCode;
+  } writers[] = {
+      {".csv", "$EXPORT '{}' x y\n", 1},
+      {".csv", "$OPENLOOKUP 'data.csv'\n$SAVELOOKUP 'data' '{}'\n", 0},
+      {".txt", "$OPENLOOKUP 'data.csv'\n$SAVETABLE 'Lookup' '{}'\n", 0},
+  };
+  for (const Writer& w : writers) {
+    for (TTarget t : {TTarget::Pipe, TTarget::Link, TTarget::NoFolder, TTarget::ReadOnly}) {
+      TTempFolder folder("write_failure_doc");
+      const TPlacedTarget placed = Place(t, folder, w.ext);
+      std::string lines = w.lines;
+      lines.replace(lines.find("{}"), 2, placed.Name);
+      SCOPED_TRACE(lines);
+      std::ofstream(folder / "data.csv") << "1,10\n2,20\n";
+      std::ofstream(folder / "doc.txt") << lines << "y = 2*x\nx = 3\n";
+      const kovtest::TToolRun r = RunKovsolve(folder.Dir() + "doc.txt", folder);
+      EXPECT_EQ(r.exitCode, w.exitCode) << r.err;
+      EXPECT_NE(r.err.find(placed.Name), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(t == TTarget::Pipe || t == TTarget::Link ? "is not read or written" : "Can not write to"),
+                std::string::npos)
+          << r.err;
       ExpectUntouched(t, folder, placed);
     }
   }

@@ -857,9 +857,10 @@ TEST(MacroTables, SaveArrWritesTheArraysTable) {
 
 std::vector<std::pair<std::string, bool>> SolutionWrites;
 
-bool RecordSolutionWrite(const std::string& path, bool append) {
+bool RecordSolutionWrite(const std::string& path, bool append, int& ioCode) {
   SolutionWrites.emplace_back(path, append);
-  return path.find("unwritable") == std::string::npos;
+  ioCode = path.find("unwritable") == std::string::npos ? 0 : 5;
+  return ioCode == 0;
 }
 
 TEST(MacroDocuments, SaveSolHandsTheFileToTheSolutionWriter) {

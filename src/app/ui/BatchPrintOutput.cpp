@@ -7,7 +7,11 @@
 #include <QPdfWriter>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "app/CommandState.h"
@@ -31,30 +35,22 @@ namespace kov {
 namespace {
 
 struct TPdfWriterHolder {
-  explicit TPdfWriterHolder(const QString& file) : Writer(file) {}
+  explicit TPdfWriterHolder(QIODevice* file) : Writer(file) {}
   QPdfWriter Writer;
 };
 
 // The writer paints into a private temporary file, which replaces the
 // named one when the job ends.
-struct TTempPdf {
-  TTempPdf() {
-    File.setFileTemplate(QDir::tempPath() + QStringLiteral("/kovprint-XXXXXX.pdf"));
-    if (File.open()) File.close();
-  }
-  QTemporaryFile File;
-};
-
-class TPdfFileDevice : private TTempPdf, private TPdfWriterHolder, public TQtPrintDevice {
+class TPdfFileDevice : private TPrivatePdfFile, private TPdfWriterHolder, public TQtPrintDevice {
  public:
   explicit TPdfFileDevice(std::string file)
-      : TPdfWriterHolder(TTempPdf::File.fileName()),
+      : TPdfWriterHolder(TPrivatePdfFile::Device()),
         TQtPrintDevice(Writer, [this](const std::string& title, int) { Writer.setTitle(FromEngineText(title)); }),
         file_(std::move(file)) {}
   QPdfWriter& Output() { return Writer; }
   void EndDocument() override {
     TQtPrintDevice::EndDocument();
-    ReplaceWithWholePdf(TTempPdf::File.fileName(), file_);
+    ReplaceWithWholePdf(file_);
   }
 
  private:
@@ -63,14 +59,34 @@ class TPdfFileDevice : private TTempPdf, private TPdfWriterHolder, public TQtPri
 
 }  // namespace
 
-void ReplaceWithWholePdf(const QString& temp, const std::string& file) {
-  std::vector<uint8_t> bytes;
+TPrivatePdfFile::TPrivatePdfFile() {
+  file_.setFileTemplate(QDir::tempPath() + QStringLiteral("/kovprint-XXXXXX.pdf"));
+  if (file_.open()) kept_ = ::fcntl(file_.handle(), F_DUPFD_CLOEXEC, 0);
+}
+
+TPrivatePdfFile::~TPrivatePdfFile() {
+  if (kept_ >= 0) ::close(kept_);
+}
+
+QString TPrivatePdfFile::DescriptorPath() const {
+  return kept_ >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(kept_) : QString();
+}
+
+void TPrivatePdfFile::ReplaceWithWholePdf(const std::string& file) {
   int io = 0;
-  const auto whole = [&bytes] {
-    const std::string tail(bytes.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 32)), bytes.end());
-    return tail.find("%%EOF") != std::string::npos;
-  };
-  if (!ReadFileBytes(QFile::encodeName(temp).toStdString(), bytes, io) || !whole())
+  // Read back through the descriptor the job wrote through.
+  if (file_.isOpen()) file_.flush();
+  std::string bytes;
+  char block[65536];
+  for (off_t at = 0; kept_ >= 0;) {
+    const ssize_t n = ::pread(kept_, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+    at += n;
+  }
+  const std::string tail = bytes.substr(bytes.size() - std::min<size_t>(bytes.size(), 32));
+  if (tail.find("%%EOF") == std::string::npos)
     io = 101;
   else
     WriteFileReplacing(file, bytes, io);

@@ -56,6 +56,7 @@
 #include "app/ui/OpenLookupDialog.h"
 #include "app/ui/PrintSetupDlg.h"
 #include "app/ui/SaveAsDialog.h"
+#include "core/FileReplace.h"
 #include "app/ui/TableMenuCommands.h"
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/ui/WindowCommands.h"
@@ -1356,6 +1357,13 @@ void TMainFrame::Save1Click() {
   if (Refused()) return;
   if (Commands.Document.DocumentFileName.empty()) {
     SaveAs1Click();
+    return;
+  }
+  // A document the user protected is not replaced: the user may save it
+  // under another name instead.
+  if (IsWriteProtectedFile(Commands.Document.DocumentFileName)) {
+    SetMessageParam(1, Commands.Document.DocumentFileName);
+    if (DisplayMessage(MessageText(msgWriteProtectedSaveAs), 6, true) == mrYes) SaveAs1Click();
     return;
   }
   SaveTo(Commands.Document.DocumentFileName, false, false);

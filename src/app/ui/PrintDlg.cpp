@@ -80,19 +80,17 @@ class TOwnedPrinterDevice : private TPrinterHolder, public TQtPrintDevice {
 // link or into a pipe at its name.
 class TPdfFileDevice : public TOwnedPrinterDevice {
  public:
-  explicit TPdfFileDevice(std::string file) : file_(std::move(file)) {
-    temp_.setFileTemplate(QDir::tempPath() + QStringLiteral("/kovprint-XXXXXX.pdf"));
-    if (temp_.open()) temp_.close();
-  }
-  QString TempName() const { return temp_.fileName(); }
+  explicit TPdfFileDevice(std::string file) : file_(std::move(file)) {}
+  // The printer writes through the private file's descriptor.
+  QString TempName() const { return temp_.DescriptorPath(); }
   void EndDocument() override {
     TOwnedPrinterDevice::EndDocument();
-    ReplaceWithWholePdf(temp_.fileName(), file_);
+    temp_.ReplaceWithWholePdf(file_);
   }
 
  private:
   std::string file_;
-  QTemporaryFile temp_;
+  TPrivatePdfFile temp_;
 };
 
 // Whether a job on Choice writes a PDF file: the PDF entry, or no printer.

@@ -2,9 +2,11 @@
 // chosen windows into a PDF file (read back with pdftotext), a page range,
 // the preview's Next and Back, the recorded macro line and File > Print.
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "app/FrameCommands.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
+#include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintDlg.h"
 #include "core/ui/PrintSelectDlg.h"
@@ -252,6 +256,56 @@ TEST_F(PrintDialogTest, DoneInThePreviewEndsTheJob) {
   dlg.PreviewButtonClick();
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(Commands.Print.Job.PrintPageNo, 1);
+}
+
+// A job into a PDF file writes through the private file mkstemp made and
+// never opens its name again: a link put at that name in the shared
+// temporary folder while the job runs is not written through, and the job's
+// PDF still reaches the chosen file whole. Both outputs: the dialog's
+// printer and the batch run's PDF writer.
+TEST_F(PrintDialogTest, APdfJobWritesThroughItsPrivateFileNotItsName) {
+  using TOpener = std::unique_ptr<TQtPrintDevice> (*)(const TPrinterChoice&, const std::string&);
+  const struct {
+    const char* what;
+    TOpener open;
+  } openers[] = {{"printer", &OpenPrintOutput}, {"PDF writer", &OpenPdfFileOutput}};
+  const QByteArray tmpdir = qgetenv("TMPDIR");
+  for (const auto& o : openers) {
+    SCOPED_TRACE(o.what);
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    qputenv("TMPDIR", shared.path().toLocal8Bit());
+    TPrinterChoice choice;
+    choice.Printer = PdfPrinterName;
+    const QString out = dir.filePath(QStringLiteral("%1.pdf").arg(o.what));
+    std::unique_ptr<TQtPrintDevice> device = o.open(choice, out.toStdString());
+    ASSERT_TRUE(device);
+    const QStringList temps = QDir(shared.path()).entryList({"kovprint-*.pdf"}, QDir::Files | QDir::System);
+    ASSERT_EQ(temps.size(), 1);
+    const QString temp = shared.filePath(temps.front());
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Someone else puts a link at the temporary name.
+    const QString canary = shared.filePath("canary.txt");
+    {
+      QFile c(canary);
+      ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+      c.write("CANARY");
+    }
+    ASSERT_TRUE(QFile::remove(temp));
+    ASSERT_TRUE(QFile::link(canary, temp));
+    EXPECT_TRUE(RunPrintJob(*device, "title", 1, [](TQtPrintDevice&) { TFakeWindows::DrawLine("PRIVATE-MARK"); }));
+    device.reset();
+    QFile c(canary);
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll(), QByteArray("CANARY"));
+    QFile pdfFile(out);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.readAll().right(32).contains("%%EOF"));
+  }
+  if (tmpdir.isNull()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", tmpdir);
 }
 
 TEST(PrintProgressDlg, AnyKeyOrAbortStopsTheJob) {

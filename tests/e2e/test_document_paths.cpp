@@ -1,0 +1,98 @@
+// Whose folder a name is taken from: a name on kovsolve's command line is
+// the user's (the folder kovsolve runs in), a document's own relative write
+// is the document's (its folder), and a file the document reads from another
+// folder moves neither. A report's plot whose picture cannot be written is
+// named, not silently left out.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "E2eSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kovtest::ReadAll;
+using kovtest::RunCommand;
+using kovtest::TTempFolder;
+
+kovtest::TToolRun RunIn(const fs::path& folder, const std::string& args, const TTempFolder& output) {
+  return RunCommand("env -C '" + folder.string() + "' " + KOVSOLVE_PATH + " " + args, output);
+}
+
+TEST(DocumentPaths, AFileReadFromAnotherFolderMovesNoLaterName) {
+  const char* reads[] = {
+      "$INCLUDE ../target/inc.txt\n",
+      "$OPENLOOKUP '../target/lk.csv'\n",
+      "$INCLUDE ../target/inc.txt\n$OPENLOOKUP '../target/lk.csv'\n",
+  };
+  for (const char* read : reads) {
+    SCOPED_TRACE(read);
+    TTempFolder root("document_paths_include");
+    fs::create_directory(root / "docs");
+    fs::create_directory(root / "target");
+    std::ofstream(root / "target" / "inc.txt") << "w = 2\n";
+    std::ofstream(root / "target" / "lk.csv") << "1,10\n2,20\n";
+    std::ofstream(root / "target" / "report.tex") << "OLD";
+    std::ofstream(root / "docs" / "d.txt") << read << "$EXPORT 'out.csv' x\nx = 1\n";
+    const kovtest::TToolRun r = RunIn(root / "docs", "--latex d.txt report.tex", root);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The report is where the user named it, from the folder the user is in.
+    EXPECT_TRUE(fs::exists(root / "docs" / "report.tex"));
+    EXPECT_EQ(ReadAll((root / "target" / "report.tex").string()), "OLD");
+    // The document's own write stays in its folder.
+    EXPECT_TRUE(fs::exists(root / "docs" / "out.csv"));
+    EXPECT_FALSE(fs::exists(root / "target" / "out.csv"));
+  }
+}
+
+TEST(DocumentPaths, ADocumentsRelativeWritesAreInItsFolderWhereverKovsolveRuns) {
+  struct Case {
+    std::string lines;
+    const char* written;
+  } cases[] = {
+      {"$EXPORT 'out.csv' x\n", "out.csv"},
+      {"$OPENLOOKUP 'data.csv'\n$SAVELOOKUP 'data' 'back.csv'\n", "back.csv"},
+      {"$OPENLOOKUP 'data.csv'\n$SAVETABLE 'Lookup' 'sub/table.txt'\n", "sub/table.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TTempFolder root("document_paths_own");
+    fs::create_directories(root / "docs" / "sub");
+    std::ofstream(root / "docs" / "data.csv") << "1,10\n2,20\n";
+    std::ofstream(root / "docs" / "d.txt") << c.lines << "x = 1\n";
+    const kovtest::TToolRun r = RunIn(root.Path(), "docs/d.txt", root);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(root / "docs" / c.written));
+    EXPECT_FALSE(fs::exists(root / c.written));
+  }
+}
+
+TEST(DocumentPaths, APlotWhosePictureCannotBeWrittenIsNamed) {
+  for (const char* kind : {"pipe", "link"}) {
+    SCOPED_TRACE(kind);
+    TTempFolder folder("document_paths_picture");
+    fs::copy_file(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV", folder / "plot_tour.KOV");
+    const fs::path picture = folder / "rep_P1.jpg";
+    if (std::string(kind) == "pipe") {
+      ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+    } else {
+      std::ofstream(folder / "kept.jpg") << "kept";
+      fs::create_symlink(folder / "kept.jpg", picture);
+    }
+    const kovtest::TToolRun r =
+        kovtest::RunKovsolve("--latex " + folder.Dir() + "plot_tour.KOV " + folder.Dir() + "rep.tex", folder);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("rep_P1.jpg"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("plot 1"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(folder / "rep.tex")) << "the report stands without the plot";
+    EXPECT_NE(fs::symlink_status(picture).type(), fs::file_type::regular);
+    if (std::string(kind) == "link") EXPECT_EQ(ReadAll((folder / "kept.jpg").string()), "kept");
+  }
+}
+
+}  // namespace
