@@ -528,8 +528,15 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   // The right edge of the widest row of variables.
   int rowsRight = 0;
   for (const TSolutionList& list : page_.Lists) {
+    // Each variable is measured once a pass: for the column width and for
+    // its own line box.
+    std::vector<int> widths;
+    widths.reserve(list.Items.size());
     int largest = 0;
-    for (const TSolutionItem& item : list.Items) largest = std::max(largest, ItemWidth(pass, item));
+    for (const TSolutionItem& item : list.Items) {
+      widths.push_back(ItemWidth(pass, item));
+      largest = std::max(largest, widths.back());
+    }
     // Columns as wide as the widest variable and 20 pixels, as many as the
     // line holds right of the left margin: the last one ends inside it.
     const int colWidth = std::max(1, (largest + 20 + cw - 1) / cw);
@@ -637,7 +644,7 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
       const bool bold = item.Style.Highlight == hlBold;
       const QColor colour = StyleColour(1, item.Style.TextColor, pass.UseColours());
       const int x0 = startCol * cw;
-      const int width = ItemWidth(pass, item);
+      const int width = widths[i];
       // The variable's line box: its selection, background and frame.
       QRect rect(x0 - 3, pass.Top(line), width + 6, pass.LineH());
       if (keyTab) rect.setRight(std::max(rect.right(), lineWidth * cw));
