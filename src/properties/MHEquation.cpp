@@ -302,14 +302,14 @@ Extended SolvedVolume(Extended P, Extended T) {
   if (steps > 50) {
     const Extended Pe = P <= 0 ? 1 : P;
     v = MHC(mh::vc) * (MHC(mh::Pc) / Pe) * (T / Tc);
-    if (T >= Tc) {
+    if (std::fabs(T / Tc - 1) > 0.05L) {
+      Run.ErrorCode = msgPropertyNoConvergence;
+    } else if (T >= Tc) {
       // Near the critical point the Newton runs circle: a fluid state above
       // Tc is the equation's root, searched by bracketing; the
       // corresponding-states volume is no answer.
       if (Run.ErrorCode <= 0 && !BracketedVolume(Pe, T, v, v) && Run.ErrorCode <= 0)
         Run.ErrorCode = msgPropertyNoConvergence;
-    } else if (std::fabs(T / Tc - 1) > 0.05L) {
-      Run.ErrorCode = msgPropertyNoConvergence;
     }
     // Just below Tc the vapour volume at the saturation pressure of the
     // fit is an estimate: there the equation's isotherm has no vapour root
