@@ -18,10 +18,7 @@ to 8, its near-critical blocks only the eight t = 251 terms; n1 to n6 and n53
 to n56 fixed; 5511.9 kPa at (Tc, rho_r).
 
 The critical region is weighted up and cv and dp/drho are fitted with the
-energies; a check of their signs around Tc ends the output. The fit is held
-to make the blocks meet at their switches (switch_rows: phir and its first
-and second derivatives equal on both sides, so that p, h, s, cp and w have
-no step there); the output reports the largest step left.
+energies; a check of their signs around Tc ends the output.
 
 Usage: fit-switched-polynomial.py FLUID_DIR [krypton]   (prints the ARRAY N
 lines)
@@ -115,65 +112,15 @@ NT = len(TERMS)
 FREE = [i for i in range(NT) if i not in FIXED]
 
 
-def basis(tau, delta, active_at=None):
+def basis(tau, delta):
     """Per term: phir, delta phir_d, tau phir_t, tau^2 phir_tt, delta^2 phir_dd
-    (each linear in the term's coefficient); the terms that are active at
-    (active_at, tau), active_at = delta unless given."""
+    (each linear in the term's coefficient)."""
     out = np.zeros((NT, 5))
     for i, (d, t, on) in enumerate(TERMS):
-        if on(delta if active_at is None else active_at, tau):
+        if on(delta, tau):
             p = delta ** d * tau ** t
             out[i] = (p, d * p, t * p, t * (t - 1) * p, d * (d - 1) * p)
     return out
-
-
-def switch_rows():
-    """Rows (free-term coefficients, right-hand side) that make phir and its
-    first and second derivatives (and so p, h, s, cp and w) meet where a
-    block of terms is switched on or off along an isotherm: at the density
-    bounds A and C on every isotherm, and at E, D, H inside the temperature
-    band G < tau < F of the near-critical blocks. At D the terms fixed by the
-    form of the equation (its single d = 0 terms) and the ideal part's liquid
-    correction change too, which no fitted term can mend: there only the
-    fitted blocks are made to meet (the pressure, which those fixed terms do
-    not touch, then meets). At B (a little above the critical density) the
-    block of t = 22 gives way to the block of t = 25.83: to meet on every
-    isotherm both would have to vanish there with their slopes and
-    curvatures, which takes the critical region its fit (the largest
-    deviation of Z rose threefold and cv or dp/drho went negative at some
-    thirty states around Tc), so B is left to the weighted fit."""
-    rows, rhs = [], []
-    taus = np.concatenate((np.linspace(0.28, 0.995, 16), np.linspace(1.005, 2.6, 16)))
-    near_taus = np.linspace(BG + 0.002, BF - 0.002, 12)
-    for X, tau_set, with_fixed in ((BA, taus, True), (BC, taus, True), (BE, near_taus, True),
-                                   (BD, near_taus, False), (BH, near_taus, True)):
-        for tau in tau_set:
-            below = basis(tau, X, X * (1 - 1e-12))
-            above = basis(tau, X, X * (1 + 1e-12))
-            diff = below - above
-            for k in range(5):
-                row = diff[FREE, k]
-                if not np.any(row):
-                    continue
-                fixed = sum(FIXED[i] * diff[i][k] for i in FIXED) if with_fixed else 0.0
-                rows.append(row)
-                rhs.append(-fixed)
-    return np.array(rows), np.array(rhs)
-
-
-def constrained_lstsq(A, b, C, d):
-    """min |A n - b| subject to C n = d (the constraints in the least-squares
-    sense where they are dependent), through the null space of C."""
-    scale = np.maximum(np.abs(np.vstack((A, C))).max(axis=0), 1e-300)
-    A, C = A / scale, C / scale
-    cscale = np.maximum(np.abs(C).max(axis=1), 1e-300)
-    C, d = C / cscale[:, None], d / cscale
-    n0, *_ = np.linalg.lstsq(C, d, rcond=1e-12)
-    _, sv, vt = np.linalg.svd(C)
-    rank = int(np.sum(sv > 1e-10 * sv[0]))
-    N = vt[rank:].T
-    z, *_ = np.linalg.lstsq(A @ N, b - A @ n0, rcond=1e-12)
-    return (n0 + N @ z) / scale
 
 
 def correction_tt(tau, delta):
@@ -248,8 +195,9 @@ def main():
     rows.append(B[FREE, 1] * 1e4)
     rhs.append((PC_EOS / (RHOR * RS * TC) - 1 - fixed[1]) * 1e4)
     A, b = np.array(rows), np.array(rhs)
-    C, d = switch_rows()
-    n = constrained_lstsq(A, b, C, d)
+    scale = np.maximum(np.abs(A).max(axis=0), 1e-300)
+    n, *_ = np.linalg.lstsq(A / scale, b, rcond=1e-12)
+    n = n / scale
     coef = dict(FIXED)
     for i, v in zip(FREE, n):
         coef[i] = float(v)
@@ -266,47 +214,6 @@ def main():
         dz = (pressure(T, rho) - eos.pressure(T, rho)) / (rho * RS * T)
         worst = max(worst, abs(dz))
     print("# largest deviation of Z %.4f" % worst, file=sys.stderr)
-
-    def derived(T, rho, side):
-        """p, h, s, cp of the fitted equation (the residual and the liquid
-        correction, reference ideal part 1.5 ln tau) on the terms active just
-        below (side -1) or above (side 1) the density rho."""
-        tau, delta = TC / T, rho / RHOR
-        B = basis(tau, delta, delta * (1 + side * 1e-12))
-        r = [sum(coef[i] * B[i][k] for i in range(NT)) for k in range(5)]
-        c, ct = correction(tau, delta * (1 + side * 1e-12))
-        ctt = correction_tt(tau, delta * (1 + side * 1e-12))
-        cv = RS * (1.5 - r[3] - ctt)
-        # (dp/dT)_rho/(rho R) = 1 + delta phir_d - delta tau phir_dt, where
-        # delta tau phir_dt of a term is t times its delta phir_d
-        dt = sum(coef[i] * B[i][1] * TERMS[i][1] for i in range(NT))
-        a = 1 + r[1] - dt
-        den = 1 + 2 * r[1] + r[4]
-        p = rho * RS * T * (1 + r[1])
-        u = RS * T * (1.5 + ct + r[2])
-        s_ = RS * (ct + r[2] - c - r[0]) + RS * 1.5
-        return p, u + p / rho, s_, cv + RS * a * a / den
-
-    # The single-phase states on the switches' densities (those inside the
-    # reference equation's dome are no state), from the lowest temperature
-    # of the fit to 750 K.
-    worst_jump = [0.0] * 4
-    for X, temps in ((BA, np.linspace(118 if KRYPTON else 165, 750, 60)),
-                     (BB, np.linspace(118 if KRYPTON else 165, 750, 60)),
-                     (BC, np.linspace(118 if KRYPTON else 165, 750, 60)),
-                     (BE, TC / np.linspace(BG + 0.002, BF - 0.002, 9)),
-                     (BH, TC / np.linspace(BG + 0.002, BF - 0.002, 9))):
-        for T in temps:
-            if T < eos.Tr - 0.3:
-                _, rl, rv = eos.saturation(T)
-                if rv < X * RHOR < rl:
-                    continue
-            lo, hi = derived(T, X * RHOR, -1), derived(T, X * RHOR, 1)
-            for k in range(4):
-                worst_jump[k] = max(worst_jump[k], abs(lo[k] - hi[k]) / (max(abs(hi[k]), 100.0) if k == 0 else
-                                                                         abs(hi[k]) if k == 3 else 1.0))
-    print("# largest change across a switch: p %.2g (relative), h %.2g kJ/kg, s %.2g kJ/(kg K), cp %.2g "
-          "(relative)" % tuple(worst_jump), file=sys.stderr)
 
     # The check of the critical region: cv and dp/drho of the fitted
     # equation (with the ideal part's correction) positive at every

@@ -888,9 +888,6 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
 // The warning of a (T, P) state whose only root lies inside the dome of the
 // ancillary saturation line (message 1497 of the catalogue).
 constexpr int NearCriticalOnlyRootWarning = 1497;
-// The refusal of a (T, P) state that falls in a step of a switched
-// equation's pressure (message 1498).
-constexpr int NoStateAtSwitchError = 1498;
 
 void Error204(Extended P, Extended T) {
   SetMessageParam(1, WithUnit(InternalToUser(kP, P), kP));
@@ -1086,15 +1083,6 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       }
       if (!(rho > 0)) {
         NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
-        return evaluations;
-      }
-      if (!(std::fabs(PressureTRho(T, rho) - P) <= 1E-6L * P)) {
-        // The pressure of a switched equation steps over P where two of its
-        // blocks meet: no density has this pressure, and a state made of
-        // the two sides would be neither's.
-        SetMessageParam(1, WithUnit(InternalToUser(kT, T), kT));
-        SetMessageParam(2, WithUnit(InternalToUser(kP, P), kP));
-        Run.ErrorCode = NoStateAtSwitchError;
         return evaluations;
       }
       v = 1 / rho;

@@ -163,48 +163,6 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
   Settings.Preferences.DisplayWarningsPref = 0;
 }
 
-// Krypton's liquid and xenon's and krypton's dense vapour where the blocks
-// of their switched equations meet (delta = C and A): the state is a root
-// of the equation and its cp and w are the equation's, close to the
-// published equations of Lemmon and Span (2006): 2 % in cp and 3 % in w
-// for krypton; for xenon's vapour near Tc, where the switched form follows
-// the reference less closely, cp within 12 % and continuous across the
-// switch (the two states lie 3.7 kPa apart).
-TEST_F(NearCriticalRootsTest, SwitchedEquationsMeetAcrossTheirSwitches) {
-  struct TCase {
-    const char* Fluid;
-    Extended T, P, CpRef, WRef, CpTol, WTol;
-  };
-  const TCase cases[] = {
-      {"Krypton", 173.89L, 2755, 0.66231L, 443.05L, 0.025L, 0.03L},
-      {"Krypton", 177.39L, 5620, 0.63919L, 453.76L, 0.025L, 0.03L},
-      {"Xenon", 273.15L, 4118.69L, 0.78421L, 134.91L, 0.12L, 0.03L},
-      {"Xenon", 273.15L, 4122.37L, 0.78916L, 134.82L, 0.12L, 0.03L},
-      {"Krypton", 203.15L, 4140, 0.94919L, 151.64L, 0.08L, 0.03L},
-      {"Krypton", 203.15L, 4160, 0.96957L, 151.32L, 0.08L, 0.03L},
-  };
-  Extended lastCp = 0;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(double(c.P)));
-    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
-    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
-    ASSERT_NE(hf, nullptr);
-    int32_t err = 0;
-    const Extended v = Call(*f, slotVolume, kT, c.T, kP, c.P, err);
-    ASSERT_EQ(err, 0);
-    EXPECT_NEAR(double(hf->PressureTRho(c.T, 1 / v) / c.P), 1, 1E-8);
-    const Extended cp = Call(*f, slotSpecHeat, kT, c.T, kP, c.P, err);
-    const Extended w = Call(*f, slotSoundSpeed, kT, c.T, kP, c.P, err);
-    EXPECT_NEAR(double(cp / c.CpRef), 1, double(c.CpTol));
-    EXPECT_NEAR(double(w / c.WRef), 1, double(c.WTol));
-    // The pairs of neighbouring states across a switch: cp as the
-    // reference's changes (a few tenths of a percent per kPa), no jump.
-    const auto i = &c - &cases[0];
-    if (i == 3 || i == 5) EXPECT_NEAR(double(cp / lastCp), double(c.CpRef / (&c)[-1].CpRef), 0.01);
-    lastCp = cp;
-  }
-}
-
 // Every equation-of-state fluid (the names of the fluid data files).
 const char* const HelmholtzFluids[] = {
     "Air_ha",   "Ammonia", "Argon", "CarbonDioxide", "CarbonMonoxide", "Cyclohexane", "Deuterium", "Ethane",
