@@ -269,10 +269,11 @@ TEST(DirectivesE2E, ExportFailuresAreSaid) {
   EXPECT_TRUE(Logged("Can not write to " + missing));
   EXPECT_EQ(notWritten.MessageNumber, 105);
   EXPECT_NE(notWritten.ErrorOutput.find(missing), std::string::npos) << notWritten.ErrorOutput;
-  // A folder in place of the file is not written either.
+  // A folder in place of the file is not written either: it is not a
+  // regular file, said as every writer says it.
   std::filesystem::create_directories(folder / "dir.csv");
   EXPECT_EQ(kovtest::SolveFresh("x = 1\n$EXPORT '" + (folder / "dir.csv").string() + "' x").MessageNumber,
-            105);
+            910);
   // A variable that does not exist: message 564, the file left as it was.
   const std::string csv = (folder / "keep.csv").string();
   WriteText(csv, "old\n");

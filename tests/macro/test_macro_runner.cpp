@@ -1080,8 +1080,9 @@ TEST(MacroDocuments, ADocumentWritesOutsideItsFolderOnlyWithTheUsersConsent) {
         ASSERT_FALSE(ui.Shown.empty()) << c.why;
         EXPECT_NE(ui.Shown[0].find(named), std::string::npos) << c.why << ": " << ui.Shown[0];
         // Yes to a link: no file is written through a link (nor is the
-        // link replaced), and the failed write is reported.
-        const int wanted = answer == kov::mrYes ? (link ? kov::msgCannotWriteFile : 0) : 1492;
+        // link replaced), and the failed write is reported as every writer
+        // reports a link.
+        const int wanted = answer == kov::mrYes ? (link ? kov::msgNotRegularFile : 0) : 1492;
         EXPECT_EQ(r.Error, wanted) << c.why << ": " << r.ErrorText;
       }
     }

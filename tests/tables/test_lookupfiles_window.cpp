@@ -378,7 +378,11 @@ TEST_F(LookupWindowTest, WriterThatCannotWriteSaysSo) {
     HeadlessUI().Shown.clear();
     EXPECT_FALSE(WriteLookupFile(target, tkLookup, false, false, false, false, false, false));
     ASSERT_FALSE(HeadlessUI().Shown.empty());
-    EXPECT_NE(HeadlessUI().Shown.back().find("Can not write to " + target), std::string::npos)
+    // A folder is not a regular file: said as every writer says it.
+    const bool folder = target.find("folder.lkt") != std::string::npos;
+    EXPECT_NE(HeadlessUI().Shown.back().find(folder ? target + " is not read or written: it is a folder"
+                                                    : "Can not write to " + target),
+              std::string::npos)
         << HeadlessUI().Shown.back();
   }
 }

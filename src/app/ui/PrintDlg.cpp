@@ -74,25 +74,6 @@ class TOwnedPrinterDevice : private TPrinterHolder, public TQtPrintDevice {
   QPrinter& Output() { return Printer; }
 };
 
-// A job into a PDF file: the printer writes a private temporary file, which
-// replaces the chosen file only when it is whole (it ends with the PDF
-// trailer), so a failed job keeps the old file and never writes through a
-// link or into a pipe at its name.
-class TPdfFileDevice : public TOwnedPrinterDevice {
- public:
-  explicit TPdfFileDevice(std::string file) : file_(std::move(file)) {}
-  // The printer writes through the private file's descriptor.
-  QString TempName() const { return temp_.DescriptorPath(); }
-  void EndDocument() override {
-    TOwnedPrinterDevice::EndDocument();
-    temp_.ReplaceWithWholePdf(file_);
-  }
-
- private:
-  std::string file_;
-  TPrivatePdfFile temp_;
-};
-
 // Whether a job on Choice writes a PDF file: the PDF entry, or no printer.
 bool WritesPdf(const TPrinterChoice& choice) {
   if (choice.Printer == PdfPrinterName) return true;
@@ -154,10 +135,9 @@ std::unique_ptr<TQtPrintDevice> OpenPrintOutput(const TPrinterChoice& choice, co
     ConfigurePrinter(device->Output(), choice, pdfFile);
     return device;
   }
-  if (pdfFile.empty()) return nullptr;
-  auto device = std::make_unique<TPdfFileDevice>(pdfFile);
-  ConfigurePrinter(device->Output(), choice, device->TempName().toStdString());
-  return device;
+  // A PDF file is written as a batch run writes it: through a private
+  // temporary file's descriptor, which replaces the chosen file when whole.
+  return OpenPdfFileOutput(choice, pdfFile);
 }
 
 void InstallPrintOutput() {

@@ -425,6 +425,36 @@ TEST_F(MainFrameTest, SaveAsAddsTheExtensionOfTheChosenType) {
   EXPECT_TRUE(requests[0].SelectedFilter.startsWith(QStringLiteral("KOV file")));
 }
 
+// Save of a document the user protected (no write bit) does not replace it:
+// the window says so and offers Save As; No leaves everything as it was.
+TEST_F(MainFrameTest, SaveOfAProtectedDocumentOffersSaveAs) {
+  Type("x = 2\n");
+  const auto doc = dir / "PROTECTED.KOV";
+  chooser.push_back(doc.string());
+  Trigger("SaveAs1");
+  const std::string bytes = ReadAll(doc);
+  const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                        std::filesystem::perms::others_read;
+  std::filesystem::permissions(doc, readOnly);
+  Type("y = 3\n");
+  for (const int answer : {mrNo, mrYes}) {
+    SCOPED_TRACE(answer);
+    ui.Answers = {answer};
+    ui.Shown.clear();
+    requests.clear();
+    const auto other = dir / "OTHER.KOV";
+    if (answer == mrYes) chooser.push_back(other.string());
+    Trigger("Save1");
+    ASSERT_FALSE(ui.Shown.empty());
+    EXPECT_NE(ui.Shown.front().find(doc.string()), std::string::npos) << ui.Shown.front();
+    EXPECT_NE(ui.Shown.front().find("write-protected"), std::string::npos) << ui.Shown.front();
+    EXPECT_EQ(ReadAll(doc), bytes);
+    EXPECT_EQ(std::filesystem::status(doc).permissions() & std::filesystem::perms::all, readOnly);
+    EXPECT_EQ(requests.size(), answer == mrYes ? 1u : 0u) << "Save As is offered";
+    EXPECT_EQ(std::filesystem::exists(other), answer == mrYes);
+  }
+}
+
 // A document cut short is read only in part: the user is asked whether to
 // keep what was read (untitled and changed, never marked saved) or to have
 // the open work back as it was.

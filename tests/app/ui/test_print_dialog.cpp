@@ -268,7 +268,7 @@ TEST_F(PrintDialogTest, APdfJobWritesThroughItsPrivateFileNotItsName) {
   const struct {
     const char* what;
     TOpener open;
-  } openers[] = {{"printer", &OpenPrintOutput}, {"PDF writer", &OpenPdfFileOutput}};
+  } openers[] = {{"dialog", &OpenPrintOutput}, {"batch", &OpenPdfFileOutput}};
   const QByteArray tmpdir = qgetenv("TMPDIR");
   for (const auto& o : openers) {
     SCOPED_TRACE(o.what);
@@ -280,21 +280,24 @@ TEST_F(PrintDialogTest, APdfJobWritesThroughItsPrivateFileNotItsName) {
     const QString out = dir.filePath(QStringLiteral("%1.pdf").arg(o.what));
     std::unique_ptr<TQtPrintDevice> device = o.open(choice, out.toStdString());
     ASSERT_TRUE(device);
+    // The private file may have no name at all (O_TMPFILE); one that has a
+    // name is the owner's only, and someone else puts a link at it.
     const QStringList temps = QDir(shared.path()).entryList({"kovprint-*.pdf"}, QDir::Files | QDir::System);
-    ASSERT_EQ(temps.size(), 1);
-    const QString temp = shared.filePath(temps.front());
-    struct stat st{};
-    ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // Someone else puts a link at the temporary name.
+    ASSERT_LE(temps.size(), 1);
     const QString canary = shared.filePath("canary.txt");
     {
       QFile c(canary);
       ASSERT_TRUE(c.open(QIODevice::WriteOnly));
       c.write("CANARY");
     }
-    ASSERT_TRUE(QFile::remove(temp));
-    ASSERT_TRUE(QFile::link(canary, temp));
+    if (temps.size() == 1) {
+      const QString temp = shared.filePath(temps.front());
+      struct stat st{};
+      ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      ASSERT_TRUE(QFile::remove(temp));
+      ASSERT_TRUE(QFile::link(canary, temp));
+    }
     EXPECT_TRUE(RunPrintJob(*device, "title", 1, [](TQtPrintDevice&) { TFakeWindows::DrawLine("PRIVATE-MARK"); }));
     device.reset();
     QFile c(canary);
