@@ -237,6 +237,9 @@ bool NothingToSolve() {
 TSolveResult RunSolveCommand(bool checkOnly) {
   Commands.Outcome = TSolveResult();
   ForgetReportedMessage();
+  // What an earlier command offered is not this one's error: a Check goes
+  // straight to the compiler, past the Solve's own reset.
+  Run.LastOfferedError = 0;
   Run.ErrorCode = 0;
   Run.ErrorText.clear();
   Run.StopRequested = false;

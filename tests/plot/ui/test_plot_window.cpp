@@ -560,7 +560,7 @@ TEST_F(PlotWindowTest, FilePrintPutsTheDocumentsWindowsInOneJob) {
   kov::TestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
   bool printed = false;
   WhenShown<kov::TPrintDlg>([&](kov::TPrintDlg* d) {
-    for (int kind : {kov::pkEquations, kov::pkFormatted, kov::pkSolution, kov::pkParametric, kov::pkPlots}) {
+    for (int kind : {kov::pkEquations, kov::pkFormatted, kov::pkSolution, kov::pkArrays, kov::pkParametric, kov::pkPlots}) {
       EXPECT_TRUE(d->Box(kind)->isEnabled()) << kind;
       d->Box(kind)->setCheckState(Qt::Checked);
     }
@@ -575,11 +575,12 @@ TEST_F(PlotWindowTest, FilePrintPutsTheDocumentsWindowsInOneJob) {
   const int pages = kov::Commands.Print.Job.PrintPageNo;
   EXPECT_EQ(PdfPages(pdf), pages);
   // By hand for the last run (x = 4): A = pi*2^2/4 = 3.14159, B = 2*A =
-  // 6.28319, V[2] = 9, M = 18.015 (water's molar mass), y = 2*4 + 0.5 = 8.5,
+  // 6.28319, V[2] = 9 (row 2 of the Arrays table, where the array
+  // variables go), M = 18.015 (water's molar mass), y = 2*4 + 0.5 = 8.5,
   // w = 12; the table's fourth run reads 4, 8.5, 0.5, 12.
   const std::string text = WithoutBlanks(PdfText(pdf));
   for (const char* want : {"File:", "Page1", "FUNCTIONArea(D)", "CALLTwice(A:B)", "A=3.142", "B=6.283",
-                           "V2=9", "M=18.02", "w=12", "Run448.50.512", "yagainstx"})
+                           "ArraysTable", "29", "M=18.02", "w=12", "Run448.50.512", "yagainstx"})
     EXPECT_NE(text.find(want), std::string::npos) << want << " in:\n" << text;
   EXPECT_NE(text.find("Page" + std::to_string(pages)), std::string::npos);
 }
