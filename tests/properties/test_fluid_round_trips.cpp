@@ -408,7 +408,7 @@ TEST_F(FluidRoundTripTest, StatesFarAboveTheFormulationsAreOutOfRange) {
 // The expected temperatures of the inverse states are hand calculations:
 // R134a at 100 kPa and 0.42200 m^3/kg is near an ideal gas, T = P v M / R =
 // 100 x 0.4220047 x 102.032 / 8.314462 = 517.9 K (above its 455 K); the
-// others are the published figures of the states (carbon dioxide at
+// others are states whose temperature lies plainly outside the range (carbon dioxide at
 // -66 C below its triple point 216.59 K; nitrogen at 1.2 GPa above 1 GPa).
 TEST_F(FluidRoundTripTest, StatesOutsideTheRangeGetTheRangeMessage) {
   struct TCase {
@@ -476,7 +476,7 @@ TEST_F(FluidRoundTripTest, PressurePairsOfAStateAboveTheRangeSayWhy) {
 // A "_mh" fluid just above its critical temperature, where the Newton
 // runs for the volume circle: the volume is the equation's root (its
 // pressure is the given one; it was the corresponding-states start 0.0032397,
-// whose pressure is 12545 kPa), near the root 0.002595 m^3/kg of the issue's
+// whose pressure is 12545 kPa), near the root 0.002595 m^3/kg of an independent
 // evaluation of the same equation; real ammonia (Tillner-Roth) has 0.0027177.
 // Far above the fluid's pressure a warning says so under $WARNINGS ON (the
 // equation's vapour branch gave 2.24E16 kJ/kg at 1 GPa).
