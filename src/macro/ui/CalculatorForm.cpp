@@ -12,6 +12,7 @@
 
 #include "core/ui/FrameAccess.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "macro/Calculator.h"
 #include "platform/TextCodec.h"
 
@@ -20,11 +21,16 @@ namespace kov {
 TCalculator* Calculator = nullptr;
 bool CalculatorActive = false;
 
+int& CalculatorCreationCount() {
+  static int count = 0;
+  return count;
+}
+
 namespace {
 
-// How many times the calculator was made in this run: only the first one
-// keeps the text that explains it.
-int CreationCount = 0;
+TStateRegistration calculatorCreationEntry{StateValue("CalculatorCreationCount", "macro/ui/CalculatorForm.h",
+                                                      TStateKind::Singleton, slMacroUi,
+                                                      CalculatorCreationCount())};
 
 const char* const IntroLines[] = {
     "{This window evaluates simple one-line expressions.  The expressions can contain constants ",
@@ -58,7 +64,7 @@ TCalculator::TCalculator(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
   layout->addWidget(editor_);
   resize(560, 260);
   VariableCountAtActivation = 0;
-  if (++CreationCount == 1) {
+  if (++CalculatorCreationCount() == 1) {
     QStringList lines;
     for (const char* l : IntroLines) lines << QString::fromLatin1(l);
     editor_->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));

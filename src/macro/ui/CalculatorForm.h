@@ -53,6 +53,9 @@ class TCalculator : public QWidget {
 extern TCalculator* Calculator;
 // True while the calculator is the active window.
 extern bool CalculatorActive;
+// How many times the calculator was made in this run: only the first one
+// keeps the text that explains it.
+int& CalculatorCreationCount();
 // Creates the calculator when there is none, shows it and raises it.
 TCalculator* ShowCalculator(QWidget* parent);
 

@@ -24,6 +24,7 @@
 #include "core/ui/FindReplace.h"
 #include "core/ui/TestSeams.h"
 #include "diagram/ui/DiagramHotAreas.h"
+#include "macro/ui/CalculatorForm.h"
 #include "macro/ui/FuncInfoDlg.h"
 #include "plot/ui/ModifyPlot.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -116,6 +117,8 @@ std::vector<TStateCase> UiCases() {
        },
        [] { return !FindTarget() && !ReplaceTarget(); }},
       {"FrameEngineStarted", [] { FrameEngineStarted() = true; }, [] { return !FrameEngineStarted(); }},
+      {"CalculatorCreationCount", [] { CalculatorCreationCount() = 3; },
+       [] { return CalculatorCreationCount() == 0; }},
       {"LastLookupFilter", [] { LastLookupFilter() = QStringLiteral("Text files (*.txt)"); },
        [] { return LastLookupFilter().isEmpty(); }},
   };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include "DialogWaits.h"
 #include "app/StartUp.h"
@@ -18,9 +21,18 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
   if (g_previousHandler) g_previousHandler(type, context, message);
 }
 
-// A test's waits for dialogs end with the test, whatever fixture it has.
-class DialogWaitsEnd : public ::testing::EmptyTestEventListener {
-  void OnTestEnd(const ::testing::TestInfo&) override { kovtest::StopDialogWaits(); }
+// A test's waits for dialogs end with the test, whatever fixture it has, and
+// so does a key it left held: a Ctrl pressed by one test's key event must not
+// be held for the next (a Copy with Ctrl held copies text only).
+class TestEnd : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    kovtest::StopDialogWaits();
+    if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
+      QWidget receiver;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+      QApplication::sendEvent(&receiver, &press);
+    }
+  }
 };
 
 }  // namespace
@@ -30,7 +42,7 @@ int main(int argc, char** argv) {
   g_previousHandler = qInstallMessageHandler(QuietHandler);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new DialogWaitsEnd);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnd);
   kov::InstallEngineHooks();
   return RUN_ALL_TESTS();
 }
