@@ -20,7 +20,7 @@ if(TARGET kov_ui_app)
     set(source ${CMAKE_CURRENT_BINARY_DIR}/layer_probes/${layer}.cpp)
     file(WRITE ${source} "#include \"${own}\"\n#include \"${header}\"\n")
     add_test(NAME Layers.UiUpwardIncludeFailsIn_${layer}
-             COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${CMAKE_BINARY_DIR}/layers/ui_engine
+             COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${KOV_UI_ENGINE_ROOT}
                      -I${CMAKE_BINARY_DIR}/layers/${layer} ${source})
     set_tests_properties(Layers.UiUpwardIncludeFailsIn_${layer} PROPERTIES
                          PASS_REGULAR_EXPRESSION "${header}: No such file or directory" LABELS fast)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
@@ -78,19 +79,9 @@ class FluidRoundTripTest : public ::testing::Test {
     EXPECT_TRUE(f) << Name;
     return f;
   }
-  // Slot of F at (Kind1 = V1, Kind2 = V2), or with one argument when Kind2
-  // is 0; the error in Err.
   static Extended Call(TFluid& F, int Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2,
                        int32_t& Err) {
-    kov::Run.ErrorCode = 0;
-    F.ArgCount = Kind2 == 0 ? 1 : 2;
-    F.ArgKind[1] = Kind1;
-    F.ArgKind[2] = Kind2;
-    Extended a[3] = {V1, V2, 0};
-    const Extended r = CallFluidSlot(F, Slot, a);
-    Err = kov::Run.ErrorCode;
-    kov::Run.ErrorCode = 0;
-    return r;
+    return CallSlot(F, Slot, Kind1, V1, Kind2, V2, Err);
   }
 };
 

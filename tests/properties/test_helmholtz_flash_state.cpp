@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
@@ -33,18 +34,9 @@ class HelmholtzFlashStateTest : public ::testing::Test {
     StartBatchEngine(FindDataFolder(""));
     kov::Run.ErrorCode = 0;
   }
-  // A slot of F at (Kind1 = V1, Kind2 = V2); the error in Err.
   static Extended Call(TFluid& F, int Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2,
                        int32_t& Err) {
-    kov::Run.ErrorCode = 0;
-    F.ArgCount = 2;
-    F.ArgKind[1] = Kind1;
-    F.ArgKind[2] = Kind2;
-    Extended a[3] = {V1, V2, 0};
-    const Extended r = CallFluidSlot(F, Slot, a);
-    Err = kov::Run.ErrorCode;
-    kov::Run.ErrorCode = 0;
-    return r;
+    return CallSlot(F, Slot, Kind1, V1, Kind2, V2, Err);
   }
 };
 

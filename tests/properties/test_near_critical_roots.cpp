@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
@@ -30,27 +31,16 @@ namespace {
 
 constexpr int32_t kT = 1, kP = 2, kV = 6, kX = 7;
 
+// A slot at (Kind1 = V1, Kind2 = V2) with no state remembered from the
+// call before.
 Extended Call(TFluid& F, int Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err) {
-  kov::Run.ErrorCode = 0;
   Program.LastFluidState[10] = -1;
-  F.ArgCount = 2;
-  F.ArgKind[1] = Kind1;
-  F.ArgKind[2] = Kind2;
-  Extended a[3] = {V1, V2, 0};
-  const Extended r = CallFluidSlot(F, Slot, a);
-  Err = kov::Run.ErrorCode;
-  kov::Run.ErrorCode = 0;
-  return r;
+  return CallSlot(F, Slot, Kind1, V1, Kind2, V2, Err);
 }
 
 Extended PSat(TFluid& F, Extended T) {
-  kov::Run.ErrorCode = 0;
-  F.ArgCount = 1;
-  F.ArgKind[1] = kT;
-  Extended a[3] = {T, 0, 0};
-  const Extended r = CallFluidSlot(F, slotPSat, a);
-  kov::Run.ErrorCode = 0;
-  return r;
+  int32_t err = 0;
+  return CallSlot(F, slotPSat, kT, T, 0, 0, err);
 }
 
 // The densities (kg/m^3) of the equation's roots of p(T, rho) = P with a

@@ -77,9 +77,7 @@ bool CopyInto(const std::filesystem::path& file, const std::filesystem::path& fo
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!ReadFileBytes(file.string(), bytes, io)) return false;
-  std::ofstream out(folder / file.filename(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  return WriteFileReplacing((folder / file.filename()).string(), bytes, io);
 }
 
 }  // namespace
