@@ -26,3 +26,35 @@ if(TARGET kov_ui_app)
                          PASS_REGULAR_EXPRESSION "${header}: No such file or directory" LABELS fast)
   endforeach()
 endif()
+
+# A forward declaration passes by the roots: no window layer names a class
+# that a layer above it defines (cmake/NoUpwardUiNames.cmake). The layers
+# are the targets above, bottom to top, each with the ui folders it adds.
+if(TARGET kov_ui_app)
+  set(ui_layers "")
+  set(below "")
+  foreach(probe IN LISTS KOV_UI_LAYER_PROBES ITEMS kov_ui_app)
+    string(REGEX REPLACE "\\|.*" "" layer "${probe}")
+    get_target_property(folders ${layer} KOV_UI_FOLDERS)
+    list(REMOVE_ITEM folders ${below})
+    list(APPEND below ${folders})
+    list(JOIN folders "|" own)
+    list(APPEND ui_layers "${own}")
+  endforeach()
+  add_test(NAME Layers.UiNamesNoClassAbove
+           COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/src "-DLAYERS=${ui_layers}"
+                   -P ${CMAKE_SOURCE_DIR}/cmake/NoUpwardUiNames.cmake)
+  set_tests_properties(Layers.UiNamesNoClassAbove PROPERTIES LABELS fast)
+  # The check finds a forward declaration of a class above, and leaves alone
+  # a class of the same name that a lower layer's source keeps for itself.
+  set(names ${CMAKE_CURRENT_BINARY_DIR}/layer_probes/names)
+  file(WRITE ${names}/low/ui/Low.h "class TLocal;\nclass THigh;\nvoid Show(THigh& h);\n")
+  file(WRITE ${names}/low/ui/Low.cpp "struct TLocal {\n  int Count;\n};\n")
+  file(WRITE ${names}/high/ui/High.h "class THigh : public TBase {\n};\nstruct TLocal {};\n")
+  add_test(NAME Layers.UiClassNamedBelowFails
+           COMMAND ${CMAKE_COMMAND} -DSOURCE=${names} "-DLAYERS=low/ui;high/ui"
+                   -P ${CMAKE_SOURCE_DIR}/cmake/NoUpwardUiNames.cmake)
+  set_tests_properties(Layers.UiClassNamedBelowFails PROPERTIES LABELS fast
+                       PASS_REGULAR_EXPRESSION "Low.h: THigh"
+                       FAIL_REGULAR_EXPRESSION "TLocal")
+endif()

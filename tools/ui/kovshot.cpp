@@ -120,6 +120,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <fstream>
+#include "analysis/ui/AnalysisTestSeams.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/ProgramStart.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintDlg.h"
@@ -128,6 +130,8 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "macro/MacroRunner.h"
+#include "macro/ui/MacroTestSeams.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableState.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
@@ -150,7 +154,6 @@
 #include "diagram/ui/DiagramForm.h"
 #include "app/PrintJob.h"
 #include "core/ui/PrintDevice.h"
-#include "core/ui/TestSeams.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
@@ -202,8 +205,8 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TMainFrame*
   const bool pictures = category == 7;
   if (pictures) category = 6;
   return [frame, category, pictures] {
-    auto shown = kov::TestSeams().ExecFuncInfo;
-    kov::TestSeams().ExecFuncInfo = [category, pictures](kov::TFuncInfoDlg& d) {
+    auto shown = kov::MacroTestSeams().ExecFuncInfo;
+    kov::MacroTestSeams().ExecFuncInfo = [category, pictures](kov::TFuncInfoDlg& d) {
       d.Radio(category)->setEnabled(true);
       if (pictures)
         for (int i = 0; i < d.PicLibBox->count(); ++i)
@@ -239,7 +242,7 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TMainFrame*
       return d.exec();
     };
     frame->Item("FunctionInfo1")->trigger();
-    kov::TestSeams().ExecFuncInfo = shown;
+    kov::MacroTestSeams().ExecFuncInfo = shown;
   };
 }
 
@@ -349,10 +352,10 @@ std::function<void()> FitItem(const std::string& name) {
   };
   auto withFit = [](std::function<int(TCurveFitDlg&)> exec) {
     return [exec] {
-      auto shown = kov::TestSeams().ExecCurveFit;
-      kov::TestSeams().ExecCurveFit = exec;
+      auto shown = kov::AnalysisTestSeams().ExecCurveFit;
+      kov::AnalysisTestSeams().ExecCurveFit = exec;
       kov::OpenCurveFitDialog();
-      kov::TestSeams().ExecCurveFit = shown;
+      kov::AnalysisTestSeams().ExecCurveFit = shown;
     };
   };
   if (name == "CurveFitPlot") return withFit([fitted](TCurveFitDlg& d) {
@@ -378,8 +381,8 @@ std::function<void()> FitItem(const std::string& name) {
   // The last column on the others (at most three), order 2, fitted.
   auto regression = [](std::function<void(TLinearRegressionDlg&)> then) {
     return [then] {
-      auto shown = kov::TestSeams().ExecLinearRegression;
-      kov::TestSeams().ExecLinearRegression = [then](TLinearRegressionDlg& d) {
+      auto shown = kov::AnalysisTestSeams().ExecLinearRegression;
+      kov::AnalysisTestSeams().ExecLinearRegression = [then](TLinearRegressionDlg& d) {
         const int n = d.ListBox1->count();
         if (n < 2) return static_cast<int>(QDialog::Rejected);
         d.ListBox1->setCurrentRow(n - 1);
@@ -391,7 +394,7 @@ std::function<void()> FitItem(const std::string& name) {
         return static_cast<int>(QDialog::Rejected);
       };
       kov::OpenLinearRegressionDialog();
-      kov::TestSeams().ExecLinearRegression = shown;
+      kov::AnalysisTestSeams().ExecLinearRegression = shown;
     };
   };
   if (name == "RegressionFit") return regression([](TLinearRegressionDlg& d) { d.exec(); });
@@ -594,15 +597,15 @@ int main(int argc, char** argv) {
       run = [] {
         kov::TPlotForm* w = kov::ShowPlotWindow();
         if (!w) return;
-        auto shown = kov::TestSeams().ExecTabInfo;
-        kov::TestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+        auto shown = kov::PlotTestSeams().ExecTabInfo;
+        kov::PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
         w->TabInformation(std::max(w->TabBar()->currentIndex(), 0));
-        kov::TestSeams().ExecTabInfo = shown;
+        kov::PlotTestSeams().ExecTabInfo = shown;
       };
     } else if (item == "PlotSetupY") {
       run = [] {
-        auto shown = kov::TestSeams().ExecPlotSetup;
-        kov::TestSeams().ExecPlotSetup = [](kov::TPlotSetup& d) {
+        auto shown = kov::PlotTestSeams().ExecPlotSetup;
+        kov::PlotTestSeams().ExecPlotSetup = [](kov::TPlotSetup& d) {
           if (d.ListBoxY->count() > 1) {
             d.ListBoxY->item(1)->setSelected(true);
             d.ListBoxYClick();
@@ -610,12 +613,12 @@ int main(int argc, char** argv) {
           return d.exec();
         };
         kov::OpenPlotSetup(false, false);
-        kov::TestSeams().ExecPlotSetup = shown;
+        kov::PlotTestSeams().ExecPlotSetup = shown;
       };
     } else if (item == "ContourSetupLines" || item == "ContourSetupBands" || item == "ContourSetup3D") {
       // Made without a picture of the dialog: OK is pressed at once.
-      auto shown = kov::TestSeams().ExecContourSetup;
-      kov::TestSeams().ExecContourSetup = [item](kov::TContourSetup& d) {
+      auto shown = kov::PlotTestSeams().ExecContourSetup;
+      kov::PlotTestSeams().ExecContourSetup = [item](kov::TContourSetup& d) {
         QRadioButton* type = item == "ContourSetupLines"   ? d.LinesB
                              : item == "ContourSetupBands" ? d.BandsB
                                                            : d.Plot3DRB;
@@ -624,7 +627,7 @@ int main(int argc, char** argv) {
         return d.result();
       };
       kov::OpenContourSetup(false);
-      kov::TestSeams().ExecContourSetup = shown;
+      kov::PlotTestSeams().ExecContourSetup = shown;
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       continue;
     } else if (item.rfind("ModifyPlot", 0) == 0 || item == "ErrorBarDlg" || item == "HotWirePropDlg") {
@@ -635,9 +638,9 @@ int main(int argc, char** argv) {
         if (!w) return;
         const int tab = item.rfind("ModifyPlot", 0) == 0 ? std::atoi(item.c_str() + 10) : 0;
         if (tab >= 1 && tab <= kov::Plots.Count()) w->SelectTab(tab - 1);
-        auto shown = kov::TestSeams().ExecModifyPlot;
+        auto shown = kov::PlotTestSeams().ExecModifyPlot;
         if (item.rfind("ModifyPlot", 0) != 0)
-          kov::TestSeams().ExecModifyPlot = [item](kov::TModPlot& d) {
+          kov::PlotTestSeams().ExecModifyPlot = [item](kov::TModPlot& d) {
             if (item == "ErrorBarDlg") {
               d.ErrorBarsYCB->setChecked(false);
               d.ErrorBarsYCB->setChecked(true);
@@ -649,7 +652,7 @@ int main(int argc, char** argv) {
             return 0;
           };
         kov::OpenModifyPlot();
-        kov::TestSeams().ExecModifyPlot = shown;
+        kov::PlotTestSeams().ExecModifyPlot = shown;
       };
     } else if (item == "DiagramRun" || item == "DiagramEdit" || item == "DiagramChild" || item == "DiagramChildEdit") {
       // The document's diagram window in run mode (values in its inputs and
@@ -720,8 +723,8 @@ int main(int argc, char** argv) {
       // File > Print, then Preview: the first page as the preview shows it,
       // then Done and the print dialog closed.
       const QString file = out.filePath(QStringLiteral("PrintPreview.png"));
-      auto answer = kov::TestSeams().AnswerPreviewWait;
-      kov::TestSeams().AnswerPreviewWait = [&written, file](kov::TPreviewDlg& p) {
+      auto answer = kov::AppTestSeams().AnswerPreviewWait;
+      kov::AppTestSeams().AnswerPreviewWait = [&written, file](kov::TPreviewDlg& p) {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         if (p.grab().save(file)) ++written;
         return int(kov::pcDone);
@@ -738,7 +741,7 @@ int main(int argc, char** argv) {
       press.start();
       frame->Item("Print1")->trigger();
       press.stop();
-      kov::TestSeams().AnswerPreviewWait = answer;
+      kov::AppTestSeams().AnswerPreviewWait = answer;
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       continue;
     } else if (item == "LatexReportDialog" && frame->Item("CreateLaTEXreport1")) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/ui/AnalysisTestSeams.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -429,7 +430,7 @@ void TCurveFitDlg::OKBtnClick() {
     }
     TcfGuessDlg guess(*this, this);
     guess.FormActivate();
-    if (ExecDialog(TestSeams().ExecCurveFitGuess, guess) != QDialog::Accepted) return;
+    if (ExecDialog(AnalysisTestSeams().ExecCurveFitGuess, guess) != QDialog::Accepted) return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Fit.DoCurveFit();
@@ -446,7 +447,7 @@ void TCurveFitDlg::OKBtnClick() {
 void TCurveFitDlg::StatsBtnClick() {
   TCFStatsDlg d(*this, this);
   d.FormActivate();
-  ExecDialog(TestSeams().ExecCurveFitStats, d);
+  ExecDialog(AnalysisTestSeams().ExecCurveFitStats, d);
 }
 
 void TCurveFitDlg::CancelBtnClick() {
@@ -717,7 +718,7 @@ void OpenCurveFitDialog() {
   TCurveFitDlg d(FrameClientArea());
   d.Window = window;
   d.FormActivate();
-  if (ExecDialog(TestSeams().ExecCurveFit, d) == QDialog::Accepted) {
+  if (ExecDialog(AnalysisTestSeams().ExecCurveFit, d) == QDialog::Accepted) {
     if (TPlotForm* w = ShowPlotWindow()) {
       w->raise();
       w->RequestRepaint();

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "analysis/ui/AnalysisTestSeams.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -574,7 +575,7 @@ void TLinearRegressionDlg::DoPlot() {
 void TLinearRegressionDlg::StatsBtnClick() {
   TLinRegressStatsDlg d(Reg, this);
   d.FormActivate();
-  ExecDialog(TestSeams().ExecLinearRegressionStats, d);
+  ExecDialog(AnalysisTestSeams().ExecLinearRegressionStats, d);
 }
 
 // ---- Statistics window --------------------------------------------------------------------
@@ -652,7 +653,7 @@ void OpenLinearRegressionDialog() {
   }
   TLinearRegressionDlg d(FrameClientArea());
   d.FormActivate();
-  ExecDialog(TestSeams().ExecLinearRegression, d);
+  ExecDialog(AnalysisTestSeams().ExecLinearRegression, d);
 }
 
 }  // namespace kov

@@ -20,6 +20,7 @@
 #include "app/Distributable.h"
 #include "app/StartOptions.h"
 #include "app/StartUp.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "core/Settings.h"
 #include "core/ProgramState.h"
@@ -165,7 +166,7 @@ void TAboutBox::ShowLoading(bool on) { loading_->setVisible(on); }
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == logo_ || watched == maker_) && event->type() == QEvent::MouseButtonRelease) {
     // The page opens in the desktop's browser; the wait goes on.
-    CallSeam(TestSeams().OpenWebPage, OpenMakerWebSite);
+    CallSeam(AppTestSeams().OpenWebPage, OpenMakerWebSite);
     return true;
   }
   return QDialog::eventFilter(watched, event);

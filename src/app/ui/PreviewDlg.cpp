@@ -16,8 +16,8 @@
 #include <cmath>
 
 #include "app/PrintJob.h"
+#include "app/ui/AppTestSeams.h"
 #include "core/Rounding.h"
-#include "core/ui/TestSeams.h"
 
 namespace kov {
 
@@ -90,7 +90,7 @@ int TPreviewDlg::WaitEvent(const QImage& page, int pageNo) {
   command_ = pcNone;
   // A test or a picture answers the wait in the person's place, with the
   // window shown and the page drawn.
-  if (const auto& answer = TestSeams().AnswerPreviewWait) {
+  if (const auto& answer = AppTestSeams().AnswerPreviewWait) {
     command_ = answer(*this);
   } else {
     waiting_ = true;

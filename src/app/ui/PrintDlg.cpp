@@ -27,6 +27,7 @@
 #include "app/PrintJob.h"
 #include "app/PrintSelection.h"
 #include "app/Workspace.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/BatchPrintOutput.h"
@@ -392,7 +393,7 @@ bool TPrintDlg::RunJob(bool preview) {
   Commands.Print.Printer.Colour = colour_->isChecked();
   std::string pdf;
   if (!preview && WritesPdf(Commands.Print.Printer)) {
-    pdf = ToEngineText(WithPdfExtension(CallSeam(TestSeams().ChoosePdfFile, ChoosePdfFile, this)));
+    pdf = ToEngineText(WithPdfExtension(CallSeam(AppTestSeams().ChoosePdfFile, ChoosePdfFile, this)));
     if (pdf.empty()) return false;
   }
   progress_->show();

@@ -14,6 +14,7 @@
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PrintDlg.h"
 #include "core/RunState.h"
@@ -97,7 +98,7 @@ void PrintSetupCommand(QWidget* parent) {
   }
   TPrintSetupDlg d(parent);
   d.FormActivate();
-  ExecDialog(TestSeams().ExecPrintSetup, d);
+  ExecDialog(AppTestSeams().ExecPrintSetup, d);
 }
 
 void ConnectPrintSetupCommand(TMainFrame& frame) {

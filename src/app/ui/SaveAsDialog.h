@@ -8,20 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ui/FrameAccess.h"
+
 class QCheckBox;
 
 namespace kov {
-
-// Which options the Save As dialog offers.
-enum class TSaveAsTemplate { None, PurgeVars, SaveAsOld };
-
-// What the Save As dialog offers and what the user chose.
-struct TSaveAsOptions {
-  TSaveAsTemplate Template = TSaveAsTemplate::None;
-  int32_t UnusedCount = 0;  // the number in the purge caption
-  bool PurgeUnused = false;
-  bool SaveAsOldFormat = false;
-};
 
 // The options offered for a document with UnusedCount unused variables: the
 // purge box only when there are more than 100 of them and the count is sure

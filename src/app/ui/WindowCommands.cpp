@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/ui/AppTestSeams.h"
 #include "macro/ui/CalculatorForm.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
@@ -39,7 +40,6 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
-#include "core/ui/TestSeams.h"
 #include "core/TextSearch.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
@@ -250,7 +250,7 @@ bool ShowHelp(int command, int context) {
     DisplayMessage(MessageText(msgNotFound), 4, true);
     return false;
   }
-  const auto& seam = TestSeams().OpenHelpPage;
+  const auto& seam = AppTestSeams().OpenHelpPage;
   return seam ? seam(file) : OpenHelpPage(file);
 }
 

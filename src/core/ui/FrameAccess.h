@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,7 +17,18 @@ class QWidget;
 namespace kov {
 
 class TGForm;
-struct TSaveAsOptions;
+
+// Which options the Save As dialog offers.
+enum class TSaveAsTemplate { None, PurgeVars, SaveAsOld };
+
+// What the Save As dialog (app/ui/SaveAsDialog.h) offers and what the user
+// chose.
+struct TSaveAsOptions {
+  TSaveAsTemplate Template = TSaveAsTemplate::None;
+  int32_t UnusedCount = 0;  // the number in the purge caption
+  bool PurgeUnused = false;
+  bool SaveAsOldFormat = false;
+};
 
 // What a file dialog of a command asks for.
 struct TFileRequest {

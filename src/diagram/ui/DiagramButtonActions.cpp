@@ -7,7 +7,6 @@
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
 #include "core/ui/FrameAccess.h"
-#include "core/ui/TestSeams.h"
 #include "core/ui/WindowPrint.h"
 #include "compiler/Compile.h"
 #include "core/CompileStats.h"
@@ -27,6 +26,7 @@
 #include "diagram/ui/DiagramAnimation.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "macro/MacroRunner.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
@@ -156,7 +156,7 @@ void ShowPlot(int number) {
 }
 
 void PrintDiagram(TDiagramForm& form) {
-  if (const auto& seam = TestSeams().PrintDiagramAtOnce) {
+  if (const auto& seam = DiagramTestSeams().PrintDiagramAtOnce) {
     seam(form);
     return;
   }

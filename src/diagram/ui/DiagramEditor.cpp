@@ -38,10 +38,12 @@
 #include "diagram/ui/DiagramAlignDlg.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramToolBar.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/ObjectDialogs.h"
 #include "plot/ui/PlotCanvas.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -73,18 +75,18 @@ std::string ChoosePictureFile() {
 }
 
 QAction* ExecMenu(QMenu& menu, QPoint global) {
-  const auto& seam = TestSeams().ExecDiagramMenu;
+  const auto& seam = DiagramTestSeams().ExecDiagramMenu;
   return seam ? seam(menu, global) : menu.exec(global);
 }
 
 bool TextItemDialog(TDiagramForm& form, int index, QPoint at) {
-  return CallSeam(TestSeams().DiagramTextItemDialog, ExecTextItemDialog, form, index, at);
+  return CallSeam(DiagramTestSeams().DiagramTextItemDialog, ExecTextItemDialog, form, index, at);
 }
 
 // A drag moves items only after this many milliseconds since the press, so
 // that a click never moves anything.
 int DragDelayMs() {
-  const auto& seam = TestSeams().DiagramDragDelayMs;
+  const auto& seam = DiagramTestSeams().DiagramDragDelayMs;
   return seam ? seam() : 250;
 }
 
@@ -654,11 +656,11 @@ void TDiagramEditor::ObjectDialog(int index) {
     if (line) {
       TPlotLineDlg d(host, &form_, true);
       d.FormActivate();
-      result = ExecDialog(TestSeams().ExecLineDialog, d);
+      result = ExecDialog(PlotTestSeams().ExecLineDialog, d);
     } else {
       TPlotBoxDlg d(host, &form_, true);
       d.FormActivate();
-      result = ExecDialog(TestSeams().ExecBoxDialog, d);
+      result = ExecDialog(PlotTestSeams().ExecBoxDialog, d);
     }
     if (result == 0) {
       m.DisposeBackup();
@@ -1080,7 +1082,7 @@ bool TDiagramEditor::AddPictureFile(const std::string& fileName, QPoint at) {
 }
 
 void TDiagramEditor::NewPicture() {
-  const std::string file = CallSeam(TestSeams().ChooseDiagramPicture, ChoosePictureFile);
+  const std::string file = CallSeam(DiagramTestSeams().ChooseDiagramPicture, ChoosePictureFile);
   if (!file.empty()) AddPictureFile(file, NewItemPlace());
 }
 
@@ -1127,7 +1129,7 @@ void TDiagramEditor::Align() {
   m.MakeBackup();
   if (button) button->setDown(true);
   int h = 0, v = 0;
-  if (CallSeam(TestSeams().DiagramAlignDialog, RunAlignDialog, count, h, v)) AlignSelection(h, v);
+  if (CallSeam(DiagramTestSeams().DiagramAlignDialog, RunAlignDialog, count, h, v)) AlignSelection(h, v);
   if (button) button->setDown(false);
   UnselectAll();
 }
@@ -1245,7 +1247,7 @@ void TDiagramEditor::SetGrid(bool on) {
     }
     if (w->GridY == 0) w->GridY = 24;
     int x = w->GridX, y = w->GridY, color = w->GridColor;
-    if (CallSeam(TestSeams().DiagramGridDialog, RunGridDialog, x, y, color)) {
+    if (CallSeam(DiagramTestSeams().DiagramGridDialog, RunGridDialog, x, y, color)) {
       w->GridX = static_cast<int16_t>(std::clamp(x, -32768, 32767));
       w->GridY = static_cast<int16_t>(std::clamp(y, -32768, 32767));
       w->GridColor = static_cast<int16_t>(color);

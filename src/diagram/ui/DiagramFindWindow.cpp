@@ -10,6 +10,7 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotExport.h"
@@ -97,7 +98,7 @@ const std::vector<TFoundItem>& DiagramFoundItems() { return found; }
 int DiagramFoundIndex() { return foundIndex; }
 
 void DiagramFind() {
-  const std::string name = CallSeam(TestSeams().AskFindVariable, AskFindVariable).substr(0, 30);
+  const std::string name = CallSeam(DiagramTestSeams().AskFindVariable, AskFindVariable).substr(0, 30);
   if (name.empty()) return;
   found.clear();
   foundIndex = 0;

@@ -37,6 +37,7 @@
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramInputEditor.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextPaint.h"
 #include "platform/TextCodec.h"
 
@@ -598,7 +599,7 @@ bool TDiagramForm::LevelButtonEvent(QPushButton* button, QEvent* event) {
 void TDiagramForm::RenameLevelButton(QPushButton* button) {
   QString caption = button->text();
   const int title = button == gotoBtn_ ? 637 : 638;
-  if (!CallSeam(TestSeams().AskDiagramCaption, AskCaption, FromEngineText(MessageText(title)),
+  if (!CallSeam(DiagramTestSeams().AskDiagramCaption, AskCaption, FromEngineText(MessageText(title)),
                 FromEngineText(MessageText(631)), caption))
     return;
   // Widened to what the caption needs, never narrowed.

@@ -25,6 +25,7 @@
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "platform/TextCodec.h"
 #include "views/ui/InsertVarDlg.h"
 #include "views/ui/ReportRichText.h"
@@ -57,7 +58,7 @@ void TFormattedTextEdit::InsertReference(int kind, const std::string& name) {
 
 void TFormattedTextEdit::InsertVariableClick() {
   TInsertVarintoRTFDlg d(this);
-  if (ExecDialog(TestSeams().ExecInsertVariable, d) != QDialog::Accepted || d.Kind() == 0) return;
+  if (ExecDialog(DiagramTestSeams().ExecInsertVariable, d) != QDialog::Accepted || d.Kind() == 0) return;
   const TProblemRec* m = Workspace.MainProblem;
   const TVariableRec* v = m ? m->Var(d.VarIndex()) : nullptr;
   if (!v) {
@@ -291,7 +292,7 @@ bool ExecFormattedTextDialog(TDiagramForm& form, int index, QPoint at) {
   TFormattedTextDlg d(&form);
   d.DeleteBtn->setVisible(!isNew);
   d.Editor->LoadTemplate(isNew ? NewFormattedTextTemplate() : objects[static_cast<size_t>(index)].RichText);
-  if (ExecDialog(TestSeams().ExecFormattedText, d) != QDialog::Accepted) return false;
+  if (ExecDialog(DiagramTestSeams().ExecFormattedText, d) != QDialog::Accepted) return false;
   model.MakeBackup();
   if (isNew) {
     objects.push_back(NewFormattedObject(form.WindowLevel, at, form.Surface()->width(), form.Surface()->height(),

@@ -24,6 +24,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Settings.h"
 #include "core/Globals.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "platform/TextCodec.h"
 #include "diagram/DiagramZoom.h"
 #include "diagram/ui/DiagramActions.h"
@@ -223,7 +224,7 @@ void DiagramZoomWindow(TDiagramForm& form, double scale) {
 // The zoom dialog of "Resize window": a factor in per cent, negative to fit.
 void DiagramResizeWindow(TDiagramForm& form) {
   TDiagZoomDlg dialog(&form);
-  if (ExecDialog(TestSeams().ExecDiagramZoom, dialog) != QDialog::Accepted) return;
+  if (ExecDialog(DiagramTestSeams().ExecDiagramZoom, dialog) != QDialog::Accepted) return;
   DiagramZoomWindow(form, dialog.Factor() / 100.0);
 }
 

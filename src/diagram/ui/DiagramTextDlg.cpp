@@ -35,6 +35,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramFormattedText.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/ui/SmallPlotDialogs.h"
 
@@ -66,7 +67,7 @@ std::string AskStringVariableName() {
 }
 
 bool ChooseColor(uint32_t& rgb) {
-  const auto& seam = TestSeams().ChooseDiagramTextColor;
+  const auto& seam = DiagramTestSeams().ChooseDiagramTextColor;
   if (seam) return seam(rgb);
   const QColor c = QColorDialog::getColor(QColor::fromRgb(rgb), nullptr);
   if (!c.isValid()) return false;
@@ -551,7 +552,7 @@ void TDiagTextDlg::ListBox1Click() {
   if (!entry) return;
   TDiagramTextRec* item = EditedItem();
   if (entry->data(Qt::UserRole).toInt() == NewStringVariableEntry) {
-    const std::string name = NewStringVariableName(CallSeam(TestSeams().AskStringVariableName, AskStringVariableName));
+    const std::string name = NewStringVariableName(CallSeam(DiagramTestSeams().AskStringVariableName, AskStringVariableName));
     if (name.empty()) return;
     bool existed = false;
     const int n = MakeStringVariable(Main(), name, existed);
@@ -631,7 +632,7 @@ void TDiagTextDlg::EditStrings() {
     d.CB1Click();
   }
   d.FormActivate();
-  if (ExecDialog(TestSeams().ExecDiagramStrings, d) != QDialog::Accepted) return;
+  if (ExecDialog(DiagramTestSeams().ExecDiagramStrings, d) != QDialog::Accepted) return;
   item = EditedItem();
   item->DropDownStrings = AllowableStrings(d.Strings());
   item->StringsFile = d.CB1->isChecked() ? static_cast<int16_t>(AddStringConstant(ToEngineText(d.FileNameEdit->text()))) : 0;
@@ -787,7 +788,7 @@ bool ExecTextItemDialog(TDiagramForm& form, int index, QPoint at) {
   {
     TDiagTextDlg d(form, index, at);
     // Closed without OK (Esc, the close box): as Cancel.
-    if (ExecDialog(TestSeams().ExecDiagramText, d) != QDialog::Accepted && d.EditedIndex() >= 0) d.CancelBtnClick();
+    if (ExecDialog(DiagramTestSeams().ExecDiagramText, d) != QDialog::Accepted && d.EditedIndex() >= 0) d.CancelBtnClick();
     changed = d.Changed();
   }
   TidyTextItems(form.Model(), form.WindowLevel);
@@ -799,7 +800,7 @@ std::function<void()> DiagramShotItem(const std::string& name) {
   if (name == "DiagramTextDialog") return [] {
     TDiagramForm* form = DiagramForm();
     if (!form) return;
-    auto& seam = TestSeams().ExecDiagramText;
+    auto& seam = DiagramTestSeams().ExecDiagramText;
     auto shown = seam;
     seam = [](TDiagTextDlg& d) {
       if (d.OutputRB->isEnabled()) {
@@ -814,7 +815,7 @@ std::function<void()> DiagramShotItem(const std::string& name) {
   if (name == "DiagramFormattedTextDialog") return [] {
     TDiagramForm* form = DiagramForm();
     if (!form) return;
-    auto& seam = TestSeams().ExecFormattedText;
+    auto& seam = DiagramTestSeams().ExecFormattedText;
     auto shown = seam;
     seam = [](TFormattedTextDlg& d) {
       const TProblemRec* m = Main();

@@ -45,6 +45,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/TestSeams.h"
+#include "macro/ui/MacroTestSeams.h"
 #include "platform/TextCodec.h"
 #include "core/WindowTable.h"
 #include "solver/OutsideCalls.h"
@@ -807,7 +808,7 @@ void ShowFunctionInfo(QWidget* parent) {
   }
   TFuncInfoDlg& d = FuncInfoDlg(parent);
   d.Activate();
-  ExecDialog(TestSeams().ExecFuncInfo, d);
+  ExecDialog(MacroTestSeams().ExecFuncInfo, d);
 }
 
 }  // namespace kov

@@ -28,8 +28,8 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/ui/DialogForm.h"
-#include "core/ui/TestSeams.h"
 #include "macro/MacroRunner.h"
+#include "macro/ui/MacroTestSeams.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -321,7 +321,7 @@ void CloseMacroWindow() {
   if (!w) return;
   if (w->Modified()) {
     const std::string question = "Save macro in file " + Commands.Frame.MacroFileName + "?";
-    const auto& ask = TestSeams().AskMacroSave;
+    const auto& ask = MacroTestSeams().AskMacroSave;
     const bool yes = ask ? ask(question) : DisplayMessage(question, 5, false) == mrYes;
     // Written as the text stands, without a lock line.
     if (yes) w->WriteMacroFile(false);

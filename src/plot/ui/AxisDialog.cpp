@@ -27,6 +27,7 @@
 #include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotTestSeams.h"
 
 namespace kov {
 
@@ -442,7 +443,7 @@ void OpenAxisDialog(int axis) {
   TModAxisDlg d(editing, &editing.Controller().UndoStore(), form);
   d.SelectedAxis = axis;
   d.FormActivate();
-  if (ExecDialog(TestSeams().ExecAxisDialog, d) == QDialog::Accepted) form->CheckHotWire();
+  if (ExecDialog(PlotTestSeams().ExecAxisDialog, d) == QDialog::Accepted) form->CheckHotWire();
   form->Area()->update();
 }
 

@@ -32,6 +32,7 @@
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -762,7 +763,7 @@ void OpenContourSetup(bool Overlay) {
   TContourSetup d(FrameClientArea());
   d.OverlayMode = Overlay ? 1 : 0;
   d.FormActivate();
-  ExecDialog(TestSeams().ExecContourSetup, d);
+  ExecDialog(PlotTestSeams().ExecContourSetup, d);
 }
 
 bool OpenContourUpdate(TPlotWorkingCopy& Plot, int Place, bool Legend, QWidget* Parent) {
@@ -776,7 +777,7 @@ bool OpenContourUpdate(TPlotWorkingCopy& Plot, int Place, bool Legend, QWidget* 
   d.UpdatePlace = Place;
   d.LegendBox->setChecked(Legend);
   d.FormActivate();
-  ExecDialog(TestSeams().ExecContourSetup, d);
+  ExecDialog(PlotTestSeams().ExecContourSetup, d);
   return d.LastOutcome.Made;
 }
 

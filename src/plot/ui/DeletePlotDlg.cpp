@@ -10,6 +10,7 @@
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "core/ui/TestSeams.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/ui/DeleteTableDlg.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -70,7 +71,7 @@ void OpenDeletePlotDialog(QWidget* parent) {
   if (!form || form->TabBar()->count() == 0) return;
   form->MPRFreshen(Plots.CurrentPlot);
   TDeletePlotDlg dlg(*form, parent);
-  ExecDialog(TestSeams().ExecDeletePlot, dlg);
+  ExecDialog(PlotTestSeams().ExecDeletePlot, dlg);
 }
 
 }  // namespace kov

@@ -42,6 +42,7 @@
 #include "plot/ui/CurveDataDialogs.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSampleIcons.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "core/Rounding.h"
@@ -407,7 +408,7 @@ void TModPlot::Build() {
     if (ShownCurve < 0) return;
     const int place = ShownCurve;
     // "Update Contours": the X-Y-Z set-up in its update mode on the curve.
-    if (const auto& seam = TestSeams().UpdateContours) seam(*this, place);
+    if (const auto& seam = PlotTestSeams().UpdateContours) seam(*this, place);
     else OpenContourUpdate(Plot(), place, BandedLegendBox->isChecked(), this);
     // The set-up may have renamed the plot, changed the legend and put a new
     // curve in the place of the shown one.
@@ -955,7 +956,7 @@ void OpenModifyPlot() {
   if (!form || form->WorkingPlotNumber() < 1) return;
   TModPlot d(*form, FrameClientArea());
   d.FormActivate();
-  ExecDialog(TestSeams().ExecModifyPlot, d);
+  ExecDialog(PlotTestSeams().ExecModifyPlot, d);
 }
 
 }  // namespace kov

@@ -28,6 +28,7 @@
 #include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotTestSeams.h"
 
 namespace kov {
 
@@ -556,11 +557,11 @@ void TPlotFormEditing::EditObject(int index) {
   if (objects[static_cast<size_t>(index)].Kind == ObjectLine) {
     TPlotLineDlg d(*this, parent);
     d.FormActivate();
-    ExecDialog(TestSeams().ExecLineDialog, d);
+    ExecDialog(PlotTestSeams().ExecLineDialog, d);
   } else {
     TPlotBoxDlg d(*this, parent);
     d.FormActivate();
-    ExecDialog(TestSeams().ExecBoxDialog, d);
+    ExecDialog(PlotTestSeams().ExecBoxDialog, d);
   }
   RequestRepaint();
 }

@@ -16,6 +16,7 @@
 #include "core/Numbers.h"
 #include "core/ui/TestSeams.h"
 #include "plot/ui/Plot3DView.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/SmallPlotDialogs.h"
 #include "core/Rounding.h"
 
@@ -213,7 +214,7 @@ bool AskLimits(QWidget* parent, const std::string& caption, double lo, double hi
   const TDisplayFormat format = MakeFormat(fkAutomatic, 4);
   dlg.MinEdit->setText(QString::fromStdString(FormatNumberPlain(shownMin, format)));
   dlg.MaxEdit->setText(QString::fromStdString(FormatNumberPlain(shownMax, format)));
-  if (ExecDialog(TestSeams().ExecScaleMinMax, dlg) != QDialog::Accepted) return false;
+  if (ExecDialog(PlotTestSeams().ExecScaleMinMax, dlg) != QDialog::Accepted) return false;
   ScaleOfLimits(static_cast<double>(dlg.MinValue), static_cast<double>(dlg.MaxValue), lo, hi, sMin, sMax);
   return true;
 }

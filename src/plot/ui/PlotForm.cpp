@@ -50,6 +50,7 @@
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotPrint.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/PlotText.h"
 #include "plot/PlotTextMeasure.h"
 #include "platform/TextCodec.h"
@@ -500,7 +501,7 @@ void TPlotForm::TabInformation(int index) {
   dlg.DoPrintCB()->setChecked(working_.Settings.PrintDescription != 0);
   dlg.SetTabColor(TabColorOf(p));
   dlg.Activate();
-  const int result = ExecDialog(TestSeams().ExecTabInfo, dlg);
+  const int result = ExecDialog(PlotTestSeams().ExecTabInfo, dlg);
   if (result == QDialog::Accepted) {
     Workspace.DocumentSaved = false;
     TPlotSettingsRec& s = working_.Settings;

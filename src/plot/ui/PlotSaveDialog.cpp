@@ -17,6 +17,7 @@
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/PlotTemplate.h"
 #include "tables/ui/TableDialogParts.h"
 
@@ -125,7 +126,7 @@ bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice) {
 
 bool SavePlotPictureAs(TPlotForm& form, std::string& tabFileName) {
   TPlotSaveDialog dlg(ProposedPictureName(tabFileName), &form);
-  const int result = ExecDialog(TestSeams().ExecPlotSave, dlg);
+  const int result = ExecDialog(PlotTestSeams().ExecPlotSave, dlg);
   LastPictureFilterIndex() = dlg.FilterIndex();
   LastPictureResolution() = dlg.ResolutionIndex;
   if (result != QDialog::Accepted) return false;

@@ -45,6 +45,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotSampleIcons.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "core/Rounding.h"
@@ -1073,7 +1074,7 @@ void OpenPlotSetup(bool overlay, bool bar) {
   d.OverlayMode = overlay ? 1 : 0;
   d.BarMode = bar ? 1 : 0;
   d.FormActivate();
-  if (ExecDialog(TestSeams().ExecPlotSetup, d) != QDialog::Accepted) d.DiscardNewPlot();
+  if (ExecDialog(PlotTestSeams().ExecPlotSetup, d) != QDialog::Accepted) d.DiscardNewPlot();
 }
 
 }  // namespace kov

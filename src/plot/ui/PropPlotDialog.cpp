@@ -26,6 +26,7 @@
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotTestSeams.h"
 
 namespace kov {
 
@@ -348,7 +349,7 @@ void OpenPropertyPlot() {
   }
   TPropPlotDlg d(QApplication::activeWindow());
   d.FormActivate();
-  ExecDialog(TestSeams().ExecPropPlotDlg, d);
+  ExecDialog(PlotTestSeams().ExecPropPlotDlg, d);
 }
 
 }  // namespace kov

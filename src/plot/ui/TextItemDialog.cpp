@@ -32,6 +32,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotPens.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/PlotText.h"
 
 namespace kov {
@@ -883,7 +884,7 @@ bool TPlotFormEditing::EditTextItem(int index) {
   d.FormActivate();
   if (d.NewItem && d.ItemIndex >= 0 && d.ItemIndex < static_cast<int>(WorkingPlot().TextItems.size()))
     PlaceNewText(WorkingPlot().TextItems, static_cast<size_t>(d.ItemIndex), Controller().TextPlace());
-  const int result = ExecDialog(TestSeams().ExecTextDialog, d);
+  const int result = ExecDialog(PlotTestSeams().ExecTextDialog, d);
   RequestRepaint();
   // Adding: the dialog itself took back what a Cancel left, so the window
   // asks nothing more.

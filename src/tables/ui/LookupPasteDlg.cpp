@@ -15,6 +15,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
+#include "tables/ui/TablesTestSeams.h"
 
 namespace kov {
 
@@ -78,7 +79,7 @@ void PasteIntoLookup(TTableWindow& window, int32_t option, int32_t startColumn) 
 
 void LookupPasteSpecial(TTableWindow& window) {
   TLookupTablePaste dlg(&window);
-  if (ExecDialog(TestSeams().ExecLookupPaste, dlg) != QDialog::Accepted) return;
+  if (ExecDialog(TablesTestSeams().ExecLookupPaste, dlg) != QDialog::Accepted) return;
   PasteIntoLookup(window, dlg.Option(), dlg.RowEdit->value());
 }
 

@@ -16,6 +16,7 @@
 #include "platform/TextCodec.h"
 #include "units/UnitTables.h"
 #include "units/ui/NewConstantDialog.h"
+#include "units/ui/UnitsTestSeams.h"
 
 namespace kov {
 
@@ -100,7 +101,7 @@ TConstantDlg::TConstantDlg(QWidget* parent) : TDlgForm(parent) {
 
   StoreBtn->hide();
   OKBtn->show();
-  const bool allowed = TConstantsSession::EditingAllowed(CallSeam(TestSeams().ProgramDirIsExeDir, ProgramDirIsExeDir));
+  const bool allowed = TConstantsSession::EditingAllowed(CallSeam(UnitsTestSeams().ProgramDirIsExeDir, ProgramDirIsExeDir));
   AddBtn->setEnabled(allowed);
   StoreBtn->setEnabled(allowed);
 
@@ -150,7 +151,7 @@ void TConstantDlg::PasteBtnClick() {
 
 void TConstantDlg::AddBtnClick() {
   TConstantRec constant;
-  if (!CallSeam(TestSeams().AskNewConstant, AskNewConstant, this, constant)) return;
+  if (!CallSeam(UnitsTestSeams().AskNewConstant, AskNewConstant, this, constant)) return;
   session_.Add(constant);
   FillGrid();
   Grid->selectRow(Grid->rowCount() - 1);

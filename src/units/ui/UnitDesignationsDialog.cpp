@@ -21,6 +21,7 @@
 #include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "units/UnitDesignationEdits.h"
+#include "units/ui/UnitsTestSeams.h"
 
 namespace kov {
 
@@ -159,7 +160,7 @@ void TSelUnitsDlg::PasteBClick() {
 
 void TSelUnitsDlg::IncludeBtnClick() {
   std::string text;
-  if (!CallSeam(TestSeams().AskUnitDesignation, AskDesignation, this, text)) return;
+  if (!CallSeam(UnitsTestSeams().AskUnitDesignation, AskDesignation, this, text)) return;
   std::vector<std::string> items = Items();
   if (AddUnitDesignation(items, text)) {
     SetItems(items);
@@ -220,7 +221,7 @@ bool TSelUnitsDlg::SaveToFile(const std::string& path) {
 
 void TSelUnitsDlg::LoadClick() {
   std::string start = access_.FileName ? *access_.FileName : std::string();
-  std::string path = CallSeam(TestSeams().AskUnitsOpenFile, AskOpenFile, this, start);
+  std::string path = CallSeam(UnitsTestSeams().AskUnitsOpenFile, AskOpenFile, this, start);
   if (!path.empty()) LoadFromFile(path);
 }
 
@@ -232,7 +233,7 @@ void TSelUnitsDlg::SaveBClick() {
   // The name part, whichever separator the stored name uses.
   const size_t cut = name.find_last_of("/\\");
   start += cut == std::string::npos ? name : name.substr(cut + 1);
-  std::string path = CallSeam(TestSeams().AskUnitsSaveFile, AskSaveFile, this, start);
+  std::string path = CallSeam(UnitsTestSeams().AskUnitsSaveFile, AskSaveFile, this, start);
   if (path.empty()) return;
   if (SaveToFile(path)) done(UnitsDialogIgnore);
 }

@@ -41,6 +41,7 @@
 #include "tables/TableState.h"
 #include "views/LatexTextHelpers.h"
 #include "views/ui/LatexPdfBuild.h"
+#include "views/ui/ViewsTestSeams.h"
 
 namespace kov {
 
@@ -341,7 +342,7 @@ void TMakeLatexDlg::MemberClick(int printKind) {
     for (size_t i = 0; i < chosen.size(); ++i)
       members.push_back({i < captions.size() ? captions[i] : std::string(), static_cast<bool>(chosen[i])});
     TPrintSelectDlg select(SelectListModeOf(printKind), members, this);
-    ExecDialog(TestSeams().ExecLatexSelectList, select);
+    ExecDialog(ViewsTestSeams().ExecLatexSelectList, select);
     for (size_t i = 0; i < chosen.size() && i < select.Members().size(); ++i) chosen[i] = select.Members()[i].Flag;
   } else if (printKind == pkIntegral) {
     chosen.assign(chosen.size(), !any);

@@ -44,6 +44,7 @@
 #include "platform/TextCodec.h"
 #include "units/ui/UnitDesignationsDialog.h"
 #include "views/VarInfoFile.h"
+#include "views/ui/ViewsTestSeams.h"
 
 namespace kov {
 
@@ -540,7 +541,7 @@ void TVarInfoDlg::CellClicked(int row, int col) {
 
 void TVarInfoDlg::UnitsList(int row) {
   if (row < 0 || row >= model_.RowCount()) return;
-  const std::string units = CallSeam(TestSeams().ChooseVarInfoUnits, DefaultChooseUnits, this);
+  const std::string units = CallSeam(ViewsTestSeams().ChooseVarInfoUnits, DefaultChooseUnits, this);
   if (units.empty()) return;
   model_.SetEditText(row, vcUnits, units);
   Refresh();
@@ -765,7 +766,7 @@ void TVarInfoDlg::PrintClick() {
   if (!Commit()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(FromEngineText(TVarInfoModel::PrintTitle(DocumentFile)));
-  if (CallSeam(TestSeams().ChooseVarInfoPrinter, DefaultChoosePrinter, this, printer)) PrintOn(printer);
+  if (CallSeam(ViewsTestSeams().ChooseVarInfoPrinter, DefaultChoosePrinter, this, printer)) PrintOn(printer);
   accept();
 }
 
@@ -811,7 +812,7 @@ void TVarInfoDlg::SaveFileClick() {
 }
 
 void TVarInfoDlg::OpenFileClick() {
-  const QString chosen = CallSeam(TestSeams().ChooseVarInfoFile, DefaultChooseOpenFile, this);
+  const QString chosen = CallSeam(ViewsTestSeams().ChooseVarInfoFile, DefaultChooseOpenFile, this);
   if (chosen.isEmpty()) return;
   const std::string name = ToEngineText(chosen);
   // The name as given, else in the current folder, else along the search

@@ -20,9 +20,9 @@
 
 #include "FrameTest.h"
 #include "analysis/CurveFit.h"
+#include "analysis/ui/AnalysisTestSeams.h"
 #include "analysis/ui/CurveFitDialog.h"
 #include "core/Records.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
@@ -200,7 +200,7 @@ TEST_F(CurveFitDialogTest, TypedEquationWithItsGuessValues) {
   EXPECT_TRUE(d.PaintEqn->isHidden());
   d.UserEqn->setPlainText("P = a0 + a2*T");
   std::vector<std::string> rows;
-  kov::TestSeams().ExecCurveFitGuess = [&](kov::TcfGuessDlg& g) {
+  kov::AnalysisTestSeams().ExecCurveFitGuess = [&](kov::TcfGuessDlg& g) {
     for (int r = 1; r <= 3; ++r) rows.push_back(g.Grid->item(r, 1)->text().toStdString());
     // A guess below its lower limit is refused with the texts as typed.
     g.Grid->item(1, 1)->setText("-5");
@@ -217,7 +217,7 @@ TEST_F(CurveFitDialogTest, TypedEquationWithItsGuessValues) {
     return g.result();
   };
   d.OKBtnClick();
-  kov::TestSeams().ExecCurveFitGuess = nullptr;
+  kov::AnalysisTestSeams().ExecCurveFitGuess = nullptr;
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_FALSE(rows[0].empty());  // a0
   EXPECT_TRUE(rows[1].empty());   // a1 is not used
@@ -276,13 +276,13 @@ TEST_F(CurveFitDialogTest, RefusalsKeepTheDialogInItsFitStep) {
 TEST_F(CurveFitDialogTest, TheMenuCommandOpensTheDialogOverThePlotOnShow) {
   CubicPlot();
   int shown = 0;
-  kov::TestSeams().ExecCurveFit = [&](kov::TCurveFitDlg& d) {
+  kov::AnalysisTestSeams().ExecCurveFit = [&](kov::TCurveFitDlg& d) {
     ++shown;
     EXPECT_EQ(d.ListBox->count(), 1);
     return static_cast<int>(QDialog::Rejected);
   };
   EXPECT_TRUE(RunItem(frame, "CurveFit1"));
-  kov::TestSeams().ExecCurveFit = [](kov::TCurveFitDlg& d) { return d.exec(); };
+  kov::AnalysisTestSeams().ExecCurveFit = [](kov::TCurveFitDlg& d) { return d.exec(); };
   EXPECT_EQ(shown, 1);
 }
 

@@ -18,9 +18,9 @@
 
 #include "FrameTest.h"
 #include "analysis/Regression.h"
+#include "analysis/ui/AnalysisTestSeams.h"
 #include "analysis/ui/RegressionDialog.h"
 #include "core/Records.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/RegressionPlot.h"
 #include "tables/TableModel.h"
@@ -227,13 +227,13 @@ TEST_F(RegressionDialogTest, ChoicesThatCannotBeFittedAreRefused) {
 TEST_F(RegressionDialogTest, TheMenuCommandOpensOverTheTableWindows) {
   Table();
   int shown = 0;
-  kov::TestSeams().ExecLinearRegression = [&](kov::TLinearRegressionDlg& d) {
+  kov::AnalysisTestSeams().ExecLinearRegression = [&](kov::TLinearRegressionDlg& d) {
     ++shown;
     EXPECT_EQ(d.WhichTableBox->currentData().toInt(), 1);
     return static_cast<int>(QDialog::Rejected);
   };
   EXPECT_TRUE(RunItem(frame, "LinearRegression1"));
-  kov::TestSeams().ExecLinearRegression = [](kov::TLinearRegressionDlg& d) { return d.exec(); };
+  kov::AnalysisTestSeams().ExecLinearRegression = [](kov::TLinearRegressionDlg& d) { return d.exec(); };
   EXPECT_EQ(shown, 1);
 }
 

@@ -12,9 +12,9 @@
 
 #include "TestTempFolder.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/AppTestSeams.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
-#include "core/ui/TestSeams.h"
 
 using namespace kov;
 
@@ -71,7 +71,7 @@ TEST(AboutBox, PreferencesAreOfferedOnlyWithADialogToOpen) {
 // does nothing, and the wait goes on after the page opened.
 TEST(AboutBox, LogoAndMakerLineOpenTheWebPage) {
   int pages = 0;
-  TestSeams().OpenWebPage = [&pages] { ++pages; };
+  AppTestSeams().OpenWebPage = [&pages] { ++pages; };
   TAboutBox box;
   box.show();
   auto release = [](QWidget* w) {
@@ -88,7 +88,7 @@ TEST(AboutBox, LogoAndMakerLineOpenTheWebPage) {
   EXPECT_EQ(box.MakerLine()->cursor().shape(), Qt::UpArrowCursor);
   EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
   EXPECT_FALSE(box.EndedByUser());
-  TestSeams().OpenWebPage = nullptr;
+  AppTestSeams().OpenWebPage = nullptr;
 }
 
 // A new user (no preferences file yet) is offered the Preferences button;

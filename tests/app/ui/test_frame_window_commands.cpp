@@ -25,6 +25,7 @@
 #include "app/FatalError.h"
 #include "app/HelpManual.h"
 #include "app/HelpTopics.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/MainFrame.h"
 #include "core/ui/CompilingDialogs.h"
 #include "app/ui/ProgramStart.h"
@@ -38,7 +39,6 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
 #include "core/ui/FindReplace.h"
-#include "core/ui/TestSeams.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/InsertArrayDlg.h"
 #include "views/ui/ReportForm.h"
@@ -191,9 +191,9 @@ TEST_F(FrameWindowCommandsTest, InsertArrayOnlyAfterACleanCheck) {
 // the user is told.
 TEST_F(FrameWindowCommandsTest, HelpPages) {
   const std::string saved = Program.ProgramDir;
-  const auto savedOpen = kov::TestSeams().OpenHelpPage;
+  const auto savedOpen = kov::AppTestSeams().OpenHelpPage;
   std::vector<std::string> opened;
-  kov::TestSeams().OpenHelpPage = [&opened](const std::string& p) {
+  kov::AppTestSeams().OpenHelpPage = [&opened](const std::string& p) {
     opened.push_back(p);
     return true;
   };
@@ -218,16 +218,16 @@ TEST_F(FrameWindowCommandsTest, HelpPages) {
   ASSERT_EQ(ui.Shown.size(), 1u);
   EXPECT_NE(ui.Shown[0].find("help/index.htm was not found."), std::string::npos) << ui.Shown[0];
   Program.ProgramDir = saved;
-  kov::TestSeams().OpenHelpPage = savedOpen;
+  kov::AppTestSeams().OpenHelpPage = savedOpen;
 }
 
 // F1 opens the manual: in the Equations window as Help > Help Index does,
 // on a highlighted menu item at the page and place of that command.
 TEST_F(FrameWindowCommandsTest, F1OpensTheManual) {
   const std::string saved = Program.ProgramDir;
-  const auto savedOpen = kov::TestSeams().OpenHelpPage;
+  const auto savedOpen = kov::AppTestSeams().OpenHelpPage;
   std::vector<std::string> opened;
-  kov::TestSeams().OpenHelpPage = [&opened](const std::string& p) {
+  kov::AppTestSeams().OpenHelpPage = [&opened](const std::string& p) {
     opened.push_back(p);
     return true;
   };
@@ -252,7 +252,7 @@ TEST_F(FrameWindowCommandsTest, F1OpensTheManual) {
   EXPECT_EQ(opened, (std::vector<std::string>{help + "index.htm", help + HelpTopicTarget(16)}));
   std::filesystem::remove_all(dir / "help");
   Program.ProgramDir = saved;
-  kov::TestSeams().OpenHelpPage = savedOpen;
+  kov::AppTestSeams().OpenHelpPage = savedOpen;
 }
 
 // Esc stops a running calculation wherever the focus is; the keypad's

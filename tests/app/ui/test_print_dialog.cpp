@@ -28,6 +28,7 @@
 #include "app/FrameCommands.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintDlg.h"
@@ -35,7 +36,6 @@
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
-#include "core/ui/TestSeams.h"
 
 using namespace kov;
 
@@ -95,11 +95,11 @@ class PrintDialogTest : public ::testing::Test {
     Settings.Preferences.PrintSpacing = 0;
     ASSERT_TRUE(dir.isValid());
     pdf = dir.filePath("job.pdf");
-    TestSeams().ChoosePdfFile = [this](QWidget*) { return pdf; };
+    AppTestSeams().ChoosePdfFile = [this](QWidget*) { return pdf; };
     asked = 0;
   }
   void TearDown() override {
-    TestSeams().AnswerPreviewWait = nullptr;
+    AppTestSeams().AnswerPreviewWait = nullptr;
     Program.Printing = false;
   }
   // The dialog set up for the PDF entry with both fake windows chosen.
@@ -124,7 +124,7 @@ class PrintDialogTest : public ::testing::Test {
 TEST_F(PrintDialogTest, APdfNameWithoutItsExtensionGetsIt) {
   TFakeWindows windows;
   const QString typed = dir.filePath("printout");
-  TestSeams().ChoosePdfFile = [typed](QWidget*) { return typed; };
+  AppTestSeams().ChoosePdfFile = [typed](QWidget*) { return typed; };
   TPrintDlg dlg;
   Prepare(dlg);
   dlg.OKBtnClick();
@@ -214,7 +214,7 @@ TEST_F(PrintDialogTest, PreviewShowsEveryPageAndBackRunsTheJobAgain) {
   std::vector<bool> backEnabled, nextEnabled;
   bool inked = false;
   int answers = 0;
-  TestSeams().AnswerPreviewWait = [&](TPreviewDlg& p) {
+  AppTestSeams().AnswerPreviewWait = [&](TPreviewDlg& p) {
     shown.push_back(Commands.Print.Job.PrintPageNo);
     backEnabled.push_back(p.BackBtn()->isEnabled());
     nextEnabled.push_back(p.NextBtn()->isEnabled());
@@ -249,7 +249,7 @@ TEST_F(PrintDialogTest, DoneInThePreviewEndsTheJob) {
   TPrintDlg dlg;
   Prepare(dlg);
   int waits = 0;
-  TestSeams().AnswerPreviewWait = [&](TPreviewDlg&) {
+  AppTestSeams().AnswerPreviewWait = [&](TPreviewDlg&) {
     ++waits;
     return int(pcDone);
   };
@@ -370,7 +370,7 @@ TEST_F(FilePrintTest, FilePrintOpensTheDialogAndPrints) {
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
   QTemporaryDir dir;
   const QString pdf = dir.filePath("frame.pdf");
-  TestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  AppTestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
   SetWindowPrinter(pkEquations, [](int) { TFakeWindows::DrawLine("FRAME-EQUATIONS"); });
   Type("x = 3");
   bool preselected = false;

@@ -15,10 +15,10 @@
 #include "FrameTest.h"
 #include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/PrintDlg.h"
 #include "app/ui/PrintSetupDlg.h"
 #include "core/RunState.h"
-#include "core/ui/TestSeams.h"
 #include "macro/MacroCommands.h"
 
 namespace kovtest {
@@ -38,7 +38,7 @@ class PrintSetupTest : public FrameTest {
   void TearDown() override {
     Commands.Frame.MacroRecording = false;
     Commands.Frame.RecordMacroLine = nullptr;
-    kov::TestSeams().ExecPrintSetup = nullptr;
+    kov::AppTestSeams().ExecPrintSetup = nullptr;
     Commands.Print.Printer = kov::TPrinterChoice();
     kov::Run.Calculating = false;
     kov::Run.AnimationRunning = false;
@@ -71,7 +71,7 @@ TEST_F(PrintSetupTest, OKStoresTheChoiceAndRecordsItsLine) {
     recorded.clear();
     Commands.Print.Printer = kov::TPrinterChoice();
     bool shown = false;
-    kov::TestSeams().ExecPrintSetup = [&](TPrintSetupDlg& d) {
+    kov::AppTestSeams().ExecPrintSetup = [&](TPrintSetupDlg& d) {
       shown = true;
       EXPECT_EQ(d.windowTitle().toStdString(), "Print Setup");
       Choose(d, c.Printer);
@@ -99,7 +99,7 @@ TEST_F(PrintSetupTest, OKStoresTheChoiceAndRecordsItsLine) {
   }
   // Cancel changes nothing and records nothing.
   recorded.clear();
-  kov::TestSeams().ExecPrintSetup = [](TPrintSetupDlg& d) {
+  kov::AppTestSeams().ExecPrintSetup = [](TPrintSetupDlg& d) {
     d.LandscapeRB->setChecked(!d.LandscapeRB->isChecked());
     d.CancelBtn->click();
     return d.result();
@@ -129,7 +129,7 @@ TEST_F(PrintSetupTest, MacroLineOfUnusualChoices) {
 // During a calculation or an animation the command only sets error 58.
 TEST_F(PrintSetupTest, RefusedWhileCalculatingOrAnimating) {
   bool shown = false;
-  kov::TestSeams().ExecPrintSetup = [&](TPrintSetupDlg&) {
+  kov::AppTestSeams().ExecPrintSetup = [&](TPrintSetupDlg&) {
     shown = true;
     return 0;
   };
@@ -150,7 +150,7 @@ TEST_F(PrintSetupTest, RefusedWhileCalculatingOrAnimating) {
 TEST_F(PrintSetupTest, AMacroChoiceIsWhatTheSetupShows) {
   kov::MacroPrintSetup("PRINTSETUP  PRINTER='PDF file'  ORIENTATION=LANDSCAPE  COPIES=3");
   bool shown = false;
-  kov::TestSeams().ExecPrintSetup = [&](TPrintSetupDlg& d) {
+  kov::AppTestSeams().ExecPrintSetup = [&](TPrintSetupDlg& d) {
     shown = true;
     EXPECT_EQ(d.PrinterBox->currentText().toStdString(), kov::PdfPrinterName);
     EXPECT_TRUE(d.LandscapeRB->isChecked());

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "support/StateCases.h"
+#include "analysis/ui/AnalysisTestSeams.h"
 #include "app/BatchSolve.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/EngineStart.h"
 #include "app/ui/HelpWindow.h"
@@ -24,12 +26,18 @@
 #include "core/ui/FindReplace.h"
 #include "core/ui/TestSeams.h"
 #include "diagram/ui/DiagramHotAreas.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "macro/ui/CalculatorForm.h"
 #include "macro/ui/FuncInfoDlg.h"
+#include "macro/ui/MacroTestSeams.h"
 #include "plot/ui/ModifyPlot.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
+#include "tables/ui/TablesTestSeams.h"
 #include "units/ui/ConstantsDialog.h"
+#include "units/ui/UnitsTestSeams.h"
+#include "views/ui/ViewsTestSeams.h"
 
 using namespace kov;
 using kovtest::Function;
@@ -49,30 +57,65 @@ struct TStandIn<R(A...)> {
 };
 template <class F>
 TStateCase Seam(const char* member, std::function<F>& slot) {
-  return {std::string("TestSeams.") + member, [&slot] { slot = TStandIn<F>::Make(); }, [&slot] { return !slot; }};
+  return {member, [&slot] { slot = TStandIn<F>::Make(); }, [&slot] { return !slot; }};
 }
-#define KOV_SEAM(member) Seam(#member, TestSeams().member)
+#define KOV_SEAM(seams, member) Seam(#seams "." #member, seams().member)
 
 std::vector<TStateCase> SeamCases() {
   return {
-      KOV_SEAM(ExecPlotSave),          KOV_SEAM(ExecPropPlotDlg),       KOV_SEAM(ExecLineDialog),
-      KOV_SEAM(ExecBoxDialog),         KOV_SEAM(ExecModifyPlot),        KOV_SEAM(ExecAxisDialog),
-      KOV_SEAM(ExecTextDialog),        KOV_SEAM(ExecContourSetup),      KOV_SEAM(ExecPlotSetup),
-      KOV_SEAM(ExecLinearRegression),  KOV_SEAM(ExecLinearRegressionStats), KOV_SEAM(ExecCurveFit),
-      KOV_SEAM(ExecCurveFitGuess),     KOV_SEAM(ExecCurveFitStats),     KOV_SEAM(ExecTabInfo),
-      KOV_SEAM(ExecScaleMinMax),       KOV_SEAM(ExecDeletePlot),        KOV_SEAM(ExecLookupPaste),
-      KOV_SEAM(ExecLatexSelectList),   KOV_SEAM(ExecDiagramText),       KOV_SEAM(ExecDiagramStrings),
-      KOV_SEAM(ExecInsertVariable),    KOV_SEAM(ExecFormattedText),     KOV_SEAM(ExecDiagramZoom),
-      KOV_SEAM(ExecFuncInfo),          KOV_SEAM(ExecPrintSetup),        KOV_SEAM(AnswerPreviewWait),
-      KOV_SEAM(DiagramTextItemDialog), KOV_SEAM(DiagramAlignDialog),    KOV_SEAM(DiagramGridDialog),
-      KOV_SEAM(ExecDiagramMenu),       KOV_SEAM(AskDiagramCaption),     KOV_SEAM(AskFindVariable),
-      KOV_SEAM(AskStringVariableName), KOV_SEAM(ChooseDiagramTextColor), KOV_SEAM(AskNewConstant),
-      KOV_SEAM(AskUnitDesignation),    KOV_SEAM(ChooseVarInfoUnits),    KOV_SEAM(AskMacroSave),
-      KOV_SEAM(ChooseDiagramPicture),  KOV_SEAM(AskUnitsOpenFile),      KOV_SEAM(AskUnitsSaveFile),
-      KOV_SEAM(ChooseVarInfoFile),     KOV_SEAM(ChoosePdfFile),         KOV_SEAM(ChooseVarInfoPrinter),
-      KOV_SEAM(PrintDiagramAtOnce),    KOV_SEAM(OpenHelpPage),          KOV_SEAM(OutsideHelpViewer),
-      KOV_SEAM(OpenWebPage),           KOV_SEAM(MonitorCount),          KOV_SEAM(ProgramDirIsExeDir),
-      KOV_SEAM(DiagramDragDelayMs),    KOV_SEAM(UpdateContours),
+      KOV_SEAM(TestSeams, OutsideHelpViewer),
+      KOV_SEAM(TestSeams, MonitorCount),
+      KOV_SEAM(UnitsTestSeams, AskNewConstant),
+      KOV_SEAM(UnitsTestSeams, AskUnitDesignation),
+      KOV_SEAM(UnitsTestSeams, AskUnitsOpenFile),
+      KOV_SEAM(UnitsTestSeams, AskUnitsSaveFile),
+      KOV_SEAM(UnitsTestSeams, ProgramDirIsExeDir),
+      KOV_SEAM(TablesTestSeams, ExecLookupPaste),
+      KOV_SEAM(PlotTestSeams, ExecPlotSave),
+      KOV_SEAM(PlotTestSeams, ExecPropPlotDlg),
+      KOV_SEAM(PlotTestSeams, ExecLineDialog),
+      KOV_SEAM(PlotTestSeams, ExecBoxDialog),
+      KOV_SEAM(PlotTestSeams, ExecModifyPlot),
+      KOV_SEAM(PlotTestSeams, ExecAxisDialog),
+      KOV_SEAM(PlotTestSeams, ExecTextDialog),
+      KOV_SEAM(PlotTestSeams, ExecContourSetup),
+      KOV_SEAM(PlotTestSeams, ExecPlotSetup),
+      KOV_SEAM(PlotTestSeams, ExecTabInfo),
+      KOV_SEAM(PlotTestSeams, ExecScaleMinMax),
+      KOV_SEAM(PlotTestSeams, ExecDeletePlot),
+      KOV_SEAM(PlotTestSeams, UpdateContours),
+      KOV_SEAM(ViewsTestSeams, ExecLatexSelectList),
+      KOV_SEAM(ViewsTestSeams, ChooseVarInfoUnits),
+      KOV_SEAM(ViewsTestSeams, ChooseVarInfoFile),
+      KOV_SEAM(ViewsTestSeams, ChooseVarInfoPrinter),
+      KOV_SEAM(DiagramTestSeams, ExecDiagramText),
+      KOV_SEAM(DiagramTestSeams, ExecDiagramStrings),
+      KOV_SEAM(DiagramTestSeams, ExecInsertVariable),
+      KOV_SEAM(DiagramTestSeams, ExecFormattedText),
+      KOV_SEAM(DiagramTestSeams, ExecDiagramZoom),
+      KOV_SEAM(DiagramTestSeams, DiagramTextItemDialog),
+      KOV_SEAM(DiagramTestSeams, DiagramAlignDialog),
+      KOV_SEAM(DiagramTestSeams, DiagramGridDialog),
+      KOV_SEAM(DiagramTestSeams, ExecDiagramMenu),
+      KOV_SEAM(DiagramTestSeams, AskDiagramCaption),
+      KOV_SEAM(DiagramTestSeams, AskFindVariable),
+      KOV_SEAM(DiagramTestSeams, AskStringVariableName),
+      KOV_SEAM(DiagramTestSeams, ChooseDiagramTextColor),
+      KOV_SEAM(DiagramTestSeams, ChooseDiagramPicture),
+      KOV_SEAM(DiagramTestSeams, PrintDiagramAtOnce),
+      KOV_SEAM(DiagramTestSeams, DiagramDragDelayMs),
+      KOV_SEAM(AnalysisTestSeams, ExecLinearRegression),
+      KOV_SEAM(AnalysisTestSeams, ExecLinearRegressionStats),
+      KOV_SEAM(AnalysisTestSeams, ExecCurveFit),
+      KOV_SEAM(AnalysisTestSeams, ExecCurveFitGuess),
+      KOV_SEAM(AnalysisTestSeams, ExecCurveFitStats),
+      KOV_SEAM(MacroTestSeams, ExecFuncInfo),
+      KOV_SEAM(MacroTestSeams, AskMacroSave),
+      KOV_SEAM(AppTestSeams, ExecPrintSetup),
+      KOV_SEAM(AppTestSeams, AnswerPreviewWait),
+      KOV_SEAM(AppTestSeams, ChoosePdfFile),
+      KOV_SEAM(AppTestSeams, OpenHelpPage),
+      KOV_SEAM(AppTestSeams, OpenWebPage),
   };
 }
 #undef KOV_SEAM
@@ -130,11 +173,27 @@ TEST(StateRegistryUi, ResetEngineStatePutsBackEveryWindowsEntry) {
   kovtest::CheckStateCases(UiCases(), [](const TStateEntry& e) { return e.Layer >= slCoreUi; });
 }
 
-// Every member of the test seams has its case above: each is a std::function,
-// so their number is the object's size over the size of one.
+// Every member of each layer's test seams has its case above: each member is
+// a std::function, so their number is the object's size over the size of one.
+template <class Seams>
+void ExpectEveryMemberCased(const char* name) {
+  SCOPED_TRACE(name);
+  size_t cased = 0;
+  for (const TStateCase& c : SeamCases()) cased += c.Name.substr(0, c.Name.find('.')) == name;
+  EXPECT_EQ(cased, sizeof(Seams) / sizeof(std::function<void()>));
+  EXPECT_EQ(sizeof(Seams) % sizeof(std::function<void()>), 0u);
+}
+
 TEST(StateRegistryUi, EveryTestSeamHasACase) {
-  EXPECT_EQ(SeamCases().size(), sizeof(TTestSeams) / sizeof(std::function<void()>));
-  EXPECT_EQ(sizeof(TTestSeams) % sizeof(std::function<void()>), 0u);
+  ExpectEveryMemberCased<TTestSeams>("TestSeams");
+  ExpectEveryMemberCased<TUnitsTestSeams>("UnitsTestSeams");
+  ExpectEveryMemberCased<TTablesTestSeams>("TablesTestSeams");
+  ExpectEveryMemberCased<TPlotTestSeams>("PlotTestSeams");
+  ExpectEveryMemberCased<TViewsTestSeams>("ViewsTestSeams");
+  ExpectEveryMemberCased<TDiagramTestSeams>("DiagramTestSeams");
+  ExpectEveryMemberCased<TAnalysisTestSeams>("AnalysisTestSeams");
+  ExpectEveryMemberCased<TMacroTestSeams>("MacroTestSeams");
+  ExpectEveryMemberCased<TAppTestSeams>("AppTestSeams");
 }
 
 // The whole program registers every row of the state table of

@@ -29,7 +29,6 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
-#include "core/ui/TestSeams.h"
 #include "diagram/DiagramClip.h"
 #include "diagram/DiagramDocument.h"
 #include "diagram/DiagramEditing.h"
@@ -41,27 +40,30 @@
 #include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramToolBar.h"
 #include "plot/ui/ObjectDialogs.h"
+#include "plot/ui/PlotTestSeams.h"
 
 namespace kovtest {
 namespace {
 
 using kov::TDiagramEditor;
 using kov::TDiagramForm;
-using kov::TestSeams;
+using kov::DiagramTestSeams;
+using kov::PlotTestSeams;
 
 class DiagramEditTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     kov::Diagram().Clear();
-    savedDelay_ = TestSeams().DiagramDragDelayMs;
-    TestSeams().DiagramDragDelayMs = [] { return 0; };
-    savedText_ = TestSeams().DiagramTextItemDialog;
-    savedMenu_ = TestSeams().ExecDiagramMenu;
-    savedAlign_ = TestSeams().DiagramAlignDialog;
-    savedGrid_ = TestSeams().DiagramGridDialog;
+    savedDelay_ = DiagramTestSeams().DiagramDragDelayMs;
+    DiagramTestSeams().DiagramDragDelayMs = [] { return 0; };
+    savedText_ = DiagramTestSeams().DiagramTextItemDialog;
+    savedMenu_ = DiagramTestSeams().ExecDiagramMenu;
+    savedAlign_ = DiagramTestSeams().DiagramAlignDialog;
+    savedGrid_ = DiagramTestSeams().DiagramGridDialog;
     form = kov::DiagramForm();
     ASSERT_NE(form, nullptr);
     Trigger("DiagramWindow1");
@@ -69,11 +71,11 @@ class DiagramEditTest : public FrameTest {
     FlushEvents();
   }
   void TearDown() override {
-    TestSeams().DiagramDragDelayMs = savedDelay_;
-    TestSeams().DiagramTextItemDialog = savedText_;
-    TestSeams().ExecDiagramMenu = savedMenu_;
-    TestSeams().DiagramAlignDialog = savedAlign_;
-    TestSeams().DiagramGridDialog = savedGrid_;
+    DiagramTestSeams().DiagramDragDelayMs = savedDelay_;
+    DiagramTestSeams().DiagramTextItemDialog = savedText_;
+    DiagramTestSeams().ExecDiagramMenu = savedMenu_;
+    DiagramTestSeams().DiagramAlignDialog = savedAlign_;
+    DiagramTestSeams().DiagramGridDialog = savedGrid_;
     if (form && form->EditMode()) form->SetEditMode(false);
     kov::Diagram().Clear();
     FrameTest::TearDown();
@@ -169,7 +171,7 @@ TEST_F(DiagramEditTest, TheToolBarMakesTextsAndShapes) {
   // "Add text" opens the text item dialog on a new item; its OK is played
   // here by the function that takes the new item's values.
   int dialogIndex = 99;
-  TestSeams().DiagramTextItemDialog = [&](TDiagramForm& f, int index, QPoint at) {
+  DiagramTestSeams().DiagramTextItemDialog = [&](TDiagramForm& f, int index, QPoint at) {
     dialogIndex = index;
     kov::TDiagramTextRec values;
     values.Text = "Pressure";
@@ -225,7 +227,7 @@ TEST_F(DiagramEditTest, DraggingMovesTheSelectionAndUndoRedoesIt) {
   EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(70, 60)) << "a second undo redoes";
 
   // A drag that ends before the drag delay moves nothing.
-  TestSeams().DiagramDragDelayMs = [] { return 1000000; };
+  DiagramTestSeams().DiagramDragDelayMs = [] { return 1000000; };
   Drag({80, 70}, {200, 200});
   EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(70, 60));
 }
@@ -267,9 +269,9 @@ TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
   kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
   box.Rec.ObjRect = R(300, 300, 360, 340);
   M().Objects() = {box, line};
-  const auto savedLine = kov::TestSeams().ExecLineDialog;
+  const auto savedLine = kov::PlotTestSeams().ExecLineDialog;
   int opened = 0;
-  kov::TestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+  kov::PlotTestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
     ++opened;
     d.LineColor = 0x00FF00;
     d.OKBtnClick();
@@ -281,12 +283,12 @@ TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
   EXPECT_EQ(M().Objects()[1].Rec.ObjRect, R(50, 60, 250, 60));
   EXPECT_EQ(M().Objects()[1].Level(), 0);
   Press({10, 10});  // the press after a dialog only ends the dialog's click
-  kov::TestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+  kov::PlotTestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
     d.DeleteClick();
     return d.result();
   };
   Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
-  kov::TestSeams().ExecLineDialog = savedLine;
+  kov::PlotTestSeams().ExecLineDialog = savedLine;
   ASSERT_EQ(M().Objects().size(), 1u);
   EXPECT_EQ(M().Objects()[0].Rec.Kind, kov::doRectangle);
 }
@@ -306,7 +308,7 @@ TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {
   ASSERT_TRUE(Tool("AlignButton")->isEnabled());
   EXPECT_TRUE(Tool("GroupBtn")->isEnabled());
   int offered = 0;
-  TestSeams().DiagramAlignDialog = [&](int count, int& h, int& v) {
+  DiagramTestSeams().DiagramAlignDialog = [&](int count, int& h, int& v) {
     offered = count;
     h = kov::alHighSide;  // right sides
     v = kov::alNone;
@@ -322,7 +324,7 @@ TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {
   EXPECT_EQ(TopLeft(M().Texts[1].Bounds), QPoint(90, 100));
 
   // The context menu of one item: Move to Back.
-  TestSeams().ExecDiagramMenu = [](QMenu& menu, QPoint) -> QAction* {
+  DiagramTestSeams().ExecDiagramMenu = [](QMenu& menu, QPoint) -> QAction* {
     for (QAction* a : menu.actions())
       if (a->text() == "Move to Back") return a;
     return nullptr;
@@ -417,7 +419,7 @@ TEST_F(DiagramEditTest, PicturesFromFilesAndTheGrid) {
   EXPECT_EQ(M().Objects().size(), 1u);
 
   int x = 0, y = 0, color = -1;
-  TestSeams().DiagramGridDialog = [&](int& sx, int& sy, int& c) {
+  DiagramTestSeams().DiagramGridDialog = [&](int& sx, int& sy, int& c) {
     x = sx;
     y = sy;
     color = c;
@@ -496,8 +498,8 @@ TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDo
   // a shorter one never narrows it.
   QString title, prompt, offered;
   QString answer = QStringLiteral("Back to the main diagram of the plant");
-  auto saved = TestSeams().AskDiagramCaption;
-  TestSeams().AskDiagramCaption = [&](const QString& t, const QString& p, QString& text) {
+  auto saved = DiagramTestSeams().AskDiagramCaption;
+  DiagramTestSeams().AskDiagramCaption = [&](const QString& t, const QString& p, QString& text) {
     title = t;
     prompt = p;
     offered = text;
@@ -532,7 +534,7 @@ TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDo
   EXPECT_EQ(M().HotAreas[1].UpCaption, "M");
   grandChild->SetEditMode(false);
   grandChild->Hide();
-  TestSeams().AskDiagramCaption = saved;
+  DiagramTestSeams().AskDiagramCaption = saved;
 
   // Place and caption survive the document's diagram section.
   kov::TByteWriter w;

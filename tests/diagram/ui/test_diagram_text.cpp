@@ -13,13 +13,13 @@
 
 #include "FrameTest.h"
 #include "core/RichText.h"
-#include "core/ui/TestSeams.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramFindWindow.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramFormattedText.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextDlg.h"
 #include "macro/MacroRunner.h"
 #include "plot/PlotModel.h"
@@ -37,16 +37,16 @@ class DiagramTextTest : public kovtest::FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     Diagram().Clear();
-    savedExec = TestSeams().ExecDiagramText;
-    savedFormatted = TestSeams().ExecFormattedText;
-    savedInsert = TestSeams().ExecInsertVariable;
-    savedAsk = TestSeams().AskFindVariable;
+    savedExec = DiagramTestSeams().ExecDiagramText;
+    savedFormatted = DiagramTestSeams().ExecFormattedText;
+    savedInsert = DiagramTestSeams().ExecInsertVariable;
+    savedAsk = DiagramTestSeams().AskFindVariable;
   }
   void TearDown() override {
-    TestSeams().ExecDiagramText = savedExec;
-    TestSeams().ExecFormattedText = savedFormatted;
-    TestSeams().ExecInsertVariable = savedInsert;
-    TestSeams().AskFindVariable = savedAsk;
+    DiagramTestSeams().ExecDiagramText = savedExec;
+    DiagramTestSeams().ExecFormattedText = savedFormatted;
+    DiagramTestSeams().ExecInsertVariable = savedInsert;
+    DiagramTestSeams().AskFindVariable = savedAsk;
     Diagram().Clear();
     Plots.Reset();
     FrameTest::TearDown();
@@ -79,7 +79,7 @@ TEST_F(DiagramTextTest, TheDialogMakesAnInputBoundToAVariableAndAnOutput) {
   TDiagramForm* window = Solved("T = 300\ny = 2*T + 1\n");
   ASSERT_NE(window, nullptr);
   TDiagramForm& form = *window;
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Add Diagram Text Item"));
     d.InputRB->click();
     Choose(d.ListBox1, QStringLiteral("T"));
@@ -99,7 +99,7 @@ TEST_F(DiagramTextTest, TheDialogMakesAnInputBoundToAVariableAndAnOutput) {
   EXPECT_EQ(input.Text, "300");
   const int lineBelow = input.Bounds.Top + 2 * input.FontSize;
 
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     d.OutputRB->click();
     Choose(d.ListBox1, QStringLiteral("y"));
     d.OKBtn->click();
@@ -114,7 +114,7 @@ TEST_F(DiagramTextTest, TheDialogMakesAnInputBoundToAVariableAndAnOutput) {
   EXPECT_EQ(output.Bounds.Top, lineBelow) << "one line below the input";
 
   // A second input goes after the first in the tab order.
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     d.InputRB->click();
     Choose(d.ListBox1, QStringLiteral("y"));
     d.ListBox1Click();
@@ -134,7 +134,7 @@ TEST_F(DiagramTextTest, TheDialogChangesAnItemsFontAndColour) {
   ASSERT_NE(window, nullptr);
   TDiagramForm& form = *window;
   Diagram().NewText("Pump", dkText, 0);
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Diagram Text Item"));
     EXPECT_EQ(d.TextEdit->text(), QStringLiteral("Pump"));
     d.SFontBox->setCurrentIndex(2);  // Times New Roman
@@ -153,7 +153,7 @@ TEST_F(DiagramTextTest, TheDialogChangesAnItemsFontAndColour) {
   EXPECT_EQ(item.Text, "Pump");
 
   // A refused size keeps the dialog open; Cancel then changes nothing.
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     d.SizeV->setText(QStringLiteral("200"));
     d.SetTextColor(0x00FF00);
     d.OKBtn->click();
@@ -170,7 +170,7 @@ TEST_F(DiagramTextTest, ApplyKeepsItemsAndCancelRemovesThemAll) {
   TDiagramForm* window = Solved("T = 300\n");
   ASSERT_NE(window, nullptr);
   TDiagramForm& form = *window;
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     d.TextEdit->setText(QStringLiteral("one"));
     d.Apply->click();
     d.TextEdit->setText(QStringLiteral("two"));
@@ -183,7 +183,7 @@ TEST_F(DiagramTextTest, ApplyKeepsItemsAndCancelRemovesThemAll) {
   ASSERT_EQ(Diagram().Texts.size(), 2u);
   EXPECT_EQ(Diagram().Texts[0].Text, "one");
   EXPECT_EQ(Diagram().Texts[1].Text, "two");
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     d.TextEdit->setText(QStringLiteral("three"));
     d.Apply->click();
     d.CancelBtn->click();
@@ -234,16 +234,16 @@ TEST_F(DiagramTextTest, TheFormattedTextDialogKeepsTheStoredTextUnlessEdited) {
   TDiagramForm& form = *window;
   const std::string templ = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 As read #1p \\par}";
   Diagram().Objects().push_back(NewFormattedObject(0, QPoint(10, 10), 500, 250, templ));
-  TestSeams().ExecFormattedText = [](TFormattedTextDlg& d) {
+  DiagramTestSeams().ExecFormattedText = [](TFormattedTextDlg& d) {
     d.OKBtn->click();
     return d.result();
   };
   EXPECT_FALSE(ExecFormattedTextDialog(form, 0, QPoint()));
   EXPECT_EQ(Diagram().Objects()[0].RichText, templ) << "OK without a change keeps the bytes";
-  TestSeams().ExecInsertVariable = [](TInsertVarintoRTFDlg&) {
+  DiagramTestSeams().ExecInsertVariable = [](TInsertVarintoRTFDlg&) {
     return QDialog::Accepted;  // the first variable, name, value and units
   };
-  TestSeams().ExecFormattedText = [](TFormattedTextDlg& d) {
+  DiagramTestSeams().ExecFormattedText = [](TFormattedTextDlg& d) {
     d.Editor->moveCursor(QTextCursor::End);
     d.InsertVarB->click();
     d.OKBtn->click();
@@ -260,7 +260,7 @@ TEST_F(DiagramTextTest, FindSelectsTheItem) {
   Diagram().NewText("title", dkText, 0);
   TDiagramTextRec& out = Diagram().NewText("", dkOutput, 0);
   out.VarIndex = static_cast<int16_t>(VarNo("y"));
-  TestSeams().AskFindVariable = [] { return std::string("Y"); };
+  DiagramTestSeams().AskFindVariable = [] { return std::string("Y"); };
   DiagramFind();
   FlushEvents();
   ASSERT_EQ(DiagramFoundItems().size(), 1u);
@@ -272,7 +272,7 @@ TEST_F(DiagramTextTest, FindSelectsTheItem) {
   DiagramFindNext();
   EXPECT_EQ(DiagramFoundIndex(), 1);
   EXPECT_EQ(Diagram().Texts[1].Selected, 1);
-  TestSeams().AskFindVariable = [] { return std::string("nosuch"); };
+  DiagramTestSeams().AskFindVariable = [] { return std::string("nosuch"); };
   DiagramFind();
   EXPECT_TRUE(DiagramFoundItems().empty());
 }
@@ -286,7 +286,7 @@ TEST_F(DiagramTextTest, SearchFindOfTheFrameFindsInTheActiveDiagram) {
   FlushEvents();
   ASSERT_EQ(frame->ActiveChild(), DiagramForm());
   int asked = 0;
-  TestSeams().AskFindVariable = [&asked] {
+  DiagramTestSeams().AskFindVariable = [&asked] {
     ++asked;
     return std::string("t");
   };
@@ -340,7 +340,7 @@ TEST_F(DiagramTextTest, WithThreeItemsSelectedOnlyTheColourChanges) {
   for (const char* t : {"a", "b", "c"}) Diagram().NewText(t, dkText, 0).Selected = 1;
   Diagram().Texts[1].FontSize = 20;
   Diagram().NewText("d", dkText, 0);
-  TestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+  DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
     EXPECT_TRUE(d.MultiEdit);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Change Selected Diagram Text Items"));
     EXPECT_FALSE(d.ListBox1->isVisibleTo(&d));

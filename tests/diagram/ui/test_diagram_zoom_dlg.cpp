@@ -11,13 +11,14 @@
 #include <string>
 
 #include "FrameTest.h"
-#include "core/ui/TestSeams.h"
 #include "diagram/DiagramEditing.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramZoomDlg.h"
 #include "plot/ui/ObjectDialogs.h"
+#include "plot/ui/PlotTestSeams.h"
 
 namespace kovtest {
 namespace {
@@ -71,9 +72,9 @@ class DiagramZoomTest : public FrameTest {
     FlushEvents();
   }
   void TearDown() override {
-    kov::TestSeams().ExecDiagramZoom = savedZoom_;
-    kov::TestSeams().ExecBoxDialog = savedBox_;
-    kov::TestSeams().ExecLineDialog = savedLine_;
+    kov::DiagramTestSeams().ExecDiagramZoom = savedZoom_;
+    kov::PlotTestSeams().ExecBoxDialog = savedBox_;
+    kov::PlotTestSeams().ExecLineDialog = savedLine_;
     if (form && form->EditMode()) form->SetEditMode(false);
     kov::Diagram().Clear();
     FrameTest::TearDown();
@@ -97,15 +98,15 @@ class DiagramZoomTest : public FrameTest {
   kov::TDiagramForm* form = nullptr;
 
  private:
-  std::function<int(kov::TDiagZoomDlg&)> savedZoom_ = kov::TestSeams().ExecDiagramZoom;
-  std::function<int(kov::TPlotBoxDlg&)> savedBox_ = kov::TestSeams().ExecBoxDialog;
-  std::function<int(kov::TPlotLineDlg&)> savedLine_ = kov::TestSeams().ExecLineDialog;
+  std::function<int(kov::TDiagZoomDlg&)> savedZoom_ = kov::DiagramTestSeams().ExecDiagramZoom;
+  std::function<int(kov::TPlotBoxDlg&)> savedBox_ = kov::PlotTestSeams().ExecBoxDialog;
+  std::function<int(kov::TPlotLineDlg&)> savedLine_ = kov::PlotTestSeams().ExecLineDialog;
 };
 
 // "200%" doubles the items; Cancel leaves them.
 TEST_F(DiagramZoomTest, ResizeWindowZoomsByTheChosenFactor) {
   AddObject(kov::doRectangle, 20, 20, 120, 70);
-  kov::TestSeams().ExecDiagramZoom = [](kov::TDiagZoomDlg& d) {
+  kov::DiagramTestSeams().ExecDiagramZoom = [](kov::TDiagZoomDlg& d) {
     d.Choice(kov::dzScale200)->setChecked(true);
     d.accept();
     return d.result();
@@ -115,7 +116,7 @@ TEST_F(DiagramZoomTest, ResizeWindowZoomsByTheChosenFactor) {
   EXPECT_EQ(r.Right - r.Left, 200);
   EXPECT_EQ(r.Bottom - r.Top, 100);
 
-  kov::TestSeams().ExecDiagramZoom = [](kov::TDiagZoomDlg& d) {
+  kov::DiagramTestSeams().ExecDiagramZoom = [](kov::TDiagZoomDlg& d) {
     d.Choice(kov::dzScale50)->setChecked(true);
     d.reject();
     return d.result();
@@ -131,11 +132,11 @@ TEST_F(DiagramZoomTest, ObjectDialogsFromTheDiagramAreCaptionedForIt) {
   AddObject(kov::doRectangle, 300, 300, 360, 340);
   AddObject(kov::doLine, 50, 60, 250, 60);
   std::string boxTitle, lineTitle;
-  kov::TestSeams().ExecBoxDialog = [&boxTitle](kov::TPlotBoxDlg& d) {
+  kov::PlotTestSeams().ExecBoxDialog = [&boxTitle](kov::TPlotBoxDlg& d) {
     boxTitle = d.windowTitle().toStdString();
     return 0;
   };
-  kov::TestSeams().ExecLineDialog = [&lineTitle](kov::TPlotLineDlg& d) {
+  kov::PlotTestSeams().ExecLineDialog = [&lineTitle](kov::TPlotLineDlg& d) {
     lineTitle = d.windowTitle().toStdString();
     return 0;
   };

@@ -11,9 +11,9 @@
 #include <QTextEdit>
 
 #include "FrameTest.h"
-#include "core/ui/TestSeams.h"
 #include "macro/ui/CalculatorForm.h"
 #include "macro/ui/FuncInfoDlg.h"
+#include "macro/ui/MacroTestSeams.h"
 
 namespace kovtest {
 namespace {
@@ -101,7 +101,7 @@ class FunctionInfoTest : public FrameTest {};
 TEST_F(FunctionInfoTest, PasteInsertsTheExampleIntoTheEquations) {
   Type("T_1=300\nP_1=100\n");
   Equations()->Memo()->moveCursor(QTextCursor::End);
-  kov::TestSeams().ExecFuncInfo = [](kov::TFuncInfoDlg& d) {
+  kov::MacroTestSeams().ExecFuncInfo = [](kov::TFuncInfoDlg& d) {
     d.SelectCategory(2);
     for (int i = 0; i < d.ListBox2->count(); ++i)
       if (d.ListBox2->item(i)->text() == QStringLiteral("Water")) d.ListBox2->setCurrentRow(i);
@@ -112,23 +112,23 @@ TEST_F(FunctionInfoTest, PasteInsertsTheExampleIntoTheEquations) {
     return d.result();
   };
   Trigger("FunctionInfo1");
-  kov::TestSeams().ExecFuncInfo = nullptr;
+  kov::MacroTestSeams().ExecFuncInfo = nullptr;
   EXPECT_EQ(Equations()->Memo()->toPlainText(), QStringLiteral("T_1=300\nP_1=100\nh_1=Enthalpy(Water,T=T_1,P=P_1)"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("h_1=Enthalpy(Water,T=T_1,P=P_1)"));
   // An edited example is pasted as edited; the dialog keeps its category.
-  kov::TestSeams().ExecFuncInfo = [](kov::TFuncInfoDlg& d) {
+  kov::MacroTestSeams().ExecFuncInfo = [](kov::TFuncInfoDlg& d) {
     EXPECT_TRUE(d.Radio(2)->isChecked());
     d.Example->setText(QStringLiteral("\nh_2=Enthalpy(Water,T=T_1,x=0)"));
     d.PasteClick();
     return d.result();
   };
   Trigger("FunctionInfo1");
-  kov::TestSeams().ExecFuncInfo = nullptr;
+  kov::MacroTestSeams().ExecFuncInfo = nullptr;
   EXPECT_TRUE(Equations()->Memo()->toPlainText().endsWith(QStringLiteral("h_2=Enthalpy(Water,T=T_1,x=0)")));
 }
 
 TEST_F(FunctionInfoTest, EachCategoryShowsItsListsAndAnExample) {
-  kov::TestSeams().ExecFuncInfo = [](kov::TFuncInfoDlg& d) {
+  kov::MacroTestSeams().ExecFuncInfo = [](kov::TFuncInfoDlg& d) {
     d.SelectCategory(1);
     EXPECT_TRUE(d.ListBox1->isVisibleTo(&d));
     EXPECT_FALSE(d.ListBox2->isVisibleTo(&d));
@@ -141,18 +141,18 @@ TEST_F(FunctionInfoTest, EachCategoryShowsItsListsAndAnExample) {
     return 0;
   };
   Trigger("FunctionInfo1");
-  kov::TestSeams().ExecFuncInfo = nullptr;
+  kov::MacroTestSeams().ExecFuncInfo = nullptr;
   // While a calculation runs the command is refused with error 58.
   kov::Run.Calculating = true;
   kov::Run.ErrorCode = 0;
   bool shown = false;
-  kov::TestSeams().ExecFuncInfo = [&shown](kov::TFuncInfoDlg&) {
+  kov::MacroTestSeams().ExecFuncInfo = [&shown](kov::TFuncInfoDlg&) {
     shown = true;
     return 0;
   };
   kov::ShowFunctionInfo(frame);
   kov::Run.Calculating = false;
-  kov::TestSeams().ExecFuncInfo = nullptr;
+  kov::MacroTestSeams().ExecFuncInfo = nullptr;
   EXPECT_FALSE(shown);
   EXPECT_EQ(kov::Run.ErrorCode, 58);
   kov::Run.ErrorCode = 0;

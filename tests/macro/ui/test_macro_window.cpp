@@ -27,8 +27,8 @@
 #include "app/MacroRecordLines.h"
 #include "core/MessageNumbers.h"
 #include "core/Settings.h"
-#include "core/ui/TestSeams.h"
 #include "macro/MacroRunner.h"
+#include "macro/ui/MacroTestSeams.h"
 #include "macro/ui/MacroWindow.h"
 #include "tables/TableEditing.h"
 #include "tables/TableModel.h"
@@ -67,7 +67,7 @@ class MacroWindowTest : public FrameTest {
     kov::InstallMacroHooks();
   }
   void TearDown() override {
-    kov::TestSeams().AskMacroSave = nullptr;
+    kov::MacroTestSeams().AskMacroSave = nullptr;
     if (MacroWindow) kov::CloseMacroWindow();
     FlushEvents();
     Tables.Reset();
@@ -104,7 +104,7 @@ TEST_F(MacroWindowTest, ANewNameWithoutExtensionRecordsIntoEmfAndTheMenuClosesTh
 
   // The same item closes the window; the changed text is offered for saving.
   std::string asked;
-  kov::TestSeams().AskMacroSave = [](const std::string& q) {
+  kov::MacroTestSeams().AskMacroSave = [](const std::string& q) {
     EXPECT_EQ(q, "Save macro in file " + kov::Commands.Frame.MacroFileName + "?");
     return true;
   };
@@ -187,7 +187,7 @@ TEST_F(MacroWindowTest, ClosingWithChangedTextAsksOnceAndNoDiscards) {
   int asked = 0;
   static int* counter = nullptr;
   counter = &asked;
-  kov::TestSeams().AskMacroSave = [](const std::string&) {
+  kov::MacroTestSeams().AskMacroSave = [](const std::string&) {
     ++*counter;
     return false;
   };

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "PlotTableTest.h"
-#include "core/ui/TestSeams.h"
 #include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/DeletePlotDlg.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/PlotToolBar.h"
 
 namespace kovtest {
@@ -26,7 +26,7 @@ namespace {
 class PlotCommandsTest : public PlotTableTest {
  protected:
   void TearDown() override {
-    kov::TestSeams().ExecDeletePlot = shownBefore_;
+    kov::PlotTestSeams().ExecDeletePlot = shownBefore_;
     kov::Diagram().Clear();
     PlotTableTest::TearDown();
   }
@@ -58,7 +58,7 @@ class PlotCommandsTest : public PlotTableTest {
     return out;
   }
  private:
-  std::function<int(kov::TDeletePlotDlg&)> shownBefore_ = kov::TestSeams().ExecDeletePlot;
+  std::function<int(kov::TDeletePlotDlg&)> shownBefore_ = kov::PlotTestSeams().ExecDeletePlot;
 };
 
 // Plots 1 and 3 of three go: the old plot 2 remains as plot 1 on show, its
@@ -68,7 +68,7 @@ TEST_F(PlotCommandsTest, DeletePlotWindowDeletesTheChosenPlotsAndTheirButtons) {
   kov::TPlotForm* w = MakePlots({"Alpha", "Beta", "Gamma"}, 3);
   ASSERT_NE(w, nullptr);
   bool shown = false;
-  kov::TestSeams().ExecDeletePlot = [&shown](kov::TDeletePlotDlg& d) {
+  kov::PlotTestSeams().ExecDeletePlot = [&shown](kov::TDeletePlotDlg& d) {
     shown = true;
     EXPECT_EQ(d.windowTitle().toStdString(), "Delete Plot Window");
     EXPECT_EQ(d.HelpContext, 70);
@@ -99,7 +99,7 @@ TEST_F(PlotCommandsTest, DeletePlotWindowDeletesTheChosenPlotsAndTheirButtons) {
 TEST_F(PlotCommandsTest, DeletePlotWindowCancelAndDeletingEveryPlot) {
   kov::TPlotForm* w = MakePlots({"Alpha", "Beta"}, 1);
   ASSERT_NE(w, nullptr);
-  kov::TestSeams().ExecDeletePlot = [](kov::TDeletePlotDlg& d) {
+  kov::PlotTestSeams().ExecDeletePlot = [](kov::TDeletePlotDlg& d) {
     d.PlotListBox()->item(1)->setSelected(true);
     d.reject();
     return d.result();
@@ -109,7 +109,7 @@ TEST_F(PlotCommandsTest, DeletePlotWindowCancelAndDeletingEveryPlot) {
   EXPECT_EQ(kov::Diagram().Buttons.size(), 2u);
   EXPECT_TRUE(recorded.empty());
 
-  kov::TestSeams().ExecDeletePlot = [](kov::TDeletePlotDlg& d) {
+  kov::PlotTestSeams().ExecDeletePlot = [](kov::TDeletePlotDlg& d) {
     d.PlotListBox()->selectAll();
     d.DeleteButton()->click();
     return d.result();

@@ -8,10 +8,10 @@
 
 #include <span>
 
-#include "core/ui/TestSeams.h"
 #include "plot/Plot3D.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/SmallPlotDialogs.h"
 #include "SurfaceCurve.h"
 
@@ -73,10 +73,10 @@ class Plot3DLimitsPanel : public ::testing::Test {
     panel = std::make_unique<TPlot3DPanel>(&viewer);
     panel->LoadFromViewer();
   }
-  void TearDown() override { TestSeams().ExecScaleMinMax = [](TScaleMinMax& d) { return d.exec(); }; }
+  void TearDown() override { PlotTestSeams().ExecScaleMinMax = [](TScaleMinMax& d) { return d.exec(); }; }
   // The dialog answers with Min and Max typed (OK), or Cancel when Ok is false.
   void Answer(const char* min, const char* max, bool ok = true) {
-    TestSeams().ExecScaleMinMax = [this, min, max, ok](TScaleMinMax& d) {
+    PlotTestSeams().ExecScaleMinMax = [this, min, max, ok](TScaleMinMax& d) {
       caption = d.windowTitle().toStdString();
       shownMin = d.MinEdit->text().toStdString();
       shownMax = d.MaxEdit->text().toStdString();

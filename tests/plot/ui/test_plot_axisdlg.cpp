@@ -14,11 +14,11 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/AxisDialog.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotTestSeams.h"
 
 namespace kovtest {
 namespace {
@@ -28,7 +28,7 @@ using kov::Extended;
 class PlotAxisDialogTest : public FrameTest {
  protected:
   void TearDown() override {
-    kov::TestSeams().ExecAxisDialog = [](kov::TModAxisDlg& d) { return d.exec(); };
+    kov::PlotTestSeams().ExecAxisDialog = [](kov::TModAxisDlg& d) { return d.exec(); };
     kov::Plots.Reset();
     FrameTest::TearDown();
   }
@@ -78,7 +78,7 @@ TEST_F(PlotAxisDialogTest, DoubleClickOnTheXAxisChangesItAndKeepsTextAtItsValue)
   kov::Commands.Frame.MacroRecording = true;
   kov::Commands.Frame.RecordMacroLine = [&](const std::string& line) { recorded.push_back(line); };
   int shown = 0;
-  kov::TestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
+  kov::PlotTestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
     ++shown;
     EXPECT_EQ(d.SelectedAxis, kov::AxisBottom);
     EXPECT_TRUE(d.Xaxis->isChecked());
@@ -118,7 +118,7 @@ TEST_F(PlotAxisDialogTest, SwitchingAxesAppliesTheOneShownAndCancelPutsAllBack) 
   kov::TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
   w->SelectTab(0);
-  kov::TestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
+  kov::PlotTestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
     EXPECT_EQ(d.SelectedAxis, kov::AxisLeft);
     EXPECT_EQ(d.ReverseCB->text(), QStringLiteral("top to bottom"));
     // An invalid count keeps the dialog on the Y axis.
@@ -153,7 +153,7 @@ TEST_F(PlotAxisDialogTest, ModifyAxesCommandOpensTheLowerXAxis) {
   ASSERT_NE(w, nullptr);
   w->SelectTab(0);
   int shown = 0;
-  kov::TestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
+  kov::PlotTestSeams().ExecAxisDialog = [&](kov::TModAxisDlg& d) {
     ++shown;
     EXPECT_EQ(d.SelectedAxis, kov::AxisBottom);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Modify Axis for Plot 1"));

@@ -22,13 +22,13 @@
 #include "PlotTableTest.h"
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/CurveDataDialogs.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotSetupDlg.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -304,8 +304,8 @@ TEST_F(PlotModifyTest, GetDataCopiesTheShownCurveIntoANewLookupTable) {
 TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {
   PlotOfTwoCurves();
   int opened = 0;
-  const auto shown = kov::TestSeams().ExecModifyPlot;
-  kov::TestSeams().ExecModifyPlot = [&opened](TModPlot& d) {
+  const auto shown = kov::PlotTestSeams().ExecModifyPlot;
+  kov::PlotTestSeams().ExecModifyPlot = [&opened](TModPlot& d) {
     ++opened;
     EXPECT_EQ(d.PlotListBox->count(), 2);
     d.reject();
@@ -323,7 +323,7 @@ TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {
   c.MouseRelease(inside, Qt::LeftButton, Qt::NoModifier);
   c.DoubleClick(inside, Qt::NoModifier);
   EXPECT_EQ(opened, 2);
-  kov::TestSeams().ExecModifyPlot = shown;
+  kov::PlotTestSeams().ExecModifyPlot = shown;
 }
 
 TEST_F(PlotModifyTest, ExchangeOfXAndYRunsOncePerChangeOfTheBox) {

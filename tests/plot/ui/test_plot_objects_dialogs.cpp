@@ -23,11 +23,11 @@
 
 #include "FrameTest.h"
 #include "core/ProgramState.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/ObjectDialogs.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/SmallPlotDialogs.h"
 #include "plot/ui/TextItemDialog.h"
 
@@ -39,9 +39,9 @@ using kov::Extended;
 class PlotItemDialogsTest : public FrameTest {
  protected:
   void TearDown() override {
-    kov::TestSeams().ExecTextDialog = [](kov::TPlotTextDlg& d) { return d.exec(); };
-    kov::TestSeams().ExecLineDialog = [](kov::TPlotLineDlg& d) { return d.exec(); };
-    kov::TestSeams().ExecBoxDialog = [](kov::TPlotBoxDlg& d) { return d.exec(); };
+    kov::PlotTestSeams().ExecTextDialog = [](kov::TPlotTextDlg& d) { return d.exec(); };
+    kov::PlotTestSeams().ExecLineDialog = [](kov::TPlotLineDlg& d) { return d.exec(); };
+    kov::PlotTestSeams().ExecBoxDialog = [](kov::TPlotBoxDlg& d) { return d.exec(); };
     kov::Plots.Reset();
     FrameTest::TearDown();
   }
@@ -89,7 +89,7 @@ class PlotItemDialogsTest : public FrameTest {
 
 TEST_F(PlotItemDialogsTest, AddTextApplyTwiceThenOkKeepsOneItem) {
   kov::TPlotForm* w = Window();
-  kov::TestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
     EXPECT_TRUE(d.NewItem);
     EXPECT_TRUE(d.ApplyBtn->isVisibleTo(&d));
     EXPECT_FALSE(d.DeleteBtn->isVisibleTo(&d));
@@ -115,7 +115,7 @@ TEST_F(PlotItemDialogsTest, AddTextApplyTwiceThenOkKeepsOneItem) {
 TEST_F(PlotItemDialogsTest, AddTextPutsTheItemWhereThePlotWasClicked) {
   kov::TPlotForm* w = Window();
   w->WorkingPlot().Settings.ToolBarVisible = 1;
-  kov::TestSeams().ExecTextDialog = [](kov::TPlotTextDlg& d) {
+  kov::PlotTestSeams().ExecTextDialog = [](kov::TPlotTextDlg& d) {
     d.OKBtn->click();
     return d.result();
   };
@@ -140,7 +140,7 @@ TEST_F(PlotItemDialogsTest, AddTextPutsTheItemWhereThePlotWasClicked) {
 
 TEST_F(PlotItemDialogsTest, CancelAfterApplyTakesBackEveryItemTheDialogMade) {
   kov::TPlotForm* w = Window();
-  kov::TestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
     d.TextEdit->setText(QStringLiteral("one"));
     d.ApplyBtn->click();
     d.TextEdit->setText(QStringLiteral("two"));
@@ -163,7 +163,7 @@ TEST_F(PlotItemDialogsTest, DoubleClickEditsAnItemBoldTwiceAndLinkToAPoint) {
   t.TextRect = {150, 100, 230, 115};
   w->WorkingPlot().TextItems.push_back(t);
   w->WorkingPlot().Settings.ToolBarVisible = 1;
-  kov::TestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
     EXPECT_FALSE(d.NewItem);
     EXPECT_TRUE(d.DeleteBtn->isVisibleTo(&d));
     // The item's bold style shows as codes.
@@ -203,7 +203,7 @@ TEST_F(PlotItemDialogsTest, UnreadableSizeRefusesOkAndCancelRestoresTheItem) {
   t.TextRect = {150, 100, 230, 115};
   w->WorkingPlot().TextItems.push_back(t);
   w->WorkingPlot().Settings.ToolBarVisible = 1;
-  kov::TestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
     d.SizeV->setText(QStringLiteral("big"));
     d.ColorBox->setCurrentIndex(4);
     d.OKBtn->click();
@@ -234,7 +234,7 @@ TEST_F(PlotItemDialogsTest, LineAndBoxDialogsFromThePopUpMenu) {
   box.FillColor = 0xFFFFFF;
   w->WorkingPlot().Objects = {line, box};
   int lines = 0, boxes = 0;
-  kov::TestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+  kov::PlotTestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
     ++lines;
     EXPECT_EQ(d.StartXE->text(), QStringLiteral("200"));
     EXPECT_EQ(d.EndXE->text(), QStringLiteral("300"));
@@ -254,7 +254,7 @@ TEST_F(PlotItemDialogsTest, LineAndBoxDialogsFromThePopUpMenu) {
   EXPECT_EQ(w->WorkingPlot().Objects[0].ArrowStyle, 1);
   EXPECT_EQ(w->WorkingPlot().Objects[0].ObjRect.Bottom, 250);
 
-  kov::TestSeams().ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
+  kov::PlotTestSeams().ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
     ++boxes;
     // Shown and stored with the edges exchanged.
     EXPECT_EQ(d.LeftE->text(), QStringLiteral("350"));
@@ -283,7 +283,7 @@ TEST_F(PlotItemDialogsTest, LineAndBoxDialogsFromThePopUpMenu) {
   EXPECT_EQ(kov::NObjectItemsSelected(w->WorkingPlot()), 0);
 
   // Delete takes the selected box only.
-  kov::TestSeams().ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
+  kov::PlotTestSeams().ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
     d.Delete->click();
     return d.result();
   };

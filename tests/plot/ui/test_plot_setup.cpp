@@ -20,10 +20,10 @@
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
 #include "core/Numbers.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetupDlg.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -248,8 +248,8 @@ TEST_F(PlotSetupTest, RefusedBoxesKeepTheDialogOpenAndCancelRemovesTheNewPlot) {
 TEST_F(PlotSetupTest, TheMenuCommandOpensTheDialog) {
   SolvedTable();
   bool shown = false;
-  auto saved = kov::TestSeams().ExecPlotSetup;
-  kov::TestSeams().ExecPlotSetup = [&](TPlotSetup& d) {
+  auto saved = kov::PlotTestSeams().ExecPlotSetup;
+  kov::PlotTestSeams().ExecPlotSetup = [&](TPlotSetup& d) {
     shown = true;
     EXPECT_EQ(d.ListBoxX->count(), 3);
     // A bar plot: bar types instead of symbols, and no line.
@@ -261,7 +261,7 @@ TEST_F(PlotSetupTest, TheMenuCommandOpensTheDialog) {
     return 0;
   };
   Trigger("BarPlot1");
-  kov::TestSeams().ExecPlotSetup = saved;
+  kov::PlotTestSeams().ExecPlotSetup = saved;
   EXPECT_TRUE(shown);
 }
 

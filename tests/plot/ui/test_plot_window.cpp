@@ -27,16 +27,17 @@
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "app/SolveTable.h"
+#include "app/ui/AppTestSeams.h"
 #include "core/ui/PrintDevice.h"
 #include "app/ui/PrintDlg.h"
 #include "app/ui/WindowPrinters.h"
 #include "core/ui/Drawing.h"
 #include "core/BinaryIO.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -48,7 +49,8 @@ namespace {
 using kov::Extended;
 using kov::TPlotCurveRec;
 using kov::TPlotForm;
-using kov::TestSeams;
+using kov::AppTestSeams;
+using kov::PlotTestSeams;
 
 class PlotWindowTest : public FrameTest {
  protected:
@@ -366,8 +368,8 @@ TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
   NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
   TPlotForm* w = kov::ShowPlotWindow();
   ASSERT_NE(w, nullptr);
-  const auto saved = TestSeams().ExecTabInfo;
-  TestSeams().ExecTabInfo = [](kov::TTabInfoDlg& dlg) {
+  const auto saved = PlotTestSeams().ExecTabInfo;
+  PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg& dlg) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Information for Plot 1"));
     EXPECT_EQ(dlg.TitleEdit()->text(), QStringLiteral("Plot 1"));
     dlg.TitleEdit()->setText(QStringLiteral("Efficiency"));
@@ -376,7 +378,7 @@ TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
     return static_cast<int>(QDialog::Accepted);
   };
   w->TabInformation(0);
-  TestSeams().ExecTabInfo = saved;
+  PlotTestSeams().ExecTabInfo = saved;
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("Efficiency"));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Efficiency"));
   EXPECT_EQ(kov::Plots.Plot(1)->PlotName, "Efficiency");
@@ -557,7 +559,7 @@ TEST_F(PlotWindowTest, FilePrintPutsTheDocumentsWindowsInOneJob) {
   Trigger("FormattedEquations1");
   QTemporaryDir dir;
   const QString pdf = QDir(dir.path()).filePath("document.pdf");
-  kov::TestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  kov::AppTestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
   bool printed = false;
   WhenShown<kov::TPrintDlg>([&](kov::TPrintDlg* d) {
     for (int kind : {kov::pkEquations, kov::pkFormatted, kov::pkSolution, kov::pkArrays, kov::pkParametric, kov::pkPlots}) {
@@ -570,7 +572,7 @@ TEST_F(PlotWindowTest, FilePrintPutsTheDocumentsWindowsInOneJob) {
     printed = true;
   });
   Trigger("Print1");
-  kov::TestSeams().ChoosePdfFile = nullptr;
+  kov::AppTestSeams().ChoosePdfFile = nullptr;
   ASSERT_TRUE(printed);
   const int pages = kov::Commands.Print.Job.PrintPageNo;
   EXPECT_EQ(PdfPages(pdf), pages);

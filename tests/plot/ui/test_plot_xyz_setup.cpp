@@ -21,12 +21,12 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/XYZSetup.h"
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -47,8 +47,8 @@ class ContourSetupTest : public FrameTest {
   void TearDown() override {
     kov::Commands.Frame.MacroRecording = false;
     kov::Commands.Frame.RecordMacroLine = nullptr;
-    kov::TestSeams().ExecContourSetup = [](TContourSetup& d) { return d.exec(); };
-    kov::TestSeams().ExecModifyPlot = [](kov::TModPlot& d) { return d.exec(); };
+    kov::PlotTestSeams().ExecContourSetup = [](TContourSetup& d) { return d.exec(); };
+    kov::PlotTestSeams().ExecModifyPlot = [](kov::TModPlot& d) { return d.exec(); };
     kov::ContourOptions = kov::TContourOptions();
     kov::Plots.Reset();
     FrameTest::TearDown();
@@ -90,7 +90,7 @@ class ContourSetupTest : public FrameTest {
 TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
   ParaboloidLookup();
   bool opened = false;
-  kov::TestSeams().ExecContourSetup = [&](TContourSetup& d) {
+  kov::PlotTestSeams().ExecContourSetup = [&](TContourSetup& d) {
     opened = true;
     EXPECT_EQ(d.windowTitle().toStdString(), "X-Y-Z Plot Setup");
     EXPECT_EQ(d.TitleEdit->text().toStdString(), "Plot 1");
@@ -151,7 +151,7 @@ TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
   for (QAction* a : overlay->menu()->actions()) captions << a->text();
   EXPECT_EQ(captions, (QStringList{"Overlay X-Y plot", "Overlay contour"}));
   int overlayMode = -1;
-  kov::TestSeams().ExecContourSetup = [&](TContourSetup& d) {
+  kov::PlotTestSeams().ExecContourSetup = [&](TContourSetup& d) {
     overlayMode = d.OverlayMode;
     return 0;
   };
@@ -256,7 +256,7 @@ TEST_F(ContourSetupTest, TableDataLayoutSpansTheTable) {
 // the gradient box follows the new curve and Modify Plot's OK keeps it all.
 TEST_F(ContourSetupTest, UpdateContoursReplacesTheBandsInPlace) {
   ParaboloidLookup();
-  kov::TestSeams().ExecContourSetup = [](TContourSetup& d) {
+  kov::PlotTestSeams().ExecContourSetup = [](TContourSetup& d) {
     Click(d.BandsB);
     d.MethodBox->setCurrentIndex(1);
     d.MethodBoxChange();
@@ -284,7 +284,7 @@ TEST_F(ContourSetupTest, UpdateContoursReplacesTheBandsInPlace) {
   recorded.clear();
 
   bool updated = false;
-  kov::TestSeams().ExecModifyPlot = [&](kov::TModPlot& m) {
+  kov::PlotTestSeams().ExecModifyPlot = [&](kov::TModPlot& m) {
     const auto show = [&m](int row) {
       m.Filling = true;
       m.PlotListBox->clearSelection();
@@ -301,7 +301,7 @@ TEST_F(ContourSetupTest, UpdateContoursReplacesTheBandsInPlace) {
     EXPECT_TRUE(m.BandedUpdateButton->isEnabled());
     EXPECT_FALSE(m.BandedUpdateButton->isHidden());
     EXPECT_FALSE(m.GradientCB->isChecked());
-    kov::TestSeams().ExecContourSetup = [&](TContourSetup& d) {
+    kov::PlotTestSeams().ExecContourSetup = [&](TContourSetup& d) {
       EXPECT_EQ(d.UpdateMode, 1);
       EXPECT_EQ(d.WhichTableBox->currentText().toStdString(), "Lookup Table");
       EXPECT_EQ(d.ListBoxX->currentRow(), 0);

@@ -9,12 +9,12 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
-#include "core/ui/TestSeams.h"
 #include "tables/TableEditing.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/LookupPasteDlg.h"
 #include "tables/ui/TableWindow.h"
+#include "tables/ui/TablesTestSeams.h"
 
 namespace kovtest {
 namespace {
@@ -25,7 +25,7 @@ using kov::TTableWindow;
 class LookupPasteTest : public FrameTest {
  protected:
   void TearDown() override {
-    kov::TestSeams().ExecLookupPaste = [](kov::TLookupTablePaste& d) { return d.exec(); };
+    kov::TablesTestSeams().ExecLookupPaste = [](kov::TLookupTablePaste& d) { return d.exec(); };
     FrameTest::TearDown();
     kov::Tables.Reset();
   }
@@ -51,7 +51,7 @@ class LookupPasteTest : public FrameTest {
   // The dialog answers OK with Option and StartColumn; Shown tells whether
   // it was opened.
   void AnswerWith(int option, int startColumn) {
-    kov::TestSeams().ExecLookupPaste = [this, option, startColumn](kov::TLookupTablePaste& d) {
+    kov::TablesTestSeams().ExecLookupPaste = [this, option, startColumn](kov::TLookupTablePaste& d) {
       shown = true;
       caption = d.windowTitle().toStdString();
       help = d.HelpContext;
@@ -144,7 +144,7 @@ TEST_F(LookupPasteTest, TheHotSpotOpensTheDialogAndCancelPastesNothing) {
     QCoreApplication::sendEvent(w->Grid()->viewport(), &e);
     FlushEvents();
   };
-  kov::TestSeams().ExecLookupPaste = [this](kov::TLookupTablePaste&) {
+  kov::TablesTestSeams().ExecLookupPaste = [this](kov::TLookupTablePaste&) {
     shown = true;
     return static_cast<int>(QDialog::Rejected);
   };

@@ -18,9 +18,9 @@
 
 #include "FrameTest.h"
 #include "core/Settings.h"
-#include "core/ui/TestSeams.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TabInfo.h"
 #include "plot/ui/PlotSaveDialog.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -29,14 +29,14 @@ namespace kovtest {
 namespace {
 
 using kov::TPlotForm;
-using kov::TestSeams;
+using kov::PlotTestSeams;
 
 class PlotSaveTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    savedExec_ = kov::TestSeams().ExecPlotSave;
-    savedTabInfo_ = TestSeams().ExecTabInfo;
+    savedExec_ = kov::PlotTestSeams().ExecPlotSave;
+    savedTabInfo_ = PlotTestSeams().ExecTabInfo;
     kov::LastPictureFilterIndex() = 4;
     kov::LastPictureResolution() = 0;
     // The preferences a picture must leave as they are.
@@ -44,8 +44,8 @@ class PlotSaveTest : public FrameTest {
     kov::Settings.Preferences.ColourOutput = 0;
   }
   void TearDown() override {
-    kov::TestSeams().ExecPlotSave = savedExec_;
-    TestSeams().ExecTabInfo = savedTabInfo_;
+    kov::PlotTestSeams().ExecPlotSave = savedExec_;
+    PlotTestSeams().ExecTabInfo = savedTabInfo_;
     kov::Settings.Preferences.PictureResolution = 0;
     kov::Settings.Preferences.ColourOutput = 1;
     kov::Plots.Reset();
@@ -91,7 +91,7 @@ class PlotSaveTest : public FrameTest {
     QStringList Resolutions;
   };
   void Answer(const QString& name, int filter, int resolution, bool inColor, bool accept = true) {
-    kov::TestSeams().ExecPlotSave = [=, this](kov::TPlotSaveDialog& d) {
+    kov::PlotTestSeams().ExecPlotSave = [=, this](kov::TPlotSaveDialog& d) {
       opened_.Title = d.windowTitle();
       const QStringList files = d.selectedFiles();
       opened_.File = files.isEmpty() ? QString() : QFileInfo(files.front()).completeBaseName();
@@ -138,7 +138,7 @@ TEST_F(PlotSaveTest, TheSaveDialogWritesTheChosenKindResolutionAndColour) {
   ASSERT_EQ(w->WorkingPlot().FrameRight, 500);
   ASSERT_EQ(w->WorkingPlot().FrameTop, 50);
   ASSERT_EQ(w->WorkingPlot().FrameBottom, 350);
-  TestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+  PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
 
   // A picture is the frame with 40 pixels round it at the picture's scale
   // (S = dpi / 96, each edge truncated), 40 more pixels across and 20 down:
@@ -233,7 +233,7 @@ TEST_F(PlotSaveTest, TheSaveDialogWritesTheChosenKindResolutionAndColour) {
 TEST_F(PlotSaveTest, ACancelledDialogWritesNothing) {
   TPlotForm* w = ShowPlot();
   ASSERT_NE(w, nullptr);
-  TestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+  PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
   Answer(QStringLiteral("never.png"), 6, 2, true, false);
   w->TabInformation(0);
   EXPECT_EQ(opened_.Title, QStringLiteral("Save Plot as"));

@@ -25,7 +25,6 @@
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
 #include "app/Workspace.h"
-#include "core/ui/TestSeams.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
@@ -33,6 +32,7 @@
 #include "units/ui/ConversionInfoDialog.h"
 #include "units/ui/NewConstantDialog.h"
 #include "units/ui/UnitDesignationsDialog.h"
+#include "units/ui/UnitsTestSeams.h"
 
 using namespace kov;
 
@@ -55,14 +55,14 @@ class UnitDialogsTest : public ::testing::Test {
   void TearDown() override {
     Program.ProgramDir = DataDir();
     LoadConstants(Program.ProgramDir);
-    TestSeams().AskNewConstant = saveAsk_;
+    UnitsTestSeams().AskNewConstant = saveAsk_;
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& c : UnitTables.ConstantList) names.push_back(c.Name);
     return names;
   }
-  std::function<bool(QWidget*, TConstantRec&)> saveAsk_ = TestSeams().AskNewConstant;
+  std::function<bool(QWidget*, TConstantRec&)> saveAsk_ = UnitsTestSeams().AskNewConstant;
 };
 
 TConstantRec Made(const char* name) {
@@ -94,7 +94,7 @@ TEST_F(UnitDialogsTest, TheConstantsDialogShowsEveryConstant) {
 
 TEST_F(UnitDialogsTest, AddThenCancelLeavesTheListAsItWas) {
   const std::vector<std::string> before = Names();
-  TestSeams().AskNewConstant = [](QWidget*, TConstantRec& c) {
+  UnitsTestSeams().AskNewConstant = [](QWidget*, TConstantRec& c) {
     c = Made("Added#");
     return true;
   };
@@ -114,7 +114,7 @@ TEST_F(UnitDialogsTest, AddThenCancelLeavesTheListAsItWas) {
 TEST_F(UnitDialogsTest, StoreWritesTheListWithTheNewConstant) {
   kovtest::TTempFolder tmp("constdlg");
   Program.ProgramDir = tmp.Dir();
-  TestSeams().AskNewConstant = [](QWidget*, TConstantRec& c) {
+  UnitsTestSeams().AskNewConstant = [](QWidget*, TConstantRec& c) {
     c = Made("Stored#");
     return true;
   };
@@ -206,7 +206,7 @@ struct TDesignations {
 
 TEST_F(UnitDialogsTest, TheDesignationsDialogEditsAndCancelLeavesAll) {
   TDesignations d;
-  TestSeams().AskUnitDesignation = [](QWidget*, std::string& t) {
+  UnitsTestSeams().AskUnitDesignation = [](QWidget*, std::string& t) {
     t = "kJ/kg";
     return true;
   };
@@ -264,7 +264,7 @@ TEST_F(UnitDialogsTest, SaveWritesTheListAndClosesWithIgnore) {
   TDesignations d;
   kovtest::TTempFolder tmp("unitsave");
   const std::string target = tmp.Dir() + "saved.unt";
-  TestSeams().AskUnitsSaveFile = [&](QWidget*, const std::string&) { return target; };
+  UnitsTestSeams().AskUnitsSaveFile = [&](QWidget*, const std::string&) { return target; };
   TSelUnitsDlg dlg(nullptr, d.Access());
   dlg.SaveBClick();
   EXPECT_EQ(dlg.result(), UnitsDialogIgnore);
@@ -296,7 +296,7 @@ TEST_F(UnitDialogsTest, SaveOffersTheListsNameInTheProgramFolder) {
     d.File = c.File;
     Program.ProgramDir = c.ProgramDir;
     std::string offered;
-    TestSeams().AskUnitsSaveFile = [&](QWidget*, const std::string& start) {
+    UnitsTestSeams().AskUnitsSaveFile = [&](QWidget*, const std::string& start) {
       offered = start;
       return std::string();  // the user cancels the file dialog
     };

@@ -23,10 +23,10 @@
 #include "core/ProgramState.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
-#include "core/ui/TestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "views/ui/MakeLatexDlg.h"
+#include "views/ui/ViewsTestSeams.h"
 
 namespace kov {
 namespace {
@@ -83,7 +83,7 @@ class MakeLatexSettings : public ::testing::Test {
     Commands.Document.DocumentFileName.clear();
     Commands.Print.Flags.Reset();
     Tables.Reset();
-    TestSeams().ExecLatexSelectList = nullptr;
+    ViewsTestSeams().ExecLatexSelectList = nullptr;
   }
   void WriteSettings(const std::vector<std::string>& lines) {
     std::ofstream out(dir_.Path() / "KOV_TEX.ini", std::ios::binary);
@@ -171,7 +171,7 @@ TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport)
   d.LatexFNE->setText(QString::fromStdString((dir_.Path() / "tables.tex").string()));
   EXPECT_EQ(d.ParTableBox->title().toStdString(), "[3] Parametric Tables");
   std::vector<std::string> listed;
-  TestSeams().ExecLatexSelectList = [&listed](TPrintSelectDlg& list) {
+  ViewsTestSeams().ExecLatexSelectList = [&listed](TPrintSelectDlg& list) {
     for (int i = 0; i < list.ListBox()->count(); ++i) listed.push_back(list.ListBox()->item(i)->text().toStdString());
     list.ListBox()->item(1)->setCheckState(Qt::Unchecked);
     list.OKBtn()->click();

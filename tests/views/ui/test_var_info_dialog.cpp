@@ -36,9 +36,9 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
-#include "core/ui/TestSeams.h"
 #include "e2e/E2eSupport.h"
 #include "views/ui/VarInfoDlg.h"
+#include "views/ui/ViewsTestSeams.h"
 
 using namespace kov;
 
@@ -118,7 +118,7 @@ TEST_F(VarInfoDialogTest, FillHandleDragCopiesTheGuessDown) {
 }
 
 TEST_F(VarInfoDialogTest, CopyPasteAndTheUnitsList) {
-  TestSeams().ChooseVarInfoUnits = [](QWidget*) { return std::string("m/s"); };
+  ViewsTestSeams().ChooseVarInfoUnits = [](QWidget*) { return std::string("m/s"); };
   {
     TVarInfoDlg dlg;
     dlg.show();
@@ -145,7 +145,7 @@ TEST_F(VarInfoDialogTest, CopyPasteAndTheUnitsList) {
     dlg.OkClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
   }
-  TestSeams().ChooseVarInfoUnits = nullptr;
+  ViewsTestSeams().ChooseVarInfoUnits = nullptr;
   EXPECT_EQ(Var("c")->Units, "kPa");
 }
 
@@ -221,7 +221,7 @@ TEST_F(VarInfoDialogTest, PrintsToAPdfFile) {
   const kovtest::TTempFolder folder("varinfo_print");
   const std::string pdf = folder.Dir() + "table.pdf";
   QString title;
-  TestSeams().ChooseVarInfoPrinter = [&](QWidget*, QPrinter& printer) {
+  ViewsTestSeams().ChooseVarInfoPrinter = [&](QWidget*, QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf));
     title = printer.docName();
@@ -232,7 +232,7 @@ TEST_F(VarInfoDialogTest, PrintsToAPdfFile) {
     dlg.PrintClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
   }
-  TestSeams().ChooseVarInfoPrinter = nullptr;
+  ViewsTestSeams().ChooseVarInfoPrinter = nullptr;
   EXPECT_EQ(title, QStringLiteral("(Untitled)"));
   std::ifstream in(pdf, std::ios::binary);
   std::ostringstream s;
@@ -570,7 +570,7 @@ class VarInfoOpenTest : public VarInfoDialogTest {
     HeadlessUI().Shown.clear();
   }
   void TearDown() override {
-    TestSeams().ChooseVarInfoFile = savedChooser_;
+    ViewsTestSeams().ChooseVarInfoFile = savedChooser_;
     std::filesystem::current_path(start_);
     Program.SearchDirectories = savedDirs_;
     VarInfoDialogTest::TearDown();
@@ -578,7 +578,7 @@ class VarInfoOpenTest : public VarInfoDialogTest {
   kovtest::TTempFolder folder_{"varinfo_open"};
   std::filesystem::path start_;
   std::vector<std::string> savedDirs_;
-  std::function<QString(QWidget*)> savedChooser_ = TestSeams().ChooseVarInfoFile;
+  std::function<QString(QWidget*)> savedChooser_ = ViewsTestSeams().ChooseVarInfoFile;
 };
 
 TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
@@ -600,7 +600,7 @@ TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
     Var("b")->Upper = InfinityValue;
     Var("b")->Units.clear();
     Var("b")->Format = MakeFormat(fkAutomatic, 4);
-    TestSeams().ChooseVarInfoFile = [&](QWidget*) { return QString::fromStdString(c.chosen); };
+    ViewsTestSeams().ChooseVarInfoFile = [&](QWidget*) { return QString::fromStdString(c.chosen); };
     TVarInfoDlg dlg;
     dlg.show();
     dlg.OpenFileClick();
@@ -627,7 +627,7 @@ TEST_F(VarInfoOpenTest, AMissingFileIsReportedAndChangesNothing) {
   Var("b")->Guess = 3;
   Var("b")->Units = "m";
   const std::vector<std::string> dirs = Program.SearchDirectories;
-  TestSeams().ChooseVarInfoFile = [](QWidget*) { return QStringLiteral("Nothing.VAR"); };
+  ViewsTestSeams().ChooseVarInfoFile = [](QWidget*) { return QStringLiteral("Nothing.VAR"); };
   TVarInfoDlg dlg;
   dlg.show();
   dlg.OpenFileClick();
@@ -642,7 +642,7 @@ TEST_F(VarInfoOpenTest, AMissingFileIsReportedAndChangesNothing) {
   // A cancelled open dialog does nothing at all.
   HeadlessUI().Shown.clear();
   kov::Run.ErrorCode = 0;
-  TestSeams().ChooseVarInfoFile = [](QWidget*) { return QString(); };
+  ViewsTestSeams().ChooseVarInfoFile = [](QWidget*) { return QString(); };
   dlg.OpenFileClick();
   EXPECT_TRUE(HeadlessUI().Shown.empty());
   EXPECT_EQ(kov::Run.ErrorCode, 0);
