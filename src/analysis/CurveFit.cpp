@@ -308,7 +308,7 @@ std::string MarkCoefficientNames(const std::string& Text) {
 
 bool TCurveFit::CheckUserEqn() {
   Workspace.CurrentRoutine = 0;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   std::string text = CurveFitSettings.UserEquation.substr(0, 255);
   CurveFitSettings.UserEquation = text;
   Run.ErrorCode = 0;

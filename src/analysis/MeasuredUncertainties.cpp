@@ -113,7 +113,7 @@ void TMeasuredUncertaintyGrid::SetEditText(int row, int col, const std::string& 
     if (TryParseNumber(entry, x)) {
       r->Uncertainty = x;
     } else {
-      Workspace.CurrentProblem = Workspace.MainProblem;
+      const TCurrentProblemScope inMain(Workspace.MainProblem);
       const int v = FindVarIndex(entry);
       source = static_cast<int16_t>(std::max(v, 0));
       const TVariableRec* s = MainVar(v);
@@ -133,7 +133,7 @@ bool TMeasuredUncertaintyGrid::CheckEntry() {
   int code = 0;
   const TVariableRec* measured = Var(PendingRow);
   if (digits.find(text[0]) == std::string::npos) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     const TVariableRec* s = MainVar(FindVarIndex(text));
     SetMessageParam(1, text);
     if (!s) {

@@ -168,13 +168,12 @@ void EvaluateObjective(TMinMaxRun& r) {
   Run.ErrorCode = 0;
   r.EvalWarning = false;
   ++s.CallCount;
-  Workspace.CurrentProblem = r.Main;
+  const TCurrentProblemScope inMain(r.Main);
   // Every trial solve may be the one the user stops (a small problem's solve
   // may not poll by itself).
   if (!Run.StopRequested) CheckUserBreak();
   SolveProblem();
   if (Run.ErrorCode <= 0) CheckConstrainedEquations(true);
-  Workspace.CurrentProblem = r.Main;
   DrawProgress();
   if (Run.ErrorCode <= 0) return;
   std::string text = Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode);
@@ -368,7 +367,7 @@ void ShowMinMaxDOFError(TProblemRec* m) {
 bool CheckMinMaxDOF(bool forTable) {
   TProblemRec* m = Workspace.MainProblem;
   if (!m) return false;
-  Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m);
   int32_t count = 0;
   AssignIntegrationSlots(m, count);
   for (int32_t k = 1; k <= count; ++k) {
@@ -403,7 +402,6 @@ bool CheckMinMaxDOF(bool forTable) {
     Run.MinMaxRunning = false;
   }
   BlockEquations(nullptr);
-  Workspace.CurrentProblem = m;
   return ok;
 }
 
@@ -599,7 +597,6 @@ void FinishMinMax(TMinMaxRun& r, bool searched) {
   } else {
     Workspace.IterationValuesAvailable = true;
   }
-  Workspace.CurrentProblem = r.Main;
 }
 
 }  // namespace
@@ -614,7 +611,7 @@ void DoMinMax() {
   if (!r.Main) return;
   const bool wasCalculating = Run.Calculating;
   Run.Calculating = true;
-  Workspace.CurrentProblem = r.Main;
+  const TCurrentProblemScope inMain(r.Main);
   const bool tableRun = Run.TableRunNumber > 0;
   if (s.VarCount < 1 || s.VarCount > MaxMinMaxVariables) {
     Refuse(msgMinMaxVariableCount, std::to_string(Workspace.MinMaxDegreesOfFreedom), std::to_string(s.VarCount));
@@ -646,7 +643,6 @@ void DoMinMax() {
 
   for (int i = 1; i <= r.n; ++i) r.SavedFirstUse[static_cast<size_t>(i)] = r.Var(i)->FirstUse;
   SolveSingleEquations(true);
-  Workspace.CurrentProblem = r.Main;
   // An equation with one unknown may have fixed an independent variable.
   for (int i = 1; i <= r.n && Run.ErrorCode <= 0; ++i)
     if (r.Var(i)->FirstUse <= 0) Refuse(msgMinMaxVariableInvalid, r.Var(i)->Name);
@@ -657,7 +653,6 @@ void DoMinMax() {
       r.Var(i)->FirstUse = -1;
     }
     BlockEquations(nullptr);
-    Workspace.CurrentProblem = r.Main;
     Files().WarningMark = Warnings.WarningMark;
   }
   if (searching && Run.ErrorCode <= 0) {
@@ -682,7 +677,6 @@ void DoMinMax() {
     Run.ErrorCode = msgMinMaxCallLimitReached;
   }
   if (!Run.StopRequested && Run.ErrorCode <= 0 && !tableRun) {
-    Workspace.CurrentProblem = r.Main;
     LargestProblemResidual();
     if (std::fabs(r.Main->Work.LargestResidual) > Settings.StopCriteria.ResidualTolerance) ThrottledBeep();
     if (pw.FinalDisplay) pw.FinalDisplay();
@@ -719,7 +713,7 @@ void RunMinMaxCommand() {
   CompileAndSolve(false, false);
   Run.CheckOnly = false;
   if (Run.ErrorCode <= 0 && Workspace.MainProblem && CheckMinMaxDOF(false)) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     ApplyAllGuessesAndLimits();
     if (Run.ErrorCode <= 0) DoMinMax();
     if (Run.ErrorCode <= 0) BuildArraysTable(false);

@@ -33,7 +33,7 @@ std::vector<int32_t> MinMaxCandidates(bool tableMode) {
   std::vector<int32_t> list;
   TProblemRec* m = Main();
   if (!m) return list;
-  Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m);
   if (tableMode) {
     const TTableForm* form = Tables.TableForms[tkParametric].get();
     const int32_t first = std::max<int32_t>(Tables.FirstRun, 1);

@@ -88,7 +88,7 @@ void RestoreValues(const std::vector<Extended>& values) {
 // while an error is pending.
 void PerturbedSolve() {
   if (Run.ErrorCode > 0) return;
-  Workspace.CurrentProblem = Main();
+  const TCurrentProblemScope inMain(Main());
   SolveProblem();
 }
 
@@ -364,7 +364,7 @@ bool TUncertaintyPropagation::PrepareTable() {
 void TUncertaintyPropagation::ComputeSingle() {
   TUncertaintySettings& u = UncertaintySettings();
   TProblemRec* m = Main();
-  Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m);
   ApplyAllGuessesAndLimits();
   if (Run.ErrorCode <= 0) BlockEquations(nullptr);
   if (Run.ErrorCode > 0) {

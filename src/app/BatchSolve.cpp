@@ -208,7 +208,7 @@ TBatchResult SolveEquationsText(const std::string& fileBytes, bool checkOnly) {
 bool ApplyVarInfoBytes(const std::string& fileName, const std::string& fileBytes,
                        std::string& problem) {
   problem.clear();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   const std::string text = Utf8ToText(fileBytes);
   const TVarInfoReadResult r = ApplyVarInfoText(text, true, false, std::string(), true);
   int message = 0;

@@ -101,11 +101,6 @@ TProblemHead HeadOf(const TProblemRec& p) {
   return h;
 }
 
-// Makes Main the current problem again when the section ends, however it ends.
-struct TMainAgain {
-  ~TMainAgain() { Workspace.CurrentProblem = Workspace.MainProblem; }
-};
-
 }  // namespace
 
 void WriteModules(TByteWriter& W) {
@@ -113,12 +108,13 @@ void WriteModules(TByteWriter& W) {
   for (size_t i = 1; i < Workspace.ProblemList.size(); ++i)
     if (Written(Workspace.ProblemList[i])) ++count;
   W.I16(count);
-  TMainAgain mainAgain;
+  // Each Module's variables are written while it is current.
+  const TCurrentProblemScope eachModule;
   const auto writeVariables = Commands.DocumentSections.WriteVariables;
   for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
     TProblemRec* p = Workspace.ProblemList[i];
     if (!Written(p)) continue;
-    Workspace.CurrentProblem = p;
+    eachModule.Switch(p);
     TProblemHead h = HeadOf(*p);
     HeadFields(W, h);
     if (writeVariables) writeVariables(W);
@@ -131,7 +127,8 @@ bool ReadModules(TByteReader& R, Extended Version) {
   if (count <= 0) return true;
   if (count > MaxDocumentModules || static_cast<size_t>(count) * kHeadSize > R.Remaining())
     return false;
-  TMainAgain mainAgain;
+  // Each Module's variables are read while it is current.
+  const TCurrentProblemScope eachModule;
   const auto readVariables = Commands.DocumentSections.ReadVariables;
   for (int32_t i = 0; i < count; ++i) {
     TProblemHead h;
@@ -144,7 +141,7 @@ bool ReadModules(TByteReader& R, Extended Version) {
       return false;
     TProblemRec* p = FindOrCreateProblem(h.Name);
     if (!p) return false;
-    Workspace.CurrentProblem = p;
+    eachModule.Switch(p);
     TProblemModel& m = p->Model;
     m.Name = h.Name;
     // Defined again only when the equations define it.

@@ -196,7 +196,7 @@ class TSectionReader {
     Section("unit system", [&] { ReadUnitSystem(v); return true; });
     Section("stop criteria", [&] { ReadStop(v); return true; });
     Section("first-letter defaults", [&] { return ReadLetterDefaults(r_, v); });
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     Section("variables", [&] { return ReadVariables(r_, v); });
     if (v >= 5.5L) {
       static const char* const names[] = {"", "parametric tables", "lookup tables",
@@ -341,11 +341,7 @@ class TSectionReader {
     if (v < 6.151L && (f == 1 || f == 2)) f = 2;
   }
 
-  bool ReadModulesHere(Extended v) {
-    const bool ok = ReadModules(r_, v);
-    Workspace.CurrentProblem = Workspace.MainProblem;
-    return ok;
-  }
+  bool ReadModulesHere(Extended v) { return ReadModules(r_, v); }
 
   const std::vector<uint8_t>& bytes_;
   TByteReader r_;
@@ -486,7 +482,8 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   } else if (probe.Kind == TFileKind::Library) {
     complete = TSectionReader::Guard([&] { return sections.ReadLibrarySections(); });
   }
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  // The document opens in its main program.
+  MakeMainProblemCurrent();
   if (!complete) {
     // What was read stays; the user learns that the rest is missing.
     const int code = Run.ErrorCode > 0 ? Run.ErrorCode : msgReadOperationsAborted;

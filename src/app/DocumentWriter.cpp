@@ -102,9 +102,7 @@ bool WriteDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W) 
   WriteKeptDiagramSection(W, false);
   WriteStringConstantsSection(W);
   WriteKeptDiagramObjectsSection(W, false);
-  TProblemRec* current = Workspace.CurrentProblem;
   WriteModules(W);
-  Workspace.CurrentProblem = Workspace.MainProblem ? Workspace.MainProblem : current;
   WriteUncertaintySection(W);
   WriteCustomColours(W);
   WriteLocalUnits(W);
@@ -132,9 +130,7 @@ bool WriteLegacyDocument(const std::string& FileName, bool PurgeVars, TByteWrite
   WriteKeptDiagramSection(W, true);
   WriteStringConstantsSection(W);
   WriteKeptDiagramObjectsSection(W, true);
-  TProblemRec* current = Workspace.CurrentProblem;
   WriteModules(W);
-  Workspace.CurrentProblem = Workspace.MainProblem ? Workspace.MainProblem : current;
   WriteUncertaintySection(W);
   WriteCustomColours(W);
   return true;

@@ -117,8 +117,9 @@ bool EvaluateColumnFormula(TTableForm& form, TTableColumn& column, int32_t a, in
   std::vector<std::string> names(static_cast<size_t>(before) + 1);
   for (int32_t v = 1; v <= before; ++v)
     if (const TVariableRec* r = m->Var(v)) names[static_cast<size_t>(v)] = r->Name;
+  const TCurrentProblemScope inMain;
   if (ok) {
-    Workspace.CurrentProblem = m;
+    inMain.Switch(m);
     const int32_t table = form.TableNo;
     for (int32_t r = a; r <= b && ok; ++r) {
       Extended value = 0;
@@ -133,7 +134,7 @@ bool EvaluateColumnFormula(TTableForm& form, TTableColumn& column, int32_t a, in
   }
   if (m) {
     DropVariablesAfter(m, before);
-    Workspace.CurrentProblem = m;
+    inMain.Switch(m);
   }
   if (!ok) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgSyntaxErrorShort;

@@ -113,7 +113,7 @@ void RunSolve() {
   const bool minMax = Run.MinMaxRunning && !Run.UncertaintyMode;
   if (Workspace.MinMaxDegreesOfFreedom != 0 && !minMax) {
     // Not square: the counts are offered with the Debug window.
-    Workspace.CurrentProblem = m;
+    const TCurrentProblemScope inMain(m);
     Run.TableRunNumber = 0;
     SolveSingleEquations(true);
     if (Run.ErrorCode > 0) {

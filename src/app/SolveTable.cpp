@@ -302,7 +302,7 @@ bool NextTableRun(int32_t& run) {
 
 void ApplyRunInputs(int32_t run) {
   TProblemRec* m = Workspace.MainProblem;
-  Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m);
   Run.ErrorCode = 0;
   Run.PendingHelpContext = 0;
   Commands.SolveTable.RunInputCount = 0;
@@ -483,7 +483,7 @@ void SolveTableRuns() {
   TSavedCompiledState saved;
   // Runs whose structure is that of an earlier run reuse its decomposition.
   TKeptBlocking keptBlocking;
-  Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m);
   SolveSingleEquations(false);
   if (!SaveCompiledState(saved) || Run.ErrorCode > 0) {
     RestoreAllGuesses();
@@ -557,7 +557,7 @@ void SolveTableRuns() {
       ClearTraceback();
     }
     ApplyRunInputs(run);
-    Workspace.CurrentProblem = m;
+    inMain.Switch(m);
     for (int k = 1; k <= m->Work.UnknownCount; ++k)
       ApplyGuessAndLimits(m->Work.UnknownList[static_cast<size_t>(k)], true);
     if (Run.ErrorCode <= 0) {
@@ -579,7 +579,6 @@ void SolveTableRuns() {
     if (Run.ErrorCode <= 0 && m->Work.UnknownCount > 0) {
       ApplyAllGuessesAndLimits();
       if (Run.ErrorCode <= 0) {
-        Workspace.CurrentProblem = m;
         if (Run.MinMaxRunning) {
           m->Work.CurrentBlock = 0;
           DoMinMax();
@@ -659,6 +658,8 @@ void DoSolveTable() {
     s.ConstrainedRuns.clear();
     return;
   }
+  // The runs solve the main program, and an error names its equation.
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   // A new command: what the last one left pending does not stop this one.
   Run.ErrorCode = 0;
   Run.ErrorText.clear();

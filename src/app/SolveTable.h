@@ -111,8 +111,9 @@ void RestoreAllGuesses();
 void UpdateTableGuesses();
 
 // ---- One run -----------------------------------------------------------------------
-// Copies the input cells of row Run into their variables (main problem made
-// current; ErrorCode 0 first). Errors 44, 309 and 45 leave the run an error run.
+// Copies the input cells of row Run into their variables (of the main
+// problem, current meanwhile; ErrorCode 0 first). Errors 44, 309 and 45 leave
+// the run an error run.
 void ApplyRunInputs(int32_t run);
 // Stores the value of every table variable that the equations use into row Run.
 void WriteRunResults(int32_t run);

@@ -185,7 +185,7 @@ bool HasUnitErrors() {
   }
   for (TProblemRec* p : CheckedProblems()) {
     if (found) break;
-    Workspace.CurrentProblem = p;
+    keep.Switch(p);
     found = ChainHasUnitError(p->Model.EquationList, 0, false);
   }
   return found;

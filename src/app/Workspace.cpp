@@ -33,14 +33,16 @@
 
 namespace kov {
 
+void MakeMainProblemCurrent() { Workspace.CurrentProblem = Workspace.MainProblem; }
+
 void DisposeProblemRec(TProblemRec* p) {
   if (!p) return;
   ClearProblemVariables(p);
   DisposeEquationChain(p->Model.EquationList, p->Model.Equations);
   p->Model.ProblemEquation = nullptr;
   FreeIncidenceLists(p);
-  if (p == Workspace.CurrentProblem) Workspace.CurrentProblem = nullptr;
   if (p == Workspace.MainProblem) Workspace.MainProblem = nullptr;
+  if (p == Workspace.CurrentProblem) MakeMainProblemCurrent();
   Workspace.ProblemRecords.Free(p);  // its call record and the rest it owns go with it
 }
 
@@ -63,7 +65,7 @@ void DisposeProblems() {
     if (Workspace.ProblemList[i])
       Workspace.ProblemList[i]->Model.ProblemNumber = static_cast<int16_t>(i);
   if (Workspace.MainProblem) Workspace.MainProblem->Model.TextStart = 0;
-  if (!Workspace.CurrentProblem) Workspace.CurrentProblem = Workspace.MainProblem;
+  if (!Workspace.CurrentProblem) MakeMainProblemCurrent();
 }
 
 void ResetWorkspace() {
@@ -97,9 +99,8 @@ void ResetWorkspace() {
     Workspace.SteamLastState[i] = Workspace.RefrigerantLastState[i] = -999;
   Workspace.SteamLastState[10] = 0;
   ClearTraceback();
-  Workspace.CurrentProblem = Workspace.MainProblem;
   for (TProblemRec* p : Workspace.ProblemList) FreeIncidenceLists(p);
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   // Run state and settings of a new document.
   Run.Calculating = false;
   Compilation.RecompileNeeded = false;
@@ -139,7 +140,8 @@ void InitProblems() {
   Program.ProgramExiting = false;
   TProblemRec* p = NewProblemRec();
   if (!p) return;
-  Workspace.MainProblem = Workspace.CurrentProblem = p;
+  Workspace.MainProblem = p;
+  MakeMainProblemCurrent();
   p->Model.Name = MainProgramName();
   p->Model.UpperName = UpperAscii(p->Model.Name);
   p->Model.Library = 0;
@@ -156,7 +158,8 @@ void DisposeAllProblems() {
   DisposeRoutines();
   for (TProblemRec* p : Workspace.ProblemList) DisposeProblemRec(p);
   Workspace.ProblemList.clear();
-  Workspace.MainProblem = Workspace.CurrentProblem = nullptr;
+  Workspace.MainProblem = nullptr;
+  MakeMainProblemCurrent();
   Program.ProgramExiting = wasExiting;
 }
 

@@ -16,6 +16,12 @@ namespace kov {
 // an existing list is freed first. Called once at start-up (and by tests).
 void InitProblems();
 
+// Makes the main program the current problem for good: a document opened,
+// read or started anew begins in it, and the Solution window, closed, leaves
+// it current. The one lasting switch of the current problem; everywhere else
+// a TCurrentProblemScope switches it and puts the one before back.
+void MakeMainProblemCurrent();
+
 // Frees p with everything it owns (does not touch ProblemList).
 void DisposeProblemRec(TProblemRec* p);
 // Frees every Module and Subprogram except library ones (all while

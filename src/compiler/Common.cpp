@@ -174,7 +174,7 @@ void AddModuleCommonVariable(const std::string& name) {
     AddVariable(name);
     m = Run.ErrorCode > 0 ? 0 : Workspace.MainProblem->Model.VariableCount;
   }
-  Workspace.CurrentProblem = unit;
+  keep.Switch(unit);
   if (Run.ErrorCode > 0 || m == 0) return;
   int u = FindVarIndex(name);
   if (Run.ErrorCode > 0) return;

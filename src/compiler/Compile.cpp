@@ -448,7 +448,8 @@ bool IncludeStatement(const std::string& statement) {
   return true;
 }
 
-void ResetPassState() {
+// Pass holds the current problem for the whole pass.
+void ResetPassState(const TCurrentProblemScope& pass) {
   // Run state of the pass.
   Compilation.CheckUnitsState = 1;
   UnitTables.DocumentConstants = 0;
@@ -456,7 +457,7 @@ void ResetPassState() {
   Warnings.WarningsPending = false;
   if (Run.CurrentTableName.empty()) ClearWarningsAfter(0);  // the warnings window starts empty
   Workspace.CompileStartTime = UI().TickCount();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  pass.Switch(Workspace.MainProblem);
   Workspace.ResidualsAvailable = false;
   Workspace.MainProblem->Model.IntegrationCount = 0;
   Workspace.MainProblem->Model.ProblemEquation = nullptr;
@@ -491,6 +492,7 @@ void ResetPassState() {
   Workspace.IterationValuesAvailable = false;
   Workspace.CurrentRoutine = 0;
   ResetRoutinesForPass();  // routines must be declared again by this text (compiler/Routines)
+  Compilation.InModuleBeingDefined.reset();
   Compilation.ModuleBeingDefined = nullptr;
   Compilation.DiagramStatementsOpen = false;
   Compilation.QueuedTexts.clear();
@@ -503,7 +505,7 @@ void ResetPassState() {
   for (size_t k = 0; k < Workspace.ProblemList.size(); ++k) {
     TProblemRec* p = Workspace.ProblemList[k];
     if (!p) continue;
-    Workspace.CurrentProblem = p;
+    pass.Switch(p);
     p->Model.CallSiteCount = 0;
     p->Work.CallCount = 0;
     p->Model.UpdateGuessesFlag = 0;
@@ -547,7 +549,7 @@ void ResetPassState() {
   }
   // The main program is compiled first.
   Compilation.ImmediateSolveCounter = 0;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  pass.Switch(Workspace.MainProblem);
   Workspace.MainProblem->Model.Active = 1;
   Workspace.MainProblem->Model.DefinedInText = 1;
   Workspace.CurrentEquation = nullptr;
@@ -1013,7 +1015,10 @@ void CompileStatement(std::string text) { CompileStatementAt(text, 0); }
 void CompileText(bool showCounts, bool integralTableSetUp) {
   if (!Workspace.MainProblem && CompilerHooks().InitProblems) CompilerHooks().InitProblems();
   if (!Workspace.MainProblem) return;
-  ResetPassState();
+  // The main program is current when the pass ends, and the problem current
+  // before it afterwards.
+  const TCurrentProblemScope pass;
+  ResetPassState(pass);
   // Explicit equations are evaluated as they are compiled: no block is being
   // solved, whatever block the last solve stopped in.
   Workspace.MainProblem->Work.CurrentBlock = 0;
@@ -1028,7 +1033,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
     std::vector<TCompileState::TDoLastLine> lines = Compilation.DoLastLines;
     for (TCompileState::TDoLastLine& line : lines) {
       if (Run.ErrorCode > 0 || Run.StopRequested) break;
-      Workspace.CurrentProblem = Workspace.MainProblem;
+      pass.Switch(Workspace.MainProblem);
       Compilation.StatementStartPos = line.StartPos;
       Compilation.StatementEndPos = line.EndPos;
       Compilation.Reader.Segments = line.Segments;
@@ -1157,7 +1162,7 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
 void RunDoLastBlock() {
   Compilation.DoLastPass = true;
   TProblemRec* m = Workspace.MainProblem;
-  Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m);
   for (int i = 1; i <= m->Model.DisplayCount; ++i) {
     TVariableRec* r = m->Var(m->Model.DisplayList[i]);
     if (!r) continue;
@@ -1261,7 +1266,7 @@ void CheckEquations(bool keepSolution) {
     keepSolution = false;
   }
   Workspace.SolutionAvailable = false;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   if (keepSolution)
     for (int32_t v : ParametricColumnVariables()) NoteVariableUse(v, std::string());
   if (keepSolution && Run.ErrorCode <= 0) {

@@ -22,6 +22,7 @@
 #include "compiler/Statements.h"       // TIfBlockRec
 #include "core/Ownership.h"            // TRecordStore, TOwningLink
 #include "core/Records.h"              // TEquationRec
+#include "core/WorkspaceState.h"       // TCurrentProblemScope
 
 namespace kov {
 
@@ -334,6 +335,9 @@ struct TCompileState {
   // (0 none).
   TProblemRec* ModuleBeingDefined = nullptr;
   int32_t CurrentModule = 0;
+  // Makes the Module being defined current from its header to its END (or
+  // to the end of the pass), and the problem before it current again then.
+  std::unique_ptr<TCurrentProblemScope> InModuleBeingDefined;
   // The definition in progress: the main program's compiled-equation cache is
   // put aside while the Module's own previous records serve as the cache.
   TEquationRec* SavedMainCache = nullptr;

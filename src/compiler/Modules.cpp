@@ -56,7 +56,7 @@ void RestoreMainCompileState() {
     Compilation.SavedMainCache = nullptr;
     Compilation.MainCacheSaved = false;
   }
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  Compilation.InModuleBeingDefined.reset();
   Compilation.ModuleBeingDefined = nullptr;
   Compilation.CurrentModule = 0;
   Workspace.CurrentEquation = nullptr;
@@ -236,7 +236,8 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   p->Model.EquationList = nullptr;
   p->Model.ProblemEquation = nullptr;
   Workspace.CurrentEquation = nullptr;
-  Workspace.CurrentProblem = p;
+  Compilation.InModuleBeingDefined.reset();
+  Compilation.InModuleBeingDefined = std::make_unique<TCurrentProblemScope>(p);
   Compilation.CurrentModule = p->Model.ProblemNumber;
   Compilation.ModuleBeingDefined = p;
   if (Compilation.CompilePass <= 1)

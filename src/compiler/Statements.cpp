@@ -641,7 +641,7 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
 std::unique_ptr<TEquationRec> CompileDetached(const std::string& text) {
   TEquationRec* current = Workspace.CurrentEquation;
   const bool recompile = Compilation.RecompileNeeded, dims = Compilation.ArrayDimsUsed;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   Workspace.CurrentRoutine = 0;
   Run.ErrorCode = 0;
   Compilation.DetachedCompile = true;

@@ -153,6 +153,11 @@ class TCurrentProblemScope {
   TCurrentProblemScope(const TCurrentProblemScope&) = delete;
   TCurrentProblemScope& operator=(const TCurrentProblemScope&) = delete;
 
+  // Makes another problem current until the guard ends (a pass that walks
+  // the problems one after the other). Const: it changes the workspace, not
+  // what the guard will restore.
+  void Switch(TProblemRec* problem) const { Workspace.CurrentProblem = problem; }
+
   // The problem that was current when the guard was made.
   TProblemRec* Saved() const { return saved_; }
 

@@ -258,7 +258,7 @@ TMacroLink ReadMacroLink(const std::string& text) {
       if (rest == before) break;
       continue;
     }
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    keep.Switch(Workspace.MainProblem);
     int n = 0;
     if (Program.LetterSet.find(arg[0]) != std::string::npos && Workspace.MainProblem) n = FindVarIndex(arg);
     if (n > 0 && MainVariable(n))

@@ -75,7 +75,7 @@ void DoDiagramUpdate() {
   CheckEquations(true);
   // The outputs get values from the equations with one unknown.
   if (Run.ErrorCode <= 0) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     SolveSingleEquations(false);
   }
   Run.DiagramUpdating = false;

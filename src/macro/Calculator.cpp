@@ -112,7 +112,7 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& lineIn) {
   TCalculatorResult out;
   const std::string line = TrimText(lineIn);
   if (line.empty()) return out;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   Workspace.CurrentRoutine = 0;
   Run.ErrorCode = 0;
   if (line[0] == '?') {

@@ -431,11 +431,10 @@ void FreeIncidenceLists(TProblemRec* Problem) {
     return;
   }
   for (TProblemRec* p : Workspace.ProblemList) FreeOneProblem(p);
-  Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 void BlockEquations(TProblemRec* Problem) {
-  if (Problem) Workspace.CurrentProblem = Problem;
+  const TCurrentProblemScope blocking(Problem ? Problem : Workspace.CurrentProblem);
   TProblemRec* p = Workspace.CurrentProblem;
   if (!p) return;
   if (p->Work.UnknownCount > MaxVariablesLimit) {
@@ -454,10 +453,9 @@ void BlockEquations(TProblemRec* Problem) {
   for (TProblemRec* q : Workspace.ProblemList) {
     if (Run.ErrorCode > 0) break;
     if (!q || q->Work.RowHeads.empty()) continue;
-    Workspace.CurrentProblem = q;
+    blocking.Switch(q);
     BlockOneProblem(q);
   }
-  Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 namespace {
@@ -613,7 +611,6 @@ void BlockEquationsKeeping(TKeptBlocking& K, TProblemRec* Problem) {
       p->Work.RowHeads.size() >= K.RowHeads.size() && p->Work.ColumnHeads.size() >= K.ColumnHeads.size()) {
     try {
       PutDecompositionBack(p, K);
-      Workspace.CurrentProblem = p;
       return;
     } catch (const std::bad_alloc&) {
       // Blocked anew below.

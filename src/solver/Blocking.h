@@ -21,9 +21,10 @@ namespace kov {
 struct TProblemRec;
 struct TEquationRec;
 
-// Blocks one problem (CurrentProblem := Problem) or, with nullptr, every
-// problem of ProblemList that has incidence heads, stopping at the first
-// error and leaving CurrentProblem = MainProblem. Errors are shown at once.
+// Blocks one problem or, with nullptr, every problem of ProblemList that has
+// incidence heads, stopping at the first error. Each problem is current while
+// it is blocked; the current problem is the caller's again afterwards. Errors
+// are shown at once.
 void BlockEquations(TProblemRec* Problem);
 
 // A block decomposition kept for later solves of the same compiled problem
@@ -62,7 +63,7 @@ struct TKeptBlocking {
 void BlockEquationsKeeping(TKeptBlocking& K, TProblemRec* Problem = nullptr);
 
 // Frees every incidence element of one problem and clears its heads; nullptr
-// does this for every problem and then makes MainProblem current.
+// does this for every problem.
 void FreeIncidenceLists(TProblemRec* Problem);
 
 // Over BlockFirstRow..BlockLastRow of CurrentProblem: rebuilds the column

@@ -523,7 +523,7 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
 
 Extended EvaluateDetachedOnce(TEquationRec* Equation) {
   ClearTraceback();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   uint8_t& off = Settings.Preferences.EnhancedConvergenceOff;
   const uint8_t saved = off;
   off = 1;

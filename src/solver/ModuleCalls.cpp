@@ -196,13 +196,10 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       st.MemoValid = false;
       st.Solving = true;
       if (Run.ErrorCode <= 0) SolveSingleEquations(false);
-      Workspace.CurrentProblem = P;
       if (Run.ErrorCode <= 0 && !Run.StopRequested && P->Model.EquationsToSolve > 0) {
         EnsureIncidenceArrays(P, P->Work.UnknownCount + 1);
         BlockEquationsKeeping(st.Blocking, P);
-        Workspace.CurrentProblem = P;
         if (Run.ErrorCode <= 0) SolveProblem();
-        Workspace.CurrentProblem = P;
       }
       st.Solving = false;
       P->Work.CallTimeMs += static_cast<int32_t>(UI().TickCount() - started);

@@ -338,7 +338,6 @@ void SolveSingleEquations(bool BlockFirst) {
   if (BlockFirst) {
     ApplyAllGuessesAndLimits();
     BlockEquations(nullptr);
-    Workspace.CurrentProblem = p;
   }
   p->Work.LargestResidual = 0;
   if (Run.ErrorCode > 0) Run.ErrorCode = 0;

@@ -163,7 +163,7 @@ void ApplyAllGuessesAndLimits() {
   const TCurrentProblemScope keep;
   for (TProblemRec* q : Workspace.ProblemList) {
     if (!q || !q->Model.Active || Run.ErrorCode > 0) continue;
-    Workspace.CurrentProblem = q;
+    keep.Switch(q);
     for (int32_t i = 1; i <= q->Work.UnknownCount && Run.ErrorCode <= 0; ++i)
       ApplyGuessAndLimits(q->Work.UnknownList[i], true);
   }
@@ -252,11 +252,8 @@ void SolveProblem() {
     // caller's block solve still walks them.
     // Min/Max solves the same blocks again for every trial point: its
     // driver frees them when the run ends.
-    if (!Run.UncertaintyMode && !Run.MinMaxRunning && Solving.SolveDepth == 1) {
-      TProblemRec* failing = Workspace.CurrentProblem;
+    if (!Run.UncertaintyMode && !Run.MinMaxRunning && Solving.SolveDepth == 1)
       FreeIncidenceLists(nullptr);
-      if (Run.ErrorCode > 0) Workspace.CurrentProblem = failing;
-    }
   }
   --Solving.SolveDepth;
   if (Solving.SolveDepth > 0) Solving.PerturbationFloor = outerFloor;

@@ -131,7 +131,7 @@ void BuildArraysTable(bool Show) {
     Workspace.DocumentSaved = false;
   }
   TProblemRec* m = Workspace.MainProblem;
-  if (m) Workspace.CurrentProblem = m;
+  const TCurrentProblemScope inMain(m ? m : Workspace.CurrentProblem);
   int32_t lowest = 32766, highest = -32766;
   std::vector<TArrayColumnCandidate> candidates;
   // The candidate of each upper-case column name: a table of many columns

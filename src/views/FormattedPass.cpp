@@ -249,7 +249,7 @@ void TFormattedPass::Run() {
     Painter.Canvas->SetTextColor(FormatBlack);
   }
 
-  TProblemRec* const saved = Workspace.CurrentProblem;
+  const TCurrentProblemScope drawn;
   for (const std::string& entry : Compilation.RoutineOrder) {
     if (ErrorCode) break;
     const size_t blank = entry.find(' ');
@@ -257,7 +257,7 @@ void TFormattedPass::Run() {
     if (!entry.empty() && entry[0] == 'F') DrawRoutineSection(n);
     else DrawModuleSection(n);
   }
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  drawn.Switch(Workspace.MainProblem);
   Typesetter.Sources = WorkspaceFormatSources();
   if (!ErrorCode && Workspace.MainProblem)
     DrawEquationList(Workspace.MainProblem->Model.EquationList, 0, Workspace.MainProblem);
@@ -267,7 +267,6 @@ void TFormattedPass::Run() {
     AdvanceFormattedLines(FormatLineStep);
     DrawUncompiledIfList();
   }
-  Workspace.CurrentProblem = saved ? saved : Workspace.MainProblem;
   View.ContentHeight = Y;
   View.MaxX = Painter.MaxX;
 }
@@ -567,7 +566,7 @@ void TFormattedPass::DrawRoutineSection(int routine) {
 void TFormattedPass::DrawModuleSection(int problemIndex) {
   TProblemRec* p = ProblemOfNumber(problemIndex);
   if (!p) return;
-  Workspace.CurrentProblem = p;
+  const TCurrentProblemScope inModule(p);
   Typesetter.Sources = WorkspaceFormatSources();
   const bool header = ObjectWanted({TFormatObject::ModuleHeader, nullptr, problemIndex});
   const bool end = ObjectWanted({TFormatObject::ModuleEnd, nullptr, problemIndex});
@@ -584,7 +583,7 @@ void TFormattedPass::DrawModuleSection(int problemIndex) {
     AdvanceFormattedLines(2 * FormatLineStep);
   }
   CommentShift_ = 0;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  inModule.Switch(Workspace.MainProblem);
   Typesetter.Sources = WorkspaceFormatSources();
 }
 

@@ -172,6 +172,7 @@ class TBuilder {
 
   TResidualsReport Build() {
     const TCurrentProblemScope keep;
+    keep_ = &keep;
     for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
       TProblemRec* p = Workspace.ProblemList[i];
       if (p && !p->Model.Library && p->Model.DefinedInText && p->Work.CallCount >= 1 && p->Model.EquationList)
@@ -195,7 +196,7 @@ class TBuilder {
 
   void Section(TProblemRec* p) {
     current_ = p;
-    Workspace.CurrentProblem = p;
+    keep_->Switch(p);
     marks_.assign(p->Model.VariableCount + 1, NotShownYet);
     integration_.clear();
     for (TEquationRec* e = p->Model.EquationList; e; e = e->Next)
@@ -385,6 +386,8 @@ class TBuilder {
 
   bool units_;
   TProblemRec* current_ = nullptr;
+  // Each section's problem is current while it is written.
+  const TCurrentProblemScope* keep_ = nullptr;
   std::vector<int32_t> marks_;
   std::set<int32_t> integration_;
   TResidualsReport report_;

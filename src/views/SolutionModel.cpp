@@ -586,7 +586,7 @@ std::vector<std::string> WrapComment(const std::string& text, int spaceLeft,
 
 TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool printing, bool picture) {
   TSolutionPage page;
-  TProblemRec* const savedProblem = Workspace.CurrentProblem;
+  const TCurrentProblemScope listed;
   TProblemRec* main = Workspace.MainProblem;
   if (!main) return page;
   const bool firstTab = number == 0 || number == UncertaintyResultsTab;
@@ -603,7 +603,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     TProblemRec* p = ProblemAt(number);
     if (p && !p->Model.Library && !p->Model.Unbalanced && ProblemCalled(number)) {
       if (p->Model.IsSubprogram) {
-        Workspace.CurrentProblem = p;
+        listed.Switch(p);
         // The checks run before the list: they may set units automatically,
         // which the list shows.
         const int n = CheckUnitsAutomatically() ? CountUnitProblems(p, 0, p->Model.EquationList, true) : 0;
@@ -617,13 +617,13 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
           page.UnitProblems = n;
         }
       } else {
-        Workspace.CurrentProblem = main;
+        listed.Switch(main);
         for (int call = 1; call < 100000; ++call)
           if (!AddVariableList(main, number, call, false, page, ctx)) break;
       }
     }
   }
-  Workspace.CurrentProblem = main;
+  listed.Switch(main);
   const bool keyTab = number == KeyVariablesTab;
   const bool mainList = number == 0 || number == UncertaintyResultsTab || keyTab;
   if (mainList) {
@@ -686,7 +686,6 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     }
   }
   page.ArraysLeftOut = ctx.ArraysLeftOut;
-  Workspace.CurrentProblem = savedProblem ? savedProblem : main;
   return page;
 }
 

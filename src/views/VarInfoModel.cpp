@@ -386,18 +386,23 @@ void TVarInfoModel::FixLocalArrays() {
   }
 }
 
+void TVarInfoModel::MakeCurrent(TProblemRec* p) {
+  if (!shownCurrent_) shownCurrent_ = std::make_unique<TCurrentProblemScope>();
+  shownCurrent_->Switch(p);
+}
+
 void TVarInfoModel::BuildRows() {
   rows_.clear();
   hasStrings_ = hasArrays_ = false;
   PendingRow = PendingCol = -1;
   if (ShownRoutine()) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeCurrent(Workspace.MainProblem);
     BuildLocalRows();
     return;
   }
   TProblemRec* p = Shown();
   if (!p) return;
-  Workspace.CurrentProblem = p;
+  MakeCurrent(p);
   std::vector<std::string> bases;
   for (int i = 1; i <= p->Model.DisplayCount && i < static_cast<int>(p->Model.DisplayList.size()); ++i) {
     const int n = p->Model.DisplayList[i];
@@ -1000,7 +1005,7 @@ bool TVarInfoModel::Commit(bool ctrlHeld) {
         arraysDone.push_back(base);
       }
       if (!RenameOne(b, i, yesToAll)) {
-        Workspace.CurrentProblem = startProblem_;
+        shownCurrent_.reset();
         return false;
       }
     }
@@ -1018,7 +1023,7 @@ bool TVarInfoModel::Commit(bool ctrlHeld) {
   }
   Workspace.KeyVariableOrder = order;
   Workspace.KeyVariableCount = count;
-  Workspace.CurrentProblem = startProblem_;
+  shownCurrent_.reset();
   FixLocalArrays();
   // The parametric tables' columns take their variables' new names.
   if (renamed_ && Workspace.MainProblem)
@@ -1062,7 +1067,7 @@ void TVarInfoModel::Restore() {
       if (renamed) RenameVariable(b.Problem, b.Numbers[i], b.Saved[i].Name);
     }
   }
-  Workspace.CurrentProblem = startProblem_;
+  shownCurrent_.reset();
 }
 
 std::vector<std::string> TVarInfoModel::MacroLines() const {

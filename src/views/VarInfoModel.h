@@ -6,10 +6,12 @@
 // at opening). The variable records are edited in place.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Records.h"
+#include "core/WorkspaceState.h"  // TCurrentProblemScope
 
 namespace kov {
 
@@ -78,7 +80,12 @@ class TVarInfoModel {
   // Units mode on the variables of equation e of the current problem; false
   // (message 467 shown) when one of them belongs to a Module or Subprogram.
   bool OpenForEquation(const TEquationRec* e);
+  // The rows of the shown block. Its problem (the main program for a
+  // Function or Procedure) is current from then on, until Commit or Restore
+  // or the end of the model make the one current at opening current again.
   void BuildRows();
+  // Makes the shown block's problem current, as BuildRows does.
+  void MakeShownCurrent() { MakeCurrent(Shown()); }
   // The "Show array variables" box: the rows again, and, when the elements
   // are shown again, what the array's row was given spread to them.
   void ShowArrayElements(bool on);
@@ -157,10 +164,12 @@ class TVarInfoModel {
   void FixArrayUnits(TVarInfoBlock& b, bool carryUnits = true);
   bool RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll);
   static std::string NameAtCaret();
+  void MakeCurrent(TProblemRec* p);
 
   std::vector<TVarInfoBlock> blocks_;
   int selected_ = 0;
   TProblemRec* startProblem_ = nullptr;
+  std::unique_ptr<TCurrentProblemScope> shownCurrent_;
   std::vector<TRow> rows_;
   bool hasStrings_ = false, hasArrays_ = false;
   bool renamed_ = false;

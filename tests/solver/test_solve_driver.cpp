@@ -118,12 +118,10 @@ TEST_F(DriverTest, SolveProblemSolvesAndFreesTheLists) {
 // lists) intact.
 kov::TProblemRec* NestedModule = nullptr;
 void SolveModuleAndPush(kov::TEvaluation& ev, int32_t) {
-  kov::TProblemRec* caller = kov::Workspace.CurrentProblem;
+  const kov::TCurrentProblemScope inModule(NestedModule);
   kov::BlockEquations(NestedModule);
   kov::SolveProblem();
-  const Extended a = NestedModule->Model.Variables[1]->Value;
-  kov::Workspace.CurrentProblem = caller;
-  ev.Push(a);
+  ev.Push(NestedModule->Model.Variables[1]->Value);
 }
 
 TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {

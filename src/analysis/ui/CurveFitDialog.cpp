@@ -296,7 +296,7 @@ void TCurveFitDlg::GetAxisNames() {
 }
 
 void TCurveFitDlg::FormActivate() {
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   busy_ = true;
   XName->setText(Q(XAxisName));
   YName->setText(Q(YAxisName));

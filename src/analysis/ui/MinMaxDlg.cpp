@@ -459,7 +459,7 @@ void TMinMaxDlg::BoundsBClick() {
       TVarInfoDlg info(false, this, false);
       info.exec();
     }
-    Workspace.CurrentProblem = m;
+    const TCurrentProblemScope inMain(m);
     for (int var : vars) {
       ApplyGuessAndLimits(var, true);
       if (Run.ErrorCode > 0) {

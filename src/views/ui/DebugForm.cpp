@@ -398,7 +398,7 @@ void TDebugForm::SetVariableUnitsClick() {
       Run.ErrorCode = 0;
       DisplayMessage(MessageText(msgEquationUsesUnitVariable), 1, false);
     } else {
-      Workspace.CurrentProblem = p;
+      keep.Switch(p);
       TVarInfoDlg dialog(true, this);
       dialog.exec();
     }

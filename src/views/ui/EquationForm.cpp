@@ -1406,7 +1406,7 @@ void TEquationForm::VariableInfo1Click() {
       if (!p) continue;
       const bool main = p == Workspace.MainProblem;
       if (!main && (caret < p->Model.TextStart || caret > p->Model.TextEnd)) continue;
-      Workspace.CurrentProblem = p;
+      keep.Switch(p);
       const int savedError = Run.ErrorCode;
       const int found = FindVarIndex(name);
       Run.ErrorCode = savedError;

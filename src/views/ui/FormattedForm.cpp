@@ -397,7 +397,7 @@ QImage TFormattedForm::EquationPicture(TEquationRec* e, int routine, int problem
   std::optional<TCurrentProblemScope> inProblem(std::in_place);
   if (problem > 0)
     for (TProblemRec* p : Workspace.ProblemList)
-      if (p && p->Model.ProblemNumber == problem) Workspace.CurrentProblem = p;
+      if (p && p->Model.ProblemNumber == problem) inProblem->Switch(p);
   QImage probe(8, 8, QImage::Format_RGB32);
   TQtFormatMetrics metrics(1.0, &probe);
   TFormulaTypesetter t(metrics);

@@ -161,9 +161,8 @@ void TResidualsForm::MouseOverLine(int line) {
   }
   const TResidualsLine& l = report_.Lines[static_cast<size_t>(line)];
   SelectedEquation = l.Equation;
-  SelectedProblem = l.Equation ? l.Problem : nullptr;
   // The pop-up commands work on the problem of the line.
-  if (l.Equation && l.Problem) Workspace.CurrentProblem = l.Problem;
+  SelectedProblem = l.Equation ? l.Problem : nullptr;
   status_->setText(l.Equation ? FromEngineText(EquationVariablesText(l.Problem, l.Equation, ShowUnitsInStatus))
                               : QString());
 }
@@ -179,7 +178,6 @@ TResidualsPopupItems TResidualsForm::PressLine(int line) {
   const bool inside = line >= 0 && line < static_cast<int>(report_.Lines.size());
   SelectedEquation = inside ? report_.Lines[static_cast<size_t>(line)].Equation : nullptr;
   SelectedProblem = SelectedEquation ? report_.Lines[static_cast<size_t>(line)].Problem : nullptr;
-  if (SelectedProblem) Workspace.CurrentProblem = SelectedProblem;
   return ResidualsPopupFor(inside, SelectedEquation, display_->textCursor().hasSelection());
 }
 

@@ -29,6 +29,7 @@
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PrintJob.h"
+#include "app/Workspace.h"
 #include "core/ui/WindowPrint.h"
 #include "core/RunState.h"
 #include "core/Services.h"
@@ -439,7 +440,8 @@ bool TSolutionForm::event(QEvent* e) {
 }
 
 void TSolutionForm::closeEvent(QCloseEvent* event) {
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  // The window is done with whatever problem it was showing.
+  MakeMainProblemCurrent();
   Unselect();
   TGForm::closeEvent(event);  // hidden, not destroyed
 }

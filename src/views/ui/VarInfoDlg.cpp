@@ -829,7 +829,7 @@ void TVarInfoDlg::OpenFileClick() {
   const fs::path found = bare.find('/') != std::string::npos ? fs::path(bare) : fs::current_path(ec) / bare;
   const std::string folder = found.parent_path().string();
   AddSearchDirectory(folder);
-  Workspace.CurrentProblem = model_.Shown();
+  model_.MakeShownCurrent();
   ReadVarInfoFile(found.string(), false, false, DocumentFile);
   Refresh();
 }
