@@ -1526,7 +1526,7 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
   // the slope changing sign on the way (past an extremum of Y the root is
   // not the one the search below finds); otherwise that search decides.
   auto direct = [&]() -> bool {
-    if (!(DataOK && !OwnTerms && DeltaFromData())) return false;
+    if (!StateIsTheDatas()) return false;
     Extended delta = vc * rho0;
     int sign = 0;
     bool settled = false;
@@ -1751,7 +1751,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     T0 = Tc;
     quality = 100;
   }
-  const bool slopes = DataOK && !OwnTerms && DeltaFromData();
+  const bool slopes = StateIsTheDatas();
   // Newton steps on T with the slope of Y along the isobar (cp for h, cp -
   // P dv/dT for u, cp/T for s) from the derivatives of the data's terms at
   // each (T, P) state: half the secant's (T, P) solves. False (the error

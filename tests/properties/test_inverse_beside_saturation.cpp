@@ -71,6 +71,14 @@ TEST_F(InverseBesideSaturationTest, ALiquidJustAboveSaturationIsFoundByItsPairs)
       {"Propane", 132.56611985121918L, 0.02647155142L, kT, kS},
       {"Argon", 90.591280870725711L, 142.9685423L, kT, kV},
       {"Argon", 97.537128001979411L, 264.9878239L, kT, kS},
+      // Terms of its own that are the data's arranged otherwise: the
+      // Newton steps of the data's derivatives now serve it too. (T, s)
+      // stopped at 1E-7 of s (0.03 kPa), (P, h) near Tc on the saturated
+      // liquid 0.7 mK warmer, with the given h, not its own.
+      {"Ammonia", 198.67191503489335L, 154.094501L, kT, kS},
+      {"Ammonia", 222.50308473501224L, 39.48087997L, kT, kS},
+      {"Ammonia", 378.4950728L, 6941.3653275505749L, kP, kH},
+      {"Ammonia", 378.4950728L, 6941.3653275505749L, kP, kU},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
