@@ -1631,6 +1631,11 @@ Extended THelmholtzFluid::ValueScale(int32_t Kind, Extended Value, Extended T) c
 bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T,
                                    Extended& Delta, bool Wide) {
   bool settled = false;
+  // The point of the smallest residuals met: where the two inputs hardly
+  // tell states apart (u and s of a liquid at a low pressure) the steps go
+  // on wandering at the rounding of the residuals without shrinking, and
+  // that point, with both residuals at the rounding, is the state.
+  Extended bestT = T, bestDelta = Delta, best = -1;
   for (int n = 0; n < 30 && !settled; ++n) {
     const Extended tau = Tc / T;
     Extended o[6], r[6];
@@ -1641,12 +1646,13 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
     Extended aT, aD, bT, bD;
     const Extended F1 = StateRow(KindA, T, tau, Delta, o, r, aT, aD) - A;
     const Extended F2 = StateRow(KindB, T, tau, Delta, o, r, bT, bD) - B;
-    // Both residuals at the rounding of the values: the state. Where the two
-    // inputs hardly tell states apart (u and s of a liquid at a low
-    // pressure) the steps would go on wandering at that rounding without
-    // shrinking.
-    if (std::fabs(F1) <= 1E-13L * ValueScale(KindA, A, T) && std::fabs(F2) <= 1E-13L * ValueScale(KindB, B, T))
-      return true;
+    const Extended size =
+        std::max(std::fabs(F1) / ValueScale(KindA, A, T), std::fabs(F2) / ValueScale(KindB, B, T));
+    if (best < 0 || size < best) {
+      best = size;
+      bestT = T;
+      bestDelta = Delta;
+    }
     const Extended det = aT * bD - aD * bT;
     if (!(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
     const Extended dT = -(F1 * bD - aD * F2) / det, dDelta = -(aT * F2 - F1 * bT) / det;
@@ -1660,6 +1666,11 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
     T += stepT;
     Delta += stepD;
     if (!(T >= SearchTLow() && T <= SearchTHigh()) || !(Delta > 0)) return false;
+  }
+  if (!settled && best >= 0 && best <= 1E-13L) {
+    T = bestT;
+    Delta = bestDelta;
+    return true;
   }
   return settled;
 }
