@@ -150,7 +150,8 @@ TEST_F(InverseBesideSaturationTest, WatersSaturationTemperatureGivesItsPressureB
   const Extended T = 321.5429337L, P = 11.400258905661049L;
   const Extended s = CallSlot(*f, slotEntropy, kT, T, kP, P, err);
   ASSERT_EQ(err, 0);
-  EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotTemperature, kP, P, kS, s, err)), static_cast<double>(T), 1e-8 * 321.5);
+  const Extended back = CallSlot(*f, slotTemperature, kP, P, kS, s, err);
+  EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 1e-8 * 321.5);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(CallSlot(*f, slotQuality, kP, P, kS, s, err), 100);
 }
