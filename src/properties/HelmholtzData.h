@@ -107,7 +107,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -233,9 +232,6 @@ struct THelmholtzData {
   // loop (kPa). Entry [1] is for a type that evaluates its own terms.
   mutable int SupercriticalLoops[2] = {-1, -1};
   mutable Extended LoopBottom[2] = {0, 0};
-  // Per fluid type using these data: whether its slot 37 (phir_delta) is the
-  // data's own evaluator (learnt once per type and run, as the scan above).
-  mutable std::vector<std::pair<std::type_index, bool>> DeltaSlotOfType;
 
   // A constant by name (any case), or Default when the file has none.
   Extended Constant(const std::string& Name, Extended Default = 0) const;

@@ -4,7 +4,6 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
-#include <typeindex>
 #include <typeinfo>
 
 #include "core/CheckedMath.h"
@@ -72,7 +71,6 @@ void THelmholtzFluid::AdoptData(std::shared_ptr<const THelmholtzData> NewData) {
   Data = std::move(NewData);
   DataOK = Data != nullptr;
   ForgetMemos();
-  DeltaSlotFromData = -1;
   StateFromDataTerms = -1;
   if (!DataOK) {
     // Harmless constants, so that nothing divides by zero.
@@ -215,35 +213,6 @@ void THelmholtzFluid::ForgetMemos() {
   SatMemoNext[0] = SatMemoNext[1] = 0;
 }
 
-bool THelmholtzFluid::DeltaFromData() {
-  if (DeltaSlotFromData < 0 && DataOK) {
-    // Every property call of a text has an object of its own: the answer is
-    // kept with the data for the type (the constructor's calls ask as the
-    // base type, the finished object as its own).
-    const std::type_index type(typeid(*this));
-    for (const auto& [known, same] : Data->DeltaSlotOfType)
-      if (known == type) DeltaSlotFromData = same ? 1 : 0;
-  }
-  if (DeltaSlotFromData < 0) {
-    // Slot 37 is the data's evaluator when it gives the evaluator's value
-    // bit for bit at a dilute and at a dense state (a type with terms of its
-    // own, or a difference quotient, does not).
-    const int32_t pending = Run.ErrorCode;
-    bool same = DataOK && !OwnTerms;
-    const Extended points[2][2] = {{1.3L, 0.4L}, {0.8L, 2.1L}};
-    for (const auto& p : points) {
-      if (!same) break;
-      Extended r[6];
-      EvalPhiRFlags(HelmholtzFlag(hoD), r, p[0], p[1]);
-      same = PhiR_delta(p[0], p[1]) == r[hoD];
-    }
-    Run.ErrorCode = pending;
-    DeltaSlotFromData = same ? 1 : 0;
-    if (DataOK) Data->DeltaSlotOfType.emplace_back(typeid(*this), same);
-  }
-  return DeltaSlotFromData == 1;
-}
-
 bool THelmholtzFluid::StateIsTheDatas() {
   if (!OwnTerms) return DataOK;
   if (StateFromDataTerms < 0) {
@@ -330,6 +299,15 @@ Extended THelmholtzFluid::rho_satVap(Extended T) {
 
 Extended THelmholtzFluid::PressureTRho(Extended T, Extended Rho) {
   const Extended delta = Rho * vc;
+  // The pressure the states report (the data's own derivative where the
+  // state is the data's, as in SinglePhaseAt): a type whose slot 37 is a
+  // difference quotient of the data's phir would otherwise solve for a
+  // liquid density whose reported pressure is off by a part in 1E5.
+  if (DeltaFromData()) {
+    Extended r[6];
+    EvalPhiRFlags(HelmholtzFlag(hoD), r, Tc / T, delta);
+    return Rho * SpecificR() * T * (1 + delta * r[hoD]);
+  }
   return Rho * SpecificR() * T * (1 + delta * PhiR_delta(Tc / T, delta));
 }
 
@@ -783,7 +761,13 @@ void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
     }
   }
   if (vV > 0) {
-    if (std::fabs(v - vL) / vL < 1E-9L) {
+    // The saturated liquid itself: its volume as the saturated states give
+    // it, or as a caller gives it back rounded to a double. No wider: a
+    // liquid is so stiff that a part in 1E9 of its volume is about a pascal
+    // of its pressure (one per cent of a saturation pressure of a tenth of a
+    // kilopascal), and a compressed liquid that near the saturated one keeps
+    // its own pressure.
+    if (std::fabs(v - vL) / vL < 2.5E-16L) {
       W.P = P_satAnc(T, 0);
       PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
       return;
@@ -979,7 +963,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       if (newton(v, steps)) return steps;
       v = start;
     }
-    auto F = [&](Extended d) { return R * T * (d / vc) * (1 + d * PhiR_delta(tau, d)) - P; };
+    auto F = [&](Extended d) { return PressureTRho(Tc / tau, d / vc) - P; };
     Extended d0 = vc / v, F0 = F(d0);
     Extended d1 = 0.98L * d0, F1 = F(d1);
     int n = 1;
@@ -1542,7 +1526,7 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
   // the slope changing sign on the way (past an extremum of Y the root is
   // not the one the search below finds); otherwise that search decides.
   auto direct = [&]() -> bool {
-    if (!(DataOK && !OwnTerms && DeltaFromData())) return false;
+    if (!StateIsTheDatas()) return false;
     Extended delta = vc * rho0;
     int sign = 0;
     bool settled = false;
@@ -1632,9 +1616,26 @@ Extended THelmholtzFluid::StateRow(int32_t K, Extended T, Extended tau, Extended
   }
 }
 
+Extended THelmholtzFluid::ValueScale(int32_t Kind, Extended Value, Extended T) const {
+  // A pressure's own size; an energy's or an entropy's beside R T or R
+  // (their zero is the reference state's, so the value alone can be 0).
+  const Extended R = SpecificR();
+  switch (Kind) {
+    case kP: return std::fabs(Value);
+    case kH:
+    case kU: return std::fabs(Value) + R * T;
+    default: return std::fabs(Value) + R;
+  }
+}
+
 bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T,
                                    Extended& Delta, bool Wide) {
   bool settled = false;
+  // The point of the smallest residuals met: where the two inputs hardly
+  // tell states apart (u and s of a liquid at a low pressure) the steps go
+  // on wandering at the rounding of the residuals without shrinking, and
+  // that point, with both residuals at the rounding, is the state.
+  Extended bestT = T, bestDelta = Delta, best = -1;
   for (int n = 0; n < 30 && !settled; ++n) {
     const Extended tau = Tc / T;
     Extended o[6], r[6];
@@ -1645,6 +1646,13 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
     Extended aT, aD, bT, bD;
     const Extended F1 = StateRow(KindA, T, tau, Delta, o, r, aT, aD) - A;
     const Extended F2 = StateRow(KindB, T, tau, Delta, o, r, bT, bD) - B;
+    const Extended size =
+        std::max(std::fabs(F1) / ValueScale(KindA, A, T), std::fabs(F2) / ValueScale(KindB, B, T));
+    if (best < 0 || size < best) {
+      best = size;
+      bestT = T;
+      bestDelta = Delta;
+    }
     const Extended det = aT * bD - aD * bT;
     if (!(det != 0) || !std::isfinite(static_cast<double>(det))) return false;
     const Extended dT = -(F1 * bD - aD * F2) / det, dDelta = -(aT * F2 - F1 * bT) / det;
@@ -1658,6 +1666,11 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
     T += stepT;
     Delta += stepD;
     if (!(T >= SearchTLow() && T <= SearchTHigh()) || !(Delta > 0)) return false;
+  }
+  if (!settled && best >= 0 && best <= 1E-13L) {
+    T = bestT;
+    Delta = bestDelta;
+    return true;
   }
   return settled;
 }
@@ -1749,7 +1762,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     T0 = Tc;
     quality = 100;
   }
-  const bool slopes = DataOK && !OwnTerms && DeltaFromData();
+  const bool slopes = StateIsTheDatas();
   // Newton steps on T with the slope of Y along the isobar (cp for h, cp -
   // P dv/dT for u, cp/T for s) from the derivatives of the data's terms at
   // each (T, P) state: half the secant's (T, P) solves. False (the error
@@ -2956,9 +2969,6 @@ Extended THelmholtzFluid::Conductivity(Extended* Args) {
 // ---- Reference states ------------------------------------------------------------
 
 void THelmholtzFluid::SetReferenceState() {
-  // The constructor of the final type runs this last: what was learnt of
-  // the slots before is learnt again from the finished object.
-  DeltaSlotFromData = -1;
   if (!DataOK) return;
   TFluidRec* rec = FluidEntry(EosFluidIndex);
   if (!rec) return;

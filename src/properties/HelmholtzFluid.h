@@ -195,10 +195,10 @@ class THelmholtzFluid : public TFluid {
   void StateAt(Extended T, Extended Tau, Extended Delta);
   // The single phase at (T, Delta), wherever the saturated volumes lie.
   void SinglePhaseAt(Extended T, Extended Tau, Extended Delta);
-  // Whether slot 37 (phir_delta) is the data's own evaluator, whose second
-  // derivative the density solve may then use (-1: not yet known).
-  int DeltaSlotFromData = -1;
-  bool DeltaFromData();
+  // Whether the pressure of a state is the data's terms (a type without
+  // terms of its own, whatever its slot 37 gives): the density solves may
+  // then use the data's second derivative.
+  bool DeltaFromData() const { return DataOK && !OwnTerms; }
   // Whether the state's h, u, s and P are the data's terms (a type's own
   // term slots giving the data's values to rounding count): the Newton
   // steps on the data's derivatives then land on the object's own state.
@@ -232,10 +232,14 @@ class THelmholtzFluid : public TFluid {
   void FlashPV(Extended P, Extended V);
   void FlashYV(int32_t Kind, Extended Y, Extended V);   // (h,v), (u,v)
   void FlashYS(int32_t Kind, Extended Y, Extended S);   // (h,s), (u,s)
+  // The size of a value of the kind (P, h, u or s) at T, against which its
+  // residual counts as rounding.
+  Extended ValueScale(int32_t Kind, Extended Value, Extended T) const;
   // Newton steps on (T, delta) toward the values A of kind KindA and B of
   // kind KindB (P, h, u or s), with the derivatives of the data's terms:
-  // true when the steps settled, T within the fluid's range and the
-  // isotherm rising at every step (T and Delta hold the state then).
+  // true when the steps settled (or both residuals are at the rounding), T
+  // within the fluid's range and the isotherm rising at every step (T and
+  // Delta hold the state then).
   bool JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T, Extended& Delta, bool Wide);
   // The same for (h or u, s) on the object's own terms, whatever they are,
   // with difference quotients for the derivatives.

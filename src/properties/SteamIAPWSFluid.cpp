@@ -35,6 +35,7 @@ Extended TSteamIAPWSFluid::T_satAnc(Extended P, Extended X) {
   Extended x = 0.57602L + 0.042887L * y + 0.00368L * y * y + 0.0003837L * y * y * y + 0.00003L * y * y * y * y;
   if (x < 0.422L) x = 0.422L;
   if (x > 0.9996L) x = 0.9996L;
+  constexpr Extended HighestX = 0.999999L;
   for (int evaluations = 1;; ++evaluations) {
     // S(theta) and S'(theta) of ln(p/pc) = S/x, theta = 1 - x.
     const Extended theta = 1 - x;
@@ -44,7 +45,12 @@ Extended TSteamIAPWSFluid::T_satAnc(Extended P, Extended X) {
       dS += a.A[k] * a.T[k] * AncillaryPower(theta, a.T[k] - 1);
     }
     const Extended lnp = S / x;
-    if (std::fabs(std::exp(lnp - lnP) - 1) < 8E-6L) break;
+    // To the rounding of the pressure: the saturation temperature of a
+    // pressure gives that pressure back, so that a vapour or liquid a few
+    // parts in 1E6 off the saturation line stays on its own side of it.
+    // The Newton steps converge quadratically: one or two more than a
+    // looser test needs.
+    if (std::fabs(lnp - lnP) < 1E-12L) break;
     if (evaluations >= 201) {
       SetMessageParam(1, "P");
       Extended Pu = P;
@@ -58,8 +64,17 @@ Extended TSteamIAPWSFluid::T_satAnc(Extended P, Extended X) {
     }
     const Extended dlnp = -(S / x + dS) / x;  // (dp/dx)/p
     const Extended inv = 1 / x + (lnP - lnp) / (-x * x * dlnp);
-    x = 1 / inv;
-    if (x >= 1) x = 0.999999L;
+    Extended next = 1 / inv;
+    if (next >= 1) {
+      // Within 8E-6 of the critical pressure: the highest temperature the
+      // steps may take is the answer.
+      if (x == HighestX) break;
+      next = HighestX;
+    }
+    // Steps at the rounding of x: as near as the equation's terms come.
+    const bool settled = std::fabs(next - x) <= 1E-15L * x;
+    x = next;
+    if (settled) break;
   }
   return x * Tc;
 }

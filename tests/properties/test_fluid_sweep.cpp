@@ -9,7 +9,9 @@
 // miss it by a part in 1E3 there without a fault). KOV_SWEEP_FLUIDS
 // (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
 // number of single-phase states. Besides the equation-of-state fluids, the
-// "_mh" family, the blends and water (1984) can be named.
+// "_mh" family, the blends and water (1984) can be named. A pair answered
+// by another state that gives both its values back (checked by solving that
+// state forward from its T and P, or T and x) is listed and counted apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +55,38 @@ Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2
   Err = kov::Run.ErrorCode;
   kov::Run.ErrorCode = 0;
   return r;
+}
+
+// Whether the state that the pair (KindA = A, KindB = B) answers with is a
+// state of that pair although not the one it came from: its T and P (or
+// its T and x when wet), solved forward, give both inputs back.
+bool IsAnotherRoot(TFluid& F, int32_t KindA, Extended A, int32_t KindB, Extended B) {
+  int32_t err = 0;
+  double sec = 0;
+  // The state's own T and P (an input is its own value).
+  auto state = [&](int32_t Kind) {
+    if (Kind == KindA) return A;
+    if (Kind == KindB) return B;
+    return err ? Extended(0) : Call(F, Kind, KindA, A, KindB, B, err, sec);
+  };
+  const Extended T = state(kT), P = state(kP), x = state(kX);
+  if (err) return false;
+  const bool wet = x >= 0 && x <= 1;
+  const int32_t second = wet ? kX : kP;
+  const Extended given[2] = {A, B};
+  const int32_t kinds[2] = {KindA, KindB};
+  for (int k = 0; k < 2; ++k) {
+    if (kinds[k] == kT || kinds[k] == second) {
+      if (std::fabs(static_cast<double>((kinds[k] == kT ? T : wet ? x : P) - given[k])) >
+          1e-12 * std::fabs(static_cast<double>(given[k])))
+        return false;
+      continue;
+    }
+    const Extended again = Call(F, kinds[k], kT, T, second, wet ? x : P, err, sec);
+    const double g = static_cast<double>(given[k]);
+    if (err || !(std::fabs(static_cast<double>(again) - g) <= 1e-10 * (std::fabs(g) + 1))) return false;
+  }
+  return true;
 }
 
 TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
@@ -147,7 +181,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     };
     const TPair pairs[] = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
                            {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
-    int bad = 0, calls = 0, wrong = 0, refused = 0, slow = 0;
+    int bad = 0, calls = 0, wrong = 0, refused = 0, slow = 0, other = 0;
     double slowest = 0;
     std::string slowestText;
     for (const TState& st : states) {
@@ -182,15 +216,22 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
           slowest = sec;
           slowestText = text;
         }
-        if (rel > tol || sec > 0.02) {
+        if (rel > tol && err == 0 && IsAnotherRoot(*f, p.A, val[p.A], p.B, val[p.B])) {
+          // A state of its own that gives the pair back (water below 4 C
+          // has a liquid and a wet state of the same P and v): listed, and
+          // counted apart from the misses.
+          ++other;
+          std::printf("%s  [its state gives the pair back]\n", text);
+        } else if (rel > tol || sec > 0.02) {
           ++bad;
           (err ? refused : rel > tol ? wrong : slow) += 1;
           std::printf("%s\n", text);
         }
       }
     }
-    std::printf("== %s: %zu states, %d calls, %d bad (%d wrong, %d refused, %d slow); slowest %s\n", name.c_str(),
-                states.size(), calls, bad, wrong, refused, slow, slowestText.c_str());
+    std::printf(
+        "== %s: %zu states, %d calls, %d bad (%d wrong, %d refused, %d slow), %d giving the pair back; slowest %s\n",
+        name.c_str(), states.size(), calls, bad, wrong, refused, slow, other, slowestText.c_str());
     totalBad += bad;
   }
   std::printf("== %d pairs missed or slow\n", totalBad);

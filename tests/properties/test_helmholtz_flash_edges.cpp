@@ -59,10 +59,14 @@ TEST_F(HelmholtzFlashEdgesTest, VolumeAtTheCriticalTemperatureWhereTheAncillaryG
 }
 
 // Methane's equation with its pressure derivative counted: the work of a
-// flash in evaluations of the equation.
+// flash in evaluations of the equation. Its terms count as its own, so that
+// every pressure is taken through the counted slot.
 class TCountingMethane : public THelmholtzFluid {
  public:
-  TCountingMethane() : THelmholtzFluid(51, "Methane.txt") { SetReferenceState(); }
+  TCountingMethane() : THelmholtzFluid(51, "Methane.txt") {
+    OwnTerms = true;
+    SetReferenceState();
+  }
   Extended PhiR_delta(Extended Tau, Extended Delta) override {
     ++Calls;
     return THelmholtzFluid::PhiR_delta(Tau, Delta);

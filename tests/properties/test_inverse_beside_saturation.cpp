@@ -1,0 +1,160 @@
+// States a hair off the saturation line, given back by their inverse pairs.
+//
+// A compressed liquid a few parts in 1E5 above its saturation pressure
+// differs from the saturated liquid by a part in 1E9 or less of its volume,
+// and by as little in its entropy and energy: a search that settles to a
+// part in 1E9, or takes such a volume for the saturated liquid's own, comes
+// back with the saturation pressure (one per cent too low at a tenth of a
+// kilopascal), or with a wet state of nearly the same h and s at another
+// temperature. The states below came out of a round trip over the fluids;
+// each is a liquid and is found again as one, with its own pressure and
+// temperature.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "UnitFixtures.h"
+#include "app/BatchSolve.h"
+#include "core/FluidTable.h"
+#include "core/RunState.h"
+#include "properties/Fluid.h"
+#include "properties/FluidFactory.h"
+
+namespace kov {
+namespace {
+
+constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
+const int SlotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume,
+                       slotQuality};
+
+class InverseBesideSaturationTest : public KelvinKpaKjTest {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    KelvinKpaKjTest::SetUp();
+  }
+  TOwned<TFluid> Make(const char* Name) {
+    auto f = CreateFluidObject(FindFluidIndex(Name));
+    EXPECT_TRUE(f) << Name;
+    return f;
+  }
+};
+
+// The liquid at (T, P), P a little above the saturation pressure: every
+// pair asked gives back T and P, and the state it gives is the liquid.
+// (T, v) and (T, s) came back with the saturation pressure, (h, s) and
+// (u, s) with a wet state 0.34 K colder; argon's with a pressure of its
+// slot's difference quotient, not of the state's equation.
+TEST_F(InverseBesideSaturationTest, ALiquidJustAboveSaturationIsFoundByItsPairs) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, P;
+    int32_t A, B;
+  } const cases[] = {
+      {"Ethane", 112.53817575422337L, 0.1151408967L, kT, kV},
+      {"Ethane", 112.53817575422337L, 0.1151408967L, kT, kS},
+      {"Ethane", 135.25345778027204L, 2.332290106L, kT, kV},
+      {"R22", 142.12391025603065L, 0.05538601415L, kT, kV},
+      {"R22", 142.12391025603065L, 0.05538601415L, kT, kS},
+      {"R22", 168.86601431421866L, 1.341930228L, kH, kS},
+      {"R22", 168.86601431421866L, 1.341930228L, kT, kV},
+      {"R32", 162.5144254223292L, 1.356117987L, kT, kV},
+      {"R32", 171.68494228081383L, 3.333885648L, kT, kS},
+      {"n-Butane", 164.80348780782433L, 0.06493154137L, kT, kV},
+      {"n-Butane", 172.5791601674035L, 0.1573767639L, kT, kS},
+      {"n-Butane", 172.6698708L, 2.190496492L, kU, kS},
+      {"Steam_IAPWS", 318.22840857344812L, 9.635334249L, kT, kV},
+      {"Steam_IAPWS", 326.95951470700169L, 14.88623981L, kT, kS},
+      {"Propane", 145.02248394961978L, 0.153398594L, kT, kV},
+      {"Propane", 132.56611985121918L, 0.02647155142L, kT, kS},
+      {"Argon", 90.591280870725711L, 142.9685423L, kT, kV},
+      {"Argon", 97.537128001979411L, 264.9878239L, kT, kS},
+      // Terms of its own that are the data's arranged otherwise: the
+      // Newton steps of the data's derivatives now serve it too. (T, s)
+      // stopped at 1E-7 of s (0.03 kPa), (P, h) near Tc on the saturated
+      // liquid 0.7 mK warmer, with the given h, not its own.
+      {"Ammonia", 198.67191503489335L, 154.094501L, kT, kS},
+      {"Ammonia", 222.50308473501224L, 39.48087997L, kT, kS},
+      {"Ammonia", 378.4950728L, 6941.3653275505749L, kP, kH},
+      {"Ammonia", 378.4950728L, 6941.3653275505749L, kP, kU},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                 " pair " + std::to_string(c.A) + std::to_string(c.B));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Extended val[8] = {0, c.T, c.P};
+    for (int32_t k : {kH, kU, kS, kV, kX}) {
+      val[k] = CallSlot(*f, SlotOf[k], kT, c.T, kP, c.P, err);
+      ASSERT_EQ(err, 0);
+    }
+    ASSERT_EQ(val[kX], -100);
+    const int32_t want = c.A == kT ? kP : kT;
+    const Extended got = CallSlot(*f, SlotOf[want], c.A, val[c.A], c.B, val[c.B], err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(got / val[want]), 1, want == kP ? 1e-6 : 1e-8);
+    EXPECT_EQ(CallSlot(*f, slotQuality, c.A, val[c.A], c.B, val[c.B], err), -100);
+  }
+}
+
+// The liquid's pressure and volume against equations evaluated apart from
+// the program (tools/helmholtz-reference.py): water's pressure at (T, v)
+// from IAPWS-95 (the program's gas constant differs by 2.7E-6), argon's
+// liquid volume at (T, P) from Tegeler, Span and Wagner (1999), whose
+// terms the program holds with the same constants.
+TEST_F(InverseBesideSaturationTest, ALiquidsPressureAndVolumeAreTheEquations) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, Given;
+    int32_t GivenKind;
+    double Reference, Tol;
+  } const cases[] = {
+      {"Steam_IAPWS", 318.22840857344812L, 0.0010099582152957756L, kV, 9.63530105207815, 1e-5},
+      {"Steam_IAPWS", 296.4736870323805L, 0.0010025871862244522L, kV, 2.8665835912577857, 1e-5},
+      {"Argon", 90.591280870725711L, 142.9685423L, kP, 0.000727315345953346, 1e-10},
+      {"Argon", 100, 1000, kP, 0.0007596000499567919, 1e-10},
+      {"Argon", 120, 5000, kP, 0.0008392272028955576, 1e-10},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const int32_t want = c.GivenKind == kV ? kP : kV;
+    const Extended got = CallSlot(*f, SlotOf[want], kT, c.T, c.GivenKind, c.Given, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(got) / c.Reference, 1, c.Tol);
+  }
+}
+
+// Water's saturation temperature of a pressure is the inverse of its
+// saturation-pressure equation (Wagner and Pruss, the IAPWS 1992 form,
+// inverted by python3/scipy) to the rounding, not to 8 parts in 1E6 of the
+// pressure: a vapour 2E-5 below the saturation pressure, given by (P, s),
+// came back as a wet state at a saturation temperature 1.5E-4 K low.
+TEST_F(InverseBesideSaturationTest, WatersSaturationTemperatureGivesItsPressureBack) {
+  struct TCase {
+    double P, T;
+  } const cases[] = {{0.7, 275.0312632606644},        {11.40025890566105, 321.54259495057767},
+                     {101.325, 373.12429580541163},   {1000, 453.0279705482167},
+                     {10000, 584.1474137455889},      {22000, 646.8558373904193}};
+  auto f = Make("Steam_IAPWS");
+  int32_t err = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("P=" + std::to_string(c.P));
+    const Extended T = CallSlot(*f, slotTSat, kP, c.P, 0, 0, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T), c.T, 1e-9 * c.T);
+  }
+  const Extended T = 321.5429337L, P = 11.400258905661049L;
+  const Extended s = CallSlot(*f, slotEntropy, kT, T, kP, P, err);
+  ASSERT_EQ(err, 0);
+  const Extended back = CallSlot(*f, slotTemperature, kP, P, kS, s, err);
+  EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 1e-8 * 321.5);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(CallSlot(*f, slotQuality, kP, P, kS, s, err), 100);
+}
+
+}  // namespace
+}  // namespace kov
