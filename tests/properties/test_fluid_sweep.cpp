@@ -6,7 +6,11 @@
 // 20 ms of processor time) is printed: a report to read, not a check (a
 // liquid just above its saturation pressure at a few pascals has a volume,
 // entropy and energy that hardly tell its pressure, so (T, v) and the like
-// miss it by a part in 1E3 there without a fault). KOV_SWEEP_FLUIDS
+// miss it by a part in 1E3 there without a fault). A pair that names two
+// states (the blends' liquid just below Tc, where the model's saturated
+// liquid jumps) may answer with the other: such an answer gives the pair
+// back from its own state, and is counted apart as another root (printed
+// when KOV_SWEEP_ROOTS is set), not as a miss. KOV_SWEEP_FLUIDS
 // (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
 // number of single-phase states. Besides the equation-of-state fluids, the
 // "_mh" family, the blends and water (1984) can be named.
@@ -20,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UnitFixtures.h"
@@ -53,6 +58,34 @@ Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2
   Err = kov::Run.ErrorCode;
   kov::Run.ErrorCode = 0;
   return r;
+}
+
+// Whether the state the pair (A = Va, B = Vb) names gives that pair back
+// from its own temperature and pressure (or quality, inside the dome): a
+// root of the pair, although not the one it was made from.
+bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
+  int32_t err = 0;
+  double sec = 0;
+  const Extended T = A == kT ? Va : Call(F, kT, A, Va, B, Vb, err, sec);
+  if (err) return false;
+  const Extended P = A == kP ? Va : Call(F, kP, A, Va, B, Vb, err, sec);
+  if (err) return false;
+  const Extended x = Call(F, kX, A, Va, B, Vb, err, sec);
+  if (err) return false;
+  const bool wet = x >= 0 && x <= 1;
+  for (const auto& [kind, given] : {std::pair{A, Va}, std::pair{B, Vb}}) {
+    if (kind == kT || (kind == kP && !wet)) continue;
+    const Extended back = wet ? Call(F, kind, kT, T, kX, x, err, sec) : Call(F, kind, kT, T, kP, P, err, sec);
+    if (err) return false;
+    // h, u and s have an arbitrary zero: their misses are read against
+    // 1 kJ/kg and 0.1 kJ/kg-K.
+    const double scale = kind == kH || kind == kU ? std::max(1.0, static_cast<double>(std::fabs(given)))
+                         : kind == kS             ? std::max(0.1, static_cast<double>(std::fabs(given)))
+                                                  : static_cast<double>(std::fabs(given));
+    const double tol = kind == kP ? 1e-5 : 1e-6;
+    if (!(std::fabs(static_cast<double>(back - given)) <= tol * scale)) return false;
+  }
+  return true;
 }
 
 TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
@@ -147,7 +180,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     };
     const TPair pairs[] = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
                            {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
-    int bad = 0, calls = 0, wrong = 0, refused = 0, slow = 0;
+    int bad = 0, calls = 0, wrong = 0, refused = 0, slow = 0, other = 0;
     double slowest = 0;
     std::string slowestText;
     for (const TState& st : states) {
@@ -182,15 +215,21 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
           slowest = sec;
           slowestText = text;
         }
-        if (rel > tol || sec > 0.02) {
+        // Where another state has the same pair, the call answers rightly
+        // with that state: its own forward values give the pair back.
+        const bool otherRoot = !err && rel > tol && IsRootOfPair(*f, p.A, val[p.A], p.B, val[p.B]);
+        if (otherRoot) {
+          ++other;
+          if (std::getenv("KOV_SWEEP_ROOTS")) std::printf("other root: %s\n", text);
+        } else if (rel > tol || sec > 0.02) {
           ++bad;
           (err ? refused : rel > tol ? wrong : slow) += 1;
           std::printf("%s\n", text);
         }
       }
     }
-    std::printf("== %s: %zu states, %d calls, %d bad (%d wrong, %d refused, %d slow); slowest %s\n", name.c_str(),
-                states.size(), calls, bad, wrong, refused, slow, slowestText.c_str());
+    std::printf("== %s: %zu states, %d calls, %d bad (%d wrong, %d refused, %d slow), %d other roots; slowest %s\n",
+                name.c_str(), states.size(), calls, bad, wrong, refused, slow, other, slowestText.c_str());
     totalBad += bad;
   }
   std::printf("== %d pairs missed or slow\n", totalBad);
