@@ -73,6 +73,10 @@ bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
   const Extended x = Call(F, kX, A, Va, B, Vb, err, sec);
   if (err) return false;
   const bool wet = x >= 0 && x <= 1;
+  // The answer's own pressure and quality are those of its state too.
+  if (wet && A != kP && std::fabs(static_cast<double>(Call(F, kP, kT, T, kX, x, err, sec) / P - 1)) > 1e-6) return false;
+  if (!wet && Call(F, kX, kT, T, kP, P, err, sec) != x) return false;
+  if (err) return false;
   for (const auto& [kind, given] : {std::pair{A, Va}, std::pair{B, Vb}}) {
     if (kind == kT || (kind == kP && !wet)) continue;
     const Extended back = wet ? Call(F, kind, kT, T, kX, x, err, sec) : Call(F, kind, kT, T, kP, P, err, sec);
