@@ -9,9 +9,8 @@
 // Instructions per call, by hand (one iteration of each state):
 //   KOV_BENCH_ONCE=1 valgrind --tool=callgrind --toggle-collect='*SolveInverseState*' \
 //     build/bin/kov_bench --benchmark_filter='InverseState/NAME(/iterations:1)?$'
-// (valgrind computes the 80-bit reals in double precision: the R410A and
-// R22_mh states, on the edge of the model's liquid line, do not solve there;
-// their time is the benchmark's).
+// (valgrind computes the 80-bit reals in double precision: a state on the
+// edge of a line may not solve there; its time is the benchmark's).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -52,10 +51,15 @@ const TInverseState InverseStates[] = {
     // Saturated ammonia vapour at 124 C, and a state beside it.
     {"AmmoniaUSVapour", "Ammonia", kov::slotTemperature, kU, 1233.064830325747, kS, 4.071997543410766},
     {"AmmoniaUS", "Ammonia", kov::slotTemperature, kU, 1197.2911706948387, kS, 3.9465435701213245},
-    {"R410AUS", "R410A", kov::slotTemperature, kU, 155.69416905198597, kS, 0.554851673306865},
+    // Compressed liquids of R410A and R22_mh near the critical temperature,
+    // by their u and s (the pairs first timed here lay on the saturated
+    // liquid of the model as it was, with the vapour volume's estimate
+    // below Tc; that line has moved, and they name no state now).
+    {"R410AUS", "R410A", kov::slotTemperature, kU, 0, kS, 0, 331.35, kP, 5000},
+    {"R410AUSNearTc", "R410A", kov::slotTemperature, kU, 0, kS, 0, 343.2, kP, 5555.2},
     {"KryptonHS", "Krypton", kov::slotTemperature, kH, -35.00887261031707, kS, -0.6422578026307124},
     {"KryptonHSQuality", "Krypton", kov::slotQuality, kH, -35.00887261031707, kS, -0.6422578026307124},
-    {"R22mhUS", "R22_mh", kov::slotTemperature, kU, 176.22021969503447, kS, 0.5889794462613477},
+    {"R22mhUS", "R22_mh", kov::slotTemperature, kU, 0, kS, 0, 364.54, kP, 6000},
     // Ammonia liquid at 300 K, 89 MPa; krypton wet (x = 0.5) 0.5 K below
     // its critical temperature.
     {"AmmoniaUSLiquid89MPa", "Ammonia", kov::slotTemperature, kU, 0, kS, 0, 300, kP, 89000},

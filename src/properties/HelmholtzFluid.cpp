@@ -618,7 +618,10 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   TrialsLeft = MaxTrials;
   TrialsSpent = false;
   switch (Kind1 * 10 + Kind2) {
-    case 12: FlashTP(a, b); break;
+    case 12:
+      FlashTP(a, b);
+      if (Run.ErrorCode <= 0 && W.x == -100) GlideTP(a, b);
+      break;
     case 13: FlashTY(kH, a, b); break;
     case 14: FlashTY(kU, a, b); break;
     case 15: FlashTY(kS, a, b); break;
@@ -779,12 +782,21 @@ void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
     }
     if (vL <= v && v <= vV) {
       const Extended q = vV > vL ? (v - vL) / (vV - vL) : Extended(1);
-      W.P = IsPseudoPure ? P_dew(T) : P_satAnc(T, q);
+      W.P = P_satAnc(T, q);
       Extended uL, hL, sL, uV, hV, sV;
       PropsFromTRho(Tau, vc / std::fabs(vL), uL, hL, sL);
       if (Run.ErrorCode > 0) return;
       PropsFromTRho(Tau, vc / vV, uV, hV, sV);
       if (Run.ErrorCode > 0) return;
+      if (IsPseudoPure) {
+        // The saturated ends as the saturated states are (each at its own
+        // line's pressure), mixed as every wet state is.
+        const Extended Pb = P_satAnc(T, 0), Pd = P_satAnc(T, 1), x = W.x;
+        WetState(T, TSat{vL, uL, uL + Pb * vL, sL, Pb}, TSat{vV, uV, uV + Pd * vV, sV, Pd}, q);
+        W.v = v;
+        W.x = x;  // the callers set the quality
+        return;
+      }
       W.u = (1 - q) * uL + q * uV;
       W.s = (1 - q) * sL + q * sV;
       W.h = W.u + W.P * v;
@@ -826,6 +838,81 @@ void THelmholtzFluid::SatStates(Extended T, TSat& L, TSat& V) {
   if (Run.ErrorCode > 0) return;
   StateAt(T, tau, vc / vV);
   V = TSat{W.v, W.u, W.h, W.s, W.P};
+}
+
+// A wet state is the lever-rule mixture of the saturated liquid and vapour
+// at its temperature in h, s and v, at the pressure P_satAnc(T, x): for a
+// pure fluid the saturation pressure, for the pseudo-pure air the pressure
+// between its bubble and dew lines that its quality gives, as the (T, x)
+// and (P, x) pairs define it. Every pair that finds a wet state of the
+// pseudo-pure fluid finds this one, so that the pairs give back one
+// another's states (the (P, h) pair's temperature taken linear in x
+// between the bubble and dew temperatures of P, and the pressure of the
+// dew line, left its states up to 1 K from the (T, x) state of the same
+// quality). A pure fluid's u is the mixture's, h - P v.
+Extended THelmholtzFluid::WetValue(int32_t Kind, Extended T, const TSat& L, const TSat& V, Extended X) {
+  const Extended h = L.h + X * (V.h - L.h), v = L.v + X * (V.v - L.v);
+  switch (Kind) {
+    case kH: return h;
+    case kS: return L.s + X * (V.s - L.s);
+    case kV: return v;
+    default: return IsPseudoPure ? h - P_satAnc(T, X) * v : L.u + X * (V.u - L.u);
+  }
+}
+
+Extended THelmholtzFluid::WetQuality(int32_t Kind, Extended T, const TSat& L, const TSat& V, Extended Y) {
+  const Extended yL = WetValue(Kind, T, L, V, 0), yV = WetValue(Kind, T, L, V, 1);
+  if (!(yV != yL)) return 1;
+  Extended x = (Y - yL) / (yV - yL);
+  // The pseudo-pure fluid's u is quadratic in x (P and v are both linear):
+  // Newton steps from the straight line's quality.
+  if (IsPseudoPure && Kind == kU) {
+    for (int n = 0; n < 20; ++n) {
+      const Extended dx = 1E-6L;
+      const Extended f = WetValue(kU, T, L, V, x) - Y;
+      const Extended d = (WetValue(kU, T, L, V, x + dx) - WetValue(kU, T, L, V, x - dx)) / (2 * dx);
+      if (!(d != 0)) break;
+      const Extended step = f / d;
+      x -= step;
+      if (std::fabs(step) < 1E-14L) break;
+    }
+  }
+  return x;
+}
+
+// The pseudo-pure fluid at T below Tc and a pressure between its dew and
+// bubble pressures is wet, of the quality whose P_satAnc(T, x) is P (as the
+// (T, x) pair has it), not the liquid that the (T, P) flash finds below its
+// bubble pressure (where the equation has no liquid there, near Tc, the
+// flash's vapour root stands, as for a pure fluid). False, the working state
+// untouched, when (T, P) is not such a state or the saturated states are
+// not to be had.
+bool THelmholtzFluid::GlideTP(Extended T, Extended P) {
+  if (!IsPseudoPure || !(T > 0) || T >= Tc) return false;
+  const Extended Pb = P_satAnc(T, 0), Pd = P_satAnc(T, 1);
+  if (!(Pb > Pd) || !(P > Pd) || P > Pb) return false;
+  if (!(SatVolume(T, 0) > 0) || !(SatVolume(T, 1) > 0)) return false;
+  const TWork liquid = W;
+  TSat L, V;
+  SatStates(T, L, V);
+  if (Run.ErrorCode > 0) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    W = liquid;
+    return false;
+  }
+  WetState(T, L, V, (Pb - P) / (Pb - Pd));
+  W.P = P;
+  return true;
+}
+
+void THelmholtzFluid::WetState(Extended T, const TSat& L, const TSat& V, Extended X) {
+  W.T = T;
+  W.x = X;
+  W.P = IsPseudoPure ? P_satAnc(T, X) : V.P;
+  W.h = L.h + X * (V.h - L.h);
+  W.s = L.s + X * (V.s - L.s);
+  W.v = L.v + X * (V.v - L.v);
+  W.u = IsPseudoPure ? W.h - W.P * W.v : L.u + X * (V.u - L.u);
 }
 
 namespace {
@@ -1340,6 +1427,11 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
     if (Run.ErrorCode > 0) return;
     if (L.v <= V && V <= Vs.v) {
       const Extended x = Vs.v > L.v ? (V - L.v) / (Vs.v - L.v) : Extended(1);
+      if (IsPseudoPure) {
+        WetState(T, L, Vs, x);
+        W.v = V;
+        return;
+      }
       W.T = T;
       W.v = V;
       W.P = Vs.P;
@@ -1480,6 +1572,10 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     vL = L.v;
     vV = V.v;
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
+    if (IsPseudoPure && YL <= Y && Y <= YV) {
+      WetState(T, L, V, std::clamp(WetQuality(Kind, T, L, V, Y), Extended(0), Extended(1)));
+      return;
+    }
     if (YL <= Y && Y <= YV) {
       const Extended x = YV > YL ? (Y - YL) / (YV - YL) : Extended(1);
       W.T = T;
@@ -1726,6 +1822,43 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     }
     W.x = x;
   };
+  // The pseudo-pure fluid's wet state of P with value Y: its quality x is
+  // the one whose (P, x) state, at T_satAnc(P, x), has Y (it rises with x,
+  // from YL at the bubble line to YV at the dew line); regula falsi on x.
+  auto pseudoWet = [&](Extended YL, Extended YV) {
+    auto F = [&](Extended x) {
+      const Extended T = T_satAnc(P, x);
+      if (Run.ErrorCode > 0) return Extended(0);
+      SatStates(T, L, V);
+      if (Run.ErrorCode > 0) return Extended(0);
+      return WetValue(Kind, T, L, V, x) - Y;
+    };
+    Extended a = 0, fa = YL - Y, c = 1, fc = YV - Y, x = fc != fa ? -fa / (fc - fa) : 1;
+    if (fa >= 0) x = 0;
+    if (fc <= 0) x = 1;
+    int side = 0;
+    for (int n = 0; n < 100 && fa < 0 && fc > 0; ++n) {
+      x = (a * fc - c * fa) / (fc - fa);
+      const Extended f = F(x);
+      if (Run.ErrorCode > 0) return;
+      if (std::fabs(f) < 1E-10L * (std::fabs(Y) + 1) || c - a < 1E-14L) break;
+      if (f < 0) {
+        a = x, fa = f;
+        if (side == -1) fc /= 2;
+        side = -1;
+      } else {
+        c = x, fc = f;
+        if (side == 1) fa /= 2;
+        side = 1;
+      }
+    }
+    const Extended T = T_satAnc(P, x);
+    if (Run.ErrorCode > 0) return;
+    SatStates(T, L, V);
+    if (Run.ErrorCode > 0) return;
+    WetState(T, L, V, x);
+    W.P = P;
+  };
   if (dome) {
     if (Kind == kH) Run.ErrorCode = 0;
     TL = T_satAnc(P, 0);
@@ -1748,6 +1881,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     }
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
     if (YL <= Y && Y <= YV) {
+      if (IsPseudoPure) return pseudoWet(YL, YV);
       lever(YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
       return;
     }
@@ -2409,6 +2543,7 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
   auto eval = [&](Extended T) {
     SatStates(T, L, V);
     if (L.v < 0) negativeVolume = true;
+    if (IsPseudoPure) return Y - WetValue(Kind, T, L, V, X);
     const Extended yL = Pick(Kind, L.h, L.u, L.s, L.v), yV = Pick(Kind, V.h, V.u, V.s, V.v);
     return Y - (yL + X * (yV - yL));
   };
@@ -2429,6 +2564,10 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     return;
   }
   const Extended T = W.T;
+  if (IsPseudoPure) {
+    WetState(T, L, V, X);
+    return;
+  }
   W.T = T;
   W.P = V.P;
   W.v = L.v + X * (V.v - L.v);

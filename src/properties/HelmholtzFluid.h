@@ -224,6 +224,13 @@ class THelmholtzFluid : public TFluid {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;
   };
   void SatStates(Extended T, TSat& L, TSat& V);
+  // The wet state at T of quality X between the saturated states L and V
+  // at T, into the working state; WetValue gives its h, u, s or v (Kind 3
+  // to 6) alone, WetQuality the quality at which that value is Y.
+  void WetState(Extended T, const TSat& L, const TSat& V, Extended X);
+  bool GlideTP(Extended T, Extended P);
+  Extended WetValue(int32_t Kind, Extended T, const TSat& L, const TSat& V, Extended X);
+  Extended WetQuality(int32_t Kind, Extended T, const TSat& L, const TSat& V, Extended Y);
   void FlashTX(Extended T, Extended X);
   void FlashPX(Extended P, Extended X);
   void FlashTV(Extended T, Extended V);

@@ -310,11 +310,21 @@ Extended SolvedVolume(Extended P, Extended T) {
       // corresponding-states volume is no answer.
       if (Run.ErrorCode <= 0 && !BracketedVolume(Pe, T, v, v) && Run.ErrorCode <= 0)
         Run.ErrorCode = msgPropertyNoConvergence;
+    } else if (Run.ErrorCode <= 0) {
+      // Below Tc the runs also miss a vapour root that the isotherm has (a
+      // blend's saturated vapour from 3 % below Tc fell to the estimate, half
+      // its volume, and its enthalpy 46 kJ/kg with it, except in windows
+      // where a run happened to settle). The bracketing finds the vapour
+      // root when there is one; a root below the critical volume is the
+      // liquid's, reached through the isotherm's loop when the loop's top
+      // lies below P.
+      Extended vb = v;
+      if (BracketedVolume(Pe, T, v, vb) && vb > MHC(mh::vc)) v = vb;
+      if (Run.ErrorCode == msgPropertyNoConvergence) Run.ErrorCode = 0;
     }
-    // Just below Tc the vapour volume at the saturation pressure of the
-    // fit is an estimate: there the equation's isotherm has no vapour root
-    // at that pressure (its loop lies below it), and the corresponding-states
-    // volume keeps the saturated states continuous in T.
+    // Just below Tc, where the equation's isotherm has no vapour root at the
+    // saturation pressure of the fit (its loop lies below it), the vapour
+    // volume there is the corresponding-states estimate.
   }
   return v;
 }

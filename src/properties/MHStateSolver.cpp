@@ -671,9 +671,9 @@ void StateVx(Extended v, Extended x);
 void StateSx(Extended s, Extended x);
 void StateHx(Extended h, Extended x);
 void StateUx(Extended u, Extended x);
-bool SatLiquidOfVolume(Extended v);
-bool CompressedLiquidPh(Extended P, Extended h);
-bool CompressedLiquidPs(Extended P, Extended s);
+bool SatLiquidOfVolume(Extended v, Extended Thi = 0);
+bool CompressedLiquidPh(Extended P, Extended h, Extended Thi = 0);
+bool CompressedLiquidPs(Extended P, Extended s, Extended Thi = 0);
 
 // Newton on T at fixed v and P (above the dome or the critical point).
 void SuperheatPv(Extended P, Extended v) {
@@ -713,7 +713,7 @@ void StatePv(Extended P, Extended v) {
   // line is the compressed liquid below Tc (as the (T, P) state there is),
   // any other the fluid above Tc.
   if (P >= Pc()) {
-    if (v < MHC(mh::vc) && SatLiquidOfVolume(v)) {
+    if (SatLiquidOfVolume(v)) {
       S.x = MHLiquidMarker;
       S.P = P;
       S.h = S.u + MHJPrime * P * S.v;
@@ -809,6 +809,8 @@ void StatePs(Extended P, Extended s) {
     S.u = MHIntEnergy();
     return;
   }
+  if (CompressedLiquidPs(P, s, TB)) return;
+  if (Err()) return;
   StateSx(s, 0);
   if (Err()) return;
   S.x = MHLiquidMarker;
@@ -834,29 +836,63 @@ Extended LiquidFloor() {
   return std::max<Extended>(0.1L * Tc(), MHC(mh::Ttriple) > 0 ? 0.9L * MHC(mh::Ttriple) : 0);
 }
 
-// The saturated liquid at the temperature where G, rising with T along the
-// liquid line, is zero (between LiquidFloor and just below Tc). False without
-// one (no error, unless the search ended in error 58).
+// The saturated liquid at the lowest temperature, up to Thi (just below Tc
+// when not given), where G, read from the saturated liquid at T, crosses
+// zero upward. G rises with T along the liquid line but for steps of the
+// model just below Tc (where the saturated vapour's volume changes from the
+// equation's root to the corresponding-states estimate, and at 1 R from Tc,
+// where a blend's enthalpy of vaporisation changes to the Clapeyron
+// equation's); there a pair of the liquid can have two roots, and the one
+// continuous with the cold liquid is answered. A fixed grid (finer within
+// 5 % of Tc) is searched from the cold end for the first change of sign,
+// which is narrowed; one that closes on a step, not on a zero, is passed
+// over. False without a root (no error, unless the search ended in error 58).
 template <class TFun>
-bool SatLiquidWhere(TFun G) {
-  const Extended lo = LiquidFloor();
-  Extended T = lo;
-  if (!RisingRoot(G, lo, Tc() - 1e-6L, false, lo, T)) {
+bool SatLiquidWhere(TFun G, Extended Thi = 0) {
+  const Extended lo = LiquidFloor(), top = Tc() - 1e-6L;
+  if (Thi <= 0 || Thi > top) Thi = top;
+  const Extended knee = 0.95L * Tc(), coarse = (knee - lo) / 24, fine = 0.001L * Tc();
+  auto clean = [] {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-    return false;
+  };
+  Extended a = lo, fa = G(a);
+  bool haveA = !Err() && Finite(fa) && fa != FailedOutput;
+  clean();
+  while (a < Thi) {
+    CheckUserBreak();
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    const Extended b = std::min(Thi, a < knee ? std::min(knee, a + coarse) : a + fine);
+    const Extended fb = G(b);
+    const bool haveB = !Err() && Finite(fb) && fb != FailedOutput;
+    clean();
+    if (haveA && haveB && fa <= 0 && fb > 0) {
+      Extended T = a;
+      if (fa == 0 || RisingRoot(G, a, b, false, a, T)) {
+        const Extended fT = G(T);
+        if (!Err() && std::fabs(fT) <= 1e-6L * (std::fabs(fa) + std::fabs(fb))) {
+          StateTx(T, 0);
+          return !Err();
+        }
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      clean();
+    }
+    a = b;
+    fa = fb;
+    haveA = haveB;
   }
-  StateTx(T, 0);
-  return !Err();
+  return false;
 }
 
 // The incompressible liquid at P of enthalpy h: the saturated liquid at the
-// T whose u + J' P v is h (it rises with T). False (no error) without one.
-bool CompressedLiquidPh(Extended P, Extended h) {
+// T (below Thi, the bubble temperature of P below Pc) whose u + J' P v is h.
+// False (no error) without one.
+bool CompressedLiquidPh(Extended P, Extended h, Extended Thi) {
   auto G = [&](Extended T) {
     StateTx(T, 0);
     return Err() ? FailedOutput : S.u + MHJPrime * P * S.v - h;
   };
-  if (!SatLiquidWhere(G)) return false;
+  if (!SatLiquidWhere(G, Thi)) return false;
   S.P = P;
   S.h = h;
   S.x = MHLiquidMarker;
@@ -864,26 +900,27 @@ bool CompressedLiquidPh(Extended P, Extended h) {
 }
 
 // The saturated liquid of volume v (v rises with T along the liquid line).
-bool SatLiquidOfVolume(Extended v) {
-  return SatLiquidWhere([&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; });
+bool SatLiquidOfVolume(Extended v, Extended Thi) {
+  return SatLiquidWhere([&](Extended T) { return 1 / MHSatLiquidDensity(T) - v; }, Thi);
 }
 
-// The incompressible liquid at P (above the critical pressure) of entropy s:
-// the saturated liquid's entropy at its T (it rises with T). False (no error)
-// without one.
-bool CompressedLiquidPs(Extended P, Extended s) {
+// The incompressible liquid at P of entropy s: the saturated liquid's
+// entropy at its T (below Thi, the bubble temperature of P below Pc). False
+// (no error) without one.
+bool CompressedLiquidPs(Extended P, Extended s, Extended Thi) {
   auto G = [&](Extended T) {
     StateTx(T, 0);
     return Err() ? FailedOutput : S.s - s;
   };
   // The temperature does not depend on P: a search over pressures (the
   // (h, s) and (u, s) pairs) asks for the same entropy again and again.
+  // The lowest root is the same below any Thi above it.
   auto& memo = Properties.MH.LiquidOfEntropy;
-  if (memo.Valid && memo.S == s) {
+  if (memo.Valid && memo.S == s && (Thi <= 0 || memo.T <= Thi)) {
     StateTx(memo.T, 0);
     if (Err()) return false;
   } else {
-    if (!SatLiquidWhere(G)) return false;
+    if (!SatLiquidWhere(G, Thi)) return false;
     memo = {true, s, S.T};
   }
   S.P = P;
@@ -896,7 +933,8 @@ bool CompressedLiquidPs(Extended P, Extended s) {
 // saturated ends at T). True when that is the state, or when the compressed
 // liquid of (P, h) was found or an error is set; false leaves the saturated
 // liquid of enthalpy h in S, for the caller's passes of the compressed liquid.
-bool DomeStatePh(Extended T, Extended P, Extended h, Extended x, Extended vf, Extended vg, Extended hfg) {
+bool DomeStatePh(Extended T, Extended P, Extended h, Extended x, Extended vf, Extended vg, Extended hfg,
+                 Extended TB) {
   S.T = T;
   S.P = P;
   S.h = h;
@@ -910,7 +948,7 @@ bool DomeStatePh(Extended T, Extended P, Extended h, Extended x, Extended vf, Ex
   // Compressed liquid: the saturated liquid whose u + J' P v at the given
   // pressure is h (else two passes, the second lowering h by the pressure's
   // share).
-  if (CompressedLiquidPh(P, h)) return true;
+  if (CompressedLiquidPh(P, h, TB)) return true;
   StateHx(h, 0);
   return Err();
 }
@@ -935,7 +973,7 @@ void StatePh(Extended P, Extended h) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended hfg = MHVaporizationEnthalpy(Psat, vf, vg, T);
   const Extended x = 1 - Ratio(hg - h, hfg);
-  if (DomeStatePh(T, P, h, x, vf, vg, hfg)) return;
+  if (DomeStatePh(T, P, h, x, vf, vg, hfg, TB)) return;
   const Extended vl = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vl * MHJPrime, 0);
   if (Err()) return;
@@ -970,7 +1008,7 @@ void StatePhBlend(Extended P, Extended h) {
     hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     x = 1 - Ratio(hg - h, hfg);
   }
-  if (DomeStatePh(T, P, h, x, vf, vg, hfg)) return;
+  if (DomeStatePh(T, P, h, x, vf, vg, hfg, TB)) return;
   vf = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vf * MHJPrime, 0);
   if (Err()) return;
@@ -1005,10 +1043,23 @@ bool SupercriticalIsobarU(Extended P, Extended u) {
 }
 
 void StatePu(Extended P, Extended u) {
-  StateUx(u, 0);
-  if (!Err() && S.P < P) {
+  // The compressed liquid: the saturated liquid of internal energy u whose
+  // saturation (bubble) pressure lies below P, i.e. below the bubble
+  // temperature of P (any temperature below Tc at or above Pc).
+  Extended TB = 0, TD = 0;
+  if (P < Pc()) {
+    MHSatTemperatures(P, TB, TD);
+    if (Err()) return;
+  }
+  if (SatLiquidWhere(
+          [&](Extended T) {
+            StateTx(T, 0);
+            return Err() ? FailedOutput : S.u - u;
+          },
+          TB)) {
     S.x = MHLiquidMarker;
     S.P = P;
+    S.u = u;
     S.h = u + MHJPrime * P * S.v;
     return;
   }
@@ -1235,7 +1286,16 @@ void StateSv(Extended s, Extended v) {
 void StateHs(Extended cal, Extended s, bool isU) {
   const Extended given = cal;
   {
-    StateSx(s, 0);
+    // The saturated liquid of entropy s: the lowest such on the liquid line,
+    // as the (P, s) pair answers (the line's entropy has steps near Tc).
+    if (!SatLiquidWhere([&](Extended T) {
+          StateTx(T, 0);
+          return Err() ? FailedOutput : S.s - s;
+        })) {
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
+      StateSx(s, 0);
+    }
     if (!Err() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
       // The saturated liquid of entropy s (u and s leave a liquid's pressure open).
       S.u = given;

@@ -6,12 +6,14 @@
 // 20 ms of processor time) is printed: a report to read, not a check (a
 // liquid just above its saturation pressure at a few pascals has a volume,
 // entropy and energy that hardly tell its pressure, so (T, v) and the like
-// miss it by a part in 1E3 there without a fault). KOV_SWEEP_FLUIDS
+// miss it by a part in 1E3 there without a fault). A pair that names two
+// states (the blends' liquid just below Tc, where the model's saturated
+// liquid jumps) may answer with the other: such an answer gives the pair
+// back from its own state, and is counted apart as another root (printed
+// when KOV_SWEEP_ROOTS is set), not as a miss. KOV_SWEEP_FLUIDS
 // (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
 // number of single-phase states. Besides the equation-of-state fluids, the
-// "_mh" family, the blends and water (1984) can be named. A pair answered
-// by another state that gives both its values back (checked by solving that
-// state forward from its T and P, or T and x) is listed and counted apart.
+// "_mh" family, the blends and water (1984) can be named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UnitFixtures.h"
@@ -57,34 +60,34 @@ Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2
   return r;
 }
 
-// Whether the state that the pair (KindA = A, KindB = B) answers with is a
-// state of that pair although not the one it came from: its T and P (or
-// its T and x when wet), solved forward, give both inputs back.
-bool IsAnotherRoot(TFluid& F, int32_t KindA, Extended A, int32_t KindB, Extended B) {
+// Whether the state the pair (A = Va, B = Vb) names gives that pair back
+// from its own temperature and pressure (or quality, inside the dome): a
+// root of the pair, although not the one it was made from.
+bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
   int32_t err = 0;
   double sec = 0;
-  // The state's own T and P (an input is its own value).
-  auto state = [&](int32_t Kind) {
-    if (Kind == KindA) return A;
-    if (Kind == KindB) return B;
-    return err ? Extended(0) : Call(F, Kind, KindA, A, KindB, B, err, sec);
-  };
-  const Extended T = state(kT), P = state(kP), x = state(kX);
+  const Extended T = A == kT ? Va : Call(F, kT, A, Va, B, Vb, err, sec);
+  if (err) return false;
+  const Extended P = A == kP ? Va : Call(F, kP, A, Va, B, Vb, err, sec);
+  if (err) return false;
+  const Extended x = Call(F, kX, A, Va, B, Vb, err, sec);
   if (err) return false;
   const bool wet = x >= 0 && x <= 1;
-  const int32_t second = wet ? kX : kP;
-  const Extended given[2] = {A, B};
-  const int32_t kinds[2] = {KindA, KindB};
-  for (int k = 0; k < 2; ++k) {
-    if (kinds[k] == kT || kinds[k] == second) {
-      if (std::fabs(static_cast<double>((kinds[k] == kT ? T : wet ? x : P) - given[k])) >
-          1e-12 * std::fabs(static_cast<double>(given[k])))
-        return false;
-      continue;
-    }
-    const Extended again = Call(F, kinds[k], kT, T, second, wet ? x : P, err, sec);
-    const double g = static_cast<double>(given[k]);
-    if (err || !(std::fabs(static_cast<double>(again) - g) <= 1e-10 * (std::fabs(g) + 1))) return false;
+  // The answer's own pressure and quality are those of its state too.
+  if (wet && A != kP && std::fabs(static_cast<double>(Call(F, kP, kT, T, kX, x, err, sec) / P - 1)) > 1e-6) return false;
+  if (!wet && Call(F, kX, kT, T, kP, P, err, sec) != x) return false;
+  if (err) return false;
+  for (const auto& [kind, given] : {std::pair{A, Va}, std::pair{B, Vb}}) {
+    if (kind == kT || (kind == kP && !wet)) continue;
+    const Extended back = wet ? Call(F, kind, kT, T, kX, x, err, sec) : Call(F, kind, kT, T, kP, P, err, sec);
+    if (err) return false;
+    // h, u and s have an arbitrary zero: their misses are read against
+    // 1 kJ/kg and 0.1 kJ/kg-K.
+    const double scale = kind == kH || kind == kU ? std::max(1.0, static_cast<double>(std::fabs(given)))
+                         : kind == kS             ? std::max(0.1, static_cast<double>(std::fabs(given)))
+                                                  : static_cast<double>(std::fabs(given));
+    const double tol = kind == kP ? 1e-5 : 1e-6;
+    if (!(std::fabs(static_cast<double>(back - given)) <= tol * scale)) return false;
   }
   return true;
 }
@@ -216,12 +219,12 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
           slowest = sec;
           slowestText = text;
         }
-        if (rel > tol && err == 0 && IsAnotherRoot(*f, p.A, val[p.A], p.B, val[p.B])) {
-          // A state of its own that gives the pair back (water below 4 C
-          // has a liquid and a wet state of the same P and v): listed, and
-          // counted apart from the misses.
+        // Where another state has the same pair, the call answers rightly
+        // with that state: its own forward values give the pair back.
+        const bool otherRoot = !err && rel > tol && IsRootOfPair(*f, p.A, val[p.A], p.B, val[p.B]);
+        if (otherRoot) {
           ++other;
-          std::printf("%s  [its state gives the pair back]\n", text);
+          if (std::getenv("KOV_SWEEP_ROOTS")) std::printf("other root: %s\n", text);
         } else if (rel > tol || sec > 0.02) {
           ++bad;
           (err ? refused : rel > tol ? wrong : slow) += 1;
@@ -229,9 +232,8 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
         }
       }
     }
-    std::printf(
-        "== %s: %zu states, %d calls, %d bad (%d wrong, %d refused, %d slow), %d giving the pair back; slowest %s\n",
-        name.c_str(), states.size(), calls, bad, wrong, refused, slow, other, slowestText.c_str());
+    std::printf("== %s: %zu states, %d calls, %d bad (%d wrong, %d refused, %d slow), %d other roots; slowest %s\n",
+                name.c_str(), states.size(), calls, bad, wrong, refused, slow, other, slowestText.c_str());
     totalBad += bad;
   }
   std::printf("== %d pairs missed or slow\n", totalBad);

@@ -1,0 +1,140 @@
+// The Martin-Hou fluids within a few percent of their critical temperature:
+// the saturated vapour's volume, and the compressed liquid found by the
+// inverse pairs.
+//
+// Below Tc the vapour volume's Newton runs gave up where the equation's
+// isotherm has a vapour root (the blends from about 3 % below Tc, except in
+// windows where a run happened to settle) and the corresponding-states
+// estimate stood in, at half the volume; the saturated vapour's and liquid's
+// enthalpy fell 46 kJ/kg there. The saturated liquid, and with it every
+// compressed liquid of the model, took that step: a pressure with an
+// enthalpy, entropy or energy of the liquid had two states, and the searches
+// along the liquid line, which took the line as rising, refused states or
+// answered a point that was no root.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "UnitFixtures.h"
+#include "app/BatchSolve.h"
+#include "core/FluidTable.h"
+#include "core/RunState.h"
+#include "properties/FluidFactory.h"
+#include "properties/MHEquation.h"
+#include "properties/MHFluid.h"
+#include "properties/PropertyState.h"
+
+namespace kov {
+namespace {
+
+constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
+const int SlotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume,
+                       slotQuality};
+
+class MHNearCriticalTest : public KelvinKpaKjTest {
+ protected:
+  void SetUp() override {
+    StartBatchEngine(FindDataFolder(""));
+    KelvinKpaKjTest::SetUp();
+  }
+  TOwned<TFluid> Make(const char* Name) {
+    auto f = CreateFluidObject(FindFluidIndex(Name));
+    EXPECT_TRUE(f) << Name;
+    return f;
+  }
+};
+
+// The saturated vapour at T (a fraction of Tc) is a root of the equation at
+// the dew pressure, on its vapour branch (the pressure falls with the
+// volume): the equation itself, in its own units (R, psia, ft^3/lbm), gives
+// the dew pressure back from the volume returned. The fractions lie where
+// the isotherm's loop reaches above the dew pressure, so that the root
+// exists (above about 0.988 Tc it does not, and the estimate stands).
+TEST_F(MHNearCriticalTest, TheSaturatedVapourBelowTcIsTheEquationsVapourRoot) {
+  const char* const fluids[] = {"R410A", "R407C", "R404A"};
+  const double fractions[] = {0.965, 0.970, 0.975, 0.980, 0.983, 0.985};
+  for (const char* name : fluids) {
+    auto f = Make(name);
+    int32_t err = 0;
+    f->ArgCount = 0;
+    Extended none[3] = {0, 0, 0};
+    const Extended Tc = CallFluidSlot(*f, slotTCrit, none);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    for (double r : fractions) {
+      SCOPED_TRACE(std::string(name) + " T/Tc=" + std::to_string(r));
+      const Extended T = r * Tc;
+      const Extended v = CallSlot(*f, slotVolume, kT, T, kX, 1, err);
+      ASSERT_EQ(err, 0);
+      const Extended P = CallSlot(*f, slotPressure, kT, T, kX, 1, err);
+      ASSERT_EQ(err, 0);
+      dynamic_cast<TMHFluid&>(*f).MakeCurrent();
+      const Extended TR = 1.8L * T, vEng = v * 16.01846L, Pd = MHDewPressure(TR);
+      EXPECT_NEAR(static_cast<double>(MHPressure(vEng, TR) / Pd), 1, 1e-4);
+      EXPECT_LT(static_cast<double>(MHdPdv(vEng, TR)), 0);
+      EXPECT_NEAR(static_cast<double>(Pd / (P / 6.894757L)), 1, 1e-5);
+      kov::Run.ErrorCode = 0;
+    }
+  }
+}
+
+// A state of (T, P) given back by its pressure and an energy, entropy or
+// volume (or by h and s): the answer is a root of the pair, the pair's
+// values coming back from its own (T, P); a liquid is answered by a liquid,
+// the first along the liquid line from the cold end (the temperature not
+// above the state's own). Before, these were refused (217) or answered by
+// a temperature that was no root (a liquid at the wrong temperature by a
+// secant's tolerance, or the point of the line's step).
+TEST_F(MHNearCriticalTest, LiquidStatesNearTcAreAnsweredByARootOfTheirPair) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, P;
+    int32_t A, B;
+  } const cases[] = {
+      {"R410A", 343.23017L, 5555.202478L, kP, kS},
+      {"R410A", 343.23017L, 5555.202478L, kP, kU},
+      {"R410A", 344.9378039L, 7092.92287L, kP, kU},
+      {"R410A", 344.9378039L, 7092.92287L, kP, kV},
+      {"R410A", 344.8364056L, 5796.809827L, kP, kU},
+      {"R410A", 336.1966561L, 4421.406395L, kP, kU},
+      {"R410A", 339.6247161L, 6677.029883L, kH, kS},
+      {"R407C", 350.6377767L, 13089.22408L, kP, kU},
+      {"R407C", 359.4843237L, 5411.437585L, kP, kS},
+      {"R407C", 359.5900292L, 6621.38496L, kP, kV},
+      {"R407C", 350.477576L, 4127.471051L, kP, kU},
+      {"R407C", 359.1934093L, 5713.549689L, kH, kS},
+      {"R404A", 344.9600042L, 5379.383888L, kP, kU},
+      {"R404A", 344.4253024L, 4199.048525L, kP, kU},
+      {"R22_mh", 368.4333121L, 9811.959398L, kH, kS},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
+                 std::to_string(c.A) + std::to_string(c.B));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Extended val[8] = {0, c.T, c.P};
+    for (int32_t k : {kH, kU, kS, kV, kX}) {
+      val[k] = CallSlot(*f, SlotOf[k], kT, c.T, kP, c.P, err);
+      ASSERT_EQ(err, 0);
+    }
+    ASSERT_EQ(val[kX], -100);  // each is a compressed liquid of the model
+    const Extended T = CallSlot(*f, slotTemperature, c.A, val[c.A], c.B, val[c.B], err);
+    ASSERT_EQ(err, 0);
+    const Extended P = c.A == kP ? c.P : CallSlot(*f, slotPressure, c.A, val[c.A], c.B, val[c.B], err);
+    ASSERT_EQ(err, 0);
+    const Extended x = CallSlot(*f, slotQuality, c.A, val[c.A], c.B, val[c.B], err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(x, -100);
+    EXPECT_LE(static_cast<double>(T), static_cast<double>(c.T) + 1e-6);
+    for (int32_t k : {c.A, c.B}) {
+      const Extended back = k == kP ? P : CallSlot(*f, SlotOf[k], kT, T, kP, P, err);
+      ASSERT_EQ(err, 0);
+      const double scale = k == kV ? std::fabs(static_cast<double>(val[k])) : 1;
+      EXPECT_NEAR(static_cast<double>(back), static_cast<double>(val[k]), 1e-6 * scale) << "kind " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
