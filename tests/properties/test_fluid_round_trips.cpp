@@ -191,6 +191,50 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialLiquidsAboveSaturation) {
   }
 }
 
+// Krypton's liquid where the pressure of its equation steps over P at the
+// switch density C (2.1345 rho_r; 156 kPa at 173.89 K): the state is the
+// root of one side's equation, and its volume, cp and speed of sound are
+// that side's. A state mixed of the two sides gave back 2719.6 kPa for
+// 2755 through (T, v), cp 0.219 and a speed of sound of 2054 m/s. Reference:
+// Lemmon and Span (2006) by tools/helmholtz-reference.py (the fit follows it
+// within 2 % in the density; cp and w of one side near the switch within
+// 15 % and 2 %).
+TEST_F(FluidRoundTripTest, AStateInAStepOfASwitchedEquationIsOneSidesRoot) {
+  struct TCase {
+    Extended T, P;             // K, kPa
+    double Rho, Cp, W;         // reference: kg/m^3, kJ/(kg K), m/s
+  } const cases[] = {
+      {173.89L, 2755, 1936.349, 0.66231, 443.05},
+      {177.39L, 5620, 1937.990, 0.63919, 453.76},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("Krypton T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make("Krypton");
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    int32_t err = 0;
+    const Extended v = Call(*f, slotVolume, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(1 / static_cast<double>(v) / c.Rho, 1.0, 0.02);
+    // A root: the state's own equation gives P at its density, through the
+    // shared layer and through a (T, v) call of this and of another object.
+    EXPECT_NEAR(static_cast<double>(hf->PressureTRho(c.T, 1 / v) / c.P), 1.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, kT, c.T, kV, v, err) / c.P), 1.0, 1e-9);
+    EXPECT_EQ(err, 0);
+    auto other = Make("Krypton");
+    EXPECT_NEAR(static_cast<double>(Call(*other, slotPressure, kT, c.T, kV, v, err) / c.P), 1.0, 1e-9);
+    const double cp = static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kP, c.P, err));
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(cp / c.Cp, 1.0, 0.15);
+    const double w = static_cast<double>(Call(*f, slotSoundSpeed, kT, c.T, kP, c.P, err));
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(w / c.W, 1.0, 0.02);
+    // The same state through (T, v) has the same cp and speed of sound.
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kV, v, err)), cp, 1e-9 * cp);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotSoundSpeed, kT, c.T, kV, v, err)), w, 1e-9 * w);
+  }
+}
+
 // Inverse pairs give back the state they were made from: wet states of
 // quality 0.01 by (h, s), liquids by (P, v) and (u, s), a dense xenon by
 // (P, v), states at a few millipascals by (P, h), (P, s) and (P, v).
