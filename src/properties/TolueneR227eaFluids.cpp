@@ -180,8 +180,47 @@ Extended TSwitchedPolynomialFluid::SwitchDensity(Extended Tau, Extended Delta) c
   return Delta;
 }
 
+namespace {
+
+// The half-widths, in reduced density, of the bands over which the blocks
+// of terms meeting at the switches A and C are blended.
+constexpr Extended BlendHalfWidthA = 0.15L, BlendHalfWidthC = 0.1L;
+
+}  // namespace
+
 Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
-  return ResidualOn(Which, Tau, Delta, SwitchDensity(Tau, Delta));
+  const Extended side = SwitchDensity(Tau, Delta);
+  if (side == Delta) {
+    // The blocks that meet at A (the dilute block and the dense ones) and
+    // at C (the liquid's blocks) differ there by a few parts in 1E4 of
+    // phir: switched at once, p, h, s and cp step (krypton's liquid 156 kPa
+    // and 14 % in cp at -99 C, xenon's vapour 19 % in cp at 1 C). Over a
+    // band around each, phir is the blend (1 - S) phir_below + S phir_above
+    // of the two sides' equations, S rising from 0 to 1 with its first and
+    // second derivatives 0 at both ends, so that p, h, s, cp and the speed
+    // of sound are continuous; both sides follow the reference equation
+    // over the band as closely as each does on its own side of the switch.
+    const Extended bounds[2] = {Bounds[0], Bounds[2]}, halves[2] = {BlendHalfWidthA, BlendHalfWidthC};
+    for (int k = 0; k < 2; ++k) {
+      const Extended s = bounds[k], w = halves[k];
+      if (!(s > 0) || !(std::fabs(Delta - s) < w)) continue;
+      const Extended below = s * (1 - 1E-12L), above = s * (1 + 1E-12L);
+      const Extended t = (Delta - s + w) / (2 * w);
+      const Extended S = t * t * t * (10 - 15 * t + 6 * t * t);
+      const Extended S1 = 30 * t * t * (1 - t) * (1 - t) / (2 * w);
+      const Extended S2 = 60 * t * (1 - t) * (1 - 2 * t) / (4 * w * w);
+      auto diff = [&](int W) { return ResidualOn(W, Tau, Delta, above) - ResidualOn(W, Tau, Delta, below); };
+      Extended out = ResidualOn(Which, Tau, Delta, below) + S * diff(Which);
+      switch (Which) {
+        case 1: out += S1 * diff(0); break;
+        case 3: out += 2 * S1 * diff(1) + S2 * diff(0); break;
+        case 4: out += S1 * diff(2); break;
+        default: break;
+      }
+      return out;
+    }
+  }
+  return ResidualOn(Which, Tau, Delta, side);
 }
 
 Extended TSwitchedPolynomialFluid::ResidualOn(int Which, Extended Tau, Extended Delta, Extended Side) const {
@@ -280,15 +319,16 @@ bool TSwitchedPolynomialFluid::SecondDerivatives(Extended Tau, Extended Delta, E
 int TSwitchedPolynomialFluid::RootAcrossSwitch(Extended T, Extended P, Extended& Delta) {
   if (NoData()) return 0;
   const Extended tau = Tc / T, rt = SpecificR() * T / vc;
-  // The densities where the blocks switch; the bound D of the near-critical
-  // blocks and the ideal part's liquid correction lie a rounding apart and
-  // count as one switch (the correction does not change the pressure).
+  // The densities where the blocks switch (A and C are blended, no step
+  // there); the bound D of the near-critical blocks and the ideal part's
+  // liquid correction lie a rounding apart and count as one switch (the
+  // correction does not change the pressure).
   struct TSwitch {
     Extended Low, High;
   };
   std::vector<TSwitch> switches;
   const Extended deltaL = Data->Constant("DELTAL", 1e300);
-  for (Extended s : {Bounds[0], Bounds[1], Bounds[2], Bounds[3], Bounds[4], Bounds[7], Extended(1), deltaL}) {
+  for (Extended s : {Bounds[1], Bounds[3], Bounds[4], Bounds[7], Extended(1), deltaL}) {
     bool merged = false;
     for (TSwitch& w : switches)
       if (std::fabs(s - w.Low) <= 1E-5L * s || std::fabs(s - w.High) <= 1E-5L * s) {
