@@ -260,10 +260,15 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialPropertiesMeetAcrossTheSwitches) {
     Extended p[2], h[2], s[2], cp[2];
     for (int k = 0; k < 2; ++k) {
       const Extended v = hf->vc / (c.Delta * (k == 0 ? 1 - 1E-9L : 1 + 1E-9L));
+      // The two volumes lie closer than the remembered state's match.
+      Program.LastFluidState[10] = -1;
       p[k] = Call(*f, slotPressure, kT, c.T, kV, v, err);
       ASSERT_EQ(err, 0);
+      Program.LastFluidState[10] = -1;
       h[k] = Call(*f, slotEnthalpy, kT, c.T, kV, v, err);
+      Program.LastFluidState[10] = -1;
       s[k] = Call(*f, slotEntropy, kT, c.T, kV, v, err);
+      Program.LastFluidState[10] = -1;
       cp[k] = Call(*f, slotSpecHeat, kT, c.T, kV, v, err);
       ASSERT_EQ(err, 0);
     }
