@@ -59,7 +59,9 @@ class TNeonFluid final : public THelmholtzFluid {
 // ALWAYSD for t = 0, 1, 2, 4; the two near-critical blocks have d = 0 to 7
 // for t = 251 and, when NEARCRIT22 is 1, for t = 22. The terms are the
 // type's own (OwnTerms): phir and its exact derivatives over the active
-// terms; the switches make them jump at the range boundaries.
+// terms. Around the switches A and C the two sides' terms are blended over
+// a band of density (continuous p, h, s and cp); at the near-critical
+// bounds the switches make them jump.
 class TSwitchedPolynomialFluid : public THelmholtzFluid {
  public:
   TSwitchedPolynomialFluid(int32_t FluidIndexArg, const std::string& DataFile);
