@@ -1326,6 +1326,16 @@ Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, 
       slope = RT * (1 + 2 * d * r[hoD] + d * d * r[hoDD]);
       return rho * RT * (1 + d * r[hoD]) - P;
     }
+    // A type's own second derivative at the density itself, where it gives
+    // one: a difference quotient straddling a switch of its terms takes the
+    // step of the pressure for a slope.
+    const Extended d = rho * vc;
+    Extended dd = 0, dt = 0, tt = 0;
+    if (SecondDerivatives(tau, d, dd, dt, tt)) {
+      const Extended pd = PhiR_delta(tau, d);
+      slope = RT * (1 + 2 * d * pd + d * d * dd);
+      return rho * RT * (1 + d * pd) - P;
+    }
     const Extended h = 1E-6L * rho;
     slope = (PressureTRho(T, rho + h) - PressureTRho(T, rho - h)) / (2 * h);
     return PressureTRho(T, rho) - P;

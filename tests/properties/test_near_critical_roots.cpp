@@ -127,6 +127,10 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
       // pressure steps over P at the switch D, and neither side's equation
       // reaches P close to it; the equation's one rising root is lighter.
       {"Xenon", 289.68502L, 1 + 1E-4L, 0, 0, 0, true},
+      // 0.028 K below Tc the search's slope, a difference quotient across
+      // the switch D, took the step of the pressure for the isotherm's
+      // slope, and the search ran out of steps (error 217).
+      {"Xenon", 289.7118525L, 1 + 1E-6L, 0, 0, 0, true},
       // P just below it, above the top of the vapour's branch: no vapour.
       {"R134a", 373.88L, 1 - 1E-6L, 0, 0, 0, false},
       {"n-Butane", 424.825L, 1 - 1E-6L, 0, 0, 0, false},
