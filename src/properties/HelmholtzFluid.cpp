@@ -959,6 +959,9 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
 // The warning of a (T, P) state whose only root lies inside the dome of the
 // ancillary saturation line (message 1497 of the catalogue).
 constexpr int NearCriticalOnlyRootWarning = 1497;
+// The refusal of a (T, P) state in a step of a switched equation's pressure
+// that neither side's equation reaches near the step (message 1498).
+constexpr int NoStateAtSwitchError = 1498;
 
 void Error204(Extended P, Extended T) {
   SetMessageParam(1, WithUnit(InternalToUser(kP, P), kP));
@@ -1108,6 +1111,20 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     SetMessageParam(4, Vapour ? "vapour" : "liquid");
     AddWarning(MessageText(NearCriticalOnlyRootWarning), false);
   };
+  // A density search that ended where the equation's pressure steps over P
+  // (a switched equation, where two of its blocks of terms meet) has found
+  // no root: the state is then the root of one side's equation, or none.
+  auto refuseStep = [&]() {
+    SetMessageParam(1, WithUnit(InternalToUser(kT, T), kT));
+    SetMessageParam(2, WithUnit(InternalToUser(kP, P), kP));
+    Run.ErrorCode = NoStateAtSwitchError;
+  };
+  auto settleOnSwitch = [&](Extended& Delta) -> bool {
+    if (std::fabs(PressureTRho(T, Delta / vc) - P) <= 1E-8L * P) return true;
+    if (RootAcrossSwitch(T, P, Delta) >= 0) return true;
+    refuseStep();
+    return false;
+  };
   if (T < Tc) {
     const Extended Ps = P_satAnc(T, 1);
     if (Ps > 0 && std::fabs(P - Ps) / Ps < 1E-7L) {
@@ -1125,6 +1142,21 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       Extended rho = LiquidRoot(T, P, 1 / vL, evaluations, spinodal);
       if (Run.ErrorCode > 0) return evaluations;
       bool liquid = true;
+      // The search may end on a step of the pressure (a switched equation):
+      // the root of one side's equation near the step is the state; where
+      // neither side reaches P near it, the densest root of the equation
+      // below the step, as below the bottom of a loop.
+      bool onStep = false;
+      if (rho > 0 && !(std::fabs(PressureTRho(T, rho) - P) <= 1E-8L * P)) {
+        Extended delta = rho * vc;
+        if (RootAcrossSwitch(T, P, delta) < 0) {
+          onStep = true;
+          spinodal = rho;
+          rho = 0;
+        } else {
+          rho = delta / vc;
+        }
+      }
       if (!(rho > 0) && spinodal > 0) {
         // Close to the critical point the ancillary's saturation pressure
         // can lie below the bottom of the equation's loop: no liquid above
@@ -1153,11 +1185,12 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         liquid = found > 0 && LowestDensityRoot(T, P, found) > 0;
       }
       if (!(rho > 0)) {
-        NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        if (onStep) refuseStep();
+        else NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
         return evaluations;
       }
-      v = 1 / rho;
       lastDelta = rho * vc;
+      v = vc / lastDelta;
       SinglePhaseAt(T, tau, lastDelta);
       W.T = T;
       W.P = P;
@@ -1231,7 +1264,11 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   }
   // A single phase by the pressure's side of the saturation line, whatever
   // the ancillary volumes say of its density.
-  SinglePhaseAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
+  Extended delta = lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v;
+  const Extended searched = delta;
+  if (!settleOnSwitch(delta)) return steps;
+  if (delta != searched) v = vc / delta;
+  SinglePhaseAt(T, Tc / T, delta);
   W.T = T;
   W.P = P;
   W.x = 100;
@@ -1359,6 +1396,16 @@ Extended THelmholtzFluid::LiquidRoot(Extended T, Extended P, Extended RhoStart, 
       EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, tau, d);
       slope = RT * (1 + 2 * d * r[hoD] + d * d * r[hoDD]);
       return rho * RT * (1 + d * r[hoD]) - P;
+    }
+    // A type's own second derivative at the density itself, where it gives
+    // one: a difference quotient straddling a switch of its terms takes the
+    // step of the pressure for a slope.
+    const Extended d = rho * vc;
+    Extended dd = 0, dt = 0, tt = 0;
+    if (SecondDerivatives(tau, d, dd, dt, tt)) {
+      const Extended pd = PhiR_delta(tau, d);
+      slope = RT * (1 + 2 * d * pd + d * d * dd);
+      return rho * RT * (1 + d * pd) - P;
     }
     const Extended h = 1E-6L * rho;
     slope = (PressureTRho(T, rho + h) - PressureTRho(T, rho - h)) / (2 * h);

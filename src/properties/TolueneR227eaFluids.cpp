@@ -1,6 +1,8 @@
 #include "properties/TolueneR227eaFluids.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/CheckedMath.h"
 #include "core/MessageNumbers.h"
@@ -169,7 +171,59 @@ bool TSwitchedPolynomialFluid::TermActive(int i, Extended Delta, Extended Tau) c
   return bD < Delta && Delta < bH;
 }
 
+Extended TSwitchedPolynomialFluid::SwitchDensity(Extended Tau, Extended Delta) const {
+  const auto& m = Program.SwitchSideStates;
+  for (size_t k = 0; k + 3 < m.size(); k += 4)
+    if (m[k] == EosFluidIndex && m[k + 3] > 0 && std::fabs(Tau - m[k + 1]) <= 1E-13L * Tau &&
+        std::fabs(Delta - m[k + 2]) <= 1E-12L * Delta)
+      return m[k + 3];
+  return Delta;
+}
+
+namespace {
+
+// The half-widths, in reduced density, of the bands over which the blocks
+// of terms meeting at the switches A and C are blended.
+constexpr Extended BlendHalfWidthA = 0.15L, BlendHalfWidthC = 0.1L;
+
+}  // namespace
+
 Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
+  const Extended side = SwitchDensity(Tau, Delta);
+  if (side == Delta) {
+    // The blocks that meet at A (the dilute block and the dense ones) and
+    // at C (the liquid's blocks) differ there by a few parts in 1E4 of
+    // phir: switched at once, p, h, s and cp step (krypton's liquid 156 kPa
+    // and 14 % in cp at -99 C, xenon's vapour 19 % in cp at 1 C). Over a
+    // band around each, phir is the blend (1 - S) phir_below + S phir_above
+    // of the two sides' equations, S rising from 0 to 1 with its first and
+    // second derivatives 0 at both ends, so that p, h, s, cp and the speed
+    // of sound are continuous; both sides follow the reference equation
+    // over the band as closely as each does on its own side of the switch.
+    const Extended bounds[2] = {Bounds[0], Bounds[2]}, halves[2] = {BlendHalfWidthA, BlendHalfWidthC};
+    for (int k = 0; k < 2; ++k) {
+      const Extended s = bounds[k], w = halves[k];
+      if (!(s > 0) || !(std::fabs(Delta - s) < w)) continue;
+      const Extended below = s * (1 - 1E-12L), above = s * (1 + 1E-12L);
+      const Extended t = (Delta - s + w) / (2 * w);
+      const Extended S = t * t * t * (10 - 15 * t + 6 * t * t);
+      const Extended S1 = 30 * t * t * (1 - t) * (1 - t) / (2 * w);
+      const Extended S2 = 60 * t * (1 - t) * (1 - 2 * t) / (4 * w * w);
+      auto diff = [&](int W) { return ResidualOn(W, Tau, Delta, above) - ResidualOn(W, Tau, Delta, below); };
+      Extended out = ResidualOn(Which, Tau, Delta, below) + S * diff(Which);
+      switch (Which) {
+        case 1: out += S1 * diff(0); break;
+        case 3: out += 2 * S1 * diff(1) + S2 * diff(0); break;
+        case 4: out += S1 * diff(2); break;
+        default: break;
+      }
+      return out;
+    }
+  }
+  return ResidualOn(Which, Tau, Delta, side);
+}
+
+Extended TSwitchedPolynomialFluid::ResidualOn(int Which, Extended Tau, Extended Delta, Extended Side) const {
   const std::vector<Extended>& n = Data->Array("N");
   Extended sum = 0;
   const int count = 4 * AlwaysD + 24 + 2 * NearCritical;
@@ -190,7 +244,7 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
     return Less ? less : value;
   };
   for (int i = 0; i < count && i < static_cast<int>(n.size()); ++i) {
-    if (!TermActive(i, Delta, Tau)) continue;
+    if (!TermActive(i, Side, Tau)) continue;
     int d;
     Extended t;
     TermExponents(i, d, t);
@@ -221,7 +275,7 @@ Extended TSwitchedPolynomialFluid::PhiR_delta(Extended Tau, Extended Delta) { re
 Extended TSwitchedPolynomialFluid::PhiR_tau(Extended Tau, Extended Delta) { return Residual(2, Tau, Delta); }
 
 bool TSwitchedPolynomialFluid::LiquidCorrection(Extended Tau, Extended Delta) const {
-  return Delta > Data->Constant("DELTAL", 1e300) && Tau > 1;
+  return SwitchDensity(Tau, Delta) > Data->Constant("DELTAL", 1e300) && Tau > 1;
 }
 
 Extended TSwitchedPolynomialFluid::Phi0(Extended Tau, Extended Delta) {
@@ -260,6 +314,88 @@ bool TSwitchedPolynomialFluid::SecondDerivatives(Extended Tau, Extended Delta, E
     TT -= Data->Constant("GLN", 0) / (Tau * Tau);
   }
   return true;
+}
+
+int TSwitchedPolynomialFluid::RootAcrossSwitch(Extended T, Extended P, Extended& Delta) {
+  if (NoData()) return 0;
+  const Extended tau = Tc / T, rt = SpecificR() * T / vc;
+  // The densities where the blocks switch (A and C are blended, no step
+  // there); the bound D of the near-critical blocks and the ideal part's
+  // liquid correction lie a rounding apart and count as one switch (the
+  // correction does not change the pressure).
+  struct TSwitch {
+    Extended Low, High;
+  };
+  std::vector<TSwitch> switches;
+  const Extended deltaL = Data->Constant("DELTAL", 1e300);
+  for (Extended s : {Bounds[1], Bounds[3], Bounds[4], Bounds[7], Extended(1), deltaL}) {
+    bool merged = false;
+    for (TSwitch& w : switches)
+      if (std::fabs(s - w.Low) <= 1E-5L * s || std::fabs(s - w.High) <= 1E-5L * s) {
+        w.Low = std::min(w.Low, s);
+        w.High = std::max(w.High, s);
+        merged = true;
+      }
+    if (!merged && s > 0 && s < 1e299L) switches.push_back({s, s});
+  }
+  // The switch nearest the density the search ended at first.
+  std::sort(switches.begin(), switches.end(), [&](const TSwitch& a, const TSwitch& b) {
+    return std::fabs(a.Low - Delta) < std::fabs(b.Low - Delta);
+  });
+  auto pressure = [&](Extended d, Extended side) { return rt * d * (1 + d * ResidualOn(1, tau, d, side)); };
+  auto slope = [&](Extended d, Extended side) {
+    return rt * (1 + 2 * d * ResidualOn(1, tau, d, side) + d * d * ResidualOn(3, tau, d, side));
+  };
+  for (const TSwitch& w : switches) {
+    if (std::fabs(w.Low - Delta) > 0.05L * w.Low) break;
+    const Extended below = w.Low * (1 - 1E-12L), above = w.High * (1 + 1E-12L);
+    const Extended pBelow = pressure(w.Low, below), pAbove = pressure(w.High, above);
+    if (!(std::min(pBelow, pAbove) < P && P < std::max(pBelow, pAbove))) continue;
+    // Each side's root of P on its rising isotherm, searched outward from
+    // the switch in steps of 1E-4 of the density up to 2 %, then bisected.
+    Extended best = 0, bestSide = 0, bestDistance = 0;
+    for (Extended side : {below, above}) {
+      const Extended s0 = side == below ? w.Low : w.High;
+      const Extended f0 = pressure(s0, side) - P;
+      // The side's pressure rises with the density: its root lies past the
+      // switch where the side's pressure at the switch is below P.
+      const Extended dir = f0 < 0 ? 1 : -1;
+      Extended a = s0, fa = f0, root = 0;
+      for (int k = 1; k <= 200 && root == 0; ++k) {
+        const Extended b = s0 * (1 + dir * 1E-4L * k), fb = pressure(b, side) - P;
+        if (!std::isfinite(static_cast<double>(fb)) || !(slope(b, side) > 0)) break;
+        if ((fa < 0) != (fb < 0)) {
+          Extended lo = std::min(a, b), hi = std::max(a, b);
+          const bool riseLo = (lo == a ? fa : fb) < 0;
+          for (int n = 0; n < 200 && hi - lo > 1E-15L * hi; ++n) {
+            const Extended mid = (lo + hi) / 2;
+            ((pressure(mid, side) - P < 0) == riseLo ? lo : hi) = mid;
+          }
+          root = (lo + hi) / 2;
+        }
+        a = b;
+        fa = fb;
+      }
+      if (!(root > 0) || !(slope(root, side) > 0)) continue;
+      const Extended distance = std::fabs(root - s0);
+      if (best == 0 || distance < bestDistance) {
+        best = root;
+        bestSide = side;
+        bestDistance = distance;
+      }
+    }
+    if (!(best > 0)) return -1;
+    Delta = best;
+    auto& m = Program.SwitchSideStates;
+    const size_t at = 4 * static_cast<size_t>(Program.SwitchSideNext);
+    m[at] = EosFluidIndex;
+    m[at + 1] = tau;
+    m[at + 2] = best;
+    m[at + 3] = bestSide;
+    Program.SwitchSideNext = (Program.SwitchSideNext + 1) % static_cast<int32_t>(m.size() / 4);
+    return 1;
+  }
+  return 0;
 }
 
 Extended TSwitchedPolynomialFluid::rho_satLiq(Extended T) {

@@ -59,7 +59,9 @@ class TNeonFluid final : public THelmholtzFluid {
 // ALWAYSD for t = 0, 1, 2, 4; the two near-critical blocks have d = 0 to 7
 // for t = 251 and, when NEARCRIT22 is 1, for t = 22. The terms are the
 // type's own (OwnTerms): phir and its exact derivatives over the active
-// terms; the switches make them jump at the range boundaries.
+// terms. Around the switches A and C the two sides' terms are blended over
+// a band of density (continuous p, h, s and cp); at the near-critical
+// bounds the switches make them jump.
 class TSwitchedPolynomialFluid : public THelmholtzFluid {
  public:
   TSwitchedPolynomialFluid(int32_t FluidIndexArg, const std::string& DataFile);
@@ -78,8 +80,20 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   // Whether term i (0-based) is active at (Delta, Tau), and its exponents.
   bool TermActive(int i, Extended Delta, Extended Tau) const;
   void TermExponents(int i, int& D, Extended& T) const;
+  // Where P lies in the step of the pressure at a switch density near Delta:
+  // the root of the nearer side's equation (that side's blocks of terms
+  // continued past the switch), remembered with its side so that every
+  // later evaluation at that state (its h, s, cp, speed of sound, and a
+  // (T, v) call with its volume) is that side's.
+  int RootAcrossSwitch(Extended T, Extended P, Extended& Delta) override;
 
  private:
+  // The density at which the switches are decided for a state at (Tau,
+  // Delta): Delta itself, or for a state answered from one side of a step
+  // (Program.SwitchSideStates) a density just on that side of the switch.
+  Extended SwitchDensity(Extended Tau, Extended Delta) const;
+  // Which as below, with the switches decided at Side.
+  Extended ResidualOn(int Which, Extended Tau, Extended Delta, Extended Side) const;
   int AlwaysD = 9, NearCritical = 16;  // per near-critical block
   // The density and temperature bounds A..H of the switches, read once: a
   // flash evaluates the terms thousands of times, and a look-up of the

@@ -191,6 +191,113 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialLiquidsAboveSaturation) {
   }
 }
 
+// Krypton's liquid where the pressure of its equation stepped over P at the
+// switch density C (2.1345 rho_r; 156 kPa at 173.89 K): the state is a root
+// of the equation, given back through (T, v), with the cp and speed of
+// sound of its own density. The density of the step came back, giving
+// 2719.6 kPa for 2755 through (T, v). Reference: Lemmon and Span (2006) by
+// tools/helmholtz-reference.py (the fit follows it within 2 % in the
+// density, and within 10 % and 3 % in cp and w near the switch).
+TEST_F(FluidRoundTripTest, AStateInAStepOfASwitchedEquationIsOneSidesRoot) {
+  struct TCase {
+    Extended T, P;             // K, kPa
+    double Rho, Cp, W;         // reference: kg/m^3, kJ/(kg K), m/s
+  } const cases[] = {
+      {173.89L, 2755, 1936.349, 0.66231, 443.05},
+      {177.39L, 5620, 1937.990, 0.63919, 453.76},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("Krypton T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make("Krypton");
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    int32_t err = 0;
+    const Extended v = Call(*f, slotVolume, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(1 / static_cast<double>(v) / c.Rho, 1.0, 0.02);
+    // A root: the state's own equation gives P at its density, through the
+    // shared layer and through a (T, v) call of this and of another object.
+    EXPECT_NEAR(static_cast<double>(hf->PressureTRho(c.T, 1 / v) / c.P), 1.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, kT, c.T, kV, v, err) / c.P), 1.0, 1e-9);
+    EXPECT_EQ(err, 0);
+    auto other = Make("Krypton");
+    EXPECT_NEAR(static_cast<double>(Call(*other, slotPressure, kT, c.T, kV, v, err) / c.P), 1.0, 1e-9);
+    const double cp = static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kP, c.P, err));
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(cp / c.Cp, 1.0, 0.10);
+    const double w = static_cast<double>(Call(*f, slotSoundSpeed, kT, c.T, kP, c.P, err));
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(w / c.W, 1.0, 0.03);
+    // The same state through (T, v) has the same cp and speed of sound.
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kV, v, err)), cp, 1e-9 * cp);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotSoundSpeed, kT, c.T, kV, v, err)), w, 1e-9 * w);
+  }
+}
+
+// Across the switches A and C of xenon's and krypton's equations (the
+// densities where their blocks of terms meet) p, h, s and cp meet: on
+// either side of the switch, 1E-9 of the density apart, cp agrees to 1E-3
+// of itself (it stepped by 19 % for xenon's vapour at A, 14 % for
+// krypton's, 8 % for krypton's liquid at C). And along an isobar through
+// the switch cp changes as the reference equation's does (Lemmon and Span
+// 2006 by tools/helmholtz-reference.py): xenon's cp went from 0.651 to
+// 0.830 over 3.7 kPa at 0 C where the reference's rises 0.6 %.
+TEST_F(FluidRoundTripTest, SwitchedPolynomialPropertiesMeetAcrossTheSwitches) {
+  struct TSwitchCase {
+    const char* Fluid;
+    Extended T, Delta;  // K; the switch's reduced density
+  } const switches[] = {
+      {"Xenon", 274.26L, 0.3690271065L},   {"Xenon", 247.09L, 2.1159010009L},   {"Xenon", 400, 0.3690271065L},
+      {"Krypton", 197.25L, 0.3722733342L}, {"Krypton", 176.70L, 2.1345139692L}, {"Krypton", 300, 2.1345139692L},
+  };
+  for (const TSwitchCase& c : switches) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                 " delta=" + std::to_string(static_cast<double>(c.Delta)));
+    auto f = Make(c.Fluid);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    int32_t err = 0;
+    Extended p[2], h[2], s[2], cp[2];
+    for (int k = 0; k < 2; ++k) {
+      const Extended v = hf->vc / (c.Delta * (k == 0 ? 1 - 1E-9L : 1 + 1E-9L));
+      // The two volumes lie closer than the remembered state's match.
+      Program.LastFluidState[10] = -1;
+      p[k] = Call(*f, slotPressure, kT, c.T, kV, v, err);
+      ASSERT_EQ(err, 0);
+      Program.LastFluidState[10] = -1;
+      h[k] = Call(*f, slotEnthalpy, kT, c.T, kV, v, err);
+      Program.LastFluidState[10] = -1;
+      s[k] = Call(*f, slotEntropy, kT, c.T, kV, v, err);
+      Program.LastFluidState[10] = -1;
+      cp[k] = Call(*f, slotSpecHeat, kT, c.T, kV, v, err);
+      ASSERT_EQ(err, 0);
+    }
+    EXPECT_NEAR(static_cast<double>(p[1] / p[0]), 1.0, 1e-6);
+    EXPECT_NEAR(static_cast<double>(h[1] - h[0]), 0.0, 1e-5);
+    EXPECT_NEAR(static_cast<double>(s[1] - s[0]), 0.0, 1e-7);
+    EXPECT_NEAR(static_cast<double>(cp[1] / cp[0]), 1.0, 1e-3);
+  }
+  struct TIsobarCase {
+    const char* Fluid;
+    Extended T, P1, P2;     // K, kPa
+    double Cp1, Cp2;        // reference, kJ/(kg K)
+  } const isobars[] = {
+      {"Xenon", 273.15L, 4118.69L, 4122.37L, 0.78421, 0.78916},
+      {"Krypton", 203.15L, 4149, 4151, 0.95823, 0.96027},
+  };
+  for (const TIsobarCase& c : isobars) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const double cp1 = static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kP, c.P1, err));
+    ASSERT_EQ(err, 0);
+    const double cp2 = static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kP, c.P2, err));
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(cp2 / cp1, c.Cp2 / c.Cp1, 0.005);
+    EXPECT_NEAR(cp1 / c.Cp1, 1.0, 0.15);
+  }
+}
+
 // Inverse pairs give back the state they were made from: wet states of
 // quality 0.01 by (h, s), liquids by (P, v) and (u, s), a dense xenon by
 // (P, v), states at a few millipascals by (P, h), (P, s) and (P, v).

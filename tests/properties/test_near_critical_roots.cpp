@@ -123,6 +123,14 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
       {"Steam_IAPWS", 647.076L, 1 + 1E-6L, 0, 0.0033493L, 1E-4L, true},
       {"Air_ha", 132.4198L, 0, 3748.14L, 0.003466L, 2E-3L, true},
       {"Krypton", 209.133L, 0, 5464.1006L * (1 + 1E-6L), 0, 0, true},
+      // Xenon 0.055 K below Tc: the search for the liquid ends where the
+      // pressure steps over P at the switch D, and neither side's equation
+      // reaches P close to it; the equation's one rising root is lighter.
+      {"Xenon", 289.68502L, 1 + 1E-4L, 0, 0, 0, true},
+      // 0.028 K below Tc the search's slope, a difference quotient across
+      // the switch D, took the step of the pressure for the isotherm's
+      // slope, and the search ran out of steps (error 217).
+      {"Xenon", 289.7118525L, 1 + 1E-6L, 0, 0, 0, true},
       // P just below it, above the top of the vapour's branch: no vapour.
       {"R134a", 373.88L, 1 - 1E-6L, 0, 0, 0, false},
       {"n-Butane", 424.825L, 1 - 1E-6L, 0, 0, 0, false},
