@@ -254,7 +254,8 @@ namespace {
 
 // The left edge of the widest Y tick label, measured with the estimate the
 // engine uses without a screen: "1.2E+08" is written 1.2 x 10 with the
-// exponent 8, the "x" and the exponent two points smaller.
+// exponent 8, the "x" and the exponent set smaller as the plot window sets
+// them: two points up to 15 points, by a third above.
 int LabelsLeft(const kov::TPlotRec& plot) {
   const kov::TPlotSettingsRec& s = plot.Settings;
   kov::TAxisScale scale = kov::CurveScale(s.Curves.front(), kov::AxisY);
@@ -266,7 +267,7 @@ int LabelsLeft(const kov::TPlotRec& plot) {
     if (t.Major && f.InY(t.Pixel)) {
       const kov::TMarkupMetrics& m = kov::PlotTextMeasure();
       kov::TMarkupFont small = font;
-      small.Size -= 2;
+      small.Size = font.Size <= 15 ? font.Size - 2 : 2 * font.Size / 3;
       const size_t e = t.Text.find('E');
       int w = m.Width(font, t.Text);
       if (e != std::string::npos) {
@@ -282,13 +283,15 @@ int LabelsLeft(const kov::TPlotRec& plot) {
 
 }  // namespace
 
-// A plot of numbers up to 1.2E+08 turned to E format with one digit: the
-// vertical Y title stands left of the wider numbers, inside the window.
+// A plot of numbers up to 1.2E+08, as made and turned to E format with one
+// digit: the vertical Y title stands left of the wider numbers, inside the
+// window.
 TEST(MacroModifyAxis, TheYTitleStaysClearOfWideNumbers) {
   struct Case {
     const char* what;
     std::vector<std::string> lines;
   } const cases[] = {
+      {"as made", {}},
       {"after FORMAT=E1", {"MODIFYAX Y PLOT=1 FORMAT=E1"}},
   };
   for (const Case& c : cases) {
