@@ -121,6 +121,10 @@ struct TDocumentHooks {
   // ErrorCode set. Set by the windowed program; unset, a macro's OPEN reads
   // the file itself.
   TDocumentRead (*OpenDocument)(const std::string& FileName, bool AskFirst) = nullptr;
+  // Replaces the open document by an empty one as the program's own New
+  // does, after the same question (or refusal) as OpenDocument; false, with
+  // ErrorCode set, when refused. Unset, a macro's NEW empties the engine's.
+  bool (*NewDocument)(bool AskFirst) = nullptr;
 };
 TDocumentHooks& DocumentHooks();
 

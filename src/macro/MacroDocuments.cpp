@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
 #include "app/UserLibraryFolder.h"
 #include "app/Workspace.h"
@@ -72,6 +73,11 @@ std::string MacroFilePath(const std::string& nameIn) {
   return (fs::path(Macro.Folder) / path).lexically_normal().string();
 }
 
+// Whether replacing the open document would drop changes of the user's:
+// changes the run made itself are its own to drop (a line sent by another
+// program runs outside any macro run).
+static bool UsersChangesAtStake() { return !Macro.Running || Macro.UserChangesAtStake; }
+
 bool MacroOpen(const std::string& statement, bool log) {
   const std::string name = TrimLeftText(TrimLeftText(statement).substr(4));
   Run.MacroSetVariables.clear();
@@ -85,9 +91,7 @@ bool MacroOpen(const std::string& statement, bool log) {
   Run.ErrorCode = 0;
   // In the windowed program the frame opens it, as its own Open does: the
   // document on screen and the one a later Save writes are then this one.
-  // Changes the run made itself are its own to drop; the user's are asked
-  // about (a line sent by another program runs outside any macro run).
-  const bool usersChanges = !Macro.Running || Macro.UserChangesAtStake;
+  const bool usersChanges = UsersChangesAtStake();
   const TDocumentRead read = DocumentHooks().OpenDocument ? DocumentHooks().OpenDocument(path, usersChanges)
                                                           : ReadDocumentFile(false, path);
   if (read == TDocumentRead::NotRead) {
@@ -163,8 +167,18 @@ bool MacroMerge(const std::string& statement, bool log) {
 bool MacroNew(const std::string& upper, bool log) {
   if (TrimText(upper) != "NEW") return false;
   if (log) MacroLog("NEW");
+  // In the windowed program the frame empties it, as its own New does,
+  // after asking about the user's changes as OPEN does.
+  Run.ErrorCode = 0;
+  if (DocumentHooks().NewDocument) {
+    if (!DocumentHooks().NewDocument(UsersChangesAtStake())) {
+      if (Run.ErrorCode <= 0) RefuseLosingWork("the command NEW");
+      return true;
+    }
+  } else {
+    StartEmptyDocument();
+  }
   Macro.UserChangesAtStake = false;
-  StartEmptyDocument();
   Workspace.Document.FileName.clear();
   Workspace.DocumentSaved = true;
   return true;

@@ -18,6 +18,7 @@
 #include "plot/PlotSetup.h"
 #include "plot/PlotTextMeasure.h"
 #include "plot/PlotWindowRules.h"
+#include "plot/PropertyPlot.h"
 
 namespace kov {
 
@@ -492,6 +493,37 @@ bool MappingOf(const TPlotSettingsRec& S, int axis, const TAxisOpening& o, TMapp
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
+// A text turned along a line of the plot (a line's value label) keeps the
+// middle of its characters on the same data point and turns as the line
+// through that point turns under the new scale, so that it stays on its line.
+void MapTurnedText(const TMapping& m, TPlotTextRec& t) {
+  const TMarkupMetrics& metrics = PlotTextMeasure();
+  const TMarkupFont font{t.TextFont, t.TextSize, t.TextStyle, t.TextColor};
+  const double w = metrics.Width(font, t.Text), h = metrics.Height(font, t.Text);
+  constexpr double pi = 3.14159265358979323846;
+  double a = t.Angle * pi / 180;
+  const double ox = t.Angle < 0 ? t.TextRect.Left + h : t.TextRect.Left, oy = t.TextRect.Top;
+  const double mx = ox + w / 2 * std::cos(a) + h / 2 * std::sin(a);
+  const double my = oy - w / 2 * std::sin(a) + h / 2 * std::cos(a);
+  const auto mapped = [&](double x, double y) {
+    const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+    return m.N == AxisX ? std::pair<double, double>(m.Map(px), y) : std::pair<double, double>(x, m.Map(py));
+  };
+  const double reach = std::max(w / 2, 10.0);
+  const auto [ax, ay] = mapped(mx - reach * std::cos(a), my + reach * std::sin(a));
+  const auto [bx, by] = mapped(mx + reach * std::cos(a), my - reach * std::sin(a));
+  const auto [nx, ny] = mapped(mx, my);
+  const int angle = LineLabelAngle(bx - ax, by - ay);
+  a = angle * pi / 180;
+  const double left = nx - (w / 2 * std::cos(a) + h / 2 * std::sin(a));
+  const double top = ny - (-w / 2 * std::sin(a) + h / 2 * std::cos(a));
+  t.Angle = static_cast<int16_t>(angle);
+  t.TextRect.Left = Clamp16(static_cast<int>(std::lround(angle < 0 ? left - h : left)));
+  t.TextRect.Top = Clamp16(static_cast<int>(std::lround(top)));
+  t.TextRect.Right = 999;
+  t.TextRect.Bottom = 999;
+}
+
 }  // namespace
 
 void MapAxisText(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& texts, int axis, const TAxisOpening& o) {
@@ -501,6 +533,10 @@ void MapAxisText(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& texts, in
   for (TPlotTextRec& t : texts) {
     TSmallRect& b = t.TextRect;
     if (!(r.Left <= b.Left && b.Left <= r.Right && r.Top <= b.Top && b.Top <= r.Bottom)) continue;
+    if (t.Orientation == 2) {
+      MapTurnedText(m, t);
+      continue;
+    }
     // A size of 999 means "not measured yet": the edge alone moves, and the
     // extent the item takes when drawn holds it inside the plot.
     const TTextExtent drawn =
@@ -523,6 +559,7 @@ void MapAxisText(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& texts, in
       if (b.Bottom != 999) b.Bottom = Clamp16(top + height);
     }
   }
+  KeepLineLabelsClear(S, texts);
 }
 
 void MapAxisObjects(const TPlotSettingsRec& S, std::vector<TDrawObjectRec>& objects, int axis,

@@ -18,6 +18,7 @@
 #include "plot/PlotAutoScale.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotScales.h"
+#include "plot/PlotSmoothing.h"
 #include "plot/PlotTextMeasure.h"
 #include "properties/FluidFactory.h"
 
@@ -386,6 +387,11 @@ class TPropPlotBuilder {
   void PsychrometricLines();
   void Labels();
   std::string MacroLine() const;
+  // The anchor of the line just made, tied to its curve.
+  TPropAnchor OnLastCurve(TPropAnchor A) const {
+    A.Curve = plot_ ? static_cast<int>(plot_->Settings.Curves.size()) - 1 : -1;
+    return A;
+  }
 };
 
 int TPropPlotBuilder::PL(int Mode, int N, const Extended* Values) {
@@ -491,7 +497,7 @@ void TPropPlotBuilder::RealFluidLines() {
     if (kind_ == PropPlotHS) keep = Run.ErrorCode < 1;
     if (!keep || n < 1) continue;
     curve(PropLineFirst, 1, 0, 0, lineValues_[k - 1]);
-    firstAnchor_[static_cast<size_t>(k)] = FirstGroupAnchor(kind_, ideal_, line_, k);
+    firstAnchor_[static_cast<size_t>(k)] = OnLastCurve(FirstGroupAnchor(kind_, ideal_, line_, k));
   }
   // Lines of constant quality.
   if (quality) {
@@ -506,7 +512,7 @@ void TPropPlotBuilder::RealFluidLines() {
       Run.ErrorCode = 0;
       if (PL(10 * t + PropLineQuality, i, q) < 1) continue;
       curve(PropLineQuality, 1, 0, 14, qualityValues_[i - 1]);
-      qualityAnchor_[static_cast<size_t>(i)] = PointAnchor(line_, line_.Count() - 2);
+      qualityAnchor_[static_cast<size_t>(i)] = OnLastCurve(PointAnchor(line_, line_.Count() - 2));
     }
   }
   // Lines of the second group.
@@ -524,7 +530,7 @@ void TPropPlotBuilder::RealFluidLines() {
     }
     if (n < 1) continue;
     curve(PropLineSecond, 1, 0, 12, v);
-    secondAnchor_[static_cast<size_t>(line)] = SecondGroupAnchor(kind_, ideal_, line_, line);
+    secondAnchor_[static_cast<size_t>(line)] = OnLastCurve(SecondGroupAnchor(kind_, ideal_, line_, line));
   }
 }
 
@@ -882,6 +888,275 @@ int PropValueToPixel(const TSmallRect& Area, const TPlotCurveRec& C, int A, Exte
   return static_cast<int>(std::clamp<Extended>(p, -32766, 32766));
 }
 
+namespace {
+
+// ---- Where a line label may stand: the ground it hides when drawn must
+// cover no other line and no other text, and stay inside the frame.
+
+struct TPixel {
+  double X = 0, Y = 0;
+};
+using TGround = std::array<TPixel, 4>;
+
+// The white ground an opaque label is drawn on: the box of its characters
+// without the padding blanks (a pixel more all round, as the drawing
+// grounds it), turned with the label.
+TGround LabelGround(const TPlotTextRec& T) {
+  const TMarkupMetrics& m = PlotTextMeasure();
+  const TMarkupFont font{T.TextFont, T.TextSize, T.TextStyle, T.TextColor};
+  const std::string& s = T.Text;
+  const size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
+  const double w = m.Width(font, s), h = m.Height(font, s);
+  const double lead = first == std::string::npos ? 0 : m.Width(font, s.substr(0, first));
+  const double trail = first == std::string::npos ? 0 : m.Width(font, s.substr(last + 1));
+  const double L = T.TextRect.Left, Top = T.TextRect.Top;
+  if (T.Orientation == 0)
+    return {{{L + lead - 2, Top - 1}, {L + w - trail + 3, Top - 1}, {L + w - trail + 3, Top + h + 1},
+             {L + lead - 2, Top + h + 1}}};
+  if (T.Orientation == 1)  // reads upward from the bottom of its box
+    return {{{L - 2, Top + trail - 1}, {L + h + 3, Top + trail - 1}, {L + h + 3, Top + w - lead + 2},
+             {L - 2, Top + w - lead + 2}}};
+  const double a = T.Angle * 3.14159265358979323846 / 180, c = std::cos(a), sn = std::sin(a);
+  const double ox = T.Angle < 0 ? L + h : L, oy = Top;
+  const auto at = [&](double u, double v) { return TPixel{ox + u * c + v * sn, oy - u * sn + v * c}; };
+  return {{at(lead - 1, -1), at(w - trail + 1, -1), at(w - trail + 1, h + 1), at(lead - 1, h + 1)}};
+}
+
+double Cross(TPixel O, TPixel A, TPixel B) { return (A.X - O.X) * (B.Y - O.Y) - (A.Y - O.Y) * (B.X - O.X); }
+
+bool SegmentsMeet(TPixel A, TPixel B, TPixel C, TPixel D) {
+  const double d1 = Cross(C, D, A), d2 = Cross(C, D, B), d3 = Cross(A, B, C), d4 = Cross(A, B, D);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  const auto on = [](TPixel P, TPixel Q, TPixel R, double d) {
+    return d == 0 && std::min(P.X, Q.X) <= R.X && R.X <= std::max(P.X, Q.X) && std::min(P.Y, Q.Y) <= R.Y &&
+           R.Y <= std::max(P.Y, Q.Y);
+  };
+  return on(C, D, A, d1) || on(C, D, B, d2) || on(A, B, C, d3) || on(A, B, D, d4);
+}
+
+bool Inside(const TGround& G, TPixel P) {
+  bool positive = false, negative = false;
+  for (size_t i = 0; i < 4; ++i) {
+    const double d = Cross(G[i], G[(i + 1) % 4], P);
+    positive = positive || d > 0;
+    negative = negative || d < 0;
+  }
+  return !(positive && negative);
+}
+
+bool SegmentMeetsGround(TPixel A, TPixel B, const TGround& G) {
+  if (Inside(G, A) || Inside(G, B)) return true;
+  for (size_t i = 0; i < 4; ++i)
+    if (SegmentsMeet(A, B, G[i], G[(i + 1) % 4])) return true;
+  return false;
+}
+
+// The ground grown by D pixels on every side.
+TGround Grown(const TGround& G, double D) {
+  const auto unit = [](TPixel A, TPixel B) {
+    const double l = std::hypot(B.X - A.X, B.Y - A.Y);
+    return l > 0 ? TPixel{(B.X - A.X) / l, (B.Y - A.Y) / l} : TPixel{};
+  };
+  const TPixel u = unit(G[0], G[1]), v = unit(G[0], G[3]);
+  const auto moved = [&](TPixel P, double a, double b) {
+    return TPixel{P.X + D * (a * u.X + b * v.X), P.Y + D * (a * u.Y + b * v.Y)};
+  };
+  return {{moved(G[0], -1, -1), moved(G[1], 1, -1), moved(G[2], 1, 1), moved(G[3], -1, 1)}};
+}
+
+bool GroundsMeet(const TGround& G, const TGround& H) {
+  for (size_t i = 0; i < 4; ++i)
+    if (SegmentMeetsGround(G[i], G[(i + 1) % 4], H)) return true;
+  return Inside(G, H[0]) || Inside(H, G[0]);
+}
+
+// The line of a curve as the plot draws it, in pixels.
+std::vector<TPixel> DrawnLine(const TPlotCurveRec& C, const TPlotSettingsRec& S) {
+  const TCurveMapping mapping = CurveMapping(C, S);
+  std::vector<TIntPoint> pixels;
+  TSmoothLine smooth;
+  if ((C.Smoothing == SmoothSpline || IsPolynomialCode(C.Smoothing)) &&
+      PrepareSmoothLine(C.XValues.data(), C.YValues.data(), C.PointTotal(), C.LogScale[AxisX] == 1,
+                        C.LogScale[AxisY] == 1, C.ScaleMin[AxisX], C.ScaleMax[AxisX], C.Smoothing, smooth))
+    pixels = SmoothPathPixels(SmoothPath(smooth), mapping);
+  else
+    pixels = CurveLinePixels(C, mapping);
+  std::vector<TPixel> line;
+  for (const TIntPoint& p : pixels)
+    if (line.empty() || line.back().X != p.X || line.back().Y != p.Y) line.push_back({double(p.X), double(p.Y)});
+  return line;
+}
+
+// A line drawn as a poly-line, walked by its length from its first point.
+class TWalk {
+ public:
+  explicit TWalk(std::vector<TPixel> Line) : line_(std::move(Line)) {
+    at_.push_back(0);
+    for (size_t i = 1; i < line_.size(); ++i)
+      at_.push_back(at_.back() + std::hypot(line_[i].X - line_[i - 1].X, line_[i].Y - line_[i - 1].Y));
+  }
+  double Length() const { return at_.back(); }
+  TPixel Point(double S) const {
+    if (line_.size() < 2) return line_.empty() ? TPixel{} : line_.front();
+    S = std::clamp(S, 0.0, Length());
+    const size_t i = std::min<size_t>(
+        static_cast<size_t>(std::upper_bound(at_.begin(), at_.end(), S) - at_.begin()), line_.size() - 1);
+    const double span = at_[i] - at_[i - 1], f = span > 0 ? (S - at_[i - 1]) / span : 0;
+    return {line_[i - 1].X + f * (line_[i].X - line_[i - 1].X), line_[i - 1].Y + f * (line_[i].Y - line_[i - 1].Y)};
+  }
+  // The length along the line of the point nearest to P.
+  double Nearest(TPixel P) const {
+    double best = 0, bestDistance = 1E300;
+    for (size_t i = 1; i < line_.size(); ++i) {
+      const TPixel a = line_[i - 1], b = line_[i];
+      const double dx = b.X - a.X, dy = b.Y - a.Y, l2 = dx * dx + dy * dy;
+      const double f = l2 > 0 ? std::clamp(((P.X - a.X) * dx + (P.Y - a.Y) * dy) / l2, 0.0, 1.0) : 0;
+      const double d = std::hypot(a.X + f * dx - P.X, a.Y + f * dy - P.Y);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = at_[i - 1] + f * std::sqrt(l2);
+      }
+    }
+    return best;
+  }
+  // How far the line between lengths S0 and S1 strays from the straight
+  // line between its ends.
+  double Bend(double S0, double S1) const {
+    const TPixel a = Point(S0), b = Point(S1);
+    const double l = std::hypot(b.X - a.X, b.Y - a.Y);
+    if (l <= 0) return 1E300;
+    double most = 0;
+    for (size_t i = 0; i < line_.size(); ++i)
+      if (at_[i] > S0 && at_[i] < S1) most = std::max(most, std::fabs(Cross(a, b, line_[i])) / l);
+    return most;
+  }
+
+ private:
+  std::vector<TPixel> line_;
+  std::vector<double> at_;
+};
+
+// The label placed with its middle on Mid, reading along the line from A to
+// B (left to right on the screen): level text where the line runs level.
+void CentreLabelOn(TPlotTextRec& T, TPixel A, TPixel B, TPixel Mid) {
+  const TMarkupMetrics& m = PlotTextMeasure();
+  const TMarkupFont font{T.TextFont, T.TextSize, T.TextStyle, T.TextColor};
+  const double w = m.Width(font, T.Text), h = m.Height(font, T.Text);
+  const int angle = LineLabelAngle(B.X - A.X, B.Y - A.Y);
+  if (std::abs(angle) <= 2) {
+    T.Orientation = 0;
+    T.Angle = 0;
+    T.TextRect.Left = Clamp16(std::lround(Mid.X - w / 2));
+    T.TextRect.Top = Clamp16(std::lround(Mid.Y - h / 2));
+  } else {
+    T.Orientation = 2;
+    T.Angle = static_cast<int16_t>(angle);
+    const double a = angle * 3.14159265358979323846 / 180, c = std::cos(a), sn = std::sin(a);
+    // The origin from which the middle of the text lies half its length
+    // along and half its height across.
+    const double ox = Mid.X - (w / 2 * c + h / 2 * sn), oy = Mid.Y - (-w / 2 * sn + h / 2 * c);
+    T.TextRect.Left = Clamp16(std::lround(angle < 0 ? ox - h : ox));
+    T.TextRect.Top = Clamp16(std::lround(oy));
+  }
+  T.TextRect.Right = 999;
+  T.TextRect.Bottom = 999;
+  T.HomeRect = T.TextRect;
+}
+
+void SettleLineLabel(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& Texts, size_t Item, size_t Own,
+                     double AnchorX, double AnchorY) {
+  const TSmallRect& r = S.PlotRect;
+  // Each other line with the room it takes beside its middle: a thick line
+  // (the dome) more, and a pixel spare for the text's drawn extent.
+  std::vector<std::pair<std::vector<TPixel>, double>> others;
+  for (size_t i = 0; i < S.Curves.size(); ++i)
+    if (i != Own && S.Curves[i].LineType >= 1)
+      others.emplace_back(DrawnLine(S.Curves[i], S), S.Curves[i].LineType == 3 ? 6.0 : 3.0);
+  std::vector<TGround> texts;
+  for (size_t i = 0; i < Texts.size(); ++i)
+    if (i != Item) texts.push_back(LabelGround(Texts[i]));
+  const auto free = [&](const TPlotTextRec& T) {
+    const TGround g = LabelGround(T);
+    for (const TPixel& p : g)
+      if (p.X < r.Left || p.X > r.Right || p.Y < r.Top || p.Y > r.Bottom) return false;
+    for (const auto& [line, room] : others) {
+      const TGround wide = Grown(g, room);
+      for (size_t i = 1; i < line.size(); ++i)
+        if (SegmentMeetsGround(line[i - 1], line[i], wide)) return false;
+    }
+    const TGround spaced = Grown(g, 2);
+    for (const TGround& t : texts)
+      if (GroundsMeet(spaced, t)) return false;
+    return true;
+  };
+  TPlotTextRec& label = Texts[Item];
+  if (free(label)) return;
+  const TWalk walk(DrawnLine(S.Curves[Own], S));
+  const double length = PlotTextMeasure().Width({label.TextFont, label.TextSize, label.TextStyle, label.TextColor},
+                                                label.Text);
+  const double half = length / 2, from = walk.Nearest({AnchorX, AnchorY});
+  const double height = PlotTextMeasure().Height({label.TextFont, label.TextSize, label.TextStyle, label.TextColor},
+                                                 label.Text);
+  if (walk.Length() < length) return;
+  // Nearest first, on either side of the anchor, a pixel apart.
+  for (double step = 0; step <= walk.Length(); step += 1)
+    for (double s : {from + step, from - step}) {
+      if (s < half || s > walk.Length() - half || (step == 0 && s != from + step)) continue;
+      // The label stands on a stretch straight enough for its line to run
+      // through it.
+      if (walk.Bend(s - half, s + half) > height / 4) continue;
+      TPlotTextRec candidate = label;
+      CentreLabelOn(candidate, walk.Point(s - half), walk.Point(s + half), walk.Point(s));
+      if (free(candidate)) {
+        label = candidate;
+        return;
+      }
+    }
+}
+
+}  // namespace
+
+int LineLabelAngle(double Dx, double Dy) {
+  if (Dx < 0) {
+    Dx = -Dx;
+    Dy = -Dy;
+  }
+  int angle = Dx == 0 ? 90 : static_cast<int>(std::lround(std::atan(-Dy / Dx) * 180 / 3.14159265358979323846));
+  if (angle < -75) angle += 180;
+  return angle;
+}
+
+void KeepLineLabelsClear(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& Texts) {
+  if (S.PropertyPlotFluid <= 0 || S.Curves.empty()) return;
+  const int16_t head = S.Curves.front().TableKind;
+  if (head == PropCodeMollierSaturation || head == -51) return;  // the psychrometric chart's labels stand off their lines
+  const TSmallRect& r = S.PlotRect;
+  std::vector<std::vector<TPixel>> lines;
+  for (const TPlotCurveRec& c : S.Curves) lines.push_back(DrawnLine(c, S));
+  for (size_t i = 0; i < Texts.size(); ++i) {
+    const TPlotTextRec& t = Texts[i];
+    if (!t.Opaque || t.AxisTitleMark != 0 || t.LegendCurve != 0 || t.Text.empty()) continue;
+    const TGround g = LabelGround(t);
+    const TPixel mid{(g[0].X + g[2].X) / 2, (g[0].Y + g[2].Y) / 2};
+    if (mid.X < r.Left || mid.X > r.Right || mid.Y < r.Top || mid.Y > r.Bottom) continue;
+    // A label on a line has its middle on it; the nearest line is its own.
+    size_t own = lines.size();
+    double nearest = 3;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const std::vector<TPixel>& line = lines[k];
+      if (line.size() < 2) continue;
+      const TWalk walk(line);
+      const TPixel p = walk.Point(walk.Nearest(mid));
+      const double d = std::hypot(p.X - mid.X, p.Y - mid.Y);
+      if (d <= nearest) {
+        nearest = d;
+        own = k;
+      }
+    }
+    if (own < lines.size()) SettleLineLabel(S, Texts, i, own, mid.X, mid.Y);
+  }
+}
+
 void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveRec& C, const TPropAnchor& Anchor,
                   Extended Value, bool Psychrometric) {
   if (Anchor.X1 == PropNoLabel && Anchor.Y1 == PropNoLabel) return;
@@ -891,6 +1166,7 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
   int px = PropValueToPixel(r, C, AxisX, Anchor.X1), py = PropValueToPixel(r, C, AxisY, Anchor.Y1);
   if (px == -999 || py == -999) return;
   if (px < r.Left || px > r.Right || py < r.Top || py > r.Bottom) return;
+  const int anchorX = px, anchorY = py;
   uint8_t orientation = 0;
   int qx = 0, qy = 0;
   if (Anchor.X2 == PropVerticalText) {
@@ -925,6 +1201,9 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
     top = py;
   }
   AddText(Plot, text, orientation, 1, size, 0, Color, opaque, left, top, 0, angle);
+  if (Anchor.Curve >= 0 && static_cast<size_t>(Anchor.Curve) < Plot.Settings.Curves.size())
+    SettleLineLabel(Plot.Settings, Plot.TextItems, Plot.TextItems.size() - 1, static_cast<size_t>(Anchor.Curve), anchorX,
+                    anchorY);
 }
 
 std::string PropPlotValueText(Extended V) { return AutomaticText(V); }

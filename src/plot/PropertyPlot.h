@@ -131,11 +131,27 @@ constexpr Extended PropNoDirection = 9999;   // X2: horizontal text
 constexpr Extended PropVerticalText = 9900;  // X2: vertical text, 8 pixels to the right
 struct TPropAnchor {
   Extended X1 = PropNoLabel, Y1 = PropNoLabel, X2 = PropNoDirection, Y2 = 0;
+  // The labelled line: its place (0-based) in the plot's curve list; -1 when
+  // the label is not placed on a line of the plot.
+  int Curve = -1;
 };
 
 // The value label of one line: " value unit " placed at the anchor with the
-// scale of curve C; nothing when the anchor maps outside the plot area.
+// scale of curve C; nothing when the anchor maps outside the plot area. A
+// label of a line of the plot (Anchor.Curve) whose ground would hide another
+// line or label, or stick out of the frame, moves along its own line to the
+// nearest stretch where it hides nothing but its own line, turned along it;
+// where there is none it stays at its anchor.
 void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveRec& C, const TPropAnchor& Anchor,
                   Extended Value, bool Psychrometric);
+// The angle in degrees of a label reading along a line whose direction on
+// the screen (y downward) is (Dx, Dy): from left to right, and upward where
+// the line is steep (-75 .. 105).
+int LineLabelAngle(double Dx, double Dy);
+
+// After a change of an axis of a property plot: each value label standing
+// on its line whose ground now hides another line or label, or sticks out of
+// the frame, moves along its line as a new label does.
+void KeepLineLabelsClear(const TPlotSettingsRec& Settings, std::vector<TPlotTextRec>& Texts);
 
 }  // namespace kov

@@ -167,6 +167,15 @@ Extended RadialBasis(const TScatteredData& d, Extended atX, Extended atY) {
     Run.ErrorCode = msgOutOfMemory;
     return -999;
   }
+  // Two rows at one point give the matrix two equal rows: it is singular,
+  // though the elimination's rounding can leave the pivot of the second a
+  // hair from zero and answer a value made of that hair.
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j)
+      if (d.X[i] == d.X[j] && d.Y[i] == d.Y[j]) {
+        Run.ErrorCode = msgInterpolate2DIllegal;
+        return -999;
+      }
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < n; ++j)
       a[static_cast<size_t>(i) * n + j] = std::hypot(d.X[i] - d.X[j], d.Y[i] - d.Y[j]);

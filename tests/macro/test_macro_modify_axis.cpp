@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -105,6 +106,113 @@ TEST(MacroModifyAxis, EveryLineOfAPropertyPlotFollowsItsYAxis) {
   kov::Plots.Reset();
 }
 
+// What a value label of a property chart hides when drawn: its characters'
+// box without the padding blanks, a pixel more all round, turned with it
+// (as the plot window grounds an opaque text).
+struct TCorner {
+  double X, Y;
+};
+std::vector<TCorner> LabelGround(const kov::TPlotTextRec& t) {
+  const kov::TMarkupMetrics& m = kov::PlotTextMeasure();
+  const kov::TMarkupFont font{t.TextFont, t.TextSize, t.TextStyle, t.TextColor};
+  const size_t first = t.Text.find_first_not_of(' '), last = t.Text.find_last_not_of(' ');
+  const double w = m.Width(font, t.Text), h = m.Height(font, t.Text);
+  const double lead = m.Width(font, t.Text.substr(0, first)), trail = m.Width(font, t.Text.substr(last + 1));
+  double a = 0, ox = t.TextRect.Left, oy = t.TextRect.Top;
+  if (t.Orientation == 1) {
+    a = 90;
+    oy = t.TextRect.Top + w + 1;
+  } else if (t.Orientation == 2) {
+    a = t.Angle;
+    if (t.Angle < 0) ox += h;
+  }
+  const double r = a * 3.14159265358979323846 / 180, c = std::cos(r), s = std::sin(r);
+  std::vector<TCorner> g;
+  for (auto [u, v] : {std::pair{lead - 1, -1.0}, {w - trail + 1, -1.0}, {w - trail + 1, h + 1}, {lead - 1, h + 1}})
+    g.push_back({ox + u * c + v * s, oy - u * s + v * c});
+  return g;
+}
+double Side(TCorner o, TCorner a, TCorner b) { return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X); }
+bool InGround(const std::vector<TCorner>& g, TCorner p) {
+  int sign = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const double d = Side(g[i], g[(i + 1) % 4], p);
+    if (d == 0) continue;
+    if (sign != 0 && (d > 0) != (sign > 0)) return false;
+    sign = d > 0 ? 1 : -1;
+  }
+  return true;
+}
+bool Crosses(TCorner a, TCorner b, TCorner c, TCorner d) {
+  return Side(c, d, a) * Side(c, d, b) < 0 && Side(a, b, c) * Side(a, b, d) < 0;
+}
+bool SegmentHidden(const std::vector<TCorner>& g, TCorner a, TCorner b) {
+  if (InGround(g, a) || InGround(g, b)) return true;
+  for (size_t i = 0; i < 4; ++i)
+    if (Crosses(a, b, g[i], g[(i + 1) % 4])) return true;
+  return false;
+}
+
+// A property chart, as made and after its Y axis turned logarithmic: no
+// value label hides a piece of another line or of another label, and each
+// stands inside the frame.
+TEST(MacroModifyAxis, PropertyChartLabelsHideNoOtherLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"T-s of water", {"PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES"}},
+      {"T-s of water, log T",
+       {"PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES", "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000"}},
+      {"P-h of R134a", {"PROPPLOT R134a PH 3 -20 20 60 2 1.0 1.2 DOQLINES"}},
+      {"T-v of water", {"PROPPLOT STEAM_IAPWS TV 3 100 1000 10000 1 6 DOQLINES"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder("macro_propplot_labels");
+    kov::Plots.Reset();
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+    ASSERT_EQ(kov::Plots.Count(), 1);
+    const kov::TPlotRec& plot = *kov::Plots.Plot(1);
+    const kov::TPlotSettingsRec& s = plot.Settings;
+    const kov::TSmallRect& frame = s.PlotRect;
+    std::vector<std::pair<std::string, std::vector<TCorner>>> labels;
+    for (const kov::TPlotTextRec& t : plot.TextItems)
+      if (t.Opaque && t.AxisTitleMark == 0) labels.emplace_back(t.Text, LabelGround(t));
+    ASSERT_GE(labels.size(), 5u);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const auto& [text, g] = labels[i];
+      SCOPED_TRACE(text);
+      for (const TCorner& p : g) {
+        EXPECT_GE(p.X, frame.Left);
+        EXPECT_LE(p.X, frame.Right);
+        EXPECT_GE(p.Y, frame.Top);
+        EXPECT_LE(p.Y, frame.Bottom);
+      }
+      // Its own line is the one of its value (a dome has none).
+      const double value = std::strtod(text.c_str(), nullptr);
+      for (const kov::TPlotCurveRec& curve : s.Curves) {
+        if (std::fabs(static_cast<double>(curve.PropertyValue) - value) <= 1e-9 * std::fabs(value)) continue;
+        const std::vector<kov::TIntPoint> line = kov::CurveLinePixels(curve, kov::CurveMapping(curve, s));
+        int hidden = 0;
+        for (size_t k = 1; k < line.size(); ++k)
+          if (SegmentHidden(g, {double(line[k - 1].X), double(line[k - 1].Y)}, {double(line[k].X), double(line[k].Y)}))
+            ++hidden;
+        EXPECT_EQ(hidden, 0) << "curve " << curve.CurveNumber << " (" << curve.TableKind << ", "
+                             << static_cast<double>(curve.PropertyValue) << ")";
+      }
+      for (size_t j = i + 1; j < labels.size(); ++j) {
+        bool meet = false;
+        for (size_t k = 0; k < 4; ++k)
+          meet = meet || SegmentHidden(labels[j].second, g[k], g[(k + 1) % 4]);
+        EXPECT_FALSE(meet) << "with " << labels[j].first;
+      }
+    }
+  }
+  kov::Plots.Reset();
+}
+
 TEST(MacroModifyAxis, RefusalsLeaveThePlotAsItWas) {
   TTempFolder folder("macro_modifyax_refusals");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
@@ -146,7 +254,8 @@ namespace {
 
 // The left edge of the widest Y tick label, measured with the estimate the
 // engine uses without a screen: "1.2E+08" is written 1.2 x 10 with the
-// exponent 8, the "x" and the exponent two points smaller.
+// exponent 8, the "x" and the exponent set smaller as the plot window sets
+// them: two points up to 15 points, by a third above.
 int LabelsLeft(const kov::TPlotRec& plot) {
   const kov::TPlotSettingsRec& s = plot.Settings;
   kov::TAxisScale scale = kov::CurveScale(s.Curves.front(), kov::AxisY);
@@ -158,7 +267,7 @@ int LabelsLeft(const kov::TPlotRec& plot) {
     if (t.Major && f.InY(t.Pixel)) {
       const kov::TMarkupMetrics& m = kov::PlotTextMeasure();
       kov::TMarkupFont small = font;
-      small.Size -= 2;
+      small.Size = font.Size <= 15 ? font.Size - 2 : 2 * font.Size / 3;
       const size_t e = t.Text.find('E');
       int w = m.Width(font, t.Text);
       if (e != std::string::npos) {
@@ -174,13 +283,15 @@ int LabelsLeft(const kov::TPlotRec& plot) {
 
 }  // namespace
 
-// A plot of numbers up to 1.2E+08 turned to E format with one digit: the
-// vertical Y title stands left of the wider numbers, inside the window.
+// A plot of numbers up to 1.2E+08, as made and turned to E format with one
+// digit: the vertical Y title stands left of the wider numbers, inside the
+// window.
 TEST(MacroModifyAxis, TheYTitleStaysClearOfWideNumbers) {
   struct Case {
     const char* what;
     std::vector<std::string> lines;
   } const cases[] = {
+      {"as made", {}},
       {"after FORMAT=E1", {"MODIFYAX Y PLOT=1 FORMAT=E1"}},
   };
   for (const Case& c : cases) {

@@ -191,7 +191,10 @@ TEST(MacroPlotPictures, TheTsDiagramsTextsKeepClearOfEachOther) {
     ++turned;
     EXPECT_GT(std::stod((*it)[3]), 0) << (*it)[0];
   }
-  EXPECT_EQ(turned, 1);
+  // The isochore's label, and the three isobars' labels, which the lines
+  // crossing the dome leave no room for there, turned along their lines
+  // above it.
+  EXPECT_EQ(turned, 4);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(TableMathTest, Interpolate2DErrors) {
     TScatteredData data;
     int32_t n;
     int expected;
+    Extended atX = 0.5L, atY = 0.25L;  // the rows are taken nearest first from here
   };
   auto plane = [](Extended x, Extended y) { return x + y; };
   std::vector<Case> cases;
@@ -112,6 +113,14 @@ TEST_F(TableMathTest, Interpolate2DErrors) {
     d.Y = {0.2L, 0.5L, 1.9L, 2.4L, 0.7L, 1.3L, 2.8L, 2.6L, 2.6L};
     for (size_t i = 0; i < d.X.size(); ++i) d.Z.push_back(plane(d.X[i], d.Y[i]));
     cases.push_back({"scattered points, the last two equal", d, 9, msgInterpolate2DIllegal});
+    // The same row twice in the middle: there the elimination leaves the
+    // pivot of the second a rounding error away from zero.
+    TScatteredData m;
+    m.X = {0.1L, 1.3L, 2.7L, 0.9L, 0.9L, 2.2L, 1.7L, 0.4L, 2.9L};
+    m.Y = {0.2L, 0.5L, 1.9L, 2.4L, 2.4L, 0.7L, 1.3L, 2.8L, 2.6L};
+    for (size_t i = 0; i < m.X.size(); ++i) m.Z.push_back(plane(m.X[i], m.Y[i]));
+    cases.push_back({"scattered points, two equal in the middle", m, 9, msgInterpolate2DIllegal, 1.5L, 1});
+    cases.push_back({"scattered points, two equal in the middle, N = 16", m, 16, msgInterpolate2DIllegal, 1.5L, 1});
   }
   {
     auto d = Grid(plane, 3, 3);
@@ -125,7 +134,7 @@ TEST_F(TableMathTest, Interpolate2DErrors) {
   }
   for (auto& c : cases) {
     kov::Run.ErrorCode = 0;
-    const Extended r = Interpolate2DPoints(c.data, c.n, 0.5L, 0.25L);
+    const Extended r = Interpolate2DPoints(c.data, c.n, c.atX, c.atY);
     EXPECT_EQ(kov::Run.ErrorCode, c.expected) << c.why;
     EXPECT_EQ(r, -999) << c.why;
   }

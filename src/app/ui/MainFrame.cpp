@@ -224,6 +224,12 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
     DocumentHooks().OpenDocument = [](const std::string& name, bool askFirst) {
       return TheMainFrame ? TheMainFrame->OpenFromCommand(name, askFirst) : ReadDocumentFile(false, name);
     };
+    // And its NEW empties it as File > New does.
+    DocumentHooks().NewDocument = [](bool askFirst) {
+      if (TheMainFrame) return TheMainFrame->NewFromCommand(askFirst);
+      StartEmptyDocument();
+      return true;
+    };
     ReopenHooks().WindowTooLarge = [](int32_t tag) { return TheMainFrame && TheMainFrame->WindowTooLarge(tag); };
     ReopenHooks().PlaceWindows = [] { if (TheMainFrame) TheMainFrame->PlaceDocumentWindows(); };
     // RUN from another program saves the solution as the Solution window does.
@@ -242,6 +248,7 @@ TMainFrame::~TMainFrame() {
   if (TheMainFrame == this) {
     DocumentHooks().ApplyReopenPlan = nullptr;
     DocumentHooks().OpenDocument = nullptr;
+    DocumentHooks().NewDocument = nullptr;
     ReopenHooks().WindowTooLarge = nullptr;
     ReopenHooks().PlaceWindows = nullptr;
     TheMainFrame = nullptr;
@@ -1213,14 +1220,18 @@ bool TMainFrame::OpenFileName(const std::string& name) {
   return ok;
 }
 
-TDocumentRead TMainFrame::OpenFromCommand(const std::string& name, bool askFirst) {
-  if (askFirst && !(Workspace.DocumentSaved || Workspace.LoadingLibrary)) {
-    // A batch run (another program, a macro file) cannot ask: the work stays.
-    if (Run.BatchMode || !CanClear()) {
-      RefuseLosingWork("the command OPEN");
-      return TDocumentRead::NotRead;
-    }
+bool TMainFrame::MayReplaceDocument(bool askFirst, const std::string& command) {
+  if (!askFirst || Workspace.DocumentSaved || Workspace.LoadingLibrary) return true;
+  // A batch run (another program, a macro file) cannot ask: the work stays.
+  if (Run.BatchMode || !CanClear()) {
+    RefuseLosingWork(command);
+    return false;
   }
+  return true;
+}
+
+TDocumentRead TMainFrame::OpenFromCommand(const std::string& name, bool askFirst) {
+  if (!MayReplaceDocument(askFirst, "the command OPEN")) return TDocumentRead::NotRead;
   Workspace.SolutionAvailable = false;
   CloseSolution();
   if (OpenFileName(name)) return TDocumentRead::Complete;
@@ -1247,9 +1258,19 @@ void TMainFrame::ShowDocumentState() {
   Run.ErrorText = text;
 }
 
+bool TMainFrame::NewFromCommand(bool askFirst) {
+  if (!MayReplaceDocument(askFirst, "the command NEW")) return false;
+  StartNewDocument();
+  return true;
+}
+
 void TMainFrame::New1Click() {
   if (Refused()) return;
   if (!(CanClear() || Run.BatchMode)) return;
+  StartNewDocument();
+}
+
+void TMainFrame::StartNewDocument() {
   StartEmptyDocument();
   // Every window of the document that went goes with it; the new one has
   // only its equations.

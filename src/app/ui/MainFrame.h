@@ -72,6 +72,12 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   void ResetGuesses1Click();
   void ResetLimits1Click();
   void New1Click();
+  // The open document gives way to an empty one, and every window of it goes.
+  void StartNewDocument();
+  // Whether the open document may be replaced by the command (its name in
+  // the refusal): without AskFirst, or without unsaved changes, it may; the
+  // user is asked where someone can answer; in batch mode it is refused.
+  bool MayReplaceDocument(bool askFirst, const std::string& command);
   void Open1Click();
   void Merge1Click();
   void Save1Click();
@@ -101,6 +107,9 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   // NotRead with ErrorCode set; a file read only in part and not taken is
   // Incomplete.
   TDocumentRead OpenFromCommand(const std::string& name, bool askFirst);
+  // A macro's NEW: the open document may go as for OpenFromCommand; then
+  // the empty document of File > New. False (ErrorCode set) when refused.
+  bool NewFromCommand(bool askFirst);
   // The windows that show the document's results follow what the engine
   // holds: the Solution window is rebuilt, or hidden without a solution
   // (the Residuals window with it), the table windows show their tables

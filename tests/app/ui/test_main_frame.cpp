@@ -935,6 +935,76 @@ TEST_F(MainFrameTest, SaveAfterAnOpenFromAnotherProgramWritesTheOpenedFile) {
   EXPECT_EQ(ReadAll(second), std::string("{$DS.}z = 5\r\n\0", 14));
 }
 
+// A macro's NEW asks about the user's unsaved changes as OPEN does: in a
+// macro run in the window Yes saves them first, No drops them and Cancel
+// keeps them (the macro stops); another program's [NEW] or played macro
+// cannot ask and is refused, as its RUN and QUIT are. Once empty, the
+// document has no name and nothing of the old one shows.
+TEST_F(MainFrameTest, AMacrosNewAsksAboutUnsavedChangesAsOpenDoes) {
+  InstallMacroHooks();
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  const auto doc = dir / "kept.txt";
+  const std::string macro = (dir / "new.emf").string();
+  WriteAll(macro, "NEW\n");
+  const std::filesystem::path folder = std::filesystem::current_path();
+  struct Case {
+    const char* way;
+    int answer;      // mrNone: nobody is asked
+    bool emptied;    // the document gave way
+    bool written;    // the changes were saved first
+    std::function<std::string()> run;  // the refusal's text, "" when none
+  };
+  const auto inTheWindow = [&] {
+    RunMacroLines({"NEW"}, "test.emf", dir.Dir());
+    return Macro.ErrorNumber > 0 ? Macro.ErrorText : std::string();
+  };
+  const Case cases[] = {
+      {"macro in the window, Yes", mrYes, true, true, inTheWindow},
+      {"macro in the window, No", mrNo, true, false, inTheWindow},
+      {"macro in the window, Cancel", mrCancel, false, false, inTheWindow},
+      {"[NEW] from another program", mrNone, false, false,
+       [&] {
+         const TOutsideReply r = server->Control().Execute("[NEW]");
+         return r.Error ? r.Message : std::string();
+       }},
+      {"a macro file played by another program", mrNone, false, false,
+       [&] {
+         const TOutsideReply r = server->Control().Execute("PLAY " + macro);
+         return r.Error ? r.Message : std::string();
+       }},
+  };
+  for (const Case& c : cases) {
+    WriteAll(doc, "a = 1\n");
+    chooser.push_back(doc.string());
+    Trigger("Open1");
+    ASSERT_EQ(Commands.Document.DocumentFileName, doc.string()) << c.way;
+    Type("a = 1\nb = a + 1\n");
+    ASSERT_FALSE(Workspace.DocumentSaved) << c.way;
+    ui.Answers.clear();
+    if (c.answer != mrNone) ui.Answers = {c.answer};
+    const std::string refusal = c.run();
+    FlushEvents();
+    std::filesystem::current_path(folder);  // a macro run moves to its folder
+    EXPECT_TRUE(ui.Answers.empty()) << c.way << ": the question was not asked";
+    EXPECT_EQ(ReadAll(doc), c.written ? std::string("{$DS.}a = 1\r\nb = a + 1\r\n\0", 25) : std::string("a = 1\n"))
+        << c.way;
+    if (c.emptied) {
+      EXPECT_EQ(refusal, "") << c.way;
+      EXPECT_EQ(EquationEditor().Text(), "") << c.way;
+      EXPECT_TRUE(Commands.Document.DocumentFileName.empty()) << c.way;
+      EXPECT_EQ(frame->windowTitle().toStdString().find(doc.string()), std::string::npos) << c.way;
+      EXPECT_TRUE(Workspace.DocumentSaved) << c.way;
+    } else {
+      EXPECT_NE(refusal.find("not saved"), std::string::npos) << c.way << ": " << refusal;
+      EXPECT_EQ(EquationEditor().Text(), "a = 1\nb = a + 1\n") << c.way;
+      EXPECT_EQ(Commands.Document.DocumentFileName, doc.string()) << c.way;
+      EXPECT_FALSE(Workspace.DocumentSaved) << c.way;
+    }
+    Workspace.DocumentSaved = true;  // the next case opens again without a question
+  }
+}
+
 // A table another program makes shows its own name on its tab.
 TEST_F(MainFrameTest, ATableMadeByAnotherProgramShowsItsNameOnItsTab) {
   InstallMacroHooks();
