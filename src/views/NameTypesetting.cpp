@@ -1,6 +1,8 @@
 #include "views/NameTypesetting.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "views/ValueText.h"
 
@@ -9,7 +11,7 @@ namespace kov {
 namespace {
 
 struct TGreek {
-  const char* Name;
+  std::string_view Name;
   char Letter;  // lower-case Symbol-font letter
 };
 constexpr TGreek GreekLetters[] = {
@@ -23,6 +25,14 @@ constexpr TGreek GreekLetters[] = {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// Word in any case equals Upper, an upper-case word; nothing is copied, as
+// every segment of every name on a page is tested so.
+bool SameUpper(std::string_view word, std::string_view upper) {
+  return word.size() == upper.size() && std::equal(word.begin(), word.end(), upper.begin(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 void Append(TTextRuns& runs, const std::string& text, TRunFont font, TRunPlace place,
@@ -49,11 +59,11 @@ void AppendSegment(TTextRuns& runs, const std::string& segment, TRunPlace place)
     Append(runs, std::string(1, g), TRunFont::Symbol, place);
     return;
   }
-  if (Upper(segment) == "INFINITY") {
+  if (SameUpper(segment, "INFINITY")) {
     Append(runs, std::string(1, '\xA5'), TRunFont::Symbol, place);
     return;
   }
-  if (place == TRunPlace::Base && segment.size() > 5 && Upper(segment.substr(0, 5)) == "DELTA") {
+  if (place == TRunPlace::Base && segment.size() > 5 && SameUpper(std::string_view(segment).substr(0, 5), "DELTA")) {
     // DeltaT: the capital delta, then the rest on the base line.
     Append(runs, "D", TRunFont::Symbol, place);
     AppendSegment(runs, segment.substr(5), place);
@@ -83,9 +93,8 @@ std::string StackedSign(const std::string& word) {
 
 char GreekSymbolLetter(const std::string& word) {
   if (word.empty()) return 0;
-  const std::string u = Upper(word);
   for (const TGreek& g : GreekLetters)
-    if (u == g.Name)
+    if (SameUpper(word, g.Name))
       return std::isupper(static_cast<unsigned char>(word[0]))
                  ? static_cast<char>(std::toupper(static_cast<unsigned char>(g.Letter)))
                  : g.Letter;
