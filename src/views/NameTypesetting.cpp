@@ -73,19 +73,17 @@ void AppendSegment(TTextRuns& runs, const std::string& segment, TRunPlace place)
 }
 
 TAccent AccentOfWord(const std::string& word) {
-  const std::string u = Upper(word);
-  if (u == "DOT") return TAccent::Dot;
-  if (u == "DDOT") return TAccent::DoubleDot;
-  if (u == "BAR") return TAccent::Bar;
-  if (u == "HAT") return TAccent::Hat;
+  if (SameUpper(word, "DOT")) return TAccent::Dot;
+  if (SameUpper(word, "DDOT")) return TAccent::DoubleDot;
+  if (SameUpper(word, "BAR")) return TAccent::Bar;
+  if (SameUpper(word, "HAT")) return TAccent::Hat;
   return TAccent::None;
 }
 
 std::string StackedSign(const std::string& word) {
-  const std::string u = Upper(word);
-  if (u == "STAR") return "*";
-  if (u == "PLUS") return "+";
-  if (u == "MINUS") return "-";
+  if (SameUpper(word, "STAR")) return "*";
+  if (SameUpper(word, "PLUS")) return "+";
+  if (SameUpper(word, "MINUS")) return "-";
   return word;
 }
 
@@ -133,6 +131,8 @@ TTextRuns TypesetName(const std::string& name, bool typeset) {
     body.erase(bar, end == std::string::npos ? std::string::npos : end - bar);
   }
   std::vector<std::string> segments;
+  segments.reserve(4);
+  runs.reserve(4);
   size_t start = 0;
   for (;;) {
     const size_t u = body.find('_', start);

@@ -581,6 +581,9 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   // The canvas of the page being drawn.
   auto P = [&pass]() -> QPainter& { return *pass.Painter(); };
   hits_.clear();
+  size_t items = 0;
+  for (const TSolutionList& list : page_.Lists) items += list.Items.size();
+  hits_.reserve(items);
   unitCheckLine_ = -1;
   const int cw = pass.CharW();
   const int left = printing_ ? 0 : TPass::LeftColumn;
