@@ -5,18 +5,23 @@
 // the text was opened and checked once before, and lets the windows draw.
 // Run by hand:
 //   QT_QPA_PLATFORM=offscreen build/bin/kov_window_solve_bench
+// Run together, BM_WindowSolve reports its time per Solve as a multiple of
+// one kovsolve run (per_kovsolve).
 // For instruction counts, one pass of each under callgrind; the window's
 // count covers Solve alone (the program's start and the first check are
 // left out by the collection toggle):
 //   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/bin/kovsolve /tmp/kov_window_solve.txt
 //   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
 //     build/bin/kov_window_solve_bench --benchmark_filter=BM_WindowSolve
+// bench/ui/window-solve-ratio.sh runs both and prints the two counts and
+// their ratio (with --check it fails above twice kovsolve's count).
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <fstream>
@@ -51,31 +56,44 @@ std::string TextFile() {
   return name;
 }
 
+// Seconds of one kovsolve run, once BM_Kovsolve has run.
+double KovsolveSeconds = 0;
+
 void BM_Kovsolve(benchmark::State& state) {
   const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kovsolve");
   const QString file = QString::fromStdString(TextFile());
+  QElapsedTimer clock;
+  clock.start();
   for (auto _ : state) {
     QProcess p;
     p.start(program, {file});
     p.waitForFinished(-1);
     if (p.exitCode() != 0) state.SkipWithError("kovsolve failed");
   }
+  KovsolveSeconds = clock.nsecsElapsed() * 1e-9 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Kovsolve)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WindowSolve(benchmark::State& state) {
+  // The same text as kovsolve reads (also for a count of kovsolve's alone).
+  TextFile();
   auto* eq = dynamic_cast<kov::TEquationForm*>(kov::WindowInSlot(kov::wsEquations));
   eq->Memo()->setPlainText(QString::fromStdString(LongText()));
   // Opened and checked once, as the start-up does with a document.
   Frame->Item("CheckFormat1")->trigger();
   QCoreApplication::processEvents();
+  double seconds = 0;
   for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
     CALLGRIND_TOGGLE_COLLECT;
     Frame->Item("Solve1")->trigger();
     QCoreApplication::processEvents();
     CALLGRIND_TOGGLE_COLLECT;
+    seconds += clock.nsecsElapsed() * 1e-9;
     if (!kov::Workspace.SolutionAvailable) state.SkipWithError("not solved");
   }
+  if (KovsolveSeconds > 0) state.counters["per_kovsolve"] = seconds / static_cast<double>(state.iterations()) / KovsolveSeconds;
   state.counters["variables"] = kov::Workspace.MainProblem ? kov::Workspace.MainProblem->Model.VariableCount : 0;
 }
 BENCHMARK(BM_WindowSolve)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -33,9 +33,10 @@ char UnicodeToEngineChar(char32_t cp) {
 }
 
 QString FromEngineText(const std::string& text) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(text.size()));
-  for (unsigned char c : text) out.append(QChar(static_cast<char16_t>(EngineCharToUnicode(c))));
+  // One character for each byte, written in place.
+  QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  QChar* to = out.data();
+  for (unsigned char c : text) *to++ = QChar(static_cast<char16_t>(EngineCharToUnicode(c)));
   return out;
 }
 

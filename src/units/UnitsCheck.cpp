@@ -62,7 +62,27 @@ bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 std::string NumberText(Extended x) {
   if (std::isnan(static_cast<double>(x))) return "NaN";  // the formatter would raise an error
-  return FormatNumberPlain(x, MakeFormat(fkAutomatic, 4));
+  // Whole numbers up to a million, the most common constants and exponents,
+  // read in the automatic format as their digits alone: written directly,
+  // since every equation is checked after each calculation.
+  if (std::fabs(x) <= 1E6L && x == std::trunc(x)) return std::to_string(static_cast<long long>(x));
+  // Other constants recur from equation to equation: the last few texts are
+  // kept with the settings they were written under.
+  struct TKept {
+    Extended X = 0;
+    char Separator = 0;
+    int Digits = -1;
+    std::string Text;
+  };
+  static TKept kept[16];
+  static unsigned next = 0;
+  for (const TKept& k : kept)
+    if (k.Digits == Settings.AutoFormatDigits && k.Separator == Settings.DecimalSeparator && k.X == x &&
+        std::signbit(k.X) == std::signbit(x))
+      return k.Text;
+  TKept& k = kept[next++ % 16];
+  k = {x, Settings.DecimalSeparator, Settings.AutoFormatDigits, FormatNumberPlain(x, MakeFormat(fkAutomatic, 4))};
+  return k.Text;
 }
 
 // ---- Operand texts ---------------------------------------------------------------------

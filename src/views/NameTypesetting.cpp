@@ -1,6 +1,8 @@
 #include "views/NameTypesetting.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "views/ValueText.h"
 
@@ -9,7 +11,7 @@ namespace kov {
 namespace {
 
 struct TGreek {
-  const char* Name;
+  std::string_view Name;
   char Letter;  // lower-case Symbol-font letter
 };
 constexpr TGreek GreekLetters[] = {
@@ -23,6 +25,14 @@ constexpr TGreek GreekLetters[] = {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// Word in any case equals Upper, an upper-case word; nothing is copied, as
+// every segment of every name on a page is tested so.
+bool SameUpper(std::string_view word, std::string_view upper) {
+  return word.size() == upper.size() && std::equal(word.begin(), word.end(), upper.begin(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 void Append(TTextRuns& runs, const std::string& text, TRunFont font, TRunPlace place,
@@ -49,11 +59,11 @@ void AppendSegment(TTextRuns& runs, const std::string& segment, TRunPlace place)
     Append(runs, std::string(1, g), TRunFont::Symbol, place);
     return;
   }
-  if (Upper(segment) == "INFINITY") {
+  if (SameUpper(segment, "INFINITY")) {
     Append(runs, std::string(1, '\xA5'), TRunFont::Symbol, place);
     return;
   }
-  if (place == TRunPlace::Base && segment.size() > 5 && Upper(segment.substr(0, 5)) == "DELTA") {
+  if (place == TRunPlace::Base && segment.size() > 5 && SameUpper(std::string_view(segment).substr(0, 5), "DELTA")) {
     // DeltaT: the capital delta, then the rest on the base line.
     Append(runs, "D", TRunFont::Symbol, place);
     AppendSegment(runs, segment.substr(5), place);
@@ -63,19 +73,17 @@ void AppendSegment(TTextRuns& runs, const std::string& segment, TRunPlace place)
 }
 
 TAccent AccentOfWord(const std::string& word) {
-  const std::string u = Upper(word);
-  if (u == "DOT") return TAccent::Dot;
-  if (u == "DDOT") return TAccent::DoubleDot;
-  if (u == "BAR") return TAccent::Bar;
-  if (u == "HAT") return TAccent::Hat;
+  if (SameUpper(word, "DOT")) return TAccent::Dot;
+  if (SameUpper(word, "DDOT")) return TAccent::DoubleDot;
+  if (SameUpper(word, "BAR")) return TAccent::Bar;
+  if (SameUpper(word, "HAT")) return TAccent::Hat;
   return TAccent::None;
 }
 
 std::string StackedSign(const std::string& word) {
-  const std::string u = Upper(word);
-  if (u == "STAR") return "*";
-  if (u == "PLUS") return "+";
-  if (u == "MINUS") return "-";
+  if (SameUpper(word, "STAR")) return "*";
+  if (SameUpper(word, "PLUS")) return "+";
+  if (SameUpper(word, "MINUS")) return "-";
   return word;
 }
 
@@ -83,9 +91,8 @@ std::string StackedSign(const std::string& word) {
 
 char GreekSymbolLetter(const std::string& word) {
   if (word.empty()) return 0;
-  const std::string u = Upper(word);
   for (const TGreek& g : GreekLetters)
-    if (u == g.Name)
+    if (SameUpper(word, g.Name))
       return std::isupper(static_cast<unsigned char>(word[0]))
                  ? static_cast<char>(std::toupper(static_cast<unsigned char>(g.Letter)))
                  : g.Letter;
@@ -124,6 +131,8 @@ TTextRuns TypesetName(const std::string& name, bool typeset) {
     body.erase(bar, end == std::string::npos ? std::string::npos : end - bar);
   }
   std::vector<std::string> segments;
+  segments.reserve(4);
+  runs.reserve(4);
   size_t start = 0;
   for (;;) {
     const size_t u = body.find('_', start);

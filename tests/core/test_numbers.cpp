@@ -99,6 +99,22 @@ TEST_F(NumbersTest, AutomaticDigitsFollowAutoFormatDigits) {
   EXPECT_EQ(FormatNumber(2E7L, A()), "2.00000E+07");
 }
 
+// The units check writes whole constants and exponents as their digits
+// without the formatter; the automatic format must read them so at every
+// digit setting, up to a million (above it the E form takes over).
+TEST_F(NumbersTest, WholeNumbersUpToAMillionReadAsTheirDigits) {
+  const struct {
+    long double x;
+    const char* text;
+  } cases[] = {{0, "0"},         {-0.0L, "0"},      {1, "1"},           {7, "7"},          {-17, "-17"},
+               {100, "100"},     {65536, "65536"},  {999999, "999999"}, {1000000, "1000000"},
+               {-1000000, "-1000000"}};
+  for (int digits = 1; digits <= 10; ++digits) {
+    Settings.AutoFormatDigits = digits;
+    for (const auto& c : cases) EXPECT_EQ(FormatNumberPlain(c.x, A()), c.text) << "digits " << digits;
+  }
+}
+
 TEST_F(NumbersTest, SpecialValues) {
   for (TDisplayFormat f : {F(2), E(3), G(2), T(1), A(), MakeFormat(fkString, 0)}) {
     EXPECT_EQ(FormatNumber(BlankValue, f), "infinity") << int(f.Kind);

@@ -5,6 +5,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace kov {
 
@@ -84,17 +86,22 @@ int TEditorColouring::Apply(QTextDocument* document) {
   std::vector<TChange> changes;
   const int n = static_cast<int>(wanted_.size());
   int changed = 0;
+  // A long text shows few formats, each in many fragments: each shown format
+  // is compared with each wanted look once.
+  std::map<std::pair<int, uint16_t>, bool> sameLooks;
   for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       if (!f.isValid()) continue;
-      const QTextCharFormat shown = f.charFormat();
+      const int shown = f.charFormatIndex();
       const int end = std::min(f.position() + f.length(), n);
       for (int i = f.position(); i < end;) {
         const uint16_t look = wanted_[i];
         int j = i;
         while (j < end && wanted_[j] == look) ++j;
-        if (!SameLook(shown, looks_[look])) {
+        auto same = sameLooks.find({shown, look});
+        if (same == sameLooks.end()) same = sameLooks.emplace(std::make_pair(shown, look), SameLook(f.charFormat(), looks_[look])).first;
+        if (!same->second) {
           if (!changes.empty() && changes.back().Look == look && changes.back().Last >= i - 1)
             changes.back().Last = j;
           else

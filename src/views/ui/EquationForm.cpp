@@ -834,13 +834,19 @@ void TEquationForm::ColorText(int first, int last, int kind) {
   const int size = static_cast<int>(lines_.Text().size());
   const int from = std::clamp(first - 1, 0, size);
   const int to = std::clamp(last + 1, from, size);
-  QTextCharFormat f;
-  f.setForeground(Qt::black);
-  f.merge(RangeFormat(kind));
+  auto make = [kind] {
+    QTextCharFormat f;
+    f.setForeground(Qt::black);
+    f.merge(RangeFormat(kind));
+    return f;
+  };
   if (colourPassDepth_ > 0) {
-    colouring_.Merge(from, to, f);
+    auto known = passFormats_.find(kind);
+    if (known == passFormats_.end()) known = passFormats_.emplace(kind, make()).first;
+    colouring_.Merge(from, to, known->second);
     return;
   }
+  const QTextCharFormat f = make();
   QTextCursor c(memo_->document());
   // One change of the document, which lays the line out once.
   c.beginEditBlock();
@@ -868,7 +874,10 @@ void TEquationForm::ClearTextStyle(int first, int last) {
 }
 
 void TEquationForm::BeginColourPass() {
-  if (colourPassDepth_++ == 0) colouring_.Begin(memo_->document()->characterCount());
+  if (colourPassDepth_++ == 0) {
+    passFormats_.clear();
+    colouring_.Begin(memo_->document()->characterCount());
+  }
 }
 
 void TEquationForm::EndColourPass() {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <map>
 
 #include "core/EquationEditor.h"
 #include "core/ui/ChildForm.h"
@@ -261,6 +262,9 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // The colouring of a compile pass, shown when the pass ends.
   TEditorColouring colouring_;
   int colourPassDepth_ = 0;
+  // The format of each kind of range, made once a pass: a pass colours
+  // every comment of the text, and the preferences do not change during it.
+  std::map<int, QTextCharFormat> passFormats_;
 };
 
 }  // namespace kov

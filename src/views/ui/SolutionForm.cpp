@@ -24,7 +24,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
@@ -75,6 +78,67 @@ QString RunText(const TTextRun& r) {
   QString s;
   for (const char c : r.Text) s += QChar(static_cast<char16_t>(SymbolCharToUnicode(static_cast<unsigned char>(c))));
   return s;
+}
+
+// How many texts the window has measured by laying them out in full.
+int64_t ShapedTexts = 0;
+
+// The width of a text as the text engine gives it, without laying the text
+// out where it can be helped: a page holds thousands of values whose widths
+// decide its columns. Plain ASCII text whose neighbouring characters the font
+// neither kerns nor joins is as wide as its characters' advances together;
+// the advances and the pairs are learnt from the engine as they first appear
+// and kept for the font. Any other text is laid out.
+class TAdvanceTable {
+ public:
+  TAdvanceTable(const QFont& font, QPaintDevice* device) : whole_(font, device), metrics_(font, device) {
+    advance_.fill(-1);
+  }
+
+  int Width(const QString& s) {
+    double sum = 0;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = s[i].unicode();
+      if (c < 0x20 || c > 0x7E) return Shaped(s);
+      if (i > 0 && !Additive(s[i - 1].unicode(), c)) return Shaped(s);
+      sum += Advance(c);
+    }
+    // The engine rounds the sum of the advances, as here.
+    return qRound(sum);
+  }
+
+ private:
+  int Shaped(const QString& s) {
+    ++ShapedTexts;
+    return whole_.horizontalAdvance(s);
+  }
+  double Advance(char16_t c) {
+    if (advance_[c] < 0) advance_[c] = metrics_.horizontalAdvance(QString(QChar(c)));
+    return advance_[c];
+  }
+  bool Additive(char16_t a, char16_t b) {
+    int8_t& known = pairs_[a * 128 + b];
+    if (known == 0) {
+      const QChar both[2] = {QChar(a), QChar(b)};
+      known = metrics_.horizontalAdvance(QString(both, 2)) == Advance(a) + Advance(b) ? 1 : 2;
+    }
+    return known == 1;
+  }
+
+  QFontMetrics whole_;
+  QFontMetricsF metrics_;
+  std::array<double, 128> advance_;
+  std::array<int8_t, 128 * 128> pairs_{};  // 0 not known yet, 1 additive, 2 not
+};
+
+// The table of a font on a device, made once for the program's run.
+TAdvanceTable& AdvancesOf(const QFont& font, QPaintDevice* device) {
+  static std::map<std::pair<QString, int>, std::unique_ptr<TAdvanceTable>> tables;
+  const std::pair<QString, int> key{font.key(), device ? device->logicalDpiY() * 10000 + device->logicalDpiX() : 0};
+  std::unique_ptr<TAdvanceTable>& t = tables[key];
+  if (!t) t = std::make_unique<TAdvanceTable>(font, device);
+  return *t;
 }
 
 // One display pass: fonts, metrics, the line counter and what was drawn.
@@ -167,7 +231,7 @@ class TPass {
   int Widest() const { return widest_; }
   void Widen(int w) { widest_ = std::max(widest_, w); }
 
-  int TextWidth(const QString& s, const QFont& f) const { return QFontMetrics(f, device_).horizontalAdvance(s); }
+  int TextWidth(const QString& s, const QFont& f) const { return Advances(f).Width(s); }
   const QFont& Normal() const { return normal_; }
   const QFont& Bold() const { return bold_; }
   const QFont& Italic() const { return italic_; }
@@ -282,6 +346,13 @@ class TPass {
   // Sub- and superscripts: this share of the text's size, at least so many pixels.
   static constexpr double SmallScale = 0.77;
   static constexpr int MinSmallPixels = 8;
+  // The advance table of one of the pass's fonts, found once a pass.
+  TAdvanceTable& Advances(const QFont& f) const {
+    const int i = &f == &normal_ ? 0 : &f == &bold_ ? 1 : &f == &small_ ? 2 : &f == &italic_ ? 3 : -1;
+    if (i < 0) return AdvancesOf(f, device_);
+    if (!tables_[i]) tables_[i] = &AdvancesOf(f, device_);
+    return *tables_[i];
+  }
   // The height of the tallest accent (a hat), and the room it takes above a letter.
   double AccentHeight() const { return std::max(2 * dotRadius_, 3.0); }
   double AccentRoom() const { return accentGap_ + AccentHeight() + 0.5; }
@@ -289,6 +360,7 @@ class TPass {
   QPainter* p_;
   QPaintDevice* device_;
   QFont normal_, bold_, small_, italic_;
+  mutable std::array<TAdvanceTable*, 4> tables_{};
   bool useColours_;
   int topMargin_;
   int charW_ = 8;
@@ -411,6 +483,8 @@ TSolutionForm::~TSolutionForm() { UnregisterWindow(this); }
 
 QWidget* TSolutionForm::Canvas() const { return canvas_; }
 
+int64_t TSolutionForm::TextsLaidOut() { return ShapedTexts; }
+
 // Measured as the display pass measures on the window's canvas.
 int TSolutionForm::CharWidth() const { return TPass(nullptr, canvas_, font(), TallLines, true, 0).CharW(); }
 int TSolutionForm::LineHeight() const { return TPass(nullptr, canvas_, font(), TallLines, true, 0).LineH(); }
@@ -509,6 +583,9 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   // The canvas of the page being drawn.
   auto P = [&pass]() -> QPainter& { return *pass.Painter(); };
   hits_.clear();
+  size_t items = 0;
+  for (const TSolutionList& list : page_.Lists) items += list.Items.size();
+  hits_.reserve(items);
   unitCheckLine_ = -1;
   const int cw = pass.CharW();
   const int left = printing_ ? 0 : TPass::LeftColumn;

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,12 @@ class TSolutionForm : public TGForm {
   // The rectangle (document coordinates) that follows the pointer while a
   // key variable is dragged; empty when no drag is on.
   QRect DragRect() const { return dragging_ ? dragRect_ : QRect(); }
+
+  // How many texts the window's passes have laid out in full to measure
+  // them since the program started; plain text in a known font is measured
+  // from the advances of its characters and their pairs instead, which are
+  // learnt once for the font.
+  static int64_t TextsLaidOut();
 
   // The line height and character width of the screen fonts.
   int LineHeight() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
@@ -180,6 +182,46 @@ TEST_F(SolutionTextGeometry, ColumnsFitTheWindowAtEveryWidth) {
     }
     for (const auto& h : hits) EXPECT_LE(h.Rect.right(), form.Canvas()->width()) << h.Item.Name << " at " << width;
   }
+}
+
+// A variable's box is as wide as the text engine makes its name and value,
+// also where the font kerns letters (AV, Ty, W.) or the value has a sign, an
+// exponent or a blank: the page measures plain text from the advances of its
+// characters, and that must come out exactly as the text laid out whole.
+TEST_F(SolutionTextGeometry, VariableBoxesAreAsWideAsTheirTextLaidOut) {
+  Settings.Preferences.Subscripts = 0;
+  Solve("AVA = 1.5\nTyro = -2.25E-5\nWAVE = 123456789\nx = 7\nLT1 = 0.1\nFly = -1/3\nYoff = 1E20\n"
+        "s$ = 'Ty. Wo, AV'\n");
+  Var("WAVE")->Format = MakeFormat(fkFixed, 2);
+  TSolutionForm form(nullptr);
+  Show(form, 500, 400);
+  const QFontMetrics metrics(form.font(), form.Canvas());
+  ASSERT_GE(form.Hits().size(), 8u);
+  for (const auto& h : form.Hits()) {
+    const int name = metrics.horizontalAdvance(QString::fromStdString(h.Item.Name));
+    const int value = metrics.horizontalAdvance(QString::fromStdString(h.Item.Value));
+    EXPECT_EQ(h.Rect.width() - 6, name + value) << h.Item.Name << h.Item.Value;
+  }
+}
+
+// A page of thousands of variables measures them all for its columns, but
+// lays out in full only what it draws: the rest is summed from advances.
+TEST_F(SolutionTextGeometry, APageOfThousandsLaysOutOnlyWhatItDraws) {
+  constexpr int Variables = 2000;
+  auto text = [](double factor) {
+    std::string t;
+    for (int i = 1; i <= Variables; ++i) t += "x_" + std::to_string(i) + " = " + std::to_string(i * factor) + "\n";
+    return t;
+  };
+  Solve(text(1.234567));
+  TSolutionForm form(nullptr);
+  Show(form, 500, 400);
+  Solve(text(2.345678));
+  const int64_t before = TSolutionForm::TextsLaidOut();
+  form.ShowSolution();
+  Flush();
+  ASSERT_EQ(form.Hits().size(), static_cast<size_t>(Variables));
+  EXPECT_LT(TSolutionForm::TextsLaidOut() - before, Variables / 10);
 }
 
 }  // namespace
