@@ -39,6 +39,7 @@
 #include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramTextPaint.h"
 #include "platform/TextCodec.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -78,6 +79,8 @@ std::vector<TDiagramForm*>& AllForms() {
   static std::vector<TDiagramForm*> forms;
   return forms;
 }
+TStatePartRegistration diagramWindowsPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slDiagramUi, 0, mainDiagram, AllForms())};
 
 void ReplacedHook() { TDiagramForm::DiagramReplaced(); }
 

@@ -12,6 +12,7 @@
 
 #include "support/StateCases.h"
 #include "app/BatchSolve.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/EngineStart.h"
 #include "app/ui/HelpWindow.h"
@@ -30,6 +31,7 @@
 #include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
 #include "units/ui/ConstantsDialog.h"
+#include "units/ui/ConversionInfoDialog.h"
 
 using namespace kov;
 using kovtest::Function;
@@ -121,6 +123,11 @@ std::vector<TStateCase> UiCases() {
        [] { return CalculatorCreationCount() == 0; }},
       {"LastLookupFilter", [] { LastLookupFilter() = QStringLiteral("Text files (*.txt)"); },
        [] { return LastLookupFilter().isEmpty(); }},
+      Function<void(QWidget*)>("OpenPreferences", TAboutBox::OpenPreferences, [](QWidget*) {}),
+      Function<void()>("PasteIntoEquations", TConstantDlg::PasteIntoEquations, [] {}),
+      {"DialogChoices", [] { TConvertInfoDlg::LastConvertDimension = 3; },
+       [] { return TConvertInfoDlg::LastConvertDimension == 0; }},
+      {"LiveWindows", [] { CalculatorActive = true; }, [] { return !CalculatorActive; }},
   };
   cases.insert(cases.end(), others.begin(), others.end());
   return cases;
