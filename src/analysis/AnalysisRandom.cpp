@@ -10,7 +10,8 @@ std::mt19937_64& AnalysisRandom() {
 
 // A reset starts the sequence again from the default seed.
 static TStateRegistration analysisRandomEntry{
-    StateStartValues("AnalysisRandom", "analysis/AnalysisRandom.h", TStateKind::Singleton, slAnalysis, 2, AnalysisRandom())};
+    StateStartValues("AnalysisRandom", "analysis/AnalysisRandom.h", TStateKind::Singleton, slAnalysis, 2,
+                     AnalysisRandom())};
 
 void SeedAnalysisRandom(uint64_t seed) { AnalysisRandom().seed(seed); }
 

@@ -29,7 +29,8 @@ std::vector<TCallHandler> CallHandlers;
 // The compiler's statement handlers and name translators, as the start-up
 // wires them (the translators' files add theirs as parts).
 static TStateRegistration compilerHandlersEntry{
-    StateHookSet("CompilerHandlers", "compiler/Statements.h", slCompiler, 4, HeaderHandlers, LateHandlers, CallHandlers)};
+    StateHookSet("CompilerHandlers", "compiler/Statements.h", slCompiler, 4, HeaderHandlers, LateHandlers,
+                 CallHandlers)};
 
 namespace {
 

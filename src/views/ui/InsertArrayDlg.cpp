@@ -117,7 +117,8 @@ constexpr int kRowHeight = 20;
 std::string TInsertArrayDlg::LastArrayName;
 QRect TInsertArrayDlg::InsertArrayBounds;
 static TStatePartRegistration tInsertArrayDlgLastArrayNamePart{
-    StateStartValues("DialogChoices", "", TStateKind::Singleton, slViewsUi, 0, TInsertArrayDlg::LastArrayName, TInsertArrayDlg::InsertArrayBounds)};
+    StateStartValues("DialogChoices", "", TStateKind::Singleton, slViewsUi, 0, TInsertArrayDlg::LastArrayName,
+                     TInsertArrayDlg::InsertArrayBounds)};
 
 std::vector<TArrayElementInfo> TInsertArrayDlg::ProblemArrayElements() {
   std::vector<TArrayElementInfo> out;
