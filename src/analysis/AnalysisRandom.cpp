@@ -1,4 +1,5 @@
 #include "analysis/AnalysisRandom.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -6,6 +7,11 @@ std::mt19937_64& AnalysisRandom() {
   static std::mt19937_64 generator(DefaultAnalysisSeed);
   return generator;
 }
+
+// A reset starts the sequence again from the default seed.
+static TStateRegistration analysisRandomEntry{
+    StateStartValues("AnalysisRandom", "analysis/AnalysisRandom.h", TStateKind::Singleton, slAnalysis, 2,
+                     AnalysisRandom())};
 
 void SeedAnalysisRandom(uint64_t seed) { AnalysisRandom().seed(seed); }
 

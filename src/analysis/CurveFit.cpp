@@ -646,8 +646,8 @@ bool BivariateLine(const std::vector<Extended>& x, const std::vector<Extended>& 
 
 }  // namespace
 
-const std::vector<TCurveFit1DType>& CurveFit1DTypes() {
-  static const std::vector<TCurveFit1DType> types = {
+std::span<const TCurveFit1DType> CurveFit1DTypes() {
+  static constexpr TCurveFit1DType types[] = {
       {"Linear", "Y = a0 + a1*X", fitPolynomial},
       {"Poly1", "Y = a0 + a1*X + ... + an*X^n, n = 1 to 8 (Poly2 ... Poly8)", fitPolynomial},
       {"Exponential", "Y = a0*exp(a1*X)", fitExponential},

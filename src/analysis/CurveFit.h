@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,7 @@ struct TCurveFit1DType {
   const char* Form;
   int32_t Kind;
 };
-const std::vector<TCurveFit1DType>& CurveFit1DTypes();
+std::span<const TCurveFit1DType> CurveFit1DTypes();
 
 // The procedure in the array calling form: S the fit type, Inputs X[1..N]
 // then Y[1..N] (NInputs = 2N), Outputs the coefficients, rms, bias, R2 and

@@ -65,7 +65,7 @@ TMinMaxFiles& Files() {
 TStateRegistration minMaxFilesEntry{{"MinMaxFiles", "analysis/MinMax.cpp", TStateKind::Singleton, slAnalysis, 1, [] {
                                       CloseMinMaxLog();
                                       Files() = {};
-                                    }, {}}};
+                                    }, {}, {SpanOf(Files())}}};
 
 // Limits at or beyond these are not set (the factory limits are +-1E3999).
 constexpr Extended UnsetLimit = 9.99E3998L;

@@ -1,5 +1,7 @@
 #include "app/HelpManual.h"
 
+#include <string_view>
+#include <span>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -18,7 +20,7 @@ namespace {
 
 // ---- What the menus open ---------------------------------------------------------------
 
-const std::vector<std::pair<const char*, int>> MenuContexts = {
+constexpr std::pair<const char*, int> MenuContexts[] = {
     {"File1", 14}, {"Open1", 13}, {"New1", 169}, {"Merge1", 15}, {"Save1", 16},
     {"SaveAs1", 17}, {"Print1", 18}, {"PrintSetup1", 19}, {"LoadLibrary1", 20},
     {"LoadTextbook1", 192}, {"StandAlone1", 187}, {"Exit1", 21}, {"Edit1", 23},
@@ -41,7 +43,7 @@ const std::vector<std::pair<const char*, int>> MenuContexts = {
     {"AboutKOV1", 83}};
 
 // Topics of dialogs that a menu command opens: they lead to that command.
-const std::vector<std::pair<int, const char*>> DialogContexts = {
+constexpr std::pair<int, const char*> DialogContexts[] = {
     {170, "Solution1"},        // the format dialog of the Solution window
     {182, "UnitConversionInfo1"},
     {220, "InsertModifyArray1"},
@@ -72,7 +74,7 @@ const std::vector<std::pair<int, const char*>> DialogContexts = {
     {368, "CreateLaTEXreport1"}};  // the LaTeX report dialog
 
 // Topics of messages, leading to a section of a hand-written page.
-const std::vector<std::pair<int, const char*>> SectionContexts = {
+constexpr std::pair<int, const char*> SectionContexts[] = {
     {2, "language.htm#variables"},    {4, "language.htm#arrays"},
     {8, "language.htm#lookup"},       {17, "language.htm#variables"},
     {84, "language.htm#routines"},    {102, "language.htm#duplicate"},
@@ -91,8 +93,7 @@ const std::vector<std::pair<int, const char*>> SectionContexts = {
     {464, "directives.htm#dolast"}};
 
 // What each menu command does, in the manual's words.
-const std::map<std::string, std::string>& Descriptions() {
-  static const std::map<std::string, std::string> d = {
+constexpr std::pair<std::string_view, std::string_view> Descriptions[] = {
       {"Open1", "Opens a document (\".KOV\", compressed \".KOZ\", a library \".LIB\") or an equations text, after asking to save changes of the open one. A document that cannot be read completely does not replace the open work."},
       {"New1", "Starts a new, empty document, after asking to save changes of the open one."},
       {"Merge1", "Inserts the equations of another document or text at the cursor of the Equations window."},
@@ -191,8 +192,6 @@ const std::map<std::string, std::string>& Descriptions() {
       {"KOVInstantUpdate1", "Looks for a newer version."},
       {"AboutKOV1", "Shows the program's version and licence."},
   };
-  return d;
-}
 
 // ---- HTML -------------------------------------------------------------------------------
 
@@ -538,11 +537,12 @@ std::string MessagesPage() {
 
 }  // namespace
 
-const std::vector<std::pair<const char*, int>>& MenuHelpContexts() { return MenuContexts; }
+std::span<const std::pair<const char*, int>> MenuHelpContexts() { return MenuContexts; }
 
 std::string MenuCommandDescription(const std::string& itemName) {
-  auto it = Descriptions().find(itemName);
-  return it == Descriptions().end() ? std::string() : it->second;
+  for (const auto& [item, text] : Descriptions)
+    if (item == itemName) return std::string(text);
+  return std::string();
 }
 
 std::string HelpTopicTarget(int context) {
@@ -564,8 +564,8 @@ std::string HelpPageStart(const std::string& title) { return PageStart(title); }
 std::string HelpPageEnd() { return PageEnd; }
 std::string HelpEscape(const std::string& utf8) { return Escape(utf8); }
 
-const std::vector<std::string>& HandWrittenHelpPages() {
-  static const std::vector<std::string> pages = {"language.htm", "directives.htm", "help.css"};
+std::span<const char* const> HandWrittenHelpPages() {
+  static constexpr const char* pages[] = {"language.htm", "directives.htm", "help.css"};
   return pages;
 }
 

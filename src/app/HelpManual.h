@@ -6,6 +6,7 @@
 // ship beside the generated ones in the help folder.
 #pragma once
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,7 @@ struct THelpMenuItem {
 };
 
 // The help topic of each menu item that has one (item name, topic).
-const std::vector<std::pair<const char*, int>>& MenuHelpContexts();
+std::span<const std::pair<const char*, int>> MenuHelpContexts();
 // The description of a menu command in the manual; empty for an item that
 // has none.
 std::string MenuCommandDescription(const std::string& itemName);
@@ -43,7 +44,7 @@ std::vector<std::pair<int, std::string>> HelpTopicTargets();
 // the message catalogue must be loaded.
 std::vector<THelpPage> GeneratedHelpPages(const std::vector<THelpMenuItem>& menus);
 // The hand-written pages the generated ones link to.
-const std::vector<std::string>& HandWrittenHelpPages();
+std::span<const char* const> HandWrittenHelpPages();
 
 // The frame of a page of the manual (its head, style and title; its end)
 // and a UTF-8 text made safe for HTML, for pages written elsewhere.

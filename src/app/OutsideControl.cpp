@@ -20,6 +20,7 @@
 #include "core/TextUtil.h"
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -110,6 +111,7 @@ void DefaultOpenDocument(const std::string& path) {
 TSolveResult DefaultSolve() { return RunSolveCommand(false); }
 
 TSolutionSaver InstalledSolutionSaver = nullptr;
+TStatePartRegistration solutionSaverPart{StateHookSet("DocumentHooks", "", slApp, 0, InstalledSolutionSaver)};
 
 void DefaultSaveSolution(const std::string& path) {
   if (InstalledSolutionSaver) {

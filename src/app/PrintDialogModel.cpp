@@ -48,8 +48,8 @@ void TPrintFlags::Reset() {
 }
 
 std::vector<bool>& TPrintFlags::MembersOf(int kind, size_t count) {
-  static std::vector<bool> none;
-  if (!ValidKind(kind)) return none = {};
+  // No kind is 0: its place holds the empty flags of a kind that is none.
+  if (!ValidKind(kind)) return Members[0] = {};
   std::vector<bool>& flags = Members[Index(kind)];
   const size_t old = flags.size();
   flags.resize(count, false);
@@ -59,10 +59,9 @@ std::vector<bool>& TPrintFlags::MembersOf(int kind, size_t count) {
 
 // ---- The boxes -----------------------------------------------------------------
 
-const std::vector<int>& PrintOrder() {
-  static const std::vector<int> order = {pkDiagram, pkEquations, pkFormatted, pkSolution,
-                                         pkArrays,  pkResiduals, pkParametric, pkLookup,
-                                         pkPlots,   pkReport,    pkIntegral};
+std::span<const int> PrintOrder() {
+  static constexpr int order[] = {pkDiagram, pkEquations, pkFormatted, pkSolution, pkArrays,   pkResiduals,
+                                  pkParametric, pkLookup, pkPlots,     pkReport,   pkIntegral};
   return order;
 }
 
@@ -316,7 +315,8 @@ TPrintOutputHooks& PrintOutputHooks() {
   static TPrintOutputHooks hooks;
   return hooks;
 }
-static TStateRegistration printOutputHooksEntry{StateHooks("PrintOutputHooks", "app/PrintDialogModel.h", slApp, PrintOutputHooks())};
+static TStateRegistration printOutputHooksEntry{
+    StateHookSet("PrintOutputHooks", "app/PrintDialogModel.h", slApp, 0, PrintOutputHooks(), Sources())};
 
 void ChoosePrinterByText(const std::string& text, const std::vector<std::string>& printers,
                          TPrinterChoice& choice) {

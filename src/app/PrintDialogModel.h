@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ struct TPrintBox {
 };
 
 // The kinds in print order (the order of the dialog's boxes).
-const std::vector<int>& PrintOrder();
+std::span<const int> PrintOrder();
 // The box's own caption ("Parametric Tables" ...).
 std::string PrintBoxCaption(int kind);
 bool IsThreeStateKind(int kind);

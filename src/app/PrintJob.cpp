@@ -12,6 +12,7 @@
 #include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -288,15 +289,15 @@ std::array<TWindowPrinter, pkLastKind + 1>& WindowPrinters() {
   static std::array<TWindowPrinter, pkLastKind + 1> printers;
   return printers;
 }
+TStatePartRegistration windowPrintersPart{StateHookSet("PrintOutputHooks", "", slApp, 0, WindowPrinters())};
 }  // namespace
 
 void SetWindowPrinter(int kind, TWindowPrinter printer) {
   if (kind >= 1 && kind <= pkLastKind) WindowPrinters()[static_cast<size_t>(kind)] = std::move(printer);
 }
 
-const TWindowPrinter& WindowPrinter(int kind) {
-  static const TWindowPrinter none;
-  if (kind < 1 || kind > pkLastKind) return none;
+TWindowPrinter WindowPrinter(int kind) {
+  if (kind < 1 || kind > pkLastKind) return {};
   return WindowPrinters()[static_cast<size_t>(kind)];
 }
 

@@ -202,6 +202,6 @@ enum TPrintKind : int {
 using TWindowPrinter = std::function<void(int member)>;
 void SetWindowPrinter(int kind, TWindowPrinter printer);
 // The printer of a kind; an empty function when none is registered.
-const TWindowPrinter& WindowPrinter(int kind);
+TWindowPrinter WindowPrinter(int kind);
 
 }  // namespace kov

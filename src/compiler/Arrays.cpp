@@ -25,6 +25,7 @@
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/EquationEditor.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -576,6 +577,8 @@ void ExpandRangeOperands(const std::string& name) {
 }  // namespace
 
 void (*LocalVariableTranslator)(const std::string& name) = nullptr;
+static TStatePartRegistration localVariableTranslatorPart{
+    StateHookSet("CompilerHandlers", "", slCompiler, 0, LocalVariableTranslator)};
 
 namespace {
 

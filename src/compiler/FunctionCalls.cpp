@@ -35,10 +35,13 @@
 #include "solver/SolveState.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsList.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 TTableCallTranslator TableCallTranslator = nullptr;
+static TStatePartRegistration tableCallTranslatorPart{
+    StateHookSet("CompilerHandlers", "", slCompiler, 0, TableCallTranslator)};
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/RoutineCalls.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -1063,10 +1064,15 @@ bool LocalStringValue(const std::string& name, int routine, Extended& value) {
 
 }  // namespace
 
+namespace {
+bool RoutineSupportInstalled = false;
+TStatePartRegistration routineSupportPart{
+    StateHookSet("CompilerHandlers", "", slCompiler, 0, RoutineSupportInstalled)};
+}  // namespace
+
 void InstallRoutineSupport() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+  if (RoutineSupportInstalled) return;
+  RoutineSupportInstalled = true;
   bool present = false;
   for (TNameTranslator t : CallTranslators)
     if (t == &TranslateUserFunction) present = true;

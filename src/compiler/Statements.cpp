@@ -26,6 +26,11 @@ static TStateRegistration statementSinkEntry{StateHooks("StatementSink", "compil
 std::vector<TStatementHandler> HeaderHandlers;
 std::vector<TStatementHandler> LateHandlers;
 std::vector<TCallHandler> CallHandlers;
+// The compiler's statement handlers and name translators, as the start-up
+// wires them (the translators' files add theirs as parts).
+static TStateRegistration compilerHandlersEntry{
+    StateHookSet("CompilerHandlers", "compiler/Statements.h", slCompiler, 4, HeaderHandlers, LateHandlers,
+                 CallHandlers)};
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "tables/LookupFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -38,6 +39,8 @@ constexpr int32_t DefaultInterpolate2DPoints = -16;
 
 TTableCallTranslator PreviousTranslator = nullptr;
 bool Installed = false;
+TStatePartRegistration tableTranslatorPart{
+    StateHookSet("CompilerHandlers", "", slCompiler, 0, PreviousTranslator, Installed)};
 
 std::string Join(const std::vector<std::string>& args) {
   std::string r;

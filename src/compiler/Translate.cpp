@@ -28,11 +28,14 @@
 #include "core/WorkspaceState.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 std::vector<TNameTranslator> CallTranslators;
 std::vector<TNameTranslator> SpecialNameTranslators;
+static TStatePartRegistration translatorsPart{
+    StateHookSet("CompilerHandlers", "", slCompiler, 0, CallTranslators, SpecialNameTranslators)};
 
 namespace {
 

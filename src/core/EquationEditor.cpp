@@ -1,6 +1,7 @@
 #include "core/EquationEditor.h"
 
 #include <algorithm>
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -96,6 +97,8 @@ std::string THeadlessEditor::SelectedText() const {
 namespace {
 THeadlessEditor headlessEditor;
 TEquationEditor* currentEditor = &headlessEditor;
+TStatePartRegistration installedEditorPart{
+    StateStartValues("InstalledInterfaces", "", TStateKind::Object, slCore, 0, currentEditor)};
 }  // namespace
 
 TEquationEditor& EquationEditor() { return *currentEditor; }

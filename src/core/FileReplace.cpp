@@ -212,6 +212,6 @@ void SimulateFullDiskAfter(size_t bytes) { FullDiskAfter = bytes; }
 
 // A full disk a test simulated never reaches the next test.
 static TStateRegistration fullDiskEntry{{"FullDiskSimulation", "core/FileReplace.h", TStateKind::TestSeams, slCore, 0,
-                                         [] { FullDiskAfter = SIZE_MAX; }, {}}};
+                                         [] { FullDiskAfter = SIZE_MAX; }, {}, {SpanOf(FullDiskAfter)}}};
 
 }  // namespace kov

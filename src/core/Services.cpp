@@ -1,10 +1,13 @@
 #include "core/Services.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 namespace {
 TWorkspaceServices defaults;
 TWorkspaceServices* current = &defaults;
+TStatePartRegistration installedServicesPart{
+    StateStartValues("InstalledInterfaces", "", TStateKind::Object, slCore, 0, current)};
 }  // namespace
 
 TWorkspaceServices& Services() { return *current; }

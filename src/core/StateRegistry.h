@@ -10,9 +10,11 @@
 // their place within the layer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kov {
@@ -51,6 +53,19 @@ enum TStateLayer : int {
   slAppUi,
 };
 
+// Where an object an entry resets lies in memory: the check of the program's
+// variables of static storage (tests/inventory) finds by it which of them the
+// list covers.
+struct TStateSpan {
+  const void* Address = nullptr;
+  size_t Size = 0;
+};
+
+template <class T>
+TStateSpan SpanOf(const T& object) {
+  return {&object, sizeof(T)};
+}
+
 struct TStateEntry {
   std::string Name;  // as the state table of docs/developers.md names it
   std::string Home;  // the header that declares it
@@ -61,10 +76,17 @@ struct TStateEntry {
   // Remembers what the start-up made of it (a hook table's wiring, the
   // built-in routines), which Reset then restores.
   std::function<void()> Keep;
+  // The objects Reset gives back (the helpers below fill it in, and the
+  // registration adds itself).
+  std::vector<TStateSpan> Objects;
 };
 
 // Adds Entry, or replaces the entry of the same name.
 void RegisterState(TStateEntry entry);
+// Adds to the entry of Part's name (made by RegisterState, before or after)
+// what another file of it holds: its reset and kept wiring run after the
+// entry's own, and its objects join the entry's. Only the name of Part counts.
+void RegisterStatePart(TStateEntry part);
 // The entries in reset order.
 std::vector<const TStateEntry*> StateEntries();
 const TStateEntry* FindStateEntry(const std::string& name);
@@ -77,20 +99,31 @@ void KeepStartUpState();
 const char* StateKindName(TStateKind kind);
 
 struct TStateRegistration {
-  explicit TStateRegistration(TStateEntry entry) { RegisterState(std::move(entry)); }
+  explicit TStateRegistration(TStateEntry entry) {
+    entry.Objects.push_back(SpanOf(*this));
+    RegisterState(std::move(entry));
+  }
+};
+
+// A part of an entry registered in another file (RegisterStatePart).
+struct TStatePartRegistration {
+  explicit TStatePartRegistration(TStateEntry part) {
+    part.Objects.push_back(SpanOf(*this));
+    RegisterStatePart(std::move(part));
+  }
 };
 
 // An object whose type has a Reset().
 template <class T>
 TStateEntry StateObject(const char* name, const char* home, int layer, T& object, int place = 0) {
-  return {name, home, TStateKind::Object, layer, place, [&object] { object.Reset(); }, {}};
+  return {name, home, TStateKind::Object, layer, place, [&object] { object.Reset(); }, {}, {SpanOf(object)}};
 }
 
 // An object or singleton given back its default-constructed value.
 template <class T>
 TStateEntry StateValue(const char* name, const char* home, TStateKind kind, int layer, T& object,
                        int place = 0) {
-  return {name, home, kind, layer, place, [&object] { object = T{}; }, {}};
+  return {name, home, kind, layer, place, [&object] { object = T{}; }, {}, {SpanOf(object)}};
 }
 
 // A table of hooks: a reset restores the wiring kept by KeepStartUpState, or
@@ -99,7 +132,33 @@ template <class T>
 TStateEntry StateHooks(const char* name, const char* home, int layer, T& table, int place = 0) {
   auto kept = std::make_shared<T>();
   return {name,  home, TStateKind::HookRegistry, layer, place, [&table, kept] { table = *kept; },
-          [&table, kept] { *kept = table; }};
+          [&table, kept] { *kept = table; }, {SpanOf(table)}};
+}
+
+// Several hooks of one file as one table (dispatch tables, a handler and the
+// one it passes on to): a reset restores what KeepStartUpState kept of each.
+template <class... T>
+TStateEntry StateHookSet(const char* name, const char* home, int layer, int place, T&... tables) {
+  auto kept = std::make_shared<std::tuple<T...>>();
+  return {name,
+          home,
+          TStateKind::HookRegistry,
+          layer,
+          place,
+          [&tables..., kept] { std::tie(tables...) = *kept; },
+          [&tables..., kept] { *kept = std::tie(tables...); },
+          {SpanOf(tables)...}};
+}
+
+// Objects given back the values they hold when the entry is made: their
+// starting values, when the entry stands after them in the file that defines
+// them (or makes them, for a function's own object).
+template <class... T>
+TStateEntry StateStartValues(const char* name, const char* home, TStateKind kind, int layer, int place,
+                             T&... objects) {
+  auto start = std::make_shared<std::tuple<T...>>(objects...);
+  return {name, home, kind, layer, place, [&objects..., start] { std::tie(objects...) = *start; }, {},
+          {SpanOf(objects)...}};
 }
 
 // A window the program makes once and keeps (a guarded pointer such as
@@ -109,7 +168,7 @@ TStateEntry StateWindow(const char* name, const char* home, int layer, P& window
   return {name, home, TStateKind::Singleton, layer, place, [&window] {
             delete window.data();
             window = nullptr;
-          }, {}};
+          }, {}, {SpanOf(window)}};
 }
 
 }  // namespace kov

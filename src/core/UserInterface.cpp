@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -35,6 +36,10 @@ void THeadlessInterface::AppendRunLogAt(const std::string& line, const TRunLogPl
 namespace {
 THeadlessInterface headless;
 TUserInterface* current = &headless;
+// What the windows or a test installed goes; the headless ones stand again
+// (the equation editor's and the workspace services' files add theirs).
+TStateRegistration installedInterfacesEntry{StateStartValues("InstalledInterfaces", "core/UserInterface.h",
+                                                             TStateKind::Object, slCore, 6, current)};
 }  // namespace
 
 TUserInterface& UI() { return *current; }

@@ -563,8 +563,8 @@ void WriteDocumentDiagram(TByteWriter& W, bool Legacy, const TDiagramModel& M) {
   W.I16(static_cast<int16_t>(std::min(r, 32767)));
   WriteRunRecord(W, EncodeWindowRecord(M.Main, M.Main, true), "Calculate");
   for (const TDiagramTextRec& t : M.Texts) WriteTextItem(W, t);
+  const TDiagramWindowState none;
   for (const TDiagramHotArea& h : M.HotAreas) {
-    static const TDiagramWindowState none;
     const TDiagramWindowState& c = h.Child >= 0 ? M.ChildWindows[static_cast<size_t>(h.Child)] : none;
     TRunHead a{};
     uint8_t* b = a.data();

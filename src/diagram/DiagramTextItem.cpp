@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "compiler/VarTable.h"
 #include "core/DrawingCodes.h"
@@ -89,9 +90,9 @@ bool ReadFontSize(const std::string& text, int& size) { return ReadWhole(text, 6
 bool ReadLocation(const std::string& text, int& value) { return ReadWhole(text, -32768, 32767, value); }
 
 std::string ReplaceCodeWords(const std::string& text, bool* remeasure) {
-  static const std::pair<const char*, std::string> words[] = {
+  static constexpr std::pair<const char*, std::string_view> words[] = {
       {"_DOT", "\\."}, {"|STAR", "*"}, {"_DDOT", "\\:"}, {"|PLUS", "+"},
-      {"|MINUS", std::string(1, '\x96')}, {"_BAR", "\\_"}, {"_HAT", "\\^"}};
+      {"|MINUS", "\x96"}, {"_BAR", "\\_"}, {"_HAT", "\\^"}};
   std::string t = text;
   if (remeasure) *remeasure = false;
   for (const auto& [word, markup] : words) {

@@ -1,5 +1,6 @@
 #include "macro/FunctionCatalogue.h"
 
+#include <string_view>
 #include <algorithm>
 #include <cmath>
 #include <cctype>
@@ -29,6 +30,15 @@
 #include "tables/LookupFiles.h"
 
 namespace kov {
+
+
+namespace {
+// Whether Name is one of List's.
+template <size_t N>
+bool Listed(const std::string_view (&list)[N], const std::string& name) {
+  return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+}  // namespace
 
 namespace {
 
@@ -154,10 +164,10 @@ std::string PropFuncUnits(int32_t index) {
 }
 
 bool IsPropertyOffered(int32_t fluidKind, const std::string& u) {
-  static const std::set<std::string> ideal = {"QUALITY", "SURFACETENSION", "T_SAT", "P_SAT",
+  static constexpr std::string_view ideal[] = {"QUALITY", "SURFACETENSION", "T_SAT", "P_SAT",
                                               "WETBULB", "DEWPOINT",       "HUMRAT", "RELHUM"};
-  static const std::set<std::string> real = {"WETBULB", "DEWPOINT", "HUMRAT", "RELHUM"};
-  static const std::set<std::string> moist = {
+  static constexpr std::string_view real[] = {"WETBULB", "DEWPOINT", "HUMRAT", "RELHUM"};
+  static constexpr std::string_view moist[] = {
       "QUALITY", "ACENTRICFACTOR", "ENTHALPY_FUSION", "T_TRIPLE", "T_CRIT",  "P_CRIT",
       "V_CRIT",  "SURFACETENSION", "T_SAT",           "P_SAT",    "SOUNDSPEED", "PRANDTL",
       "VOLEXPCOEF", "DIPOLE",      "FUGACITY",
@@ -165,9 +175,9 @@ bool IsPropertyOffered(int32_t fluidKind, const std::string& u) {
       // its molar mass follows from the humidity ratio (message 337).
       "PRESSURE", "MOLARMASS"};
   switch (fluidKind) {
-    case 1: return !ideal.count(u);
-    case 2: return !real.count(u);
-    case 3: return !moist.count(u);
+    case 1: return !Listed(ideal, u);
+    case 2: return !Listed(real, u);
+    case 3: return !Listed(moist, u);
     default: return true;
   }
 }
@@ -287,9 +297,9 @@ TIndependentChoice IndependentProperties(int32_t kind, int32_t function) {
       c.Selected1 = FindCode(c.Box1, 5);
       c.Box2Visible = false;
     }
-    static const std::set<std::string> byTemperature = {"CP",        "CV",      "SPECHEAT",   "CONDUCTIVITY",
+    static constexpr std::string_view byTemperature[] = {"CP",        "CV",      "SPECHEAT",   "CONDUCTIVITY",
                                                         "VISCOSITY", "PRANDTL", "SOUNDSPEED", "VOLEXPCOEF"};
-    if (byTemperature.count(u)) {
+    if (Listed(byTemperature, u)) {
       c.Box1Enabled = false;
       c.Box2Visible = false;
     }
@@ -672,8 +682,8 @@ bool SolidLiquidProperties(const std::string& folder, std::vector<std::string>& 
   return true;
 }
 
-const std::vector<std::string>& SolidLiquidGroups() {
-  static const std::vector<std::string> groups = {"All data",   "Metals", "Liquid Metals", "Building Materials",
+std::span<const char* const> SolidLiquidGroups() {
+  static constexpr const char* groups[] = {"All data",   "Metals", "Liquid Metals", "Building Materials",
                                                   "Insulation", "Fluids", "Molten Salts",  "Miscellaneous"};
   return groups;
 }

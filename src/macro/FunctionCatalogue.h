@@ -8,6 +8,7 @@
 // everything it composes comes from here.
 #pragma once
 
+#include <span>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -123,7 +124,7 @@ std::string ConvertPropertyLine(const std::string& line);
 // The property items of the data folder; false when the list file cannot be read.
 bool SolidLiquidProperties(const std::string& folder, std::vector<std::string>& items);
 // The groups of the group list, in order ("All data", "Metals", ...).
-const std::vector<std::string>& SolidLiquidGroups();
+std::span<const char* const> SolidLiquidGroups();
 // The material tables (".LKT" files of the folder and its subfolders) with a
 // column for Property ("k_ [W/m-K]" reads column "k"), narrowed to the
 // materials of Group's list file when the group is not "All data"; sorted.

@@ -15,7 +15,7 @@ namespace kov {
 
 namespace {
 
-const std::string ParagraphEnd(1, '\r');
+constexpr char ParagraphEnd[] = "\r";
 
 bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 bool Starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -95,7 +95,8 @@ TStateRegistration wordLinkEntry{{"WordLink", "macro/MacroWord.h", TStateKind::H
                                     const TWordLink& link = WordLink();
                                     keptWordLink = {link.Create, link.ClipboardHasText, link.ClipboardHasPicture,
                                                     link.ClipboardHasBitmap};
-                                  }}};
+                                  },
+                                  {SpanOf(WordLink()), SpanOf(keptWordLink)}}};
 }  // namespace
 
 bool MacroWord(const std::string& statement, bool log) {

@@ -5,12 +5,14 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/Rounding.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 namespace {
 
 const TMarkupMetrics* installed = nullptr;
+TStatePartRegistration textMeasurePart{StateHookSet("PropPlotMeasureText", "", slPlot, 0, installed)};
 
 }  // namespace
 

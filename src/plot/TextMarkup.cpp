@@ -1,5 +1,6 @@
 #include "plot/TextMarkup.h"
 
+#include <string_view>
 #include <algorithm>
 #include <cmath>
 
@@ -270,7 +271,7 @@ class TMarkupWalk {
 }  // namespace
 
 std::string StripMarkupCodes(const std::string& text) {
-  static const std::string paired = "ibmdu_^.-n";
+  static constexpr std::string_view paired = "ibmdu_^.-n";
   std::string s;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\') {

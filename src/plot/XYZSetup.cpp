@@ -28,7 +28,8 @@ namespace kov {
 
 TContourOptions ContourOptions;
 static TStateRegistration contourOptionsEntry{
-    {"ContourOptions", "plot/XYZSetup.h", TStateKind::Object, slPlot, 3, [] { ContourOptions = {}; }, {}}};
+    {"ContourOptions", "plot/XYZSetup.h", TStateKind::Object, slPlot, 3, [] { ContourOptions = {}; }, {},
+     {SpanOf(ContourOptions)}}};
 
 void TContourOptions::NewDocument() {
   TableData = 0;

@@ -1,5 +1,6 @@
 #include "properties/FluidFactory.h"
 
+#include <array>
 #include <new>
 
 #include "core/FluidTable.h"
@@ -7,6 +8,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "properties/Fluid.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -15,8 +17,12 @@ namespace {
 // Fluid numbers from 80 on (and user fluids) carry no help topic in the object.
 constexpr int32_t FirstFluidWithoutHelp = 80;
 
-TFluidConstructor BuiltinConstructors[BuiltinFluidCount + 1] = {};
-TFluidConstructor UserConstructors[3] = {};  // by kind 1 and 2
+std::array<TFluidConstructor, BuiltinFluidCount + 1> BuiltinConstructors = {};
+std::array<TFluidConstructor, 3> UserConstructors = {};  // by kind 1 and 2
+// What the start-up registered is what a reset restores (tests replace a
+// type's constructor).
+TStateRegistration fluidTypesEntry{
+    StateHookSet("FluidTypes", "properties/FluidFactory.h", slProperties, 1, BuiltinConstructors, UserConstructors)};
 
 std::string UpperTrimmed(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -32,6 +38,10 @@ std::string UpperTrimmed(const std::string& s) {
 
 void RegisterFluidType(int32_t FluidIndex, TFluidConstructor Constructor) {
   if (FluidIndex >= 0 && FluidIndex <= BuiltinFluidCount) BuiltinConstructors[FluidIndex] = Constructor;
+}
+
+TFluidConstructor RegisteredFluidType(int32_t FluidIndex) {
+  return FluidIndex >= 0 && FluidIndex <= BuiltinFluidCount ? BuiltinConstructors[FluidIndex] : nullptr;
 }
 
 void RegisterUserFluidType(int32_t Kind, TFluidConstructor Constructor) {

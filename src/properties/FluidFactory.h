@@ -29,6 +29,8 @@ using TFluidConstructor = std::unique_ptr<TFluid> (*)(int32_t FluidIndex);
 
 // The constructor of built-in fluid number 1..96 (nullptr: base TFluid).
 void RegisterFluidType(int32_t FluidIndex, TFluidConstructor Constructor);
+// The constructor registered for a built-in fluid number (nullptr: none).
+TFluidConstructor RegisteredFluidType(int32_t FluidIndex);
 // The constructor of user fluids of a kind (1 ideal-gas file, 2 real-fluid
 // file; nullptr: base TFluid).
 void RegisterUserFluidType(int32_t Kind, TFluidConstructor Constructor);

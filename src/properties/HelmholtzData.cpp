@@ -8,6 +8,7 @@
 
 #include "core/CheckedMath.h"
 #include "core/ProgramState.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -59,6 +60,8 @@ std::map<std::string, std::shared_ptr<const THelmholtzData>>& Cache() {
   static std::map<std::string, std::shared_ptr<const THelmholtzData>> cache;
   return cache;
 }
+// Files read again after a reset (a test may have changed one).
+TStatePartRegistration cachePart{StateStartValues("Properties", "", TStateKind::Object, slProperties, 0, Cache())};
 
 // The transcendental functions of the evaluator in double precision: the
 // terms' coefficients carry 9 to 15 digits, the extended ones cost several

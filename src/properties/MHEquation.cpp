@@ -404,6 +404,8 @@ std::string& DataFolder() {
   static std::string folder;
   return folder;
 }
+TStatePartRegistration dataFolderPart{
+    StateStartValues("Properties", "", TStateKind::Object, slProperties, 0, DataFolder())};
 
 std::deque<std::unique_ptr<TMHCoefficients>>& RecordPool() {
   static std::deque<std::unique_ptr<TMHCoefficients>> pool;

@@ -32,6 +32,7 @@
 #include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "units/UnitsList.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -853,6 +854,7 @@ std::vector<TFamilyMemberEntry>& FamilyMembers() {
   static std::vector<TFamilyMemberEntry> members;
   return members;
 }
+TStatePartRegistration familyMembersPart{StateHookSet("EvaluatorHandlers", "", slSolver, 0, FamilyMembers())};
 
 TFamilyMemberFunction FamilyMember(int32_t code, int32_t sub) {
   for (const TFamilyMemberEntry& m : FamilyMembers())

@@ -2,6 +2,7 @@
 #include "units/NamedConstants.h"
 
 #include <cmath>
+#include <array>
 
 #include "core/CodeWords.h"
 #include "core/ProgramState.h"
@@ -10,6 +11,7 @@
 #include "core/CheckedMath.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/Problems.h"
 #include "core/Services.h"
 #include "core/Records.h"
@@ -33,7 +35,18 @@ Extended (*ComplexResultHandler)(TEvaluation&, Extended) = nullptr;
 
 namespace {
 
-TCodeHandler Handlers[256] = {};
+std::array<TCodeHandler, 256> Handlers = {};
+
+}  // namespace
+
+// The evaluator's dispatch, as the start-up wires it: the operand and
+// operator handlers, the complex-mode hooks and the handlers of the code
+// words (the solver's other files add their own chained handlers as parts).
+static TStateRegistration evaluatorHandlersEntry{
+    StateHookSet("EvaluatorHandlers", "solver/Evaluate.h", slSolver, 5, OperandHandler, TracebackEnterHook,
+                 ComplexOperatorHandler, ComplexOperandHandler, ComplexFunctionHook, ComplexResultHandler, Handlers)};
+
+namespace {
 
 void Fail(int code, int helpContext = 0) {
   Run.ErrorCode = code;

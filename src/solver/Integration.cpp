@@ -25,6 +25,7 @@
 #include "solver/SolverHooks.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -589,6 +590,8 @@ void IntegralValueQuery(TEvaluation& ev) {
 }
 
 TCodeHandler OtherTwoArgumentHandler = nullptr;
+TStatePartRegistration otherTwoArgumentHandlerPart{
+    StateHookSet("EvaluatorHandlers", "", slSolver, 0, OtherTwoArgumentHandler)};
 
 // Code 249: INTEGRALVALUE here, the other members where they were served.
 void TwoArgumentFamily(TEvaluation& ev, int32_t code) {

@@ -44,7 +44,7 @@ void ResetOutside() {
 }
 
 TStateRegistration outsideEntry{
-    {"Outside", "solver/OutsideCalls.h", TStateKind::Object, slSolver, 2, &ResetOutside, {}}};
+    {"Outside", "solver/OutsideCalls.h", TStateKind::Object, slSolver, 2, &ResetOutside, {}, {SpanOf(Outside)}}};
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

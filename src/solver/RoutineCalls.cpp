@@ -20,12 +20,15 @@
 #include "solver/SpecialFns.h"
 #include "solver/TableFunctions.h"
 #include "solver/Traceback.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 namespace {
 
 TCodeHandler PreviousOperandHandler = nullptr;
+TStatePartRegistration previousOperandHandlerPart{
+    StateHookSet("EvaluatorHandlers", "", slSolver, 0, PreviousOperandHandler)};
 
 // The call record of the 208/255 word that is being executed: the records
 // of an equation follow the order of those words in its code.

@@ -29,6 +29,7 @@
 #include "tables/LookupFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -1200,6 +1201,7 @@ bool LookupColumnNameFunction(TEvaluation& ev, const TBuiltinFunction&, const Ex
 }
 
 bool Installed = false;
+TStatePartRegistration tableFunctionsInstalledPart{StateHookSet("EvaluatorHandlers", "", slSolver, 0, Installed)};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "tables/PlotTemplate.h"
 
+#include <string_view>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "core/FileReplace.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -74,7 +76,7 @@ bool BeginsAndEndsBold(const std::string& t) {
 }  // namespace
 
 int32_t StyleFromFormatCodes(const std::string& text) {
-  static const std::string codes = "bi?-";
+  static constexpr std::string_view codes = "bi?-";
   int32_t style = 0;
   for (size_t at : {0u, 2u, 4u}) {
     if (at + 1 >= text.size() || text[at] != '\\') continue;
@@ -332,5 +334,8 @@ int32_t& LastPictureResolution() {
   static int32_t index = 0;
   return index;
 }
+static TStateRegistration pictureChoicesEntry{StateStartValues("PictureChoices", "tables/PlotTemplate.h",
+                                                               TStateKind::Singleton, slTables, 3,
+                                                               LastPictureFilterIndex(), LastPictureResolution())};
 
 }  // namespace kov

@@ -30,7 +30,8 @@ namespace {
 
 TFileProblemDialog FileProblemDialog = nullptr;
 TAddMainVariable AddMainVariableHook = nullptr;
-TStateRegistration addMainVariableHookEntry{StateHooks("AddMainVariableHook", "tables/TableFiles.h", slTables, AddMainVariableHook)};
+TStateRegistration addMainVariableHookEntry{
+    StateHookSet("AddMainVariableHook", "tables/TableFiles.h", slTables, 0, AddMainVariableHook, FileProblemDialog)};
 
 // Older files and lookup files mark an empty cell with this.
 constexpr Extended OldBlankValue = 9.99E98L;

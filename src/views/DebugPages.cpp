@@ -1,6 +1,7 @@
 // The Debug window's pages besides the equation-count diagnosis: the unit
 // problems of every equation (Check Units) and the chain of calls that led to
 // an error (Traceback), with what a click on their lines does.
+#include <string_view>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -274,7 +275,7 @@ std::vector<TRoutineUnitsEntry> RoutineUnitsEntriesOf(const TRoutineRec& rec, co
   if (arrayElements) {
     std::string text = e->Text;
     if (!text.empty() && text[0] == '~') text.erase(0, 1);
-    static const std::string delimiters = " \t()+-*/^=,;:<>[]";
+    static constexpr std::string_view delimiters = " \t()+-*/^=,;:<>[]";
     for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
       if (at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]))) continue;
       size_t from = at;

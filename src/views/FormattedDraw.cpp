@@ -1,5 +1,6 @@
 #include "views/FormattedDraw.h"
 
+#include <string_view>
 #include <algorithm>
 #include <cmath>
 
@@ -72,7 +73,7 @@ void TFormatPainter::DrawUnderScoreString(std::string s, int size, bool indexAri
     DrawString(run);
     run.clear();
   };
-  static const std::string Special("\x05\x06\x0A\x0B\x10\x11\x18\x19'*+-/\x96" "Ee\\]_|\xA0\xA5");
+  static constexpr std::string_view Special("\x05\x06\x0A\x0B\x10\x11\x18\x19'*+-/\x96" "Ee\\]_|\xA0\xA5");
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (Special.find(static_cast<char>(c)) == std::string::npos ||

@@ -1,6 +1,7 @@
 #include "views/Hyperlink.h"
 #include "core/WindowTable.h"
 
+#include <string_view>
 #include <algorithm>
 #include <cctype>
 
@@ -14,7 +15,7 @@ std::string Upper(std::string s) {
 }
 
 // What a link starts with, upper-cased.
-const std::string kLinkStarts[] = {"\\\\KOV_", "HTTP://", "HTTPS://", "FTP://", "MAILTO:", "WWW.", "FILE:"};
+constexpr std::string_view kLinkStarts[] = {"\\\\KOV_", "HTTP://", "HTTPS://", "FTP://", "MAILTO:", "WWW.", "FILE:"};
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   const std::string p = prefix;
@@ -106,7 +107,7 @@ bool HoldsLinkStart(const std::string& text, int first, int end) {
   if (first >= end) return false;
   const std::string up = Upper(text.substr(first, end - first));
   return std::any_of(std::begin(kLinkStarts), std::end(kLinkStarts),
-                     [&](const std::string& s) { return up.find(s) != std::string::npos; });
+                     [&](std::string_view s) { return up.find(s) != std::string::npos; });
 }
 
 std::string LinkAt(const std::string& text, int p, int& first, int& end) {
@@ -123,7 +124,7 @@ std::string LinkAt(const std::string& text, int p, int& first, int& end) {
   while (b < n && isLinkChar(text[b])) ++b;
   if (a >= b) return {};
   const std::string up = Upper(text.substr(a, b - a));
-  for (const std::string& s : kLinkStarts) {
+  for (const std::string_view s : kLinkStarts) {
     const size_t k = up.find(s);
     if (k == std::string::npos) continue;
     // The link starts at its prefix; trailing punctuation is not part of it.

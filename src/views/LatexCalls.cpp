@@ -3,6 +3,7 @@
 // fractions, function names, integrals, sums and products, property
 // functions, argument spacing, multi-letter names, derivatives, roots and
 // named arguments.
+#include <string_view>
 #include <vector>
 
 #include "views/LatexText.h"
@@ -451,7 +452,7 @@ void TLatexTranslator::WordNames(std::string& t) const {
 }
 
 void TLatexTranslator::Derivatives(std::string& t) {
-  static const std::string d = "\\mbox{\\rm d}";
+  static constexpr std::string_view d = "\\mbox{\\rm d}";
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] != latexmark::Backslash) continue;
     t[i] = '/';

@@ -2,6 +2,7 @@
 // statements and comments (quoted comments, units texts, brace comments,
 // directives), the keywords with their block bookkeeping, the indentation of
 // block bodies, and the per-line driver that applies every pass in order.
+#include <string_view>
 #include <algorithm>
 
 #include "core/FunctionTable.h"
@@ -204,8 +205,8 @@ bool TLatexTranslator::IsUnitsBracket(size_t bracket) const {
   if (bracket == 0) return true;
   size_t k = bracket;
   while (k > 0 && (text_[k - 1] == ' ' || text_[k - 1] == '\t')) --k;
-  static const std::string operatorChars = std::string("\xC1)(") + "+-=*/\xC0^:";
-  const std::string operators = operatorChars + names_.ListSeparator;
+  static constexpr std::string_view operatorChars = "\xC1)(+-=*/\xC0^:";
+  const std::string operators = std::string(operatorChars) + names_.ListSeparator;
   while (k > 0) {
     --k;
     const char c = text_[k];

@@ -1,5 +1,6 @@
 #include "views/MathTypeTranslate.h"
 
+#include <string_view>
 #include <array>
 #include <cstring>
 
@@ -475,7 +476,7 @@ std::vector<uint8_t> DecodeMtefText(const std::string& clipboardText) {
   ReplaceAll(s, "% ", "");
   ReplaceAll(s, "\r\n", "");
   s += "aaa";
-  static const std::string alphabet =
+  static constexpr std::string_view alphabet =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
   std::vector<uint8_t> bytes;
   for (size_t g = 0; g + 4 < s.size() && bytes.size() + 3 <= MtefBufferSize; g += 4) {

@@ -3,6 +3,7 @@
 // and the state table of docs/developers.md agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "support/StateCases.h"
+#include "analysis/AnalysisRandom.h"
 #include "analysis/CurveFit.h"
 #include "analysis/MinMax.h"
 #include "app/CommandState.h"
@@ -25,6 +27,7 @@
 #include "app/WindowReopening.h"
 #include "compiler/CompileState.h"
 #include "core/SharedLibrary.h"
+#include "core/UserInterface.h"
 #include "compiler/CompilerHooks.h"
 #include "compiler/Statements.h"
 #include "core/CoreHooks.h"
@@ -48,14 +51,18 @@
 #include "plot/PropertyPlot.h"
 #include "plot/PropertyPlotForm.h"
 #include "plot/XYZSetup.h"
+#include "properties/FluidFactory.h"
 #include "properties/PropertyState.h"
+#include "properties/SteamNBS.h"
 #include "solver/EquationError.h"
+#include "solver/Evaluate.h"
 #include "solver/OutsideCalls.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
 #include "tables/AlterValues.h"
 #include "tables/LookupFiles.h"
+#include "tables/PlotTemplate.h"
 #include "tables/TableEditing.h"
 #include "tables/TableFiles.h"
 #include "tables/TableState.h"
@@ -84,6 +91,8 @@ int32_t NoVariable(const std::string&) { return 0; }
 void NoInsert(const std::string&) {}
 void NoMacro(const std::string&) {}
 void NoCreate(bool) {}
+void NoCode(TEvaluation&, int32_t) {}
+bool NoHeader(std::string&, int32_t, int32_t) { return false; }
 
 std::vector<TStateCase> Cases(const std::string& folder) {
   auto builtIn = std::make_shared<std::vector<std::string>>();
@@ -190,6 +199,21 @@ std::vector<TStateCase> Cases(const std::string& folder) {
          return !now.second;
        }},
       Function<bool()>("WordLink", WordLink().ClipboardHasText, [] { return true; }),
+      Hook<TCodeHandler>("EvaluatorHandlers", OperandHandler, &NoCode),
+      {"CompilerHandlers", [] { HeaderHandlers.push_back(&NoHeader); },
+       [] { return std::find(HeaderHandlers.begin(), HeaderHandlers.end(), &NoHeader) == HeaderHandlers.end(); }},
+      // A test that replaces the steam constructor by hand gets it back.
+      {"FluidTypes", [] { RegisterFluidType(SteamFluidIndex, nullptr); },
+       [] { return RegisteredFluidType(SteamFluidIndex) != nullptr; }},
+      {"InstalledInterfaces",
+       [] {
+         static THeadlessInterface other;
+         SetUserInterface(&other);
+       },
+       [] { return &UI() == &HeadlessUI(); }},
+      {"AnalysisRandom", [] { AnalysisRandom().discard(3); },
+       [] { return AnalysisRandom() == std::mt19937_64(DefaultAnalysisSeed); }},
+      {"PictureChoices", [] { LastPictureResolution() = 2; }, [] { return LastPictureResolution() == 0; }},
   };
 }
 

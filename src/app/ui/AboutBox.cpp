@@ -27,10 +27,14 @@
 #include "core/RunState.h"
 #include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 std::function<void(QWidget*)> TAboutBox::OpenPreferences;
+// The start-up sets it while the splash shows; a reset empties it.
+static TStateRegistration openPreferencesEntry{StateStartValues(
+    "OpenPreferences", "app/ui/AboutBox.h", TStateKind::HookRegistry, slAppUi, 2, TAboutBox::OpenPreferences)};
 
 namespace {
 

@@ -45,7 +45,7 @@ static TStateRegistration searchTargetsEntry{{"SearchTargets", "app/ui/DialogCom
                                        1, [] {
                                          FindTarget().reset();
                                          ReplaceTarget().reset();
-                                       }, {}}};
+                                       }, {}, {SpanOf(FindTarget()), SpanOf(ReplaceTarget())}}};
 
 namespace {
 

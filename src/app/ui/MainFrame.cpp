@@ -126,6 +126,8 @@ namespace {
 // it stands (a second frame in a test) leaves the program's wiring to it.
 // Other files reach it through RunningFrame().
 TMainFrame* TheMainFrame = nullptr;
+TStatePartRegistration theMainFramePart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slAppUi, 0, TheMainFrame)};
 
 }  // namespace
 
@@ -942,11 +944,14 @@ void TMainFrame::CloseSolution() {
 namespace {
 // Set while Min/Max runs the Solve command's road.
 bool minMaxSolve = false;
+TStatePartRegistration minMaxSolvePart{
+    StateStartValues("DialogChoices", "", TStateKind::Singleton, slAppUi, 0, minMaxSolve)};
 }  // namespace
 
 // Min/Max solves as Solve does; the solve step asks for the problem in the
-// Min/Max dialog and runs the optimiser instead of one solution. The flag
-// stays set afterwards, so that the Solution window names the method.
+// Min/Max dialog and runs the optimiser instead of one solution. Solve1Click
+// takes the flag and clears it before anything else, so it never outlasts
+// the command.
 void TMainFrame::MinMaxSolve() {
   minMaxSolve = true;
   Solve1Click();

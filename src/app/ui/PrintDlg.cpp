@@ -217,12 +217,13 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   int index = 0;
   for (int kind : PrintOrder()) {
     auto* b = new QCheckBox(FromEngineText(PrintBoxCaption(kind)), windows);
-    static const std::map<int, const char*> names = {
+    static constexpr std::pair<int, const char*> names[] = {
         {pkDiagram, "Diagram"},   {pkEquations, "Equations"},      {pkFormatted, "FormattedEquations"},
         {pkSolution, "Solution"}, {pkArrays, "Arrays"},            {pkResiduals, "Residuals"},
         {pkParametric, "ParametricTbl"}, {pkLookup, "LookupTbl"}, {pkPlots, "Plots"},
         {pkReport, "ReportBox"},  {pkIntegral, "IntegralTbl"}};
-    b->setObjectName(names.at(kind));
+    for (const auto& [k, name] : names)
+      if (k == kind) b->setObjectName(name);
     b->setTristate(IsThreeStateKind(kind));
     if (kind == pkReport) b->setChecked(true);
     if (IsThreeStateKind(kind))

@@ -21,6 +21,7 @@
 #include "core/Globals.h"
 #include "core/RunState.h"
 #include "core/ui/TestSeams.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -62,6 +63,8 @@ namespace {
 
 QPointer<QMdiArea> g_clientArea;
 TGForm* g_floating = nullptr;  // the one child that is free-standing now
+TStatePartRegistration g_clientAreaPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slCoreUi, 0, g_clientArea, g_floating)};
 
 // Sets a flag for the lifetime of the guard and restores its old value.
 class TFlagGuard {

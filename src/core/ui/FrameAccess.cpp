@@ -1,10 +1,20 @@
 #include "core/ui/FrameAccess.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 namespace {
 TFrameAccess* runningFrame = nullptr;
 }  // namespace
+
+TDiagramWindowQueries& DiagramWindowQueries();
+// The windows that stand for their kind (the frame, its client area, the
+// equations, Solution, report, progress, macro, calculator and diagram
+// windows): a reset forgets them, as the next frame makes its own (their
+// files add theirs as parts). The windows belong to the frame.
+static TStateRegistration liveWindowsEntry{StateStartValues("LiveWindows", "core/ui/FrameAccess.h",
+                                                            TStateKind::Singleton, slCoreUi, 2, runningFrame,
+                                                            DiagramWindowQueries())};
 
 TFrameAccess* RunningFrame() { return runningFrame; }
 

@@ -15,6 +15,7 @@
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -31,6 +32,8 @@ std::string AskFindVariable() {
 
 std::vector<TFoundItem> found;
 int foundIndex = 0;
+TStatePartRegistration foundPart{
+    StateStartValues("DialogChoices", "", TStateKind::Singleton, slDiagramUi, 0, found, foundIndex)};
 
 // The rectangle of a found item (diagram coordinates), to scroll to.
 QRect FoundRect(const TDiagramModel& m, const TFoundItem& f) {

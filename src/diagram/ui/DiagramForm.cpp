@@ -40,6 +40,7 @@
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextPaint.h"
 #include "platform/TextCodec.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -79,6 +80,8 @@ std::vector<TDiagramForm*>& AllForms() {
   static std::vector<TDiagramForm*> forms;
   return forms;
 }
+TStatePartRegistration diagramWindowsPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slDiagramUi, 0, mainDiagram, AllForms())};
 
 void ReplacedHook() { TDiagramForm::DiagramReplaced(); }
 

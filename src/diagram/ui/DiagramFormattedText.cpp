@@ -30,6 +30,7 @@
 #include "views/ui/InsertVarDlg.h"
 #include "views/ui/ReportRichText.h"
 #include "core/Rounding.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -210,6 +211,10 @@ std::map<const TDiagramObject*, TShownText>& ShownTexts() {
 }
 
 int buildCount = 0;
+// Keyed by the objects' addresses: a new diagram's objects may stand where
+// the old ones stood, so the texts go with the diagram.
+TStatePartRegistration shownTextsPart{
+    StateStartValues("Diagram", "", TStateKind::Singleton, slDiagram, 0, ShownTexts(), buildCount)};
 
 }  // namespace
 

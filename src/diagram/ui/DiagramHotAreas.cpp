@@ -40,7 +40,8 @@ std::vector<QPointer<TDiagramForm>>& DiagramChildForms() {
 }
 // A reset closes the child windows (ForgetHotAreaWindows).
 static TStateRegistration diagramChildFormsEntry{{"DiagramChildForms", "diagram/ui/DiagramHotAreas.h",
-                                                  TStateKind::Singleton, slDiagramUi, 1, &ForgetHotAreaWindows, {}}};
+                                                  TStateKind::Singleton, slDiagramUi, 1, &ForgetHotAreaWindows, {},
+                                                  {SpanOf(DiagramChildForms())}}};
 
 namespace {
 

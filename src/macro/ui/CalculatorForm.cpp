@@ -20,6 +20,8 @@ namespace kov {
 
 TCalculator* Calculator = nullptr;
 bool CalculatorActive = false;
+static TStatePartRegistration calculatorPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slMacroUi, 0, Calculator, CalculatorActive)};
 
 int& CalculatorCreationCount() {
   static int count = 0;

@@ -31,10 +31,13 @@
 #include "macro/MacroRunner.h"
 #include "macro/ui/MacroTestSeams.h"
 #include "platform/TextCodec.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 TMacroWindow* MacroWindow = nullptr;
+static TStatePartRegistration macroWindowPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slMacroUi, 0, MacroWindow)};
 
 namespace {
 

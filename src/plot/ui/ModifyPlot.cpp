@@ -58,12 +58,13 @@ std::string& PlotLengthUnit() {
   return unit;
 }
 static TStateRegistration plotLengthUnitEntry{{"PlotLengthUnit", "plot/ui/ModifyPlot.h", TStateKind::Singleton,
-                                               slPlotUi, 1, [] { PlotLengthUnit() = StartingLengthUnit(); }, {}}};
+                                               slPlotUi, 1, [] { PlotLengthUnit() = StartingLengthUnit(); }, {},
+                                               {SpanOf(PlotLengthUnit())}}};
 
 namespace {
 
 constexpr int HelpModifyPlot = 66;
-const QString GreyCaption = QStringLiteral("QGroupBox { color: #808080; }");
+constexpr const char GreyCaption[] = "QGroupBox { color: #808080; }";
 
 QString Text(const std::string& s) { return FromEngineText(s); }
 std::string Engine(const QString& s) { return ToEngineText(s); }
@@ -84,7 +85,7 @@ QSlider* Slider(Qt::Orientation o, int lo, int hi, int value, QWidget* parent) {
 
 void SetGroupEnabled(QGroupBox* g, bool on) {
   g->setEnabled(on);
-  g->setStyleSheet(on ? QString() : GreyCaption);
+  g->setStyleSheet(on ? QString() : QString::fromLatin1(GreyCaption));
 }
 
 std::string SizeText(Extended v, bool cm) {

@@ -21,6 +21,10 @@
 namespace kov {
 
 std::function<void()> TConstantDlg::PasteIntoEquations;
+// The frame wires it when it is made; a reset empties it.
+static TStateRegistration pasteIntoEquationsEntry{StateStartValues("PasteIntoEquations", "units/ui/ConstantsDialog.h",
+                                                                   TStateKind::HookRegistry, slUnitsUi, 2,
+                                                                   TConstantDlg::PasteIntoEquations)};
 
 namespace {
 

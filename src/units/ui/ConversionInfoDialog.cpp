@@ -14,10 +14,16 @@
 #include "core/RunState.h"
 #include "platform/TextCodec.h"
 #include "units/UnitTables.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 int TConvertInfoDlg::LastConvertDimension = 0;
+// What the dialogs remember between uses (the dialogs of the layers above
+// add theirs as parts); a reset forgets it.
+static TStateRegistration dialogChoicesEntry{StateStartValues("DialogChoices", "units/ui/ConversionInfoDialog.h",
+                                                              TStateKind::Singleton, slUnitsUi, 3,
+                                                              TConvertInfoDlg::LastConvertDimension)};
 
 TConvertInfoDlg::TConvertInfoDlg(QWidget* parent) : TDlgForm(parent) {
   setObjectName(QStringLiteral("ConvertInfoDlg"));

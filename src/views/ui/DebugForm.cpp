@@ -265,7 +265,8 @@ void TDebugForm::Analyse(int mode, TProblemRec* problem) {
   DebugMode = std::clamp(mode, 0, 3);
   problem_ = problem ? problem : Workspace.MainProblem;
   Workspace.DebugProblem = problem_;
-  static const char* captions[] = {"Debug", "Constrained Variable Information", "Check Units", "Traceback Information"};
+  static const char* const captions[] = {"Debug", "Constrained Variable Information", "Check Units",
+                                         "Traceback Information"};
   setWindowTitle(QString::fromLatin1(captions[DebugMode]));
   Refresh();
   // A window opened afresh shows its page whole where the frame has room;

@@ -59,6 +59,7 @@
 #include "views/ui/FormatSolnDlg.h"
 #include "views/ui/LinkLook.h"
 #include "units/ui/UnitDesignationsDialog.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -174,6 +175,8 @@ int VirtualKey(const QKeyEvent* e) {
 
 // The equations window a merged document goes into.
 TEquationForm* liveForm = nullptr;
+TStatePartRegistration liveFormPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slViewsUi, 0, liveForm)};
 
 void InsertAtCaret(const std::string& text) {
   if (!liveForm) return;

@@ -36,6 +36,7 @@
 #include "core/UserInterface.h"
 #include "platform/TextCodec.h"
 #include "views/ui/EquationForm.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -115,6 +116,9 @@ constexpr int kRowHeight = 20;
 
 std::string TInsertArrayDlg::LastArrayName;
 QRect TInsertArrayDlg::InsertArrayBounds;
+static TStatePartRegistration tInsertArrayDlgLastArrayNamePart{
+    StateStartValues("DialogChoices", "", TStateKind::Singleton, slViewsUi, 0, TInsertArrayDlg::LastArrayName,
+                     TInsertArrayDlg::InsertArrayBounds)};
 
 std::vector<TArrayElementInfo> TInsertArrayDlg::ProblemArrayElements() {
   std::vector<TArrayElementInfo> out;

@@ -30,6 +30,7 @@
 #include "solver/SolveState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -37,6 +38,8 @@ namespace kov {
 namespace {
 
 TProgressDlg* g_dialog = nullptr;
+TStatePartRegistration g_dialogPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slViewsUi, 0, g_dialog)};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QColor& colour) {
   auto* l = new QLabel(text, parent);

@@ -57,6 +57,7 @@
 #include "views/ui/ReportRichText.h"
 #include "views/ui/SetTabsDlg.h"
 #include "core/Rounding.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
@@ -64,6 +65,8 @@ namespace {
 
 // The report window whose text travels with the document.
 TReportForm* DocumentReport = nullptr;
+TStatePartRegistration documentReportPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slViewsUi, 0, DocumentReport)};
 
 // Pixels between the edge of the text control and its text.
 constexpr int TextInset = 6;

@@ -50,10 +50,13 @@
 #include "views/ValueText.h"
 #include "views/ui/FormatSolnDlg.h"
 #include "core/Rounding.h"
+#include "core/StateRegistry.h"
 
 namespace kov {
 
 QPointer<TSolutionForm> SolutionForm;
+static TStatePartRegistration solutionFormPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slViewsUi, 0, SolutionForm)};
 
 namespace {
 

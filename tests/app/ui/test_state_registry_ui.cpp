@@ -13,6 +13,7 @@
 #include "support/StateCases.h"
 #include "analysis/ui/AnalysisTestSeams.h"
 #include "app/BatchSolve.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/AppTestSeams.h"
 #include "app/ui/DialogCommands.h"
 #include "app/ui/EngineStart.h"
@@ -36,6 +37,7 @@
 #include "tables/ui/TableWindow.h"
 #include "tables/ui/TablesTestSeams.h"
 #include "units/ui/ConstantsDialog.h"
+#include "units/ui/ConversionInfoDialog.h"
 #include "units/ui/UnitsTestSeams.h"
 #include "views/ui/ViewsTestSeams.h"
 
@@ -164,6 +166,11 @@ std::vector<TStateCase> UiCases() {
        [] { return CalculatorCreationCount() == 0; }},
       {"LastLookupFilter", [] { LastLookupFilter() = QStringLiteral("Text files (*.txt)"); },
        [] { return LastLookupFilter().isEmpty(); }},
+      Function<void(QWidget*)>("OpenPreferences", TAboutBox::OpenPreferences, [](QWidget*) {}),
+      Function<void()>("PasteIntoEquations", TConstantDlg::PasteIntoEquations, [] {}),
+      {"DialogChoices", [] { TConvertInfoDlg::LastConvertDimension = 3; },
+       [] { return TConvertInfoDlg::LastConvertDimension == 0; }},
+      {"LiveWindows", [] { CalculatorActive = true; }, [] { return !CalculatorActive; }},
   };
   cases.insert(cases.end(), others.begin(), others.end());
   return cases;
