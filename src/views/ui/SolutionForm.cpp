@@ -85,6 +85,8 @@ QString RunText(const TTextRun& r) {
 
 // How many texts the window has measured by laying them out in full.
 int64_t ShapedTexts = 0;
+TStatePartRegistration shapedTextsPart{
+    StateStartValues("LiveWindows", "", TStateKind::Singleton, slViewsUi, 0, ShapedTexts)};
 
 // The width of a text as the text engine gives it, without laying the text
 // out where it can be helped: a page holds thousands of values whose widths
