@@ -284,6 +284,11 @@ TEST(DuplicateE2E, CopiesBeyondTheSizeLimitStopWithMessage75) {
 
   StartBatchEngine(FindDataFolder(""));
   ASSERT_EQ(Compilation.CompiledWordLimit, MaxCompiledWords);
+  // The limit is put back however the test ends: the next test in this
+  // process (in any order) expects the program's own.
+  struct TLimitBack {
+    ~TLimitBack() { Compilation.CompiledWordLimit = MaxCompiledWords; }
+  } limitBack;
   Compilation.CompiledWordLimit = 1'000'000;  // reached near copy 84 of 200
   const TBatchResult stopped = SolveEquationsText(text, false);
   EXPECT_EQ(stopped.ExitCode, 1);
