@@ -95,7 +95,7 @@ class MinMaxTest : public ::testing::Test {
     std::string problem;
     ASSERT_TRUE(ApplyVarInfoBytes("bounds.var", info.str(), problem)) << problem;
     TMinMaxSettings& s = MinMaxSettings();
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     s.Maximise = maximise ? 1 : 0;
     s.Objective = static_cast<int16_t>(FindOrAddVariable(objective, 0, 0));
     s.VarCount = static_cast<int16_t>(vars.size());
@@ -105,7 +105,7 @@ class MinMaxTest : public ::testing::Test {
   }
 
   long double Value(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     const TVariableRec* v = Workspace.MainProblem->Var(FindVarIndex(name));
     return v ? v->Value : -1E300L;
   }
@@ -794,7 +794,7 @@ TEST_F(MinMaxTest, MinMaxTableOptimisesEveryRunAndLogsEachRun) {
   // f = (x - c)^2 + c: in run k, c = k, the minimum is x = k, f = k.
   Define("f = (x - c)^2 + c", {{"x", 0, -10, 10}}, "f", {"x"}, 2);
   EquationEditor().SetText("f = (x - c)^2 + c");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* name : {"c", "x", "f"}) vars.push_back(FindOrAddVariable(name, 0, 0));
   TTableForm* form = MakeParametricTable(vars, 4, "Table 1");
@@ -830,7 +830,7 @@ TEST_F(MinMaxTest, AMinMaxTableRunRefusedForUnsetBoundsSaysSo) {
   // taken for a run whose equations and unknowns do not match.
   Define("f = (x - c)^2 + c", {{"x", 0, -10, 10}}, "f", {"x"}, 2);
   EquationEditor().SetText("f = (x - c)^2 + c");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* name : {"c", "x", "f"}) vars.push_back(FindOrAddVariable(name, 0, 0));
   Workspace.MainProblem->Var(vars[1])->Upper = std::numeric_limits<long double>::infinity();

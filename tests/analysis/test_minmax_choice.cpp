@@ -12,6 +12,7 @@
 #include "analysis/MinMaxChoice.h"
 #include "analysis/MinMaxSettings.h"
 #include "app/BatchSolve.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
@@ -30,10 +31,10 @@ class MinMaxChoiceTest : public AnalysisTest {
   void Load(const std::string& text) {
     LoadEquationsText(text);
     SolveLoadedWorkspace(true);
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
   }
   int32_t VarNo(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     return FindVarIndex(name);
   }
   TVariableRec* Var(const std::string& name) { return Workspace.MainProblem->Var(VarNo(name)); }

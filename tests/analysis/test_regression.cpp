@@ -33,7 +33,7 @@ class RegressionTest : public AnalysisTest {
   void MakeTable(const std::vector<std::string>& names,
                  const std::vector<std::vector<Extended>>& columns) {
     EquationEditor().SetText("");
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     std::vector<int32_t> vars;
     for (const std::string& name : names) vars.push_back(FindOrAddVariable(name, 0, 0));
     const int32_t rows = static_cast<int32_t>(columns[0].size());

@@ -38,7 +38,7 @@ struct TMeasured {
 class UncertaintyTest : public AnalysisTest {
  protected:
   int32_t VarNo(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     return FindVarIndex(name);
   }
   TVariableRec* Var(const std::string& name) { return Workspace.MainProblem->Var(VarNo(name)); }
@@ -177,7 +177,7 @@ TEST_F(UncertaintyTest, RefusalsLeaveAnErrorForTheCaller) {
 
 TEST_F(UncertaintyTest, PerRunVariantFillsTheTablesUncertaintyCells) {
   EquationEditor().SetText("Y = 3*x\nZ = x*w\n");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* name : {"x", "w", "Y", "Z"}) vars.push_back(FindOrAddVariable(name, 0, 0));
   ASSERT_NE(MakeParametricTable(vars, 5, "Table 1"), nullptr);
@@ -221,7 +221,7 @@ namespace {
 // error of the run that names the variable and the run.
 TEST_F(UncertaintyTest, PerRunUncertaintyComesFromItsSourceColumn) {
   EquationEditor().SetText("Y = 3*x\n");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* name : {"x", "ux", "Y"}) vars.push_back(FindOrAddVariable(name, 0, 0));
   ASSERT_NE(MakeParametricTable(vars, 3, "Table 1"), nullptr);

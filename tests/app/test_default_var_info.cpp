@@ -26,7 +26,7 @@ class DefaultVarInfoTest : public ::testing::Test {
   void SetUp() override {
     StartBatchEngine(FindDataFolder(""));
     ResetWorkspace();
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
   }
   TVariableRec* Make(const std::string& name) {
     return Workspace.MainProblem->Var(FindOrAddVariable(name, 0, 0));

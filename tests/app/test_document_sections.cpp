@@ -49,7 +49,7 @@ class DocumentSectionsTest : public ::testing::Test {
 
   // Main-program variables by name; returns their records.
   std::vector<TVariableRec*> MainVariables(const std::vector<std::string>& names) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     std::vector<TVariableRec*> vars;
     for (const std::string& n : names)
       vars.push_back(Workspace.MainProblem->Var(FindOrAddVariable(n, 0, 0)));
@@ -670,14 +670,14 @@ TEST_F(DocumentSectionsTest, ModulesHeadLayoutAndRoundTrip) {
     a->Model.DocCodes[k] = static_cast<int16_t>(-100 * k);
     a->Model.DocValues[k] = 1.5L * k;
   }
-  Workspace.CurrentProblem = a;
+  const TCurrentProblemScope inModule(a);
   Workspace.CurrentProblem->Var(FindOrAddVariable("eta", 0, 0))->Guess = 0.8L;
   MakeModule("FromLibrary", true, true);   // a library Module: not the document's
   MakeModule("Forgotten", false, false);   // no longer defined by the equations
   TProblemRec* b = MakeModule("Valve", true, false);
-  Workspace.CurrentProblem = b;
+  inModule.Switch(b);
   Workspace.CurrentProblem->Var(FindOrAddVariable("dp", 0, 0))->Guess = 42;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
 
   const std::vector<uint8_t> d = Bytes([](TByteWriter& w) { WriteModules(w); });
   EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
@@ -728,9 +728,11 @@ TEST_F(DocumentSectionsTest, DamagedModulesNeverCrash) {
   Commands.DocumentSections.WriteVariables = WriteTestVariables;
   Commands.DocumentSections.ReadVariables = ReadTestVariables;
   MakeModule("Pump", true, false);
-  Workspace.CurrentProblem = FindOrCreateProblem("Pump");
-  FindOrAddVariable("eta", 0, 0);
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  {
+    const TCurrentProblemScope inPump(FindOrCreateProblem("Pump"));
+    FindOrAddVariable("eta", 0, 0);
+  }
+  MakeMainProblemCurrent();
   const std::vector<uint8_t> valid = Bytes([](TByteWriter& w) { WriteModules(w); });
   struct Case {
     size_t at;

@@ -5,6 +5,7 @@
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
@@ -53,7 +54,7 @@ TEST_F(FrameCommandsTest, ParametricTableFileNames) {
 }
 
 TEST_F(FrameCommandsTest, StoredTableComesBackUnderItsFileName) {
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const int32_t x = FindOrAddVariable("x", 0, 0);
   TTableForm* f = MakeParametricTable({x}, 2, "Table: 1");
   ASSERT_NE(f, nullptr);

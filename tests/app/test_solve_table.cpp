@@ -78,7 +78,7 @@ class SolveTableTest : public ::testing::Test {
   // variables Names (in column order).
   void MakeTable(const std::string& text, int rows, const std::vector<std::string>& names) {
     EquationEditor().SetText(text);
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     std::vector<int32_t> vars;
     for (const std::string& name : names) vars.push_back(FindOrAddVariable(name, 0, 0));
     ASSERT_NE(MakeParametricTable(vars, rows, "Table 1"), nullptr);
@@ -106,7 +106,7 @@ class SolveTableTest : public ::testing::Test {
     return all;
   }
   TVariableRec* Var(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     return Workspace.MainProblem->Var(FindVarIndex(name));
   }
 

@@ -79,11 +79,11 @@ class TextDocumentTest : public ::testing::Test {
     EquationEditor().SetText("");    kov::Run.BatchMode = false;  // the batch engine's mode is not the next test's
   }
   TVariableRec* Var(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     return Workspace.MainProblem->Var(FindVarIndex(name));
   }
   TVariableRec* NewVar(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     return Workspace.MainProblem->Var(FindOrAddVariable(name, 0, 0));
   }
   // A small document: three equations and three variables with their own
@@ -300,7 +300,7 @@ TEST_F(TextDocumentTest, ImportTakesAnyLineBreaks) {
 TEST_F(TextDocumentTest, CompiledExportLeavesOutUnusedVariables) {
   ASSERT_EQ(SolveEquationsText("x = 2\ny = x + 1", false).ExitCode, 0);
   ASSERT_TRUE(Workspace.Compiled);
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   AddVariable("unused");
   TVariableRec* unused = Var("unused");
   ASSERT_NE(unused, nullptr);

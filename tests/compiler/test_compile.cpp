@@ -326,7 +326,7 @@ TEST(DisplayOrder, NamesWithoutCaseAndArraysByTheirSubscripts) {
       p->Model.DisplayList[i] = static_cast<int16_t>(i);
     }
     p->Model.VariableCount = p->Model.DisplayCount = n;
-    Workspace.CurrentProblem = p;
+    MakeMainProblemCurrent();
     SortDisplayList(1, n);
     std::vector<std::string> got;
     for (int i = 1; i <= n; ++i) got.push_back(p->Var(p->Model.DisplayList[i])->Name);
@@ -369,7 +369,7 @@ TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   v->Name = "x";
   Workspace.MainProblem->Model.Variables[1].reset(v);
   Workspace.MainProblem->Model.VariableCount = 1;
-  Workspace.CurrentProblem = own;
+  const TCurrentProblemScope inOwn(own);
   ResetWorkspace();
   ASSERT_EQ(Workspace.ProblemList.size(), 2u);
   EXPECT_EQ(Workspace.ProblemList[1], lib);

@@ -224,7 +224,7 @@ TEST_F(ComplexTest, ComplexDirectiveInsideModuleIsRefused) {
   TProblemRec* module = owner.get();
   module->Model.Name = "M";
   module->Model.IsSubprogram = 0;
-  Workspace.CurrentProblem = module;
+  const TCurrentProblemScope inModule(module);
   bool handled = false;
   ProcessComplexDirective("$COMPLEX ON", handled);
   EXPECT_EQ(kov::Run.ErrorCode, 313);
@@ -234,7 +234,6 @@ TEST_F(ComplexTest, ComplexDirectiveInsideModuleIsRefused) {
   ProcessComplexDirective("$COMPLEX ON", handled);
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(module->Model.ComplexMode, 1) << "a Subprogram may use complex numbers";
-  Workspace.CurrentProblem = Workspace.MainProblem;
 }
 
 TEST_F(ComplexTest, RealDirective) {

@@ -72,7 +72,7 @@ TEST_F(DirectiveStateTest, TableRunConditionsFollowTheRun) {
 
 TEST_F(DirectiveStateTest, ConditionsOnTheKindOfCalculation) {
   ResetWorkspace();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   AddVariable("a");
   ASSERT_NE(MakeParametricTable({FindVarIndex("a")}, 3, "Runs"), nullptr);
   struct {
@@ -123,7 +123,7 @@ TEST_F(DirectiveStateTest, AStringConditionReadsTheParametricColumnOfTheRun) {
   // s$ is a column of the parametric table, not set by an equation: while
   // Solve Table checks run 2, the condition takes the cell of run 2.
   ResetWorkspace();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   AddVariable("s$");
   const int32_t s = FindVarIndex("s$");
   ASSERT_GT(s, 0);

@@ -25,7 +25,7 @@ void CheckText(const std::string& text) {
   StartBatchEngine(FindDataFolder(""));
   const TBatchResult r = SolveEquationsText(text, true);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
 }
 
 struct TBoundCase {

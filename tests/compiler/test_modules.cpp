@@ -54,11 +54,8 @@ class ModulesTest : public ::testing::Test {
     return r ? r->Name : std::string("?");
   }
   static int MainVar(const std::string& name) {
-    TProblemRec* saved = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = Workspace.MainProblem;
-    const int n = FindVarIndex(name);
-    Workspace.CurrentProblem = saved;
-    return n;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
+    return FindVarIndex(name);
   }
 };
 
@@ -350,10 +347,10 @@ TEST_F(ModulesTest, CompilingAgainWithoutResetKeepsCopiesAndRecordsConsistent) {
     return kov::Run.ErrorCode;
   };
   auto value = [](const std::string& name) {
-    TProblemRec* saved = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = Workspace.MainProblem;
-    const int n = FindVarIndex(name);
-    Workspace.CurrentProblem = saved;
+    const int n = [&] {
+      const TCurrentProblemScope inMain(Workspace.MainProblem);
+      return FindVarIndex(name);
+    }();
     const TVariableRec* r = Workspace.MainProblem->Var(n);
     return r ? static_cast<double>(r->Value) : -1e300;
   };

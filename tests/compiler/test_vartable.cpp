@@ -28,7 +28,7 @@ class VarTableTest : public ::testing::Test {
     Compilation.CompilePass = 0;  // names are entered outside a compile pass
   }
   void TearDown() override {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     Settings.DefaultVarInfo = FactoryDefaultVarInfo();
     kov::Run.ErrorCode = 0;
   }
@@ -266,7 +266,7 @@ TEST_F(VarTableTest, ModuleVariablesTakeMainProgramInformation) {
   TProblemRec* mod = FindOrCreateProblem("Sub1");
   mod->Model.Name = "Sub1";
   mod->Model.UpperName = "SUB1";
-  Workspace.CurrentProblem = mod;
+  const TCurrentProblemScope inModule(mod);
   const int n = FindOrAddVariable("X", 0, 0);
   const TVariableRec* r = mod->Var(n);
   ASSERT_NE(r, nullptr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,11 @@ class CompileStatsTest : public ::testing::Test {
   void SetUp() override {
     ResetEngineState();
     savedList_ = Workspace.ProblemList;
-    savedCurrent_ = Workspace.CurrentProblem;
     savedMain_ = Workspace.MainProblem;
     Workspace.ProblemList.clear();
     main_ = AddProblem("Main", 0);
-    Workspace.MainProblem = Workspace.CurrentProblem = main_;
+    Workspace.MainProblem = main_;
+    current_.emplace(main_);
     CoreHooks().DiagramInputQuery = nullptr;
     Workspace.CompileStartTime = 1000;
     Workspace.CompileEndTime = 1000 + 2345;
@@ -48,7 +49,7 @@ class CompileStatsTest : public ::testing::Test {
   void TearDown() override {
     owned_.clear();  // the problems with their equations
     Workspace.ProblemList = savedList_;
-    Workspace.CurrentProblem = savedCurrent_;
+    current_.reset();
     Workspace.MainProblem = savedMain_;
     CoreHooks().DiagramInputQuery = nullptr;
     kov::Run.MinMaxRunning = false;
@@ -105,7 +106,7 @@ class CompileStatsTest : public ::testing::Test {
   TProblemRec* main_ = nullptr;
   std::vector<TProblemRec*> savedList_;
   std::vector<std::unique_ptr<TProblemRec>> owned_;
-  TProblemRec* savedCurrent_ = nullptr;
+  std::optional<TCurrentProblemScope> current_;
   TProblemRec* savedMain_ = nullptr;
 };
 

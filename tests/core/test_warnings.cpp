@@ -3,6 +3,7 @@
 // removal of the warnings of a failed attempt.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/RunState.h"
@@ -25,18 +26,17 @@ class WarningsTest : public ::testing::Test {
     Settings.Preferences.DisplayWarningsPref = 1;
     kov::Run.TableRunNumber = 0;
     kov::Run.CurrentTableName.clear();
-    savedCurrent_ = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = &problem_;
+    current_.emplace(&problem_);
   }
   void TearDown() override {
     ClearWarningsAfter(0);
     Settings.Preferences.DisplayWarningsPref = 0;
     kov::Run.TableRunNumber = 0;
     kov::Run.CurrentTableName.clear();
-    Workspace.CurrentProblem = savedCurrent_;
+    current_.reset();
   }
   TProblemRec problem_;
-  TProblemRec* savedCurrent_ = nullptr;
+  std::optional<TCurrentProblemScope> current_;
 };
 
 }  // namespace

@@ -60,20 +60,15 @@ class DiagramControlsTest : public ::testing::Test {
   }
   // Main-program variable Name, made when absent.
   static int Var(const std::string& name) {
-    TProblemRec* current = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     kov::Run.ErrorCode = 0;
-    const int n = FindOrAddVariable(name, -1, -1);
-    Workspace.CurrentProblem = current;
-    return n;
+    return FindOrAddVariable(name, -1, -1);
   }
   static void SetValue(int n, Extended v) { Workspace.MainProblem->Var(n)->Value = v; }
   static void NoValue(int n) { Workspace.MainProblem->Var(n)->Value = BlankValue; }
   static Extended Value(const std::string& name) {
-    TProblemRec* current = Workspace.CurrentProblem;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    const TCurrentProblemScope inMain(Workspace.MainProblem);
     const int n = FindVarIndex(name);
-    Workspace.CurrentProblem = current;
     return n > 0 ? Workspace.MainProblem->Var(n)->Value : BlankValue;
   }
 

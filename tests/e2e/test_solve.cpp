@@ -203,7 +203,7 @@ TEST(SolveE2E, AFailedCompileKeepsTheLastValues) {
   CompileAndSolve(false, true);
   EXPECT_GT(kov::Run.ErrorCode, 0);
   EXPECT_FALSE(Workspace.Compiled);
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
   const TVariableRec* y = Workspace.MainProblem->Var(FindVarIndex("y"));
   ASSERT_TRUE(x && y);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/CodeWords.h"
 #include "core/Records.h"
@@ -36,14 +37,12 @@ TProblemRec* ProblemNamed(const std::string& upper) {
 
 // Gives the named variables of Problem the units of the list.
 void SetVariableUnits(TProblemRec* p, const TUnitsList& units) {
-  TProblemRec* saved = Workspace.CurrentProblem;
-  Workspace.CurrentProblem = p;
+  const TCurrentProblemScope inProblem(p);
   for (const auto& [name, u] : units) {
     const int k = FindVarIndex(name);
     ASSERT_GT(k, 0) << name;
     p->Var(k)->Units = u;
   }
-  Workspace.CurrentProblem = saved;
 }
 
 TLocalVarRec* Local(int routine, const std::string& name) {
@@ -80,7 +79,7 @@ struct TCheck {
 TCheck Check(TEquationRec* e, int routine) {
   kov::Run.ErrorCode = 0;
   kov::Run.ErrorText.clear();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   CheckEquationUnits(e, 0, routine, 0);
   TCheck r{kov::Run.ErrorCode, kov::Run.ErrorText};
   kov::Run.ErrorCode = 0;
@@ -196,8 +195,8 @@ TEST_F(UnitsOfCalls, SubprogramOutputAgainstTheVariableItSets) {
     EXPECT_EQ(got.Code, c.code) << c.why;
     EXPECT_EQ(got.Text, c.message) << c.why;
     EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem) << c.why;
+    MakeMainProblemCurrent();
     TProblemRec* m = Workspace.MainProblem;
-    Workspace.CurrentProblem = m;
     EXPECT_EQ(m->Var(FindVarIndex("z"))->Units, c.targetAfter) << c.why;
   }
   // The inputs are compared first: a wrong input is what is reported.

@@ -588,7 +588,7 @@ TEST_F(FluidRoundTripTest, MartinHouStatesNearTheCriticalPointSatisfyTheEquation
   EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, kT, T, kV, v, err)), 15000, 1e-6);
   EXPECT_EQ(err, 0);
   Settings.Preferences.DisplayWarningsPref = 1;
-  Workspace.CurrentProblem = nullptr;
+  const TCurrentProblemScope noProblem(nullptr);
   ClearWarningsAfter(0);
   Call(*f, slotEnthalpy, kT, 425.43L, kP, 1E6L, err);
   EXPECT_EQ(err, 0);

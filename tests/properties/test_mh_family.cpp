@@ -129,7 +129,7 @@ TEST_F(MHFamily, SameInputsReuseTheLastStateExceptTPAndLiquid) {
 
 TEST_F(MHFamily, CompressedLiquidAddsItsWarningNamingTheFluid) {
   Settings.Preferences.DisplayWarningsPref = 1;
-  Workspace.CurrentProblem = nullptr;
+  const TCurrentProblemScope noProblem(nullptr);
   ClearWarningsAfter(0);
   MHSolveState(15, 0, 0, 137.38, -999, 2, 6, 1, 2, 540, 200);
   EXPECT_EQ(kov::Run.ErrorCode, 0);

@@ -134,7 +134,7 @@ TEST_F(DriverTest, NestedModuleSolveLeavesTheCallerIntact) {
   Var("a", 1, true, 1);
   Eq("a 2 ^ 4 =");  // a = 2 from guess 1
   P = main;
-  kov::Workspace.CurrentProblem = main;
+  const kov::TCurrentProblemScope inMain(main);
   Var("x", 0, true, 0);
   Var("y", 0, true, 0);
   Eq("x y + 3 =");

@@ -7,6 +7,7 @@
 
 #include "TablesFixture.h"
 #include "app/LookupColumnFormula.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
@@ -114,7 +115,7 @@ TEST_F(LookupFormulaTest, ABadFormulaShowsItsMessageAndStopsAtTheRowThatFails) {
   EXPECT_NEAR(static_cast<double>(Cell(form_, 1, 2)), -0.125, 1e-15);
   EXPECT_NEAR(static_cast<double>(Cell(form_, 2, 2)), -0.2, 1e-15);
   // Q was made for the compile only: the equations know no Q.
-  kov::Workspace.CurrentProblem = kov::Workspace.MainProblem;
+  kov::MakeMainProblemCurrent();
   EXPECT_EQ(kov::FindVarIndex("Q"), 0);
   EXPECT_EQ(kov::FindVarIndex(kov::FormulaScratchVariable), 0);
   kov::Run.ErrorCode = 0;

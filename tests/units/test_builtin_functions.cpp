@@ -157,7 +157,7 @@ class BuiltinUnitRules : public UnitsCheckFixture {
   int CheckOne(const std::string& text, std::initializer_list<std::pair<const char*, const char*>> units) {
     TBatchResult r = SolveEquationsText(text + "\n", true);
     EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     if (AngleUnit >= 0)
       Settings.UnitSystem.AngleUnit = AngleUnit;  // the compile set the factory system
     for (const auto& [name, u] : units) {

@@ -36,10 +36,10 @@ class UnitsCheckTest : public UnitsCheckFixture {
   void Compile(const std::string& text) {
     TBatchResult r = SolveEquationsText(text, true);
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
   }
   TVariableRec* Var(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     int k = FindVarIndex(name);
     if (k == 0) {
       AddVariable(name);
@@ -60,7 +60,7 @@ class UnitsCheckTest : public UnitsCheckFixture {
   TCheckResult Check(TEquationRec* e, int fix = 0) {
     kov::Run.ErrorCode = 0;
     kov::Run.ErrorText.clear();
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     CheckEquationUnits(e, 0, 0, fix);
     TCheckResult r{kov::Run.ErrorCode, kov::Run.ErrorText};
     kov::Run.ErrorCode = 0;

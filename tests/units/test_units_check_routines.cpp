@@ -7,6 +7,7 @@
 
 #include "UnitsTestSupport.h"
 #include "app/BatchSolve.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/CodeWords.h"
 #include "core/MessageNumbers.h"
@@ -30,7 +31,7 @@ class RoutineUnitsCheck : public UnitsCheckFixture {
   int SolveAndFind(const std::string& text, const std::string& name) {
     TBatchResult r = SolveEquationsText(text, false);
     EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     return FindRoutine(name);
   }
   TLocalVarRec* Local(int routine, const std::string& name) {
@@ -60,7 +61,7 @@ class RoutineUnitsCheck : public UnitsCheckFixture {
     EXPECT_NE(e, nullptr) << start;
     if (!e) return -1;
     kov::Run.ErrorCode = 0;
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     CheckEquationUnits(e, 0, routine, 0);
     const int code = kov::Run.ErrorCode;
     text = kov::Run.ErrorText;

@@ -40,7 +40,7 @@ class UnitsEndToEnd : public UnitsTest {
     return false;
   }
   TVariableRec* Var(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     return Workspace.MainProblem->Var(FindVarIndex(name));
   }
 };

@@ -5,6 +5,7 @@
 
 #include "UnitsTestSupport.h"
 #include "app/BatchSolve.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/Records.h"
 #include "core/RunState.h"
@@ -20,7 +21,7 @@ namespace {
 class UnitSuggestions : public UnitsCheckFixture {
  protected:
   TVariableRec* Var(const std::string& name) {
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     const int k = FindVarIndex(name);
     return k > 0 ? Workspace.MainProblem->Var(k) : nullptr;
   }

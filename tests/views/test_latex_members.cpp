@@ -190,7 +190,7 @@ TEST_F(LatexSolutionPages, IntegralNoteAfterTheLastRunOfAnUncertaintyTable) {
   u.CalcVars[2] = static_cast<int16_t>(VarNo("B"));
   u.MeasCount = 1;
   u.MeasVars[1] = VarNo("L");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   TTableForm* form = MakeParametricTable({VarNo("L"), VarNo("A")}, 2, "Table 1");
   ASSERT_NE(form, nullptr);
   for (TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) c->SumUncert = 0.5;
@@ -258,7 +258,7 @@ TEST(LatexIntegralTables, OneTablePerChosenRun) {
   Commands.SolveTable.Reset();
   Settings.StopCriteria.TimeLimit = 1000000000;
   EquationEditor().SetText("$INTEGRALTABLE t: 0.5, y\ny = INTEGRAL(k, t, 0, 1)\n");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* n : {"k", "y"}) vars.push_back(FindOrAddVariable(n, 0, 0));
   ASSERT_NE(MakeParametricTable(vars, 3, "Table 1"), nullptr);
@@ -295,7 +295,7 @@ TEST(LatexMembers, TheLastReportsChoiceComesBack) {
   kovtest::SolveFresh("x = 1\n");
   Tables.Reset();
   Commands.Print.Flags.Reset();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const std::vector<int32_t> vars = {FindOrAddVariable("x", 0, 0)};
   ASSERT_NE(MakeParametricTable(vars, 2, "First"), nullptr);
   ASSERT_NE(MakeParametricTable(vars, 2, "Second"), nullptr);

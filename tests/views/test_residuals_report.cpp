@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/Workspace.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -213,7 +214,7 @@ TEST_F(Residuals, SectionHeaders) {
 TDebugPage Diagnose(const std::string& text) {
   kovtest::SolveFresh(text);
   kov::Run.ErrorCode = 0;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   try {
     BlockEquations(nullptr);
   } catch (...) {
@@ -336,7 +337,7 @@ TEST_F(Residuals, PrintLeavesOutTheClosingNotes) {
 TEST_F(Residuals, SubscriptPartsShowTheirValues) {
   const TBatchResult r = kovtest::SolveFresh("q = 1\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const int variables = Workspace.MainProblem->Model.VariableCount;
   struct Case {
     std::string text, shown;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "TestTempFolder.h"
+#include "app/Workspace.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -51,7 +52,7 @@ class VarInfoFile : public ::testing::Test {
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
     kov::Run.BatchMode = false;
     main_ = Workspace.MainProblem;
-    Workspace.CurrentProblem = main_;
+    MakeMainProblemCurrent();
   }
   void TearDown() override {
     SetDecimalSeparator('.');
@@ -207,10 +208,10 @@ TEST_F(VarInfoFile, ModuleLinesApplyOnlyWithTheModuleCurrent) {
   TVariableRec* pb = Var(pump, "b");
   ASSERT_NE(pb, nullptr);
   const std::string text = "PUMP/B\t42\t0\t99\tF1\t1\tkW\r\n";
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   ApplyVarInfoText(text, true, false, "");
   EXPECT_NE(pb->Guess, 42.0L);
-  Workspace.CurrentProblem = pump;
+  const TCurrentProblemScope inPump(pump);
   ApplyVarInfoText(text, true, false, "");
   EXPECT_EQ(pb->Guess, 42.0L);
   EXPECT_EQ(pb->Units, "kW");

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "app/CommandState.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
@@ -187,7 +188,7 @@ TEST_F(VarInfoModel, RenameChangesTextAndName) {
   m.SetEditText(Row(m, "y"), vcName, "Speed");
   ASSERT_TRUE(m.Commit());
   EXPECT_EQ(EquationEditor().Text(), "x = 2\nSpeed = x + 3 {y from x}\nZ[1] = 1\nZ[2] = Speed\nw = Z[2]*2\n");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   EXPECT_GT(FindVarIndex("SPEED"), 0);
   EXPECT_EQ(FindVarIndex("Y"), 0);
   // The solve after the renaming finds the same values under the new name.
@@ -263,7 +264,7 @@ TEST_F(VarInfoModel, ApplyThenCancelRestoresTheOpeningState) {
   m.Restore();  // Cancel
   EXPECT_EQ(Var("w")->Guess, guess);
   EXPECT_EQ(Var("w")->Units, "");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   EXPECT_GT(FindVarIndex("Y"), 0);
   EXPECT_EQ(FindVarIndex("VEL"), 0);
 }
@@ -287,7 +288,7 @@ TEST_F(VarInfoModel, OneEquationsVariablesForUnits) {
   TEquationRec* e = Workspace.MainProblem->Model.EquationList;
   while (e && e->Text.rfind("w=", 0) != 0) e = e->Next;
   ASSERT_NE(e, nullptr);
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   TVarInfoModel m;
   ASSERT_TRUE(m.OpenForEquation(e));
   ASSERT_EQ(m.RowCount(), 2);

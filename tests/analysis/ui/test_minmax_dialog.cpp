@@ -25,6 +25,7 @@
 #include "analysis/MinMaxSettings.h"
 #include "analysis/ui/MinMaxDlg.h"
 #include "app/FrameCommands.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/Records.h"
 #include "macro/MacroCommands.h"
@@ -232,7 +233,7 @@ TEST_F(MinMaxDialogTest, ListsKeepTheObjectiveOutAndAtMostTheDegreesOfFreedom) {
 
 TEST_F(MinMaxDialogTest, MinMaxTableOptimisesEachOfFiveRuns) {
   Type("f = (x - c)^2 + c\n");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  kov::MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* name : {"c", "x", "f"}) vars.push_back(kov::FindOrAddVariable(name, 0, 0));
   kov::TTableForm* form = kov::MakeParametricTable(vars, 5, "Table 1");

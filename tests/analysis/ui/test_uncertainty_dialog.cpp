@@ -23,6 +23,7 @@
 #include "analysis/ui/MeasuredUncertaintiesDlg.h"
 #include "analysis/ui/UncertDlg.h"
 #include "app/FrameCommands.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -145,7 +146,7 @@ TEST_F(UncertaintyDialogTest, ThreeMeasuredInputsPropagateToTheSolutionWindowAnd
 
 TEST_F(UncertaintyDialogTest, UncertaintyTableGivesEveryRunItsUncertainty) {
   Type("z = x*y + w\n");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  kov::MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* name : {"x", "y", "w", "z"}) vars.push_back(kov::FindOrAddVariable(name, 0, 0));
   kov::TTableForm* form = kov::MakeParametricTable(vars, 5, "Table 1");

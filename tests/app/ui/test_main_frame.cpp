@@ -45,6 +45,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "app/CommandState.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/Services.h"
 #include "core/ui/AddHelpDlg.h"
@@ -805,7 +806,7 @@ TEST_F(MainFrameTest, UnitSystemOkRecompilesAndKeepsTheSolution) {
   Trigger("UnitSystem1");
   EXPECT_TRUE(Workspace.Compiled);
   EXPECT_TRUE(Workspace.SolutionAvailable);
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const TVariableRec* y = Workspace.MainProblem->Var(FindVarIndex("y"));
   ASSERT_NE(y, nullptr);
   EXPECT_EQ(y->Value, 7);
@@ -828,7 +829,7 @@ TEST_F(MainFrameTest, VariableInfoOpensTheDialogAfterACheck) {
   Trigger("VariableInformation1");
   EXPECT_TRUE(shown);
   EXPECT_TRUE(Workspace.Compiled);
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   EXPECT_NE(FindVarIndex("y"), 0);
 }
 

@@ -161,7 +161,7 @@ TEST_F(OptionDialogsTest, PreferencesColourListsShowTheProgramPalette) {
 }
 
 TEST_F(OptionDialogsTest, DefaultInfoPushesGuessesAndRefusesBadNumbers) {
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   TVariableRec* t1 = Workspace.MainProblem->Var(FindOrAddVariable("T1", 0, 0));
   t1->Lower = 5;
   TDVarInfoDlg dlg;
@@ -191,7 +191,7 @@ TEST_F(OptionDialogsTest, DefaultInfoCancelRestoresTheTable) {
 }
 
 TEST_F(OptionDialogsTest, DeleteTablesDialogCaptionAndButton) {
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const int32_t x = FindOrAddVariable("x", 0, 0);
   ASSERT_NE(MakeParametricTable({x}, 2, "First"), nullptr);
   ASSERT_NE(MakeParametricTable({x}, 2, "Second"), nullptr);
@@ -253,7 +253,7 @@ TEST_F(OptionDialogsTest, LocalServerAnswersSolveAndMacroLines) {
 
   EXPECT_EQ(Ask(client, "SOLVE"), QStringLiteral("CalcsDone"));
   // y = 2^2 + 1 = 5.
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   EXPECT_EQ(Workspace.MainProblem->Var(FindVarIndex("y"))->Value, 5.0L);
   EXPECT_EQ(Ask(client, "[CHECK; SOLVE]"), QStringLiteral("CalcsDone"));
   EXPECT_TRUE(Ask(client, "[FLY]").startsWith(QStringLiteral("Error: ")));
@@ -337,7 +337,7 @@ TEST_F(FrameOptionCommandsTest, ServerDrivesTheFramesCommands) {
 }
 
 TEST_F(FrameOptionCommandsTest, StoreParametricTableWritesTheChosenFile) {
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const int32_t x = FindOrAddVariable("x", 0, 0);
   ASSERT_NE(MakeParametricTable({x}, 2, "Runs: A"), nullptr);
   kovtest::TTempFolder dir("store_par");

@@ -18,6 +18,7 @@
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
 #include "app/HelpManual.h"
+#include "app/Workspace.h"
 #include "core/ui/PrintSelectDlg.h"
 #include "compiler/VarTable.h"
 #include "core/ProgramState.h"
@@ -162,7 +163,7 @@ TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport)
   Program.ProgramDir = dir_.Dir();
   ASSERT_EQ(r.ExitCode, 0);
   Tables.Reset();
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const std::vector<int32_t> vars = {FindOrAddVariable("x", 0, 0)};
   for (const char* name : {"First", "Second", "Third"}) ASSERT_NE(MakeParametricTable(vars, 2, name), nullptr);
   WriteSettings({"1   //Version number: do not change", "", "", "", "5.0 in", "1 1 1 0 1 ", "1 2", "1 8", "8",

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "app/SolveTable.h"
+#include "app/Workspace.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "compiler/VarTable.h"
@@ -118,7 +119,7 @@ class ProgressWindowTest : public ::testing::Test {
 
 TEST_F(ProgressWindowTest, SolveTableNamesTheTableAndTheRun) {
   eq->SetText("y = 2*x");
-  Workspace.CurrentProblem = Workspace.MainProblem;
+  MakeMainProblemCurrent();
   const int32_t x = FindOrAddVariable("x", 0, 0);
   const int32_t y = FindOrAddVariable("y", 0, 0);
   TTableForm* table = MakeParametricTable({x, y}, 3, "Speeds");
@@ -145,7 +146,7 @@ TEST_F(ProgressWindowTest, AbortAndEscStopTheTableWithMessage58) {
     ui.StopAt = "Run 2";
     ui.StopByEsc = esc;
     eq->SetText("y = 2*x");
-    Workspace.CurrentProblem = Workspace.MainProblem;
+    MakeMainProblemCurrent();
     const int32_t x = FindOrAddVariable("x", 0, 0);
     const int32_t y = FindOrAddVariable("y", 0, 0);
     const std::string name = esc ? "Second" : "First";

@@ -273,7 +273,7 @@ TEST_F(SolutionFormTest, ActivationRebuildsAndClosingUnselects) {
   EXPECT_EQ(Workspace.KeyVariableCount, 1);
 
   Var("T_1")->DisplayStyle = -1;
-  Workspace.CurrentProblem = nullptr;
+  const TCurrentProblemScope noProblem(nullptr);
   form.close();
   EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
   EXPECT_GT(Var("T_1")->DisplayStyle, 0);
