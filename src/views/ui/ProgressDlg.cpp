@@ -429,14 +429,18 @@ void TProgressDlg::WaitEvent() {
   activateWindow();
   Continue->setFocus();
   cursor_.Show(Qt::ArrowCursor);
+  Waiting = true;
   QCoreApplication::processEvents();
-  ContinuePressed = false;
+  if (g_dialog == this) ContinuePressed = false;
   if (!Run.UncertaintyMode) {
     const uint32_t start = UI().TickCount();
     while (!ContinuePressed && !Run.StopRequested && UI().TickCount() - start <= WaitLimit)
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   }
+  Waiting = false;
   ForceDraw = false;
+  // A command run during the wait released the window.
+  if (g_dialog != this) deleteLater();
 }
 
 namespace {
@@ -455,13 +459,22 @@ void ReleaseWindow() {
   if (d) {
     d->hide();
     d->ReleaseCursor();
-    d->deleteLater();
+    // A summary still waiting for Continue is in use beneath the caller:
+    // its wait ends now and lets it go when it returns.
+    if (d->Waiting)
+      d->ContinuePressed = true;
+    else
+      d->deleteLater();
   }
 }
 
 }  // namespace
 
 void OpenRunProgress(const std::string& caption, bool visible) {
+  // Runs started while the summary of an earlier calculation waits for
+  // Continue end that wait and get a window of their own: the finished one
+  // shows neither their progress nor Abort.
+  if (g_dialog && g_dialog->Waiting) ReleaseWindow();
   CreateWindow(visible);
   g_dialog->setWindowTitle(FromEngineText(caption));
 }

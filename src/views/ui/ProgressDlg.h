@@ -88,6 +88,8 @@ class TProgressDlg : public QDialog {
   bool Integrating = false;
   // The window was created not to be shown (an animation, a hidden run).
   bool KeepHidden = false;
+  // True while the end summary waits for Continue.
+  bool Waiting = false;
   uint32_t DrawTick = 0;
   std::string MinMaxCaption;
   // Milliseconds WaitEvent waits for Continue (10,000; tests shorten it).

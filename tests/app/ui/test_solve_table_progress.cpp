@@ -5,10 +5,18 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "FrameTest.h"
+#include "TestTempFolder.h"
+#include "analysis/MinMax.h"
+#include "macro/MacroRunner.h"
 #include "app/SolveTable.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
@@ -35,7 +43,9 @@ namespace {
 // Its messages are answered at once with their defaults.
 class TSteppingUI : public TQtUserInterface {
  public:
-  uint32_t TickCount() override { return clock_ += 500; }
+  uint32_t TickCount() override { return RealClock ? TQtUserInterface::TickCount() : clock_ += 500; }
+  // The computer's clock instead, each run then taking a moment of it.
+  bool RealClock = false;
   int ShowMessageBox(const std::string& text, int kind, int helpContext, bool offerTraceback) override {
     return quiet_.ShowMessageBox(text, kind, helpContext, offerTraceback);
   }
@@ -50,11 +60,23 @@ class TSteppingUI : public TQtUserInterface {
 
 struct TRunSeen {
   bool Exists = false, Shown = false;
+  // The window offers Abort (a running calculation's), not Continue.
+  bool Running = false;
   int Paints = 0;
 };
 
 std::vector<TRunSeen> seen;
 int escapeAtRun = 0;
+int runMilliseconds = 0;
+
+// How many progress windows the calculations opened, counted around the
+// window's own call.
+int windowsOpened = 0;
+void (*realCreate)(bool) = nullptr;
+void CountingCreate(bool show) {
+  ++windowsOpened;
+  realCreate(show);
+}
 
 // Counts the progress window's paints.
 class TPaintCount : public QObject {
@@ -72,12 +94,14 @@ void NoteRun(int32_t run) {
   TRunSeen s;
   s.Exists = d != nullptr;
   s.Shown = d && d->isVisible();
+  s.Running = d && d->Abort->isVisible() && !d->Continue->isVisible();
   if (d && paints && !d->property("counted").toBool()) {
     d->installEventFilter(paints);
     d->setProperty("counted", true);
   }
   s.Paints = paints ? paints->Paints : 0;
   seen.push_back(s);
+  if (runMilliseconds > 0) QThread::msleep(static_cast<unsigned long>(runMilliseconds));
   if (run == escapeAtRun) {
     // The user presses Esc wherever the keyboard is.
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -94,6 +118,7 @@ class SolveTableProgressTest : public kovtest::FrameTest {
     InstallProgressWindow();
     seen.clear();
     escapeAtRun = 0;
+    runMilliseconds = 0;
     paints = &paintCount_;
     keptHook_ = SolveTableHooks().RunSolved;
     SolveTableHooks().RunSolved = &NoteRun;
@@ -110,6 +135,9 @@ class SolveTableProgressTest : public kovtest::FrameTest {
   void SolveTableOfForty() {
     Type("y = 2*x\n");
     Trigger("CheckFormat1");
+    TableOfForty();
+  }
+  void TableOfForty() {
     TTableForm* f = MakeParametricTable({VarNo("x"), VarNo("y")}, 40, "Table 1");
     ASSERT_NE(f, nullptr);
     for (int r = 1; r <= 40; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
@@ -147,4 +175,160 @@ TEST_F(SolveTableProgressTest, EscStopsTheRuns) {
   EXPECT_LT(seen.size(), 10u) << "the runs stop soon after Esc";
   EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
   EXPECT_FALSE(kov::Run.Calculating);
+}
+
+namespace {
+
+// What the user did before Solve Table, in the same session.
+struct TBefore {
+  const char* Name;
+  std::function<void()> Run;
+};
+
+}  // namespace
+
+// Before Solve Table the user ran other calculations whose progress windows
+// ended in every way they can end; the table's window is still shown, drawn
+// and stopped by Esc at every one.
+TEST_F(SolveTableProgressTest, AfterEarlierCalculationsTheTableWindowStillShowsAndStops) {
+  auto solveWith = [this](const std::string& text) {
+    Type(text);
+    Trigger("Solve1");
+    kovtest::FlushEvents();
+  };
+  const std::vector<TBefore> befores = {
+      {"a Solve", [&] { solveWith("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx = 5\n"); }},
+      {"a failed Solve", [&] { solveWith("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx^2 = -1 - y^2\n"); }},
+      {"a Solve stopped by Esc",
+       [&] {
+         QTimer::singleShot(0, [] {
+           if (QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : ProgressDlg())
+             QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         });
+         solveWith("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx = 5\n");
+       }},
+      {"a Solve whose end summary was closed by Esc",
+       [&] {
+         QTimer::singleShot(0, [] {
+           if (TProgressDlg* d = ProgressDlg())
+             QCoreApplication::postEvent(d, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         });
+         solveWith("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx = 5\n");
+       }},
+      {"a macro's SOLVE",
+       [&] {
+         Type("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx = 5\n");
+         kovtest::TTempFolder dir{"progress"};
+         RunMacroLines({"SOLVE"}, "test.emf", dir.Dir());
+         kovtest::FlushEvents();
+       }},
+      {"a Min/Max",
+       [&] {
+         Type("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\n");
+         Trigger("CheckFormat1");
+         TVariableRec* x = Workspace.MainProblem->Var(VarNo("x"));
+         x->Lower = -10;
+         x->Upper = 10;
+         Workspace.MinMaxSettings.Objective = static_cast<int16_t>(VarNo("z"));
+         Workspace.MinMaxSettings.VarCount = 1;
+         Workspace.MinMaxSettings.Vars[1] = static_cast<int16_t>(VarNo("x"));
+         RunMinMaxCommand();
+         kovtest::FlushEvents();
+       }},
+  };
+  // Each sequence three times: all runs on the test's stepping clock, Esc at
+  // run 3 on it, and Esc at run 3 on the computer's clock with runs that take
+  // a moment (the break check looks at the keys every 250 ms).
+  realCreate = ProgressWindow().Create;
+  ProgressWindow().Create = &CountingCreate;
+  for (const TBefore& before : befores) {
+    for (int pass : {0, 1, 2}) {
+      const int esc = pass == 0 ? 0 : 3;
+      SCOPED_TRACE(std::string("after ") + before.Name + (esc ? ", Esc at run 3" : "") +
+                   (pass == 2 ? ", real clock" : ""));
+      ui_.RealClock = false;
+      runMilliseconds = 0;
+      windowsOpened = 0;
+      kov::Run.StopRequested = false;
+      kov::Run.ErrorCode = 0;
+      before.Run();
+      EXPECT_EQ(windowsOpened, 1) << "the earlier calculation had its progress window";
+      ui_.RealClock = pass == 2;
+      runMilliseconds = pass == 2 ? 150 : 0;
+      if (TProgressDlg* d = ProgressDlg()) d->WaitLimit = 0;
+      kov::Run.StopRequested = false;
+      kov::Run.ErrorCode = 0;
+      seen.clear();
+      escapeAtRun = esc;
+      Type("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\n");
+      Trigger("CheckFormat1");
+      TableOfForty();
+      if (esc) {
+        EXPECT_GE(seen.size(), 3u);
+        EXPECT_LT(seen.size(), 10u) << "the runs stop soon after Esc";
+        EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+        for (const TRunSeen& s : seen) EXPECT_TRUE(s.Shown) << "the progress window is on the screen";
+        continue;
+      }
+      ASSERT_EQ(seen.size(), 40u);
+      int shown = 0;
+      for (const TRunSeen& s : seen) shown += s.Shown ? 1 : 0;
+      EXPECT_EQ(shown, 40) << "the progress window is on the screen during every run";
+      EXPECT_GT(seen.back().Paints, seen.front().Paints);
+      EXPECT_EQ(ProgressDlg(), nullptr);
+    }
+  }
+}
+
+// Solve Table chosen while the summary of a Solve still waits for Continue:
+// the table has a running window of its own at every run, and Esc stops it.
+TEST_F(SolveTableProgressTest, SolveTableDuringTheSummaryOfASolve) {
+  for (int esc : {0, 3}) {
+    SCOPED_TRACE(esc ? "Esc at run 3" : "all runs");
+    seen.clear();
+    escapeAtRun = esc;
+    kov::Run.ErrorCode = 0;
+    Type("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx = 5\n");
+    Trigger("CheckFormat1");
+    TTableForm* f = MakeParametricTable({VarNo("x"), VarNo("y")}, 40, "Table 1");
+    ASSERT_NE(f, nullptr);
+    for (int r = 1; r <= 40; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+    bool tried = false;
+    int32_t tableError = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TProgressDlg* d = ProgressDlg();
+      if (tried || !d || !d->Continue->isVisible()) return;
+      tried = true;
+      // The table's input is no longer set by an equation.
+      Type("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\n");
+      QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* s = qobject_cast<TSolveTableDlg*>(w); s && s->isVisible())
+            s->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+      });
+      QAction* a = kovtest::RefreshedItem(frame, "SolveTable1");
+      ASSERT_TRUE(a && a->isEnabled());
+      a->trigger();
+      tableError = kov::Run.ErrorCode;
+    });
+    poll.start(0);
+    Trigger("Solve1");
+    poll.stop();
+    ASSERT_TRUE(tried);
+    if (esc) {
+      EXPECT_GE(seen.size(), 3u);
+      EXPECT_LT(seen.size(), 10u) << "the runs stop soon after Esc";
+      EXPECT_EQ(tableError, msgCancelledByUser);
+    } else {
+      EXPECT_EQ(seen.size(), 40u);
+      EXPECT_EQ(tableError, 0);
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_TRUE(seen[i].Shown) << "run " << i + 1;
+      EXPECT_TRUE(seen[i].Running) << "run " << i + 1 << ": the window is the table's, not the summary";
+    }
+    kovtest::FlushEvents();
+    EXPECT_EQ(ProgressDlg(), nullptr);
+  }
 }
