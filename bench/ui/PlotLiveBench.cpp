@@ -10,6 +10,7 @@
 
 #include "app/SolveTable.h"
 #include "app/ui/MainFrame.h"
+#include "FrameBenchMain.h"
 #include "app/ui/ProgramStart.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int Runs = 1000;
 kov::TMainFrame* Frame = nullptr;
-kov::THeadlessInterface Headless;
 
 int VarNo(const std::string& name) {
   kov::TProblemRec* m = kov::Workspace.MainProblem;
@@ -105,17 +105,4 @@ BENCHMARK(BM_SolveTable1000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  kov::SetUserInterface(&Headless);
-  kov::TProgramStart start;
-  start.Interactive = false;
-  start.Options.ShowSplash = false;
-  Frame = kov::StartProgram(start);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  kov::Workspace.DocumentSaved = true;
-  delete Frame;
-  return 0;
-}
+int main(int argc, char** argv) { return kovbench::RunBenchmarksInFrame(argc, argv, Frame, false); }

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "app/ui/MainFrame.h"
+#include "FrameBenchMain.h"
 #include "app/ui/ProgramStart.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int Equations = 5860;
 kov::TMainFrame* Frame = nullptr;
-kov::THeadlessInterface Headless;
 
 // x_i + 0.1 x_i^2 = i, each with a comment saying what it is.
 std::string LongText() {
@@ -100,18 +100,4 @@ BENCHMARK(BM_WindowSolve)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  kov::SetUserInterface(&Headless);
-  kov::TProgramStart start;
-  start.Interactive = false;
-  start.Options.ShowSplash = false;
-  Frame = kov::StartProgram(start);
-  Frame->show();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  kov::Workspace.DocumentSaved = true;
-  delete Frame;
-  return 0;
-}
+int main(int argc, char** argv) { return kovbench::RunBenchmarksInFrame(argc, argv, Frame, true); }
