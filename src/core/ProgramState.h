@@ -109,13 +109,6 @@ struct TProgramState {
   // s, v, x in the user's units, [10] the fluid index, [11] the reference
   // option it was solved with; every solve overwrites it.
   std::array<Extended, 12> LastFluidState{};
-  // The states of a switched equation of state (xenon, krypton) answered
-  // from one side of a step of its pressure: per state its fluid index, tau,
-  // delta and the density at which its switches are decided, the last few
-  // kept; every property object of the fluid evaluates such a state on
-  // that side (its cp, speed of sound, and a (T, v) call with its volume).
-  std::array<Extended, 32> SwitchSideStates{};
-  int32_t SwitchSideNext = 0;
 
   // ---- Windows
   // The windows by slot; nullptr where none exists. The table does not own them.

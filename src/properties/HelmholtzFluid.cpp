@@ -959,9 +959,9 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
 // The warning of a (T, P) state whose only root lies inside the dome of the
 // ancillary saturation line (message 1497 of the catalogue).
 constexpr int NearCriticalOnlyRootWarning = 1497;
-// The refusal of a (T, P) state in a step of a switched equation's pressure
-// that neither side's equation reaches near the step (message 1498).
-constexpr int NoStateAtSwitchError = 1498;
+// The warning of a (T, P) root of the expected phase that lies inside that
+// dome (message 1498 of the catalogue).
+constexpr int NearCriticalRootInsideDomeWarning = 1498;
 
 void Error204(Extended P, Extended T) {
   SetMessageParam(1, WithUnit(InternalToUser(kP, P), kP));
@@ -1111,19 +1111,19 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     SetMessageParam(4, Vapour ? "vapour" : "liquid");
     AddWarning(MessageText(NearCriticalOnlyRootWarning), false);
   };
-  // A density search that ended where the equation's pressure steps over P
-  // (a switched equation, where two of its blocks of terms meet) has found
-  // no root: the state is then the root of one side's equation, or none.
-  auto refuseStep = [&]() {
+  // A root of the phase the pressure's side asks for can lie there too,
+  // within a few kelvin of Tc, where the equation's own saturated densities
+  // part from the ancillary ones: the value stands, with a word. Only a
+  // pressure within 1 % of the ancillary one can give such a root, and only
+  // then are the saturated volumes looked up.
+  auto warnRootInsideDome = [&](Extended V, bool Vapour, Extended Ps) {
+    if (!(T < Tc && std::fabs(P - Ps) < 0.01L * Ps)) return;
+    const Extended vf = SatVolume(T, 0), vg = SatVolume(T, 1);
+    if (!(vf > 0 && vg > 0 && V > vf && V < vg)) return;
     SetMessageParam(1, WithUnit(InternalToUser(kT, T), kT));
     SetMessageParam(2, WithUnit(InternalToUser(kP, P), kP));
-    Run.ErrorCode = NoStateAtSwitchError;
-  };
-  auto settleOnSwitch = [&](Extended& Delta) -> bool {
-    if (std::fabs(PressureTRho(T, Delta / vc) - P) <= 1E-8L * P) return true;
-    if (RootAcrossSwitch(T, P, Delta) >= 0) return true;
-    refuseStep();
-    return false;
+    SetMessageParam(3, Vapour ? "vapour" : "liquid");
+    AddWarning(MessageText(NearCriticalRootInsideDomeWarning), false);
   };
   if (T < Tc) {
     const Extended Ps = P_satAnc(T, 1);
@@ -1142,21 +1142,6 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       Extended rho = LiquidRoot(T, P, 1 / vL, evaluations, spinodal);
       if (Run.ErrorCode > 0) return evaluations;
       bool liquid = true;
-      // The search may end on a step of the pressure (a switched equation):
-      // the root of one side's equation near the step is the state; where
-      // neither side reaches P near it, the densest root of the equation
-      // below the step, as below the bottom of a loop.
-      bool onStep = false;
-      if (rho > 0 && !(std::fabs(PressureTRho(T, rho) - P) <= 1E-8L * P)) {
-        Extended delta = rho * vc;
-        if (RootAcrossSwitch(T, P, delta) < 0) {
-          onStep = true;
-          spinodal = rho;
-          rho = 0;
-        } else {
-          rho = delta / vc;
-        }
-      }
       if (!(rho > 0) && spinodal > 0) {
         // Close to the critical point the ancillary's saturation pressure
         // can lie below the bottom of the equation's loop: no liquid above
@@ -1168,8 +1153,8 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         for (int k = 0; k < 2000 && hi > 1E-3L && found == 0; ++k) {
           const Extended lo = hi / 1.01L, Flo = F(lo);
           if (!std::isfinite(static_cast<double>(Flo))) break;
-          // A bracket that closes on a step of a switched equation's
-          // pressure is no root: the search goes on below it.
+          // A bracket that closes on a jump of the pressure, not on P, is
+          // no root: the search goes on below it.
           if (Flo < 0 && (!BracketedRoot(
                               lo, Flo, hi, Fhi, F,
                               [&](Extended Fm, Extended a, Extended b) {
@@ -1185,8 +1170,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         liquid = found > 0 && LowestDensityRoot(T, P, found) > 0;
       }
       if (!(rho > 0)) {
-        if (onStep) refuseStep();
-        else NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
         return evaluations;
       }
       lastDelta = rho * vc;
@@ -1196,6 +1180,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       W.P = P;
       W.x = liquid && P < Pc ? -100 : 100;
       if (!liquid) warnInsideDome(v, true);
+      else warnRootInsideDome(v, false, Ps);
       return evaluations;
     } else {
       steps = iterate(v);
@@ -1264,11 +1249,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   }
   // A single phase by the pressure's side of the saturation line, whatever
   // the ancillary volumes say of its density.
-  Extended delta = lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v;
-  const Extended searched = delta;
-  if (!settleOnSwitch(delta)) return steps;
-  if (delta != searched) v = vc / delta;
-  SinglePhaseAt(T, Tc / T, delta);
+  SinglePhaseAt(T, Tc / T, lastDelta > 0 && vc / lastDelta == v ? lastDelta : vc / v);
   W.T = T;
   W.P = P;
   W.x = 100;
@@ -1276,6 +1257,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   if (retried && v < vc) W.x = -100;
   if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
   if (phase < 0) warnInsideDome(v, false);
+  else if (phase == 0 && T < Tc) warnRootInsideDome(v, W.x == 100, P_satAnc(T, 1));
   return steps;
 }
 

@@ -126,19 +126,6 @@ class THelmholtzFluid : public TFluid {
     return false;
   }
 
-  // A type whose pressure steps at given densities (blocks of terms that
-  // switch on and off there) answers a (T, P) state that the density search
-  // left on a step (no density of the equation as it stands has the
-  // pressure P): 1 with Delta moved to the root of one side's equation,
-  // continued just past its bound (the root nearer the step; the type then
-  // evaluates that state on that side), -1 when P falls in a step but
-  // neither side reaches P near it, 0 when no step lies at P (the type has
-  // none).
-  virtual int RootAcrossSwitch(Extended T, Extended P, Extended& Delta) {
-    (void)T, (void)P, (void)Delta;
-    return 0;
-  }
-
   // ---- The shared layer ----
   // Solves the call's state from two arguments in user units; on return
   // either ErrorCode > 0 or Program.LastFluidState holds the state.

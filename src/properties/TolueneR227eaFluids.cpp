@@ -119,7 +119,10 @@ TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const 
   if (DataOK) {
     AlwaysD = static_cast<int>(Data->Constant("ALWAYSD", 9));
     NearCritical = Data->Constant("NEARCRIT22", 1) != 0 ? 16 : 8;
-    for (int k = 0; k < 8; ++k) Bounds[k] = A(*this, "BOUNDS", static_cast<size_t>(k));
+    for (int k = 0; k < 8; ++k) {
+      Bounds[k] = A(*this, "BOUNDS", static_cast<size_t>(k));
+      Bands[k] = A(*this, "BANDS", static_cast<size_t>(k));
+    }
   }
 }
 
@@ -156,115 +159,154 @@ void TSwitchedPolynomialFluid::TermExponents(int i, int& D, Extended& T) const {
   }
 }
 
-bool TSwitchedPolynomialFluid::TermActive(int i, Extended Delta, Extended Tau) const {
-  const Extended bA = Bounds[0], bB = Bounds[1], bC = Bounds[2], bD = Bounds[3];
-  const Extended bE = Bounds[4], bF = Bounds[5], bG = Bounds[6], bH = Bounds[7];
+int TSwitchedPolynomialFluid::GroupOf(int i) const {
   const int nA = 4 * AlwaysD;
-  if (i < nA) return true;
-  if (i < nA + 10) return bA < Delta && Delta <= bB;
-  if (i < nA + 20) return bB < Delta && Delta < bC;
-  if (i == nA + 20) return bA < Delta && Delta < bC && (Delta <= bD || Tau <= 1);
-  if (i == nA + 21) return 1 < Delta && Delta < bC && Tau > 1;
-  if (i < nA + 24) return Delta >= bC && Tau < 1;
-  if (!(bG < Tau && Tau < bF)) return false;
-  if (i < nA + 24 + NearCritical) return bE < Delta && Delta <= bD;
-  return bD < Delta && Delta < bH;
-}
-
-Extended TSwitchedPolynomialFluid::SwitchDensity(Extended Tau, Extended Delta) const {
-  const auto& m = Program.SwitchSideStates;
-  for (size_t k = 0; k + 3 < m.size(); k += 4)
-    if (m[k] == EosFluidIndex && m[k + 3] > 0 && std::fabs(Tau - m[k + 1]) <= 1E-13L * Tau &&
-        std::fabs(Delta - m[k + 2]) <= 1E-12L * Delta)
-      return m[k + 3];
-  return Delta;
+  if (i < nA) return 0;
+  if (i < nA + 10) return 1;
+  if (i < nA + 20) return 2;
+  if (i < nA + 22) return i - nA - 17;  // 3 and 4
+  if (i < nA + 24) return 5;
+  return i < nA + 24 + NearCritical ? 6 : 7;
 }
 
 namespace {
 
-// The half-widths, in reduced density, of the bands over which the blocks
-// of terms meeting at the switches A and C are blended.
-constexpr Extended BlendHalfWidthA = 0.15L, BlendHalfWidthC = 0.1L;
+// A function of (delta, tau) with its derivatives f, f_d, f_dd, f_t, f_tt,
+// f_dt: the weights of the blocks of terms are products of steps.
+struct TWeight {
+  Extended V = 1, D = 0, DD = 0, T = 0, TT = 0, DT = 0;
+  TWeight operator*(const TWeight& o) const {
+    return {V * o.V,
+            D * o.V + V * o.D,
+            DD * o.V + 2 * D * o.D + V * o.DD,
+            T * o.V + V * o.T,
+            TT * o.V + 2 * T * o.T + V * o.TT,
+            DT * o.V + D * o.T + T * o.D + V * o.DT};
+  }
+  TWeight Complement() const { return {1 - V, -D, -DD, -T, -TT, -DT}; }
+  bool Zero() const { return V == 0 && D == 0 && DD == 0 && T == 0 && TT == 0 && DT == 0; }
+};
+
+// The step at s of half-width w: 0 below s - w, 1 above s + w, between them
+// t^3 (10 - 15 t + 6 t^2) with t = (x - s + w)/(2 w), whose first and second
+// derivatives are 0 at both ends; a plain step (1 above s) for w = 0.
+void Step(Extended x, Extended s, Extended w, Extended& S, Extended& S1, Extended& S2) {
+  S1 = S2 = 0;
+  if (!(w > 0)) {
+    S = x > s ? 1 : 0;
+    return;
+  }
+  const Extended t = (x - s + w) / (2 * w);
+  if (t <= 0 || t >= 1) {
+    S = t >= 1 ? 1 : 0;
+    return;
+  }
+  S = t * t * t * (10 - 15 * t + 6 * t * t);
+  S1 = 30 * t * t * (1 - t) * (1 - t) / (2 * w);
+  S2 = 60 * t * (1 - t) * (1 - 2 * t) / (4 * w * w);
+}
+
+TWeight DeltaStep(Extended Delta, Extended s, Extended w) {
+  TWeight out;
+  Step(Delta, s, w, out.V, out.D, out.DD);
+  return out;
+}
+
+TWeight TauStep(Extended Tau, Extended s, Extended w) {
+  TWeight out;
+  Step(Tau, s, w, out.V, out.T, out.TT);
+  return out;
+}
+
+// The weights of the groups of terms (see GroupOf) at (delta, tau).
+// The terms that change at tau = 1 above the bound D (the single d = 0 terms)
+// switch there plainly, with the ideal part's liquid correction: together
+// they meet at tau = 1 to a part in 1E4 of phir and of its first two tau
+// derivatives, they leave the pressure alone, and D lies in the dome below
+// Tc but within microkelvins of it.
+void GroupWeights(const Extended* Bounds, const Extended* Bands, Extended Delta, Extended Tau, TWeight* W) {
+  const TWeight sA = DeltaStep(Delta, Bounds[0], Bands[0]), sB = DeltaStep(Delta, Bounds[1], Bands[1]);
+  const TWeight sC = DeltaStep(Delta, Bounds[2], Bands[2]), sD = DeltaStep(Delta, Bounds[3], Bands[3]);
+  const TWeight sE = DeltaStep(Delta, Bounds[4], Bands[4]), sH = DeltaStep(Delta, Bounds[7], Bands[7]);
+  const TWeight uF = TauStep(Tau, Bounds[5], Bands[5]), uG = TauStep(Tau, Bounds[6], Bands[6]);
+  const TWeight liquid = DeltaStep(Delta, Bounds[3], 0) * TauStep(Tau, 1, 0);
+  const TWeight near = uG * uF.Complement();
+  W[0] = TWeight();
+  W[1] = sA * sB.Complement();
+  W[2] = sB * sC.Complement();
+  W[3] = sA * sC.Complement() * liquid.Complement();
+  W[4] = sC.Complement() * liquid;
+  W[5] = sC * TauStep(Tau, 1, 0).Complement();
+  W[6] = sE * sD.Complement() * near;
+  W[7] = sD * sH.Complement() * near;
+}
 
 }  // namespace
 
-Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
-  const Extended side = SwitchDensity(Tau, Delta);
-  if (side == Delta) {
-    // The blocks that meet at A (the dilute block and the dense ones) and
-    // at C (the liquid's blocks) differ there by a few parts in 1E4 of
-    // phir: switched at once, p, h, s and cp step (krypton's liquid 156 kPa
-    // and 14 % in cp at -99 C, xenon's vapour 19 % in cp at 1 C). Over a
-    // band around each, phir is the blend (1 - S) phir_below + S phir_above
-    // of the two sides' equations, S rising from 0 to 1 with its first and
-    // second derivatives 0 at both ends, so that p, h, s, cp and the speed
-    // of sound are continuous; both sides follow the reference equation
-    // over the band as closely as each does on its own side of the switch.
-    const Extended bounds[2] = {Bounds[0], Bounds[2]}, halves[2] = {BlendHalfWidthA, BlendHalfWidthC};
-    for (int k = 0; k < 2; ++k) {
-      const Extended s = bounds[k], w = halves[k];
-      if (!(s > 0) || !(std::fabs(Delta - s) < w)) continue;
-      const Extended below = s * (1 - 1E-12L), above = s * (1 + 1E-12L);
-      const Extended t = (Delta - s + w) / (2 * w);
-      const Extended S = t * t * t * (10 - 15 * t + 6 * t * t);
-      const Extended S1 = 30 * t * t * (1 - t) * (1 - t) / (2 * w);
-      const Extended S2 = 60 * t * (1 - t) * (1 - 2 * t) / (4 * w * w);
-      auto diff = [&](int W) { return ResidualOn(W, Tau, Delta, above) - ResidualOn(W, Tau, Delta, below); };
-      Extended out = ResidualOn(Which, Tau, Delta, below) + S * diff(Which);
-      switch (Which) {
-        case 1: out += S1 * diff(0); break;
-        case 3: out += 2 * S1 * diff(1) + S2 * diff(0); break;
-        case 4: out += S1 * diff(2); break;
-        default: break;
-      }
-      return out;
-    }
-  }
-  return ResidualOn(Which, Tau, Delta, side);
+Extended TSwitchedPolynomialFluid::TermWeight(int i, Extended Delta, Extended Tau) const {
+  TWeight w[8];
+  GroupWeights(Bounds, Bands, Delta, Tau, w);
+  return w[GroupOf(i)].V;
 }
 
-Extended TSwitchedPolynomialFluid::ResidualOn(int Which, Extended Tau, Extended Delta, Extended Side) const {
+// phir = sum over the groups of weight times the group's polynomial m, each
+// derivative by the product rule.
+Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
   const std::vector<Extended>& n = Data->Array("N");
-  Extended sum = 0;
-  const int count = 4 * AlwaysD + 24 + 2 * NearCritical;
+  TWeight w[8];
+  GroupWeights(Bounds, Bands, Delta, Tau, w);
+  // m and its derivatives per group: m, m_d, m_dd, m_t, m_tt, m_dt
+  Extended m[8][6] = {};
+  const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
+  const bool needD = Which == 1 || Which == 3 || Which == 4, needT = Which == 2 || Which == 4 || Which == 5;
   // The few distinct exponents of tau, each raised once per evaluation.
-  Extended powT[8], powValue[8], powLess[8];
+  Extended powT[8], powValue[8], powLess[8], powLess2[8];
   int powCount = 0;
-  auto tauPower = [&](Extended t, bool Less) {
+  auto tauPower = [&](Extended t, int Less) {
     for (int k = 0; k < powCount; ++k)
-      if (powT[k] == t) return Less ? powLess[k] : powValue[k];
+      if (powT[k] == t) return Less == 0 ? powValue[k] : Less == 1 ? powLess[k] : powLess2[k];
     const Extended value = t == 0 ? Extended(1) : std::pow(Tau, t);
-    const Extended less = t == 0 ? Extended(0) : std::pow(Tau, t - 1);
+    const Extended less = t == 0 ? Extended(0) : value / Tau, less2 = less / Tau;
     if (powCount < 8) {
       powT[powCount] = t;
       powValue[powCount] = value;
       powLess[powCount] = less;
+      powLess2[powCount] = less2;
       ++powCount;
     }
-    return Less ? less : value;
+    return Less == 0 ? value : Less == 1 ? less : less2;
   };
-  for (int i = 0; i < count && i < static_cast<int>(n.size()); ++i) {
-    if (!TermActive(i, Side, Tau)) continue;
+  for (int i = 0; i < count; ++i) {
+    const int g = GroupOf(i);
+    if (w[g].Zero()) continue;
     int d;
     Extended t;
     TermExponents(i, d, t);
+    Extended* q = m[g];
+    const Extended dd = IntegerPower(d, Delta), tt = tauPower(t, 0);
+    q[0] += n[i] * dd * tt;
+    if (needD && d > 0) {
+      const Extended d1 = d * IntegerPower(d - 1, Delta);
+      q[1] += n[i] * d1 * tt;
+      if (Which == 3 && d > 1) q[2] += n[i] * d * (d - 1) * IntegerPower(d - 2, Delta) * tt;
+      if (Which == 4 && t != 0) q[5] += n[i] * d1 * t * tauPower(t, 1);
+    }
+    if (needT && t != 0) {
+      q[3] += n[i] * dd * t * tauPower(t, 1);
+      if (Which == 5 && t != 1) q[4] += n[i] * dd * t * (t - 1) * tauPower(t, 2);
+    }
+  }
+  Extended sum = 0;
+  for (int g = 0; g < 8; ++g) {
+    const TWeight& W = w[g];
+    const Extended* q = m[g];
     switch (Which) {
-      case 0: sum += n[i] * IntegerPower(d, Delta) * tauPower(t, false); break;
-      case 1:
-        if (d > 0) sum += n[i] * d * IntegerPower(d - 1, Delta) * tauPower(t, false);
-        break;
-      case 2:
-        if (t != 0) sum += n[i] * t * IntegerPower(d, Delta) * tauPower(t, true);
-        break;
-      case 3:
-        if (d > 1) sum += n[i] * d * (d - 1) * IntegerPower(d - 2, Delta) * tauPower(t, false);
-        break;
-      case 4:
-        if (d > 0 && t != 0) sum += n[i] * d * t * IntegerPower(d - 1, Delta) * tauPower(t, true);
-        break;
-      default:
-        if (t != 0 && t != 1) sum += n[i] * t * (t - 1) * IntegerPower(d, Delta) * tauPower(t, true) / Tau;
-        break;
+      case 0: sum += W.V * q[0]; break;
+      case 1: sum += W.D * q[0] + W.V * q[1]; break;
+      case 2: sum += W.T * q[0] + W.V * q[3]; break;
+      case 3: sum += W.DD * q[0] + 2 * W.D * q[1] + W.V * q[2]; break;
+      case 4: sum += W.DT * q[0] + W.D * q[3] + W.T * q[1] + W.V * q[5]; break;
+      default: sum += W.TT * q[0] + 2 * W.T * q[3] + W.V * q[4]; break;
     }
   }
   return sum;
@@ -275,7 +317,7 @@ Extended TSwitchedPolynomialFluid::PhiR_delta(Extended Tau, Extended Delta) { re
 Extended TSwitchedPolynomialFluid::PhiR_tau(Extended Tau, Extended Delta) { return Residual(2, Tau, Delta); }
 
 bool TSwitchedPolynomialFluid::LiquidCorrection(Extended Tau, Extended Delta) const {
-  return SwitchDensity(Tau, Delta) > Data->Constant("DELTAL", 1e300) && Tau > 1;
+  return Delta > Data->Constant("DELTAL", 1e300) && Tau > 1;
 }
 
 Extended TSwitchedPolynomialFluid::Phi0(Extended Tau, Extended Delta) {
@@ -314,88 +356,6 @@ bool TSwitchedPolynomialFluid::SecondDerivatives(Extended Tau, Extended Delta, E
     TT -= Data->Constant("GLN", 0) / (Tau * Tau);
   }
   return true;
-}
-
-int TSwitchedPolynomialFluid::RootAcrossSwitch(Extended T, Extended P, Extended& Delta) {
-  if (NoData()) return 0;
-  const Extended tau = Tc / T, rt = SpecificR() * T / vc;
-  // The densities where the blocks switch (A and C are blended, no step
-  // there); the bound D of the near-critical blocks and the ideal part's
-  // liquid correction lie a rounding apart and count as one switch (the
-  // correction does not change the pressure).
-  struct TSwitch {
-    Extended Low, High;
-  };
-  std::vector<TSwitch> switches;
-  const Extended deltaL = Data->Constant("DELTAL", 1e300);
-  for (Extended s : {Bounds[1], Bounds[3], Bounds[4], Bounds[7], Extended(1), deltaL}) {
-    bool merged = false;
-    for (TSwitch& w : switches)
-      if (std::fabs(s - w.Low) <= 1E-5L * s || std::fabs(s - w.High) <= 1E-5L * s) {
-        w.Low = std::min(w.Low, s);
-        w.High = std::max(w.High, s);
-        merged = true;
-      }
-    if (!merged && s > 0 && s < 1e299L) switches.push_back({s, s});
-  }
-  // The switch nearest the density the search ended at first.
-  std::sort(switches.begin(), switches.end(), [&](const TSwitch& a, const TSwitch& b) {
-    return std::fabs(a.Low - Delta) < std::fabs(b.Low - Delta);
-  });
-  auto pressure = [&](Extended d, Extended side) { return rt * d * (1 + d * ResidualOn(1, tau, d, side)); };
-  auto slope = [&](Extended d, Extended side) {
-    return rt * (1 + 2 * d * ResidualOn(1, tau, d, side) + d * d * ResidualOn(3, tau, d, side));
-  };
-  for (const TSwitch& w : switches) {
-    if (std::fabs(w.Low - Delta) > 0.05L * w.Low) break;
-    const Extended below = w.Low * (1 - 1E-12L), above = w.High * (1 + 1E-12L);
-    const Extended pBelow = pressure(w.Low, below), pAbove = pressure(w.High, above);
-    if (!(std::min(pBelow, pAbove) < P && P < std::max(pBelow, pAbove))) continue;
-    // Each side's root of P on its rising isotherm, searched outward from
-    // the switch in steps of 1E-4 of the density up to 2 %, then bisected.
-    Extended best = 0, bestSide = 0, bestDistance = 0;
-    for (Extended side : {below, above}) {
-      const Extended s0 = side == below ? w.Low : w.High;
-      const Extended f0 = pressure(s0, side) - P;
-      // The side's pressure rises with the density: its root lies past the
-      // switch where the side's pressure at the switch is below P.
-      const Extended dir = f0 < 0 ? 1 : -1;
-      Extended a = s0, fa = f0, root = 0;
-      for (int k = 1; k <= 200 && root == 0; ++k) {
-        const Extended b = s0 * (1 + dir * 1E-4L * k), fb = pressure(b, side) - P;
-        if (!std::isfinite(static_cast<double>(fb)) || !(slope(b, side) > 0)) break;
-        if ((fa < 0) != (fb < 0)) {
-          Extended lo = std::min(a, b), hi = std::max(a, b);
-          const bool riseLo = (lo == a ? fa : fb) < 0;
-          for (int n = 0; n < 200 && hi - lo > 1E-15L * hi; ++n) {
-            const Extended mid = (lo + hi) / 2;
-            ((pressure(mid, side) - P < 0) == riseLo ? lo : hi) = mid;
-          }
-          root = (lo + hi) / 2;
-        }
-        a = b;
-        fa = fb;
-      }
-      if (!(root > 0) || !(slope(root, side) > 0)) continue;
-      const Extended distance = std::fabs(root - s0);
-      if (best == 0 || distance < bestDistance) {
-        best = root;
-        bestSide = side;
-        bestDistance = distance;
-      }
-    }
-    if (!(best > 0)) return -1;
-    Delta = best;
-    auto& m = Program.SwitchSideStates;
-    const size_t at = 4 * static_cast<size_t>(Program.SwitchSideNext);
-    m[at] = EosFluidIndex;
-    m[at + 1] = tau;
-    m[at + 2] = best;
-    m[at + 3] = bestSide;
-    Program.SwitchSideNext = (Program.SwitchSideNext + 1) % static_cast<int32_t>(m.size() / 4);
-    return 1;
-  }
-  return 0;
 }
 
 Extended TSwitchedPolynomialFluid::rho_satLiq(Extended T) {

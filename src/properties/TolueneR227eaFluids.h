@@ -58,10 +58,12 @@ class TNeonFluid final : public THelmholtzFluid {
 // where delta > DELTAL and tau > 1. The always-active block has d = 1 to
 // ALWAYSD for t = 0, 1, 2, 4; the two near-critical blocks have d = 0 to 7
 // for t = 251 and, when NEARCRIT22 is 1, for t = 22. The terms are the
-// type's own (OwnTerms): phir and its exact derivatives over the active
-// terms. Around the switches A and C the two sides' terms are blended over
-// a band of density (continuous p, h, s and cp); at the near-critical
-// bounds the switches make them jump.
+// type's own (OwnTerms): phir and its exact derivatives. A block is not
+// switched on and off at its bounds: each bound is a smooth step over a band
+// (ARRAY BANDS: the half-width of each bound's band, in reduced density for
+// A to E and H, in tau for F and G; 0 a plain step), and a block's weight is
+// the product of its bounds' steps, so that p, h, s, cp and the speed of
+// sound are continuous; the coefficients are fitted with the steps.
 class TSwitchedPolynomialFluid : public THelmholtzFluid {
  public:
   TSwitchedPolynomialFluid(int32_t FluidIndexArg, const std::string& DataFile);
@@ -70,39 +72,31 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   Extended PhiR(Extended Tau, Extended Delta) override;
   Extended PhiR_delta(Extended Tau, Extended Delta) override;
   Extended PhiR_tau(Extended Tau, Extended Delta) override;
-  // Exact, over the terms active at the point: a difference quotient would
-  // straddle a switch near one and mix the two sides' equations.
+  // Exact: a difference quotient would straddle the plain steps at tau = 1
+  // and mix the two sides' terms.
   bool SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) override;
   // rho_r within 1E-5 K of Tc; the liquid refined only above rho_r (rho_r
   // otherwise), the vapour always refined.
   Extended rho_satLiq(Extended T) override;
   Extended rho_satVap(Extended T) override;
-  // Whether term i (0-based) is active at (Delta, Tau), and its exponents.
-  bool TermActive(int i, Extended Delta, Extended Tau) const;
+  // The weight (0 to 1) of term i (0-based) at (Delta, Tau), and its
+  // exponents.
+  Extended TermWeight(int i, Extended Delta, Extended Tau) const;
   void TermExponents(int i, int& D, Extended& T) const;
-  // Where P lies in the step of the pressure at a switch density near Delta:
-  // the root of the nearer side's equation (that side's blocks of terms
-  // continued past the switch), remembered with its side so that every
-  // later evaluation at that state (its h, s, cp, speed of sound, and a
-  // (T, v) call with its volume) is that side's.
-  int RootAcrossSwitch(Extended T, Extended P, Extended& Delta) override;
 
  private:
-  // The density at which the switches are decided for a state at (Tau,
-  // Delta): Delta itself, or for a state answered from one side of a step
-  // (Program.SwitchSideStates) a density just on that side of the switch.
-  Extended SwitchDensity(Extended Tau, Extended Delta) const;
-  // Which as below, with the switches decided at Side.
-  Extended ResidualOn(int Which, Extended Tau, Extended Delta, Extended Side) const;
   int AlwaysD = 9, NearCritical = 16;  // per near-critical block
   // The density and temperature bounds A..H of the switches, read once: a
   // flash evaluates the terms thousands of times, and a look-up of the
   // data's table by name for each term cost most of that time.
   Extended Bounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  Extended Bands[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau, 3: d2phir/ddelta2,
   // 4: d2phir/ddelta dtau, 5: d2phir/dtau2.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
   bool LiquidCorrection(Extended Tau, Extended Delta) const;
+  // The group of term i: 0 always active, then the blocks with one weight.
+  int GroupOf(int i) const;
 };
 
 class TXenonFluid final : public TSwitchedPolynomialFluid {

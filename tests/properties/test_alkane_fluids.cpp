@@ -96,17 +96,23 @@ TEST(AlkaneFluidsTest, NeonIdealPartAtZeroDensity) {
   EXPECT_NEAR(static_cast<double>(f.Phi0(2, 0.5)), expected - std::log(1e-6) + std::log(0.5), 1e-9);
 }
 
-// Xenon's switched terms: at delta exactly B terms 37 to 46 are active and
-// 47 to 56 not, just above B the reverse; the ideal part's liquid
-// correction applies only where delta > 1.00227 and tau > 1.
+// Xenon's blocks of terms meet over bands: around B (half-width 0.1) the
+// weight of terms 37 to 46 falls from 1 to 0 while that of 47 to 56 rises
+// (t^3 (10 - 15 t + 6 t^2), t = 1/4 a twentieth below B: 0.103515625),
+// a half each at B itself, the two adding to 1 throughout; the ideal
+// part's liquid correction applies only where delta > 1.00227 and tau > 1.
 TEST(AlkaneFluidsTest, XenonSwitches) {
   TXenonFluid f(75);
   ASSERT_TRUE(f.DataOK) << f.LoadError;
   const Extended b = 1.0131868972L;
-  EXPECT_TRUE(f.TermActive(36, b, 1.2L));
-  EXPECT_FALSE(f.TermActive(46, b, 1.2L));
-  EXPECT_FALSE(f.TermActive(36, b * (1 + 1e-12L), 1.2L));
-  EXPECT_TRUE(f.TermActive(46, b * (1 + 1e-12L), 1.2L));
+  const struct {
+    Extended Delta;
+    double Below, Above;
+  } weights[] = {{b - 0.1L, 1, 0}, {b - 0.05L, 0.896484375, 0.103515625}, {b, 0.5, 0.5}, {b + 0.1L, 0, 1}};
+  for (const auto& w : weights) {
+    EXPECT_NEAR(static_cast<double>(f.TermWeight(36, w.Delta, 1.2L)), w.Below, 1e-12);
+    EXPECT_NEAR(static_cast<double>(f.TermWeight(46, w.Delta, 1.2L)), w.Above, 1e-12);
+  }
   // the correction at tau = 1.2: sum g_k 1.2^k + 0.44435064 ln 1.2
   const double t = 1.2;
   const double g = 0.19264642 / (t * t) - 0.87538506 / t + 2.4301208 - 2.82129622439 * t +

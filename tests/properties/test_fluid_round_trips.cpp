@@ -191,14 +191,13 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialLiquidsAboveSaturation) {
   }
 }
 
-// Krypton's liquid where the pressure of its equation stepped over P at the
-// switch density C (2.1345 rho_r; 156 kPa at 173.89 K): the state is a root
-// of the equation, given back through (T, v), with the cp and speed of
+// Krypton's liquid at the switch density C (2.1345 rho_r), where the
+// pressure of its equation stepped by 156 kPa at 173.89 K: the state is a
+// root of the equation, given back through (T, v), with the cp and speed of
 // sound of its own density. The density of the step came back, giving
-// 2719.6 kPa for 2755 through (T, v). Reference: Lemmon and Span (2006) by
-// tools/helmholtz-reference.py (the fit follows it within 2 % in the
-// density, and within 10 % and 3 % in cp and w near the switch).
-TEST_F(FluidRoundTripTest, AStateInAStepOfASwitchedEquationIsOneSidesRoot) {
+// 2719.6 kPa for 2755 through (T, v), cp 0.219 and w 2054 m/s. Reference:
+// Lemmon and Span (2006) by tools/helmholtz-reference.py.
+TEST_F(FluidRoundTripTest, AStateAtASwitchOfTheEquationIsItsRoot) {
   struct TCase {
     Extended T, P;             // K, kPa
     double Rho, Cp, W;         // reference: kg/m^3, kJ/(kg K), m/s
@@ -224,31 +223,43 @@ TEST_F(FluidRoundTripTest, AStateInAStepOfASwitchedEquationIsOneSidesRoot) {
     EXPECT_NEAR(static_cast<double>(Call(*other, slotPressure, kT, c.T, kV, v, err) / c.P), 1.0, 1e-9);
     const double cp = static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kP, c.P, err));
     EXPECT_EQ(err, 0);
-    EXPECT_NEAR(cp / c.Cp, 1.0, 0.10);
+    EXPECT_NEAR(cp / c.Cp, 1.0, 0.02);
     const double w = static_cast<double>(Call(*f, slotSoundSpeed, kT, c.T, kP, c.P, err));
     EXPECT_EQ(err, 0);
-    EXPECT_NEAR(w / c.W, 1.0, 0.03);
+    EXPECT_NEAR(w / c.W, 1.0, 0.01);
     // The same state through (T, v) has the same cp and speed of sound.
     EXPECT_NEAR(static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kV, v, err)), cp, 1e-9 * cp);
     EXPECT_NEAR(static_cast<double>(Call(*f, slotSoundSpeed, kT, c.T, kV, v, err)), w, 1e-9 * w);
   }
 }
 
-// Across the switches A and C of xenon's and krypton's equations (the
-// densities where their blocks of terms meet) p, h, s and cp meet: on
-// either side of the switch, 1E-9 of the density apart, cp agrees to 1E-3
-// of itself (it stepped by 19 % for xenon's vapour at A, 14 % for
-// krypton's, 8 % for krypton's liquid at C). And along an isobar through
-// the switch cp changes as the reference equation's does (Lemmon and Span
-// 2006 by tools/helmholtz-reference.py): xenon's cp went from 0.651 to
-// 0.830 over 3.7 kPa at 0 C where the reference's rises 0.6 %.
+// Across every bound of xenon's and krypton's equations (the densities A
+// to E and H, the temperatures of F and G, where their blocks of terms meet)
+// p, h, s and cp meet: on either side, 1E-9 of the density or temperature
+// apart, cp agrees to 1E-3 of itself (it stepped by 19 % for xenon's vapour
+// at A, 14 % for krypton's, 8 % for krypton's liquid at C, 40 % and 240 %
+// at xenon's B and D just above Tc). The states are single-phase states of
+// the reference equation. Along an isobar through A cp changes as the
+// reference equation's does, and along an isotherm 1.3 K above Tc through
+// the bounds D and B cp follows it (Lemmon and Span 2006 by
+// tools/helmholtz-reference.py): xenon's cp went from 0.651 to 0.830 over
+// 3.7 kPa at 0 C where the reference's rises 0.6 %, and from about 20 to 66
+// across B near Tc.
 TEST_F(FluidRoundTripTest, SwitchedPolynomialPropertiesMeetAcrossTheSwitches) {
   struct TSwitchCase {
     const char* Fluid;
-    Extended T, Delta;  // K; the switch's reduced density
+    Extended T, Delta;  // K and reduced density, one of them on the bound
+    bool AcrossT;       // the bound is a temperature's
   } const switches[] = {
-      {"Xenon", 274.26L, 0.3690271065L},   {"Xenon", 247.09L, 2.1159010009L},   {"Xenon", 400, 0.3690271065L},
-      {"Krypton", 197.25L, 0.3722733342L}, {"Krypton", 176.70L, 2.1345139692L}, {"Krypton", 300, 2.1345139692L},
+      {"Xenon", 274.26L, 0.3690271065L, false},     {"Xenon", 247.09L, 2.1159010009L, false},
+      {"Xenon", 400, 0.3690271065L, false},         {"Xenon", 291.04L, 1.0131868972L, false},
+      {"Xenon", 291.04L, 1.0022688917L, false},     {"Xenon", 288.74L, 0.556816051L, false},
+      {"Xenon", 288.74L, 1.3516436688L, false},     {"Xenon", 289.74L / 1.017293998L, 0.5L, true},
+      {"Xenon", 289.74L / 0.852514919L, 1, true},   {"Krypton", 197.25L, 0.3722733342L, false},
+      {"Krypton", 176.70L, 2.1345139692L, false},   {"Krypton", 300, 2.1345139692L, false},
+      {"Krypton", 210.73L, 1.0220995683L, false},   {"Krypton", 210.73L, 1.0110855644L, false},
+      {"Krypton", 208.433L, 0.5617142024L, false},  {"Krypton", 208.433L, 1.3635336914L, false},
+      {"Krypton", 209.433L / 1.0309278351L, 0.48L, true}, {"Krypton", 209.433L / 0.8771929825L, 1, true},
   };
   for (const TSwitchCase& c : switches) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
@@ -259,17 +270,19 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialPropertiesMeetAcrossTheSwitches) {
     int32_t err = 0;
     Extended p[2], h[2], s[2], cp[2];
     for (int k = 0; k < 2; ++k) {
-      const Extended v = hf->vc / (c.Delta * (k == 0 ? 1 - 1E-9L : 1 + 1E-9L));
+      const Extended side = k == 0 ? 1 - 1E-9L : 1 + 1E-9L;
+      const Extended v = hf->vc / (c.AcrossT ? c.Delta : c.Delta * side);
+      const Extended T = c.AcrossT ? c.T * side : c.T;
       // The two volumes lie closer than the remembered state's match.
       Program.LastFluidState[10] = -1;
-      p[k] = Call(*f, slotPressure, kT, c.T, kV, v, err);
+      p[k] = Call(*f, slotPressure, kT, T, kV, v, err);
       ASSERT_EQ(err, 0);
       Program.LastFluidState[10] = -1;
-      h[k] = Call(*f, slotEnthalpy, kT, c.T, kV, v, err);
+      h[k] = Call(*f, slotEnthalpy, kT, T, kV, v, err);
       Program.LastFluidState[10] = -1;
-      s[k] = Call(*f, slotEntropy, kT, c.T, kV, v, err);
+      s[k] = Call(*f, slotEntropy, kT, T, kV, v, err);
       Program.LastFluidState[10] = -1;
-      cp[k] = Call(*f, slotSpecHeat, kT, c.T, kV, v, err);
+      cp[k] = Call(*f, slotSpecHeat, kT, T, kV, v, err);
       ASSERT_EQ(err, 0);
     }
     EXPECT_NEAR(static_cast<double>(p[1] / p[0]), 1.0, 1e-6);
@@ -294,7 +307,28 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialPropertiesMeetAcrossTheSwitches) {
     const double cp2 = static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kP, c.P2, err));
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(cp2 / cp1, c.Cp2 / c.Cp1, 0.005);
-    EXPECT_NEAR(cp1 / c.Cp1, 1.0, 0.15);
+    EXPECT_NEAR(cp1 / c.Cp1, 1.0, 0.05);
+  }
+  struct TIsothermCase {
+    const char* Fluid;
+    Extended T;             // K
+    double Delta[4], Cp[4];  // reduced densities; reference cp, kJ/(kg K)
+  } const isotherms[] = {
+      {"Xenon", 291.04L, {0.96, 1.0, 1.02, 1.06}, {22.9348, 24.0252, 23.5688, 21.0347}},
+      {"Krypton", 210.73L, {0.96, 1.0, 1.02, 1.06}, {26.7229, 27.7956, 27.2527, 24.4181}},
+  };
+  for (const TIsothermCase& c : isotherms) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    for (int k = 0; k < 4; ++k) {
+      int32_t err = 0;
+      Program.LastFluidState[10] = -1;
+      const double cp = static_cast<double>(Call(*f, slotSpecHeat, kT, c.T, kV, hf->vc / c.Delta[k], err));
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(cp / c.Cp[k], 1.0, 0.1) << "delta=" << c.Delta[k];
+    }
   }
 }
 

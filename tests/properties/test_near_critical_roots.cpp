@@ -59,7 +59,7 @@ std::vector<Extended> StableRoots(THelmholtzFluid& F, Extended T, Extended P) {
         const Extended mid = (lo + hi) / 2;
         ((F.PressureTRho(T, mid) - P < 0) ? lo : hi) = mid;
       }
-      // A step of a switched equation's pressure over P is no root.
+      // A jump of the pressure over P is no root.
       if (std::fabs(F.PressureTRho(T, (lo + hi) / 2) / P - 1) < 1E-6L) roots.push_back((lo + hi) / 2);
     }
     a = b;
@@ -122,14 +122,18 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
       {"Ammonia", 405.1L, 1 + 1E-6L, 0, 0.005598L, 1E-4L, true},
       {"Steam_IAPWS", 647.076L, 1 + 1E-6L, 0, 0.0033493L, 1E-4L, true},
       {"Air_ha", 132.4198L, 0, 3748.14L, 0.003466L, 2E-3L, true},
-      {"Krypton", 209.133L, 0, 5464.1006L * (1 + 1E-6L), 0, 0, true},
-      // Xenon 0.055 K below Tc: the search for the liquid ends where the
-      // pressure steps over P at the switch D, and neither side's equation
-      // reaches P close to it; the equation's one rising root is lighter.
-      {"Xenon", 289.68502L, 1 + 1E-4L, 0, 0, 0, true},
+      // Krypton 0.3 K below Tc: the equation's liquid root at P lies inside
+      // the ancillary dome (the equation's own saturated liquid is lighter
+      // than the ancillary one), and comes with a word.
+      {"Krypton", 209.133L, 0, 5464.1006L * (1 + 1E-6L), 0, 0, false},
+      // Xenon 0.055 K below Tc: the search for the liquid ended where the
+      // pressure stepped over P at the switch D (whose blocks of terms now
+      // meet over a band); the state is a root of the equation, the liquid
+      // above the equation's loop.
+      {"Xenon", 289.68502L, 1 + 1E-4L, 0, 0, 0, false},
       // 0.028 K below Tc the search's slope, a difference quotient across
-      // the switch D, took the step of the pressure for the isotherm's
-      // slope, and the search ran out of steps (error 217).
+      // the switch D, took the step the pressure had there for the
+      // isotherm's slope, and the search ran out of steps (error 217).
       {"Xenon", 289.7118525L, 1 + 1E-6L, 0, 0, 0, true},
       // P just below it, above the top of the vapour's branch: no vapour.
       {"R134a", 373.88L, 1 - 1E-6L, 0, 0, 0, false},
