@@ -1118,7 +1118,14 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // then are the saturated volumes looked up.
   auto warnRootInsideDome = [&](Extended V, bool Vapour, Extended Ps) {
     if (!(T < Tc && std::fabs(P - Ps) < 0.01L * Ps)) return;
+    // The look-up is for the word only: a saturated density it cannot
+    // find does not fail the state.
+    const int32_t pending = Run.ErrorCode;
     const Extended vf = SatVolume(T, 0), vg = SatVolume(T, 1);
+    if (Run.ErrorCode != pending) {
+      Run.ErrorCode = pending;
+      return;
+    }
     if (!(vf > 0 && vg > 0 && V > vf && V < vg)) return;
     SetMessageParam(1, WithUnit(InternalToUser(kT, T), kT));
     SetMessageParam(2, WithUnit(InternalToUser(kP, P), kP));
