@@ -2430,7 +2430,23 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   }
   // A wet state by its temperature along the dome (a secant on volume
   // crosses the whole wet region to reach one near a saturation line).
-  if (WetYS(Kind, Y, S)) return;
+  if (WetYS(Kind, Y, S)) {
+    // A wet state at the edge of the dome gives the pair only to the
+    // search's 1E-8; a compressed liquid beside it can give it to the last
+    // digits (its u and s hardly tell its pressure, so the two lie that
+    // close): the single phase stands where it gives the pair more closely.
+    if (!DataOK || (W.x > 1E-6L && W.x < 1 - 1E-6L)) return;
+    auto miss = [&]() {
+      return std::fabs((Kind == kH ? W.h : W.u) - Y) / (std::fabs(Y) + 1) + std::fabs(W.s - S) / (std::fabs(S) + 1);
+    };
+    const TWork wet = W;
+    const Extended wetMiss = miss();
+    if (wetMiss > 0 && SinglePhaseYS(Kind, Y, S) && W.P > 0 && miss() < wetMiss) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    W = wet;
+    return;
+  }
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   // No wet state has the pair, and the equation's point of it lies inside
