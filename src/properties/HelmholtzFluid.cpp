@@ -2441,9 +2441,12 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
     };
     const TWork wet = W;
     const Extended wetMiss = miss();
+    const bool spent = TrialsSpent;
     if (wetMiss > 0 && SinglePhaseYS(Kind, Y, S) && W.P > 0 && miss() < wetMiss) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
+    // The wet state stands, whatever the attempt spent.
     Run.ErrorCode = 0;
+    TrialsSpent = spent;
     W = wet;
     return;
   }
