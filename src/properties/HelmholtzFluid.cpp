@@ -1099,6 +1099,22 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // Where the root's phase was decided against the pressure's side of the
   // ancillary's saturation line: -1 liquid, 1 vapour.
   int phase = 0;
+  // Below the saturation pressure, a root denser than the critical density
+  // (near Tc a liquid's Z is well above 0.2): the vapour is the lightest
+  // root of P, wherever the iteration went (1); where the equation has none
+  // (the ancillary's saturation pressure lies above the top of the vapour's
+  // branch there), the liquid found is the only state (-1, on a rising
+  // isotherm).
+  auto preferLighter = [&]() -> int {
+    const Extended lighter = LowestDensityRoot(T, P, vc / v);
+    if (lighter > 0) {
+      v = vc / lighter;
+      lastDelta = lighter;
+      return 1;
+    }
+    const Extended d = vc / v, h = 1E-6L * d;
+    return PressureTRho(T, (d + h) / vc) > PressureTRho(T, (d - h) / vc) ? -1 : 0;
+  };
   // Such a root can lie between the saturated volumes of the ancillary
   // saturation line: the value stands (it is the equation's only state), and
   // a warning says why it lies there.
@@ -1199,21 +1215,8 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         Zr = P * v / (R * T);
       }
       if (Run.ErrorCode <= 0 && v > 0 && (Zr < 0.2L || v < vc)) {
-        // A root denser than the critical density (near Tc a liquid's Z is
-        // well above 0.2): the vapour is the lightest root of P, wherever
-        // the iteration went; where the equation has none (the ancillary's
-        // saturation pressure lies above the top of the vapour's branch
-        // there), the liquid found is the only state.
-        const Extended lighter = LowestDensityRoot(T, P, vc / v);
-        if (lighter > 0) {
-          v = vc / lighter;
-          lastDelta = lighter;
-          Zr = P * v / (R * T);
-          phase = 1;
-        } else {
-          const Extended d = vc / v, h = 1E-6L * d;
-          if (PressureTRho(T, (d + h) / vc) > PressureTRho(T, (d - h) / vc)) phase = -1;
-        }
+        phase = preferLighter();
+        Zr = P * v / (R * T);
       }
       if (Zr < 0.2L && Run.ErrorCode <= 0 && phase == 0) {
         Error204(P, T);
@@ -1236,12 +1239,34 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
         break;
       }
     }
+    int rootPhase = 0;
+    if (!ok && T < Tc) {
+      // Close to Tc the top of the vapour's branch can lie just below P (the
+      // ancillary's saturation pressure a little above the equation's): the
+      // iteration then wanders about that top from every start. The state
+      // is the lightest root of P on a rising isotherm, the vapour where the
+      // branch reaches P, else the liquid above the loop.
+      Run.ErrorCode = 0;
+      const Extended lightest = LowestDensityRoot(T, P, 8);
+      if (Run.ErrorCode <= 0 && lightest > 0) {
+        v = vc / lightest;
+        lastDelta = lightest;
+        rootPhase = lightest < 1 ? 1 : -1;
+        ok = true;
+      }
+    }
     if (!ok) {
       NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
       return steps;
     }
-    retried = true;
-    phase = 0;
+    retried = rootPhase == 0;
+    phase = rootPhase;
+    // A restart that ended on a liquid below the saturation pressure: as
+    // after the first run.
+    if (retried && T < Tc && v < vc) {
+      phase = preferLighter();
+      retried = phase == 0;
+    }
   }
   if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom()) {
     // The equation has more than one density of this pressure on some
@@ -2134,6 +2159,7 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   const Extended tau0 = 1 / 0.9L;
   const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
   if (Run.ErrorCode == msgCancelledByUser) return;
+  bool found = true;
   if (n >= 50 || Run.ErrorCode > 0) {
     // The isochore bends where it leaves the dome (a liquid's pressure
     // rises by megapascals per kelvin past it, the wet state's follows the
@@ -2154,10 +2180,24 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
     const Extended Flo = F(TMin), Fhi = F(TMax);
     if (Run.ErrorCode == msgCancelledByUser) return;
     if (!BracketedRoot(TMin, Flo, TMax, Fhi, F, settled, T) || Run.ErrorCode > 0) {
-      NoConvergence();
-      return;
+      found = false;
+    } else {
+      StateFromTRho(Tc / T, delta);
     }
-    StateFromTRho(Tc / T, delta);
+  }
+  // The iteration can close on a step of the pressure along the isochore
+  // instead of a root: where the isochore enters the ancillary dome near
+  // Tc and the wet state's pressure (the ancillary's) lies tens of kPa from
+  // the equation's. Settled at the rounding of the temperature a liquid's
+  // pressure is off by far less than 1E-7 kPa.
+  if (found && !(std::fabs(W.P - P) <= 1E-6L * P + 1E-7L)) found = false;
+  if (!found) {
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    // The equation's single phase of P on this isochore inside the dome:
+    // the (T, P) state there, where that flash gives it.
+    Run.ErrorCode = 0;
+    if (!DomeRootOnIsochore(kP, P, delta)) NoConvergence();
+    return;
   }
   W.P = P;
   W.v = V;
@@ -2190,17 +2230,23 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   QualityFromVolume();
 }
 
-bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S) {
+bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S, Extended& InsideT, Extended& InsideDelta) {
   const Extended R = SpecificR();
   const bool data = StateIsTheDatas();
+  InsideT = InsideDelta = 0;
   auto from = [&](Extended T, Extended delta) {
     if (!(data ? JointNewton(Kind, Y, kS, S, T, delta, true) : OwnJointNewton(Kind, Y, S, T, delta))) return false;
     StateAt(T, Tc / T, delta);
     if (Run.ErrorCode > 0) return false;
     // A point inside the dome is the wet state there, whose h and s differ.
     const Extended y = Kind == kH ? W.h : W.u;
-    if (!(std::fabs(y - Y) <= 1E-9L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-9L * (std::fabs(S) + 1)))
+    if (!(std::fabs(y - Y) <= 1E-9L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-9L * (std::fabs(S) + 1))) {
+      if (T < Tc) {
+        InsideT = T;
+        InsideDelta = delta;
+      }
       return false;
+    }
     if (!(W.P > 0) || FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) return false;
     QualityFromVolume();
     return true;
@@ -2363,16 +2409,41 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
 }
 
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
+  Extended insideT = 0, insideDelta = 0;
   if (DataOK) {
     // A single phase directly; a wet state (or a start that leads nowhere)
     // goes to the search on volume below, which starts in the wet region.
-    if (DirectYS(Kind, Y, S)) return;
+    if (DirectYS(Kind, Y, S, insideT, insideDelta)) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
   }
   // A wet state by its temperature along the dome (a secant on volume
   // crosses the whole wet region to reach one near a saturation line).
-  if (WetYS(Kind, Y, S)) return;
+  if (WetYS(Kind, Y, S)) {
+    // A wet state at the edge of the dome gives the pair only to the
+    // search's 1E-8; a compressed liquid beside it can give it to the last
+    // digits (its u and s hardly tell its pressure, so the two lie that
+    // close): the single phase stands where it gives the pair more closely.
+    if (!DataOK || (W.x > 1E-6L && W.x < 1 - 1E-6L)) return;
+    auto miss = [&]() {
+      return std::fabs((Kind == kH ? W.h : W.u) - Y) / (std::fabs(Y) + 1) + std::fabs(W.s - S) / (std::fabs(S) + 1);
+    };
+    const TWork wet = W;
+    const Extended wetMiss = miss();
+    const bool spent = TrialsSpent;
+    if (wetMiss > 0 && SinglePhaseYS(Kind, Y, S) && W.P > 0 && miss() < wetMiss) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    // The wet state stands, whatever the attempt spent.
+    Run.ErrorCode = 0;
+    TrialsSpent = spent;
+    W = wet;
+    return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  // No wet state has the pair, and the equation's point of it lies inside
+  // the ancillary dome: the (T, P) state there, where that flash gives it.
+  if (insideT > 0 && DomeRootAt(insideT, insideDelta)) return;
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   // A cold compressed liquid, which the direct search does not reach (s
@@ -2488,7 +2559,13 @@ bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
   Extended tau = Tc / bestT, delta = bestRho * vc;
   Extended F[2], J[2][2];
   eval(tau, delta, F, J);
-  bool converged = false;
+  // Within the tolerances below, the steps go on to the rounding where the
+  // state is the data's: a compressed liquid's u (or h) and s hardly tell
+  // its pressure, and a residual of 1E-7 of u leaves the temperature a part
+  // in 1E6 and the pressure a part in 1E4 off. Elsewhere the own terms'
+  // state is checked against the inputs only to those tolerances.
+  const bool polish = StateIsTheDatas();
+  bool converged = false, within = false;
   for (int n = 0; n < 50 && !converged; ++n) {
     const Extended det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
     if (!(std::fabs(det) > 0) || !std::isfinite(static_cast<double>(det))) return false;
@@ -2514,11 +2591,17 @@ bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
         break;
       }
     }
-    if (!stepped) return false;
+    // No step lowers the residuals: at their rounding, or stuck.
+    if (!stepped) {
+      if (within) break;
+      return false;
+    }
     const Extended tolY = Kind == kU && std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 1E-7L;
-    converged = std::fabs(F[0]) < tolY && std::fabs(F[1]) < 1E-7L;
+    within = std::fabs(F[0]) < tolY && std::fabs(F[1]) < 1E-7L;
+    converged = within && (!polish || (std::fabs(lambda * dTau) <= 1E-13L * tau &&
+                                       std::fabs(lambda * dDelta) <= 1E-13L * delta));
   }
-  if (!converged) return false;
+  if (!within) return false;
   // The state on the object's own terms must give back both inputs (a
   // point inside the dome is the wet state there, whose h and s differ).
   StateFromTRho(tau, delta);
@@ -2561,12 +2644,53 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     }
   }
   if (n > 50 || Run.ErrorCode > 0) {
-    NoConvergence();
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    // Along an isochore through the ancillary dome near Tc the entropy of
+    // the wet states need not reach the equation's single phase of that
+    // entropy: the (T, P) state there, where that flash gives it.
+    Run.ErrorCode = 0;
+    if (!DomeRootOnIsochore(kS, S, delta)) NoConvergence();
     return;
   }
   W.v = V;
   if (W.T > Tc) W.x = 100;
   else QualityFromVolume();
+}
+
+bool THelmholtzFluid::DomeRootAt(Extended T, Extended Delta) {
+  if (!(T > 0) || T >= Tc || !(Delta > 0)) return false;
+  const Extended rho = Delta / vc;
+  const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
+  if (!(vL > 0 && vV > 0 && 1 / rho > vL && 1 / rho < vV)) return false;
+  const Extended P = PressureTRho(T, rho);
+  if (!(P > 0) || !std::isfinite(static_cast<double>(P))) return false;
+  const TWork before = W;
+  const int32_t pending = Run.ErrorCode;
+  const int mark = static_cast<int>(Warnings.WarningLines.size());
+  FlashTP(T, P);
+  if (Run.ErrorCode <= 0 && std::fabs(W.v * rho - 1) <= 1E-9L) return true;
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  if (static_cast<int>(Warnings.WarningLines.size()) > mark) ClearWarningsAfter(mark);
+  W = before;
+  Run.ErrorCode = pending;
+  return false;
+}
+
+bool THelmholtzFluid::DomeRootOnIsochore(int32_t K, Extended Y, Extended Delta) {
+  if (!(Delta > 0) || !(TMin < Tc)) return false;
+  auto F = [&](Extended T) {
+    if (!Spend()) return std::numeric_limits<Extended>::quiet_NaN();
+    SinglePhaseAt(T, Tc / T, Delta);
+    if (Run.ErrorCode > 0) return std::numeric_limits<Extended>::quiet_NaN();
+    return (K == kP ? W.P : W.s) - Y;
+  };
+  auto settled = [&](Extended f, Extended lo, Extended hi) {
+    return std::fabs(f) <= 1E-12L * ValueScale(K, Y, Tc) || std::fabs(hi - lo) <= 1E-13L * std::fabs(hi);
+  };
+  const Extended top = Tc * (1 - 1E-9L);
+  Extended T = 0;
+  if (!BracketedRoot(TMin, F(TMin), top, F(top), F, settled, T) || Run.ErrorCode > 0) return false;
+  return DomeRootAt(T, Delta);
 }
 
 void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {

@@ -259,7 +259,10 @@ class THelmholtzFluid : public TFluid {
   // (h, s) or (u, s) of a single phase by those steps from an ideal-gas or
   // a saturated-liquid start; the working state when it gives back both
   // inputs, false otherwise (a wet state among them).
-  bool DirectYS(int32_t Kind, Extended Y, Extended S);
+  // A point of the equation that gives both inputs but lies inside the
+  // ancillary dome (where the state at its volume is the wet one) is left
+  // in InsideT and InsideDelta (0 when there is none).
+  bool DirectYS(int32_t Kind, Extended Y, Extended S, Extended& InsideT, Extended& InsideDelta);
   // (h, s) or (u, s) of a wet state: the temperature at which the wet state
   // of entropy S has Y (it rises with the temperature at a given entropy),
   // bracketed between the lowest temperature and just below Tc; the working
@@ -269,6 +272,18 @@ class THelmholtzFluid : public TFluid {
   // saturated liquid; the working state on success.
   bool SinglePhaseYS(int32_t Kind, Extended Y, Extended S);
   void FlashSV(Extended S, Extended V);
+  // The equation's single phase at (T, Delta) below Tc, inside the dome of
+  // the ancillary saturation line, where the (T, P) flash of its own
+  // pressure answers it: the working state (with that flash's phase mark
+  // and warning), true. Near Tc, where the ancillaries part from the
+  // equation, that flash answers the equation's only root there, and a pair
+  // of the state's own values names it although the wet state at (T, v)
+  // has other ones. False, the working state and error as before, otherwise.
+  bool DomeRootAt(Extended T, Extended Delta);
+  // The temperature below Tc at which the equation's single phase of
+  // density Delta has the value Y of kind K (P or s, each rising with T along
+  // the isochore), as a state DomeRootAt gives; false when there is none.
+  bool DomeRootOnIsochore(int32_t K, Extended Y, Extended Delta);
   void FlashYX(int32_t Kind, Extended Y, Extended X);   // (h,x), (u,x), (s,x), (v,x)
   void QualityFromVolume();
   // Error 217 naming the call's two inputs as the user gave them.

@@ -396,6 +396,39 @@ TEST_F(FluidRoundTripTest, InversePairsFindTheStateTheyCameFrom) {
   }
 }
 
+// A compressed liquid's u and s hardly tell its pressure (at a given s, u
+// changes with v by P dv only): a search stopped at a residual of 1E-7 of u
+// gave propylene's liquids back a part in 1E6 off in T and up to 1E-4 in P
+// (7914.82 kPa for 7913.92). At 144 kPa the saturated liquid of 104.78 K
+// has the pair to 1E-8, which the search for a wet state took, 0.018 K
+// off. The pair gives back the state's own T, and P to what the rounding
+// of u and s allows (at 144 kPa, where a residual of u of a part in 1E15
+// moves P by a part in 1E6).
+TEST_F(FluidRoundTripTest, ACompressedLiquidsUAndSGiveBackItsPressure) {
+  struct TCase {
+    Extended T, P;
+    double PTol;
+  } const cases[] = {{150.2610348L, 7913.917698L, 1e-7},
+                     {145.9514957L, 18530.44733L, 1e-7},
+                     {118.6901886L, 6494.329462L, 1e-7},
+                     {104.7976099L, 143.9751291L, 1e-5}};
+  auto f = Make("Propylene");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.T));
+    int32_t err = 0;
+    const Extended u = Call(*f, slotIntEnergy, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended s = Call(*f, slotEntropy, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Call(*f, slotTemperature, kU, u, kS, s, err);
+    EXPECT_EQ(err, 0);
+    const Extended P = Call(*f, slotPressure, kU, u, kS, s, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T / c.T), 1.0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(P / c.P), 1.0, c.PTol);
+  }
+}
+
 // Air's saturated densities are refined on its equation with a difference
 // quotient for the pressure's slope, whose noise can keep the secant from
 // the last digits: at these temperatures (met by the searches of wet

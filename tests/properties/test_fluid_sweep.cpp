@@ -95,9 +95,10 @@ bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
 TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
   StartBatchEngine(FindDataFolder(""));
   UseKelvinKpaKjUnits();
-  std::vector<std::string> fluids = {"Steam_IAPWS", "CarbonDioxide", "Nitrogen", "Methane", "R134a", "R22",
-                                     "Propane",     "Ammonia",       "Xenon",    "Krypton", "Air_ha", "Argon",
-                                     "Oxygen",      "Ethane",        "R32",      "n-Butane"};
+  std::vector<std::string> fluids = {"Steam_IAPWS", "CarbonDioxide", "Nitrogen", "Methane", "R134a",
+                                     "R22",         "Propane",       "Ammonia",  "Xenon",   "Krypton",
+                                     "Air_ha",      "Argon",         "Oxygen",   "Ethane",  "R32",
+                                     "n-Butane",    "Propylene",     "RC318"};
   if (const char* only = std::getenv("KOV_SWEEP_FLUIDS")) {
     fluids.clear();
     std::stringstream list(only);

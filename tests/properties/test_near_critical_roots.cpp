@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "FluidCalls.h"
 #include "UnitFixtures.h"
@@ -138,6 +139,17 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
       // P just below it, above the top of the vapour's branch: no vapour.
       {"R134a", 373.88L, 1 - 1E-6L, 0, 0, 0, false},
       {"n-Butane", 424.825L, 1 - 1E-6L, 0, 0, 0, false},
+      // The same where the top of the vapour's branch lies so little below P
+      // that the density iteration wandered about it from every start (error
+      // 217). The liquid's reference volumes: the dense root of the published
+      // equations at the same (T, P) (carbon monoxide Lemmon and Span 2006,
+      // carbon dioxide Span and Wagner 1996, by tools/helmholtz-reference.py),
+      // which the program's equations follow within 0.1 % and 0.7 % there.
+      {"Helium", 5.1953L - 0.054975581388800L, 1 - 1E-6L, 0, 0, 0, false},
+      {"CarbonDioxide", 304.128L - 0.035184372088832L, 1 - 1E-6L, 0, 0.0019598139L, 1E-2L, false},
+      {"CarbonMonoxide", 132.8L - 0.32768L, 1 - 1E-4L, 0, 0.0026112865L, 2E-3L, false},
+      {"R125", 339.165L - 0.028147497671066L, 1 - 1E-6L, 0, 0, 0, false},
+      {"n-Butane", 425.125L - 0.64L, 1 - 1E-4L, 0, 0, 0, false},
   };
   Settings.Preferences.DisplayWarningsPref = 1;
   for (const TCase& c : cases) {
@@ -157,12 +169,55 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
     EXPECT_GT(hf->PressureTRho(c.T, rho + h), hf->PressureTRho(c.T, rho - h)) << double(v);
     EXPECT_EQ(x, c.Vapour ? 100 : -100);
     if (c.VRef > 0) EXPECT_NEAR(double(v / c.VRef), 1, double(c.Tol));
+    // Where the liquid is taken below the saturation pressure, the equation
+    // has no lighter root of P on a rising isotherm.
+    const std::vector<Extended> roots = StableRoots(*hf, c.T, P);
+    if (!c.Vapour && !roots.empty()) EXPECT_NEAR(double(roots.front() * v), 1, 1E-6);
     // Between the saturated volumes of the ancillary line only with a word.
     const Extended vf = hf->SatVolume(c.T, 0), vg = hf->SatVolume(c.T, 1);
     if (v > vf && v < vg) EXPECT_TRUE(warned) << double(vf) << " " << double(v) << " " << double(vg);
   }
   Warnings.Reset();
   Settings.Preferences.DisplayWarningsPref = 0;
+}
+
+// RC318 0.106 K below Tc and 3 % below the ancillary's saturation pressure:
+// the equation's only root there (a vapour, inside the dome of the ancillary
+// saturated volumes, which part from the equation this close to Tc) is the
+// (T, P) state, and the pairs of its own values give it back. (h, s), (u, s)
+// and (s, v) were refused, and (P, v) answered 387.31 K, where the pressure
+// along the isochore steps from the equation's 2656 kPa to the ancillary's
+// 2720 kPa as the isochore enters the dome. Reference volume: the root of
+// RC318's equation (the published coefficients evaluated apart in Python;
+// the only root of P at this T).
+TEST_F(NearCriticalRootsTest, PairsOfAStateInsideTheAncillaryDomeGiveItBack) {
+  const Extended T = 388.27380719808104L, P = 2685.6240184482785L;
+  auto f = CreateFluidObject(FindFluidIndex("RC318"));
+  ASSERT_TRUE(f);
+  int32_t err = 0;
+  Extended at[8] = {};
+  const int slotOf[7] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume};
+  for (int32_t k = 3; k <= 6; ++k) {
+    at[k] = Call(*f, slotOf[k], kT, T, kP, P, err);
+    ASSERT_EQ(err, 0) << k;
+  }
+  EXPECT_NEAR(double(at[6] / 0.0026904980121804L), 1, 1E-9);
+  EXPECT_EQ(Call(*f, slotQuality, kT, T, kP, P, err), 100);
+  const int32_t kH = 3, kU = 4, kS = 5;
+  const std::pair<int32_t, int32_t> pairs[] = {{kH, kS}, {kU, kS}, {kS, kV}, {kP, kV}};
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(std::to_string(a) + std::to_string(b));
+    const Extended va = a == kP ? P : at[a], vb = at[b];
+    const Extended t = Call(*f, slotTemperature, a, va, b, vb, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(double(t / T), 1, 1E-9);
+    if (a != kP) {
+      const Extended p = Call(*f, slotPressure, a, va, b, vb, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(double(p / P), 1, 1E-7);
+    }
+    EXPECT_EQ(Call(*f, slotQuality, a, va, b, vb, err), 100);
+  }
 }
 
 // Every equation-of-state fluid (the names of the fluid data files).
