@@ -2105,6 +2105,22 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   // outside the dome; (u, s) get the same treatment as h).
   if (dome && Run.ErrorCode == msgSaturationPressureGiven) {
     Run.ErrorCode = 0;
+    // A value well beyond the saturated phase's names no saturated state:
+    // one trial temperature fell on the saturation line (a search from far
+    // off can, when it follows a state solved just before at that
+    // pressure). The search runs again from just beside the line.
+    const Extended YL0 = Pick(Kind, L.h, L.u, L.s), YV0 = Pick(Kind, V.h, V.u, V.s);
+    const Extended beyond = 1E-5L * (std::fabs(Y) + 1);
+    if (quality > 0 ? Y > YV0 + beyond : Y < YL0 - beyond) {
+      run(quality > 0 ? TV + 0.001L : TL - 0.001L, 0);
+      if (Run.ErrorCode <= 0) {
+        W.P = P;
+        W.x = quality;
+        return;
+      }
+      if (Run.ErrorCode != msgSaturationPressureGiven) return;
+      Run.ErrorCode = 0;
+    }
     if (quality < 0) {
       TL = T_satAnc(P, 0);
       if (Run.ErrorCode > 0) return;

@@ -332,6 +332,23 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialPropertiesMeetAcrossTheSwitches) {
   }
 }
 
+// A vapour just above its saturation temperature, asked by (P, h) right
+// after its own (T, P) call: a trial temperature of the search fell on the
+// saturation line, and the saturated vapour came back (203.272991 K) for a
+// state 0.0088 K above it, whose h is 0.0019 kJ/kg above the saturated
+// vapour's. The pair gives its temperature back.
+TEST_F(FluidRoundTripTest, AVapourBesideTheSaturationLineIsNotTheSaturatedOne) {
+  auto f = Make("Xenon");
+  int32_t err = 0;
+  const Extended T = 203.2817802L, P = 588.9510173968697L;
+  const Extended h = Call(*f, slotEnthalpy, kT, T, kP, P, err);
+  ASSERT_EQ(err, 0);
+  const Extended back = Call(*f, slotTemperature, kP, P, kH, h, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 1e-6);
+  EXPECT_EQ(Call(*f, slotQuality, kP, P, kH, h, err), 100);
+}
+
 // Inverse pairs give back the state they were made from: wet states of
 // quality 0.01 by (h, s), liquids by (P, v) and (u, s), a dense xenon by
 // (P, v), states at a few millipascals by (P, h), (P, s) and (P, v).
