@@ -172,7 +172,7 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
     // Where the liquid is taken below the saturation pressure, the equation
     // has no lighter root of P on a rising isotherm.
     const std::vector<Extended> roots = StableRoots(*hf, c.T, P);
-    if (!c.Vapour && !roots.empty()) EXPECT_NEAR(double(roots.front() * v), 1, 1E-6);
+    if (!c.Vapour && P < PSat(*f, c.T) && !roots.empty()) EXPECT_NEAR(double(roots.front() * v), 1, 1E-6);
     // Between the saturated volumes of the ancillary line only with a word.
     const Extended vf = hf->SatVolume(c.T, 0), vg = hf->SatVolume(c.T, 1);
     if (v > vf && v < vg) EXPECT_TRUE(warned) << double(vf) << " " << double(v) << " " << double(vg);
