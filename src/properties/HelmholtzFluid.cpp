@@ -1743,6 +1743,32 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     NoConvergence();
     return;
   }
+  // The secant stops within 1E-7 of Y. A compressed liquid's s, h or u
+  // hardly tells its density, so that can leave its pressure a part in 1E5
+  // off; where the steps above had no exact slope (the type's terms are its
+  // own), Newton steps with a difference quotient go on while they lower the
+  // residual.
+  if (!StateIsTheDatas()) {
+    const TWork settled = W;
+    Extended rho = 1 / W.v, F = Y - Pick(Kind, W.h, W.u, W.s);
+    TWork best = W;
+    for (int k = 0; k < 8 && F != 0; ++k) {
+      const Extended h = 1E-7L * rho, Fh = eval(rho + h);
+      if (Run.ErrorCode > 0 || !(Fh != F)) break;
+      const Extended next = rho - F * h / (Fh - F), Fn = eval(next);
+      if (Run.ErrorCode > 0 || !(std::fabs(Fn) < std::fabs(F))) break;
+      best = W;
+      const bool rounding = std::fabs(next - rho) <= 1E-15L * rho;
+      rho = next;
+      F = Fn;
+      if (rounding) break;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    W = std::fabs(Y - Pick(Kind, best.h, best.u, best.s)) <= std::fabs(Y - Pick(Kind, settled.h, settled.u, settled.s))
+            ? best
+            : settled;
+  }
   W.T = T;
   W.x = quality;
 }

@@ -446,6 +446,29 @@ TEST_F(FluidRoundTripTest, ACompressedLiquidsUAndSGiveBackItsPressure) {
   }
 }
 
+// A cold compressed liquid by (T, s) where the type's terms are its own (no
+// exact slope for the density search): the search stopped within 1E-7 of s,
+// which left xenon's pressure at 9.6 MPa 0.1 kPa off (9564.964 for
+// 9565.065). The pair gives the pressure back.
+TEST_F(FluidRoundTripTest, AColdLiquidsTemperatureAndEntropyGiveBackItsPressure) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, P;  // K, kPa
+  } const cases[] = {{"Xenon", 163.45131612281193L, 9565.064734L},
+                     {"Krypton", 120, 20000},
+                     {"Xenon", 200, 50000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended s = Call(*f, slotEntropy, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Call(*f, slotPressure, kT, c.T, kS, s, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(P / c.P), 1.0, 1e-8);
+  }
+}
+
 // Air's saturated densities are refined on its equation with a difference
 // quotient for the pressure's slope, whose noise can keep the secant from
 // the last digits: at these temperatures (met by the searches of wet
