@@ -31,10 +31,6 @@
 namespace kov {
 namespace {
 
-constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
-const int SlotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume,
-                       slotQuality};
-
 struct TLines {
   Extended T, Pb, Pd;
 };
@@ -43,13 +39,9 @@ const TLines Lines[] = {{61.457887L, 7.441920650398013L, 3.6373561210061727L},
                         {100, 663.1285894402424L, 567.4241338937179L},
                         {120, 2155.727980118557L, 2006.743776620014L}};
 
-class AirWetStatesTest : public KelvinKpaKjTest {
+class AirWetStatesTest : public FluidCallTest {
  protected:
-  void SetUp() override {
-    StartBatchEngine(FindDataFolder(""));
-    KelvinKpaKjTest::SetUp();
-  }
-  static TOwned<TFluid> Air() { return CreateFluidObject(FindFluidIndex("Air_ha")); }
+  TOwned<TFluid> Air() { return Make("Air_ha"); }
 };
 
 // A wet state made from (T, x) is given back, its temperature and quality,

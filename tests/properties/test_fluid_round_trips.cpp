@@ -38,8 +38,6 @@
 namespace kov {
 namespace {
 
-constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
-
 struct TLiquidRow {
   double T = 0, P = 0, Rho = 0, H = 0;
 };
@@ -61,7 +59,6 @@ std::vector<TLiquidRow> ReadLiquidTable(const std::string& Name) {
   }
   return rows;
 }
-
 
 class FluidRoundTripTest : public ::testing::Test {
  protected:

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
@@ -40,9 +41,6 @@
 namespace kov {
 namespace {
 
-constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
-const int SlotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume,
-                       slotQuality};
 const char* const Letter[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
 
 Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err,

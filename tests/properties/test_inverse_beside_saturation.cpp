@@ -25,22 +25,7 @@
 namespace kov {
 namespace {
 
-constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
-const int SlotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume,
-                       slotQuality};
-
-class InverseBesideSaturationTest : public KelvinKpaKjTest {
- protected:
-  void SetUp() override {
-    StartBatchEngine(FindDataFolder(""));
-    KelvinKpaKjTest::SetUp();
-  }
-  TOwned<TFluid> Make(const char* Name) {
-    auto f = CreateFluidObject(FindFluidIndex(Name));
-    EXPECT_TRUE(f) << Name;
-    return f;
-  }
-};
+class InverseBesideSaturationTest : public FluidCallTest {};
 
 // The liquid at (T, P), P a little above the saturation pressure: every
 // pair asked gives back T and P, and the state it gives is the liquid.

@@ -29,22 +29,7 @@
 namespace kov {
 namespace {
 
-constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
-const int SlotOf[8] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy, slotVolume,
-                       slotQuality};
-
-class MHNearCriticalTest : public KelvinKpaKjTest {
- protected:
-  void SetUp() override {
-    StartBatchEngine(FindDataFolder(""));
-    KelvinKpaKjTest::SetUp();
-  }
-  TOwned<TFluid> Make(const char* Name) {
-    auto f = CreateFluidObject(FindFluidIndex(Name));
-    EXPECT_TRUE(f) << Name;
-    return f;
-  }
-};
+class MHNearCriticalTest : public FluidCallTest {};
 
 // The saturated vapour at T (a fraction of Tc) is a root of the equation at
 // the dew pressure, on its vapour branch (the pressure falls with the

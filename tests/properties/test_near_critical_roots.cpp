@@ -30,8 +30,6 @@
 namespace kov {
 namespace {
 
-constexpr int32_t kT = 1, kP = 2, kV = 6, kX = 7;
-
 // A slot at (Kind1 = V1, Kind2 = V2) with no state remembered from the
 // call before.
 Extended Call(TFluid& F, int Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err) {
