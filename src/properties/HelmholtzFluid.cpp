@@ -1118,9 +1118,20 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // Such a root can lie between the saturated volumes of the ancillary
   // saturation line: the value stands (it is the equation's only state), and
   // a warning says why it lies there.
-  auto warnInsideDome = [&](Extended V, bool Vapour) {
+  // Whether V lies between the ancillary saturated volumes at T. The
+  // look-up is for a word only: a saturated density it cannot find does not
+  // fail the state.
+  auto insideDome = [&](Extended V) {
+    const int32_t pending = Run.ErrorCode;
     const Extended vf = SatVolume(T, 0), vg = SatVolume(T, 1);
-    if (!(vf > 0 && vg > 0 && V > vf && V < vg)) return;
+    if (Run.ErrorCode != pending) {
+      Run.ErrorCode = pending;
+      return false;
+    }
+    return vf > 0 && vg > 0 && V > vf && V < vg;
+  };
+  auto warnInsideDome = [&](Extended V, bool Vapour) {
+    if (!insideDome(V)) return;
     SetMessageParam(1, Vapour ? "liquid" : "vapour");
     SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
     SetMessageParam(3, WithUnit(InternalToUser(kP, P), kP));
@@ -1133,16 +1144,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // pressure within 1 % of the ancillary one can give such a root, and only
   // then are the saturated volumes looked up.
   auto warnRootInsideDome = [&](Extended V, bool Vapour, Extended Ps) {
-    if (!(T < Tc && std::fabs(P - Ps) < 0.01L * Ps)) return;
-    // The look-up is for the word only: a saturated density it cannot
-    // find does not fail the state.
-    const int32_t pending = Run.ErrorCode;
-    const Extended vf = SatVolume(T, 0), vg = SatVolume(T, 1);
-    if (Run.ErrorCode != pending) {
-      Run.ErrorCode = pending;
-      return;
-    }
-    if (!(vf > 0 && vg > 0 && V > vf && V < vg)) return;
+    if (!(T < Tc && std::fabs(P - Ps) < 0.01L * Ps) || !insideDome(V)) return;
     SetMessageParam(1, WithUnit(InternalToUser(kT, T), kT));
     SetMessageParam(2, WithUnit(InternalToUser(kP, P), kP));
     SetMessageParam(3, Vapour ? "vapour" : "liquid");
