@@ -17,7 +17,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     if ! command -v sudo >/dev/null 2>&1 || ! sudo -n true >/dev/null 2>&1; then
       echo "setup.sh: these packages are missing: ${missing[*]}" >&2
       echo "setup.sh: install them as root, then run this command again:" >&2
-      echo "    apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      echo "    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}" >&2
       exit 1
     fi
     SUDO="sudo -n"

@@ -16,7 +16,13 @@
 // bench/ui/window-solve-ratio.sh runs both and prints the two counts and
 // their ratio (with --check it fails above twice kovsolve's count).
 #include <benchmark/benchmark.h>
+// The collection toggle needs valgrind's header; without it the benchmark
+// still builds and times, and callgrind then counts the whole process.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT ((void)0)
+#endif
 
 #include <QAction>
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TestTempFolder.h"
+#include "Unprivileged.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 
@@ -107,16 +108,23 @@ TEST(FileReplace, AFolderThatCannotBeMadeIsAFailureNamingTheFile) {
 }
 
 TEST(FileReplace, AFolderWithoutWritePermissionKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not hold for root";
+  // Folder permissions hold for anyone but root: as root the write runs as
+  // an unprivileged user, on a folder handed to that user.
   kovtest::TTempFolder dir("replace_locked");
-  int io = 0;
   const fs::path locked = dir / "locked";
   fs::create_directory(locked);
   Put(locked / "out.KOV", "old document");
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(WriteFileReplacing((locked / "out.KOV").string(), std::string("new"), io));
-  EXPECT_EQ(io, 5);
-  fs::permissions(locked, fs::perms::owner_all);
+  kovtest::HandToUnprivilegedUser({dir.Path()});
+  const std::string failure = kovtest::RunUnprivileged([&]() -> std::string {
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    int io = 0;
+    const bool written = WriteFileReplacing((locked / "out.KOV").string(), std::string("new"), io);
+    fs::permissions(locked, fs::perms::owner_all);
+    if (written) return "the write into a read-only folder succeeded";
+    if (io != 5) return "the failure's code is " + std::to_string(io) + ", not 5 (access denied)";
+    return "";
+  });
+  EXPECT_EQ(failure, "");
   EXPECT_EQ(Contents(locked / "out.KOV"), "old document");
 }
 

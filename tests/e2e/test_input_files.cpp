@@ -17,6 +17,7 @@
 #include "app/BatchSolve.h"
 #include "e2e/E2eSupport.h"
 #include "TestTempFolder.h"
+#include "Unprivileged.h"
 
 using namespace kov;
 
@@ -184,15 +185,22 @@ TEST(InputFilesE2E, AnIncludeThatIsNotAFileSaysWhatItIs) {
 }
 
 TEST(InputFilesE2E, AnUnreadableIncludeIsReportedAsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  // Root reads every file: as root the text is solved by an unprivileged
+  // user, on an engine started (and its data read) before the switch.
   const kovtest::TTempFolder folder("include_unreadable");
   const std::string file = folder.Dir() + "secret.txt";
   std::ofstream(file) << "x = 1\n";
   ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-  const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + file + "\ny = 2\n");
-  EXPECT_EQ(r.ExitCode, 1);
-  // It said "Unexpected I/O error: number 2" (file not found).
-  EXPECT_NE(r.ErrorOutput.find("File access denied"), std::string::npos) << r.ErrorOutput;
+  kovtest::HandToUnprivilegedUser({folder.Path()});
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  const std::string failure = kovtest::RunUnprivileged([&]() -> std::string {
+    const TBatchResult r = kov::SolveEquationsText("$INCLUDE " + file + "\ny = 2\n", false);
+    if (r.ExitCode != 1) return "exit code " + std::to_string(r.ExitCode) + ", not 1";
+    // It said "Unexpected I/O error: number 2" (file not found).
+    if (r.ErrorOutput.find("File access denied") == std::string::npos) return "said: " + r.ErrorOutput;
+    return "";
+  });
+  EXPECT_EQ(failure, "");
 }
 
 TEST(InputFilesE2E, CheckReportsAnUnbalancedModuleAndAnUnfixedSubscript) {
@@ -243,8 +251,10 @@ TEST(InputFilesE2E, SetupWithoutSudoSaysWhatToDo) {
     EXPECT_EQ(r.err.find("password is required"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("install them as root"), std::string::npos) << r.err;
     // A machine that never fetched the package lists cannot install from
-    // them: the command starts with apt-get update.
-    EXPECT_NE(r.err.find("apt-get update && apt-get install -y --no-install-recommends build-essential"),
+    // them: the command starts with apt-get update; and a package that asks
+    // a question while it installs (tzdata) must not wait for an answer.
+    EXPECT_NE(r.err.find("apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y "
+                         "--no-install-recommends build-essential"),
               std::string::npos)
         << r.err;
   }

@@ -269,11 +269,21 @@ TEST_F(PrintDialogTest, APdfJobWritesThroughItsPrivateFileNotItsName) {
     const char* what;
     TOpener open;
   } openers[] = {{"dialog", &OpenPrintOutput}, {"batch", &OpenPdfFileOutput}};
-  const QByteArray tmpdir = qgetenv("TMPDIR");
+  // Each pass's folder is made under the caller's TMPDIR and TMPDIR is put
+  // back when the pass ends (also on a failed assertion), so that the next
+  // pass never makes its folder under one that was already deleted.
+  struct TRestoreTmpdir {
+    QByteArray saved = qgetenv("TMPDIR");
+    ~TRestoreTmpdir() {
+      if (saved.isNull()) qunsetenv("TMPDIR");
+      else qputenv("TMPDIR", saved);
+    }
+  };
   for (const auto& o : openers) {
     SCOPED_TRACE(o.what);
     QTemporaryDir shared;
     ASSERT_TRUE(shared.isValid());
+    TRestoreTmpdir restore;
     qputenv("TMPDIR", shared.path().toLocal8Bit());
     TPrinterChoice choice;
     choice.Printer = PdfPrinterName;
@@ -307,8 +317,6 @@ TEST_F(PrintDialogTest, APdfJobWritesThroughItsPrivateFileNotItsName) {
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.readAll().right(32).contains("%%EOF"));
   }
-  if (tmpdir.isNull()) qunsetenv("TMPDIR");
-  else qputenv("TMPDIR", tmpdir);
 }
 
 TEST(PrintProgressDlg, AnyKeyOrAbortStopsTheJob) {
