@@ -1,6 +1,7 @@
 #include "macro/MacroBatch.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "app/BatchSolve.h"
 #include "core/Problems.h"
@@ -25,22 +26,46 @@ std::string ValueLine(const std::string& name, Extended value, bool isString) {
 
 }  // namespace
 
+void KeepSolvedValues() {
+  Macro.SolvedValues.clear();
+  const TProblemRec* m = Workspace.MainProblem;
+  if (!m || !Workspace.SolutionAvailable) return;
+  for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+    const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
+    if (!r || r->DisplayStyle == 0) continue;
+    Macro.SolvedValues.push_back({ModuleVarDisplayName(r->Name), m->Model.DisplayList[i], r->Value, r->IsString});
+  }
+}
+
 std::string MacroBatchOutput() {
   std::string out;
   TProblemRec* m = Workspace.MainProblem;
   if (m) {
-    // The variables as a solve left them; after a failed one they hold
-    // guesses, which are no answer.
-    for (int i = 1; Workspace.SolutionAvailable && i <= m->Model.DisplayCount; ++i) {
-      const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
-      if (!r || r->DisplayStyle == 0) continue;
-      out += ValueLine(ModuleVarDisplayName(r->Name), r->Value, r->IsString);
+    // The solution: the variables as a solve left them while the workspace
+    // holds it, else what the run's last successful SOLVE found (a later
+    // compile took it from the workspace, a failed solve left guesses).
+    std::vector<int32_t> listedVariables;
+    if (Workspace.SolutionAvailable) {
+      for (int i = 1; i <= m->Model.DisplayCount; ++i) {
+        const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
+        if (!r || r->DisplayStyle == 0) continue;
+        out += ValueLine(ModuleVarDisplayName(r->Name), r->Value, r->IsString);
+        listedVariables.push_back(m->Model.DisplayList[i]);
+      }
+    } else {
+      for (const TMacroState::TSolvedValue& v : Macro.SolvedValues) {
+        // A value the macro set since is printed as it stands now.
+        bool setByMacro = false;
+        for (const auto& entry : Run.MacroSetVariables) setByMacro = setByMacro || entry.second == v.Variable;
+        const TVariableRec* r = setByMacro ? m->Var(v.Variable) : nullptr;
+        out += ValueLine(v.Name, r ? r->Value : v.Value, r ? r->IsString : v.IsString);
+        listedVariables.push_back(v.Variable);
+      }
     }
     // What the macro set and no solve has listed since.
     for (const auto& [name, v] : Run.MacroSetVariables) {
       bool listed = false;
-      for (int i = 1; Workspace.SolutionAvailable && i <= m->Model.DisplayCount && !listed; ++i)
-        listed = m->Model.DisplayList[i] == v;
+      for (const int32_t l : listedVariables) listed = listed || l == v;
       const TVariableRec* r = m->Var(v);
       if (!listed && r && HoldsValue(r->Value)) out += ValueLine(r->Name, r->Value, r->IsString);
     }

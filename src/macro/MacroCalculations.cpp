@@ -14,6 +14,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
+#include "macro/MacroBatch.h"
 #include "macro/MacroRunner.h"
 #include "tables/TableState.h"
 
@@ -135,6 +136,7 @@ bool MacroSolve(const std::string& statement, bool log) {
   // mode the compile would leave the solving to the propagation.
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   TakeSolveOutcome(RunSolveCommand(false));
+  KeepSolvedValues();
   return true;
 }
 

@@ -153,20 +153,26 @@ bool MacroAssign(const std::string& statement) {
 }
 
 bool MacroIf(const std::string& statementIn) {
-  std::string s = UpperCase1252(TrimLeftText(statementIn));
+  // The words IF, THEN and ELSE are looked for in capitals; the condition
+  // and the chosen statement keep the letters as written, so that neither a
+  // variable's name nor a string changes its case.
+  const std::string lead = TrimLeftText(statementIn);
+  std::string s = UpperCase1252(lead);
   if (s.size() < 3) return false;
   if (!(s.rfind("IF ", 0) == 0 || s.rfind("IF(", 0) == 0)) return false;
+  // Capitals take no more and no fewer bytes: both texts trim alike.
+  const std::string text = TrimText(lead.substr(2));
   s = TrimText(s.substr(2));
   const size_t then = s.find("THEN ");
   if (then == std::string::npos) {
     Run.ErrorCode = msgMissingThen;
     return true;
   }
-  const std::string condition = s.substr(0, then);
-  const std::string branches = s.substr(then + 5);
+  const std::string condition = text.substr(0, then);
+  const std::string branches = text.substr(then + 5);
   const bool holds = EvaluateMacroCondition(condition);
   if (Run.ErrorCode > 0) return true;
-  const size_t otherwise = branches.find("ELSE ");
+  const size_t otherwise = s.substr(then + 5).find("ELSE ");
   std::string chosen;
   if (holds) chosen = otherwise == std::string::npos ? branches : branches.substr(0, otherwise);
   else if (otherwise != std::string::npos) chosen = branches.substr(otherwise + 5);

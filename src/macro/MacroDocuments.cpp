@@ -81,6 +81,7 @@ static bool UsersChangesAtStake() { return !Macro.Running || Macro.UserChangesAt
 bool MacroOpen(const std::string& statement, bool log) {
   const std::string name = TrimLeftText(TrimLeftText(statement).substr(4));
   Run.MacroSetVariables.clear();
+  Macro.SolvedValues.clear();
   const std::string path = LocateMacroFile(name);
   if (path.empty()) {
     Run.ErrorCode = msgFileNotFound;
@@ -179,6 +180,7 @@ bool MacroNew(const std::string& upper, bool log) {
     StartEmptyDocument();
   }
   Macro.UserChangesAtStake = false;
+  Macro.SolvedValues.clear();
   Workspace.Document.FileName.clear();
   Workspace.DocumentSaved = true;
   return true;
@@ -306,6 +308,7 @@ bool MacroLoad(const std::string& statement) {
   }
   if (Run.DistributableMode && PackagedProgramOpener()) {
     Run.MacroSetVariables.clear();
+    Macro.SolvedValues.clear();
     PackagedProgramOpener()(programNo);
     return true;
   }

@@ -43,6 +43,7 @@ void TMacroState::ResetRun() {
   UntilEquation.reset();
   UntilComparison = 0;
   Stopped = false;
+  SolvedValues.clear();
   LogLines.clear();
   LogLinePending.clear();
   ErrorNumber = 0;

@@ -57,6 +57,18 @@ struct TMacroState {
   // the run has not replaced it since: those changes are the user's, and an
   // OPEN asks about them (or, with nobody to ask, is refused).
   bool UserChangesAtStake = false;
+  // The solution the run's last SOLVE found, as the batch face prints it
+  // (name as displayed, variable number, value): a line compiled after it
+  // (an assignment, an IF, a CHECK) takes the solution from the workspace,
+  // but not from the run's answer. Empty after a SOLVE that failed, whose
+  // variables hold guesses, and after OPEN and NEW.
+  struct TSolvedValue {
+    std::string Name;
+    int32_t Variable = 0;
+    long double Value = 0;
+    bool IsString = false;
+  };
+  std::vector<TSolvedValue> SolvedValues;
 
   // ---- The run log
   std::FILE* LogFile = nullptr;  // open while a run goes

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "MacroTestSupport.h"
 #include "app/DocumentFile.h"
@@ -583,6 +585,40 @@ TEST(MacroDocuments, TheBatchOutputListsNoGuessesAndBlankValuesAsNothing) {
   EXPECT_EQ(kov::MacroBatchOutput(), "x=3\ny=6\n");
   kov::Workspace.MainProblem->Var(kov::MainVariableIndex("y"))->Value = kov::BlankValue;
   EXPECT_EQ(kov::MacroBatchOutput(), "x=3\ny=\n");
+}
+
+// A line after a successful SOLVE that compiles something (an assignment,
+// an IF, a CHECK) keeps the solve's values as the run's answer, with the
+// names as written; a failed SOLVE after it takes them back.
+TEST(MacroDocuments, TheBatchOutputKeepsTheValuesOfTheLastSuccessfulSolve) {
+  TTempFolder folder("macro_batch_kept");
+  std::ofstream(folder.Dir() + "t.txt") << "y = 2*x + z\nz = 1\n";
+  std::ofstream(folder.Dir() + "r.txt") << "y = sqrt(x)\n";
+  const struct {
+    std::vector<std::string> lines;
+    int error;
+    const char* output;
+  } cases[] = {
+      {{"OPEN t.txt", "x = 3", "SOLVE", "k = 5"}, 0, "y=7\nz=1\nx=3\nk=5\n"},
+      {{"OPEN t.txt", "x = 3", "SOLVE", "IF (y > 100) THEN BEEP"}, 0, "y=7\nz=1\nx=3\n"},
+      {{"OPEN t.txt", "x = 3", "SOLVE", "CHECK"}, 0, "y=7\nz=1\nx=3\n"},
+      {{"OPEN t.txt", "x = 3", "SOLVE", "x = 4", "CHECK"}, 0, "y=7\nz=1\nx=4\n"},
+      {{"OPEN r.txt", "x = 4", "SOLVE", "x = -4", "SOLVE"}, -1, "x=-4\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    if (c.error >= 0) EXPECT_EQ(r.Error, c.error) << r.ErrorText;
+    else EXPECT_GT(r.Error, 0);
+    const std::string out = kov::MacroBatchOutput();
+    // The order of the solution's lines is the display order; compare sets.
+    std::vector<std::string> got, want;
+    for (std::istringstream in(out); std::getline(in, got.emplace_back());) {}
+    for (std::istringstream in(c.output); std::getline(in, want.emplace_back());) {}
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << out;
+  }
 }
 
 TEST(MacroTables, SolveTableRangesAreClampedAndTheTableSaved) {
