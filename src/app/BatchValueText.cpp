@@ -211,6 +211,8 @@ size_t FastValueText(long double v, char* out) {
 }  // namespace
 
 std::string BatchValueText(long double value) {
+  // Scripts compare these texts: zero is printed one way, never as "-0".
+  if (value == 0) value = 0;
   char buf[64];
   const size_t n = FastValueText(value, buf);
   if (n > 0) return std::string(buf, n);

@@ -82,6 +82,9 @@ bool ExplicitValue(TEquationRec* E, TVariableRec* var, int32_t u, Extended& valu
     return false;
   }
   value = E->LoneVariableSide == 1 ? -side : side;
+  // A side of 0 read through the residual U - side comes back as -0 (the
+  // negation of +0): a value is never kept, shown or stored as -0.
+  if (value == 0) value = 0;
   return std::isfinite(value) && value != BlankValue && value != -BlankValue;
 }
 

@@ -443,3 +443,27 @@ TEST(SolveE2E, ALargeProblemKeepsLittleMemoryPerEquation) {
 }
 
 }  // namespace
+
+// A value of zero is zero: an explicit equation whose other side is 0 (or a
+// function of such a value) neither prints "-0" nor keeps a negative zero
+// that a table or a document would store. The enthalpy of R134a's saturated
+// liquid at -40 C is 0 by the reference state of the refrigerant tables.
+TEST(SolveE2E, AZeroValueIsNeverANegativeZero) {
+  const struct {
+    const char* text;
+    const char* output;
+  } cases[] = {
+      {"x = 1 - 1\ny = sqrt(x)\n", "x=0\ny=0\n"},
+      {"y = -x\nx = 0\n", "x=0\ny=0\n"},
+      {"h = Enthalpy(R134a, T=-40, x=0)\n", "h=0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.Output, c.output);
+    const TProblemRec* m = Workspace.MainProblem;
+    for (int i = 1; i <= m->Model.DisplayCount; ++i)
+      EXPECT_FALSE(std::signbit(m->Var(m->Model.DisplayList[i])->Value)) << m->Var(m->Model.DisplayList[i])->Name;
+  }
+}
