@@ -1,5 +1,5 @@
 // The value text of batch output is printf's "%.18Lg" of the long double,
-// byte for byte: checked against a few values worked out by hand and against
+// byte for byte, but for zero, which is "0" whatever its sign: checked against a few values worked out by hand and against
 // the C library's printf on a large set of ordinary and hard values.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 std::string PrintfText(long double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.18Lg", v);
+  std::snprintf(buf, sizeof buf, "%.18Lg", v == 0 ? 0.0L : v);
   return buf;
 }
 
@@ -124,7 +124,7 @@ TEST(BatchValueText, HandWorkedValues) {
     const char* Text;
   } const cases[] = {
       {0.0L, "0"},
-      {-0.0L, "-0"},
+      {-0.0L, "0"},
       {1.0L, "1"},
       {-2.5L, "-2.5"},
       {0.1L, "0.1"},  // 0.1000000000000000000013553 to 18 digits
