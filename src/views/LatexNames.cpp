@@ -115,7 +115,13 @@ std::string LiteralText(const std::string& text, bool keepBlanks) {
       case '"': r += "\\textquotedbl{}"; break;
       // Set as they are typed, not as typographic quotes.
       case '\'': r += "\\textquotesingle{}"; break;
-      case '`': r += "\\textasciigrave{}"; break;
+      // The symbol forms of these four come from a companion font that the
+      // installed Times lacks; TeX would make a bitmap font for them. The
+      // accent over nothing is the same glyph in the text font itself.
+      case '`': r += "\\`{}"; break;
+      case '\xB4': r += "\\'{}"; break;
+      case '\xA8': r += "\\\"{}"; break;
+      case '\xAF': r += "\\={}"; break;
       case '-': case ',':
         // Two dashes or commas would be set as one sign.
         r += c;
@@ -241,6 +247,174 @@ constexpr std::array<const char*, 7> CellColours{"aqua",    "gray", "yellow", "t
 std::string Dollar(bool math) { return math ? "" : "$"; }
 
 }  // namespace
+
+namespace latex {
+
+std::string GreekCommand(const std::string& word) {
+  const std::string u = Upper(word);
+  for (const auto& g : GreekNames) {
+    if (!*g.Name || u != g.Name) continue;
+    if (u == "JTHETA") return "\\varphi";
+    std::string command = "\\" + Lower(u);
+    if (g.Capital && word == u) command[1] = Up(command[1]);
+    return command;
+  }
+  return {};
+}
+
+std::string MathLiteral(const std::string& text) {
+  std::string r;
+  for (char c : SourceText(text)) {
+    if (IsLetter(c) || IsDigit(c) || In(".,;:!?()[]/*+-=<>'@|", c))
+      r += c;
+    else if (c == '`')
+      r += '\'';
+    else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+      r += "\\ ";
+    else
+      r += "\\mbox{" + LiteralText(std::string(1, c)) + "}";
+  }
+  return r;
+}
+
+namespace {
+
+bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c); }
+
+// A Greek name, or a word that begins with DELTA (DELTAT is one group of a
+// capital Delta and T), in math; empty for any other word.
+std::string GreekWord(const std::string& word) {
+  std::string g = GreekCommand(word);
+  if (!g.empty() || word.size() <= 5 || !StartsWithCI(word, 0, "DELTA")) return g;
+  return "{" + GreekCommand(word.substr(0, 5)) + " " + MathLiteral(word.substr(5)) + "}";
+}
+
+// The accent command of an accent part of a name ("dot" gives "\dot").
+std::string AccentCommand(const std::string& part) {
+  const std::string low = Lower(part);
+  return low == "dot" || low == "ddot" || low == "bar" || low == "hat" ? "\\" + low : std::string();
+}
+
+// The subscript of the parts of a name, joined by the list separator;
+// "infinity" as the first part is the infinity sign.
+std::string SubscriptOf(const std::vector<std::string>& parts, char listSeparator) {
+  std::string r;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) r += listSeparator;
+    if (k == 0 && Lower(parts[k]) == "infinity") {
+      r += "\\infty";
+    } else {
+      const std::string g = GreekWord(parts[k]);
+      r += g.empty() ? MathLiteral(parts[k]) : g;
+    }
+  }
+  return r.empty() ? r : "_{" + r + "}";
+}
+
+// The superscript that starts at From (after its "^" or "|"), as the text
+// of the document; End is where the text goes on. It runs up to a blank or
+// an operator outside round brackets, a closing bracket that it did not
+// open, or the end of the line; after a bar also up to "[", "\" or "_". One
+// pair of brackets around all of it is dropped.
+std::string SuperscriptAt(const std::string& s, size_t from, bool bar, size_t& end) {
+  static const std::string operators = " =+-*/^,:;?\"\t\r\n";
+  int round = 0, square = 0, curly = 0;
+  size_t i = from;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r' || c == '\n') break;
+    if (round == 0 && In(operators, c)) break;
+    if (bar && (c == '[' || c == '\\' || c == '_')) break;
+    if (c == '(') ++round;
+    else if (c == '[') ++square;
+    else if (c == '{') ++curly;
+    else if (c == ')') { if (round == 0) break; --round; }
+    else if (c == ']') { if (square == 0) break; --square; }
+    else if (c == '}') { if (curly == 0) break; --curly; }
+  }
+  end = i;
+  std::string sup = s.substr(from, i - from);
+  if (EnclosedInOnePair(sup) ||
+      (sup.size() >= 2 && sup.front() == '{' && MatchingBracket(sup, 0) == sup.size() - 1))
+    sup = sup.substr(1, sup.size() - 2);
+  return sup;
+}
+
+}  // namespace
+
+std::string MarkedText(const std::string& text, const TMarkUp& m) {
+  const std::string s = SourceText(text);
+  std::string r, plain;
+  auto math = [&](const std::string& x) {
+    r += LiteralTextExcept(plain, m.Own) + "$" + x + "$";
+    plain.clear();
+  };
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (s.compare(i, 3, "<->") == 0) {
+      math("\\leftrightarrow");
+      i += 3;
+    } else if (s.compare(i, 2, "->") == 0) {
+      math("\\rightarrow");
+      i += 2;
+    } else if (s.compare(i, 2, "<-") == 0) {
+      math("\\leftarrow");
+      i += 2;
+    } else if (c == '_' && i + 1 < s.size() && s[i + 1] == ' ') {
+      i += 2;
+    } else if (c == '^' || (c == '|' && m.BarSuperscripts)) {
+      size_t end = i + 1;
+      const std::string sup = SuperscriptAt(s, i + 1, c == '|', end);
+      if (sup.empty()) {
+        plain += c;
+        ++i;
+      } else {
+        math("^{" + MathLiteral(sup) + "}");
+        i = end;
+      }
+    } else if (IsWordChar(c) && (i == 0 || !IsWordChar(s[i - 1]))) {
+      size_t j = i;
+      while (j < s.size() && IsWordChar(s[j])) ++j;
+      const std::string word = s.substr(i, j - i);
+      std::vector<std::string> parts;
+      while (j + 1 < s.size() && s[j] == '_' && IsWordChar(s[j + 1])) {
+        size_t e = j + 1;
+        while (e < s.size() && IsWordChar(s[e])) ++e;
+        parts.push_back(s.substr(j + 1, e - j - 1));
+        j = e;
+      }
+      i = j;
+      const std::string greek = GreekWord(word);
+      std::string body = greek.empty() ? MathLiteral(word) : greek;
+      std::vector<std::string> subs;
+      bool accented = false;
+      for (const std::string& part : parts) {
+        const std::string accent = AccentCommand(part);
+        if (accent.empty()) {
+          subs.push_back(part);
+          continue;
+        }
+        body = accent + "{" + body + SubscriptOf(subs, m.ListSeparator) + "}";
+        subs.clear();
+        accented = true;
+      }
+      if (greek.empty() && !accented) {
+        // The word stays text; only its subscript is math.
+        plain += word;
+        if (!subs.empty()) math(SubscriptOf(subs, m.ListSeparator));
+      } else {
+        math(body + SubscriptOf(subs, m.ListSeparator));
+      }
+    } else {
+      plain += c;
+      ++i;
+    }
+  }
+  return r + LiteralTextExcept(plain, m.Own);
+}
+
+}  // namespace latex
 
 bool IsGreekName(const std::string& name) {
   const std::string u = Upper(name);
@@ -486,28 +660,72 @@ void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const 
 
 void TLatexTranslator::CaptionText(std::string& t) {
   if (t.size() > 255) t.resize(255);
-  t = LiteralText(t);
+  t = MarkedText(t, {});
 }
 
 void TLatexTranslator::TableNameText(std::string& t) const {
-  t = SourceText(t);
-  GreekLetters(t, true);
-  std::erase(t, '{');
-  std::erase(t, '}');
-  ProtectSpecials(t);
-  RestoreSpecials(t);
-  Accents(t, "_dot", "\\dot", true);
-  Accents(t, "_ddot", "\\ddot", true);
-  Accents(t, "_bar", "\\bar", true);
-  Accents(t, "_hat", "\\hat", true);
-  Superscripts(t, true, '|');
-  Subscripts(t, true);
-  ReplaceChar(t, '`', "'");
-  ReplaceChar(t, latexmark::ListSep, std::string(1, names_.ListSeparator));
-  ReplaceChar(t, latexmark::Infinity, "\\infty");
-  WordNames(t);
-  ReplaceAll(t, "^{plus}", "^{+}");
-  ReplaceAll(t, "^{star}", "^{*}");
+  // The name is cut into its parts first (its base, the parts after "_"
+  // and in square brackets, which are its subscript, a part after "|",
+  // its superscript, and accent parts), and each part is then set in math
+  // on its own: nothing rewrites the text after that.
+  const std::string s = SourceText(t);
+  const char sep = names_.ListSeparator;
+  size_t i = s.find_first_of("_|[");
+  if (i == std::string::npos) i = s.size();
+  const std::string base = s.substr(0, i);
+  std::string body = GreekWord(base);
+  if (body.empty()) {
+    body = MathLiteral(base);
+    // A name of several characters is one word, not a product of letters.
+    if (base.size() >= 2) body = "\\V{" + body + "}";
+  }
+  std::vector<std::string> subs, sups;
+  auto flush = [&] {
+    std::string r = SubscriptOf(subs, sep);
+    if (!sups.empty()) {
+      std::string sup;
+      for (const std::string& p : sups) sup += (sup.empty() ? "" : std::string(1, sep)) + p;
+      r += "^{" + sup + "}";
+    }
+    subs.clear();
+    sups.clear();
+    return r;
+  };
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '|') {
+      size_t e = s.find_first_of("_[", i + 1);
+      if (e == std::string::npos) e = s.size();
+      std::string sup = s.substr(i + 1, e - i - 1);
+      if (Lower(sup) == "plus") sup = "+";
+      else if (Lower(sup) == "star") sup = "*";
+      if (!sup.empty()) {
+        const std::string g = GreekWord(sup);
+        sups.push_back(g.empty() ? MathLiteral(sup) : g);
+      }
+      i = e;
+    } else if (c == '[') {
+      // An index: the text up to its "]" (nested ones counted) is one part.
+      size_t e = MatchingBracket(s, i);
+      const bool closed = e != std::string::npos;
+      if (!closed) e = s.size();
+      const std::string index = s.substr(i + 1, e - i - 1);
+      if (!index.empty()) subs.push_back(index);
+      i = closed ? e + 1 : e;
+    } else {  // "_"
+      size_t e = s.find_first_of("_|[", i + 1);
+      if (e == std::string::npos) e = s.size();
+      const std::string part = s.substr(i + 1, e - i - 1);
+      const std::string accent = AccentCommand(part);
+      if (!accent.empty()) {
+        body = accent + "{" + body + flush() + "}";
+      } else if (!part.empty()) {
+        subs.push_back(part);
+      }
+      i = e;
+    }
+  }
+  t = body + flush();
 }
 
 }  // namespace kov
