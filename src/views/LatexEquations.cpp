@@ -404,6 +404,8 @@ void TLatexTranslator::TextLine(std::string text) {
   }
   std::string line = (bold ? "\\bf " : "\\rm ") + CommentLatex(text, false);
   TrimTrailingBlanks(line);
+  // A bold line is bold alone: the comments and directives after it are not.
+  if (bold && !ColourOutput) line = "{" + line + "}";
   if (ColourOutput)
     line = "{\\color{" + TextColourName(bold ? names_.CommentColour2 : names_.CommentColour1) +
            "} " + line + "}";

@@ -271,6 +271,11 @@ std::string MathLiteral(const std::string& text) {
       r += '\'';
     else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
       r += "\\ ";
+    else if (In("$%&#{}_", c))
+      // Signs that math sets at the size of a subscript too.
+      r += std::string("\\") + c;
+    else if (c == '\\')
+      r += "\\backslash ";
     else
       r += "\\mbox{" + LiteralText(std::string(1, c)) + "}";
   }

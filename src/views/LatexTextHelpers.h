@@ -50,7 +50,8 @@ std::string LiteralText(const std::string& text, bool keepBlanks = false);
 std::string LiteralTextExcept(const std::string& text,
                               const std::vector<std::pair<char, std::string>>& own);
 // Text of the document set in math as it is written: letters, digits and the
-// signs that math sets as themselves stay; a blank is a space; every other
+// signs that math sets as themselves stay; a blank is a space; LaTeX's
+// specials and the backslash are their escapes in math; every other
 // character goes through LiteralText in a box. Nothing in it is a command,
 // a group, a subscript or a superscript.
 std::string MathLiteral(const std::string& text);

@@ -88,7 +88,11 @@ TEST(LatexEquations, CommentsDirectivesAndSeparators) {
   EXPECT_EQ(Section("x = 2 \"the value\"", false, false, true),
             Head + Eq("x = 2 ") + "\\rm the value\n\n");
   // A comment line of its own, bold.
-  EXPECT_EQ(Section("\"!Results\""), Head + "\n\\vspace{0.10in}\n\\noindent\n\\bf Results\n\n");
+  EXPECT_EQ(Section("\"!Results\""), Head + "\n\\vspace{0.10in}\n\\noindent\n{\\bf Results}\n\n");
+  // Only that line is bold, not the comment of the next equation.
+  EXPECT_EQ(Section("\"!Results\"\r\nx = 1 \"note\""),
+            Head + "\n\\vspace{0.10in}\n\\noindent\n{\\bf Results}\n" + Open + "x = 1 \n\\mbox{\\I note}\n" +
+                Close + "\n");
   // A directive is written as typed, in a typewriter face, and the next
   // output continues its line.
   EXPECT_EQ(Section("$UnitSystem SI\r\nx=1"),

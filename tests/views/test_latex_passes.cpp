@@ -153,11 +153,11 @@ TEST_F(LatexPasses, CaptionsAndTableNames) {
             {"T_1_bar", "\\bar{T_{1}}", "an accent over the subscripted name"},
             {"DELTAP", "{\\Delta P}", "DELTA and the rest of the word in one group"},
             {"OMEGA_2", "\\Omega_{2}", "a capital Greek letter"},
-            {"s$", "\\V{s\\mbox{\\$}}", "a string variable's dollar prints"},
-            {"a_$input", "a_{\\mbox{\\$}input}", "a dollar inside a subscript stays escaped"},
-            {"a_[$input secret ]", "a_{\\mbox{\\$}input\\ secret\\ }",
+            {"s$", "\\V{s\\$}", "a string variable's dollar prints"},
+            {"a_$input", "a_{\\$input}", "a dollar inside a subscript stays escaped"},
+            {"a_[$input secret ]", "a_{\\$input\\ secret\\ }",
              "a lookup header's index keeps its escapes"},
-            {"x|{\\csname}", "x^{\\mbox{\\{}\\mbox{\\textbackslash{}}csname\\mbox{\\}}}",
+            {"x|{\\csname}", "x^{\\{\\backslash csname\\}}",
              "braces and a backslash in a superscript print"},
             {"h^2", "\\V{h\\mbox{\\textasciicircum{}}2}", "a caret of a name is no exponent"}},
            [&](std::string& t) { T.TableNameText(t); });
@@ -330,7 +330,7 @@ TEST(LatexMarkUp, FreeTextGetsTheMarkUpOfNames) {
       {"my_file_ end", "my$_{file}$end", "a subscript, then \"_ \" dropped"},
       {"50% & $5", "50\\% \\& \\$5", "LaTeX's signs print"},
       {"eta_\\input", "$\\eta$\\_\\textbackslash{}input", "a backslash is no subscript"},
-      {"x^{\\csname}", "x$^{\\mbox{\\textbackslash{}}csname}$", "a command in a superscript prints"},
+      {"x^{\\csname}", "x$^{\\backslash csname}$", "a command in a superscript prints"},
       {"T_$", "T\\_\\$", "a dollar is no subscript"},
       {"x^{a}}", "x$^{a}$\\}", "an unopened brace ends a superscript"},
   };
@@ -349,7 +349,7 @@ bool OnlyMarkUp(const std::string& latex, std::string& why) {
   static const std::vector<std::string> commands = {
       "textbackslash", "textasciicircum", "textasciitilde", "textless", "textgreater", "textbar",
       "textquotedbl", "textquotesingle", "mbox", "V", "dot", "ddot", "bar", "hat", "infty",
-      "rightarrow", "leftarrow", "leftrightarrow", "varphi", "alpha", "beta", "chi", "delta",
+      "rightarrow", "leftarrow", "leftrightarrow", "varphi", "backslash", "alpha", "beta", "chi", "delta",
       "Delta", "epsilon", "phi", "Phi", "gamma", "Gamma", "eta", "iota", "kappa", "lambda",
       "Lambda", "mu", "nu", "pi", "theta", "Theta", "rho", "sigma", "Sigma", "tau", "upsilon",
       "omega", "Omega", "xi", "Xi", "psi", "Psi", "zeta"};
