@@ -316,19 +316,19 @@ std::string SubscriptOf(const std::vector<std::string>& parts, char listSeparato
   return r.empty() ? r : "_{" + r + "}";
 }
 
-// The superscript that starts at From (after its "^" or "|"), as the text
-// of the document; End is where the text goes on. It runs up to a blank or
-// an operator outside round brackets, a closing bracket that it did not
-// open, or the end of the line; after a bar also up to "[", "\" or "_". One
-// pair of brackets around all of it is dropped.
-std::string SuperscriptAt(const std::string& s, size_t from, bool bar, size_t& end) {
-  static const std::string operators = " =+-*/^,:;?\"\t\r\n";
+}  // namespace
+
+// Where the superscript that starts at From ends: at an operand delimiter
+// (one of Operators or a control character) outside round brackets, at a
+// closing bracket that it did not open, and after a bar also at "[", "\\"
+// or "_". Round, square and curly brackets are counted apart.
+size_t SuperscriptEnd(const std::string& s, size_t from, bool bar, const std::string& operators) {
   int round = 0, square = 0, curly = 0;
   size_t i = from;
   for (; i < s.size(); ++i) {
     const char c = s[i];
+    if (round == 0 && (In(operators, c) || static_cast<unsigned char>(c) < 32)) break;
     if (c == '\r' || c == '\n') break;
-    if (round == 0 && In(operators, c)) break;
     if (bar && (c == '[' || c == '\\' || c == '_')) break;
     if (c == '(') ++round;
     else if (c == '[') ++square;
@@ -337,6 +337,18 @@ std::string SuperscriptAt(const std::string& s, size_t from, bool bar, size_t& e
     else if (c == ']') { if (square == 0) break; --square; }
     else if (c == '}') { if (curly == 0) break; --curly; }
   }
+  return i;
+}
+
+namespace {
+
+// The superscript that starts at From (after its "^" or "|"), as the text
+// of the document; End is where the text goes on. It runs up to a blank or
+// an operator outside round brackets, a closing bracket that it did not
+// open, or the end of the line; after a bar also up to "[", "\" or "_". One
+// pair of brackets around all of it is dropped.
+std::string SuperscriptAt(const std::string& s, size_t from, bool bar, size_t& end) {
+  const size_t i = SuperscriptEnd(s, from, bar, " =+-*/^,:;?\"");
   end = i;
   std::string sup = s.substr(from, i - from);
   if (EnclosedInOnePair(sup) ||
@@ -527,19 +539,7 @@ void TLatexTranslator::Superscripts(std::string& t, bool math, char marker) cons
   size_t p;
   while ((p = t.find(marker)) != std::string::npos) {
     t[p] = latexmark::TakenOut;
-    int round = 0, square = 0, curly = 0;
-    size_t i = p + 1;
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
-      if (round == 0 && (In(OperandDelimiters, c) || static_cast<unsigned char>(c) < 32)) break;
-      if (bar && (c == '[' || c == '\\' || c == '_')) break;
-      if (c == '(') ++round;
-      else if (c == '[') ++square;
-      else if (c == '{') ++curly;
-      else if (c == ')') { if (round == 0) break; --round; }
-      else if (c == ']') { if (square == 0) break; --square; }
-      else if (c == '}') { if (curly == 0) break; --curly; }
-    }
+    const size_t i = SuperscriptEnd(t, p + 1, bar, OperandDelimiters);
     std::string sup = t.substr(p + 1, i - p - 1);
     std::string after = t.substr(i);
     if (!sup.empty() && sup.back() == '\\') {

@@ -49,6 +49,10 @@ std::string LiteralText(const std::string& text, bool keepBlanks = false);
 // space).
 std::string LiteralTextExcept(const std::string& text,
                               const std::vector<std::pair<char, std::string>>& own);
+// Where a superscript that starts at From ends: at one of Operators or a
+// control character outside round brackets, at a closing bracket it did not
+// open, at a line end, and with Bar (after a "|") also at "[", "\\" or "_".
+size_t SuperscriptEnd(const std::string& text, size_t from, bool bar, const std::string& operators);
 // Text of the document set in math as it is written: letters, digits and the
 // signs that math sets as themselves stay; a blank is a space; LaTeX's
 // specials and the backslash are their escapes in math; every other
