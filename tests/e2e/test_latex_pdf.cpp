@@ -323,6 +323,7 @@ TEST_F(LatexPdf, NoDocumentTextReadsOrWritesBesideTheReport) {
             "' pdflatex -no-shell-escape -interaction=nonstopmode report.tex > /dev/null\"",
         dir);
     ASSERT_EQ(plain.exitCode, 0) << "the kept report compiles";
+    EXPECT_TRUE(fs::is_empty(home.Path())) << "the installed fonts were not enough";
     const std::string kept = PdfText(dir.Dir() + "report.pdf", dir);
     EXPECT_EQ(kept.find("LEAKED"), std::string::npos) << "the kept report reads a file:\n" << kept;
     EXPECT_EQ(ReadAll(dir.Dir() + "victim.KOV"), "ORIGINAL\n");
