@@ -302,11 +302,13 @@ std::string AccentCommand(const std::string& part) {
 
 // The subscript of the parts of a name, joined by the list separator;
 // "infinity" as the first part is the infinity sign.
-std::string SubscriptOf(const std::vector<std::string>& parts, char listSeparator) {
+std::string SubscriptOf(const std::vector<std::string>& parts, char listSeparator, bool plain = false) {
   std::string r;
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k > 0) r += listSeparator;
-    if (k == 0 && Lower(parts[k]) == "infinity") {
+    if (plain) {
+      r += MathLiteral(parts[k]);
+    } else if (k == 0 && Lower(parts[k]) == "infinity") {
       r += "\\infty";
     } else {
       const std::string g = GreekWord(parts[k]);
@@ -366,10 +368,15 @@ std::string MarkedText(const std::string& text, const TMarkUp& m) {
     r += LiteralTextExcept(plain, m.Own) + "$" + x + "$";
     plain.clear();
   };
+  // Only subscripts: every other sign is the text's own.
+  const bool only = m.SubscriptsOnly;
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    if (s.compare(i, 3, "<->") == 0) {
+    if (only && !IsWordChar(c)) {
+      plain += c;
+      ++i;
+    } else if (s.compare(i, 3, "<->") == 0) {
       math("\\leftrightarrow");
       i += 3;
     } else if (s.compare(i, 2, "->") == 0) {
@@ -402,6 +409,11 @@ std::string MarkedText(const std::string& text, const TMarkUp& m) {
         j = e;
       }
       i = j;
+      if (only) {
+        plain += word;
+        if (!parts.empty()) math(SubscriptOf(parts, m.ListSeparator, true));
+        continue;
+      }
       const std::string greek = GreekWord(word);
       std::string body = greek.empty() ? MathLiteral(word) : greek;
       std::vector<std::string> subs;
@@ -665,7 +677,9 @@ void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const 
 
 void TLatexTranslator::CaptionText(std::string& t) {
   if (t.size() > 255) t.resize(255);
-  t = MarkedText(t, {});
+  TMarkUp m;
+  m.SubscriptsOnly = true;
+  t = MarkedText(t, m);
 }
 
 void TLatexTranslator::TableNameText(std::string& t) const {

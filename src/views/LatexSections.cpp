@@ -163,10 +163,10 @@ void WriteCellTable(TLatexTranslator& t, const std::string& heading, const std::
 }
 
 std::string KeyVariableComment(const std::string& comment, char listSeparator) {
-  // "|" starts a new row; the text between gets the mark-up of free text.
+  // "|" starts a new row; a word's "_" parts are its subscript.
   TMarkUp m;
   m.ListSeparator = listSeparator;
-  m.BarSuperscripts = false;
+  m.SubscriptsOnly = true;
   std::string r;
   size_t from = 0;
   for (;;) {

@@ -75,9 +75,12 @@ std::string GreekCommand(const std::string& word);
 // LiteralText, so that nothing of the text is read as LaTeX. A sign with
 // nothing to act on ("note _", "x^ 2") prints as itself. The characters of
 // Own become the LaTeX given with them (a line end, a tab).
+// SubscriptsOnly keeps only the subscripts of words, as plain text (titles
+// of tables and plots, comments of key variables).
 struct TMarkUp {
   char ListSeparator = ',';
   bool BarSuperscripts = true;
+  bool SubscriptsOnly = false;
   std::vector<std::pair<char, std::string>> Own;
 };
 std::string MarkedText(const std::string& text, const TMarkUp& markUp);

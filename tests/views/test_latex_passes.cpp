@@ -139,7 +139,10 @@ TEST_F(LatexPasses, NumberExponents) {
 TEST_F(LatexPasses, CaptionsAndTableNames) {
   RunCases({{"Table_1 & more", "Table$_{1}$ \\& more", "a caption gets the mark-up of free text"},
             {"T_{x} \\in ~^", "T\\_\\{x\\} \\textbackslash{}in \\textasciitilde{}\\textasciicircum{}",
-             "every other sign of LaTeX prints"}},
+             "every other sign of LaTeX prints"},
+            {"eta_c -> x^2 a _ b", "eta$_{c}$ -\\textgreater{} x\\textasciicircum{}2 a \\_ b",
+             "a title has subscripts only"},
+            {"T_hot_1", "T$_{hot,1}$", "every part joins the subscript"}},
            [&](std::string& t) { T.CaptionText(t); });
   RunCases({{"T_1", "T_{1}", "subscript, a single letter stays"},
             {"alpha_dot", "\\dot{\\alpha}", "Greek letter with an accent"},
@@ -394,6 +397,8 @@ TEST(LatexMarkUp, NoTextInsideTheMarkUpReachesLatex) {
       {"", ""},       {"eta_", ""},   {"x^{", "}"},  {"T_", ""},   {"x^(", ")"},   {"a_b_", "_dot"},
       {"h|", ""},     {"X[", "]"},    {"a_[", "]"},  {"DELTA", ""}, {"v_dot_", ""}, {"x_", "_hat|2"}};
   TLatexTranslator t(TLatexNames{});
+  latex::TMarkUp subscriptsOnly;
+  subscriptsOnly.SubscriptsOnly = true;
   for (const auto& p : payloads)
     for (const auto& [before, after] : around) {
       const std::string text = before + p + after;
@@ -402,6 +407,8 @@ TEST(LatexMarkUp, NoTextInsideTheMarkUpReachesLatex) {
       EXPECT_TRUE(OnlyMarkUp(name, why)) << "name " << text << ": " << why << "\n" << name;
       const std::string free = latex::MarkedText(text, {});
       EXPECT_TRUE(OnlyMarkUp(free, why)) << "text " << text << ": " << why << "\n" << free;
+      const std::string title = latex::MarkedText(text, subscriptsOnly);
+      EXPECT_TRUE(OnlyMarkUp(title, why)) << "title " << text << ": " << why << "\n" << title;
     }
 }
 

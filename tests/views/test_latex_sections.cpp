@@ -88,6 +88,7 @@ TEST(LatexSolution, KeyVariableComments) {
   EXPECT_EQ(KeyVariableComment("T_1 in K"), "T$_{1}$ in K") << "a subscript";
   EXPECT_EQ(KeyVariableComment("a|b"), "a\\\\ & b") << "the rest goes to a new row";
   EXPECT_EQ(KeyVariableComment("x_max"), "x$_{max}$");
+  EXPECT_EQ(KeyVariableComment("eta_c -> 1"), "eta$_{c}$ -\\textgreater{} 1") << "subscripts only";
   EXPECT_EQ(KeyVariableComment("a_{b} ~ \\c"), "a\\_\\{b\\} \\textasciitilde{} \\textbackslash{}c")
       << "the rest prints as written";
   TLatexTranslator t{TLatexNames{}};
