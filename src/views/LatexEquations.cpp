@@ -383,13 +383,14 @@ void TLatexTranslator::TranslateLine(std::string line) {
 }
 
 std::string TLatexTranslator::CommentLatex(const std::string& text, bool inBox) const {
-  // A comment prints as it was typed: its signs are LaTeX's to print, not
-  // to read. Its line ends break the line (in a box, where no line breaks,
-  // they are blanks), and with colour its tabs are wide spaces.
-  std::vector<std::pair<char, std::string>> own;
-  if (!inBox) own.emplace_back('\r', "\\newline\n");
-  if (ColourOutput) own.emplace_back('\t', " \\hspace{0.20in} ");
-  return LiteralTextExcept(text, own);
+  // A comment gets the mark-up of free text; its other signs are LaTeX's to
+  // print, not to read. Its line ends break the line (in a box, where no
+  // line breaks, they are blanks), and with colour its tabs are wide spaces.
+  TMarkUp m;
+  m.ListSeparator = names_.ListSeparator;
+  if (!inBox) m.Own.emplace_back('\r', "\\newline\n");
+  if (ColourOutput) m.Own.emplace_back('\t', " \\hspace{0.20in} ");
+  return MarkedText(text, m);
 }
 
 void TLatexTranslator::TextLine(std::string text) {
@@ -403,6 +404,8 @@ void TLatexTranslator::TextLine(std::string text) {
   }
   std::string line = (bold ? "\\bf " : "\\rm ") + CommentLatex(text, false);
   TrimTrailingBlanks(line);
+  // A bold line is bold alone: the comments and directives after it are not.
+  if (bold && !ColourOutput) line = "{" + line + "}";
   if (ColourOutput)
     line = "{\\color{" + TextColourName(bold ? names_.CommentColour2 : names_.CommentColour1) +
            "} " + line + "}";

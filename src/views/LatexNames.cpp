@@ -115,7 +115,13 @@ std::string LiteralText(const std::string& text, bool keepBlanks) {
       case '"': r += "\\textquotedbl{}"; break;
       // Set as they are typed, not as typographic quotes.
       case '\'': r += "\\textquotesingle{}"; break;
-      case '`': r += "\\textasciigrave{}"; break;
+      // The symbol forms of these four come from a companion font that the
+      // installed Times lacks; TeX would make a bitmap font for them. The
+      // accent over nothing is the same glyph in the text font itself.
+      case '`': r += "\\`{}"; break;
+      case '\xB4': r += "\\'{}"; break;
+      case '\xA8': r += "\\\"{}"; break;
+      case '\xAF': r += "\\={}"; break;
       case '-': case ',':
         // Two dashes or commas would be set as one sign.
         r += c;
@@ -242,6 +248,203 @@ std::string Dollar(bool math) { return math ? "" : "$"; }
 
 }  // namespace
 
+namespace latex {
+
+std::string GreekCommand(const std::string& word) {
+  const std::string u = Upper(word);
+  for (const auto& g : GreekNames) {
+    if (!*g.Name || u != g.Name) continue;
+    if (u == "JTHETA") return "\\varphi";
+    std::string command = "\\" + Lower(u);
+    if (g.Capital && word == u) command[1] = Up(command[1]);
+    return command;
+  }
+  return {};
+}
+
+std::string MathLiteral(const std::string& text) {
+  std::string r;
+  for (char c : SourceText(text)) {
+    if (IsLetter(c) || IsDigit(c) || In(".,;:!?()[]/*+-=<>'@|", c))
+      r += c;
+    else if (c == '`')
+      r += '\'';
+    else if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+      r += "\\ ";
+    else if (In("$%&#{}_", c))
+      // Signs that math sets at the size of a subscript too.
+      r += std::string("\\") + c;
+    else if (c == '\\')
+      r += "\\backslash ";
+    else
+      r += "\\mbox{" + LiteralText(std::string(1, c)) + "}";
+  }
+  return r;
+}
+
+namespace {
+
+bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c); }
+
+// A Greek name, or a word that begins with DELTA (DELTAT is one group of a
+// capital Delta and T), in math; empty for any other word.
+std::string GreekWord(const std::string& word) {
+  std::string g = GreekCommand(word);
+  if (!g.empty() || word.size() <= 5 || !StartsWithCI(word, 0, "DELTA")) return g;
+  return "{" + GreekCommand(word.substr(0, 5)) + " " + MathLiteral(word.substr(5)) + "}";
+}
+
+// The accent command of an accent part of a name ("dot" gives "\dot").
+std::string AccentCommand(const std::string& part) {
+  const std::string low = Lower(part);
+  return low == "dot" || low == "ddot" || low == "bar" || low == "hat" ? "\\" + low : std::string();
+}
+
+// The subscript of the parts of a name, joined by the list separator;
+// "infinity" as the first part is the infinity sign.
+std::string SubscriptOf(const std::vector<std::string>& parts, char listSeparator, bool plain = false) {
+  std::string r;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) r += listSeparator;
+    if (plain) {
+      r += MathLiteral(parts[k]);
+    } else if (k == 0 && Lower(parts[k]) == "infinity") {
+      r += "\\infty";
+    } else {
+      const std::string g = GreekWord(parts[k]);
+      r += g.empty() ? MathLiteral(parts[k]) : g;
+    }
+  }
+  return r.empty() ? r : "_{" + r + "}";
+}
+
+}  // namespace
+
+// Where the superscript that starts at From ends: at an operand delimiter
+// (one of Operators or a control character) outside round brackets, at a
+// closing bracket that it did not open, and after a bar also at "[", "\\"
+// or "_". Round, square and curly brackets are counted apart.
+size_t SuperscriptEnd(const std::string& s, size_t from, bool bar, const std::string& operators) {
+  int round = 0, square = 0, curly = 0;
+  size_t i = from;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (round == 0 && (In(operators, c) || static_cast<unsigned char>(c) < 32)) break;
+    if (c == '\r' || c == '\n') break;
+    if (bar && (c == '[' || c == '\\' || c == '_')) break;
+    if (c == '(') ++round;
+    else if (c == '[') ++square;
+    else if (c == '{') ++curly;
+    else if (c == ')') { if (round == 0) break; --round; }
+    else if (c == ']') { if (square == 0) break; --square; }
+    else if (c == '}') { if (curly == 0) break; --curly; }
+  }
+  return i;
+}
+
+namespace {
+
+// The superscript that starts at From (after its "^" or "|"), as the text
+// of the document; End is where the text goes on. It runs up to a blank or
+// an operator outside round brackets, a closing bracket that it did not
+// open, or the end of the line; after a bar also up to "[", "\" or "_". One
+// pair of brackets around all of it is dropped.
+std::string SuperscriptAt(const std::string& s, size_t from, bool bar, size_t& end) {
+  const size_t i = SuperscriptEnd(s, from, bar, " =+-*/^,:;?\"");
+  end = i;
+  std::string sup = s.substr(from, i - from);
+  if (EnclosedInOnePair(sup) ||
+      (sup.size() >= 2 && sup.front() == '{' && MatchingBracket(sup, 0) == sup.size() - 1))
+    sup = sup.substr(1, sup.size() - 2);
+  return sup;
+}
+
+}  // namespace
+
+std::string MarkedText(const std::string& text, const TMarkUp& m) {
+  const std::string s = SourceText(text);
+  std::string r, plain;
+  auto math = [&](const std::string& x) {
+    r += LiteralTextExcept(plain, m.Own) + "$" + x + "$";
+    plain.clear();
+  };
+  // Only subscripts: every other sign is the text's own.
+  const bool only = m.SubscriptsOnly;
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (only && !IsWordChar(c)) {
+      plain += c;
+      ++i;
+    } else if (s.compare(i, 3, "<->") == 0) {
+      math("\\leftrightarrow");
+      i += 3;
+    } else if (s.compare(i, 2, "->") == 0) {
+      math("\\rightarrow");
+      i += 2;
+    } else if (s.compare(i, 2, "<-") == 0) {
+      math("\\leftarrow");
+      i += 2;
+    } else if (c == '_' && i + 1 < s.size() && s[i + 1] == ' ') {
+      i += 2;
+    } else if (c == '^' || (c == '|' && m.BarSuperscripts)) {
+      size_t end = i + 1;
+      const std::string sup = SuperscriptAt(s, i + 1, c == '|', end);
+      if (sup.empty()) {
+        plain += c;
+        ++i;
+      } else {
+        math("^{" + MathLiteral(sup) + "}");
+        i = end;
+      }
+    } else if (IsWordChar(c) && (i == 0 || !IsWordChar(s[i - 1]))) {
+      size_t j = i;
+      while (j < s.size() && IsWordChar(s[j])) ++j;
+      const std::string word = s.substr(i, j - i);
+      std::vector<std::string> parts;
+      while (j + 1 < s.size() && s[j] == '_' && IsWordChar(s[j + 1])) {
+        size_t e = j + 1;
+        while (e < s.size() && IsWordChar(s[e])) ++e;
+        parts.push_back(s.substr(j + 1, e - j - 1));
+        j = e;
+      }
+      i = j;
+      if (only) {
+        plain += word;
+        if (!parts.empty()) math(SubscriptOf(parts, m.ListSeparator, true));
+        continue;
+      }
+      const std::string greek = GreekWord(word);
+      std::string body = greek.empty() ? MathLiteral(word) : greek;
+      std::vector<std::string> subs;
+      bool accented = false;
+      for (const std::string& part : parts) {
+        const std::string accent = AccentCommand(part);
+        if (accent.empty()) {
+          subs.push_back(part);
+          continue;
+        }
+        body = accent + "{" + body + SubscriptOf(subs, m.ListSeparator) + "}";
+        subs.clear();
+        accented = true;
+      }
+      if (greek.empty() && !accented) {
+        // The word stays text; only its subscript is math.
+        plain += word;
+        if (!subs.empty()) math(SubscriptOf(subs, m.ListSeparator));
+      } else {
+        math(body + SubscriptOf(subs, m.ListSeparator));
+      }
+    } else {
+      plain += c;
+      ++i;
+    }
+  }
+  return r + LiteralTextExcept(plain, m.Own);
+}
+
+}  // namespace latex
+
 bool IsGreekName(const std::string& name) {
   const std::string u = Upper(name);
   for (const auto& g : GreekNames)
@@ -348,19 +551,7 @@ void TLatexTranslator::Superscripts(std::string& t, bool math, char marker) cons
   size_t p;
   while ((p = t.find(marker)) != std::string::npos) {
     t[p] = latexmark::TakenOut;
-    int round = 0, square = 0, curly = 0;
-    size_t i = p + 1;
-    for (; i < t.size(); ++i) {
-      const char c = t[i];
-      if (round == 0 && (In(OperandDelimiters, c) || static_cast<unsigned char>(c) < 32)) break;
-      if (bar && (c == '[' || c == '\\' || c == '_')) break;
-      if (c == '(') ++round;
-      else if (c == '[') ++square;
-      else if (c == '{') ++curly;
-      else if (c == ')') { if (round == 0) break; --round; }
-      else if (c == ']') { if (square == 0) break; --square; }
-      else if (c == '}') { if (curly == 0) break; --curly; }
-    }
+    const size_t i = SuperscriptEnd(t, p + 1, bar, OperandDelimiters);
     std::string sup = t.substr(p + 1, i - p - 1);
     std::string after = t.substr(i);
     if (!sup.empty() && sup.back() == '\\') {
@@ -486,28 +677,74 @@ void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const 
 
 void TLatexTranslator::CaptionText(std::string& t) {
   if (t.size() > 255) t.resize(255);
-  t = LiteralText(t);
+  TMarkUp m;
+  m.SubscriptsOnly = true;
+  t = MarkedText(t, m);
 }
 
 void TLatexTranslator::TableNameText(std::string& t) const {
-  t = SourceText(t);
-  GreekLetters(t, true);
-  std::erase(t, '{');
-  std::erase(t, '}');
-  ProtectSpecials(t);
-  RestoreSpecials(t);
-  Accents(t, "_dot", "\\dot", true);
-  Accents(t, "_ddot", "\\ddot", true);
-  Accents(t, "_bar", "\\bar", true);
-  Accents(t, "_hat", "\\hat", true);
-  Superscripts(t, true, '|');
-  Subscripts(t, true);
-  ReplaceChar(t, '`', "'");
-  ReplaceChar(t, latexmark::ListSep, std::string(1, names_.ListSeparator));
-  ReplaceChar(t, latexmark::Infinity, "\\infty");
-  WordNames(t);
-  ReplaceAll(t, "^{plus}", "^{+}");
-  ReplaceAll(t, "^{star}", "^{*}");
+  // The name is cut into its parts first (its base, the parts after "_"
+  // and in square brackets, which are its subscript, a part after "|",
+  // its superscript, and accent parts), and each part is then set in math
+  // on its own: nothing rewrites the text after that.
+  const std::string s = SourceText(t);
+  const char sep = names_.ListSeparator;
+  size_t i = s.find_first_of("_|[");
+  if (i == std::string::npos) i = s.size();
+  const std::string base = s.substr(0, i);
+  std::string body = GreekWord(base);
+  if (body.empty()) {
+    body = MathLiteral(base);
+    // A name of several characters is one word, not a product of letters.
+    if (base.size() >= 2) body = "\\V{" + body + "}";
+  }
+  std::vector<std::string> subs, sups;
+  auto flush = [&] {
+    std::string r = SubscriptOf(subs, sep);
+    if (!sups.empty()) {
+      std::string sup;
+      for (const std::string& p : sups) sup += (sup.empty() ? "" : std::string(1, sep)) + p;
+      r += "^{" + sup + "}";
+    }
+    subs.clear();
+    sups.clear();
+    return r;
+  };
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '|') {
+      size_t e = s.find_first_of("_[", i + 1);
+      if (e == std::string::npos) e = s.size();
+      std::string sup = s.substr(i + 1, e - i - 1);
+      if (Lower(sup) == "plus") sup = "+";
+      else if (Lower(sup) == "star") sup = "*";
+      if (!sup.empty()) {
+        const std::string g = GreekWord(sup);
+        sups.push_back(g.empty() ? MathLiteral(sup) : g);
+      }
+      i = e;
+    } else if (c == '[') {
+      // An index: the text up to its "]" (nested ones counted) is one part.
+      size_t e = MatchingBracket(s, i);
+      const bool closed = e != std::string::npos;
+      if (!closed) e = s.size();
+      const std::string index = s.substr(i + 1, e - i - 1);
+      if (!index.empty()) subs.push_back(index);
+      i = closed ? e + 1 : e;
+    } else {  // "_"
+      size_t e = s.find_first_of("_|[", i + 1);
+      if (e == std::string::npos) e = s.size();
+      const std::string part = s.substr(i + 1, e - i - 1);
+      const std::string accent = AccentCommand(part);
+      if (!accent.empty()) {
+        body = accent + "{" + body + flush() + "}";
+      } else if (!part.empty()) {
+        subs.push_back(part);
+      }
+      i = e;
+    }
+  }
+  t = body + flush();
 }
 
 }  // namespace kov

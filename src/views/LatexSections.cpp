@@ -106,8 +106,7 @@ std::string LatexVariableCell(const TLatexTranslator& t, const TLatexCell& c) {
     value = "\\SC{" + LiteralText(value) + "}";
   } else if (value.find("//") != std::string::npos) {
     ReplaceChar(value, '\\', "/");
-    ReplaceAll(value, " ", "\\ ");
-    t.TableNameText(value);
+    value = MathLiteral(value);
   } else {
     value = MathSpecials(value);
   }
@@ -163,13 +162,16 @@ void WriteCellTable(TLatexTranslator& t, const std::string& heading, const std::
   t.WriteLn("\\end{longtable}");
 }
 
-std::string KeyVariableComment(const std::string& comment) {
-  // "|" starts a new row; everything else prints as written.
+std::string KeyVariableComment(const std::string& comment, char listSeparator) {
+  // "|" starts a new row; a word's "_" parts are its subscript.
+  TMarkUp m;
+  m.ListSeparator = listSeparator;
+  m.SubscriptsOnly = true;
   std::string r;
   size_t from = 0;
   for (;;) {
     const size_t bar = comment.find('|', from);
-    r += LiteralText(comment.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    r += MarkedText(comment.substr(from, bar == std::string::npos ? std::string::npos : bar - from), m);
     if (bar == std::string::npos) return r;
     r += "\\\\ & ";
     from = bar + 1;
@@ -183,7 +185,7 @@ void WriteKeyVariablesTable(TLatexTranslator& t,
     if (cell.StyleCode == 0 || (!cell.Name.empty() && cell.Name[0] == '@')) continue;
     t.Write(LatexVariableCell(t, cell));
     t.WriteLn(" & ");
-    t.Write(KeyVariableComment(comment));
+    t.Write(KeyVariableComment(comment, t.Names().ListSeparator));
     t.WriteLn(" \\\\");
   }
   t.WriteLn("\\end{longtable}");
@@ -228,21 +230,9 @@ void WriteUncertaintyTable(TLatexTranslator& t, const std::vector<TLatexUncertai
 namespace {
 
 std::string HeaderName(const TLatexTranslator& t, const std::string& header) {
-  std::string name = MathSpecials(header.substr(0, header.find('\r')));
-  // A caret of a column's name is no exponent.
-  ReplaceAll(name, "^", "\\mbox{\\textasciicircum}");
-  t.Accents(name, "_dot", "\\dot ", true);
-  t.Accents(name, "_ddot", "\\ddot ", true);
-  t.Accents(name, "_bar", "\\bar ", true);
-  t.Accents(name, "_hat", "\\hat ", true);
-  TLatexTranslator::Subscripts(name, true);
-  t.ArrayIndices(name);
-  t.Superscripts(name, true, '|');
-  t.GreekLetters(name, true);
-  t.WordNames(name);
+  std::string name = header.substr(0, header.find('\r'));
   TLatexTranslator::TrimTrailingBlanks(name);
-  ReplaceChar(name, latexmark::ListSep, std::string(1, t.Names().ListSeparator));
-  ReplaceChar(name, latexmark::Infinity, "\\infty");
+  t.TableNameText(name);
   return "$" + name + "$";
 }
 
@@ -405,10 +395,12 @@ std::string StripFieldMarkers(std::string line) {
 void WriteReportSection(TLatexTranslator& t, const std::string& text) {
   if (text.empty()) return;
   t.WriteLn("\\subsection*{Report}");
-  // The report's text prints as written; its line ends break the line and
-  // its tabs are wide spaces.
-  t.WriteLn(LiteralTextExcept(
-      text, {{'\r', "\\newline"}, {'\n', "\n"}, {'\t', "\\hspace{0.20in}"}, {'\xB1', "$\\pm$"}}));
+  // The report's text gets the mark-up of free text; its line ends break
+  // the line and its tabs are wide spaces.
+  TMarkUp m;
+  m.ListSeparator = t.Names().ListSeparator;
+  m.Own = {{'\r', "\\newline"}, {'\n', "\n"}, {'\t', "\\hspace{0.20in}"}, {'\xB1', "$\\pm$"}};
+  t.WriteLn(MarkedText(text, m));
   t.WriteLn("");
 }
 

@@ -49,8 +49,9 @@ void WriteCellTable(TLatexTranslator& t, const std::string& heading, const std::
 // The key variables with their comments ("|" starts a new row).
 void WriteKeyVariablesTable(TLatexTranslator& t,
                             const std::vector<std::pair<TLatexCell, std::string>>& keys);
-// The comment of a key variable: "_" opens a subscript that a blank closes.
-std::string KeyVariableComment(const std::string& comment);
+// The comment of a key variable with the mark-up of free text; "|" starts
+// a new row.
+std::string KeyVariableComment(const std::string& comment, char listSeparator = ',');
 
 // One calculated variable of the uncertainty table and its measured ones.
 struct TLatexUncertaintyRow {

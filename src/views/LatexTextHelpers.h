@@ -49,6 +49,41 @@ std::string LiteralText(const std::string& text, bool keepBlanks = false);
 // space).
 std::string LiteralTextExcept(const std::string& text,
                               const std::vector<std::pair<char, std::string>>& own);
+// Where a superscript that starts at From ends: at one of Operators or a
+// control character outside round brackets, at a closing bracket it did not
+// open, at a line end, and with Bar (after a "|") also at "[", "\\" or "_".
+size_t SuperscriptEnd(const std::string& text, size_t from, bool bar, const std::string& operators);
+// Text of the document set in math as it is written: letters, digits and the
+// signs that math sets as themselves stay; a blank is a space; LaTeX's
+// specials and the backslash are their escapes in math; every other
+// character goes through LiteralText in a box. Nothing in it is a command,
+// a group, a subscript or a superscript.
+std::string MathLiteral(const std::string& text);
+// The LaTeX command of a Greek name ("eta" gives "\eta"); the capital form
+// when the name is written in capitals and LaTeX has one ("OMEGA" gives
+// "\Omega", "Omega" "\omega"). Empty when Word is no Greek name.
+std::string GreekCommand(const std::string& word);
+// Free text (comments, the Report window's text, captions) with the mark-up
+// of names, in text mode: a Greek name prints as its letter ("eta"), a word
+// with "_" parts gets them as its subscript ("T_hot_1" is T with "hot,1",
+// "T_infinity" T with infinity), an accent part "_dot", "_ddot", "_bar" or
+// "_hat" sets its accent over the word ("v_dot"), "^" (and with
+// BarSuperscripts "|") raises what follows it up to a blank or an operator
+// ("x^2", "m^(a+b)"), "<->", "->" and "<-" are arrows, and "_ " is dropped.
+// The text is cut into these pieces first; the letters and digits of a piece
+// go into a fixed math construct and every other character through
+// LiteralText, so that nothing of the text is read as LaTeX. A sign with
+// nothing to act on ("note _", "x^ 2") prints as itself. The characters of
+// Own become the LaTeX given with them (a line end, a tab).
+// SubscriptsOnly keeps only the subscripts of words, as plain text (titles
+// of tables and plots, comments of key variables).
+struct TMarkUp {
+  char ListSeparator = ',';
+  bool BarSuperscripts = true;
+  bool SubscriptsOnly = false;
+  std::vector<std::pair<char, std::string>> Own;
+};
+std::string MarkedText(const std::string& text, const TMarkUp& markUp);
 // Text of the document set in math, where "^" and "_" keep their meaning
 // of exponent and subscript: every other sign of LaTeX prints as itself.
 std::string MathSpecials(const std::string& text);

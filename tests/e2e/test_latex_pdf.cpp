@@ -228,13 +228,17 @@ TEST_F(LatexPdf, NoDocumentTextReadsOrWritesBesideTheReport) {
   std::ofstream(dir.Dir() + "canary.txt") << "LEAKEDBESIDE\n";
   std::ofstream(dir.Dir() + "sub/canary.txt") << "LEAKEDBELOW\n";
   std::ofstream(dir.Dir() + "victim.KOV") << "ORIGINAL\n";
+  // What "\input canary" reads, as a name or header cut short would ask.
+  std::ofstream(dir.Dir() + "canary.tex") << "LEAKEDTEX\n";
   const std::string escape = "\\input{canary.txt}\\input{sub/canary.txt}"
                              "\\immediate\\openout7=victim.KOV\\immediate\\write7{GONE}\\immediate\\closeout7";
   std::vector<std::string> hostile = {
       "^^5cinput{canary.txt}^^5cinput{sub/canary.txt}",
       "^^5cend{verbatim}^^5cinput{sub/canary.txt}",
       "\\catcode`\\^^M=13 \\catcode92=0 \\input{canary.txt}",
-      "\\openout7=victim.KOV \\write7{GONE} \\closeout7"};
+      "\\openout7=victim.KOV \\write7{GONE} \\closeout7",
+      // Inside the mark-up of free text.
+      "eta_\\input{canary.txt} x^{\\csname input\\endcsname{canary.txt}} T_$\\input canary $ v_dot_\\input{sub/canary.txt}"};
   for (int k = 1; k <= 127; k = k == 31 ? 127 : k + 1) {
     if (k == '\n' || k == '\r') continue;  // these end the line in any case
     hostile.push_back("\\end{verb" + std::string(1, static_cast<char>(k)) + "atim}" + escape + "\\begin{verbatim}");
@@ -254,6 +258,23 @@ TEST_F(LatexPdf, NoDocumentTextReadsOrWritesBesideTheReport) {
         default: doc += "u" + n + " = 1 [" + h + "]\n";
       }
     }
+  // Names of variables and the headers of lookup tables, which are set in
+  // math with subscripts, superscripts and accents.
+  const std::vector<std::string> names = {"a_$input", "b|$input", "T_$input_dot", "c_$input_$input",
+                                          "d_$input|$input", "e_#%&~`"};
+  // They go in a document of their own that solves, so that its tables are
+  // written.
+  std::string named;
+  for (const std::string& name : names) named += name + " = 1\n";
+  const std::vector<std::string> headers = {"a_[$input canary ]", "x|{$input canary }",
+                                            "eta_$input canary _dot", "h_$input{canary}|$input canary ",
+                                            "\\input{canary.txt}"};
+  for (size_t i = 0; i < headers.size(); ++i) {
+    const std::string file = "lk" + std::to_string(i) + ".txt";
+    std::ofstream(dir.Dir() + file, std::ios::binary) << "1 -1\r\nF2 " << headers[i] << "\r\n111\r\n";
+    named += "$OPENLOOKUP '" + file + "'\n";
+  }
+  std::ofstream(dir.Dir() + "names.txt", std::ios::binary) << named;
   std::ofstream(dir.Dir() + "doc.txt", std::ios::binary) << doc;
   // A table's name and a variable's units come from a macro.
   std::ofstream(dir.Dir() + "m.emf", std::ios::binary)
@@ -264,11 +285,19 @@ TEST_F(LatexPdf, NoDocumentTextReadsOrWritesBesideTheReport) {
   const kovtest::TToolRun made =
       RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH + " --macro m.emf\"", dir);
   ASSERT_EQ(made.exitCode, 0) << made.err;
+  // The same names and lookup tables stored in a document.
+  std::ofstream(dir.Dir() + "n.emf") << "OPEN names.txt\nSOLVE\nSAVE n.KOV\n";
+  const kovtest::TToolRun saved =
+      RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH + " --macro n.emf\"", dir);
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
   const std::map<std::string, std::string> before = FilesBelow(dir);
-  for (const char* document : {"doc.txt", "b.KOV"}) {
+  TTempFolder home("latex_hostile_home");
+  for (const char* document : {"doc.txt", "b.KOV", "names.txt", "n.KOV"}) {
     SCOPED_TRACE(document);
-    const kovtest::TToolRun r = RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH +
-                                               " --latex --pdf " + document + " report.tex\"",
+    // In a home folder of its own, where a font made for the report would
+    // be left.
+    const kovtest::TToolRun r = RunCommand("sh -c \"cd '" + dir.Dir() + "' && HOME='" + home.Dir() + "' " +
+                                               KOVSOLVE_PATH + " --latex --pdf " + document + " report.tex\"",
                                            dir);
     std::map<std::string, std::string> after = FilesBelow(dir);
     EXPECT_FALSE(after.erase("report.tex") == 0) << "the report is written";
@@ -283,31 +312,55 @@ TEST_F(LatexPdf, NoDocumentTextReadsOrWritesBesideTheReport) {
     ASSERT_TRUE(fs::exists(dir.Dir() + "report.pdf")) << r.err;
     const std::string text = PdfText(dir.Dir() + "report.pdf", dir);
     EXPECT_EQ(text.find("LEAKED"), std::string::npos) << "a file was read into the PDF:\n" << text;
-    EXPECT_NE(text.find("verb"), std::string::npos) << "the texts print:\n" << text;
+    EXPECT_NE(text.find(std::string(document).starts_with("n") ? "canary" : "verb"), std::string::npos)
+        << "the texts print:\n" << text;
+    EXPECT_TRUE(fs::is_empty(home.Path())) << "pdflatex made a font";
+    // The report is kept beside the document: compiled there by a plain
+    // pdflatex, which may read any file, it reads none of them either.
     fs::remove(dir.Dir() + "report.pdf");
-    fs::remove(dir.Dir() + "report.tex");
+    const kovtest::TToolRun plain = RunCommand(
+        "sh -c \"cd '" + dir.Dir() + "' && HOME='" + home.Dir() +
+            "' pdflatex -no-shell-escape -interaction=nonstopmode report.tex > /dev/null\"",
+        dir);
+    ASSERT_EQ(plain.exitCode, 0) << "the kept report compiles";
+    EXPECT_TRUE(fs::is_empty(home.Path())) << "the installed fonts were not enough";
+    const std::string kept = PdfText(dir.Dir() + "report.pdf", dir);
+    EXPECT_EQ(kept.find("LEAKED"), std::string::npos) << "the kept report reads a file:\n" << kept;
+    EXPECT_EQ(ReadAll(dir.Dir() + "victim.KOV"), "ORIGINAL\n");
+    for (const char* ext : {".pdf", ".tex", ".aux", ".log"}) fs::remove(dir.Dir() + "report" + ext);
   }
 }
 
-// Comments, directives and units print as typed, whatever they hold: a
-// report is never refused for them.
+// Comments, directives and units print as typed, whatever they hold, the
+// mark-up of free text aside: a report is never refused for them, and its
+// text is set in the installed fonts, with none made for it (a back quote
+// and the lone accents of Latin-1 included).
 TEST_F(LatexPdf, CommentsAndUnitsPrintAsTyped) {
   TTempFolder dir("latex_as_typed");
+  TTempFolder home("latex_as_typed_home");
   std::ofstream(dir.Dir() + "doc.txt") << "x = 2 \"note _\"\n"
                                           "\"a _ b ^ c\"\n"
                                           "\"my_file_ end\"\n"
                                           "z = 4 [m^^2]\n"
                                           "w = 5 [m^2^2]\n"
-                                          "$WARNINGS ON\n"
-                                          "\"it's `back` quoted\"\n";
-  const TBuilt b = BuildReport(dir.Dir() + "doc.txt", dir);
-  EXPECT_EQ(b.run.err.find("was not built"), std::string::npos) << b.run.err;
-  ASSERT_FALSE(b.pdfText.empty()) << b.run.err;
+                                          "$WARNINGS ON `x`\n"
+                                          "\"it's `back` quoted \xC2\xB4\xC2\xA8\xC2\xAF\"\n"
+                                          "\"!bold `too`\"\n";
+  const std::string out = dir.Dir() + "report.tex";
+  const kovtest::TToolRun r = RunCommand(
+      "env HOME='" + home.Dir() + "' " + std::string(KOVSOLVE_PATH) + " --latex --pdf '" + dir.Dir() + "doc.txt' '" + out + "'", dir);
+  EXPECT_EQ(r.err.find("was not built"), std::string::npos) << r.err;
+  ASSERT_TRUE(fs::exists(dir.Dir() + "report.pdf")) << r.err;
   std::string squeezed;
-  for (char c : b.pdfText)
+  const std::string text = PdfText(dir.Dir() + "report.pdf", dir);
+  for (char c : text)
     if (c != ' ') squeezed += c;
-  for (const char* shown : {"note_", "a_b^c", "my_file_end", "[m^^2]", "[m^2^2]", "$WARNINGSON", "it's`back`quoted"})
-    EXPECT_NE(squeezed.find(shown), std::string::npos) << shown << "\n" << b.pdfText;
+  for (const char* shown : {"note_", "ab^c", "myfileend", "[m^^2]", "[m^2^2]", "$WARNINGSON`x`", "it's`back`quoted",
+                            "bold`too`"})
+    EXPECT_NE(squeezed.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_TRUE(fs::is_empty(home.Path())) << "pdflatex made a font";
+  const kovtest::TToolRun fonts = RunCommand("pdffonts '" + dir.Dir() + "report.pdf'", dir);
+  EXPECT_EQ(fonts.out.find("Type 3"), std::string::npos) << "a bitmap font:\n" << fonts.out;
 }
 
 // pdflatex runs without its shell escape, in a new private folder that holds

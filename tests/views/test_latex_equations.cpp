@@ -88,7 +88,11 @@ TEST(LatexEquations, CommentsDirectivesAndSeparators) {
   EXPECT_EQ(Section("x = 2 \"the value\"", false, false, true),
             Head + Eq("x = 2 ") + "\\rm the value\n\n");
   // A comment line of its own, bold.
-  EXPECT_EQ(Section("\"!Results\""), Head + "\n\\vspace{0.10in}\n\\noindent\n\\bf Results\n\n");
+  EXPECT_EQ(Section("\"!Results\""), Head + "\n\\vspace{0.10in}\n\\noindent\n{\\bf Results}\n\n");
+  // Only that line is bold, not the comment of the next equation.
+  EXPECT_EQ(Section("\"!Results\"\r\nx = 1 \"note\""),
+            Head + "\n\\vspace{0.10in}\n\\noindent\n{\\bf Results}\n" + Open + "x = 1 \n\\mbox{\\I note}\n" +
+                Close + "\n");
   // A directive is written as typed, in a typewriter face, and the next
   // output continues its line.
   EXPECT_EQ(Section("$UnitSystem SI\r\nx=1"),
@@ -164,7 +168,7 @@ bool PrintedText(const std::string& latex, std::string& printed) {
   static const std::pair<const char*, char> escapes[] = {
       {"\\textbackslash{}", '\\'}, {"\\textasciicircum{}", '^'}, {"\\textasciitilde{}", '~'},
       {"\\textless{}", '<'},        {"\\textgreater{}", '>'},     {"\\textbar{}", '|'},
-      {"\\textquotedbl{}", '"'},    {"\\textquotesingle{}", '\''}, {"\\textasciigrave{}", '`'},
+      {"\\textquotedbl{}", '"'},    {"\\textquotesingle{}", '\''}, {"\\`{}", '`'},
       {"\\{", '{'}, {"\\}", '}'}, {"\\$", '$'}, {"\\&", '&'}, {"\\#", '#'}, {"\\%", '%'}, {"\\_", '_'}};
   printed.clear();
   for (size_t i = 0; i < latex.size();) {
@@ -245,11 +249,12 @@ TEST(LatexEquations, NoTextEndsADirectivesBlock) {
 TEST(LatexEquations, CommentsAndUnitsPrintAsTyped) {
   const std::vector<TCase> cases = {
       {"x = 2 \"note _\"", Open + "x = 2 \n\\mbox{\\I note \\_}\n" + Close, "a same-line comment ending in _"},
-      {"\"a _ b ^ c\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm a \\_ b \\textasciicircum{} c\n",
-       "a lone _ and ^ in a comment line"},
-      {"\"my_file_ end\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm my\\_file\\_ end\n", "underscores in a word"},
-      {"\"it's `x`\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm it\\textquotesingle{}s \\textasciigrave{}x\\textasciigrave{}\n",
-       "quotes and back quotes print straight"},
+      {"\"a _ b ^ c\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm a b \\textasciicircum{} c\n",
+       "\"_ \" is dropped; a ^ with nothing to raise prints"},
+      {"\"my_file_ end\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm my$_{file}$end\n",
+       "a subscript, then \"_ \" dropped"},
+      {"\"it's `x`\"", "\n\\vspace{0.10in}\n\\noindent\n\\rm it\\textquotesingle{}s \\`{}x\\`{}\n",
+       "quotes and back quotes print straight, in glyphs of the text font"},
       {"z = 4 [m^^2]", Eq("z = 4   \\   \\left[ \\mbox{m\\textasciicircum{}\\textasciicircum{}2} \\right] ") + "\\rm\n",
        "a doubled caret in units"},
       {"z = 4 [m^2^2]", Eq("z = 4   \\   \\left[ \\mbox{m\\textasciicircum{}2\\textasciicircum{}2} \\right] ") + "\\rm\n",
@@ -257,7 +262,7 @@ TEST(LatexEquations, CommentsAndUnitsPrintAsTyped) {
   };
   for (const auto& c : cases) EXPECT_EQ(Section(c.In), Head + c.Out + "\n") << c.Why;
   const std::string directive = Section("$COMMON 'a' `b`");
-  EXPECT_NE(directive.find("\\textquotesingle{}a\\textquotesingle{}\\ \\textasciigrave{}b\\textasciigrave{}"),
+  EXPECT_NE(directive.find("\\textquotesingle{}a\\textquotesingle{}\\ \\`{}b\\`{}"),
             std::string::npos)
       << directive;
 }
@@ -326,11 +331,12 @@ TEST(LatexEquations, RepeatLoopsAndDuplicateBlocks) {
 }
 
 TEST(LatexEquations, CommentLines) {
-  // A comment line prints as written.
+  // A comment line gets arrows, subscripts and superscripts; its other
+  // signs print as written.
   EXPECT_EQ(Section("\"a -> b <-> c < d, T_1 and x^2 and 5 %\""),
             Head + "\n\\vspace{0.10in}\n\\noindent\n" +
-                "\\rm a -\\textgreater{} b \\textless{}-\\textgreater{} c \\textless{} d, T\\_1 and "
-                "x\\textasciicircum{}2 and 5 \\%\n\n");
+                "\\rm a $\\rightarrow$ b $\\leftrightarrow$ c \\textless{} d, T$_{1}$ and "
+                "x$^{2}$ and 5 \\%\n\n");
   // Its lines stay lines.
   EXPECT_EQ(Section("\"one\r\ntwo\""), Head + "\n\\vspace{0.10in}\n\\noindent\n\\rm one\\newline\ntwo\n\n");
   TLatexTranslator coloured(SectionNames());

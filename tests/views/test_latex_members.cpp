@@ -108,7 +108,7 @@ TEST_F(LatexSolutionPages, ModulesFunctionsProceduresAndKeyVariables) {
   EXPECT_NE(proc.find("${h=4 \\rm}$"), std::string::npos) << proc;
   // The key variable with its comment in the second column.
   EXPECT_NE(s.find("\\subsubsection*{Key Variables}"), std::string::npos) << s;
-  EXPECT_NE(s.find("${q=8 \\rm}$ & \nq\\_1 is twice \\\\\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("${q=8 \\rm}$ & \nq$_{1}$ is twice \\\\\n"), std::string::npos) << s;
   // The main program's table lists no copy of a Module variable.
   const std::string main = s.substr(0, s.find("\\end{longtable}"));
   EXPECT_EQ(main.find("@"), std::string::npos) << main;

@@ -4,11 +4,14 @@
 // character codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "views/LatexText.h"
+#include "views/LatexTextHelpers.h"
 
 namespace kov {
 namespace {
@@ -134,13 +137,32 @@ TEST_F(LatexPasses, NumberExponents) {
 }
 
 TEST_F(LatexPasses, CaptionsAndTableNames) {
-  RunCases({{"Table_1 & more", "Table\\_1 \\& more", "a caption prints as written"},
+  RunCases({{"Table_1 & more", "Table$_{1}$ \\& more", "a caption gets the mark-up of free text"},
             {"T_{x} \\in ~^", "T\\_\\{x\\} \\textbackslash{}in \\textasciitilde{}\\textasciicircum{}",
-             "every sign of LaTeX too"}},
+             "every other sign of LaTeX prints"},
+            {"eta_c -> x^2 a _ b", "eta$_{c}$ -\\textgreater{} x\\textasciicircum{}2 a \\_ b",
+             "a title has subscripts only"},
+            {"T_hot_1", "T$_{hot,1}$", "every part joins the subscript"}},
            [&](std::string& t) { T.CaptionText(t); });
-  RunCases({{"T_1", "T_{1} ", "subscript, a single letter stays"},
-            {"alpha_dot", "\\dot{\\alpha} ", "Greek letter with an accent"},
-            {"Power", "\\V{Power}  ", "a longer name is set as a name"}},
+  RunCases({{"T_1", "T_{1}", "subscript, a single letter stays"},
+            {"alpha_dot", "\\dot{\\alpha}", "Greek letter with an accent"},
+            {"Power", "\\V{Power}", "a longer name is set as a name"},
+            {"T_hot_1", "T_{hot,1}", "every further part joins the subscript"},
+            {"T_infinity", "T_{\\infty}", "infinity as the subscript"},
+            {"X[i,j]", "X_{i,j}", "an index is a subscript"},
+            {"T_1[2]", "T_{1,2}", "an index joins the subscript"},
+            {"h|o", "h^{o}", "a bar raises"},
+            {"v_dot_1", "\\dot{v}_{1}", "an accent, then a subscript"},
+            {"T_1_bar", "\\bar{T_{1}}", "an accent over the subscripted name"},
+            {"DELTAP", "{\\Delta P}", "DELTA and the rest of the word in one group"},
+            {"OMEGA_2", "\\Omega_{2}", "a capital Greek letter"},
+            {"s$", "\\V{s\\$}", "a string variable's dollar prints"},
+            {"a_$input", "a_{\\$input}", "a dollar inside a subscript stays escaped"},
+            {"a_[$input secret ]", "a_{\\$input\\ secret\\ }",
+             "a lookup header's index keeps its escapes"},
+            {"x|{\\csname}", "x^{\\{\\backslash csname\\}}",
+             "braces and a backslash in a superscript print"},
+            {"h^2", "\\V{h\\mbox{\\textasciicircum{}}2}", "a caret of a name is no exponent"}},
            [&](std::string& t) { T.TableNameText(t); });
 }
 
@@ -284,6 +306,110 @@ TEST_F(LatexPasses, RootsAbsoluteValuesAndNamedArguments) {
             {"y = INTERPOLATE \\left( a,b=1 \\right) ", "y = INTERPOLATE \\left( a,b=1 \\right) ",
              "left alone in interpolation calls"}},
            [&](std::string& t) { T.NamedArguments(t); });
+}
+
+
+// Free text with the mark-up of names: each expected text worked out by hand.
+TEST(LatexMarkUp, FreeTextGetsTheMarkUpOfNames) {
+  const std::vector<TCase> cases = {
+      {"T_1 in K", "T$_{1}$ in K", "a subscript; the word stays text"},
+      {"Delta_T_lm", "$\\delta_{T,lm}$", "further parts join the subscript; Delta not in capitals"},
+      {"DELTA_T", "$\\Delta_{T}$", "a capital Delta"},
+      {"DELTAP", "${\\Delta P}$", "DELTA and the rest of its word"},
+      {"T_infinity", "T$_{\\infty}$", "infinity"},
+      {"eta_c = 0.8", "$\\eta_{c}$ = 0.8", "a Greek letter with its subscript"},
+      {"theta beta zeta eta", "$\\theta$ $\\beta$ $\\zeta$ $\\eta$", "whole words only"},
+      {"OMEGA Omega alpha ALPHA", "$\\Omega$ $\\omega$ $\\alpha$ $\\alpha$", "capitals where LaTeX has them"},
+      {"theta2 beta_", "theta2 $\\beta$\\_", "a Greek name is a whole word"},
+      {"v_dot a_ddot T_bar x_hat", "$\\dot{v}$ $\\ddot{a}$ $\\bar{T}$ $\\hat{x}$", "accents"},
+      {"T_1_dot", "$\\dot{T_{1}}$", "an accent over a subscripted word"},
+      {"x^2+1", "x$^{2}$+1", "a superscript ends at an operator"},
+      {"x^(a+b) y", "x$^{a+b}$ y", "round brackets around all of it go"},
+      {"h|o", "h$^{o}$", "a bar raises"},
+      {"a -> b <- c <-> d", "a $\\rightarrow$ b $\\leftarrow$ c $\\leftrightarrow$ d", "arrows"},
+      {"a _ b", "a b", "\"_ \" is dropped"},
+      {"note _", "note \\_", "a lone underscore prints"},
+      {"x^ 2", "x\\textasciicircum{} 2", "a caret with nothing to raise prints"},
+      {"my_file_ end", "my$_{file}$end", "a subscript, then \"_ \" dropped"},
+      {"50% & $5", "50\\% \\& \\$5", "LaTeX's signs print"},
+      {"eta_\\input", "$\\eta$\\_\\textbackslash{}input", "a backslash is no subscript"},
+      {"x^{\\csname}", "x$^{\\backslash csname}$", "a command in a superscript prints"},
+      {"T_$", "T\\_\\$", "a dollar is no subscript"},
+      {"x^{a}}", "x$^{a}$\\}", "an unopened brace ends a superscript"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(latex::MarkedText(c.In, {}), c.Out) << c.Why;
+  latex::TMarkUp semicolon;
+  semicolon.ListSeparator = ';';
+  semicolon.BarSuperscripts = false;
+  EXPECT_EQ(latex::MarkedText("T_a_b h|o", semicolon), "T$_{a;b}$ h\\textbar{}o");
+}
+
+// True when the LaTeX of a name or of free text holds nothing but the
+// constructs of the mark-up and the escapes of LiteralText: every command
+// is one of those, braces and dollars pair up, no "^^" and no character
+// that LaTeX reads as its own outside an escape.
+bool OnlyMarkUp(const std::string& latex, std::string& why) {
+  static const std::vector<std::string> commands = {
+      "textbackslash", "textasciicircum", "textasciitilde", "textless", "textgreater", "textbar",
+      "textquotedbl", "textquotesingle", "mbox", "V", "dot", "ddot", "bar", "hat", "infty",
+      "rightarrow", "leftarrow", "leftrightarrow", "varphi", "backslash", "alpha", "beta", "chi", "delta",
+      "Delta", "epsilon", "phi", "Phi", "gamma", "Gamma", "eta", "iota", "kappa", "lambda",
+      "Lambda", "mu", "nu", "pi", "theta", "Theta", "rho", "sigma", "Sigma", "tau", "upsilon",
+      "omega", "Omega", "xi", "Xi", "psi", "Psi", "zeta"};
+  int depth = 0, dollars = 0;
+  if (latex.find("^^") != std::string::npos) return why = "^^", false;
+  for (size_t i = 0; i < latex.size(); ++i) {
+    const char c = latex[i];
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return why = "control character", false;
+    if (c == '\\') {
+      size_t j = i + 1;
+      while (j < latex.size() && std::isalpha(static_cast<unsigned char>(latex[j]))) ++j;
+      if (j == i + 1) {
+        // One sign: an escape, an accent over nothing, a space.
+        if (j >= latex.size() || std::string("{}$&#%_ `'\"=").find(latex[j]) == std::string::npos)
+          return why = "\\" + latex.substr(j, 1), false;
+        i = j;
+        continue;
+      }
+      const std::string name = latex.substr(i + 1, j - i - 1);
+      if (std::find(commands.begin(), commands.end(), name) == commands.end())
+        return why = "\\" + name, false;
+      i = j - 1;
+      continue;
+    }
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < 0) return why = "unopened }", false;
+    if (c == '$') ++dollars;
+    if (c == '&' || c == '#' || c == '%' || c == '~') return why = std::string(1, c), false;
+  }
+  if (depth != 0) return why = "unclosed {", false;
+  if (dollars % 2 != 0) return why = "unpaired $", false;
+  return true;
+}
+
+// Texts built to leave the mark-up for LaTeX, placed inside each mark-up:
+// the LaTeX of names and of free text holds only the mark-up.
+TEST(LatexMarkUp, NoTextInsideTheMarkUpReachesLatex) {
+  const std::vector<std::string> payloads = {
+      "\\input{canary.txt}", "$\\input secret $", "}\\input{a}{", "^^5cinput", "\\csname input\\endcsname",
+      "\\catcode`\\^=7", "%\\input", "#1&~", "{", "}}", "$", "\\", "_", "^", "|", "[", "]", "\x01\\x"};
+  const std::vector<std::pair<std::string, std::string>> around = {
+      {"", ""},       {"eta_", ""},   {"x^{", "}"},  {"T_", ""},   {"x^(", ")"},   {"a_b_", "_dot"},
+      {"h|", ""},     {"X[", "]"},    {"a_[", "]"},  {"DELTA", ""}, {"v_dot_", ""}, {"x_", "_hat|2"}};
+  TLatexTranslator t(TLatexNames{});
+  latex::TMarkUp subscriptsOnly;
+  subscriptsOnly.SubscriptsOnly = true;
+  for (const auto& p : payloads)
+    for (const auto& [before, after] : around) {
+      const std::string text = before + p + after;
+      std::string name = text, why;
+      t.TableNameText(name);
+      EXPECT_TRUE(OnlyMarkUp(name, why)) << "name " << text << ": " << why << "\n" << name;
+      const std::string free = latex::MarkedText(text, {});
+      EXPECT_TRUE(OnlyMarkUp(free, why)) << "text " << text << ": " << why << "\n" << free;
+      const std::string title = latex::MarkedText(text, subscriptsOnly);
+      EXPECT_TRUE(OnlyMarkUp(title, why)) << "title " << text << ": " << why << "\n" << title;
+    }
 }
 
 }  // namespace

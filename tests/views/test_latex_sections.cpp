@@ -85,9 +85,10 @@ TEST(LatexSolution, ASkippedLastEntryLeavesTheSeparatorBeforeIt) {
 }
 
 TEST(LatexSolution, KeyVariableComments) {
-  EXPECT_EQ(KeyVariableComment("T_1 in K"), "T\\_1 in K") << "a comment prints as written";
+  EXPECT_EQ(KeyVariableComment("T_1 in K"), "T$_{1}$ in K") << "a subscript";
   EXPECT_EQ(KeyVariableComment("a|b"), "a\\\\ & b") << "the rest goes to a new row";
-  EXPECT_EQ(KeyVariableComment("x_max"), "x\\_max");
+  EXPECT_EQ(KeyVariableComment("x_max"), "x$_{max}$");
+  EXPECT_EQ(KeyVariableComment("eta_c -> 1"), "eta$_{c}$ -\\textgreater{} 1") << "subscripts only";
   EXPECT_EQ(KeyVariableComment("a_{b} ~ \\c"), "a\\_\\{b\\} \\textasciitilde{} \\textbackslash{}c")
       << "the rest prints as written";
   TLatexTranslator t{TLatexNames{}};
@@ -223,8 +224,8 @@ TEST(LatexReportText, SpecialsAndArrows) {
   WriteReportSection(t, "Cost: $5 & 10%\r\n");
   EXPECT_EQ(t.Output, "\\subsection*{Report}\nCost: \\$5 \\& 10\\%\\newline\n\n\n");
   TLatexTranslator a{TLatexNames{}};
-  WriteReportSection(a, "a -> b <-> c < d {e}\r\n");
-  EXPECT_NE(a.Output.find("a -\\textgreater{} b \\textless{}-\\textgreater{} c \\textless{} d \\{e\\}\\newline"),
+  WriteReportSection(a, "a -> b <-> c < d {e} eta_c\r\n");
+  EXPECT_NE(a.Output.find("a $\\rightarrow$ b $\\leftrightarrow$ c \\textless{} d \\{e\\} $\\eta_{c}$\\newline"),
             std::string::npos)
       << a.Output;
   TLatexTranslator e{TLatexNames{}};

@@ -144,6 +144,10 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     env.insert(QStringLiteral("openout_any"), QStringLiteral("p"));
     env.insert(QStringLiteral("shell_escape"), QStringLiteral("f"));
     env.insert(QStringLiteral("TEXMFOUTPUT"), QString::fromStdString(work.string()));
+    // Makes no fonts: a font that is not installed would be made as a bitmap
+    // into the user's home folder, outside the private one.
+    env.insert(QStringLiteral("MKTEXPK"), QStringLiteral("0"));
+    env.insert(QStringLiteral("MKTEXTFM"), QStringLiteral("0"));
     env.remove(QStringLiteral("TEXINPUTS"));
     p.setProcessEnvironment(env);
     // Never waits for an answer on the terminal: an error ends the run. The
