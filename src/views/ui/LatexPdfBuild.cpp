@@ -87,8 +87,10 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   namespace fs = std::filesystem;
   TPdfBuildResult r;
   const fs::path tex = fs::absolute(fs::path(latexFile));
-  const fs::path stem = tex.parent_path() / tex.stem();
-  r.PdfFile = fs::path(stem).replace_extension(".pdf").string();
+  // Only the last extension gives way: "notes.2024.tex" is built into
+  // "notes.2024.pdf", never into a neighbour "notes.pdf".
+  const std::string stem = (tex.parent_path() / tex.stem()).string();
+  r.PdfFile = stem + ".pdf";
   if (pdflatex.empty()) {
     r.Problem = "pdflatex was not found";
     return r;
@@ -129,7 +131,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     std::vector<uint8_t> log;
     int io = 0;
     if (ReadFileBytes((work / (job + ".log")).string(), log, io))
-      WriteFileReplacing(fs::path(stem).replace_extension(".log").string(), log, io);
+      WriteFileReplacing(stem + ".log", log, io);
     r.Problem = problem;
     return r;
   };
