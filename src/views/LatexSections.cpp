@@ -32,8 +32,8 @@ namespace {
 
 constexpr char MiddleDot = '\xB7';
 
-// "{" after every caret, closed before the first "/", "-", blank or "*"
-// that follows (or at the end).
+// "{" after every caret, closed before the first "/", "-", blank, "*" or
+// product dot that follows (or at the end): in "m^2-K" only the 2 is raised.
 void BraceExponents(std::string& u) {
   size_t i = 0;
   while (i + 1 < u.size()) {
@@ -44,7 +44,7 @@ void BraceExponents(std::string& u) {
     u.insert(i + 1, "{");
     // The sign of a negative exponent belongs to it (s^-1 is s^{-1}).
     const size_t from = i + 2 < u.size() && u[i + 2] == '-' ? i + 3 : i + 2;
-    size_t e = u.find_first_of("/- *", from);
+    size_t e = u.find_first_of(std::string("/- *") + MiddleDot, from);
     if (e == std::string::npos) {
       u += '}';
       break;
@@ -70,8 +70,9 @@ std::string LatexCellUnits(std::string u, bool colour) {
   // A letter followed by a digit is raised (m2, s-1); a dash between letters
   // is a product (kg-K). A dash that does not start a number is no exponent:
   // "kg-K" is kilogram times kelvin, not kilogram to the power of kelvin.
-  const size_t len = u.size();
-  for (size_t p = 0; p + 1 < len && p + 1 < u.size(); ++p) {
+  // The walk goes on to the end of the grown text: in "m2-K" the dash
+  // after the inserted caret is still a product.
+  for (size_t p = 0; p + 1 < u.size(); ++p) {
     const char c1 = Up(u[p]), c2 = Up(u[p + 1]);
     const bool dashNumber = c2 == '-' && p + 2 < u.size() && IsDigit(u[p + 2]);
     if (IsLetter(c1) && (IsDigit(c2) || dashNumber))
