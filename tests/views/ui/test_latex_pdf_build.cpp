@@ -64,5 +64,37 @@ TEST(LatexPdfBuild, OnlyTheReportsLastExtensionIsReplaced) {
   }
 }
 
+// A failed build says why: the first error of the log and the report's line
+// it stopped at; an error pdflatex only says on its terminal (a line longer
+// than its buffer stops it before its log is written) is taken from there,
+// with the report's line that is too long.
+TEST(LatexPdfBuild, AFailedBuildNamesItsCause) {
+  const std::string longLine(250000, 'w');
+  struct Case {
+    const char* Script;  // what the stand-in does
+    std::string Report;
+    std::string Problem;
+  } cases[] = {
+      {"printf '! Undefined control sequence.\\n<recently read> \\\\foo \\n\\nl.7 \\\\foo\\n' > \"$job.log\"\n"
+       "exit 1\n",
+       "\\documentclass{article}\n", "! Undefined control sequence. (l.7 \\foo)"},
+      {"echo 'This is pdfTeX' > \"$job.log\"\n"
+       "printf '(/usr/share/texmf/tex/latex/x.def\\n)! Unable to read an entire line---bufsize=200000.\\n"
+       "Please increase buf_size in texmf.cnf.\\n' >&2\nexit 1\n",
+       "\\documentclass{article}\n\\begin{document}\n" + longLine + "\n\\end{document}\n",
+       "! Unable to read an entire line---bufsize=200000. (line 3 of the report is 250000 characters long)"},
+      {"echo 'This is pdfTeX' > \"$job.log\"\nexit 3\n", "\\documentclass{article}\n",
+       "pdflatex ended with exit code 3"},
+  };
+  for (const Case& c : cases) {
+    kovtest::TTempFolder dir("latex_pdf_cause");
+    const std::string pdflatex = FakePdfLatex(dir, c.Script);
+    std::ofstream(dir / "report.tex") << c.Report;
+    const TPdfBuildResult r = BuildLatexPdf(pdflatex, (dir / "report.tex").string(), {});
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Problem, c.Problem) << c.Script;
+  }
+}
+
 }  // namespace
 }  // namespace kov
