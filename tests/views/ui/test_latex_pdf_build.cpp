@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "TestTempFolder.h"
+#include "e2e/E2eSupport.h"
 #include "views/ui/LatexPdfBuild.h"
 
 namespace kov {
@@ -16,12 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& file) { return kovtest::ReadAll(file.string()); }
 
 // A pdflatex stand-in that runs Body with $job set to the job name.
 std::string FakePdfLatex(const kovtest::TTempFolder& dir, const std::string& body) {
