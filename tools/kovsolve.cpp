@@ -173,9 +173,13 @@ int WriteLatexReportFile(const char* document, const std::string& out, const std
   };
   std::vector<std::string> images;
   kov::Run.ErrorCode = 0;
+  kov::ForgetReportedMessage();
   if (!kov::WriteWorkspaceLatexReport(s, pictures, images)) {
     kov::Run.ErrorCode = 0;
-    std::fprintf(stderr, "kovsolve: the LaTeX report %s cannot be written\n", out.c_str());
+    // The report said why (the file and the cause), as for the PDF.
+    const std::string why = kov::LastReportedMessage();
+    std::fprintf(stderr, "kovsolve: the LaTeX report %s cannot be written%s%s\n", out.c_str(),
+                 why.empty() ? "" : ": ", why.c_str());
     return 1;
   }
   kov::Run.ErrorCode = 0;

@@ -31,6 +31,7 @@ class TFormatCanvas {
   // Half of the ellipse in the box: its left half (a left parenthesis) or
   // its right half.
   virtual void HalfEllipse(const TFormatBox& box, bool leftHalf) = 0;
+  // Accents, in the colour of the text.
   virtual void Dot(int cx, int cy, int radius) = 0;
   // A bar or a hat over the text of Width pixels that starts at (x, y).
   virtual void OverBar(int x, int y, int width, int scale) = 0;

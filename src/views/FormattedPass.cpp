@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "compiler/CompileState.h"
 #include "compiler/Duplicate.h"
@@ -619,8 +620,12 @@ void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
       Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
       CommentShift_ = text.empty() ? 0 : Painter.Canvas->TextWidth(text) + 30 * Typesetter.XUnit;
       x = LeftX + LastItemBox_.Right + 10 * Typesetter.XUnit - LeftX;
+      // Beside its statement, at the height of the statement's middle, also
+      // when the statement is taller than a line (a power, a fraction) or
+      // its line was already closed (the last statement); only a position
+      // that has not yet reached that height takes the comment there.
       y = (LastItemBox_.Top + LastItemBox_.Bottom) / 2 - Typesetter.LineHeight / 2;
-      if (Y > y + Typesetter.LineHeight) {
+      if (Y < y) {
         y = Y;
         CommentOnLine_ = false;
       }
@@ -659,13 +664,33 @@ std::string RaiseUnitExponents(std::string text) {
   return text;
 }
 
+namespace {
+
+// The accent word ("dot", "ddot", "bar" or "hat") that follows the "_" at
+// At and ends there (no letter or digit after it); empty when there is none.
+std::string CommentAccentAt(const std::string& word, size_t at) {
+  for (const char* accent : {"ddot", "dot", "bar", "hat"}) {
+    const size_t n = std::strlen(accent);
+    if (word.compare(at + 1, n, accent) != 0) continue;
+    const size_t after = at + 1 + n;
+    if (after < word.size() && std::isalnum(static_cast<unsigned char>(word[after]))) continue;
+    return accent;
+  }
+  return {};
+}
+
+}  // namespace
+
 int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char before) {
   // The comment's light mark-up: "[" after a letter or "_" starts a
   // subscript, "^" a superscript; "]", an operator or a blank ends it.
+  // "_dot", "_ddot", "_bar" and "_hat" put their accent over the word
+  // before them.
   const int normal = Typesetter.BaseSize * 7 / 8, small = normal * 4 / 5;
   const int drop = Typesetter.BaseSize * 5 / 12 * Typesetter.YUnit;
   const int rise = Typesetter.BaseSize * Typesetter.YUnit / 5;
-  int cx = x, shift = 0;
+  int cx = x, shift = 0, wordX = x;
+  char wordFirst = word.empty() ? 0 : word[0];
   std::string run;
   auto flush = [&] {
     if (!run.empty()) cx += Painter.Canvas->DrawText(cx, y + shift, run);
@@ -676,9 +701,44 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
     shift = newShift;
     Painter.TextSizeStyle(newShift == 0 ? normal : small, fsItalic);
   };
+  auto accentOver = [&](const std::string& accent) {
+    flush();
+    const int width = cx - wordX;
+    const int top = y + shift;
+    const bool capital = wordFirst >= 'A' && wordFirst <= 'Z';
+    if (accent == "bar") {
+      Painter.Canvas->OverBar(wordX, top + (capital ? 0 : 1), width + 1, Typesetter.XUnit);
+    } else if (accent == "hat") {
+      Painter.Canvas->Hat(wordX, capital ? top - 1 : top, width, Typesetter.XUnit);
+    } else {
+      const int r = std::max(1, Painter.PixelsPerInch / 96);
+      const int middle = wordX + width / 2;
+      if (accent == "dot") {
+        Painter.Canvas->Dot(middle, top, r);
+      } else {
+        Painter.Canvas->Dot(middle - 2 * r, top, r);
+        Painter.Canvas->Dot(middle + 2 * r, top, r);
+      }
+    }
+  };
+  // A blank, a tab or an operator before the word starts a new one.
+  auto startsWord = [](char c) { return std::string(" \t()*+-/=").find(c) != std::string::npos; };
   char prev = before, opener = 0;
   for (size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
+    if (startsWord(prev)) {
+      wordX = cx + Painter.Canvas->TextWidth(run);
+      wordFirst = c;
+    }
+    if (c == '_' && i > 0 && !startsWord(prev)) {
+      const std::string accent = CommentAccentAt(word, i);
+      if (!accent.empty()) {
+        accentOver(accent);
+        i += accent.size();
+        prev = word[i];
+        continue;
+      }
+    }
     if (c == '[' && prev != ' ' && prev != '\t' && shift == 0) {
       place(drop);
       opener = c;
@@ -690,13 +750,7 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
       opener = c;
       place(-rise);
     } else if (c == '_' && shift == 0 && i + 1 < word.size()) {
-      // The accent words after "_" are shown as they are written.
-      const std::string rest = word.substr(i + 1);
-      if (rest.rfind("dot", 0) == 0 || rest.rfind("ddot", 0) == 0 || rest.rfind("bar", 0) == 0 ||
-          rest.rfind("hat", 0) == 0)
-        run += c;
-      else
-        place(drop);
+      place(drop);
     } else if (shift != 0 && std::string(" \t)*+/=").find(c) != std::string::npos) {
       place(0);
       run += c;

@@ -286,11 +286,21 @@ void TLatexTranslator::QuotedComment() {
   while (pos_ < text_.size()) {
     const char c = text_[pos_++];
     if (c == '[' && CommentText == "\"") {
+      // A units text ends at its "]"; a comment that goes on after it keeps
+      // the rest of its line up to its closing quote as its text.
+      const size_t lineEnd = std::min(text_.find('\r', pos_), text_.size());
+      const size_t close = text_.find(']', pos_);
+      const bool textAfter = close < lineEnd && close + 1 < lineEnd && text_[close + 1] != '"';
       ReadUnitsText();
-      inQuote_ = 0;
-      return;
-    }
-    if (c != '"') {
+      if (!textAfter) {
+        inQuote_ = 0;
+        return;
+      }
+      while (pos_ < lineEnd && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+      const size_t quote = std::min(text_.find('"', pos_), lineEnd);
+      CommentText += text_.substr(pos_, quote - pos_);
+      pos_ = quote < lineEnd ? quote + 1 : lineEnd;
+    } else if (c != '"') {
       CommentText += c;
       continue;
     }

@@ -32,8 +32,8 @@ namespace {
 
 constexpr char MiddleDot = '\xB7';
 
-// "{" after every caret, closed before the first "/", "-", blank or "*"
-// that follows (or at the end).
+// "{" after every caret, closed before the first "/", "-", blank, "*" or
+// product dot that follows (or at the end): in "m^2-K" only the 2 is raised.
 void BraceExponents(std::string& u) {
   size_t i = 0;
   while (i + 1 < u.size()) {
@@ -44,7 +44,7 @@ void BraceExponents(std::string& u) {
     u.insert(i + 1, "{");
     // The sign of a negative exponent belongs to it (s^-1 is s^{-1}).
     const size_t from = i + 2 < u.size() && u[i + 2] == '-' ? i + 3 : i + 2;
-    size_t e = u.find_first_of("/- *", from);
+    size_t e = u.find_first_of(std::string("/- *") + MiddleDot, from);
     if (e == std::string::npos) {
       u += '}';
       break;
@@ -70,8 +70,9 @@ std::string LatexCellUnits(std::string u, bool colour) {
   // A letter followed by a digit is raised (m2, s-1); a dash between letters
   // is a product (kg-K). A dash that does not start a number is no exponent:
   // "kg-K" is kilogram times kelvin, not kilogram to the power of kelvin.
-  const size_t len = u.size();
-  for (size_t p = 0; p + 1 < len && p + 1 < u.size(); ++p) {
+  // The walk goes on to the end of the grown text: in "m2-K" the dash
+  // after the inserted caret is still a product.
+  for (size_t p = 0; p + 1 < u.size(); ++p) {
     const char c1 = Up(u[p]), c2 = Up(u[p + 1]);
     const bool dashNumber = c2 == '-' && p + 2 < u.size() && IsDigit(u[p + 2]);
     if (IsLetter(c1) && (IsDigit(c2) || dashNumber))
@@ -337,16 +338,23 @@ void WriteTableSection(TLatexTranslator& t, const TLatexTable& tab, int n,
 // ---- Plots and report text ---------------------------------------------------------
 
 std::string LatexImageName(const std::string& latexFile, const std::string& suffix) {
-  std::string name = std::filesystem::path(latexFile).filename().string();
-  name = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+  // Only the last extension goes ("a.b.tex" gives "a_b"). The name is made
+  // in the report's own text, which is written out as UTF-8: the picture
+  // is stored under that same UTF-8 form (LatexImagePath), so that the file
+  // and the name in the report are one.
+  std::string name = Utf8ToText(std::filesystem::path(latexFile).stem().string());
   ReplaceAll(name, ".", "_");
   name += suffix;
   std::erase_if(name, [](char c) { return c == '-' || c == ' ' || c == '#'; });
   // The name goes into the LaTeX text: a sign LaTeX reads as its own
-  // becomes "_".
+  // becomes "_", and so does a character the text could not hold ("?").
   for (char& c : name)
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\{}$&%^~\"'`").find(c) != std::string_view::npos) c = '_';
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\{}$&%^~\"'`?").find(c) != std::string_view::npos) c = '_';
   return name;
+}
+
+std::string LatexImagePath(const std::string& latexFile, const std::string& imageName) {
+  return (std::filesystem::path(latexFile).parent_path() / TextToUtf8(imageName)).string();
 }
 
 void WritePlotLines(TLatexTranslator& t, const std::string& caption, const std::string& description,
@@ -843,9 +851,8 @@ void WriteDiagramLines(TLatexTranslator& t, const std::string& imageName, const 
 
 void TLatexWorkspaceSections::Diagram(TLatexTranslator& t) {
   if (kov::Diagram().IsEmpty()) return;
-  namespace fs = std::filesystem;
   const std::string image = LatexImageName(latexFile_, "_D.jpg");
-  const std::string path = (fs::path(latexFile_).parent_path() / image).string();
+  const std::string path = LatexImagePath(latexFile_, image);
   bool made = false;
   if (choices_.DiagramPicture) {
     const TPictureSettingsGuard guard(t.ColourOutput != 0, std::nullopt);
@@ -869,9 +876,7 @@ void TLatexWorkspaceSections::DiagramLeftOut(TLatexTranslator& t) {
 }
 
 void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {
-  namespace fs = std::filesystem;
   if (kov::Plots.Count() == 0) return;
-  const fs::path folder = fs::path(latexFile_).parent_path();
   // The report's pictures are made at 600 dots per inch in the report's colours.
   const TPictureSettingsGuard guard(t.ColourOutput != 0, int16_t{3});
   const std::string width = LatexPictureWidth(choices_.PlotWidth, choices_.PlotWidthUnit, "5.0in");
@@ -881,7 +886,7 @@ void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {
       continue;
     const TPlotRec* plot = kov::Plots.Plot(n);
     const std::string image = LatexImageName(latexFile_, "_P" + std::to_string(n) + ".jpg");
-    const std::string path = (folder / image).string();
+    const std::string path = LatexImagePath(latexFile_, image);
     // A plot whose picture cannot be made is left out: a report that names
     // a missing picture does not build.
     if (!choices_.PlotPicture || !choices_.PlotPicture(n, path, choices_.JpegQuality)) {

@@ -115,9 +115,13 @@ void WriteTableSection(TLatexTranslator& t, const TLatexTable& table, int n,
 
 // ---- Plots and report text ------------------------------------------------------
 
-// The name of an image of the report beside LatexFile: its file-name part
-// without ".tex", "." made "_", the suffix, then "-", blank and "#" removed.
+// The name of an image of the report beside LatexFile, as the report's text
+// names it: its file-name part without its last extension, "." made "_",
+// the suffix, then "-", blank and "#" removed.
 std::string LatexImageName(const std::string& latexFile, const std::string& suffix);
+// Where that image is written: beside LatexFile, under the name's UTF-8
+// form, the form the report's text is written in.
+std::string LatexImagePath(const std::string& latexFile, const std::string& imageName);
 
 // The width of a picture: the text and its unit when the text is a number
 // (a decimal comma is made a point), else Otherwise.

@@ -162,7 +162,7 @@ TEST(WriteFailures, EveryDocumentWriterRefusesWithTheMessageOfTheCause) {
 
 TEST(WriteFailures, TheLatexReportRefusesATargetItMustNotWrite) {
   // (A missing folder of the report is made.)
-  for (TTarget t : {TTarget::Pipe, TTarget::Link}) {
+  for (TTarget t : {TTarget::Pipe, TTarget::Link, TTarget::ReadOnly}) {
     TTempFolder folder("write_failure_latex");
     const TPlacedTarget placed = Place(t, folder, ".tex");
     std::ofstream(folder / "doc.txt") << "y = 2*x\nx = 3\n";
@@ -171,6 +171,10 @@ TEST(WriteFailures, TheLatexReportRefusesATargetItMustNotWrite) {
     SCOPED_TRACE(placed.Name);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find(placed.Name), std::string::npos) << r.err;
+    // The message of the cause, naming the file, as for the PDF.
+    const std::string because = t == TTarget::ReadOnly ? "Can not write to " : "is not read or written";
+    EXPECT_NE(r.err.find(because), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((folder / placed.Name).string()), std::string::npos) << r.err;
     ExpectUntouched(t, folder, placed);
   }
 }

@@ -38,6 +38,13 @@ class TRecordingFormatCanvas : public TFormatCanvas {
   std::vector<std::array<int, 4>> Lines;
   std::vector<std::pair<TFormatBox, bool>> Arcs;
   std::vector<TFormatBox> Inverted;
+  // Accents: what ("dot", "bar", "hat"), where and in which colour.
+  struct TAccent {
+    std::string Kind;
+    int X, Y, Width;
+    uint32_t Colour;
+  };
+  std::vector<TAccent> Accents;
   int Size = 0, Style = 0;
   uint32_t Colour = 0;
 
@@ -50,9 +57,9 @@ class TRecordingFormatCanvas : public TFormatCanvas {
   int TextWidth(const std::string& text) override { return static_cast<int>(text.size()) * (Size / 2); }
   void Line(int x1, int y1, int x2, int y2) override { Lines.push_back({x1, y1, x2, y2}); }
   void HalfEllipse(const TFormatBox& box, bool leftHalf) override { Arcs.push_back({box, leftHalf}); }
-  void Dot(int, int, int) override {}
-  void OverBar(int, int, int, int) override {}
-  void Hat(int, int, int, int) override {}
+  void Dot(int cx, int cy, int radius) override { Accents.push_back({"dot", cx, cy, radius, Colour}); }
+  void OverBar(int x, int y, int width, int) override { Accents.push_back({"bar", x, y, width, Colour}); }
+  void Hat(int x, int y, int width, int) override { Accents.push_back({"hat", x, y, width, Colour}); }
   void Invert(const TFormatBox& box) override { Inverted.push_back(box); }
 };
 
@@ -376,6 +383,84 @@ TEST_F(FormattedPassTest, CommentsShowTheirSubscriptsAndUnitExponents) {
   EXPECT_GT(c->Y, a->Y);    // the subscript is lowered
   EXPECT_LT(two->Y, a->Y);  // the exponent of the units is raised
   EXPECT_NE(Joined(Canvas.Texts).find("[m2]"), std::string::npos);
+}
+
+// "_dot", "_ddot", "_bar" and "_hat" after a word of a comment put their
+// accent over the word in the comment's colour; the accent word itself is not
+// written. Dots lie over the word's middle, one radius (1 pixel at 96 pixels
+// per inch) and two radii either side of it for the double dot.
+TEST_F(FormattedPassTest, CommentAccentsStandOverTheirWord) {
+  struct Case {
+    const char* Comment;
+    const char* Word;    // the word the accent stands over
+    const char* Kind;
+    std::vector<int> Dots;  // dots: their centres from the word's middle
+    const char* Shown;   // all the comment's drawn text
+  } cases[] = {
+      {"v_dot is speed", "v", "dot", {0}, "v is speed"},
+      {"a_ddot here", "a", "dot", {-2, 2}, "a here"},
+      {"mean T_bar", "T", "bar", {0}, "mean T"},
+      {"guess x_hat", "x", "hat", {0}, "guess x"},
+      {"rate mdot+Qin_dot", "Qin", "dot", {0}, "rate mdot+Qin"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult run = kovtest::SolveFresh(std::string("\"") + c.Comment + "\"\nx = 1\n", true);
+    ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+    Canvas = {};
+    View = {};
+    Run();
+    // The comment comes first; its font is the smaller one of comments.
+    ASSERT_FALSE(Canvas.Texts.empty());
+    const int size = Canvas.Texts.front().Size, charWidth = size / 2;
+    std::string shown;
+    const TRecordingFormatCanvas::TText* word = nullptr;
+    for (const auto& t : Canvas.Texts) {
+      if (t.Size != size || t.Style != fsItalic) continue;
+      shown += t.Text;
+      const size_t at = t.Text.find(c.Word);
+      if (!word && at != std::string::npos && t.Text.find(c.Word, at + 1) == std::string::npos) word = &t;
+    }
+    EXPECT_EQ(shown, c.Shown) << c.Comment;
+    ASSERT_NE(word, nullptr) << c.Comment << ": " << shown;
+    const int left = word->X + static_cast<int>(word->Text.rfind(c.Word)) * charWidth;
+    const int wordWidth = charWidth * static_cast<int>(std::string(c.Word).size());
+    ASSERT_EQ(Canvas.Accents.size(), c.Dots.size()) << c.Comment;
+    for (size_t k = 0; k < c.Dots.size(); ++k) {
+      const auto& a = Canvas.Accents[k];
+      EXPECT_EQ(a.Kind, c.Kind) << c.Comment;
+      EXPECT_EQ(a.X, a.Kind == "dot" ? left + wordWidth / 2 + c.Dots[k] : left) << c.Comment;
+      // On the top of the comment's line (a bar one pixel lower over a small letter).
+      EXPECT_GE(a.Y, word->Y - 1) << c.Comment;
+      EXPECT_LE(a.Y, word->Y + 1) << c.Comment;
+      EXPECT_EQ(a.Colour, word->Colour) << c.Comment;
+      if (a.Kind != "dot") EXPECT_GE(a.Width, wordWidth) << c.Comment;
+    }
+  }
+}
+
+// A comment written after a statement on its line is drawn beside the
+// statement, level with its middle: also after a statement taller than a
+// line (a power, a fraction) and after the last statement of the text.
+TEST_F(FormattedPassTest, TrailingCommentsStayOnTheirStatementsLine) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "x = 3\ny = x^2 \"power\"\nz = x/2 \"fraction\"\nw = z \"plain\"\nv = (x^2)/(1+x) \"last\"\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  ASSERT_EQ(View.Items.size(), 5u) << ItemTexts();
+  const char* comments[] = {"power", "fraction", "plain", "last"};
+  for (int k = 0; k < 4; ++k) {
+    const TFormatBox box = View.Items[static_cast<size_t>(k + 1)].Box;
+    const TRecordingFormatCanvas::TText* t = nullptr;
+    for (const auto& d : Canvas.Texts)
+      if (d.Text.find(comments[k]) != std::string::npos) t = &d;
+    ASSERT_NE(t, nullptr) << comments[k] << ": " << Joined(Canvas.Texts);
+    // Right of the statement, its text between the statement's top and bottom.
+    EXPECT_GT(t->X, box.Right) << comments[k];
+    EXPECT_GE(t->Y, box.Top) << comments[k];
+    EXPECT_LE(t->Y + t->Size + 3, box.Bottom + 1) << comments[k] << " " << box.Top << ".." << box.Bottom;
+    // The next statement stays below it.
+    if (k < 3) EXPECT_GT(View.Items[static_cast<size_t>(k + 2)].Box.Top, t->Y + t->Size) << comments[k];
+  }
 }
 
 TEST(FormattedComments, UnitExponentsAreRaised) {

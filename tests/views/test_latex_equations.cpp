@@ -267,6 +267,22 @@ TEST(LatexEquations, CommentsAndUnitsPrintAsTyped) {
       << directive;
 }
 
+// A quoted comment that starts with units: the units go with the equation,
+// only up to their "]"; the rest is the comment, and the next line is a
+// statement of its own.
+TEST(LatexEquations, UnitsAtTheStartOfAComment) {
+  const std::string kg = "  \\   \\left[ \\rm kg \\right] ";
+  const std::vector<TCase> cases = {
+      {"x = 2 \"[kg] mass of tank\"\r\ny = 3",
+       Open + "x = 2 " + kg + "\n\\mbox{\\I mass of tank}\n" + Close + Eq("y = 3 "),
+       "units, then the comment's text"},
+      {"x = 2 \"[kg]\"\r\ny = 3", Eq("x = 2 " + kg) + "\\rm\n" + Eq("y = 3 "), "units alone"},
+      {"x = 2 \"[kg] mass\r\ny = 3", Open + "x = 2 " + kg + "\n\\mbox{\\I mass}\n" + Close + Eq("y = 3 "),
+       "a comment without its closing quote ends with its line"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Section(c.In), Head + c.Out + "\n") << c.Why;
+}
+
 // A long equation is set in a box whose lines break after its operators,
 // with its comment in the box; a short one stays on its line.
 TEST(LatexEquations, LongEquationsBreak) {

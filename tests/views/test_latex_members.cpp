@@ -20,6 +20,7 @@
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramModel.h"
 #include "e2e/E2eSupport.h"
@@ -410,6 +411,33 @@ TEST(LatexPictures, WritersGetTheQualityColourAndResolution) {
   EXPECT_EQ(Settings.Preferences.ColourOutput, 1);
   EXPECT_NE(p.find("[width=5.0in,keepaspectratio]{myreport_P1.jpg}"), std::string::npos)
       << "a width that is not a number takes the default" << p;
+
+  // The picture's file on disk and its name in the report, as the report is
+  // written out (UTF-8), are one; only the report's last extension gives way.
+  struct TNameCase {
+    const char* Report;   // the report's file name (UTF-8, as typed)
+    const char* Picture;  // the picture's file name on disk (UTF-8)
+    const char* Why;
+  } names[] = {
+      {"W\xC3\xA4rme.tex", "W\xC3\xA4rme_P1.jpg", "a Latin-1 letter"},
+      {"notes.2024.tex", "notes_2024_P1.jpg", "a dot inside the name"},
+      {"plan.latex", "plan_P1.jpg", "a longer extension"},
+      {"plan", "plan_P1.jpg", "no extension"},
+      {"\xE6\x97\xA5 \xCE\xB7.tex", "___P1.jpg", "letters the report's text cannot hold"},
+  };
+  for (const TNameCase& n : names) {
+    std::string written;
+    c.PlotPicture = [&written](int, const std::string& path, int) {
+      written = path;
+      return true;
+    };
+    const std::string report = (dir.Path() / n.Report).string();
+    TLatexWorkspaceSections named(c, report);
+    const std::string text = TextToUtf8(LatexReportText(o, "", TLatexNames{}, named));
+    EXPECT_EQ(written, (dir.Path() / n.Picture).string()) << n.Why;
+    EXPECT_NE(text.find(std::string("keepaspectratio]{") + n.Picture + "}"), std::string::npos)
+        << n.Why << "\n" << text;
+  }
   Plots.Reset();
   Settings.Preferences = TPreferencesRec{};
 }

@@ -55,6 +55,12 @@ TEST(LatexSolution, VariableCells) {
       {Cell("c", "4", "kJ/kg-K"), false, "${c=4 \\rm\\left[kJ/kg \\! \\cdot \\!K\\right]}$",
        "a dash between letters is a product, not an exponent"},
       {Cell("m", "2", "kg*m"), false, "${m=2 \\rm\\left[kg \\! \\cdot \\!m\\right]}$", "a star is a dot"},
+      {Cell("h", "25", "kW/m^2-K"), false, "${h=25 \\rm\\left[kW/m^{2} \\! \\cdot \\!K\\right]}$",
+       "only the exponent is raised, the unit after the dash is not (as in the equations)"},
+      {Cell("h", "25", "W/m2-K"), false, "${h=25 \\rm\\left[W/m^{2} \\! \\cdot \\!K\\right]}$",
+       "a digit exponent before a dash"},
+      {Cell("q", "1", "W/m^2*K"), false, "${q=1 \\rm\\left[W/m^{2} \\! \\cdot \\!K\\right]}$",
+       "a star after an exponent"},
   };
   for (const Case& c : cases) {
     TLatexTranslator t{TLatexNames{}};

@@ -80,10 +80,16 @@ void TQtFormatCanvas::HalfEllipse(const TFormatBox& box, bool leftHalf) {
   p.drawArc(r, (leftHalf ? 90 : 270) * 16, 180 * 16);
 }
 
+QPen TQtFormatCanvas::AccentPen() const {
+  QPen pen = line_;
+  pen.setColor(text_);
+  return pen;
+}
+
 void TQtFormatCanvas::Dot(int cx, int cy, int radius) {
   QPainter& p = painter_();
   p.setPen(Qt::NoPen);
-  p.setBrush(Qt::black);
+  p.setBrush(text_);
   p.drawEllipse(QPoint(cx, cy), radius, radius);
   p.setBrush(Qt::NoBrush);
 }
@@ -91,14 +97,14 @@ void TQtFormatCanvas::Dot(int cx, int cy, int radius) {
 void TQtFormatCanvas::OverBar(int x, int y, int width, int scale) {
   QPainter& p = painter_();
   p.setFont(font_);
-  p.setPen(line_);
+  p.setPen(AccentPen());
   DrawOverBar(p, QStringLiteral("Gh"), x, y, width, scale);
 }
 
 void TQtFormatCanvas::Hat(int x, int y, int width, int scale) {
   QPainter& p = painter_();
   p.setFont(font_);
-  p.setPen(line_);
+  p.setPen(AccentPen());
   DrawHat(p, QStringLiteral("gh"), x, y, width, scale);
 }
 

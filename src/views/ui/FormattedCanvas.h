@@ -64,6 +64,8 @@ class TQtFormatCanvas : public TFormatCanvas {
   void Invert(const TFormatBox& box) override;
 
  private:
+  // Accents take the colour of the text they stand over.
+  QPen AccentPen() const;
   std::function<QPainter&()> painter_;
   double scale_;
   std::map<std::pair<int, int>, QFont> fonts_;

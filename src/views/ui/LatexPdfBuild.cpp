@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
@@ -49,7 +50,12 @@ std::string FirstLatexError(const std::string& log) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (error.empty()) {
-      if (line.rfind("! ", 0) == 0) error = line;
+      // An error starts its line; one that the program itself writes on
+      // its terminal may follow the name of the file it was reading, as in
+      // "(/usr/.../file.def)! Unable to read an entire line".
+      const size_t at = line.rfind("! ", 0) == 0 ? 0 : line.find(")! ");
+      if (at == std::string::npos) continue;
+      error = line.substr(line[at] == ')' ? at + 1 : at);
       continue;
     }
     if (line.rfind("l.", 0) == 0) return error + " (" + line + ")";
@@ -58,6 +64,21 @@ std::string FirstLatexError(const std::string& log) {
 }
 
 namespace {
+
+// Where Text (a LaTeX report) has its first line of at least Limit
+// characters: "line N of the report is M characters long"; empty when none.
+std::string LongLineOfReport(const std::string& text, size_t limit) {
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end - start >= limit)
+      return "line " + std::to_string(number) + " of the report is " + std::to_string(end - start) +
+             " characters long";
+    start = end + 1;
+  }
+  return {};
+}
 
 // A new folder of the user's own (mode 0700) under the temporary folder;
 // empty when none can be made.
@@ -87,8 +108,10 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   namespace fs = std::filesystem;
   TPdfBuildResult r;
   const fs::path tex = fs::absolute(fs::path(latexFile));
-  const fs::path stem = tex.parent_path() / tex.stem();
-  r.PdfFile = fs::path(stem).replace_extension(".pdf").string();
+  // Only the last extension gives way: "notes.2024.tex" is built into
+  // "notes.2024.pdf", never into a neighbour "notes.pdf".
+  const std::string stem = (tex.parent_path() / tex.stem()).string();
+  r.PdfFile = stem + ".pdf";
   if (pdflatex.empty()) {
     r.Problem = "pdflatex was not found";
     return r;
@@ -129,7 +152,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     std::vector<uint8_t> log;
     int io = 0;
     if (ReadFileBytes((work / (job + ".log")).string(), log, io))
-      WriteFileReplacing(fs::path(stem).replace_extension(".log").string(), log, io);
+      WriteFileReplacing(stem + ".log", log, io);
     r.Problem = problem;
     return r;
   };
@@ -165,7 +188,17 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     }
     const std::string log = ReadAll(work / (job + ".log"));
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !fs::exists(built)) {
-      const std::string first = FirstLatexError(log);
+      // The log names the error and the line of the report; an error that
+      // stops pdflatex before it can write its log (a line longer than its
+      // buffer) is found in what it said on its terminal.
+      std::string first = FirstLatexError(log);
+      if (first.empty()) first = FirstLatexError(p.readAll().toStdString());
+      const size_t bufsize = first.find("bufsize=");
+      const size_t limit = bufsize == std::string::npos ? 0 : std::strtoul(first.c_str() + bufsize + 8, nullptr, 10);
+      if (limit > 0) {
+        const std::string where = LongLineOfReport(ReadAll(tex), limit);
+        if (!where.empty()) first += " (" + where + ")";
+      }
       return fail(first.empty() ? "pdflatex ended with exit code " + std::to_string(p.exitCode()) : first);
     }
     if (log.find("Rerun LaTeX") == std::string::npos && log.find("Rerun to get") == std::string::npos)

@@ -32,8 +32,9 @@ struct TPdfBuildResult {
 TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& latexFile,
                               const std::vector<std::string>& pictures, int timeLimitMs = 120000);
 
-// The first error of a pdflatex log: its "!" line and the line number that
-// follows it ("l.12 ..."), empty when the log has none.
+// The first error of a pdflatex log or of what pdflatex wrote on its
+// terminal: its "!" line and the line number that follows it ("l.12 ..."),
+// empty when there is none.
 std::string FirstLatexError(const std::string& log);
 
 // Opens the PDF with the desktop's viewer (never by running the file).

@@ -146,6 +146,34 @@ TEST_F(MakeLatexSettings, CreatedWithItsFieldsFromTheStoredSettings) {
   EXPECT_EQ(other.LatexFNE->text().toStdString(), tex);
 }
 
+// The report of "plant.v2.KOV" is "plant.v2.tex" and its PDF
+// "plant.v2.pdf": the user's "plant.pdf" beside it stays as it was.
+TEST_F(MakeLatexSettings, ThePdfTakesTheReportsNameUpToItsLastExtension) {
+  const TBatchResult r = SolveEquationsText("x = 1", false);
+  Program.ProgramDir = dir_.Dir();
+  ASSERT_EQ(r.ExitCode, 0);
+  Commands.Document.DocumentFileName = (dir_.Path() / "plant.v2.KOV").string();
+  const std::string pdflatex = dir_.Dir() + "pdflatex";
+  std::ofstream(pdflatex) << "#!/bin/sh\n"
+                             "for a; do case $a in -jobname=*) job=${a#-jobname=};; esac; done\n"
+                             "echo PDF > \"$job.pdf\"\n";
+  std::filesystem::permissions(pdflatex, std::filesystem::perms::owner_all);
+  std::ofstream(dir_.Path() / "plant.pdf") << "KEEP\n";
+  // The PDF is made, not shown, and the report is kept.
+  WriteSettings({"1   //Version number: do not change", pdflatex, "", "", "5.0 in", "1 1 1 0 1 ", "1 2",
+                 "0 8", "8", "8", "0 8", "5.0 in", "10 0 1 75", "in 6.5 9 1.0 1.0", "1 0 0 "});
+  TMakeLatexDlg d;
+  EXPECT_EQ(d.LatexFNE->text().toStdString(), (dir_.Path() / "plant.v2.tex").string());
+  ASSERT_TRUE(d.CreateBClick());
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "plant.v2.tex"));
+  std::ifstream built(dir_.Path() / "plant.v2.pdf"), kept(dir_.Path() / "plant.pdf");
+  std::string b, k;
+  std::getline(built, b);
+  std::getline(kept, k);
+  EXPECT_EQ(b, "PDF");
+  EXPECT_EQ(k, "KEEP");
+}
+
 TEST_F(MakeLatexSettings, HelpOpensTheDialogsTopic) {
   int asked = 0;
   SetApplicationHelpHandler([&asked](int context) { asked = context; });
