@@ -235,13 +235,15 @@ bool DrawTickLabel(TPlotPaint& paint, int slot, int x, int y, const std::string&
   const bool reversed = xAxis && s.AxisReversed[AxisBottom] != 0;
   const int angle = s.AxisTextAngle[static_cast<size_t>(slot)];
   const int size = AxisFontSize(s, slot);
+  // The font again with its colour: the ticks, minor ticks and grid lines
+  // drawn since the last label have taken the pen.
+  const TTextFont axisFont = AxisTextFont(paint, slot, size);
+  ApplyTextFont(p, axisFont);
   TScientificLabel sci;
   if (angle == 0 && SplitScientificLabel(text, sci)) {
     const QString mantissa = QString::fromStdString(sci.Mantissa);
     const QString exponent = QString::fromStdString(sci.Exponent);
-    const TTextFont axisFont = AxisTextFont(paint, slot, size);
     const TTextFont smallFont = AxisTextFont(paint, slot, size <= 15 ? size - 2 : 2 * size / 3);
-    ApplyTextFont(p, axisFont);
     const int tenWidth = TextWidth(p, "10");
     const int tenHeight = TextHeight(p);
     int width = TextWidth(p, mantissa) + TextWidth(p, exponent) + tenWidth;
