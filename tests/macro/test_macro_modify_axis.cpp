@@ -293,6 +293,7 @@ TEST(MacroModifyAxis, TheYTitleStaysClearOfWideNumbers) {
   } const cases[] = {
       {"as made", {}},
       {"after FORMAT=E1", {"MODIFYAX Y PLOT=1 FORMAT=E1"}},
+      {"after FORMAT=E5", {"MODIFYAX Y PLOT=1 FORMAT=E5"}},
   };
   for (const Case& c : cases) {
     TTempFolder folder("macro_ytitle");
@@ -313,6 +314,46 @@ TEST(MacroModifyAxis, TheYTitleStaysClearOfWideNumbers) {
     const int width = kov::DrawnTextExtent(*title, kov::PlotTextMeasure()).Width;
     EXPECT_GE(title->TextRect.Left, 0) << c.what;
     EXPECT_LE(title->TextRect.Left + width, LabelsLeft(plot)) << c.what;
+    // A plot pushed right takes its tool bar along: the bar stays the 20
+    // pixels right of the frame where a new plot puts it, and inside the
+    // window.
+    EXPECT_GE(plot.Settings.ToolBarLeft, plot.Settings.PlotRect.Right + 20) << c.what;
+    EXPECT_LT(plot.Settings.ToolBarLeft, plot.Settings.WindowWidth) << c.what;
     kov::Plots.Reset();
   }
+}
+
+// A change to a named plot starts from that plot's own axis, not from the
+// plot on show: plot 1 (Y up to 3.5E6) keeps its limits and interval when
+// only its format changes while plot 2 (Y of a few ten-thousandths) is
+// current.
+TEST(MacroModifyAxis, ANamedPlotStartsFromItsOwnAxis) {
+  TTempFolder folder("macro_modifyax_named");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 35000*X^2\nW = 0.0001*X\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=11 X Y W", "ALTERVAL 'Table 1' X FIRST=0 LAST=10",
+       "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y 1..11", "NEWPLOT TABLE=PAR1 X=X Y=W 1..11"},
+      folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  ASSERT_EQ(kov::Plots.CurrentPlot, 2);
+  const kov::TPlotCurveRec before = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  // 35000 x 10^2 = 3.5E6 at the last run.
+  ASSERT_GE(before.ScaleMax[kov::AxisY], 3.5E6L);
+  ASSERT_GT(before.ScaleInterval[kov::AxisY], 1.0L);
+
+  r = RunMacroText({"MODIFYAX Y PLOT=1 FORMAT=F0"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  const kov::TPlotCurveRec& after = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  EXPECT_EQ(after.ScaleMin[kov::AxisY], before.ScaleMin[kov::AxisY]);
+  EXPECT_EQ(after.ScaleMax[kov::AxisY], before.ScaleMax[kov::AxisY]);
+  EXPECT_EQ(after.ScaleInterval[kov::AxisY], before.ScaleInterval[kov::AxisY]);
+  EXPECT_EQ(after.LogScale[kov::AxisY], 0);
+  EXPECT_EQ(after.LabelFormat[kov::AxisY], kov::LabelFixed);
+  EXPECT_EQ(after.LabelDigits[kov::AxisY], 0);
+  // Plot 2 is untouched; the named plot is the current one afterwards.
+  EXPECT_LT(kov::Plots.Plot(2)->Settings.Curves.at(0).ScaleMax[kov::AxisY], 0.01L);
+  EXPECT_EQ(kov::Plots.CurrentPlot, 1);
+  kov::Plots.Reset();
 }

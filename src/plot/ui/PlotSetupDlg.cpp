@@ -977,7 +977,9 @@ void TPlotSetup::OKBtnClick() {
     q.XUnitsText = XUnitsText;
     q.YUnitsText = YUnitsText;
     q.ShowArrayIndices = LabelPointCB->isChecked();
-    if (TPlotForm* w = PlotWindow()) q.TabStripHeight = w->TabStripHeight();
+    // The document's first plot comes before its window: it leaves the room
+    // the window's strip will take all the same.
+    q.TabStripHeight = PlotWindow() ? PlotWindow()->TabStripHeight() : PlotDocumentHooks().TabStripHeight;
     const bool made = NewPlotLine(*PlotRecord, q, LastBuild);
     AskMissingData = q.AskMissingData;
     if (!made) {
