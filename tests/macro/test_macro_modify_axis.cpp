@@ -164,6 +164,9 @@ TEST(MacroModifyAxis, PropertyChartLabelsHideNoOtherLine) {
       {"T-s of water", {"PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES"}},
       {"T-s of water, log T",
        {"PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES", "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000"}},
+      {"T-s of water to 12000 kPa, log T with 2 to 9 grid lines",
+       {"PROPPLOT STEAM_IAPWS TS 3 100 1000 12000 1 0.1 DOQLINES",
+        "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000 GRIDS=ON TICKS239"}},
       {"P-h of R134a", {"PROPPLOT R134a PH 3 -20 20 60 2 1.0 1.2 DOQLINES"}},
       {"T-v of water", {"PROPPLOT STEAM_IAPWS TV 3 100 1000 10000 1 6 DOQLINES"}},
   };

@@ -69,6 +69,7 @@ void DrawXGridLine(TPlotPaint& paint, int x) {
   const TPlotSettingsRec& s = *paint.Settings;
   SetPen(paint, s.GridLineType == 1 ? 16 : 15, s.GridColor);
   Line(paint, x, f.Top, x, f.Bottom - 1);
+  paint.GridStrokes.push_back({QLine(x, f.Top, x, f.Bottom - 1), paint.Canvas.Painter->pen()});
   SetPen(paint, 1, paint.LastAxisColor);
 }
 
@@ -78,6 +79,7 @@ void DrawYGridLine(TPlotPaint& paint, int y) {
   const TPlotSettingsRec& s = *paint.Settings;
   SetPen(paint, s.GridLineType == 1 ? 16 : 15, s.GridColor);
   Line(paint, f.Right - 1, y, f.Left + 1, y);
+  paint.GridStrokes.push_back({QLine(f.Right - 1, y, f.Left + 1, y), paint.Canvas.Painter->pen()});
   SetPen(paint, 1, paint.LastAxisColor);
 }
 

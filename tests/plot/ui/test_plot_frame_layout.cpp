@@ -6,10 +6,13 @@
 // numbers so wide that they push the plot right.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,10 +20,12 @@
 
 #include "PlotTableTest.h"
 #include "RecordingCanvas.h"
+#include "core/ui/Drawing.h"
 #include "TestTempFolder.h"
 #include "app/DocumentFile.h"
 #include "macro/MacroRunner.h"
 #include "plot/PlotModel.h"
+#include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotSetupDlg.h"
@@ -145,6 +150,130 @@ TEST_F(PlotFrameLayoutTest, WideNumbersMoveThePlotAndItsToolBarTogether) {
   ASSERT_EQ(c.LabelFormat[kov::AxisY], kov::LabelExponential);
   ASSERT_EQ(c.LabelDigits[kov::AxisY], 5);
   ForEachFrameSize([](const std::string& size) { ExpectClearOfTheStrips(size); });
+}
+
+// The report's pictures of the README's plot (T_2 [C] and Q [kJ]), made at
+// 600 dots per inch: in the picture as on the screen, the X title's ink
+// lies below the ink of the X numbers and the Y title's left of the Y
+// numbers'.
+TEST_F(PlotFrameLayoutTest, TitlesKeepClearOfTheNumbersInAPicture) {
+  Table("m = 50\nc_p = 4.18\nT_1 = 20\nQ = m*c_p*(T_2 - T_1)\n", "T_2", "Q", 5, 30, 10);
+  kov::Workspace.MainProblem->Var(VarNo("T_2"))->Units = "C";
+  kov::Workspace.MainProblem->Var(VarNo("Q"))->Units = "kJ";
+  PlotSecondAgainstFirst();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  kov::TPlotHost& host = kov::PlotEditingOf(*w);
+  for (const kov::Extended scale : {kov::Extended(1), kov::Extended(300) / 96, kov::Extended(600) / 96}) {
+    SCOPED_TRACE(static_cast<double>(scale));
+    const kov::TPictureLayout layout = kov::LayoutPicture(host.WorkingPlot(), scale);
+    kov::TRecordingDevice device;
+    {
+      QPainter painter(&device);
+      kov::PaintLayout(host, painter, layout, scale, true);
+    }
+    const kov::TSmallRect& r = layout.Plot.Settings.PlotRect;
+    double numbersBottom = -1e9, titleTop = 1e9, numbersLeft = 1e9, titleRight = -1e9;
+    for (const auto& t : device.Engine.Texts) {
+      const QRectF ink = kov::InkOf(t, &device);
+      // The titles are bold (the subscript 2 of T_2 is a part of one).
+      const bool number = !t.Font.bold();
+      if (number && t.Origin.y() > r.Bottom) numbersBottom = std::max(numbersBottom, ink.bottom());
+      if (number && t.Origin.x() < r.Left) numbersLeft = std::min(numbersLeft, ink.left());
+      if (!number && t.Origin.y() > r.Bottom) titleTop = std::min(titleTop, ink.top());
+      // Turned to read upward: the descent lies right of the base line.
+      if (!number && t.Origin.x() < r.Left && t.Origin.y() < r.Bottom)
+        titleRight = std::max(titleRight, t.Origin.x() + QFontMetricsF(t.Font, &device).descent());
+    }
+    ASSERT_GT(numbersBottom, r.Bottom);
+    ASSERT_LT(titleTop, 1e9);
+    EXPECT_GT(titleTop, numbersBottom + scale) << "title top " << titleTop << ", numbers' bottom " << numbersBottom;
+    EXPECT_LT(titleRight, numbersLeft - scale) << "title right " << titleRight << ", numbers' left " << numbersLeft;
+  }
+}
+
+// The T-s chart of water with isobars up to 12000 kPa, on a logarithmic T
+// axis with grid lines at 2 to 9 of each decade: the white ground of a
+// value label covers no part of the thick dome line, and the grid lines
+// run on through the grounds, between the characters.
+TEST_F(PlotFrameLayoutTest, ChartLabelsLeaveTheDomeAndTheGridLinesVisible) {
+  TTempFolder folder("plot_layout_ts");
+  const std::filesystem::path here = std::filesystem::current_path();
+  kov::RunMacroLines({"PROPPLOT STEAM_IAPWS TS 3 100 1000 12000 1 0.1 DOQLINES",
+                      "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000 GRIDS=ON TICKS239"},
+                     "layout", folder.Path().string());
+  std::filesystem::current_path(here);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  kov::TRecordingDevice device;
+  {
+    QPainter painter(&device);
+    w->PaintArea(painter);
+  }
+  QImage image(w->Area()->size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    w->PaintArea(painter);
+  }
+  const kov::TPlotSettingsRec& s = w->WorkingPlot().Settings;
+  const QRectF frame(QPointF(s.PlotRect.Left, s.PlotRect.Top), QPointF(s.PlotRect.Right, s.PlotRect.Bottom));
+  // The labels' grounds: the white boxes inside the frame smaller than it.
+  std::vector<QPolygonF> grounds;
+  for (const auto& r : device.Engine.Rects) {
+    const QRectF box = r.Points.boundingRect();
+    if (r.Brush.color() == QColor(Qt::white) && frame.contains(box) && box.width() < frame.width() / 2)
+      grounds.push_back(r.Points);
+  }
+  ASSERT_GE(grounds.size(), 5u);
+  // The dome: the thick lines.
+  int domeSegments = 0;
+  for (const auto& line : device.Engine.Polygons) {
+    if (line.Pen.widthF() < 2 || line.Points.size() < 2) continue;
+    for (qsizetype i = 1; i < line.Points.size(); ++i) {
+      ++domeSegments;
+      const QPointF a = line.Points[i - 1], b = line.Points[i];
+      const int steps = std::max(1, static_cast<int>(QLineF(a, b).length() * 2));
+      for (int k = 0; k <= steps; ++k) {
+        const QPointF c = a + (b - a) * (static_cast<double>(k) / steps);
+        // The line's width round its middle.
+        const double half = line.Pen.widthF() / 2;
+        for (const QPolygonF& g : grounds)
+          for (const QPointF p : {c, c + QPointF(half, 0), c - QPointF(half, 0), c + QPointF(0, half), c - QPointF(0, half)})
+            EXPECT_FALSE(g.containsPoint(p, Qt::OddEvenFill))
+              << "dome at " << p.x() << "," << p.y() << " under the ground at " << g.boundingRect().x() << ","
+              << g.boundingRect().y();
+      }
+    }
+  }
+  ASSERT_GT(domeSegments, 10);
+  // Each horizontal grid line through a ground shows in it.
+  const QRgb grid = kov::ColorOfIndex(s.GridColor).rgb();
+  int crossings = 0;
+  for (const QPolygonF& g : grounds) {
+    const QRectF box = g.boundingRect();
+    for (const auto& l : device.Engine.PenLines) {
+      if (l.Pen.color().rgb() != grid || l.Line.y1() != l.Line.y2()) continue;
+      const int y = static_cast<int>(l.Line.y1());
+      int inside = 0, shown = 0;
+      for (int x = static_cast<int>(box.left()); x <= static_cast<int>(box.right()); ++x) {
+        if (!g.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill) ||
+            !g.containsPoint(QPointF(x + 0.5, y - 1.5), Qt::OddEvenFill) ||
+            !g.containsPoint(QPointF(x + 0.5, y + 2.5), Qt::OddEvenFill))
+          continue;
+        if (x < std::min(l.Line.x1(), l.Line.x2()) || x > std::max(l.Line.x1(), l.Line.x2())) continue;
+        ++inside;
+        if (image.pixel(x, y) == grid) ++shown;
+      }
+      if (inside < 4) continue;
+      ++crossings;
+      EXPECT_GT(shown, 0) << "grid line " << y << " through the ground at " << box.x() << "," << box.y();
+    }
+  }
+  EXPECT_GT(crossings, 0);
 }
 
 }  // namespace
