@@ -13,6 +13,7 @@
 
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
+#include "core/ProgramState.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotScales.h"
@@ -170,8 +171,22 @@ TEST(MacroModifyAxis, PropertyChartLabelsHideNoOtherLine) {
       {"P-h of R134a", {"PROPPLOT R134a PH 3 -20 20 60 2 1.0 1.2 DOQLINES"}},
       {"T-v of water", {"PROPPLOT STEAM_IAPWS TV 3 100 1000 10000 1 6 DOQLINES"}},
   };
+  // Measured with the estimate of the screen's font, and with fonts a pixel
+  // and two pixels wider and taller, as a window's fonts may be: a label
+  // that finds no free place on its line hides no other line either.
+  struct TFontsBack {
+    int CharWidth = kov::Program.ScreenCharWidth, LineHeight = kov::Program.ScreenLineHeight;
+    ~TFontsBack() {
+      kov::Program.ScreenCharWidth = CharWidth;
+      kov::Program.ScreenLineHeight = LineHeight;
+    }
+  } const fonts;
+  for (const int wider : {0, 1, 2})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE("fonts wider by " + std::to_string(wider));
+    kov::Program.ScreenCharWidth = fonts.CharWidth + wider;
+    kov::Program.ScreenLineHeight = fonts.LineHeight + wider;
     TTempFolder folder("macro_propplot_labels");
     kov::Plots.Reset();
     const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
