@@ -66,18 +66,32 @@ class PlotFrameLayoutTest : public PlotTableTest {
     ASSERT_EQ(d.result(), QDialog::Accepted);
   }
 
+  // Macro lines run in a folder of their own (the run's folder is left
+  // again afterwards).
+  static void RunLines(const std::vector<std::string>& lines) {
+    TTempFolder folder("plot_layout");
+    const std::filesystem::path here = std::filesystem::current_path();
+    kov::RunMacroLines(lines, "layout", folder.Path().string());
+    std::filesystem::current_path(here);
+  }
+  // The plot window brought up, and its drawing area painted on Device as
+  // the window paints it (null without a window).
+  static kov::TPlotForm* PaintShown(QPaintDevice& device) {
+    kov::TPlotForm* w = kov::ShowPlotWindow();
+    if (!w) return nullptr;
+    FlushEvents();
+    QPainter painter(&device);
+    w->PaintArea(painter);
+    return w;
+  }
+
   // The plot on show, painted as the window paints it, checked against the
   // window's drawing area less its tab strip and its tool bar.
   static void ExpectClearOfTheStrips(const std::string& what) {
     SCOPED_TRACE(what);
-    kov::TPlotForm* w = kov::ShowPlotWindow();
-    ASSERT_NE(w, nullptr);
-    FlushEvents();
     kov::TRecordingDevice device;
-    {
-      QPainter painter(&device);
-      w->PaintArea(painter);
-    }
+    kov::TPlotForm* w = PaintShown(device);
+    ASSERT_NE(w, nullptr);
     w->UpdateScrollRange();
     ASSERT_EQ(w->ScrollPosition(), QPoint(0, 0));
     const int tabs = w->TabStripHeight();
@@ -141,10 +155,7 @@ TEST_F(PlotFrameLayoutTest, WideNumbersMoveThePlotAndItsToolBarTogether) {
   Table("y = 123456*x^2\n", "x", "y", 11, 0, 1);
   PlotSecondAgainstFirst();
   ASSERT_EQ(kov::Plots.Count(), 1);
-  TTempFolder folder("plot_layout_wide");
-  const std::filesystem::path here = std::filesystem::current_path();
-  kov::RunMacroLines({"MODIFYAX Y PLOT=1 FORMAT=E5"}, "layout", folder.Path().string());
-  std::filesystem::current_path(here);
+  RunLines({"MODIFYAX Y PLOT=1 FORMAT=E5"});
   ASSERT_EQ(kov::Run.ErrorCode, 0);
   const kov::TPlotCurveRec& c = kov::Plots.Plot(1)->Settings.Curves.at(0);
   ASSERT_EQ(c.LabelFormat[kov::AxisY], kov::LabelExponential);
@@ -198,27 +209,15 @@ TEST_F(PlotFrameLayoutTest, TitlesKeepClearOfTheNumbersInAPicture) {
 // value label covers no part of the thick dome line, and the grid lines
 // run on through the grounds, between the characters.
 TEST_F(PlotFrameLayoutTest, ChartLabelsLeaveTheDomeAndTheGridLinesVisible) {
-  TTempFolder folder("plot_layout_ts");
-  const std::filesystem::path here = std::filesystem::current_path();
-  kov::RunMacroLines({"PROPPLOT STEAM_IAPWS TS 3 100 1000 12000 1 0.1 DOQLINES",
-                      "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000 GRIDS=ON TICKS239"},
-                     "layout", folder.Path().string());
-  std::filesystem::current_path(here);
+  RunLines({"PROPPLOT STEAM_IAPWS TS 3 100 1000 12000 1 0.1 DOQLINES",
+            "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000 GRIDS=ON TICKS239"});
   ASSERT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(kov::Plots.Count(), 1);
-  kov::TPlotForm* w = kov::ShowPlotWindow();
-  ASSERT_NE(w, nullptr);
-  FlushEvents();
   kov::TRecordingDevice device;
-  {
-    QPainter painter(&device);
-    w->PaintArea(painter);
-  }
+  kov::TPlotForm* w = PaintShown(device);
+  ASSERT_NE(w, nullptr);
   QImage image(w->Area()->size(), QImage::Format_RGB32);
-  {
-    QPainter painter(&image);
-    w->PaintArea(painter);
-  }
+  PaintShown(image);
   const kov::TPlotSettingsRec& s = w->WorkingPlot().Settings;
   const QRectF frame(QPointF(s.PlotRect.Left, s.PlotRect.Top), QPointF(s.PlotRect.Right, s.PlotRect.Bottom));
   // The labels' grounds: the white boxes inside the frame smaller than it.
