@@ -17,6 +17,7 @@
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
 #include "plot/AxisChange.h"
+#include "plot/PlotAutoScale.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -142,6 +143,13 @@ TTableClause ReadTableClause(std::string& rest, const std::string& upper, int& k
   return TTableClause::Selected;
 }
 
+// A column name the table does not hold stops the run.
+void RefuseMissingColumn(const std::string& name, int kind) {
+  SetMessageParam(1, name.substr(0, 30));
+  SetMessageParam(2, KindWords[kind]);
+  Run.ErrorCode = msgNotInTable;
+}
+
 void ReportTableMissing(int kind) {
   SetMessageParam(1, KindWords[kind]);
   Run.ErrorCode = msgTextInErrorText;
@@ -207,9 +215,7 @@ bool MacroNewPlot(const std::string& upper, bool log) {
       std::string& label = axis == AxisX ? xLabel : yLabel;
       const int16_t column = FindPlotSetupColumn(kind, name, label);
       if (column == 0) {
-        SetMessageParam(1, name.substr(0, 30));
-        SetMessageParam(2, KindWords[kind]);
-        ReportMacroError(MessageText(msgNotInTable));
+        RefuseMissingColumn(name, kind);
         return true;
       }
       T.SourceColumn[static_cast<size_t>(axis)] = column;
@@ -282,7 +288,10 @@ bool MacroNewPlot(const std::string& upper, bool log) {
     const TSetupColumn* chosen = nullptr;
     for (const TSetupColumn& c : columns)
       if (c.SourceColumn == T.SourceColumn[a]) chosen = &c;
-    const TAxisProposal p = ProposeColumnsScale(kind, {chosen}, T.LogScale[a] == 1);
+    TAxisProposal p = ProposeColumnsScale(kind, {chosen}, T.LogScale[a] == 1);
+    // A column of one value has no range to divide: its line lies in the
+    // middle of a padded axis.
+    if (!p.NoData && p.Min == p.Max) p = ProposeFlatAxisScale(p.Min, p.Format);
     T.ScaleMin[a] = p.NoData ? 0 : p.Min;
     T.ScaleMax[a] = p.NoData ? 1 : p.Max;
     T.Divisions[a] = static_cast<int16_t>(p.Divisions);
@@ -367,9 +376,7 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
       // table: the column of that variable, wherever it stands).
       const int index = FindColumnIndex(SetupColumns(kind), name);
       if (index < 0) {
-        SetMessageParam(1, name.substr(0, 30));
-        SetMessageParam(2, KindWords[kind]);
-        ReportMacroError(MessageText(msgNotInTable));
+        RefuseMissingColumn(name, kind);
         return true;
       }
       (word == "X" ? x : word == "Y" ? y : z) = index;
@@ -432,25 +439,11 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
 
 namespace kov {
 
-bool MacroModifyAxis(const std::string& upper, bool log) {
-  std::string rest = TrimLeftText(upper);
-  const std::string command = NextWord(rest);
-  if (command.find("MODIFYAX") == std::string::npos) return false;
-  const std::string axisWord = NextWord(rest);
-  const int axis = axisWord == "X" ? AxisBottom : axisWord == "Y" ? AxisLeft : axisWord == "Y2" ? AxisRight : -1;
-  if (axis < 0) {
-    ReportMacroError("Unrecognized AXIS=" + axisWord);
-    return true;
-  }
-  if (PlotDocumentHooks().StoreWorkingPlot) PlotDocumentHooks().StoreWorkingPlot();
-  const int start = Plots.CurrentPlot;
-  TPlotRec* source = Plots.Plot(start);
-  if (!source) return true;
-  // The boxes are loaded from the plot on show; PLOT p names the plot they
-  // are applied to.
-  TAxisEntry entry;
-  const bool loaded = LoadAxisEntry(source->Settings, axis, entry);
-  int target = start;
+namespace {
+
+// The words of a MODIFYAX statement after its axis, into Entry; PLOT p names
+// the plot in Target. False when a word was refused (and reported).
+bool ReadAxisWords(std::string rest, TAxisEntry& entry, int& target) {
   while (true) {
     std::string word = NextWord(rest);
     if (word.empty()) break;
@@ -459,7 +452,7 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
       int p = 0;
       if (!WholeNumber(value, p) || p < 1 || p > Plots.Count()) {
         ReportMacroError("PLOT " + value + " is not defined.");
-        return true;
+        return false;
       }
       target = p;
       continue;
@@ -474,7 +467,7 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
       const Extended v = TextToValue(value, ok);
       if (!ok || v >= BlankValue) {
         ReportMacroError("Illegal " + word + "=" + value);
-        return true;
+        return false;
       }
       (word == "MIN" ? entry.MinText : word == "MAX" ? entry.MaxText : entry.IntervalText) = value;
       if (word == "MIN") entry.MinEdited = true;
@@ -511,6 +504,31 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
       }
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool MacroModifyAxis(const std::string& upper, bool log) {
+  std::string rest = TrimLeftText(upper);
+  const std::string command = NextWord(rest);
+  if (command.find("MODIFYAX") == std::string::npos) return false;
+  const std::string axisWord = NextWord(rest);
+  const int axis = axisWord == "X" ? AxisBottom : axisWord == "Y" ? AxisLeft : axisWord == "Y2" ? AxisRight : -1;
+  if (axis < 0) {
+    ReportMacroError("Unrecognized AXIS=" + axisWord);
+    return true;
+  }
+  if (PlotDocumentHooks().StoreWorkingPlot) PlotDocumentHooks().StoreWorkingPlot();
+  // The plot the statement names (else the plot on show) is found first:
+  // its own axis fills the boxes the statement's words then change.
+  int target = Plots.CurrentPlot;
+  TAxisEntry named;
+  if (!ReadAxisWords(rest, named, target)) return true;
+  if (!Plots.Plot(target)) return true;
+  TAxisEntry entry;
+  const bool loaded = LoadAxisEntry(Plots.Plot(target)->Settings, axis, entry);
+  ReadAxisWords(rest, entry, target);
   TPlotRec* plot = Plots.Plot(target);
   const char* axisName = axis == AxisBottom ? "X" : axis == AxisLeft ? "Y" : "Y2";
   int index = 0;

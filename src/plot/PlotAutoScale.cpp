@@ -145,6 +145,11 @@ TAxisProposal ProposeAxisScale(bool Log, Extended DataMin, Extended DataMax, TDi
   return p;
 }
 
+TAxisProposal ProposeFlatAxisScale(Extended Value, TDisplayFormat Format) {
+  const Extended pad = Value == 0 ? 1 : std::fabs(Value) / 10;
+  return ProposeAxisScale(false, Value - pad, Value + pad, Format);
+}
+
 void ColumnsDataRange(const std::vector<const TTableColumn*>& Columns, int Rows,
                       Extended& DataMin, Extended& DataMax) {
   DataMin = BlankValue;

@@ -61,6 +61,11 @@ struct TAxisProposal {
 // exponential format with 4 digits.
 TAxisProposal ProposeAxisScale(bool Log, Extended DataMin, Extended DataMax, TDisplayFormat Format);
 
+// A linear scale for data whose values are all Value, which give no range to
+// divide: the proposal for a tenth of Value on either side of it (1 either
+// side of 0), so that the flat line lies inside a padded axis.
+TAxisProposal ProposeFlatAxisScale(Extended Value, TDisplayFormat Format);
+
 // The range of the values of rows 1..Rows of the columns (every row of the
 // table, blank cells skipped, infinite cells counted). DataMin stays
 // BlankValue when no cell holds a value.

@@ -44,11 +44,14 @@ TTickLabelRow XTickLabelRow(const TPlotSettingsRec& s, int slot, const TMarkupMe
 
 namespace {
 
-// Moves a plot's rectangle, text items and objects by Dx, Dy (an unmeasured
-// edge, 999, stays unmeasured).
+// Moves a plot's rectangle, text items, objects and tool bar by Dx, Dy (an
+// unmeasured edge, 999, stays unmeasured): the bar keeps its place beside
+// the frame instead of landing on it.
 void ShiftPlot(TPlotSettingsRec& s, std::vector<TPlotTextRec>& texts, std::vector<TDrawObjectRec>& objects, int dx,
                int dy) {
   OffsetSmallRect(s.PlotRect, dx, dy);
+  s.ToolBarLeft = Clamp16(s.ToolBarLeft + dx);
+  s.ToolBarTop = Clamp16(s.ToolBarTop + dy);
   for (TPlotTextRec& t : texts) {
     t.TextRect.Left = Clamp16(t.TextRect.Left + dx);
     t.TextRect.Top = Clamp16(t.TextRect.Top + dy);

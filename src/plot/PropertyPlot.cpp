@@ -1,6 +1,7 @@
 #include "plot/PropertyPlot.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 #include "core/FluidTable.h"
@@ -1075,43 +1076,60 @@ void SettleLineLabel(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& Texts
   std::vector<TGround> texts;
   for (size_t i = 0; i < Texts.size(); ++i)
     if (i != Item) texts.push_back(LabelGround(Texts[i]));
-  const auto free = [&](const TPlotTextRec& T) {
+  // What a label's ground would cover: each segment of another line it
+  // meets counts one, another label a thousand, and a place outside the
+  // frame (when Framed) rules the place out. Spaced: with the room kept
+  // beside the lines and the labels; else the ground as it is drawn.
+  constexpr int Outside = 1 << 30;
+  const auto covered = [&](const TPlotTextRec& T, bool spaced, bool framed = true) {
     const TGround g = LabelGround(T);
     for (const TPixel& p : g)
-      if (p.X < r.Left || p.X > r.Right || p.Y < r.Top || p.Y > r.Bottom) return false;
+      if (framed && (p.X < r.Left || p.X > r.Right || p.Y < r.Top || p.Y > r.Bottom)) return Outside;
+    int n = 0;
     for (const auto& [line, room] : others) {
-      const TGround wide = Grown(g, room);
+      const TGround wide = spaced ? Grown(g, room) : g;
       for (size_t i = 1; i < line.size(); ++i)
-        if (SegmentMeetsGround(line[i - 1], line[i], wide)) return false;
+        if (SegmentMeetsGround(line[i - 1], line[i], wide)) ++n;
     }
-    const TGround spaced = Grown(g, 2);
+    const TGround near = spaced ? Grown(g, 2) : g;
     for (const TGround& t : texts)
-      if (GroundsMeet(spaced, t)) return false;
-    return true;
+      if (GroundsMeet(near, t)) n += 1000;
+    return n;
   };
   TPlotTextRec& label = Texts[Item];
-  if (free(label)) return;
-  const TWalk walk(DrawnLine(S.Curves[Own], S));
-  const double length = PlotTextMeasure().Width({label.TextFont, label.TextSize, label.TextStyle, label.TextColor},
-                                                label.Text);
-  const double half = length / 2, from = walk.Nearest({AnchorX, AnchorY});
-  const double height = PlotTextMeasure().Height({label.TextFont, label.TextSize, label.TextStyle, label.TextColor},
-                                                 label.Text);
-  if (walk.Length() < length) return;
-  // Nearest first, on either side of the anchor, a pixel apart.
-  for (double step = 0; step <= walk.Length(); step += 1)
-    for (double s : {from + step, from - step}) {
-      if (s < half || s > walk.Length() - half || (step == 0 && s != from + step)) continue;
-      // The label stands on a stretch straight enough for its line to run
-      // through it.
-      if (walk.Bend(s - half, s + half) > height / 4) continue;
-      TPlotTextRec candidate = label;
-      CentreLabelOn(candidate, walk.Point(s - half), walk.Point(s + half), walk.Point(s));
-      if (free(candidate)) {
-        label = candidate;
-        return;
+  // The nearest place with room round it; else the nearest place whose
+  // ground hides nothing; else the label stays.
+  const auto settle = [&]() {
+    if (covered(label, true) == 0) return;
+    const TWalk walk(DrawnLine(S.Curves[Own], S));
+    const TMarkupFont font{label.TextFont, label.TextSize, label.TextStyle, label.TextColor};
+    const double length = PlotTextMeasure().Width(font, label.Text);
+    const double half = length / 2, from = walk.Nearest({AnchorX, AnchorY});
+    const double height = PlotTextMeasure().Height(font, label.Text);
+    if (walk.Length() < length) return;
+    std::optional<TPlotTextRec> clear;
+    if (covered(label, false) == 0) clear = label;
+    // Nearest first, on either side of the anchor, a pixel apart.
+    for (double step = 0; step <= walk.Length(); step += 1)
+      for (double s : {from + step, from - step}) {
+        if (s < half || s > walk.Length() - half || (step == 0 && s != from + step)) continue;
+        // The label stands on a stretch straight enough for its line to run
+        // through it.
+        if (walk.Bend(s - half, s + half) > height / 4) continue;
+        TPlotTextRec candidate = label;
+        CentreLabelOn(candidate, walk.Point(s - half), walk.Point(s + half), walk.Point(s));
+        if (covered(candidate, true) == 0) {
+          label = candidate;
+          return;
+        }
+        if (!clear && covered(candidate, false) == 0) clear = candidate;
       }
-    }
+    if (clear) label = *clear;
+  };
+  settle();
+  // A label that finds no place leaves its ground out rather than hide
+  // another line or label with it.
+  if (covered(label, false, false) != 0) label.Opaque = 0;
 }
 
 }  // namespace

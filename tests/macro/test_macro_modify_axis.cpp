@@ -13,6 +13,7 @@
 
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
+#include "core/ProgramState.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotScales.h"
@@ -164,11 +165,28 @@ TEST(MacroModifyAxis, PropertyChartLabelsHideNoOtherLine) {
       {"T-s of water", {"PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES"}},
       {"T-s of water, log T",
        {"PROPPLOT STEAM_IAPWS TS 3 100 1000 10000 1 0.1 DOQLINES", "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000"}},
+      {"T-s of water to 12000 kPa, log T with 2 to 9 grid lines",
+       {"PROPPLOT STEAM_IAPWS TS 3 100 1000 12000 1 0.1 DOQLINES",
+        "MODIFYAX Y PLOT=1 LOG MIN=10 MAX=1000 GRIDS=ON TICKS239"}},
       {"P-h of R134a", {"PROPPLOT R134a PH 3 -20 20 60 2 1.0 1.2 DOQLINES"}},
       {"T-v of water", {"PROPPLOT STEAM_IAPWS TV 3 100 1000 10000 1 6 DOQLINES"}},
   };
+  // Measured with the estimate of the screen's font, and with fonts a pixel
+  // and two pixels wider and taller, as a window's fonts may be: a label
+  // that finds no free place on its line hides no other line either.
+  struct TFontsBack {
+    int CharWidth = kov::Program.ScreenCharWidth, LineHeight = kov::Program.ScreenLineHeight;
+    ~TFontsBack() {
+      kov::Program.ScreenCharWidth = CharWidth;
+      kov::Program.ScreenLineHeight = LineHeight;
+    }
+  } const fonts;
+  for (const int wider : {0, 1, 2})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE("fonts wider by " + std::to_string(wider));
+    kov::Program.ScreenCharWidth = fonts.CharWidth + wider;
+    kov::Program.ScreenLineHeight = fonts.LineHeight + wider;
     TTempFolder folder("macro_propplot_labels");
     kov::Plots.Reset();
     const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
@@ -293,6 +311,7 @@ TEST(MacroModifyAxis, TheYTitleStaysClearOfWideNumbers) {
   } const cases[] = {
       {"as made", {}},
       {"after FORMAT=E1", {"MODIFYAX Y PLOT=1 FORMAT=E1"}},
+      {"after FORMAT=E5", {"MODIFYAX Y PLOT=1 FORMAT=E5"}},
   };
   for (const Case& c : cases) {
     TTempFolder folder("macro_ytitle");
@@ -313,6 +332,46 @@ TEST(MacroModifyAxis, TheYTitleStaysClearOfWideNumbers) {
     const int width = kov::DrawnTextExtent(*title, kov::PlotTextMeasure()).Width;
     EXPECT_GE(title->TextRect.Left, 0) << c.what;
     EXPECT_LE(title->TextRect.Left + width, LabelsLeft(plot)) << c.what;
+    // A plot pushed right takes its tool bar along: the bar stays the 20
+    // pixels right of the frame where a new plot puts it, and inside the
+    // window.
+    EXPECT_GE(plot.Settings.ToolBarLeft, plot.Settings.PlotRect.Right + 20) << c.what;
+    EXPECT_LT(plot.Settings.ToolBarLeft, plot.Settings.WindowWidth) << c.what;
     kov::Plots.Reset();
   }
+}
+
+// A change to a named plot starts from that plot's own axis, not from the
+// plot on show: plot 1 (Y up to 3.5E6) keeps its limits and interval when
+// only its format changes while plot 2 (Y of a few ten-thousandths) is
+// current.
+TEST(MacroModifyAxis, ANamedPlotStartsFromItsOwnAxis) {
+  TTempFolder folder("macro_modifyax_named");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 35000*X^2\nW = 0.0001*X\n";
+  kov::Plots.Reset();
+  kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=11 X Y W", "ALTERVAL 'Table 1' X FIRST=0 LAST=10",
+       "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y 1..11", "NEWPLOT TABLE=PAR1 X=X Y=W 1..11"},
+      folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  ASSERT_EQ(kov::Plots.CurrentPlot, 2);
+  const kov::TPlotCurveRec before = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  // 35000 x 10^2 = 3.5E6 at the last run.
+  ASSERT_GE(before.ScaleMax[kov::AxisY], 3.5E6L);
+  ASSERT_GT(before.ScaleInterval[kov::AxisY], 1.0L);
+
+  r = RunMacroText({"MODIFYAX Y PLOT=1 FORMAT=F0"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  const kov::TPlotCurveRec& after = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  EXPECT_EQ(after.ScaleMin[kov::AxisY], before.ScaleMin[kov::AxisY]);
+  EXPECT_EQ(after.ScaleMax[kov::AxisY], before.ScaleMax[kov::AxisY]);
+  EXPECT_EQ(after.ScaleInterval[kov::AxisY], before.ScaleInterval[kov::AxisY]);
+  EXPECT_EQ(after.LogScale[kov::AxisY], 0);
+  EXPECT_EQ(after.LabelFormat[kov::AxisY], kov::LabelFixed);
+  EXPECT_EQ(after.LabelDigits[kov::AxisY], 0);
+  // Plot 2 is untouched; the named plot is the current one afterwards.
+  EXPECT_LT(kov::Plots.Plot(2)->Settings.Curves.at(0).ScaleMax[kov::AxisY], 0.01L);
+  EXPECT_EQ(kov::Plots.CurrentPlot, 1);
+  kov::Plots.Reset();
 }

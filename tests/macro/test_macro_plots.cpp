@@ -122,13 +122,16 @@ TEST(MacroPlots, RefusalsOfThePlotCommands) {
   // No parametric table.
   r = RunMacroText({"OPEN doc.txt", "NEWPLOT X=X Y=Y"}, folder);
   EXPECT_EQ(kov::Plots.Count(), 0);
-  // A column the table does not hold: reported, nothing drawn, the run goes on.
-  r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=PAR1 X=X Y=Q", "Z = 1"}, folder);
-  EXPECT_EQ(r.Error, 0) << r.ErrorText;
-  EXPECT_EQ(kov::Plots.Count(), 0);
-  bool reported = false;
-  for (const std::string& line : r.Log) reported = reported || line == "Q is not in the Parametric table.";
-  EXPECT_TRUE(reported);
+  // A column the table does not hold: nothing drawn, and the first error
+  // ends the run (372), as it does for a contour plot.
+  for (const char* line : {"NEWPLOT TABLE=PAR1 X=X Y=Q", "NEWCONTOURPLOT TABLE=PAR1 X=X Y=Q"}) {
+    SCOPED_TRACE(line);
+    r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", line, "Z = 1"}, folder);
+    EXPECT_EQ(r.Error, 372);
+    EXPECT_EQ(r.ErrorText, "Q is not in the Parametric table.");
+    EXPECT_EQ(kov::Plots.Count(), 0);
+    EXPECT_NE(kovtest::MainValue("Z"), 1);
+  }
   // An unknown table word stops the run with 371.
   r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=FOO X=X Y=Y", "Z = 1"}, folder);
   EXPECT_EQ(kov::Plots.Count(), 0);
@@ -240,6 +243,55 @@ TEST(MacroPlots, ModifyPlotSizesAPlotAndSetsItsGridColourInTheSavedDocument) {
   EXPECT_EQ(s2.PlotRect.Right - s2.PlotRect.Left, static_cast<int>(std::lround(15 / 2.54 * ppi)));
   EXPECT_EQ(s2.GridColor, grid2);  // WHITE is not a grid colour
   EXPECT_NE(s2.GridColor, 16);
+  kov::Plots.Reset();
+}
+
+// y = 5 in every run: the plot of a flat column has a Y axis padded round
+// 5 (a tenth either side, rounded out to no more than a fifth), the line
+// across it well inside the frame; a column of zeros gets -1 .. 1.
+TEST(MacroPlots, AFlatColumnIsDrawnOnAPaddedAxis) {
+  struct Case {
+    const char* what;
+    const char* equation;
+    double value, lowest, highest;
+  } const cases[] = {
+      {"five", "Y = 5\n", 5, 4, 6},
+      {"zero", "Y = 0*X\n", 0, -1, 1},
+      {"minus 2000", "Y = -2000\n", -2000, -2400, -1600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder("macro_plot_flat");
+    std::ofstream(folder.Dir() + "doc.txt") << c.equation;
+    kov::Plots.Reset();
+    std::vector<std::string> lines{"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=5 X Y", "ALTERVAL 'Table 1' X FIRST=1 LAST=5",
+                                   "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y 1..5"};
+    lines.push_back("Z = 1");
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+    EXPECT_EQ(kovtest::MainValue("Z"), 1);
+    ASSERT_EQ(kov::Plots.Count(), 1);
+    const kov::TPlotCurveRec& curve = kov::Plots.Plot(1)->Settings.Curves.at(0);
+    const double lo = static_cast<double>(curve.ScaleMin[kov::AxisY]);
+    const double hi = static_cast<double>(curve.ScaleMax[kov::AxisY]);
+    EXPECT_GE(lo, c.lowest);
+    EXPECT_LE(hi, c.highest);
+    EXPECT_LT(lo, c.value);
+    EXPECT_GT(hi, c.value);
+    EXPECT_GT(curve.ScaleInterval[kov::AxisY], 0);
+    // The line runs level across the frame, at least a fifth of its height
+    // from the top and the bottom edge.
+    const kov::TCurveMapping m = kov::CurveMapping(curve, kov::Plots.Plot(1)->Settings);
+    const std::vector<kov::TIntPoint> line = kov::CurveLinePixels(curve, m);
+    ASSERT_EQ(line.size(), 5u);
+    const kov::TSmallRect& frame = kov::Plots.Plot(1)->Settings.PlotRect;
+    const int fifth = (frame.Bottom - frame.Top) / 5;
+    for (const kov::TIntPoint& p : line) {
+      EXPECT_EQ(p.Y, line.front().Y);
+      EXPECT_GE(p.Y, frame.Top + fifth);
+      EXPECT_LE(p.Y, frame.Bottom - fifth);
+    }
+  }
   kov::Plots.Reset();
 }
 

@@ -448,6 +448,10 @@ void OpenAxisDialog(int axis) {
 }
 
 // A double click on an axis of the plot window.
-void TPlotFormEditing::EditAxis(int axis) { OpenAxisDialog(axis); }
+void TPlotFormEditing::EditAxis(int axis) {
+  OpenAxisDialog(axis);
+  // Wider numbers may have moved the plot, and its tool bar with it.
+  PlaceToolBar();
+}
 
 }  // namespace kov

@@ -704,7 +704,7 @@ void TContourSetup::OKBtnClick() {
   TPlotForm* window = PlotWindow();
   // An update works on the plot the Modify Plot dialog holds, stored by it.
   if (window && !UpdateMode) window->Store();
-  S.TabStripHeight = window ? window->TabStripHeight() : 0;
+  S.TabStripHeight = NewPlotTabStripHeight();
   AbortRequested = false;
   ProgressBar1->setValue(0);
   S.Progress = [this](int position) {

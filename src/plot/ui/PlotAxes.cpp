@@ -69,6 +69,7 @@ void DrawXGridLine(TPlotPaint& paint, int x) {
   const TPlotSettingsRec& s = *paint.Settings;
   SetPen(paint, s.GridLineType == 1 ? 16 : 15, s.GridColor);
   Line(paint, x, f.Top, x, f.Bottom - 1);
+  paint.GridStrokes.push_back({QLine(x, f.Top, x, f.Bottom - 1), paint.Canvas.Painter->pen()});
   SetPen(paint, 1, paint.LastAxisColor);
 }
 
@@ -78,6 +79,7 @@ void DrawYGridLine(TPlotPaint& paint, int y) {
   const TPlotSettingsRec& s = *paint.Settings;
   SetPen(paint, s.GridLineType == 1 ? 16 : 15, s.GridColor);
   Line(paint, f.Right - 1, y, f.Left + 1, y);
+  paint.GridStrokes.push_back({QLine(f.Right - 1, y, f.Left + 1, y), paint.Canvas.Painter->pen()});
   SetPen(paint, 1, paint.LastAxisColor);
 }
 
@@ -235,13 +237,15 @@ bool DrawTickLabel(TPlotPaint& paint, int slot, int x, int y, const std::string&
   const bool reversed = xAxis && s.AxisReversed[AxisBottom] != 0;
   const int angle = s.AxisTextAngle[static_cast<size_t>(slot)];
   const int size = AxisFontSize(s, slot);
+  // The font again with its colour: the ticks, minor ticks and grid lines
+  // drawn since the last label have taken the pen.
+  const TTextFont axisFont = AxisTextFont(paint, slot, size);
+  ApplyTextFont(p, axisFont);
   TScientificLabel sci;
   if (angle == 0 && SplitScientificLabel(text, sci)) {
     const QString mantissa = QString::fromStdString(sci.Mantissa);
     const QString exponent = QString::fromStdString(sci.Exponent);
-    const TTextFont axisFont = AxisTextFont(paint, slot, size);
     const TTextFont smallFont = AxisTextFont(paint, slot, size <= 15 ? size - 2 : 2 * size / 3);
-    ApplyTextFont(p, axisFont);
     const int tenWidth = TextWidth(p, "10");
     const int tenHeight = TextHeight(p);
     int width = TextWidth(p, mantissa) + TextWidth(p, exponent) + tenWidth;

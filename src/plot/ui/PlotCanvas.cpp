@@ -65,6 +65,7 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
   // nor does a plot whose first curve is still being made.
   if (s.Curves.empty() || s.Curves.front().CurveKind == CurveKindPreparing) return extent;
   painter.save();
+  std::vector<TPlotGridStroke> grid;
   const QRect plotRect(s.PlotRect.Left, s.PlotRect.Top, s.PlotRect.Right - s.PlotRect.Left,
                        s.PlotRect.Bottom - s.PlotRect.Top);
   if (s.Curves.front().CurveKind == CurveKind3D) {
@@ -94,6 +95,7 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
       }
     };
     DrawPlotCurves(paint);
+    grid = std::move(paint.GridStrokes);
     if (hadLegend) Grow(extent, legend.Right, legend.Bottom);
   }
   Grow(extent, s.PlotRect.Left - 25, s.PlotRect.Top - 25);
@@ -108,6 +110,8 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
   TPlotTextPlace place;
   place.TabStripHeight = o.TabStripHeight;
   place.TimeSequenceRunning = o.TimeSequenceRunning;
+  // A property chart's grid lines show through its value labels' grounds.
+  if (s.PropertyPlotFluid > 0) place.GridThroughGrounds = &grid;
   DrawPlotTexts(canvas, plot.TextItems, s.Curves, place);
   painter.restore();
   return extent;

@@ -41,8 +41,8 @@ void Grow(TIntRect& e, int x, int y) {
 
 int16_t Small(long long v) { return static_cast<int16_t>(std::clamp<long long>(v, -32768, 32767)); }
 
-// The working plot painted by the host on Painter with the plot's frame,
-// texts and objects replaced by Layout's for the time of the painting.
+}  // namespace
+
 void PaintLayout(TPlotHost& host, QPainter& painter, const TPictureLayout& layout, Extended scale, bool inColor) {
   TPlotWorkingCopy& plot = host.WorkingPlot();
   const TPlotWorkingCopy saved = plot;
@@ -67,6 +67,8 @@ void PaintLayout(TPlotHost& host, QPainter& painter, const TPictureLayout& layou
   plot.TextItems = saved.TextItems;
   plot.Objects = saved.Objects;
 }
+
+namespace {
 
 bool InColor() { return Settings.Preferences.ColourOutput != 0; }
 

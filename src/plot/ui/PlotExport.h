@@ -42,6 +42,9 @@ struct TPictureLayout {
   int Height = 0;
 };
 TPictureLayout LayoutPicture(const TPlotWorkingCopy& plot, Extended scale);
+// The working plot painted by the host on Painter with the plot's frame,
+// texts and objects replaced by Layout's for the time of the painting.
+void PaintLayout(TPlotHost& host, QPainter& painter, const TPictureLayout& layout, Extended scale, bool inColor);
 
 // The plot painted into an image at Scale (white ground); InColor false
 // paints black and white.

@@ -777,6 +777,11 @@ void TPlotForm::Animate(bool saveFrames, const std::string& extension, const std
 
 TPlotForm* PlotWindow() { return dynamic_cast<TPlotForm*>(WindowInSlot(wsPlot)); }
 
+int NewPlotTabStripHeight() {
+  const TPlotForm* w = PlotWindow();
+  return w ? w->TabStripHeight() : PlotDocumentHooks().TabStripHeight;
+}
+
 TPlotForm* ShowPlotWindow() {
   if (Plots.Count() == 0) return nullptr;
   TPlotForm* w = PlotWindow();

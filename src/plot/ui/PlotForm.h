@@ -212,6 +212,10 @@ class TPlotForm : public TGForm, public TPlotHost {
 
 // The plot window when it exists.
 TPlotForm* PlotWindow();
+// The height of the tab strip a new plot leaves room for: the window's, or,
+// for the document's first plot made before its window, the height the
+// window's strip will have.
+int NewPlotTabStripHeight();
 // Shows the plot window (made on first use over the plot list) and makes it
 // the active child; null when there is no plot.
 TPlotForm* ShowPlotWindow();

@@ -16,6 +16,7 @@
 #include "plot/PlotRecords.h"
 #include "plot/PlotScales.h"
 #include "plot/ui/PlotPens.h"
+#include "plot/ui/PlotText.h"
 
 class QPainter;
 
@@ -41,6 +42,7 @@ struct TPlotPaint {
   bool HasY2Axis = false;   // a curve on the right Y axis has been drawn
   bool YGridDrawn = false;  // horizontal grid lines have been drawn
   int LastAxisColor = 0;    // palette colour of the axis labelled last
+  std::vector<TPlotGridStroke> GridStrokes;  // every grid line drawn
 };
 
 // Draws every curve of the settings in chain order (nothing while the first

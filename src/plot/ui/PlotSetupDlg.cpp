@@ -32,7 +32,6 @@
 #include "core/UserInterface.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/TestSeams.h"
-#include "plot/PlotDocument.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -354,7 +353,7 @@ void TPlotSetup::FormActivate() {
   if (!PlotRecord) {
     OverlayMode = 0;
     TPlotWindowPlace place;
-    place.TabStripHeight = window ? window->TabStripHeight() : PlotDocumentHooks().TabStripHeight;
+    place.TabStripHeight = NewPlotTabStripHeight();
     PlotRecord = &CreateMPRPtr(place);
     PlotNumber = Plots.Count();
     TitleEdit->setText(Text(PlotRecord->PlotName));
@@ -977,7 +976,7 @@ void TPlotSetup::OKBtnClick() {
     q.XUnitsText = XUnitsText;
     q.YUnitsText = YUnitsText;
     q.ShowArrayIndices = LabelPointCB->isChecked();
-    if (TPlotForm* w = PlotWindow()) q.TabStripHeight = w->TabStripHeight();
+    q.TabStripHeight = NewPlotTabStripHeight();
     const bool made = NewPlotLine(*PlotRecord, q, LastBuild);
     AskMissingData = q.AskMissingData;
     if (!made) {

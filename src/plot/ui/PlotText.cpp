@@ -65,9 +65,27 @@ TTextPad BlankPadding(const TPlotCanvas& canvas, const TPlotTextRec& item) {
   return {metrics.Width(font, t.substr(0, first)), metrics.Width(font, t.substr(last + 1))};
 }
 
+// A line label's ground Ground (in the painter's present coordinates; Plot
+// the painter's transform of the plot's own) with the grid lines of the
+// place drawn again inside it.
+void GridThroughGround(QPainter& p, const QRectF& ground, const QTransform& plot, const TPlotTextRec& item,
+                       const TPlotTextPlace& place) {
+  if (!place.GridThroughGrounds || item.AxisTitleMark != 0 || item.LegendCurve != 0) return;
+  p.save();
+  p.setClipRect(ground, Qt::IntersectClip);
+  p.setTransform(plot);
+  for (const TPlotGridStroke& g : *place.GridThroughGrounds) {
+    p.setPen(g.Pen);
+    p.drawLine(g.Line);
+  }
+  p.restore();
+}
+
 // The runs and accents of a layout on the canvas, in the item's frame.
-void DrawLayout(const TPlotCanvas& canvas, const TMarkupLayout& l, const TPlotTextRec& item) {
+void DrawLayout(const TPlotCanvas& canvas, const TMarkupLayout& l, const TPlotTextRec& item,
+                const TPlotTextPlace& place) {
   QPainter& p = *canvas.Painter;
+  const QTransform plot = p.transform();
   p.save();
   p.translate(l.Origin.X, l.Origin.Y);
   if (l.Angle != 0) p.rotate(-l.Angle);
@@ -82,7 +100,11 @@ void DrawLayout(const TPlotCanvas& canvas, const TMarkupLayout& l, const TPlotTe
     const QFontMetrics m(tf.Font, p.device());
     const TTextPad pad = BlankPadding(canvas, item);
     const int width = m.horizontalAdvance(TextInFont(piece.Text, tf.SymbolFace)) - pad.Leading - pad.Trailing;
-    if (width > 0) p.fillRect(QRect(piece.U + pad.Leading, piece.V, width, m.height()), Qt::white);
+    if (width > 0) {
+      const QRect ground(piece.U + pad.Leading, piece.V, width, m.height());
+      p.fillRect(ground, Qt::white);
+      GridThroughGround(p, ground, plot, item, place);
+    }
   }
   for (const TMarkupPiece& piece : l.Pieces) {
     const TTextFont tf = FontOf(canvas, piece.Font);
@@ -150,7 +172,7 @@ void RenderTextMarkup(const TPlotCanvas& canvas, bool draw, TPlotTextRec& item, 
   // item keeps its own style, so that every repaint looks the same.
   item.TextRect = RectToSmallRect(l.Rect);
   item.VerticalExtent = l.VerticalExtent;
-  if (draw) DrawLayout(canvas, l, item);
+  if (draw) DrawLayout(canvas, l, item, place);
 }
 
 void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveChain& curves,
@@ -187,7 +209,9 @@ void DrawTextItem(const TPlotCanvas& canvas, TPlotTextRec& item, const TCurveCha
         r.Bottom = static_cast<int16_t>(r.Bottom - pad.Leading);
         r.Top = static_cast<int16_t>(r.Top + pad.Trailing);
       }
-      p.fillRect(Corners(r.Left - 2, r.Top - 1, r.Right + 2, r.Bottom + 1), Qt::white);
+      const QRectF ground = Corners(r.Left - 2, r.Top - 1, r.Right + 2, r.Bottom + 1);
+      p.fillRect(ground, Qt::white);
+      GridThroughGround(p, ground, p.transform(), item, place);
     }
   } else if (item.TextRect.Right >= 999 || item.TextRect.Bottom >= 999) {
     // Measured where it stands: the box keeps its corner, the size is new.

@@ -5,6 +5,8 @@
 // labels and the band legend share.
 #pragma once
 
+#include <QLine>
+#include <QPen>
 #include <QString>
 
 #include <functional>
@@ -49,12 +51,22 @@ int TextHeightP(QPainter& painter, const std::string& s);
 void OutTextxyP(QPainter& painter, int x, int y, const std::string& s, bool opaque, TTextAlign align = {},
                 bool symbolFace = false);
 
+// A grid line as the axes drew it, with its pen.
+struct TPlotGridStroke {
+  QLine Line;
+  QPen Pen;
+};
+
 // Where the plot window's text layout needs the window: the height of its
 // tab strip (no item starts above it) and whether the time-sequence display
 // runs (items it hid are then skipped).
 struct TPlotTextPlace {
   int TabStripHeight = 0;
   bool TimeSequenceRunning = false;
+  // The grid lines of the plot, drawn again inside the white ground of a
+  // chart's value label: the ground hides the label's own line, not the
+  // grid (null: grounds hide everything under them).
+  const std::vector<TPlotGridStroke>* GridThroughGrounds = nullptr;
 };
 
 // Lays Item out, corrects its TextRect (and VerticalExtent) and, with Draw,

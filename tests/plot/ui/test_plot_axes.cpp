@@ -580,3 +580,53 @@ TEST(PlotAxesPainting, TurnedLabelsRunUpwardFromBelowTheirTicks) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Every number of an axis is written in that axis's colour, whatever was
+// drawn between two of them (minor ticks in the border colour, grid lines in
+// the grid colour, scientific labels in their two sizes).
+TEST(PlotAxesPainting, EveryLabelOfAnAxisIsInTheAxisColour) {
+  struct Case {
+    const char* what;
+    int16_t minor;
+    uint8_t grid;
+    uint8_t format;
+  } const cases[] = {
+      {"minor ticks", 4, 0, 1},
+      {"grid lines", 0, 1, 1},
+      {"minor grid lines", -4, 1, 1},
+      {"exponential labels between minor ticks", 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPlotSettingsRec s = PlotSettings();
+    s.AxisColor[AxisBottom] = PalBlue;
+    s.AxisColor[AxisLeft] = PalRed;
+    s.BorderColor = PalBlack;
+    s.GridColor = PalTeal;
+    TPlotCurveRec curve = Curve({1, 2}, {1, 2});
+    for (size_t a : {size_t(AxisX), size_t(AxisY)}) {
+      curve.MinorCount[a] = c.minor;
+      curve.GridLines[a] = c.grid;
+      curve.LabelFormat[a] = c.format;
+    }
+    s.Curves.push_back(curve);
+    TPainted d;
+    d.Paint(s);
+    int bottom = 0, left = 0;
+    for (const auto& t : d.E().Texts) {
+      const bool below = t.Origin.y() > 460;  // the X row's base lines lie lower
+      const QColor wanted = ColorOfIndex(below ? PalBlue : PalRed);
+      EXPECT_EQ(t.Pen.color().name().toStdString(), wanted.name().toStdString()) << t.Text.toStdString() << " at " << t.Origin.x() << ", " << t.Origin.y();
+      ++(below ? bottom : left);
+    }
+    // 0, 2.5, 5, 7.5 and 10 on each axis (a scientific label in its parts).
+    EXPECT_GE(bottom, 5);
+    EXPECT_GE(left, 5);
+  }
+}
+
+}  // namespace
+}  // namespace kov

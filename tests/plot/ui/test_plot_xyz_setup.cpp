@@ -21,6 +21,7 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
+#include "core/Settings.h"
 #include "plot/PlotModel.h"
 #include "plot/XYZSetup.h"
 #include "plot/ui/ContourSetup.h"
@@ -133,6 +134,9 @@ TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TabBar()->count(), 1);
   EXPECT_EQ(w->WorkingPlotNumber(), 1);
+  // The document's first plot, made before its window, leaves the room the
+  // window's tab strip takes above the plot's margin.
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.PlotRect.Top, kov::Settings.Preferences.PlotMargin + w->TabStripHeight());
   // The next set-up remembers the type, the method and the columns.
   TContourSetup again;
   again.FormActivate();
