@@ -1483,8 +1483,10 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
     Run.ErrorCode = T <= 0 ? msgNegativeAbsoluteTemperature : msgPropertyPairUnavailable;
     return;
   }
-  // At Tc (or where an ancillary gives no density) there is no dome.
-  if (T <= Tc && SatVolume(T, 0) > 0 && SatVolume(T, 1) > 0) {
+  // At Tc (or where an ancillary gives no density) there is no dome: the
+  // ancillary densities need not meet there, and a volume between them is a
+  // single phase all the same.
+  if (T < Tc && SatVolume(T, 0) > 0 && SatVolume(T, 1) > 0) {
     TSat L, Vs;
     SatStates(T, L, Vs);
     if (Run.ErrorCode > 0) return;

@@ -218,6 +218,37 @@ TEST_F(NearCriticalRootsTest, PairsOfAStateInsideTheAncillaryDomeGiveItBack) {
   }
 }
 
+// (T, v) at exactly Tc: no dome, whatever the ancillary densities give
+// there. Volumes between the ancillary liquid and vapour densities at Tc were
+// taken as wet (ammonia x = 0.468 and 11174.4 kPa, toluene x = 0.849). The
+// pressure is the equation's at (Tc, 1/v): the published equations evaluated
+// apart (tools/helmholtz-reference.py; ammonia Tillner-Roth et al. 1993,
+// toluene Lemmon and Span 2006, R227ea the twelve-term equation of
+// tools/helmholtz-reference-extra), the program's gas constants and molar
+// masses differing from theirs by parts in 1E5.
+TEST_F(NearCriticalRootsTest, AVolumeAtTheCriticalTemperatureIsASinglePhase) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, v;
+    double P;
+  } const cases[] = {
+      {"Ammonia", 405.4L, 0.0054612947L, 11319.17696},
+      {"Ammonia", 405.4L, 1 / 200.0L, 11337.08983},
+      {"R227ea", 375.95L, 1 / 540.0L, 2963.700344},
+      {"Toluene", 591.75L, 1 / 230.0L, 4112.661641},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " v=" + std::to_string(static_cast<double>(c.v)));
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    int32_t err = 0;
+    const Extended P = Call(*f, slotPressure, kT, c.T, kV, c.v, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(P) / c.P, 1, 3e-5);
+    EXPECT_EQ(Call(*f, slotQuality, kT, c.T, kV, c.v, err), 100);
+  }
+}
+
 // Every equation-of-state fluid (the names of the fluid data files).
 const char* const HelmholtzFluids[] = {
     "Air_ha",   "Ammonia", "Argon", "CarbonDioxide", "CarbonMonoxide", "Cyclohexane", "Deuterium", "Ethane",
