@@ -363,8 +363,24 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
     T1 = T;
     F1 = f;
   } while (!(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L || steps >= 101));
-  if (steps >= 101 && !(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L))
+  if (steps >= 101 && !(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L)) {
     Run.ErrorCode = msgPropertyNoConvergence;
+    return T1;
+  }
+  // A last step under a millikelvin can leave the temperature microkelvin
+  // off: a few more, while the residual falls, to the rounding of the
+  // pressure, so that the saturation temperature of a saturated state's own
+  // pressure is that state's (its h and s then agree with the state's).
+  for (int k = 0; k < 4 && F1 != 0 && F1 != F0; ++k) {
+    const Extended T = T1 - (T1 - T0) * F1 / (F1 - F0);
+    if (!(T > 0 && T <= Tc)) break;
+    const Extended f = F(T);
+    if (!(std::fabs(f) < std::fabs(F1))) break;
+    T0 = T1;
+    F0 = F1;
+    T1 = T;
+    F1 = f;
+  }
   return T1;
 }
 
@@ -1971,9 +1987,18 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       if (Run.ErrorCode > 0) return;
     }
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
-    if (YL <= Y && Y <= YV) {
+    // A value that is the saturated phase's own, to the rounding of the call
+    // that gave it (a saturated liquid's s at its saturation pressure), is
+    // that saturated state, on whichever side of it the rounding fell. A
+    // liquid a part in 1E6 of the pressure above saturation lies a part in
+    // 1E7 or more of its value beyond it: it keeps its own state.
+    const Extended same = 1E-10L * (std::fabs(Y) + 1);
+    if (YL - same <= Y && Y <= YV + same) {
       if (IsPseudoPure) return pseudoWet(YL, YV);
-      lever(YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
+      const Extended x = std::fabs(Y - YL) <= same ? 0
+                         : std::fabs(Y - YV) <= same ? 1
+                                                     : (YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
+      lever(x);
       return;
     }
     if (Y > YV) {
