@@ -586,6 +586,9 @@ void StateTh(Extended T, Extended h) {
   if (h > hg) return SuperheatTh(T, h, vg);
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
+  if (Err()) return;
+  // Where the saturated ends meet just below Tc there is no dome to mix in.
+  if (!(hfg > 0)) return SuperheatTh(T, h);
   const Extended x = 1 - Ratio(hg - h, hfg);
   S.T = T;
   S.h = h;
@@ -602,19 +605,23 @@ void StateTs(Extended T, Extended s) {
   if (Err()) return;
   S.T = T;
   S.s = s;
+  const Extended vf = T < Tc() ? 1 / MHSatLiquidDensity(T) : 0;
+  Extended P = Pv;
+  const Extended hfg = T < Tc() ? MHVaporizationEnthalpy(P, vf, vg, T) : 0;
+  if (Err()) return;
   // Above Tc there is no saturated vapour to compare with: single phase.
-  if (s > sg || T >= Tc()) {
+  // Nor is there just below it where the saturated ends meet (no enthalpy
+  // of vaporisation): the isotherm's entropy rises with its volume, and the
+  // state is its volume of s from the dense end.
+  if (s > sg || T >= Tc() || !(hfg > 0)) {
     S.x = MHVapourMarker;
     Extended a = 0;
     auto G = [&](Extended vv) { return MHEntropy(vv, T) - s; };
-    if (!SinglePhaseVolume(G, T, vg, a)) return;
+    if (!SinglePhaseVolume(G, T, hfg > 0 ? vg : 0, a)) return;
     S.v = a;
     S.P = MHPressure(a, T);
     S.h = MHEnthalpy(T, a, S.P);
   } else {
-    const Extended vf = 1 / MHSatLiquidDensity(T);
-    Extended P = Pv;
-    const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     const Extended x = 1 - Ratio(sg - s, hfg / T);
     if (Properties.MH.Blend) {
       P = Pb + x * (Pv - Pb);
@@ -1378,7 +1385,10 @@ void StateHs(Extended cal, Extended s, bool isU) {
   Extended f;
   const Extended T =
       TwoPhaseSecant([&](Extended X) { return residual(X, x, P, v, h); }, T0, f0, T1, f1, 0.8L, f);
-  const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor);
+  // Nothing is wet at or above Tc (the saturation pressure's equation runs
+  // on past it, and the secant may follow it there).
+  const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor ||
+                          T >= Tc());
   if (twoPhase) {
     S.T = T;
     S.P = P;

@@ -34,6 +34,7 @@
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
 #include "properties/HelmholtzFluid.h"
+#include "properties/PropertyState.h"
 
 namespace kov {
 namespace {
@@ -735,6 +736,50 @@ TEST_F(FluidRoundTripTest, ExistingStatesAreFoundByTheirInversePairs) {
     const Extended got = Call(*f, slotOf[c.Want], c.Kind1, val[c.Kind1], c.Kind2, val[c.Kind2], err);
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(static_cast<double>(got / val[c.Want]), 1, 1e-5);
+  }
+}
+
+// Nothing is wet above the critical temperature: R404A's state at 141.21 C
+// and 18680.9 kPa, given by its h and s (to the digits of a printed
+// solution), was answered as a wet state at 162.17 C (x = 0.786, and h there
+// 289.05), the dome's secant run on past Tc along the saturation pressure's
+// equation. It is found again, a fluid above Tc.
+TEST_F(FluidRoundTripTest, AStateAboveTheCriticalTemperatureIsNeverWet) {
+  auto f = Make("R404A");
+  const Extended h = 256.8218081620377L, s = 0.754346103337956L;
+  int32_t err = 0;
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, kH, h, kS, s, err)), 414.36, 0.01);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, kH, h, kS, s, err)), 18680.9, 1);
+  EXPECT_EQ(Call(*f, slotQuality, kH, h, kS, s, err), 100);
+  EXPECT_EQ(err, 0);
+}
+
+// R410A 0.1 K below its critical temperature, where its saturated liquid and
+// vapour meet (no enthalpy of vaporisation): (T, s) and (T, h) of a state
+// there gave -1.41E+29 kPa, a quality of minus infinity put through the
+// bubble-to-dew pressure line. The isotherm has no dome there; the answer is
+// the equation's state of that s or h on the isotherm, near the dew
+// pressure, and no liquid. The s and h are those of the (T, P) call at 0.999
+// times the dew pressure.
+TEST_F(FluidRoundTripTest, ABlendsIsothermWhereItsSaturatedEndsMeetHasNoDome) {
+  auto f = Make("R410A");
+  const Extended T = 345.17777777777775L;
+  int32_t err = 0;
+  const Extended Pd = Call(*f, slotPressure, kT, T, kX, 1, err);
+  ASSERT_EQ(err, 0);
+  const int slotOf[6] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy};
+  for (const int32_t kind : {kS, kH}) {
+    SCOPED_TRACE(kind);
+    Program.LastFluidState[10] = -1;
+    const Extended y = Call(*f, slotOf[kind], kT, T, kP, 0.999L * Pd, err);
+    ASSERT_EQ(err, 0);
+    Properties.MH.LastCode = -99;
+    const Extended P = Call(*f, slotPressure, kT, T, kind, y, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(P / Pd), 1, 0.01);
+    EXPECT_EQ(Call(*f, slotQuality, kT, T, kind, y, err), 100);
+    EXPECT_EQ(err, 0);
   }
 }
 
