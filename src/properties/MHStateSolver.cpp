@@ -868,7 +868,11 @@ bool SatLiquidWhere(TFun G, Extended Thi = 0) {
   while (a < Thi) {
     CheckUserBreak();
     if (Run.ErrorCode == msgCancelledByUser) return false;
-    const Extended b = std::min(Thi, a < knee ? std::min(knee, a + coarse) : a + fine);
+    // The last two fine steps below Tc in tenths: the liquid line turns
+    // down in its last hundredths of a kelvin, and a root just below the
+    // turn has no change of sign over a whole step that ends past it.
+    const Extended step = a < top - 2 * fine ? fine : fine / 10;
+    const Extended b = std::min(Thi, a < knee ? std::min(knee, a + coarse) : a + step);
     const Extended fb = G(b);
     const bool haveB = !Err() && Finite(fb) && fb != FailedOutput;
     clean();
@@ -1015,6 +1019,9 @@ void StatePhBlend(Extended P, Extended h) {
     hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     x = 1 - Ratio(hg - h, hfg);
   }
+  // Just below Pc the ends of the dome meet (its enthalpy of vaporisation
+  // falls to zero and below): an h under the dew line's is the liquid's.
+  if (!(hfg > 0)) x = -1;
   if (DomeStatePh(T, P, h, x, vf, vg, hfg, TB)) return;
   vf = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vf * MHJPrime, 0);

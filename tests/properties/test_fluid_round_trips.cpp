@@ -720,6 +720,20 @@ TEST_F(FluidRoundTripTest, ExistingStatesAreFoundByTheirInversePairs) {
       {"R410A", 244.3686519L, 5130.864932L, kP, kH, kT},
       {"R410A", 236.2033017L, 715.0020496L, kH, kS, kT},
       {"R410A", 185.7362495L, 133.7404898L, kH, kS, kT},
+      // R410A liquid a few kPa below its critical pressure by (P, h) (error
+      // 210: the dome's enthalpy of vaporisation there is below zero, and its
+      // "quality" of 22.7 a state of nothing), and its liquid 0.1 K below Tc
+      // above Pc by every pair with P or v (errors 210 and 217, and (P, v) at
+      // 368.7 K: the liquid line turns down in its last hundredths of a
+      // kelvin, and the search stepped over the root).
+      {"R410A", 298.4402713L, 4918.55192L, kP, kH, kT},
+      {"R410A", 340.429956L, 4921.699279L, kP, kH, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kH, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kS, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kU, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kH, kS, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kV, kT},
+      {"R410A", 345.1525837L, 6563.409742L, kP, kV, kT},
       {"Steam", 273.65L, 90000, kT, kS, kP},
       {"Steam", 273.65L, 90000, kU, kS, kT},
       {"Steam", 293.15L, 100000, kT, kV, kP},
