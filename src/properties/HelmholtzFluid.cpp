@@ -633,35 +633,68 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   const int32_t outerTrials = TrialsLeft;
   TrialsLeft = MaxTrials;
   TrialsSpent = false;
-  switch (Kind1 * 10 + Kind2) {
-    case 12:
-      FlashTP(a, b);
-      if (Run.ErrorCode <= 0 && W.x == -100) GlideTP(a, b);
-      break;
-    case 13: FlashTY(kH, a, b); break;
-    case 14: FlashTY(kU, a, b); break;
-    case 15: FlashTY(kS, a, b); break;
-    case 16: FlashTV(a, b); break;
-    case 17: FlashTX(a, b); break;
-    case 23: FlashPY(kH, a, b); break;
-    case 24: FlashPY(kU, a, b); break;
-    case 25: FlashPY(kS, a, b); break;
-    case 26: FlashPV(a, b); break;
-    case 27: FlashPX(a, b); break;
-    case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
-    case 35: FlashYS(kH, a, b); break;
-    case 36: FlashYV(kH, a, b); break;
-    case 37: FlashYX(kH, a, b); break;
-    case 45: FlashYS(kU, a, b); break;
-    case 46: FlashYV(kU, a, b); break;
-    case 47: FlashYX(kU, a, b); break;
-    case 56: FlashSV(a, b); break;
-    case 57: FlashYX(kS, a, b); break;
-    case 67: FlashYX(kV, a, b); break;
-    default: Run.ErrorCode = msgBadPropertyIndicator; break;
+  // The searches of (P, h), (P, u), (P, s), (h, s) and (u, s) go no further
+  // below the range than 0.9 TMin (the equations have spurious roots far
+  // below it), and a state colder than that was searched for at length and
+  // not found. h, u and s rise with T along an isobar, and with P (and T)
+  // along an isentrope: a value below the one of the range's lowest
+  // temperature on the same isobar or isentrope names a state below the
+  // range, refused as that temperature given would be. (An isentrope is
+  // looked at only below the saturated liquid's entropy there: a liquid.)
+  auto belowRange = [&]() {
+    if (SkipRangeCheck || !(pairKey == 23 || pairKey == 24 || pairKey == 25 || pairKey == 35 || pairKey == 45))
+      return false;
+    const bool isobar = Kind1 == kP;
+    const int32_t kind = isobar ? Kind2 : Kind1;
+    if (isobar) {
+      FlashTP(TMin, a);
+    } else {
+      const Extended vL = SatVolume(TMin, 0);
+      if (!(vL > 0) || Run.ErrorCode > 0) return false;
+      StateAt(TMin, Tc / TMin, vc / vL);
+      if (Run.ErrorCode > 0 || !(b < W.s)) return false;
+      FlashTY(kS, TMin, b);
+    }
+    const Extended atTMin = kind == kH ? W.h : kind == kU ? W.u : W.s;
+    return Run.ErrorCode <= 0 && !TrialsSpent && W.P > 0 && (isobar ? b : a) < atTMin;
+  };
+  const bool below = belowRange();
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  TrialsLeft = MaxTrials;
+  TrialsSpent = false;
+  W = TWork{};
+  if (below) {
+    CheckRange(kT, 0);
+    SetMessageParam(2, "below " + Auto(TMin, 4) + " K");
+  } else if (Run.ErrorCode != msgCancelledByUser) {
+    switch (Kind1 * 10 + Kind2) {
+      case 12:
+        FlashTP(a, b);
+        if (Run.ErrorCode <= 0 && W.x == -100) GlideTP(a, b);
+        break;
+      case 13: FlashTY(kH, a, b); break;
+      case 14: FlashTY(kU, a, b); break;
+      case 15: FlashTY(kS, a, b); break;
+      case 16: FlashTV(a, b); break;
+      case 17: FlashTX(a, b); break;
+      case 23: FlashPY(kH, a, b); break;
+      case 24: FlashPY(kU, a, b); break;
+      case 25: FlashPY(kS, a, b); break;
+      case 26: FlashPV(a, b); break;
+      case 27: FlashPX(a, b); break;
+      case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
+      case 35: FlashYS(kH, a, b); break;
+      case 36: FlashYV(kH, a, b); break;
+      case 37: FlashYX(kH, a, b); break;
+      case 45: FlashYS(kU, a, b); break;
+      case 46: FlashYV(kU, a, b); break;
+      case 47: FlashYX(kU, a, b); break;
+      case 56: FlashSV(a, b); break;
+      case 57: FlashYX(kS, a, b); break;
+      case 67: FlashYX(kV, a, b); break;
+      default: Run.ErrorCode = msgBadPropertyIndicator; break;
+    }
   }
-  if (const int raised = fetestexcept(FaultFlags) & ~flagsBefore) feclearexcept(raised);
-  TrialsLeft = outerTrials;
   if (TrialsSpent) {
     // A search cut short answers nothing, whatever it left behind.
     TrialsSpent = false;
@@ -670,6 +703,8 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       NoConvergence();
     }
   }
+  if (const int raised = fetestexcept(FaultFlags) & ~flagsBefore) feclearexcept(raised);
+  TrialsLeft = outerTrials;
   // A result that is not a number is a failure, never a value.
   const Extended w[7] = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
   if (Run.ErrorCode <= 0)

@@ -676,6 +676,37 @@ TEST_F(FluidRoundTripTest, PressurePairsOfAStateAboveTheRangeSayWhy) {
   }
 }
 
+// A liquid below the fluid's lowest temperature, given by (P, h) or (h, s):
+// the state lies below the range, which the message says, as the (T, P)
+// call of the state does (it was "did not converge": the searches go no
+// further than 0.9 TMin). The inputs are the liquid's h and s at a fraction
+// of TMin and a pressure, evaluated without the range check.
+TEST_F(FluidRoundTripTest, PairsOfALiquidBelowTheRangeSayWhy) {
+  for (const char* name : {"Krypton", "Xenon", "Propane", "Nitrogen"}) {
+    auto f = Make(name);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    for (const Extended fraction : {0.8L, 0.7L})
+      for (const Extended P : {100.0L, 10000.0L}) {
+        SCOPED_TRACE(std::string(name) + " T=" + std::to_string(static_cast<double>(fraction)) +
+                     " TMin, P=" + std::to_string(static_cast<double>(P)));
+        hf->SkipRangeCheck = 1;
+        Program.LastFluidState[10] = -1;
+        hf->SolveState(2, kH, kT, kP, fraction * hf->TMin, P);
+        hf->SkipRangeCheck = 0;
+        ASSERT_EQ(kov::Run.ErrorCode, 0);
+        ASSERT_LT(Program.LastFluidState[kV], hf->vc);
+        const Extended h = Program.LastFluidState[kH], s = Program.LastFluidState[kS];
+        int32_t err = 0;
+        for (const auto& [kind, value] : {std::pair{kP, P}, std::pair{kS, s}}) {
+          Program.LastFluidState[10] = -1;
+          Call(*f, slotTemperature, kind, value, kH, h, err);
+          EXPECT_EQ(err, msgTemperatureOutOfRange) << "with " << kind;
+        }
+      }
+  }
+}
+
 // A "_mh" fluid just above its critical temperature, where the Newton
 // runs for the volume circle: the volume is the equation's root (its
 // pressure is the given one; it was the corresponding-states start 0.0032397,
