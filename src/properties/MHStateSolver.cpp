@@ -925,13 +925,18 @@ bool CompressedLiquidPs(Extended P, Extended s, Extended Thi) {
   };
   // The temperature does not depend on P: a search over pressures (the
   // (h, s) and (u, s) pairs) asks for the same entropy again and again.
-  // The lowest root is the same below any Thi above it.
+  // The lowest root is the same below any Thi above it; where the whole
+  // liquid line has none (T = 0 remembered), none lies below any Thi.
   auto& memo = Properties.MH.LiquidOfEntropy;
+  if (memo.Valid && memo.S == s && memo.T <= 0) return false;
   if (memo.Valid && memo.S == s && (Thi <= 0 || memo.T <= Thi)) {
     StateTx(memo.T, 0);
     if (Err()) return false;
   } else {
-    if (!SatLiquidWhere(G, Thi)) return false;
+    if (!SatLiquidWhere(G, Thi)) {
+      if (Thi <= 0 && !Err()) memo = {true, s, 0};
+      return false;
+    }
     memo = {true, s, S.T};
   }
   S.P = P;
@@ -1299,17 +1304,25 @@ void StateSv(Extended s, Extended v) {
 
 void StateHs(Extended cal, Extended s, bool isU) {
   const Extended given = cal;
-  {
-    // The saturated liquid of entropy s: the lowest such on the liquid line,
-    // as the (P, s) pair answers (the line's entropy has steps near Tc).
-    if (!SatLiquidWhere([&](Extended T) {
-          StateTx(T, 0);
-          return Err() ? FailedOutput : S.s - s;
-        })) {
-      if (Run.ErrorCode == msgCancelledByUser) return;
-      Run.ErrorCode = 0;
-      StateSx(s, 0);
-    }
+  // The saturated liquid of entropy s: the lowest such on the liquid line,
+  // as the (P, s) pair answers (the line's entropy has steps near Tc). An
+  // entropy above every saturated liquid's on the line (a fluid above the
+  // critical point) names no liquid: the search of the (s, x) pair along
+  // the line is not run for it in vain.
+  int below = 0, notBelow = 0;  // saturated liquids of the line below s, and the others
+  bool aboveTheLine = false;
+  if (!SatLiquidWhere([&](Extended T) {
+        StateTx(T, 0);
+        if (Err()) return FailedOutput;
+        ++(S.s < s ? below : notBelow);
+        return S.s - s;
+      })) {
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    aboveTheLine = below > 0 && notBelow == 0;
+    if (!aboveTheLine) StateSx(s, 0);
+  }
+  if (!aboveTheLine) {
     if (!Err() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
       // The saturated liquid of entropy s (u and s leave a liquid's pressure open).
       S.u = given;

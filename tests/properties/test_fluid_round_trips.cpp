@@ -831,8 +831,10 @@ TEST_F(FluidRoundTripTest, ABlendsIsothermWhereItsSaturatedEndsMeetHasNoDome) {
 // Inverse calls that took a fifth of a second or more: a saturated vapour
 // given by its own u and s (the wet search missed the edge of the dome and
 // a secant on volume crossed the whole wet region), the same near krypton's
-// critical point, and a cold compressed liquid by (u, s). Each gives back the
-// temperature of the state it came from, in well under 30 ms.
+// critical point, and a cold compressed liquid by (u, s); and a blend just
+// above its critical point (50 ms). Each gives back the temperature of the
+// state it came from, in well under 30 ms, the state of the forward call
+// not remembered.
 TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
   struct TCase {
     const char* Fluid;
@@ -844,7 +846,12 @@ TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
                      {"Ammonia", 300, kX, 1, kU},
                      {"Krypton", 190, kX, 0.3L, kH},
                      {"Ammonia", 207.9122929L, kP, 15377.707L, kU},
-                     {"Ammonia", 215.5538648L, kP, 13557.53265L, kU}};
+                     {"Ammonia", 215.5538648L, kP, 13557.53265L, kU},
+                     // R404A just above its critical point (50 ms: the
+                     // liquid line searched twice over for an entropy above
+                     // every saturated liquid's).
+                     {"R404A", 352.206444685063901L, kP, 3773.57907330660741L, kH},
+                     {"R404A", 352.206444685063901L, kP, 3773.57907330660741L, kU}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
     auto f = Make(c.Fluid);
@@ -852,6 +859,8 @@ TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
     const Extended y = Call(*f, c.Kind1 == kU ? slotIntEnergy : slotEnthalpy, kT, c.T, c.Kind2, c.Second, err);
     const Extended s = Call(*f, slotEntropy, kT, c.T, c.Kind2, c.Second, err);
     ASSERT_EQ(err, 0);
+    Program.LastFluidState[10] = -1;
+    Properties.MH.LastCode = -99;
     const std::clock_t start = std::clock();
     const Extended T = Call(*f, slotTemperature, c.Kind1, y, kS, s, err);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
