@@ -1010,6 +1010,9 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
 // The warning of a (T, P) state whose only root lies inside the dome of the
 // ancillary saturation line (message 1497 of the catalogue).
 constexpr int NearCriticalOnlyRootWarning = 1497;
+// The same where that root lies beyond the saturated volume of its own
+// phase (message 1499 of the catalogue).
+constexpr int NearCriticalOnlyRootBeyondWarning = 1499;
 // The warning of a (T, P) root of the expected phase that lies inside that
 // dome (message 1498 of the catalogue).
 constexpr int NearCriticalRootInsideDomeWarning = 1498;
@@ -1181,13 +1184,16 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     }
     return vf > 0 && vg > 0 && V > vf && V < vg;
   };
+  // Outside the dome it lies on the far side of the saturation line from
+  // the pressure (a vapour above the saturation pressure): a word all the
+  // same.
   auto warnInsideDome = [&](Extended V, bool Vapour) {
-    if (!insideDome(V)) return;
+    const bool inside = insideDome(V);
     SetMessageParam(1, Vapour ? "liquid" : "vapour");
     SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
     SetMessageParam(3, WithUnit(InternalToUser(kP, P), kP));
     SetMessageParam(4, Vapour ? "vapour" : "liquid");
-    AddWarning(MessageText(NearCriticalOnlyRootWarning), false);
+    AddWarning(MessageText(inside ? NearCriticalOnlyRootWarning : NearCriticalOnlyRootBeyondWarning), false);
   };
   // A root of the phase the pressure's side asks for can lie there too,
   // within a few kelvin of Tc, where the equation's own saturated densities

@@ -125,6 +125,10 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
       // the ancillary dome (the equation's own saturated liquid is lighter
       // than the ancillary one), and comes with a word.
       {"Krypton", 209.133L, 0, 5464.1006L * (1 + 1E-6L), 0, 0, false},
+      // 0.147 K below Tc, 0.1 kPa above the saturation pressure: no liquid,
+      // and the vapour lies beyond the ancillary saturated vapour (0.0012744
+      // against 0.0011014 m^3/kg), which came without a word.
+      {"Krypton", 209.333L, 1 + 0.1L / 5494.62814L, 0, 0, 0, true},
       // Xenon 0.055 K below Tc: the search for the liquid ended where the
       // pressure stepped over P at the switch D (whose blocks of terms now
       // meet over a band); the state is a root of the equation, the liquid
@@ -171,9 +175,12 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
     // has no lighter root of P on a rising isotherm.
     const std::vector<Extended> roots = StableRoots(*hf, c.T, P);
     if (!c.Vapour && P < PSat(*f, c.T) && !roots.empty()) EXPECT_NEAR(double(roots.front() * v), 1, 1E-6);
-    // Between the saturated volumes of the ancillary line only with a word.
+    // Between the saturated volumes of the ancillary line only with a word;
+    // nor on the far side of its saturation line (a vapour above its
+    // saturation pressure, a liquid below it).
     const Extended vf = hf->SatVolume(c.T, 0), vg = hf->SatVolume(c.T, 1);
     if (v > vf && v < vg) EXPECT_TRUE(warned) << double(vf) << " " << double(v) << " " << double(vg);
+    if ((P > PSat(*f, c.T)) == c.Vapour) EXPECT_TRUE(warned) << "far side of the saturation line";
   }
   Warnings.Reset();
   Settings.Preferences.DisplayWarningsPref = 0;
