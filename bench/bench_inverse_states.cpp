@@ -58,8 +58,12 @@ const TInverseState InverseStates[] = {
     // below Tc; that line has moved, and they name no state now).
     {"R410AUS", "R410A", kov::slotTemperature, kU, 0, kS, 0, 331.35, kP, 5000},
     {"R410AUSNearTc", "R410A", kov::slotTemperature, kU, 0, kS, 0, 343.2, kP, 5555.2},
-    {"KryptonHS", "Krypton", kov::slotTemperature, kH, -35.00887261031707, kS, -0.6422578026307124},
-    {"KryptonHSQuality", "Krypton", kov::slotQuality, kH, -35.00887261031707, kS, -0.6422578026307124},
+    // Krypton's saturated vapour 1.5 K below its critical temperature (the
+    // pair first timed here, h = -35.00887, s = -0.64226, lay on the
+    // saturated vapour of krypton's equation before its refit; it names no
+    // state now: it falls between the dome and the vapour of the equation).
+    {"KryptonHS", "Krypton", kov::slotTemperature, kH, 0, kS, 0, 208, kX, 1},
+    {"KryptonHSQuality", "Krypton", kov::slotQuality, kH, 0, kS, 0, 208, kX, 1},
     {"R22mhUS", "R22_mh", kov::slotTemperature, kU, 0, kS, 0, 364.54, kP, 6000},
     // Ammonia liquid at 300 K, 89 MPa; krypton wet (x = 0.5) 0.5 K below
     // its critical temperature.
