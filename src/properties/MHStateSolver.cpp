@@ -868,10 +868,10 @@ bool SatLiquidWhere(TFun G, Extended Thi = 0) {
   while (a < Thi) {
     CheckUserBreak();
     if (Run.ErrorCode == msgCancelledByUser) return false;
-    // The last two fine steps below Tc in tenths: the liquid line turns
-    // down in its last hundredths of a kelvin, and a root just below the
-    // turn has no change of sign over a whole step that ends past it.
-    const Extended step = a < top - 2 * fine ? fine : fine / 10;
+    // The last two fine steps below Tc halved toward it: the liquid line
+    // turns down in its last hundredths of a kelvin, and a root just below
+    // the turn has no change of sign over a whole step that ends past it.
+    const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, fine / 256);
     const Extended b = std::min(Thi, a < knee ? std::min(knee, a + coarse) : a + step);
     const Extended fb = G(b);
     const bool haveB = !Err() && Finite(fb) && fb != FailedOutput;
