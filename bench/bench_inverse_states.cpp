@@ -2,8 +2,9 @@
 // instructions: states from (u, s), (h, s) and (P, s) near saturation, near
 // the critical point and in the dense liquid, for equation-of-state fluids,
 // the "_mh" family and a blend. Each call goes through the property slot as
-// an equation's call reaches it, with every state cache defeated, so every
-// iteration solves. Units K, kPa, kJ, mass basis; the second values are the
+// an equation's call reaches it, with every state cache and every memo of
+// the "_mh" family's volumes and liquids emptied, so every iteration solves
+// as a first call does. Units K, kPa, kJ, mass basis; the second values are the
 // fluids' own (reference states as built).
 //
 // Instructions per call, by hand (one iteration of each state):
@@ -57,8 +58,12 @@ const TInverseState InverseStates[] = {
     // below Tc; that line has moved, and they name no state now).
     {"R410AUS", "R410A", kov::slotTemperature, kU, 0, kS, 0, 331.35, kP, 5000},
     {"R410AUSNearTc", "R410A", kov::slotTemperature, kU, 0, kS, 0, 343.2, kP, 5555.2},
-    {"KryptonHS", "Krypton", kov::slotTemperature, kH, -35.00887261031707, kS, -0.6422578026307124},
-    {"KryptonHSQuality", "Krypton", kov::slotQuality, kH, -35.00887261031707, kS, -0.6422578026307124},
+    // Krypton's saturated vapour 1.5 K below its critical temperature (the
+    // pair first timed here, h = -35.00887, s = -0.64226, lay on the
+    // saturated vapour of krypton's equation before its refit; it names no
+    // state now: it falls between the dome and the vapour of the equation).
+    {"KryptonHS", "Krypton", kov::slotTemperature, kH, 0, kS, 0, 208, kX, 1},
+    {"KryptonHSQuality", "Krypton", kov::slotQuality, kH, 0, kS, 0, 208, kX, 1},
     {"R22mhUS", "R22_mh", kov::slotTemperature, kU, 0, kS, 0, 364.54, kP, 6000},
     // Ammonia liquid at 300 K, 89 MPa; krypton wet (x = 0.5) 0.5 K below
     // its critical temperature.
@@ -67,11 +72,22 @@ const TInverseState InverseStates[] = {
     // Cold compressed ammonia liquid (the round-trip sweep's slowest).
     {"AmmoniaUSColdLiquid", "Ammonia", kov::slotTemperature, kU, -97.09212880219718, kS, -0.24257142854216443},
     {"AmmoniaUSColdLiquid2", "Ammonia", kov::slotTemperature, kU, -64.068755961237827, kS, -0.085427880546507406},
+    // Supercritical R404A just above its critical point (7 K and 1 % of
+    // Pc above), by (h, s) and (u, s); R410A just below Tc by (h, s) and
+    // (u, s); xenon and krypton near their critical points by (h, s).
+    {"R404AHSNearTc", "R404A", kov::slotPressure, kH, 241.9229, kS, 0.784014},
+    {"R404AUSNearTc", "R404A", kov::slotPressure, kU, 0, kS, 0, 352.206444685063901, kP, 3773.57907330660741},
+    {"R410AHSNearTc", "R410A", kov::slotTemperature, kH, 0, kS, 0, 345.2552276, kP, 5250.307743},
+    {"R410AUSBelowTc", "R410A", kov::slotTemperature, kU, 0, kS, 0, 345.1113954, kP, 5019.532428},
+    {"XenonHSNearTc", "Xenon", kov::slotTemperature, kH, 0, kS, 0, 279.6909021, kP, 4722.767067},
+    {"KryptonHSNearTc", "Krypton", kov::slotTemperature, kH, 0, kS, 0, 212.9880099, kP, 5994.679834},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
   kov::Program.LastFluidState[10] = -1;
   kov::Properties.MH.LastCode = -99;
+  kov::Properties.MH.VolumeMemo.fill({});
+  kov::Properties.MH.LiquidOfEntropy = {};
   kov::Workspace.SteamLastState[kov::SteamStateValid] = 0;
   kov::Run.ErrorCode = 0;
   kov::Extended a[3] = {S.Value1, S.Value2, 0};

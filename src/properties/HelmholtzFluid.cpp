@@ -363,8 +363,24 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
     T1 = T;
     F1 = f;
   } while (!(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L || steps >= 101));
-  if (steps >= 101 && !(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L))
+  if (steps >= 101 && !(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L)) {
     Run.ErrorCode = msgPropertyNoConvergence;
+    return T1;
+  }
+  // A last step under a millikelvin can leave the temperature microkelvin
+  // off: a few more, while the residual falls, to the rounding of the
+  // pressure, so that the saturation temperature of a saturated state's own
+  // pressure is that state's (its h and s then agree with the state's).
+  for (int k = 0; k < 4 && F1 != 0 && F1 != F0; ++k) {
+    const Extended T = T1 - (T1 - T0) * F1 / (F1 - F0);
+    if (!(T > 0 && T <= Tc)) break;
+    const Extended f = F(T);
+    if (!(std::fabs(f) < std::fabs(F1))) break;
+    T0 = T1;
+    F0 = F1;
+    T1 = T;
+    F1 = f;
+  }
   return T1;
 }
 
@@ -617,35 +633,68 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   const int32_t outerTrials = TrialsLeft;
   TrialsLeft = MaxTrials;
   TrialsSpent = false;
-  switch (Kind1 * 10 + Kind2) {
-    case 12:
-      FlashTP(a, b);
-      if (Run.ErrorCode <= 0 && W.x == -100) GlideTP(a, b);
-      break;
-    case 13: FlashTY(kH, a, b); break;
-    case 14: FlashTY(kU, a, b); break;
-    case 15: FlashTY(kS, a, b); break;
-    case 16: FlashTV(a, b); break;
-    case 17: FlashTX(a, b); break;
-    case 23: FlashPY(kH, a, b); break;
-    case 24: FlashPY(kU, a, b); break;
-    case 25: FlashPY(kS, a, b); break;
-    case 26: FlashPV(a, b); break;
-    case 27: FlashPX(a, b); break;
-    case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
-    case 35: FlashYS(kH, a, b); break;
-    case 36: FlashYV(kH, a, b); break;
-    case 37: FlashYX(kH, a, b); break;
-    case 45: FlashYS(kU, a, b); break;
-    case 46: FlashYV(kU, a, b); break;
-    case 47: FlashYX(kU, a, b); break;
-    case 56: FlashSV(a, b); break;
-    case 57: FlashYX(kS, a, b); break;
-    case 67: FlashYX(kV, a, b); break;
-    default: Run.ErrorCode = msgBadPropertyIndicator; break;
+  // The searches of (P, h), (P, u), (P, s), (h, s) and (u, s) go no further
+  // below the range than 0.9 TMin (the equations have spurious roots far
+  // below it), and a state colder than that was searched for at length and
+  // not found. h, u and s rise with T along an isobar, and with P (and T)
+  // along an isentrope: a value below the one of the range's lowest
+  // temperature on the same isobar or isentrope names a state below the
+  // range, refused as that temperature given would be. (An isentrope is
+  // looked at only below the saturated liquid's entropy there: a liquid.)
+  auto belowRange = [&]() {
+    if (SkipRangeCheck || !(pairKey == 23 || pairKey == 24 || pairKey == 25 || pairKey == 35 || pairKey == 45))
+      return false;
+    const bool isobar = Kind1 == kP;
+    const int32_t kind = isobar ? Kind2 : Kind1;
+    if (isobar) {
+      FlashTP(TMin, a);
+    } else {
+      const Extended vL = SatVolume(TMin, 0);
+      if (!(vL > 0) || Run.ErrorCode > 0) return false;
+      StateAt(TMin, Tc / TMin, vc / vL);
+      if (Run.ErrorCode > 0 || !(b < W.s)) return false;
+      FlashTY(kS, TMin, b);
+    }
+    const Extended atTMin = kind == kH ? W.h : kind == kU ? W.u : W.s;
+    return Run.ErrorCode <= 0 && !TrialsSpent && W.P > 0 && (isobar ? b : a) < atTMin;
+  };
+  const bool below = belowRange();
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  TrialsLeft = MaxTrials;
+  TrialsSpent = false;
+  W = TWork{};
+  if (below) {
+    CheckRange(kT, 0);
+    SetMessageParam(2, "below " + Auto(TMin, 4) + " K");
+  } else if (Run.ErrorCode != msgCancelledByUser) {
+    switch (Kind1 * 10 + Kind2) {
+      case 12:
+        FlashTP(a, b);
+        if (Run.ErrorCode <= 0 && W.x == -100) GlideTP(a, b);
+        break;
+      case 13: FlashTY(kH, a, b); break;
+      case 14: FlashTY(kU, a, b); break;
+      case 15: FlashTY(kS, a, b); break;
+      case 16: FlashTV(a, b); break;
+      case 17: FlashTX(a, b); break;
+      case 23: FlashPY(kH, a, b); break;
+      case 24: FlashPY(kU, a, b); break;
+      case 25: FlashPY(kS, a, b); break;
+      case 26: FlashPV(a, b); break;
+      case 27: FlashPX(a, b); break;
+      case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
+      case 35: FlashYS(kH, a, b); break;
+      case 36: FlashYV(kH, a, b); break;
+      case 37: FlashYX(kH, a, b); break;
+      case 45: FlashYS(kU, a, b); break;
+      case 46: FlashYV(kU, a, b); break;
+      case 47: FlashYX(kU, a, b); break;
+      case 56: FlashSV(a, b); break;
+      case 57: FlashYX(kS, a, b); break;
+      case 67: FlashYX(kV, a, b); break;
+      default: Run.ErrorCode = msgBadPropertyIndicator; break;
+    }
   }
-  if (const int raised = fetestexcept(FaultFlags) & ~flagsBefore) feclearexcept(raised);
-  TrialsLeft = outerTrials;
   if (TrialsSpent) {
     // A search cut short answers nothing, whatever it left behind.
     TrialsSpent = false;
@@ -654,6 +703,8 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       NoConvergence();
     }
   }
+  if (const int raised = fetestexcept(FaultFlags) & ~flagsBefore) feclearexcept(raised);
+  TrialsLeft = outerTrials;
   // A result that is not a number is a failure, never a value.
   const Extended w[7] = {W.T, W.P, W.h, W.u, W.s, W.v, W.x};
   if (Run.ErrorCode <= 0)
@@ -959,6 +1010,9 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
 // The warning of a (T, P) state whose only root lies inside the dome of the
 // ancillary saturation line (message 1497 of the catalogue).
 constexpr int NearCriticalOnlyRootWarning = 1497;
+// The same where that root lies beyond the saturated volume of its own
+// phase (message 1499 of the catalogue).
+constexpr int NearCriticalOnlyRootBeyondWarning = 1499;
 // The warning of a (T, P) root of the expected phase that lies inside that
 // dome (message 1498 of the catalogue).
 constexpr int NearCriticalRootInsideDomeWarning = 1498;
@@ -1130,13 +1184,16 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     }
     return vf > 0 && vg > 0 && V > vf && V < vg;
   };
+  // Outside the dome it lies on the far side of the saturation line from
+  // the pressure (a vapour above the saturation pressure): a word all the
+  // same.
   auto warnInsideDome = [&](Extended V, bool Vapour) {
-    if (!insideDome(V)) return;
+    const bool inside = insideDome(V);
     SetMessageParam(1, Vapour ? "liquid" : "vapour");
     SetMessageParam(2, WithUnit(InternalToUser(kT, T), kT));
     SetMessageParam(3, WithUnit(InternalToUser(kP, P), kP));
     SetMessageParam(4, Vapour ? "vapour" : "liquid");
-    AddWarning(MessageText(NearCriticalOnlyRootWarning), false);
+    AddWarning(MessageText(inside ? NearCriticalOnlyRootWarning : NearCriticalOnlyRootBeyondWarning), false);
   };
   // A root of the phase the pressure's side asks for can lie there too,
   // within a few kelvin of Tc, where the equation's own saturated densities
@@ -1483,8 +1540,10 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
     Run.ErrorCode = T <= 0 ? msgNegativeAbsoluteTemperature : msgPropertyPairUnavailable;
     return;
   }
-  // At Tc (or where an ancillary gives no density) there is no dome.
-  if (T <= Tc && SatVolume(T, 0) > 0 && SatVolume(T, 1) > 0) {
+  // At Tc (or where an ancillary gives no density) there is no dome: the
+  // ancillary densities need not meet there, and a volume between them is a
+  // single phase all the same.
+  if (T < Tc && SatVolume(T, 0) > 0 && SatVolume(T, 1) > 0) {
     TSat L, Vs;
     SatStates(T, L, Vs);
     if (Run.ErrorCode > 0) return;
@@ -1969,9 +2028,18 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       if (Run.ErrorCode > 0) return;
     }
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
-    if (YL <= Y && Y <= YV) {
+    // A value that is the saturated phase's own, to the rounding of the call
+    // that gave it (a saturated liquid's s at its saturation pressure), is
+    // that saturated state, on whichever side of it the rounding fell. A
+    // liquid a part in 1E6 of the pressure above saturation lies a part in
+    // 1E7 or more of its value beyond it: it keeps its own state.
+    const Extended same = 1E-10L * (std::fabs(Y) + 1);
+    if (YL - same <= Y && Y <= YV + same) {
       if (IsPseudoPure) return pseudoWet(YL, YV);
-      lever(YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
+      const Extended x = std::fabs(Y - YL) <= same ? 0
+                         : std::fabs(Y - YV) <= same ? 1
+                                                     : (YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
+      lever(x);
       return;
     }
     if (Y > YV) {

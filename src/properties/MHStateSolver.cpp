@@ -586,6 +586,9 @@ void StateTh(Extended T, Extended h) {
   if (h > hg) return SuperheatTh(T, h, vg);
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
+  if (Err()) return;
+  // Where the saturated ends meet just below Tc there is no dome to mix in.
+  if (!(hfg > 0)) return SuperheatTh(T, h);
   const Extended x = 1 - Ratio(hg - h, hfg);
   S.T = T;
   S.h = h;
@@ -602,19 +605,23 @@ void StateTs(Extended T, Extended s) {
   if (Err()) return;
   S.T = T;
   S.s = s;
+  const Extended vf = T < Tc() ? 1 / MHSatLiquidDensity(T) : 0;
+  Extended P = Pv;
+  const Extended hfg = T < Tc() ? MHVaporizationEnthalpy(P, vf, vg, T) : 0;
+  if (Err()) return;
   // Above Tc there is no saturated vapour to compare with: single phase.
-  if (s > sg || T >= Tc()) {
+  // Nor is there just below it where the saturated ends meet (no enthalpy
+  // of vaporisation): the isotherm's entropy rises with its volume, and the
+  // state is its volume of s from the dense end.
+  if (s > sg || T >= Tc() || !(hfg > 0)) {
     S.x = MHVapourMarker;
     Extended a = 0;
     auto G = [&](Extended vv) { return MHEntropy(vv, T) - s; };
-    if (!SinglePhaseVolume(G, T, vg, a)) return;
+    if (!SinglePhaseVolume(G, T, hfg > 0 ? vg : 0, a)) return;
     S.v = a;
     S.P = MHPressure(a, T);
     S.h = MHEnthalpy(T, a, S.P);
   } else {
-    const Extended vf = 1 / MHSatLiquidDensity(T);
-    Extended P = Pv;
-    const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     const Extended x = 1 - Ratio(sg - s, hfg / T);
     if (Properties.MH.Blend) {
       P = Pb + x * (Pv - Pb);
@@ -861,7 +868,11 @@ bool SatLiquidWhere(TFun G, Extended Thi = 0) {
   while (a < Thi) {
     CheckUserBreak();
     if (Run.ErrorCode == msgCancelledByUser) return false;
-    const Extended b = std::min(Thi, a < knee ? std::min(knee, a + coarse) : a + fine);
+    // The last two fine steps below Tc halved toward it: the liquid line
+    // turns down in its last hundredths of a kelvin, and a root just below
+    // the turn has no change of sign over a whole step that ends past it.
+    const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, fine / 256);
+    const Extended b = std::min(Thi, a < knee ? std::min(knee, a + coarse) : a + step);
     const Extended fb = G(b);
     const bool haveB = !Err() && Finite(fb) && fb != FailedOutput;
     clean();
@@ -914,13 +925,18 @@ bool CompressedLiquidPs(Extended P, Extended s, Extended Thi) {
   };
   // The temperature does not depend on P: a search over pressures (the
   // (h, s) and (u, s) pairs) asks for the same entropy again and again.
-  // The lowest root is the same below any Thi above it.
+  // The lowest root is the same below any Thi above it; where the whole
+  // liquid line has none (T = 0 remembered), none lies below any Thi.
   auto& memo = Properties.MH.LiquidOfEntropy;
+  if (memo.Valid && memo.S == s && memo.T <= 0) return false;
   if (memo.Valid && memo.S == s && (Thi <= 0 || memo.T <= Thi)) {
     StateTx(memo.T, 0);
     if (Err()) return false;
   } else {
-    if (!SatLiquidWhere(G, Thi)) return false;
+    if (!SatLiquidWhere(G, Thi)) {
+      if (Thi <= 0 && !Err()) memo = {true, s, 0};
+      return false;
+    }
     memo = {true, s, S.T};
   }
   S.P = P;
@@ -1008,6 +1024,9 @@ void StatePhBlend(Extended P, Extended h) {
     hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     x = 1 - Ratio(hg - h, hfg);
   }
+  // Just below Pc the ends of the dome meet (its enthalpy of vaporisation
+  // falls to zero and below): an h under the dew line's is the liquid's.
+  if (!(hfg > 0)) x = -1;
   if (DomeStatePh(T, P, h, x, vf, vg, hfg, TB)) return;
   vf = 1 / MHSatLiquidDensity(S.T);
   StateHx(h - (P - S.P) * vf * MHJPrime, 0);
@@ -1285,17 +1304,25 @@ void StateSv(Extended s, Extended v) {
 
 void StateHs(Extended cal, Extended s, bool isU) {
   const Extended given = cal;
-  {
-    // The saturated liquid of entropy s: the lowest such on the liquid line,
-    // as the (P, s) pair answers (the line's entropy has steps near Tc).
-    if (!SatLiquidWhere([&](Extended T) {
-          StateTx(T, 0);
-          return Err() ? FailedOutput : S.s - s;
-        })) {
-      if (Run.ErrorCode == msgCancelledByUser) return;
-      Run.ErrorCode = 0;
-      StateSx(s, 0);
-    }
+  // The saturated liquid of entropy s: the lowest such on the liquid line,
+  // as the (P, s) pair answers (the line's entropy has steps near Tc). An
+  // entropy above every saturated liquid's on the line (a fluid above the
+  // critical point) names no liquid: the search of the (s, x) pair along
+  // the line is not run for it in vain.
+  int below = 0, notBelow = 0;  // saturated liquids of the line below s, and the others
+  bool aboveTheLine = false;
+  if (!SatLiquidWhere([&](Extended T) {
+        StateTx(T, 0);
+        if (Err()) return FailedOutput;
+        ++(S.s < s ? below : notBelow);
+        return S.s - s;
+      })) {
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    aboveTheLine = below > 0 && notBelow == 0;
+    if (!aboveTheLine) StateSx(s, 0);
+  }
+  if (!aboveTheLine) {
     if (!Err() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
       // The saturated liquid of entropy s (u and s leave a liquid's pressure open).
       S.u = given;
@@ -1378,7 +1405,10 @@ void StateHs(Extended cal, Extended s, bool isU) {
   Extended f;
   const Extended T =
       TwoPhaseSecant([&](Extended X) { return residual(X, x, P, v, h); }, T0, f0, T1, f1, 0.8L, f);
-  const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor);
+  // Nothing is wet at or above Tc (the saturation pressure's equation runs
+  // on past it, and the secant may follow it there).
+  const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor ||
+                          T >= Tc());
   if (twoPhase) {
     S.T = T;
     S.P = P;

@@ -34,6 +34,7 @@
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
 #include "properties/HelmholtzFluid.h"
+#include "properties/PropertyState.h"
 
 namespace kov {
 namespace {
@@ -675,6 +676,37 @@ TEST_F(FluidRoundTripTest, PressurePairsOfAStateAboveTheRangeSayWhy) {
   }
 }
 
+// A liquid below the fluid's lowest temperature, given by (P, h) or (h, s):
+// the state lies below the range, which the message says, as the (T, P)
+// call of the state does (it was "did not converge": the searches go no
+// further than 0.9 TMin). The inputs are the liquid's h and s at a fraction
+// of TMin and a pressure, evaluated without the range check.
+TEST_F(FluidRoundTripTest, PairsOfALiquidBelowTheRangeSayWhy) {
+  for (const char* name : {"Krypton", "Xenon", "Propane", "Nitrogen"}) {
+    auto f = Make(name);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    for (const Extended fraction : {0.8L, 0.7L})
+      for (const Extended P : {100.0L, 10000.0L}) {
+        SCOPED_TRACE(std::string(name) + " T=" + std::to_string(static_cast<double>(fraction)) +
+                     " TMin, P=" + std::to_string(static_cast<double>(P)));
+        hf->SkipRangeCheck = 1;
+        Program.LastFluidState[10] = -1;
+        hf->SolveState(2, kH, kT, kP, fraction * hf->TMin, P);
+        hf->SkipRangeCheck = 0;
+        ASSERT_EQ(kov::Run.ErrorCode, 0);
+        ASSERT_LT(Program.LastFluidState[kV], hf->vc);
+        const Extended h = Program.LastFluidState[kH], s = Program.LastFluidState[kS];
+        int32_t err = 0;
+        for (const auto& [kind, value] : {std::pair{kP, P}, std::pair{kS, s}}) {
+          Program.LastFluidState[10] = -1;
+          Call(*f, slotTemperature, kind, value, kH, h, err);
+          EXPECT_EQ(err, msgTemperatureOutOfRange) << "with " << kind;
+        }
+      }
+  }
+}
+
 // A "_mh" fluid just above its critical temperature, where the Newton
 // runs for the volume circle: the volume is the equation's root (its
 // pressure is the given one; it was the corresponding-states start 0.0032397,
@@ -719,6 +751,20 @@ TEST_F(FluidRoundTripTest, ExistingStatesAreFoundByTheirInversePairs) {
       {"R410A", 244.3686519L, 5130.864932L, kP, kH, kT},
       {"R410A", 236.2033017L, 715.0020496L, kH, kS, kT},
       {"R410A", 185.7362495L, 133.7404898L, kH, kS, kT},
+      // R410A liquid a few kPa below its critical pressure by (P, h) (error
+      // 210: the dome's enthalpy of vaporisation there is below zero, and its
+      // "quality" of 22.7 a state of nothing), and its liquid 0.1 K below Tc
+      // above Pc by every pair with P or v (errors 210 and 217, and (P, v) at
+      // 368.7 K: the liquid line turns down in its last hundredths of a
+      // kelvin, and the search stepped over the root).
+      {"R410A", 298.4402713L, 4918.55192L, kP, kH, kT},
+      {"R410A", 340.429956L, 4921.699279L, kP, kH, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kH, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kS, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kU, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kH, kS, kT},
+      {"R410A", 345.1794077L, 7055.687842L, kP, kV, kT},
+      {"R410A", 345.1525837L, 6563.409742L, kP, kV, kT},
       {"Steam", 273.65L, 90000, kT, kS, kP},
       {"Steam", 273.65L, 90000, kU, kS, kT},
       {"Steam", 293.15L, 100000, kT, kV, kP},
@@ -738,11 +784,57 @@ TEST_F(FluidRoundTripTest, ExistingStatesAreFoundByTheirInversePairs) {
   }
 }
 
+// Nothing is wet above the critical temperature: R404A's state at 141.21 C
+// and 18680.9 kPa, given by its h and s (to the digits of a printed
+// solution), was answered as a wet state at 162.17 C (x = 0.786, and h there
+// 289.05), the dome's secant run on past Tc along the saturation pressure's
+// equation. It is found again, a fluid above Tc.
+TEST_F(FluidRoundTripTest, AStateAboveTheCriticalTemperatureIsNeverWet) {
+  auto f = Make("R404A");
+  const Extended h = 256.8218081620377L, s = 0.754346103337956L;
+  int32_t err = 0;
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, kH, h, kS, s, err)), 414.36, 0.01);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, kH, h, kS, s, err)), 18680.9, 1);
+  EXPECT_EQ(Call(*f, slotQuality, kH, h, kS, s, err), 100);
+  EXPECT_EQ(err, 0);
+}
+
+// R410A 0.1 K below its critical temperature, where its saturated liquid and
+// vapour meet (no enthalpy of vaporisation): (T, s) and (T, h) of a state
+// there gave -1.41E+29 kPa, a quality of minus infinity put through the
+// bubble-to-dew pressure line. The isotherm has no dome there; the answer is
+// the equation's state of that s or h on the isotherm, near the dew
+// pressure, and no liquid. The s and h are those of the (T, P) call at 0.999
+// times the dew pressure.
+TEST_F(FluidRoundTripTest, ABlendsIsothermWhereItsSaturatedEndsMeetHasNoDome) {
+  auto f = Make("R410A");
+  const Extended T = 345.17777777777775L;
+  int32_t err = 0;
+  const Extended Pd = Call(*f, slotPressure, kT, T, kX, 1, err);
+  ASSERT_EQ(err, 0);
+  const int slotOf[6] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy};
+  for (const int32_t kind : {kS, kH}) {
+    SCOPED_TRACE(kind);
+    Program.LastFluidState[10] = -1;
+    const Extended y = Call(*f, slotOf[kind], kT, T, kP, 0.999L * Pd, err);
+    ASSERT_EQ(err, 0);
+    Properties.MH.LastCode = -99;
+    const Extended P = Call(*f, slotPressure, kT, T, kind, y, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(P / Pd), 1, 0.01);
+    EXPECT_EQ(Call(*f, slotQuality, kT, T, kind, y, err), 100);
+    EXPECT_EQ(err, 0);
+  }
+}
+
 // Inverse calls that took a fifth of a second or more: a saturated vapour
 // given by its own u and s (the wet search missed the edge of the dome and
 // a secant on volume crossed the whole wet region), the same near krypton's
-// critical point, and a cold compressed liquid by (u, s). Each gives back the
-// temperature of the state it came from, in well under 30 ms.
+// critical point, and a cold compressed liquid by (u, s); and a blend just
+// above its critical point (50 ms). Each gives back the temperature of the
+// state it came from, in well under 30 ms, the state of the forward call
+// not remembered.
 TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
   struct TCase {
     const char* Fluid;
@@ -754,7 +846,12 @@ TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
                      {"Ammonia", 300, kX, 1, kU},
                      {"Krypton", 190, kX, 0.3L, kH},
                      {"Ammonia", 207.9122929L, kP, 15377.707L, kU},
-                     {"Ammonia", 215.5538648L, kP, 13557.53265L, kU}};
+                     {"Ammonia", 215.5538648L, kP, 13557.53265L, kU},
+                     // R404A just above its critical point (50 ms: the
+                     // liquid line searched twice over for an entropy above
+                     // every saturated liquid's).
+                     {"R404A", 352.206444685063901L, kP, 3773.57907330660741L, kH},
+                     {"R404A", 352.206444685063901L, kP, 3773.57907330660741L, kU}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
     auto f = Make(c.Fluid);
@@ -762,6 +859,8 @@ TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
     const Extended y = Call(*f, c.Kind1 == kU ? slotIntEnergy : slotEnthalpy, kT, c.T, c.Kind2, c.Second, err);
     const Extended s = Call(*f, slotEntropy, kT, c.T, c.Kind2, c.Second, err);
     ASSERT_EQ(err, 0);
+    Program.LastFluidState[10] = -1;
+    Properties.MH.LastCode = -99;
     const std::clock_t start = std::clock();
     const Extended T = Call(*f, slotTemperature, c.Kind1, y, kS, s, err);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

@@ -124,7 +124,7 @@ TEST_F(HelmholtzFlashEdgesTest, TheScanForLoopsAboveTcRunsOncePerFluidType) {
 }
 
 // A flash ends after a bounded amount of work, with the state that gives its
-// inputs back or with error 217: xenon's (h, s) of a cold liquid searched
+// inputs back or with an error (217, or 137 for a state below the range): xenon's (h, s) of a cold liquid searched
 // for 98 s (millions of evaluations) before it failed, and its (P, h) and
 // (P, s) near the critical point for 40 s.
 TEST_F(HelmholtzFlashEdgesTest, AFlashEndsAfterBoundedWork) {
@@ -153,7 +153,8 @@ TEST_F(HelmholtzFlashEdgesTest, AFlashEndsAfterBoundedWork) {
     SCOPED_TRACE(static_cast<double>(c.V2));
     EXPECT_LT(f.Calls, 1000000);
     if (kov::Run.ErrorCode > 0) {
-      EXPECT_EQ(kov::Run.ErrorCode, 217);
+      // Not found, or (the liquid of 300 MPa and -1 kJ/kg-K) below the range.
+      EXPECT_TRUE(kov::Run.ErrorCode == 217 || kov::Run.ErrorCode == 137) << kov::Run.ErrorCode;
       continue;
     }
     // The state found (at T and v, which fix a wet state too) gives both

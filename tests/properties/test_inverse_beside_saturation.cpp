@@ -141,5 +141,46 @@ TEST_F(InverseBesideSaturationTest, WatersSaturationTemperatureGivesItsPressureB
   EXPECT_EQ(CallSlot(*f, slotQuality, kP, P, kS, s, err), 100);
 }
 
+// A saturated liquid or vapour given by its saturation pressure and its own
+// h, u or s (each from the forward calls P_sat(T) and the (T, x) state) is
+// that saturated state: quality 0 or 1 at the temperature it came from, on
+// whichever side of the line the rounding of the forward calls put the
+// value. Water's (P, s) liquid below 96 C came back as a liquid 3E-6 K cold
+// (x = -100), ammonia's (P, h) at one point in five as a liquid or vapour.
+TEST_F(InverseBesideSaturationTest, ASaturatedStateGivenByItsOwnValueIsSaturated) {
+  struct TCase {
+    const char* Fluid;
+    double TLow, THigh;  // K
+    int32_t Kind;
+  } const cases[] = {
+      {"Steam_IAPWS", 274.15, 369.15, kS}, {"Steam_IAPWS", 274.15, 600, kH}, {"Ammonia", 200, 400, kH},
+      {"Ammonia", 200, 400, kS},           {"Ammonia", 200, 400, kU},        {"R134a", 180, 370, kH},
+  };
+  constexpr int Points = 60;
+  for (const TCase& c : cases) {
+    auto f = Make(c.Fluid);
+    int missed = 0;
+    for (int i = 0; i < Points; ++i) {
+      const Extended T = c.TLow + (c.THigh - c.TLow) * i / (Points - 1);
+      int32_t err = 0;
+      const Extended P = CallSlot(*f, slotPSat, kT, T, 0, 0, err);
+      ASSERT_EQ(err, 0);
+      for (const Extended x : {0.0L, 1.0L}) {
+        const Extended y = CallSlot(*f, SlotOf[c.Kind], kT, T, kX, x, err);
+        ASSERT_EQ(err, 0);
+        const Extended gotX = CallSlot(*f, slotQuality, kP, P, c.Kind, y, err);
+        const Extended gotT = CallSlot(*f, slotTemperature, kP, P, c.Kind, y, err);
+        if (err != 0 || gotX != x || std::signbit(gotX) || !(std::fabs(gotT - T) < 1e-8L * T)) {
+          ++missed;
+          ADD_FAILURE() << c.Fluid << " T=" << static_cast<double>(T) << " x=" << static_cast<double>(x)
+                        << " kind " << c.Kind << ": x " << static_cast<double>(gotX) << ", T "
+                        << static_cast<double>(gotT) << ", error " << err;
+        }
+      }
+    }
+    EXPECT_EQ(missed, 0) << c.Fluid << " kind " << c.Kind;
+  }
+}
+
 }  // namespace
 }  // namespace kov

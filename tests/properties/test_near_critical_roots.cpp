@@ -125,6 +125,10 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
       // the ancillary dome (the equation's own saturated liquid is lighter
       // than the ancillary one), and comes with a word.
       {"Krypton", 209.133L, 0, 5464.1006L * (1 + 1E-6L), 0, 0, false},
+      // 0.147 K below Tc, 0.1 kPa above the saturation pressure: no liquid,
+      // and the vapour lies beyond the ancillary saturated vapour (0.0012744
+      // against 0.0011014 m^3/kg), which came without a word.
+      {"Krypton", 209.333L, 1 + 0.1L / 5494.62814L, 0, 0, 0, true},
       // Xenon 0.055 K below Tc: the search for the liquid ended where the
       // pressure stepped over P at the switch D (whose blocks of terms now
       // meet over a band); the state is a root of the equation, the liquid
@@ -171,9 +175,12 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
     // has no lighter root of P on a rising isotherm.
     const std::vector<Extended> roots = StableRoots(*hf, c.T, P);
     if (!c.Vapour && P < PSat(*f, c.T) && !roots.empty()) EXPECT_NEAR(double(roots.front() * v), 1, 1E-6);
-    // Between the saturated volumes of the ancillary line only with a word.
+    // Between the saturated volumes of the ancillary line only with a word;
+    // nor on the far side of its saturation line (a vapour above its
+    // saturation pressure, a liquid below it).
     const Extended vf = hf->SatVolume(c.T, 0), vg = hf->SatVolume(c.T, 1);
     if (v > vf && v < vg) EXPECT_TRUE(warned) << double(vf) << " " << double(v) << " " << double(vg);
+    if ((P > PSat(*f, c.T)) == c.Vapour) EXPECT_TRUE(warned) << "far side of the saturation line";
   }
   Warnings.Reset();
   Settings.Preferences.DisplayWarningsPref = 0;
@@ -215,6 +222,37 @@ TEST_F(NearCriticalRootsTest, PairsOfAStateInsideTheAncillaryDomeGiveItBack) {
       EXPECT_NEAR(double(p / P), 1, 1E-7);
     }
     EXPECT_EQ(Call(*f, slotQuality, a, va, b, vb, err), 100);
+  }
+}
+
+// (T, v) at exactly Tc: no dome, whatever the ancillary densities give
+// there. Volumes between the ancillary liquid and vapour densities at Tc were
+// taken as wet (ammonia x = 0.468 and 11174.4 kPa, toluene x = 0.849). The
+// pressure is the equation's at (Tc, 1/v): the published equations evaluated
+// apart (tools/helmholtz-reference.py; ammonia Tillner-Roth et al. 1993,
+// toluene Lemmon and Span 2006, R227ea the twelve-term equation of
+// tools/helmholtz-reference-extra), the program's gas constants and molar
+// masses differing from theirs by parts in 1E5.
+TEST_F(NearCriticalRootsTest, AVolumeAtTheCriticalTemperatureIsASinglePhase) {
+  struct TCase {
+    const char* Fluid;
+    Extended T, v;
+    double P;
+  } const cases[] = {
+      {"Ammonia", 405.4L, 0.0054612947L, 11319.17696},
+      {"Ammonia", 405.4L, 1 / 200.0L, 11337.08983},
+      {"R227ea", 375.95L, 1 / 540.0L, 2963.700344},
+      {"Toluene", 591.75L, 1 / 230.0L, 4112.661641},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " v=" + std::to_string(static_cast<double>(c.v)));
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    int32_t err = 0;
+    const Extended P = Call(*f, slotPressure, kT, c.T, kV, c.v, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(P) / c.P, 1, 3e-5);
+    EXPECT_EQ(Call(*f, slotQuality, kT, c.T, kV, c.v, err), 100);
   }
 }
 
