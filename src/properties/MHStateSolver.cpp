@@ -30,6 +30,10 @@ constexpr Extended MHLiquidEnergyTolerance = 5e-3L;
 constexpr Extended MHQualityTolerance = 1e-9L;
 // A two-phase result is taken when they agree within this after 50 steps.
 constexpr Extended MHQualityAccepted = 1e-5L;
+// The relative step at which a search for a vapour's temperature on an
+// isobar stops: at the 1e-5 of the other searches a vapour beside the dew
+// line came back a few millikelvin off.
+constexpr Extended MHIsobarTolerance = 1e-10L;
 
 Extended Tc() { return MHC(mh::Tc); }
 Extended Pc() { return MHC(mh::Pc); }
@@ -289,10 +293,15 @@ void SatLiquid(Extended T, Extended Psat, Extended& h, Extended& s) {
   s = MHEntropy(vg, T) - hfg / T;
 }
 
+// Whether P at T is on the vapour side of the saturation pressure Psat, as
+// MHVolume takes it: the bubble temperature of P, where the search on an
+// isobar starts, rounds either way, and its vapour must be the vapour.
+bool VapourSide(Extended P, Extended Psat) { return P - Psat <= MHVapourSideMargin; }
+
 Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
   const Extended Psat = MHSatPressure(T);
   if (Err()) return FailedOutput;
-  if (P <= Psat || P > Pc() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
+  if (VapourSide(P, Psat) || P > Pc() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
   Extended hl, sl;
   SatLiquid(T, Psat, hl, sl);
   return sl - s;
@@ -301,7 +310,7 @@ Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
 Extended PressureEnthalpyResidual(Extended T, Extended h, Extended P) {
   const Extended Psat = MHSatPressure(T);
   if (Err()) return FailedOutput;
-  if (P <= Psat || T >= Tc()) return MHEnthalpy(T, MHVolume(P, T), P) - h;
+  if (VapourSide(P, Psat) || T >= Tc()) return MHEnthalpy(T, MHVolume(P, T), P) - h;
   Extended hl, sl;
   SatLiquid(T, Psat, hl, sl);
   return hl - h;
@@ -772,7 +781,7 @@ void StatePx(Extended P, Extended x) {
 
 void SuperheatPs(Extended P, Extended s) {
   Extended T = Tc() + 10;
-  MHSecantSolve(T, &PressureEntropyResidual, 1e-5L, s, P);
+  MHSecantSolve(T, &PressureEntropyResidual, MHIsobarTolerance, s, P);
   if (Err()) return;
   S.x = MHVapourMarker;
   S.T = T;
@@ -820,7 +829,7 @@ void StatePs(Extended P, Extended s) {
 }
 
 void SuperheatPh(Extended P, Extended h, Extended T) {
-  MHSecantSolve(T, &PressureEnthalpyResidual, 1e-5L, h, P);
+  MHSecantSolve(T, &PressureEnthalpyResidual, MHIsobarTolerance, h, P);
   if (Err()) return;
   S.x = MHVapourMarker;
   S.T = T;

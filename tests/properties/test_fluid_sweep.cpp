@@ -37,6 +37,9 @@
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
 #include "properties/HelmholtzFluid.h"
+#include "properties/PropertyState.h"
+#include "properties/SteamNBS.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 namespace {
@@ -46,6 +49,10 @@ const char* const Letter[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
 Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err,
               double& Seconds) {
   kov::Run.ErrorCode = 0;
+  // Water (1984) and the "_mh" family answer the inputs of their last state
+  // from it: every call here is to solve.
+  kov::Properties.MH.LastCode = -99;
+  kov::Workspace.SteamLastState[kov::SteamStateValid] = 0;
   F.ArgCount = 2;
   F.ArgKind[1] = Kind1;
   F.ArgKind[2] = Kind2;
@@ -181,8 +188,13 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     struct TPair {
       int32_t A, B, Want;
     };
-    const TPair pairs[] = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
-                           {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
+    // KOV_SWEEP_ALL_PAIRS adds the other pairs: (T, h), (T, u), (h, v),
+    // (u, v), and those of a quality for the wet states.
+    std::vector<TPair> pairs = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
+                                {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
+    if (std::getenv("KOV_SWEEP_ALL_PAIRS"))
+      pairs.insert(pairs.end(), {{kT, kH, kP}, {kT, kU, kP}, {kH, kV, kT}, {kU, kV, kT}, {kP, kX, kT}, {kH, kX, kT},
+                                 {kU, kX, kT}, {kS, kX, kT}, {kV, kX, kT}});
     int bad = 0, calls = 0, wrong = 0, refused = 0, slow = 0, other = 0;
     double slowest = 0;
     std::string slowestText;
@@ -203,6 +215,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
       const bool liquid = val[kX] < 0;
       for (const TPair& p : pairs) {
         if (wet && p.A == kT && p.B == kS) continue;  // (T, s) of a wet state: P is P_sat, x not asked
+        if (p.B == kX && !wet) continue;
         if (liquidEstimate && liquid && p.A != kP && p.A != kH) continue;
         const Extended got = Call(*f, p.Want, p.A, val[p.A], p.B, val[p.B], err, sec);
         ++calls;

@@ -1,0 +1,82 @@
+// Inverse pairs of the older real fluids ("_mh") and of water (1984) at the
+// edges where they once missed or refused a state: each state is made by
+// the forward call (T, P) and must come back from the pair; the truth is
+// the temperature and pressure it was made from. Every call solves: the
+// last-state records that would answer a repeated input are forgotten
+// first.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "core/MessageNumbers.h"
+#include "core/WorkspaceState.h"
+#include "properties/PropertyState.h"
+#include "properties/SteamNBS.h"
+
+namespace kov {
+namespace {
+
+class MHSteamInverseTest : public FluidCallTest {
+ protected:
+  // Slot of F at (K1 = A, K2 = B), solved afresh.
+  static Extended Solve(TFluid& F, int Slot, int32_t K1, Extended A, int32_t K2, Extended B, int32_t& Err) {
+    Properties.MH.LastCode = -99;
+    Workspace.SteamLastState[SteamStateValid] = 0;
+    return CallSlot(F, Slot, K1, A, K2, B, Err);
+  }
+};
+
+struct TRoundTrip {
+  const char* Fluid;
+  Extended T, P;             // K, kPa: the state
+  int32_t Kind1, Kind2;      // the inverse pair
+  int32_t Want;              // kT or kP, given back
+  double Tol;                // relative
+};
+
+void CheckRoundTrips(TFluid& F, const TRoundTrip& c,
+                     Extended (*Solve)(TFluid&, int, int32_t, Extended, int32_t, Extended, int32_t&)) {
+  SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " P=" +
+               std::to_string(static_cast<double>(c.P)) + " pair " + std::to_string(c.Kind1) + "," +
+               std::to_string(c.Kind2));
+  int32_t err = 0;
+  Extended val[8] = {0, c.T, c.P};
+  for (int32_t k : {c.Kind1, c.Kind2}) {
+    if (k <= kP) continue;
+    val[k] = Solve(F, SlotOf[k], kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+  }
+  const Extended got = Solve(F, SlotOf[c.Want], c.Kind1, val[c.Kind1], c.Kind2, val[c.Kind2], err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(got / val[c.Want]), 1.0, c.Tol);
+}
+
+// Vapours beside the dew line and near the critical point: the volume of
+// the equation was solved only to 2E-5 of the pressure, and the search on
+// an isobar stopped at a relative step of 1E-5 from a start on the liquid's
+// side of the bubble temperature (3.5 mK off at 239 K). Each gives back its
+// temperature or pressure.
+TEST_F(MHSteamInverseTest, VapoursBesideTheDewLineGiveBackTheirState) {
+  const TRoundTrip cases[] = {
+      {"R22_mh", 238.935085L, 136.85106739806511L, kP, kH, kT, 1e-9},
+      {"R22_mh", 210.0416337L, 31.2982019481056L, kP, kH, kT, 1e-9},
+      {"R22_mh", 134.4215426L, 0.015629301099717784L, kP, kH, kT, 1e-9},
+      {"R22_mh", 238.935085L, 136.85106739806511L, kP, kS, kT, 1e-9},
+      // 12 K below Tc, where the vapour's volume is the corresponding-states
+      // estimate that lies a part in 1E6 off the equation.
+      {"R22_mh", 357.2307527429158L, 3964.2511230473256L, kT, kV, kP, 5e-6},
+      {"R22_mh", 357.2307527429158L, 3964.2511230473256L, kT, kS, kP, 5e-6},
+      {"R22_mh", 357.2307527429158L, 3964.2511230473256L, kP, kV, kT, 5e-6},
+      {"R22_mh", 435.8918648L, 3543.8515315593122L, kP, kV, kT, 1e-9},
+      {"Ammonia_mh", 300, 100, kP, kH, kT, 1e-9},
+  };
+  for (const TRoundTrip& c : cases) {
+    auto f = Make(c.Fluid);
+    CheckRoundTrips(*f, c, &Solve);
+  }
+}
+
+}  // namespace
+}  // namespace kov
