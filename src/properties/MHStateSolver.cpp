@@ -1673,6 +1673,13 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   if (!Err() && pair >= 23 && pair <= 26 && (S.x < 0 || S.x > 1)) {
     const TMHStateVars found = S;
     Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
+    // A liquid a hair below the saturated one (or a vapour a hair above) has
+    // the saturation pressure of its temperature to 1e-7, which (T, P)
+    // refuses to place: its own side of the line gives it.
+    if (Run.ErrorCode == msgSaturationPressureGiven) {
+      Run.ErrorCode = 0;
+      found.x < 0 ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
+    }
     const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
     const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
     S = found;

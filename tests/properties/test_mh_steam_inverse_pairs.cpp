@@ -78,5 +78,46 @@ TEST_F(MHSteamInverseTest, VapoursBesideTheDewLineGiveBackTheirState) {
   }
 }
 
+
+// Saturated liquids of R22_mh given by their saturation pressure and h, and
+// liquids 3E-6 kJ/kg below them: the liquid a hair below the saturated one
+// lies at the saturation pressure of its temperature to 1e-7, which the
+// check of the answer by (T, P) refused (error 210). Each is a liquid (or
+// the saturated liquid) whose (T, P) gives h back.
+TEST_F(MHSteamInverseTest, LiquidsAtAndJustBelowTheSaturatedLiquidByPressureAndEnthalpy) {
+  auto f = Make("R22_mh");
+  int32_t err = 0;
+  for (const Extended Tc : {45.93L, 77.6L, 94.2L})
+    for (const Extended below : {0.0L, 3e-6L}) {
+      const Extended T = Tc + 273.15L;
+      SCOPED_TRACE(std::to_string(static_cast<double>(Tc)) + " C, h below hf by " + std::to_string(static_cast<double>(below)));
+      const Extended P = Solve(*f, slotPSat, kT, T, 0, 0, err);
+      ASSERT_EQ(err, 0);
+      const Extended h = Solve(*f, slotEnthalpy, kT, T, kX, 0, err) - below;
+      ASSERT_EQ(err, 0);
+      const Extended got = Solve(*f, slotTemperature, kP, P, kH, h, err);
+      ASSERT_EQ(err, 0);
+      const Extended x = Solve(*f, slotQuality, kP, P, kH, h, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(got), static_cast<double>(T), 1e-4);
+      if (below == 0) {
+        EXPECT_TRUE(std::fabs(x) < 1e-12 || x == -100) << static_cast<double>(x);
+      } else {
+        // The liquid of the incompressible estimate: the saturated liquid at
+        // its temperature, whose pressure lies 1E-4 kPa below P (P v of that
+        // is 1E-7 kJ/kg).
+        EXPECT_EQ(x, -100);
+        EXPECT_LE(got, T);
+        const Extended hf = Solve(*f, slotEnthalpy, kT, got, kX, 0, err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(static_cast<double>(hf), static_cast<double>(h), 1e-6);
+      }
+    }
+  // The state first reported, 45.93 C.
+  const Extended T = Solve(*f, slotTemperature, kP, 1764.8217L, kH, 102.31071L, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(T), 45.93 + 273.15, 0.01);
+}
+
 }  // namespace
 }  // namespace kov
