@@ -266,6 +266,79 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
     FromTP(X, P, tp, st);
 }
 
+// The compressed liquid at T of an enthalpy below the saturated liquid's.
+// Above about 200 C a hot liquid's enthalpy first falls with pressure (where
+// T times its expansion coefficient exceeds 1), then rises: an enthalpy
+// between the isotherm's lowest and hf names two liquids, of which the one
+// nearer the saturation pressure Ps is answered; below the lowest, or where
+// h only rises with P, there is none (error 210). A ladder of pressures
+// from Ps walks down the falling branch to the first change of sign, or to
+// the rung past the lowest enthalpy, whose bracket a golden-section search
+// narrows to the lowest; then regula falsi.
+void CompressedLiquidOfEnthalpy(Extended T, Extended Y, Extended Ps, TSteamState& st) {
+  TSteamTPState tp;
+  auto h = [&](Extended P) -> Extended { return SteamStateTP(T, P, tp) ? tp.h : 0; };
+  auto f = [&](Extended P) { return Y - h(P); };
+  const Extended top = SteamPMax;
+  Extended p0 = Ps * (1 + 1E-6L), h0 = h(p0);
+  if (Failed()) return;
+  Extended pm = p0, hm = h0, p1 = p0, h1 = h0;
+  bool found = false;
+  while (!found && p1 < top) {
+    pm = p0;
+    hm = h0;
+    p0 = p1;
+    h0 = h1;
+    p1 = std::min(top, 1.2L * p1);
+    h1 = h(p1);
+    if (Failed()) return;
+    found = h1 <= Y;
+    if (!found && h1 > h0) break;  // past the lowest enthalpy
+  }
+  if (!found) {
+    // The lowest enthalpy lies between pm and p1: golden section on ln P.
+    const Extended g = 0.6180339887498949L;
+    Extended a = std::log(pm), b = std::log(p1);
+    Extended c = b - g * (b - a), d = a + g * (b - a), hc = h(std::exp(c)), hd = h(std::exp(d));
+    for (int i = 0; i < 60 && b - a > 1E-12L; ++i) {
+      if (hc < hd) {
+        b = d;
+        d = c;
+        hd = hc;
+        c = b - g * (b - a);
+        hc = h(std::exp(c));
+      } else {
+        a = c;
+        c = d;
+        hc = hd;
+        d = a + g * (b - a);
+        hd = h(std::exp(d));
+      }
+      if (Failed()) return;
+    }
+    p1 = std::exp(hc < hd ? c : d);
+    h1 = std::min(hc, hd);
+    p0 = pm;
+    h0 = hm;
+    if (h1 > Y) return NotConverged();
+  }
+  Extended lo = p0, flo = Y - h0, hi = p1, fhi = Y - h1;
+  bool settled = fhi == 0;
+  Extended P = hi;
+  if (!settled)
+    P = IllinoisRoot(
+        f, lo, flo, hi, fhi, 200,
+        [&](Extended r, Extended a, Extended b) {
+          settled = std::fabs(r) < 1E-9L || b - a <= 1E-14L * b;
+          return settled;
+        },
+        [] { return !Failed(); });
+  if (Failed()) return;
+  if (!settled) return NotConverged();
+  if (!SteamStateTP(T, P, tp)) return;
+  FromTP(T, P, tp, st);
+}
+
 // Temperature and one of h, u, s, v: two-phase between the saturated values,
 // otherwise a search on P.
 void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
@@ -279,10 +352,7 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
       return;
     }
     if (Y < yf) {
-      if (Kind == qcEnthalpy) {
-        NotConverged();
-        return;
-      }
+      if (Kind == qcEnthalpy) return CompressedLiquidOfEnthalpy(T, Y, sat.P, st);
       start = 5 * sat.P;
     } else {
       start = 0.9L * sat.P;

@@ -119,5 +119,46 @@ TEST_F(MHSteamInverseTest, LiquidsAtAndJustBelowTheSaturatedLiquidByPressureAndE
   EXPECT_NEAR(static_cast<double>(T), 45.93 + 273.15, 0.01);
 }
 
+
+// Hot compressed water given by T and h: above about 200 C the liquid's
+// enthalpy first falls below hf as the pressure rises (T times the
+// expansion coefficient exceeds 1), and (T, h) refused every h below hf
+// (error 217). A state on the falling branch gives its pressure back; one
+// past the isotherm's lowest enthalpy shares its h with a liquid nearer the
+// saturation pressure, which is answered: a root of the pair at a lower
+// pressure.
+TEST_F(MHSteamInverseTest, HotCompressedWaterByTemperatureAndEnthalpy) {
+  auto f = Make("Steam");
+  int32_t err = 0;
+  const Extended reported = Solve(*f, slotPressure, kT, 261.9388L + 273.15L, kH, 1143.2338747752376L, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(reported), 9677.86, 0.01);
+  for (Extended Tc = 262; Tc <= 371; Tc += 9) {
+    const Extended T = Tc + 273.15L;
+    const Extended Ps = Solve(*f, slotPSat, kT, T, 0, 0, err);
+    const Extended hf = Solve(*f, slotEnthalpy, kT, T, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    for (const Extended ratio : {1.001L, 1.05L, 1.3L, 2.0L, 4.0L, 10.0L}) {
+      const Extended P = ratio * Ps;
+      SCOPED_TRACE(std::to_string(static_cast<double>(Tc)) + " C, " + std::to_string(static_cast<double>(P)) + " kPa");
+      const Extended h = Solve(*f, slotEnthalpy, kT, T, kP, P, err);
+      ASSERT_EQ(err, 0);
+      const Extended back = Solve(*f, slotPressure, kT, T, kH, h, err);
+      ASSERT_EQ(err, 0);
+      if (h >= hf) {
+        // Between the saturated enthalpies (T, h) is two-phase by definition.
+        const Extended x = Solve(*f, slotQuality, kT, T, kH, h, err);
+        EXPECT_TRUE(x >= 0 && x <= 1) << static_cast<double>(x);
+      } else if (std::fabs(back / P - 1) > 1e-7) {
+        EXPECT_LT(back, P);
+        EXPECT_NEAR(static_cast<double>(Solve(*f, slotEnthalpy, kT, T, kP, back, err) / h), 1.0, 1e-10);
+      }
+    }
+  }
+  // Below the isotherm's lowest enthalpy no liquid has it.
+  Solve(*f, slotPressure, kT, 300 + 273.15L, kH, 1320, err);  // the lowest is 1322.6
+  EXPECT_EQ(err, msgPropertyNoConvergenceInputs);
+}
+
 }  // namespace
 }  // namespace kov
