@@ -514,4 +514,27 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   return true;
 }
 
+bool SteamStateTV(Extended T, Extended v, Extended& P, TSteamTPState& St) {
+  St = TSteamTPState{};
+  TSteamCache cc;
+  const Extended d = 0.001L / v;
+  Extended q, dq, ur, sr, y, z, dz, ub, sb;
+  SteamExcludedVolume(cc, T);
+  SteamResidualPart(cc, d, T, q, dq, ur, sr);
+  SteamBasePart(cc, T, d, y, z, dz, ub, sb);
+  P = 1000 * (R * T * d * z + q);
+  Extended U, H, S;
+  SteamProps(cc, T, d, U, H, S);
+  St.v = v;
+  St.u = U * R * T;
+  St.h = H * R * T;
+  St.s = S * R;
+  if (Run.ErrorCode > 0) return false;
+  if (!Finite(P) || !Finite(St.u) || !Finite(St.h) || !Finite(St.s)) {
+    Run.ErrorCode = msgPropertyNoConvergence;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace kov

@@ -84,9 +84,13 @@ void TwoPhase(const TSteamSaturation& sat, Extended T, Extended P, Extended x, i
 // of a saturated state given by another pair (its temperature found to
 // 1E-11, its values by the lever rule): a search just outside the dome would
 // have to find a root next to the jump between the phases.
-bool OnDome(Extended Y, Extended Yf, Extended Yg) {
+// At the liquid's end a volume is read against the liquid's own: 1E-9 of
+// the vapour's volume at a few kPa is a liquid a hundredth of a kelvin
+// colder.
+bool OnDome(Extended Y, Extended Yf, Extended Yg, int32_t Kind) {
   const Extended band = 1E-9L * std::fabs(Yg - Yf);
-  return Y >= Yf - band && Y <= Yg + band;
+  const Extended bandF = Kind == qcVolume ? 1E-9L * std::fabs(Yf) : band;
+  return Y >= Yf - bandF && Y <= Yg + band;
 }
 Extended QualityOf(Extended Y, Extended Yf, Extended Yg) {
   const Extended x = (Y - Yf) / (Yg - Yf);
@@ -347,7 +351,7 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
     TSteamSaturation sat;
     if (!SteamSaturation(T, sat)) return;
     const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
-    if (OnDome(Y, yf, yg)) {
+    if (OnDome(Y, yf, yg, Kind)) {
       TwoPhase(sat, T, sat.P, QualityOf(Y, yf, yg), Kind, st);
       return;
     }
@@ -408,7 +412,7 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
       yf = Liquid(sat, Kind);
       yg = Vapour(sat, Kind);
     }
-    if (OnDome(Y, yf, yg)) {
+    if (OnDome(Y, yf, yg, Kind)) {
       TwoPhase(sat, ts, P, QualityOf(Y, yf, yg), Kind, st);
       return;
     }
@@ -437,10 +441,9 @@ void SolvePX(Extended P, Extended X, TSteamState& st) {
   TwoPhase(sat, t, P, X, qcQuality, st);
 }
 
-// An outer search on P with a P pair inside: the residual is Target minus
+// (h, s) and (u, s): an outer search on P with a P pair inside: the residual is Target minus
 // property TargetKind of the state (P, InnerKind = InnerValue).
-void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target,
-                int MaxHalvings, Extended LooseTolerance, TSteamState& st) {
+void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target, TSteamState& st) {
   TSteamState inner;
   auto f = [&](Extended P) -> Extended {
     inner = TSteamState{};
@@ -449,14 +452,12 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
     return Target - Value(inner, TargetKind);
   };
   TSearchRule rule;
-  rule.MaxHalvings = MaxHalvings;
   rule.Limit = [](Extended& X, Extended, int) {
     if (X < 0.001L) X = 0.001L;
   };
   Extended P = 100;
   const TSearchEnd end = SecantSearch(100, 105, f, rule, P);
-  const bool accepted =
-      !Failed() && (end.Converged ? end.Counter <= 20 : (LooseTolerance > 0 && std::fabs(end.F) < LooseTolerance));
+  const bool accepted = !Failed() && end.Converged && end.Counter <= 20;
   if (!accepted) {
     if (Run.ErrorCode == msgCancelledByUser || !BracketOnPressure(f, 100, rule, P)) {
       NotConverged();
@@ -466,6 +467,76 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
     if (Failed()) return;
   }
   st = inner;
+}
+
+// The equilibrium state at T and specific volume V: two-phase between the
+// saturated volumes, else the fundamental equation's at that density (ice
+// below the melting temperature, compressed to V by its volume's
+// correlation). False with an error set when there is none.
+bool StateOfIsochore(Extended T, Extended V, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  if (T <= SteamTSatMax) {
+    TSteamSaturation sat;
+    if (!SteamSaturation(T, sat)) return false;
+    if (OnDome(V, sat.vf, sat.vg, qcVolume)) {
+      TwoPhase(sat, T, sat.P, QualityOf(V, sat.vf, sat.vg), qcQuality, st);
+      return true;
+    }
+    if (V < sat.vf && T < SteamTMelt) {
+      // v = v0 (1 - c (p - Psub)), p in MPa.
+      const Extended v0 = 0.001070003L - 2.49936E-8L * T + 3.71611E-10L * T * T;
+      const Extended c = (0.0165L * T + 8.875L) * 1E-5L;
+      const Extended psub = sat.P / 1000;
+      P = 1000 * (psub + (1 - V / v0) / c);
+      Extended ps, u;
+      IceState(T, P, ps, tp.v, tp.h, tp.s, u);
+      tp.u = u;
+      tp.h = u + P * tp.v;
+      tp.x = -100;
+      FromTP(T, P, tp, st);
+      return !Failed();
+    }
+    if (!SteamStateTV(T, V, P, tp)) return false;
+    tp.x = V < sat.vf ? -100 : 100;
+  } else {
+    if (!SteamStateTV(T, V, P, tp)) return false;
+    tp.x = 100;
+  }
+  FromTP(T, P, tp, st);
+  return true;
+}
+
+// Specific volume and one of h, u, s: along an isochore each of them rises
+// with the temperature (cv > 0, in the dome as well), so the temperature of
+// the given value is bracketed between a little outside the range's ends
+// and narrowed by regula falsi. A state found outside the range is
+// refused by the caller as that temperature would be; none at all is 210.
+void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
+  TSteamState at;
+  auto f = [&](Extended T) -> Extended {
+    if (!StateOfIsochore(T, V, at)) return 0;
+    return Value(at, Kind) - Y;
+  };
+  Extended lo = 0.9L * SteamTMin, hi = 1.1L * SteamTMax;
+  Extended flo = f(lo);
+  if (Failed()) return;
+  Extended fhi = f(hi);
+  if (Failed()) return;
+  if (flo > 0 || fhi < 0) return NotConverged();
+  const Extended tol = ResidualTolerance(Kind, Y) * 1E-3L;
+  bool settled = false;
+  const Extended T = IllinoisRoot(
+      f, lo, flo, hi, fhi, 300,
+      [&](Extended r, Extended a, Extended b) {
+        settled = std::fabs(r) < tol || b - a <= 1E-15L * b;
+        return settled;
+      },
+      [] { return !Failed(); });
+  if (Failed()) return;
+  if (!settled) return NotConverged();
+  if (!StateOfIsochore(T, V, st)) return;
+  st.v = V;
 }
 
 // Start temperature of the (v, x) search: where the ideal-gas volume of the
@@ -577,11 +648,11 @@ void SteamSolvePair(int32_t Ka, int32_t Kb, Extended A, Extended B, uint8_t IceM
     case 26: SolvePY(Kb, A, B, St); break;
     case 27: SolvePX(A, B, St); break;
     case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
-    case 35: SolveOuter(qcEnthalpy, A, qcEntropy, B, 19, 0, St); break;
-    case 45: SolveOuter(qcIntEnergy, A, qcEntropy, B, 19, 0, St); break;
-    case 36: SolveOuter(qcVolume, B, qcEnthalpy, A, 9, 5E-5L * std::fabs(A), St); break;
-    case 46: SolveOuter(qcVolume, B, qcIntEnergy, A, 9, 5E-5L * std::fabs(A), St); break;
-    case 56: SolveOuter(qcVolume, B, qcEntropy, A, 19, 0, St); break;
+    case 35: SolveOuter(qcEnthalpy, A, qcEntropy, B, St); break;
+    case 45: SolveOuter(qcIntEnergy, A, qcEntropy, B, St); break;
+    case 36:
+    case 46:
+    case 56: SolveIsochore(Ka, A, B, St); break;
     case 37:
     case 47:
     case 57:

@@ -75,7 +75,7 @@ bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
   if (err) return false;
   const Extended P = A == kP ? Va : Call(F, kP, A, Va, B, Vb, err, sec);
   if (err) return false;
-  const Extended x = Call(F, kX, A, Va, B, Vb, err, sec);
+  const Extended x = B == kX ? Vb : Call(F, kX, A, Va, B, Vb, err, sec);
   if (err) return false;
   const bool wet = x >= 0 && x <= 1;
   // The answer's own pressure and quality are those of its state too.
@@ -83,7 +83,7 @@ bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
   if (!wet && Call(F, kX, kT, T, kP, P, err, sec) != x) return false;
   if (err) return false;
   for (const auto& [kind, given] : {std::pair{A, Va}, std::pair{B, Vb}}) {
-    if (kind == kT || (kind == kP && !wet)) continue;
+    if (kind == kT || kind == kX || (kind == kP && !wet)) continue;
     const Extended back = wet ? Call(F, kind, kT, T, kX, x, err, sec) : Call(F, kind, kT, T, kP, P, err, sec);
     if (err) return false;
     // h, u and s have an arbitrary zero: their misses are read against

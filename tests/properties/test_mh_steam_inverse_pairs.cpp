@@ -160,5 +160,40 @@ TEST_F(MHSteamInverseTest, HotCompressedWaterByTemperatureAndEnthalpy) {
   EXPECT_EQ(err, msgPropertyNoConvergenceInputs);
 }
 
+
+// Water by its specific volume and h, u or s: the outer search on pressure
+// from 100 kPa, with (P, v) inside, could not reach a vapour at a few kPa
+// (at 100 kPa its volume is a gas at thousands of kelvin) nor a liquid of a
+// volume that 100 kPa has at no temperature (error 217), and a liquid
+// beside the saturation line fell inside the dome: at a few kPa 1E-9 of the
+// vapour's volume is a liquid a hundredth of a kelvin colder. Each state
+// gives its temperature back, and its pressure from (P, v).
+TEST_F(MHSteamInverseTest, WaterBySpecificVolumeAndAnotherProperty) {
+  struct TCase {
+    Extended T, P;
+    const char* What;
+  } const cases[] = {
+      {1163.305812L, 6.08476436L, "hot vapour at 6 kPa"},
+      {328.7962678L, 2.948191683L, "vapour at 3 kPa"},
+      {647.0774381L, 8.508247885L, "vapour at 8.5 kPa"},
+      {312.9190989L, 90911.07446L, "liquid at 91 MPa"},
+      {279.4570303L, 422.03121L, "cold liquid at 422 kPa"},
+      {355.8458334L, 246234.7281L, "liquid at 246 MPa"},
+      {316.3316907L, 8.732150891L, "liquid just above its saturation pressure"},
+      {350.779852L, 43.01627457L, "liquid just above its saturation pressure"},
+      {260, 1000, "ice"},
+  };
+  auto f = Make("Steam");
+  for (const TCase& c : cases) {
+    for (const int32_t kind : {kH, kU, kS})
+      CheckRoundTrips(*f, {c.What, c.T, c.P, kind, kV, kT, 1e-8}, &Solve);
+  }
+  // (P, v) finds a liquid's temperature to what its expansion allows (v to
+  // 1E-7 is 1E-6 of T): not near 4 C, where v has a minimum, nor for ice,
+  // whose volume a liquid at 148 C shares.
+  for (const TCase& c : cases)
+    if (c.T > 300 && c.T < 1000) CheckRoundTrips(*f, {c.What, c.T, c.P, kP, kV, kT, 1e-6}, &Solve);
+}
+
 }  // namespace
 }  // namespace kov
