@@ -270,75 +270,83 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
     FromTP(X, P, tp, st);
 }
 
+// The point nearest From where G(X) reaches zero, G(From) being below zero:
+// a ladder of points from From, each Step times the last, up to End (or
+// down to it, with Step below 1), to the first change of sign; where G
+// turns back before it, a golden-section search (on ln X) finds G's highest
+// between the last rungs, and with it a zero or none. Then regula falsi to
+// |G| < Tolerance. False without a zero (no error set) or on an error.
+bool NearestZero(const std::function<Extended(Extended)>& G, Extended From, Extended Step, Extended End,
+                 Extended Tolerance, Extended& X) {
+  const bool up = Step > 1;
+  Extended x0 = From, g0 = G(x0);
+  if (Failed()) return false;
+  Extended xm = x0, gm = g0, x1 = x0, g1 = g0;
+  bool found = false;
+  while (!found && (up ? x1 < End : x1 > End)) {
+    xm = x0;
+    gm = g0;
+    x0 = x1;
+    g0 = g1;
+    x1 = up ? std::min(End, Step * x1) : std::max(End, Step * x1);
+    g1 = G(x1);
+    if (Failed()) return false;
+    found = g1 >= 0;
+    if (!found && g1 < g0) break;  // turned back
+  }
+  if (!found) {
+    const Extended k = 0.6180339887498949L;
+    Extended a = std::log(xm), b = std::log(x1);
+    Extended c = b - k * (b - a), d = a + k * (b - a), gc = G(std::exp(c)), gd = G(std::exp(d));
+    for (int i = 0; i < 80 && std::fabs(b - a) > 1E-12L; ++i) {
+      if (gc > gd) {
+        b = d;
+        d = c;
+        gd = gc;
+        c = b - k * (b - a);
+        gc = G(std::exp(c));
+      } else {
+        a = c;
+        c = d;
+        gc = gd;
+        d = a + k * (b - a);
+        gd = G(std::exp(d));
+      }
+      if (Failed()) return false;
+    }
+    x1 = std::exp(gc > gd ? c : d);
+    g1 = std::max(gc, gd);
+    x0 = xm;
+    g0 = gm;
+    if (g1 < 0) return false;
+  }
+  bool settled = g1 == 0;
+  X = x1;
+  if (!settled)
+    X = IllinoisRoot(
+        G, x0, g0, x1, g1, 200,
+        [&](Extended r, Extended a, Extended b) {
+          settled = std::fabs(r) < Tolerance || std::fabs(b - a) <= 1E-14L * std::fabs(b);
+          return settled;
+        },
+        [] { return !Failed(); });
+  return settled && !Failed();
+}
+
 // The compressed liquid at T of an enthalpy below the saturated liquid's.
 // Above about 200 C a hot liquid's enthalpy first falls with pressure (where
 // T times its expansion coefficient exceeds 1), then rises: an enthalpy
 // between the isotherm's lowest and hf names two liquids, of which the one
 // nearer the saturation pressure Ps is answered; below the lowest, or where
-// h only rises with P, there is none (error 210). A ladder of pressures
-// from Ps walks down the falling branch to the first change of sign, or to
-// the rung past the lowest enthalpy, whose bracket a golden-section search
-// narrows to the lowest; then regula falsi.
+// h only rises with P, there is none (error 210).
 void CompressedLiquidOfEnthalpy(Extended T, Extended Y, Extended Ps, TSteamState& st) {
   TSteamTPState tp;
-  auto h = [&](Extended P) -> Extended { return SteamStateTP(T, P, tp) ? tp.h : 0; };
-  auto f = [&](Extended P) { return Y - h(P); };
-  const Extended top = SteamPMax;
-  Extended p0 = Ps * (1 + 1E-6L), h0 = h(p0);
-  if (Failed()) return;
-  Extended pm = p0, hm = h0, p1 = p0, h1 = h0;
-  bool found = false;
-  while (!found && p1 < top) {
-    pm = p0;
-    hm = h0;
-    p0 = p1;
-    h0 = h1;
-    p1 = std::min(top, 1.2L * p1);
-    h1 = h(p1);
-    if (Failed()) return;
-    found = h1 <= Y;
-    if (!found && h1 > h0) break;  // past the lowest enthalpy
+  Extended P = 0;
+  if (!NearestZero([&](Extended X) { return SteamStateTP(T, X, tp) ? Y - tp.h : 0; }, Ps * (1 + 1E-6L), 1.2L,
+                   SteamPMax, 1E-9L, P)) {
+    if (!Failed()) NotConverged();
+    return;
   }
-  if (!found) {
-    // The lowest enthalpy lies between pm and p1: golden section on ln P.
-    const Extended g = 0.6180339887498949L;
-    Extended a = std::log(pm), b = std::log(p1);
-    Extended c = b - g * (b - a), d = a + g * (b - a), hc = h(std::exp(c)), hd = h(std::exp(d));
-    for (int i = 0; i < 60 && b - a > 1E-12L; ++i) {
-      if (hc < hd) {
-        b = d;
-        d = c;
-        hd = hc;
-        c = b - g * (b - a);
-        hc = h(std::exp(c));
-      } else {
-        a = c;
-        c = d;
-        hc = hd;
-        d = a + g * (b - a);
-        hd = h(std::exp(d));
-      }
-      if (Failed()) return;
-    }
-    p1 = std::exp(hc < hd ? c : d);
-    h1 = std::min(hc, hd);
-    p0 = pm;
-    h0 = hm;
-    if (h1 > Y) return NotConverged();
-  }
-  Extended lo = p0, flo = Y - h0, hi = p1, fhi = Y - h1;
-  bool settled = fhi == 0;
-  Extended P = hi;
-  if (!settled)
-    P = IllinoisRoot(
-        f, lo, flo, hi, fhi, 200,
-        [&](Extended r, Extended a, Extended b) {
-          settled = std::fabs(r) < 1E-9L || b - a <= 1E-14L * b;
-          return settled;
-        },
-        [] { return !Failed(); });
-  if (Failed()) return;
-  if (!settled) return NotConverged();
   if (!SteamStateTP(T, P, tp)) return;
   FromTP(T, P, tp, st);
 }
@@ -417,6 +425,23 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
       return;
     }
     start = Y < yf ? 0.95L * ts : 1.1L * ts;
+    if (Y < yf && Kind == qcVolume) {
+      // A cold liquid's volume passes through its lowest near 4 C, where the
+      // secant may not settle: the liquid nearest the saturation
+      // temperature, down the isobar.
+      SearchSinglePhase(Kind, Y, 0, P, false, start, st);
+      if (Run.ErrorCode != msgPropertyNoConvergence) return;
+      Run.ErrorCode = 0;
+      TSteamTPState tp;
+      Extended T = 0;
+      if (!NearestZero([&](Extended X) { return SteamStateTP(X, P, tp) ? Y - tp.v : 0; }, ts * (1 - 1E-9L), 0.99L,
+                       SteamTMelt, ResidualTolerance(Kind, Y), T)) {
+        if (!Failed()) NotConverged();
+        return;
+      }
+      if (SteamStateTP(T, P, tp)) FromTP(T, P, tp, st);
+      return;
+    }
   }
   SearchSinglePhase(Kind, Y, 0, P, false, start, st);
 }

@@ -195,5 +195,21 @@ TEST_F(MHSteamInverseTest, WaterBySpecificVolumeAndAnotherProperty) {
     if (c.T > 300 && c.T < 1000) CheckRoundTrips(*f, {c.What, c.T, c.P, kP, kV, kT, 1e-6}, &Solve);
 }
 
+
+// Cold water just above its saturation pressure given by P and v: near
+// 4 C, where the liquid's volume has its lowest, the search on T did not
+// settle (error 217). The liquid nearest the saturation temperature is
+// the state; v fixes T there only to about 1E-5 (the volume changes by a
+// part in 1E5 per kelvin).
+TEST_F(MHSteamInverseTest, ColdWaterByPressureAndVolume) {
+  const TRoundTrip cases[] = {
+      {"Steam", 278.8234397L, 0.9226260929L, kP, kV, kT, 1e-5},
+      {"Steam", 283.8144244L, 1.28457206L, kP, kV, kT, 1e-5},
+      {"Steam", 289.4101222L, 1.959579383L, kP, kV, kT, 1e-5},
+  };
+  auto f = Make("Steam");
+  for (const TRoundTrip& c : cases) CheckRoundTrips(*f, c, &Solve);
+}
+
 }  // namespace
 }  // namespace kov
