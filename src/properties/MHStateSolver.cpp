@@ -1,6 +1,7 @@
 #include "properties/MHStateSolver.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/CheckedMath.h"
@@ -779,9 +780,23 @@ void StatePx(Extended P, Extended x) {
   S.u = MHIntEnergy();
 }
 
+// The temperature on the isobar P where Residual (of Y, P) is zero, from T:
+// the search of the other inversions, then the same from its answer to
+// MHIsobarTolerance. Where the finer search does not settle (beside the
+// critical point the vapour's volume is the corresponding-states estimate,
+// too rough for its steps) the first answer stands.
+void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P) {
+  MHSecantSolve(T, Residual, 1e-5L, Y, P);
+  if (Err()) return;
+  Extended fine = T;
+  MHSecantSolve(fine, Residual, MHIsobarTolerance, Y, P);
+  if (!Err()) T = fine;
+  else if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+}
+
 void SuperheatPs(Extended P, Extended s) {
   Extended T = Tc() + 10;
-  MHSecantSolve(T, &PressureEntropyResidual, MHIsobarTolerance, s, P);
+  IsobarTemperature(T, &PressureEntropyResidual, s, P);
   if (Err()) return;
   S.x = MHVapourMarker;
   S.T = T;
@@ -829,7 +844,7 @@ void StatePs(Extended P, Extended s) {
 }
 
 void SuperheatPh(Extended P, Extended h, Extended T) {
-  MHSecantSolve(T, &PressureEnthalpyResidual, MHIsobarTolerance, h, P);
+  IsobarTemperature(T, &PressureEnthalpyResidual, h, P);
   if (Err()) return;
   S.x = MHVapourMarker;
   S.T = T;
@@ -1262,6 +1277,58 @@ void FinishGivenEnergy(Extended given, bool isU) {
   }
 }
 
+// The fluid beyond Tc: the states of the equation of entropy s, at volume v
+// (IsentropeVolume) or at the temperature where h (or u) is as given
+// (SupercriticalIsentrope). A dense fluid there is no state of the dome's
+// iterations, which end in a negative quality, nor of the (P, s) routine,
+// which answers the liquid's estimate above Pc. False (no error) when the
+// state lies below Tc.
+bool IsentropeVolume(Extended T, Extended s, Extended& v) {
+  return VolumeOnIsotherm([&](Extended vv) { return MHEntropy(vv, T) - s; }, 0.5L * MHC(mh::vc), 2 * MHC(mh::vc), v);
+}
+
+void SupercriticalState(Extended T, Extended v, Extended s) {
+  S.T = T;
+  S.v = v;
+  S.s = s;
+  S.P = MHPressure(v, T);
+  S.h = MHEnthalpy(T, v, S.P);
+  S.x = MHVapourMarker;
+  S.u = MHIntEnergy();
+}
+
+bool SupercriticalIsochoreOfEntropy(Extended s, Extended v) {
+  Extended T = Tc();
+  const bool found = MHEntropy(v, Tc()) <= s &&
+                     RisingRoot([&](Extended TT) { return MHEntropy(v, TT) - s; }, Tc(), 1.5L * Tc(), false, Tc(), T);
+  if (!found || Err()) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  }
+  SupercriticalState(T, v, s);
+  return true;
+}
+
+bool SupercriticalIsentrope(Extended given, Extended s, bool isU) {
+  Extended v = 0;
+  auto G = [&](Extended T) -> Extended {
+    if (!IsentropeVolume(T, s, v)) return std::numeric_limits<Extended>::quiet_NaN();
+    const Extended P = MHPressure(v, T);
+    return MHEnthalpy(T, v, P) - (isU ? MHJPrime * P * v : 0) - given;
+  };
+  Extended T = Tc();
+  const Extended g = G(Tc());
+  const bool found = !Err() && g <= 0 && RisingRoot(G, Tc(), 1.5L * Tc(), false, Tc(), T) && !Err() &&
+                     IsentropeVolume(T, s, v);
+  if (!found || Err()) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  }
+  SupercriticalState(T, v, s);
+  FinishGivenEnergy(given, isU);
+  return true;
+}
+
 void StateSv(Extended s, Extended v) {
   TSvParts p;
   Extended T0 = ScanStart(&SvScanResidual, s, v, 16, 0.05L);
@@ -1282,6 +1349,8 @@ void StateSv(Extended s, Extended v) {
     S.h = MHEnthalpy(T, v, S.P);
     S.x = MHVapourMarker;
   } else {
+    if (p.x < 0 && v < MHC(mh::vc) && SupercriticalIsochoreOfEntropy(s, v)) return;
+    if (Err()) return;
     S.T = T;
     S.s = s;
     S.v = v;
@@ -1414,8 +1483,29 @@ void StateHs(Extended cal, Extended s, bool isU) {
     if (Err()) return FailedOutput;
     return (isU ? S.u : S.h) - given;
   };
+  // A low-pressure vapour lies below half Pc: the bracket is then widened
+  // downward from there, without the dense fluid at 2 Pc (where the
+  // isentrope of a dilute gas has no state).
+  Extended lo = 0.5L * Pc(), hi = 2 * Pc();
+  const Extended gLo = G(lo);
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  if (!Err() && gLo > 0) {
+    hi = lo;
+    lo = 0.25L * Pc();
+  }
+  Run.ErrorCode = 0;
   Extended Pf = Pc();
-  if (!RisingRoot(G, 0.5L * Pc(), 2 * Pc(), true, 0, Pf)) return;
+  // The isentrope's h has steps beside the critical point (where the
+  // vapour's volume changes from the equation's root to its estimate): the
+  // search may close on one, which is no root.
+  const bool rooted = RisingRoot(G, lo, hi, true, 0, Pf) && std::fabs(G(Pf)) <= 1e-6L * (std::fabs(given) + 1);
+  if (!rooted) {
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!SupercriticalIsentrope(given, s, isU) && Run.ErrorCode != msgCancelledByUser)
+      Fail(msgPropertyNoConvergence);
+    return;
+  }
   StatePs(Pf, s);
   if (Err()) return;
   FinishGivenEnergy(given, isU);

@@ -71,6 +71,10 @@ TEST_F(MHSteamInverseTest, VapoursBesideTheDewLineGiveBackTheirState) {
       {"R22_mh", 357.2307527429158L, 3964.2511230473256L, kP, kV, kT, 5e-6},
       {"R22_mh", 435.8918648L, 3543.8515315593122L, kP, kV, kT, 1e-9},
       {"Ammonia_mh", 300, 100, kP, kH, kT, 1e-9},
+      // A vapour 0.2 K below Tc by (h, s): it came back at 368.9436 K, a
+      // state whose h missed by 0.18 kJ/kg.
+      {"R22_mh", 368.96666666690037L, 4958.6508255873049L, kH, kS, kT, 1e-8},
+      {"R22_mh", 368.96666666690037L, 4958.6508255873049L, kU, kS, kT, 1e-8},
   };
   for (const TRoundTrip& c : cases) {
     auto f = Make(c.Fluid);
@@ -208,6 +212,57 @@ TEST_F(MHSteamInverseTest, ColdWaterByPressureAndVolume) {
       {"Steam", 289.4101222L, 1.959579383L, kP, kV, kT, 1e-5},
   };
   auto f = Make("Steam");
+  for (const TRoundTrip& c : cases) CheckRoundTrips(*f, c, &Solve);
+}
+
+
+// Ammonia_mh within half a kelvin of Tc, a vapour at 0.999 of its
+// saturation pressure, by (h, s): the search along the isentrope closed on
+// a step of the model (where the vapour's volume changes from the
+// equation's root to its estimate) and answered a state whose h missed by
+// 0.3 kJ/kg. Either the state comes back or the call gets a message; a
+// kelvin below Tc it comes back.
+TEST_F(MHSteamInverseTest, AStepOfTheModelNearTcIsNoAnswer) {
+  auto f = Make("Ammonia_mh");
+  int32_t err = 0;
+  const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+  for (const Extended below : {0.3L, 0.5L, 1.0L}) {
+    const Extended T = Tc - below;
+    SCOPED_TRACE(std::to_string(static_cast<double>(T)));
+    const Extended P = 0.999L * Solve(*f, slotPSat, kT, T, 0, 0, err);
+    const Extended h = Solve(*f, slotEnthalpy, kT, T, kP, P, err);
+    const Extended s = Solve(*f, slotEntropy, kT, T, kP, P, err);
+    ASSERT_EQ(err, 0);
+    const Extended T1 = Solve(*f, slotTemperature, kH, h, kS, s, err);
+    if (err != 0 && below < 1) continue;
+    ASSERT_EQ(err, 0);
+    const Extended P1 = Solve(*f, slotPressure, kH, h, kS, s, err);
+    EXPECT_NEAR(static_cast<double>(Solve(*f, slotEnthalpy, kT, T1, kP, P1, err)), static_cast<double>(h), 1e-6);
+    EXPECT_NEAR(static_cast<double>(Solve(*f, slotEntropy, kT, T1, kP, P1, err)), static_cast<double>(s), 1e-9);
+    if (below >= 1) { EXPECT_NEAR(static_cast<double>(T1), static_cast<double>(T), 1e-6); }
+  }
+}
+
+
+// R22_mh states the inverse pairs refused: vapours at 1 to 3 kPa by (h, s)
+// and (u, s), whose search along the isentrope began at half the critical
+// pressure and widened toward 2 Pc, where the dilute isentrope has no
+// state; and the dense fluid a few kelvin above Tc, which the dome's
+// iterations end with a negative quality and the (P, s) routine answers
+// with the liquid's estimate (error 217 for (u, s); (s, v) answered 366 K,
+// below Tc, for a state at 371 K).
+TEST_F(MHSteamInverseTest, R22mhVapoursAtAFewKpaAndTheDenseFluidAboveTc) {
+  const TRoundTrip cases[] = {
+      {"R22_mh", 513.0508465L, 1.474443134L, kH, kS, kT, 1e-8},
+      {"R22_mh", 513.0508465L, 1.474443134L, kU, kS, kT, 1e-8},
+      {"R22_mh", 557.5637299L, 2.712709901L, kH, kS, kT, 1e-8},
+      {"R22_mh", 370.9488011L, 5589.838524L, kU, kS, kT, 1e-8},
+      {"R22_mh", 370.9488011L, 5589.838524L, kS, kV, kT, 1e-8},
+      {"R22_mh", 376.0173674L, 7423.32786L, kU, kS, kT, 1e-8},
+      {"R22_mh", 376.0173674L, 7423.32786L, kS, kV, kT, 1e-8},
+      {"R22_mh", 369.990062L, 6645.60475L, kS, kV, kT, 1e-8},
+  };
+  auto f = Make("R22_mh");
   for (const TRoundTrip& c : cases) CheckRoundTrips(*f, c, &Solve);
 }
 
