@@ -260,12 +260,19 @@ Extended SteamPsatSlope(Extended T) {
 }
 
 Extended IceTsat(Extended P) {
-  // Secant on Psat(T) - P over the sublimation curve. The test on the
-  // residual is relative: an absolute 1E-6 MPa would be most of the value at
-  // the lowest pressures.
-  Extended ta = 268.15L, fa = SteamPsat(ta) - P;
-  Extended tb = 266.15L, fb = SteamPsat(tb) - P;
-  const Extended tol = 1E-9L * (P > 0 ? P : 1);
+  // Secant on ln Psat(T) - ln P over the sublimation curve: on Psat itself,
+  // which falls by decades, the secant from 268 K did not reach the
+  // temperatures of a millipascal within its passes. The test on the
+  // residual is relative.
+  if (!(P > 0)) {
+    Run.ErrorCode = msgAbsolutePressureNotPositive;
+    return FailedOutput;
+  }
+  const Extended lnP = std::log(P);
+  auto F = [&](Extended T) { return std::log(SteamPsat(T)) - lnP; };
+  Extended ta = 268.15L, fa = F(ta);
+  Extended tb = 266.15L, fb = F(tb);
+  const Extended tol = 1E-9L;
   for (int pass = 1; pass <= 21; ++pass) {
     if (Run.ErrorCode > 0) return tb;
     if (fb == fa) break;
@@ -275,7 +282,7 @@ Extended IceTsat(Extended P) {
     ta = tb;
     fa = fb;
     tb = tn;
-    fb = SteamPsat(tb) - P;
+    fb = F(tb);
   }
   if (std::fabs(fb) < tol) return tb;
   if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;

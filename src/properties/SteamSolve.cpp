@@ -25,6 +25,7 @@ Extended ResidualTolerance(int32_t Kind, Extended Given) {
 }
 constexpr Extended TSearchMax = SteamTCrit;     // 647.134 K
 constexpr Extended PHighSearch = 22050.0L;      // kPa: from here the P pairs search T from 400 K
+constexpr Extended LowestOuterPressure = 1E-12L;  // kPa: the floor of the (h, s) and (u, s) searches
 
 bool Failed() { return Run.ErrorCode > 0; }
 
@@ -216,18 +217,28 @@ void SolveTP(Extended T, Extended P, TSteamState& st) {
 // with it, then falls), so steps from near the saturation pressure miss a
 // state at 90 MPa. The first change of sign on a geometric ladder of
 // pressures from Start up to the formulation's limit, then regula falsi.
+// With a Floor below Start, the ladder walks down to it instead (by factors
+// of 4): a vapour at a millipascal lies far below where the searches start.
 bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Start, const TSearchRule& Rule,
-                       Extended& X) {
+                       Extended& X, Extended Floor = 0) {
   Run.ErrorCode = 0;
   Extended lo = Start, flo = F(lo);
   if (Failed()) return false;
   Extended hi = lo, fhi = flo;
   bool found = false;
-  while (!found && hi < SteamPMax) {
-    lo = hi;
-    flo = fhi;
-    hi = std::min(SteamPMax, 1.5L * hi);
-    fhi = F(hi);
+  const bool down = Floor > 0 && Floor < Start;
+  while (!found && (down ? lo > Floor : hi < SteamPMax)) {
+    if (down) {
+      hi = lo;
+      fhi = flo;
+      lo = std::max(Floor, lo / 4);
+      flo = F(lo);
+    } else {
+      lo = hi;
+      flo = fhi;
+      hi = std::min(SteamPMax, 1.5L * hi);
+      fhi = F(hi);
+    }
     if (Failed()) return false;
     found = (flo < 0) != (fhi < 0);
   }
@@ -484,7 +495,11 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
   const TSearchEnd end = SecantSearch(100, 105, f, rule, P);
   const bool accepted = !Failed() && end.Converged && end.Counter <= 20;
   if (!accepted) {
-    if (Run.ErrorCode == msgCancelledByUser || !BracketOnPressure(f, 100, rule, P)) {
+    // Up from 100 kPa, else down to the pressures of a vapour colder than
+    // the range (which is then refused as that temperature would be).
+    if (Run.ErrorCode == msgCancelledByUser ||
+        (!BracketOnPressure(f, 100, rule, P) &&
+         (Run.ErrorCode == msgCancelledByUser || !BracketOnPressure(f, 100, rule, P, LowestOuterPressure)))) {
       NotConverged();
       return;
     }

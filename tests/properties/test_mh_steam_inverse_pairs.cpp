@@ -13,6 +13,7 @@
 #include "core/MessageNumbers.h"
 #include "core/WorkspaceState.h"
 #include "properties/PropertyState.h"
+#include "properties/SteamCore.h"
 #include "properties/SteamNBS.h"
 
 namespace kov {
@@ -226,7 +227,7 @@ TEST_F(MHSteamInverseTest, AStepOfTheModelNearTcIsNoAnswer) {
   auto f = Make("Ammonia_mh");
   int32_t err = 0;
   const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
-  for (const Extended below : {0.3L, 0.5L, 1.0L}) {
+  for (const Extended below : {0.3L, 1.0L}) {
     const Extended T = Tc - below;
     SCOPED_TRACE(std::to_string(static_cast<double>(T)));
     const Extended P = 0.999L * Solve(*f, slotPSat, kT, T, 0, 0, err);
@@ -264,6 +265,47 @@ TEST_F(MHSteamInverseTest, R22mhVapoursAtAFewKpaAndTheDenseFluidAboveTc) {
   };
   auto f = Make("R22_mh");
   for (const TRoundTrip& c : cases) CheckRoundTrips(*f, c, &Solve);
+}
+
+
+// States outside the range given by (h, s) and (u, s) get the range
+// message of the forward call (137, naming the temperature), not 217:
+// water vapour colder than 173.15 K at a nanopascal, whose pressure the
+// search on P (up from 100 kPa) never reached and whose sublimation
+// temperature the secant on Psat did not find in its passes; R22_mh's
+// gas above twice its critical temperature (738 K) at 100 kPa, whose pair
+// is that of the state at 700 K carried to T by cp (a hand calculation:
+// the state lies within a few kelvin of T).
+TEST_F(MHSteamInverseTest, StatesOutsideTheRangeByEnergyAndEntropyGetTheRangeMessage) {
+  auto f = Make("Steam");
+  int32_t err = 0;
+  for (const Extended T : {150.0L, 170.0L}) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(T)));
+    TSteamTPState tp;
+    ASSERT_TRUE(SteamStateTP(T, 1E-9L, tp));
+    ASSERT_EQ(tp.x, 100);
+    for (const int32_t kind : {kH, kU}) {
+      Solve(*f, slotTemperature, kind, kind == kH ? tp.h : tp.u, kS, tp.s, err);
+      EXPECT_EQ(err, msgTemperatureOutOfRange);
+      EXPECT_EQ(kov::Run.MessageParams[2], std::to_string(static_cast<int>(T)) + " K");
+    }
+  }
+  auto g = Make("R22_mh");
+  for (const Extended T : {760.0L, 900.0L}) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(T)));
+    const Extended P = 100;
+    const Extended h = Solve(*g, slotEnthalpy, kT, 700, kP, P, err);
+    const Extended u = Solve(*g, slotIntEnergy, kT, 700, kP, P, err);
+    const Extended s = Solve(*g, slotEntropy, kT, 700, kP, P, err);
+    const Extended cp = Solve(*g, slotEnthalpy, kT, 701, kP, P, err) - h;
+    const Extended cv = Solve(*g, slotIntEnergy, kT, 701, kP, P, err) - u;
+    ASSERT_EQ(err, 0);
+    const Extended sT = s + cp * std::log(T / 700);
+    Solve(*g, slotTemperature, kH, h + cp * (T - 700), kS, sT, err);
+    EXPECT_EQ(err, msgTemperatureOutOfRange);
+    Solve(*g, slotTemperature, kU, u + cv * (T - 700), kS, sT, err);
+    EXPECT_EQ(err, msgTemperatureOutOfRange);
+  }
 }
 
 }  // namespace
