@@ -362,6 +362,70 @@ void CompressedLiquidOfEnthalpy(Extended T, Extended Y, Extended Ps, TSteamState
   FromTP(T, P, tp, st);
 }
 
+// Whether (T, P) of the surface is a liquid state with the volume V: above
+// the saturation pressure Ps, within the range, and the state the density
+// search of (T, P) finds (it stops within 1E-7 of P in the liquid).
+bool IsLiquidOfSurface(Extended T, Extended P, Extended V, Extended Ps) {
+  TSteamTPState check;
+  const bool ok = P > Ps && P <= SteamPMax && SteamStateTP(T, P, check) && check.x == -100 &&
+                  std::fabs(check.v / V - 1) <= 1E-7L;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return ok;
+}
+
+// The compressed liquid at T where u, s or v (Kind) is Y: the volume is
+// walked down from the saturated liquid's in steps of 1/2 % (some tens of
+// MPa) to the first change of sign, which regula falsi narrows, each point
+// one evaluation of the fundamental equation where a search on P solves a
+// density at every step. Near 0 C u and s first rise with P, then fall: the
+// liquid nearest saturation is answered. True with the state when it is a
+// liquid of the surface; false (no error) otherwise.
+bool LiquidOnIsotherm(int32_t Kind, Extended T, Extended Y, const TSteamSaturation& Sat, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  bool good = true;
+  auto g = [&](Extended b) -> Extended {
+    if (!SteamStateTV(T, std::exp(b), P, tp)) {
+      good = false;
+      return 0;
+    }
+    return Value(tp, Kind) - Y;
+  };
+  Extended b = std::log(Kind == qcVolume ? Y : Sat.vf);
+  bool settled = Kind == qcVolume;
+  if (!settled) {
+    Extended hi = b, ghi = g(hi), lo = hi, glo = ghi;
+    bool found = false;
+    for (int k = 0; k < 80 && good && !found; ++k) {
+      hi = lo;
+      ghi = glo;
+      lo = hi - 0.005L;
+      glo = g(lo);
+      found = good && (glo < 0) != (ghi < 0);
+    }
+    if (found) {
+      b = IllinoisRoot(
+          g, lo, glo, hi, ghi, 200,
+          [&](Extended r, Extended a, Extended c) {
+            settled = std::fabs(r) < 1E-12L * (1 + std::fabs(Y)) || std::fabs(c - a) <= 1E-16L;
+            return settled;
+          },
+          [&] { return good && !Failed(); });
+    }
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  good = true;
+  if (settled) g(b);
+  if (!settled || !good || !IsLiquidOfSurface(T, P, std::exp(b), Sat.P)) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  }
+  tp.x = -100;
+  FromTP(T, P, tp, st);
+  return true;
+}
+
 // Temperature and one of h, u, s, v: two-phase between the saturated values,
 // otherwise a search on P.
 void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
@@ -376,6 +440,9 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
     }
     if (Y < yf) {
       if (Kind == qcEnthalpy) return CompressedLiquidOfEnthalpy(T, Y, sat.P, st);
+      if (LiquidOnIsotherm(Kind, T, Y, sat, st)) return;
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
       start = 5 * sat.P;
     } else {
       start = 0.9L * sat.P;
@@ -477,6 +544,57 @@ void SolvePX(Extended P, Extended X, TSteamState& st) {
   TwoPhase(sat, t, P, X, qcQuality, st);
 }
 
+// The compressed liquid of energy Y (h or u, by Kind) and entropy S by
+// Newton steps in T and ln v on the fundamental equation, from the state
+// Start: true (with the state) when they settle on a liquid, above its
+// saturation pressure and within the range; false without an error
+// otherwise.
+bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& Start, TSteamState& st) {
+  Extended T = Start.T, b = std::log(Start.v), P = 0;
+  TSteamTPState tp;
+  auto residual = [&](Extended TT, Extended bb, Extended& r1, Extended& r2) {
+    if (!SteamStateTV(TT, std::exp(bb), P, tp)) return false;
+    r1 = (Kind == qcEnthalpy ? tp.h : tp.u) - Y;
+    r2 = tp.s - S;
+    return true;
+  };
+  bool settled = false;
+  for (int n = 0; n < 40 && !settled; ++n) {
+    Extended r1, r2, a1, a2, c1, c2;
+    const Extended dT = 1E-6L * T, db = 1E-7L;
+    if (!residual(T, b, r1, r2) || !residual(T + dT, b, a1, a2) || !residual(T, b + db, c1, c2)) break;
+    const Extended j11 = (a1 - r1) / dT, j21 = (a2 - r2) / dT, j12 = (c1 - r1) / db, j22 = (c2 - r2) / db;
+    const Extended det = j11 * j22 - j12 * j21;
+    if (!(std::fabs(det) > 0)) break;
+    Extended stepT = (r1 * j22 - r2 * j12) / det, stepB = (j11 * r2 - j21 * r1) / det;
+    const Extended shrink = std::max({Extended(1), std::fabs(stepT) / 20, std::fabs(stepB) / 0.05L});
+    stepT /= shrink;
+    stepB /= shrink;
+    T -= stepT;
+    b -= stepB;
+    settled = std::fabs(stepT) < 1E-11L * T && std::fabs(stepB) < 1E-12L;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  if (!settled || !(T >= SteamTMelt) || !(T < SteamTSatMax)) return false;
+  Extended r1, r2;
+  if (!residual(T, b, r1, r2)) {
+    Run.ErrorCode = 0;
+    return false;
+  }
+  // A liquid: denser than the saturated liquid, and the liquid of the
+  // surface at its temperature and pressure.
+  TSteamSaturation sat;
+  if (!SteamSaturation(T, sat)) {
+    Run.ErrorCode = 0;
+    return false;
+  }
+  if (!(std::exp(b) < sat.vf) || !IsLiquidOfSurface(T, P, std::exp(b), sat.P)) return false;
+  FromTP(T, P, tp, st);
+  st.x = -100;
+  return true;
+}
+
 // (h, s) and (u, s): an outer search on P with a P pair inside: the residual is Target minus
 // property TargetKind of the state (P, InnerKind = InnerValue).
 void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target, TSteamState& st) {
@@ -491,6 +609,19 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
   rule.Limit = [](Extended& X, Extended, int) {
     if (X < 0.001L) X = 0.001L;
   };
+  // A compressed liquid: its u, h and s hardly change with P, so the search
+  // on P crawls. Where the state at 100 kPa of the same energy is a liquid
+  // or wet, the liquid sought lies within some kelvin of its temperature:
+  // Newton steps on the surface go from there, at the liquid's density
+  // estimate.
+  f(100);
+  if (!Failed() && inner.x < 1 && inner.T >= SteamTMelt) {
+    TSteamState start = inner;
+    start.v = 0.001L / (1.11L - 0.0004L * inner.T);
+    if (LiquidOnSurface(InnerKind, InnerValue, Target, start, st)) return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
   Extended P = 100;
   const TSearchEnd end = SecantSearch(100, 105, f, rule, P);
   const bool accepted = !Failed() && end.Converged && end.Counter <= 20;

@@ -10,7 +10,8 @@
 // states (the blends' liquid just below Tc, where the model's saturated
 // liquid jumps) may answer with the other: such an answer gives the pair
 // back from its own state, and is counted apart as another root (printed
-// when KOV_SWEEP_ROOTS is set), not as a miss. KOV_SWEEP_FLUIDS
+// when KOV_SWEEP_ROOTS is set), not as a miss. KOV_SWEEP_SLOW_MS sets the
+// time above which a call is printed as slow (20 ms). KOV_SWEEP_FLUIDS
 // (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
 // number of single-phase states. Besides the equation-of-state fluids, the
 // "_mh" family, the blends and water (1984) can be named.
@@ -110,6 +111,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     for (std::string name; std::getline(list, name, ',');) fluids.push_back(name);
   }
   const int scale = std::getenv("KOV_SWEEP_SCALE") ? std::max(1, std::atoi(std::getenv("KOV_SWEEP_SCALE"))) : 1;
+  const double slowSeconds = std::getenv("KOV_SWEEP_SLOW_MS") ? std::atof(std::getenv("KOV_SWEEP_SLOW_MS")) / 1000 : 0.02;
   int totalBad = 0;
   for (const std::string& name : fluids) {
     auto f = CreateFluidObject(FindFluidIndex(name.c_str()));
@@ -237,7 +239,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
         if (otherRoot) {
           ++other;
           if (std::getenv("KOV_SWEEP_ROOTS")) std::printf("other root: %s\n", text);
-        } else if (rel > tol || sec > 0.02) {
+        } else if (rel > tol || sec > slowSeconds) {
           ++bad;
           (err ? refused : rel > tol ? wrong : slow) += 1;
           std::printf("%s\n", text);

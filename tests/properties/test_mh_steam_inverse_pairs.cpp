@@ -308,5 +308,23 @@ TEST_F(MHSteamInverseTest, StatesOutsideTheRangeByEnergyAndEntropyGetTheRangeMes
   }
 }
 
+
+// Compressed water by (u, s), (h, s) and (T, u): u, h and s of a liquid
+// hardly change with P, so the searches on P crawled (10 to 23 ms a call,
+// hundreds of density searches). Each state gives back its temperature,
+// and its pressure to what the density search of (T, P) settles (1E-7 of
+// P in the liquid); the cost of these calls is held by the inverse-state
+// benchmark.
+TEST_F(MHSteamInverseTest, CompressedWaterByEnergyAndEntropy) {
+  const TRoundTrip cases[] = {
+      {"Steam", 379.3993004L, 33873.53169L, kU, kS, kT, 1e-9},  {"Steam", 379.3993004L, 33873.53169L, kU, kS, kP, 1e-6},
+      {"Steam", 379.3993004L, 33873.53169L, kH, kS, kT, 1e-9},  {"Steam", 462.0172842L, 218203.3737L, kU, kS, kT, 1e-9},
+      {"Steam", 462.0172842L, 218203.3737L, kU, kS, kP, 1e-6},  {"Steam", 276.8167986L, 65819.57886L, kT, kU, kP, 1e-6},
+      {"Steam", 276.8167986L, 65819.57886L, kT, kS, kP, 1e-6},  {"Steam", 350, 100000, kT, kU, kP, 1e-6},
+  };
+  auto f = Make("Steam");
+  for (const TRoundTrip& c : cases) CheckRoundTrips(*f, c, &Solve);
+}
+
 }  // namespace
 }  // namespace kov
