@@ -69,7 +69,8 @@ const TInverseState InverseStates[] = {
     {"AmmoniaUSColdLiquid2", "Ammonia", kov::slotTemperature, kU, -64.068755961237827, kS, -0.085427880546507406},
     // Water (1984): compressed liquids by (u, s) and (h, s) at 34 and 218 MPa,
     // a cold liquid at 66 MPa by (T, u), a liquid beside the saturation line
-    // by (s, v), hot compressed water by (T, h), a vapour at 6 kPa by (h, v).
+    // by (s, v), hot compressed water by (T, h), a vapour at 6 kPa by (h, v)
+    // and one beside its dew line at 14 MPa by (u, s).
     {"SteamUSLiquid34MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 379.3993004, kP, 33873.53169},
     {"SteamHSLiquid34MPa", "Steam", kov::slotTemperature, kH, 0, kS, 0, 379.3993004, kP, 33873.53169},
     {"SteamUSLiquid218MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 462.0172842, kP, 218203.3737},
@@ -77,6 +78,7 @@ const TInverseState InverseStates[] = {
     {"SteamSVLiquidBesideSaturation", "Steam", kov::slotTemperature, kS, 0, kV, 0, 316.3316907, kP, 8.732150891},
     {"SteamTHHotLiquid", "Steam", kov::slotPressure, kT, 535.0888, kH, 0, 535.0888, kP, 9677.86},
     {"SteamHVVapour6kPa", "Steam", kov::slotTemperature, kH, 0, kV, 0, 1163.305812, kP, 6.08476436},
+    {"SteamUSVapour14MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 610.0326283, kP, 14031.94113},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
@@ -108,6 +110,7 @@ void SolveInverse(benchmark::State& state, const TInverseState* S) {
   }
   TInverseState given = *S;
   f->ArgCount = 2;
+  kov::Run.ErrorCode = 0;  // not an error left by the benchmark before
   if (S->FromT > 0) {
     const int slotOf[7] = {0, kov::slotTemperature, kov::slotPressure, kov::slotEnthalpy, kov::slotIntEnergy,
                            kov::slotEntropy, kov::slotVolume};
