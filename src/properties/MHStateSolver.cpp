@@ -1287,7 +1287,8 @@ bool IsentropeVolume(Extended T, Extended s, Extended& v) {
   return VolumeOnIsotherm([&](Extended vv) { return MHEntropy(vv, T) - s; }, 0.5L * MHC(mh::vc), 2 * MHC(mh::vc), v);
 }
 
-void SupercriticalState(Extended T, Extended v, Extended s) {
+// The single-phase state of the equation at T and v, of entropy s.
+void EquationStateTv(Extended T, Extended v, Extended s) {
   S.T = T;
   S.v = v;
   S.s = s;
@@ -1305,7 +1306,7 @@ bool SupercriticalIsochoreOfEntropy(Extended s, Extended v) {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
   }
-  SupercriticalState(T, v, s);
+  EquationStateTv(T, v, s);
   return true;
 }
 
@@ -1324,7 +1325,7 @@ bool SupercriticalIsentrope(Extended given, Extended s, bool isU) {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
   }
-  SupercriticalState(T, v, s);
+  EquationStateTv(T, v, s);
   FinishGivenEnergy(given, isU);
   return true;
 }
@@ -1342,12 +1343,7 @@ void StateSv(Extended s, Extended v) {
     T = 0.8L * Tc();
     MHSecantSolve(T, &TemperatureEntropyResidual, 1e-5L, s, v);
     if (Err()) return;
-    S.T = T;
-    S.s = s;
-    S.v = v;
-    S.P = MHPressure(v, T);
-    S.h = MHEnthalpy(T, v, S.P);
-    S.x = MHVapourMarker;
+    EquationStateTv(T, v, s);
   } else {
     if (p.x < 0 && v < MHC(mh::vc) && SupercriticalIsochoreOfEntropy(s, v)) return;
     if (Err()) return;

@@ -83,7 +83,6 @@ TEST_F(MHSteamInverseTest, VapoursBesideTheDewLineGiveBackTheirState) {
   }
 }
 
-
 // Saturated liquids of R22_mh given by their saturation pressure and h, and
 // liquids 3E-6 kJ/kg below them: the liquid a hair below the saturated one
 // lies at the saturation pressure of its temperature to 1e-7, which the
@@ -123,7 +122,6 @@ TEST_F(MHSteamInverseTest, LiquidsAtAndJustBelowTheSaturatedLiquidByPressureAndE
   EXPECT_EQ(err, 0);
   EXPECT_NEAR(static_cast<double>(T), 45.93 + 273.15, 0.01);
 }
-
 
 // Hot compressed water given by T and h: above about 200 C the liquid's
 // enthalpy first falls below hf as the pressure rises (T times the
@@ -165,7 +163,6 @@ TEST_F(MHSteamInverseTest, HotCompressedWaterByTemperatureAndEnthalpy) {
   EXPECT_EQ(err, msgPropertyNoConvergenceInputs);
 }
 
-
 // Water by its specific volume and h, u or s: the outer search on pressure
 // from 100 kPa, with (P, v) inside, could not reach a vapour at a few kPa
 // (at 100 kPa its volume is a gas at thousands of kelvin) nor a liquid of a
@@ -200,7 +197,6 @@ TEST_F(MHSteamInverseTest, WaterBySpecificVolumeAndAnotherProperty) {
     if (c.T > 300 && c.T < 1000) CheckRoundTrips(*f, {c.What, c.T, c.P, kP, kV, kT, 1e-6}, &Solve);
 }
 
-
 // Cold water just above its saturation pressure given by P and v: near
 // 4 C, where the liquid's volume has its lowest, the search on T did not
 // settle (error 217). The liquid nearest the saturation temperature is
@@ -215,7 +211,6 @@ TEST_F(MHSteamInverseTest, ColdWaterByPressureAndVolume) {
   auto f = Make("Steam");
   for (const TRoundTrip& c : cases) CheckRoundTrips(*f, c, &Solve);
 }
-
 
 // Ammonia_mh within half a kelvin of Tc, a vapour at 0.999 of its
 // saturation pressure, by (h, s): the search along the isentrope closed on
@@ -244,7 +239,6 @@ TEST_F(MHSteamInverseTest, AStepOfTheModelNearTcIsNoAnswer) {
   }
 }
 
-
 // R22_mh states the inverse pairs refused: vapours at 1 to 3 kPa by (h, s)
 // and (u, s), whose search along the isentrope began at half the critical
 // pressure and widened toward 2 Pc, where the dilute isentrope has no
@@ -266,7 +260,6 @@ TEST_F(MHSteamInverseTest, R22mhVapoursAtAFewKpaAndTheDenseFluidAboveTc) {
   auto f = Make("R22_mh");
   for (const TRoundTrip& c : cases) CheckRoundTrips(*f, c, &Solve);
 }
-
 
 // States outside the range given by (h, s) and (u, s) get the range
 // message of the forward call (137, naming the temperature), not 217:
@@ -307,7 +300,6 @@ TEST_F(MHSteamInverseTest, StatesOutsideTheRangeByEnergyAndEntropyGetTheRangeMes
     EXPECT_EQ(err, msgTemperatureOutOfRange);
   }
 }
-
 
 // Compressed water by (u, s), (h, s) and (T, u): u, h and s of a liquid
 // hardly change with P, so the searches on P crawled (10 to 23 ms a call,
