@@ -46,7 +46,7 @@ struct TInverseState {
   double FromValue = 0;
 };
 
-constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kX = 7;
+constexpr int32_t kT = 1, kP = 2, kH = 3, kU = 4, kS = 5, kV = 6, kX = 7;
 
 const TInverseState InverseStates[] = {
     // Saturated ammonia vapour at 124 C, and a state beside it.
@@ -81,6 +81,18 @@ const TInverseState InverseStates[] = {
     {"R410AUSBelowTc", "R410A", kov::slotTemperature, kU, 0, kS, 0, 345.1113954, kP, 5019.532428},
     {"XenonHSNearTc", "Xenon", kov::slotTemperature, kH, 0, kS, 0, 279.6909021, kP, 4722.767067},
     {"KryptonHSNearTc", "Krypton", kov::slotTemperature, kH, 0, kS, 0, 212.9880099, kP, 5994.679834},
+    // Water (1984): compressed liquids by (u, s) and (h, s) at 34 and 218 MPa,
+    // a cold liquid at 66 MPa by (T, u), a liquid beside the saturation line
+    // by (s, v), hot compressed water by (T, h), a vapour at 6 kPa by (h, v)
+    // and one beside its dew line at 14 MPa by (u, s).
+    {"SteamUSLiquid34MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 379.3993004, kP, 33873.53169},
+    {"SteamHSLiquid34MPa", "Steam", kov::slotTemperature, kH, 0, kS, 0, 379.3993004, kP, 33873.53169},
+    {"SteamUSLiquid218MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 462.0172842, kP, 218203.3737},
+    {"SteamTUColdLiquid", "Steam", kov::slotPressure, kT, 276.8167986, kU, 0, 276.8167986, kP, 65819.57886},
+    {"SteamSVLiquidBesideSaturation", "Steam", kov::slotTemperature, kS, 0, kV, 0, 316.3316907, kP, 8.732150891},
+    {"SteamTHHotLiquid", "Steam", kov::slotPressure, kT, 535.0888, kH, 0, 535.0888, kP, 9677.86},
+    {"SteamHVVapour6kPa", "Steam", kov::slotTemperature, kH, 0, kV, 0, 1163.305812, kP, 6.08476436},
+    {"SteamUSVapour14MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 610.0326283, kP, 14031.94113},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
@@ -114,12 +126,14 @@ void SolveInverse(benchmark::State& state, const TInverseState* S) {
   }
   TInverseState given = *S;
   f->ArgCount = 2;
+  kov::Run.ErrorCode = 0;  // not an error left by the benchmark before
   if (S->FromT > 0) {
-    const int slotOf[6] = {0, kov::slotTemperature, kov::slotPressure, kov::slotEnthalpy, kov::slotIntEnergy,
-                           kov::slotEntropy};
+    const int slotOf[7] = {0, kov::slotTemperature, kov::slotPressure, kov::slotEnthalpy, kov::slotIntEnergy,
+                           kov::slotEntropy, kov::slotVolume};
     f->ArgKind[1] = kT;
     f->ArgKind[2] = S->FromKind;
     for (const auto& [kind, value] : {std::pair{S->Kind1, &given.Value1}, std::pair{S->Kind2, &given.Value2}}) {
+      if (kind == kT) continue;  // the state's own temperature, given
       kov::Program.LastFluidState[10] = -1;
       kov::Extended a[3] = {S->FromT, S->FromValue, 0};
       *value = static_cast<double>(kov::CallFluidSlot(*f, slotOf[kind], a));

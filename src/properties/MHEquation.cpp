@@ -272,13 +272,14 @@ bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
 }
 
 Extended SolvedVolume(Extended P, Extended T);
+Extended PolishedVolume(Extended P, Extended T, Extended v);
 
 }  // namespace
 
 Extended MHVolume(Extended P, Extended T) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended Tc = MHC(mh::Tc);
-  if (T < Tc && P - MHSatPressure(T) > 1e-5L) return vf;
+  if (T < Tc && P - MHSatPressure(T) > MHVapourSideMargin) return vf;
   auto& memo = Properties.MH.VolumeMemo;
   if (Run.ErrorCode <= 0)
     for (const auto& m : memo)
@@ -325,6 +326,28 @@ Extended SolvedVolume(Extended P, Extended T) {
     // Just below Tc, where the equation's isotherm has no vapour root at the
     // saturation pressure of the fit (its loop lies below it), the vapour
     // volume there is the corresponding-states estimate.
+  }
+  return Run.ErrorCode > 0 ? v : PolishedVolume(P, T, v);
+}
+
+// The Newton runs stop within 2E-5 of P: a vapour's volume, and the
+// temperature that (P, v) gives back from it, would be a few parts in a
+// million off. Newton steps from a root so found take it to the last digits
+// while each lowers the residual; a volume that is no root (the
+// corresponding-states estimate just below Tc) is left as it is.
+Extended PolishedVolume(Extended P, Extended T, Extended v) {
+  if (!(P > 0)) return v;
+  Extended r = MHPressure(v, T) - P;
+  if (!(std::fabs(r) <= 1e-3L * P)) return v;
+  for (int i = 0; i < 8 && std::fabs(r) > 1e-15L * P; ++i) {
+    const Extended d = MHdPdv(v, T);
+    if (!(d < 0)) break;
+    const Extended vn = v - r / d;
+    if (!(vn > 0)) break;
+    const Extended rn = MHPressure(vn, T) - P;
+    if (!(std::fabs(rn) < std::fabs(r))) break;
+    v = vn;
+    r = rn;
   }
   return v;
 }

@@ -110,7 +110,10 @@ Extended MHSatPressure(Extended T);      // bubble line of a blend
 Extended MHDewPressure(Extended T);
 Extended MHSatTemperature(Extended P);   // bubble line of a blend
 Extended MHSatLiquidDensity(Extended T);
+// The vapour volume at (P, T); the saturated liquid's below Tc where P lies
+// more than MHVapourSideMargin (psia) above the saturation pressure.
 Extended MHVolume(Extended P, Extended T);
+constexpr Extended MHVapourSideMargin = 1e-5L;
 Extended MHEnthalpy(Extended T, Extended v, Extended P);
 Extended MHEntropy(Extended v, Extended T);
 Extended MHIntEnergy();                  // from Properties.MH.State (h, P, v)

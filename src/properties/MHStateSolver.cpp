@@ -1,6 +1,7 @@
 #include "properties/MHStateSolver.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/CheckedMath.h"
@@ -30,6 +31,10 @@ constexpr Extended MHLiquidEnergyTolerance = 5e-3L;
 constexpr Extended MHQualityTolerance = 1e-9L;
 // A two-phase result is taken when they agree within this after 50 steps.
 constexpr Extended MHQualityAccepted = 1e-5L;
+// The relative step at which a search for a vapour's temperature on an
+// isobar stops: at the 1e-5 of the other searches a vapour beside the dew
+// line came back a few millikelvin off.
+constexpr Extended MHIsobarTolerance = 1e-10L;
 
 Extended Tc() { return MHC(mh::Tc); }
 Extended Pc() { return MHC(mh::Pc); }
@@ -289,10 +294,15 @@ void SatLiquid(Extended T, Extended Psat, Extended& h, Extended& s) {
   s = MHEntropy(vg, T) - hfg / T;
 }
 
+// Whether P at T is on the vapour side of the saturation pressure Psat, as
+// MHVolume takes it: the bubble temperature of P, where the search on an
+// isobar starts, rounds either way, and its vapour must be the vapour.
+bool VapourSide(Extended P, Extended Psat) { return P - Psat <= MHVapourSideMargin; }
+
 Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
   const Extended Psat = MHSatPressure(T);
   if (Err()) return FailedOutput;
-  if (P <= Psat || P > Pc() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
+  if (VapourSide(P, Psat) || P > Pc() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
   Extended hl, sl;
   SatLiquid(T, Psat, hl, sl);
   return sl - s;
@@ -301,7 +311,7 @@ Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
 Extended PressureEnthalpyResidual(Extended T, Extended h, Extended P) {
   const Extended Psat = MHSatPressure(T);
   if (Err()) return FailedOutput;
-  if (P <= Psat || T >= Tc()) return MHEnthalpy(T, MHVolume(P, T), P) - h;
+  if (VapourSide(P, Psat) || T >= Tc()) return MHEnthalpy(T, MHVolume(P, T), P) - h;
   Extended hl, sl;
   SatLiquid(T, Psat, hl, sl);
   return hl - h;
@@ -777,9 +787,23 @@ void StatePx(Extended P, Extended x) {
   S.u = MHIntEnergy();
 }
 
+// The temperature on the isobar P where Residual (of Y, P) is zero, from T:
+// the search of the other inversions, then the same from its answer to
+// MHIsobarTolerance. Where the finer search does not settle (beside the
+// critical point the vapour's volume is the corresponding-states estimate,
+// too rough for its steps) the first answer stands.
+void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P) {
+  MHSecantSolve(T, Residual, 1e-5L, Y, P);
+  if (Err()) return;
+  Extended fine = T;
+  MHSecantSolve(fine, Residual, MHIsobarTolerance, Y, P);
+  if (!Err()) T = fine;
+  else if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+}
+
 void SuperheatPs(Extended P, Extended s) {
   Extended T = Tc() + 10;
-  MHSecantSolve(T, &PressureEntropyResidual, 1e-5L, s, P);
+  IsobarTemperature(T, &PressureEntropyResidual, s, P);
   if (Err()) return;
   S.x = MHVapourMarker;
   S.T = T;
@@ -827,7 +851,7 @@ void StatePs(Extended P, Extended s) {
 }
 
 void SuperheatPh(Extended P, Extended h, Extended T) {
-  MHSecantSolve(T, &PressureEnthalpyResidual, 1e-5L, h, P);
+  IsobarTemperature(T, &PressureEnthalpyResidual, h, P);
   if (Err()) return;
   S.x = MHVapourMarker;
   S.T = T;
@@ -1272,6 +1296,59 @@ void FinishGivenEnergy(Extended given, bool isU) {
   }
 }
 
+// The fluid beyond Tc: the states of the equation of entropy s, at volume v
+// (IsentropeVolume) or at the temperature where h (or u) is as given
+// (SupercriticalIsentrope). A dense fluid there is no state of the dome's
+// iterations, which end in a negative quality, nor of the (P, s) routine,
+// which answers the liquid's estimate above Pc. False (no error) when the
+// state lies below Tc.
+bool IsentropeVolume(Extended T, Extended s, Extended& v) {
+  return VolumeOnIsotherm([&](Extended vv) { return MHEntropy(vv, T) - s; }, 0.5L * MHC(mh::vc), 2 * MHC(mh::vc), v);
+}
+
+// The single-phase state of the equation at T and v, of entropy s.
+void EquationStateTv(Extended T, Extended v, Extended s) {
+  S.T = T;
+  S.v = v;
+  S.s = s;
+  S.P = MHPressure(v, T);
+  S.h = MHEnthalpy(T, v, S.P);
+  S.x = MHVapourMarker;
+  S.u = MHIntEnergy();
+}
+
+bool SupercriticalIsochoreOfEntropy(Extended s, Extended v) {
+  Extended T = Tc();
+  const bool found = MHEntropy(v, Tc()) <= s &&
+                     RisingRoot([&](Extended TT) { return MHEntropy(v, TT) - s; }, Tc(), 1.5L * Tc(), false, Tc(), T);
+  if (!found || Err()) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  }
+  EquationStateTv(T, v, s);
+  return true;
+}
+
+bool SupercriticalIsentrope(Extended given, Extended s, bool isU) {
+  Extended v = 0;
+  auto G = [&](Extended T) -> Extended {
+    if (!IsentropeVolume(T, s, v)) return std::numeric_limits<Extended>::quiet_NaN();
+    const Extended P = MHPressure(v, T);
+    return MHEnthalpy(T, v, P) - (isU ? MHJPrime * P * v : 0) - given;
+  };
+  Extended T = Tc();
+  const Extended g = G(Tc());
+  const bool found = !Err() && g <= 0 && RisingRoot(G, Tc(), 1.5L * Tc(), false, Tc(), T) && !Err() &&
+                     IsentropeVolume(T, s, v);
+  if (!found || Err()) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  }
+  EquationStateTv(T, v, s);
+  FinishGivenEnergy(given, isU);
+  return true;
+}
+
 void StateSv(Extended s, Extended v) {
   TSvParts p;
   Extended T0 = ScanStart(&SvScanResidual, s, v, 16, 0.05L);
@@ -1285,13 +1362,10 @@ void StateSv(Extended s, Extended v) {
     T = 0.8L * Tc();
     MHSecantSolve(T, &TemperatureEntropyResidual, 1e-5L, s, v);
     if (Err()) return;
-    S.T = T;
-    S.s = s;
-    S.v = v;
-    S.P = MHPressure(v, T);
-    S.h = MHEnthalpy(T, v, S.P);
-    S.x = MHVapourMarker;
+    EquationStateTv(T, v, s);
   } else {
+    if (p.x < 0 && v < MHC(mh::vc) && SupercriticalIsochoreOfEntropy(s, v)) return;
+    if (Err()) return;
     S.T = T;
     S.s = s;
     S.v = v;
@@ -1435,8 +1509,29 @@ void StateHs(Extended cal, Extended s, bool isU) {
     if (Err()) return FailedOutput;
     return (isU ? S.u : S.h) - given;
   };
+  // A low-pressure vapour lies below half Pc: the bracket is then widened
+  // downward from there, without the dense fluid at 2 Pc (where the
+  // isentrope of a dilute gas has no state).
+  Extended lo = 0.5L * Pc(), hi = 2 * Pc();
+  const Extended gLo = G(lo);
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  if (!Err() && gLo > 0) {
+    hi = lo;
+    lo = 0.25L * Pc();
+  }
+  Run.ErrorCode = 0;
   Extended Pf = Pc();
-  if (!RisingRoot(G, 0.5L * Pc(), 2 * Pc(), true, 0, Pf)) return;
+  // The isentrope's h has steps beside the critical point (where the
+  // vapour's volume changes from the equation's root to its estimate): the
+  // search may close on one, which is no root.
+  const bool rooted = RisingRoot(G, lo, hi, true, 0, Pf) && std::fabs(G(Pf)) <= 1e-6L * (std::fabs(given) + 1);
+  if (!rooted) {
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!SupercriticalIsentrope(given, s, isU) && Run.ErrorCode != msgCancelledByUser)
+      Fail(msgPropertyNoConvergence);
+    return;
+  }
   StatePs(Pf, s);
   if (Err()) return;
   FinishGivenEnergy(given, isU);
@@ -1694,6 +1789,13 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   if (!Err() && pair >= 23 && pair <= 26 && (S.x < 0 || S.x > 1)) {
     const TMHStateVars found = S;
     Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
+    // A liquid a hair below the saturated one (or a vapour a hair above) has
+    // the saturation pressure of its temperature to 1e-7, which (T, P)
+    // refuses to place: its own side of the line gives it.
+    if (Run.ErrorCode == msgSaturationPressureGiven) {
+      Run.ErrorCode = 0;
+      found.x < 0 ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
+    }
     const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
     const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
     S = found;

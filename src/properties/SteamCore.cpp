@@ -260,12 +260,19 @@ Extended SteamPsatSlope(Extended T) {
 }
 
 Extended IceTsat(Extended P) {
-  // Secant on Psat(T) - P over the sublimation curve. The test on the
-  // residual is relative: an absolute 1E-6 MPa would be most of the value at
-  // the lowest pressures.
-  Extended ta = 268.15L, fa = SteamPsat(ta) - P;
-  Extended tb = 266.15L, fb = SteamPsat(tb) - P;
-  const Extended tol = 1E-9L * (P > 0 ? P : 1);
+  // Secant on ln Psat(T) - ln P over the sublimation curve: on Psat itself,
+  // which falls by decades, the secant from 268 K did not reach the
+  // temperatures of a millipascal within its passes. The test on the
+  // residual is relative.
+  if (!(P > 0)) {
+    Run.ErrorCode = msgAbsolutePressureNotPositive;
+    return FailedOutput;
+  }
+  const Extended lnP = std::log(P);
+  auto F = [&](Extended T) { return std::log(SteamPsat(T)) - lnP; };
+  Extended ta = 268.15L, fa = F(ta);
+  Extended tb = 266.15L, fb = F(tb);
+  const Extended tol = 1E-9L;
   for (int pass = 1; pass <= 21; ++pass) {
     if (Run.ErrorCode > 0) return tb;
     if (fb == fa) break;
@@ -275,7 +282,7 @@ Extended IceTsat(Extended P) {
     ta = tb;
     fa = fb;
     tb = tn;
-    fb = SteamPsat(tb) - P;
+    fb = F(tb);
   }
   if (std::fabs(fb) < tol) return tb;
   if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
@@ -511,6 +518,29 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
     return false;
   }
   St = r;
+  return true;
+}
+
+bool SteamStateTV(Extended T, Extended v, Extended& P, TSteamTPState& St) {
+  St = TSteamTPState{};
+  TSteamCache cc;
+  const Extended d = 0.001L / v;
+  Extended q, dq, ur, sr, y, z, dz, ub, sb;
+  SteamExcludedVolume(cc, T);
+  SteamResidualPart(cc, d, T, q, dq, ur, sr);
+  SteamBasePart(cc, T, d, y, z, dz, ub, sb);
+  P = 1000 * (R * T * d * z + q);
+  Extended U, H, S;
+  SteamProps(cc, T, d, U, H, S);
+  St.v = v;
+  St.u = U * R * T;
+  St.h = H * R * T;
+  St.s = S * R;
+  if (Run.ErrorCode > 0) return false;
+  if (!Finite(P) || !Finite(St.u) || !Finite(St.h) || !Finite(St.s)) {
+    Run.ErrorCode = msgPropertyNoConvergence;
+    return false;
+  }
   return true;
 }
 

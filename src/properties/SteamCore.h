@@ -98,5 +98,9 @@ void SteamSatPressure(TSteamCache& C, Extended T, Extended& P, Extended& DL, Ext
 bool SteamSaturation(Extended T, TSteamSaturation& Sat);
 // The single-phase state at T (K) and P (kPa).
 bool SteamStateTP(Extended T, Extended P, TSteamTPState& St);
+// The state of the fundamental equation at T (K) and specific volume v
+// (m^3/kg), whatever its phase: its pressure (kPa), h, u and s (x is left
+// to the caller).
+bool SteamStateTV(Extended T, Extended v, Extended& P, TSteamTPState& St);
 
 }  // namespace kov

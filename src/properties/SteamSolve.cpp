@@ -25,6 +25,7 @@ Extended ResidualTolerance(int32_t Kind, Extended Given) {
 }
 constexpr Extended TSearchMax = SteamTCrit;     // 647.134 K
 constexpr Extended PHighSearch = 22050.0L;      // kPa: from here the P pairs search T from 400 K
+constexpr Extended LowestOuterPressure = 1E-12L;  // kPa: the floor of the (h, s) and (u, s) searches
 
 bool Failed() { return Run.ErrorCode > 0; }
 
@@ -84,9 +85,13 @@ void TwoPhase(const TSteamSaturation& sat, Extended T, Extended P, Extended x, i
 // of a saturated state given by another pair (its temperature found to
 // 1E-11, its values by the lever rule): a search just outside the dome would
 // have to find a root next to the jump between the phases.
-bool OnDome(Extended Y, Extended Yf, Extended Yg) {
+// At the liquid's end a volume is read against the liquid's own: 1E-9 of
+// the vapour's volume at a few kPa is a liquid a hundredth of a kelvin
+// colder.
+bool OnDome(Extended Y, Extended Yf, Extended Yg, int32_t Kind) {
   const Extended band = 1E-9L * std::fabs(Yg - Yf);
-  return Y >= Yf - band && Y <= Yg + band;
+  const Extended bandF = Kind == qcVolume ? 1E-9L * std::fabs(Yf) : band;
+  return Y >= Yf - bandF && Y <= Yg + band;
 }
 Extended QualityOf(Extended Y, Extended Yf, Extended Yg) {
   const Extended x = (Y - Yf) / (Yg - Yf);
@@ -212,18 +217,28 @@ void SolveTP(Extended T, Extended P, TSteamState& st) {
 // with it, then falls), so steps from near the saturation pressure miss a
 // state at 90 MPa. The first change of sign on a geometric ladder of
 // pressures from Start up to the formulation's limit, then regula falsi.
+// With a Floor below Start, the ladder walks down to it instead (by factors
+// of 4): a vapour at a millipascal lies far below where the searches start.
 bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Start, const TSearchRule& Rule,
-                       Extended& X) {
+                       Extended& X, Extended Floor = 0) {
   Run.ErrorCode = 0;
   Extended lo = Start, flo = F(lo);
   if (Failed()) return false;
   Extended hi = lo, fhi = flo;
   bool found = false;
-  while (!found && hi < SteamPMax) {
-    lo = hi;
-    flo = fhi;
-    hi = std::min(SteamPMax, 1.5L * hi);
-    fhi = F(hi);
+  const bool down = Floor > 0 && Floor < Start;
+  while (!found && (down ? lo > Floor : hi < SteamPMax)) {
+    if (down) {
+      hi = lo;
+      fhi = flo;
+      lo = std::max(Floor, lo / 4);
+      flo = F(lo);
+    } else {
+      lo = hi;
+      flo = fhi;
+      hi = std::min(SteamPMax, 1.5L * hi);
+      fhi = F(hi);
+    }
     if (Failed()) return false;
     found = (flo < 0) != (fhi < 0);
   }
@@ -266,6 +281,151 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
     FromTP(X, P, tp, st);
 }
 
+// The point nearest From where G(X) reaches zero, G(From) being below zero:
+// a ladder of points from From, each Step times the last, up to End (or
+// down to it, with Step below 1), to the first change of sign; where G
+// turns back before it, a golden-section search (on ln X) finds G's highest
+// between the last rungs, and with it a zero or none. Then regula falsi to
+// |G| < Tolerance. False without a zero (no error set) or on an error.
+bool NearestZero(const std::function<Extended(Extended)>& G, Extended From, Extended Step, Extended End,
+                 Extended Tolerance, Extended& X) {
+  const bool up = Step > 1;
+  Extended x0 = From, g0 = G(x0);
+  if (Failed()) return false;
+  Extended xm = x0, gm = g0, x1 = x0, g1 = g0;
+  bool found = false;
+  while (!found && (up ? x1 < End : x1 > End)) {
+    xm = x0;
+    gm = g0;
+    x0 = x1;
+    g0 = g1;
+    x1 = up ? std::min(End, Step * x1) : std::max(End, Step * x1);
+    g1 = G(x1);
+    if (Failed()) return false;
+    found = g1 >= 0;
+    if (!found && g1 < g0) break;  // turned back
+  }
+  if (!found) {
+    const Extended k = 0.6180339887498949L;
+    Extended a = std::log(xm), b = std::log(x1);
+    Extended c = b - k * (b - a), d = a + k * (b - a), gc = G(std::exp(c)), gd = G(std::exp(d));
+    for (int i = 0; i < 80 && std::fabs(b - a) > 1E-12L; ++i) {
+      if (gc > gd) {
+        b = d;
+        d = c;
+        gd = gc;
+        c = b - k * (b - a);
+        gc = G(std::exp(c));
+      } else {
+        a = c;
+        c = d;
+        gc = gd;
+        d = a + k * (b - a);
+        gd = G(std::exp(d));
+      }
+      if (Failed()) return false;
+    }
+    x1 = std::exp(gc > gd ? c : d);
+    g1 = std::max(gc, gd);
+    x0 = xm;
+    g0 = gm;
+    if (g1 < 0) return false;
+  }
+  bool settled = g1 == 0;
+  X = x1;
+  if (!settled)
+    X = IllinoisRoot(
+        G, x0, g0, x1, g1, 200,
+        [&](Extended r, Extended a, Extended b) {
+          settled = std::fabs(r) < Tolerance || std::fabs(b - a) <= 1E-14L * std::fabs(b);
+          return settled;
+        },
+        [] { return !Failed(); });
+  return settled && !Failed();
+}
+
+// The compressed liquid at T of an enthalpy below the saturated liquid's.
+// Above about 200 C a hot liquid's enthalpy first falls with pressure (where
+// T times its expansion coefficient exceeds 1), then rises: an enthalpy
+// between the isotherm's lowest and hf names two liquids, of which the one
+// nearer the saturation pressure Ps is answered; below the lowest, or where
+// h only rises with P, there is none (error 210).
+void CompressedLiquidOfEnthalpy(Extended T, Extended Y, Extended Ps, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  if (!NearestZero([&](Extended X) { return SteamStateTP(T, X, tp) ? Y - tp.h : 0; }, Ps * (1 + 1E-6L), 1.2L,
+                   SteamPMax, 1E-9L, P)) {
+    if (!Failed()) NotConverged();
+    return;
+  }
+  if (!SteamStateTP(T, P, tp)) return;
+  FromTP(T, P, tp, st);
+}
+
+// Whether (T, P) of the surface is a liquid state with the volume V: above
+// the saturation pressure Ps, within the range, and the state the density
+// search of (T, P) finds (it stops within 1E-7 of P in the liquid).
+bool IsLiquidOfSurface(Extended T, Extended P, Extended V, Extended Ps) {
+  TSteamTPState check;
+  const bool ok = P > Ps && P <= SteamPMax && SteamStateTP(T, P, check) && check.x == -100 &&
+                  std::fabs(check.v / V - 1) <= 1E-7L;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return ok;
+}
+
+// The compressed liquid at T where u, s or v (Kind) is Y: the volume is
+// walked down from the saturated liquid's in steps of 1/2 % (some tens of
+// MPa) to the first change of sign, which regula falsi narrows, each point
+// one evaluation of the fundamental equation where a search on P solves a
+// density at every step. Near 0 C u and s first rise with P, then fall: the
+// liquid nearest saturation is answered. True with the state when it is a
+// liquid of the surface; false (no error) otherwise.
+bool LiquidOnIsotherm(int32_t Kind, Extended T, Extended Y, const TSteamSaturation& Sat, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  bool good = true;
+  auto g = [&](Extended b) -> Extended {
+    if (!SteamStateTV(T, std::exp(b), P, tp)) {
+      good = false;
+      return 0;
+    }
+    return Value(tp, Kind) - Y;
+  };
+  Extended b = std::log(Kind == qcVolume ? Y : Sat.vf);
+  bool settled = Kind == qcVolume;
+  if (!settled) {
+    Extended hi = b, ghi = g(hi), lo = hi, glo = ghi;
+    bool found = false;
+    for (int k = 0; k < 80 && good && !found; ++k) {
+      hi = lo;
+      ghi = glo;
+      lo = hi - 0.005L;
+      glo = g(lo);
+      found = good && (glo < 0) != (ghi < 0);
+    }
+    if (found) {
+      b = IllinoisRoot(
+          g, lo, glo, hi, ghi, 200,
+          [&](Extended r, Extended a, Extended c) {
+            settled = std::fabs(r) < 1E-12L * (1 + std::fabs(Y)) || std::fabs(c - a) <= 1E-16L;
+            return settled;
+          },
+          [&] { return good && !Failed(); });
+    }
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  good = true;
+  if (settled) g(b);
+  if (!settled || !good || !IsLiquidOfSurface(T, P, std::exp(b), Sat.P)) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return false;
+  }
+  tp.x = -100;
+  FromTP(T, P, tp, st);
+  return true;
+}
+
 // Temperature and one of h, u, s, v: two-phase between the saturated values,
 // otherwise a search on P.
 void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
@@ -274,15 +434,15 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
     TSteamSaturation sat;
     if (!SteamSaturation(T, sat)) return;
     const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
-    if (OnDome(Y, yf, yg)) {
+    if (OnDome(Y, yf, yg, Kind)) {
       TwoPhase(sat, T, sat.P, QualityOf(Y, yf, yg), Kind, st);
       return;
     }
     if (Y < yf) {
-      if (Kind == qcEnthalpy) {
-        NotConverged();
-        return;
-      }
+      if (Kind == qcEnthalpy) return CompressedLiquidOfEnthalpy(T, Y, sat.P, st);
+      if (LiquidOnIsotherm(Kind, T, Y, sat, st)) return;
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
       start = 5 * sat.P;
     } else {
       start = 0.9L * sat.P;
@@ -338,11 +498,28 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
       yf = Liquid(sat, Kind);
       yg = Vapour(sat, Kind);
     }
-    if (OnDome(Y, yf, yg)) {
+    if (OnDome(Y, yf, yg, Kind)) {
       TwoPhase(sat, ts, P, QualityOf(Y, yf, yg), Kind, st);
       return;
     }
     start = Y < yf ? 0.95L * ts : 1.1L * ts;
+    if (Y < yf && Kind == qcVolume) {
+      // A cold liquid's volume passes through its lowest near 4 C, where the
+      // secant may not settle: the liquid nearest the saturation
+      // temperature, down the isobar.
+      SearchSinglePhase(Kind, Y, 0, P, false, start, st);
+      if (Run.ErrorCode != msgPropertyNoConvergence) return;
+      Run.ErrorCode = 0;
+      TSteamTPState tp;
+      Extended T = 0;
+      if (!NearestZero([&](Extended X) { return SteamStateTP(X, P, tp) ? Y - tp.v : 0; }, ts * (1 - 1E-9L), 0.99L,
+                       SteamTMelt, ResidualTolerance(Kind, Y), T)) {
+        if (!Failed()) NotConverged();
+        return;
+      }
+      if (SteamStateTP(T, P, tp)) FromTP(T, P, tp, st);
+      return;
+    }
   }
   SearchSinglePhase(Kind, Y, 0, P, false, start, st);
 }
@@ -367,10 +544,60 @@ void SolvePX(Extended P, Extended X, TSteamState& st) {
   TwoPhase(sat, t, P, X, qcQuality, st);
 }
 
-// An outer search on P with a P pair inside: the residual is Target minus
+// The compressed liquid of energy Y (h or u, by Kind) and entropy S by
+// Newton steps in T and ln v on the fundamental equation, from the state
+// Start: true (with the state) when they settle on a liquid, above its
+// saturation pressure and within the range; false without an error
+// otherwise.
+bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& Start, TSteamState& st) {
+  Extended T = Start.T, b = std::log(Start.v), P = 0;
+  TSteamTPState tp;
+  auto residual = [&](Extended TT, Extended bb, Extended& r1, Extended& r2) {
+    if (!SteamStateTV(TT, std::exp(bb), P, tp)) return false;
+    r1 = (Kind == qcEnthalpy ? tp.h : tp.u) - Y;
+    r2 = tp.s - S;
+    return true;
+  };
+  bool settled = false;
+  for (int n = 0; n < 40 && !settled; ++n) {
+    Extended r1, r2, a1, a2, c1, c2;
+    const Extended dT = 1E-6L * T, db = 1E-7L;
+    if (!residual(T, b, r1, r2) || !residual(T + dT, b, a1, a2) || !residual(T, b + db, c1, c2)) break;
+    const Extended j11 = (a1 - r1) / dT, j21 = (a2 - r2) / dT, j12 = (c1 - r1) / db, j22 = (c2 - r2) / db;
+    const Extended det = j11 * j22 - j12 * j21;
+    if (!(std::fabs(det) > 0)) break;
+    Extended stepT = (r1 * j22 - r2 * j12) / det, stepB = (j11 * r2 - j21 * r1) / det;
+    const Extended shrink = std::max({Extended(1), std::fabs(stepT) / 20, std::fabs(stepB) / 0.05L});
+    stepT /= shrink;
+    stepB /= shrink;
+    T -= stepT;
+    b -= stepB;
+    settled = std::fabs(stepT) < 1E-11L * T && std::fabs(stepB) < 1E-12L;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  if (!settled || !(T >= SteamTMelt) || !(T < SteamTSatMax)) return false;
+  Extended r1, r2;
+  if (!residual(T, b, r1, r2)) {
+    Run.ErrorCode = 0;
+    return false;
+  }
+  // A liquid: denser than the saturated liquid, and the liquid of the
+  // surface at its temperature and pressure.
+  TSteamSaturation sat;
+  if (!SteamSaturation(T, sat)) {
+    Run.ErrorCode = 0;
+    return false;
+  }
+  if (!(std::exp(b) < sat.vf) || !IsLiquidOfSurface(T, P, std::exp(b), sat.P)) return false;
+  FromTP(T, P, tp, st);
+  st.x = -100;
+  return true;
+}
+
+// (h, s) and (u, s): an outer search on P with a P pair inside: the residual is Target minus
 // property TargetKind of the state (P, InnerKind = InnerValue).
-void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target,
-                int MaxHalvings, Extended LooseTolerance, TSteamState& st) {
+void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target, TSteamState& st) {
   TSteamState inner;
   auto f = [&](Extended P) -> Extended {
     inner = TSteamState{};
@@ -379,16 +606,31 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
     return Target - Value(inner, TargetKind);
   };
   TSearchRule rule;
-  rule.MaxHalvings = MaxHalvings;
   rule.Limit = [](Extended& X, Extended, int) {
     if (X < 0.001L) X = 0.001L;
   };
+  // A compressed liquid: its u, h and s hardly change with P, so the search
+  // on P crawls. Where the state at 100 kPa of the same energy is a liquid
+  // or wet, the liquid sought lies within some kelvin of its temperature:
+  // Newton steps on the surface go from there, at the liquid's density
+  // estimate.
+  f(100);
+  if (!Failed() && inner.x < 1 && inner.T >= SteamTMelt) {
+    TSteamState start = inner;
+    start.v = 0.001L / (1.11L - 0.0004L * inner.T);
+    if (LiquidOnSurface(InnerKind, InnerValue, Target, start, st)) return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
   Extended P = 100;
   const TSearchEnd end = SecantSearch(100, 105, f, rule, P);
-  const bool accepted =
-      !Failed() && (end.Converged ? end.Counter <= 20 : (LooseTolerance > 0 && std::fabs(end.F) < LooseTolerance));
+  const bool accepted = !Failed() && end.Converged && end.Counter <= 20;
   if (!accepted) {
-    if (Run.ErrorCode == msgCancelledByUser || !BracketOnPressure(f, 100, rule, P)) {
+    // Up from 100 kPa, else down to the pressures of a vapour colder than
+    // the range (which is then refused as that temperature would be).
+    if (Run.ErrorCode == msgCancelledByUser ||
+        (!BracketOnPressure(f, 100, rule, P) &&
+         (Run.ErrorCode == msgCancelledByUser || !BracketOnPressure(f, 100, rule, P, LowestOuterPressure)))) {
       NotConverged();
       return;
     }
@@ -396,6 +638,76 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
     if (Failed()) return;
   }
   st = inner;
+}
+
+// The equilibrium state at T and specific volume V: two-phase between the
+// saturated volumes, else the fundamental equation's at that density (ice
+// below the melting temperature, compressed to V by its volume's
+// correlation). False with an error set when there is none.
+bool StateOfIsochore(Extended T, Extended V, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  if (T <= SteamTSatMax) {
+    TSteamSaturation sat;
+    if (!SteamSaturation(T, sat)) return false;
+    if (OnDome(V, sat.vf, sat.vg, qcVolume)) {
+      TwoPhase(sat, T, sat.P, QualityOf(V, sat.vf, sat.vg), qcQuality, st);
+      return true;
+    }
+    if (V < sat.vf && T < SteamTMelt) {
+      // v = v0 (1 - c (p - Psub)), p in MPa.
+      const Extended v0 = 0.001070003L - 2.49936E-8L * T + 3.71611E-10L * T * T;
+      const Extended c = (0.0165L * T + 8.875L) * 1E-5L;
+      const Extended psub = sat.P / 1000;
+      P = 1000 * (psub + (1 - V / v0) / c);
+      Extended ps, u;
+      IceState(T, P, ps, tp.v, tp.h, tp.s, u);
+      tp.u = u;
+      tp.h = u + P * tp.v;
+      tp.x = -100;
+      FromTP(T, P, tp, st);
+      return !Failed();
+    }
+    if (!SteamStateTV(T, V, P, tp)) return false;
+    tp.x = V < sat.vf ? -100 : 100;
+  } else {
+    if (!SteamStateTV(T, V, P, tp)) return false;
+    tp.x = 100;
+  }
+  FromTP(T, P, tp, st);
+  return true;
+}
+
+// Specific volume and one of h, u, s: along an isochore each of them rises
+// with the temperature (cv > 0, in the dome as well), so the temperature of
+// the given value is bracketed between a little outside the range's ends
+// and narrowed by regula falsi. A state found outside the range is
+// refused by the caller as that temperature would be; none at all is 210.
+void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
+  TSteamState at;
+  auto f = [&](Extended T) -> Extended {
+    if (!StateOfIsochore(T, V, at)) return 0;
+    return Value(at, Kind) - Y;
+  };
+  Extended lo = 0.9L * SteamTMin, hi = 1.1L * SteamTMax;
+  Extended flo = f(lo);
+  if (Failed()) return;
+  Extended fhi = f(hi);
+  if (Failed()) return;
+  if (flo > 0 || fhi < 0) return NotConverged();
+  const Extended tol = ResidualTolerance(Kind, Y) * 1E-3L;
+  bool settled = false;
+  const Extended T = IllinoisRoot(
+      f, lo, flo, hi, fhi, 300,
+      [&](Extended r, Extended a, Extended b) {
+        settled = std::fabs(r) < tol || b - a <= 1E-15L * b;
+        return settled;
+      },
+      [] { return !Failed(); });
+  if (Failed()) return;
+  if (!settled) return NotConverged();
+  if (!StateOfIsochore(T, V, st)) return;
+  st.v = V;
 }
 
 // Start temperature of the (v, x) search: where the ideal-gas volume of the
@@ -507,11 +819,11 @@ void SteamSolvePair(int32_t Ka, int32_t Kb, Extended A, Extended B, uint8_t IceM
     case 26: SolvePY(Kb, A, B, St); break;
     case 27: SolvePX(A, B, St); break;
     case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
-    case 35: SolveOuter(qcEnthalpy, A, qcEntropy, B, 19, 0, St); break;
-    case 45: SolveOuter(qcIntEnergy, A, qcEntropy, B, 19, 0, St); break;
-    case 36: SolveOuter(qcVolume, B, qcEnthalpy, A, 9, 5E-5L * std::fabs(A), St); break;
-    case 46: SolveOuter(qcVolume, B, qcIntEnergy, A, 9, 5E-5L * std::fabs(A), St); break;
-    case 56: SolveOuter(qcVolume, B, qcEntropy, A, 19, 0, St); break;
+    case 35: SolveOuter(qcEnthalpy, A, qcEntropy, B, St); break;
+    case 45: SolveOuter(qcIntEnergy, A, qcEntropy, B, St); break;
+    case 36:
+    case 46:
+    case 56: SolveIsochore(Ka, A, B, St); break;
     case 37:
     case 47:
     case 57:

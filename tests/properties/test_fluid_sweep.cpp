@@ -10,7 +10,8 @@
 // states (the blends' liquid just below Tc, where the model's saturated
 // liquid jumps) may answer with the other: such an answer gives the pair
 // back from its own state, and is counted apart as another root (printed
-// when KOV_SWEEP_ROOTS is set), not as a miss. KOV_SWEEP_FLUIDS
+// when KOV_SWEEP_ROOTS is set), not as a miss. KOV_SWEEP_SLOW_MS sets the
+// time above which a call is printed as slow (20 ms). KOV_SWEEP_FLUIDS
 // (comma-separated) narrows the fluids, KOV_SWEEP_SCALE multiplies the
 // number of single-phase states, KOV_SWEEP_SLOW_MS the time above which a
 // call counts as slow (20 ms). Besides the equation-of-state fluids, the
@@ -38,6 +39,9 @@
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
 #include "properties/HelmholtzFluid.h"
+#include "properties/PropertyState.h"
+#include "properties/SteamNBS.h"
+#include "core/WorkspaceState.h"
 
 namespace kov {
 namespace {
@@ -47,6 +51,10 @@ const char* const Letter[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
 Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err,
               double& Seconds) {
   kov::Run.ErrorCode = 0;
+  // Water (1984) and the "_mh" family answer the inputs of their last state
+  // from it: every call here is to solve.
+  kov::Properties.MH.LastCode = -99;
+  kov::Workspace.SteamLastState[kov::SteamStateValid] = 0;
   F.ArgCount = 2;
   F.ArgKind[1] = Kind1;
   F.ArgKind[2] = Kind2;
@@ -69,7 +77,7 @@ bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
   if (err) return false;
   const Extended P = A == kP ? Va : Call(F, kP, A, Va, B, Vb, err, sec);
   if (err) return false;
-  const Extended x = Call(F, kX, A, Va, B, Vb, err, sec);
+  const Extended x = B == kX ? Vb : Call(F, kX, A, Va, B, Vb, err, sec);
   if (err) return false;
   const bool wet = x >= 0 && x <= 1;
   // The answer's own pressure and quality are those of its state too.
@@ -77,7 +85,7 @@ bool IsRootOfPair(TFluid& F, int32_t A, Extended Va, int32_t B, Extended Vb) {
   if (!wet && Call(F, kX, kT, T, kP, P, err, sec) != x) return false;
   if (err) return false;
   for (const auto& [kind, given] : {std::pair{A, Va}, std::pair{B, Vb}}) {
-    if (kind == kT || (kind == kP && !wet)) continue;
+    if (kind == kT || kind == kX || (kind == kP && !wet)) continue;
     const Extended back = wet ? Call(F, kind, kT, T, kX, x, err, sec) : Call(F, kind, kT, T, kP, P, err, sec);
     if (err) return false;
     // h, u and s have an arbitrary zero: their misses are read against
@@ -183,8 +191,13 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
     struct TPair {
       int32_t A, B, Want;
     };
-    const TPair pairs[] = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
-                           {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
+    // KOV_SWEEP_ALL_PAIRS adds the other pairs: (T, h), (T, u), (h, v),
+    // (u, v), and those of a quality for the wet states.
+    std::vector<TPair> pairs = {{kP, kH, kT}, {kP, kS, kT}, {kP, kU, kT}, {kH, kS, kT}, {kU, kS, kT},
+                                {kT, kV, kP}, {kT, kS, kP}, {kP, kV, kT}, {kS, kV, kT}};
+    if (std::getenv("KOV_SWEEP_ALL_PAIRS"))
+      pairs.insert(pairs.end(), {{kT, kH, kP}, {kT, kU, kP}, {kH, kV, kT}, {kU, kV, kT}, {kP, kX, kT}, {kH, kX, kT},
+                                 {kU, kX, kT}, {kS, kX, kT}, {kV, kX, kT}});
     int bad = 0, calls = 0, wrong = 0, refused = 0, slow = 0, other = 0;
     double slowest = 0;
     std::string slowestText;
@@ -205,6 +218,7 @@ TEST(FluidSweep, DISABLED_EveryInversePairGivesTheStateBack) {
       const bool liquid = val[kX] < 0;
       for (const TPair& p : pairs) {
         if (wet && p.A == kT && p.B == kS) continue;  // (T, s) of a wet state: P is P_sat, x not asked
+        if (p.B == kX && !wet) continue;
         if (liquidEstimate && liquid && p.A != kP && p.A != kH) continue;
         const Extended got = Call(*f, p.Want, p.A, val[p.A], p.B, val[p.B], err, sec);
         ++calls;
