@@ -9,6 +9,7 @@
 
 #include "analysis/MinMax.h"
 #include "app/BatchSolve.h"
+#include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -28,7 +29,7 @@ void MinMaxRun(benchmark::State& state) {
     std::string problem;
     kov::ApplyVarInfoBytes("bounds.var", kBounds, problem);
     kov::TMinMaxSettings& s = kov::MinMaxSettings();
-    kov::Workspace.CurrentProblem = kov::Workspace.MainProblem;
+    kov::MakeMainProblemCurrent();
     s.Objective = static_cast<int16_t>(kov::FindOrAddVariable("f", 0, 0));
     s.VarCount = 2;
     s.Vars[1] = static_cast<int16_t>(kov::FindOrAddVariable("x", 0, 0));

@@ -29,7 +29,7 @@ void MakeTable() {
   kov::Tables.Reset();
   kov::Commands.SolveTable.Reset();
   kov::EquationEditor().SetText("y = x^2 + 1\na + b = x\na - b*w = 1\n");
-  kov::Workspace.CurrentProblem = kov::Workspace.MainProblem;
+  kov::MakeMainProblemCurrent();
   std::vector<int32_t> vars;
   for (const char* name : {"x", "w", "y", "a", "b"}) vars.push_back(kov::FindOrAddVariable(name, 0, 0));
   kov::MakeParametricTable(vars, kRuns, "Table 1");

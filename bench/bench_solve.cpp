@@ -178,7 +178,7 @@ void BuildProblem(int n, bool chain) {
   kov::Run.ErrorCode = 0;
   kov::TProblemRec* p = kov::Workspace.MainProblem;
   p->Model.Active = 1;
-  kov::Workspace.CurrentProblem = p;
+  kov::MakeMainProblemCurrent();
   for (int i = 1; i <= n; ++i) AddVariable(p, Name(i));
   kov::TEquationRec* last = nullptr;
   for (int i = 1; i <= n; ++i)

@@ -6,7 +6,7 @@
 #include "app/CommandState.h"
 #include "app/DocumentEquations.h"
 #include "compiler/Compile.h"
-#include "compiler/VarInfoReader.h"
+#include "compiler/VarInfoFile.h"
 #include "app/SolveCommand.h"
 #include "core/Globals.h"
 #include "plot/PlotModel.h"

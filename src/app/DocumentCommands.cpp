@@ -11,16 +11,12 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 size_t NameStart(const std::string& path) {
   const size_t cut = path.find_last_of("/\\:");
@@ -54,7 +50,7 @@ std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& rece
 std::string DocumentTitleOf(const std::string& path, size_t maxLen) {
   std::string t = path.substr(NameStart(path)).substr(0, maxLen);
   // The first ".KOV" in the name, when it stands at the end.
-  const size_t k = Upper(t).find(".KOV");
+  const size_t k = UpperAscii(t).find(".KOV");
   if (k != std::string::npos && k + 4 == t.size()) t.resize(k);
   return t;
 }
@@ -64,7 +60,7 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
                              const std::string& packagedName) {
   if (distributable) {
     std::string name = packagedName;
-    const size_t k = Upper(name).find(".KOV");
+    const size_t k = UpperAscii(name).find(".KOV");
     if (k != std::string::npos) name.resize(k);
     return "KOV Distributable  " + exeName + ":  " + name;
   }
@@ -94,7 +90,7 @@ int SaveAsTypeOf(const std::string& fileName) {
   const size_t start = NameStart(fileName);
   const size_t dot = fileName.find_last_of('.');
   if (dot == std::string::npos || dot < start) return 1;
-  const std::string ext = Upper(fileName.substr(dot));
+  const std::string ext = UpperAscii(fileName.substr(dot));
   for (int i = 0; i < 5; ++i)
     if (ext == SaveAsExtensions[i]) return i + 1;
   return 1;

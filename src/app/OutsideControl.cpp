@@ -39,15 +39,6 @@ class TFlagScope {
   bool saved_;
 };
 
-std::string ReadWholeFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The file-not-found failure of a command (message 374 with the name).
 void SetFileNotFound(const std::string& name) {
   Run.ErrorCode = msgFileNotFound;
@@ -81,12 +72,12 @@ void DefaultExecuteMacroLine(const std::string& line) {
 
 void DefaultRunMacroFile(const std::string& file) {
   if (MacroHooks().RunMacro) return MacroHooks().RunMacro(file);
-  bool ok = false;
-  const std::string text = Utf8ToText(ReadWholeFile(file, ok));
-  if (!ok) {
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) {
     SetFileNotFound(file);
     return;
   }
+  const std::string text = Utf8ToText(bytes);
   std::istringstream lines(text);
   std::string line;
   while (Run.ErrorCode <= 0 && std::getline(lines, line)) {
@@ -96,9 +87,8 @@ void DefaultRunMacroFile(const std::string& file) {
 }
 
 void DefaultOpenDocument(const std::string& path) {
-  bool ok = false;
-  const std::string bytes = ReadWholeFile(path, ok);
-  if (!ok) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
     SetFileNotFound(path);
     return;
   }

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "core/FileReplace.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -23,17 +24,12 @@ std::string Trimmed(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The extension from the last "." after the last folder separator, 4 characters.
 std::string Extension(const std::string& s) {
   const size_t sep = s.find_last_of("\\:/");
   const size_t dot = s.find_last_of('.');
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
-  return Upper(s.substr(dot, 4));
+  return UpperAscii(s.substr(dot, 4));
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ TStartOptions ParseCommandLine(const std::vector<std::string>& args, bool distri
     // keeps all of its characters (cut, it would name another file, and the
     // open would say "not found" where the path is merely long).
     const std::string kept = Trimmed(arg);
-    const std::string s = Upper(kept.substr(0, 255));
+    const std::string s = UpperAscii(kept.substr(0, 255));
     const std::string ext = Extension(s);
     if (distributable && s == "/SOLVE") {
       o.AutoRunMode = 1;
@@ -84,7 +80,7 @@ TStartOptions ParseCommandLine(const std::vector<std::string>& args, bool distri
 int SelectProgramNumber(const std::vector<std::string>& args) {
   int result = 1;
   for (const std::string& arg : args) {
-    const std::string s = Upper(arg);
+    const std::string s = UpperAscii(arg);
     if (s.size() < 2 || s[0] != '/' || s[1] < '1' || s[1] > '9') continue;
     const std::string digits = s.substr(1, 3);
     size_t n = 0;

@@ -368,16 +368,8 @@ void BuildLookupTable(const TXptTable& t) {
   if (t.Rows <= 0 || t.Columns.empty()) return;
   const int32_t savedError = Run.ErrorCode;
   Run.ErrorCode = 0;
-  Tables.NewTableKind = tkLookup;
-  Tables.TableRows[tkLookup] = t.Rows;
-  Tables.TableCols[tkLookup] = static_cast<int32_t>(t.Columns.size());
-  TTableForm* form = Tables.TableForms[tkLookup].get();
-  const size_t before = Tables.TableLists[tkLookup].size();
-  if (form)
-    form->MultipleTableSetup();
-  else
-    form = CreateTableForm();
-  if (!form || Run.ErrorCode > 0 || Tables.TableLists[tkLookup].size() != before + 1) {
+  TTableForm* form = NewLookupTab(t.Rows, static_cast<int32_t>(t.Columns.size()));
+  if (!form || Run.ErrorCode > 0) {
     Run.ErrorCode = savedError;
     return;
   }

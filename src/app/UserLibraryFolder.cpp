@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/CommandState.h"
 #include "compiler/LibraryFiles.h"
@@ -38,10 +39,18 @@ struct TScanContext {
 };
 TScanContext* Scan = nullptr;  // set for the duration of ReadExternals
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+// Scan stands for Context while the scope lasts, however it is left (a
+// loader that throws included), and is then given back.
+class TScanScope {
+ public:
+  explicit TScanScope(TScanContext& context) : saved_(std::exchange(Scan, &context)) {}
+  ~TScanScope() { Scan = saved_; }
+  TScanScope(const TScanScope&) = delete;
+  TScanScope& operator=(const TScanScope&) = delete;
+
+ private:
+  TScanContext* saved_;
+};
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -50,16 +59,16 @@ std::string WithSlash(std::string folder) {
 
 std::string Extension(const std::string& name) {
   const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? "" : Upper(name.substr(dot));
+  return dot == std::string::npos ? "" : UpperAscii(name.substr(dot));
 }
 
 // True when the file is to be loaded; keeps the list's lines and marks.
 bool ListAllowsLoading(const std::string& path) {
   if (!Commands.UserLibrary.LibraryManagerInUse || !Scan) return true;
-  const std::string yes = Upper(path + " Y"), no = Upper(path + " N");
+  const std::string yes = UpperAscii(path + " Y"), no = UpperAscii(path + " N");
   bool hasYes = false, hasNo = false;
   for (TListLine& line : Scan->List) {
-    const std::string text = Upper(line.Text);
+    const std::string text = UpperAscii(line.Text);
     if (text == yes) hasYes = line.Seen = true;
     if (text == no) hasNo = line.Seen = true;
   }
@@ -80,7 +89,7 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
     std::vector<std::string> found;
     for (const std::string& f : files)
       for (const char* e : extensions)
-        if (Extension(f) == Upper(e)) found.push_back(f);
+        if (Extension(f) == UpperAscii(e)) found.push_back(f);
     return found;
   };
   auto load = [&](const std::string& file,
@@ -111,7 +120,7 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
 
   const std::vector<std::string> libraries = ofKind({".LIB"});
   if (libraries.empty()) return;
-  if (Upper(folder).find(Upper(SystemLibFolderName)) != std::string::npos &&
+  if (UpperAscii(folder).find(UpperAscii(SystemLibFolderName)) != std::string::npos &&
       Commands.UserLibrary.SystemFolderScanned)
     return;  // read from the system folder already
   const uint8_t allowEqual = Settings.Preferences.AllowEqual;
@@ -178,14 +187,13 @@ void ScanLibraryFolder(const std::string& folder, const TLibraryLoaders& loaders
     return;
   }
   TScanContext context;
-  Scan = &context;
+  const TScanScope scanning(context);
   ScanFolder(folder, loaders);
-  Scan = nullptr;
 }
 
 void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& loaders) {
   TScanContext context;
-  Scan = &context;
+  const TScanScope scanning(context);
   Commands.UserLibrary.LoadedFiles.clear();
   Commands.UserLibrary.LibraryHelpFiles.clear();
   Commands.UserLibrary.LibraryHelpMenu.clear();
@@ -214,7 +222,7 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
     Commands.UserLibrary.SystemFolderScanned = 1;
   }
   ScanFolder(exeLib, effective);
-  if (Upper(WithSlash(folders.ProgramDir)) != Upper(WithSlash(folders.ExeDir))) ScanFolder(programLib, effective);
+  if (UpperAscii(WithSlash(folders.ProgramDir)) != UpperAscii(WithSlash(folders.ExeDir))) ScanFolder(programLib, effective);
   if (!folders.SecondSearchFolder.empty() && fs::is_directory(folders.SecondSearchFolder, ec))
     ScanFolder(folders.SecondSearchFolder, effective);
 
@@ -227,13 +235,12 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
       DisplayMessage(MessageText(msgCannotSaveFilePermission), 0, true);
     }
   }
-  Scan = nullptr;
 }
 
 void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources) {
   std::set<std::string> files;
   for (const TLibraryHelpSource& s : sources) {
-    if (s.ExternalProcedure && Upper(s.RoutineName) == "CURVEFIT1D") continue;
+    if (s.ExternalProcedure && UpperAscii(s.RoutineName) == "CURVEFIT1D") continue;
     if (s.HelpFile.size() > 3) files.insert(s.HelpFile);
   }
   Commands.UserLibrary.LibraryHelpFiles.assign(files.begin(), files.end());
@@ -241,7 +248,7 @@ void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources) {
   int tag = 0;
   for (const std::string& path : Commands.UserLibrary.LibraryHelpFiles) {
     std::string caption = path.substr(path.find_last_of("/\\") + 1);
-    const std::string upper = Upper(caption);
+    const std::string upper = UpperAscii(caption);
     for (const char* extension : {".CHM", ".HTM", ".HLP", ".PDF"}) {
       const size_t at = upper.find(extension);
       if (at != std::string::npos) {

@@ -26,7 +26,7 @@
 #include "compiler/CompilerHooks.h"
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
-#include "compiler/VarInfoReader.h"
+#include "compiler/VarInfoFile.h"
 #include "compiler/VarTable.h"
 #include "solver/OutsideCalls.h"
 #include "core/ProgramState.h"

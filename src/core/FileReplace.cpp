@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "core/BinaryIO.h"
@@ -213,5 +215,14 @@ void SimulateFullDiskAfter(size_t bytes) { FullDiskAfter = bytes; }
 // A full disk a test simulated never reaches the next test.
 static TStateRegistration fullDiskEntry{{"FullDiskSimulation", "core/FileReplace.h", TStateKind::TestSeams, slCore, 0,
                                          [] { FullDiskAfter = SIZE_MAX; }, {}, {SpanOf(FullDiskAfter)}}};
+
+bool ReadWholeFile(const std::string& name, std::string& bytes) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return true;
+}
 
 }  // namespace kov

@@ -60,6 +60,10 @@ void ShowWriteFailure(const std::string& name, int ioCode);
 bool WriteFileOrShowFailure(const std::string& name, const std::string& bytes);
 bool WriteFileOrShowFailure(const std::string& name, const std::vector<uint8_t>& bytes);
 
+// The bytes of the file Name, whole, into Bytes; false (Bytes untouched)
+// when it cannot be opened.
+bool ReadWholeFile(const std::string& name, std::string& bytes);
+
 // For tests: every write through these helpers fails as on a full disk once
 // this many bytes of its file are written; SIZE_MAX writes normally.
 void SimulateFullDiskAfter(size_t bytes);

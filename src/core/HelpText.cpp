@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/FileReplace.h"
 #include "core/TextUtil.h"
 
 namespace kov {
@@ -13,15 +14,6 @@ namespace {
 
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#';
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
 }
 
 }  // namespace

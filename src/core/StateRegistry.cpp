@@ -97,14 +97,4 @@ void KeepStartUpState() {
     if (s->Whole.Keep) s->Whole.Keep();
 }
 
-const char* StateKindName(TStateKind kind) {
-  switch (kind) {
-    case TStateKind::Object: return "object";
-    case TStateKind::Singleton: return "singleton";
-    case TStateKind::HookRegistry: return "hooks";
-    case TStateKind::TestSeams: return "test seams";
-  }
-  return "";
-}
-
 }  // namespace kov

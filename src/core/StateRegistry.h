@@ -96,7 +96,6 @@ void ResetRegisteredState();
 // start-up made, as what a reset restores (the start-up calls it once it has
 // filled them in).
 void KeepStartUpState();
-const char* StateKindName(TStateKind kind);
 
 struct TStateRegistration {
   explicit TStateRegistration(TStateEntry entry) {

@@ -37,9 +37,10 @@ namespace {
 THeadlessInterface headless;
 TUserInterface* current = &headless;
 // What the windows or a test installed goes; the headless ones stand again
-// (the equation editor's and the workspace services' files add theirs).
+// (the equation editor's and the workspace services' files add theirs), with
+// nothing recorded: no run-log lines, no messages shown, no beeps.
 TStateRegistration installedInterfacesEntry{StateStartValues("InstalledInterfaces", "core/UserInterface.h",
-                                                             TStateKind::Object, slCore, 6, current)};
+                                                             TStateKind::Object, slCore, 6, current, headless)};
 }  // namespace
 
 TUserInterface& UI() { return *current; }

@@ -24,9 +24,6 @@ struct TDiagramExtent {
 // check boxes and radio groups. Empty (all 0) when the level has nothing.
 TDiagramExtent DiagramLevelExtent(const TDiagramModel& M, int16_t level);
 
-// Nearest integer, halves to the even neighbour.
-int RoundEven(double x);
-
 // ---- Zoom
 
 // The factor of a zoom: Scale itself when positive; a negative Scale fits

@@ -44,8 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Upper(const std::string& s) { return UpperCase1252(s); }
-
 bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 
 void SortByText(std::vector<TCatalogueItem>& items) {
@@ -319,7 +317,7 @@ void ChangeIndependentProperty(TIndependentChoice& c, int32_t kind, int32_t func
       CutUnits(other[otherSel].Text) == CutUnits(mine[mySel].Text))
     otherSel = otherSel + 1 >= static_cast<int32_t>(other.size()) ? 0 : otherSel + 1;
   const std::string u = FunctionUpper(function);
-  const std::string chosen = Upper(mine[mySel].Text);
+  const std::string chosen = UpperCase1252(mine[mySel].Text);
   if (kind == 1 && (u == "TEMPERATURE" || u == "INTENERGY" || u == "ENTHALPY") &&
       (chosen.find("TEMP") != std::string::npos || chosen.find("ENTHALPY") != std::string::npos ||
        chosen.find("ENERGY") != std::string::npos))
@@ -444,7 +442,7 @@ std::string LibraryRoutineExample(int32_t d, std::string& codeFile) {
     if (r->LibraryFile.empty()) return "not available";
     codeFile = r->LibraryFile;
     std::string t = OneLineHeader(r->HeaderText);
-    const std::string up = Upper(t);
+    const std::string up = UpperCase1252(t);
     if (StartsWith(up, "PROCEDURE ")) {
       // A Procedure keeps its header as written, colon included.
       t = "CALL " + TrimText(t.substr(10));
@@ -469,7 +467,7 @@ std::string LibraryRoutineExample(int32_t d, std::string& codeFile) {
 
 std::vector<TCatalogueTreeItem> ExternalTree() {
   std::vector<TCatalogueTreeItem> tree;
-  for (const std::string& f : Outside.LoadedFiles) tree.push_back({Upper(FileNameOnly(f)), 0, -1});
+  for (const std::string& f : Outside.LoadedFiles) tree.push_back({UpperCase1252(FileNameOnly(f)), 0, -1});
   struct Key {
     std::string Text;
     int32_t Number;
@@ -487,7 +485,7 @@ std::vector<TCatalogueTreeItem> ExternalTree() {
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.Text < b.Text; });
   for (const Key& k : keys)
-    AddUnder(tree, Upper(FileNameOnly(k.File)), {k.Text.substr(0, k.Text.size() - 1), k.Number, -1});
+    AddUnder(tree, UpperCase1252(FileNameOnly(k.File)), {k.Text.substr(0, k.Text.size() - 1), k.Number, -1});
   return tree;
 }
 
@@ -542,10 +540,10 @@ bool ExternalRoutineExample(int32_t d, std::string& example) {
 // ---- Auto Load -------------------------------------------------------------------------
 
 void MarkLibraryUnloaded(const std::string& path) {
-  const std::string want = Upper(path);
+  const std::string want = UpperCase1252(path);
   for (std::string& entry : Workspace.LibraryFileList) {
     if (!entry.empty() && entry.back() == '~') continue;
-    std::string u = Upper(entry);
+    std::string u = UpperCase1252(entry);
     const size_t mark = u.find('\x01');
     if (mark != std::string::npos) u.resize(mark);
     if (u == want) entry += '~';
@@ -556,15 +554,15 @@ namespace {
 
 std::string Extension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
-  return dot == std::string::npos ? std::string() : Upper(path.substr(dot));
+  return dot == std::string::npos ? std::string() : UpperCase1252(path.substr(dot));
 }
 
 void AutoLoadLibraryFile(const std::string& file, bool load, const std::function<void(const std::string&)>& loader) {
-  const std::string path = Upper(file);
+  const std::string path = UpperCase1252(file);
   bool found = false, unloaded = false;
   for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
     TProblemRec* p = Workspace.ProblemList[i];
-    if (!p || Upper(p->Model.LibraryFile) != path) continue;
+    if (!p || UpperCase1252(p->Model.LibraryFile) != path) continue;
     found = true;
     if (p->Model.Library && !load) {
       p->Model.Library = 0;
@@ -573,7 +571,7 @@ void AutoLoadLibraryFile(const std::string& file, bool load, const std::function
   }
   for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
     TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(i)].get();
-    if (!r || Upper(r->LibraryFile) != path) continue;
+    if (!r || UpperCase1252(r->LibraryFile) != path) continue;
     found = true;
     if (r->LibraryRoutine && !load) {
       r->LibraryRoutine = 0;
@@ -587,9 +585,9 @@ void AutoLoadLibraryFile(const std::string& file, bool load, const std::function
 template <class List>
 void AutoLoadExternalFile(List& list, const std::string& file, bool load,
                           const std::function<void(const std::string&)>& loader) {
-  const std::string path = Upper(file);
+  const std::string path = UpperCase1252(file);
   for (auto it = list.begin(); it != list.end(); ++it) {
-    if (Upper((*it)->LibraryFile) != path) continue;
+    if (UpperCase1252((*it)->LibraryFile) != path) continue;
     // Only the first record of the file goes with one line.
     if (!load) {
       list.erase(it);
@@ -602,7 +600,7 @@ void AutoLoadExternalFile(List& list, const std::string& file, bool load,
 
 void AutoLoadTextbookFile(const std::string& file, bool load, const std::function<void(bool)>& menu) {
   std::string& current = Commands.Frame.TextbookFileName;
-  if (Upper(current) == Upper(file)) {
+  if (UpperCase1252(current) == UpperCase1252(file)) {
     if (load) return;
     current.clear();
     if (menu) menu(false);
@@ -618,7 +616,7 @@ void ApplyAutoLoad(const std::vector<TAutoLoadLine>& linesIn, const std::functio
                    const std::function<void(bool)>& textbookMenu) {
   std::vector<TAutoLoadLine> lines = linesIn;
   std::stable_sort(lines.begin(), lines.end(),
-                   [](const TAutoLoadLine& a, const TAutoLoadLine& b) { return Upper(a.Path) < Upper(b.Path); });
+                   [](const TAutoLoadLine& a, const TAutoLoadLine& b) { return UpperCase1252(a.Path) < UpperCase1252(b.Path); });
   for (const TAutoLoadLine& l : lines) {
     if (l.Path.size() < 3) continue;
     const std::string ext = Extension(l.Path);
@@ -658,7 +656,7 @@ std::string ConvertPropertyLine(const std::string& lineIn) {
     }
   }
   l = TrimText(l);
-  const std::string up = Upper(l);
+  const std::string up = UpperCase1252(l);
   if (u.System == 0 && u.EnergyUnit == 0 && StartsWith(up, "C_")) l = "c_ [J/kg-K]";
   if (StartsWith(up, "PV_")) {
     std::string unit;
@@ -706,7 +704,7 @@ bool TableHasColumn(const std::string& file, const std::string& column) {
     std::string name = c.Name.empty() ? c.Header : c.Name;
     const size_t cut = name.find_first_of("\r\n");
     if (cut != std::string::npos) name.resize(cut);
-    if (Upper(TrimText(name)) == column) return true;
+    if (UpperCase1252(TrimText(name)) == column) return true;
   }
   return false;
 }
@@ -717,7 +715,7 @@ std::vector<std::string> MaterialsWithProperty(const std::string& folder, const 
                                                const std::string& group) {
   std::vector<std::string> out;
   if (folder.empty()) return out;
-  std::string p = Upper(property.substr(0, 30));
+  std::string p = UpperCase1252(property.substr(0, 30));
   const size_t under = p.find_last_of('_');
   if (under != std::string::npos && under > 0) p.resize(under);
   bool grouped = false;
@@ -729,7 +727,7 @@ std::vector<std::string> MaterialsWithProperty(const std::string& folder, const 
       if (!ok) continue;
       grouped = true;
       for (const std::string& l : lines)
-        if (!TrimText(l).empty()) members.insert(Upper(TrimText(l)));
+        if (!TrimText(l).empty()) members.insert(UpperCase1252(TrimText(l)));
       break;
     }
   }
@@ -740,10 +738,10 @@ std::vector<std::string> MaterialsWithProperty(const std::string& folder, const 
   for (const fs::path& f : folders) {
     for (const auto& d : fs::directory_iterator(f, ec)) {
       const std::string name = d.path().filename().string();
-      const size_t at = Upper(name).find(".LKT");
+      const size_t at = UpperCase1252(name).find(".LKT");
       if (at == std::string::npos || !d.is_regular_file(ec)) continue;
       const std::string material = name.substr(0, at);
-      if (grouped && !members.count(Upper(material))) continue;
+      if (grouped && !members.count(UpperCase1252(material))) continue;
       if (TableHasColumn(d.path().string(), p)) out.push_back(material);
     }
   }
@@ -785,12 +783,12 @@ void ScanTocFolder(const fs::path& folder, const std::vector<std::string>& manag
       if (name.rfind('.', 0) != 0) subfolders.push_back(d.path());
       continue;
     }
-    const std::string up = Upper(name);
+    const std::string up = UpperCase1252(name);
     if (up.size() < 4 || up.compare(up.size() - 4, 4, ".TOC") != 0) continue;
-    const std::string lib = Upper((folder / name.substr(0, name.size() - 4)).string() + ".lib N");
+    const std::string lib = UpperCase1252((folder / name.substr(0, name.size() - 4)).string() + ".lib N");
     bool off = false;
     for (const std::string& m : managerLines) {
-      const std::string l = Upper(TrimText(m));
+      const std::string l = UpperCase1252(TrimText(m));
       if (StartsWith(l, lib) && !l.empty() && l.back() == 'N') off = true;
     }
     if (off || registered >= 2000) continue;
@@ -879,7 +877,7 @@ const TPictureEntry* PictureEntryAt(const TPictureLibrary& lib, int32_t position
 }
 
 std::string PictureEntryExample(const TPictureEntry& e) {
-  std::string n = Upper(e.Example);
+  std::string n = UpperCase1252(e.Example);
   size_t at = n.find('=');
   if (at != std::string::npos) n = n.substr(at + 1);
   at = n.find('(');
@@ -889,11 +887,11 @@ std::string PictureEntryExample(const TPictureEntry& e) {
   n = TrimText(n);
   for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
     const TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(i)].get();
-    if (r && Upper(r->Name) == n) return e.Example;
+    if (r && UpperCase1252(r->Name) == n) return e.Example;
   }
   for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
     const TProblemRec* p = Workspace.ProblemList[i];
-    if (p && Upper(p->Model.Name) == n) return e.Example;
+    if (p && UpperCase1252(p->Model.Name) == n) return e.Example;
   }
   return "****  This function has not been loaded. ****";
 }

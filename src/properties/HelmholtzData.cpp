@@ -9,16 +9,11 @@
 #include "core/CheckedMath.h"
 #include "core/ProgramState.h"
 #include "core/StateRegistry.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // A number in the C locale, or a quotient "a/b".
 bool ReadNumber(const std::string& s, Extended& x) {
@@ -80,13 +75,13 @@ inline Extended Pow(Extended x, Extended e, bool isInt, int n) {
 }  // namespace
 
 Extended THelmholtzData::Constant(const std::string& Name, Extended Default) const {
-  auto it = Constants.find(Upper(Name));
+  auto it = Constants.find(UpperAscii(Name));
   return it == Constants.end() ? Default : it->second;
 }
 
 const std::vector<Extended>& THelmholtzData::Array(const std::string& Name) const {
   static const std::vector<Extended> empty;
-  auto it = Arrays.find(Upper(Name));
+  auto it = Arrays.find(UpperAscii(Name));
   return it == Arrays.end() ? empty : it->second;
 }
 
@@ -110,7 +105,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
-    const std::string key = Upper(w[0]);
+    const std::string key = UpperAscii(w[0]);
     // Numbers from field First on.
     auto numbers = [&](size_t first, std::vector<Extended>& v) {
       v.clear();
@@ -128,7 +123,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
     } else if (key == "CONST") {
       Extended x;
       if (w.size() != 3 || !ReadNumber(w[2], x)) return fail("CONST needs a name and one number");
-      const std::string name = Upper(w[1]);
+      const std::string name = UpperAscii(w[1]);
       if (name == "RHOC") {
         if (x <= 0) return fail("rhoc must be positive");
         d->Constants["VC"] = 1 / x;
@@ -140,7 +135,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
       d->Constants[name] = x;
     } else if (key == "IDEAL") {
       if (w.size() < 2) return fail("IDEAL needs a form");
-      const std::string form = Upper(w[1]);
+      const std::string form = UpperAscii(w[1]);
       if (form == "CP0REF") {
         if (w.size() < 6 || w.size() > 7) return fail("IDEAL CP0REF needs T0 P0 h0 s0 [MOLAR|MASS]");
         std::vector<std::string> keep(w.begin(), w.begin() + 6);
@@ -152,7 +147,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
         d->Cp0H0 = v[2];
         d->Cp0S0 = v[3];
         if (keep.size() == 7) {
-          const std::string basis = Upper(keep[6]);
+          const std::string basis = UpperAscii(keep[6]);
           if (basis == "MASS") d->Cp0RefPerMass = true;
           else if (basis != "MOLAR") return fail("IDEAL CP0REF: basis must be MOLAR or MASS");
         }
@@ -160,7 +155,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
         continue;
       }
       if (form == "CP0UNIT") {
-        const std::string u = w.size() == 3 ? Upper(w[2]) : "";
+        const std::string u = w.size() == 3 ? UpperAscii(w[2]) : "";
         if (u == "R") d->Cp0Unit = 0;
         else if (u == "MOLAR") d->Cp0Unit = 1;
         else if (u == "MASS") d->Cp0Unit = 2;
@@ -183,7 +178,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
       d->Ideal.push_back(t);
     } else if (key == "CP0") {
       if (w.size() != 4 || !numbers(2, v)) return fail("CP0 needs a form and two numbers");
-      const std::string form = Upper(w[1]);
+      const std::string form = UpperAscii(w[1]);
       TCp0Term t;
       if (form == "POWER") t.Form = TCp0Term::Power;
       else if (form == "TAUPOWER") t.Form = TCp0Term::TauPower;
@@ -195,7 +190,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
       d->Cp0.push_back(t);
     } else if (key == "RES") {
       if (w.size() < 2 || !numbers(2, v)) return fail("RES: a number does not read");
-      const std::string form = Upper(w[1]);
+      const std::string form = UpperAscii(w[1]);
       TResidualTerm t;
       size_t need;
       if (form == "POLY") { t.Form = TResidualTerm::Poly; need = 3; }
@@ -247,9 +242,9 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
       d->Residual.push_back(t);
     } else if (key == "ANC") {
       if (w.size() < 4 || w.size() > 5) return fail("ANC needs which, form, Ref [Tred]");
-      TAncillary* a = AncillaryOf(*d, Upper(w[1]));
+      TAncillary* a = AncillaryOf(*d, UpperAscii(w[1]));
       if (!a) return fail("ANC: which must be PSAT, RHOL or RHOV");
-      const std::string form = Upper(w[2]);
+      const std::string form = UpperAscii(w[2]);
       if (form == "TCLN") a->Form = TAncillary::TcLn;
       else if (form == "LN") a->Form = TAncillary::Ln;
       else if (form == "ONEPLUS") a->Form = TAncillary::OnePlus;
@@ -260,13 +255,13 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
       a->TRed = v.size() > 1 ? v[1] : 0;
     } else if (key == "ANCTERM") {
       if (w.size() != 4) return fail("ANCTERM needs which, a, t");
-      TAncillary* a = AncillaryOf(*d, Upper(w[1]));
+      TAncillary* a = AncillaryOf(*d, UpperAscii(w[1]));
       if (!a) return fail("ANCTERM: which must be PSAT, RHOL or RHOV");
       if (!numbers(2, v)) return fail("ANCTERM: a number does not read");
       a->A.push_back(v[0]);
       a->T.push_back(v[1]);
     } else if (key == "ANCREFINE") {
-      TAncillary* a = w.size() == 3 ? AncillaryOf(*d, Upper(w[1])) : nullptr;
+      TAncillary* a = w.size() == 3 ? AncillaryOf(*d, UpperAscii(w[1])) : nullptr;
       if (!a || (w[2] != "0" && w[2] != "1")) return fail("ANCREFINE needs RHOL or RHOV and 0 or 1");
       a->Refine = w[2] == "1";
     } else if (key == "SIGMA") {
@@ -280,9 +275,9 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
       }
     } else if (key == "TRANSPORT") {
       if (w.size() < 3) return fail("TRANSPORT needs an item and values");
-      const std::string item = Upper(w[1]);
+      const std::string item = UpperAscii(w[1]);
       if (item == "VISCFORM" || item == "CONDFORM") {
-        const std::string f = Upper(w[2]);
+        const std::string f = UpperAscii(w[2]);
         THelmholtzData::TTransportForm tf;
         if (f == "NONE") tf = THelmholtzData::TransportNone;
         else if (f == "GENERIC") tf = THelmholtzData::TransportGeneric;
@@ -305,7 +300,7 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
       if (!ok) return fail("TRANSPORT " + item + ": wrong item or number of values");
     } else if (key == "ARRAY") {
       if (w.size() < 3 || !numbers(2, v)) return fail("ARRAY needs a name and numbers");
-      auto& a = d->Arrays[Upper(w[1])];
+      auto& a = d->Arrays[UpperAscii(w[1])];
       a.insert(a.end(), v.begin(), v.end());
     } else {
       return fail("unknown keyword " + w[0]);

@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "core/Rounding.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -36,11 +37,6 @@ constexpr const char* RevisedNotice =
 // Room for the library's answer in the text passed across the entry: the
 // library may write a message longer than the text it was given.
 constexpr size_t LibraryTextSize = 10000;
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string IntText(long long v) { return std::to_string(v); }
 
@@ -172,10 +168,10 @@ std::string FindNameNoCaseImpl(const std::string& folder, const std::string& nam
   std::error_code ec;
   if (name.empty()) return "";
   if (std::filesystem::exists(folder + name, ec)) return name;
-  const std::string wanted = Upper(name);
+  const std::string wanted = UpperAscii(name);
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (Upper(entry) == wanted) return entry;
+    if (UpperAscii(entry) == wanted) return entry;
   }
   return "";
 }
@@ -204,7 +200,7 @@ bool TRefpropCall::FindMixtureFile(const std::string& argument) {
   for (std::filesystem::directory_iterator it(Folder + mixtures, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".MIX" && it->is_regular_file(ec))
+    if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".MIX" && it->is_regular_file(ec))
       files.push_back(it->path().string());
   }
   std::sort(files.begin(), files.end());  // a fixed order, whatever the file system gives
@@ -393,14 +389,14 @@ void TRefpropCall::RunRefpropCall() {
 
 bool ReadMixtureFile(const std::string& fileName, const std::string& argument) {
   TMixtureRecord& mix = Properties.Refprop.MixtureRecord;
-  const std::string wanted = Upper(argument);
+  const std::string wanted = UpperAscii(argument);
   std::vector<uint8_t> bytes;
   int ioCode = 0;
   if (!ReadFileBytes(fileName, bytes, ioCode)) return false;
   // The binary form: a 581-byte record, then 32-byte component names.
   if (bytes.size() >= 581 && bytes[0] > 0) {
     const std::string name(reinterpret_cast<const char*>(&bytes[1]), bytes[0]);
-    if (Upper(name) == wanted) {
+    if (UpperAscii(name) == wanted) {
       const int count = static_cast<int16_t>(bytes[257] | (bytes[258] << 8));
       if (count < 1 || count > 27 || bytes.size() < 581u + 32u * count) return false;
       mix = {};
@@ -422,7 +418,7 @@ bool ReadMixtureFile(const std::string& fileName, const std::string& argument) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     lines.push_back(line);
   }
-  if (lines.size() < 3 || Upper(lines[0]) != wanted) return false;
+  if (lines.size() < 3 || UpperAscii(lines[0]) != wanted) return false;
   char* end = nullptr;
   const long count = std::strtol(lines[2].c_str(), &end, 10);
   if (end == lines[2].c_str() || count < 1 || count > 27 ||
@@ -433,7 +429,7 @@ bool ReadMixtureFile(const std::string& fileName, const std::string& argument) {
   read.ComponentCount = static_cast<int16_t>(count);
   for (long i = 0; i < count; ++i) {
     std::string component = lines[3 + i];
-    const size_t dot = Upper(component).find(".FLD");
+    const size_t dot = UpperAscii(component).find(".FLD");
     if (dot != std::string::npos) component.erase(dot);
     read.Components.push_back(component);
     const std::string& f = lines[3 + count + i];

@@ -46,11 +46,6 @@ void ResetOutside() {
 TStateRegistration outsideEntry{
     {"Outside", "solver/OutsideCalls.h", TStateKind::Object, slSolver, 2, &ResetOutside, {}, {SpanOf(Outside)}}};
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // ---- The guard around a call into user code -----------------------------------------
 // A fault inside a routine (a bad pointer, a trap) ends the call instead of
 // the program: the handlers jump back to the guard, which reports it.
@@ -171,7 +166,7 @@ std::string FirstExisting(const std::vector<std::string>& paths) {
 
 // "name.ext" -> "NAME" when the upper-case name holds Ext, else "".
 std::string RoutineNameOf(const std::string& fileName, const std::string& ext) {
-  std::string u = Upper(fileName).substr(0, 30);
+  std::string u = UpperAscii(fileName).substr(0, 30);
   const size_t k = u.find(ext);
   return k == std::string::npos ? std::string() : u.substr(0, k);
 }
@@ -215,7 +210,7 @@ static bool OpenRoutineFile(std::shared_ptr<TSharedLibrary>& module, const std::
   module = std::make_shared<TSharedLibrary>();
   const std::string path = fileName.find('/') == std::string::npos ? dir + fileName : fileName;
   if (module->Open(path)) return true;
-  ShowLoadError(msgReadFileError, module->Error(), Upper(FileNameOf(fileName)).substr(0, 30));
+  ShowLoadError(msgReadFileError, module->Error(), UpperAscii(FileNameOf(fileName)).substr(0, 30));
   return false;
 }
 
@@ -229,7 +224,7 @@ static void NoteLibraryName(const std::string& dllName) {
 bool LoadExternalFunction(const std::string& folder, const std::string& fileName,
                           const std::string& dllName, const std::string& alias,
                           std::shared_ptr<TSharedLibrary> module, bool ownsModule) {
-  std::string candidate = Upper(alias.empty() ? fileName : alias);
+  std::string candidate = UpperAscii(alias.empty() ? fileName : alias);
   candidate = candidate.substr(0, candidate.find('.'));
   if (FindExternalFunction(candidate.substr(0, 30))) return false;
   ++Outside.ExternalFunctionCount;
@@ -241,7 +236,7 @@ bool LoadExternalFunction(const std::string& folder, const std::string& fileName
     if (f->Name.empty()) return false;
   } else {
     NoteLibraryName(dllName);
-    f->Name = Upper(alias).substr(0, 30);
+    f->Name = UpperAscii(alias).substr(0, 30);
   }
   // A single-function file exports its routine under the upper-case name; a
   // routine of a library of several under the name it gave.
@@ -264,7 +259,7 @@ bool LoadExternalFunction(const std::string& folder, const std::string& fileName
 bool LoadExternalProcedure(const std::string& folder, const std::string& fileName,
                            const std::string& dllName, const std::string& alias,
                            std::shared_ptr<TSharedLibrary> module, bool cStyle, bool ownsModule) {
-  std::string candidate = Upper(alias.empty() ? fileName : alias);
+  std::string candidate = UpperAscii(alias.empty() ? fileName : alias);
   candidate = candidate.substr(0, candidate.find('.'));
   if (FindExternalProcedure(candidate.substr(0, 30))) return false;
   ++Outside.ExternalProcedureCount;
@@ -282,7 +277,7 @@ bool LoadExternalProcedure(const std::string& folder, const std::string& fileNam
     if (r->Name.empty()) return false;
   } else {
     NoteLibraryName(dllName);
-    r->Name = Upper(alias).substr(0, 30);
+    r->Name = UpperAscii(alias).substr(0, 30);
     r->Convention = cStyle ? 0 : 1;
   }
   void* entry = module->Symbol(dllName.empty() ? r->Name : alias.substr(0, 30));
@@ -309,7 +304,7 @@ void LoadDLLRoutines(const std::string& folder, const std::string& fileName) {
   const std::string dir = FolderWithSlash(folder);
   const std::string path = fileName.find('/') == std::string::npos ? dir + fileName : fileName;
   if (!module->Open(path)) return;  // silently, as the scan of a folder expects
-  const std::string dllName = Upper(FileNameOf(fileName));
+  const std::string dllName = UpperAscii(FileNameOf(fileName));
   bool owned = false;
   for (int kind = 0; kind < 3; ++kind) {
     static const char* const exports[3] = {"DLFNames", "DLPNames", "FDLNames"};
@@ -343,7 +338,7 @@ void LoadDLLRoutines(const std::string& folder, const std::string& fileName) {
 
 bool LoadCompiledLibraryFile(const std::string& path) {
   const std::filesystem::path p(path);
-  const std::string ext = Upper(p.extension().string()).substr(0, 4);
+  const std::string ext = UpperAscii(p.extension().string()).substr(0, 4);
   const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string();
   if (!folder.empty()) AddSearchDirectory(folder);
   const std::string name = p.filename().string();
@@ -379,7 +374,7 @@ bool IsCompiledLibraryLoaded(const std::string& path) {
 }
 
 bool IsCompiledLibraryName(const std::string& path) {
-  const std::string ext = Upper(std::filesystem::path(path).extension().string());
+  const std::string ext = UpperAscii(std::filesystem::path(path).extension().string());
   return ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" || ext == ".SO";
 }
 

@@ -655,16 +655,8 @@ bool ParseWindowLkt(const std::vector<uint8_t>& Bytes, TParsedTable& T) {
 // Puts a parsed table into a new tab of the Lookup window (made when
 // needed); the tab becomes current.
 TTableForm* AddLookupTab(const TParsedTable& T) {
-  Tables.NewTableKind = tkLookup;
-  Tables.TableRows[tkLookup] = T.Rows;
-  Tables.TableCols[tkLookup] = static_cast<int32_t>(T.Columns.size());
-  TTableForm* form = Tables.TableForms[tkLookup].get();
-  const size_t before = Tables.TableLists[tkLookup].size();
-  if (form)
-    form->MultipleTableSetup();
-  else
-    form = CreateTableForm();
-  if (!form || Run.ErrorCode > 0 || Tables.TableLists[tkLookup].size() != before + 1) {
+  TTableForm* form = NewLookupTab(T.Rows, static_cast<int32_t>(T.Columns.size()));
+  if (!form || Run.ErrorCode > 0) {
     if (Run.ErrorCode <= 0) SetLookupError(msgOutOfMemoryOperation);
     return nullptr;
   }

@@ -747,7 +747,7 @@ TTableForm* CreateTableForm() {
   return slot.get();
 }
 
-TTableForm* NewLookupTable(const std::string& Name, int32_t Rows, int32_t Cols) {
+TTableForm* NewLookupTab(int32_t Rows, int32_t Cols) {
   Tables.NewTableKind = tkLookup;
   Tables.TableRows[tkLookup] = Rows;
   Tables.TableCols[tkLookup] = Cols;
@@ -757,7 +757,12 @@ TTableForm* NewLookupTable(const std::string& Name, int32_t Rows, int32_t Cols) 
     form->MultipleTableSetup();
   else
     form = CreateTableForm();
-  if (!form || Tables.TableLists[tkLookup].size() != before + 1) return nullptr;
+  return form && Tables.TableLists[tkLookup].size() == before + 1 ? form : nullptr;
+}
+
+TTableForm* NewLookupTable(const std::string& Name, int32_t Rows, int32_t Cols) {
+  TTableForm* form = NewLookupTab(Rows, Cols);
+  if (!form) return nullptr;
   form->TableName = Name;
   form->MultipleTableRefresh();
   Workspace.DocumentSaved = false;

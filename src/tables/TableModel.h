@@ -332,6 +332,10 @@ int32_t GetTableKindOfTag(int32_t Tag);
 // Creates the form of Tables.NewTableKind (its creation runs
 // MultipleTableSetup) and registers it in Tables.TableForms; returns it.
 TTableForm* CreateTableForm();
+// A new tab of Rows x Cols blank cells in the lookup form (created when there
+// is none), which becomes its current tab; null when the tab could not be
+// added (ErrorCode may tell why).
+TTableForm* NewLookupTab(int32_t Rows, int32_t Cols);
 // A new lookup table Name of Rows x Cols blank cells, made the current tab of
 // the lookup form (created when there is none); the document counts as
 // changed. Null when the table could not be made (ErrorCode may tell why).

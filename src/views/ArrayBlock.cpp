@@ -6,6 +6,7 @@
 #include "compiler/VarTable.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -16,11 +17,6 @@ std::string Trim(const std::string& s) {
   while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
   while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
   return s.substr(a, b - a);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -71,17 +67,17 @@ std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGri
 std::vector<std::string> PlaceArrayBlock(const std::vector<std::string>& lines,
                                          const std::string& name,
                                          const std::vector<std::string>& block) {
-  const std::string first = Upper("{Array " + name + "}");
-  const std::string last = Upper("{Array " + name + " end}");
+  const std::string first = UpperAscii("{Array " + name + "}");
+  const std::string last = UpperAscii("{Array " + name + " end}");
   std::vector<std::string> out = lines;
   auto open = std::find_if(out.begin(), out.end(),
-                           [&](const std::string& l) { return Upper(Trim(l)) == first; });
+                           [&](const std::string& l) { return UpperAscii(Trim(l)) == first; });
   if (open == out.end()) {
     out.insert(out.end(), block.begin(), block.end());
     return out;
   }
   auto close = std::find_if(open, out.end(),
-                            [&](const std::string& l) { return Upper(Trim(l)) == last; });
+                            [&](const std::string& l) { return UpperAscii(Trim(l)) == last; });
   if (close != out.end()) open = out.erase(open, close + 1);
   out.insert(open, block.begin(), block.end());
   return out;
@@ -205,14 +201,14 @@ std::vector<std::string> ArrayNamesOf(const std::vector<std::string>& names) {
 TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElementInfo>& elements,
                            int rows, int columns) {
   TArrayCells out;
-  const std::string wanted = Upper(name.substr(0, 30));
+  const std::string wanted = UpperAscii(name.substr(0, 30));
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
   out.Cells.assign(rows, std::vector<std::string>(columns));
   int maxRow = 0, maxCol = 0;
   for (const TArrayElementInfo& e : elements) {
     if (e.Name.empty() || e.Name[0] == '@') continue;
-    const std::string upper = Upper(e.Name);
+    const std::string upper = UpperAscii(e.Name);
     const size_t bracket = upper.find('[');
     if (bracket == std::string::npos || upper.substr(0, bracket) != wanted) continue;
     // The indices between "[" and the final character, up to the first part

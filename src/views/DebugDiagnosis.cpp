@@ -13,17 +13,13 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n");
@@ -184,13 +180,13 @@ class TDiagnosis {
     std::set<std::string> names;
     for (int32_t v : CodeVariables(e)) {
       const TVariableRec* r = p_->Var(v);
-      if (r && !r->IsString && r->FirstUse >= 0) names.insert(Upper(r->Name));
+      if (r && !r->IsString && r->FirstUse >= 0) names.insert(UpperAscii(r->Name));
     }
     for (TEquationRec* o = p_->Model.EquationList; o; o = o->Next) {
       if (IsSuspect(o)) continue;
       for (int32_t v : CodeVariables(o)) {
         const TVariableRec* r = p_->Var(v);
-        if (r && names.count(Upper(r->Name))) {
+        if (r && names.count(UpperAscii(r->Name))) {
           page_.Suspects.push_back(o);
           break;
         }
@@ -233,7 +229,7 @@ class TDiagnosis {
           const TVariableRec* r = p_->Var(v);
           if (r && !r->IsString && block_[v] >= b) {
             block_[v] = b;
-            names.insert(Upper(r->Name));
+            names.insert(UpperAscii(r->Name));
           }
         }
       }

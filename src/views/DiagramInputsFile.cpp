@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compiler/VarInfoReader.h"
+#include "compiler/VarInfoFile.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Messages.h"
@@ -10,7 +10,6 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramInputs.h"
-#include "views/VarInfoFile.h"
 
 namespace kov {
 

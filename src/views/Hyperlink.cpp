@@ -1,4 +1,5 @@
 #include "views/Hyperlink.h"
+#include "core/TextUtil.h"
 #include "core/WindowTable.h"
 
 #include <string_view>
@@ -9,17 +10,12 @@ namespace kov {
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // What a link starts with, upper-cased.
 constexpr std::string_view kLinkStarts[] = {"\\\\KOV_", "HTTP://", "HTTPS://", "FTP://", "MAILTO:", "WWW.", "FILE:"};
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   const std::string p = prefix;
-  return s.size() >= p.size() && Upper(s.substr(0, p.size())) == Upper(p);
+  return s.size() >= p.size() && UpperAscii(s.substr(0, p.size())) == UpperAscii(p);
 }
 
 }  // namespace
@@ -30,7 +26,7 @@ bool IsRunnableFileName(const std::string& name) {
       ".WSF", ".WSH", ".MSI", ".MSP", ".PS1", ".LNK", ".REG", ".CPL", ".HTA", ".JAR",
       ".SH",  ".BASH", ".CSH", ".ZSH", ".PY", ".PL",  ".RB",  ".APPIMAGE", ".DESKTOP",
       ".RUN", ".BIN", ".SO",  ".DLL", ".APP", ".COMMAND"};
-  const std::string up = Upper(name);
+  const std::string up = UpperAscii(name);
   const size_t dot = up.find_last_of('.');
   if (dot == std::string::npos) return false;
   const std::string ext = up.substr(dot);
@@ -40,7 +36,7 @@ bool IsRunnableFileName(const std::string& name) {
 
 TLinkDecision DecideLink(const std::string& u, const TLinkSituation& s) {
   TLinkDecision d;
-  const std::string up = Upper(u);
+  const std::string up = UpperAscii(u);
   const size_t at = up.find("\\\\KOV_");
   if (at != std::string::npos) {
     d.Kind = TLinkKind::ProgramCommand;
@@ -105,7 +101,7 @@ bool HoldsLinkStart(const std::string& text, int first, int end) {
   first = std::max(first, 0);
   end = std::min(end, static_cast<int>(text.size()));
   if (first >= end) return false;
-  const std::string up = Upper(text.substr(first, end - first));
+  const std::string up = UpperAscii(text.substr(first, end - first));
   return std::any_of(std::begin(kLinkStarts), std::end(kLinkStarts),
                      [&](std::string_view s) { return up.find(s) != std::string::npos; });
 }
@@ -123,7 +119,7 @@ std::string LinkAt(const std::string& text, int p, int& first, int& end) {
   int b = p;
   while (b < n && isLinkChar(text[b])) ++b;
   if (a >= b) return {};
-  const std::string up = Upper(text.substr(a, b - a));
+  const std::string up = UpperAscii(text.substr(a, b - a));
   for (const std::string_view s : kLinkStarts) {
     const size_t k = up.find(s);
     if (k == std::string::npos) continue;

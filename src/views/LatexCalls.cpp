@@ -294,7 +294,7 @@ void TLatexTranslator::FunctionNames(std::string& t) const {
   }
   for (const std::string& e : names_.ExternalProcedures) {
     const std::string n = e.substr(0, e.find('_'));
-    if (!n.empty()) ReplaceCallName(t, n, "\\F{" + Upper(n) + "}");
+    if (!n.empty()) ReplaceCallName(t, n, "\\F{" + UpperAscii(n) + "}");
   }
 }
 
@@ -352,7 +352,7 @@ void TLatexTranslator::SumsAndProducts(std::string& t, const std::string& name) 
   if (args.size() < 3 || args[1].find('=') == std::string::npos) return;
   std::string term = Trim(args[0]);
   if (HasPlusOrMinus(term)) term = "(" + term + ")";
-  const std::string op = Upper(name) == "SUM" ? "\\sum" : "\\prod";
+  const std::string op = UpperAscii(name) == "SUM" ? "\\sum" : "\\prod";
   t.replace(p, close - p + 1,
             latexmark::CallOpen + op + " \\limits_{" + Trim(args[1]) + "}^{" + Trim(args[2]) +
                 "} " + term);
@@ -375,7 +375,7 @@ void TLatexTranslator::PropertyFunctions(std::string& t) const {
     const size_t underscore = macro.find('_');
     if (underscore != std::string::npos) macro.erase(underscore, 1);
     macro.insert(0, "\\");
-    const std::string pattern = Upper(name) + " \\LEFT(";
+    const std::string pattern = UpperAscii(name) + " \\LEFT(";
     size_t from = 0;
     for (int k = 0; k < 26; ++k) {
       const size_t p = FindCI(t, pattern, from);

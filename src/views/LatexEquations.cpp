@@ -553,7 +553,7 @@ void TLatexTranslator::Keywords(std::string& line) {
 }
 
 void TLatexTranslator::Indentation(const std::string& line) {
-  std::string u = Upper(line);
+  std::string u = UpperAscii(line);
   u.erase(0, u.find_first_not_of(' ') == std::string::npos ? u.size() : u.find_first_not_of(' '));
   auto begins = [&](const char* w) { return u.compare(0, std::char_traits<char>::length(w), w) == 0; };
   auto tokens = [&](int32_t n, bool leaveLast) {

@@ -12,11 +12,6 @@ namespace kov {
 
 namespace latex {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = Up(c);
-  return s;
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = Low(c);
   return s;
@@ -251,7 +246,7 @@ std::string Dollar(bool math) { return math ? "" : "$"; }
 namespace latex {
 
 std::string GreekCommand(const std::string& word) {
-  const std::string u = Upper(word);
+  const std::string u = UpperAscii(word);
   for (const auto& g : GreekNames) {
     if (!*g.Name || u != g.Name) continue;
     if (u == "JTHETA") return "\\varphi";
@@ -446,7 +441,7 @@ std::string MarkedText(const std::string& text, const TMarkUp& m) {
 }  // namespace latex
 
 bool IsGreekName(const std::string& name) {
-  const std::string u = Upper(name);
+  const std::string u = UpperAscii(name);
   for (const auto& g : GreekNames)
     if (*g.Name && u == g.Name) return true;
   return false;
@@ -510,7 +505,7 @@ void TLatexTranslator::GreekLetters(std::string& t, bool math) const {
   const std::string boundary = NameDelimiters + "_\\|";
   const std::string d = Dollar(math);
   // GAMMA_ is the gamma function, not the letter with a subscript.
-  const size_t g = Upper(t).find("GAMMA_");
+  const size_t g = UpperAscii(t).find("GAMMA_");
   if (g != std::string::npos && (t.size() == 6 || (t.size() > 6 && (t[6] == '(' || t[6] == ' '))))
     t.erase(g + 5, 1);
   for (const auto& entry : GreekNames) {
@@ -519,7 +514,7 @@ void TLatexTranslator::GreekLetters(std::string& t, bool math) const {
     const bool isDelta = name == "DELTA";
     size_t from = 0;
     for (;;) {
-      const size_t p = Upper(t).find(name, from);
+      const size_t p = UpperAscii(t).find(name, from);
       if (p == std::string::npos) break;
       const size_t after = p + name.size();
       const bool beforeOk = p == 0 || In(boundary, t[p - 1]);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/TextUtil.h"
+
 namespace kov::latex {
 
 inline bool In(const std::string& set, char c) { return set.find(c) != std::string::npos; }
@@ -16,7 +18,6 @@ inline char Low(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Upper(std::string s);
 std::string Lower(std::string s);
 // First letter upper case, the rest lower case.
 std::string Capitalised(const std::string& s);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "core/TextUtil.h"
 #include "views/ValueText.h"
 
 namespace kov {
@@ -21,11 +22,6 @@ constexpr TGreek GreekLetters[] = {
     {"PI", 'p'},    {"RHO", 'r'},   {"SIGMA", 's'},   {"TAU", 't'},     {"UPSILON", 'u'},
     {"PHI", 'f'},   {"CHI", 'c'},   {"PSI", 'y'},     {"OMEGA", 'w'},
 };
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Word in any case equals Upper, an upper-case word; nothing is copied, as
 // every segment of every name on a page is tested so.
@@ -200,7 +196,7 @@ TTextRuns TypesetUnits(const std::string& units) {
       if (std::isdigit(static_cast<unsigned char>(c2)) || (c2 == '-' && nextDigit)) t.insert(i, "^");
     }
   }
-  const size_t ohm = Upper(t).find("OHM");
+  const size_t ohm = UpperAscii(t).find("OHM");
   if (ohm != std::string::npos) t.replace(ohm, 3, "\x05W\x06");
 
   bool sup = false, sub = false, parenSup = false, symbol = false, overLast = false;

@@ -5,6 +5,7 @@
 
 #include "compiler/EquationRecords.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "views/NameTypesetting.h"
 
 namespace kov {
@@ -14,11 +15,6 @@ namespace {
 // A character that ends a sub- or superscript run: any character that ends a
 // word of an equation ("W/m^2-K" raises only the 2).
 bool EndsRun(char c) { return TokenDelimiterSet().find(c) != std::string::npos; }
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void EraseFirst(std::string& s, const char* what) {
   const size_t k = s.find(what);
@@ -46,7 +42,7 @@ std::string MarkUpRuns(const std::string& text) {
         t += Settings.ListSeparator;
         continue;
       }
-      const std::string next = Upper(text.substr(i + 1, 3));
+      const std::string next = UpperAscii(text.substr(i + 1, 3));
       if (next == "DOT" || next == "BAR" || next == "HAT") {
         i += 3;
         continue;
@@ -130,7 +126,7 @@ std::string FormatVarForReport(int kind, const TReportVariable& v) {
   const std::string units = v.Units.empty() ? std::string() : " [" + v.Units + "]";
   // "DeltaT" and "DELTAT" alike show a capital delta.
   auto delta = [](std::string t) {
-    const size_t k = Upper(t).find("DELTA");
+    const size_t k = UpperAscii(t).find("DELTA");
     if (k != std::string::npos) t.replace(k, 5, std::string(1, SymbolMarker) + "D");
     return t;
   };

@@ -31,11 +31,6 @@ constexpr int16_t NotShownYet = 32766;
 constexpr int32_t AssignedBlock = -32766;
 constexpr int16_t FirstUseImported = -5;  // first-use mark of a value set by $IMPORT
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool NameChar(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return std::isalnum(u) || c == '_' || c == '$' || c == '\\' || c == '#' || u >= 0x80;
@@ -45,7 +40,7 @@ bool NameChar(char c) {
 // pair Mark/Mark+1; an occurrence inside a longer name is passed over.
 std::string MarkName(const std::string& name, const std::string& text, char mark) {
   if (name.empty()) return text;
-  const std::string un = Upper(name), ut = Upper(text);
+  const std::string un = UpperAscii(name), ut = UpperAscii(text);
   size_t from = 0;
   while (true) {
     const size_t at = ut.find(un, from);
@@ -370,7 +365,7 @@ class TBuilder {
         std::string name = merged ? FixAtSigns(v->Name) : v->Name;
         if (colon && name.find('.') != std::string::npos) name = name.substr(name.find('.') + 1);
         if (current_->Model.ComplexMode && name.size() > 2) {
-          const std::string tail = Upper(name.substr(name.size() - 2));
+          const std::string tail = UpperAscii(name.substr(name.size() - 2));
           if (tail == "_R" || tail == "_I") name.resize(name.size() - 2);
         }
         text = MarkName(name, text, integ ? ResRedOn : ResBoldOn);

@@ -41,11 +41,6 @@ TProblemRec* ProblemAt(int index) {
   return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : nullptr;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool CheckUnitsAutomatically() { return Settings.Preferences.ResidualUnits != 0; }
 
 // A message of the catalogue with its parameters filled in.
@@ -133,7 +128,7 @@ int RecountUnitProblems(TProblemRec* p, TEquationRec* first) {
 
 // Names sort by their upper case, array elements of one array by index.
 bool NameLess(const std::string& a, const std::string& b) {
-  const std::string ua = Upper(a), ub = Upper(b);
+  const std::string ua = UpperAscii(a), ub = UpperAscii(b);
   const size_t ba = ua.find('['), bb = ub.find('[');
   if (ba != std::string::npos && bb != std::string::npos && ua.compare(0, ba, ub, 0, bb) == 0 &&
       ba == bb) {

@@ -29,11 +29,6 @@ namespace {
 
 constexpr size_t MaxTextLength = 30;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string BaseOf(const std::string& name) { return name.substr(0, name.find('[')); }
 
 bool IsElementName(const std::string& name) { return !name.empty() && name.back() == ']' && name.find('[') != std::string::npos; }
@@ -115,7 +110,7 @@ bool IsLegalVariableName(const std::string& name) {
 
 int ReplaceNameInText(std::string& text, int first, int& last, const std::string& oldName,
                       const std::string& newName, bool arrayBase) {
-  const std::string find = Upper(arrayBase ? oldName + "[" : oldName);
+  const std::string find = UpperAscii(arrayBase ? oldName + "[" : oldName);
   const std::string put = arrayBase ? newName + "[" : newName;
   first = std::max(0, first);
   last = std::min<int>(last, static_cast<int>(text.size()));
@@ -123,7 +118,7 @@ int ReplaceNameInText(std::string& text, int first, int& last, const std::string
   auto comments = CommentRanges(text);
   int pos = first;
   while (pos < last) {
-    const std::string upper = Upper(text.substr(static_cast<size_t>(pos), static_cast<size_t>(last - pos)));
+    const std::string upper = UpperAscii(text.substr(static_cast<size_t>(pos), static_cast<size_t>(last - pos)));
     const size_t at = upper.find(find);
     if (at == std::string::npos) break;
     const int p = pos + static_cast<int>(at);
@@ -341,7 +336,7 @@ void TVarInfoModel::BuildLocalRows() {
     if (l.IsString) hasStrings_ = true;
     if (l.IsString && !ShowStrings) continue;
     const bool element = IsElementName(l.Name);
-    const std::string base = Upper(BaseOf(l.Name));
+    const std::string base = UpperAscii(BaseOf(l.Name));
     if (element) {
       hasArrays_ = true;
       if (!ShowArrays) {
@@ -373,12 +368,12 @@ void TVarInfoModel::FixLocalArrays() {
     for (size_t i = 0; i < r->Locals.size(); ++i) {
       const TLocalVarRec& first = r->Locals[i];
       if (first.Number < 0 || !IsElementName(first.Name)) continue;
-      const std::string base = Upper(BaseOf(first.Name));
+      const std::string base = UpperAscii(BaseOf(first.Name));
       if (std::find(done.begin(), done.end(), base) != done.end()) continue;
       done.push_back(base);
       for (size_t j = i + 1; j < r->Locals.size(); ++j) {
         TLocalVarRec& e = r->Locals[j];
-        if (!IsElementName(e.Name) || Upper(BaseOf(e.Name)) != base) continue;
+        if (!IsElementName(e.Name) || UpperAscii(BaseOf(e.Name)) != base) continue;
         e.Units = first.Units;
         e.Format = first.Format;
       }
@@ -418,7 +413,7 @@ void TVarInfoModel::BuildRows() {
     TRow row{n, false};
     if (IsElementName(v->Name)) {
       hasArrays_ = true;
-      const std::string base = Upper(BaseOf(v->Name));
+      const std::string base = UpperAscii(BaseOf(v->Name));
       if (std::find(bases.begin(), bases.end(), base) == bases.end()) {
         bases.push_back(base);
         row.Folded = !ShowArrays;
@@ -469,7 +464,7 @@ std::vector<int> TVarInfoModel::ArrayElements(const std::string& baseUpper) cons
   for (int i = 1; p && i <= p->Model.DisplayCount && i < static_cast<int>(p->Model.DisplayList.size()); ++i) {
     const int n = p->Model.DisplayList[i];
     const TVariableRec* v = p->Var(n);
-    if (v && IsElementName(v->Name) && Upper(BaseOf(v->Name)) == baseUpper) elements.push_back(n);
+    if (v && IsElementName(v->Name) && UpperAscii(BaseOf(v->Name)) == baseUpper) elements.push_back(n);
   }
   return elements;
 }
@@ -609,9 +604,9 @@ void TVarInfoModel::SetEditText(int row, int col, const std::string& text) {
     // A folded array row gives its units to every element.
     const std::string units = text.substr(0, MaxTextLength);
     TRoutineRec* r = Routine(ShownRoutine());
-    const std::string base = Upper(BaseOf(l->Name));
+    const std::string base = UpperAscii(BaseOf(l->Name));
     for (TLocalVarRec& e : r->Locals) {
-      if (&e != l && !(Folded(row) && IsElementName(e.Name) && Upper(BaseOf(e.Name)) == base)) continue;
+      if (&e != l && !(Folded(row) && IsElementName(e.Name) && UpperAscii(BaseOf(e.Name)) == base)) continue;
       e.Units = units;
       e.AutoUnits = 0;
     }
@@ -642,7 +637,7 @@ void TVarInfoModel::SetEditText(int row, int col, const std::string& text) {
         }
       }
       if (Folded(row)) {
-        for (int n : ArrayElements(Upper(BaseOf(v->Name))))
+        for (int n : ArrayElements(UpperAscii(BaseOf(v->Name))))
           if (TVariableRec* e = p->Var(n)) {
             e->Units = v->Units;
             e->AutoUnits = 0;
@@ -684,7 +679,7 @@ bool TVarInfoModel::SetValueOrLink(int row, int col, const std::string& typed) {
   };
   const unsigned char c0 = static_cast<unsigned char>(text[0]);
   const bool number = text[0] == '-' || std::isdigit(c0) || text[0] == Settings.DecimalSeparator ||
-                      Upper(text.substr(0, 3)) == "INF";
+                      UpperAscii(text.substr(0, 3)) == "INF";
   const bool folded = !ShowArrays && IsElementName(v->Name);
   if (number) {
     bool ok = false;
@@ -693,19 +688,19 @@ bool TVarInfoModel::SetValueOrLink(int row, int col, const std::string& typed) {
     field(v) = x;
     link(v) = 0;
     if (folded)
-      for (int n : ArrayElements(Upper(BaseOf(v->Name))))
+      for (int n : ArrayElements(UpperAscii(BaseOf(v->Name))))
         if (TVariableRec* e = p->Var(n)) {
           field(e) = x;
           link(e) = 0;
         }
     return true;
   }
-  const std::string name = Upper(text);
+  const std::string name = UpperAscii(text);
   bool linked = false;
   if (folded) {
     const bool elementWise = name.find("[]") != std::string::npos;
     const std::string otherBase = elementWise ? name.substr(0, name.find("[]")) : std::string();
-    for (int n : ArrayElements(Upper(BaseOf(v->Name)))) {
+    for (int n : ArrayElements(UpperAscii(BaseOf(v->Name)))) {
       TVariableRec* e = p->Var(n);
       const std::string target = elementWise ? otherBase + e->Key.substr(e->Key.find('[')) : name;
       const int32_t saved = Run.ErrorCode;
@@ -832,7 +827,7 @@ void TVarInfoModel::FillCells(int col, int source, int target) {
     if (v) {
       std::vector<TVariableRec*> targets{v};
       if (Folded(r))
-        for (int n : ArrayElements(Upper(BaseOf(v->Name)))) targets.push_back(Shown()->Var(n));
+        for (int n : ArrayElements(UpperAscii(BaseOf(v->Name)))) targets.push_back(Shown()->Var(n));
       for (TVariableRec* t : targets) {
         if (!t) continue;
         if (col == vcGuess) { t->Guess = src->Guess; t->GuessLink = src->GuessLink; }
@@ -861,7 +856,7 @@ void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b, bool carryUnits) {
   for (size_t i = 0; i < b.Numbers.size(); ++i) {
     TVariableRec* first = p->Var(b.Numbers[i]);
     if (!first || !IsElementName(first->Name)) continue;
-    const std::string base = Upper(BaseOf(b.Saved[i].Name));
+    const std::string base = UpperAscii(BaseOf(b.Saved[i].Name));
     if (std::find(done.begin(), done.end(), base) != done.end()) continue;
     done.push_back(base);
     const TVariableRec& copy = b.Saved[i];
@@ -872,7 +867,7 @@ void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b, bool carryUnits) {
     const bool units = carryUnits && first->Units != copy.Units;
     for (size_t j = i + 1; j < b.Numbers.size(); ++j) {
       TVariableRec* e = p->Var(b.Numbers[j]);
-      if (!e || !IsElementName(b.Saved[j].Name) || Upper(BaseOf(b.Saved[j].Name)) != base) continue;
+      if (!e || !IsElementName(b.Saved[j].Name) || UpperAscii(BaseOf(b.Saved[j].Name)) != base) continue;
       if (guess && e->GuessLink) e->Guess = first->Guess;
       if (lower && e->LowerLink) e->Lower = first->Lower;
       if (upper && e->UpperLink) e->Upper = first->Upper;
@@ -900,7 +895,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
   if (array) {
     oldBase = BaseOf(oldName);
     if (newName.find('[') == std::string::npos) newName += "[]";
-    if (Upper(newName) == Upper(oldBase + "[]") && newName == oldBase + "[]") {
+    if (UpperAscii(newName) == UpperAscii(oldBase + "[]") && newName == oldBase + "[]") {
       v->Name = oldName;
       return true;
     }
@@ -910,8 +905,8 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
   for (int r = 1; r <= p->Model.VariableCount; ++r) {
     const TVariableRec* o = p->Var(r);
     if (r == n || !o) continue;
-    const bool clash = array ? Upper(BaseOf(o->Name)) == Upper(BaseOf(newName)) && Upper(BaseOf(newName)) != Upper(oldBase)
-                             : o->Key == Upper(newName);
+    const bool clash = array ? UpperAscii(BaseOf(o->Name)) == UpperAscii(BaseOf(newName)) && UpperAscii(BaseOf(newName)) != UpperAscii(oldBase)
+                             : o->Key == UpperAscii(newName);
     if (clash) {
       Run.MessageParams[1] = array ? oldBase + "[]" : oldName;
       Run.MessageParams[2] = newName;
@@ -943,7 +938,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
     yesToAll = true;
     for (size_t j = 0; j < b.Numbers.size(); ++j) {
       const std::string& en = b.Saved[j].Name;
-      if (!IsElementName(en) || Upper(BaseOf(en)) != Upper(oldBase)) continue;
+      if (!IsElementName(en) || UpperAscii(BaseOf(en)) != UpperAscii(oldBase)) continue;
       RenameVariable(p, b.Numbers[j], newBase + en.substr(en.find('[')));
     }
   } else {
@@ -1000,7 +995,7 @@ bool TVarInfoModel::Commit(bool ctrlHeld) {
       TVariableRec* v = b.Problem->Var(b.Numbers[i]);
       if (!v || v->Name == b.Saved[i].Name) continue;
       if (IsElementName(b.Saved[i].Name) && !ShowArrays) {
-        const std::string base = Upper(BaseOf(b.Saved[i].Name));
+        const std::string base = UpperAscii(BaseOf(b.Saved[i].Name));
         if (std::find(arraysDone.begin(), arraysDone.end(), base) != arraysDone.end()) continue;
         arraysDone.push_back(base);
       }

@@ -79,7 +79,6 @@ class OutsideControlTest : public ::testing::Test {
     kov::Run.ErrorCode = 0;
     kov::Run.BatchMode = false;
     kov::Run.DDEControlled = false;
-    HeadlessUI().RunLog.clear();
     TOutsideControlActions a;
     a.ExecuteMacroLine = [this](const std::string& line) {
       calls.push_back("macro:" + line);

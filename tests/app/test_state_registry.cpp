@@ -211,6 +211,16 @@ std::vector<TStateCase> Cases(const std::string& folder) {
          SetUserInterface(&other);
        },
        [] { return &UI() == &HeadlessUI(); }},
+      {"InstalledInterfaces.Recorded",
+       [] {
+         HeadlessUI().AppendRunLog("a line");
+         HeadlessUI().ShowMessageBox("a message", 0, 0, false);
+         HeadlessUI().Beep();
+       },
+       [] {
+         const THeadlessInterface& h = HeadlessUI();
+         return h.RunLog.empty() && h.RunLogPlaces.empty() && h.Shown.empty() && h.BeepCount == 0;
+       }},
       {"AnalysisRandom", [] { AnalysisRandom().discard(3); },
        [] { return AnalysisRandom() == std::mt19937_64(DefaultAnalysisSeed); }},
       {"PictureChoices", [] { LastPictureResolution() = 2; }, [] { return LastPictureResolution() == 0; }},

@@ -423,7 +423,6 @@ TEST_F(TextDocumentTest, DamagedExportsChangeNothing) {
     WriteText(file, b);
     ReadXptFile(file.string());
   }
-  HeadlessUI().Shown.clear();
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ class UserLibraryFolderTest : public ::testing::Test {
   }
   void SetUp() override {
     kov::Commands.UserLibrary.Reset();
-    kov::HeadlessUI().Shown.clear();
     auto record = [this](const char* kind) {
       return [this, kind](const std::string& folder, const std::string& file) {
         calls_.push_back(std::string(kind) + " " + Rel(folder + file));

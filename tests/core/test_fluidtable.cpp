@@ -28,7 +28,6 @@ class FluidTableTest : public ::testing::Test {
     kov::Run.ErrorCode = 0;
     kov::CoreHooks().SecondDataFolder = nullptr;
     kov::CoreHooks().ControlKeyHeld = nullptr;
-    kov::HeadlessUI().Shown.clear();
     root_ = fs::temp_directory_path() / ("kov_fluids_" + std::to_string(::getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);

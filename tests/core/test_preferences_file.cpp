@@ -65,7 +65,6 @@ class PreferencesFileTest : public ::testing::Test {
     Settings.Reset();
     SetFactoryDefaults();
     Program.NetworkUserName.clear();
-    HeadlessUI().Shown.clear();
   }
   void TearDown() override {
     Program.ProgramDir = savedDir_;
@@ -356,7 +355,6 @@ TEST_F(PreferencesFileTest, MutatedFilesNeverCrash) {
     WriteAll(name, b);
     ReadPreferencesFile(name);
   }
-  HeadlessUI().Shown.clear();
 }
 
 TEST_F(PreferencesFileTest, AFailedWriteKeepsTheOldFile) {

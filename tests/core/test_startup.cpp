@@ -43,7 +43,6 @@ class StartupTest : public ::testing::Test {
     savedProgramDir_ = Program.ProgramDir;
     kov::Run.Reset();
     Settings.Reset();
-    HeadlessUI().Shown.clear();
   }
   void TearDown() override {
     Program.ProgramDir = savedProgramDir_;

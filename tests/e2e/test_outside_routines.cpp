@@ -30,7 +30,7 @@ const std::string LibDir = KOV_OUTSIDE_LIB_DIR;
 
 class OutsideRoutines : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
     kovtest::SolveFresh("x = 1");
     for (const char* f : {"kovtestf.dlf", "kovtestp.dlp", "kovtesta.fdl", "kovtestm.so"})
       ASSERT_TRUE(LoadCompiledLibraryFile(LibDir + "/" + f)) << f;

@@ -48,7 +48,7 @@ constexpr TUnits SIkJMolar{0, 0, 0, 1, 1};  // SI, C, kPa, kJ, molar
 
 class PropertiesE2E : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
     StartBatchEngine(FindDataFolder(""));
     LoadUnitsDatabase(Program.ProgramDir);
     // A user's ideal-gas property file names the substance on its first line.
@@ -65,7 +65,7 @@ class PropertiesE2E : public ::testing::Test {
     }
     RegisterUserFluidType(FluidKindIdealGas, &kove2e::MakeTestSubstance);
   }
-  static void TearDownTestSuite() { RegisterUserFluidType(FluidKindIdealGas, nullptr); }
+  void TearDown() override { RegisterUserFluidType(FluidKindIdealGas, nullptr); }
 
   // Solves (or checks) Text in unit system U.
   TBatchResult Run(const std::string& text, TUnits u = SIkJ, bool checkOnly = false) {

@@ -39,10 +39,6 @@ class OutsideLibraryTest : public ::testing::Test {
   void SetUp() override {
     kov::Settings.Reset();
     kov::Properties.Refprop.Reset();
-    // The notice is a message box of the windowed program: a batch start
-    // left by an earlier test of this program would send it to the run log.
-    kov::Run.BatchMode = false;
-    kov::HeadlessUI().Shown.clear();
     fs::copy_file(FAKE_REFP32_PATH, folder_ / "REFP32.DLL");
     fs::create_directory(folder_ / "fluids");
     for (const char* f : {"R32.FLD", "R125.FLD", "R134A.FLD", "PROPANE.FLD", "BUTANE.FLD",

@@ -20,8 +20,6 @@ class DriverTest : public SolverFixture {
  protected:
   void SetUp() override {
     SolverFixture::SetUp();
-    kov::HeadlessUI().Shown.clear();
-    kov::HeadlessUI().RunLog.clear();
     kov::Run.BatchMode = false;
     kov::Run.MacroPlaying = false;
     kov::Run.DiagramInputCompile = false;

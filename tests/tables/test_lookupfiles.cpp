@@ -33,7 +33,6 @@ class LookupFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    HeadlessUI().Shown.clear();
     kov::Run.ErrorCode = 0;
   }
   void TearDown() override { LookupFiles.Reset(); }

@@ -38,7 +38,6 @@ class LookupWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineState();
-    HeadlessUI().Shown.clear();
     ClearSolutionCalls = 0;
     SetLookupClearSolutionHook([](int) { ++ClearSolutionCalls; });
   }

@@ -21,23 +21,19 @@ namespace kovtest {
 
 inline std::string DataDir() { return std::string(KOV_SOURCE_DATA_DIR) + "/"; }
 
-// Loads the shipped catalogue, units list and constants once; every test then
-// starts with no pending error and factory settings.
+// Loads the shipped catalogue, units list and constants into the program's
+// starting state that every test begins in; the test then starts with no
+// pending error and factory settings.
 class UnitsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
     kov::Program.ProgramDir = DataDir();
     kov::LoadMessageCatalogue();
     kov::SetFactoryDefaults();
     kov::LoadUnitsDatabase(kov::Program.ProgramDir);
     kov::LoadConstants(kov::Program.ProgramDir);
-  }
-  void SetUp() override {
     kov::Run.Reset();
     kov::Settings.Reset();
-    kov::HeadlessUI().Shown.clear();
-    kov::HeadlessUI().RunLog.clear();
-    if (kov::UnitsCount() != 216) kov::LoadUnitsDatabase(kov::Program.ProgramDir);
   }
 };
 

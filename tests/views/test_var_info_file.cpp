@@ -15,7 +15,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
-#include "views/VarInfoFile.h"
+#include "compiler/VarInfoFile.h"
 
 using namespace kov;
 

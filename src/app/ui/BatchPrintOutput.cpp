@@ -68,10 +68,6 @@ TPrivatePdfFile::~TPrivatePdfFile() {
   if (kept_ >= 0) ::close(kept_);
 }
 
-QString TPrivatePdfFile::DescriptorPath() const {
-  return kept_ >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(kept_) : QString();
-}
-
 void TPrivatePdfFile::ReplaceWithWholePdf(const std::string& file) {
   int io = 0;
   // Read back through the descriptor the job wrote through.

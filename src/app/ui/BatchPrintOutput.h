@@ -26,9 +26,6 @@ class TPrivatePdfFile {
   TPrivatePdfFile& operator=(const TPrivatePdfFile&) = delete;
   // The open file, for a writer that takes a device (QPdfWriter).
   QIODevice* Device() { return &file_; }
-  // A name that opens the same open file, for a writer that takes only a
-  // name (QPrinter): the descriptor's own entry, not the temporary name.
-  QString DescriptorPath() const;
   // Puts the PDF written so far in place of File, through the one atomic
   // replace, when it is whole (it ends with the PDF trailer); else, or when
   // File cannot be written, shows the failure naming File and leaves it

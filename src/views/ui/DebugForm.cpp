@@ -27,6 +27,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "compiler/EquationRecords.h"
 #include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
@@ -55,20 +56,15 @@ void StyleOf(int style, QPainter& p, QFont font) {
   p.setFont(font);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Selects Name (whole word, any case) from editor line Line on, or the line.
 void ShowVariableOrLine(const std::string& name, int line) {
   BringWindowToFront(wsEquations);
   TEquationEditor& ed = EquationEditor();
   if (line < 1) line = 1;
   const int p = std::max(0, ed.LineStart(line - 1));
-  const std::string text = Upper(ed.Text());
+  const std::string text = UpperAscii(ed.Text());
   if (!name.empty()) {
-    const std::string n = Upper(name);
+    const std::string n = UpperAscii(name);
     for (size_t at = text.find(n, static_cast<size_t>(p)); at != std::string::npos; at = text.find(n, at + 1)) {
       const bool before = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_');
       const size_t e = at + n.size();

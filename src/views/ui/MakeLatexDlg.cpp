@@ -273,7 +273,7 @@ void TMakeLatexDlg::FormActivate() {
     std::filesystem::path p(doc);
     s.LatexFileName = p.replace_extension(".tex").string();
     std::string name = std::filesystem::path(doc).filename().string();
-    if (name.size() > 4 && latex::Upper(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
+    if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
     s.Title = name;
   } else {
     s.LatexFileName.clear();

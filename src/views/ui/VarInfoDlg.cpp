@@ -43,7 +43,7 @@
 #include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
 #include "units/ui/UnitDesignationsDialog.h"
-#include "views/VarInfoFile.h"
+#include "compiler/VarInfoFile.h"
 #include "views/ui/ViewsTestSeams.h"
 
 namespace kov {
@@ -692,12 +692,11 @@ bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
       return false;
     }
     // Outside the grid it scrolls a row at a time, at most every 40 ms.
-    static QElapsedTimer lastScroll;
     QScrollBar* bar = grid_->verticalScrollBar();
     if ((pos.y() < 0 || pos.y() >= grid_->viewport()->height()) &&
-        (!lastScroll.isValid() || lastScroll.elapsed() >= 40)) {
+        (!lastScroll_.isValid() || lastScroll_.elapsed() >= 40)) {
       bar->setValue(bar->value() + (pos.y() < 0 ? -1 : 1));
-      lastScroll.restart();
+      lastScroll_.restart();
     }
     int target = grid_->rowAt(std::clamp(pos.y(), 0, grid_->viewport()->height() - 1));
     if (pos.y() >= grid_->viewport()->height() || target < 0) target = grid_->rowCount() - 1;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include "views/VarInfoModel.h"
 
@@ -100,6 +101,7 @@ class TVarInfoDlg : public QDialog {
   bool dragging_ = false;
   bool arrayNameEdited_ = false;
   int dragTarget_ = -1;
+  QElapsedTimer lastScroll_;  // when the grid last scrolled by itself while a fill was dragged
   int fullWidth_ = 0;
 };
 

@@ -1,9 +1,11 @@
-// Reading a variable-information file (".VAR"): one TAB-separated line per
-// variable (name, guess, lower and upper limit, display format, display
-// style code, units), applied to the variables of the current problem.
-// The compiler reads such a file when $INCLUDE names it; the Variable
-// Information dialog and the document reader read it too (the writer is in
-// views/VarInfoFile.h).
+// The variable-information file (".VAR"): one TAB-separated line per
+// variable of a block (name, guess, lower and upper limit, display format,
+// display style code, units), an optional first line naming the document it
+// was saved with, and the Diagram window's radio-group ("//RG") and check-box
+// ("//CB") lines. Reading applies the lines of the current problem's block
+// (the compiler reads such a file when $INCLUDE names it; the Variable
+// Information dialog and the document reader read it too); saving merges a
+// block's lines into an existing file.
 #pragma once
 
 #include <string>
@@ -52,5 +54,30 @@ TVarInfoReadResult ReadVarInfoFile(const std::string& file, bool applyToUnused, 
 // ("infinity" and "-infinity" in any case; a point or a comma as the
 // decimal separator). False when it is no number.
 bool ReadVarInfoNumber(std::string& line, Extended& x);
+
+// ---- Writing
+// The line of variable v of problem p (the block name prefixed for a Module
+// or Subprogram).
+std::string VarInfoLine(const TProblemRec* p, const TVariableRec* v);
+
+// The name field of a line (the text before its first TAB).
+std::string VarInfoKey(const std::string& line);
+
+// The index of the line whose name field equals Key exactly; -1 when none.
+// Lines beginning with "//" are passed over.
+int FindVarInfoLine(const std::vector<std::string>& lines, const std::string& key);
+
+// The lines that saving Block merges into the Existing lines of a file:
+// the block's variables replace their old lines or are appended, the list
+// is sorted without regard to case and the document line is renewed (only
+// for a ".KOV" document). The diagram's "//RG" and "//CB" lines stay at the
+// end in their order.
+std::vector<std::string> MergeVarInfoLines(const std::vector<std::string>& existing, const TProblemRec* block,
+                                           const std::string& documentFile);
+
+// Saves Block into File, merging with the file's present lines. The file is
+// replaced only once the new text has been written whole; false (with the
+// I/O message shown) on failure.
+bool SaveVarInfoFile(const std::string& file, const TProblemRec* block, const std::string& documentFile);
 
 }  // namespace kov
