@@ -558,7 +558,8 @@ void TLinearRegressionDlg::DoPlot() {
   q.DependentName = dep >= 0 && dep < static_cast<int>(ColumnNames.size()) ? ColumnNames[static_cast<size_t>(dep)]
                                                                            : std::string();
   q.UnitsText = DependentUnitsText(Reg.TableKind, dep);
-  q.TabStripHeight = window ? window->TabStripHeight() : 0;
+  // Below the plot window's tab strip, also when this plot makes the window.
+  q.TabStripHeight = NewPlotTabStripHeight();
   const int made = BuildRegressionPlot(Reg, q);
   if (made <= 0) return;
   RegressionPlot = made;

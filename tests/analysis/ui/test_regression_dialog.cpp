@@ -23,6 +23,7 @@
 #include "core/Records.h"
 #include "plot/PlotModel.h"
 #include "plot/RegressionPlot.h"
+#include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -180,9 +181,14 @@ TEST_F(RegressionDialogTest, ColumnOnTwoOthersWithATermLeftOut) {
   EXPECT_EQ(p->TextItems[0].AxisTitleMark, 1);
   EXPECT_EQ(p->TextItems[1].AxisTitleMark, 2);
   EXPECT_NE(p->TextItems[1].Text.find("(predicted)"), std::string::npos);
-  // Plotting again replaces it while it is still the last plot...
+  // Plotting again replaces it while it is still the last plot, now with
+  // the plot window open: the frame stands where it stood when the first
+  // plot was made before that window existed, below the window's tab strip.
+  const int firstTop = p->Settings.PlotRect.Top;
+  ASSERT_NE(kov::PlotWindow(), nullptr);
   d.ExcludeBtnClick();
   EXPECT_EQ(kov::Plots.Count(), 1);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.PlotRect.Top, firstTop);
   // ...and keeps it once another plot came after it.
   kov::CreateMPRPtr();
   d.ExcludeBtnClick();
