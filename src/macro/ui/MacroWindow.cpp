@@ -174,6 +174,12 @@ void TMacroWindow::SelectLine(int index) {
 }
 
 void TMacroWindow::PlayBClick() {
+  // The calculation that runs now (a table's runs let the window's clicks
+  // in) is left alone: a macro started inside it would solve inside it.
+  if (Run.Calculating) {
+    play_->setChecked(false);
+    return;
+  }
   Macro.Stopped = false;
   stop_->setChecked(false);
   pause_->setChecked(false);

@@ -480,10 +480,12 @@ void OpenRunProgress(const std::string& caption, bool visible) {
 }
 
 void ShowRunProgress(const std::string&) {
-  if (!g_dialog) return;
-  g_dialog->ForceDraw = true;
-  g_dialog->Draw();
-  g_dialog->ForceDraw = false;
+  TProgressDlg* d = g_dialog;
+  if (!d) return;
+  d->ForceDraw = true;
+  d->Draw();
+  // The events the refresh let in may have released the window.
+  if (g_dialog == d) d->ForceDraw = false;
 }
 
 void CloseRunProgress() { ReleaseWindow(); }
