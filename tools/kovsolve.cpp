@@ -278,12 +278,18 @@ int main(int argc, char** argv) {
   const size_t slash = path.find_last_of('/');
   kov::AddBatchSearchFolder(slash == std::string::npos ? std::string("./")
                                                        : path.substr(0, slash + 1));
+  // The document is read in its own folder, as the program opens it: the
+  // relative names it reads ($INCLUDE, $IMPORT, $OPENLOOKUP) are its own,
+  // wherever kovsolve was started.
+  std::error_code absolute;
+  const std::string documentPath = std::filesystem::absolute(std::filesystem::path(file), absolute).string();
+  std::filesystem::current_path(std::filesystem::path(documentPath).parent_path(), absolute);
   kov::TBatchResult r;
   if (document) {
     kov::InstallBatchDiagramInputs();
     // A document brings its own guesses, limits, units and settings.
     kov::HeadlessUI().EchoToStderr = true;
-    const kov::TDocumentRead read = kov::ReadDocumentFile(false, file);
+    const kov::TDocumentRead read = kov::ReadDocumentFile(false, documentPath);
     kov::HeadlessUI().EchoToStderr = false;
     if (read == kov::TDocumentRead::NotRead) {
       std::fprintf(stderr, "kovsolve: %s cannot be read as a document\n", file);
@@ -303,8 +309,7 @@ int main(int argc, char** argv) {
     std::string().swap(bytes);
     // The text is a document read from its folder: what it writes by itself
     // stays there unless the user agrees.
-    std::error_code named;
-    kov::Workspace.Document.FileName = std::filesystem::absolute(std::filesystem::path(file), named).string();
+    kov::Workspace.Document.FileName = documentPath;
   }
   // The variable information holds for this solve, file after file; a file
   // that is not one stops the run before anything is solved.

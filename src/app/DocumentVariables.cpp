@@ -35,7 +35,7 @@ void VariableFields(IO& io, V& v, int size) {
   io.Int16(v.GuessLink);          // 108
   io.Int16(v.LowerLink);          // 110
   io.Int16(v.UpperLink);          // 112
-  io.Int16(v.WindowWord);         // 114: key-variable number
+  io.Int16(v.KeyVariable);        // 114
   io.Int16(v.SubscriptWord);      // 116
   if (size >= VariableRecordSize) {
     io.Int16(v.ReservedWord);     // 118
@@ -161,7 +161,7 @@ bool ReadVariables(TByteReader& R, Extended Version) {
     r.GuessLink = stored.GuessLink;
     r.LowerLink = stored.LowerLink;
     r.UpperLink = stored.UpperLink;
-    r.WindowWord = stored.WindowWord;
+    r.KeyVariable = stored.KeyVariable;
     r.ReservedWord = stored.ReservedWord;
     r.DisplayStyle = stored.DisplayStyle;
     r.Key = key;
@@ -193,7 +193,7 @@ bool ReadVariables(TByteReader& R, Extended Version) {
     r.TableMark = 0;
     r.IntegralTableWord = 0;
     r.SavedValue = r.Value;
-    if (Version < 6.89L) r.WindowWord = 0;
+    if (Version < 6.89L) r.KeyVariable = 0;
     if (Version < 4.72L) UpgradeOldLimits(r.Lower, r.Upper);
   }
   return !R.Failed() && Run.ErrorCode == 0;

@@ -658,6 +658,14 @@ void DoSolveTable() {
     s.ConstrainedRuns.clear();
     return;
   }
+  // One table run at a time: a start that the runs' own events let in (a
+  // window's command, a macro) leaves the runs that go on as they were.
+  if (s.RunsGoing) return;
+  struct TGoing {
+    uint8_t& Flag;
+    explicit TGoing(uint8_t& flag) : Flag(flag) { Flag = 1; }
+    ~TGoing() { Flag = 0; }
+  } going(s.RunsGoing);
   // The runs solve the main program, and an error names its equation.
   const TCurrentProblemScope inMain(Workspace.MainProblem);
   // A new command: what the last one left pending does not stop this one.

@@ -42,6 +42,10 @@ struct TSolveTableState {
   // ---- Set by the callers that solve several times per run
   uint8_t TableIntegralUncertainty = 0;
 
+  // ---- Set while DoSolveTable runs: the runs let events in, and a start
+  // of another table run among them is refused.
+  uint8_t RunsGoing = 0;
+
   // ---- What the last DoSolveTable came to
   // The compile before the runs failed and reported its own error.
   uint8_t TableCompileFailed = 0;

@@ -68,12 +68,16 @@ bool SolveTables(TTableForm* form, const TSolveTableChoice& choice, const TRunQu
   const int32_t chosen = static_cast<int32_t>(choice.Tables.size());
   s.SolveAllTables = choice.TableCount > 1 && chosen == choice.TableCount;
   Run.ErrorCode = 0;
+  auto beforeRuns = [&choice] {
+    if (choice.BeforeRuns) choice.BeforeRuns();
+  };
   if (chosen == 1) {
     const int32_t table = choice.Tables.front();
     MakeCurrent(*form, table);
     const int32_t rows = Tables.TableRows[tkParametric];
     int32_t first = 1, last = rows;
     if (!ResolveRunRange(choice.First, choice.Last, rows, question, first, last)) return false;
+    beforeRuns();
     Run.CurrentTableName.clear();
     RecordMacroLine(SolveTableMacroLine(form->TableName, choice.FirstText, choice.LastText));
     form->FirstRunVariable = static_cast<int16_t>(choice.First.ByVariable ? choice.First.Variable : 0);
@@ -86,6 +90,7 @@ bool SolveTables(TTableForm* form, const TSolveTableChoice& choice, const TRunQu
     form->MultipleTableRefresh();
     Run.CurrentTableName = form->TableName;
   } else {
+    beforeRuns();
     for (int32_t table : choice.Tables) {
       if (Run.ErrorCode > 0 || Run.StopRequested) break;
       MakeCurrent(*form, table);

@@ -21,6 +21,10 @@ struct TSolveTableChoice {
   std::string FirstText, LastText;  // as the spin boxes show them (macro line)
   bool UpdateGuesses = true, StopOnError = true, UseDiagramInput = false;
   bool UnitWarnings = false, Reverse = false;
+  // Called once the range stands, just before the first run: the dialog
+  // that asked goes away, so that it can neither start a second solve
+  // while the runs let events in nor take the keys meant for them.
+  std::function<void()> BeforeRuns;
 };
 
 // What the table commands need of the windows; the windows set them, batch

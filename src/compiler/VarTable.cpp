@@ -467,7 +467,6 @@ void AddVariableOfKey(const std::string& name, const std::string* given, uint32_
   r->Partner = 0;
   r->SavedValue = r->Value;
   r->IntegralTableWord = 0;
-  r->WindowWord = 0;
   r->InIncidence = r->AutoUnits = 0;
   // CopyArrayElementInfo may have cleared AutoUnits already; it starts at 0 anyway.
 

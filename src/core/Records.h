@@ -57,7 +57,6 @@ struct TVariableRec {
   TDisplayFormat Format;
   int16_t FirstUse = 0;        // place in UnknownList; 0 unused; -1 fixed by a constant
   int16_t GuessLink = 0, LowerLink = 0, UpperLink = 0;
-  int16_t WindowWord = 0;
   int16_t SubscriptWord = -32766;
   int16_t ReservedWord = 0;
   int16_t DisplayStyle = 1;    // 0 not shown in the solution window
@@ -69,7 +68,8 @@ struct TVariableRec {
   int16_t Partner = 0;         // complex mode: the other part
   int16_t IntegralTableWord = 0;
   int16_t TableMark = 0;       // shared work field (see the compile driver and blocking)
-  int16_t KeyVariable = 0;     // place in KeyVariableOrder (main program); 0 none
+  // Place in KeyVariableOrder (main program); 0 none. Documents keep it.
+  int16_t KeyVariable = 0;
   uint8_t InIncidence = 0;     // work flag of the block decomposition
   uint8_t IsString = 0;
   uint8_t AutoUnits = 0;       // units filled in by the units check

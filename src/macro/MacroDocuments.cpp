@@ -96,6 +96,7 @@ bool MacroOpen(const std::string& statement, bool log) {
   const TDocumentRead read = DocumentHooks().OpenDocument ? DocumentHooks().OpenDocument(path, usersChanges)
                                                           : ReadDocumentFile(false, path);
   if (read == TDocumentRead::NotRead) {
+    Macro.KeptUsersWork = usersChanges && !Workspace.DocumentSaved;
     if (Run.ErrorCode <= 0) {
       Run.ErrorCode = msgFileNotFound;
       SetMessageParam(1, name.substr(0, 120));
@@ -174,6 +175,7 @@ bool MacroNew(const std::string& upper, bool log) {
   if (DocumentHooks().NewDocument) {
     if (!DocumentHooks().NewDocument(UsersChangesAtStake())) {
       if (Run.ErrorCode <= 0) RefuseLosingWork("the command NEW");
+      Macro.KeptUsersWork = true;
       return true;
     }
   } else {

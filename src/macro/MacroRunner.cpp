@@ -49,6 +49,7 @@ void TMacroState::ResetRun() {
   ErrorNumber = 0;
   ErrorText.clear();
   TextErrorNumber = 0;
+  KeptUsersWork = false;
   QuitRequested = false;
   // A run starts without a link to the word processor.
   WordLink().App.reset();

@@ -85,6 +85,10 @@ struct TMacroState {
   // A command that reports a failure as ErrorCode 100 with its text in
   // ErrorText sets the failure's own message number here.
   int32_t TextErrorNumber = 0;
+  // The failing line was an OPEN or NEW that did not replace the document
+  // whose changes the user kept: the macro window shows that line, to be
+  // played again once the work is saved.
+  bool KeptUsersWork = false;
   // A command whose document handling ended the program (QUIT).
   bool QuitRequested = false;
 

@@ -305,7 +305,7 @@ TEST_F(DocumentFileTest, OlderVersionFieldsAreUpgradedWhenRead) {
   old.Lower = -9.99E98L;
   old.Upper = 9.99E98L;
   old.DisplayStyle = 5;
-  old.WindowWord = 3;
+  old.KeyVariable = 3;
   TByteWriter w;
   WriteVariableRecord(w, old);
   w.Data.resize(OldVariableRecordSize);
@@ -319,7 +319,7 @@ TEST_F(DocumentFileTest, OlderVersionFieldsAreUpgradedWhenRead) {
   EXPECT_EQ(v->Lower, -InfinityValue);
   EXPECT_EQ(v->Upper, InfinityValue);
   EXPECT_EQ(v->DisplayStyle, 1);
-  EXPECT_EQ(v->WindowWord, 0);
+  EXPECT_EQ(v->KeyVariable, 0);
   EXPECT_EQ(v->SubscriptWord, -32766);
   // Version 4.72 keeps 9.99E98 as a number.
   ResetWorkspace();
@@ -709,7 +709,7 @@ TEST_F(DocumentFileTest, VersionFiveDocumentReadsWithItsUpgradeRules) {
   EXPECT_EQ(Settings.DefaultVarInfo[0].Upper, 9.99E98L);       // kept from 4.72
   ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
   EXPECT_EQ(Workspace.MainProblem->Var(1)->Value, 8);
-  EXPECT_EQ(Workspace.MainProblem->Var(1)->WindowWord, 0);
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->KeyVariable, 0);
   TTableForm* p = Tables.TableForms[tkParametric].get();
   ASSERT_NE(p, nullptr);
   ASSERT_NE(p->Columns, nullptr);

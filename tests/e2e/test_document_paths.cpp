@@ -72,6 +72,44 @@ TEST(DocumentPaths, ADocumentsRelativeWritesAreInItsFolderWhereverKovsolveRuns) 
   }
 }
 
+// A document's relative names are read from its folder wherever kovsolve
+// runs: p/proj/doc/d.txt naming ../data/... reads p/proj/data/..., never a
+// file of the same relative name seen from the folder kovsolve was started in.
+TEST(DocumentPaths, ADocumentsRelativeReadsAreFromItsFolderWhereverKovsolveRuns) {
+  struct Read {
+    const char* Name;
+    std::string Line;  // reads ../data/<file>
+    const char* File;
+    std::string Own, Other;  // the file's text beside proj/doc and beside p/
+  } reads[] = {
+      {"$INCLUDE", "$INCLUDE ../data/inc.txt\n", "inc.txt", "v = 111\n", "v = 999\n"},
+      {"$IMPORT", "$IMPORT '../data/in.txt' v\n", "in.txt", "111\n", "999\n"},
+      {"$OPENLOOKUP", "$OPENLOOKUP '../data/tab.csv'\nv = LOOKUP('tab', 1, 2)\n", "tab.csv", "1,111\n",
+       "1,999\n"},
+  };
+  for (const Read& read : reads) {
+    TTempFolder root("document_paths_reads");
+    const fs::path proj = root / "p" / "proj";
+    fs::create_directories(proj / "doc");
+    fs::create_directories(proj / "data");
+    fs::create_directories(root / "p" / "data");
+    std::ofstream(proj / "doc" / "d.txt") << read.Line;
+    std::ofstream(proj / "data" / read.File) << read.Own;
+    std::ofstream(root / "p" / "data" / read.File) << read.Other;
+    const struct {
+      fs::path Folder;
+      std::string Document;
+    } runs[] = {{proj / "doc", "d.txt"}, {proj, "doc/d.txt"}, {root / "p", "proj/doc/d.txt"},
+                {root.Path(), (proj / "doc" / "d.txt").string()}};
+    for (const auto& run : runs) {
+      SCOPED_TRACE(std::string(read.Name) + " from " + run.Folder.string());
+      const kovtest::TToolRun r = RunIn(run.Folder, "'" + run.Document + "'", root);
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_NE(r.out.find("v=111\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST(DocumentPaths, APlotWhosePictureCannotBeWrittenIsNamed) {
   for (const char* kind : {"pipe", "link"}) {
     SCOPED_TRACE(kind);

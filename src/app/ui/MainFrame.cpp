@@ -1833,7 +1833,10 @@ void TMainFrame::Idle() {
   }
   if (s.ActiveTag == 1) ShowVariableHint();
   setCaption();
-  Run.Calculating = false;
+  // The timer also fires inside a table's runs, which let events in: they
+  // are a calculation until they end (the refusals of other commands and Esc
+  // depend on it). A command that ended early leaves nothing set for long.
+  if (!Commands.SolveTable.RunsGoing) Run.Calculating = false;
 }
 
 void TMainFrame::ShowVariableHint() {

@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/FrameCommands.h"
@@ -174,6 +175,12 @@ void TMacroWindow::SelectLine(int index) {
 }
 
 void TMacroWindow::PlayBClick() {
+  // The calculation that runs now (a table's runs let the window's clicks
+  // in) is left alone: a macro started inside it would solve inside it.
+  if (Run.Calculating) {
+    play_->setChecked(false);
+    return;
+  }
   Macro.Stopped = false;
   stop_->setChecked(false);
   pause_->setChecked(false);
@@ -192,9 +199,10 @@ void TMacroWindow::PlayBClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RunMacroLines(lines, "MACROWINDOW", std::string());
   QApplication::restoreOverrideCursor();
-  // A failed run shows the line after the one that failed and the message.
+  // A failed run shows the line after the one that failed and the message;
+  // an OPEN or NEW that kept the user's unsaved work shows its own line.
   if (Macro.ErrorNumber > 0 && MacroWindow == this) {
-    SelectLine(Macro.LineIndex);
+    SelectLine(Macro.KeptUsersWork ? std::max(Macro.LineIndex - 1, 0) : Macro.LineIndex);
     if (Macro.ErrorNumber != msgCancelledByUser) DisplayMessage(Macro.ErrorText, 0, true);
   }
   Run.MacroPlaying = false;

@@ -77,8 +77,7 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
   v->addLayout(top);
 
   auto* middle = new QHBoxLayout;
-  list_ = new QListWidget(this);
-  list_->setObjectName(QStringLiteral("ListBox"));
+  list_ = NamedList(this, "ListBox");
   list_->setMinimumSize(140, 180);
   middle->addWidget(list_);
   auto* right = new QVBoxLayout;

@@ -27,8 +27,7 @@ namespace kov {
 namespace {
 
 QListWidget* List(QWidget* parent, const char* name) {
-  auto* l = new QListWidget(parent);
-  l->setObjectName(QString::fromLatin1(name));
+  QListWidget* l = NamedList(parent, name);
   l->setSelectionMode(QAbstractItemView::MultiSelection);
   l->setMinimumSize(170, 220);
   return l;

@@ -202,6 +202,13 @@ bool TSolveTableDlg::OKBtnClick() {
   c.UseDiagramInput = useDiagram_->isChecked();
   c.UnitWarnings = unitWarnings_->isChecked();
   c.Reverse = backwards_->isChecked();
+  // The dialog is done once the runs start: hidden, it ends its modal loop
+  // and gives the keys back to the program's windows (Esc then stops the
+  // runs), and its OK cannot be pressed again meanwhile.
+  c.BeforeRuns = [this] {
+    ok_->setEnabled(false);
+    hide();
+  };
   auto question = [] { return DisplayMessage(MessageText(479), 6, true) == mrYes; };
   return SolveChosenTables(c, question);
 }

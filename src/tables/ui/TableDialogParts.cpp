@@ -2,8 +2,13 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include "platform/TextCodec.h"
 
@@ -13,6 +18,30 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption)
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
   return b;
+}
+
+namespace {
+
+// A row as high as a line of its font puts the "_" on the row below it (the
+// glyph reaches below the font's descent), where the next row's background
+// covers it under a selection: two more pixels each side keep it in its row.
+class TRowsWithRoom : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), QFontMetrics(option.font).height()) + 4);
+    return size;
+  }
+};
+
+}  // namespace
+
+QListWidget* NamedList(QWidget* parent, const char* name) {
+  auto* l = new QListWidget(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setItemDelegate(new TRowsWithRoom(l));
+  return l;
 }
 
 void UseBoldFont(QWidget* dialog) {

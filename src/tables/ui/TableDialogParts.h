@@ -7,6 +7,7 @@
 #include <string>
 
 class QBoxLayout;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -14,6 +15,9 @@ namespace kov {
 
 // A push button with its caption and object name.
 QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption);
+// A list of variable names with its object name, each row tall enough for
+// the underline of an "_", which a selected row would otherwise lose.
+QListWidget* NamedList(QWidget* parent, const char* name);
 // The table dialogs are drawn in bold.
 void UseBoldFont(QWidget* dialog);
 // OKBtn (the default button), Apply when WithApply, CancelBtn, on the right

@@ -793,6 +793,10 @@ void TEquationForm::SetText(const std::string& text) {
   // Unwrapped before the document lays the long line out.
   FitWrapToLines(LongestLine(text), false);
   settingText_ = true;
+  // A new text is put in with the look at the caret: the old text's look
+  // there (a comment's, say) would colour everything typed next.
+  for (TOwnerDrawMemo* pane : {memo_, upperMemo_})
+    if (pane) pane->setCurrentCharFormat(QTextCharFormat());
   memo_->setPlainText(FromEngineText(text));
   settingText_ = false;
   lines_.SetText(ToEngineText(memo_->toPlainText()));

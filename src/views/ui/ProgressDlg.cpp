@@ -156,7 +156,8 @@ TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
   g->addWidget(FuncCallsV, 0, 2, 1, 2);
   FuncCalls->hide();
   FuncCallsV->hide();
-  g->addWidget(MakeLabel(this, "TimeV", QStringLiteral("Elapsed time = "), Qt::black), 1, 0, 1, 2);
+  TimeV = MakeLabel(this, "TimeV", QStringLiteral("Elapsed time = "), Qt::black);
+  g->addWidget(TimeV, 1, 0, 1, 2);
   Seconds = MakeLabel(this, "seconds", QString(), Qt::black);
   g->addWidget(Seconds, 1, 2, 1, 2);
   Residual = MakeLabel(this, "Residual", QStringLiteral("Maximum residual = "), Qt::black);
@@ -267,6 +268,9 @@ void TProgressDlg::ShowMinMaxLabels(bool minMax) {
   MinMaxVal->setVisible(minMax);
   FuncCalls->setVisible(minMax);
   FuncCallsV->setVisible(minMax);
+  // Without the long labels under it, the time's label stands against its
+  // value as "Function calls = " does.
+  TimeV->setAlignment((minMax ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   ProgressBar1->setVisible(minMax && Workspace.MinMaxSettings.Method == 3);
 }
 
@@ -480,10 +484,12 @@ void OpenRunProgress(const std::string& caption, bool visible) {
 }
 
 void ShowRunProgress(const std::string&) {
-  if (!g_dialog) return;
-  g_dialog->ForceDraw = true;
-  g_dialog->Draw();
-  g_dialog->ForceDraw = false;
+  TProgressDlg* d = g_dialog;
+  if (!d) return;
+  d->ForceDraw = true;
+  d->Draw();
+  // The events the refresh let in may have released the window.
+  if (g_dialog == d) d->ForceDraw = false;
 }
 
 void CloseRunProgress() { ReleaseWindow(); }

@@ -103,6 +103,7 @@ class TProgressDlg : public QDialog {
   QLabel* LabelRight = nullptr;
   QLabel* FuncCalls = nullptr;
   QLabel* FuncCallsV = nullptr;
+  QLabel* TimeV = nullptr;
   QLabel* Seconds = nullptr;
   QLabel* Residual = nullptr;
   QLabel* ResidualV = nullptr;

@@ -57,6 +57,7 @@
 #include "plot/PlotModel.h"
 #include "tables/TableState.h"
 #include "platform/QtUserInterface.h"
+#include "views/LatexSettings.h"
 #include "views/ui/DebugForm.h"
 #include "views/ui/VarInfoDlg.h"
 #include "views/ui/EquationForm.h"
@@ -1090,4 +1091,101 @@ TEST_F(MainFrameTest, NoWindowOutlivesTheFrame) {
                                    << w->windowTitle().toStdString();
   }
   EXPECT_EQ(ReadAll(doc), std::string("{$DS.}e = 2\r\n\0", 14));
+}
+
+// The caret stood just after a comment when the document was replaced by an
+// empty one: what is typed next is code, in the look of code, not in the
+// comment's colour until the next Check.
+TEST_F(MainFrameTest, TextTypedAfterNewHasTheLookOfCode) {
+  InstallMacroHooks();
+  struct Case {
+    const char* way;
+    std::function<void()> renew;
+  };
+  const Case cases[] = {
+      {"File > New", [&] { Trigger("New1"); }},
+      {"a macro's NEW", [&] { RunMacroLines({"NEW"}, "test.emf", dir.Dir()); }},
+  };
+  const std::filesystem::path folder = std::filesystem::current_path();
+  auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+  ASSERT_NE(eq, nullptr);
+  QPlainTextEdit* memo = eq->Memo();
+  auto colourAt = [memo](int pos) {
+    QTextCursor c(memo->document());
+    c.setPosition(pos + 1);  // the look of the character at Pos
+    return c.charFormat().foreground().color();
+  };
+  for (const Case& c : cases) {
+    eq->SetText("x = 1 {the note}");
+    Trigger("CheckFormat1");
+    const QColor code = colourAt(0), comment = colourAt(8);
+    ASSERT_NE(code, comment) << c.way << ": the comment is coloured";
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    memo->setTextCursor(end);
+    memo->setFocus();
+    Workspace.DocumentSaved = true;
+    c.renew();
+    FlushEvents();
+    std::filesystem::current_path(folder);  // a macro run moves to its folder
+    ASSERT_EQ(EquationEditor().Text(), "") << c.way;
+    for (const QString& key : {QStringLiteral("y"), QStringLiteral("="), QStringLiteral("2")}) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+      QApplication::sendEvent(memo, &press);
+    }
+    ASSERT_EQ(memo->toPlainText(), QStringLiteral("y=2")) << c.way;
+    for (int pos = 0; pos < 3; ++pos) EXPECT_EQ(colourAt(pos), code) << c.way << ", character " << pos;
+  }
+}
+
+// Key variables marked in the window are the document's: after Save and Open
+// the Solution window has its Key Variables tab with them in their order, and
+// the report has their table.
+TEST_F(MainFrameTest, KeyVariablesSurviveSaveAndOpen) {
+  Settings.ShowLocalVariables = true;  // the Solution window's tabs
+  Type("a = 1\nb = 2\nc = a + b\nd = c*2\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  // d first, then a: the order the user gave them.
+  Workspace.MainProblem->Var(VarNo("d"))->KeyVariable = 1;
+  Workspace.MainProblem->Var(VarNo("a"))->KeyVariable = 2;
+  const std::string document = (dir / "keys.KOV").string();
+  chooser.push_back(document);
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  Trigger("New1");
+  ASSERT_EQ(VarNo("d"), 0);
+  chooser.push_back(document);
+  Trigger("Open1");
+  ASSERT_EQ(Commands.Document.DocumentFileName, document);
+  Trigger("Solve1");
+  auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+  ASSERT_NE(solution, nullptr);
+  solution->FormActivate();
+  int keyTab = -1;
+  for (size_t i = 0; i < solution->Tabs().size(); ++i)
+    if (solution->Tabs()[i].Caption == "Key Variables") keyTab = static_cast<int>(i);
+  ASSERT_GE(keyTab, 0) << "the Solution window shows the Key Variables tab";
+  solution->SelectTab(keyTab);
+  std::vector<std::string> shown;
+  for (const TSolutionList& list : solution->Page().Lists)
+    for (const TSolutionItem& item : list.Items) shown.push_back(item.Name);
+  EXPECT_EQ(shown, (std::vector<std::string>{"d", "a"}));
+
+  TLatexDialogSettings report;
+  report.LatexFileName = (dir / "keys.tex").string();
+  LimitLatexSettingsToWorkspace(report);
+  TLatexPictureWriters noPictures;
+  std::vector<std::string> images;
+  ASSERT_TRUE(WriteWorkspaceLatexReport(report, noPictures, images));
+  const std::string tex = ReadAll(dir / "keys.tex");
+  const size_t table = tex.find("Key Variables");
+  ASSERT_NE(table, std::string::npos) << "the report has the key variables' table";
+  const size_t end = tex.find("\\end{longtable}", table);
+  const std::string rows = tex.substr(table, end == std::string::npos ? std::string::npos : end - table);
+  const size_t d = rows.find("{d=6 "), a = rows.find("{a=1 ");
+  ASSERT_NE(d, std::string::npos) << rows;
+  ASSERT_NE(a, std::string::npos) << rows;
+  EXPECT_LT(d, a) << rows;
+  EXPECT_EQ(rows.find("{b="), std::string::npos) << rows;
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -17,7 +20,9 @@
 #include "TestTempFolder.h"
 #include "analysis/MinMax.h"
 #include "macro/MacroRunner.h"
+#include "macro/ui/MacroWindow.h"
 #include "app/SolveTable.h"
+#include "app/CommandState.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/MessageNumbers.h"
@@ -59,6 +64,7 @@ class TSteppingUI : public TQtUserInterface {
 };
 
 struct TRunSeen {
+  int32_t Number = 0;
   bool Exists = false, Shown = false;
   // The window offers Abort (a running calculation's), not Continue.
   bool Running = false;
@@ -68,6 +74,8 @@ struct TRunSeen {
 std::vector<TRunSeen> seen;
 int escapeAtRun = 0;
 int runMilliseconds = 0;
+// What the user does during run 3, if anything.
+std::function<void()> atRunThree;
 
 // How many progress windows the calculations opened, counted around the
 // window's own call.
@@ -92,6 +100,7 @@ TPaintCount* paints = nullptr;
 void NoteRun(int32_t run) {
   TProgressDlg* d = ProgressDlg();
   TRunSeen s;
+  s.Number = run;
   s.Exists = d != nullptr;
   s.Shown = d && d->isVisible();
   s.Running = d && d->Abort->isVisible() && !d->Continue->isVisible();
@@ -102,6 +111,11 @@ void NoteRun(int32_t run) {
   s.Paints = paints ? paints->Paints : 0;
   seen.push_back(s);
   if (runMilliseconds > 0) QThread::msleep(static_cast<unsigned long>(runMilliseconds));
+  if (run == 3 && atRunThree) {
+    const std::function<void()> act = std::move(atRunThree);
+    atRunThree = nullptr;
+    act();
+  }
   if (run == escapeAtRun) {
     // The user presses Esc wherever the keyboard is.
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -125,6 +139,7 @@ class SolveTableProgressTest : public kovtest::FrameTest {
   }
   void TearDown() override {
     SolveTableHooks().RunSolved = keptHook_;
+    atRunThree = nullptr;
     paints = nullptr;
     ProgressWindow() = TProgressWindow{};
     FrameTest::TearDown();
@@ -331,4 +346,117 @@ TEST_F(SolveTableProgressTest, SolveTableDuringTheSummaryOfASolve) {
     kovtest::FlushEvents();
     EXPECT_EQ(ProgressDlg(), nullptr);
   }
+}
+
+namespace {
+
+// The user takes a moment during the runs, as the program's windows go on
+// with their own work (the frame's idle refresh among it).
+void PassAMoment() {
+  QElapsedTimer moment;
+  moment.start();
+  while (moment.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The Solve Table dialog still on the screen, or nullptr.
+TSolveTableDlg* ShownSolveTableDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TSolveTableDlg*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+struct TSecondStart {
+  const char* Name;
+  std::function<void(TMainFrame*)> Try;
+  // The start is refused as a command run during a calculation is: with
+  // the stop of the runs (error 58).
+  bool StopsTheRuns;
+};
+
+}  // namespace
+
+// While the table's runs go on, the user starts Solve Table again in every way
+// there is. One run at a time: the runs go on (or stop) in order, no run is
+// solved twice, no second table run starts inside the first, and the windows
+// end as after a single run.
+TEST_F(SolveTableProgressTest, ASecondStartDuringTheRunsIsRefused) {
+  kovtest::TTempFolder dir{"second-start"};
+  const std::vector<TSecondStart> starts = {
+      {"OK of the Solve Table dialog pressed again",
+       [](TMainFrame*) {
+         for (QWidget* w : QApplication::topLevelWidgets())
+           if (auto* d = qobject_cast<TSolveTableDlg*>(w)) {
+             if (auto* ok = d->findChild<QPushButton*>(QStringLiteral("OKBtn")); ok && ok->isVisible())
+               ok->click();
+           }
+       },
+       false},
+      {"Return in the Solve Table dialog",
+       [](TMainFrame*) {
+         if (TSolveTableDlg* d = ShownSolveTableDialog()) {
+           QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+           QApplication::sendEvent(d, &ret);
+         }
+       },
+       false},
+      {"F3",
+       [](TMainFrame* frame) {
+         // A dialog that opened would be answered with OK at once.
+         QTimer::singleShot(0, [] {
+           if (TSolveTableDlg* d = ShownSolveTableDialog())
+             d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+         });
+         if (QAction* a = kovtest::RefreshedItem(frame, "SolveTable1"); a && a->isEnabled()) a->trigger();
+       },
+       true},
+      {"a macro's SOLVETABLE played from the Macro window",
+       [&dir](TMainFrame*) {
+         Commands.Frame.MacroFileName = dir.Dir() + "/again.emf";
+         TMacroWindow* m = CreateMacroWindow();
+         m->MacroMemo()->setPlainText(QStringLiteral("SOLVETABLE 'Table 1' Runs=1..40"));
+         m->PlayB()->click();
+       },
+       false},
+  };
+  for (const TSecondStart& start : starts) {
+    SCOPED_TRACE(start.Name);
+    seen.clear();
+    kov::Run.ErrorCode = 0;
+    kov::Run.StopRequested = false;
+    atRunThree = [this, &start] {
+      PassAMoment();
+      start.Try(frame);
+    };
+    SolveTableOfForty();
+    CloseMacroWindow();
+    ASSERT_GE(seen.size(), 3u);
+    for (size_t i = 0; i < seen.size(); ++i)
+      ASSERT_EQ(seen[i].Number, static_cast<int32_t>(i + 1)) << "one run after the other, each once";
+    if (start.StopsTheRuns) {
+      EXPECT_LT(seen.size(), 10u);
+    } else {
+      EXPECT_EQ(seen.size(), 40u);
+      EXPECT_EQ(kov::Run.ErrorCode, 0);
+    }
+    for (const TRunSeen& s : seen) EXPECT_TRUE(s.Running) << "run " << s.Number << " has the running window";
+    kovtest::FlushEvents();
+    EXPECT_EQ(ProgressDlg(), nullptr);
+    EXPECT_EQ(ShownSolveTableDialog(), nullptr);
+    EXPECT_FALSE(kov::Run.Calculating);
+  }
+}
+
+// Esc stops the runs wherever the keyboard is: the Solve Table dialog that
+// started them takes no keys once they run.
+TEST_F(SolveTableProgressTest, EscReachesTheRunsNotTheDialog) {
+  atRunThree = [] {
+    PassAMoment();
+    EXPECT_EQ(ShownSolveTableDialog(), nullptr) << "the dialog is gone when the runs start";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  };
+  escapeAtRun = 3;
+  SolveTableOfForty();
+  EXPECT_GE(seen.size(), 3u);
+  EXPECT_LT(seen.size(), 10u);
+  EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
 }

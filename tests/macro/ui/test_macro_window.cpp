@@ -166,6 +166,48 @@ TEST_F(MacroWindowTest, PlayStopsAtAFailingLineAndSelectsTheLineAfterIt) {
   EXPECT_FALSE(MacroWindow->PlayB()->isChecked());
 }
 
+// The user answers Cancel to saving the changes before a document is
+// replaced.
+class TCancellingUI : public kov::THeadlessInterface {
+ public:
+  int AskQuestion(const std::string& text, const std::string&) override {
+    Shown.push_back(text);
+    return kov::mrCancel;
+  }
+};
+
+class MacroWindowCancelTest : public MacroWindowTest {
+ protected:
+  kov::THeadlessInterface& Interface() override { return cancelling_; }
+  TCancellingUI cancelling_;
+};
+
+// OPEN and NEW that the user refused (Cancel, to keep changes not yet saved)
+// stop the run on their own line: it stays selected, the line to play again
+// once the work is saved. The refusal is shown and the work kept.
+TEST_F(MacroWindowCancelTest, ARefusedOpenOrNewStaysSelected) {
+  WriteBytes(Path("other.txt"), "z = 1\r\n");
+  const std::string open = "OPEN " + Path("other.txt").toStdString();
+  kov::MacroTestSeams().AskMacroSave = [](const std::string&) { return false; };
+  for (const std::string& refused : {open, std::string("NEW")}) {
+    SCOPED_TRACE(refused);
+    OpenMacro(Path("refused.emf"));
+    ASSERT_NE(MacroWindow, nullptr);
+    for (const std::string& l : {std::string("A = 1"), refused, std::string("C = 3")}) MacroWindow->MacroMemoAdd(l);
+    Type("x = 3\n");
+    kov::Workspace.DocumentSaved = false;
+    const size_t asked = cancelling_.Shown.size();
+    MacroWindow->PlayBClick();
+    EXPECT_GT(cancelling_.Shown.size(), asked) << "the user was asked";
+    EXPECT_GT(kov::Macro.ErrorNumber, 0);
+    EXPECT_EQ(MacroWindow->MacroMemo()->textCursor().selectedText(), QString::fromStdString(refused));
+    EXPECT_EQ(Equations()->Memo()->toPlainText(), QStringLiteral("x = 3\n"));
+    kov::Workspace.DocumentSaved = true;
+    kov::CloseMacroWindow();
+    FlushEvents();
+  }
+}
+
 TEST_F(MacroWindowTest, StopWithoutARunStaysDownUntilTheNextPlay) {
   OpenMacro(Path("stop.emf"));
   ASSERT_NE(MacroWindow, nullptr);

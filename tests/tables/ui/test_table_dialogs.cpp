@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
@@ -468,4 +469,50 @@ TEST_F(TabInfoTest, CancelUndoesEveryTemplateAppliedWhileTheDialogWasOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the selection's text colour below the baseline of Item's
+// row: only the "_" of a name without descenders puts any there.
+int MarksBelowTheBaseline(QListWidget* list, QListWidgetItem* item) {
+  list->clearSelection();
+  list->setCurrentItem(item);
+  item->setSelected(true);
+  QCoreApplication::processEvents();
+  const QRect row = list->visualItemRect(item);
+  const QImage image = list->viewport()->grab().toImage();
+  const QFontMetrics fm(list->font());
+  const int baseline = row.top() + (row.height() - fm.height()) / 2 + fm.ascent();
+  int marks = 0;
+  for (int y = baseline + 1; y <= row.bottom(); ++y)
+    for (int x = row.left(); x <= row.right(); ++x)
+      if (QColor(image.pixel(x, y)).lightness() > 200) ++marks;
+  return marks;
+}
+
+}  // namespace
+
+// A selected variable name shows its "_" in the lists of New Parametric
+// Table and Alter Values ("a_b", not "a b").
+TEST_F(TableDialogsTest, SelectedNamesKeepTheirUnderscores) {
+  Type("a_b = 2\nc = a_b + 1\n");
+  int inNewTable = -1, inAlterValues = -1;
+  WhenShown<kov::TNewTableDlg>([&inNewTable](kov::TNewTableDlg* d) {
+    const QList<QListWidgetItem*> found = d->VarList()->findItems(QStringLiteral("a_b"), Qt::MatchExactly);
+    if (found.size() == 1) inNewTable = MarksBelowTheBaseline(d->VarList(), found.front());
+    d->IncludeBtnClick();
+    d->OKBtn()->click();
+  });
+  Trigger("NewParametricTable1");
+  EXPECT_GT(inNewTable, 0) << "New Parametric Table";
+  ASSERT_NE(Form(), nullptr);
+  WhenShown<kov::TAlterValuesDlg>([&inAlterValues](kov::TAlterValuesDlg* d) {
+    const QList<QListWidgetItem*> found = d->ListBox()->findItems(QStringLiteral("a_b"), Qt::MatchExactly);
+    if (found.size() == 1) inAlterValues = MarksBelowTheBaseline(d->ListBox(), found.front());
+    d->reject();
+  });
+  Trigger("AlterValues1");
+  EXPECT_GT(inAlterValues, 0) << "Alter Values";
+}
+
 }  // namespace kovtest

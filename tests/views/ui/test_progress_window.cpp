@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -273,6 +275,18 @@ TEST_F(ProgressWindowTest, MinMaxRunShowsObjectiveCallsAndBestPoint) {
   pw.FinalDisplay();
   EXPECT_TRUE(Text(d->Summary).ends_with(" - 7 iterations")) << Text(d->Summary);
   EXPECT_EQ(d->windowTitle().toStdString(), "Calculations Completed");
+  // "Elapsed time = " stands against its value, as the text reads.
+  {
+    QLabel* label = d->findChild<QLabel*>(QStringLiteral("TimeV"));
+    ASSERT_NE(label, nullptr);
+    if (d->layout()) d->layout()->activate();
+    const int labelEnd = label->alignment() & Qt::AlignRight
+                             ? label->geometry().right()
+                             : label->geometry().left() + QFontMetrics(label->font()).horizontalAdvance(label->text());
+    const int valueStart = d->Seconds->geometry().left();
+    EXPECT_GE(valueStart, labelEnd - 1);
+    EXPECT_LT(valueStart - labelEnd, 16) << "the label ends at " << labelEnd << ", its value starts at " << valueStart;
+  }
   pw.Release();
   Flush();
   EXPECT_EQ(ProgressDlg(), nullptr);
