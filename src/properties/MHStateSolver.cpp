@@ -787,6 +787,34 @@ void StatePx(Extended P, Extended x) {
   S.u = MHIntEnergy();
 }
 
+// The saturated liquid (or vapour) at P below Pc when Y, its h, u or s
+// (Kind 3, 4 or 5), is that state's own to the rounding of the call that
+// gave it: the quality worked out on the isobar from the saturated ends
+// rounds to a hair on either side, and on the outer side it was a
+// compressed liquid (or a superheated vapour) some 1E-10 K beside the
+// saturation temperature, no state of the fluid. A liquid a part in 1E6 of
+// the pressure off the line lies a part in 1E8 or more of Y off: it keeps
+// its own state. False (no error) when Y is neither end's.
+bool SaturatedEndOfOwnValue(Extended P, int Kind, Extended Y) {
+  if (!(P > 0) || P >= Pc()) return false;
+  Extended TB, TD;
+  MHSatTemperatures(P, TB, TD);
+  const Extended same = 1e-10L * (std::fabs(Y) + 1);
+  auto isEnd = [&](Extended T, Extended x) {
+    if (Err() || !(T < Tc())) return false;
+    StateTx(T, x);
+    if (Err()) return false;
+    const Extended own = Kind == 3 ? S.h : Kind == 4 ? S.u : S.s;
+    return std::fabs(Y - own) <= same;
+  };
+  if (isEnd(TB, 0) || isEnd(TD, 1)) {
+    S.P = P;
+    return true;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return false;
+}
+
 // The temperature on the isobar P where Residual (of Y, P) is zero, from T:
 // the search of the other inversions, then the same from its answer to
 // MHIsobarTolerance. Where the finer search does not settle (beside the
@@ -1745,14 +1773,16 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   if (a == 1 && TemperatureOutOfRange(Va)) return;
   S.x = 0;
 
-  // A blend's two-phase states come from its one mixture line; the pair
-  // routines then serve the single-phase states (and report errors).
+  // A pressure and a saturated end's own h, u or s is that end, before any
+  // search. A blend's two-phase states come from its one mixture line; the
+  // pair routines then serve the single-phase states (and report errors).
   const int pair = a * 10 + b;
-  const bool blendTwoPhase = Properties.MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
+  const bool saturatedEnd = a == 2 && b >= 3 && b <= 5 && SaturatedEndOfOwnValue(Va, b, Vb);
+  const bool blendTwoPhase = !saturatedEnd && Properties.MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
                              !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
                              BlendTwoPhase(a, Va, b, Vb);
-  if (!blendTwoPhase && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-  if (!blendTwoPhase) switch (a * 10 + b) {
+  if (!saturatedEnd && !blendTwoPhase && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  if (!saturatedEnd && !blendTwoPhase) switch (a * 10 + b) {
     case 12: Properties.MH.Blend ? StateTPBlend(Va, Vb) : StateTP(Va, Vb); break;
     case 13: StateTh(Va, Vb); break;
     case 14: StateTu(Va, Vb); break;

@@ -123,6 +123,62 @@ TEST_F(MHSteamInverseTest, LiquidsAtAndJustBelowTheSaturatedLiquidByPressureAndE
   EXPECT_NEAR(static_cast<double>(T), 45.93 + 273.15, 0.01);
 }
 
+// A saturated liquid or vapour given by its pressure and its own h, s or u,
+// each made by the forward call at (T, x), is that saturated state: x = 0 or
+// 1 at T, whatever was asked before. The quality worked out on the isobar
+// from the saturated ends rounds to a hair on either side; on the outer side
+// it was taken for a compressed liquid (or a superheated vapour) at a
+// temperature a few 1E-10 K beside T, a state that does not exist. Each pair
+// is asked after a state far from the dome (1.2 Tc, 2 Pc), whose volumes and
+// last state are remembered, and after nothing at all.
+TEST_F(MHSteamInverseTest, SaturatedStatesByPressureAndTheirOwnValueAreSaturated) {
+  const char* const fluids[] = {"R22_mh", "Ammonia_mh", "R134a_mh", "R12", "R404A", "R410A", "R507A"};
+  const struct {
+    int32_t Kind;
+    int Slot;
+  } values[] = {{kH, slotEnthalpy}, {kS, slotEntropy}, {kU, slotIntEnergy}};
+  for (const char* name : fluids) {
+    auto f = Make(name);
+    int32_t err = 0;
+    const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+    ASSERT_EQ(err, 0) << name;
+    const Extended Pc = Solve(*f, slotPCrit, 0, 0, 0, 0, err);
+    ASSERT_EQ(err, 0) << name;
+    for (const Extended share : {0.6L, 0.8L, 0.95L})
+      for (const Extended x : {0.0L, 1.0L})
+        for (const auto& value : values)
+          for (const bool farFirst : {true, false}) {
+            const Extended T = share * Tc;
+            SCOPED_TRACE(std::string(name) + " T=" + std::to_string(static_cast<double>(T)) +
+                         " x=" + std::to_string(static_cast<double>(x)) + " kind " + std::to_string(value.Kind) +
+                         (farFirst ? " after a call at 1.2 Tc, 2 Pc" : " after no call"));
+            // A blend's liquid is at its bubble pressure, its vapour at its dew pressure.
+            const Extended P = Solve(*f, slotPressure, kT, T, kX, x, err);
+            ASSERT_EQ(err, 0);
+            const Extended Y = Solve(*f, value.Slot, kT, T, kX, x, err);
+            ASSERT_EQ(err, 0);
+            auto ask = [&](int Slot) {
+              if (farFirst) {
+                Solve(*f, slotEnthalpy, kT, 1.2L * Tc, kP, 2 * Pc, err);
+                EXPECT_EQ(err, 0);
+              } else {
+                Properties.MH.Reset();
+                Workspace.RefrigerantLastState.fill(0);
+              }
+              // Solved afresh or answered from the last state, as a user's
+              // call would be.
+              return CallSlot(*f, Slot, kP, P, value.Kind, Y, err);
+            };
+            const Extended gotX = ask(slotQuality);
+            ASSERT_EQ(err, 0);
+            const Extended gotT = ask(slotTemperature);
+            ASSERT_EQ(err, 0);
+            EXPECT_NEAR(static_cast<double>(gotX), static_cast<double>(x), 1e-9);
+            EXPECT_NEAR(static_cast<double>(gotT), static_cast<double>(T), 1e-8 * static_cast<double>(T));
+          }
+  }
+}
+
 // Hot compressed water given by T and h: above about 200 C the liquid's
 // enthalpy first falls below hf as the pressure rises (T times the
 // expansion coefficient exceeds 1), and (T, h) refused every h below hf
