@@ -22,64 +22,13 @@
 
 #include "core/Globals.h"
 #include "core/Ownership.h"
+#include "core/PropertyFunctions.h"
 #include "units/UnitsHooks.h"
 
 namespace kov {
 
-// Slot numbers, in the order of the operations below (the compiler's probe,
-// the evaluator's dispatch and the property-plot code select slots by number).
-enum TFluidSlot : int32_t {
-  slotDone = 0,
-  slotIsIdealGas = 1,
-  slotMolarMass = 2,
-  slotTCrit = 3,
-  slotPCrit = 4,
-  slotVCrit = 5,
-  slotDipole = 6,
-  slotTemperature = 7,
-  slotPressure = 8,
-  slotEnthalpy = 9,
-  slotIntEnergy = 10,
-  slotEntropy = 11,
-  slotVolume = 12,
-  slotQuality = 13,
-  slotSpecHeat = 14,
-  slotCv = 15,
-  slotViscosity = 16,
-  slotConductivity = 17,
-  slotWetBulb = 18,
-  slotDewPoint = 19,
-  slotHumRat = 20,
-  slotRelHum = 21,
-  slotPrandtl = 22,
-  slotSoundSpeed = 23,
-  slotSurfaceTension = 24,
-  slotVolExpCoef = 25,
-  slotPlotLine = 26,
-  slotAcentricFactor = 27,
-  slotFugacity = 28,
-  slotTTriple = 29,
-  slotTSat = 30,
-  slotPSat = 31,
-  slotEnthalpyFusion = 32,
-  slotEkLJ = 33,
-  slotSigmaLJ = 34,
-  // Operations of the equation-of-state fluids (internal units throughout).
-  slotPhi0 = 35,
-  slotPhiR = 36,
-  slotPhiRDelta = 37,
-  slotPhi0Tau = 38,
-  slotPhiRTau = 39,
-  slotPSatAnc = 40,
-  slotPBubble = 41,
-  slotPDew = 42,
-  slotTSatAnc = 43,
-  slotRhoSatLiq = 44,
-  slotRhoSatVap = 45,
-  slotCvNumeric = 46,
-};
-constexpr int32_t FluidSlotCount = 35;          // slots 0..34 of every substance
-constexpr int32_t LastExtensionSlot = 46;
+// The slot numbers (TFluidSlot, in the order of the operations below) are in
+// core/PropertyFunctions.h with the property functions that call them.
 
 class TFluid {
  public:
