@@ -30,6 +30,39 @@ namespace kov {
 // The slot numbers (TFluidSlot, in the order of the operations below) are in
 // core/PropertyFunctions.h with the property functions that call them.
 
+// The property slots 1..34 (26, the diagram lines, apart) in groups, as
+// C(slot, operation) for a constant of the substance (no arguments) and
+// S(slot, operation) for a property of a state (the argument array). The
+// dispatch (CallFluidSlot) and the substance types' declarations are made
+// from these lists.
+#define KOV_SUBSTANCE_SLOTS(C, S)                                                           \
+  C(slotMolarMass, MolarMass) C(slotTCrit, T_crit) C(slotPCrit, P_crit) C(slotVCrit, v_crit) \
+  C(slotDipole, Dipole) S(slotTemperature, Temperature) S(slotPressure, Pressure)             \
+  S(slotEnthalpy, Enthalpy) S(slotIntEnergy, IntEnergy) S(slotEntropy, Entropy)              \
+  S(slotVolume, Volume) S(slotQuality, Quality) S(slotSpecHeat, SpecHeat) S(slotCv, Cv)      \
+  S(slotPrandtl, Prandtl) S(slotSoundSpeed, SoundSpeed)                                      \
+  S(slotSurfaceTension, SurfaceTension) S(slotVolExpCoef, VolExpCoef)                        \
+  C(slotAcentricFactor, AcentricFactor) S(slotFugacity, Fugacity) C(slotTTriple, T_triple)   \
+  C(slotEnthalpyFusion, Enthalpy_fusion) C(slotEkLJ, ek_LJ) C(slotSigmaLJ, sigma_LJ)
+#define KOV_TRANSPORT_SLOTS(C, S) S(slotViscosity, Viscosity) S(slotConductivity, Conductivity)
+#define KOV_KIND_SLOTS(C, S) C(slotIsIdealGas, isIdealGas)
+#define KOV_SATURATION_SLOTS(C, S) S(slotTSat, T_sat) S(slotPSat, P_sat)
+#define KOV_PSYCHROMETRIC_SLOTS(C, S) \
+  S(slotWetBulb, WetBulb) S(slotDewPoint, DewPoint) S(slotHumRat, HumRat) S(slotRelHum, RelHum)
+
+// A substance type's declaration of the slots of a group it answers itself,
+// e.g. KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS).
+#define KOV_OVERRIDE_CONSTANT_SLOT(Slot, Name) Extended Name() override;
+#define KOV_OVERRIDE_STATE_SLOT(Slot, Name) Extended Name(Extended* Args) override;
+#define KOV_OVERRIDE_SLOTS(Group) Group(KOV_OVERRIDE_CONSTANT_SLOT, KOV_OVERRIDE_STATE_SLOT)
+// What every full substance type answers: the substance's constants and
+// states, its transport properties and the lines of its property diagrams.
+#define KOV_OVERRIDE_SUBSTANCE_SLOTS             \
+  KOV_OVERRIDE_SLOTS(KOV_SUBSTANCE_SLOTS)        \
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)        \
+  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints, \
+                std::vector<Extended>& XPoints, std::vector<Extended>& YPoints) override;
+
 class TFluid {
  public:
   // Sets up the object: FluidIndex 0, no fluid name, no arguments.
