@@ -42,11 +42,11 @@ const TPropertyFunction PropertyFunctions[PropertyFunctionCount] = {
     {{"Quality", TwoArgs, 137, 215, 0, 0, "x@", 0.0L, "x"}, slotQuality, false, true,
      "Quality", "Quality", U::None, 0, nullptr, nullptr, true},  // 9
     {{"Conductivity", TwoArgs, 130, 216, 3, 0, "k@", 0.0L, "k"}, slotConductivity, false, true,
-     "Conductivity", "Conductivity", U::Fixed, 0, "W/m-K", "Btu/hr-ft-R", false},  // 10
+     "Conductivity", "Conductivity", U::Quantity, qcConductivity, nullptr, nullptr, false},  // 10
     {{"SpecHeat", TwoArgs, 139, 216, 1, 0, "cp@", 0.0L, "Cp"}, slotSpecHeat, false, true,
      "SpecHeat", "SpecHeat", U::SpecificHeat, 0, nullptr, nullptr, false},  // 11
     {{"Viscosity", TwoArgs, 144, 216, 2, 0, "mu@", 0.0L, "Visc"}, slotViscosity, false, true,
-     "Viscosity", "Viscosity", U::Fixed, 0, "kg/m-s", "lb_m/ft-hr", false},  // 12
+     "Viscosity", "Viscosity", U::Quantity, qcViscosity, nullptr, nullptr, false},  // 12
     {{"WetBulb", ThreeArgs, 143, 219, 0, 0, "wb@", 0.0L, "WB"}, slotWetBulb, false, false,
      "WetBulb", "WetBulb", U::Quantity, qcTemperature, nullptr, nullptr, false},  // 13
     {{"DewPoint", ThreeArgs, 131, 220, 0, 0, "dp@", 0.0L, "DP"}, slotDewPoint, false, false,
@@ -66,7 +66,7 @@ const TPropertyFunction PropertyFunctions[PropertyFunctionCount] = {
     {{"Prandtl", TwoArgs, 326, 216, 4, 0, "Pr@", 0.0L, "Pr"}, slotPrandtl, false, true,
      "Prandtl", "Prandtl", U::Fixed, 0, "", "-", false},  // 21
     {{"SoundSpeed", TwoArgs, 367, 216, 5, 0, "SS@", 0.0L, "SoundSpeed"}, slotSoundSpeed, false, false,
-     "SoundSpeed", "SoundSpeed", U::Fixed, 0, "m/s", "ft/s", false},  // 22
+     "SoundSpeed", "SoundSpeed", U::Quantity, qcVelocity, nullptr, nullptr, false},  // 22
     {{"SurfaceTension", OneArg, 333, 216, 6, 0, "sigma@", 0.0L, "SurfaceTension"}, slotSurfaceTension,
      false, false, "SurfaceTension", "SurfaceTension", U::Fixed, 0, "N/m", "lbf/ft", false},  // 23
     {{"VolExpCoef", TwoArgs, 347, 216, 7, 0, "beta@", 0.0L, "b"}, slotVolExpCoef, false, false,
