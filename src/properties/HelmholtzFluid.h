@@ -153,6 +153,10 @@ class THelmholtzFluid : public TFluid {
   // X when it is a finite number; otherwise error 142 for Name (no value
   // that is not a number ever leaves a slot) and -999.
   Extended Finite(Extended X, const char* Name);
+  // The transport slots' last step: a correlation's result in SI (Pa s for
+  // slotViscosity, W/(m K) for slotConductivity) in the user's units; a value
+  // that is not a number is error 142 for the slot's property and -999.
+  Extended TransportResult(int32_t Slot, Extended SI);
   // Error 214 for a two-phase state (0.001 < x < 0.999); true then.
   bool TwoPhaseError(Extended X, const char* Name, int32_t Help);
   // Error 137 of a correlation's temperature range, 3 digits, "%%1 < T [K] < %%2".
