@@ -259,8 +259,8 @@ const TTopicTable& Topics() {
       if (Claim(t, BuiltinFunctions[n].HelpContext, "functions.htm"))
         t.ByFunction[n].push_back(BuiltinFunctions[n].HelpContext);
     for (int n = 0; n < PropertyFunctionCount; ++n)
-      if (Claim(t, PropertyFunctionRows[n].HelpContext, "properties.htm"))
-        t.ByPropertyFunction[n].push_back(PropertyFunctionRows[n].HelpContext);
+      if (Claim(t, PropertyFunctions[n].Row.HelpContext, "properties.htm"))
+        t.ByPropertyFunction[n].push_back(PropertyFunctions[n].Row.HelpContext);
     for (int n = 1; n <= BuiltinFluidCount; ++n)
       if (Claim(t, BuiltinFluidRows[n].HelpContext, "properties.htm"))
         t.ByFluid[n].push_back(BuiltinFluidRows[n].HelpContext);
@@ -449,10 +449,10 @@ std::string PropertiesPage() {
   std::vector<int> order(PropertyFunctionCount);
   for (int n = 0; n < PropertyFunctionCount; ++n) order[n] = n;
   std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-    return std::string(PropertyFunctionRows[a].Name) < std::string(PropertyFunctionRows[b].Name);
+    return std::string(PropertyFunctions[a].Row.Name) < std::string(PropertyFunctions[b].Row.Name);
   });
   for (int n : order) {
-    const TFunctionRow& f = PropertyFunctionRows[n];
+    const TFunctionRow& f = PropertyFunctions[n].Row;
     h += "<tr><td id=\"" + Escape(f.Name) + "\">" + Anchors(TopicsOf(Topics().ByPropertyFunction, n)) +
          "<code>" + Html(f.Name) + "</code></td><td><code>" + Html(PropertyForm(f)) +
          "</code></td></tr>\n";

@@ -114,46 +114,6 @@ const TFluidRow BuiltinFluidRows[BuiltinFluidCount + 1] = {
     {"Ar", FluidKindIdealGas, 543},  // 96
 };
 
-// Name, argument count, help topic, code, sub-code, listing class, template,
-// value and the name the Formatted Equations window draws.
-const TFunctionRow PropertyFunctionRows[PropertyFunctionCount] = {
-    {"MolarMass", 0, 180, 217, 1, 0, "MW@", 0.0L, "MolarMass"},  // 1
-    {"Temperature", 2, 140, 209, 0, 0, "T@", 0.0L, "T"},  // 2
-    {"Pressure", 2, 136, 210, 0, 0, "P@", 0.0L, "P"},  // 3
-    {"Density", 2, 142, 223, 0, 0, "rho@", 0.0L, "r"},  // 4
-    {"Volume", 2, 141, 214, 0, 0, "v@", 0.0L, "v"},  // 5
-    {"Enthalpy", 2, 132, 211, 0, 0, "h@", 0.0L, "h"},  // 6
-    {"IntEnergy", 2, 135, 212, 0, 0, "u@", 0.0L, "u"},  // 7
-    {"Entropy", 2, 133, 213, 0, 0, "s@", 0.0L, "s"},  // 8
-    {"Quality", 2, 137, 215, 0, 0, "x@", 0.0L, "x"},  // 9
-    {"Conductivity", 2, 130, 216, 3, 0, "k@", 0.0L, "k"},  // 10
-    {"SpecHeat", 2, 139, 216, 1, 0, "cp@", 0.0L, "Cp"},  // 11
-    {"Viscosity", 2, 144, 216, 2, 0, "mu@", 0.0L, "Visc"},  // 12
-    {"WetBulb", 3, 143, 219, 0, 0, "wb@", 0.0L, "WB"},  // 13
-    {"DewPoint", 3, 131, 220, 0, 0, "dp@", 0.0L, "DP"},  // 14
-    {"HumRat", 3, 134, 221, 0, 0, "omega@", 0.0L, "w"},  // 15
-    {"RelHum", 3, 138, 222, 0, 0, "rh@", 0.0L, "RH"},  // 16
-    {"T_crit", 0, 198, 217, 2, 0, "TC@", 0.0L, "T_Crit"},  // 17
-    {"P_crit", 0, 199, 217, 3, 0, "PC@", 0.0L, "P_Crit"},  // 18
-    {"v_crit", 0, 200, 217, 4, 0, "vC@", 0.0L, "v_Crit"},  // 19
-    {"isIdealGas", 0, 327, 217, 5, 0, "IDEAL@", 0.0L, "isIdealGas"},  // 20
-    {"Prandtl", 2, 326, 216, 4, 0, "Pr@", 0.0L, "Pr"},  // 21
-    {"SoundSpeed", 2, 367, 216, 5, 0, "SS@", 0.0L, "SoundSpeed"},  // 22
-    {"SurfaceTension", -1, 333, 216, 6, 0, "sigma@", 0.0L, "SurfaceTension"},  // 23
-    {"VolExpCoef", 2, 347, 216, 7, 0, "beta@", 0.0L, "b"},  // 24
-    {"Cp", 2, 366, 216, 8, 0, "cp@", 0.0L, "Cp"},  // 25
-    {"Cv", 2, 365, 216, 9, 0, "cv@", 0.0L, "Cv"},  // 26
-    {"AcentricFactor", 0, 394, 217, 6, 0, "omega@", 0.0L, "AcentricFactor"},  // 27
-    {"Fugacity", 2, 407, 216, 10, 0, "f@", 0.0L, "Fugacity"},  // 28
-    {"T_triple", 0, 445, 217, 7, 0, "T_Triple@", 0.0L, "T_triple"},  // 29
-    {"Dipole", 0, 455, 217, 8, 0, "D@", 0.0L, "Dipole"},  // 30
-    {"T_sat", -2, 458, 218, 1, 0, "T_sat@", 0.0L, "T_sat"},  // 31
-    {"P_sat", -1, 457, 218, 2, 0, "P_sat@", 0.0L, "P_sat"},  // 32
-    {"Enthalpy_fusion", 0, 474, 217, 9, 0, "HF@", 0.0L, "Enthalpy_fusion"},  // 33
-    {"ek_LJ", 0, 532, 217, 10, 0, "ek@", 0.0L, "ek_LJ"},  // 34
-    {"sigma_LJ", 0, 533, 217, 11, 0, "sigma@", 0.0L, "sigma_LJ"},  // 35
-};
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -403,7 +363,7 @@ void BuildFluidTables() {
 
   // 8. The property functions.
   for (int k = 0; k < PropertyFunctionCount; ++k) {
-    const TFunctionRow& row = PropertyFunctionRows[k];
+    const TFunctionRow& row = PropertyFunctions[k].Row;
     TFunctionRec& f = Program.PropertyFunctionRecords[k];
     f = TFunctionRec{};
     f.Name = row.Name;
@@ -455,16 +415,14 @@ const TFunctionRec* LookupPropertyFunction(std::string_view Name) {
 
 int PropertyFunctionOfCode(int32_t Code, int32_t SubCode) {
   EnsureBuilt();
-  // The built records are the rows in the same order.
-  const TFunctionRow* row = PropertyFunctionRowOfCode(Code, SubCode);
-  return row ? static_cast<int>(row - PropertyFunctionRows) + 1 : 0;
+  // The built records are the descriptors in the same order.
+  const TPropertyFunction* f = PropertyFunctionOf(Code, SubCode);
+  return f ? static_cast<int>(f - PropertyFunctions) + 1 : 0;
 }
 
 const TFunctionRow* PropertyFunctionRowOfCode(int32_t Code, int32_t SubCode) {
-  const bool selector = Code >= 216 && Code <= 218;
-  for (const TFunctionRow& row : PropertyFunctionRows)
-    if (row.Code == Code && (!selector || row.SubCode == SubCode)) return &row;
-  return nullptr;
+  const TPropertyFunction* f = PropertyFunctionOf(Code, SubCode);
+  return f ? &f->Row : nullptr;
 }
 
 int32_t PropertyIndicatorKind(char Letter) {

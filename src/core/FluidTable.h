@@ -7,7 +7,7 @@
 // library folders. The entry's index is the fluid number used everywhere
 // (compiled calls, substance objects, documents), so the built-in order never
 // changes. PropertyFunctionTable holds the 35 property functions in the
-// record format of the built-in function table.
+// record format of the built-in function table, made from PropertyFunctions.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 
 #include "core/FunctionTable.h"
 #include "core/Globals.h"
+#include "core/PropertyFunctions.h"
 
 namespace kov {
 
@@ -46,7 +47,6 @@ constexpr int32_t BuiltinFluidCount = 96;     // index of the last built-in entr
 constexpr int32_t MaxFluidEntries = 140;      // indices 0..139
 constexpr int32_t SpareFluidEntries = 10;     // room kept for user fluids added later
 constexpr int32_t MoistAirFluidIndex = 2;     // "AirH2O"
-constexpr int32_t PropertyFunctionCount = 35;
 
 // One row of the shipped tables, as plain data.
 struct TFluidRow {
@@ -55,7 +55,6 @@ struct TFluidRow {
   int32_t HelpContext;
 };
 extern const TFluidRow BuiltinFluidRows[BuiltinFluidCount + 1];  // [0] = "DEFER"
-extern const TFunctionRow PropertyFunctionRows[PropertyFunctionCount];  // [0] = entry 1
 
 // Coefficient records of the property library, made on first use (entries
 // 1..140 and 1..225; all nil at start-up; a new user fluid's entries are set

@@ -96,34 +96,9 @@ class TAirIdealGas : public TFluid {
   TIdealGasCoeffRec* Coeffs = nullptr;  // not owned (a user gas owns its copy itself)
 
   // ---- Slots ----
-  Extended MolarMass() override;
-  Extended T_crit() override;
-  Extended P_crit() override;
-  Extended v_crit() override;
-  Extended Dipole() override;
-  Extended Temperature(Extended* Args) override;
-  Extended Pressure(Extended* Args) override;
-  Extended Enthalpy(Extended* Args) override;
-  Extended IntEnergy(Extended* Args) override;
-  Extended Entropy(Extended* Args) override;
-  Extended Volume(Extended* Args) override;
-  Extended Quality(Extended* Args) override;
-  Extended SpecHeat(Extended* Args) override;  // air's own cp (closed form below 2002 K)
-  Extended Cv(Extended* Args) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
-  Extended Prandtl(Extended* Args) override;
-  Extended SoundSpeed(Extended* Args) override;
-  Extended SurfaceTension(Extended* Args) override;
-  Extended VolExpCoef(Extended* Args) override;
-  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints,
-                std::vector<Extended>& XPoints, std::vector<Extended>& YPoints) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(Extended* Args) override;
-  Extended T_triple() override;
-  Extended Enthalpy_fusion() override;
-  Extended ek_LJ() override;
-  Extended sigma_LJ() override;
+  // SpecHeat is air's own cp (closed form below 2002 K); the derived gases
+  // compute theirs from their own data.
+  KOV_OVERRIDE_SUBSTANCE_SLOTS
 
   // ---- Operations of the ideal-gas layer ----
   // Called once by every constructor after the constants are set (exactly

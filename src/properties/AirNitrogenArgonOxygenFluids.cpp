@@ -234,7 +234,7 @@ Extended TArgonFluid::Viscosity(Extended* Args) {
     if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = 144;
     return FailedOutput;
   }
-  return Finite(ToUser(qcViscosity, ViscosityAt(T, rho * Mw)), "Viscosity");
+  return TransportResult(slotViscosity, ViscosityAt(T, rho * Mw));
 }
 
 Extended TArgonFluid::Conductivity(Extended* Args) {
@@ -244,7 +244,7 @@ Extended TArgonFluid::Conductivity(Extended* Args) {
     if (Run.ErrorCode == msgTwoPhaseProperty) Run.PendingHelpContext = 130;
     return FailedOutput;
   }
-  return Finite(ToUser(qcConductivity, ConductivityAt(T, rho * Mw)), "Conductivity");
+  return TransportResult(slotConductivity, ConductivityAt(T, rho * Mw));
 }
 
 // ---- Registration ---------------------------------------------------------

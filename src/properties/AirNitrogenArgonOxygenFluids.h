@@ -59,8 +59,7 @@ class TArgonFluid final : public THelmholtzFluid {
   // the data's analytic ones).
   Extended PhiR_delta(Extended Tau, Extended Delta) override;
   Extended PhiR_tau(Extended Tau, Extended Delta) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The correlations at T (K) and rho (kg/m^3): Pa s and W/(m K).
   Extended ViscosityAt(Extended T, Extended Rho) const;
   Extended ConductivityAt(Extended T, Extended Rho) const;

@@ -136,10 +136,7 @@ Extended TDodecaneFluid::Viscosity(Extended* Args) {
   Extended T, rho, P;
   if (!TransportState("Viscosity", Args, T, rho, P)) return TwoPhaseHelp(144);
   if (Settings.UnitSystem.Basis == 0) rho /= Mw;  // kmol/m^3 = mol/dm^3
-  Extended eta = ViscosityAt(T, rho);
-  if (!std::isfinite(static_cast<double>(eta))) return Finite(eta, "Viscosity");
-  ConvertOutputFromSI(9, eta);
-  return eta;
+  return TransportResult(slotViscosity, ViscosityAt(T, rho));
 }
 
 Extended TDodecaneFluid::Conductivity(Extended* Args) {
@@ -148,10 +145,7 @@ Extended TDodecaneFluid::Conductivity(Extended* Args) {
   Extended T, rho, P;
   if (!TransportState("Conductivity", Args, T, rho, P)) return TwoPhaseHelp(130);
   if (Settings.UnitSystem.Basis == 0) rho /= Mw;
-  Extended lambda = ConductivityAt(T, rho);
-  if (!std::isfinite(static_cast<double>(lambda))) return Finite(lambda, "Conductivity");
-  ConvertOutputFromSI(10, lambda);
-  return lambda;
+  return TransportResult(slotConductivity, ConductivityAt(T, rho));
 }
 
 // ---- Isopentane ----------------------------------------------------------------

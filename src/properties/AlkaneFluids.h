@@ -53,8 +53,7 @@ class TDodecaneFluid final : public TScaledAncillaryFluid {
   Extended P_satAnc(Extended T, Extended X) override;
   // Refined; the ancillary value itself when the refinement leaves an error.
   Extended rho_satLiq(Extended T) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The correlations at T (K) and the molar density RhoMolar (mol/dm^3):
   // Pa s and W/(m K).
   Extended ViscosityAt(Extended T, Extended RhoMolar) const;

@@ -21,8 +21,7 @@ class TAmmoniaFluid final : public THelmholtzFluid {
   Extended PhiR_tau(Extended Tau, Extended Delta) override;
   Extended P_satAnc(Extended T, Extended X) override;
   Extended rho_satVap(Extended T) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The correlations at T (K) and rho (kg/m^3): Pa s and W/(m K).
   Extended ViscosityAt(Extended T, Extended Rho) const;
   Extended ConductivityAt(Extended T, Extended Rho) const;
@@ -38,8 +37,7 @@ class TMethaneFluid final : public THelmholtzFluid {
   explicit TMethaneFluid(int32_t FluidIndexArg);
   // The critical density at and above Tc, else the data file's ancillary.
   Extended rho_satLiq(Extended T) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
 };
 
 class THeliumFluid final : public THelmholtzFluid {
@@ -49,8 +47,7 @@ class THeliumFluid final : public THelmholtzFluid {
   Extended P_satAnc(Extended T, Extended X) override;
   Extended rho_satLiq(Extended T) override;
   Extended rho_satVap(Extended T) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The ancillary densities before refinement (kg/m^3).
   Extended AncillaryDensity(Extended T, bool Liquid) const;
   // The correlations at T (K) and rho (kg/m^3): Pa s and W/(m K).

@@ -18,8 +18,7 @@ class TCarbonDioxideFluid final : public THelmholtzFluid {
   // phir (Kind 0), its tau derivative (1) or its delta derivative (2); 0 for
   // any other kind.
   Extended PhiRByKind(int32_t Kind, Extended Tau, Extended Delta);
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The viscosity correlation at T (K) and rho (kg/m^3), Pa s.
   Extended ViscosityAt(Extended T, Extended Rho) const;
 
@@ -43,8 +42,7 @@ class TEthaneFluid final : public THelmholtzFluid {
   // differences: in the cold liquid the terms (tau^t up to 1E10) cancel, and
   // the rounding of a difference quotient exceeds the tolerance of the
   // pressure solve, so that some (T, P) states failed to converge.
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
 };
 
 class TR134aFluid final : public THelmholtzFluid {

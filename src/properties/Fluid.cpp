@@ -147,40 +147,20 @@ Extended TFluid::CvNumeric(Extended*) { return Unsupported(msgDataNotAvailable, 
 Extended CallFluidSlot(TFluid& F, int32_t Slot, Extended* Args) {
   Extended none[3] = {0, 0, 0};
   Extended* a = Args ? Args : none;
+#define KOV_CALL_CONSTANT_SLOT(Slot, Name) \
+  case Slot: return F.Name();
+#define KOV_CALL_STATE_SLOT(Slot, Name) \
+  case Slot: return F.Name(a);
+#define KOV_CALL_SLOTS(Group) Group(KOV_CALL_CONSTANT_SLOT, KOV_CALL_STATE_SLOT)
   switch (Slot) {
-    case slotIsIdealGas: return F.isIdealGas();
-    case slotMolarMass: return F.MolarMass();
-    case slotTCrit: return F.T_crit();
-    case slotPCrit: return F.P_crit();
-    case slotVCrit: return F.v_crit();
-    case slotDipole: return F.Dipole();
-    case slotTemperature: return F.Temperature(a);
-    case slotPressure: return F.Pressure(a);
-    case slotEnthalpy: return F.Enthalpy(a);
-    case slotIntEnergy: return F.IntEnergy(a);
-    case slotEntropy: return F.Entropy(a);
-    case slotVolume: return F.Volume(a);
-    case slotQuality: return F.Quality(a);
-    case slotSpecHeat: return F.SpecHeat(a);
-    case slotCv: return F.Cv(a);
-    case slotViscosity: return F.Viscosity(a);
-    case slotConductivity: return F.Conductivity(a);
-    case slotWetBulb: return F.WetBulb(a);
-    case slotDewPoint: return F.DewPoint(a);
-    case slotHumRat: return F.HumRat(a);
-    case slotRelHum: return F.RelHum(a);
-    case slotPrandtl: return F.Prandtl(a);
-    case slotSoundSpeed: return F.SoundSpeed(a);
-    case slotSurfaceTension: return F.SurfaceTension(a);
-    case slotVolExpCoef: return F.VolExpCoef(a);
-    case slotAcentricFactor: return F.AcentricFactor();
-    case slotFugacity: return F.Fugacity(a);
-    case slotTTriple: return F.T_triple();
-    case slotTSat: return F.T_sat(a);
-    case slotPSat: return F.P_sat(a);
-    case slotEnthalpyFusion: return F.Enthalpy_fusion();
-    case slotEkLJ: return F.ek_LJ();
-    case slotSigmaLJ: return F.sigma_LJ();
+    KOV_CALL_SLOTS(KOV_KIND_SLOTS)
+    KOV_CALL_SLOTS(KOV_SUBSTANCE_SLOTS)
+    KOV_CALL_SLOTS(KOV_TRANSPORT_SLOTS)
+    KOV_CALL_SLOTS(KOV_SATURATION_SLOTS)
+    KOV_CALL_SLOTS(KOV_PSYCHROMETRIC_SLOTS)
+#undef KOV_CALL_SLOTS
+#undef KOV_CALL_STATE_SLOT
+#undef KOV_CALL_CONSTANT_SLOT
     case slotPhi0: return F.Phi0(a[0], a[1]);
     case slotPhiR: return F.PhiR(a[0], a[1]);
     case slotPhiRDelta: return F.PhiR_delta(a[0], a[1]);

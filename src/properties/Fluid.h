@@ -22,64 +22,46 @@
 
 #include "core/Globals.h"
 #include "core/Ownership.h"
+#include "core/PropertyFunctions.h"
 #include "units/UnitsHooks.h"
 
 namespace kov {
 
-// Slot numbers, in the order of the operations below (the compiler's probe,
-// the evaluator's dispatch and the property-plot code select slots by number).
-enum TFluidSlot : int32_t {
-  slotDone = 0,
-  slotIsIdealGas = 1,
-  slotMolarMass = 2,
-  slotTCrit = 3,
-  slotPCrit = 4,
-  slotVCrit = 5,
-  slotDipole = 6,
-  slotTemperature = 7,
-  slotPressure = 8,
-  slotEnthalpy = 9,
-  slotIntEnergy = 10,
-  slotEntropy = 11,
-  slotVolume = 12,
-  slotQuality = 13,
-  slotSpecHeat = 14,
-  slotCv = 15,
-  slotViscosity = 16,
-  slotConductivity = 17,
-  slotWetBulb = 18,
-  slotDewPoint = 19,
-  slotHumRat = 20,
-  slotRelHum = 21,
-  slotPrandtl = 22,
-  slotSoundSpeed = 23,
-  slotSurfaceTension = 24,
-  slotVolExpCoef = 25,
-  slotPlotLine = 26,
-  slotAcentricFactor = 27,
-  slotFugacity = 28,
-  slotTTriple = 29,
-  slotTSat = 30,
-  slotPSat = 31,
-  slotEnthalpyFusion = 32,
-  slotEkLJ = 33,
-  slotSigmaLJ = 34,
-  // Operations of the equation-of-state fluids (internal units throughout).
-  slotPhi0 = 35,
-  slotPhiR = 36,
-  slotPhiRDelta = 37,
-  slotPhi0Tau = 38,
-  slotPhiRTau = 39,
-  slotPSatAnc = 40,
-  slotPBubble = 41,
-  slotPDew = 42,
-  slotTSatAnc = 43,
-  slotRhoSatLiq = 44,
-  slotRhoSatVap = 45,
-  slotCvNumeric = 46,
-};
-constexpr int32_t FluidSlotCount = 35;          // slots 0..34 of every substance
-constexpr int32_t LastExtensionSlot = 46;
+// The slot numbers (TFluidSlot, in the order of the operations below) are in
+// core/PropertyFunctions.h with the property functions that call them.
+
+// The property slots 1..34 (26, the diagram lines, apart) in groups, as
+// C(slot, operation) for a constant of the substance (no arguments) and
+// S(slot, operation) for a property of a state (the argument array). The
+// dispatch (CallFluidSlot) and the substance types' declarations are made
+// from these lists.
+#define KOV_SUBSTANCE_SLOTS(C, S)                                                           \
+  C(slotMolarMass, MolarMass) C(slotTCrit, T_crit) C(slotPCrit, P_crit) C(slotVCrit, v_crit) \
+  C(slotDipole, Dipole) S(slotTemperature, Temperature) S(slotPressure, Pressure)             \
+  S(slotEnthalpy, Enthalpy) S(slotIntEnergy, IntEnergy) S(slotEntropy, Entropy)              \
+  S(slotVolume, Volume) S(slotQuality, Quality) S(slotSpecHeat, SpecHeat) S(slotCv, Cv)      \
+  S(slotPrandtl, Prandtl) S(slotSoundSpeed, SoundSpeed)                                      \
+  S(slotSurfaceTension, SurfaceTension) S(slotVolExpCoef, VolExpCoef)                        \
+  C(slotAcentricFactor, AcentricFactor) S(slotFugacity, Fugacity) C(slotTTriple, T_triple)   \
+  C(slotEnthalpyFusion, Enthalpy_fusion) C(slotEkLJ, ek_LJ) C(slotSigmaLJ, sigma_LJ)
+#define KOV_TRANSPORT_SLOTS(C, S) S(slotViscosity, Viscosity) S(slotConductivity, Conductivity)
+#define KOV_KIND_SLOTS(C, S) C(slotIsIdealGas, isIdealGas)
+#define KOV_SATURATION_SLOTS(C, S) S(slotTSat, T_sat) S(slotPSat, P_sat)
+#define KOV_PSYCHROMETRIC_SLOTS(C, S) \
+  S(slotWetBulb, WetBulb) S(slotDewPoint, DewPoint) S(slotHumRat, HumRat) S(slotRelHum, RelHum)
+
+// A substance type's declaration of the slots of a group it answers itself,
+// e.g. KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS).
+#define KOV_OVERRIDE_CONSTANT_SLOT(Slot, Name) Extended Name() override;
+#define KOV_OVERRIDE_STATE_SLOT(Slot, Name) Extended Name(Extended* Args) override;
+#define KOV_OVERRIDE_SLOTS(Group) Group(KOV_OVERRIDE_CONSTANT_SLOT, KOV_OVERRIDE_STATE_SLOT)
+// What every full substance type answers: the substance's constants and
+// states, its transport properties and the lines of its property diagrams.
+#define KOV_OVERRIDE_SUBSTANCE_SLOTS             \
+  KOV_OVERRIDE_SLOTS(KOV_SUBSTANCE_SLOTS)        \
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)        \
+  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints, \
+                std::vector<Extended>& XPoints, std::vector<Extended>& YPoints) override;
 
 class TFluid {
  public:

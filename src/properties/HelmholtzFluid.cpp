@@ -2890,6 +2890,12 @@ Extended THelmholtzFluid::Finite(Extended X, const char* Name) {
   return FailedOutput;
 }
 
+Extended THelmholtzFluid::TransportResult(int32_t Slot, Extended SI) {
+  if (!std::isfinite(static_cast<double>(SI))) return Finite(SI, FluidSlotName(Slot));
+  ConvertOutputFromSI(Slot == slotViscosity ? qcViscosity : qcConductivity, SI);
+  return SI;
+}
+
 int32_t THelmholtzFluid::DerivedNeed() const { return (ArgKind[1] == kU || ArgKind[2] == kU) ? kH : kU; }
 
 bool THelmholtzFluid::TwoPhaseError(Extended X, const char* Name, int32_t Help) {

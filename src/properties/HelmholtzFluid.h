@@ -68,38 +68,10 @@ class THelmholtzFluid : public TFluid {
   bool OwnTerms = false;
 
   // ---- Slots 1..34 ----
-  Extended isIdealGas() override;
-  Extended MolarMass() override;
-  Extended T_crit() override;
-  Extended P_crit() override;
-  Extended v_crit() override;
-  Extended Dipole() override;
-  Extended Temperature(Extended* Args) override;
-  Extended Pressure(Extended* Args) override;
-  Extended Enthalpy(Extended* Args) override;
-  Extended IntEnergy(Extended* Args) override;
-  Extended Entropy(Extended* Args) override;
-  Extended Volume(Extended* Args) override;
-  Extended Quality(Extended* Args) override;
-  Extended SpecHeat(Extended* Args) override;
-  Extended Cv(Extended* Args) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
-  Extended Prandtl(Extended* Args) override;
-  Extended SoundSpeed(Extended* Args) override;
-  Extended SurfaceTension(Extended* Args) override;
-  Extended VolExpCoef(Extended* Args) override;
-  // 26: the lines of the property diagrams (HelmholtzPlot.cpp).
-  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints, std::vector<Extended>& XPoints,
-                std::vector<Extended>& YPoints) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(Extended* Args) override;
-  Extended T_triple() override;
-  Extended T_sat(Extended* Args) override;
-  Extended P_sat(Extended* Args) override;
-  Extended Enthalpy_fusion() override;
-  Extended ek_LJ() override;
-  Extended sigma_LJ() override;
+  KOV_OVERRIDE_SLOTS(KOV_KIND_SLOTS)
+  // 26, the lines of the property diagrams, is in HelmholtzPlot.cpp.
+  KOV_OVERRIDE_SUBSTANCE_SLOTS
+  KOV_OVERRIDE_SLOTS(KOV_SATURATION_SLOTS)
 
   // ---- Slots 35..46 (internal units) ----
   Extended Phi0(Extended Tau, Extended Delta) override;
@@ -181,6 +153,10 @@ class THelmholtzFluid : public TFluid {
   // X when it is a finite number; otherwise error 142 for Name (no value
   // that is not a number ever leaves a slot) and -999.
   Extended Finite(Extended X, const char* Name);
+  // The transport slots' last step: a correlation's result in SI (Pa s for
+  // slotViscosity, W/(m K) for slotConductivity) in the user's units; a value
+  // that is not a number is error 142 for the slot's property and -999.
+  Extended TransportResult(int32_t Slot, Extended SI);
   // Error 214 for a two-phase state (0.001 < x < 0.999); true then.
   bool TwoPhaseError(Extended X, const char* Name, int32_t Help);
   // Error 137 of a correlation's temperature range, 3 digits, "%%1 < T [K] < %%2".

@@ -446,6 +446,8 @@ TMHCoefficients* MHNewRecord() {
   return RecordPool().back().get();
 }
 
+size_t MHRecordCount() { return RecordPool().size(); }
+
 void MHSetDataFolder(const std::string& Folder) { DataFolder() = Folder; }
 
 bool MHReadDataFile(const std::string& FileName, TMHDataSet& Set) {

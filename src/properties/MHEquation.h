@@ -135,6 +135,8 @@ TMHCoefficients* MHCoefficientsOf(int32_t Code);
 bool MHRecordComplete(const TMHCoefficients& Rec);
 // A new zero-filled record owned by the cache for the rest of the run.
 TMHCoefficients* MHNewRecord();
+// How many records the cache holds.
+size_t MHRecordCount();
 // Reads the family's data files from Folder (tests point at their own; the
 // program uses its data folder). Records already built are kept.
 void MHSetDataFolder(const std::string& Folder);

@@ -784,7 +784,8 @@ void ReadMHFluidFile(const std::string& FileName, int32_t Code, Extended& MolarM
     HasGlide = slot->C[mh::BlendFlag] > 0 ? 1 : 0;
     return;
   }
-  TMHCoefficients* rec = MHNewRecord();
+  // The record joins the cache only once the whole file has been read.
+  TMHCoefficients rec{};
   std::ifstream in(FileName);
   if (!in) {
     const int err = errno != 0 ? errno : 2;
@@ -801,7 +802,7 @@ void ReadMHFluidFile(const std::string& FileName, int32_t Code, Extended& MolarM
   }
   TMHFileReader r(std::move(lines));
   int line = 1;
-  auto& c = rec->C;
+  auto& c = rec.C;
   auto fail = [&]() {
     SetMessageParam(1, FileName);
     SetMessageParam(2, std::to_string(line));
@@ -848,7 +849,8 @@ void ReadMHFluidFile(const std::string& FileName, int32_t Code, Extended& MolarM
   c[mh::MolarMassOrTag] = mw;
   if (!readFields(mh::ViscBlock, mh::ViscBlock + 12)) return fail();
   if (!readFields(mh::CondBlock, mh::CondBlock + 12)) return fail();
-  slot = rec;
+  slot = MHNewRecord();
+  *slot = rec;
 }
 
 std::unique_ptr<TFluid> TMHFluid::InitUser(int32_t Index) {

@@ -41,37 +41,9 @@ class TMHFluid : public TFluid {
   // The user real-fluid constructor: reads the fluid's ".MHE" file.
   static std::unique_ptr<TFluid> InitUser(int32_t Index);
 
-  Extended isIdealGas() override;
-  Extended MolarMass() override;
-  Extended T_crit() override;
-  Extended P_crit() override;
-  Extended v_crit() override;
-  Extended Dipole() override;
-  Extended Temperature(Extended* Args) override;
-  Extended Pressure(Extended* Args) override;
-  Extended Enthalpy(Extended* Args) override;
-  Extended IntEnergy(Extended* Args) override;
-  Extended Entropy(Extended* Args) override;
-  Extended Volume(Extended* Args) override;
-  Extended Quality(Extended* Args) override;
-  Extended SpecHeat(Extended* Args) override;
-  Extended Cv(Extended* Args) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
-  Extended Prandtl(Extended* Args) override;
-  Extended SoundSpeed(Extended* Args) override;
-  Extended SurfaceTension(Extended* Args) override;
-  Extended VolExpCoef(Extended* Args) override;
-  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints, std::vector<Extended>& XPoints,
-                std::vector<Extended>& YPoints) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(Extended* Args) override;
-  Extended T_triple() override;
-  Extended T_sat(Extended* Args) override;
-  Extended P_sat(Extended* Args) override;
-  Extended Enthalpy_fusion() override;
-  Extended ek_LJ() override;
-  Extended sigma_LJ() override;
+  KOV_OVERRIDE_SLOTS(KOV_KIND_SLOTS)
+  KOV_OVERRIDE_SUBSTANCE_SLOTS
+  KOV_OVERRIDE_SLOTS(KOV_SATURATION_SLOTS)
   Extended CvNumeric(Extended* Args) override;
 
   // Whether the fluid has a record the equations can work with.
@@ -107,8 +79,7 @@ class TMHBlendFluid : public TMHFluid {
   Extended BlendVisc[9] = {};
   Extended BlendCond[6] = {};
 
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
 };
 
 // Registers the family's built-in types and the user real-fluid type with

@@ -55,49 +55,19 @@ class TMoistAir : public TAirIdealGas {
   // What the last parse of this object's arguments found (see TMoistAirState).
   TMoistAirState MoistAirState;
 
-  Extended isIdealGas() override;
-  Extended MolarMass() override;
-  Extended T_crit() override;
-  Extended P_crit() override;
-  Extended v_crit() override;
-  Extended Dipole() override;
-  Extended Temperature(Extended* Args) override;
-  Extended Pressure(Extended* Args) override;
-  Extended Enthalpy(Extended* Args) override;
-  Extended IntEnergy(Extended* Args) override;
-  Extended Entropy(Extended* Args) override;
-  Extended Volume(Extended* Args) override;
-  Extended Quality(Extended* Args) override;
-  Extended SpecHeat(Extended* Args) override;
-  Extended Cv(Extended* Args) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
-  Extended WetBulb(Extended* Args) override;
-  Extended DewPoint(Extended* Args) override;
-  Extended HumRat(Extended* Args) override;
-  Extended RelHum(Extended* Args) override;
-  Extended Prandtl(Extended* Args) override;
-  Extended SoundSpeed(Extended* Args) override;
-  Extended SurfaceTension(Extended* Args) override;
-  Extended VolExpCoef(Extended* Args) override;
-  // The psychrometric chart (diagram 5): mode 1 checks that the chart's
-  // highest temperature Values[9] lies below the boiling point at the chart
-  // pressure Values[10] (Count 2, or -1 when not); mode 50 fills Values with
-  // the defaults (six temperatures, 100 K, the lowest and highest chart
-  // temperature, 101.3 kPa; Count 6); mode 51 the saturation line, 52 the
-  // line of relative humidity Values[1], 53 the line of wet bulb
+  KOV_OVERRIDE_SLOTS(KOV_KIND_SLOTS)
+  KOV_OVERRIDE_SLOTS(KOV_PSYCHROMETRIC_SLOTS)
+  // PlotLine draws the psychrometric chart (diagram 5): mode 1 checks that
+  // the chart's highest temperature Values[9] lies below the boiling point at
+  // the chart pressure Values[10] (Count 2, or -1 when not); mode 50 fills
+  // Values with the defaults (six temperatures, 100 K, the lowest and highest
+  // chart temperature, 101.3 kPa; Count 6); mode 51 the saturation line, 52
+  // the line of relative humidity Values[1], 53 the line of wet bulb
   // Values[Count], 56 the line of specific volume Values[Count]: T in
   // XPoints, W in YPoints, user units. Values[1..10] of the description are
   // Values[0..9] here. Errors end a line (the points so far stay) and are
   // cleared; other modes do nothing.
-  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints,
-                std::vector<Extended>& XPoints, std::vector<Extended>& YPoints) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(Extended* Args) override;
-  Extended T_triple() override;
-  Extended Enthalpy_fusion() override;
-  Extended ek_LJ() override;
-  Extended sigma_LJ() override;
+  KOV_OVERRIDE_SUBSTANCE_SLOTS
 
   // The argument parser of the six mixture slots: fills MoistAirState from
   // the call's arguments (Name is the property the messages name), deriving

@@ -17,8 +17,7 @@ class TLightAlkaneFluid : public THelmholtzFluid {
   // ln(P/Pc) = (Tc/T) sum N theta^k; a term of exponent 1 keeps its sign above
   // Tc, fractional powers of a negative theta are 0. T = 0: error 4.
   Extended P_satAnc(Extended T, Extended X) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The conductivity at T (K) and the molar density Rho (mol/L), W/(m K).
   Extended ConductivityAt(Extended T, Extended Rho) const;
 };

@@ -35,20 +35,6 @@ Extended MolPerLitre(const THelmholtzFluid& F, Extended Rho) {
   return Settings.UnitSystem.Basis == 0 ? Rho / F.Mw : Rho;
 }
 
-// A result in SI (Code 9 viscosity, 10 conductivity) to the user's units;
-// a value that is not a number becomes error 142.
-Extended Output(Extended X, int32_t Code, const char* Name) {
-  if (!std::isfinite(static_cast<double>(X))) {
-    if (Run.ErrorCode <= 0) {
-      SetMessageParam(1, Name);
-      Run.ErrorCode = msgDataNotAvailableHere;
-    }
-    return -999;
-  }
-  ConvertOutputFromSI(Code, X);
-  return X;
-}
-
 template <class T>
 std::unique_ptr<TFluid> Make(int32_t Index) {
   return std::make_unique<T>(Index);
@@ -100,13 +86,13 @@ Extended TR23Fluid::ConductivityAt(Extended T, Extended Rho) {
 Extended TR23Fluid::Viscosity(Extended* Args) {
   Extended T, rho;
   if (!OwnTransportState(*this, "Viscosity", Args, T, rho)) return -999;
-  return Output(ViscosityAt(T, MolPerLitre(*this, rho), Mw), 9, "Viscosity");
+  return TransportResult(slotViscosity, ViscosityAt(T, MolPerLitre(*this, rho), Mw));
 }
 
 Extended TR23Fluid::Conductivity(Extended* Args) {
   Extended T, rho;
   if (!OwnTransportState(*this, "Conductivity", Args, T, rho)) return -999;
-  return Output(ConductivityAt(T, MolPerLitre(*this, rho)), 10, "Conductivity");
+  return TransportResult(slotConductivity, ConductivityAt(T, MolPerLitre(*this, rho)));
 }
 
 // ---- R123 -----------------------------------------------------------------
@@ -175,14 +161,14 @@ Extended TR123Fluid::Viscosity(Extended* Args) {
     Run.ErrorCode = msgTextInErrorText;
     return -999;
   }
-  return Output(ViscosityAt(T, rho), 9, "Viscosity");
+  return TransportResult(slotViscosity, ViscosityAt(T, rho));
 }
 
 Extended TR123Fluid::Conductivity(Extended* Args) {
   Extended T, rho;
   if (!OwnTransportState(*this, "Conductivity", Args, T, rho)) return -999;
   R123RangeWarning(*this, T, " for the thermal conductivity of R123");
-  return Output(ConductivityAt(T, MassDensity(*this, rho)), 10, "Conductivity");
+  return TransportResult(slotConductivity, ConductivityAt(T, MassDensity(*this, rho)));
 }
 
 // ---- R125 -----------------------------------------------------------------
@@ -215,13 +201,13 @@ Extended TR125Fluid::ConductivityAt(Extended T, Extended Rho) {
 Extended TR125Fluid::Viscosity(Extended* Args) {
   Extended T, rho;
   if (!OwnTransportState(*this, "Viscosity", Args, T, rho)) return -999;
-  return Output(ViscosityAt(T, MolPerLitre(*this, rho)), 9, "Viscosity");
+  return TransportResult(slotViscosity, ViscosityAt(T, MolPerLitre(*this, rho)));
 }
 
 Extended TR125Fluid::Conductivity(Extended* Args) {
   Extended T, rho;
   if (!OwnTransportState(*this, "Conductivity", Args, T, rho)) return -999;
-  return Output(ConductivityAt(T, MolPerLitre(*this, rho)), 10, "Conductivity");
+  return TransportResult(slotConductivity, ConductivityAt(T, MolPerLitre(*this, rho)));
 }
 
 // ---- Types with the saturation pressure held below Pc ---------------------

@@ -18,8 +18,7 @@ class TR23Fluid final : public THelmholtzFluid {
   explicit TR23Fluid(int32_t FluidIndexArg);
   // Wagner's form with theta at or below 0 taken as 1E-6 (no error).
   Extended P_satAnc(Extended T, Extended X) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The correlations at T (K) and rho (mol/L): Pa s and W/(m K); NaN at or
   // above the close-packed density.
   static Extended ViscosityAt(Extended T, Extended Rho, Extended Mw);
@@ -32,8 +31,7 @@ class TR123Fluid final : public THelmholtzFluid {
   // From a compressibility factor on this object's own ancillary pressure,
   // refined.
   Extended rho_satVap(Extended T) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The polynomials at T (K) and rho (kg/m^3): Pa s and W/(m K). The
   // viscosity has a pole at PoleDensity; callers keep rho below it.
   static Extended ViscosityAt(Extended T, Extended Rho);
@@ -44,8 +42,7 @@ class TR123Fluid final : public THelmholtzFluid {
 class TR125Fluid final : public THelmholtzFluid {
  public:
   explicit TR125Fluid(int32_t FluidIndexArg);
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   // The correlations at T (K) and rho (mol/L): Pa s and W/(m K).
   Extended ViscosityAt(Extended T, Extended Rho) const;
   static Extended ConductivityAt(Extended T, Extended Rho);

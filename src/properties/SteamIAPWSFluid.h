@@ -14,8 +14,7 @@ class TSteamIAPWSFluid : public THelmholtzFluid {
 
   Extended SpecHeat(Extended* Args) override;
   Extended Cv(Extended* Args) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
+  KOV_OVERRIDE_SLOTS(KOV_TRANSPORT_SLOTS)
   Extended SurfaceTension(Extended* Args) override;
   Extended T_satAnc(Extended P, Extended X) override;
 

@@ -63,37 +63,9 @@ class TSteamNBS : public TFluid {
   static void SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, int32_t Wanted,
                          int32_t Kind1, int32_t Kind2, Extended Value1, Extended Value2);
 
-  Extended isIdealGas() override;
-  Extended MolarMass() override;
-  Extended T_crit() override;
-  Extended P_crit() override;
-  Extended v_crit() override;
-  Extended Dipole() override;
-  Extended Temperature(Extended* Args) override;
-  Extended Pressure(Extended* Args) override;
-  Extended Enthalpy(Extended* Args) override;
-  Extended IntEnergy(Extended* Args) override;
-  Extended Entropy(Extended* Args) override;
-  Extended Volume(Extended* Args) override;
-  Extended Quality(Extended* Args) override;
-  Extended SpecHeat(Extended* Args) override;
-  Extended Cv(Extended* Args) override;
-  Extended Viscosity(Extended* Args) override;
-  Extended Conductivity(Extended* Args) override;
-  Extended Prandtl(Extended* Args) override;
-  Extended SoundSpeed(Extended* Args) override;
-  Extended SurfaceTension(Extended* Args) override;
-  Extended VolExpCoef(Extended* Args) override;
-  void PlotLine(int32_t Mode, int32_t& Count, Extended* Values, int32_t& NPoints,
-                std::vector<Extended>& XPoints, std::vector<Extended>& YPoints) override;
-  Extended AcentricFactor() override;
-  Extended Fugacity(Extended* Args) override;
-  Extended T_triple() override;
-  Extended T_sat(Extended* Args) override;
-  Extended P_sat(Extended* Args) override;
-  Extended Enthalpy_fusion() override;
-  Extended ek_LJ() override;
-  Extended sigma_LJ() override;
+  KOV_OVERRIDE_SLOTS(KOV_KIND_SLOTS)
+  KOV_OVERRIDE_SUBSTANCE_SLOTS
+  KOV_OVERRIDE_SLOTS(KOV_SATURATION_SLOTS)
   // cv as du/dT at constant v from the state just solved (slot 46 here).
   Extended CvNumeric(Extended* Args) override;
 

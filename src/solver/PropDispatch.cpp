@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/PropertyFunctions.h"
 #include "core/PropertyUnits.h"
 #include "core/Records.h"
 #include "core/Rounding.h"
@@ -16,9 +17,6 @@ namespace kov {
 
 namespace {
 
-constexpr int32_t FirstPropertyCode = 209;
-constexpr int32_t LastPropertyCode = 223;
-constexpr int32_t DensityCode = 223;
 constexpr int32_t ConstantsCode = 217;
 
 void FailAndReturn(TEvaluation& ev, int code) {
@@ -54,64 +52,13 @@ void InstallPropertyDispatch() {
 }
 
 int32_t PropertySlotOf(int32_t Code, int32_t Selector) {
-  switch (Code) {
-    case 209: return slotTemperature;
-    case 210: return slotPressure;
-    case 211: return slotEnthalpy;
-    case 212: return slotIntEnergy;
-    case 213: return slotEntropy;
-    case 214: return slotVolume;
-    case 215: return slotQuality;
-    case 216:
-      switch (Selector) {
-        case 1: return slotSpecHeat;       // SpecHeat
-        case 2: return slotViscosity;
-        case 3: return slotConductivity;
-        case 4: return slotPrandtl;
-        case 5: return slotSoundSpeed;
-        case 6: return slotSurfaceTension;
-        case 7: return slotVolExpCoef;
-        case 8: return slotSpecHeat;       // Cp
-        case 9: return slotCv;
-        case 10: return slotFugacity;
-        default: return -1;
-      }
-    case 217:
-      switch (Selector) {
-        case 1: return slotMolarMass;
-        case 2: return slotTCrit;
-        case 3: return slotPCrit;
-        case 4: return slotVCrit;
-        case 5: return slotIsIdealGas;
-        case 6: return slotAcentricFactor;
-        case 7: return slotTTriple;
-        case 8: return slotDipole;
-        case 9: return slotEnthalpyFusion;
-        case 10: return slotEkLJ;
-        case 11: return slotSigmaLJ;
-        default: return -1;
-      }
-    case 218:
-      switch (Selector) {
-        case 1: return slotTSat;
-        case 2: return slotPSat;
-        default: return -1;
-      }
-    case 219: return slotWetBulb;
-    case 220: return slotDewPoint;
-    case 221: return slotHumRat;
-    case 222: return slotRelHum;
-    case 223: return slotVolume;  // Density = 1 / Volume
-    default: return -1;
-  }
+  const TPropertyFunction* f = PropertyFunctionOf(Code, Selector);
+  return f ? f->Slot : -1;
 }
 
 bool PropertyCallIsProbed(int32_t Code, int32_t SubCode) {
-  if ((Code >= 209 && Code <= 215) || Code == DensityCode) return true;
-  if (Code == 216) return SubCode >= 1 && SubCode <= 4;
-  if (Code == 217) return SubCode >= 1 && SubCode <= 8;
-  if (Code == 218) return SubCode == 1;
-  return false;
+  const TPropertyFunction* f = PropertyFunctionOf(Code, SubCode);
+  return f && f->Probed;
 }
 
 Extended ProbePropertyCall(TFluid& Obj, int32_t Code, int32_t SubCode) {
@@ -142,7 +89,7 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     }
   }
 
-  const bool hasSelector = Code == 216 || Code == 218;
+  const bool hasSelector = PropertyCodeHasSelector(Code) && Code != ConstantsCode;
   Extended args[3] = {0, 0, 0};
   int32_t selector = 0;
   int32_t resultPos = 0;
@@ -194,10 +141,9 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
 
   // 5. The slot. A selector outside the table calls nothing: the selector
   // stays as the value.
-  const int32_t slot = PropertySlotOf(Code, selector);
-  if (slot >= 0) {
-    Extended value = CallFluidSlot(*obj, slot, args);
-    if (Code == DensityCode) {
+  if (const TPropertyFunction* f = PropertyFunctionOf(Code, selector)) {
+    Extended value = CallFluidSlot(*obj, f->Slot, args);
+    if (f->Reciprocal) {
       if (Run.ErrorCode > 0) {
         value = FailedOutput;
       } else if (value == 0) {

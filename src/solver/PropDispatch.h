@@ -30,13 +30,13 @@ void InstallPropertyDispatch();
 void DispatchPropertyCall(TEvaluation& ev, int32_t Code);
 
 // The TFluid slot that code word Code calls with Selector (the sub-code of
-// 216..218; ignored for the other codes): -1 when the code or selector is not
-// a property function (the dispatch then leaves the selector as the value).
+// 216..218; ignored for the other codes), as PropertyFunctions gives it: -1
+// when the code or selector is not a property function (the dispatch then
+// leaves the selector as the value).
 int32_t PropertySlotOf(int32_t Code, int32_t Selector);
 
 // The compiler's probe of a new call: whether a call of Code and SubCode is
-// probed (the state functions, Density, SpecHeat, Viscosity, Conductivity,
-// Prandtl, the constants MolarMass to Dipole and T_sat), and the probe itself:
+// probed (its descriptor in PropertyFunctions says so), and the probe itself:
 // with ProbeOnly set the slot is called once with three arguments of 1, so
 // that the object rejects argument counts and kinds it cannot serve (its
 // error stands); ProbeOnly is cleared again afterwards. A call that is not

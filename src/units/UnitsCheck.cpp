@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
+#include "core/PropertyFunctions.h"
 #include "core/PropertyUnits.h"
 #include "core/Records.h"
 #include "core/RoutineRecords.h"
@@ -1684,74 +1685,13 @@ std::string QuantityName(int kind) {
 // the sub-code of the families 216 to 218) in the current unit system.
 bool PropertyResult(int32_t w, int sub, std::string& name, std::string& text, std::string& units,
                     bool& isNumber) {
-  const bool eng = Settings.UnitSystem.System == 1;
-  const bool molar = Settings.UnitSystem.Basis == 1;
-  isNumber = false;
-  units.clear();
-  auto si = [&](const char* a, const char* b) { units = eng ? b : a; };
-  switch (w) {
-    case 209: name = text = "Temperature"; units = UnitTextOfQuantity(1); return true;
-    case 210: name = text = "Pressure"; units = UnitTextOfQuantity(2); return true;
-    case 211: name = text = "Enthalpy"; units = UnitTextOfQuantity(3); return true;
-    case 212: name = text = "IntEnergy"; units = UnitTextOfQuantity(3); return true;
-    case 213: name = text = "Entropy"; units = UnitTextOfQuantity(5); return true;
-    case 214: name = text = "Volume"; units = UnitTextOfQuantity(6); return true;
-    case 215: name = text = "Quality"; isNumber = true; return true;
-    case 219: name = text = "WetBulb"; units = UnitTextOfQuantity(1); return true;
-    case 220: name = text = "DewPt"; units = UnitTextOfQuantity(1); return true;
-    case 221: name = text = "HumRat"; units = "-"; isNumber = true; return true;
-    case 222: name = text = "RelHum"; units = "-"; isNumber = true; return true;
-    case 223: name = text = "Density"; units = UnitTextOfQuantity(15); return true;
-    case 216:
-      switch (sub) {
-        case 1: case 8: case 9: {
-          name = text = sub == 9 ? "Cv" : "SpecHeat";
-          if (eng)
-            units = molar ? "Btu/lbmol-R" : "Btu/lbm-R";
-          else
-            units = std::string(Settings.UnitSystem.EnergyUnit == 0 ? "J" : "kJ") +
-                    (molar ? "/kmol-K" : "/kg-K");
-          return true;
-        }
-        case 2: name = text = "Viscosity"; si("kg/m-s", "lb_m/ft-hr"); return true;
-        case 3: name = text = "Conductivity"; si("W/m-K", "Btu/hr-ft-R"); return true;
-        case 4: name = text = "Prandtl"; si("", "-"); return true;
-        case 5: name = text = "SoundSpeed"; si("m/s", "ft/s"); return true;
-        case 6: name = text = "SurfaceTension"; si("N/m", "lbf/ft"); return true;
-        case 7: name = text = "VolExpCoef"; si("1/K", "1/R"); return true;
-        case 10: name = text = "Fugacity"; units = UnitTextOfQuantity(2); return true;
-        default: return false;
-      }
-    case 217:
-      switch (sub) {
-        case 1: name = text = "MolarMass"; si("g/gmol", "lbm/lbmol"); return true;
-        case 2: name = "T_crit"; text = "T_Crit"; units = UnitTextOfQuantity(1); return true;
-        case 3: name = "P_crit"; text = "P_Crit"; units = UnitTextOfQuantity(2); return true;
-        case 4: name = "v_crit"; text = "V_Crit"; units = UnitTextOfQuantity(6); return true;
-        case 5: name = "isIdealGas"; text = "isIdeal"; return true;
-        case 6: name = "AcentricFactor"; text = "acentricfactor"; units = "-"; return true;
-        case 7: name = text = "T_triple"; units = UnitTextOfQuantity(1); return true;
-        case 8: name = "Dipole"; text = "dipole"; units = "Debye"; return true;
-        case 9: name = "Enthalpy_fusion"; text = "enthalpy_fusion"; units = UnitTextOfQuantity(3); return true;
-        case 10: name = text = "ek_LJ"; si("K", "R"); return true;
-        case 11: name = text = "sigma_LJ"; si("m", "ft"); return true;
-        default: return false;
-      }
-    case 218:
-      if (sub == 1) {
-        name = text = "T_sat";
-        units = UnitTextOfQuantity(1);
-        return true;
-      }
-      if (sub == 2) {
-        name = text = "P_sat";
-        units = UnitTextOfQuantity(2);
-        return true;
-      }
-      return false;
-    default:
-      return false;
-  }
+  const TPropertyFunction* f = PropertyFunctionOf(w, sub);
+  if (!f) return false;
+  name = f->CheckName;
+  text = f->CheckText;
+  units = PropertyResultUnits(*f);
+  isNumber = f->IsNumber;
+  return true;
 }
 
 void TUnitsCheck::PropertyCall(int32_t w) {
@@ -1772,7 +1712,7 @@ void TUnitsCheck::PropertyCall(int32_t w) {
   const TPropertyCallShape call = ShapeOf(f);
   fluidCursor_ = call.NextFluid;
   const int n = std::clamp(call.ArgCount, 0, 3);
-  const bool family = w >= 216 && w <= 218;
+  const bool family = PropertyCodeHasSelector(w);
   // Stack: [sub-code], the n state arguments in written order, the substance.
   if (level_ < n + 1 + (family ? 1 : 0)) {
     finished_ = true;

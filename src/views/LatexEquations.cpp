@@ -35,7 +35,7 @@ TLatexNames LatexNamesFromWorkspace() {
   for (int k = 1; k <= PropertyFunctionCount; ++k)
     n.PropertyFunctions.push_back(Program.PropertyFunctionTable[k]
                                       ? Program.PropertyFunctionTable[k]->Name
-                                      : PropertyFunctionRows[k - 1].Name);
+                                      : PropertyFunctions[k - 1].Row.Name);
   n.ConversionFactor = [](const std::string& from, const std::string& to, Extended& factor,
                           std::string& text) {
     const int32_t saved = Run.ErrorCode;
