@@ -137,17 +137,13 @@ Extended TAmmoniaFluid::ConductivityAt(Extended T, Extended Rho) const {
 Extended TAmmoniaFluid::Viscosity(Extended* Args) {
   Extended T, rho;
   if (!CorrelationState(*this, "Viscosity", Args, T, rho)) return -999;
-  Extended eta = ViscosityAt(T, rho);
-  ConvertOutputFromSI(9, eta);
-  return eta;
+  return TransportResult(slotViscosity, ViscosityAt(T, rho));
 }
 
 Extended TAmmoniaFluid::Conductivity(Extended* Args) {
   Extended T, rho;
   if (!CorrelationState(*this, "Conductivity", Args, T, rho)) return -999;
-  Extended lambda = ConductivityAt(T, rho);
-  ConvertOutputFromSI(10, lambda);
-  return lambda;
+  return TransportResult(slotConductivity, ConductivityAt(T, rho));
 }
 
 // ---- Methane --------------------------------------------------------------
@@ -255,17 +251,13 @@ Extended THeliumFluid::ConductivityAt(Extended T, Extended Rho) const {
 Extended THeliumFluid::Viscosity(Extended* Args) {
   Extended T, rho;
   if (!CorrelationState(*this, "Viscosity", Args, T, rho)) return -999;
-  Extended eta = ViscosityAt(T, rho);
-  ConvertOutputFromSI(9, eta);
-  return eta;
+  return TransportResult(slotViscosity, ViscosityAt(T, rho));
 }
 
 Extended THeliumFluid::Conductivity(Extended* Args) {
   Extended T, rho;
   if (!CorrelationState(*this, "Conductivity", Args, T, rho)) return -999;
-  Extended lambda = ConductivityAt(T, rho);
-  ConvertOutputFromSI(10, lambda);
-  return lambda;
+  return TransportResult(slotConductivity, ConductivityAt(T, rho));
 }
 
 // ---- Registration ---------------------------------------------------------

@@ -93,9 +93,7 @@ Extended TCarbonDioxideFluid::Viscosity(Extended* Args) {
   if (P > 100000) return RangeError(*this, msgPressureOutOfRange, "P <= 100 MPa", T);
   if (Settings.UnitSystem.Basis != 0) rho *= Mw;
   if (T < 200 || T > 1500) return RangeError(*this, msgTemperatureOutOfRange, "200 K <= T <= 1500 K", T);
-  Extended eta = ViscosityAt(T, rho);
-  ConvertOutputFromSI(9, eta);
-  return eta;
+  return TransportResult(slotViscosity, ViscosityAt(T, rho));
 }
 
 bool TCarbonDioxideFluid::AuxState(int32_t Need, int32_t Kind1, Extended Value1, int32_t Kind2,
@@ -222,9 +220,7 @@ Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
     const Extended eta = ViscosityAt(T, rho) * 1e6L;
     lambdaC = 1.39446862E-23L * T * rho * cp * 1e12L / (18.84955592154L * eta * xi) * (omega - omega0);
   }
-  Extended lambda = (lambda0 + excess + lambdaC) / 1000;
-  ConvertOutputFromSI(10, lambda);
-  return lambda;
+  return TransportResult(slotConductivity, (lambda0 + excess + lambdaC) / 1000);
 }
 
 // ---- Ethane ---------------------------------------------------------------
@@ -289,9 +285,7 @@ Extended TR134aFluid::Viscosity(Extended* Args) {
     Run.ErrorCode = msgTextInErrorText;
     return -999;
   }
-  Extended eta = ViscosityAt(T, rho);
-  ConvertOutputFromSI(9, eta);
-  return eta;
+  return TransportResult(slotViscosity, ViscosityAt(T, rho));
 }
 
 // ---- R22 ------------------------------------------------------------------

@@ -97,9 +97,7 @@ Extended TFluorineFluid::Viscosity(Extended* Args) {
   ConvertInputToSI(qcTemperature, T);
   ConvertInputToSI(qcDensity, rho);
   if (!MolarBasis()) rho /= Mw;  // mol/dm^3
-  Extended eta = GasViscosityAt(T, rho);
-  ConvertOutputFromSI(qcViscosity, eta);
-  return Finite(eta, "Viscosity");
+  return TransportResult(slotViscosity, GasViscosityAt(T, rho));
 }
 
 Extended TFluorineFluid::Conductivity(Extended*) {
@@ -246,9 +244,7 @@ Extended TMethanolFluid::Viscosity(Extended* Args) {
     Run.ErrorCode = msgDataNotAvailableHere;
     return FailedOutput;
   }
-  Extended eta = LiquidViscosityAt(T, P);
-  ConvertOutputFromSI(qcViscosity, eta);
-  return Finite(eta, "Viscosity");
+  return TransportResult(slotViscosity, LiquidViscosityAt(T, P));
 }
 
 // ---- Registration ---------------------------------------------------------

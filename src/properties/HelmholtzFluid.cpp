@@ -3288,8 +3288,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
     }
     eta = e / 1E7L;
   }
-  ConvertOutputFromSI(qcViscosity, eta);
-  return Finite(eta, "Viscosity");
+  return TransportResult(slotViscosity, eta);
 }
 
 Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
@@ -3361,8 +3360,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
     }
     k = k0 + dense;
   }
-  ConvertOutputFromSI(qcConductivity, k);
-  return Finite(k, "Conductivity");
+  return TransportResult(slotConductivity, k);
 }
 
 Extended THelmholtzFluid::Viscosity(Extended* Args) {

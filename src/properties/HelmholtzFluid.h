@@ -106,6 +106,10 @@ class THelmholtzFluid : public TFluid {
   // The state of a transport call: T in K, Rho (kg/m^3 on the mass basis,
   // kmol/m^3 on the molar basis), P in kPa. False: error pending or probe.
   bool TransportState(const char* Name, Extended* Args, Extended& T, Extended& Rho, Extended& P);
+  // The transport slots' last step: a correlation's result in SI (Pa s for
+  // slotViscosity, W/(m K) for slotConductivity) in the user's units; a value
+  // that is not a number is error 142 for the slot's property and -999.
+  Extended TransportResult(int32_t Slot, Extended SI);
   // Tests one input in internal units (1 T, 2 P, 7 x); sets ErrorCode.
   void CheckRange(int32_t Kind, Extended Value, Extended Slack = 0);
   // The temperatures, K, that the searches along an isobar may try.
@@ -153,10 +157,6 @@ class THelmholtzFluid : public TFluid {
   // X when it is a finite number; otherwise error 142 for Name (no value
   // that is not a number ever leaves a slot) and -999.
   Extended Finite(Extended X, const char* Name);
-  // The transport slots' last step: a correlation's result in SI (Pa s for
-  // slotViscosity, W/(m K) for slotConductivity) in the user's units; a value
-  // that is not a number is error 142 for the slot's property and -999.
-  Extended TransportResult(int32_t Slot, Extended SI);
   // Error 214 for a two-phase state (0.001 < x < 0.999); true then.
   bool TwoPhaseError(Extended X, const char* Name, int32_t Help);
   // Error 137 of a correlation's temperature range, 3 digits, "%%1 < T [K] < %%2".

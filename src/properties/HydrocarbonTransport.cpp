@@ -87,18 +87,14 @@ Extended HCConductivityCore(const std::vector<Extended>& B, Extended GasConstant
 Extended HydrocarbonViscosity(THelmholtzFluid& Fluid, const std::vector<Extended>& Block, Extended* Args) {
   Extended T, rho;
   if (!HCState(Fluid, "Viscosity", Args, T, rho)) return -999;
-  Extended eta = HCViscosityCore(Block, 1 / (Fluid.vc * Fluid.Mw), T, rho);
-  ConvertOutputFromSI(9, eta);
-  return eta;
+  return Fluid.TransportResult(slotViscosity, HCViscosityCore(Block, 1 / (Fluid.vc * Fluid.Mw), T, rho));
 }
 
 Extended HydrocarbonConductivity(THelmholtzFluid& Fluid, const std::vector<Extended>& Block,
                                  Extended* Args) {
   Extended T, rho;
   if (!HCState(Fluid, "Conductivity", Args, T, rho)) return -999;
-  Extended lambda = HCConductivityCore(Block, Fluid.GasConstant, Fluid.Mw, T, rho);
-  ConvertOutputFromSI(10, lambda);
-  return lambda;
+  return Fluid.TransportResult(slotConductivity, HCConductivityCore(Block, Fluid.GasConstant, Fluid.Mw, T, rho));
 }
 
 }  // namespace kov

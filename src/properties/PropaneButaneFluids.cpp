@@ -30,7 +30,7 @@ Extended TLightAlkaneFluid::P_satAnc(Extended T, Extended) {
 
 Extended TLightAlkaneFluid::Viscosity(Extended* Args) {
   if (NoData()) return FailedOutput;
-  return Finite(HydrocarbonViscosity(*this, Data->Array("HCTRANSPORT"), Args), "Viscosity");
+  return HydrocarbonViscosity(*this, Data->Array("HCTRANSPORT"), Args);
 }
 
 // lambda0 = A0 + A1 Tr + A2 Tr^2, lambda_r = sum_{i=1..5} (B1i + B2i Tr) rho_r^i,
@@ -70,9 +70,7 @@ Extended TLightAlkaneFluid::Conductivity(Extended* Args) {
     return FailedOutput;
   }
   if (!MolarBasis()) rho /= Mw;  // mol/L
-  Extended lambda = ConductivityAt(T, rho);
-  ConvertOutputFromSI(qcConductivity, lambda);
-  return Finite(lambda, "Conductivity");
+  return TransportResult(slotConductivity, ConductivityAt(T, rho));
 }
 
 TPropaneFluid::TPropaneFluid(int32_t FluidIndexArg) : TLightAlkaneFluid(FluidIndexArg, "Propane.txt") {

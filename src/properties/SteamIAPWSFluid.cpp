@@ -159,12 +159,7 @@ Extended TSteamIAPWSFluid::Transport(Extended* Args, bool Conductivity) {
   Extended mu = mu0 * mu1;
   if (Tb >= 0.997L && Tb <= 1.0082L && rb - 1 >= -0.245L && rb - 1 <= 0.29L && chi >= 21.93L)
     mu *= 0.922L * std::pow(chi, 0.0263L);
-  Extended result;
-  if (!Conductivity) {
-    result = mu * 55.071E-6L;
-    ConvertOutputFromSI(qcViscosity, result);
-    return Finite(result, name);
-  }
+  if (!Conductivity) return TransportResult(slotViscosity, mu * 55.071E-6L);
   const Extended l0 = std::sqrt(Tb) / (1 + 6.978267L / Tb + 2.599096L / (Tb * Tb) - 0.998254L / (Tb * Tb * Tb));
   sum = 0;
   for (int i = 0; i < 5; ++i)
@@ -179,9 +174,7 @@ Extended TSteamIAPWSFluid::Transport(Extended* Args, bool Conductivity) {
                 std::sqrt(rb) * std::exp(ex);
     }
   }
-  result = lambda * 0.4945L;
-  ConvertOutputFromSI(qcConductivity, result);
-  return Finite(result, name);
+  return TransportResult(slotConductivity, lambda * 0.4945L);
 }
 
 Extended TSteamIAPWSFluid::Viscosity(Extended* Args) { return Transport(Args, false); }

@@ -59,8 +59,7 @@ Extended LiquidVapourConductivity(THelmholtzFluid& F, Extended* Args) {
     lambda = std::pow(10.0L, A(F, "COND", 0) + A(F, "COND", 1) * PowerOf(1 - T / A(F, "COND", 2), 2.0L / 7));
   else
     lambda = A(F, "COND", 3) + T * (A(F, "COND", 4) + T * A(F, "COND", 5));
-  ConvertOutputFromSI(10, lambda);
-  return lambda;
+  return F.TransportResult(slotConductivity, lambda);
 }
 
 // ---- Toluene, R227ea -----------------------------------------------------------

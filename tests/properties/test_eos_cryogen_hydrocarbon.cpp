@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "UnitFixtures.h"
 #include "core/MessageNumbers.h"
@@ -12,6 +14,7 @@
 #include "core/Settings.h"
 #include "properties/AirNitrogenArgonOxygenFluids.h"
 #include "properties/FluorineEthyleneFluids.h"
+#include "properties/HydrocarbonTransport.h"
 #include "properties/PropaneButaneFluids.h"
 
 namespace kov {
@@ -129,6 +132,30 @@ TEST_F(CryogenHydrocarbonTest, AlkaneTransportIsTheSameOnBothBases) {
     EXPECT_NEAR(static_cast<double>(lambdaMolar), static_cast<double>(lambdaMass), 1e-12 * lambdaMass);
     EXPECT_GT(etaMass, 0);
     EXPECT_GT(lambdaMass, 0);
+  }
+}
+
+// A hydrocarbon correlation whose coefficients make its result no number
+// (a damaged block) is refused as error 142 for the property with -999; no
+// value that is not a number reaches the user.
+TEST_F(CryogenHydrocarbonTest, HydrocarbonTransportRefusesAResultThatIsNotANumber) {
+  TButaneFluid butane(54);
+  ASSERT_TRUE(butane.DataOK) << butane.LoadError;
+  butane.ArgCount = 2;
+  butane.ArgKind[1] = 1;  // T
+  butane.ArgKind[2] = 2;  // P
+  const std::vector<Extended> damaged(HydrocarbonBlockSize, std::numeric_limits<Extended>::quiet_NaN());
+  struct Case {
+    const char* Name;
+    Extended (*Routine)(THelmholtzFluid&, const std::vector<Extended>&, Extended*);
+  };
+  for (const Case& c : {Case{"Viscosity", HydrocarbonViscosity}, Case{"Conductivity", HydrocarbonConductivity}}) {
+    kov::Run.ErrorCode = 0;
+    kov::Run.MessageParams[1].clear();
+    Extended a[3] = {300, 5000, 0};
+    EXPECT_EQ(c.Routine(butane, damaged, a), FailedOutput) << c.Name;
+    EXPECT_EQ(kov::Run.ErrorCode, msgDataNotAvailableHere) << c.Name;
+    EXPECT_EQ(kov::Run.MessageParams[1], c.Name);
   }
 }
 
