@@ -24,17 +24,23 @@ std::string ValueLine(const std::string& name, Extended value, bool isString) {
   return name + "=" + (value == BlankValue ? std::string() : BatchValueText(value)) + "\n";
 }
 
+// The variables of the solution the workspace holds, in display order.
+std::vector<TMacroState::TSolvedValue> WorkspaceSolution(const TProblemRec& m) {
+  std::vector<TMacroState::TSolvedValue> values;
+  for (int i = 1; i <= m.Model.DisplayCount; ++i) {
+    const TVariableRec* r = m.Var(m.Model.DisplayList[i]);
+    if (r && r->DisplayStyle != 0)
+      values.push_back({ModuleVarDisplayName(r->Name), m.Model.DisplayList[i], r->Value, r->IsString});
+  }
+  return values;
+}
+
 }  // namespace
 
 void KeepSolvedValues() {
-  Macro.SolvedValues.clear();
   const TProblemRec* m = Workspace.MainProblem;
-  if (!m || !Workspace.SolutionAvailable) return;
-  for (int i = 1; i <= m->Model.DisplayCount; ++i) {
-    const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
-    if (!r || r->DisplayStyle == 0) continue;
-    Macro.SolvedValues.push_back({ModuleVarDisplayName(r->Name), m->Model.DisplayList[i], r->Value, r->IsString});
-  }
+  Macro.SolvedValues.clear();
+  if (m && Workspace.SolutionAvailable) Macro.SolvedValues = WorkspaceSolution(*m);
 }
 
 std::string MacroBatchOutput() {
@@ -43,24 +49,17 @@ std::string MacroBatchOutput() {
   if (m) {
     // The solution: the variables as a solve left them while the workspace
     // holds it, else what the run's last successful SOLVE found (a later
-    // compile took it from the workspace, a failed solve left guesses).
+    // compile took it from the workspace, a failed solve left guesses). A
+    // value the macro set since is printed as it stands now.
+    const std::vector<TMacroState::TSolvedValue> solution =
+        Workspace.SolutionAvailable ? WorkspaceSolution(*m) : Macro.SolvedValues;
     std::vector<int32_t> listedVariables;
-    if (Workspace.SolutionAvailable) {
-      for (int i = 1; i <= m->Model.DisplayCount; ++i) {
-        const TVariableRec* r = m->Var(m->Model.DisplayList[i]);
-        if (!r || r->DisplayStyle == 0) continue;
-        out += ValueLine(ModuleVarDisplayName(r->Name), r->Value, r->IsString);
-        listedVariables.push_back(m->Model.DisplayList[i]);
-      }
-    } else {
-      for (const TMacroState::TSolvedValue& v : Macro.SolvedValues) {
-        // A value the macro set since is printed as it stands now.
-        bool setByMacro = false;
-        for (const auto& entry : Run.MacroSetVariables) setByMacro = setByMacro || entry.second == v.Variable;
-        const TVariableRec* r = setByMacro ? m->Var(v.Variable) : nullptr;
-        out += ValueLine(v.Name, r ? r->Value : v.Value, r ? r->IsString : v.IsString);
-        listedVariables.push_back(v.Variable);
-      }
+    for (const TMacroState::TSolvedValue& v : solution) {
+      bool setByMacro = false;
+      for (const auto& entry : Run.MacroSetVariables) setByMacro = setByMacro || entry.second == v.Variable;
+      const TVariableRec* r = setByMacro ? m->Var(v.Variable) : nullptr;
+      out += ValueLine(v.Name, r ? r->Value : v.Value, r ? r->IsString : v.IsString);
+      listedVariables.push_back(v.Variable);
     }
     // What the macro set and no solve has listed since.
     for (const auto& [name, v] : Run.MacroSetVariables) {
