@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds the headless solver and solves an example problem, printing
 # the problem and its solution. A document (.KOV, .KOZ, .LIB) is shown by its
-# equations text.
+# equations text; a macro (.emf) is run and prints what its run leaves.
 set -euo pipefail
 # A file named by the user is taken from the folder the user stands in; the
 # default example from the checkout.
@@ -20,4 +20,17 @@ case "${example,,}" in
   *) cat "$example" ;;
 esac
 echo "== solution"
-build/bin/kovsolve "$example"
+case "${example,,}" in
+  *.emf)
+    # A macro writes beside itself (its run log, the files it saves): one of
+    # the checkout's examples runs in a copy of the examples folder, so that
+    # running an example never changes the checkout.
+    if [ "$(cd "$(dirname "$example")" && pwd -P)" = "$(pwd -P)/examples" ]; then
+      work=$(mktemp -d)
+      trap 'rm -rf "$work"' EXIT
+      cp -R examples/. "$work/"
+      example="$work/$(basename "$example")"
+    fi
+    build/bin/kovsolve --macro "$example" ;;
+  *) build/bin/kovsolve "$example" ;;
+esac

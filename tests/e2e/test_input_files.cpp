@@ -260,6 +260,38 @@ TEST(InputFilesE2E, SetupWithoutSudoSaysWhatToDo) {
   }
 }
 
+TEST(InputFilesE2E, RunExampleRunsTheMinMaxMacroWithoutChangingTheCheckout) {
+  // A checkout with the real examples and solver; its build does nothing.
+  const kovtest::TTempFolder folder("run_example_macro");
+  namespace fs = std::filesystem;
+  const std::string checkout = folder.Dir() + "checkout/";
+  fs::create_directories(checkout + "scripts");
+  fs::create_directories(checkout + "build/bin");
+  fs::copy(std::string(KOV_EXAMPLES_DIR), checkout + "examples", fs::copy_options::recursive);
+  fs::copy_file(std::string(KOV_EXAMPLES_DIR) + "/../scripts/run-example.sh", checkout + "scripts/run-example.sh");
+  std::ofstream(checkout + "scripts/build.sh") << "#!/bin/sh\nexit 0\n";
+  fs::create_symlink(KOVSOLVE_PATH, checkout + "build/bin/kovsolve");
+  auto listing = [&] {
+    std::string all;
+    for (const auto& e : fs::recursive_directory_iterator(checkout + "examples"))
+      all += e.path().string() + " " + std::to_string(fs::last_write_time(e.path()).time_since_epoch().count()) +
+             " " + (e.is_regular_file() ? std::to_string(fs::file_size(e.path())) : "") + "\n";
+    return all;
+  };
+  const std::string before = listing();
+  const TToolRun r = RunCommand("sh -c 'cd " + checkout + " && bash scripts/run-example.sh examples/minmax_run.emf'", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // By hand: f = (x - c)^2 + (y - 2)^2 + c is least at x = c = 3, y = 2.
+  auto value = [&](const std::string& name) {
+    const size_t at = r.out.find("\n" + name + "=");
+    return at == std::string::npos ? -1e9 : std::stod(r.out.substr(at + name.size() + 2));
+  };
+  EXPECT_NEAR(value("x"), 3, 1e-4) << r.out;
+  EXPECT_NEAR(value("y"), 2, 1e-4) << r.out;
+  EXPECT_NEAR(value("f"), 3, 1e-8) << r.out;
+  EXPECT_EQ(listing(), before);  // no run log, no saved document in the checkout
+}
+
 TEST(InputFilesE2E, RunExampleTakesAFileNameFromTheFolderTheUserStandsIn) {
   // A checkout whose build and solver only say what they were given, and a
   // user's own folder elsewhere holding the problem.

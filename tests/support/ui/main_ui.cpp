@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   g_previousHandler = qInstallMessageHandler(QuietHandler);
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (as the build does to register them) starts no Qt: an
+  // application object would make Qt's runtime folder, outside the test
+  // run's own home, where the login sets no XDG_RUNTIME_DIR.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   QApplication app(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnd);
   kov::InstallEngineHooks();

@@ -6,7 +6,6 @@
 #include "FrameTest.h"
 #include "app/DocumentEquations.h"
 
-#include <ctime>
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +23,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -548,29 +546,22 @@ TEST_F(EquationFormTest, APasteBeyondTheTextLimitIsRefused) {
   EXPECT_EQ(eq->Text().size(), shown + 5);
 }
 
-// The program's processor time, which other work on a shared machine
-// disturbs far less than the clock on the wall.
-static double ProcessorSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
+// How long these take, and how that grows with the text, is measured in
+// bench/ui/EquationFormBench.cpp: a test that read a clock would fail on a
+// loaded machine.
+TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEdited) {
   Settings.Preferences.WordWrap = 1;
   eq->SetFontInfo();
   eq->Show();
   Flush();
-  // One token as long as the text may be: each edit lays it out again.
+  // One token as long as the text may be: wrapped, each edit laid it out
+  // again and took about 50 s.
   const std::string token(MaxEquationTextLength - 5, 'x');
-  const double start = ProcessorSeconds();
   eq->SetText(token);
   eq->SetSelection(1000, 0);
   Type("y");
   Flush();
   eq->MainMemo()->viewport()->grab();
-  // Wrapped, this took about 50 s.
-  EXPECT_LT(ProcessorSeconds() - start, 10.0);
   EXPECT_EQ(eq->Text().size(), token.size() + 1);
   EXPECT_EQ(eq->MainMemo()->lineWrapMode(), QPlainTextEdit::NoWrap);
   // Ordinary lines wrap as the preference says.
@@ -578,39 +569,20 @@ TEST_F(EquationFormTest, ALineTooLongToWrapIsShownUnwrappedAndEditedQuickly) {
   EXPECT_EQ(eq->MainMemo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
-TEST_F(EquationFormTest, ALongTextOpensInTimeInProportionToItsLength) {
+TEST_F(EquationFormTest, ALongTextOpensWholeWithItsLineBreaks) {
   kovtest::TTempFolder dir{"long_text"};
-  // Opens a text of Length characters and shows it; the processor seconds it
-  // took (the shorter of two openings: other tests may run beside this one).
-  auto openAndShow = [&](size_t length) {
-    const std::filesystem::path file = dir / ("t" + std::to_string(length) + ".txt");
-    {
-      std::ofstream f(file, std::ios::binary);
-      f << OrdinaryLines(length, "\r\n");
-    }
-    double best = 0;
-    for (int run = 0; run < 2; ++run) {
-      Workspace.DocumentSaved = true;
-      const double start = ProcessorSeconds();
-      EXPECT_TRUE(frame->OpenFileName(file.string()));
-      eq->Show();
-      Flush();
-      eq->MainMemo()->viewport()->grab();
-      const double seconds = ProcessorSeconds() - start;
-      best = run == 0 ? seconds : std::min(best, seconds);
-      // A slow first opening tells enough: the second would be as slow.
-      if (seconds > 5.0) break;
-    }
-    EXPECT_GE(eq->LineCount(), static_cast<int>(length / 64));
-    return best;
-  };
-  // 3,200 lines of 64 characters; a person waits for it no more than a moment.
-  const double once = openAndShow(204800);
-  ASSERT_LT(once, 5.0);
-  // Twice the text takes about twice the time (four times, were each line
-  // to cost in proportion to the text).
-  const double twice = openAndShow(409600);
-  EXPECT_LT(twice, 3 * std::max(once, 0.05)) << once << " s, then " << twice << " s";
+  // 6,400 lines of 64 characters with CR LF breaks.
+  const std::filesystem::path file = dir / "t.txt";
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << OrdinaryLines(409600, "\r\n");
+  }
+  Workspace.DocumentSaved = true;
+  EXPECT_TRUE(frame->OpenFileName(file.string()));
+  eq->Show();
+  Flush();
+  eq->MainMemo()->viewport()->grab();
+  EXPECT_GE(eq->LineCount(), 6400);
 }
 
 TEST_F(EquationFormTest, VariableInfoFindsTheModuleAndTheFunctionAtTheCaret) {
