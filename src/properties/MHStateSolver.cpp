@@ -31,6 +31,9 @@ constexpr Extended MHLiquidEnergyTolerance = 5e-3L;
 constexpr Extended MHQualityTolerance = 1e-9L;
 // A two-phase result is taken when they agree within this after 50 steps.
 constexpr Extended MHQualityAccepted = 1e-5L;
+// How far below 0 the mean quality of (s, v) may round and still name the
+// saturated liquid.
+constexpr Extended MHOnLiquidLine = 1e-6L;
 // The relative step at which a search for a vapour's temperature on an
 // isobar stops: at the 1e-5 of the other searches a vapour beside the dew
 // line came back a few millikelvin off.
@@ -232,11 +235,16 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   };
   const Extended Tfloor = SearchFloor();
   const Extended Ttop = Tc() - 1e-3L;
-  const int steps = 60;
+  // 60 steps over the range, the two nearest Tc cut in twelfths: there the
+  // mixture line turns fast, and a liquid a few kelvin below Tc has its
+  // root and a second one of the model within one step, with no change of
+  // sign over it.
+  const int steps = 60, split = 12, fineSteps = 2 * split;
+  const Extended coarse = (Ttop - Tfloor) / steps;
   Extended prevT = 0, prevF = 0, x = 0;
   bool havePrev = false;
-  for (int i = 0; i <= steps; ++i) {
-    const Extended T = Ttop - (Ttop - Tfloor) * i / steps;
+  for (int i = 0; i <= steps - 2 + fineSteps; ++i) {
+    const Extended T = i <= fineSteps ? Ttop - coarse * i / split : Ttop - coarse * (i - fineSteps + 2);
     Run.ErrorCode = 0;
     const Extended f = residual(T, x);
     if (Err() || !Finite(f) || f == FailedOutput) {
@@ -1385,15 +1393,23 @@ void StateSv(Extended s, Extended v) {
   Extended f1 = SvResidual(T1, s, v, p);
   Extended f;
   Extended T = TwoPhaseSecant([&](Extended X) { return SvResidual(X, s, v, p); }, T0, f0, T1, f1, 1, f);
-  if (p.x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
+  // Nothing is wet at or above Tc, where the vapour-pressure equation runs on.
+  if (p.x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T >= Tc()) {
     Run.ErrorCode = 0;
     T = 0.8L * Tc();
     MHSecantSolve(T, &TemperatureEntropyResidual, 1e-5L, s, v);
     if (Err()) return;
     EquationStateTv(T, v, s);
   } else {
-    if (p.x < 0 && v < MHC(mh::vc) && SupercriticalIsochoreOfEntropy(s, v)) return;
+    // A mean quality at 0 to its rounding names the saturated liquid, whose s
+    // and v the incompressible liquid has at every pressure: that liquid is
+    // the state. The equation beyond Tc has a second root of the same s and
+    // v at a million kPa, but along the isochore the entropy rises with T
+    // from the liquid's, so no state of the fluid lies there. A quality
+    // clearly below 0 is no state of the dome: the dense fluid beyond Tc.
+    if (p.x < -MHOnLiquidLine && v < MHC(mh::vc) && SupercriticalIsochoreOfEntropy(s, v)) return;
     if (Err()) return;
+    if (p.x < 0 && p.x >= -MHOnLiquidLine) p.x = 0;
     S.T = T;
     S.s = s;
     S.v = v;
