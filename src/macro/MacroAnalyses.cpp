@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "macro/MacroBatch.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
 #include "solver/SolveState.h"
@@ -63,6 +64,9 @@ bool MacroMinMax(const std::string& statement, bool log) {
   // mode an UNCERTAINTY before it may have left.
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   RunMinMaxCommand();
+  // The point found is the run's answer, as a SOLVE's solution is, also
+  // when a later line compiles the equations again.
+  KeepSolvedValues();
   return true;
 }
 

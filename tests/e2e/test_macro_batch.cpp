@@ -114,6 +114,8 @@ TEST(MacroBatch, TheAnalysisCommandsRunOrEndWithTheirMessage) {
       // further from its vertex: z = -5, f = 38.
       {"OPEN free.txt\nVARINFO z GUESS 0 LOWER -5 UPPER 3\nMAXIMIZE f z\n", "", "f", 38},
       {"OPEN free.txt\nVARINFO z GUESS 0 LOWER -5 UPPER 3\nMINIMIZE f z\n", "", "z", 1},
+      // A line after the run keeps the point found as the answer.
+      {"OPEN free.txt\nVARINFO z GUESS 0 LOWER -5 UPPER 3\nMINIMIZE f z\nw = 1\n", "", "f", 2},
       {"OPEN square.txt\nUNCERTAINTY y nope A1\n", "Error 652: Variable NOPE does not exist.", "", 0},
       {"OPEN square.txt\nUNCERTAINTY y x ZZ\n",
        "Error 676: Attempt to set X to ZZ in the Uncertainty Macro command failed.", "", 0},

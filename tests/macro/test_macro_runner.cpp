@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -618,6 +619,53 @@ TEST(MacroDocuments, TheBatchOutputKeepsTheValuesOfTheLastSuccessfulSolve) {
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << out;
+  }
+}
+
+// A successful MINIMIZE or MAXIMIZE leaves its solution as the run's answer,
+// as a SOLVE does: a later line that compiles something (an assignment, an
+// IF, a CHECK) does not take it away. Minimum of x^2 + 3 on [-5, 5] at x = 0;
+// maximum of 3 - (x - 2)^2 at x = 2; both give y = 3.
+TEST(MacroDocuments, TheBatchOutputKeepsTheSolutionOfAMinMaxRun) {
+  TTempFolder folder("macro_batch_minmax_kept");
+  std::ofstream(folder.Dir() + "b.txt") << "y = x^2 + z\nz = 3\n";
+  std::ofstream(folder.Dir() + "c.txt") << "y = z - (x - 2)^2\nz = 3\n";
+  const std::vector<std::string> minimise = {"OPEN 'b.txt'", "VARINFO x GUESS 1 LOWER -5 UPPER 5",
+                                             "MINIMIZE y x"};
+  const std::vector<std::string> maximise = {"OPEN 'c.txt'", "VARINFO x GUESS 1 LOWER -5 UPPER 5",
+                                             "MAXIMIZE y x"};
+  const struct {
+    std::vector<std::string> start;
+    const char* after;  // "" nothing after the run
+    std::map<std::string, double> values;
+  } cases[] = {
+      {minimise, "", {{"x", 0}, {"y", 3}, {"z", 3}}},
+      {minimise, "w = 1", {{"x", 0}, {"y", 3}, {"z", 3}, {"w", 1}}},
+      {minimise, "IF (y > 100) THEN BEEP", {{"x", 0}, {"y", 3}, {"z", 3}}},
+      {minimise, "CHECK", {{"x", 0}, {"y", 3}, {"z", 3}}},
+      {maximise, "w = 1", {{"x", 2}, {"y", 3}, {"z", 3}, {"w", 1}}},
+      // A value the macro sets afterwards is printed as it stands.
+      {maximise, "x = 4", {{"x", 4}, {"y", 3}, {"z", 3}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = c.start;
+    if (*c.after) lines.push_back(c.after);
+    SCOPED_TRACE(lines[2] + " / " + c.after);
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+    const std::string out = kov::MacroBatchOutput();
+    std::map<std::string, double> got;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      const size_t eq = line.find('=');
+      ASSERT_NE(eq, std::string::npos) << out;
+      got[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
+    }
+    ASSERT_EQ(got.size(), c.values.size()) << out;
+    for (const auto& [name, value] : c.values) {
+      ASSERT_EQ(got.count(name), 1u) << name << " in " << out;
+      EXPECT_NEAR(got[name], value, 1e-4) << name;
+    }
   }
 }
 
