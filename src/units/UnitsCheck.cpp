@@ -481,17 +481,44 @@ class TUnitsCheck {
   void MakeResult(int argsAndSub, const std::string& text);
 };
 
+std::string CleanUnitArgument(const std::string& s);
+
+// Two one-letter temperature units of different scales, not both absolute:
+// a factor between them cannot convert a temperature (only a difference).
+bool ConvertsTemperatureScale(const std::string& from, const std::string& to) {
+  const std::string uf = UnitUpper(TrimBoth(from)), ut = UnitUpper(TrimBoth(to));
+  auto scale = [](const std::string& s) { return s.size() == 1 && std::strchr("FCRK", s[0]); };
+  if (!scale(uf) || !scale(ut) || uf == ut) return false;
+  const bool bothAbsolute = (uf == "K" || uf == "R") && (ut == "K" || ut == "R");
+  return !bothAbsolute;
+}
+
 bool TUnitsCheck::Skipped() const {
   if (eq_->ImaginaryResult == 1 || eq_->CheckUnits == 0 || eq_->DiagramMarker != 0) return true;
   int bearing = 0;
   bool carrier = false;
   const auto& code = eq_->Code;
+  // The literal texts of the last two constants, for a CONVERT call.
+  size_t constant = 0;
+  std::string lastTexts[2];
   for (size_t i = 0; i < code.size(); ++i) {
     int32_t w = code[i];
     if (w <= 0) {
       if (w == cwVariable || w == cwLocal) ++bearing;
       if (w == cwNamedConstant) carrier = true;
+      if (w == cwConstant) {
+        const Extended v = constant < eq_->Constants.size() ? eq_->Constants[constant] : 0;
+        ++constant;
+        lastTexts[0] = lastTexts[1];
+        lastTexts[1] = v > StringOffset && v < 1E9L
+                           ? CleanUnitArgument(GetStringConstant(RoundHalfAwayToInt(v) - StringOffset))
+                           : std::string();
+      }
       if (OperandHasArgument(w)) ++i;
+    } else if (w == fwConvert && ConvertsTemperatureScale(lastTexts[0], lastTexts[1])) {
+      // x = Convert(C, F) holds one variable, yet its factor cannot turn a
+      // temperature into another scale: it is examined for that.
+      carrier = true;
     } else if ((w >= fwUserFunction && w <= fwPropertyLast) || w == fwInterpolate ||
                (w >= fwColumnStatistic && w <= fwLookupRow) || w == fwTableValue ||
                w == fwModuleCall) {
@@ -1573,12 +1600,9 @@ void TUnitsCheck::ConvertCall() {
     SetMessageParam(1, from);
     return FailCode(msgUnexpectedEvaluationError);
   }
-  std::string uf = UnitUpper(TrimBoth(from)), ut = UnitUpper(TrimBoth(to));
-  auto scale = [](const std::string& s) { return s.size() == 1 && std::strchr("FCRK", s[0]); };
-  if (scale(uf) && scale(ut) && uf != ut) {
-    bool bothAbsolute = (uf == "K" || uf == "R") && (ut == "K" || ut == "R");
+  if (ConvertsTemperatureScale(from, to)) {
     bool perDegree = below.find("-F") != std::string::npos || below.find("-C") != std::string::npos;
-    if (!bothAbsolute && !perDegree) return FailCode(msgConvertTemperatureScales);
+    if (!perDegree) return FailCode(msgConvertTemperatureScales);
   }
   Pop(3);
   if (!Push()) return;

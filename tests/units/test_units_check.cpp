@@ -506,3 +506,38 @@ TEST_F(UnitsCheckTest, PropertyInputsAndResults) {
   eq.Rec.More().FluidObjects = nullptr;
   cp.Rec.More().FluidObjects = nullptr;
 }
+
+// Convert between temperature letters, as the compiler writes the call: a
+// change of scale is refused (an offset cannot be a factor) unless both
+// scales are absolute or the factor multiplies a per-degree quantity.
+TEST_F(UnitsCheckTest, ConvertOfCompiledTextBetweenTemperatureScales) {
+  Compile(
+      "r = Convert(C, F)\n"              // 1
+      "r2 = Convert('C', 'F')\n"         // 2
+      "r3 = Convert(K, R)\n"             // 3
+      "cp2 = cp1*Convert(F, C)\n"        // 4
+      "r4 = Convert(F, K)\n"             // 5
+      "r5 = Convert(ft, m)\n");          // 6
+  Units("cp1", "kJ/kg-C");
+  Units("cp2", "kJ/kg-F");
+  const char* refused =
+      "The Convert function does not convert temperatures from one scale to another.  Use "
+      "the ConvertTemp function for this purpose.";
+  struct Case {
+    int line;
+    int code;
+    const char* why;
+  } cases[] = {
+      {1, 499, "C to F changes the scale"},
+      {2, 499, "quoted letters are the same units"},
+      {3, 0, "K and R are both absolute"},
+      {4, 0, "a per-degree quantity converts by the factor"},
+      {5, 499, "F to K changes the scale"},
+      {6, 0, "no temperature"},
+  };
+  for (const auto& c : cases) {
+    TCheckResult r = CheckLine(c.line);
+    EXPECT_EQ(r.Code, c.code) << c.why;
+    if (c.code == 499) EXPECT_EQ(r.Text, refused) << c.why;
+  }
+}
