@@ -16,6 +16,7 @@
 #include "core/MessageNumbers.h"
 #include "properties/MHEquation.h"
 #include "properties/PropertyState.h"
+#include "properties/RegulaFalsi.h"
 
 namespace kov {
 
@@ -1205,6 +1206,44 @@ void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
 // The temperature where the mixture of quality x has Residual zero for
 // Value, from a scan of N steps of D Tc; false (message set) when x is not a
 // quality or the search fails.
+// The lowest temperature below Tc where the mixture of quality x has
+// Residual zero for Value: the first change of sign on a grid from the
+// search floor up (finer within 5 % of Tc), narrowed by regula falsi. False
+// (no error unless the user stopped) when the dome has none.
+bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extended& T) {
+  const Extended lo = SearchFloor(), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-7L);
+  const Extended coarse = (knee - lo) / 40, fine = 0.0025L * Tc();
+  auto F = [&](Extended TT) {
+    Run.ErrorCode = 0;
+    const Extended f = Residual(TT, Value, x);
+    return Err() || !Finite(f) || f == FailedOutput ? std::numeric_limits<Extended>::quiet_NaN() : f;
+  };
+  Extended a = lo, fa = F(a);
+  while (a < top) {
+    CheckUserBreak();
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    // The last fine steps halved toward Tc, where the mixture turns fast.
+    const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, fine / 1024);
+    const Extended b = std::min(top, a < knee ? std::min(knee, a + coarse) : a + step);
+    const Extended fb = F(b);
+    if (Finite(fa) && Finite(fb) && (fa < 0) != (fb < 0)) {
+      Extended l = a, fl = fa, h = b, fh = fb;
+      IllinoisRoot(
+          F, l, fl, h, fh, 200,
+          [&](Extended f, Extended L, Extended H) { return f == 0 || std::fabs(H - L) <= 1e-12L * H; },
+          [] { return Run.ErrorCode <= 0; });
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      T = std::fabs(fl) < std::fabs(fh) ? l : h;
+      return true;
+    }
+    a = b;
+    fa = fb;
+  }
+  Run.ErrorCode = 0;
+  return false;
+}
+
 bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N, Extended D, Extended& T) {
   if (x < 0 || x > 1) {
     Fail(msgQualityRange);
@@ -1212,6 +1251,18 @@ bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N,
   }
   T = ScanStart(Residual, Value, x, N, D);
   MHSecantSolve(T, Residual, 1e-5L, Value, x);
+  // The mixture's h, s or v at fixed x is no monotonic function of T near
+  // Tc, and the secant from the scan's start can leave the dome (a state at
+  // 0.6 Tc came back above Tc) or stall: the dome's lowest root is then
+  // searched from the cold end.
+  if (!Err() && T < Tc() && T >= SearchFloor()) return true;
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  const Extended secantT = T;
+  const int32_t secantError = Run.ErrorCode;
+  if (LowestQualityRoot(Residual, Value, x, T)) return true;
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  T = secantT;
+  Run.ErrorCode = secantError;
   return !Err();
 }
 
@@ -1241,6 +1292,14 @@ void StateUx(Extended u, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
   Extended T = 0.8L * Tc();
   MHSecantSolve(T, &QualityEnergyResidual, 1e-5L, u, x);
+  if ((Err() || T >= Tc() || T < SearchFloor()) && Run.ErrorCode != msgCancelledByUser) {
+    const Extended secantT = T;
+    const int32_t secantError = Run.ErrorCode;
+    if (!LowestQualityRoot(&QualityEnergyResidual, u, x, T) && Run.ErrorCode != msgCancelledByUser) {
+      T = secantT;
+      Run.ErrorCode = secantError;
+    }
+  }
   if (Err()) return;
   FinishMixture(T, x, true);
   S.u = u;
@@ -1822,6 +1881,9 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     case 67: StateVx(Va, Vb); break;
     default: return Fail(msgBadPropertyIndicator);
   }
+  // A quality names a state of the dome, which ends at Tc: a search that
+  // found its root on the equation's run beyond found none.
+  if (!saturatedEnd && !blendTwoPhase && b == 7 && a > 2 && !Err() && S.T >= Tc()) Fail(msgPropertyNoConvergence);
 
   // No value of a failed or runaway iteration leaves the solver.
   if (!Err()) {

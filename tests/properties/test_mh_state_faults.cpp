@@ -85,5 +85,49 @@ TEST_F(MHStateFaults, ReportedR12LiquidByEntropyAndVolume) {
   EXPECT_LT(P, 1.0);  // the saturation pressure at -156.65 C is 4E-4 kPa
 }
 
+// Saturated mixtures (K, quality) given by their quality and h, u, s or v.
+// At fixed quality these rise with T and turn down near Tc, and the search
+// from a start at 0.95 Tc ran past Tc, where no mixture exists, and answered
+// there (Ammonia_mh at -26.09 C and x = 0.784 by h came back at 139.6 C, Tc
+// being 132.3 C; at 199.4 K and x = 1 by u at 591 K and 188,000 kPa). Where
+// the dome holds two mixtures of the same value either is a state of the
+// model: each answer must lie below Tc and give the value back forward.
+TEST_F(MHStateFaults, MixturesByQualityAndAnotherPropertyLieBelowTc) {
+  const struct {
+    const char* Fluid;
+    Extended T, x;
+    int32_t Kind;
+  } cases[] = {
+      {"Ammonia_mh", 247.06L, 0.7844449815874316L, kH}, {"Ammonia_mh", 199.41L, 0.9L, kH},
+      {"Ammonia_mh", 240.61356L, 0.78L, kH},            {"Ammonia_mh", 199.41L, 1, kU},
+      {"Ammonia_mh", 240.61356L, 1, kU},                {"Ammonia_mh", 401.30742L, 1, kU},
+      {"R13", 300.97026L, 1, kH},                       {"R13", 197.92556L, 1, kH},
+      {"R14", 118.56464L, 1, kH},                       {"R14", 159.4154L, 0.9L, kH},
+      {"R22_mh", 143.15681L, 1, kH},                    {"R22_mh", 243.60563L, 1, kH},
+      {"R12", 379.83177L, 0.35L, kU},                   {"R11", 440.62836L, 1, kS},
+      {"R141b", 400, 0.5L, kS},                         {"R134a_mh", 300, 0.3L, kV},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(D(c.T)) + " x=" + std::to_string(D(c.x)) +
+                 " kind " + std::to_string(c.Kind));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+    const Extended Y = Solve(*f, SlotOf[c.Kind], kT, c.T, kX, c.x, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(*f, slotTemperature, c.Kind, Y, kX, c.x, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_LT(T, Tc);
+    EXPECT_NEAR(D(Solve(*f, SlotOf[c.Kind], kT, T, kX, c.x, err)), D(Y), 1e-6 * (std::fabs(D(Y)) + 1));
+    EXPECT_EQ(err, 0);
+  }
+  // The reported state, in its own numbers: -26.09 C.
+  auto f = Make("Ammonia_mh");
+  int32_t err = 0;
+  const Extended T = Solve(*f, slotTemperature, kH, 1120.3857801238407L, kX, 0.7844449815874316L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(T), -26.09 + 273.15, 0.01);
+}
+
 }  // namespace
 }  // namespace kov
