@@ -145,6 +145,16 @@ class TLineReader {
     a = b = 0;
     if (Line(s) && !Ints(s, 2, a, b)) Fail(BadNumberCode);
   }
+  // An integer and, when the line holds one after it, a second; Second is
+  // left as it is when there is none.
+  long long IntAndOptional(long long& second) {
+    std::string s;
+    if (!Line(s)) return 0;
+    long long a = 0, b = 0;
+    if (Ints(s, 2, a, b)) second = b;
+    else if (!Ints(s, 1, a, b)) Fail(BadNumberCode);
+    return a;
+  }
   Extended Real() {
     std::string s;
     if (!Line(s)) return 0;
@@ -267,11 +277,21 @@ bool ParseXpt(const std::string& text, TXptData& d, int& code) {
   TLineReader in(std::move(lines));
 
   d.Marker = static_cast<int32_t>(in.Int());
-  // Unit system: each entry 0 or 1; the energy unit is not exported.
-  uint8_t* unitFields[5] = {&d.Units.System, &d.Units.Basis, &d.Units.TempScale,
-                            &d.Units.PressureUnit, &d.Units.AngleUnit};
-  for (uint8_t* f : unitFields) *f = in.Int() == 0 ? 0 : 1;
-  d.Units.EnergyUnit = 1;
+  // Unit system: system, basis, temperature scale and angle unit are 0 or
+  // 1. The pressure unit is kept as written when the system has it (SI
+  // kPa, bar, Pa, MPa; English psia, atm), else it is the second unit: a
+  // problem in Pa or MPa read as bar would give another answer. The energy
+  // unit follows the angle unit on its line; an older export without it is
+  // in kJ.
+  d.Units.System = in.Int() == 0 ? 0 : 1;
+  d.Units.Basis = in.Int() == 0 ? 0 : 1;
+  d.Units.TempScale = in.Int() == 0 ? 0 : 1;
+  const long long pressure = in.Int();
+  const long long pressureUnits = d.Units.System == 0 ? 4 : 2;
+  d.Units.PressureUnit = static_cast<uint8_t>(InRange(pressure, 0, pressureUnits - 1) ? pressure : 1);
+  long long energy = 1;
+  d.Units.AngleUnit = in.IntAndOptional(energy) == 0 ? 0 : 1;
+  d.Units.EnergyUnit = energy == 0 ? 0 : 1;
   d.Units.Reserved.fill(0);
   d.Units.RadiansPerAngleUnit = in.Real();
 
@@ -452,7 +472,9 @@ bool WriteXptFile(const std::string& FileName) {
   w.Int(u.Basis);
   w.Int(u.TempScale);
   w.Int(u.PressureUnit);
-  w.Int(u.AngleUnit);
+  // The energy unit shares the angle unit's line: a reader that takes the
+  // first number of each line reads the angle unit as before.
+  w.Raw(std::to_string(u.AngleUnit) + " " + std::to_string(u.EnergyUnit) + "\r\n");
   w.Real(u.RadiansPerAngleUnit);
   const TStopCriteria& s = Settings.StopCriteria;
   w.Real(s.ResidualTolerance);

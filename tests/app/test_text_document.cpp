@@ -162,7 +162,7 @@ TEST_F(TextDocumentTest, ExportFollowsItsLayout) {
   EXPECT_EQ(l[2], "1");  // molar
   EXPECT_EQ(l[3], "0");
   EXPECT_EQ(l[4], "1");  // atm
-  EXPECT_EQ(l[5], "1");  // radians
+  EXPECT_EQ(l[5], "1 1");  // radians, and the energy unit kJ
   EXPECT_EQ(std::stold(l[6]), 1.0L);
   EXPECT_GE(l[6].size(), 20u);
   EXPECT_EQ(std::stold(l[7]), 1E-8L);
@@ -268,9 +268,9 @@ TEST_F(TextDocumentTest, ImportRulesForOddValues) {
   const auto file = tmp_ / "doc.xpt";
   ASSERT_TRUE(WriteXptFile(file.string()));
   std::vector<std::string> l = Lines(ReadText(file));
-  l[4] = "2";    // pressure unit 2 (Pa) is imported as 1
+  l[4] = "2";    // English units have no pressure unit 2: atm
   l[9] = "-5";   // a negative iteration limit becomes 1,000
-  l[1] = "7";    // any non-zero unit entry is 1
+  l[1] = "7";    // any non-zero system is 1 (English)
   const size_t firstVar = kLinesBeforeText + 5;
   l[firstVar + 3] = "-1.0E+0120";  // a lower limit of -1E98 or less is none
   WriteText(file, Join(l));
@@ -279,6 +279,94 @@ TEST_F(TextDocumentTest, ImportRulesForOddValues) {
   EXPECT_EQ(Settings.UnitSystem.System, 1);
   EXPECT_EQ(Settings.StopCriteria.MaxIterations, 1000);
   EXPECT_EQ(Var("x")->Lower, -InfinityValue);
+}
+
+// Every unit setting comes back from an export as it was written: each
+// pressure unit of each system (a Pa or MPa problem read back as bar would
+// give a wrong answer), both temperature scales, both bases, both angle
+// units and both energy units.
+TEST_F(TextDocumentTest, EveryUnitSettingTravelsWithTheExport) {
+  struct TUnitsCase {
+    const char* name;
+    uint8_t system, basis, temperature, pressure, angle, energy;
+  };
+  const TUnitsCase cases[] = {
+      {"SI kPa C mass degrees kJ", 0, 0, 0, 0, 0, 1},
+      {"SI bar K molar radians J", 0, 1, 1, 1, 1, 0},
+      {"SI Pa C mass degrees J", 0, 0, 0, 2, 0, 0},
+      {"SI MPa K molar degrees kJ", 0, 1, 1, 3, 0, 1},
+      {"SI MPa C mass radians J", 0, 0, 0, 3, 1, 0},
+      {"English psia F mass degrees", 1, 0, 0, 0, 0, 1},
+      {"English atm R molar radians", 1, 1, 1, 1, 1, 1},
+  };
+  MakeDocument();
+  const auto file = tmp_ / "units.xpt";
+  for (const TUnitsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUnitSystem u;
+    u.System = c.system;
+    u.Basis = c.basis;
+    u.TempScale = c.temperature;
+    u.PressureUnit = c.pressure;
+    u.AngleUnit = c.angle;
+    u.EnergyUnit = c.energy;
+    SetRadiansPerAngleUnit(u);
+    Settings.UnitSystem = u;
+    ASSERT_TRUE(WriteXptFile(file.string()));
+    // Every field other than the export's before it is read.
+    TUnitSystem other;
+    other.System = 1 - c.system;
+    other.Basis = 1 - c.basis;
+    other.TempScale = 1 - c.temperature;
+    other.PressureUnit = c.pressure == 1 ? 0 : 1;
+    other.AngleUnit = 1 - c.angle;
+    other.EnergyUnit = 1 - c.energy;
+    SetRadiansPerAngleUnit(other);
+    Settings.UnitSystem = other;
+    ASSERT_TRUE(ReadXptFile(file.string()));
+    const TUnitSystem& back = Settings.UnitSystem;
+    EXPECT_EQ(back.System, c.system);
+    EXPECT_EQ(back.Basis, c.basis);
+    EXPECT_EQ(back.TempScale, c.temperature);
+    EXPECT_EQ(back.PressureUnit, c.pressure);
+    EXPECT_EQ(back.AngleUnit, c.angle);
+    EXPECT_EQ(back.EnergyUnit, c.energy);
+    EXPECT_EQ(back.RadiansPerAngleUnit, c.angle == 1 ? 1.0L : RadiansPerDegree);
+  }
+}
+
+// An export written before the energy unit was carried has the angle unit
+// alone on its line: it reads as kJ. A pressure code that no unit of the
+// system has is read as the second unit (bar, atm).
+TEST_F(TextDocumentTest, OlderExportsAndUnknownPressureCodes) {
+  MakeDocument();
+  Settings.UnitSystem = TUnitSystem{};
+  const auto file = tmp_ / "old.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  std::vector<std::string> l = Lines(ReadText(file));
+  const struct {
+    const char* system;
+    const char* pressure;
+    const char* angleLine;
+    uint8_t wantPressure, wantEnergy;
+  } cases[] = {
+      {"0", "3", "0", 3, 1},  // MPa, energy unit not written: kJ
+      {"0", "2", "1", 2, 1},
+      {"0", "9", "0 0", 1, 0},
+      {"1", "2", "0 1", 1, 1},  // no third pressure unit in English units
+      {"1", "3", "0", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.system) + " " + c.pressure + " " + c.angleLine);
+    l[1] = c.system;
+    l[4] = c.pressure;
+    l[5] = c.angleLine;
+    WriteText(file, Join(l));
+    Settings.UnitSystem.EnergyUnit = 1 - c.wantEnergy;
+    ASSERT_TRUE(ReadXptFile(file.string()));
+    EXPECT_EQ(Settings.UnitSystem.PressureUnit, c.wantPressure);
+    EXPECT_EQ(Settings.UnitSystem.EnergyUnit, c.wantEnergy);
+  }
 }
 
 TEST_F(TextDocumentTest, ImportTakesAnyLineBreaks) {

@@ -669,6 +669,40 @@ TEST(MacroDocuments, TheBatchOutputKeepsTheSolutionOfAMinMaxRun) {
   }
 }
 
+// A problem saved as a text export and opened again solves under the units
+// it was saved with, whatever the units in between. Saturated water from
+// the steam tables: 1 atm gives 100.0 C (212 F, 373.1 K) and a liquid
+// enthalpy of 419.1 kJ/kg (180.2 Btu/lbm, 18.015 kg/kmol: 7550 kJ/kmol);
+// 1 MPa gives 179.9 C and 762.8 kJ/kg.
+TEST(MacroDocuments, ATextExportKeepsItsUnits) {
+  TTempFolder folder("macro_xpt_units");
+  const struct {
+    const char* units;
+    const char* pressure;
+    const char* otherUnits;  // set before the export is opened
+    double T, h;
+  } cases[] = {
+      {"UNITS SI MPA C KJ MASS", "1", "UNITS SI KPA K J MOLAR", 179.9, 762.8},
+      {"UNITS SI PA K J MASS", "101325", "UNITS SI BAR C KJ MOLAR", 373.1, 419.1e3},
+      {"UNITS SI KPA C KJ MOLAR", "101.325", "UNITS SI MPA K J MASS", 100.0, 7550},
+      {"UNITS SI BAR C J MASS", "1.01325", "UNITS SI PA K KJ MOLAR", 100.0, 419.1e3},
+      {"UNITS F PSIA MASS", "14.696", "UNITS SI KPA C KJ MASS", 212.0, 180.2},
+      {"UNITS R ATM MASS", "1", "UNITS SI MPA C KJ MASS", 671.7, 180.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    std::ofstream(folder.Dir() + "sat.txt")
+        << "P = " << c.pressure << "\nT = T_sat(Water, P=P)\nh = Enthalpy(Water, P=P, x=0)\n";
+    const kovtest::TMacroOutcome r =
+        RunMacroText({"OPEN 'sat.txt'", c.units, "SOLVE", "SAVE 'sat.xpt'", "NEW", c.otherUnits,
+                      "OPEN 'sat.xpt'", "SOLVE"},
+                     folder);
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+    EXPECT_NEAR(static_cast<double>(MainValue("T")), c.T, 0.1);
+    EXPECT_NEAR(static_cast<double>(MainValue("h")), c.h, 2e-3 * c.h);
+  }
+}
+
 TEST(MacroTables, SolveTableRangesAreClampedAndTheTableSaved) {
   TTempFolder folder("macro_solvetable");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
