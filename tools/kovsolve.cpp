@@ -30,6 +30,9 @@
 // the tables the document chose for printing; --pdf
 // then builds OUT.pdf with pdflatex. The solve's own output is unchanged; a
 // report or PDF that cannot be made is said on stderr and gives exit code 1.
+// --help (or -h) prints the usage on stdout. A word that begins with "-" and
+// is no option, or an option without its argument, is refused with its name
+// and the usage on stderr and exit code 2, as is any other misuse.
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -211,36 +214,66 @@ int WriteLatexReportFile(const char* document, const std::string& out, const std
   return picturesStatus;
 }
 
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... "
+               "[--varinfo FILE.VAR]... FILE\n"
+               "       kovsolve [--library LIB]... [--userlib FOLDER]... [--varinfo FILE.VAR]... "
+               "--latex [--pdf] FILE OUT.tex\n"
+               "       kovsolve [--library LIB]... [--userlib FOLDER]... --macro FILE.emf\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool check = false;
+  bool check = false, help = false;
   const char* file = nullptr;
   const char* macroFile = nullptr;
   const char* latexOut = nullptr;
   bool latex = false, pdf = false;
   std::vector<std::string> libraries, libraryFolders, varInfoFiles;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--check") == 0) check = true;
-    else if (std::strcmp(argv[i], "--varinfo") == 0 && i + 1 < argc) varInfoFiles.push_back(argv[++i]);
-    else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) libraries.push_back(argv[++i]);
-    else if (std::strcmp(argv[i], "--macro") == 0 && i + 1 < argc) macroFile = argv[++i];
-    else if (std::strcmp(argv[i], "--userlib") == 0 && i + 1 < argc)
-      libraryFolders.push_back(argv[++i]);
+  // An option that takes the next argument (whatever it looks like) and what
+  // that argument is.
+  const struct {
+    const char* option;
+    const char* needs;
+  } withArgument[] = {{"--varinfo", "a file name"},
+                      {"--library", "a file name"},
+                      {"--macro", "a file name"},
+                      {"--userlib", "a folder name"}};
+  std::string misuse;  // what is wrong with the command line, said before the usage
+  for (int i = 1; i < argc && misuse.empty(); ++i) {
+    const char* needs = nullptr;
+    for (const auto& o : withArgument)
+      if (std::strcmp(argv[i], o.option) == 0) needs = o.needs;
+    if (needs && i + 1 >= argc) misuse = std::string(argv[i]) + " needs " + needs;
+    else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) help = true;
+    else if (std::strcmp(argv[i], "--check") == 0) check = true;
+    else if (std::strcmp(argv[i], "--varinfo") == 0) varInfoFiles.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--library") == 0) libraries.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--macro") == 0) macroFile = argv[++i];
+    else if (std::strcmp(argv[i], "--userlib") == 0) libraryFolders.push_back(argv[++i]);
     else if (std::strcmp(argv[i], "--latex") == 0) latex = true;
     else if (std::strcmp(argv[i], "--pdf") == 0) pdf = true;
+    // A word that looks like an option is not taken for a file name (a file
+    // whose name begins with "-" is given as ./-name).
+    else if (argv[i][0] == '-') misuse = std::string("unknown option ") + argv[i];
     else if (!file) file = argv[i];
     else if (latex && !latexOut) latexOut = argv[i];
     else file = nullptr, i = argc;
   }
+  if (help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (!misuse.empty()) {
+    std::fprintf(stderr, "kovsolve: %s\n", misuse.c_str());
+    PrintUsage(stderr);
+    return 2;
+  }
   if (macroFile && !file) return RunMacroFile(argv[0], macroFile, libraries, libraryFolders);
   if (!file || macroFile || latex != (latexOut != nullptr) || (pdf && !latex) || (latex && check)) {
-    std::fprintf(stderr,
-                 "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... "
-                 "[--varinfo FILE.VAR]... FILE\n"
-                 "       kovsolve [--library LIB]... [--userlib FOLDER]... [--varinfo FILE.VAR]... "
-                 "--latex [--pdf] FILE OUT.tex\n"
-                 "       kovsolve [--library LIB]... [--userlib FOLDER]... --macro FILE.emf\n");
+    PrintUsage(stderr);
     return 2;
   }
   // A name on the command line is the user's, taken from the folder the user

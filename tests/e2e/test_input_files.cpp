@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,6 +60,62 @@ TEST(InputFilesE2E, KovsolveReadsOnlyARegularFileOfALimitedSize) {
   const TToolRun r = RunKovsolve(dir + "ok.txt", folder);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "x=2\ny=6\n");
+}
+
+// --help and -h print the usage on standard output and succeed; a word that
+// looks like an option but is none, or an option without what it needs, is
+// refused on standard error with its name and exit code 2, never taken for
+// a file name. The misuse that printed the usage still prints it alone.
+TEST(InputFilesE2E, KovsolveHelpAndUnknownOptions) {
+  const kovtest::TTempFolder folder("kovsolve_options");
+  const std::string dir = folder.Dir();
+  std::ofstream(dir + "ok.txt") << "x = 2\n";
+  const std::string usage =
+      "usage: kovsolve [--check] [--library LIB]... [--userlib FOLDER]... [--varinfo FILE.VAR]... FILE\n"
+      "       kovsolve [--library LIB]... [--userlib FOLDER]... [--varinfo FILE.VAR]... "
+      "--latex [--pdf] FILE OUT.tex\n"
+      "       kovsolve [--library LIB]... [--userlib FOLDER]... --macro FILE.emf\n";
+  for (const std::string& args :
+       std::vector<std::string>{"--help", "-h", "--check --help", dir + "ok.txt -h"}) {
+    SCOPED_TRACE(args);
+    const TToolRun r = RunKovsolve(args, folder);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, usage);
+    EXPECT_EQ(r.err, "");
+  }
+  struct TCase {
+    std::string args, firstLine;
+  };
+  const TCase cases[] = {
+      {"--helpme", "kovsolve: unknown option --helpme"},
+      {"-x " + dir + "ok.txt", "kovsolve: unknown option -x"},
+      {dir + "ok.txt --chek", "kovsolve: unknown option --chek"},
+      {"- " + dir + "ok.txt", "kovsolve: unknown option -"},
+      {"--macro", "kovsolve: --macro needs a file name"},
+      {dir + "ok.txt --varinfo", "kovsolve: --varinfo needs a file name"},
+      {dir + "ok.txt --library", "kovsolve: --library needs a file name"},
+      {dir + "ok.txt --userlib", "kovsolve: --userlib needs a folder name"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TToolRun r = RunKovsolve(c.args, folder);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, c.firstLine + "\n" + usage);
+    EXPECT_EQ(r.out, "");
+  }
+  // No file, or two: the usage alone, as before.
+  for (const std::string& args : std::vector<std::string>{"", dir + "ok.txt " + dir + "ok.txt"}) {
+    SCOPED_TRACE(args);
+    const TToolRun r = RunKovsolve(args, folder);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, usage);
+  }
+  // The options still take what follows them, whatever it looks like.
+  std::ofstream(dir + "-v.VAR") << "";
+  const TToolRun r = RunCommand(
+      "sh -c 'cd " + dir + " && " + std::string(KOVSOLVE_PATH) + " --varinfo -v.VAR ok.txt'", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "x=2\n");
 }
 
 // A compressed document that cannot be unpacked says why, not an empty
