@@ -66,7 +66,7 @@ bool MacroMinMax(const std::string& statement, bool log) {
   RunMinMaxCommand();
   // The point found is the run's answer, as a SOLVE's solution is, also
   // when a later line compiles the equations again.
-  KeepSolvedValues();
+  if (Run.ErrorCode <= 0 && Workspace.SolutionAvailable) KeepSolvedValues();
   return true;
 }
 

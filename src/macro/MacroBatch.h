@@ -25,8 +25,9 @@ TMacroBatchResult RunMacroBatch(const std::string& name);
 // The lines of the output for what the workspace and the tables hold now.
 std::string MacroBatchOutput();
 
-// After a SOLVE, MINIMIZE or MAXIMIZE: keeps the solution it found as the
-// run's answer, or, when it failed, drops the answer kept before.
+// After a SOLVE: keeps the solution it found as the run's answer, or, when
+// it failed, drops the answer kept before. A successful MINIMIZE or MAXIMIZE
+// keeps its solution too.
 void KeepSolvedValues();
 
 }  // namespace kov
