@@ -460,6 +460,7 @@ void TLatexTranslator::EquationPasses(std::string& line) {
   SquareRoots(line);
   AbsoluteValues(line);
   NamedArguments(line);
+  PowersOfPowers(line);
 }
 
 bool TLatexTranslator::KeywordStep(std::string& line, const std::string& keyword,

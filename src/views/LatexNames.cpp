@@ -559,6 +559,64 @@ void TLatexTranslator::Superscripts(std::string& t, bool math, char marker) cons
   ReplaceChar(t, latexmark::TakenOut, "^");
 }
 
+namespace {
+
+// A brace written as text ("\{") is no group.
+bool EscapedBrace(const std::string& s, size_t i) {
+  return (s[i] == '{' || s[i] == '}') && i > 0 && s[i - 1] == '\\';
+}
+
+// The opening bracket of the one at Close (the same kind, nested ones
+// counted), npos when there is none.
+size_t OpeningBracket(const std::string& s, size_t close) {
+  const char c = s[close];
+  const char o = c == ')' ? '(' : c == ']' ? '[' : '{';
+  int depth = 0;
+  for (size_t i = close + 1; i-- > 0;) {
+    if (EscapedBrace(s, i)) continue;
+    if (s[i] == c) ++depth;
+    else if (s[i] == o && --depth == 0) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+void TLatexTranslator::PowersOfPowers(std::string& t) const {
+  for (size_t p = t.find('^'); p != std::string::npos; p = t.find('^', p + 1)) {
+    // The scripts right before the caret: "_{...}" and "^{...}" groups.
+    size_t q = p;
+    while (q > 0 && t[q - 1] == ' ') --q;
+    size_t k = q;
+    bool raised = false;
+    while (k > 0 && t[k - 1] == '}' && !EscapedBrace(t, k - 1)) {
+      const size_t o = OpeningBracket(t, k - 1);
+      if (o == std::string::npos || o == 0 || (t[o - 1] != '^' && t[o - 1] != '_')) break;
+      raised = raised || t[o - 1] == '^';
+      k = o - 1;
+      while (k > 0 && t[k - 1] == ' ') --k;
+    }
+    if (!raised) continue;
+    // Their base: a name or number, with a bracket or group and the name
+    // or command before it (a call, an index, "\V{...}").
+    size_t b = k;
+    while (b > 0) {
+      const char c = t[b - 1];
+      if (c == ')' || c == ']' || (c == '}' && !EscapedBrace(t, b - 1))) {
+        const size_t o = OpeningBracket(t, b - 1);
+        if (o == std::string::npos) break;
+        b = o;
+        continue;
+      }
+      if (c == '(' || c == '[' || (c == '{' && !EscapedBrace(t, b - 1)) || In(OperandDelimiters, c)) break;
+      --b;
+    }
+    t.insert(q, "}");
+    t.insert(b, "{");
+    p += 2;
+  }
+}
+
 void TLatexTranslator::Subscripts(std::string& t, bool math) {
   const std::string d = Dollar(math);
   std::string ends = std::string(" =+-*/^(){},:;") + latexmark::StatementEnd + "\r\"\\";
@@ -667,6 +725,15 @@ void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const 
     const std::string r = exponentForm ? "\\times 10^{" + x + "}" : "\\mbox{E" + x + "}";
     t.replace(i, e - i, r);
     i += r.size();
+    // A power of the number raises the whole number (2E3^2 is 2000
+    // squared), not ten: the number goes in brackets.
+    size_t next = i;
+    while (next < t.size() && t[next] == ' ') ++next;
+    if (exponentForm && next < t.size() && t[next] == '^') {
+      t.insert(i, "\\right) ");
+      t.insert(s, "\\left( ");
+      i += 15;
+    }
   }
 }
 

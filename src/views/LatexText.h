@@ -146,6 +146,10 @@ class TLatexTranslator {
   static void RestoreSpecials(std::string& t);
   void GreekLetters(std::string& t, bool math) const;
   void Superscripts(std::string& t, bool math, char marker) const;
+  // TeX takes no second superscript on one base ("x^{2}^{3}" stops it). The
+  // operators are left-associative, so a power of a power (math mode, the
+  // line's final LaTeX) raises the first power as a whole: "{x^{2}}^{3}".
+  void PowersOfPowers(std::string& t) const;
   static void Subscripts(std::string& t, bool math);
   void Accents(std::string& t, const std::string& suffix, const std::string& command,
                bool math) const;

@@ -160,6 +160,32 @@ TEST_F(LatexPdf, EveryCallOfAModuleHasItsTable) {
   EXPECT_NE(squeezed.find("y=9"), std::string::npos) << b.pdfText;
 }
 
+// A power of a power is set as one, never as a second superscript on one
+// base, which stops pdflatex ("Double superscript"), and with the powers
+// taken from the left as the solver takes them.
+TEST_F(LatexPdf, PowersOfPowersBuild) {
+  TTempFolder dir("latex_powers");
+  const std::string text = dir.Dir() + "powers.txt";
+  std::ofstream(text) << "q = 2^3^2\nx_1 = 2\nr = x_1^2^2\nz = 2E1^2\nv = (q/32)^3^2\n";
+  const TBuilt b = BuildReport(text, dir);
+  ASSERT_EQ(b.run.exitCode, 0) << b.run.err;
+  ASSERT_FALSE(b.pdfText.empty()) << b.run.err;
+  // By hand: (2^3)^2 = 64, (2^2)^2 = 16, (20)^2 = 400, ((64/32)^3)^2 = 64.
+  std::string squeezed;
+  for (char c : b.pdfText)
+    if (c != ' ') squeezed += c;
+  for (const char* shown : {"q=64", "r=16", "z=400", "v=64"})
+    EXPECT_NE(squeezed.find(shown), std::string::npos) << shown << "\n" << b.pdfText;
+  EXPECT_EQ(b.tex.find("^^"), std::string::npos) << b.tex;
+  // A text the compiler refuses is reported all the same: two carets in a
+  // row are TeX's character-code notation and never reach it.
+  std::ofstream(text) << "k = 1 ^^5c\n";
+  const TBuilt refused = BuildReport(text, dir);
+  EXPECT_EQ(refused.run.err.find("was not built"), std::string::npos) << refused.run.err;
+  EXPECT_FALSE(refused.pdfText.empty()) << refused.run.err;
+  EXPECT_EQ(refused.tex.find("^^"), std::string::npos) << refused.tex;
+}
+
 // Texts of a document that LaTeX would run, read or take as its own signs
 // (comments, string constants and values, units, a table's name) print in
 // the PDF as written; the file they name is not read and the command they

@@ -80,6 +80,26 @@ TEST(LatexEquations, StatementsBecomeEquations) {
   for (const auto& c : cases) EXPECT_EQ(Section(c.In), Head + c.Out + "\n") << c.Why;
 }
 
+// A power of a power is one the reader can take only one way, and never a
+// second superscript on one base, which stops pdflatex: the operators are
+// left-associative, so 2^3^2 is (2^3)^2 = 64.
+TEST(LatexEquations, PowersOfPowersAreSetLeftToRight) {
+  const std::vector<TCase> cases = {
+      {"q = 2^3^2", Eq("q = {2^{3}}^{2} "), "a number"},
+      {"r = x_1^2^2", Eq("r = {x_{1}^{2}}^{2} "), "a subscripted name"},
+      {"v = a^b^c^d", Eq("v = {{a^{b}}^{c}}^{d} "), "three powers"},
+      {"w = (a+b)^2^2", Eq("w =  {\\left( a+b \\right) ^{2}}^{2} "), "a bracket"},
+      {"z = 2E3^2", Eq("z = \\left( 2\\times 10^{3}\\right) ^{2} "), "a number with an exponent"},
+      {"k = 1 ^^5c", Eq("k = {1 ^{}}^{5c} "), "two carets are no character code"},
+      {"y = Cost^2^2", Eq("y = {\\V{Cost} ^{2}}^{2} "), "a word"},
+  };
+  for (const auto& c : cases) {
+    const std::string s = Section(c.In);
+    EXPECT_EQ(s, Head + c.Out + "\n") << c.Why;
+    EXPECT_EQ(s.find("^^"), std::string::npos) << c.Why;
+  }
+}
+
 TEST(LatexEquations, CommentsDirectivesAndSeparators) {
   // A comment on the line of its equation goes inside the environment.
   EXPECT_EQ(Section("x = 2 \"the value\""),

@@ -134,6 +134,30 @@ TEST_F(LatexPasses, NumberExponents) {
            [&](std::string& t) { T.NumberExponents(t, true); });
   RunCases({{"2E-05", "2\\mbox{E-5}", "value form"}},
            [&](std::string& t) { T.NumberExponents(t, false); });
+  // A number raised to a power is raised whole: 2E3^2 is 2000 squared.
+  RunCases({{"z = 2E3^{2}", "z = \\left( 2\\times 10^{3}\\right) ^{2}", "a power of the number"},
+            {"z = 1.5e-2 ^{2}+1", "z = \\left( 1.5\\times 10^{-2}\\right)  ^{2}+1",
+             "a blank before the power"}},
+           [&](std::string& t) { T.NumberExponents(t, true); });
+}
+
+// TeX stops at a second superscript on one base ("Double superscript"). The
+// operators are left-associative, so a power of a power raises the first
+// power as a whole: 2^3^2 is (2^3)^2 = 64.
+TEST_F(LatexPasses, PowersOfPowersAreGrouped) {
+  RunCases({{"q = 2^{3}^{2}", "q = {2^{3}}^{2}", "a number"},
+            {"a^{b}^{c}^{d}", "{{a^{b}}^{c}}^{d}", "three powers, from the left"},
+            {"r = x_{1}^{2}^{2}", "r = {x_{1}^{2}}^{2}", "the subscript stays with its name"},
+            {"x^{2}_{1}^{3}", "{x^{2}_{1}}^{3}", "a subscript between the powers"},
+            {"w =  \\left( a+b \\right) ^{2}^{2}", "w =  {\\left( a+b \\right) ^{2}}^{2}",
+             "a bracketed base"},
+            {"u = \\sin{ \\left( a \\right) }^{2}^{2}", "u = {\\sin{ \\left( a \\right) }^{2}}^{2}",
+             "a call"},
+            {"k = 1 ^{}^{5c}", "k = {1 ^{}}^{5c}", "an empty first power"},
+            {"y = \\V{Cost} ^{2} ^{2}", "y = {\\V{Cost} ^{2}} ^{2}", "a word and blanks"},
+            {"y = x_{1}^{2}+T^{2}", "y = x_{1}^{2}+T^{2}", "single powers stay as they are"},
+            {"y = \\int_{0}^{5} t^{2}", "y = \\int_{0}^{5} t^{2}", "limits are no power of a power"}},
+           [&](std::string& t) { T.PowersOfPowers(t); });
 }
 
 TEST_F(LatexPasses, CaptionsAndTableNames) {
