@@ -88,7 +88,7 @@ std::string FieldHoverText(const TReportVariable& v);
 namespace kov {
 // A report text without its field markers: "##9..." end markers (four
 // characters) go; any other "##" starts a start marker that goes up to and
-// including the first "_" from its sixth character on (kept when there is
-// none).
+// including the first "_" from its sixth character on, on its own line
+// (kept when there is none: each line of the text is stripped on its own).
 std::string RemoveFieldMarkers(const std::string& text);
 }  // namespace kov

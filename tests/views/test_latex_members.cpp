@@ -18,6 +18,7 @@
 #include "compiler/VarTable.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
+#include "core/RichText.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -449,6 +450,26 @@ TEST(LatexPictures, WidthsAreNumbersWithADecimalPoint) {
   EXPECT_EQ(LatexPictureWidth("", "in", "6in"), "6in");
   EXPECT_EQ(LatexPictureWidth("1.2.3", "in", "6in"), "6in");
   EXPECT_EQ(LatexPictureWidth("5in", "in", "6in"), "6in");
+}
+
+// The Report window's text goes into the report line by line: a "##" with
+// no underscore after it on its line stays, and the next line keeps its text.
+TEST(LatexReportWindowText, MarkersEndAtTheirLine) {
+  kovtest::SolveFresh("x = 1\n");
+  TRichText r;
+  r.Append("Total ## of runs\r\nsee T_1 here", TRichAttributes{});
+  const std::string kept = Workspace.Document.ReportText;
+  Workspace.Document.ReportText = WriteRichText(r);
+  TLatexWorkspaceSections sections(TLatexSectionChoices{}, "report.tex");
+  TLatexReportOptions o;
+  o.IncludeReport = 1;
+  const std::string text = LatexReportText(o, "", TLatexNames{}, sections);
+  Workspace.Document.ReportText = kept;
+  const size_t at = text.find("\\subsection*{Report}\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string section = text.substr(at);
+  EXPECT_NE(section.find("Total \\#\\# of runs"), std::string::npos) << section;
+  EXPECT_NE(section.find("see T$_{1}$ here"), std::string::npos) << section;
 }
 
 }  // namespace

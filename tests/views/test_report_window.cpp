@@ -223,6 +223,31 @@ TEST(ReportExport, FilesShowTheFieldsWithoutMarkersOrHiddenCodes) {
   EXPECT_EQ(ReportPlainForExport(r), "Result: T1=300 [K]  done\nnext line\n");
 }
 
+// Each line is stripped of its markers on its own: a "##" that no
+// underscore follows on its line stays, and the text of the next line stays
+// whole whatever underscores it holds.
+TEST(ReportExport, MarkersEndAtTheirLine) {
+  struct TCase {
+    std::string In, Out, Why;
+  };
+  const std::vector<TCase> cases = {
+      {"Total ## of runs\r\nsee T_1 here", "Total ## of runs\r\nsee T_1 here", "a line end between"},
+      {"Total ## of runs\nsee T_1 here", "Total ## of runs\nsee T_1 here", "a line feed alone"},
+      {"Total ## of runs\rsee T_1 here", "Total ## of runs\rsee T_1 here", "a carriage return alone"},
+      {"a ##\r\n##01_5_7##99 b", "a ##\r\n7 b", "a field on the next line goes on its own"},
+      {"T = ##01_12_300##99 K\r\nnext_1", "T = 300 K\r\nnext_1", "a field on its line"},
+      {"x ##01_\r\n_y", "x ##01_\r\n_y", "an underscore too early on the line and one on the next"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(RemoveFieldMarkers(c.In), c.Out) << c.Why;
+  TRichText r;
+  const TRichAttributes plain;
+  r.Append("Total ## of runs\r\nsee T_1 here", plain);
+  EXPECT_EQ(ReportPlainForExport(r), "Total ## of runs\nsee T_1 here\n");
+  TRichText back;
+  ASSERT_TRUE(ParseRichText(ReportRtfForExport(r), back));
+  EXPECT_EQ(back.PlainText(), "Total ## of runs\r\nsee T_1 here");
+}
+
 TEST(ReportImport, TextFilesBecomeParagraphsAndRichTextKeepsItsStyles) {
   EXPECT_EQ(ReportImportText("a\nb\r\nc\rd").PlainText(), "a\r\nb\r\nc\r\nd");
   EXPECT_EQ(ReportImportText("caf\xC3\xA9").PlainText(), "caf\xE9") << "UTF-8 file";
