@@ -26,6 +26,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "solver/TableFunctions.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "core/StateRegistry.h"
@@ -1207,6 +1208,11 @@ void TranslateEquation(std::string& text, int textPos, int endPos, int lineNumbe
   CountCompiledSize();
   if (Run.ErrorCode > 0 && Workspace.CurrentEquation) Workspace.CurrentEquation->Solved = 0;
   AssignConstantStatement();
+  // An equation whose left side is a Lookup cell writes the cell when it is
+  // solved: it is not one of the equations that determine the unknowns.
+  if (Run.ErrorCode <= 0 && !Compilation.DetachedCompile && Workspace.CurrentRoutine == 0 && p &&
+      IsLookupCellWriter(Workspace.CurrentEquation))
+    p->Model.EquationsToSolve = static_cast<int16_t>(p->Model.EquationsToSolve - 1);
 }
 
 }  // namespace kov

@@ -47,11 +47,20 @@ std::string CompileTimeText() {
 
 }  // namespace
 
+// An equation whose left side is a Lookup cell writes the cell and
+// determines no variable: it is not counted against the variables.
+bool WritesLookupCell(const TEquationRec* e) {
+  const std::string& t = e->Text;
+  const size_t at = !t.empty() && t[0] == '~' ? 1 : 0;
+  return t.size() >= at + 7 && UpperAscii(t.substr(at, 7)) == "LOOKUP(";
+}
+
 int CountEquations(const TProblemRec* problem) {
   int n = 0;
   if (problem) {
     for (TEquationRec* e = problem->Model.EquationList; e; e = e->Next)
-      if (e->DiagramMarker == 0 || (!e->Text.empty() && e->Text[0] == '@')) ++n;
+      if ((e->DiagramMarker == 0 || (!e->Text.empty() && e->Text[0] == '@')) && !WritesLookupCell(e))
+        ++n;
   }
   Workspace.CurrentEquation = nullptr;
   return n;

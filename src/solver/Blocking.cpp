@@ -15,6 +15,7 @@
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
+#include "solver/TableFunctions.h"
 
 namespace kov {
 
@@ -80,7 +81,7 @@ int32_t BuildIncidence(TProblemRec* p, std::vector<uint8_t>& diagonalMarks) {
   for (TEquationRec* e = p->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next) {
     CheckUserBreak();
     if (Run.ErrorCode > 0) break;
-    if (e->Solved) continue;
+    if (e->Solved || IsLookupCellWriter(e)) continue;  // a cell writer determines no variable
     ++s.Row;
     EnsureIncidenceArrays(p, s.Row);
     s.Equation = e;

@@ -23,6 +23,7 @@
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
+#include "solver/TableFunctions.h"
 
 namespace kov {
 
@@ -97,6 +98,8 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   Solved = false;
   TProblemRec* p = Workspace.CurrentProblem;
   if (!E || !p || E->Integrals()) return;
+  // A Lookup cell on the left is written (WriteLookupCell), never solved for a variable.
+  if (Workspace.CurrentRoutine == 0 && IsLookupCellWriter(E)) return;
   p->Model.ProblemEquation = E;
   if (!E->SolveAtOnce || CallsLinkedRoutine(E)) return;
 
@@ -365,6 +368,11 @@ void SolveSingleEquations(bool BlockFirst) {
     for (TEquationRec* e = p->Model.EquationList; e && Run.ErrorCode <= 0 && !Run.StopRequested;
          e = e->Next) {
       if (e->Solved || e->BlockNumber == AssignedStatementBlock) continue;
+      // A Lookup cell on the left is written once the right side's values are known.
+      if (IsLookupCellWriter(e)) {
+        if (WriteLookupCell(e, true)) again = true;
+        continue;
+      }
       e->Residual = BlankValue;
       if (Workspace.TraceCount > 0) p->Work.CurrentBlock = 0;
       bool solved = false;

@@ -22,6 +22,7 @@
 #include "solver/Newton.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
+#include "solver/TableFunctions.h"
 
 namespace kov {
 
@@ -239,6 +240,8 @@ void SolveProblem() {
     Run.ErrorText = "Integral functions cannot be solved by this version of the program.";
     Run.ErrorCode = msgTextInErrorText;
   }
+  // Lookup cells whose right sides waited for the blocks' values.
+  if (Run.ErrorCode <= 0 && !Run.StopRequested) WriteRemainingLookupCells();
 
   if (Run.ErrorCode <= 0 && !Run.StopRequested && isMain && plainRun && pw.Exists && pw.Exists()) {
     LargestProblemResidual();

@@ -1,6 +1,7 @@
 #include "solver/TableFunctions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "solver/BuiltinFns.h"
 #include "solver/Evaluate.h"
 #include "solver/Interpolate2D.h"
+#include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
 #include "tables/LookupFileIO.h"
@@ -84,6 +86,10 @@ bool IsLookupAssignmentText(const TEquationRec* e) {
   const std::string t = UpperCase1252(EquationTextForMessage(e));
   return t.rfind("LOOKUP(", 0) == 0;
 }
+
+// An equation outside Functions and Procedures whose left side is a Lookup
+// cell: it writes the cell, and a blank cell on its left reads as 0.
+bool IsCellWriter(const TEquationRec* e) { return !InRoutineStatement(e) && IsLookupCellWriter(e); }
 
 bool SecondWordIsOperand(const TEquationRec* e) {
   return e && e->Code.size() >= 2 && e->Code[1] < 0;
@@ -285,7 +291,9 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
       return -999;
     }
     int32_t check = Mode == CellText ? 1 : 0;
-    if (Mode == CellEmptiness || (InRoutineStatement(e) && IsLookupAssignmentText(e))) check = 2;
+    if (Mode == CellEmptiness || (InRoutineStatement(e) && IsLookupAssignmentText(e)) ||
+        IsCellWriter(e))
+      check = 2;
     uint8_t isInput = 0;
     v = form->GetMyCell(-Target.Ref, Row, Col, Text, isInput, check);
     if (Mode == CellEmptiness) {
@@ -296,7 +304,7 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
     if (Run.ErrorCode > 0) return -999;
   }
   if (IsBlankCell(v)) {
-    if (InRoutineStatement(e) && SecondWordIsOperand(e)) return 0;
+    if ((InRoutineStatement(e) && SecondWordIsOperand(e)) || IsCellWriter(e)) return 0;
     SetMessageParam(1, std::to_string(Row));
     SetMessageParam(2, std::to_string(Col));
     SetMessageParam(3, "Lookup");
@@ -1207,7 +1215,10 @@ TStatePartRegistration tableFunctionsInstalledPart{StateHookSet("EvaluatorHandle
 
 bool SetLookupCellFromEquation(TEquationRec* Equation, Extended Residual, bool& Reevaluate) {
   Reevaluate = false;
-  const auto& a = Solving.LookupAssignCell;
+  // The cell is taken once: a later statement made at the same address after
+  // a new compile must not find this one's cell as its own.
+  const auto a = Solving.LookupAssignCell;
+  Solving.LookupAssignCell.Equation = nullptr;
   if (!Equation || a.Equation != Equation || a.Evaluation != Equation->EvaluationCount || !a.Valid) {
     Run.ErrorCode = msgLookupReadError;
     return false;
@@ -1266,6 +1277,58 @@ Extended ParametricTableNameIndex() {
 }
 
 bool IsLookupAssignment(const TEquationRec* Equation) { return IsLookupAssignmentText(Equation); }
+
+bool IsLookupCellWriter(const TEquationRec* Equation) {
+  if (!Equation) return false;
+  // Read in place: the blocking asks this of every equation.
+  const std::string& t = Equation->Text;
+  size_t i = !t.empty() && t[0] == '~' ? 1 : 0;
+  static const char word[] = "LOOKUP(";
+  for (size_t k = 0; word[k]; ++k, ++i)
+    if (i >= t.size() || std::toupper(static_cast<unsigned char>(t[i])) != word[k]) return false;
+  return true;
+}
+
+bool WriteLookupCell(TEquationRec* Equation, bool OnlyWhenKnown) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  if (!Equation || !p || Run.ErrorCode > 0) return false;
+  if (OnlyWhenKnown) {
+    const std::vector<int32_t>& code = Equation->Code;
+    for (size_t i = 0; i < code.size(); ++i) {
+      const int32_t w = code[i];
+      if ((w == cwVariable || w == cwImaginaryVariable) && i + 1 < code.size()) {
+        const TVariableRec* v = p->Var(code[i + 1]);
+        if (v && v->FirstUse > 0) return false;
+      }
+      if (OperandHasArgument(w)) ++i;
+    }
+  }
+  p->Model.ProblemEquation = Equation;
+  // The cell takes left side minus residual: the residual must be that
+  // difference itself, not rescaled by a divisor of the right side.
+  uint8_t& scalingOff = Settings.Preferences.EnhancedConvergenceOff;
+  const uint8_t savedScaling = scalingOff;
+  scalingOff = 1;
+  bool again = false;
+  Extended r = EvaluateResidual(Equation, 0);
+  if (Run.ErrorCode <= 0 && SetLookupCellFromEquation(Equation, r, again) && again) {
+    // Rows were added below the table: the cell is there now.
+    r = EvaluateResidual(Equation, 0);
+    if (Run.ErrorCode <= 0) SetLookupCellFromEquation(Equation, r, again);
+  }
+  scalingOff = savedScaling;
+  if (Run.ErrorCode > 0) return false;
+  Equation->Solved = 1;
+  Equation->Residual = Equation->RelativeResidual = 0;
+  return true;
+}
+
+void WriteRemainingLookupCells() {
+  TProblemRec* p = Workspace.CurrentProblem;
+  if (!p) return;
+  for (TEquationRec* e = p->Model.EquationList; e && Run.ErrorCode <= 0; e = e->Next)
+    if (!e->Solved && IsLookupCellWriter(e)) WriteLookupCell(e, false);
+}
 
 bool AssignLookupColumnName(const TEquationRec* Equation, Extended Residual) {
   const bool mine = Equation && Solving.AssignTargetStatement == Equation;

@@ -110,6 +110,17 @@ bool SetLookupCellFromEquation(TEquationRec* Equation, Extended Residual, bool& 
 // Whether a statement's left side is a LOOKUP call (its text, without the
 // "~" of a volatile equation, begins with "LOOKUP(").
 bool IsLookupAssignment(const TEquationRec* Equation);
+// The same test on an equation's text, without copying it: outside Functions
+// and Procedures such an equation writes the cell; it is no equation of the
+// system to solve and determines no variable.
+bool IsLookupCellWriter(const TEquationRec* Equation);
+// Writes the cell of such an equation of the current problem so that it
+// holds. With OnlyWhenKnown, nothing is done (false, no error) while a
+// variable of the equation has no value yet. Marks the equation done.
+bool WriteLookupCell(TEquationRec* Equation, bool OnlyWhenKnown);
+// After the blocks are solved: the cell writers of the current problem that
+// waited for the values of the blocks.
+void WriteRemainingLookupCells();
 
 // A statement of a routine whose left side is LOOKUPCOLNAME$(table, column):
 // the column's header becomes the text assigned (a "\" in it separates the
