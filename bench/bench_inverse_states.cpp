@@ -93,6 +93,8 @@ const TInverseState InverseStates[] = {
     {"SteamTHHotLiquid", "Steam", kov::slotPressure, kT, 535.0888, kH, 0, 535.0888, kP, 9677.86},
     {"SteamHVVapour6kPa", "Steam", kov::slotTemperature, kH, 0, kV, 0, 1163.305812, kP, 6.08476436},
     {"SteamUSVapour14MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 610.0326283, kP, 14031.94113},
+    // Wet steam near its dew line at 13.95 MPa (x = 0.989) by (h, s).
+    {"SteamHSWetNearDewLine", "Steam", kov::slotTemperature, kH, 2626.950073760492, kS, 5.355457306056862},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {

@@ -496,6 +496,9 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
       return true;
     }
   }
+  // At and above the critical temperature every state is supercritical,
+  // whichever side of the auxiliary saturation pressure it lies on.
+  if (T >= SteamTCrit) r.x = 100;
   Extended dpdd;
   bool converged = true;
   Extended d = SteamDensity(cc, T, pm, start, dpdd);

@@ -1,8 +1,10 @@
 #include "properties/SteamSolve.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "core/CheckedMath.h"
 #include "core/Numbers.h"
@@ -174,6 +176,21 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
 }
 
 void NotConverged() { Run.ErrorCode = msgPropertyNoConvergence; }
+
+// The floating-point faults (invalid operation, division by zero,
+// overflow) raised by the trial points of a search: a trial far from the
+// answer (a temperature near zero, a density beyond the liquid's) may raise
+// one, which is no fault of the state found, whose values the solver tests
+// for being finite. TakeBack clears the faults raised since construction.
+class TTrialFaults {
+ public:
+  TTrialFaults() : Before(std::fetestexcept(Flags)) {}
+  void TakeBack() const { std::feclearexcept(Flags & ~Before); }
+
+ private:
+  static constexpr int Flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  int Before;
+};
 
 // A pressure or temperature step that leaves the positive numbers goes half
 // way to zero from the previous point instead.
@@ -428,9 +445,12 @@ bool LiquidOnIsotherm(int32_t Kind, Extended T, Extended Y, const TSteamSaturati
 
 // Temperature and one of h, u, s, v: two-phase between the saturated values,
 // otherwise a search on P.
+// At and above the critical temperature there is no dome: a volume between
+// the saturated ones of the auxiliary equation's dome (which closes only at
+// 647.1422 K) is a supercritical state there.
 void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
   Extended start = 500;
-  if (T <= TSearchMax) {
+  if (T < TSearchMax) {
     TSteamSaturation sat;
     if (!SteamSaturation(T, sat)) return;
     const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
@@ -595,9 +615,17 @@ bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& St
   return true;
 }
 
+bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st);
+
 // (h, s) and (u, s): an outer search on P with a P pair inside: the residual is Target minus
 // property TargetKind of the state (P, InnerKind = InnerValue).
 void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target, TSteamState& st) {
+  // A wet state is found on the saturation line itself, a saturation per
+  // step, where the search on P below would solve a saturation temperature
+  // (several saturations) at every step.
+  if (TargetKind == qcEntropy && WetStateOfEntropy(InnerKind, InnerValue, Target, st)) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
   TSteamState inner;
   auto f = [&](Extended P) -> Extended {
     inner = TSteamState{};
@@ -647,7 +675,7 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
 bool StateOfIsochore(Extended T, Extended V, TSteamState& st) {
   TSteamTPState tp;
   Extended P = 0;
-  if (T <= SteamTSatMax) {
+  if (T < TSearchMax) {
     TSteamSaturation sat;
     if (!SteamSaturation(T, sat)) return false;
     if (OnDome(V, sat.vf, sat.vg, qcVolume)) {
@@ -710,6 +738,75 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
   st.v = V;
 }
 
+// The temperature on the saturation line where G (a residual of the
+// saturated states at T, set by G itself) is zero, for a search whose
+// secant did not settle or left the range: G is tabulated on a ladder of
+// temperatures, on the ice side (from the lowest temperature of the range
+// to the melting point) and on the liquid side (from the melting point to
+// just below the critical temperature, denser towards it, where the dome
+// narrows fast), and each change of sign is narrowed by regula falsi, the
+// one nearest Near first. The saturated values jump at the melting point
+// (ice or liquid) and the quality pairs are not monotonic (hg passes
+// through a maximum near 235 C, and at a large quality sf + x (sg - sf) falls
+// before it rises), so a search from one start may miss a state or find one
+// outside the range. Accept(T) may refuse a root (a quality outside 0..1).
+// True with T at a root where |G| < Tolerance.
+bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended Tolerance, Extended Near,
+                          const std::function<bool(Extended)>& Accept, Extended& T) {
+  struct TBracket {
+    Extended Lo, FLo, Hi, FHi;
+  };
+  std::vector<TBracket> found;
+  auto ladder = [&](Extended From, Extended To, int N, bool DenseAtTop) {
+    Extended xp = 0, fp = 0;
+    for (int i = 0; i <= N; ++i) {
+      const Extended r = Extended(i) / N;
+      const Extended x = DenseAtTop ? To - (To - From) * (1 - r) * (1 - r) : From + (To - From) * r;
+      const Extended fx = G(x);
+      if (Failed()) {
+        if (Run.ErrorCode == msgCancelledByUser) return false;
+        Run.ErrorCode = 0;
+        xp = 0;
+        continue;
+      }
+      if (xp > 0 && (fx < 0) != (fp < 0)) found.push_back({xp, fp, x, fx});
+      xp = x;
+      fp = fx;
+    }
+    return true;
+  };
+  // From a little below the range, so that a state at its lowest
+  // temperature lies inside a rung (a root below it is refused by the
+  // solver as that temperature would be).
+  if (!ladder(SteamTMin * (1 - 1E-3L), SteamTMelt - 1E-6L, 8, false)) return false;
+  if (!ladder(SteamTMelt + 1E-6L, TSearchMax - 1E-6L, 24, true)) return false;
+  std::sort(found.begin(), found.end(), [&](const TBracket& a, const TBracket& b) {
+    return std::fabs((a.Lo + a.Hi) / 2 - Near) < std::fabs((b.Lo + b.Hi) / 2 - Near);
+  });
+  for (TBracket b : found) {
+    Extended g = 0;
+    const Extended x = IllinoisRoot(
+        G, b.Lo, b.FLo, b.Hi, b.FHi, 200,
+        [&](Extended r, Extended lo, Extended hi) {
+          g = r;
+          return std::fabs(r) < Tolerance || hi - lo <= 1E-13L * hi;
+        },
+        [] { return !Failed(); });
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    if (Failed()) {
+      Run.ErrorCode = 0;
+      continue;
+    }
+    // A jump of the saturated values (no root) narrows to a point where
+    // |G| stays large.
+    if (std::fabs(g) < Tolerance && Accept(x)) {
+      T = x;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Start temperature of the (v, x) search: where the ideal-gas volume of the
 // saturated vapour matches v/x.
 Extended VolumeQualityStart(Extended V, Extended X, uint8_t IceMode) {
@@ -737,6 +834,7 @@ void SolveQuality(int32_t Kind, Extended Y, Extended X, uint8_t IceMode, TSteamS
     Run.ErrorCode = msgQualityRange;
     return;
   }
+  const TTrialFaults trials;
   TSteamSaturation sat;
   auto f = [&](Extended T) -> Extended {
     if (!SteamSaturation(T, sat)) return 0;
@@ -790,11 +888,62 @@ void SolveQuality(int32_t Kind, Extended Y, Extended X, uint8_t IceMode, TSteamS
   Extended T = t0;
   const TSearchEnd end = SecantSearch(t0, t1, f, rule, T);
   const bool below = Kind == qcEnthalpy || Kind == qcEntropy ? T < TSearchMax : T <= TSearchMax;
-  if (Failed() || !end.Converged || end.Counter >= 20 || !below) {
+  const bool settled = !Failed() && end.Converged && end.Counter < 20 && below;
+  // A state colder than the range is answered only when none lies within it.
+  if (settled && (IceMode == 1 || T >= SteamTMin)) {
+    TwoPhase(sat, T, sat.P, X, qcQuality, st);
+    trials.TakeBack();
+    return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  const Extended secant = T;
+  if (RootOnSaturationLine(f, rule.Tolerance, t0, [](Extended) { return true; }, T)) {
+    f(T);
+    if (!Failed()) {
+      TwoPhase(sat, T, sat.P, X, qcQuality, st);
+      trials.TakeBack();
+    }
+    return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  if (!settled) {
     NotConverged();
     return;
   }
-  TwoPhase(sat, T, sat.P, X, qcQuality, st);
+  f(secant);
+  if (!Failed()) {
+    TwoPhase(sat, secant, sat.P, X, qcQuality, st);
+    trials.TakeBack();
+  }
+}
+
+// The wet state of energy Y (h or u, by Kind) and entropy S: the
+// temperature on the saturation line where the quality of S gives Y by the
+// lever rule. False without an error when there is none (the state is a
+// single phase).
+bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st) {
+  const TTrialFaults trials;
+  TSteamSaturation sat;
+  Extended x = 0;
+  auto g = [&](Extended T) -> Extended {
+    if (!SteamSaturation(T, sat)) return 0;
+    x = (S - sat.sf) / (sat.sg - sat.sf);
+    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    return Y - (yf + x * (yg - yf));
+  };
+  auto wet = [&](Extended T) {
+    g(T);
+    return !Failed() && x >= -1E-9L && x <= 1 + 1E-9L;
+  };
+  Extended T = 0;
+  if (!RootOnSaturationLine(g, 1E-7L, 500, wet, T)) return false;
+  g(T);
+  if (Failed()) return false;
+  TwoPhase(sat, T, sat.P, QualityOf(x, 0, 1), qcQuality, st);
+  trials.TakeBack();
+  return true;
 }
 
 }  // namespace
