@@ -37,7 +37,12 @@ void ShowCompileError() {
     const std::string text = CompileStatsText(p, 0) + MessageText(msgEquationCountMismatch);
     Compilation.RecompileNeeded = false;
     Run.LastOfferedError = msgModuleEquationCount;  // what a batch run reports, whatever the answer
-    if (DisplayMessage(text, 3, true) == mrYes) {
+    if (Run.BatchMode && !Run.CheckOnly) {
+      // Nobody can look at the Debug window: the counts are the failure.
+      DisplayMessage(CompileStatsText(p, 0), 0, true);
+      Run.ErrorCode = msgModuleEquationCount;
+      ClearSolution(1);
+    } else if (DisplayMessage(text, 3, true) == mrYes) {
       Run.ErrorCode = 0;
       BlockEquations(nullptr);
       Workspace.ResidualsAvailable = true;

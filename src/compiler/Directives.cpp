@@ -210,7 +210,10 @@ void ProcessTabStopsDirective(const std::string& argument) {
     stops = before;
     SetMessageParam(1, "TABSTOPS");
     DisplayMessage(MessageText(msgDirectiveSyntax), 4, true);
+    // The compile ends without a further message; the failure is the
+    // syntax error shown, not a cancel.
     Run.ErrorCode = msgCancelledByUser;
+    Run.LastOfferedError = msgDirectiveSyntax;
   };
   // A token ends at a blank or the list separator; with a decimal comma a
   // comma inside a token is the decimal point.
