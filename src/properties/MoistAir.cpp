@@ -823,6 +823,61 @@ Extended TMoistAir::EnthalpyAtT(const TCallArgs& A, Extended X) {
   return CallWith(slotEnthalpy, qcTemperature, qcPressure, qcHumRat, X, A.P, A.W);
 }
 
+// The temperature of the mixture enthalpy A.H, for a secant that did not
+// settle. At a fixed humidity ratio, or a fixed relative humidity, h rises
+// with T; with a relative humidity it rises without bound towards the
+// temperature where the vapour pressure reaches P (the secant overshoots
+// there into message 132), so the root is bracketed from below: from a
+// point X0 below it (F0 = h(X0) - A.H < 0) steps of 5, 10, 20 ... degrees
+// up to a point above it or one where the mixture no longer exists (taken
+// as above it), then bisection to |F| < 1E-6. True with T.
+bool TMoistAir::TemperatureOfEnthalpy(const TCallArgs& A, Extended X0, Extended F0, Extended& T) {
+  Extended lo = X0, flo = F0;
+  // Down to a point below the root first, when X0 is above it.
+  for (int k = 0; k < 40 && !(flo < 0); ++k) {
+    lo -= 10;
+    flo = EnthalpyAtT(A, lo) - A.H;
+    if (Failing()) return false;
+  }
+  if (!(flo < 0)) return false;
+  Extended hi = lo, fhi = flo, step = 5;
+  bool above = false;
+  for (int k = 0; k < 40 && !above; ++k) {
+    lo = hi;
+    flo = fhi;
+    hi = lo + step;
+    step *= 2;
+    fhi = EnthalpyAtT(A, hi) - A.H;
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    above = Failing() || !(fhi < 0);
+  }
+  if (!above) return false;
+  for (int k = 0; k < 200; ++k) {
+    if (!Failing() && std::fabs(fhi) < 1E-6L) {
+      T = hi;
+      return true;
+    }
+    Run.ErrorCode = 0;
+    const Extended mid = (lo + hi) / 2;
+    if (!(mid > lo && mid < hi)) break;
+    const Extended fm = EnthalpyAtT(A, mid) - A.H;
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    if (!Failing() && fm < 0) {
+      lo = mid;
+      flo = fm;
+      if (std::fabs(fm) < 1E-6L) {
+        T = mid;
+        return true;
+      }
+    } else {
+      hi = mid;
+      fhi = fm;
+    }
+  }
+  Run.ErrorCode = 0;
+  return false;
+}
+
 Extended TMoistAir::TemperatureCore(Extended* Args) {
   Settings.PropertyUnitConversion = 1;
   TCallArgs A;
@@ -857,6 +912,13 @@ Extended TMoistAir::TemperatureCore(Extended* Args) {
     }
     if (converged) return XDone;
     if (!Failing() && std::fabs(XDone - 32) < 1E-6L) return XDone;
+    if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = 0;
+      Extended T = 0;
+      if (TemperatureOfEnthalpy(A, X0, F0, T)) return T;
+      if (Run.ErrorCode == msgCancelledByUser) return FailedOutput;
+    }
+    Run.ErrorCode = 0;
     FailWith(msgFunctionNoConvergence, "Temperature");
     return FailedOutput;
   }

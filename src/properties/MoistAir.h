@@ -96,6 +96,7 @@ class TMoistAir : public TAirIdealGas {
   Extended WetBulbResidual(const TCallArgs& A, Extended& X);
   Extended SatAirEnthalpy(Extended P, Extended& Ws, Extended X);
   Extended EnthalpyAtT(const TCallArgs& A, Extended X);
+  bool TemperatureOfEnthalpy(const TCallArgs& A, Extended X0, Extended F0, Extended& T);
   // A slot of this object with three argument kinds set for the call (the
   // object's kinds and count are put back afterwards).
   Extended CallWith(int32_t Slot, int32_t K1, int32_t K2, int32_t K3, Extended V1, Extended V2,

@@ -98,6 +98,9 @@ Extended PsychroFromSI(int Code, Extended X) {
   return X;
 }
 
+// The highest temperature SatPressureLiquid answers (theta = 0.9999).
+constexpr Extended SatPressureTMax = 0.9999L * 647.096L;
+
 Extended SatPressureLiquid(Extended T) {
   // Wagner and Pruss (1993), the IAPWS 1992 saturation line.
   const Extended theta = T / 647.096L;
@@ -132,22 +135,30 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
     Fail(msgPropertyNoConvergence);
     return TGuess;
   }
+  // The secant runs on ln(Psat/Pv), which is nearly linear in 1/T: on the
+  // pressure itself the first step from 300 K towards 74 kPa (91.5 C)
+  // overshoots beyond the critical temperature. It stops when Psat is within
+  // 1E-6 kPa of Pv.
+  auto g = [&](Extended T) { return std::log(SatPressure(T) / Pv); };
   Extended x0 = TGuess, x1 = TGuess - 2;
-  Extended f0 = SatPressure(x0) - Pv;
+  Extended f0 = g(x0);
   Extended result = x0;
   int counter = 0;
   bool done = false;
   while (Run.ErrorCode <= 0 && counter <= 25 && !done) {
     ++counter;
-    const Extended f1 = SatPressure(x1) - Pv;
+    const Extended p1 = SatPressure(x1);
     if (Run.ErrorCode > 0) break;
-    if (std::fabs(f1) < 1E-6L) {
+    if (std::fabs(p1 - Pv) < 1E-6L) {
       result = x1;
       done = true;
       break;
     }
+    const Extended f1 = std::log(p1 / Pv);
     if (f1 == f0) break;  // a flat step: no further estimate
-    const Extended x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+    Extended x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+    // Not beyond the end of the saturation line: half way there instead.
+    if (x2 > SatPressureTMax) x2 = (x1 + SatPressureTMax) / 2;
     // Keep the estimate a positive temperature: the ice line is not defined
     // at or below 0 K.
     result = x2 > 1 && Finite(x2) ? x2 : x1 / 2;
