@@ -479,8 +479,9 @@ void TranslateErrorCall(const TFunctionRec& f, std::vector<std::string>& args, b
     first = "0";
   }
   args.insert(args.begin(), first);
-  // The value is always there, so that the evaluator finds three operands.
-  if (args.size() == 1) args.push_back("0");
+  // The value is always there, so that the evaluator finds three operands;
+  // a call without one passes the blank value, which a placeholder does not show.
+  if (args.size() == 1) args.push_back(ArgumentNumberText(BlankValue));
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ void ErrorOrWarning(TEvaluation& ev) {
       if (textIndex > UnitsTextBase) textIndex -= UnitsTextBase;
       text = GetStringConstant(textIndex);
     }
-    Run.ErrorText = FillErrorPlaceholder(text, value);
+    // A text held by the value itself has no value to show besides.
+    Run.ErrorText = FillErrorPlaceholder(text, textIndex < 0 ? BlankValue : value);
   }
   if (!isWarning) {
     if (Run.ErrorText.empty()) Run.ErrorCode = msgCancelledByUser;  // a silent stop
@@ -814,12 +815,18 @@ std::string FillErrorPlaceholder(const std::string& text, Extended value) {
   const std::string up = UpperCase1252(text);
   const size_t p = up.find("XXX");
   if (p == std::string::npos) return text;
-  if (p + 3 >= text.size()) return text.substr(0, p);
+  Settings.WorkNumberFormat = MakeFormat(fkAutomatic, 3);
+  // XXX without a form letter shows the value in that default format.
+  const bool valueGiven = std::fabs(value) < BlankValue / 2;
+  auto bare = [&] {
+    return text.substr(0, p) + (valueGiven ? FormatNumber(value, Settings.WorkNumberFormat) : "") +
+           text.substr(p + 3);
+  };
+  if (p + 3 >= text.size()) return bare();
   const char letter = up[p + 3];
   // A digit after the letter belongs to the placeholder (and counts digits).
   const bool digit = p + 4 < text.size() && text[p + 4] >= '0' && text[p + 4] <= '9';
   const size_t length = digit ? 5 : 4;
-  Settings.WorkNumberFormat = MakeFormat(fkAutomatic, 3);
   std::string with;
   switch (letter) {
     case 'F':
@@ -839,7 +846,7 @@ std::string FillErrorPlaceholder(const std::string& text, Extended value) {
       break;
     }
     default:
-      return text.substr(0, p) + text.substr(p + 3);
+      return bare();
   }
   return text.substr(0, p) + with + text.substr(p + length);
 }

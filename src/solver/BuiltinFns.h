@@ -39,7 +39,9 @@ bool HasEvaluatorEntry(TBuiltinEval entry);
 // The placeholder rule of ERROR and WARNING texts: the first "XXX" (any case)
 // followed by F, E or A (and an optional digit count) becomes Value in fixed,
 // exponential or automatic format; followed by S or $ the text of string
-// constant Value; anything else removes the three letters.
+// constant Value; followed by anything else, or ending the text, it becomes
+// Value in the automatic format with 3 digits. Without a value (the blank
+// value: the call gave none) a bare "XXX" is removed.
 std::string FillErrorPlaceholder(const std::string& text, Extended value);
 
 }  // namespace kov

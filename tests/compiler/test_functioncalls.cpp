@@ -269,9 +269,11 @@ TEST_F(FunctionCallTest, ErrorTextPlaceholders) {
       {"Pressure is XXXF2 kPa", 12.345L, "Pressure is 12.35 kPa"},
       {"Pressure is xxxf1", 12.345L, "Pressure is 12.3"},       // any letter case; at the end
       {"n = XXXF0, stop", 2.6L, "n = 3, stop"},                  // the comma stays
-      {"Value XXX here", 1, "Value  here"},                      // no letter: removed
-      {"Value XXXQ", 1, "Value Q"},                              // unknown letter: removed
-      {"Ends in XXX", 1, "Ends in "},
+      {"Value XXX here", 2, "Value 2 here"},                     // no letter: the automatic format
+      {"Value XXXQ", 0.5L, "Value 0.5Q"},                        // no form letter: the same
+      {"Ends in XXX", 250, "Ends in 250"},                       // the text may end with it
+      {"Ends in XXX", BlankValue, "Ends in "},                   // the call gave no value
+      {"Value XXX here", BlankValue, "Value  here"},
       {"No placeholder", 1, "No placeholder"},
       {"Fluid XXXS is out", static_cast<Extended>(steam), "Fluid steam is out"},
       {"Fluid XXX$.", static_cast<Extended>(steam), "Fluid steam."},

@@ -270,7 +270,8 @@ TEST(FunctionsE2E, ErrorAndWarningMessages) {
   } cases[] = {
       {"P = 12.345\nx = error('Pressure is XXXF2 kPa', P)", 100, "Pressure is 12.35 kPa"},
       {"P = 12.345\nx = error('Pressure is XXXE1', P)", 100, "Pressure is 1.2E+01"},
-      {"P = 2\nx = error('Stop XXX here', P)", 100, "Stop  here"},
+      {"P = 2\nx = error('Stop XXX here', P)", 100, "Stop 2 here"},
+      {"x = error('Stop XXX here')", 100, "Stop  here"},
       {"s$ = 'steam'\nx = error('Fluid XXXS is wrong', s$)", 100, "Fluid steam is wrong"},
       {"P = 2\nx = error('no placeholder', P)", 100, "no placeholder"},
       {"P = 2\nx = error(P)", 236, "2.0000E+00"},
