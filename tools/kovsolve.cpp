@@ -154,7 +154,10 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
 
 // The LaTeX report (and its PDF) of the problem just solved; 0 when done.
 // Out is the name as the user gave it (for the messages), OutPath its full name.
-int WriteLatexReportFile(const char* document, const std::string& out, const std::string& outPath, bool pdf) {
+// DocumentPath is the full name of the document, which no file of the report
+// may replace.
+int WriteLatexReportFile(const char* document, const std::string& documentPath, const std::string& out,
+                         const std::string& outPath, bool pdf) {
   namespace fs = std::filesystem;
   kov::TLatexDialogSettings s;
   s.LatexFileName = outPath;
@@ -163,6 +166,8 @@ int WriteLatexReportFile(const char* document, const std::string& out, const std
   // them; otherwise the dialog's defaults.
   kov::ReadLatexSettingsFile(kov::LatexSettingsFileName(), s);
   kov::LimitLatexSettingsToWorkspace(s);
+  s.MakePdf = pdf;
+  s.DocumentFile = documentPath;
   kov::TLatexPictureWriters pictures;
   // A plot whose picture cannot be written is left out of the report, and
   // the run says which picture and fails.
@@ -357,7 +362,7 @@ int main(int argc, char** argv) {
   int latexStatus = 0;
   if (latex) {
     kov::InstallPaintingOnDemand();
-    latexStatus = WriteLatexReportFile(file, latexOut, latexPath, pdf);
+    latexStatus = WriteLatexReportFile(file, documentPath, latexOut, latexPath, pdf);
   }
   // Texts for people are written as UTF-8.
   const std::string out = kov::TextToUtf8(r.Output), err = kov::TextToUtf8(r.ErrorOutput);

@@ -1,5 +1,7 @@
 #include "views/LatexReport.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -154,14 +156,54 @@ std::string LatexReportText(const TLatexReportOptions& o, const std::string& equ
   return WithoutCaretNotation(t.Output);
 }
 
+bool LatexFileRefusal(const std::string& name, int& ioCode) {
+  namespace fs = std::filesystem;
+  ioCode = 0;
+  if (Trim(name).empty()) {
+    ioCode = 3;
+    return true;
+  }
+  if (!NonRegularWriteTarget(name).empty()) {
+    ioCode = IONotRegularFile;
+    return true;
+  }
+  if (IsWriteProtectedFile(name)) {
+    ioCode = 5;
+    return true;
+  }
+  // The file is replaced through a new file beside it, so its folder must
+  // take one; a missing folder is made, one level only.
+  const fs::path file(name);
+  fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) {
+    folder = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) ioCode = 3;
+  } else if (!fs::is_directory(folder, ec)) {
+    ioCode = 3;
+  }
+  if (ioCode == 0 && ::access(folder.c_str(), W_OK | X_OK) != 0) ioCode = 5;
+  return ioCode != 0;
+}
+
 bool WriteLatexReport(const TLatexReportOptions& o, const std::string& equations,
                       TLatexSectionWriter& sections) {
   namespace fs = std::filesystem;
+  int io = 0;
+  // The sections write their pictures while the text is made: a report that
+  // is refused is refused before any of them is written.
+  if (LatexFileRefusal(o.LatexFileName, io)) {
+    if (Trim(o.LatexFileName).empty())
+      DisplayMessage("The LaTeX report has no file name: give it one.", 0, true);
+    else
+      ShowWriteFailure(o.LatexFileName, io);
+    Run.ErrorCode = msgCancelledByUser;
+    return false;
+  }
   const fs::path file(o.LatexFileName);
   std::error_code ec;
   if (file.has_parent_path() && !fs::exists(file.parent_path(), ec))
     fs::create_directory(file.parent_path(), ec);
-  int io = 0;
   if (!WriteFileReplacing(o.LatexFileName,
                           TextToUtf8(LatexReportText(o, equations, LatexNamesFromWorkspace(), sections)),
                           io)) {

@@ -60,9 +60,18 @@ std::string LatexPreamble(const TLatexReportOptions& options);
 std::string LatexReportText(const TLatexReportOptions& options, const std::string& equations,
                             const TLatexNames& names, TLatexSectionWriter& sections);
 
+// True when the LaTeX file Name cannot be written, with the IOCode that
+// WriteFileReplacing would give: no name (3), a target that is no regular
+// file (a link, a folder, a device: IONotRegularFile), a write-protected
+// file or folder (5), no folder to put it in (3; a missing folder is made
+// one level only). Decided without writing anything.
+bool LatexFileRefusal(const std::string& name, int& ioCode);
+
 // Writes the report to options.LatexFileName as UTF-8, creating a missing
 // folder (one level). When the file cannot be created the I/O message is
-// shown, ErrorCode becomes 58 and false is returned; nothing is written.
+// shown, ErrorCode becomes 58 and false is returned; nothing is written,
+// not even the pictures of the sections when that is known beforehand
+// (LatexFileRefusal).
 bool WriteLatexReport(const TLatexReportOptions& options, const std::string& equations,
                       TLatexSectionWriter& sections);
 

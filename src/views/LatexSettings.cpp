@@ -1,5 +1,7 @@
 #include "views/LatexSettings.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RichText.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramModel.h"
@@ -354,8 +357,62 @@ void LimitLatexSettingsToWorkspace(TLatexDialogSettings& s) {
   if (Diagram().IsEmpty()) s.IncludeDiagram = false;
 }
 
+std::vector<std::pair<std::string, std::string>> LatexReportFiles(const TLatexDialogSettings& s) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string& tex = s.LatexFileName;
+  files.emplace_back(tex, "LaTeX file");
+  const TLatexSectionChoices c = LatexSectionChoicesOf(s);
+  for (int n = 1; n <= Plots.Count(); ++n) {
+    const size_t i = static_cast<size_t>(n - 1);
+    if (!c.PlotChosen.empty() && (i >= c.PlotChosen.size() || !c.PlotChosen[i])) continue;
+    files.emplace_back(LatexImagePath(tex, LatexImageName(tex, "_P" + std::to_string(n) + ".jpg")),
+                       "picture of plot " + std::to_string(n));
+  }
+  if (s.IncludeDiagram && !Diagram().IsEmpty())
+    files.emplace_back(LatexImagePath(tex, LatexImageName(tex, "_D.jpg")), "picture of the diagram");
+  if (s.MakePdf) {
+    files.emplace_back(fs::path(tex).replace_extension(".pdf").string(), "PDF");
+    files.emplace_back(fs::path(tex).replace_extension(".log").string(), "log of the PDF build");
+  }
+  return files;
+}
+
+namespace {
+
+// The same file under both names: the same device and inode (a link or a
+// hard link is its file); names that are not there are compared as paths.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ea, eb;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && pa == pb;
+}
+
+}  // namespace
+
+std::string LatexReportReplacesDocument(const TLatexDialogSettings& s) {
+  if (Trim(s.DocumentFile).empty()) return {};
+  for (const auto& [file, what] : LatexReportFiles(s)) {
+    if (Trim(file).empty() || !SameFile(file, s.DocumentFile)) continue;
+    return "The " + what + " of the report, " + file + ", would replace the document being reported, " +
+           s.DocumentFile + ".  Give the report another file name.";
+  }
+  return {};
+}
+
 bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictureWriters& pictures,
                                std::vector<std::string>& images) {
+  images.clear();
+  const std::string replaces = LatexReportReplacesDocument(s);
+  if (!replaces.empty()) {
+    DisplayMessage(replaces, 0, true);
+    Run.ErrorCode = msgCancelledByUser;
+    return false;
+  }
   TLatexSectionChoices choices = LatexSectionChoicesOf(s);
   choices.PlotPicture = pictures.Plot;
   choices.DiagramPicture = pictures.Diagram;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "views/LatexReport.h"
@@ -32,6 +33,9 @@ struct TLatexDialogSettings {
   std::string TextWidth = "6.5", TextHeight = "9", LeftMargin = "1.0", TopMargin = "1.0";
   bool Landscape = false;
   bool MakePdf = true, ShowPdf = true, DeleteTexFiles = true;
+  // The document being reported (its file; empty when it has none). No file
+  // of the report may be it. Not kept in the settings file.
+  std::string DocumentFile;
   bool IncludeDiagram = true;
   // The members chosen of the kinds that have several: Solution pages,
   // parametric and lookup tables, plots, run pages of the integral table
@@ -96,8 +100,19 @@ struct TLatexPictureWriters {
   std::function<bool(const std::string& path, int quality)> Diagram;
 };
 
+// The files a report run of S writes, each with what it is ("the LaTeX
+// file"): the LaTeX file, the pictures of the chosen plots and of the
+// diagram, and with MakePdf the PDF and the log that a failed build leaves.
+std::vector<std::pair<std::string, std::string>> LatexReportFiles(const TLatexDialogSettings& s);
+// Empty when no file of the report is s.DocumentFile, the document being
+// reported (the same file also under another name: a link, a hard link);
+// else the message that says which file would replace it.
+std::string LatexReportReplacesDocument(const TLatexDialogSettings& s);
+
 // Writes the report of the open problem into s.LatexFileName with the
-// pictures the writers make. Images gets the pictures' full names. False
+// pictures the writers make. A report that would replace the document it
+// reports, or whose LaTeX file cannot be written, is refused (the message
+// shown, ErrorCode 58) before anything is written. Images gets the pictures' full names. False
 // (ErrorCode 58, the I/O message shown) when the file cannot be made. A plot
 // whose picture cannot be written is left out with a message that names the
 // picture (msgReportPictureNotWritten).

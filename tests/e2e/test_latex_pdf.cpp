@@ -438,6 +438,49 @@ TEST(LatexBatch, PdflatexRunsConfined) {
   EXPECT_FALSE(fs::exists(dir.Dir() + "seen")) << "pdflatex ran";
 }
 
+// No file of a report replaces the document it reports, under its own name
+// or through a link; a refused report writes nothing at all (no picture
+// beside it either), says why and gives exit code 1. The solve's own output
+// stays as it is.
+TEST(LatexBatch, ARefusedReportWritesNothing) {
+  TTempFolder dir("latex_refused");
+  std::ofstream(dir.Dir() + "tank.txt") << "x = 2\ny = x^2\n";
+  std::ofstream(dir.Dir() + "tank.pdf") << "x = 3\n";
+  std::ofstream(dir.Dir() + "elsewhere.txt") << "ELSEWHERE\n";
+  fs::create_hard_link(dir.Dir() + "tank.txt", dir.Dir() + "hard.tex");
+  fs::create_symlink("tank.txt", dir.Dir() + "link.tex");
+  fs::copy_file(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV", dir.Dir() + "plot.KOV");
+  fs::create_symlink("elsewhere.txt", dir.Dir() + "out.tex");
+  const std::map<std::string, std::string> before = FilesBelow(dir);
+  struct TCase {
+    const char* Args;
+    const char* Said;
+    const char* Why;
+  } cases[] = {
+      {"--latex --pdf tank.txt tank.txt", "would replace the document being reported", "the report named as its document"},
+      {"--latex tank.txt hard.tex", "would replace the document being reported", "a hard link to the document"},
+      {"--latex tank.txt link.tex", "would replace the document being reported", "a symbolic link to the document"},
+      {"--latex --pdf tank.pdf tank.tex", "The PDF of the report", "its PDF"},
+      {"--latex plot.KOV out.tex", "not a regular file", "a symbolic link elsewhere, with plots to draw"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const kovtest::TToolRun r =
+        RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH + " " + c.Args + "\"", dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.Said), std::string::npos) << r.err;
+    std::string changed;
+    const std::map<std::string, std::string> after = FilesBelow(dir);
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name) || before.at(name) != bytes) changed += name + " ";
+    EXPECT_EQ(changed, "") << "a refused report writes nothing";
+  }
+  const kovtest::TToolRun r = RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH +
+                                             " --latex tank.txt tank.txt\"", dir);
+  EXPECT_EQ(r.out, "x=2\ny=4\n") << "the solution is printed as ever";
+}
+
 // The batch report takes the sections the report dialog keeps in
 // "KOV_TEX.ini" beside the program's data: one that leaves out the
 // equations and the arrays leaves them out, the rest stays.

@@ -472,5 +472,75 @@ TEST(LatexReportWindowText, MarkersEndAtTheirLine) {
   EXPECT_NE(section.find("see T$_{1}$ here"), std::string::npos) << section;
 }
 
+// No file of a report replaces the document it reports: not its LaTeX file
+// (the same name, a symbolic or a hard link), its PDF or the log of its
+// build, nor a picture; the refused report writes nothing, and says which.
+TEST(LatexReportFiles, NoneReplacesTheDocument) {
+  kovtest::SolveFresh("x = 1\n");
+  kovtest::TTempFolder dir("latex_document");
+  const std::string doc = dir.Dir() + "tank.txt";
+  std::ofstream(doc) << "x = 1\n";
+  namespace fs = std::filesystem;
+  fs::create_symlink(doc, dir.Dir() + "link.tex");
+  fs::create_hard_link(doc, dir.Dir() + "hard.tex");
+  Plots.Reset();
+  Plots.PlotList.push_back(std::make_unique<TPlotRec>());
+  struct TCase {
+    std::string Document, Report;
+    bool Pdf;
+    std::string What;
+  } cases[] = {
+      {doc, doc, false, "LaTeX file"},
+      {doc, dir.Dir() + "link.tex", false, "LaTeX file"},
+      {dir.Dir() + "hard.tex", dir.Dir() + "tank.txt", false, "LaTeX file"},
+      {doc, dir.Dir() + "sub/../tank.txt", false, "LaTeX file"},
+      {dir.Dir() + "tank.pdf", dir.Dir() + "tank.tex", true, "PDF"},
+      {dir.Dir() + "tank.log", dir.Dir() + "tank.tex", true, "log of the PDF build"},
+      {dir.Dir() + "tank_P1.jpg", dir.Dir() + "tank.tex", false, "picture of plot 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Document + " reported into " + c.Report);
+    if (!fs::exists(c.Document)) std::ofstream(c.Document) << "DOCUMENT\n";
+    const std::string before = kovtest::ReadAll(c.Document);
+    TLatexDialogSettings s;
+    s.LatexFileName = c.Report;
+    s.DocumentFile = c.Document;
+    s.MakePdf = c.Pdf;
+    s.PlotChosen = {true};
+    EXPECT_NE(LatexReportReplacesDocument(s).find("The " + c.What + " of the report"), std::string::npos)
+        << LatexReportReplacesDocument(s);
+    TLatexPictureWriters pictures;
+    int drawn = 0;
+    pictures.Plot = [&drawn](int, const std::string& path, int) {
+      ++drawn;
+      std::ofstream(path) << "JPEG";
+      return true;
+    };
+    std::vector<std::string> images;
+    kov::Run.ErrorCode = 0;
+    EXPECT_FALSE(WriteWorkspaceLatexReport(s, pictures, images));
+    EXPECT_EQ(kov::Run.ErrorCode, 58);
+    kov::Run.ErrorCode = 0;
+    EXPECT_EQ(drawn, 0) << "no picture is made";
+    EXPECT_TRUE(images.empty());
+    EXPECT_EQ(kovtest::ReadAll(c.Document), before);
+    if (c.Report == dir.Dir() + "tank.tex") EXPECT_FALSE(fs::exists(c.Report)) << "no report is written";
+  }
+  // Another name beside it is written, and a PDF that is not asked for is
+  // no file of the report.
+  TLatexDialogSettings s;
+  s.LatexFileName = dir.Dir() + "tank.tex";
+  s.DocumentFile = dir.Dir() + "tank.pdf";
+  s.MakePdf = false;
+  s.PlotChosen = {false};
+  EXPECT_EQ(LatexReportReplacesDocument(s), "");
+  std::vector<std::string> images;
+  EXPECT_TRUE(WriteWorkspaceLatexReport(s, TLatexPictureWriters{}, images));
+  EXPECT_TRUE(fs::exists(dir.Dir() + "tank.tex"));
+  EXPECT_EQ(kovtest::ReadAll(dir.Dir() + "tank.pdf"), "DOCUMENT\n");
+  Plots.Reset();
+  Commands.Print.Flags.Reset();
+}
+
 }  // namespace
 }  // namespace kov

@@ -9,6 +9,7 @@
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "core/Messages.h"
 #include "core/RunState.h"
 #include "views/LatexReport.h"
 
@@ -128,6 +129,53 @@ TEST(LatexReport, WritesTheFileOrReportsThatItCannot) {
   EXPECT_FALSE(WriteLatexReport(o, "x = 1", none)) << "only one missing folder level is made";
   EXPECT_EQ(kov::Run.ErrorCode, 58);
   kov::Run.ErrorCode = 0;
+}
+
+// Counts the sections the report asks for: each may write a picture.
+class TSectionCounter : public TLatexSectionWriter {
+ public:
+  int Asked = 0;
+  void Diagram(TLatexTranslator&) override { ++Asked; }
+  void Solution(TLatexTranslator&) override { ++Asked; }
+  void Plots(TLatexTranslator&) override { ++Asked; }
+  void ReportText(TLatexTranslator&) override { ++Asked; }
+};
+
+// A report that cannot be written is refused before any section is asked
+// for, so that it leaves no picture behind, with a message that says why.
+TEST(LatexReport, ARefusedReportAsksForNoSection) {
+  kovtest::TTempFolder dir("latex_refused");
+  std::ofstream(dir.Dir() + "kept.txt") << "KEPT\n";
+  std::filesystem::create_symlink(dir.Dir() + "kept.txt", dir.Dir() + "link.tex");
+  std::filesystem::create_directory(dir.Dir() + "folder.tex");
+  struct TCase {
+    std::string Name, Said, Why;
+  } cases[] = {
+      {dir.Dir() + "link.tex", "link.tex", "a symbolic link"},
+      {dir.Dir() + "folder.tex", "folder.tex", "a folder"},
+      {dir.Dir() + "a/b/report.tex", "report.tex", "two missing folder levels"},
+      {"", "no file name", "no name at all"},
+      {"   ", "no file name", "only blanks"},
+  };
+  for (const TCase& c : cases) {
+    TLatexReportOptions o;
+    o.IncludeEquations = o.IncludeDiagram = o.IncludeReport = 1;
+    o.SolutionTabCount = 1;
+    o.LatexFileName = c.Name;
+    TSectionCounter sections;
+    kov::Run.ErrorCode = 0;
+    ForgetReportedMessage();
+    EXPECT_FALSE(WriteLatexReport(o, "x = 1", sections)) << c.Why;
+    EXPECT_EQ(sections.Asked, 0) << c.Why;
+    EXPECT_EQ(kov::Run.ErrorCode, 58) << c.Why;
+    EXPECT_NE(LastReportedMessage().find(c.Said), std::string::npos) << c.Why << ": " << LastReportedMessage();
+  }
+  kov::Run.ErrorCode = 0;
+  std::ifstream in(dir.Dir() + "kept.txt");
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "KEPT") << "nothing is written through the link";
+  EXPECT_FALSE(std::filesystem::exists(dir.Dir() + "a")) << "no folder is made";
 }
 
 // The names of the running program: the built-in function table (sin is a

@@ -269,14 +269,18 @@ std::string TMakeLatexDlg::SettingsFileName() {
 void TMakeLatexDlg::FormActivate() {
   TLatexDialogSettings s;
   const std::string doc = Commands.Document.DocumentFileName;
+  // A document without a name keeps the dialog's own name, KOVLatex.tex.
   if (!doc.empty()) {
     std::filesystem::path p(doc);
     s.LatexFileName = p.replace_extension(".tex").string();
+    // A document that is itself a ".tex" file is not offered as its own
+    // report: the report goes beside it under the dialog's own name.
+    s.DocumentFile = doc;
+    if (!LatexReportReplacesDocument(s).empty())
+      s.LatexFileName = (std::filesystem::path(doc).parent_path() / "KOVLatex.tex").string();
     std::string name = std::filesystem::path(doc).filename().string();
     if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
     s.Title = name;
-  } else {
-    s.LatexFileName.clear();
   }
   ReadLatexSettingsFile(SettingsFileName(), s);
   s.IncludeDiagram = Commands.Print.Flags.ReportDiagram;
@@ -492,9 +496,16 @@ void TMakeLatexDlg::ConfigureBClick() {
   if (!f.isEmpty()) pdfLatexPath_ = ToEngineText(f);
 }
 
+std::string TMakeLatexDlg::ReportedDocument() {
+  return Commands.Document.DocumentFileName.empty() ? Workspace.Document.FileName
+                                                    : Commands.Document.DocumentFileName;
+}
+
 bool TMakeLatexDlg::CreateBClick() {
   namespace fs = std::filesystem;
   TLatexDialogSettings s = Choices();
+  // No file of the report may replace the document it reports.
+  s.DocumentFile = ReportedDocument();
   Run.ErrorCode = 0;
   std::vector<std::string> images;
   QApplication::setOverrideCursor(Qt::WaitCursor);

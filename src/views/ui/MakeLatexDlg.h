@@ -36,6 +36,8 @@ class TMakeLatexDlg : public TDlgForm {
   void ShowChoices(const TLatexDialogSettings& s);
   // The settings file the dialog reads and writes.
   static std::string SettingsFileName();
+  // The file of the open document, empty when it has none.
+  static std::string ReportedDocument();
 
   // Create: the report, then the PDF when asked. False when the dialog
   // stays open (the file could not be written, pdflatex missing or failed).

@@ -21,6 +21,7 @@
 #include "app/Workspace.h"
 #include "core/ui/PrintSelectDlg.h"
 #include "compiler/VarTable.h"
+#include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
@@ -221,6 +222,61 @@ TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport)
   EXPECT_EQ(next.ParTableBox->title().toStdString(), "[2] Parametric Tables");
   EXPECT_EQ(next.Chosen(pkParametric), (std::vector<bool>{true, false, true}));
   EXPECT_EQ(Tables.TableLists[tkParametric][1]->PrintSelected, 0) << "the document keeps the choice";
+}
+
+// A new document without a name offers the dialog's own file name, and
+// Create writes the report under it in the current folder.
+TEST_F(MakeLatexSettings, ADocumentWithoutANameOffersKOVLatex) {
+  const TBatchResult r = SolveEquationsText("x = 1", false);
+  Program.ProgramDir = dir_.Dir();
+  ASSERT_EQ(r.ExitCode, 0);
+  Commands.Document.DocumentFileName.clear();
+  const std::string kept = Workspace.Document.FileName;
+  Workspace.Document.FileName.clear();
+  TMakeLatexDlg d;
+  EXPECT_EQ(d.LatexFNE->text().toStdString(), "KOVLatex.tex");
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  d.doPDFCB->setChecked(false);
+  ForgetReportedMessage();
+  const bool created = d.CreateBClick();
+  std::filesystem::current_path(was);
+  Workspace.Document.FileName = kept;
+  EXPECT_TRUE(created) << LastReportedMessage();
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path() / "KOVLatex.tex"));
+  // An emptied name is refused with a message that says so.
+  d.LatexFNE->setText("");
+  ForgetReportedMessage();
+  EXPECT_FALSE(d.CreateBClick());
+  EXPECT_NE(LastReportedMessage().find("no file name"), std::string::npos) << LastReportedMessage();
+}
+
+// A document saved as a ".tex" file is not offered as its own report, and a
+// report named like it (or like the document through a link) is refused
+// with a message: the document stays as it was.
+TEST_F(MakeLatexSettings, TheReportNeverReplacesTheDocument) {
+  const TBatchResult r = SolveEquationsText("x = 1", false);
+  Program.ProgramDir = dir_.Dir();
+  ASSERT_EQ(r.ExitCode, 0);
+  const std::string doc = (dir_.Path() / "notes.tex").string();
+  std::ofstream(doc) << "x = 1\n";
+  std::filesystem::create_symlink(doc, dir_.Path() / "link.tex");
+  Commands.Document.DocumentFileName = doc;
+  TMakeLatexDlg d;
+  EXPECT_EQ(d.LatexFNE->text().toStdString(), (dir_.Path() / "KOVLatex.tex").string());
+  d.doPDFCB->setChecked(false);
+  for (const std::string name : {doc, (dir_.Path() / "link.tex").string()}) {
+    d.LatexFNE->setText(QString::fromStdString(name));
+    ForgetReportedMessage();
+    EXPECT_FALSE(d.CreateBClick()) << name;
+    EXPECT_NE(LastReportedMessage().find("would replace the document being reported"), std::string::npos)
+        << LastReportedMessage();
+    std::ifstream in(doc);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "x = 1");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "KOV_TEX.ini")) << "a refused report keeps no settings";
 }
 
 }  // namespace
