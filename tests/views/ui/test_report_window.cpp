@@ -284,6 +284,20 @@ TEST_F(ReportWindowTest, ExportImportAndDroppedFiles) {
   EXPECT_GT(static_cast<int>(ui.Shown.size()), shown);
 }
 
+// A "##" that is no value field stays, and so does the line after it,
+// whatever underscores that line holds.
+TEST_F(ReportWindowTest, ExportKeepsTheTextOfEveryLine) {
+  edit->setPlainText(QStringLiteral("Total ## of runs\nsee T_1 here"));
+  const QString rtf = QString::fromStdString((folder / "lines.rtf").string());
+  const QString txt = QString::fromStdString((folder / "lines.txt").string());
+  ASSERT_TRUE(report->ExportFile(txt));
+  ASSERT_TRUE(report->ExportFile(rtf));
+  EXPECT_EQ(FileText(folder / "lines.txt"), "Total ## of runs\nsee T_1 here\n");
+  const std::string plain = RichTextToPlain(FileText(folder / "lines.rtf"));
+  EXPECT_NE(plain.find("Total ## of runs"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("see T_1 here"), std::string::npos) << plain;
+}
+
 TEST_F(ReportWindowTest, EquationLinkShowsTheEquationsWindow) {
   eq->Hide();
   ASSERT_FALSE(eq->IsShown());
