@@ -1,6 +1,7 @@
 #include "properties/PropertyState.h"
 #include "properties/MHFluid.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -53,7 +54,9 @@ const TMHFluidRow MHFluidRows[] = {
     {76, 25, false, 0, 95.39, -999, -99, -999, -999, 800, 339.67, 609.67, 2, 150, 287.144444444444, 0.04927, 1.235},
     // R423A: the data give its critical point and, as for every blend, its
     // molar mass (52.5 % R134a and 47.5 % R227ea by mass); no equation of state.
-    {95, 26, false, 0, 125.96, -999, -99, -999, -999, -999, -999, -999, -999, -999, -999, -999, -999},
+    // Its surface tension follows the power law of R410A's data in its own
+    // reduced temperature (T over R423A's critical temperature).
+    {95, 26, false, 0, 125.96, -999, -99, -999, -999, -999, -999, -999, -999, 200, 345, 0.066245056, 1.2483712},
     {44, 21, true, 1, 86.202, -999, -99, -999, -999, -999, -999, 684.67, 2, 220, 359.944444444444, 0.063375424,
      1.2533592},
     {45, 22, true, 1, 72.584, -999, -99, -999, -999, 600, 359.67, 684.67, 2, 200, 345, 0.066245056, 1.2483712},
@@ -321,10 +324,35 @@ Extended TMHFluid::sigma_LJ() {
 
 // ---- Transport and surface tension ---------------------------------------------
 
+// A correlation whose range is known but whose coefficients are not: R22_mh,
+// R13, R14, R114, R141b and Propane_mh name the temperature ranges of their
+// vapour and liquid viscosity and conductivity correlations, but the
+// coefficients of those fits were never published, and no published
+// correlation of the same form replaces them. The message says so and
+// names the fluid of this program that has the property, where there is one.
+void TMHFluid::UnpublishedCorrelation(const char* What, const char* Phase) {
+  OfferHelp();
+  if (Run.ErrorCode > 0) return;
+  const TFluidRec* rec = FluidEntry(FluidIndex);
+  const std::string name = rec ? rec->Name : MHFluidName(FluidCode);
+  std::string lower = What;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  std::string text = std::string(What) + " data are not available for " + name + ": the coefficients of its " +
+                     Phase + " " + lower + " correlation have not been published.";
+  if (FluidCode == 5) text += " The fluid R22 has this property.";
+  if (FluidCode == 15) text += " The fluid Propane has this property.";
+  Run.ErrorText = text;
+  Run.ErrorCode = msgTextInErrorText;
+}
+
 Extended TMHFluid::DiluteCorrelation(int Base, Extended T, const char* What) {
   const auto& c = Coeffs->C;
   const Extended lo = c[Base + 1], hi = c[Base + 2];
   const bool none = c[Base + 3] == 0 && c[Base + 4] == 0 && c[Base + 5] == 0 && c[Base + 6] == 0;
+  if (lo >= 0 && none && FluidCode <= mh::BuiltinCodes) {
+    UnpublishedCorrelation(What, "vapour");
+    return 1;
+  }
   if (lo < 0 || none) {
     SetMessageParam(1, What);
     OfferHelp();
@@ -359,6 +387,10 @@ Extended TMHFluid::LiquidCorrelation(int Base, Extended T, const char* What, boo
   const auto& c = Coeffs->C;
   const Extended lo = c[Base + 7], hi = c[Base + 8];
   const bool none = c[Base + 9] == 0 && c[Base + 10] == 0 && c[Base + 11] == 0 && c[Base + 12] == 0;
+  if (lo >= 0 && none && FluidCode <= mh::BuiltinCodes) {
+    UnpublishedCorrelation(What, "liquid");
+    return 1;
+  }
   if (lo < 0 || none || OutOfRange(T, lo, hi)) {
     if (lo < 0 || none) {
       SetMessageParam(1, What);

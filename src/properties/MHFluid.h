@@ -66,6 +66,8 @@ class TMHFluid : public TFluid {
   // The two dilute-gas and two liquid correlations of the record (T in K).
   Extended DiluteCorrelation(int Base, Extended T, const char* What);
   Extended LiquidCorrelation(int Base, Extended T, const char* What, bool Viscosity);
+  // Message 100 for a correlation whose coefficients were never published.
+  void UnpublishedCorrelation(const char* What, const char* Phase);
   // Steps 1..3 of the transport slots: the state, single-phase test. False
   // when the slot must return -999.
   bool TransportState(Extended* Args, const char* What, int32_t HelpTopic);
