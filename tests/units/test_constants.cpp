@@ -144,13 +144,14 @@ TEST_F(ConstantsTest, FileFormatRules) {
   EXPECT_EQ(UnitTables.ConstantList[1].Name, "b#");
   EXPECT_EQ(UnitTables.ConstantList[1].Description, "Bee");
   EXPECT_EQ(UnitTables.ConstantList[1].SIUnits, "kJ/kmol");
-  EXPECT_LT(RelDiff(UnitTables.ConstantList[1].EngValue, 2.5L * 0.42992256L), 1E-8L);
-  EXPECT_EQ(UnitTables.ConstantList[1].EngValueText, "1.074806E+00");
+  // 1 Btu/lb is 2.326 kJ/kg exactly, so 1 kJ/kmol is 1/2.326 Btu/lbmol.
+  EXPECT_LT(RelDiff(UnitTables.ConstantList[1].EngValue, 2.5L / 2.326L), 1E-15L);
+  EXPECT_EQ(UnitTables.ConstantList[1].EngValueText, "1.074807E+00");
   std::string units;
   EXPECT_EQ(LookupConstant("A#", units), 1);  // the first of two equal names wins
   // The computed text replaces "?" when the list is stored.
   std::string stored = ConstantsFileText();
-  EXPECT_NE(stored.find("b#\tBee\t2.5\tkJ/kmol\t1.074806E+00\tBtu/lbmol\r\n"), std::string::npos);
+  EXPECT_NE(stored.find("b#\tBee\t2.5\tkJ/kmol\t1.074807E+00\tBtu/lbmol\r\n"), std::string::npos);
   EXPECT_EQ(stored.find('?'), std::string::npos);
 }
 

@@ -277,10 +277,10 @@ TEST_F(DialogTextsTest, ConversionInformationTexts) {
   ConversionTexts("m", "ft", forward, inverse);
   EXPECT_EQ(forward, "1 m = 3.2808399 ft");
   EXPECT_EQ(inverse, "1 ft = 0.3048 m");
-  // 1 C = 1 / 0.55555556 F = 1.7999999856 F, shown to nine digits.
+  // A degree F is 5/9 of a degree C: 1 C = 1.8 F, 1 F = 0.555555556 C.
   ConversionTexts("C", "F", forward, inverse);
-  EXPECT_EQ(forward, "1 C = 1.79999999 F");
-  EXPECT_EQ(inverse, "1 F = 0.55555556 C");
+  EXPECT_EQ(forward, "1 C = 1.8 F");
+  EXPECT_EQ(inverse, "1 F = 0.555555556 C");
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   // Unequal dimensions: the factor text of the failed call, in both lines.
   ConversionTexts("m", "kg", forward, inverse);
@@ -296,9 +296,10 @@ TEST_F(DialogTextsTest, ConversionInformationTexts) {
   std::vector<TConversionUnitItem> area = DerivedConversionUnits("Area ");
   ASSERT_EQ(area.size(), length.size());
   EXPECT_EQ(area[0].Text, "m^2");
-  // 1 ft^2 = 0.09290304 m^2 and 1 acre = 4046.856 m^2: 1 ft^2 = 2.2956843E-05 acre.
+  // An acre is 43560 ft^2: 1 ft^2 = 1/43560 acre = 2.2956841E-05 acre (five decimals).
   ConversionTexts("ft^2", "acre", forward, inverse);
-  EXPECT_EQ(forward.substr(0, 15), "1 ft^2 = 2.2956") << forward;
+  EXPECT_EQ(forward, "1 ft^2 = 2.29568E-05 acre");
+  EXPECT_EQ(inverse, "1 acre = 43560 ft^2");
   EXPECT_TRUE(DerivedConversionUnits("Length ").empty());
   EXPECT_EQ(DerivedConversionUnits("Power ").size(), ConversionUnitsOf("Energy ", label).size());
 }

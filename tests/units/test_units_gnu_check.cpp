@@ -1,7 +1,7 @@
 // Independent check of the shipped units list: conversion factors across the
 // dimensions against GNU units (run at test time when /usr/bin/units exists).
-// Where the list keeps an older or rounded definition, the case says so and
-// allows the documented difference.
+// Every factor follows its definition; the tolerance is that of the digits
+// GNU units prints.
 #include <cstdio>
 #include <fstream>
 #include <cstdlib>
@@ -71,14 +71,18 @@ const GnuCase Cases[] = {
     {"Oe", "Amp/m", "oersted", "A/m", 1E-7L, ""},
         {"ppm", "%", "ppm", "percent", 1E-7L, ""},
     {"kmol", "mol", "kmol", "mol", 1E-7L, ""},
-    // Documented differences of definition: the list keeps rounded or older values.
-    {"Btu", "kJ", "btu", "kJ", 2E-7L, "Btu 1055.056 J (rounded international Btu 1055.05585262 J)"},
-    {"hp", "kW", "hp", "kW", 2E-7L, "hp 745.7 W (550 ft-lbf/s is 745.69987 W)"},
-    {"kJ/kg-K", "Btu/lbm-R", "kJ/(kg K)", "btu/(lb degR)", 2E-7L, "rounded Btu and R"},
-    {"Debye", "Coulomb-m", "debye", "C m", 5E-7L, "debye kept to six digits, 3.33564E-30 C-m"},
-    {"W/m^2-K", "Btu/hr-ft^2-R", "W/(m^2 K)", "btu/(hr ft^2 degR)", 2E-7L, "rounded Btu"},
-    {"knot", "m/s", "knot", "m/s", 1E-5L, "knot 0.51444 m/s (1852/3600 is 0.514444)"},
-    {"slug", "kg", "slug", "kg", 2E-6L, "slug 14.593881 kg (14.5939029 by definition)"},
+    {"Btu", "kJ", "btu", "kJ", 1E-9L, "international table Btu"},
+    {"hp", "kW", "hp", "kW", 1E-9L, "550 ft-lbf/s"},
+    {"kJ/kg-K", "Btu/lbm-R", "kJ/(kg K)", "btu/(lb degR)", 1E-9L, ""},
+    {"Debye", "Coulomb-m", "debye", "C m", 1E-9L, "1E-21/c"},
+    {"W/m^2-K", "Btu/hr-ft^2-R", "W/(m^2 K)", "btu/(hr ft^2 degR)", 1E-9L, ""},
+    {"knot", "m/s", "knot", "m/s", 1E-9L, "1852 m per hour"},
+    {"slug", "kg", "slug", "kg", 1E-9L, "lbf-s^2/ft"},
+    {"acre", "ft^2", "acre", "ft^2", 1E-9L, "international acre"},
+    {"K", "R", "K", "degR", 1E-9L, ""},
+    {"grain", "mg", "grain", "mg", 1E-9L, ""},
+    {"tons", "kW", "tonref", "kW", 1E-9L, "12000 Btu/hr"},
+    {"torr", "Pa", "torr", "Pa", 1E-9L, ""},
     {"ev", "J", "eV", "J", 1E-7L, ""},
     {"Bu", "l", "bushel", "l", 1E-7L, "US bushel"},
     {"psi", "psf", "psi", "lbf/ft^2", 1E-7L, ""},
