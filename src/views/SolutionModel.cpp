@@ -669,7 +669,8 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
           page.ShowCheckUnitsButton = caption == "Main" || caption == "Solution" || !Settings.ShowLocalVariables;
         }
         if ((caption == "Main" || caption == "Solution") && ctx.HasSuggestedUnits && !ctx.SuggestedNames.empty())
-          page.Bottom.push_back({Message(msgSuggestedUnitsShown, ctx.SuggestedNames), 9});
+          // The names are kept two blanks apart; none stands before the period.
+          page.Bottom.push_back({Message(msgSuggestedUnitsShown, TrimRightText(ctx.SuggestedNames)), 9});
       }
     }
     if (!printing && !picture && !keyTab) {

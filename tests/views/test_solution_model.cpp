@@ -523,7 +523,7 @@ TEST(SolutionSuggestedUnits, FirstPageAfterSolveShowsThem) {
   EXPECT_TRUE(t2->AutoUnits);
   bool suggested = false;
   for (const TSolutionText& t : page.Bottom)
-    if (t.Style == 9 && t.Text == "KOV suggested units (shown in purple) for T_2  .") suggested = true;
+    if (t.Style == 9 && t.Text == "KOV suggested units (shown in purple) for T_2.") suggested = true;
   EXPECT_TRUE(suggested);
   Settings.Preferences.ResidualUnits = savedCheck;
   Settings.Preferences.AutoSetUnits = 0;
