@@ -413,6 +413,10 @@ TEST_F(StartupTest, BrokenDefaultsFilesGiveMessage560) {
   kov::Run.ErrorCode = 0;
   EXPECT_FALSE(ReadDefaultsFile(File("missing.dft"), true));
   EXPECT_EQ(kov::Run.ErrorCode, 560);
+  // The program goes on with the factory settings (it does not end).
+  EXPECT_EQ(Settings.SavedStopCriteria.MaxIterations, 250);
+  EXPECT_EQ(Settings.StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(Settings.UnitSystem.System, 0);
 }
 
 TEST_F(StartupTest, Version12BlockHasNoUnitBlock) {
