@@ -80,7 +80,9 @@ void AddIntegralTableColumn(TIntegrationRec& r, const std::string& written, bool
     Run.PendingHelpContext = 318;
     DisplayMessage(MessageText(msgDirectiveSyntax) + "  " + MessageText(msgIntegralTableExpression), 0,
                    true);
+    // Shown: the compile ends quietly, and a batch run reports the syntax error.
     Run.ErrorCode = msgCancelledByUser;
+    Run.LastOfferedError = msgDirectiveSyntax;
     return;
   }
   const int v = FindVarIndex(name);
@@ -259,6 +261,7 @@ bool SetUpIntegralTable() {
         SetMessageParam(1, "$IntegralTable");
         DisplayMessage(MessageText(msgDirectiveSyntax), 4, false);
         Run.ErrorCode = msgCancelledByUser;
+        Run.LastOfferedError = msgDirectiveSyntax;
       }
       continue;
     }

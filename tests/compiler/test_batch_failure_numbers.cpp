@@ -21,6 +21,12 @@ TEST(BatchFailureNumbers, TheMessageShownIsTheFailure) {
        "a sixth tab stop"},
       {"$TABSTOPS 1 fast\nx = 1\n", 607, "Error 607: Syntax error in the TABSTOPS directive.\n",
        "a word that is no unit"},
+      {"$IntegralTable t:0.1, x+1\ny = integral(1, t, 0, 1)\nx = 1\n", 607,
+       "Error 607: Syntax error in the IntegralTable directive.  Note that only variables, not "
+       "algebraic expressions, can appear in the Integral table.\n",
+       "an expression as a column of the Integral table"},
+      {"$IntegralTable t:0.1, ,\ny = integral(1, t, 0, 1)\n", 607,
+       "Error 607: Syntax error in the $IntegralTable directive.\n", "no column named"},
       {"MODULE M(a : b)\n  b = a + c\nEND\nCALL M(2 : y)\n", 251,
        "Error 251: There is one equation and 2 variables.  Module M is underspecified and cannot be "
        "solved.\n",
