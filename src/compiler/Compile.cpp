@@ -50,6 +50,7 @@
 #include "tables/ArraysTable.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
+#include "solver/TableFunctions.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "solver/SpecialFns.h"
@@ -961,7 +962,14 @@ void CompileStatementAt(std::string& buf, size_t off) {
           e->DiagramMarker = 1;
         }
         bool solved = false;
-        SolveSingleEquation(e, Compilation.ImmediateSolveCounter, solved, false);
+        if (IsLookupCellWriter(e)) {
+          // A Lookup cell written from known values is written now, before
+          // the equations after it that read the table are solved; a Check
+          // writes nothing.
+          if (!Run.CheckOnly) WriteLookupCell(e, true);
+        } else {
+          SolveSingleEquation(e, Compilation.ImmediateSolveCounter, solved, false);
+        }
         Workspace.CurrentRoutine = 0;
         Compilation.ModuleBeingDefined = nullptr;
         // A failed immediate solve is left to the full solve, except a Function

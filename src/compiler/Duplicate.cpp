@@ -28,6 +28,7 @@
 #include "core/WorkspaceState.h"
 #include "solver/Newton.h"
 #include "solver/SingleEquation.h"
+#include "solver/TableFunctions.h"
 #include "units/NamedConstants.h"
 #include "tables/ParametricColumns.h"
 
@@ -491,7 +492,11 @@ void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
   if (made && Workspace.CurrentRoutine == 0 && Compilation.ModuleBeingDefined == nullptr &&
       e->Solved == 0 && e->SolveAtOnce == 1 && !IsCtrlDown()) {
     bool solved = false;
-        SolveSingleEquation(e, Compilation.ImmediateSolveCounter, solved, false);
+    if (IsLookupCellWriter(e)) {
+      if (!Run.CheckOnly) WriteLookupCell(e, true);  // as for an ordinary statement
+    } else {
+      SolveSingleEquation(e, Compilation.ImmediateSolveCounter, solved, false);
+    }
     // As for an ordinary statement, a Function that ran out of the time limit
     // ends the command instead of running as long again in every copy.
     if (Run.ErrorCode != msgTimeLimit) Run.ErrorCode = 0;

@@ -70,6 +70,8 @@ TEST_F(LookupCellEquations, TheCellTakesTheValueOfTheRightSide) {
        1, 1, 8, "i=2", "a row given by a variable; a written cell read by the next writer"},
       {"Lookup('Lookup 1', 3, 2) = 7\nLookup('Lookup 1', 3, 2) = 8\ny = Lookup('Lookup 1', 3, 2)\n", 3,
        2, 8, "y=8", "the later writer of the same cell wins"},
+      {"Lookup('Lookup 1', 2, 1) = 10\nb = LookupCellEmpty('Lookup 1', 2, 1)\n", 2, 1, 10, "b=1",
+       "written before an equation after it reads the table"},
   };
   for (const TCase& c : cases) {
     const TRun run = SolveWithLookupTable(c.text);
@@ -87,6 +89,14 @@ TEST_F(LookupCellEquations, ARowBelowTheTableAddsRows) {
   EXPECT_EQ(Cell(run.Form, 12, 2), 7);
   EXPECT_TRUE(Printed(run.Result, "y=7")) << run.Result.Output;
   EXPECT_EQ(Tables.AskToGrowLookup, 0);
+}
+
+TEST_F(LookupCellEquations, DuplicatedWritersFillAColumn) {
+  const TRun run = SolveWithLookupTable("DUPLICATE i=1,12\n  Lookup('Lookup 1', i, 1) = i^2\nEND\n");
+  EXPECT_EQ(run.Result.ExitCode, 0) << run.Result.ErrorOutput;
+  EXPECT_EQ(Tables.TableRows[tkLookup], 12);
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(Cell(run.Form, i, 1), i * i) << "row " << i;
+  EXPECT_GT(Cell(run.Form, 1, 2), 1E3000L) << "the other column stays blank";
 }
 
 TEST_F(LookupCellEquations, ARightSideSolvedInABlockIsWrittenAfterIt) {
