@@ -211,6 +211,8 @@ void THelmholtzFluid::ForgetMemos() {
   for (auto& side : SatMemo)
     for (TSatMemo& e : side) e = TSatMemo{};
   SatMemoNext[0] = SatMemoNext[1] = 0;
+  for (TEquilibriumMemo& e : EquilibriumMemo) e = TEquilibriumMemo{};
+  EquilibriumMemoNext = 0;
 }
 
 bool THelmholtzFluid::StateIsTheDatas() {
@@ -326,7 +328,12 @@ Extended THelmholtzFluid::SatVolume(Extended T, Extended X) {
         break;
       }
   if (!known) {
-    rho = side == 0 ? rho_satLiq(T) : rho_satVap(T);
+    // The equation's own saturated densities where it has two phases at T
+    // (the ancillary ones only serve as the first guess); the pseudo-pure
+    // fluid's bubble and dew densities at its ancillary pressures.
+    Extended P = 0, rhoL = 0, rhoV = 0;
+    if (!IsPseudoPure && PhaseEquilibrium(T, P, rhoL, rhoV)) rho = side == 0 ? rhoL : rhoV;
+    else rho = side == 0 ? rho_satLiq(T) : rho_satVap(T);
     if (Run.ErrorCode == 0) {
       SatMemo[side][SatMemoNext[side]] = TSatMemo{T, rho};
       SatMemoNext[side] = (SatMemoNext[side] + 1) % 4;
@@ -336,6 +343,52 @@ Extended THelmholtzFluid::SatVolume(Extended T, Extended X) {
   // temperature and far below its range: there is no saturated volume then.
   if (!(rho > 0) || !std::isfinite(static_cast<double>(rho))) return 0;
   return 1 / rho;
+}
+
+Extended THelmholtzFluid::SatPressure(Extended T, Extended X) {
+  Extended P = 0, rhoL = 0, rhoV = 0;
+  if (!IsPseudoPure && PhaseEquilibrium(T, P, rhoL, rhoV)) return P;
+  return P_satAnc(T, X);
+}
+
+Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
+  const Extended TA = T_satAnc(P, X);
+  if (IsPseudoPure || Run.ErrorCode > 0 || !(TA > 0) || !(P > 0) || !DataOK) return TA;
+  // From the ancillary's temperature, secant steps on ln p of the
+  // equation's saturation line (nearly linear in 1/T), each kept below Tc,
+  // to the rounding of the pressure.
+  Extended Pe = 0, rl = 0, rv = 0;
+  auto F = [&](Extended T) {
+    if (!(T < Tc) || !PhaseEquilibrium(T, Pe, rl, rv)) return std::numeric_limits<Extended>::quiet_NaN();
+    return std::log(Pe / P);
+  };
+  Extended T0 = std::min(TA, Tc * (1 - 1E-9L)), F0 = F(T0);
+  if (!std::isfinite(static_cast<double>(F0))) return TA;
+  if (F0 == 0) return T0;
+  Extended T1 = T0 * (F0 > 0 ? 1 - 1E-5L : 1 + 1E-5L);
+  if (!(T1 < Tc)) T1 = (T0 + Tc) / 2;
+  Extended F1 = F(T1);
+  for (int n = 0; n < 60; ++n) {
+    if (!std::isfinite(static_cast<double>(F1))) {
+      // Past the top of the equation's saturation line: halfway back.
+      T1 = (T0 + T1) / 2;
+      F1 = F(T1);
+      continue;
+    }
+    if (F1 == 0 || F1 == F0) break;
+    Extended T2 = T1 - F1 * (T1 - T0) / (F1 - F0);
+    if (!(T2 > 0)) T2 = T1 / 2;
+    if (!(T2 < Tc)) T2 = (T1 + Tc) / 2;
+    const bool settled = std::fabs(T2 - T1) <= 1E-15L * T1;
+    T0 = T1;
+    F0 = F1;
+    T1 = T2;
+    F1 = F(T1);
+    if (settled) break;
+  }
+  if (!std::isfinite(static_cast<double>(F1))) return TA;
+  if (std::fabs(F0) < std::fabs(F1)) return T0;
+  return T1;
 }
 
 Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
@@ -457,6 +510,267 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
   }
   if (done && std::fabs(rho1 - RhoGuess) / RhoGuess < 0.05L) return rho1;
   return RhoGuess;
+}
+
+void THelmholtzFluid::ResidualByDelta(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) {
+  if (DeltaFromData()) {
+    Extended r[6];
+    EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta);
+    F = r[hoValue];
+    Fd = r[hoD];
+    Fdd = r[hoDD];
+    return;
+  }
+  F = PhiR(Tau, Delta);
+  Fd = PhiR_delta(Tau, Delta);
+  Extended DT = 0, TT = 0;
+  if (!SecondDerivatives(Tau, Delta, Fdd, DT, TT)) {
+    const Extended h = 1E-4L * Delta;
+    Fdd = (PhiR_delta(Tau, Delta + h) - PhiR_delta(Tau, Delta - h)) / (2 * h);
+  }
+}
+
+bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P,
+                                            Extended& RhoL, Extended& RhoV) {
+  // Newton steps on the two reduced densities for equal pressure,
+  // J = delta (1 + delta phir_d), and equal Gibbs energy, K = phir +
+  // delta phir_d + ln delta (the ideal part adds ln delta and a function of
+  // T alone), each difference's slope dK/ddelta being (dJ/ddelta)/delta.
+  const Extended tau = Tc / T;
+  Extended dL = RhoL0 * vc, dV = RhoV0 * vc;
+  auto finite = [](Extended x) { return std::isfinite(static_cast<double>(x)); };
+  if (!(dV > 0) || !(dL > dV) || !finite(dL) || !finite(dV)) return false;
+  bool settled = false;
+  Extended JLd = 0, JVd = 0, fVd = 0, lastStep = 1;
+  for (int n = 0; n < 80 && !settled; ++n) {
+    Extended fL, fLd, fLdd, fV, fVdd;
+    ResidualByDelta(tau, dL, fL, fLd, fLdd);
+    ResidualByDelta(tau, dV, fV, fVd, fVdd);
+    const Extended JL = dL * (1 + dL * fLd), JV = dV * (1 + dV * fVd);
+    // The ideal part's difference between the phases is ln(dL/dV) for the
+    // data's terms; a type's own ideal part is taken as it is.
+    const Extended KL = fL + dL * fLd + (OwnTerms ? Phi0(tau, dL) : std::log(dL)),
+                   KV = fV + dV * fVd + (OwnTerms ? Phi0(tau, dV) : std::log(dV));
+    JLd = 1 + 2 * dL * fLd + dL * dL * fLdd;
+    JVd = 1 + 2 * dV * fVd + dV * dV * fVdd;
+    const Extended KLd = JLd / dL, KVd = JVd / dV;
+    const Extended dJ = JV - JL, dK = KV - KL;
+    const Extended det = JVd * KLd - JLd * KVd;
+    if (!finite(dJ) || !finite(dK) || !finite(det) || det == 0) return false;
+    const Extended stepL = (dK * JVd - dJ * KVd) / det, stepV = (dK * JLd - dJ * KLd) / det;
+    // A step that would swap the phases or reach zero density is shortened.
+    Extended g = 1;
+    for (int k = 0; k < 40; ++k) {
+      const Extended nL = dL + g * stepL, nV = dV + g * stepV;
+      if (nV > 0 && nL > nV) break;
+      g /= 2;
+    }
+    const Extended nL = dL + g * stepL, nV = dV + g * stepV;
+    if (!(nV > 0) || !(nL > nV)) return false;
+    // Settled when the step is at the rounding, or where the residuals are
+    // at the noise of the terms (near Tc the steps magnify it: they stop
+    // shrinking a little above it).
+    const Extended r = std::max(std::fabs(nL - dL) / dL, std::fabs(nV - dV) / dV);
+    settled = r <= 1E-15L || (r <= 1E-8L && r >= lastStep);
+    if (n >= 30 && r > 1E-6L) return false;  // not converging
+    lastStep = r;
+    dL = nL;
+    dV = nV;
+  }
+  if (!settled && !(lastStep <= 1E-8L)) return false;
+  {
+    Extended fL, fLd, fLdd, fV, fVdd;
+    ResidualByDelta(tau, dL, fL, fLd, fLdd);
+    ResidualByDelta(tau, dV, fV, fVd, fVdd);
+    JLd = 1 + 2 * dL * fLd + dL * dL * fLdd;
+    JVd = 1 + 2 * dV * fVd + dV * dV * fVdd;
+  }
+  // Two distinct phases, each where its isotherm rises (a stable or
+  // metastable state, not the loop between the spinodals).
+  if (!(dL > dV * (1 + 1E-6L)) || !(JLd > 0) || !(JVd > 0)) return false;
+  RhoL = dL / vc;
+  RhoV = dV / vc;
+  P = RhoV * SpecificR() * T * (1 + dV * fVd);
+  return P > 0 && finite(P);
+}
+
+bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // The isotherm from a fifth to three times the critical density: the
+  // vapour's branch up to its first maximum of the pressure, the liquid's
+  // from its last minimum on. Where they overlap in pressure, the Newton
+  // steps start from both branches at the middle pressure of the overlap;
+  // where the isotherm rises throughout (above the equation's own critical
+  // point, which may lie below Tc), the two phases are one: the state where
+  // the isotherm is flattest, at which the saturation line closes.
+  constexpr int N = 280;
+  const Extended rc = 1 / vc;
+  Extended rho[N + 1], p[N + 1];
+  for (int i = 0; i <= N; ++i) {
+    rho[i] = rc * (0.2L + 2.8L * i / N);
+    p[i] = PressureTRho(T, rho[i]);
+    if (!std::isfinite(static_cast<double>(p[i]))) return false;
+  }
+  int a = -1, b = -1;
+  for (int i = 1; i < N; ++i)
+    if (p[i] >= p[i - 1] && p[i] > p[i + 1]) {
+      a = i;
+      break;
+    }
+  for (int i = N - 1; i > 0; --i)
+    if (p[i] <= p[i + 1] && p[i] < p[i - 1]) {
+      b = i;
+      break;
+    }
+  if (a < 0 || b < 0 || b <= a) {
+    int flat = 0;
+    for (int i = 1; i < N; ++i)
+      if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
+    // The flattest point between two samples, to a part in 1E6 of the
+    // density: a golden-section search on the slope.
+    Extended lo = rho[std::max(0, flat - 1)], hi = rho[std::min(N, flat + 2)];
+    auto slope = [&](Extended r) { return PressureTRho(T, r * (1 + 1E-7L)) - PressureTRho(T, r * (1 - 1E-7L)); };
+    for (int k = 0; k < 60 && hi - lo > 1E-7L * hi; ++k) {
+      const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+      if (slope(m1) / m1 < slope(m2) / m2) hi = m2;
+      else lo = m1;
+    }
+    RhoL = RhoV = (lo + hi) / 2;
+    P = PressureTRho(T, RhoL);
+    return P > 0 && std::isfinite(static_cast<double>(P));
+  }
+  const Extended Pg = (p[a] + std::max(p[b], Extended(0))) / 2;
+  if (!(p[a] > Pg) || !(Pg > p[b])) return false;
+  Extended rv = 0, rl = 0;
+  for (int i = a; i > 0; --i)
+    if (p[i - 1] <= Pg) {
+      rv = rho[i - 1] + (rho[i] - rho[i - 1]) * (Pg - p[i - 1]) / (p[i] - p[i - 1]);
+      break;
+    }
+  for (int i = b; i < N; ++i)
+    if (p[i + 1] >= Pg) {
+      rl = rho[i] + (rho[i + 1] - rho[i]) * (Pg - p[i]) / (p[i + 1] - p[i]);
+      break;
+    }
+  if (!(rv > 0) || !(rl > rv)) return false;
+  if (SolvePhaseEquilibrium(T, rl, rv, P, RhoL, RhoV)) return true;
+  // Where the steps do not settle (a switched equation whose Gibbs energy
+  // steps between the branches): regula falsi on the pressure between the
+  // branches' ends for equal Gibbs energy, each phase's density the root of
+  // its own rising branch.
+  const Extended tau = Tc / T;
+  auto gibbs = [&](Extended r) {
+    Extended f, fd, fdd;
+    const Extended d = r * vc;
+    ResidualByDelta(tau, d, f, fd, fdd);
+    return f + d * fd + (OwnTerms ? Phi0(tau, d) : std::log(d));
+  };
+  auto falsi = [](auto F, Extended lo, Extended flo, Extended hi, Extended fhi, Extended& root) {
+    // F(lo) < 0 < F(hi) (Illinois).
+    if (!(flo < 0) || !(fhi > 0)) return false;
+    int side = 0;
+    for (int k = 0; k < 200; ++k) {
+      const Extended m = hi - fhi * (hi - lo) / (fhi - flo);
+      if (!(m > lo && m < hi)) break;
+      const Extended fm = F(m);
+      if (fm == 0 || std::fabs(hi - lo) <= 1E-15L * std::fabs(m)) {
+        root = m;
+        return true;
+      }
+      if (fm < 0) {
+        lo = m;
+        flo = fm;
+        if (side == -1) fhi /= 2;
+        side = -1;
+      } else {
+        hi = m;
+        fhi = fm;
+        if (side == 1) flo /= 2;
+        side = 1;
+      }
+      if (std::fabs(hi - lo) <= 1E-14L * std::fabs(hi)) break;
+    }
+    root = (lo + hi) / 2;
+    return true;
+  };
+  auto branchRoot = [&](Extended lo, Extended plo, Extended hi, Extended phi, Extended Pt, Extended& r) {
+    return falsi([&](Extended x) { return PressureTRho(T, x) - Pt; }, lo, plo - Pt, hi, phi - Pt, r);
+  };
+  Extended vr = 0, lr = 0;
+  auto G = [&](Extended Pt) {
+    if (!branchRoot(rho[0], p[0], rho[a], p[a], Pt, vr) || !branchRoot(rho[b], p[b], rho[N], p[N], Pt, lr))
+      return std::numeric_limits<Extended>::quiet_NaN();
+    return gibbs(vr) - gibbs(lr);
+  };
+  // Below the equilibrium pressure the vapour's g lies below the liquid's,
+  // above it above.
+  const Extended Plo = std::max(p[b], p[0]) * (1 + 1E-12L), Phi = p[a] * (1 - 1E-12L);
+  const Extended Glo = G(Plo), Ghi = G(Phi);
+  Extended Pe = 0;
+  if (!std::isfinite(static_cast<double>(Glo)) || !std::isfinite(static_cast<double>(Ghi))) return false;
+  if (!falsi(G, Plo, Glo, Phi, Ghi, Pe)) return false;
+  if (!std::isfinite(static_cast<double>(G(Pe)))) return false;
+  P = Pe;
+  RhoL = lr;
+  RhoV = vr;
+  return RhoL > RhoV && P > 0;
+}
+
+bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // Below the fluid's range (where a search may look, and the ancillaries
+  // give no guess worth the steps) the ancillary line stands.
+  if (!DataOK || !(T >= TMin) || !(T < Tc)) return false;
+  for (const TEquilibriumMemo& e : EquilibriumMemo)
+    if (e.T == T) {
+      P = e.P;
+      RhoL = e.RhoL;
+      RhoV = e.RhoV;
+      return e.Found;
+    }
+  const int32_t pending = Run.ErrorCode;
+  // The ancillary densities as the first guess.
+  bool found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
+  if (!found && T >= 0.9L * Tc) {
+    // Near the critical point the ancillaries may lie on the wrong side of
+    // the equation's loop: from a temperature farther from Tc where they
+    // serve, toward T, in steps that shorten the distance to Tc by a fifth,
+    // the densities scaled about their mean as the coexistence curve
+    // narrows (with the power 1/3).
+    const Extended dist = Tc - T;
+    int k = 1;
+    Extended pl = 0, rl = 0, rv = 0;
+    bool start = false;
+    for (; k <= 24; ++k) {
+      const Extended Ts = Tc - dist * std::ldexp(1.0L, k);
+      if (Ts < 0.5L * TMin || Ts <= 0) break;
+      if (SolvePhaseEquilibrium(Ts, rho_satLiq(Ts), rho_satVap(Ts), pl, rl, rv)) {
+        start = true;
+        break;
+      }
+    }
+    if (start) {
+      // Steps of a fifth of the distance: the coexisting densities move as
+      // the cube root of the distance to the critical point.
+      Extended D = dist * std::ldexp(1.0L, k);
+      bool ok = true;
+      while (ok && D > dist) {
+        const Extended next = std::max(dist, 0.8L * D), shrink = std::cbrt(next / D);
+        const Extended mid = (rl + rv) / 2, half = (rl - rv) / 2 * shrink;
+        ok = SolvePhaseEquilibrium(next == dist ? T : Tc - next, mid + half, mid - half, pl, rl, rv);
+        D = next;
+      }
+      if (ok) {
+        found = true;
+        P = pl;
+        RhoL = rl;
+        RhoV = rv;
+      }
+    }
+  }
+  if (!found && T >= 0.9L * Tc) found = EquilibriumFromIsotherm(T, P, RhoL, RhoV);
+  Run.ErrorCode = pending;
+  EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found};
+  EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 8;
+  return found;
 }
 
 // ---- Range check ---------------------------------------------------------------
@@ -822,18 +1136,18 @@ void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
     // kilopascal), and a compressed liquid that near the saturated one keeps
     // its own pressure.
     if (std::fabs(v - vL) / vL < 2.5E-16L) {
-      W.P = P_satAnc(T, 0);
+      W.P = SatPressure(T, 0);
       PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
       return;
     }
     if (std::fabs(v - vV) < 1E-9L) {
-      W.P = P_satAnc(T, 1);
+      W.P = SatPressure(T, 1);
       PropsFromTRho(Tau, vc / std::fabs(v), W.u, W.h, W.s);
       return;
     }
     if (vL <= v && v <= vV) {
       const Extended q = vV > vL ? (v - vL) / (vV - vL) : Extended(1);
-      W.P = P_satAnc(T, q);
+      W.P = SatPressure(T, q);
       Extended uL, hL, sL, uV, hV, sV;
       PropsFromTRho(Tau, vc / std::fabs(vL), uL, hL, sL);
       if (Run.ErrorCode > 0) return;
@@ -842,7 +1156,7 @@ void THelmholtzFluid::StateAt(Extended T, Extended Tau, Extended Delta) {
       if (IsPseudoPure) {
         // The saturated ends as the saturated states are (each at its own
         // line's pressure), mixed as every wet state is.
-        const Extended Pb = P_satAnc(T, 0), Pd = P_satAnc(T, 1), x = W.x;
+        const Extended Pb = SatPressure(T, 0), Pd = SatPressure(T, 1), x = W.x;
         WetState(T, TSat{vL, uL, uL + Pb * vL, sL, Pb}, TSat{vV, uV, uV + Pd * vV, sV, Pd}, q);
         W.v = v;
         W.x = x;  // the callers set the quality
@@ -907,7 +1221,7 @@ Extended THelmholtzFluid::WetValue(int32_t Kind, Extended T, const TSat& L, cons
     case kH: return h;
     case kS: return L.s + X * (V.s - L.s);
     case kV: return v;
-    default: return IsPseudoPure ? h - P_satAnc(T, X) * v : L.u + X * (V.u - L.u);
+    default: return IsPseudoPure ? h - SatPressure(T, X) * v : L.u + X * (V.u - L.u);
   }
 }
 
@@ -940,7 +1254,7 @@ Extended THelmholtzFluid::WetQuality(int32_t Kind, Extended T, const TSat& L, co
 // not to be had.
 bool THelmholtzFluid::GlideTP(Extended T, Extended P) {
   if (!IsPseudoPure || !(T > 0) || T >= Tc) return false;
-  const Extended Pb = P_satAnc(T, 0), Pd = P_satAnc(T, 1);
+  const Extended Pb = SatPressure(T, 0), Pd = SatPressure(T, 1);
   if (!(Pb > Pd) || !(P > Pd) || P > Pb) return false;
   if (!(SatVolume(T, 0) > 0) || !(SatVolume(T, 1) > 0)) return false;
   const TWork liquid = W;
@@ -959,7 +1273,7 @@ bool THelmholtzFluid::GlideTP(Extended T, Extended P) {
 void THelmholtzFluid::WetState(Extended T, const TSat& L, const TSat& V, Extended X) {
   W.T = T;
   W.x = X;
-  W.P = IsPseudoPure ? P_satAnc(T, X) : V.P;
+  W.P = IsPseudoPure ? SatPressure(T, X) : V.P;
   W.h = L.h + X * (V.h - L.h);
   W.s = L.s + X * (V.s - L.s);
   W.v = L.v + X * (V.v - L.v);
@@ -1208,7 +1522,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     AddWarning(MessageText(NearCriticalRootInsideDomeWarning), false);
   };
   if (T < Tc) {
-    const Extended Ps = P_satAnc(T, 1);
+    const Extended Ps = SatPressure(T, 1);
     if (Ps > 0 && std::fabs(P - Ps) / Ps < 1E-7L) {
       Error204(P, T);
       return 0;
@@ -1348,7 +1662,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   if (retried && v < vc) W.x = -100;
   if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
   if (phase < 0) warnInsideDome(v, false);
-  else if (phase == 0 && T < Tc) warnRootInsideDome(v, W.x == 100, P_satAnc(T, 1));
+  else if (phase == 0 && T < Tc) warnRootInsideDome(v, W.x == 100, SatPressure(T, 1));
   return steps;
 }
 
@@ -1587,14 +1901,16 @@ void THelmholtzFluid::FlashTX(Extended T, Extended X) {
   TSat L, V;
   SatStates(T, L, V);
   if (Run.ErrorCode > 0) return;
-  if (std::fabs(L.h - V.h) < 1E-6L) {
+  // Ancillary densities that meet (not the equation's saturation line
+  // closing at its own critical point, where both ends are one state).
+  if (std::fabs(L.h - V.h) < 1E-6L && L.v != V.v) {
     const Extended rhoV = rho_satVap(std::min(1.0001L * T, Tc));
     StateFromTRho(Tc / T, vc * rhoV);
     V = TSat{W.v, W.u, W.h, W.s, W.P};
     if (Run.ErrorCode > 0) return;
   }
   W.T = T;
-  W.P = P_satAnc(T, X);
+  W.P = SatPressure(T, X);
   W.h = L.h + X * (V.h - L.h);
   W.s = L.s + X * (V.s - L.s);
   W.v = L.v + X * (V.v - L.v);
@@ -1611,7 +1927,7 @@ void THelmholtzFluid::FlashPX(Extended P, Extended X) {
     Run.ErrorCode = msgQualityRange;
     return;
   }
-  const Extended T = T_satAnc(P, X);
+  const Extended T = SatTemperature(P, X);
   if (Run.ErrorCode > 0) return;
   if (T < TMin || T > TMax) {
     SetMessageParam(1, Auto(T, 4) + " K");
@@ -1975,7 +2291,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   // from YL at the bubble line to YV at the dew line); regula falsi on x.
   auto pseudoWet = [&](Extended YL, Extended YV) {
     auto F = [&](Extended x) {
-      const Extended T = T_satAnc(P, x);
+      const Extended T = SatTemperature(P, x);
       if (Run.ErrorCode > 0) return Extended(0);
       SatStates(T, L, V);
       if (Run.ErrorCode > 0) return Extended(0);
@@ -2000,7 +2316,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
         side = 1;
       }
     }
-    const Extended T = T_satAnc(P, x);
+    const Extended T = SatTemperature(P, x);
     if (Run.ErrorCode > 0) return;
     SatStates(T, L, V);
     if (Run.ErrorCode > 0) return;
@@ -2009,9 +2325,9 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   };
   if (dome) {
     if (Kind == kH) Run.ErrorCode = 0;
-    TL = T_satAnc(P, 0);
+    TL = SatTemperature(P, 0);
     if (Run.ErrorCode > 0) return;
-    TV = IsPseudoPure ? T_satAnc(P, 1) : TL;
+    TV = IsPseudoPure ? SatTemperature(P, 1) : TL;
     if (Run.ErrorCode > 0) return;
     // Below the pressure of the lowest temperature's saturation (the triple
     // point's, as a rule) the fluid is a vapour at every temperature of its
@@ -2108,7 +2424,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     if (!settled) return false;
     const Extended v = vc / delta;
     if (T < Tc) {
-      const Extended Ps = P_satAnc(T, 1);
+      const Extended Ps = SatPressure(T, 1);
       if (P > Ps) {
         const Extended vL = SatVolume(T, 0);
         if (!(vL > 0 && v < vL)) return false;
@@ -2192,7 +2508,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   run(T0, startDelta);
   if (Kind == kH && dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
     Run.ErrorCode = 0;
-    Extended start = quality > 0 ? T_satAnc(P, 1) + 0.001L : T_satAnc(P, 0) - 0.001L;
+    Extended start = quality > 0 ? SatTemperature(P, 1) + 0.001L : SatTemperature(P, 0) - 0.001L;
     if (Run.ErrorCode <= 0) run(start, 0);
   }
   // The inner (T, P) solves kept landing on the saturation line: the state is
@@ -2218,7 +2534,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       Run.ErrorCode = 0;
     }
     if (quality < 0) {
-      TL = T_satAnc(P, 0);
+      TL = SatTemperature(P, 0);
       if (Run.ErrorCode > 0) return;
     }
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
@@ -2425,7 +2741,7 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
     if (Run.ErrorCode > 0 || !(V.s > L.s)) return std::numeric_limits<Extended>::quiet_NaN();
     x = (S - L.s) / (V.s - L.s);
     const Extended h = L.h + x * (V.h - L.h);
-    return (Kind == kH ? h : h - P_satAnc(T, x) * (L.v + x * (V.v - L.v))) - Y;
+    return (Kind == kH ? h : h - SatPressure(T, x) * (L.v + x * (V.v - L.v))) - Y;
   };
   // The bracket: the first change of sign on a grid from the lowest
   // temperature to just below Tc (where an ancillary gives no saturated

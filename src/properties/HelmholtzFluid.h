@@ -3,10 +3,11 @@
 // delta = vc/v.
 //
 // THelmholtzFluid is written once for all of them: the flash of every input
-// pair (SolveState and the Flash routines), saturation from the fluid's
-// ancillary equations (no phase-equilibrium solve: the saturation pressure is
-// the ancillary's value, the saturated densities the ancillary densities,
-// as a rule moved onto the equation of state at that pressure), the property
+// pair (SolveState and the Flash routines), saturation from the equation's
+// own phase equilibrium (equal pressure and Gibbs energy of both phases,
+// found from the fluid's ancillary equations; the pseudo-pure air keeps its
+// ancillary bubble and dew lines, so that the saturated states meet the
+// single-phase states beside them), the property
 // slots (the derived ones, cp, cv, speed of sound and expansion coefficient,
 // from the second derivatives of the Helmholtz energy at the state), the generic transport correlations and the
 // reference-state offsets. A fluid type is a data file (HelmholtzData.h) plus,
@@ -120,11 +121,27 @@ class THelmholtzFluid : public TFluid {
   Extended RefineSatDensity(Extended T, Extended RhoGuess, Extended X);
   // Computes the reference offsets of the fluid's record (constructor's last step).
   void SetReferenceState();
-  // The saturated volume at T from the ancillary density (X 0 liquid, 1
-  // vapour), m^3/kg; 0 when the ancillary gives no positive finite density.
+  // The saturated volume at T (X 0 liquid, 1 vapour), m^3/kg: the
+  // equation's phase equilibrium where it has one, else the ancillary
+  // density; 0 when there is no positive finite density.
   Extended SatVolume(Extended T, Extended X);
   // Pressure (kPa) on the equation of state at (T, rho).
   Extended PressureTRho(Extended T, Extended Rho);
+  // The saturation line of the equation itself at T below Tc: the pressure
+  // (kPa) and the liquid and vapour densities (kg/m^3) at which both phases
+  // have one pressure and one Gibbs energy, found from the ancillary values
+  // (remembered per temperature). False when the equation has no two
+  // phases at T (above its own critical point, which may lie a little below
+  // Tc) or the steps did not settle.
+  bool PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // The saturation pressure (kPa) at T that every state uses: the
+  // equation's phase equilibrium for a pure fluid, the ancillary bubble or
+  // dew line (X 0 or 1, between them by X) for the pseudo-pure fluid.
+  Extended SatPressure(Extended T, Extended X);
+  // The saturation temperature (K) of a pressure below Pc on that line:
+  // the type's ancillary inverse (T_satAnc), then steps on the equation's
+  // saturation pressure. ErrorCode 210 when it does not settle.
+  Extended SatTemperature(Extended P, Extended X);
 
   // The working state of the call being solved (internal units, per kg).
   struct TWork {
@@ -143,6 +160,11 @@ class THelmholtzFluid : public TFluid {
     Extended T = -1, Rho = 0;
   } SatMemo[2][4];
   int SatMemoNext[2] = {0, 0};
+  struct TEquilibriumMemo {
+    Extended T = -1, P = 0, RhoL = 0, RhoV = 0;
+    bool Found = false;
+  } EquilibriumMemo[8];
+  int EquilibriumMemoNext = 0;
   void ForgetMemos();
 
  protected:
@@ -195,6 +217,12 @@ class THelmholtzFluid : public TFluid {
   // the liquid branch lies above P: the density of its lowest pressure.
   Extended LiquidRoot(Extended T, Extended P, Extended RhoStart, int& Evaluations, Extended& Spinodal);
   void PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S);
+  // phir and its first two delta derivatives at (Tau, Delta), from the
+  // terms the states are evaluated with.
+  void ResidualByDelta(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd);
+  bool SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P, Extended& RhoL,
+                             Extended& RhoV);
+  bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;

@@ -338,7 +338,9 @@ TEST_F(FluidRoundTripTest, SwitchedPolynomialPropertiesMeetAcrossTheSwitches) {
 TEST_F(FluidRoundTripTest, AVapourBesideTheSaturationLineIsNotTheSaturatedOne) {
   auto f = Make("Xenon");
   int32_t err = 0;
-  const Extended T = 203.2817802L, P = 588.9510173968697L;
+  const Extended P = 588.9510173968697L;
+  const Extended T = Call(*f, slotTSat, kP, P, 0, 0, err) + 0.0088L;
+  ASSERT_EQ(err, 0);
   const Extended h = Call(*f, slotEnthalpy, kT, T, kP, P, err);
   ASSERT_EQ(err, 0);
   const Extended back = Call(*f, slotTemperature, kP, P, kH, h, err);

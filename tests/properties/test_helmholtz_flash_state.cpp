@@ -138,8 +138,8 @@ TEST_F(HelmholtzFlashStateTest, PressurePairsFindTheStateOnItsOwnSideOfTheDome) 
   }
 }
 
-// Ethanol 3.5 kPa above its saturation pressure at 300 K (8.7537 kPa from
-// the type's ancillary): cooled by 0.1 K at its volume the liquid enters the
+// Ethanol 3.4 kPa above its saturation pressure at 300 K (8.8408 kPa, the
+// equation's phase equilibrium; the type's ancillary gives 8.7537): cooled by 0.1 K at its volume the liquid enters the
 // dome (a quality of 2E-8), so cv is the forward difference. Reference: the
 // independent evaluator of tools/helmholtz-reference.py on the same
 // equation, at 300 K and 12.2537 kPa (783.83 kg/m^3): cv = 2.144057 kJ/(kg K),
@@ -155,12 +155,12 @@ TEST_F(HelmholtzFlashStateTest, EthanolJustAboveSaturationKeepsItsDifferencesInT
   Extended a[3] = {300, 0, 0};
   const Extended Ps = CallFluidSlot(*f, slotPSat, a);
   ASSERT_EQ(kov::Run.ErrorCode, 0);
-  ASSERT_NEAR(static_cast<double>(Ps), 8.7537, 1e-3);
+  ASSERT_NEAR(static_cast<double>(Ps), 8.8408, 1e-3);
   int32_t err;
-  const Extended cv = Call(*f, slotCv, 1, 300, 2, Ps + 3.5L, err);
+  const Extended cv = Call(*f, slotCv, 1, 300, 2, 12.2537L, err);
   ASSERT_EQ(err, 0);
   EXPECT_NEAR(static_cast<double>(cv), 2.144057, 1e-3 * 2.144057);
-  const Extended w = Call(*f, slotSoundSpeed, 1, 300, 2, Ps + 3.5L, err);
+  const Extended w = Call(*f, slotSoundSpeed, 1, 300, 2, 12.2537L, err);
   ASSERT_EQ(err, 0);
   EXPECT_NEAR(static_cast<double>(w), 1134.649, 3e-3 * 1134.649);
 }

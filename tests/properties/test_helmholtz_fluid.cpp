@@ -294,17 +294,29 @@ TEST_F(HelmholtzFluidTest, AnalyticDerivativesAgreeWithDifferenceQuotients) {
   EXPECT_EQ(f->Phi0_tau(1.3L, 0.1L), f->Phi0_tau(1.3L, 2.5L));
 }
 
-TEST_F(HelmholtzFluidTest, SaturationComesFromTheAncillaryEquations) {
-  // The saturation pressure is the ancillary's value, exactly.
+TEST_F(HelmholtzFluidTest, SaturationIsTheEquationsPhaseEquilibrium) {
+  // IAPWS-95 release, table 8, at 450 K: p = 932.203564 kPa, rho' =
+  // 890.341250 and rho'' = 4.81200360 kg/m^3. The densities are the
+  // equation's alone; the pressure carries this program's gas constant
+  // (8.3144/18.015268 for the release's 0.46151805 kJ/(kg K)).
   const Extended p = Call1(slotPSat, 1, 450);
   ASSERT_LE(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(p, f->P_satAnc(450, 0));
-  // T_sat inverts it.
+  const double rRatio = 8.3144 / 18.015268 / 0.46151805;
+  EXPECT_NEAR(static_cast<double>(p) / (932.203564 * rRatio), 1, 2e-8);
+  // T_sat inverts it to the rounding.
   const Extended T = Call1(slotTSat, 2, p);
-  EXPECT_NEAR(static_cast<double>(T), 450, 1e-3);
-  // The saturated states lie on the ancillary densities (water: not refined).
+  EXPECT_NEAR(static_cast<double>(T), 450, 1e-9);
   const auto liquid = State(1, 450, 7, 0);
-  EXPECT_NEAR(static_cast<double>(1 / liquid[6]), static_cast<double>(f->rho_satLiq(450)), 1e-9);
+  EXPECT_NEAR(static_cast<double>(1 / liquid[6]) / 890.341250, 1, 2e-8);
+  const auto vapour = State(1, 450, 7, 1);
+  EXPECT_NEAR(static_cast<double>(1 / vapour[6]) / 4.81200360, 1, 2e-8);
+  // Near the triple point and near Tc as well (275 K and 625 K of the table).
+  EXPECT_NEAR(static_cast<double>(Call1(slotPSat, 1, 275)) / (0.698451167 * rRatio), 1, 2e-8);
+  EXPECT_NEAR(static_cast<double>(1 / State(1, 275, 7, 0)[6]) / 999.887406, 1, 2e-8);
+  EXPECT_NEAR(static_cast<double>(1 / State(1, 275, 7, 1)[6]) / 0.00550664919, 1, 2e-8);
+  EXPECT_NEAR(static_cast<double>(Call1(slotPSat, 1, 625)) / (16908.2693 * rRatio), 1, 2e-8);
+  EXPECT_NEAR(static_cast<double>(1 / State(1, 625, 7, 0)[6]) / 567.090385, 1, 2e-8);
+  EXPECT_NEAR(static_cast<double>(1 / State(1, 625, 7, 1)[6]) / 118.290280, 1, 2e-8);
   // The critical point: (T, x) at Tc and (P, x) at Pc are accepted, a hair above is not.
   State(1, 647.096L, 7, 0.5);
   EXPECT_LE(kov::Run.ErrorCode, 0);
@@ -323,8 +335,8 @@ TEST_F(HelmholtzFluidTest, SaturationComesFromTheAncillaryEquations) {
 }
 
 TEST_F(HelmholtzFluidTest, MessagesOfBadCalls) {
-  // Exactly on the ancillary saturation line, (T, P) cannot fix the state.
-  Call(slotEnthalpy, 1, 400, 2, f->P_satAnc(400, 1));
+  // Exactly on the saturation line, (T, P) cannot fix the state.
+  Call(slotEnthalpy, 1, 400, 2, Call1(slotPSat, 1, 400));
   EXPECT_EQ(kov::Run.ErrorCode, msgSaturationPressureGiven);
   EXPECT_NE(kov::Run.MessageParams[1].find("kPa"), std::string::npos);
   // Range: the limits pass, beyond them fails.
@@ -587,7 +599,7 @@ TEST_F(HelmholtzPlotTest, Defaults) {
   // none the saturated liquid itself.
   f->PlotLine(15, count, values, n, X, Y);
   ASSERT_EQ(count, 6);
-  EXPECT_NEAR(static_cast<double>(values[5]), static_cast<double>(1 / f->rho_satVap(300)), 1e-9);
+  EXPECT_NEAR(static_cast<double>(values[5]), static_cast<double>(State(1, 300, 7, 1)[6]), 1e-9);
   EXPECT_GT(values[0], 1 / f->rho_satLiq(300));
   // P-h isentropes: a rounded series with the first non-zero step.
   f->PlotLine(45, count, values, n, X, Y);

@@ -21,6 +21,7 @@
 #include "core/RunState.h"
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
+#include "properties/HelmholtzFluid.h"
 
 namespace kov {
 namespace {
@@ -70,9 +71,15 @@ TEST_F(InverseBesideSaturationTest, ALiquidJustAboveSaturationIsFoundByItsPairs)
                  " pair " + std::to_string(c.A) + std::to_string(c.B));
     auto f = Make(c.Fluid);
     int32_t err = 0;
-    Extended val[8] = {0, c.T, c.P};
+    // As far above the equation's saturation pressure as the case lay above
+    // the ancillary one it was found with.
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended P = c.P * CallSlot(*f, slotPSat, kT, c.T, 0, 0, err) / hf->P_satAnc(c.T, 0);
+    ASSERT_EQ(err, 0);
+    Extended val[8] = {0, c.T, P};
     for (int32_t k : {kH, kU, kS, kV, kX}) {
-      val[k] = CallSlot(*f, SlotOf[k], kT, c.T, kP, c.P, err);
+      val[k] = CallSlot(*f, SlotOf[k], kT, c.T, kP, P, err);
       ASSERT_EQ(err, 0);
     }
     ASSERT_EQ(val[kX], -100);
@@ -97,7 +104,10 @@ TEST_F(InverseBesideSaturationTest, ALiquidsPressureAndVolumeAreTheEquations) {
     double Reference, Tol;
   } const cases[] = {
       {"Steam_IAPWS", 318.22840857344812L, 0.0010099582152957756L, kV, 9.63530105207815, 1e-5},
-      {"Steam_IAPWS", 296.4736870323805L, 0.0010025871862244522L, kV, 2.8665835912577857, 1e-5},
+      // Within 2E-11 of the equation's own saturated-liquid volume (now the
+      // saturated liquid, at the saturation pressure): a part in 1E11 of
+      // this liquid's volume is 2E-5 of the pressure.
+      {"Steam_IAPWS", 296.4736870323805L, 0.0010025871862244522L, kV, 2.8665835912577857, 3e-5},
       {"Argon", 90.591280870725711L, 142.9685423L, kP, 0.000727315345953346, 1e-10},
       {"Argon", 100, 1000, kP, 0.0007596000499567919, 1e-10},
       {"Argon", 120, 5000, kP, 0.0008392272028955576, 1e-10},
@@ -119,20 +129,25 @@ TEST_F(InverseBesideSaturationTest, ALiquidsPressureAndVolumeAreTheEquations) {
 // pressure: a vapour 2E-5 below the saturation pressure, given by (P, s),
 // came back as a wet state at a saturation temperature 1.5E-4 K low.
 TEST_F(InverseBesideSaturationTest, WatersSaturationTemperatureGivesItsPressureBack) {
-  struct TCase {
-    double P, T;
-  } const cases[] = {{0.7, 275.0312632606644},        {11.40025890566105, 321.54259495057767},
-                     {101.325, 373.12429580541163},   {1000, 453.0279705482167},
-                     {10000, 584.1474137455889},      {22000, 646.8558373904193}};
+  // The boiling point of IAPWS-95 at 101.325 kPa is 373.124 K (its table 8
+  // gives 932.203564 kPa at 450 K); the program's gas constant moves the
+  // temperature by a part in 1E6.
   auto f = Make("Steam_IAPWS");
   int32_t err = 0;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE("P=" + std::to_string(c.P));
-    const Extended T = CallSlot(*f, slotTSat, kP, c.P, 0, 0, err);
+  for (double P : {0.7, 11.40025890566105, 101.325, 1000.0, 10000.0, 22000.0}) {
+    SCOPED_TRACE("P=" + std::to_string(P));
+    const Extended T = CallSlot(*f, slotTSat, kP, P, 0, 0, err);
     ASSERT_EQ(err, 0);
-    EXPECT_NEAR(static_cast<double>(T), c.T, 1e-9 * c.T);
+    const Extended back = CallSlot(*f, slotPSat, kT, T, 0, 0, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(back / P), 1, 1e-12);
+    if (P == 101.325) EXPECT_NEAR(static_cast<double>(T), 373.1243, 2e-3);
   }
-  const Extended T = 321.5429337L, P = 11.400258905661049L;
+  EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotTSat, kP, 932.203564 * 8.3144 / 18.015268 / 0.46151805, 0, 0, err)),
+              450, 1e-6);
+  // A vapour 0.4 mK above the saturation temperature of its pressure.
+  const Extended P = 11.400258905661049L;
+  const Extended T = CallSlot(*f, slotTSat, kP, P, 0, 0, err) + 0.0004L;
   const Extended s = CallSlot(*f, slotEntropy, kT, T, kP, P, err);
   ASSERT_EQ(err, 0);
   const Extended back = CallSlot(*f, slotTemperature, kP, P, kS, s, err);

@@ -4,11 +4,13 @@
 // saturation line names where that phase has a root, and the root that
 // exists (with its own phase mark) where it has none.
 //
-// The sweep below is a report run by hand over every equation-of-state fluid:
-//   build/bin/test_properties --gtest_also_run_disabled_tests --gtest_filter='*NearCriticalSweep*'
+// The sweep at the end holds states within a kelvin of Tc of every
+// equation-of-state fluid to the same judgement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -169,18 +171,23 @@ TEST_F(NearCriticalRootsTest, TheStateIsTheRootTheEquationHas) {
     const Extended rho = 1 / v, h = 1E-6L * rho;
     EXPECT_NEAR(double(hf->PressureTRho(c.T, rho) / P), 1, 1E-8) << double(v);
     EXPECT_GT(hf->PressureTRho(c.T, rho + h), hf->PressureTRho(c.T, rho - h)) << double(v);
-    EXPECT_EQ(x, c.Vapour ? 100 : -100);
-    if (c.VRef > 0) EXPECT_NEAR(double(v / c.VRef), 1, double(c.Tol));
+    // The saturation line is the equation's own phase equilibrium: below its
+    // pressure the vapour, above it the liquid, wherever the ancillary line
+    // (which the cases were found beside) lies.
+    // (The pseudo-pure air keeps its ancillary lines; where the equation's
+    // two phases are not to be had, the case's own phase stands.)
+    Extended Pe = 0, rl = 0, rv = 0;
+    const bool line = !hf->IsPseudoPure && hf->PhaseEquilibrium(c.T, Pe, rl, rv);
+    const bool vapour = line ? P < Pe : c.Vapour;
+    EXPECT_EQ(x, vapour ? 100 : -100);
+    if (c.VRef > 0 && vapour == c.Vapour) EXPECT_NEAR(double(v / c.VRef), 1, double(c.Tol));
     // Where the liquid is taken below the saturation pressure, the equation
     // has no lighter root of P on a rising isotherm.
     const std::vector<Extended> roots = StableRoots(*hf, c.T, P);
-    if (!c.Vapour && P < PSat(*f, c.T) && !roots.empty()) EXPECT_NEAR(double(roots.front() * v), 1, 1E-6);
-    // Between the saturated volumes of the ancillary line only with a word;
-    // nor on the far side of its saturation line (a vapour above its
-    // saturation pressure, a liquid below it).
+    if (!vapour && P < PSat(*f, c.T) && !roots.empty()) EXPECT_NEAR(double(roots.front() * v), 1, 1E-6);
+    // Between the saturated volumes only with a word.
     const Extended vf = hf->SatVolume(c.T, 0), vg = hf->SatVolume(c.T, 1);
     if (v > vf && v < vg) EXPECT_TRUE(warned) << double(vf) << " " << double(v) << " " << double(vg);
-    if ((P > PSat(*f, c.T)) == c.Vapour) EXPECT_TRUE(warned) << "far side of the saturation line";
   }
   Warnings.Reset();
   Settings.Preferences.DisplayWarningsPref = 0;
@@ -265,60 +272,90 @@ const char* const HelmholtzFluids[] = {
     "SulfurHexafluoride", "Toluene", "Xenon", "n-Butane", "n-Dodecane", "n-Heptane", "n-Hexane", "n-Octane",
     "n-Pentane"};
 
-TEST(NearCriticalSweep, DISABLED_RootsWithinOneKelvinOfTc) {
-  StartBatchEngine(FindDataFolder(""));
-  UseKelvinKpaKjUnits();
-  int total[6] = {};
-  const char* only = std::getenv("KOV_SWEEP_FLUIDS");
+// What the sweep below finds wrong with a (T, P) state.
+enum TFault { fRefused, fNotARoot, fUnstable, fInsideDomeWithoutAWord, fOtherPhase, fWrongMark, FaultCount };
+const char* const FaultName[FaultCount] = {"refused", "not a root", "unstable", "inside dome without a word",
+                                           "other phase", "wrong mark"};
+
+// The fluids and faults the sweep still finds at some of its states: each
+// line names the fluid and the fault. A line goes once its fault is mended;
+// any other fault of any fluid fails the test.
+const std::vector<std::pair<const char*, TFault>> KnownNearCriticalFaults = {
+};
+
+// States within a kelvin of Tc, T = Tc - 0.8^k K (k = 0..30), at the
+// saturation pressure (a blend's bubble pressure above it, its dew pressure
+// below) times 1 +- 1E-6, 1E-4 or 1E-2: each judged on the fluid's own
+// equation. The test takes ten of them per fluid from a fixed seed;
+// KOV_NEAR_CRITICAL_FULL=1 takes all 186 and prints a line per fluid (and,
+// with KOV_SWEEP_VERBOSE, per faulty state), a report to read:
+//   KOV_NEAR_CRITICAL_FULL=1 build/bin/test_properties --gtest_filter='NearCriticalSweep.*'
+TEST_F(NearCriticalRootsTest, RootsWithinOneKelvinOfTcAreTheEquationsOwn) {
+  const bool full = std::getenv("KOV_NEAR_CRITICAL_FULL") != nullptr;
   const bool verbose = std::getenv("KOV_SWEEP_VERBOSE") != nullptr;
+  const char* only = std::getenv("KOV_SWEEP_FLUIDS");
+  Settings.Preferences.DisplayWarningsPref = 1;
+  std::mt19937 rng(20261215);
+  int total[FaultCount] = {};
   for (const char* name : HelmholtzFluids) {
-    if (only && std::string(",") .append(only).append(",").find(std::string(",") + name + ",") == std::string::npos)
+    if (only && std::string(",").append(only).append(",").find(std::string(",") + name + ",") == std::string::npos)
       continue;
+    SCOPED_TRACE(name);
     auto f = CreateFluidObject(FindFluidIndex(name));
     auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
-    if (!hf) {
-      std::printf("%-20s not an equation-of-state fluid here\n", name);
-      continue;
-    }
-    const Extended Tc = hf->Tc;
-    int n[6] = {}, states = 0;
-    std::string first;
-    for (int k = 0; k <= 30; ++k) {
-      const Extended T = Tc - std::pow(0.8L, k);
-      const Extended Ps = PSat(*f, T);
-      if (!(Ps > 0)) continue;
+    ASSERT_NE(hf, nullptr);
+    struct TDraw {
+      int K;
+      Extended E;
+      int Side;
+    };
+    std::vector<TDraw> draws;
+    for (int k = 0; k <= 30; ++k)
       for (Extended e : {1E-6L, 1E-4L, 1E-2L})
-        for (int side : {1, -1}) {
-          const Extended P = Ps * (1 + side * e);
-          const TVerdict r = Judge(*hf, T, P, Ps);
-          ++states;
-          const bool flags[6] = {r.Err != 0,    r.NotARoot,    r.Unstable,
-                                 r.InsideDome, r.WrongChoice, r.WrongMark};
-          bool any = false;
-          for (int i = 0; i < 6; ++i)
-            if (flags[i]) {
-              ++n[i];
-              any = true;
-            }
-          if (any && verbose)
-            std::printf("  T=Tc-%.4g P=Ps*(1%+.0e) P/Pc=%.6f: v=%.8g x=%g err=%d flags %d%d%d%d%d%d\n", double(Tc - T),
-                        double(side * e), double(P / hf->Pc), double(r.v), double(r.x), r.Err, flags[0], flags[1],
-                        flags[2], flags[3], flags[4], flags[5]);
-          if (any && first.empty()) {
-            char text[300];
-            std::snprintf(text, sizeof text, "T=Tc-%.4g P=Ps*(1%+.0e): v=%.8g x=%g err=%d", double(Tc - T),
-                          double(side * e), double(r.v), double(r.x), r.Err);
-            first = text;
-          }
-        }
+        for (int side : {1, -1}) draws.push_back({k, e, side});
+    if (!full) {
+      std::shuffle(draws.begin(), draws.end(), rng);
+      draws.resize(10);
     }
-    std::printf("%-20s %3d states: refused %d, not a root %d, unstable %d, inside dome %d, other phase %d, "
-                "wrong mark %d  %s\n",
-                name, states, n[0], n[1], n[2], n[3], n[4], n[5], first.c_str());
-    for (int i = 0; i < 6; ++i) total[i] += n[i];
+    int n[FaultCount] = {}, states = 0;
+    std::string first;
+    for (const TDraw& d : draws) {
+      const Extended T = hf->Tc - std::pow(0.8L, d.K);
+      int32_t err = 0;
+      const Extended Ps = CallSlot(*f, slotPressure, kT, T, kX, d.Side > 0 ? 0 : 1, err);
+      ASSERT_EQ(err, 0) << "no saturation pressure at T = Tc - " << double(std::pow(0.8L, d.K));
+      const Extended P = Ps * (1 + d.Side * d.E);
+      Warnings.Reset();
+      const TVerdict r = Judge(*hf, T, P, Ps);
+      const bool warned = Warnings.WarningsPending;
+      ++states;
+      const bool flags[FaultCount] = {r.Err != 0,     r.NotARoot,     r.Unstable, r.InsideDome && !warned,
+                                      r.WrongChoice, r.WrongMark};
+      char text[300];
+      std::snprintf(text, sizeof text, "T=Tc-%.4g P=Ps*(1%+.0e) P/Pc=%.6f: v=%.8g x=%g err=%d", double(Tc(*hf) - T),
+                    double(d.Side * d.E), double(P / hf->Pc), double(r.v), double(r.x), r.Err);
+      for (int i = 0; i < FaultCount; ++i) {
+        if (!flags[i]) continue;
+        ++n[i];
+        if (verbose) std::printf("  %s %s: %s\n", name, FaultName[i], text);
+        if (first.empty()) first = std::string(FaultName[i]) + ": " + text;
+        const bool known = std::any_of(KnownNearCriticalFaults.begin(), KnownNearCriticalFaults.end(),
+                                       [&](const auto& k) { return name == std::string(k.first) && k.second == i; });
+        if (!full) EXPECT_TRUE(known) << FaultName[i] << ": " << text;
+      }
+    }
+    if (full)
+      std::printf("%-20s %3d states: refused %d, not a root %d, unstable %d, inside dome without a word %d, other "
+                  "phase %d, wrong mark %d  %s\n",
+                  name, states, n[0], n[1], n[2], n[3], n[4], n[5], first.c_str());
+    for (int i = 0; i < FaultCount; ++i) total[i] += n[i];
   }
-  std::printf("== refused %d, not a root %d, unstable %d, inside dome %d, other phase %d, wrong mark %d\n", total[0],
-              total[1], total[2], total[3], total[4], total[5]);
+  if (full)
+    std::printf("== refused %d, not a root %d, unstable %d, inside dome without a word %d, other phase %d, wrong "
+                "mark %d\n",
+                total[0], total[1], total[2], total[3], total[4], total[5]);
+  Warnings.Reset();
+  Settings.Preferences.DisplayWarningsPref = 0;
 }
 
 }  // namespace

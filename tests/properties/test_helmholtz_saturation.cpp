@@ -1,0 +1,139 @@
+// The saturation line of every equation-of-state fluid is the equation's own
+// phase equilibrium: at each temperature from the lowest to 0.999 Tc the
+// saturated liquid and vapour have one pressure, the saturation pressure,
+// and one Gibbs energy, by the fluid's own terms; and the saturated states
+// meet the single-phase states beside them (the vapour a part in 1E6 below
+// the saturation pressure, the liquid a part in 1E6 above it). The
+// ancillary densities, where they were kept, left the saturated vapour of
+// R227ea 2.8 % from the vapour beside it, ethanol's 51 % near Tc, and a
+// vapour just below the saturation pressure was called wet.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "core/FluidTable.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+namespace {
+
+class HelmholtzSaturationTest : public FluidCallTest {};
+
+// rho dp/drho (kPa) at (T, rho): how stiff the phase is there.
+Extended Stiffness(THelmholtzFluid& F, Extended T, Extended Rho) {
+  const Extended h = 1E-6L;
+  return (F.PressureTRho(T, Rho * (1 + h)) - F.PressureTRho(T, Rho * (1 - h))) / (2 * h);
+}
+
+TEST_F(HelmholtzSaturationTest, EveryFluidsSaturatedStatesAreTheEquationsPhaseEquilibrium) {
+  int fluids = 0;
+  for (int32_t i = 1; i <= BuiltinFluidCount; ++i) {
+    const TFluidRec* e = FluidEntry(i);
+    if (!e) continue;
+    auto f = CreateFluidObject(i);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    // The pseudo-pure air has bubble and dew lines of its own.
+    if (!hf || hf->IsPseudoPure || !hf->DataOK) continue;
+    ++fluids;
+    for (double r : {0.0, 0.5, 0.65, 0.8, 0.9, 0.95, 0.99, 0.999}) {
+      const Extended T = r == 0 ? hf->TMin : r * hf->Tc;
+      if (T < hf->TMin) continue;
+      SCOPED_TRACE(e->Name + " T=" + std::to_string(static_cast<double>(T)));
+      Extended P = 0, rl = 0, rv = 0;
+      // Krypton's and xenon's own switched terms meet in pressure but not
+      // in Helmholtz energy within a few tenths of a kelvin of Tc: there no
+      // two states of one pressure have one Gibbs energy, and the ancillary
+      // line stands.
+      const bool switched = (e->Name == "Krypton" || e->Name == "Xenon") && r > 0.998;
+      if (switched) continue;
+      ASSERT_TRUE(hf->PhaseEquilibrium(T, P, rl, rv));
+      // One pressure: the vapour's to the rounding, the liquid's to the
+      // rounding of its density (a part in 1E12 of a stiff liquid's density
+      // is many times a low saturation pressure).
+      EXPECT_NEAR(static_cast<double>(hf->PressureTRho(T, rv) / P), 1, 1e-10);
+      EXPECT_NEAR(static_cast<double>(hf->PressureTRho(T, rl) - P), 0,
+                  static_cast<double>(1e-10 * P + 1e-11 * std::fabs(Stiffness(*hf, T, rl))));
+      // One Gibbs energy, h - T s of the saturated states as the slots give
+      // them (the reference offsets are the same for both). The equation's
+      // saturation line may close below Tc: above its own critical point
+      // both ends are one state.
+      int32_t err = 0;
+      const Extended gL = CallSlot(*f, slotEnthalpy, kT, T, kX, 0, err) - T * CallSlot(*f, slotEntropy, kT, T, kX, 0, err);
+      const Extended gV = CallSlot(*f, slotEnthalpy, kT, T, kX, 1, err) - T * CallSlot(*f, slotEntropy, kT, T, kX, 1, err);
+      ASSERT_EQ(err, 0);
+      const Extended RT = hf->GasConstant / hf->Mw * T;
+      EXPECT_NEAR(static_cast<double>((gL - gV) / RT), 0, 1e-9);
+      if (rl == rv) {
+        EXPECT_GT(r, 0.99);
+        continue;
+      }
+      // The slots: the saturation pressure, and the (T, x) states.
+      EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotPSat, kT, T, 0, 0, err) / P), 1, 1e-12);
+      ASSERT_EQ(err, 0);
+      for (int side = 0; side <= 1; ++side) {
+        SCOPED_TRACE(side ? "vapour" : "liquid");
+        const Extended rho = side ? rv : rl;
+        const Extended vs = CallSlot(*f, slotVolume, kT, T, kX, side, err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(static_cast<double>(vs * rho), 1, 1e-12);
+        const Extended hs = CallSlot(*f, slotEnthalpy, kT, T, kX, side, err);
+        const Extended ss = CallSlot(*f, slotEntropy, kT, T, kX, side, err);
+        ASSERT_EQ(err, 0);
+        // The single phase a part in 1E6 beside the line, on this side.
+        const Extended Pb = P * (side ? 1 - 1E-6L : 1 + 1E-6L);
+        // (A state above Pc is marked +100 whatever its density: methanol's
+        // equation has its critical point above the fluid's Pc.)
+        EXPECT_EQ(CallSlot(*f, slotQuality, kT, T, kP, Pb, err), side || Pb >= hf->Pc ? 100 : -100);
+        ASSERT_EQ(err, 0);
+        const Extended vb = CallSlot(*f, slotVolume, kT, T, kP, Pb, err);
+        const Extended hb = CallSlot(*f, slotEnthalpy, kT, T, kP, Pb, err);
+        const Extended sb = CallSlot(*f, slotEntropy, kT, T, kP, Pb, err);
+        ASSERT_EQ(err, 0);
+        // dv/v = dP/(rho dp/drho) on the isotherm; h and s move by v dP
+        // and a like amount.
+        const Extended moved = 1E-6L * P / Stiffness(*hf, T, rho);
+        EXPECT_NEAR(static_cast<double>(vb / vs - 1), 0, static_cast<double>(2 * moved + 1e-10));
+        EXPECT_NEAR(static_cast<double>(hb - hs), 0, static_cast<double>(RT * (20 * moved + 1e-8)));
+        EXPECT_NEAR(static_cast<double>(sb - ss), 0, static_cast<double>(RT / T * (20 * moved + 1e-8)));
+      }
+    }
+  }
+  EXPECT_GE(fluids, 40);
+}
+
+// The saturation line against an evaluation of the same equations written
+// apart from the program (the phase-equilibrium rows of
+// tools/helmholtz-reference.py): carbon monoxide, argon, and the fluids whose
+// ancillary densities had been kept (R227ea, ethanol, n-hexane), each
+// holding the evaluated equation's terms and constants.
+TEST_F(HelmholtzSaturationTest, SaturationAgreesWithTheIndependentEvaluation) {
+  struct TCase {
+    const char* Fluid;
+    double T, P, RhoL, RhoV;
+  } const cases[] = {
+      {"CarbonMonoxide", 93.2201, 317.7010227, 738.5651548, 12.75983539},
+      {"CarbonMonoxide", 128.816, 2900.685944, 477.1210806, 149.9841615},
+      {"Argon", 109.756, 654.702687, 1244.593407, 32.77944088},
+      {"Argon", 146.166, 4074.597939, 827.3148623, 265.9154837},
+      {"R227ea", 235.435, 36.08094632, 1594.058449, 3.213308712},
+      {"R227ea", 364.671, 2349.800867, 950.314075, 257.9019585},
+      {"Ethanol", 352.393, 105.4106662, 735.4229977, 1.710368604},
+      {"Ethanol", 498.483, 4756.435882, 474.7979347, 92.60735085},
+      {"n-Hexane", 332.934, 74.83193316, 622.9080768, 2.430795897},
+      {"n-Hexane", 492.615, 2419.551691, 358.7356409, 99.57010087},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(c.T));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotPSat, kT, c.T, 0, 0, err)) / c.P, 1, 1e-8);
+    EXPECT_NEAR(1 / static_cast<double>(CallSlot(*f, slotVolume, kT, c.T, kX, 0, err)) / c.RhoL, 1, 1e-8);
+    EXPECT_NEAR(1 / static_cast<double>(CallSlot(*f, slotVolume, kT, c.T, kX, 1, err)) / c.RhoV, 1, 1e-8);
+    EXPECT_EQ(err, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kov
