@@ -205,6 +205,27 @@ void IllinoisStep(Extended m, Extended fm, Extended& a, Extended& fa, Extended& 
   }
 }
 
+// Where Y, a blend's h, u, s or v (Kind 3 to 6) at P below Pc, lies on the
+// isobar: -1 below the bubble liquid's (a liquid, the bubble temperature
+// in TB), +1 above the dew vapour's, 0 between them or not known. The dome
+// runs from the one end to the other; the mixture lines of neighbouring
+// temperatures offer a liquid just above the bubble pressure a wet state of
+// the same P and h, which misses h by far when worked out again.
+int BlendIsobarSide(Extended P, int Kind, Extended Y, Extended& TB) {
+  int side = 0;
+  if (Kind < 3 || Kind > 6 || !(P > 0) || P >= Pc()) return 0;
+  Extended TD = 0;
+  TBlendEnds eb, ed;
+  MHSatTemperatures(P, TB, TD);
+  if (!Err() && BlendEnds(TB, eb) && BlendEnds(TD, ed)) {
+    const Extended yb = BlendValue(eb, Kind, 0), yd = BlendValue(ed, Kind, 1);
+    if (Y < std::min(yb, yd)) side = yb < yd ? -1 : 1;
+    else if (Y > std::max(yb, yd)) side = yb < yd ? 1 : -1;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return side;
+}
+
 bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   const Extended eps = 1e-9L;
   auto quality = [&](Extended T, Extended& x, TBlendEnds& e) -> bool {
@@ -443,11 +464,14 @@ void StateTPBlend(Extended T, Extended P) {
   VapourTP(T, P);
 }
 
+void VapourOfTemperature(Extended T, int Kind, Extended Y, Extended& v, Extended& P);
+
 void SuperheatTv(Extended T, Extended v) {
   S.T = T;
   S.v = v;
   S.x = MHVapourMarker;
-  S.P = MHPressure(v, T);
+  Extended vv = v;
+  VapourOfTemperature(T, 6, v, vv, S.P);
   S.h = MHEnthalpy(T, v, S.P);
   S.s = MHEntropy(v, T);
   S.u = MHIntEnergy();
@@ -582,15 +606,54 @@ void IsothermDomeState(Extended T, Extended Pb, Extended Pv, Extended x, Extende
 }
 
 // The superheated volume at T of enthalpy h.
+// The vapour volume v of Y (Kind 3 h, 4 u, 5 s, 6 v) on the isotherm T below Tc,
+// checked against the (T, P) state: the volume search starts from the
+// saturated vapour's volume, which near Tc is the corresponding-states
+// estimate, and can end on a volume of the isotherm's loop whose pressure's
+// vapour is another one (an R410A vapour beside its dew line came back at
+// 4548 kPa for 4613). Then the state is searched on the pressure, from the
+// dew pressure down, among the vapours that (T, P) gives.
+void VapourOfTemperature(Extended T, int Kind, Extended Y, Extended& v, Extended& P) {
+  P = MHPressure(v, T);
+  if (T >= Tc() || Err()) return;
+  auto clean = [] {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  };
+  const Extended back = P > 0 ? MHVolume(P, T) : 0;
+  if (Err() || !(P > 0) || std::fabs(back - v) <= 1e-7L * v) return clean();
+  auto value = [&](Extended PP) {
+    const Extended vv = MHVolume(PP, T);
+    if (Kind == 6) return vv;
+    if (Kind == 5) return MHEntropy(vv, T);
+    const Extended h = MHEnthalpy(T, vv, PP);
+    return Kind == 4 ? h - MHJPrime * PP * vv : h;
+  };
+  const Extended Pd = Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T);
+  auto G = [&](Extended PP) { return Y - value(PP); };
+  Extended Pf = Pd;
+  if (!Err() && Pd > 0 && G(Pd) >= 0 && !Err() && RisingRoot(G, 0.5L * Pd, Pd, true, 0, Pf) && !Err()) {
+    const Extended vv = MHVolume(Pf, T);
+    if (!Err() && std::fabs(G(Pf)) <= 1e-9L * (std::fabs(Y) + 1)) {
+      // Beside the critical point the vapour of (T, P) is itself the
+      // estimate, whose equation pressure is not P: the state keeps P.
+      v = vv;
+      P = Pf;
+    }
+  }
+  clean();
+}
+
 void SuperheatTh(Extended T, Extended h, Extended vg = 0) {
   S.x = MHVapourMarker;
   Extended v = 0;
   auto G = [&](Extended vv) { return MHEnthalpy(T, vv, MHPressure(vv, T)) - h; };
   if (!SinglePhaseVolume(G, T, vg, v)) return;
+  Extended P = 0;
+  VapourOfTemperature(T, 3, h, v, P);
   S.T = T;
   S.v = v;
   S.h = h;
-  S.P = MHPressure(v, T);
+  S.P = P;
   S.s = MHEntropy(v, T);
   S.u = MHIntEnergy();
 }
@@ -637,8 +700,8 @@ void StateTs(Extended T, Extended s) {
     Extended a = 0;
     auto G = [&](Extended vv) { return MHEntropy(vv, T) - s; };
     if (!SinglePhaseVolume(G, T, hfg > 0 ? vg : 0, a)) return;
+    VapourOfTemperature(T, 5, s, a, S.P);
     S.v = a;
-    S.P = MHPressure(a, T);
     S.h = MHEnthalpy(T, a, S.P);
   } else {
     const Extended x = 1 - Ratio(sg - s, hfg / T);
@@ -677,10 +740,10 @@ void StateTu(Extended T, Extended u) {
       return MHEnthalpy(T, vv, P) - MHJPrime * P * vv - u;
     };
     if (!SinglePhaseVolume(G, T, vg, v)) return;
+    VapourOfTemperature(T, 4, u, v, S.P);
     S.T = T;
     S.u = u;
     S.v = v;
-    S.P = MHPressure(v, T);
     S.h = u + MHJPrime * S.P * v;
     S.s = MHEntropy(v, T);
     S.x = MHVapourMarker;
@@ -820,6 +883,26 @@ bool SaturatedEndOfOwnValue(Extended P, int Kind, Extended Y) {
     S.P = P;
     return true;
   }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return false;
+}
+
+// The saturated liquid (or vapour) at T below Tc when Y, its h, u, s or v
+// (Kind 3 to 6), is that state's own to the rounding of the call that gave
+// it: the quality worked out on the isotherm rounds to a hair on either
+// side, and outside the dome it was the compressed-liquid marker (or a
+// superheated vapour) at the saturation pressure. False (no error) when Y
+// is neither end's.
+bool SaturatedEndAtTemperature(Extended T, int Kind, Extended Y) {
+  if (!(T > 0) || T >= Tc()) return false;
+  const Extended same = 1e-10L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
+  auto isEnd = [&](Extended x) {
+    StateTx(T, x);
+    if (Err()) return false;
+    const Extended own = Kind == 3 ? S.h : Kind == 4 ? S.u : Kind == 5 ? S.s : S.v;
+    return std::fabs(Y - own) <= same;
+  };
+  if (isEnd(0) || isEnd(1)) return true;
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return false;
 }
@@ -1848,16 +1931,24 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   if (a == 1 && TemperatureOutOfRange(Va)) return;
   S.x = 0;
 
-  // A pressure and a saturated end's own h, u or s is that end, before any
-  // search. A blend's two-phase states come from its one mixture line; the
+  // A pressure or a temperature with a saturated end's own h, u or s (or v
+  // with T) is that end, before any search. A blend's two-phase states come from its one mixture line; the
   // pair routines then serve the single-phase states (and report errors).
   const int pair = a * 10 + b;
-  const bool saturatedEnd = a == 2 && b >= 3 && b <= 5 && SaturatedEndOfOwnValue(Va, b, Vb);
-  const bool blendTwoPhase = !saturatedEnd && Properties.MH.Blend && pair != 12 && pair != 17 && pair != 34 &&
-                             !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
+  const bool saturatedEnd = (a == 2 && b >= 3 && b <= 5 && SaturatedEndOfOwnValue(Va, b, Vb)) ||
+                            (a == 1 && b >= 3 && b <= 6 && SaturatedEndAtTemperature(Va, b, Vb));
+  Extended TBubble = 0;
+  const int isobarSide = !saturatedEnd && Properties.MH.Blend && a == 2 ? BlendIsobarSide(Va, b, Vb, TBubble) : 0;
+  const bool blendTwoPhase = !saturatedEnd && isobarSide == 0 && Properties.MH.Blend && pair != 12 && pair != 17 &&
+                             pair != 34 && !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
                              BlendTwoPhase(a, Va, b, Vb);
   if (!saturatedEnd && !blendTwoPhase && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-  if (!saturatedEnd && !blendTwoPhase) switch (a * 10 + b) {
+  // A blend's liquid below the bubble end of its isobar is the incompressible
+  // liquid colder than the bubble temperature.
+  const bool blendLiquid = isobarSide < 0 && ((b == 3 && CompressedLiquidPh(Va, Vb, TBubble)) ||
+                                              (b == 5 && CompressedLiquidPs(Va, Vb, TBubble)));
+  if (!blendLiquid && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  if (!saturatedEnd && !blendTwoPhase && !blendLiquid) switch (a * 10 + b) {
     case 12: Properties.MH.Blend ? StateTPBlend(Va, Vb) : StateTP(Va, Vb); break;
     case 13: StateTh(Va, Vb); break;
     case 14: StateTu(Va, Vb); break;

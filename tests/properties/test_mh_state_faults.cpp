@@ -129,5 +129,92 @@ TEST_F(MHStateFaults, MixturesByQualityAndAnotherPropertyLieBelowTc) {
   EXPECT_NEAR(D(T), -26.09 + 273.15, 0.01);
 }
 
+// Blend liquids just above their bubble pressure given by (P, h) and
+// (P, s): the mixture lines of temperatures beside the liquid's offer a wet
+// state of the same P and h, which the blend's search took (R407C at
+// 82.22884 C and 4286.154 kPa came back at 83.38 C with x = 0.593, a state
+// whose own h is 14 kJ/kg off). The value lies below the bubble liquid's of
+// its isobar, so the state is a liquid: it comes back with its temperature.
+TEST_F(MHStateFaults, BlendLiquidsJustAboveTheBubblePressureAreLiquids) {
+  const struct {
+    const char* Fluid;
+    Extended TShare;  // of Tc
+  } cases[] = {{"R404A", 0.5L}, {"R404A", 0.8L}, {"R407C", 0.6L}, {"R407C", 0.9L},
+               {"R410A", 0.7L}, {"R404A", 0.9L}, {"R410A", 0.95L}};
+  for (const auto& c : cases)
+    for (const Extended above : {1e-6L, 1e-3L})
+      for (const int32_t kind : {kH, kS}) {
+        auto f = Make(c.Fluid);
+        int32_t err = 0;
+        const Extended T = c.TShare * Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+        const Extended P = (1 + above) * Solve(*f, slotPressure, kT, T, kX, 0, err);
+        SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(D(T)) + " P=" + std::to_string(D(P)) + " kind " +
+                     std::to_string(kind));
+        ASSERT_EQ(Solve(*f, slotQuality, kT, T, kP, P, err), -100);
+        const Extended Y = Solve(*f, SlotOf[kind], kT, T, kP, P, err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(D(Solve(*f, slotTemperature, kP, P, kind, Y, err)), D(T), 1e-6 * D(T));
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(Solve(*f, slotQuality, kP, P, kind, Y, err), -100);
+      }
+  auto f = Make("R407C");
+  int32_t err = 0;
+  const Extended T = Solve(*f, slotTemperature, kP, 4286.154319234872L, kH, 209.29867730985023L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(T), 82.22884 + 273.15, 1e-4);
+}
+
+// R410A vapours beside the dew line within a few kelvin of Tc, given by T
+// and h, s, u or v: the volume search started from the saturated vapour's
+// volume, which there is the corresponding-states estimate, and ended on a
+// volume of the isotherm's loop (68.574 C with h = 222.2104 kJ/kg came back
+// at 4548.09 kPa, whose own h is 259 kJ/kg, for 4613.09). Each comes back at
+// the pressure it was made at.
+TEST_F(MHStateFaults, BlendVapoursBesideTheDewLineNearTcByTemperature) {
+  auto f = Make("R410A");
+  int32_t err = 0;
+  for (const Extended T : {341.825L, 343.5513888888889L})
+    for (const Extended below : {1e-5L, 1e-4L, 1e-3L})
+      for (const int32_t kind : {kH, kS, kU, kV}) {
+        const Extended P = (1 - below) * Solve(*f, slotPressure, kT, T, kX, 1, err);
+        SCOPED_TRACE("T=" + std::to_string(D(T)) + " P=" + std::to_string(D(P)) + " kind " + std::to_string(kind));
+        const Extended Y = Solve(*f, SlotOf[kind], kT, T, kP, P, err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(D(Solve(*f, slotPressure, kT, T, kind, Y, err)), D(P), 1e-7 * D(P));
+        EXPECT_EQ(err, 0);
+      }
+  const Extended P = Solve(*f, slotPressure, kT, 68.57390760452904L + 273.15L, kH, 222.21040771878143L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(P), 4613.09, 0.01);
+}
+
+// A saturated liquid or vapour given by its temperature and its own h, u, s
+// or v, each made by the forward call at (T, x): the quality worked out on
+// the isotherm rounds to a hair on either side, and on the outer side the
+// state came back as the compressed-liquid marker -100 (or the superheated
+// +100) at the saturation pressure. It is the saturated state, x = 0 or 1.
+TEST_F(MHStateFaults, SaturatedStatesByTemperatureAndTheirOwnValueAreSaturated) {
+  const char* const fluids[] = {"R12", "R11", "R22_mh", "Ammonia_mh", "R134a_mh", "Propane_mh", "R404A", "R410A"};
+  for (const char* name : fluids) {
+    auto f = Make(name);
+    int32_t err = 0;
+    const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+    for (const Extended share : {0.55L, 0.7L, 0.85L, 0.95L})
+      for (const Extended x : {0.0L, 1.0L})
+        for (const int32_t kind : {kH, kU, kS, kV}) {
+          const Extended T = share * Tc;
+          SCOPED_TRACE(std::string(name) + " T=" + std::to_string(D(T)) + " x=" + std::to_string(D(x)) + " kind " +
+                       std::to_string(kind));
+          const Extended P = Solve(*f, slotPressure, kT, T, kX, x, err);
+          const Extended Y = Solve(*f, SlotOf[kind], kT, T, kX, x, err);
+          ASSERT_EQ(err, 0);
+          EXPECT_NEAR(D(Solve(*f, slotQuality, kT, T, kind, Y, err)), D(x), 1e-9);
+          EXPECT_EQ(err, 0);
+          EXPECT_NEAR(D(Solve(*f, slotPressure, kT, T, kind, Y, err)), D(P), 1e-9 * D(P));
+          EXPECT_EQ(err, 0);
+        }
+  }
+}
+
 }  // namespace
 }  // namespace kov
