@@ -620,12 +620,6 @@ bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st);
 // (h, s) and (u, s): an outer search on P with a P pair inside: the residual is Target minus
 // property TargetKind of the state (P, InnerKind = InnerValue).
 void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Extended Target, TSteamState& st) {
-  // A wet state is found on the saturation line itself, a saturation per
-  // step, where the search on P below would solve a saturation temperature
-  // (several saturations) at every step.
-  if (TargetKind == qcEntropy && WetStateOfEntropy(InnerKind, InnerValue, Target, st)) return;
-  if (Run.ErrorCode == msgCancelledByUser) return;
-  Run.ErrorCode = 0;
   TSteamState inner;
   auto f = [&](Extended P) -> Extended {
     inner = TSteamState{};
@@ -648,6 +642,12 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
     start.v = 0.001L / (1.11L - 0.0004L * inner.T);
     if (LiquidOnSurface(InnerKind, InnerValue, Target, start, st)) return;
   }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  // A wet state is found on the saturation line itself, a saturation per
+  // step, where the search on P below would solve a saturation temperature
+  // (several saturations) at every step.
+  if (TargetKind == qcEntropy && WetStateOfEntropy(InnerKind, InnerValue, Target, st)) return;
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   Extended P = 100;
@@ -741,10 +741,11 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
 // The temperature on the saturation line where G (a residual of the
 // saturated states at T, set by G itself) is zero, for a search whose
 // secant did not settle or left the range: G is tabulated on a ladder of
-// temperatures, on the ice side (from the lowest temperature of the range
-// to the melting point) and on the liquid side (from the melting point to
-// just below the critical temperature, denser towards it, where the dome
-// narrows fast), and each change of sign is narrowed by regula falsi, the
+// temperatures (Rungs on the liquid side, a third of them on the ice
+// side), on the ice side (from the lowest temperature of the range to the
+// melting point) and on the liquid side (from the melting point to just
+// below the critical temperature, denser towards it, where the dome narrows
+// fast), and each change of sign is narrowed by regula falsi, the
 // one nearest Near first. The saturated values jump at the melting point
 // (ice or liquid) and the quality pairs are not monotonic (hg passes
 // through a maximum near 235 C, and at a large quality sf + x (sg - sf) falls
@@ -752,7 +753,7 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
 // outside the range. Accept(T) may refuse a root (a quality outside 0..1).
 // True with T at a root where |G| < Tolerance.
 bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended Tolerance, Extended Near,
-                          const std::function<bool(Extended)>& Accept, Extended& T) {
+                          const std::function<bool(Extended)>& Accept, Extended& T, int Rungs = 24) {
   struct TBracket {
     Extended Lo, FLo, Hi, FHi;
   };
@@ -778,8 +779,8 @@ bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended T
   // From a little below the range, so that a state at its lowest
   // temperature lies inside a rung (a root below it is refused by the
   // solver as that temperature would be).
-  if (!ladder(SteamTMin * (1 - 1E-3L), SteamTMelt - 1E-6L, 8, false)) return false;
-  if (!ladder(SteamTMelt + 1E-6L, TSearchMax - 1E-6L, 24, true)) return false;
+  if (!ladder(SteamTMin * (1 - 1E-3L), SteamTMelt - 1E-6L, (Rungs + 2) / 3, false)) return false;
+  if (!ladder(SteamTMelt + 1E-6L, TSearchMax - 1E-6L, Rungs, true)) return false;
   std::sort(found.begin(), found.end(), [&](const TBracket& a, const TBracket& b) {
     return std::fabs((a.Lo + a.Hi) / 2 - Near) < std::fabs((b.Lo + b.Hi) / 2 - Near);
   });
@@ -938,7 +939,9 @@ bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st) {
     return !Failed() && x >= -1E-9L && x <= 1 + 1E-9L;
   };
   Extended T = 0;
-  if (!RootOnSaturationLine(g, 1E-7L, 500, wet, T)) return false;
+  // Fewer rungs than for a quality pair: a wet state missed here (two
+  // changes of sign between rungs) is still found by the search on P.
+  if (!RootOnSaturationLine(g, 1E-7L, 500, wet, T, 12)) return false;
   g(T);
   if (Failed()) return false;
   TwoPhase(sat, T, sat.P, QualityOf(x, 0, 1), qcQuality, st);
