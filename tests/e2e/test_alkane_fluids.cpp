@@ -40,7 +40,7 @@ struct TFluidCase {
   const char* Table;  // its reference table
   double Tc;
   double RhoTol;      // relative tolerance of the density
-  double PSatTol;     // of the ancillary vapour pressure from 0.6 Tc up
+  double PSatTol;     // of the saturation pressure from 0.6 Tc up
   double HSTol = 1e-3;  // of the enthalpy and entropy differences
 };
 
@@ -57,8 +57,9 @@ const TFluidCase kFluids[] = {
     {"R227ea", "R227ea-12term", 375.95, 5e-4, 1.5e-2},
     // isopentane's Bender-form coefficients are fitted to the published
     // equation (tools/fit-isopentane-bender.py), its ideal-gas heat capacity
-    // is a polynomial of its own: agreement within 1 %
-    {"Isopentane", "Isopentane", 460.39, 1e-2, 1e-2, 1e-2},
+    // is a polynomial of its own: agreement within 1 % (its saturation
+    // pressure, the fitted equation's phase equilibrium, within 1.7 %)
+    {"Isopentane", "Isopentane", 460.39, 1e-2, 1.7e-2, 1e-2},
     {"Neon", "Neon-Katti1986", 44.49, 5e-4, 5e-3},
     // xenon's and krypton's switched polynomials are fitted to the published
     // equations
@@ -134,14 +135,11 @@ TEST(AlkaneFluidsE2E, EachTypeGivesItsCriticalPressure) {
     EXPECT_NEAR(static_cast<double>(v["p" + std::to_string(i)]), cases[i].Pc, 0.06) << cases[i].Name;
 }
 
-// The saturation pressure is the type's ancillary equation; from 0.6 Tc up it
-// stays within 0.5 % of the phase equilibrium of the equation of state (the
-// reference tables' saturated states; pentane's ancillary is 0.96 % high at
-// 290 K, sulfur hexafluoride's 1.25 % at 227 K; R227ea's follows the
-// critical pressure 2999 kPa, not its equation's 2964, and is 1.3 % high at
-// 0.97 Tc), and the saturated densities follow the equilibrium's (the vapour
-// densities of octane, dodecane, toluene and R227ea are the unrefined
-// ancillaries, within 5 %; R227ea's 5.1 % at 0.97 Tc).
+// The saturation line is the equation's own phase equilibrium: from 0.6 Tc
+// up the reference tables' saturated states (the same equations evaluated
+// apart from the program) within the tolerance of each type's constants
+// (isopentane's fitted equation 1.6 % from the published one's pressure,
+// 1.1 % in density at 0.97 Tc).
 TEST(AlkaneFluidsE2E, SaturationIsCloseToThePhaseEquilibrium) {
   for (const TFluidCase& c : kFluids) {
     SCOPED_TRACE(c.Name);

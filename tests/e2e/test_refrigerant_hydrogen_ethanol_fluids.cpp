@@ -363,15 +363,17 @@ TEST(RefrigerantFluidsE2E, EthanolDensitiesOfThePublishedTable) {
         << cases[i].T;
 }
 
-// Hydrogen's saturation pressure 98.0665 10^(-1.55447 - 31.875/T + 2.39188
-// log10 T): at 20 K, 10^(-1.55447 - 1.59375 + 3.11187) = 0.919790 at,
-// 90.200 kPa. n-Hexane's at its normal boiling point 341.88 K is about
-// 101.3 kPa.
+// Hydrogen's saturation pressure is its equation's phase equilibrium: at
+// 21.4194 K 139.9389 kPa by the independent evaluation of the same
+// equation (tools/helmholtz-reference.py, Hydrogen-MBWR); the type's
+// ancillary, 98.0665 10^(-1.55447 - 31.875/T + 2.39188 log10 T), gives 3 %
+// less (90.200 kPa at 20 K). n-Hexane's at its normal boiling point
+// 341.88 K is about 101.3 kPa.
 TEST(RefrigerantFluidsE2E, HydrogenAndHexaneSaturationPressure) {
-  const TBatchResult r = SolveSI("a = P_sat(Hydrogen, T=20)\nb = P_sat(n-Hexane, T=341.88)\n");
+  const TBatchResult r = SolveSI("a = P_sat(Hydrogen, T=21.4194)\nb = P_sat(n-Hexane, T=341.88)\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   auto v = kovtest::NumericValues(r.Output);
-  EXPECT_NEAR(Value(v, "a"), 90.2004, 1e-3);
+  EXPECT_NEAR(Value(v, "a") / 139.9389223, 1, 1e-8);
   EXPECT_NEAR(Value(v, "b"), 101.3, 2.0);
 }
 
