@@ -681,17 +681,21 @@ std::string CommentAccentAt(const std::string& word, size_t at) {
 
 }  // namespace
 
-int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char before) {
+int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char before,
+                                    TCommentScript& script) {
   // The comment's light mark-up: "[" after a letter or "_" starts a
-  // subscript, "^" a superscript; "]", an operator or a blank ends it.
-  // "_dot", "_ddot", "_bar" and "_hat" put their accent over the word
-  // before them.
+  // subscript, "^" a superscript; "]", an operator or a blank ends it, except
+  // inside round brackets opened in the script, so that x^(a+b) raises the
+  // whole bracket. "_dot", "_ddot", "_bar" and "_hat" put their accent over
+  // the word before them.
   const int normal = Typesetter.BaseSize * 7 / 8, small = normal * 4 / 5;
   const int drop = Typesetter.BaseSize * 5 / 12 * Typesetter.YUnit;
   const int rise = Typesetter.BaseSize * Typesetter.YUnit / 5;
-  int cx = x, shift = 0, wordX = x;
+  int cx = x, wordX = x;
+  int& shift = script.Shift;
   char wordFirst = word.empty() ? 0 : word[0];
   std::string run;
+  Painter.TextSizeStyle(shift == 0 ? normal : small, fsItalic);
   auto flush = [&] {
     if (!run.empty()) cx += Painter.Canvas->DrawText(cx, y + shift, run);
     run.clear();
@@ -699,6 +703,7 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
   auto place = [&](int newShift) {
     flush();
     shift = newShift;
+    script.Depth = 0;
     Painter.TextSizeStyle(newShift == 0 ? normal : small, fsItalic);
   };
   auto accentOver = [&](const std::string& accent) {
@@ -723,7 +728,8 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
   };
   // A blank, a tab or an operator before the word starts a new one.
   auto startsWord = [](char c) { return std::string(" \t()*+-/=").find(c) != std::string::npos; };
-  char prev = before, opener = 0;
+  char prev = before;
+  char& opener = script.Opener;
   for (size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
     if (startsWord(prev)) {
@@ -739,6 +745,7 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
         continue;
       }
     }
+    const bool bracketed = shift != 0 && script.Depth > 0;
     if (c == '[' && prev != ' ' && prev != '\t' && shift == 0) {
       place(drop);
       opener = c;
@@ -750,20 +757,24 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
       opener = c;
       place(-rise);
     } else if (c == '_' && shift == 0 && i + 1 < word.size()) {
+      opener = c;
       place(drop);
-    } else if (shift != 0 && std::string(" \t)*+/=").find(c) != std::string::npos) {
+    } else if (shift != 0 && !bracketed && std::string(" \t)*+/=").find(c) != std::string::npos) {
       place(0);
       run += c;
-    } else if (shift != 0 && c == '-' && prev != '^') {
+    } else if (shift != 0 && !bracketed && c == '-' && prev != '^') {
       place(0);
       run += c;
     } else {
       run += c;
+      // The round brackets of a script are counted; the one that closes the
+      // first belongs to the script.
+      if (shift != 0 && c == '(') ++script.Depth;
+      if (shift != 0 && c == ')' && script.Depth > 0) --script.Depth;
     }
     prev = c;
   }
   flush();
-  if (shift != 0) Painter.TextSizeStyle(normal, fsItalic);
   return cx - x;
 }
 
@@ -775,10 +786,12 @@ void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
   const int right = (Opt.Printing ? Opt.PageWidth - Opt.RightMargin : Opt.PageWidth) - 0;
   const int step = Opt.Printing ? FormatLineStep : FormatLineStep * 4 / 3;
   const int lineHeight = Typesetter.LineHeight;
-  int cx = x, cy = y, widest = x;
+  int cx = x, cy = y, widest = x, left = x, lineStart = x;
   char lastChar = ' ';
-  // Words are wrapped at the page's right margin; a line break in the text
-  // starts a new line.
+  TCommentScript script;
+  // Words are wrapped at the page's right margin and go on under the
+  // comment's start; a line break written in the text starts the new line at
+  // the left edge.
   size_t i = 0;
   while (i <= text.size()) {
     size_t end = text.find_first_of("\r\n", i);
@@ -791,16 +804,16 @@ void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
       const size_t stop = sp == std::string::npos ? line.size() : sp + 1;
       word = line.substr(k, stop - k);
       const int w = Painter.Canvas->TextWidth(word);
-      if (cx + w > right && cx > x) {
+      if (cx + w > right && cx > lineStart) {
         cy += step;
-        cx = x;
+        cx = lineStart = x;
         if (Opt.Printing) {
           const int before = Y;
           AdvanceFormattedLines(step);
           if (Y < before) cy = Y;
         }
       }
-      cx += DrawCommentWord(word, cx + state.DX, cy + state.DY, lastChar);
+      cx += DrawCommentWord(word, cx + state.DX, cy + state.DY, lastChar, script);
       lastChar = word.empty() ? lastChar : word.back();
       widest = std::max(widest, cx);
       k = stop;
@@ -808,11 +821,15 @@ void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
     if (end >= text.size()) break;
     i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     cy += step;
-    cx = x;
+    cx = lineStart = LeftX;
+    left = std::min(left, LeftX);
+    // A line break outside the script's brackets ends it, as a blank does.
+    if (script.Depth == 0) script = {};
     if (!CommentOnLine_ || Opt.Printing) AdvanceFormattedLines(step);
   }
+  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
   Painter.MaxX = std::max(Painter.MaxX, widest);
-  state.Box = {x - 2, y, widest + 2, cy + lineHeight};
+  state.Box = {left - 2, y, widest + 2, cy + lineHeight};
   state.Drawn = true;
   Painter.Canvas->SetTextColor(FormatBlack);
 }

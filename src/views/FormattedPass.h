@@ -136,7 +136,14 @@ class TFormattedPass {
   void DrawCommentText(const std::string& text, int x, int y, const TFormatObjectKey& key,
                        uint32_t colour);
   // One word of a comment with its sub- and superscripts; returns its width.
-  int DrawCommentWord(const std::string& word, int x, int y, char before);
+  // A sub- or superscript may run on into the next words (a blank inside its
+  // round brackets), so its state lives for the whole comment.
+  struct TCommentScript {
+    int Shift = 0;    // 0 on the line, else the offset of the sub- or superscript
+    int Depth = 0;    // round brackets opened inside the script and not yet closed
+    char Opener = 0;  // what started it: "[", "^" or "_"
+  };
+  int DrawCommentWord(const std::string& word, int x, int y, char before, TCommentScript& script);
   void CloseLine();
   int HeaderAdvance() const;
   void AddItem(TFormatItemRec item, int sourceLine);

@@ -463,6 +463,75 @@ TEST_F(FormattedPassTest, TrailingCommentsStayOnTheirStatementsLine) {
   }
 }
 
+// A superscript of a comment ends at a blank or an operator, except inside
+// round brackets opened in it: the whole bracket of x^(a+b) is raised, also
+// when blanks stand inside it, while brackets around the power do not keep
+// the operator after its exponent raised.
+TEST_F(FormattedPassTest, CommentPowersRaiseTheirWholeBracket) {
+  struct Case {
+    const char* Comment;
+    const char* Base;                  // the text the power stands on
+    std::vector<std::string> Raised;   // the texts drawn raised, in order
+    std::vector<std::string> OnLine;   // texts drawn on the line after them
+  } cases[] = {
+      {"Powers: x^(a+b)", "x", {"(a+b)"}, {}},
+      {"Powers: x^(a + b) end", "x", {"(a ", "+ ", "b)"}, {" ", "end"}},
+      {"sum (y^2+1)", "(y", {"2"}, {"+1)"}},
+      {"nested x^((a+b)*c)/2", "x", {"((a+b)*c)"}, {"/2"}},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult run = kovtest::SolveFresh(std::string("\"") + c.Comment + "\"\nx = 1\n", true);
+    ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+    Canvas = {};
+    View = {};
+    Run();
+    const TRecordingFormatCanvas::TText* base = nullptr;
+    size_t at = 0;
+    for (; at < Canvas.Texts.size(); ++at)
+      if (Canvas.Texts[at].Text == c.Base) {
+        base = &Canvas.Texts[at];
+        break;
+      }
+    ASSERT_NE(base, nullptr) << c.Comment << ": " << Joined(Canvas.Texts);
+    std::vector<std::string> raised, onLine;
+    for (size_t k = at + 1; k < Canvas.Texts.size(); ++k) {
+      const auto& t = Canvas.Texts[k];
+      if (t.Size > base->Size) break;  // the statement after the comment
+      if (t.Y < base->Y) {
+        EXPECT_LT(t.Size, base->Size) << c.Comment << " " << t.Text;
+        EXPECT_TRUE(onLine.empty()) << c.Comment << ": raised again after the line: " << t.Text;
+        raised.push_back(t.Text);
+      } else {
+        EXPECT_EQ(t.Y, base->Y) << c.Comment << " " << t.Text;
+        EXPECT_EQ(t.Size, base->Size) << c.Comment << " " << t.Text;
+        onLine.push_back(t.Text);
+      }
+    }
+    EXPECT_EQ(raised, c.Raised) << c.Comment << ": " << Joined(Canvas.Texts);
+    EXPECT_EQ(onLine, c.OnLine) << c.Comment << ": " << Joined(Canvas.Texts);
+  }
+}
+
+// A line break written in a comment starts the next line at the left edge,
+// also for a comment beside its statement; a line too long for the window
+// goes on under the comment's start.
+TEST_F(FormattedPassTest, ALineBreakInACommentStartsAtTheLeftEdge) {
+  const TBatchResult run = kovtest::SolveFresh("x = 1 \"first\nsecond\"\ny = 2\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFormattedPass pass = Run();
+  const TRecordingFormatCanvas::TText* first = nullptr;
+  const TRecordingFormatCanvas::TText* second = nullptr;
+  for (const auto& t : Canvas.Texts) {
+    if (t.Text.find("first") != std::string::npos) first = &t;
+    if (t.Text.find("second") != std::string::npos) second = &t;
+  }
+  ASSERT_TRUE(first && second) << Joined(Canvas.Texts);
+  ASSERT_FALSE(View.Items.empty());
+  EXPECT_GT(first->X, View.Items.front().Box.Right);  // beside the statement
+  EXPECT_EQ(second->X, pass.LeftX);
+  EXPECT_GT(second->Y, first->Y);
+}
+
 TEST(FormattedComments, UnitExponentsAreRaised) {
   struct {
     const char* In;
