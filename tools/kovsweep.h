@@ -1,0 +1,641 @@
+// The property-inversion sweep: random states of the real fluids, each given
+// back through every input pair the property functions accept, and each
+// answer judged on its own forward values. The tool kovsweep runs it over
+// many states and worker processes; the properties tests run a small
+// fixed-seed part of it. docs/property-sweep.md says what it draws, how it
+// judges and how to read its table.
+//
+// Every call goes through CallFluidSlot with the slot the property-function
+// table names for the function (Temperature, Pressure, Volume, ...), the
+// argument count and kinds set as the compiler sets them and the user's unit
+// conversion on: the path an equation's call takes in the evaluator. The
+// units are the factory's (C, kPa, kJ/kg, mass basis), so a case prints as
+// an equations line kovsolve solves the same way.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/FluidTable.h"
+#include "core/Globals.h"
+#include "core/ProgramState.h"
+#include "core/PropertyFunctions.h"
+#include "core/PropertyUnits.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
+#include "properties/Fluid.h"
+#include "properties/FluidFactory.h"
+#include "properties/HelmholtzFluid.h"
+#include "properties/MHFluid.h"
+#include "properties/PropertyState.h"
+#include "properties/SteamNBS.h"
+
+namespace kov::sweep {
+
+constexpr int32_t kT = qcTemperature, kP = qcPressure, kH = qcEnthalpy, kU = qcIntEnergy, kS = qcEntropy,
+                  kV = qcVolume, kX = qcQuality;
+inline const char* const Letter[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
+inline const char* const FunctionName[8] = {"",        "Temperature", "Pressure", "Enthalpy",
+                                            "IntEnergy", "Entropy",   "Volume",   "Quality"};
+constexpr Extended KelvinOfZeroC = 273.15L;
+
+// ---- Verdicts ---------------------------------------------------------------
+enum TVerdict { vRight, vSecondRoot, vLoose, vWrong, vRefused, VerdictCount };
+inline const char* const VerdictName[VerdictCount] = {"right", "second root", "loose", "wrong", "refused"};
+
+// The tolerances. A pair's value is reproduced when it differs from the
+// given one by at most Tol times its scale: T in kelvin, P, v and their own
+// size; h and u their size but at least 10 kJ/kg, s its size but at least
+// 1 kJ/kg-K (their zeros are arbitrary); x absolutely.
+struct TTolerances {
+  Extended Tight = 1E-6L;   // right, second root
+  Extended Loose = 1E-3L;   // loose
+  // The answer is the state the pair was made from when its temperature
+  // (kelvin) and volume lie within StateTight of the state's, relatively,
+  // with the same phase; within StateNear, when its pair is reproduced to
+  // Tight (an ill-conditioned pair moves the state more than the pair).
+  Extended StateTight = 1E-6L;
+  Extended StateNear = 1E-3L;
+};
+
+// ---- Pairs --------------------------------------------------------------------
+struct TPair {
+  int32_t A, B;
+};
+inline const TPair AllPairs[] = {{kT, kH}, {kT, kU}, {kT, kS}, {kT, kV}, {kP, kH}, {kP, kU}, {kP, kS},
+                                 {kP, kV}, {kH, kV}, {kU, kV}, {kH, kS}, {kU, kS}, {kS, kV}, {kP, kX},
+                                 {kH, kX}, {kU, kX}, {kS, kX}, {kV, kX}, {kT, kX}};
+constexpr int PairCount = sizeof(AllPairs) / sizeof(AllPairs[0]);
+inline std::string PairName(const TPair& p) { return std::string(Letter[p.A]) + Letter[p.B]; }
+inline bool IsQualityPair(const TPair& p) { return p.B == kX; }
+
+// ---- Fluids ---------------------------------------------------------------------
+enum TFamily { famHelmholtz, famMH, famSteam };
+inline const char* const FamilyName[3] = {"equation of state", "_mh", "water (1984)"};
+
+struct TFluidCase {
+  std::string Name;
+  int32_t Index = 0;
+  TFamily Family = famHelmholtz;
+  // Kelvin and kPa: the critical point, the temperatures drawn between and
+  // the highest pressure drawn.
+  Extended Tc = 0, Pc = 0, TLow = 0, THigh = 0, PMax = 0;
+};
+
+// The real fluids of the fluid table, one name per substance type: the
+// equation-of-state fluids, the "_mh" family with its blends, and water
+// (1984) as "Steam". Names that only repeat another's type (Water,
+// Steam_NBS, R718, R290, R600, R717, R744) and Ice are left out.
+inline std::vector<std::string> RealFluidNames() {
+  static const char* const Aliases[] = {"Water", "Steam_NBS", "R718", "R290", "R600", "R717", "R744", "Ice"};
+  std::vector<std::string> out;
+  for (int32_t i = 1; i <= BuiltinFluidCount; ++i) {
+    const TFluidRow& row = BuiltinFluidRows[i];
+    if (row.Kind != FluidKindHelmholtz && row.Kind != FluidKindRealFluid) continue;
+    if (std::find_if(std::begin(Aliases), std::end(Aliases), [&](const char* a) { return row.Name == std::string(a); }) !=
+        std::end(Aliases))
+      continue;
+    out.push_back(row.Name);
+  }
+  return out;
+}
+
+// The factory's unit system: SI, C, kPa, kJ, mass basis; property calls
+// convert to and from it as an equation's call does.
+inline void UseFactoryUnits() {
+  Settings.UnitSystem.System = 0;
+  Settings.UnitSystem.TempScale = 0;
+  Settings.UnitSystem.PressureUnit = 0;
+  Settings.UnitSystem.EnergyUnit = 1;
+  Settings.UnitSystem.Basis = 0;
+  Settings.PropertyUnitConversion = 1;
+  Settings.Preferences.DisplayWarningsPref = 0;
+}
+
+// Forgets every state a fluid family remembers between calls (what the
+// program's ClearSolution forgets, and the "_mh" family's memo of volumes
+// and liquids and an equation-of-state object's own memos), so that an
+// answer does not depend on the calls before it.
+inline void ForgetStates(TFluid& F) {
+  for (int k = 1; k <= 10; ++k) Program.LastFluidState[k] = 0;
+  Workspace.SteamLastState.fill(BlankValue);
+  Workspace.RefrigerantLastState.fill(BlankValue);
+  Properties.MH.LastCode = -99;
+  Properties.MH.VolumeMemo.fill({});
+  Properties.MH.LiquidOfEntropy = {};
+  if (auto* hf = dynamic_cast<THelmholtzFluid*>(&F)) hf->ForgetMemos();
+}
+
+// The slot an equation's property function of the kind calls (Temperature
+// for T, ...), from the property-function table.
+inline int32_t SlotOfKind(int32_t Kind) {
+  static int32_t slots[8] = {-2, -2, -2, -2, -2, -2, -2, -2};
+  if (slots[Kind] == -2) {
+    slots[Kind] = -1;
+    for (int32_t code = FirstPropertyCode; code <= LastPropertyCode; ++code) {
+      const TPropertyFunction* f = PropertyFunctionOf(code, 0);
+      if (f && std::string(f->Row.Name) == FunctionName[Kind] && !f->Reciprocal) slots[Kind] = f->Slot;
+    }
+  }
+  return slots[Kind];
+}
+
+// Function Want of F at (Kind1 = V1, Kind2 = V2) as an equation's call
+// reaches its slot; the error it sets in Err (and cleared).
+inline Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err) {
+  Run.ErrorCode = 0;
+  Settings.PropertyUnitConversion = 1;
+  F.ProbeOnly = 0;
+  F.ArgCount = 2;
+  F.ArgKind[1] = Kind1;
+  F.ArgKind[2] = Kind2;
+  Extended a[3] = {V1, V2, 0};
+  const Extended r = CallFluidSlot(F, SlotOfKind(Want), a);
+  Err = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  return r;
+}
+
+// A slot with one argument (Kind 0: none), or -1 on an error.
+inline Extended CallOne(TFluid& F, int32_t Slot, int32_t Kind, Extended V) {
+  Run.ErrorCode = 0;
+  F.ProbeOnly = 0;
+  F.ArgCount = Kind ? 1 : 0;
+  F.ArgKind[1] = Kind;
+  F.ArgKind[2] = 0;
+  Extended a[3] = {V, 0, 0};
+  const Extended r = CallFluidSlot(F, Slot, a);
+  const bool failed = Run.ErrorCode > 0;
+  Run.ErrorCode = 0;
+  return failed ? -1 : r;
+}
+
+// The saturation pressure (kPa) at T (kelvin) of the saturated liquid (X
+// = 0: a blend's bubble line) or vapour (X = 1: its dew line); -1 when
+// there is none.
+inline Extended PSatAt(TFluid& F, Extended TK, Extended X = 0) {
+  ForgetStates(F);
+  int32_t err = 0;
+  const Extended P = Call(F, kP, kT, TK - KelvinOfZeroC, kX, X, err);
+  return err > 0 ? -1 : P;
+}
+
+// The case of fluid Name, or false (with the reason in Why) when it is not
+// a real fluid with data.
+inline bool DescribeFluid(const std::string& Name, TFluidCase& C, std::string& Why) {
+  C.Name = Name;
+  C.Index = FindFluidIndex(Name.c_str());
+  if (C.Index <= 0) {
+    Why = "no such substance";
+    return false;
+  }
+  auto f = CreateFluidObject(C.Index);
+  if (!f) {
+    Why = "no object";
+    return false;
+  }
+  const auto constant = [&](int32_t Slot) { return CallOne(*f, Slot, 0, 0); };
+  if (auto* hf = dynamic_cast<THelmholtzFluid*>(f.get())) {
+    if (!hf->DataOK) {
+      Why = "no data: " + hf->LoadError;
+      return false;
+    }
+    C.Family = famHelmholtz;
+    C.Tc = hf->Tc;
+    C.Pc = hf->Pc;
+    C.TLow = hf->TMin;
+    C.THigh = hf->TMax;
+    C.PMax = hf->PMax;
+    return true;
+  }
+  if (auto* mh = dynamic_cast<TMHFluid*>(f.get())) {
+    if (!mh->HasData()) {
+      Why = "data are not available";
+      return false;
+    }
+    C.Family = famMH;
+    C.Tc = constant(slotTCrit) + KelvinOfZeroC;
+    C.Pc = constant(slotPCrit);
+    // The family's correlations have no stated lower end: from the plot's
+    // lowest temperature (or half Tc) to 1.5 Tc, pressures up to its
+    // pressure limit (or 3 Pc).
+    C.TLow = mh->PlotTLow > 0 ? mh->PlotTLow / 1.8L : 0.55L * C.Tc;
+    C.THigh = 1.5L * C.Tc;
+    C.PMax = mh->PMax > 0 ? mh->PMax * 6.894757293168361L : 3 * C.Pc;
+    return C.Tc > 0 && C.Pc > 0;
+  }
+  if (dynamic_cast<TSteamNBS*>(f.get())) {
+    C.Family = famSteam;
+    C.Tc = constant(slotTCrit) + KelvinOfZeroC;
+    C.Pc = constant(slotPCrit);
+    C.TLow = 273.16L;
+    C.THigh = 1273.15L;
+    C.PMax = 1E6L;
+    return C.Tc > 0 && C.Pc > 0;
+  }
+  Why = "not a real fluid";
+  return false;
+}
+
+// ---- States -------------------------------------------------------------------
+enum TOrigin { oNearCritical, oSaturation, oLiquid, oDilute, oRangeEnd, oWet, oGeneral, OriginCount };
+inline const char* const OriginName[OriginCount] = {"near Tc",   "beside saturation", "compressed liquid",
+                                                    "dilute vapour", "range end",   "two-phase",
+                                                    "anywhere"};
+// Shares of the states drawn, in percent.
+inline const int OriginShare[OriginCount] = {15, 20, 12, 8, 7, 18, 20};
+
+// A state in the factory's units (T in C): all seven values from its (T,
+// P) or (T, x).
+struct TState {
+  Extended V[8] = {};  // by kind; V[kT] in C
+  TOrigin Origin = oGeneral;
+  bool FromQuality = false;
+  bool Wet() const { return V[kX] >= 0 && V[kX] <= 1; }
+};
+
+// The random numbers of state Number of fluid Index under Seed: the same
+// whatever else is swept, in whatever order and process.
+inline std::mt19937_64 StateRandom(uint64_t Seed, int32_t Index, int64_t Number) {
+  std::seed_seq seq{static_cast<uint32_t>(Seed), static_cast<uint32_t>(Seed >> 32), static_cast<uint32_t>(Index),
+                    static_cast<uint32_t>(Number), static_cast<uint32_t>(Number >> 32)};
+  return std::mt19937_64(seq);
+}
+
+// Draws state Number of the fluid: its (T, P) or (T, x) in kelvin and kPa,
+// and where it was drawn. False when the draw names no state (a saturation
+// pressure missing).
+inline bool DrawState(TFluid& F, const TFluidCase& C, uint64_t Seed, int64_t Number, TOrigin& Origin, Extended& TK,
+                      Extended& Second, bool& Quality) {
+  std::mt19937_64 rng = StateRandom(Seed, C.Index, Number);
+  std::uniform_real_distribution<double> u01(0, 1);
+  const auto U = [&] { return static_cast<Extended>(u01(rng)); };
+  const auto logUniform = [&](Extended lo, Extended hi) { return std::exp(std::log(lo) + (std::log(hi) - std::log(lo)) * U()); };
+  int pick = static_cast<int>(U() * 100);
+  Origin = oGeneral;
+  for (int o = 0; o < OriginCount; ++o) {
+    if (pick < OriginShare[o]) {
+      Origin = static_cast<TOrigin>(o);
+      break;
+    }
+    pick -= OriginShare[o];
+  }
+  const Extended Tsub = std::min(C.Tc, C.THigh);
+  const auto belowTc = [&] { return std::min(C.TLow + (Tsub - C.TLow) * U(), C.Tc * (1 - 1E-7L)); };
+  Quality = false;
+  switch (Origin) {
+    case oNearCritical: {
+      const Extended d = std::pow(10.0L, -6 + 4.5L * U());
+      if (U() < 0.5L) {
+        TK = C.Tc * (1 - d);
+        const bool above = U() < 0.5L;
+        const Extended Ps = PSatAt(F, TK, above ? 0 : 1);
+        if (!(Ps > 0)) return false;
+        const Extended e = std::pow(10.0L, -5.5L + 4.5L * U());
+        Second = Ps * (above ? 1 + e : 1 - e);
+      } else {
+        TK = C.Tc * (1 + d);
+        Second = C.Pc * (0.7L + 0.8L * U());
+      }
+      return true;
+    }
+    case oSaturation: {
+      TK = belowTc();
+      const bool above = U() < 0.5L;
+      const Extended Ps = PSatAt(F, TK, above ? 0 : 1);
+      if (!(Ps > 0)) return false;
+      const Extended e = logUniform(3E-6L, 0.1L);
+      Second = Ps * (above ? 1 + e : 1 - e);
+      return true;
+    }
+    case oLiquid: {
+      TK = belowTc();
+      const Extended Ps = PSatAt(F, TK);
+      if (!(Ps > 0) || Ps >= C.PMax) return false;
+      Second = std::min(C.PMax, logUniform(Ps * (1 + 1E-3L), C.PMax));
+      return true;
+    }
+    case oDilute: {
+      TK = C.TLow + (C.THigh - C.TLow) * U();
+      const Extended ref = TK < C.Tc ? PSatAt(F, TK, 1) : C.Pc;
+      if (!(ref > 0)) return false;
+      Second = ref * std::pow(10.0L, -4 + 3 * U());
+      return true;
+    }
+    case oRangeEnd: {
+      const Extended Ts[4] = {C.TLow, C.TLow * (1 + 1E-6L), C.THigh, C.THigh * (1 - 1E-6L)};
+      TK = Ts[std::min(3, static_cast<int>(U() * 4))];
+      const int k = std::min(3, static_cast<int>(U() * 4));
+      const Extended Ps = TK < C.Tc ? PSatAt(F, TK) : -1;
+      if (k == 0) Second = C.PMax;
+      else if (k == 1) Second = C.PMax * (1 - 1E-6L);
+      else if (k == 2) Second = Ps > 0 ? (U() < 0.5L ? Ps * 1.001L : PSatAt(F, TK, 1) * 0.999L) : C.Pc;
+      else Second = (Ps > 0 ? std::min(Ps, C.Pc) : C.Pc) * std::pow(10.0L, -3 * U());
+      return true;
+    }
+    case oWet: {
+      TK = U() < 0.7L ? belowTc() : C.Tc * (1 - std::pow(10.0L, -6 + 5 * U()));
+      if (TK < C.TLow) TK = C.TLow;
+      const Extended r = U();
+      Second = r < 1 / 3.0L ? 0 : r < 2 / 3.0L ? 1 : U();
+      Quality = true;
+      return true;
+    }
+    case oGeneral:
+    default: {
+      TK = C.TLow + (C.THigh - C.TLow) * U();
+      Second = logUniform(1, C.PMax);
+      return true;
+    }
+  }
+}
+
+// All seven values of the state at (T, P) or (T, x); false when a call of
+// the forward functions is refused.
+inline bool MakeState(TFluid& F, Extended TC, int32_t Kind2, Extended Second, TState& S) {
+  S.V[kT] = TC;
+  S.V[Kind2] = Second;
+  ForgetStates(F);
+  for (int32_t k : {kP, kH, kU, kS, kV, kX}) {
+    if (k == Kind2) continue;
+    int32_t err = 0;
+    S.V[k] = Call(F, k, kT, TC, Kind2, Second, err);
+    if (err > 0 || !std::isfinite(static_cast<double>(S.V[k]))) return false;
+  }
+  S.FromQuality = Kind2 == kX;
+  return true;
+}
+
+// ---- Judging an answer -----------------------------------------------------------
+inline Extended Scale(int32_t Kind, Extended Value) {
+  const Extended a = std::fabs(Value);
+  switch (Kind) {
+    case kT: return Value + KelvinOfZeroC;
+    case kH:
+    case kU: return std::max(a, 10.0L);
+    case kS: return std::max(a, 1.0L);
+    case kX: return 1;
+    default: return a > 0 ? a : 1;
+  }
+}
+inline Extended Miss(int32_t Kind, Extended Got, Extended Given) {
+  const Extended m = std::fabs(Got - Given) / Scale(Kind, Given);
+  return std::isfinite(static_cast<double>(m)) ? m : 1E30L;
+}
+
+// One inversion's outcome.
+struct TOutcome {
+  TVerdict Verdict = vRight;
+  int32_t Error = 0;       // refused: the error
+  Extended Answer[8] = {};  // the answer's T, P, v, x (and the pair)
+  Extended PairMiss = 0;    // how far its own values are from the pair
+  Extended StateMiss = 0;   // how far it is from the state (T and v)
+  bool PhaseDiffers = false;
+  bool MarkDiffers = false;  // a single phase given back with the other mark
+};
+
+// The answer's values of the kinds A and B, from its own state: (T, x) when
+// it is wet, else (T, P) and, when that misses, (T, v). The smallest miss.
+inline Extended ReproduceMiss(TFluid& F, const TPair& p, const Extended Given[8], const Extended Ans[8]) {
+  const bool wet = Ans[kX] >= 0 && Ans[kX] <= 1;
+  Extended best = 1E30L;
+  const auto tryFrom = [&](int32_t K2) {
+    ForgetStates(F);
+    Extended miss = 0;
+    for (int32_t k : {p.A, p.B}) {
+      Extended got;
+      if (k == kT || k == K2) {
+        got = Ans[k];
+      } else {
+        int32_t err = 0;
+        got = Call(F, k, kT, Ans[kT], K2, Ans[K2], err);
+        if (err > 0) return;
+      }
+      miss = std::max(miss, Miss(k, got, Given[k]));
+    }
+    best = std::min(best, miss);
+  };
+  if (wet) {
+    tryFrom(kX);
+  } else {
+    tryFrom(kP);
+    if (best > 0) tryFrom(kV);
+  }
+  return best;
+}
+
+// Whether the pair's values hold all the way between the state and the
+// answer (at their middle, by temperature and volume): then the pair cannot
+// tell them apart to the tolerance, and the answer is as good as the state.
+inline bool FlatBetween(TFluid& F, const TPair& p, const Extended Given[8], const Extended Ans[8], Extended Tol) {
+  const Extended Tm = (Given[kT] + Ans[kT]) / 2, vm = std::sqrt(Given[kV] * Ans[kV]);
+  ForgetStates(F);
+  for (int32_t k : {p.A, p.B}) {
+    if (k == kT || k == kV) continue;
+    int32_t err = 0;
+    const Extended got = Call(F, k, kT, Tm, kV, vm, err);
+    if (err > 0 || Miss(k, got, Given[k]) > Tol) return false;
+  }
+  return true;
+}
+
+inline bool IsWet(Extended x) { return x >= 0 && x <= 1; }
+
+// Whether the answer's phase is the state's (a wet state at x = 0 or 1 and
+// the single phase beside it count as one).
+inline bool SamePhase(Extended x0, Extended x1, Extended Tol) {
+  const bool w0 = IsWet(x0), w1 = IsWet(x1);
+  if (w0 && w1) return std::fabs(x1 - x0) <= Tol;
+  if (!w0 && !w1) return x0 == x1;
+  const Extended wet = w0 ? x0 : x1, mark = w0 ? x1 : x0;
+  return (wet <= Tol && mark == -100) || (wet >= 1 - Tol && mark == 100);
+}
+
+// Asks the pair p of state S for its state back and judges the answer. The
+// phase marks of a single phase at or above the critical temperature or
+// pressure follow the pair (a dense fluid above Pc is +100 from (T, P) and
+// -100 from (T, h) below Tc): there the answer's mark is not judged, and a
+// state given back with the other mark counts as right, with MarkDiffers.
+inline TOutcome Invert(TFluid& F, const TFluidCase& C, const TPair& p, const TState& S, const TTolerances& Tol) {
+  TOutcome out;
+  const Extended* given = S.V;
+  out.Answer[p.A] = given[p.A];
+  out.Answer[p.B] = given[p.B];
+  ForgetStates(F);
+  for (int32_t k : {kT, kP, kV, kX}) {
+    if (k == p.A || k == p.B) continue;
+    int32_t err = 0;
+    out.Answer[k] = Call(F, k, p.A, given[p.A], p.B, given[p.B], err);
+    if (err > 0) {
+      out.Verdict = vRefused;
+      out.Error = err;
+      return out;
+    }
+    if (!std::isfinite(static_cast<double>(out.Answer[k]))) {
+      out.Verdict = vWrong;
+      out.PairMiss = 1E30L;
+      return out;
+    }
+  }
+  const Extended* a = out.Answer;
+  const Extended TK = given[kT] + KelvinOfZeroC;
+  out.StateMiss = std::max(std::fabs(a[kT] - given[kT]) / TK, std::fabs(a[kV] / given[kV] - 1));
+  if (!std::isfinite(static_cast<double>(out.StateMiss))) out.StateMiss = 1E30L;
+  const bool supercritical = TK >= C.Tc || given[kP] >= C.Pc;
+  const bool bothSingle = !IsWet(given[kX]) && !IsWet(a[kX]);
+  out.MarkDiffers = bothSingle && given[kX] != a[kX];
+  const auto samePhase = [&](Extended tol) {
+    return SamePhase(given[kX], a[kX], tol) || (bothSingle && supercritical);
+  };
+  out.PhaseDiffers = !samePhase(Tol.StateNear);
+  if (out.StateMiss <= Tol.StateTight && samePhase(Tol.StateTight)) {
+    out.Verdict = vRight;
+    return out;
+  }
+  out.PairMiss = ReproduceMiss(F, p, given, a);
+  if (out.PairMiss <= Tol.Tight) {
+    const bool near = out.StateMiss <= Tol.StateNear && !out.PhaseDiffers;
+    out.Verdict = near || FlatBetween(F, p, given, a, Tol.Tight) ? vRight : vSecondRoot;
+  } else {
+    out.Verdict = out.PairMiss <= Tol.Loose ? vLoose : vWrong;
+  }
+  return out;
+}
+
+// Whether the pair applies to the state: the quality pairs to wet states.
+inline bool Applies(const TPair& p, const TState& S) { return !IsQualityPair(p) || S.Wet(); }
+
+// ---- Reproducers ----------------------------------------------------------------
+inline std::string Number(Extended v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.21Lg", v);
+  return b;
+}
+inline std::string Short(Extended v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.10Lg", v);
+  return b;
+}
+
+// An equations line that asks the pair for T, P, v and x as the sweep did,
+// with the state it was made from (and the answer) in a comment.
+inline std::string Reproducer(const TFluidCase& C, const TPair& p, const TState& S, const TOutcome& O) {
+  const Extended* g = S.V;
+  std::string args = C.Name + ", " + Letter[p.A] + "=" + Number(g[p.A]) + ", " + Letter[p.B] + "=" + Number(g[p.B]);
+  std::string line;
+  for (int32_t k : {kT, kP, kV, kX}) {
+    if (k == p.A || k == p.B) continue;
+    if (!line.empty()) line += "; ";
+    line += std::string(Letter[k]) + "1=" + FunctionName[k] + "(" + args + ")";
+  }
+  line += " {" + std::string(VerdictName[O.Verdict]);
+  if (O.Verdict == vRefused) line += " (error " + std::to_string(O.Error) + ")";
+  line += "; from T=" + Short(g[kT]) + " C, " + (S.FromQuality ? "x=" + Short(g[kX]) : "P=" + Short(g[kP]) + " kPa") +
+          " (" + OriginName[S.Origin] + ", P=" + Short(g[kP]) + ", v=" + Short(g[kV]) + ", x=" + Short(g[kX]) + ")";
+  if (O.Verdict != vRefused)
+    line += "; answer T=" + Short(O.Answer[kT]) + ", P=" + Short(O.Answer[kP]) + ", v=" + Short(O.Answer[kV]) +
+            ", x=" + Short(O.Answer[kX]) + "; pair miss " + Short(O.PairMiss) + ", state miss " + Short(O.StateMiss);
+  line += "}";
+  return line;
+}
+
+// ---- Counting -------------------------------------------------------------------
+struct TCount {
+  int64_t N[VerdictCount] = {};
+  int64_t OtherMark = 0;  // right, with the other single-phase mark
+  int64_t Total() const {
+    int64_t t = 0;
+    for (int64_t n : N) t += n;
+    return t;
+  }
+};
+
+// The worst case of one fluid, pair and verdict.
+struct TCase {
+  Extended Score = -1;
+  std::string Line;
+};
+
+// How bad a case is, to pick the ones to print: the pair's miss (wrong,
+// loose), the state's distance (second root), the error (refused: the
+// first of each).
+inline Extended Badness(const TOutcome& O) {
+  switch (O.Verdict) {
+    case vWrong:
+    case vLoose: return O.PairMiss;
+    case vSecondRoot: return O.StateMiss;
+    default: return 0;
+  }
+}
+
+// The sweep of one fluid over states [First, Last): counts by pair and
+// verdict, the worst case of each pair and verdict, and the states that
+// could not be made. Progress is called after each state.
+struct TFluidResult {
+  TCount ByPair[PairCount];
+  TCase Worst[PairCount][VerdictCount];
+  // The slowest inversion of each pair (score: processor seconds).
+  TCase Slowest[PairCount];
+  int64_t StatesMade = 0, StatesRefused = 0, StatesUndrawn = 0;
+  // Every case that is not right, when asked for.
+  bool KeepCases = false, KeepRight = false;
+  std::vector<std::string> Cases;
+};
+
+template <class TProgress>
+void SweepFluid(const TFluidCase& C, uint64_t Seed, int64_t First, int64_t Last, const std::vector<int>& Pairs,
+                const TTolerances& Tol, TFluidResult& R, TProgress&& Progress) {
+  auto f = CreateFluidObject(C.Index);
+  if (!f) return;
+  for (int64_t n = First; n < Last; ++n) {
+    TOrigin origin;
+    Extended TK = 0, second = 0;
+    bool quality = false;
+    TState S;
+    if (!DrawState(*f, C, Seed, n, origin, TK, second, quality)) {
+      ++R.StatesUndrawn;
+    } else if (!MakeState(*f, TK - KelvinOfZeroC, quality ? kX : kP, second, S)) {
+      ++R.StatesRefused;
+    } else {
+      S.Origin = origin;
+      ++R.StatesMade;
+      for (int i : Pairs) {
+        const TPair& p = AllPairs[i];
+        if (!Applies(p, S)) continue;
+        const std::clock_t started = std::clock();
+        const TOutcome o = Invert(*f, C, p, S, Tol);
+        const Extended seconds = static_cast<Extended>(std::clock() - started) / CLOCKS_PER_SEC;
+        if (seconds > R.Slowest[i].Score) R.Slowest[i] = {seconds, Reproducer(C, p, S, o)};
+        ++R.ByPair[i].N[o.Verdict];
+        if (o.Verdict == vRight && o.MarkDiffers) ++R.ByPair[i].OtherMark;
+        if (o.Verdict == vRight && R.KeepRight) R.Cases.push_back(C.Name + " " + PairName(p) + " " + Reproducer(C, p, S, o));
+        if (o.Verdict != vRight) {
+          TCase& w = R.Worst[i][o.Verdict];
+          const Extended b = Badness(o);
+          if (b > w.Score || R.KeepCases) {
+            std::string line = Reproducer(C, p, S, o);
+            if (R.KeepCases) R.Cases.push_back(C.Name + " " + PairName(p) + " " + line);
+            if (b > w.Score) {
+              w.Score = b;
+              w.Line = std::move(line);
+            }
+          }
+        }
+      }
+    }
+    Warnings.Reset();
+    Progress();
+  }
+}
+
+}  // namespace kov::sweep
