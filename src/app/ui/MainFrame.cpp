@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -188,6 +189,61 @@ class TNormalPlaceWatcher : public QObject {
   }
 };
 
+// A window of the program that goes away while it holds the keyboard (the
+// compile notice, the progress window, a dialog, the start-up box) leaves the
+// keyboard nowhere: without a window manager that hands it on, no window of
+// the program gets a key until the user clicks one. The keyboard goes back
+// to the window the hidden one stood over (its parent's window when that is
+// still shown, else the frame), and there to the widget that last had the
+// focus, which is the active child window's.
+class TKeyboardKeeper : public QObject {
+ public:
+  explicit TKeyboardKeeper(QMainWindow* frame) : QObject(frame), frame_(frame) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) {
+      if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) lastActive_ = w;
+    } else if (event->type() == QEvent::Hide && !event->spontaneous()) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w->isWindow() && w != frame_ && HeldTheKeyboard(w)) GiveBack(w);
+    }
+    return false;
+  }
+
+ private:
+  bool HeldTheKeyboard(QWidget* w) const {
+    switch (w->windowType()) {
+      case Qt::Popup:
+      case Qt::ToolTip:
+      case Qt::Desktop:
+        return false;
+      default:
+        break;
+    }
+    if (w->testAttribute(Qt::WA_ShowWithoutActivating) || w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+      return false;
+    // The window system may not yet have told that the window took the
+    // keyboard (a notice shown for a moment): the frame still counts as
+    // active then, and taking the keyboard back costs nothing.
+    QWidget* active = QApplication::activeWindow();
+    return active == w || active == frame_ || (!active && lastActive_ == w);
+  }
+
+  void GiveBack(QWidget* hidden) {
+    if (!frame_ || !frame_->isVisible() || frame_->isMinimized()) return;
+    QWidget* to = frame_;
+    if (QWidget* parent = hidden->parentWidget())
+      if (QWidget* over = parent->window(); over && over->isVisible() && over != hidden) to = over;
+    to->activateWindow();
+  }
+
+  QPointer<QMainWindow> frame_;
+  QPointer<QWidget> lastActive_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -217,6 +273,7 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
   if (!TheMainFrame) {
     TheMainFrame = this;
     SetRunningFrame(this);
+    new TKeyboardKeeper(this);
   }
   FormCreate();
   if (TheMainFrame == this) {

@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -172,6 +174,7 @@ class TFrameKeyFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) return FrameKeyWins(watched, static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::KeyPress || rewriting_) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) return HelpKey(watched);
@@ -229,6 +232,29 @@ class TFrameKeyFilter : public QObject {
       else if (QAction* index = frame->Item("HelpIndex1")) index->trigger();
     });
     return true;
+  }
+
+  // The text editors of the toolkit claim some of the frame's keys for
+  // bindings of their own (Ctrl+Y redoes, Ctrl+E goes to the line's end, ...);
+  // a frame command's key reaches the frame from whatever child has the focus.
+  // The editing keys (copy, paste, undo, select all) stay with the editor,
+  // and a window that takes a key deliberately (its parent widgets still see
+  // the key) keeps it.
+  bool FrameKeyWins(QObject* watched, QKeyEvent* key) const {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != frame_) return false;
+    if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w) && !qobject_cast<QTextEdit*>(w) &&
+        !qobject_cast<QAbstractSpinBox*>(w))
+      return false;
+    const QKeySequence typed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    for (const QAction* a : frame_->findChildren<QAction*>()) {
+      if (!a->isEnabled() || a->shortcut().isEmpty() || a->shortcut() != typed) continue;
+      for (const char* edit : {"Undo1", "Redo1", "Cut1", "Copy1", "Paste1", "SelectAll1"})
+        if (a->objectName() == QLatin1String(edit)) return false;
+      key->ignore();
+      return true;
+    }
+    return false;
   }
 
   TMainFrame* frame_;

@@ -657,6 +657,9 @@ void TEquationForm::SplitterMoved() {
     // Closed, the upper pane cannot be the one typed in.
     if (activePane_ == upperMemo_) activePane_ = memo_;
   }
+  // Nor can the focus pass to it when the main pane loses it (the window
+  // hidden while it had the keyboard).
+  upperMemo_->setFocusPolicy(open ? Qt::StrongFocus : Qt::NoFocus);
   if (splitter_->count() > 1 && splitter_->handle(1)) splitter_->handle(1)->update();
   upperMemo_->update();
 }

@@ -13,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QActionGroup>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -179,7 +180,7 @@ std::vector<TReportEdit::TFieldSpan> TReportEdit::FindFields() const {
 
 void TReportEdit::RefreshValueFields() {
   if (document()->isEmpty()) return;
-  const QTextCursor saved = textCursor();
+  QTextCursor saved = textCursor();
   const bool modified = document()->isModified();
   setUpdatesEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -199,10 +200,14 @@ void TReportEdit::RefreshValueFields() {
     QTextCursor c(document());
     c.setPosition(f->Start);
     c.setPosition(f->End, QTextCursor::KeepAnchor);
+    // A caret at the field's start stays before the new text (an insertion
+    // at a cursor's place would carry it past the field).
+    const bool caretAtStart = !saved.hasSelection() && saved.position() == f->Start;
     c.beginEditBlock();
     c.removeSelectedText();
     InsertFieldText(c, f->Kind, f->VarIndex);
     c.endEditBlock();
+    if (caretAtStart) saved.setPosition(f->Start);
     setReadOnly(readOnly);
   }
   for (TValueFieldRec& rec : ValueFields) RefreshFieldRec(rec, ReportVariable(rec.VarIndex));
@@ -1141,7 +1146,12 @@ void TReportForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TReportForm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) FormActivate();
+  // The window becomes the active one among the frame's windows; the frame
+  // itself taking the keyboard back (after a dialog or the compile notice)
+  // reaches every shown child and is not the report's activation.
+  if (e->type() == QEvent::WindowActivate &&
+      (!SubWindow() || !SubWindow()->mdiArea() || SubWindow()->mdiArea()->activeSubWindow() == SubWindow()))
+    FormActivate();
   if (e->type() == QEvent::ShortcutOverride && ReportKeyOf(static_cast<QKeyEvent*>(e)) != TReportKey::None) {
     // The key comes to the report as a key press instead of being a shortcut
     // (the frame's and the report's alike, which would cancel each other).

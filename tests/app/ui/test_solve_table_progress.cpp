@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -216,11 +217,21 @@ TEST_F(SolveTableProgressTest, AfterEarlierCalculationsTheTableWindowStillShowsA
       {"a failed Solve", [&] { solveWith("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx^2 = -1 - y^2\n"); }},
       {"a Solve stopped by Esc",
        [&] {
-         QTimer::singleShot(0, [] {
+         // Esc once the solve shows its progress (an Esc during the compile
+         // would stop the Solve before it has a window), typed into whatever
+         // holds the keyboard.
+         auto* poll = new QTimer;
+         QObject::connect(poll, &QTimer::timeout, [poll] {
+           if (!ProgressDlg()) return;
+           poll->stop();
+           poll->deleteLater();
            if (QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : ProgressDlg())
              QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
          });
+         const QPointer<QTimer> polling = poll;
+         poll->start(0);
          solveWith("y = 2*x\nz = (x - 3)^2\na + b = x\na - 2*b = 1\nx = 5\n");
+         delete polling.data();
        }},
       {"a Solve whose end summary was closed by Esc",
        [&] {

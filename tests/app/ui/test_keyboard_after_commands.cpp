@@ -1,0 +1,179 @@
+// The keyboard after a command: the window a command brings up has the keys,
+// and the frame's shortcut keys keep working from it, typed as the user
+// types them (into whatever widget holds the keyboard focus).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <string>
+
+#include "FrameTest.h"
+#include "core/ui/ChildForm.h"
+#include "core/ui/CompilingDialogs.h"
+#include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "plot/PlotModel.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "views/ui/EquationForm.h"
+
+// The window system's way in for a key: shortcuts first, as a key typed by
+// the user meets them (exported by Qt for its own test library).
+bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                  const QString& text, bool autorep, ushort count);
+
+using namespace kov;
+
+namespace {
+
+using kovtest::FlushEvents;
+
+// Where a key typed now would go: the focus widget of the active window.
+// Null when no window of the program has the keyboard (a hidden window kept
+// it, or none took it back).
+QWidget* KeyboardHolder() {
+  QWidget* active = QApplication::activeWindow();
+  if (!active || !active->isVisible()) return nullptr;
+  QWidget* w = QApplication::focusWidget();
+  if (!w || !w->isVisible() || w->window() != active) return nullptr;
+  return w;
+}
+
+std::string Describe(QWidget* w) {
+  if (!w) return "nobody";
+  return w->metaObject()->className() + std::string(" '") + w->objectName().toStdString() + "' in " +
+         w->window()->metaObject()->className();
+}
+
+class KeyboardAfterCommandsTest : public kovtest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    frame->activateWindow();
+    FlushEvents();
+  }
+  void TearDown() override {
+    Plots.Reset();
+    FrameTest::TearDown();
+    Tables.Reset();
+  }
+  // Types Key as the user does: into the widget that has the focus, the
+  // frame's shortcuts first. False (with the reason) when nobody has the
+  // keyboard.
+  ::testing::AssertionResult Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    // The idle pass the program runs between keys brings the items' states
+    // up to date.
+    frame->Idle();
+    QWidget* w = KeyboardHolder();
+    if (!w) return ::testing::AssertionFailure() << "no window has the keyboard";
+    const QString text = mods & Qt::ControlModifier ? QString(QChar((key - Qt::Key_A + 1) & 0x1F)) : QString();
+    if (!qt_sendShortcutOverrideEvent(w, 0, key, mods, text, false, 1)) {
+      QKeyEvent press(QEvent::KeyPress, key, mods, text);
+      QApplication::sendEvent(w, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+      QApplication::sendEvent(w, &release);
+    }
+    FlushEvents();
+    return ::testing::AssertionSuccess();
+  }
+  TGForm* InSlot(int slot) { return dynamic_cast<TGForm*>(WindowInSlot(slot)); }
+  // The keyboard is in Form (the frame active, the focus inside the form's
+  // sub-window).
+  ::testing::AssertionResult KeysGoTo(TGForm* form) {
+    QWidget* w = KeyboardHolder();
+    if (!form) return ::testing::AssertionFailure() << "no window";
+    if (!w) return ::testing::AssertionFailure() << "no window has the keyboard";
+    QWidget* host = form->SubWindow() ? static_cast<QWidget*>(form->SubWindow()) : form;
+    if (w != host && !host->isAncestorOf(w))
+      return ::testing::AssertionFailure() << "the keys go to " << Describe(w) << ", not to "
+                                           << form->windowTitle().toStdString();
+    return ::testing::AssertionSuccess();
+  }
+  const char* const Tank =
+      "\"Heating the water of a tank\"\nm = 50 [kg]\nc_p = 4.18 [kJ/kg-K]\nT_1 = 20 [C]\nT_2 = 60 [C]\n"
+      "Q = m*c_p*(T_2 - T_1)     { the heat needed }\n";
+};
+
+}  // namespace
+
+// The README's steps typed as keys: F8, then F2, F9 and Ctrl+E; F2, then F8.
+TEST_F(KeyboardAfterCommandsTest, TheReadmeKeysFollowOneAnother) {
+  Type(Tank);
+  frame->ClientArea()->setActiveSubWindow(Equations()->SubWindow());
+  Equations()->Memo()->setFocus();
+  FlushEvents();
+  ASSERT_TRUE(KeysGoTo(Equations()));
+
+  ASSERT_TRUE(Press(Qt::Key_F8));
+  ASSERT_NE(InSlot(wsDebug), nullptr);
+  EXPECT_TRUE(KeysGoTo(InSlot(wsDebug)));
+  ASSERT_TRUE(Press(Qt::Key_F2));
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_TRUE(KeysGoTo(InSlot(wsSolution)));
+  bool asked = false;
+  kovtest::WhenShown<QDialog>([&](QDialog* d) {
+    asked = true;
+    d->reject();
+  });
+  ASSERT_TRUE(Press(Qt::Key_F9));
+  EXPECT_TRUE(asked) << "F9 opened no Variable Info";
+  EXPECT_TRUE(KeysGoTo(InSlot(wsSolution)));
+  ASSERT_TRUE(Press(Qt::Key_E, Qt::ControlModifier));
+  EXPECT_TRUE(KeysGoTo(Equations()));
+  ASSERT_TRUE(Press(Qt::Key_F2));
+  EXPECT_TRUE(KeysGoTo(InSlot(wsSolution)));
+  ASSERT_TRUE(Press(Qt::Key_F8));
+  EXPECT_TRUE(KeysGoTo(InSlot(wsDebug)));
+}
+
+// Every window a command brings up takes the keys, and from each of them the
+// frame's keys still reach the frame: Ctrl+E brings the equations back and
+// F2 solves.
+TEST_F(KeyboardAfterCommandsTest, EachWindowACommandBringsUpHasTheKeys) {
+  Type(std::string(Tank) + "X[1] = 1\nX[2] = 2\n");
+  Trigger("CheckFormat1");
+  ASSERT_NE(MakeParametricTable({VarNo("T_2"), VarNo("Q")}, 3, "Table 1"), nullptr);
+  CreateMPRPtr().PlotName = "Plot 1";
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int slot;
+  };
+  const Case cases[] = {
+      {"Check Units (F8)", Qt::Key_F8, Qt::NoModifier, wsDebug},
+      {"Solve (F2)", Qt::Key_F2, Qt::NoModifier, wsSolution},
+      {"Solution (Ctrl+U)", Qt::Key_U, Qt::ControlModifier, wsSolution},
+      {"Residuals (Ctrl+R)", Qt::Key_R, Qt::ControlModifier, wsResiduals},
+      {"Formatted Equations (Ctrl+F)", Qt::Key_F, Qt::ControlModifier, wsFormatted},
+      {"Parametric Tables (Ctrl+1)", Qt::Key_1, Qt::ControlModifier, wsParametricTable},
+      {"Arrays (Ctrl+Y)", Qt::Key_Y, Qt::ControlModifier, wsArrays},
+      {"Plot Windows (Ctrl+Alt+1)", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, wsPlot},
+      {"Diagram Window (Ctrl+D)", Qt::Key_D, Qt::ControlModifier, wsDiagram},
+      {"Report Window (Ctrl+Shift+R)", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, wsReport},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Press(Qt::Key_E, Qt::ControlModifier));
+    ASSERT_TRUE(KeysGoTo(Equations()));
+    ASSERT_TRUE(Press(c.key, c.mods));
+    TGForm* brought = InSlot(c.slot);
+    ASSERT_NE(brought, nullptr) << "nothing came up";
+    EXPECT_EQ(frame->ActiveChild(), brought);
+    EXPECT_TRUE(KeysGoTo(brought));
+    // The frame's keys from the window that came up.
+    ASSERT_TRUE(Press(Qt::Key_E, Qt::ControlModifier));
+    EXPECT_TRUE(KeysGoTo(Equations()));
+    ASSERT_TRUE(Press(c.key, c.mods));
+    ASSERT_TRUE(Press(Qt::Key_F2));
+    EXPECT_TRUE(KeysGoTo(InSlot(wsSolution))) << "F2 from it";
+  }
+}
