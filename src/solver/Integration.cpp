@@ -253,8 +253,10 @@ TIntegrationRec& Ordered(int32_t i) {
 }
 
 // While the main program steps its integrals the progress window shows the
-// steps: a run of blocks inside a step forces no refresh of its own, and
-// each step clears the time of the last refresh so that it shows at once.
+// steps: a run of blocks inside a step forces no refresh of its own. The
+// window shows the newest step as often as its clock allows (a refresh lets
+// the window system run, which costs far more than a step: a refresh per step
+// made a long integral many times slower in the window than in batch).
 // The window's previous state comes back however the stepping ends.
 class TIntegrationDisplay {
  public:
@@ -279,7 +281,6 @@ class TIntegrationDisplay {
 
 void ShowIntegrationStep(const TProblemRec* p) {
   if (p != Workspace.MainProblem) return;
-  Run.LastProgressTime = 0;
   DrawProgress();
 }
 
