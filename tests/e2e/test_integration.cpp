@@ -359,7 +359,7 @@ TEST(IntegrationE2E, DirectiveWarningsLeaveNoTableAndTheSolveGoesOn) {
 TEST(IntegrationE2E, AnExpressionCannotBeATableColumn) {
   const TBatchResult r = SolveNew("$INTEGRALTABLE t:0.1, y+1\ny = INTEGRAL(t, t, 0, 1)");
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.MessageNumber, 58) << r.ErrorOutput;
+  EXPECT_EQ(r.MessageNumber, 607) << r.ErrorOutput;  // the syntax error shown, not a cancel
   bool noted = false;
   for (const std::string& line : HeadlessUI().RunLog)
     if (line.find("only variables, not algebraic expressions") != std::string::npos) noted = true;
