@@ -1,6 +1,7 @@
 #include "properties/MoistAir.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,71 @@ struct TSearch {
     SecantStep(Iter, X, F, XPrev, FPrev, XPos, FPos, XNeg, FNeg, Bisecting);
   }
 };
+
+// The temperature where F, a value that rises with T minus its target, is
+// within Tol of zero, for a secant search that did not settle. At a fixed
+// humidity ratio or relative humidity the mixture's enthalpy, volume and
+// wet bulb rise with T; with a relative humidity they rise without bound
+// towards the temperature where the vapour pressure reaches P, and beyond
+// it the mixture does not exist (message 132): a secant from 25 C steps
+// past it for warm humid air. So the root is bracketed from below instead:
+// from X0, or 10, 20 ... degrees below it, to a point where F < 0, then
+// steps of 5, 10, 20 ... degrees up to a point where F >= 0 or the mixture
+// no longer exists (taken as above the root), then bisection. True with T.
+bool RisingRoot(const std::function<Extended(Extended)>& F, Extended X0, Extended Tol, Extended& T) {
+  auto cancelled = [] { return Run.ErrorCode == msgCancelledByUser; };
+  Extended lo = X0, flo = 0;
+  bool below = false;
+  for (int k = 0; k < 40 && !below; ++k) {
+    if (k > 0) lo -= 10;
+    Run.ErrorCode = 0;
+    flo = F(lo);
+    if (cancelled()) return false;
+    if (Failing()) continue;
+    if (std::fabs(flo) < Tol) {
+      T = lo;
+      return true;
+    }
+    below = flo < 0;
+  }
+  if (!below) return false;
+  Extended hi = lo, fhi = flo, step = 5;
+  bool above = false;
+  for (int k = 0; k < 40 && !above; ++k) {
+    lo = hi;
+    flo = fhi;
+    hi = lo + step;
+    step *= 2;
+    fhi = F(hi);
+    if (cancelled()) return false;
+    if (!Failing() && std::fabs(fhi) < Tol) {
+      T = hi;
+      return true;
+    }
+    above = Failing() || !(fhi < 0);
+  }
+  if (!above) return false;
+  for (int k = 0; k < 200; ++k) {
+    Run.ErrorCode = 0;
+    const Extended mid = (lo + hi) / 2;
+    if (!(mid > lo && mid < hi)) break;
+    const Extended fm = F(mid);
+    if (cancelled()) return false;
+    if (!Failing() && std::fabs(fm) < Tol) {
+      T = mid;
+      return true;
+    }
+    if (!Failing() && fm < 0) {
+      lo = mid;
+      flo = fm;
+    } else {
+      hi = mid;
+      fhi = fm;
+    }
+  }
+  Run.ErrorCode = 0;
+  return false;
+}
 
 // A dew point above the dry bulb T: the air would hold more vapour than
 // saturated air at T. Message 138 names both humidity ratios.
@@ -824,58 +890,9 @@ Extended TMoistAir::EnthalpyAtT(const TCallArgs& A, Extended X) {
 }
 
 // The temperature of the mixture enthalpy A.H, for a secant that did not
-// settle. At a fixed humidity ratio, or a fixed relative humidity, h rises
-// with T; with a relative humidity it rises without bound towards the
-// temperature where the vapour pressure reaches P (the secant overshoots
-// there into message 132), so the root is bracketed from below: from a
-// point X0 below it (F0 = h(X0) - A.H < 0) steps of 5, 10, 20 ... degrees
-// up to a point above it or one where the mixture no longer exists (taken
-// as above it), then bisection to |F| < 1E-6. True with T.
-bool TMoistAir::TemperatureOfEnthalpy(const TCallArgs& A, Extended X0, Extended F0, Extended& T) {
-  Extended lo = X0, flo = F0;
-  // Down to a point below the root first, when X0 is above it.
-  for (int k = 0; k < 40 && !(flo < 0); ++k) {
-    lo -= 10;
-    flo = EnthalpyAtT(A, lo) - A.H;
-    if (Failing()) return false;
-  }
-  if (!(flo < 0)) return false;
-  Extended hi = lo, fhi = flo, step = 5;
-  bool above = false;
-  for (int k = 0; k < 40 && !above; ++k) {
-    lo = hi;
-    flo = fhi;
-    hi = lo + step;
-    step *= 2;
-    fhi = EnthalpyAtT(A, hi) - A.H;
-    if (Run.ErrorCode == msgCancelledByUser) return false;
-    above = Failing() || !(fhi < 0);
-  }
-  if (!above) return false;
-  for (int k = 0; k < 200; ++k) {
-    if (!Failing() && std::fabs(fhi) < 1E-6L) {
-      T = hi;
-      return true;
-    }
-    Run.ErrorCode = 0;
-    const Extended mid = (lo + hi) / 2;
-    if (!(mid > lo && mid < hi)) break;
-    const Extended fm = EnthalpyAtT(A, mid) - A.H;
-    if (Run.ErrorCode == msgCancelledByUser) return false;
-    if (!Failing() && fm < 0) {
-      lo = mid;
-      flo = fm;
-      if (std::fabs(fm) < 1E-6L) {
-        T = mid;
-        return true;
-      }
-    } else {
-      hi = mid;
-      fhi = fm;
-    }
-  }
-  Run.ErrorCode = 0;
-  return false;
+// settle (see RisingRoot).
+bool TMoistAir::TemperatureOfEnthalpy(const TCallArgs& A, Extended X0, Extended, Extended& T) {
+  return RisingRoot([&](Extended X) { return EnthalpyAtT(A, X) - A.H; }, X0, 1E-6L, T);
 }
 
 Extended TMoistAir::TemperatureCore(Extended* Args) {
@@ -959,11 +976,22 @@ Extended TMoistAir::TFromWetBulb(const TCallArgs& A, const Extended* Args, Exten
       if (X < A.B) X = A.B + 1E-6L;  // the dry bulb is never below the wet bulb
     }
   }
+  Extended T = 0;
   if (converged) {
     result = XDone;
   } else if (!Failing() && s.FPos != 0 && s.FNeg != 0 && std::fabs(s.XPos - s.XNeg) < 1) {
     result = s.XPos - s.FPos * (s.XPos - s.XNeg) / (s.FPos - s.FNeg);
+  } else if (Run.ErrorCode != msgCancelledByUser &&
+             RisingRoot(
+                 [&](Extended X) {
+                   a[pos - 1] = X;
+                   return CallSame(slotWetBulb, a) - A.B;
+                 },
+                 A.B, 1E-4L, T)) {
+    // From the wet bulb itself: the dry bulb is never below it.
+    result = T;
   } else {
+    Run.ErrorCode = 0;
     FailWith(msgFunctionNoConvergence, "Temperature");
   }
   for (int k = 0; k < 4; ++k) ArgKind[k] = savedKinds[k];
@@ -1006,6 +1034,16 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
       }
       s.Step(counter, X, F);
     }
+  }
+  if (!converged && Run.ErrorCode != msgCancelledByUser) {
+    Extended T = 0;
+    converged = RisingRoot(
+        [&](Extended X) {
+          a[Pos - 1] = X;
+          return CallSame(slotVolume, a) - VTarget;
+        },
+        TGuess, tolerance, T);
+    XDone = T;
   }
   if (!converged) {
     FailWith(msgFunctionNoConvergence, "Temperature");
