@@ -2010,6 +2010,12 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     vL = L.v;
     vV = V.v;
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
+    // A value of a saturated state given back through the user's units and
+    // the reference offsets (a few parts in 1E16 off) is that saturated
+    // state, not the single phase a rounding beside it.
+    const Extended R = SpecificR(), slack = 1E-12L * (std::fabs(YL) + std::fabs(YV) + (Kind == kS ? R : R * T));
+    if (Y < YL && Y >= YL - slack) Y = YL;
+    if (Y > YV && Y <= YV + slack) Y = YV;
     if (IsPseudoPure && YL <= Y && Y <= YV) {
       WetState(T, L, V, std::clamp(WetQuality(Kind, T, L, V, Y), Extended(0), Extended(1)));
       return;

@@ -9,6 +9,7 @@
 // vapour just below the saturation pressure was called wet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -101,6 +102,37 @@ TEST_F(HelmholtzSaturationTest, EveryFluidsSaturatedStatesAreTheEquationsPhaseEq
     }
   }
   EXPECT_GE(fluids, 40);
+}
+
+// A saturated state given by its own h, u or s and its temperature is that
+// saturated state: quality 0 or 1 (R134a's saturated liquid at 26.19 C came
+// back as a liquid, -100, and so did a third of such calls over the fluids).
+TEST_F(HelmholtzSaturationTest, ASaturatedStateByItsTemperatureAndOwnValueIsSaturated) {
+  int checked = 0;
+  for (int32_t i = 1; i <= BuiltinFluidCount; ++i) {
+    const TFluidRec* e = FluidEntry(i);
+    if (!e) continue;
+    auto f = CreateFluidObject(i);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    if (!hf || !hf->DataOK) continue;
+    for (double r : {0.55, 0.7, 0.85, 0.95, 0.99}) {
+      const Extended T = std::max(r * hf->Tc, hf->TMin * 1.01L);
+      for (int side = 0; side <= 1; ++side) {
+        for (int32_t kind : {kH, kU, kS}) {
+          SCOPED_TRACE(e->Name + " T=" + std::to_string(static_cast<double>(T)) + " x=" + std::to_string(side) +
+                       " kind " + std::to_string(kind));
+          int32_t err = 0;
+          const Extended y = CallSlot(*f, SlotOf[kind], kT, T, kX, side, err);
+          ASSERT_EQ(err, 0);
+          const Extended x = CallSlot(*f, slotQuality, kT, T, kind, y, err);
+          ASSERT_EQ(err, 0);
+          EXPECT_NEAR(static_cast<double>(x), side, 1e-6);
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 // The saturation line against an evaluation of the same equations written
