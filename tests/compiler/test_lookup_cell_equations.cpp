@@ -91,6 +91,14 @@ TEST_F(LookupCellEquations, ARowBelowTheTableAddsRows) {
   EXPECT_EQ(Tables.AskToGrowLookup, 0);
 }
 
+TEST_F(LookupCellEquations, AWriterIsNotCountedAsAnEquation) {
+  LoadEquationsText("z = 21\nLookup('Lookup 1', 3, 2) = z\ny = Lookup('Lookup 1', 3, 2)\n");
+  ASSERT_NE(NewLookupTable("Lookup 1", 10, 2), nullptr);
+  const TBatchResult r = SolveLoadedWorkspace(true);
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.Output.rfind("There are 2 equations and 2 variables.", 0), 0u) << r.Output;
+}
+
 TEST_F(LookupCellEquations, DuplicatedWritersFillAColumn) {
   const TRun run = SolveWithLookupTable("DUPLICATE i=1,12\n  Lookup('Lookup 1', i, 1) = i^2\nEND\n");
   EXPECT_EQ(run.Result.ExitCode, 0) << run.Result.ErrorOutput;
