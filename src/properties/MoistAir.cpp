@@ -773,7 +773,29 @@ Extended TMoistAir::WetBulbCore(Extended* Args) {
     }
     s.Step(counter, X, F);
   }
+  const int32_t secantError = Run.ErrorCode;
+  if (!converged && Run.ErrorCode != msgCancelledByUser) {
+    // The balance falls as the wet bulb rises, without bound towards the
+    // boiling point at P, where a secant from 25 C may step past it (for
+    // warm humid air) or beyond the critical point: bracketed from below
+    // instead, a wet bulb at or above the boiling point counting as above.
+    const Extended PK = PsychroToSI(qcPressure, A.P);
+    Extended T = 0;
+    converged = RisingRoot(
+        [&](Extended X) -> Extended {
+          if (SatPressure(PsychroToSI(qcTemperature, X)) >= PK) {
+            if (!Failing()) Fail(msgVaporPressureAboveTotal);
+            return 0;
+          }
+          Extended x = X;
+          return -WetBulbResidual(A, x);
+        },
+        TS, 1E-6L, T);
+    XDone = T;
+  }
   if (!converged) {
+    // The secant's own failure is the one reported.
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
     Fail(msgWetBulbNoConvergence);
     return FailedOutput;
   }
@@ -929,13 +951,14 @@ Extended TMoistAir::TemperatureCore(Extended* Args) {
     }
     if (converged) return XDone;
     if (!Failing() && std::fabs(XDone - 32) < 1E-6L) return XDone;
+    const int32_t secantError = Run.ErrorCode;
     if (Run.ErrorCode != msgCancelledByUser) {
-      Run.ErrorCode = 0;
       Extended T = 0;
       if (TemperatureOfEnthalpy(A, X0, F0, T)) return T;
       if (Run.ErrorCode == msgCancelledByUser) return FailedOutput;
+      // The secant's own failure is the one reported.
+      Run.ErrorCode = secantError;
     }
-    Run.ErrorCode = 0;
     FailWith(msgFunctionNoConvergence, "Temperature");
     return FailedOutput;
   }
@@ -977,6 +1000,7 @@ Extended TMoistAir::TFromWetBulb(const TCallArgs& A, const Extended* Args, Exten
     }
   }
   Extended T = 0;
+  const int32_t secantError = Run.ErrorCode;
   if (converged) {
     result = XDone;
   } else if (!Failing() && s.FPos != 0 && s.FNeg != 0 && std::fabs(s.XPos - s.XNeg) < 1) {
@@ -991,7 +1015,8 @@ Extended TMoistAir::TFromWetBulb(const TCallArgs& A, const Extended* Args, Exten
     // From the wet bulb itself: the dry bulb is never below it.
     result = T;
   } else {
-    Run.ErrorCode = 0;
+    // The secant's own failure is the one reported.
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
     FailWith(msgFunctionNoConvergence, "Temperature");
   }
   for (int k = 0; k < 4; ++k) ArgKind[k] = savedKinds[k];
@@ -1036,6 +1061,7 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
     }
   }
   if (!converged && Run.ErrorCode != msgCancelledByUser) {
+    const int32_t secantError = Run.ErrorCode;
     Extended T = 0;
     converged = RisingRoot(
         [&](Extended X) {
@@ -1044,6 +1070,8 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
         },
         TGuess, tolerance, T);
     XDone = T;
+    // The secant's own failure is the one reported.
+    if (!converged && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
   }
   if (!converged) {
     FailWith(msgFunctionNoConvergence, "Temperature");

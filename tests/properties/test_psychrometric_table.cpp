@@ -152,9 +152,9 @@ TEST_F(PsychrometricTableTest, StatesAgreeWithTheHandbookFormulas) {
     const Extended W = Call(slotHumRat, qcTemperature, r.t, qcPressure, r.P, qcRelHum, r.R, err);
     EXPECT_EQ(err, 0) << why;
     EXPECT_NEAR(static_cast<double>(W / r.W), 1.0, 1.5e-3 * (1 + r.W / 0.621945)) << why << " W";
-    // The temperature of a volume, and of a wet bulb (both searches once
-    // stepped past the boiling point at P for warm humid air, message 132
-    // or 209); the wet bulb itself. The wet bulbs of the handbook and of the
+    // The temperature of a volume, and of a wet bulb, and the wet bulb of
+    // an enthalpy (the searches once stepped past the boiling point at P for
+    // warm humid air, message 132 or 209); the wet bulb of the dry bulb. The wet bulbs of the handbook and of the
     // program's adiabatic saturation differ by up to 0.045 K.
     const Extended tV = Call(slotTemperature, qcPressure, r.P, qcVolume, r.v, qcRelHum, r.R, err);
     EXPECT_EQ(err, 0) << why;
@@ -162,6 +162,9 @@ TEST_F(PsychrometricTableTest, StatesAgreeWithTheHandbookFormulas) {
     const Extended B = Call(slotWetBulb, qcTemperature, r.t, qcPressure, r.P, qcRelHum, r.R, err);
     EXPECT_EQ(err, 0) << why;
     EXPECT_NEAR(static_cast<double>(B), r.B, 0.06) << why << " B";
+    const Extended Bh = Call(slotWetBulb, qcEnthalpy, r.h, qcPressure, r.P, qcRelHum, r.R, err);
+    EXPECT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(Bh), r.B, 0.06) << why << " B(h, P, R)";
     const Extended tB = Call(slotTemperature, qcPressure, r.P, qcWetBulb, r.B, qcRelHum, r.R, err);
     EXPECT_EQ(err, 0) << why;
     EXPECT_NEAR(static_cast<double>(tB), r.t, 0.06) << why << " T(P, B, R)";
