@@ -610,11 +610,14 @@ TFormatList TFormulaTypesetter::Fraction(TFormatList n, TFormatList d) const {
 
 TFormatList TFormulaTypesetter::Power(TFormatList b, TFormatList e) const {
   ClearOperatorKinds(e);
+  // The brackets of an exponent are made while it is still one line of
+  // ordinary text high, so that they are text brackets reduced with it: made
+  // after the reduction they would be drawn brackets of the full line's
+  // height, standing on the line.
+  const bool bracketed = HasTopLevelOperator(e);
+  if (bracketed) Parenthesize(e);
   ShrinkList(e);
-  if (HasTopLevelOperator(e)) {
-    Parenthesize(e);
-    ShiftH(e, -1);
-  }
+  if (bracketed) ShiftH(e, -1);
   e.front().Role = frSuperStart;
   e.back().Role = frSuperEnd;
   size_t name = 0;

@@ -1415,3 +1415,55 @@ TEST_F(FormattedLayout, StringConstantsAsWritten) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// A bracketed exponent is raised and reduced with its brackets: over a name
+// with an accent or a subscript, and when it is a sum or a quotient. Its
+// brackets are text brackets of the exponent's size, raised with it.
+TEST_F(FormattedLayout, BracketedExponentsAreRaised) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "z = x_hat^(a_ddot+T_bar)\ny = c_1^(1/3)\nv = (a+b)^(c-1)\nx_hat = 2\na_ddot = 1\nT_bar = 1\n"
+      "c_1 = 8\na = 1\nb = 2\nc = 3\n",
+      true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  struct Want {
+    const char* Base;
+    std::string Exponent;  // the visible texts from the opening bracket on
+  } wants[] = {{"x\\^", "(|a\\:| + |T\\_|)|"}, {"c_1", "(|1| / |3|)|"}, {")", "(|c| \x96 |1|)|"}};
+  const TEquationRec* e = Workspace.MainProblem->Model.EquationList;
+  for (const Want& w : wants) {
+    ASSERT_NE(e, nullptr);
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    ASSERT_EQ(T.ErrorCode, 0) << e->Text;
+    // The base: the last record with the base's text before the exponent.
+    size_t open = 0, baseAt = 0;
+    for (size_t k = 0, last = 0; k < l.size(); ++k) {
+      if (l[k].Size < 1) continue;
+      if (l[k].Text == "(" && k > 0 && l[last].Text == w.Base) {
+        open = k;
+        baseAt = last;
+      }
+      last = k;
+    }
+    ASSERT_GT(open, 0u) << e->Text << ": " << Shown(l);
+    const TFormatRec& base = l[baseAt];
+    TFormatList exponent(l.begin() + static_cast<std::ptrdiff_t>(open), l.end());
+    EXPECT_EQ(Shown(exponent), w.Exponent) << e->Text;
+    for (const TFormatRec& r : exponent) {
+      if (r.Size < 1) continue;
+      EXPECT_EQ(r.Kind, bkText) << e->Text << " " << r.Text << ": no drawn bracket";
+      EXPECT_EQ(r.Size, base.Size - 3) << e->Text << " " << r.Text;
+      // Raised as the 2 of x^2 is: above the base's top, its bottom well above the base's.
+      EXPECT_LT(r.Box.Top, base.Box.Top) << e->Text << " " << r.Text << ": raised";
+      EXPECT_LE(r.Box.Bottom, base.Box.Bottom - 4) << e->Text << " " << r.Text << ": raised";
+      EXPECT_GE(r.Box.Left, base.Box.Right - 1) << e->Text << " " << r.Text;
+    }
+    e = e->Next;
+  }
+}
+
+}  // namespace
+}  // namespace kov
