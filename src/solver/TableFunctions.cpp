@@ -1318,7 +1318,10 @@ bool WriteLookupCell(TEquationRec* Equation, bool OnlyWhenKnown) {
   }
   scalingOff = savedScaling;
   if (Run.ErrorCode > 0) return false;
-  Equation->Solved = 1;
+  // Written from values fixed before the solve, the cell is done; written
+  // from the blocks' values, it is written again after every solve of them
+  // (each trial of Min/Max, each run of an uncertainty propagation).
+  if (OnlyWhenKnown) Equation->Solved = 1;
   Equation->Residual = Equation->RelativeResidual = 0;
   return true;
 }

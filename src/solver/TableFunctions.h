@@ -116,7 +116,8 @@ bool IsLookupAssignment(const TEquationRec* Equation);
 bool IsLookupCellWriter(const TEquationRec* Equation);
 // Writes the cell of such an equation of the current problem so that it
 // holds. With OnlyWhenKnown, nothing is done (false, no error) while a
-// variable of the equation has no value yet. Marks the equation done.
+// variable of the equation has no value yet; a cell so written marks the
+// equation done.
 bool WriteLookupCell(TEquationRec* Equation, bool OnlyWhenKnown);
 // After the blocks are solved: the cell writers of the current problem that
 // waited for the values of the blocks.
