@@ -149,12 +149,15 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
     ++counter;
     const Extended p1 = SatPressure(x1);
     if (Run.ErrorCode > 0) break;
+    const Extended f1 = std::log(p1 / Pv);
     if (std::fabs(p1 - Pv) < 1E-6L) {
-      result = x1;
+      // The answer is the secant point from this one, a last refinement
+      // (1E-6 kPa is some microkelvin of the dew point).
+      const Extended x2 = f1 != f0 ? x1 - f1 * (x1 - x0) / (f1 - f0) : x1;
+      result = Finite(x2) && std::fabs(x2 - x1) < 1E-3L ? x2 : x1;
       done = true;
       break;
     }
-    const Extended f1 = std::log(p1 / Pv);
     if (f1 == f0) break;  // a flat step: no further estimate
     Extended x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
     // Not beyond the end of the saturation line: half way there instead.
