@@ -486,6 +486,13 @@ bool TLatexTranslator::KeywordStep(std::string& line, const std::string& keyword
 
 void TLatexTranslator::IfLine(std::string& line) const {
   if (StartsWithCI(line, 0, "IF ")) line.replace(0, 2, "\\F{If}");
+  // An IF whose condition is bracketed was taken for a call of the If
+  // function by the function-name pass; it is the keyword all the same.
+  const std::string ifCall = "\\mbox{If}";
+  if (line.compare(0, ifCall.size(), ifCall) == 0) {
+    const size_t next = line.find_first_not_of(' ', ifCall.size());
+    if (next != std::string::npos && line[next] == latexmark::CallOpen) line.replace(0, ifCall.size(), "\\F{If}");
+  }
   if (line.compare(0, 6, "\\F{If}") == 0) {
     line[1] = 'K';
     ReplaceAll(line, "<", " <");

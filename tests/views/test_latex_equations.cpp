@@ -344,6 +344,19 @@ TEST(LatexEquations, IfBlocksInProceduresAreIndented) {
   EXPECT_EQ(Section(text), expected);
 }
 
+// An IF whose condition stands in brackets is the keyword too, not a call of
+// the If function: "If" in the keyword font, as THEN, ELSE and ENDIF are.
+TEST(LatexEquations, ABracketedIfConditionKeepsTheKeyword) {
+  const std::string text =
+      "PROCEDURE p(x: y)\r\nIf (x>0) Then\r\ny := 1\r\nELSE\r\ny := If(x, 0, 1, 2, 3)\r\nENDIF\r\nEND";
+  const std::string expected = Head + Eq("\\K{procedure} \\F{p}{ \\left( x: y \\right) } ") +
+                               Eq("\\I \\K{If} { \\left( x >0 \\right) } \\KS{then} ") +
+                               Eq("\\I \\I y := 1 ") + Eq("\\I \\K{else} ") +
+                               Eq("\\I \\I y := \\mbox{If}{ \\left( x,\\ 0,\\ 1,\\ 2,\\ 3 \\right) } ") +
+                               Eq("\\I \\K{endif} ") + Eq("\\K{end} ") + "\n";
+  EXPECT_EQ(Section(text), expected);
+}
+
 TEST(LatexEquations, OneLineIfOpensNoBlock) {
   const std::string text = "PROCEDURE p(x: y)\r\nIF x>0 THEN y := 1 ELSE y := 2\r\ny := 3\r\nEND";
   const std::string expected =
