@@ -290,7 +290,9 @@ const std::vector<std::pair<const char*, TFault>> KnownNearCriticalFaults = {
 // KOV_NEAR_CRITICAL_FULL=1 takes all 186 and prints a line per fluid (and,
 // with KOV_SWEEP_VERBOSE, per faulty state), a report to read:
 //   KOV_NEAR_CRITICAL_FULL=1 build/bin/test_properties --gtest_filter='NearCriticalSweep.*'
-TEST_F(NearCriticalRootsTest, RootsWithinOneKelvinOfTcAreTheEquationsOwn) {
+class NearCriticalSweep : public KelvinKpaKjTest {};
+
+TEST_F(NearCriticalSweep, RootsWithinOneKelvinOfTc) {
   const bool full = std::getenv("KOV_NEAR_CRITICAL_FULL") != nullptr;
   const bool verbose = std::getenv("KOV_SWEEP_VERBOSE") != nullptr;
   const char* only = std::getenv("KOV_SWEEP_FLUIDS");
@@ -332,7 +334,7 @@ TEST_F(NearCriticalRootsTest, RootsWithinOneKelvinOfTcAreTheEquationsOwn) {
       const bool flags[FaultCount] = {r.Err != 0,     r.NotARoot,     r.Unstable, r.InsideDome && !warned,
                                       r.WrongChoice, r.WrongMark};
       char text[300];
-      std::snprintf(text, sizeof text, "T=Tc-%.4g P=Ps*(1%+.0e) P/Pc=%.6f: v=%.8g x=%g err=%d", double(Tc(*hf) - T),
+      std::snprintf(text, sizeof text, "T=Tc-%.4g P=Ps*(1%+.0e) P/Pc=%.6f: v=%.8g x=%g err=%d", double(hf->Tc - T),
                     double(d.Side * d.E), double(P / hf->Pc), double(r.v), double(r.x), r.Err);
       for (int i = 0; i < FaultCount; ++i) {
         if (!flags[i]) continue;
