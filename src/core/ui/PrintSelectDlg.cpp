@@ -61,6 +61,8 @@ TPrintSelectDlg::TPrintSelectDlg(int mode, std::vector<TPrintMember> members, QW
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   layout->addLayout(buttons);
+  // It opens at its smallest size, not at the taller size its list asks for.
+  resize(minimumSize());
 }
 
 std::vector<bool> TPrintSelectDlg::Checks() const {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "core/ProgramState.h"
 #include "core/ui/PrintSelectDlg.h"
 
 using namespace kov;
@@ -66,3 +67,20 @@ TEST(PrintSelectDlg, ClickOnLineOrBoxTogglesOnce) {
 }
 
 }  // namespace
+
+// The list opens at its smallest size, 508 by 174 at 96 pixels per inch
+// (scaled by the screen's), and can be made larger but not smaller.
+TEST(PrintSelectDlg, OpensAtItsSmallestSize) {
+  const int ppi = kov::Program.ScreenPixelsPerInch;
+  for (int mode : {psmPlots, psmSolution, psmIntegral}) {
+    TPrintSelectDlg dlg(mode, ThreePlots());
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.size(), QSize(508 * ppi / 96, 174 * ppi / 96)) << mode;
+    EXPECT_EQ(dlg.minimumSize(), QSize(508 * ppi / 96, 174 * ppi / 96)) << mode;
+    dlg.resize(700, 400);
+    EXPECT_EQ(dlg.size(), QSize(700, 400)) << mode;
+    dlg.resize(100, 100);
+    EXPECT_EQ(dlg.size(), dlg.minimumSize()) << mode;
+  }
+}
