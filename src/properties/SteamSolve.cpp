@@ -941,7 +941,12 @@ bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st) {
   Extended T = 0;
   // Fewer rungs than for a quality pair: a wet state missed here (two
   // changes of sign between rungs) is still found by the search on P.
-  if (!RootOnSaturationLine(g, 1E-7L, 500, wet, T, 12)) return false;
+  // The look along the line is a trial of its own: whatever its points
+  // raised is no fault of the state the caller finds otherwise.
+  if (!RootOnSaturationLine(g, 1E-7L, 500, wet, T, 12)) {
+    trials.TakeBack();
+    return false;
+  }
   g(T);
   if (Failed()) return false;
   TwoPhase(sat, T, sat.P, QualityOf(x, 0, 1), qcQuality, st);
