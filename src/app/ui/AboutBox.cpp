@@ -167,6 +167,13 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
 void TAboutBox::ShowLoading(bool on) { loading_->setVisible(on); }
 
+void TAboutBox::ShowAtStart() {
+  setWindowModality(Qt::WindowModal);
+  show();
+  raise();
+  activateWindow();
+}
+
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == logo_ || watched == maker_) && event->type() == QEvent::MouseButtonRelease) {
     // The page opens in the desktop's browser; the wait goes on.
@@ -210,6 +217,9 @@ void TAboutBox::WaitEvent(int timeoutMs) {
   okButton_->show();
   okButton_->setDefault(true);
   okButton_->setFocus();
+  // The keyboard is the window's while it waits (the library scan may have
+  // let another window take it).
+  if (isVisible()) activateWindow();
   endedByUser_ = false;
   QEventLoop loop;
   loop_ = &loop;

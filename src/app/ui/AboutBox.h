@@ -21,6 +21,10 @@ class TAboutBox : public QDialog {
 
   // Shows "Loading files ..." while the libraries load.
   void ShowLoading(bool on);
+  // Shows the window at start-up over the frame, its parent: modal to it and
+  // with the keyboard, so that keys typed before Continue reach the window
+  // and not the frame's commands on a program still empty.
+  void ShowAtStart();
   // Shows Continue and waits until the user dismisses the window or TimeoutMs
   // have passed. P or the Preferences button opens the preferences (then the
   // wait ends too).

@@ -237,6 +237,10 @@ class TKeyboardKeeper : public QObject {
     QWidget* to = frame_;
     if (QWidget* parent = hidden->parentWidget())
       if (QWidget* over = parent->window(); over && over->isVisible() && over != hidden) to = over;
+    // A window that keeps the others waiting (the start-up box, a dialog)
+    // takes the keys it waits for.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != hidden && modal->isVisible())
+      to = modal;
     to->activateWindow();
   }
 

@@ -163,7 +163,7 @@ TMainFrame* StartProgram(const TProgramStart& start) {
     TAboutBox::OpenPreferences = [frame](QWidget*) { OpenStartupPreferences(*frame); };
     splash = std::make_unique<TAboutBox>(frame);
     splash->ShowLoading(true);
-    splash->show();
+    splash->ShowAtStart();
     QApplication::processEvents();
   }
   if (start.Interactive) {

@@ -9,11 +9,13 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
 
 #include "FrameTest.h"
+#include "app/ui/AboutBox.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
 #include "core/WindowTable.h"
@@ -34,11 +36,12 @@ namespace {
 
 using kovtest::FlushEvents;
 
-// Where a key typed now would go: the focus widget of the active window.
-// Null when no window of the program has the keyboard (a hidden window kept
-// it, or none took it back).
+// Where a key typed now would go: the focus widget of the active window, or
+// of the modal window that keeps the others waiting (the window system hands
+// it the keys). Null when no window of the program has the keyboard (a
+// hidden window kept it, or none took it back).
 QWidget* KeyboardHolder() {
-  QWidget* active = QApplication::activeWindow();
+  QWidget* active = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
   if (!active || !active->isVisible()) return nullptr;
   QWidget* w = QApplication::focusWidget();
   if (!w || !w->isVisible() || w->window() != active) return nullptr;
@@ -176,4 +179,31 @@ TEST_F(KeyboardAfterCommandsTest, EachWindowACommandBringsUpHasTheKeys) {
     ASSERT_TRUE(Press(Qt::Key_F2));
     EXPECT_TRUE(KeysGoTo(InSlot(wsSolution))) << "F2 from it";
   }
+}
+
+// Keys typed while the start-up box waits for Continue go to the box, also
+// after the notice of a compile came and went meanwhile (the start-up
+// compiles the libraries): F2 solves nothing, C continues.
+TEST_F(KeyboardAfterCommandsTest, KeysTypedBeforeTheStartupBoxsContinueGoToTheBox) {
+  bool solved = false;
+  QObject::connect(frame->Item("Solve1"), &QAction::triggered, [&] { solved = true; });
+  TAboutBox box(frame);
+  box.ShowLoading(true);
+  box.ShowAtStart();
+  FlushEvents();
+  Compiling().show();
+  FlushEvents();
+  Compiling().hide();
+  FlushEvents();
+  bool typed = false;
+  QTimer::singleShot(0, [&] {
+    typed = Press(Qt::Key_F2) && Press(Qt::Key_C);
+  });
+  box.WaitEvent(5000);
+  EXPECT_TRUE(typed);
+  EXPECT_FALSE(solved) << "F2 reached the frame while the box waited";
+  EXPECT_TRUE(box.EndedByUser()) << "C did not reach the box";
+  box.close();
+  FlushEvents();
+  EXPECT_TRUE(KeysGoTo(Equations())) << "the frame has the keys once the box is gone";
 }
