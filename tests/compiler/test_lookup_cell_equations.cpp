@@ -6,7 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/MinMax.h"
 #include "app/BatchSolve.h"
+#include "app/Workspace.h"
+#include "compiler/VarTable.h"
+#include "core/Problems.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -46,6 +50,7 @@ class LookupCellEquations : public ::testing::Test {
  protected:
   void TearDown() override {
     Tables.Reset();
+    kov::Run.MinMaxRunning = false;
     kov::Run.ErrorCode = 0;
   }
 };
@@ -135,4 +140,28 @@ TEST_F(LookupCellEquations, RefusedWrites) {
   const TRun run = SolveWithLookupTable("Lookup('Lookup 1', 4, 1) = q\n");
   EXPECT_NE(run.Result.ExitCode, 0);
   EXPECT_GT(Cell(run.Form, 4, 1), 1E3000L);  // still blank
+}
+
+TEST_F(LookupCellEquations, MinMaxLeavesTheCellOfItsAnswer) {
+  // f = (x - 2.5)^2 + 1 is least at x = 2.5; the cell follows x through the
+  // trials and keeps the last one, the answer.
+  LoadEquationsText("f = (x - 2.5)^2 + 1\nLookup('Lookup 1', 1, 1) = 2*x\n");
+  std::string problem;
+  ASSERT_TRUE(ApplyVarInfoBytes("bounds.var", "x\t7\t0\t10\tF3\t1\t\r\n", problem)) << problem;
+  TTableForm* form = NewLookupTable("Lookup 1", 10, 2);
+  ASSERT_NE(form, nullptr);
+  TMinMaxSettings& s = MinMaxSettings();
+  MakeMainProblemCurrent();
+  s.Maximise = 0;
+  s.Objective = static_cast<int16_t>(FindOrAddVariable("f", 0, 0));
+  s.VarCount = 1;
+  s.Vars[1] = static_cast<int16_t>(FindOrAddVariable("x", 0, 0));
+  s.Method = 1;
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  MakeMainProblemCurrent();
+  const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
+  ASSERT_NE(x, nullptr);
+  EXPECT_NEAR(static_cast<double>(x->Value), 2.5, 2E-3);
+  EXPECT_EQ(Cell(form, 1, 1), 2 * x->Value);
 }
