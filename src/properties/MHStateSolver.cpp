@@ -564,7 +564,32 @@ bool VolumeOnIsotherm(TFun G, Extended vLo, Extended vHi, Extended& v) {
   // Below the saturated vapour (or far into the dense fluid, where the
   // equation was never fitted) the search does not go.
   const Extended floor = vLo >= MHC(mh::vc) ? vLo : std::max<Extended>(0.25L * MHC(mh::vc), MHC(mh::b));
-  return RisingRoot(G, vLo, vHi, true, floor, v);
+  if (RisingRoot(G, vLo, vHi, true, floor, v)) return true;
+  if (Run.ErrorCode != msgPropertyNoConvergence) return false;
+  // Far above Tc the dense fluid's h and u fall to a lowest value and rise
+  // again as v shrinks (R14 at 1.9 Tc has its lowest h near 50 MPa): the
+  // bracket's dense end is then no lower bound. The root of the gas branch
+  // is the first change of sign met from the dilute side.
+  Run.ErrorCode = 0;
+  Extended b = std::max(vHi, 2 * vLo), gb = G(b);
+  for (int i = 0; i < 200 && !Err() && Finite(gb) && gb < 0; ++i) gb = G(b *= 2);
+  while (!Err() && Finite(gb) && gb >= 0 && b > floor) {
+    const Extended a = std::max(floor, b / 1.05L), ga = G(a);
+    if (Err() || !Finite(ga)) break;
+    if (ga <= 0) {
+      Extended la = std::log(a), fa = ga, lb = std::log(b), fb = gb;
+      IllinoisRoot([&](Extended lv) { return G(std::exp(lv)); }, la, fa, lb, fb, 300,
+                   [](Extended f, Extended l, Extended h) { return f == 0 || std::fabs(h - l) <= 1e-15L * (1 + std::fabs(h)); },
+                   [] { return Run.ErrorCode <= 0; });
+      if (Err()) return false;
+      v = std::exp(std::fabs(fa) < std::fabs(fb) ? la : lb);
+      return true;
+    }
+    b = a;
+    gb = ga;
+  }
+  if (!Err()) Fail(msgPropertyNoConvergence);
+  return false;
 }
 
 // The lowest volume of the single-phase search at T: the saturated vapour's
@@ -914,6 +939,26 @@ bool SaturatedEndAtTemperature(Extended T, int Kind, Extended Y) {
 // too rough for its steps) the first answer stands.
 void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P) {
   MHSecantSolve(T, Residual, 1e-5L, Y, P);
+  // Above Pc the fluid lies beyond Tc (the liquid below it was looked for
+  // first); below Tc the residual reads the liquid's estimate and jumps.
+  if (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && P > Pc() && T < Tc())) {
+    // The secant's steps can fall below Tc, where far above Pc the isobar
+    // is the liquid's estimate and the residual jumps (R141b at 3 Pc and
+    // 1.2 Tc was refused, or answered below Tc): the fluid's temperature is
+    // then bracketed from the isobar's vapour end (its dew temperature, or
+    // Tc at and above Pc) up, where h and s rise with T.
+    Run.ErrorCode = 0;
+    Extended TB = Tc(), TD = Tc();
+    if (P < Pc()) MHSatTemperatures(P, TB, TD);
+    const Extended lo = std::min(TD, Tc());
+    Extended X = lo;
+    if (!Err() && RisingRoot([&](Extended TT) { return Residual(TT, Y, P); }, lo, 1.5L * lo, false, lo, X)) {
+      T = X;
+      return;
+    }
+    if (!Err()) Fail(msgPropertyNoConvergence);
+    return;
+  }
   if (Err()) return;
   Extended fine = T;
   MHSecantSolve(fine, Residual, MHIsobarTolerance, Y, P);
@@ -1516,7 +1561,16 @@ bool SupercriticalIsentrope(Extended given, Extended s, bool isU) {
   };
   Extended T = Tc();
   const Extended g = G(Tc());
-  const bool found = !Err() && g <= 0 && RisingRoot(G, Tc(), 1.5L * Tc(), false, Tc(), T) && !Err() &&
+  // The bracket's hot end: the first temperature in steps of 0.02 Tc where h
+  // (or u) has passed the given one. Further up the isentrope leaves the
+  // dense fluid's range of volumes, where it has no volume to answer.
+  Extended lo = Tc(), hi = Tc();
+  for (Extended gh = g; !Err() && Finite(gh) && gh <= 0 && hi < 1.5L * Tc();) {
+    lo = hi;
+    hi += 0.02L * Tc();
+    gh = G(hi);
+  }
+  const bool found = !Err() && g <= 0 && hi > lo && RisingRoot(G, lo, hi, false, Tc(), T) && !Err() &&
                      IsentropeVolume(T, s, v);
   if (!found || Err()) {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
@@ -1802,7 +1856,27 @@ void StateHv(Extended cal, Extended v, bool isU) {
     Run.ErrorCode = 0;
     // Above the dome the state lies on the isochore v: one equation in T.
     Extended Tv = std::max<Extended>(T > 0 && Finite(T) ? T : Tc(), 0.5L * Tc());
-    MHSecantSolve(Tv, isU ? &IsochoreEnergyResidual : &IsochoreEnthalpyResidual, 1e-5L, given, v);
+    const TMHResidual isochore = isU ? &IsochoreEnergyResidual : &IsochoreEnthalpyResidual;
+    MHSecantSolve(Tv, isochore, 1e-5L, given, v);
+    if ((Err() || Tv >= 2 * Tc()) && Run.ErrorCode != msgCancelledByUser) {
+      // From a start far off the secant can end on a root of the
+      // heat-capacity fit beyond the range (an R141b vapour at 573 K came
+      // back at 1613 K): h and u rise with T along the isochore, so the
+      // root below twice Tc is bracketed from Tc down.
+      const Extended secantT = Tv;
+      const int32_t secantError = Run.ErrorCode;
+      Run.ErrorCode = 0;
+      auto G = [&](Extended TT) { return isochore(TT, given, v); };
+      Extended lo = Tc();
+      for (int i = 0; i < 20 && !Err() && G(lo) > 0 && lo - 0.05L * Tc() >= SearchFloor(); ++i) lo -= 0.05L * Tc();
+      Extended X = lo;
+      if (!Err() && G(2 * Tc()) >= 0 && RisingRoot(G, lo, 2 * Tc(), false, lo, X) && !Err()) {
+        Tv = X;
+      } else if (Run.ErrorCode != msgCancelledByUser) {
+        Tv = secantT;
+        Run.ErrorCode = secantError;
+      }
+    }
     if (Err()) return;
     S.T = Tv;
     S.v = v;
@@ -1871,13 +1945,41 @@ bool TemperatureOutOfRange(Extended T) {
   return true;
 }
 
-void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
+namespace {
+
+// The temperature where the saturation pressure F (rising with T) is P, from
+// T: the secant of the other inversions to the tolerance below; where its
+// steps at that tolerance circle (R13 between 3640 and 3650 kPa, 0.94 Pc),
+// the root is bracketed from T and narrowed by regula falsi.
+void SaturationTemperatureOf(Extended& T, TMHResidual F, Extended P) {
   // A tighter tolerance than the other inversions: every state on an isobar
   // of the dome inherits this temperature.
+  const Extended start = T;
+  MHSecantSolve(T, F, 1e-10L, P, 0);
+  if (!Err() || Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  auto G = [&](Extended TT) { return F(TT, P, 0); };
+  Extended lo = start, hi = start, glo = G(lo), ghi = glo;
+  for (int i = 0; i < 200 && !Err() && Finite(glo) && glo > 0 && lo > 1; ++i) glo = G(lo *= 0.95L);
+  for (int i = 0; i < 200 && !Err() && Finite(ghi) && ghi < 0 && hi < 2 * Tc(); ++i) ghi = G(hi *= 1.02L);
+  if (Err() || !Finite(glo) || !Finite(ghi) || glo > 0 || ghi < 0) {
+    if (!Err()) Fail(msgPropertyNoConvergence);
+    return;
+  }
+  IllinoisRoot(G, lo, glo, hi, ghi, 300,
+               [](Extended f, Extended l, Extended h) { return f == 0 || std::fabs(h - l) <= 1e-15L * h; },
+               [] { return Run.ErrorCode <= 0; });
+  if (Err()) return;
+  T = std::fabs(glo) < std::fabs(ghi) ? lo : hi;
+}
+
+}  // namespace
+
+void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
   Extended T = 0.8L * Tc();
-  MHSecantSolve(T, &SatPressureResidual, 1e-10L, P, 0);
+  SaturationTemperatureOf(T, &SatPressureResidual, P);
   TBubble = T;
-  if (Properties.MH.Blend && !Err()) MHSecantSolve(T, &DewPressureResidual, 1e-10L, P, 0);
+  if (Properties.MH.Blend && !Err()) SaturationTemperatureOf(T, &DewPressureResidual, P);
   TDew = T;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "FluidCalls.h"
 #include "core/MessageNumbers.h"
@@ -213,6 +214,69 @@ TEST_F(MHStateFaults, SaturatedStatesByTemperatureAndTheirOwnValueAreSaturated) 
           EXPECT_NEAR(D(Solve(*f, slotPressure, kT, T, kind, Y, err)), D(P), 1e-9 * D(P));
           EXPECT_EQ(err, 0);
         }
+  }
+}
+
+// States of the model that pairs refused (error 210 or 217), each found by
+// its forward calls: R12 above Tc by (u, s), whose search along the
+// isentrope met a pressure where the isobar has a gap of the model near Tc
+// and, beyond Tc, a hot end where the isentrope has no volume; R13 by
+// (P, h) at 0.94 Pc, where the saturation temperature's secant circled;
+// R14 at 1.9 Tc by (T, h), whose enthalpy along the isotherm falls to a
+// lowest value near 50 MPa and rises again; R141b at 3 Pc by (P, s) and
+// (P, h), whose isobar search fell below Tc onto the liquid's estimate;
+// R141b by (h, v), whose isochore search ended at 1613 K. Each answer must
+// give its pair back through the forward (T, P) call; where the reported
+// state is known it must be that state.
+TEST_F(MHStateFaults, RefusedStatesThatExistAreFound) {
+  const struct {
+    const char* Fluid;
+    int32_t K1;
+    Extended V1;
+    int32_t K2;
+    Extended V2;
+    Extended T;  // K, 0 when the pair has two states of the model
+  } cases[] = {
+      {"R12", kU, 181.67215581581158L, kS, 0.5831507650014511L, 0},
+      {"R13", kP, 3649.2969256153483L, kH, 76.98413772462588L, 0},
+      {"R14", kT, 162.02046682373918L + 273.15L, kH, 293.34142485606515L, 0},
+  };
+  auto check = [&](TFluid& f, int32_t K1, Extended V1, int32_t K2, Extended V2, Extended Tknown) {
+    int32_t err = 0;
+    const Extended T = K1 == kT ? V1 : Solve(f, slotTemperature, K1, V1, K2, V2, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = K1 == kP ? V1 : Solve(f, slotPressure, K1, V1, K2, V2, err);
+    ASSERT_EQ(err, 0);
+    for (const auto& [k, V] : {std::pair{K1, V1}, std::pair{K2, V2}}) {
+      if (k == kT || k == kP) continue;
+      EXPECT_NEAR(D(Solve(f, SlotOf[k], kT, T, kP, P, err)), D(V), 1e-7 * (std::fabs(D(V)) + 1)) << k;
+      EXPECT_EQ(err, 0);
+    }
+    if (Tknown > 0) EXPECT_NEAR(D(T), D(Tknown), 1e-6 * D(Tknown));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(D(c.V1)) + ", " + std::to_string(D(c.V2)));
+    auto f = Make(c.Fluid);
+    check(*f, c.K1, c.V1, c.K2, c.V2, c.T);
+  }
+  // R141b (Tc 477.35 K, Pc 4250 kPa) far above its critical point.
+  auto f = Make("R141b");
+  const struct {
+    Extended T, P;
+    int32_t K1, K2;
+  } states[] = {
+      {572.82L, 12750.02305565288L, kP, kS}, {572.82L, 25500.04611130576L, kP, kS},
+      {716.025L, 6375.01152782644L, kP, kS}, {906.965L, 42500.07685217627L, kP, kS},
+      {572.82L, 25500.04611130576L, kP, kH}, {716.025L, 25500.04611130576L, kP, kH},
+      {572.82L, 4462.5081L, kH, kV},         {906.965L, 4037.5073L, kU, kV},
+  };
+  for (const auto& c : states) {
+    SCOPED_TRACE("R141b T=" + std::to_string(D(c.T)) + " P=" + std::to_string(D(c.P)));
+    int32_t err = 0;
+    const Extended V1 = c.K1 == kP ? c.P : Solve(*f, SlotOf[c.K1], kT, c.T, kP, c.P, err);
+    const Extended V2 = Solve(*f, SlotOf[c.K2], kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    check(*f, c.K1, V1, c.K2, V2, c.T);
   }
 }
 
