@@ -49,10 +49,27 @@ std::string CompileTimeText() {
 
 // An equation whose left side is a Lookup cell writes the cell and
 // determines no variable: it is not counted against the variables.
+// (The call must be the whole left side, as the solver reads it.)
 bool WritesLookupCell(const TEquationRec* e) {
   const std::string& t = e->Text;
-  const size_t at = !t.empty() && t[0] == '~' ? 1 : 0;
-  return t.size() >= at + 7 && UpperAscii(t.substr(at, 7)) == "LOOKUP(";
+  size_t i = !t.empty() && t[0] == '~' ? 1 : 0;
+  if (t.size() < i + 7 || UpperAscii(t.substr(i, 7)) != "LOOKUP(") return false;
+  int depth = 1;
+  char quote = 0;
+  for (i += 7; i < t.size() && depth > 0; ++i) {
+    const char c = t[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    }
+  }
+  while (i < t.size() && t[i] == ' ') ++i;
+  return depth == 0 && i < t.size() && t[i] == '=';
 }
 
 int CountEquations(const TProblemRec* problem) {

@@ -1286,7 +1286,23 @@ bool IsLookupCellWriter(const TEquationRec* Equation) {
   static const char word[] = "LOOKUP(";
   for (size_t k = 0; word[k]; ++k, ++i)
     if (i >= t.size() || std::toupper(static_cast<unsigned char>(t[i])) != word[k]) return false;
-  return true;
+  // The call must be the whole left side: Lookup(...)*2 = y is an equation.
+  int depth = 1;
+  char quote = 0;
+  for (; i < t.size() && depth > 0; ++i) {
+    const char c = t[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    }
+  }
+  while (i < t.size() && t[i] == ' ') ++i;
+  return depth == 0 && i < t.size() && t[i] == '=';
 }
 
 bool WriteLookupCell(TEquationRec* Equation, bool OnlyWhenKnown) {

@@ -77,6 +77,8 @@ TEST_F(LookupCellEquations, TheCellTakesTheValueOfTheRightSide) {
        2, 8, "y=8", "the later writer of the same cell wins"},
       {"Lookup('Lookup 1', 2, 1) = 10\nb = LookupCellEmpty('Lookup 1', 2, 1)\n", 2, 1, 10, "b=1",
        "written before an equation after it reads the table"},
+      {"Lookup('Lookup 1', 2, 1) = 10\nLookup('Lookup 1', 2, 1)*2 = y\n", 2, 1, 10, "y=20",
+       "a left side that only begins with the call is an equation that reads the cell"},
   };
   for (const TCase& c : cases) {
     const TRun run = SolveWithLookupTable(c.text);
