@@ -117,10 +117,15 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   categories->addWidget(SolidLiqIndex);
   categories->addStretch(1);
   HelpBtn = new QPushButton(QStringLiteral("Function Info"), this);
+  // The help index of the sixth category's library, for a picture library
+  // and a value table alike: it stands where Function Info stands in the
+  // other categories.
+  IndexBtn = new QPushButton(QStringLiteral("Index"), this);
+  IndexBtn->setObjectName(QStringLiteral("IndexBtn"));
   View = new QPushButton(QStringLiteral("View Code"), this);
   FluidInfo = new QPushButton(QStringLiteral("Fluid Info"), this);
   AutoLoadBtn = new QPushButton(QStringLiteral("Auto Load"), this);
-  for (QPushButton* b : {HelpBtn, View, FluidInfo, AutoLoadBtn}) categories->addWidget(b);
+  for (QPushButton* b : {HelpBtn, IndexBtn, View, FluidInfo, AutoLoadBtn}) categories->addWidget(b);
   grid->addLayout(categories, 0, 0, 3, 1);
 
   ListBox1 = new QListWidget(this);
@@ -158,9 +163,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   HelpPicLib->setObjectName(QStringLiteral("HelpPicLib"));
   BitBtn1 = new QPushButton(QStringLiteral("View"), PicGroup);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  IndexBtn = new QPushButton(QStringLiteral("Index"), PicGroup);
-  IndexBtn->setObjectName(QStringLiteral("IndexBtn"));
-  for (QPushButton* b : {HelpPicLib, BitBtn1, IndexBtn}) picButtons->addWidget(b);
+  for (QPushButton* b : {HelpPicLib, BitBtn1}) picButtons->addWidget(b);
   pic->addLayout(picButtons, 7, 0, 1, 2);
   GridGroup = new QGroupBox(QStringLiteral("Values"), this);
   GridGroup->setObjectName(QStringLiteral("GridGroup"));
@@ -301,6 +304,7 @@ void TFuncInfoDlg::ShowControls(int c) {
   SolidLiqIndex->setVisible(c == 5 && std::filesystem::exists(solidFolder_ + "Metals.txt", ec));
   HelpBtn->setVisible(c != 6);
   HelpBtn->setEnabled(c != 3);
+  IndexBtn->setVisible(c == 6);
   View->setVisible(c == 3);
   FluidInfo->setVisible(c == 2 || c == 5);
   FluidInfo->setText(c == 5 ? QStringLiteral("Property Info") : QStringLiteral("Fluid Info"));

@@ -3,6 +3,8 @@
 // forgets on closing) and the Function Information dialog opened from the
 // Options menu (categories, the composed example, Paste into the equations).
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -156,6 +158,29 @@ TEST_F(FunctionInfoTest, EachCategoryShowsItsListsAndAnExample) {
   EXPECT_FALSE(shown);
   EXPECT_EQ(kov::Run.ErrorCode, 58);
   kov::Run.ErrorCode = 0;
+}
+
+// The Index button belongs to the sixth category alone and is there whatever
+// library it shows (the data folder's is a value table); the Function Info
+// button gives it its place there.
+TEST_F(FunctionInfoTest, TheIndexButtonShowsInTheSixthCategoryOnly) {
+  kov::MacroTestSeams().ExecFuncInfo = [](kov::TFuncInfoDlg& d) {
+    if (!d.Radio(6)->isVisibleTo(&d)) {
+      ADD_FAILURE() << "the data folder's user library has no value table";
+      return 0;
+    }
+    for (int c : {1, 2, 5, 6, 1}) {
+      d.SelectCategory(c);
+      EXPECT_EQ(d.IndexBtn->isVisibleTo(&d), c == 6) << c;
+      EXPECT_EQ(d.HelpBtn->isVisibleTo(&d), c != 6) << c;
+    }
+    d.SelectCategory(6);
+    EXPECT_TRUE(d.GridGroup->isVisibleTo(&d));
+    EXPECT_TRUE(d.IndexBtn->isEnabled());
+    return 0;
+  };
+  Trigger("FunctionInfo1");
+  kov::MacroTestSeams().ExecFuncInfo = nullptr;
 }
 
 }  // namespace
