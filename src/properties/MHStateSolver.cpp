@@ -2102,6 +2102,23 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     S = found;
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;
   }
+  // The pressure limit of the fluid's data, or (where the data give none)
+  // ten times the critical pressure: far above it the equation's vapour
+  // branch answers a state (ammonia at 1 GPa with 2000 kJ/kg) that is none
+  // of the fluid's.
+  const Extended limit = PMax > 0 ? PMax : 10 * Pc();
+  const Extended givenP = a == 2 ? Va : (a == 1 && b == 2) ? Vb : 0;
+  auto pressureRange = [&] {
+    SetMessageParam(1, "0 to " + FormatNumber(limit, MakeFormat(fkAutomatic, 4)) + " [psia]");
+  };
+  if (Run.ErrorCode == msgPropertyNoConvergence && givenP > limit) {
+    // A search that fails at a given pressure beyond the data's limit is
+    // told so, not that it did not converge.
+    pressureRange();
+    Run.PendingHelpContext = 129;
+    Run.ErrorCode = msgPressureOutOfRange;
+    return;
+  }
   if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;
     // The message names the inputs as the user gave them.
@@ -2118,13 +2135,8 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);
-  // The pressure limit of the fluid's data, or (where the data give none)
-  // ten times the critical pressure: far above it the equation's vapour
-  // branch answers a state (ammonia at 1 GPa with 2000 kJ/kg) that is none
-  // of the fluid's.
-  const Extended limit = PMax > 0 ? PMax : 10 * Pc();
   if (Ppsia > limit && Settings.Preferences.DisplayWarningsPref) {
-    SetMessageParam(1, "0 to " + FormatNumber(limit, MakeFormat(fkAutomatic, 4)) + " [psia]");
+    pressureRange();
     AddWarning(MessageText(msgPressureOutOfRange), false);
   }
   MHFromEng(2, S.P, MolarMass);

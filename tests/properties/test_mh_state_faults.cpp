@@ -280,5 +280,32 @@ TEST_F(MHStateFaults, RefusedStatesThatExistAreFound) {
   }
 }
 
+// A pressure far above the fluid's limit (its data's, 600 psia for R410A,
+// or ten times Pc) where no state is found gets the range message, naming
+// the limit, not "did not converge" (error 217 or 210): gases at 1E7 to
+// 1E9 kPa by (T, P), (P, h), (P, s) and (P, u).
+TEST_F(MHStateFaults, PressuresFarAboveTheLimitGetTheRangeMessage) {
+  const struct {
+    const char* Fluid;
+    int32_t Kind;
+    Extended Value;
+    const char* Range;
+  } cases[] = {
+      {"R12", kT, 400, "0 to 5969 [psia]"},        {"R12", kH, 300, "0 to 5969 [psia]"},
+      {"R12", kS, 1.5L, "0 to 5969 [psia]"},       {"R12", kU, 250, "0 to 5969 [psia]"},
+      {"R410A", kT, 400, "0 to 600 [psia]"},       {"R404A", kH, 300, "0 to 5419 [psia]"},
+      {"Ammonia_mh", kH, 300, "0 to 16400 [psia]"}, {"R134a_mh", kT, 500, "0 to 5898 [psia]"},
+  };
+  for (const auto& c : cases)
+    for (const Extended P : {1e7L, 1e9L}) {
+      SCOPED_TRACE(std::string(c.Fluid) + " kind " + std::to_string(c.Kind) + " P=" + std::to_string(D(P)));
+      auto f = Make(c.Fluid);
+      int32_t err = 0;
+      Solve(*f, c.Kind == kT ? slotEnthalpy : slotTemperature, kP, P, c.Kind, c.Value, err);
+      EXPECT_EQ(err, msgPressureOutOfRange);
+      EXPECT_EQ(kov::Run.MessageParams[1], c.Range);
+    }
+}
+
 }  // namespace
 }  // namespace kov
