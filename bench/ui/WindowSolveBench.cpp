@@ -15,6 +15,11 @@
 //     build/bin/kov_window_solve_bench --benchmark_filter=BM_WindowSolve
 // bench/ui/window-solve-ratio.sh runs both and prints the two counts and
 // their ratio (with --check it fails above twice kovsolve's count).
+// BM_KovsolveIntegral and BM_WindowSolveIntegral do the same for a long
+// integral (20,000 steps), with the progress window up as the program shows
+// it: its refreshes let the window system run, which on a real display (run
+// under Xvfb with QT_QPA_PLATFORM=xcb, as the script does) costs far more
+// than offscreen; the window's solve must stay within twice kovsolve's.
 #include <benchmark/benchmark.h>
 // The collection toggle needs valgrind's header; without it the benchmark
 // still builds and times, and callgrind then counts the whole process.
@@ -29,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include <fstream>
 #include <string>
@@ -41,6 +47,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "views/ui/EquationForm.h"
+#include "views/ui/ProgressDlg.h"
 
 namespace {
 
@@ -103,6 +110,63 @@ void BM_WindowSolve(benchmark::State& state) {
   state.counters["variables"] = kov::Workspace.MainProblem ? kov::Workspace.MainProblem->Model.VariableCount : 0;
 }
 BENCHMARK(BM_WindowSolve)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A long integral: 20,000 steps of 0.01 over 0 to 200.
+const char* const IntegralText =
+    "T_2 = 1\r\nF = INTEGRAL(sin(t*T_2)^2*exp(-t/100), t, 0, 200, 0.01)\r\nQ = F*T_2\r\n";
+
+std::string IntegralFile() {
+  const std::string name = QDir::tempPath().toStdString() + "/kov_window_solve_integral.txt";
+  std::ofstream(name, std::ios::binary) << IntegralText;
+  return name;
+}
+
+double KovsolveIntegralSeconds = 0;
+
+void BM_KovsolveIntegral(benchmark::State& state) {
+  const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kovsolve");
+  const QString file = QString::fromStdString(IntegralFile());
+  QElapsedTimer clock;
+  clock.start();
+  for (auto _ : state) {
+    QProcess p;
+    p.start(program, {file});
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) state.SkipWithError("kovsolve failed");
+  }
+  KovsolveIntegralSeconds = clock.nsecsElapsed() * 1e-9 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_KovsolveIntegral)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WindowSolveIntegral(benchmark::State& state) {
+  IntegralFile();
+  // The progress window as the program has it; its end summary is
+  // continued at once, as a user pressing Continue would.
+  kov::InstallProgressWindow();
+  QTimer continuer;
+  QObject::connect(&continuer, &QTimer::timeout, [] {
+    if (kov::TProgressDlg* d = kov::ProgressDlg(); d && d->Waiting) d->ContinueClick();
+  });
+  continuer.start(0);
+  auto* eq = dynamic_cast<kov::TEquationForm*>(kov::WindowInSlot(kov::wsEquations));
+  eq->Memo()->setPlainText(QString::fromLatin1(IntegralText));
+  Frame->Item("CheckFormat1")->trigger();
+  QCoreApplication::processEvents();
+  double seconds = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    CALLGRIND_TOGGLE_COLLECT;
+    Frame->Item("Solve1")->trigger();
+    QCoreApplication::processEvents();
+    CALLGRIND_TOGGLE_COLLECT;
+    seconds += clock.nsecsElapsed() * 1e-9;
+    if (!kov::Workspace.SolutionAvailable) state.SkipWithError("not solved");
+  }
+  if (KovsolveIntegralSeconds > 0)
+    state.counters["per_kovsolve"] = seconds / static_cast<double>(state.iterations()) / KovsolveIntegralSeconds;
+}
+BENCHMARK(BM_WindowSolveIntegral)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
