@@ -256,7 +256,8 @@ void PrintTable(const TOptions& O, const std::vector<TFluidCase>& fluids, const 
     PrintRow(fluids[f].Name, "all", total, tail);
   }
   std::printf("\nby pair, all fluids:\n");
-  for (int p : pairs) PrintRow("", PairName(AllPairs[p]), byPair[p]);
+  for (int p : pairs)
+    if (byPair[p].Total()) PrintRow("", PairName(AllPairs[p]), byPair[p]);
   PrintRow("all", "all", grand);
   Bad = grand.N[vWrong] + grand.N[vRefused];
 
@@ -295,7 +296,7 @@ int main(int argc, char** argv) {
   if (O.Fluids.empty()) O.Fluids = RealFluidNames();
   if (O.Pairs.empty())
     for (int k = 0; k < PairCount; ++k) O.Pairs.push_back(k);
-  for (int k = 1; k <= 7; ++k)
+  for (int k : {kT, kP, kH, kU, kS, kV, kX, kB, kD, kW, kR})
     if (SlotOfKind(k) < 0) {
       std::fprintf(stderr, "kovsweep: no property function %s\n", FunctionName[k]);
       return 2;

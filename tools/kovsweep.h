@@ -44,9 +44,14 @@ namespace kov::sweep {
 
 constexpr int32_t kT = qcTemperature, kP = qcPressure, kH = qcEnthalpy, kU = qcIntEnergy, kS = qcEntropy,
                   kV = qcVolume, kX = qcQuality;
-inline const char* const Letter[8] = {"", "T", "P", "h", "u", "s", "v", "x"};
-inline const char* const FunctionName[8] = {"",        "Temperature", "Pressure", "Enthalpy",
-                                            "IntEnergy", "Entropy",   "Volume",   "Quality"};
+// Moist air's own inputs: wet-bulb and dew-point temperatures, humidity
+// ratio and relative humidity.
+constexpr int32_t kB = qcWetBulb, kD = qcDewPoint, kW = qcHumRat, kR = qcRelHum;
+constexpr int KindCount = 15;  // kinds 1..14
+inline const char* const Letter[KindCount] = {"", "T", "P", "h", "u", "s", "v", "x", "", "", "", "B", "D", "W", "R"};
+inline const char* const FunctionName[KindCount] = {
+    "", "Temperature", "Pressure", "Enthalpy", "IntEnergy", "Entropy", "Volume", "Quality", "", "", "",
+    "WetBulb", "DewPoint", "HumRat", "RelHum"};
 constexpr Extended KelvinOfZeroC = 273.15L;
 
 // ---- Verdicts ---------------------------------------------------------------
@@ -72,16 +77,27 @@ struct TTolerances {
 struct TPair {
   int32_t A, B;
 };
+// The pairs of the real fluids, then those moist air takes besides (T, h)
+// and (T, v), each with the pressure as its third input: the pairs from
+// which Temperature and HumRat both give the state's (T, W) (a pair with
+// the dew point gives its W, but no temperature).
 inline const TPair AllPairs[] = {{kT, kH}, {kT, kU}, {kT, kS}, {kT, kV}, {kP, kH}, {kP, kU}, {kP, kS},
                                  {kP, kV}, {kH, kV}, {kU, kV}, {kH, kS}, {kU, kS}, {kS, kV}, {kP, kX},
-                                 {kH, kX}, {kU, kX}, {kS, kX}, {kV, kX}, {kT, kX}};
+                                 {kH, kX}, {kU, kX}, {kS, kX}, {kV, kX}, {kT, kX},
+                                 {kT, kR}, {kT, kB}, {kT, kD}, {kH, kR}, {kB, kR}, {kV, kR},
+                                 {kH, kW}, {kB, kW}, {kV, kW}, {kR, kW}};
 constexpr int PairCount = sizeof(AllPairs) / sizeof(AllPairs[0]);
+constexpr int FluidPairCount = 19;  // the first ones
+inline bool IsMoistAirPair(int Index) {
+  const TPair& p = AllPairs[Index];
+  return Index >= FluidPairCount || (p.A == kT && (p.B == kH || p.B == kV));
+}
 inline std::string PairName(const TPair& p) { return std::string(Letter[p.A]) + Letter[p.B]; }
 inline bool IsQualityPair(const TPair& p) { return p.B == kX; }
 
 // ---- Fluids ---------------------------------------------------------------------
-enum TFamily { famHelmholtz, famMH, famSteam };
-inline const char* const FamilyName[3] = {"equation of state", "_mh", "water (1984)"};
+enum TFamily { famHelmholtz, famMH, famSteam, famMoistAir };
+inline const char* const FamilyName[4] = {"equation of state", "_mh", "water (1984)", "moist air"};
 
 struct TFluidCase {
   std::string Name;
@@ -93,15 +109,15 @@ struct TFluidCase {
 };
 
 // The real fluids of the fluid table, one name per substance type: the
-// equation-of-state fluids, the "_mh" family with its blends, and water
-// (1984) as "Steam". Names that only repeat another's type (Water,
+// equation-of-state fluids, the "_mh" family with its blends, water (1984)
+// as "Steam", and moist air. Names that only repeat another's type (Water,
 // Steam_NBS, R718, R290, R600, R717, R744) and Ice are left out.
 inline std::vector<std::string> RealFluidNames() {
   static const char* const Aliases[] = {"Water", "Steam_NBS", "R718", "R290", "R600", "R717", "R744", "Ice"};
   std::vector<std::string> out;
   for (int32_t i = 1; i <= BuiltinFluidCount; ++i) {
     const TFluidRow& row = BuiltinFluidRows[i];
-    if (row.Kind != FluidKindHelmholtz && row.Kind != FluidKindRealFluid) continue;
+    if (row.Kind != FluidKindHelmholtz && row.Kind != FluidKindRealFluid && row.Kind != FluidKindMoistAir) continue;
     if (std::find_if(std::begin(Aliases), std::end(Aliases), [&](const char* a) { return row.Name == std::string(a); }) !=
         std::end(Aliases))
       continue;
@@ -139,12 +155,13 @@ inline void ForgetStates(TFluid& F) {
 // The slot an equation's property function of the kind calls (Temperature
 // for T, ...), from the property-function table.
 inline int32_t SlotOfKind(int32_t Kind) {
-  static int32_t slots[8] = {-2, -2, -2, -2, -2, -2, -2, -2};
+  static int32_t slots[KindCount] = {-2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2, -2};
   if (slots[Kind] == -2) {
     slots[Kind] = -1;
     for (int32_t code = FirstPropertyCode; code <= LastPropertyCode; ++code) {
       const TPropertyFunction* f = PropertyFunctionOf(code, 0);
-      if (f && std::string(f->Row.Name) == FunctionName[Kind] && !f->Reciprocal) slots[Kind] = f->Slot;
+      if (f && *FunctionName[Kind] && std::string(f->Row.Name) == FunctionName[Kind] && !f->Reciprocal)
+        slots[Kind] = f->Slot;
     }
   }
   return slots[Kind];
@@ -152,14 +169,16 @@ inline int32_t SlotOfKind(int32_t Kind) {
 
 // Function Want of F at (Kind1 = V1, Kind2 = V2) as an equation's call
 // reaches its slot; the error it sets in Err (and cleared).
-inline Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err) {
+inline Extended Call(TFluid& F, int32_t Want, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err,
+                     int32_t Kind3 = 0, Extended V3 = 0) {
   Run.ErrorCode = 0;
   Settings.PropertyUnitConversion = 1;
   F.ProbeOnly = 0;
-  F.ArgCount = 2;
+  F.ArgCount = Kind3 ? 3 : 2;
   F.ArgKind[1] = Kind1;
   F.ArgKind[2] = Kind2;
-  Extended a[3] = {V1, V2, 0};
+  F.ArgKind[3] = Kind3;
+  Extended a[3] = {V1, V2, V3};
   const Extended r = CallFluidSlot(F, SlotOfKind(Want), a);
   Err = Run.ErrorCode;
   Run.ErrorCode = 0;
@@ -234,6 +253,14 @@ inline bool DescribeFluid(const std::string& Name, TFluidCase& C, std::string& W
     C.PMax = mh->PMax > 0 ? mh->PMax * 6.894757293168361L : 3 * C.Pc;
     return C.Tc > 0 && C.Pc > 0;
   }
+  if (C.Index == MoistAirFluidIndex) {
+    // From -40 C to 90 C, 50 to 200 kPa.
+    C.Family = famMoistAir;
+    C.TLow = 233.15L;
+    C.THigh = 363.15L;
+    C.PMax = 200;
+    return true;
+  }
   if (dynamic_cast<TSteamNBS*>(f.get())) {
     C.Family = famSteam;
     C.Tc = constant(slotTCrit) + KelvinOfZeroC;
@@ -258,7 +285,7 @@ inline const int OriginShare[OriginCount] = {15, 20, 12, 8, 7, 18, 20};
 // A state in the factory's units (T in C): all seven values from its (T,
 // P) or (T, x).
 struct TState {
-  Extended V[8] = {};  // by kind; V[kT] in C
+  Extended V[KindCount] = {};  // by kind; V[kT] in C
   TOrigin Origin = oGeneral;
   bool FromQuality = false;
   bool Wet() const { return V[kX] >= 0 && V[kX] <= 1; }
@@ -376,11 +403,42 @@ inline bool MakeState(TFluid& F, Extended TC, int32_t Kind2, Extended Second, TS
   return true;
 }
 
+// Moist air: state Number at (T, P, R), T in kelvin, P from 50 to 200 kPa
+// (a third of them at 101.325), R from 0.001 to 1 (a tenth at 1).
+inline void DrawMoistState(const TFluidCase& C, uint64_t Seed, int64_t Number, Extended& TK, Extended& P, Extended& R) {
+  std::mt19937_64 rng = StateRandom(Seed, C.Index, Number);
+  std::uniform_real_distribution<double> u01(0, 1);
+  const auto U = [&] { return static_cast<Extended>(u01(rng)); };
+  TK = C.TLow + (C.THigh - C.TLow) * U();
+  P = U() < 1 / 3.0L ? 101.325L : 50 * std::pow(4.0L, U());
+  R = U() < 0.1L ? 1 : std::exp(std::log(0.001L) * U());
+}
+
+// The moist-air state at (T, P, R): its W, h, v, B and D.
+inline bool MakeMoistState(TFluid& F, Extended TC, Extended P, Extended R, TState& S) {
+  S.V[kT] = TC;
+  S.V[kP] = P;
+  S.V[kR] = R;
+  for (int32_t k : {kW, kH, kV, kB, kD}) {
+    ForgetStates(F);
+    int32_t err = 0;
+    S.V[k] = Call(F, k, kT, TC, kP, P, err, kR, R);
+    if (err > 0 || !std::isfinite(static_cast<double>(S.V[k]))) return false;
+  }
+  S.V[kX] = -1;  // no phase
+  S.Origin = oGeneral;
+  return true;
+}
+
 // ---- Judging an answer -----------------------------------------------------------
 inline Extended Scale(int32_t Kind, Extended Value) {
   const Extended a = std::fabs(Value);
   switch (Kind) {
-    case kT: return Value + KelvinOfZeroC;
+    case kT:
+    case kB:
+    case kD: return Value + KelvinOfZeroC;
+    case kW: return std::max(a, 1E-3L);
+    case kR: return 1;
     case kH:
     case kU: return std::max(a, 10.0L);
     case kS: return std::max(a, 1.0L);
@@ -397,7 +455,7 @@ inline Extended Miss(int32_t Kind, Extended Got, Extended Given) {
 struct TOutcome {
   TVerdict Verdict = vRight;
   int32_t Error = 0;       // refused: the error
-  Extended Answer[8] = {};  // the answer's T, P, v, x (and the pair)
+  Extended Answer[KindCount] = {};  // the answer's T, P, v, x (moist air: T, W) and the pair
   Extended PairMiss = 0;    // how far its own values are from the pair
   Extended StateMiss = 0;   // how far it is from the state (T and v)
   bool PhaseDiffers = false;
@@ -406,7 +464,7 @@ struct TOutcome {
 
 // The answer's values of the kinds A and B, from its own state: (T, x) when
 // it is wet, else (T, P) and, when that misses, (T, v). The smallest miss.
-inline Extended ReproduceMiss(TFluid& F, const TPair& p, const Extended Given[8], const Extended Ans[8]) {
+inline Extended ReproduceMiss(TFluid& F, const TPair& p, const Extended Given[], const Extended Ans[]) {
   const bool wet = Ans[kX] >= 0 && Ans[kX] <= 1;
   Extended best = 1E30L;
   const auto tryFrom = [&](int32_t K2) {
@@ -437,7 +495,7 @@ inline Extended ReproduceMiss(TFluid& F, const TPair& p, const Extended Given[8]
 // Whether the pair's values hold all the way between the state and the
 // answer (at their middle, by temperature and volume): then the pair cannot
 // tell them apart to the tolerance, and the answer is as good as the state.
-inline bool FlatBetween(TFluid& F, const TPair& p, const Extended Given[8], const Extended Ans[8], Extended Tol) {
+inline bool FlatBetween(TFluid& F, const TPair& p, const Extended Given[], const Extended Ans[], Extended Tol) {
   const Extended Tm = (Given[kT] + Ans[kT]) / 2, vm = std::sqrt(Given[kV] * Ans[kV]);
   ForgetStates(F);
   for (int32_t k : {p.A, p.B}) {
@@ -512,8 +570,71 @@ inline TOutcome Invert(TFluid& F, const TFluidCase& C, const TPair& p, const TSt
   return out;
 }
 
-// Whether the pair applies to the state: the quality pairs to wet states.
-inline bool Applies(const TPair& p, const TState& S) { return !IsQualityPair(p) || S.Wet(); }
+// The value of kind K of moist air at (T, P, W), T and W themselves given.
+inline bool MoistValue(TFluid& F, int32_t K, Extended TC, Extended P, Extended W, Extended& Out) {
+  if (K == kT || K == kW) {
+    Out = K == kT ? TC : W;
+    return true;
+  }
+  ForgetStates(F);
+  int32_t err = 0;
+  Out = Call(F, K, kT, TC, kP, P, err, kW, W);
+  return err <= 0 && std::isfinite(static_cast<double>(Out));
+}
+
+// Moist air: the pair p with the state's pressure asked for T and W, judged
+// as a fluid's answer is, the state being its (T, W) at that pressure.
+inline TOutcome InvertMoist(TFluid& F, const TPair& p, const TState& S, const TTolerances& Tol) {
+  TOutcome out;
+  const Extended* g = S.V;
+  const Extended P = g[kP];
+  out.Answer[p.A] = g[p.A];
+  out.Answer[p.B] = g[p.B];
+  out.Answer[kP] = P;
+  ForgetStates(F);
+  for (int32_t k : {kT, kW}) {
+    if (k == p.A || k == p.B) continue;
+    int32_t err = 0;
+    out.Answer[k] = Call(F, k, p.A, g[p.A], p.B, g[p.B], err, kP, P);
+    if (err > 0) {
+      out.Verdict = vRefused;
+      out.Error = err;
+      return out;
+    }
+    if (!std::isfinite(static_cast<double>(out.Answer[k]))) {
+      out.Verdict = vWrong;
+      out.PairMiss = 1E30L;
+      return out;
+    }
+  }
+  const Extended* a = out.Answer;
+  out.StateMiss = std::max(Miss(kT, a[kT], g[kT]), Miss(kW, a[kW], g[kW]));
+  if (out.StateMiss <= Tol.StateTight) return out;
+  const auto pairMiss = [&](Extended TC, Extended W) {
+    Extended miss = 0;
+    for (int32_t k : {p.A, p.B}) {
+      Extended got = 0;
+      if (!MoistValue(F, k, TC, P, W, got)) return Extended(1E30L);
+      miss = std::max(miss, Miss(k, got, g[k]));
+    }
+    return miss;
+  };
+  out.PairMiss = pairMiss(a[kT], a[kW]);
+  if (out.PairMiss <= Tol.Tight) {
+    const bool flat = pairMiss((a[kT] + g[kT]) / 2, (a[kW] + g[kW]) / 2) <= Tol.Tight;
+    out.Verdict = out.StateMiss <= Tol.StateNear || flat ? vRight : vSecondRoot;
+  } else {
+    out.Verdict = out.PairMiss <= Tol.Loose ? vLoose : vWrong;
+  }
+  return out;
+}
+
+// Whether pair Index applies to the state of the fluid: moist air takes its
+// own pairs; a real fluid the others, the quality pairs at wet states.
+inline bool Applies(int Index, const TFluidCase& C, const TState& S) {
+  if (C.Family == famMoistAir) return IsMoistAirPair(Index);
+  return Index < FluidPairCount && (!IsQualityPair(AllPairs[Index]) || S.Wet());
+}
 
 // ---- Reproducers ----------------------------------------------------------------
 inline std::string Number(Extended v) {
@@ -531,15 +652,25 @@ inline std::string Short(Extended v) {
 // with the state it was made from (and the answer) in a comment.
 inline std::string Reproducer(const TFluidCase& C, const TPair& p, const TState& S, const TOutcome& O) {
   const Extended* g = S.V;
+  const bool moist = C.Family == famMoistAir;
   std::string args = C.Name + ", " + Letter[p.A] + "=" + Number(g[p.A]) + ", " + Letter[p.B] + "=" + Number(g[p.B]);
+  if (moist) args += ", P=" + Number(g[kP]);
   std::string line;
-  for (int32_t k : {kT, kP, kV, kX}) {
+  for (int32_t k : moist ? std::vector<int32_t>{kT, kW} : std::vector<int32_t>{kT, kP, kV, kX}) {
     if (k == p.A || k == p.B) continue;
     if (!line.empty()) line += "; ";
     line += std::string(Letter[k]) + "1=" + FunctionName[k] + "(" + args + ")";
   }
   line += " {" + std::string(VerdictName[O.Verdict]);
   if (O.Verdict == vRefused) line += " (error " + std::to_string(O.Error) + ")";
+  if (moist) {
+    line += "; from T=" + Short(g[kT]) + " C, P=" + Short(g[kP]) + " kPa, R=" + Short(g[kR]) + " (W=" + Short(g[kW]) +
+            ")";
+    if (O.Verdict != vRefused)
+      line += "; answer T=" + Short(O.Answer[kT]) + ", W=" + Short(O.Answer[kW]) + "; pair miss " + Short(O.PairMiss) +
+              ", state miss " + Short(O.StateMiss);
+    return line + "}";
+  }
   line += "; from T=" + Short(g[kT]) + " C, " + (S.FromQuality ? "x=" + Short(g[kX]) : "P=" + Short(g[kP]) + " kPa") +
           " (" + OriginName[S.Origin] + ", P=" + Short(g[kP]) + ", v=" + Short(g[kV]) + ", x=" + Short(g[kX]) + ")";
   if (O.Verdict != vRefused)
@@ -602,18 +733,22 @@ void SweepFluid(const TFluidCase& C, uint64_t Seed, int64_t First, int64_t Last,
     Extended TK = 0, second = 0;
     bool quality = false;
     TState S;
-    if (!DrawState(*f, C, Seed, n, origin, TK, second, quality)) {
+    const bool moist = C.Family == famMoistAir;
+    Extended P = 0, RH = 0;
+    if (moist) DrawMoistState(C, Seed, n, TK, P, RH);
+    if (moist ? false : !DrawState(*f, C, Seed, n, origin, TK, second, quality)) {
       ++R.StatesUndrawn;
-    } else if (!MakeState(*f, TK - KelvinOfZeroC, quality ? kX : kP, second, S)) {
+    } else if (moist ? !MakeMoistState(*f, TK - KelvinOfZeroC, P, RH, S)
+                     : !MakeState(*f, TK - KelvinOfZeroC, quality ? kX : kP, second, S)) {
       ++R.StatesRefused;
     } else {
-      S.Origin = origin;
+      if (!moist) S.Origin = origin;
       ++R.StatesMade;
       for (int i : Pairs) {
         const TPair& p = AllPairs[i];
-        if (!Applies(p, S)) continue;
+        if (!Applies(i, C, S)) continue;
         const std::clock_t started = std::clock();
-        const TOutcome o = Invert(*f, C, p, S, Tol);
+        const TOutcome o = moist ? InvertMoist(*f, p, S, Tol) : Invert(*f, C, p, S, Tol);
         const Extended seconds = static_cast<Extended>(std::clock() - started) / CLOCKS_PER_SEC;
         if (seconds > R.Slowest[i].Score) R.Slowest[i] = {seconds, Reproducer(C, p, S, o)};
         ++R.ByPair[i].N[o.Verdict];
