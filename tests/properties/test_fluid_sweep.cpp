@@ -31,12 +31,10 @@ using namespace kov::sweep;
 const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
     {"Ethanol", "hs"},
     {"Ethanol", "uv"},
-    {"Fluorine", "uv"},
     {"Hydrogen", "Px"},
     {"Hydrogen", "hx"},
     {"Hydrogen", "sx"},
     {"Hydrogen", "ux"},
-    {"Methane", "uv"},
     {"R116", "Ph"},
     {"R116", "Ps"},
     {"R116", "Pu"},
@@ -44,10 +42,7 @@ const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
     {"R116", "us"},
     {"R12", "Px"},
     {"R12", "us"},
-    {"R125", "hv"},
-    {"R125", "uv"},
     {"R134a", "hv"},
-    {"R134a", "uv"},
     {"R22", "hs"},
     {"Steam_IAPWS", "vx"},
     {"Xenon", "Ph"},
@@ -80,7 +75,7 @@ class FluidSweepTest : public ::testing::Test {
 };
 
 // Sweeps the fluids of Family: five states each from seed 1, asked back
-// through every pair.
+// through every pair (moist air: through its own pairs, with the pressure).
 void SweepFamily(TFamily Family) {
   constexpr uint64_t Seed = 1;
   constexpr int64_t StatesPerFluid = 5;
@@ -128,9 +123,10 @@ void SweepFamily(TFamily Family) {
 
 TEST_F(FluidSweepTest, EveryInversePairOfAnEquationOfStateFluidGivesTheStateBack) { SweepFamily(famHelmholtz); }
 
-TEST_F(FluidSweepTest, EveryInversePairOfTheOlderFluidsAndWaterGivesTheStateBack) {
+TEST_F(FluidSweepTest, EveryInversePairOfTheOlderFluidsWaterAndMoistAirGivesTheStateBack) {
   SweepFamily(famMH);
   SweepFamily(famSteam);
+  SweepFamily(famMoistAir);
 }
 
 }  // namespace
