@@ -122,6 +122,7 @@ bool ParseOptions(int argc, char** argv, TOptions& O) {
     } else if (a == "--list") {
       O.List = true;
     } else {
+      std::fprintf(stderr, "kovsweep: %s is not an option\n", a.c_str());
       return false;
     }
   }
