@@ -230,9 +230,6 @@ struct TSettings {
   TIntegrationSettings IntegrationSettings;  // in force; mirrored in the preferences
   std::string ImaginaryUnit = "j";         // "j" or "i"
   std::string PolarSeparator = "<";
-  // The Solution window shows the local variables of Functions, Procedures,
-  // Modules and Subprograms on tabs of their own ($LOCAL sets it).
-  bool ShowLocalVariables = false;
 
   // ---- Numbers and lists
   // Decimal separator of numbers shown and typed: '.' or ','. Change it through
@@ -295,6 +292,11 @@ struct TSettings {
   void Reset() { *this = {}; }
 };
 extern TSettings Settings;
+
+// The Solution window shows the local variables of Functions, Procedures,
+// Modules and Subprograms on tabs of their own: the preference byte that
+// $LOCAL switches and every start-up sets.
+inline bool ShowLocalVariables() { return Settings.Preferences.ShowArraysFlag != 0; }
 
 // The integration settings that the mirror fields of Prefs hold (the
 // Richardson flag has no mirror and stays as it is in Settings).

@@ -140,7 +140,7 @@ std::string SolutionCopyText(const std::string& caption, int number) {
       ListProblem(main, static_cast<int>(i), k, false, out);
     }
   }
-  if (number < 0 && Settings.ShowLocalVariables) {
+  if (number < 0 && ShowLocalVariables()) {
     const int r = -number;
     if (const TRoutineRec* rec = Routine(r)) {
       const size_t first = rec->IsProcedure() ? 1 : 0;

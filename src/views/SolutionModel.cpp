@@ -236,7 +236,7 @@ std::vector<TSolutionTab> BuildSolutionTabs() {
     return tabs;
   }
   tabs.push_back({"Main", 0});
-  if (Settings.ShowLocalVariables)
+  if (ShowLocalVariables())
     for (int r = 1; r <= Workspace.RoutineCount && tabs.size() < MaxSolutionTabs; ++r)
       if (const TRoutineRec* rec = Routine(r); rec && !rec->LibraryRoutine && rec->Used && RoutineHasLocals(*rec))
         tabs.push_back({rec->Name, -r});
@@ -274,7 +274,7 @@ std::vector<TSolutionTab> ActivateSolution(bool& tall) {
       for (int i = 1; i <= p->Model.VariableCount; ++i)
         if (TVariableRec* v = p->Var(i))
           if (v->Name.find('|') != std::string::npos) tall = true;
-  if (Settings.ShowLocalVariables) {
+  if (ShowLocalVariables()) {
     SolutionView.SelectedLocals.clear();
     for (int r = 1; r <= Workspace.RoutineCount; ++r)
       if (const TRoutineRec* rec = Routine(r))
@@ -334,7 +334,7 @@ bool MakeItem(TProblemRec* p, int pIndex, int n, int callNo, TListContext& ctx, 
   if (!name.empty() && name[0] == '@') {
     int pi = 0, ci = 0;
     SplitModuleLocalName(name, pi, ci);
-    if (!Settings.ShowLocalVariables || pIndex == 0 || callNo == 0 || pi != pIndex || ci != callNo)
+    if (!ShowLocalVariables() || pIndex == 0 || callNo == 0 || pi != pIndex || ci != callNo)
       return false;
   } else if (callNo != 0) {
     return false;
@@ -451,7 +451,7 @@ bool AddVariableList(TProblemRec* p, int pIndex, int callNo, bool keyTab, TSolut
       std::string local = v->Name;
       int pi = 0, ci = 0;
       SplitModuleLocalName(local, pi, ci);
-      if (Settings.ShowLocalVariables && pIndex != 0 && callNo != 0 && pi == pIndex && ci == callNo) shown = true;
+      if (ShowLocalVariables() && pIndex != 0 && callNo != 0 && pi == pIndex && ci == callNo) shown = true;
     } else if (callNo == 0) {
       shown = true;
     }
@@ -480,7 +480,7 @@ bool AddVariableList(TProblemRec* p, int pIndex, int callNo, bool keyTab, TSolut
     std::string fixed;
     for (const char c : heading) fixed += static_cast<unsigned char>(c) == 255 ? std::string("..") : std::string(1, c);
     list.Headings.push_back({fixed, 6});
-  } else if (Settings.ShowLocalVariables && (Workspace.ProblemList.size() > 1 || Run.UncertaintyMode)) {
+  } else if (ShowLocalVariables() && (Workspace.ProblemList.size() > 1 || Run.UncertaintyMode)) {
     if (Run.UncertaintyMode) {
       list.Headings.push_back({"Variable\xB1Uncertainty", 6});
       list.Headings.push_back({"Partial derivative", 6});
@@ -592,9 +592,9 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     if (MinMaxStoppedWhileImproving()) page.Top.push_back({MinMaxStopWarning(), 2});
   }
   TListContext ctx;
-  if (Settings.ShowLocalVariables && number < 0) {
+  if (ShowLocalVariables() && number < 0) {
     AddRoutineLocals(-number, page);
-  } else if (Settings.ShowLocalVariables && number > 0 && number < KeyVariablesTab) {
+  } else if (ShowLocalVariables() && number > 0 && number < KeyVariablesTab) {
     TProblemRec* p = ProblemAt(number);
     if (p && !p->Model.Library && !p->Model.Unbalanced && ProblemCalled(number)) {
       if (p->Model.IsSubprogram) {
@@ -627,15 +627,15 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
     // collects those names for the note below.
     int count = 0;
     if (CheckUnitsAutomatically() && !picture) {
-      if (Settings.ShowLocalVariables)
+      if (ShowLocalVariables())
         for (int r = 1; r <= Workspace.RoutineCount; ++r)
           if (TRoutineRec* rec = Routine(r); rec && !rec->LibraryRoutine && rec->Used)
             count += CountUnitProblems(main, r, rec->FirstStatement, true);
       const int routinesCount = count;
-      count += CountUnitProblems(main, 0, main->Model.EquationList, Settings.ShowLocalVariables);
+      count += CountUnitProblems(main, 0, main->Model.EquationList, ShowLocalVariables());
       auto checkedSubprogram = [](size_t i) -> TProblemRec* {
         TProblemRec* p = ProblemAt(static_cast<int>(i));
-        return Settings.ShowLocalVariables && p && p->Model.IsSubprogram && !p->Model.Library &&
+        return ShowLocalVariables() && p && p->Model.IsSubprogram && !p->Model.Library &&
                        ProblemCalled(static_cast<int>(i))
                    ? p
                    : nullptr;
@@ -666,7 +666,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
           page.Bottom.push_back({MessageText(msgNoUnitProblems), 4});
         } else {
           page.Bottom.push_back({Message(msgUnitProblemsDetected, std::to_string(count), count == 1 ? " was" : "s were"), 2});
-          page.ShowCheckUnitsButton = caption == "Main" || caption == "Solution" || !Settings.ShowLocalVariables;
+          page.ShowCheckUnitsButton = caption == "Main" || caption == "Solution" || !ShowLocalVariables();
         }
         if ((caption == "Main" || caption == "Solution") && ctx.HasSuggestedUnits && !ctx.SuggestedNames.empty())
           // The names are kept two blanks apart; none stands before the period.
@@ -686,7 +686,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
 }
 
 bool VarinSolution() {
-  if (Settings.ShowLocalVariables)
+  if (ShowLocalVariables())
     for (int r = 1; r <= Workspace.RoutineCount; ++r)
       if (const TRoutineRec* rec = Routine(r); rec && !rec->LibraryRoutine && RoutineHasLocals(*rec)) return true;
   const TProblemRec* p = Workspace.CurrentProblem ? Workspace.CurrentProblem : Workspace.MainProblem;

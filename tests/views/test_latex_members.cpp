@@ -62,7 +62,7 @@ size_t Count(const std::string& text, const std::string& what) {
 class LatexSolutionPages : public ::testing::Test {
  protected:
   void TearDown() override {
-    Settings.ShowLocalVariables = false;
+    Settings.Preferences.ShowArraysFlag = 0;
     kov::Run.UncertaintyMode = false;
     Workspace.UncertaintySettings = TUncertaintySettings{};
     Commands.Print.Flags.Reset();
@@ -82,7 +82,7 @@ TEST_F(LatexSolutionPages, ModulesFunctionsProceduresAndKeyVariables) {
   key.KeyVariable = true;
   key.Comment = "q_1 is twice";
   ApplyFormatDialog(key);
-  Settings.ShowLocalVariables = true;
+  Settings.Preferences.ShowArraysFlag = 1;
   bool tall = false;
   const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
   ASSERT_GE(tabs.size(), 5u);

@@ -22,7 +22,7 @@ class RoutineUnitCount : public ::testing::Test {
  protected:
   void SetUp() override { SolutionView.Reset(); }
   void TearDown() override {
-    Settings.ShowLocalVariables = false;
+    Settings.Preferences.ShowArraysFlag = 0;
     Settings.Preferences.ResidualUnits = savedUnitsColumn_;
     kov::Run.Reset();
   }
@@ -43,7 +43,7 @@ TEST_F(RoutineUnitCount, FunctionTabAndMainTotal) {
     const TBatchResult r = kovtest::SolveFresh(
         "Function f(a, b)\n  f = a + b\nEnd\nz = f(x, w)\nx = 2\nw = 3\n");
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    Settings.ShowLocalVariables = true;
+    Settings.Preferences.ShowArraysFlag = 1;
     Settings.Preferences.ResidualUnits = 1;
     const int f = FindRoutine("F");
     ASSERT_GT(f, 0);

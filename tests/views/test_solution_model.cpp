@@ -236,13 +236,13 @@ TEST(SolutionModules, ModuleCallsListedPerInstance) {
   EXPECT_EQ(first, 0u) << text;
   EXPECT_NE(second, std::string::npos) << text;
   // With local variables shown the Module has a tab with one list per call.
-  Settings.ShowLocalVariables = true;
+  Settings.Preferences.ShowArraysFlag = 1;
   bool tall = false;
   const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
   EXPECT_NE(std::find(tabs.begin(), tabs.end(), TSolutionTab{"Sq", 1}), tabs.end());
   const TSolutionPage page = BuildSolutionPage("Sq", 1);
   EXPECT_EQ(page.Lists.size(), 2u) << "one list per call, nothing of the main program";
-  Settings.ShowLocalVariables = false;
+  Settings.Preferences.ShowArraysFlag = 0;
 }
 
 TEST(SolutionRoutines, LocalsTabSortedAndTight) {
@@ -250,7 +250,7 @@ TEST(SolutionRoutines, LocalsTabSortedAndTight) {
   const TBatchResult r = kovtest::SolveFresh(
       "FUNCTION Twice(x)\n  zeta := x*2\n  Twice := zeta\nEND\nq = Twice(4)\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  Settings.ShowLocalVariables = true;
+  Settings.Preferences.ShowArraysFlag = 1;
   bool tall = false;
   const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
   ASSERT_GE(tabs.size(), 2u);
@@ -265,7 +265,7 @@ TEST(SolutionRoutines, LocalsTabSortedAndTight) {
   // A Function's own name is one of its locals; sorted by name.
   EXPECT_EQ(Names(locals), (std::vector<std::string>{"Twice", "x", "zeta"}));
   EXPECT_EQ(locals.Items[2].Value, "=8") << "name, '=' and value without blanks";
-  Settings.ShowLocalVariables = false;
+  Settings.Preferences.ShowArraysFlag = 0;
 }
 
 }  // namespace
@@ -418,7 +418,7 @@ TEST(SolutionRoutines, ProcedureLocalsAndTheirCopy) {
   SolutionView.Reset();
   const TBatchResult r = kovtest::SolveFresh("PROCEDURE P(a : b)\n  c := a*3\n  b := c + 1\nEND\nCALL P(2 : y)\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  Settings.ShowLocalVariables = true;
+  Settings.Preferences.ShowArraysFlag = 1;
   bool tall = false;
   const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
   ASSERT_EQ(tabs.size(), 2u);
@@ -433,7 +433,7 @@ TEST(SolutionRoutines, ProcedureLocalsAndTheirCopy) {
   EXPECT_EQ(SolutionCopyText("P", tabs[1].Number), "Local variables in PROCEDURE P\r\na=2\r\nb=7\r\nc=6\r\n");
   SolutionView.SelectedLocals = {{-tabs[1].Number, 3}};
   EXPECT_EQ(SolutionCopyText("P", tabs[1].Number), "c=6\r\n") << "only the selected local, no heading";
-  Settings.ShowLocalVariables = false;
+  Settings.Preferences.ShowArraysFlag = 0;
   SolutionView.Reset();
 }
 
@@ -581,7 +581,7 @@ TEST(SolutionModules, HeadingsNameTheCallAndTheSubprogramTime) {
   SolutionView.Reset();
   TBatchResult r = kovtest::SolveFresh("MODULE Sq(x : y)\n  y = x^2\nEND\nCALL Sq(2 : a)\nCALL Sq(3 : b)\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  Settings.ShowLocalVariables = true;
+  Settings.Preferences.ShowArraysFlag = 1;
   TSolutionPage page = BuildSolutionPage("Sq", 1);
   ASSERT_EQ(page.Lists.size(), 2u);
   // Each call's heading carries the call as written.
@@ -612,7 +612,7 @@ TEST(SolutionModules, HeadingsNameTheCallAndTheSubprogramTime) {
   cube->Work.CallTimeMs = 40;
   EXPECT_EQ(BuildSolutionPage("Cube", 1).Lists[0].Headings[0].Text,
             "Local variables in Subprogram Cube (1 call, 0.04 sec)");
-  Settings.ShowLocalVariables = false;
+  Settings.Preferences.ShowArraysFlag = 0;
 }
 
 // RUN from another program: the document is solved and its solution saved

@@ -496,12 +496,12 @@ int TSolutionForm::LineHeight() const { return TPass(nullptr, canvas_, font(), T
 
 std::string TSolutionForm::TabCaption() const {
   const int i = tabControl_->currentIndex();
-  if (!tabControl_->isVisible() && !(Settings.ShowLocalVariables || Run.UncertaintyMode)) return "Main";
+  if (!tabControl_->isVisible() && !(ShowLocalVariables() || Run.UncertaintyMode)) return "Main";
   return i >= 0 && i < static_cast<int>(tabs_.size()) ? tabs_[i].Caption : std::string("Main");
 }
 
 int TSolutionForm::TabNumber() const {
-  if (!(Settings.ShowLocalVariables || Run.UncertaintyMode)) return 0;
+  if (!(ShowLocalVariables() || Run.UncertaintyMode)) return 0;
   const int i = tabControl_->currentIndex();
   return i >= 0 && i < static_cast<int>(tabs_.size()) ? tabs_[i].Number : 0;
 }
@@ -543,7 +543,7 @@ void TSolutionForm::FormActivate() {
     if (tabs_[i].Caption == shown) select = static_cast<int>(i);
   }
   tabControl_->setCurrentIndex(select);
-  panel_->setVisible(Settings.ShowLocalVariables || Run.UncertaintyMode);
+  panel_->setVisible(ShowLocalVariables() || Run.UncertaintyMode);
   activationTick_ = QDateTime::currentMSecsSinceEpoch();
   pageStale_ = true;
   canvas_->update();

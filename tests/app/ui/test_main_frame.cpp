@@ -1142,7 +1142,7 @@ TEST_F(MainFrameTest, TextTypedAfterNewHasTheLookOfCode) {
 // the Solution window has its Key Variables tab with them in their order, and
 // the report has their table.
 TEST_F(MainFrameTest, KeyVariablesSurviveSaveAndOpen) {
-  Settings.ShowLocalVariables = true;  // the Solution window's tabs
+  Settings.Preferences.ShowArraysFlag = 1;  // the Solution window's tabs
   Type("a = 1\nb = 2\nc = a + b\nd = c*2\n");
   Trigger("Solve1");
   ASSERT_TRUE(Workspace.SolutionAvailable);

@@ -74,6 +74,9 @@ TEST_F(SolutionCheckUnits, MouseClickOnTheButtonRunsTheFramesCommand) {
 }
 
 TEST_F(SolutionCheckUnits, ButtonListsTheProblemsOfSubprograms) {
+  // The main tab alone: with the routine tabs shown, the display after the
+  // click counts the Subprogram's problems again at once.
+  Settings.Preferences.ShowArraysFlag = 0;
   auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
   ASSERT_NE(eq, nullptr);
   eq->Memo()->setPlainText(QStringLiteral(
@@ -103,6 +106,7 @@ TEST_F(SolutionCheckUnits, ButtonListsTheProblemsOfSubprograms) {
   EXPECT_NE(page.find("The dimensions of a [m] and b [s] are inconsistent."), std::string::npos) << page;
   // The button leaves every equation to be checked again by the next display.
   for (TEquationRec* e = sub->Model.EquationList; e; e = e->Next) EXPECT_EQ(e->UnitsWord2, -9);
+  Settings.Preferences.ShowArraysFlag = 1;
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ TEST_F(SolutionFormTest, RightClickOpensTheDialogOnce) {
 // Dragging a key variable: a rectangle follows the pointer; moving down
 // leaves only the dragged variable selected; moving up keeps the others.
 TEST_F(SolutionFormTest, DraggedKeyVariableIsFollowedByARectangle) {
-  Settings.ShowLocalVariables = true;
+  Settings.Preferences.ShowArraysFlag = 1;
   Var("A")->KeyVariable = 1;
   Var("T_1")->KeyVariable = 2;
   Var("alpha")->KeyVariable = 3;
@@ -355,7 +355,7 @@ TEST_F(SolutionFormTest, DraggedKeyVariableIsFollowedByARectangle) {
     Unselect();
   }
   for (const char* n : {"A", "T_1", "alpha"}) Var(n)->KeyVariable = 0;
-  Settings.ShowLocalVariables = false;
+  Settings.Preferences.ShowArraysFlag = 0;
 }
 
 }  // namespace
@@ -397,7 +397,7 @@ TEST_F(SolutionFormTest, SuggestedUnitsPurpleOnlyWhenTypeset) {
 // A key variable's long comment wraps at blanks inside the window: the
 // variable's lines (its rectangle) grow, and a narrower window needs more.
 TEST_F(SolutionFormTest, LongCommentsWrapInsideTheWindow) {
-  Settings.ShowLocalVariables = true;
+  Settings.Preferences.ShowArraysFlag = 1;
   Var("A")->KeyVariable = 1;
   const int a = VarNo("A");
   if (Workspace.VariableComments.size() <= static_cast<size_t>(a)) Workspace.VariableComments.resize(a + 1);
@@ -423,7 +423,7 @@ TEST_F(SolutionFormTest, LongCommentsWrapInsideTheWindow) {
   EXPECT_GT(previous, 1);
   Workspace.VariableComments[a].clear();
   Var("A")->KeyVariable = 0;
-  Settings.ShowLocalVariables = false;
+  Settings.Preferences.ShowArraysFlag = 0;
 }
 
 // After Solve the frame shows the Solution window only when it has
