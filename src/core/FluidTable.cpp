@@ -362,22 +362,7 @@ void BuildFluidTables() {
   }
 
   // 8. The property functions.
-  for (int k = 0; k < PropertyFunctionCount; ++k) {
-    const TFunctionRow& row = PropertyFunctions[k].Row;
-    TFunctionRec& f = Program.PropertyFunctionRecords[k];
-    f = TFunctionRec{};
-    f.Name = row.Name;
-    f.UpperName = UpperCase(row.Name);
-    f.ArgCount = row.ArgCount;
-    f.HelpContext = row.HelpContext;
-    f.Code = row.Code;
-    f.SubCode = row.SubCode;
-    f.ListClass = row.ListClass;
-    f.Template = row.Template;
-    f.Value = row.Value;
-    Program.PropertyFunctionTable[k + 1] = &f;
-  }
-  Program.PropertyFunctionTable[0] = nullptr;
+  BuildPropertyFunctionRecords();
   Program.RefrigerantSelection = 0;
 }
 
@@ -402,7 +387,7 @@ int FindPropertyFunction(std::string_view Name) {
   EnsureBuilt();
   if (Name.empty() || Name.size() > static_cast<size_t>(MaxNameLength)) return 0;
   const std::string key = UpperCase(Name);
-  for (int k = 1; k <= PropertyFunctionCount; ++k)
+  for (int k = 1; k < static_cast<int>(Program.PropertyFunctionTable.size()); ++k)
     if (Program.PropertyFunctionTable[k] && Program.PropertyFunctionTable[k]->UpperName == key)
       return k;
   return 0;
@@ -417,7 +402,7 @@ int PropertyFunctionOfCode(int32_t Code, int32_t SubCode) {
   EnsureBuilt();
   // The built records are the descriptors in the same order.
   const TPropertyFunction* f = PropertyFunctionOf(Code, SubCode);
-  return f ? static_cast<int>(f - PropertyFunctions) + 1 : 0;
+  return f ? static_cast<int>(f - PropertyFunctionList().data()) + 1 : 0;
 }
 
 const TFunctionRow* PropertyFunctionRowOfCode(int32_t Code, int32_t SubCode) {

@@ -89,9 +89,10 @@ struct TProgramState {
   // The notes of user property files (the text after "|" of the name line);
   // a user fluid with a note has HelpContext = -(its 1-based number here).
   std::vector<std::string> UserFluidNotes;
-  // Entries 1..35; entry 0 unused. They point into PropertyFunctionRecords.
-  TFunctionRec* PropertyFunctionTable[PropertyFunctionCount + 1] = {};
-  std::array<TFunctionRec, PropertyFunctionCount> PropertyFunctionRecords;
+  // Entries 1..35 (one per property function in force); entry 0 unused.
+  // They point into PropertyFunctionRecords.
+  std::vector<TFunctionRec*> PropertyFunctionTable = std::vector<TFunctionRec*>(PropertyFunctionCount + 1);
+  std::vector<TFunctionRec> PropertyFunctionRecords = std::vector<TFunctionRec>(PropertyFunctionCount);
   bool FluidTablesReady = false;
   // Coefficient records of the property library, made on first use (entries
   // 1..140 and 1..225; all nil at start-up; a new user fluid's entries are set

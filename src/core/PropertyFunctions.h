@@ -1,17 +1,22 @@
 // The property functions: one descriptor each, in PropertyFunctions. The
 // function list of the compiler (BuildFluidTables), the evaluator's dispatch
-// of a call to the substance object's slot, the compiler's probe of a new call
-// and the units check's name and units of the result are all read from it, so
-// a property function is added or changed in this table alone (and, for a new
+// of a call to the substance object's slot, the compiler's probe of a new call,
+// the units check's name and units of the result, the formatted equations'
+// name of a call, the LaTeX report's macro of a call and the function
+// catalogue's units are all read from it, so a property function is added or
+// changed in this table alone, with PropertyFunctionCount (and, for a new
 // property, in the substance types that serve its slot).
 //
 // A call is compiled as a code word (209..223); the codes 216, 217 and 218
 // are families whose member is chosen by a selector (the SubCode) compiled
-// before the arguments.
+// before the arguments; 217 are the constants of a substance, which take the
+// substance alone.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/FunctionTable.h"
 
@@ -75,6 +80,10 @@ constexpr int32_t LastExtensionSlot = 46;
 constexpr int32_t PropertyFunctionCount = 35;
 constexpr int32_t FirstPropertyCode = 209;
 constexpr int32_t LastPropertyCode = 223;
+constexpr int32_t SubstanceConstantCode = 217;  // the constants of a substance
+
+// Whether code word Code is a property function's.
+constexpr bool IsPropertyCode(int32_t Code) { return Code >= FirstPropertyCode && Code <= LastPropertyCode; }
 
 // How the units of a property function's result are found.
 enum class TResultUnits : uint8_t {
@@ -101,14 +110,43 @@ struct TPropertyFunction {
   const char* SIUnits;   // Units == Fixed: the designation in SI ...
   const char* EngUnits;  // ... and in English units
   bool IsNumber;         // the units check takes the result as a pure number
+  // The LaTeX report writes a call as the macro its name gives
+  // (PropertyMacroName); the preamble defines it as LatexSymbol (nullptr: the
+  // name set upright), Copy as LaTeX puts LatexPlain in its place (nullptr: it
+  // stays), and LatexOrder is its place among the preamble's definitions (0:
+  // after those that have one, in the order of the table).
+  const char* LatexSymbol = nullptr;
+  const char* LatexPlain = nullptr;
+  int32_t LatexOrder = 0;
+  // The function catalogue shows the units of the result in brackets, as its
+  // quantity is shown there; a function whose catalogue text is another gives
+  // it here, in SI and in English units ("" for none).
+  const char* CatalogueSI = nullptr;
+  const char* CatalogueEng = nullptr;
 };
 
 // The property functions, numbered 1..35 in the function list: entry k - 1 is
 // function k.
 extern const TPropertyFunction PropertyFunctions[PropertyFunctionCount];
 
+// The property functions in force: PropertyFunctions, or the rows a test has
+// put in their place. Everything that lists the functions or looks one up
+// reads these.
+std::span<const TPropertyFunction> PropertyFunctionList();
+// Puts Rows in force instead of PropertyFunctions (an empty span puts the
+// table back) and builds the function list again. Rows must outlive their use.
+void UsePropertyFunctionsForTest(std::span<const TPropertyFunction> Rows);
+// Fills the function list (Program.PropertyFunctionTable, entries 1..n) from
+// the functions in force.
+void BuildPropertyFunctionRecords();
+
 // Whether code word Code carries a selector (the families 216..218).
 constexpr bool PropertyCodeHasSelector(int32_t Code) { return Code >= 216 && Code <= 218; }
+
+// The name of the LaTeX report's macro of a property function: the name in
+// lower case without its first "_" (T_crit gives "tcrit"), without the
+// backslash.
+std::string PropertyMacroName(std::string_view Name);
 
 // The function compiled as Code with SubCode (ignored outside the families),
 // or nullptr.

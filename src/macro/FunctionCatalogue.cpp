@@ -19,6 +19,8 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
+#include "core/PropertyFunctions.h"
+#include "core/PropertyUnits.h"
 #include "core/Records.h"
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
@@ -123,14 +125,16 @@ int32_t CatalogueFluidKind(int32_t fluidIndex) {
   return k < 0 ? -k : k;
 }
 
-std::string PropFuncUnits(int32_t index) {
+namespace {
+
+// The catalogue's text of a quantity's units in the unit system in force.
+std::string CatalogueQuantityUnits(int32_t quantity) {
   const TUnitSystem& u = Settings.UnitSystem;
   const bool si = u.System == 0, mass = u.Basis == 0, kj = u.EnergyUnit != 0;
-  switch (index) {
-    case 1: return si ? "[kg/kmol]" : "[lbm/lbmol]";
-    case 2: case 13: case 14: case 17: case 29: case 31:
+  switch (quantity) {
+    case qcTemperature: case qcWetBulb: case qcDewPoint:
       return si ? (u.TempScale == 0 ? "[C]" : "[K]") : (u.TempScale == 0 ? "[F]" : "[R]");
-    case 3: case 18: case 28: case 32:
+    case qcPressure:
       if (!si) return u.PressureUnit == 0 ? "[psia]" : "[atm]";
       switch (u.PressureUnit) {
         case 0: return "[kPa]";
@@ -139,26 +143,42 @@ std::string PropFuncUnits(int32_t index) {
         case 3: return "[MPa]";
         default: return "";
       }
-    case 4: return si ? (mass ? "[kg/m3]" : "[kmol/m3]") : (mass ? "[lbm/ft3]" : "[lbmol/ft3]");
-    case 5: case 19: return si ? (mass ? "[m3/kg]" : "[m3/kmol]") : (mass ? "[ft3/lbm]" : "[ft3/lbmol]");
-    case 6: case 7: case 33:
+    case qcDensity: return si ? (mass ? "[kg/m3]" : "[kmol/m3]") : (mass ? "[lbm/ft3]" : "[lbmol/ft3]");
+    case qcVolume: return si ? (mass ? "[m3/kg]" : "[m3/kmol]") : (mass ? "[ft3/lbm]" : "[ft3/lbmol]");
+    case qcEnthalpy: case qcIntEnergy:
       if (!si) return mass ? "[Btu/lbm]" : "[Btu/lbmol]";
       return mass ? (kj ? "[kJ/kg]" : " [J/kg]") : (kj ? "[kJ/kmol]" : " [J/kmol]");
-    case 8: case 11: case 25: case 26:
+    case qcEntropy: case qcSpecHeat:
       if (!si) return mass ? "[Btu/lbm-R]" : "[Btu/lbmol-R]";
       return mass ? (kj ? "[kJ/kg-K]" : " [J/kg-K]") : (kj ? "[kJ/kmol-K]" : " [J/kgmol-K]");
-    case 9: case 16: case 20: case 21: return "[-]";
-    case 10: return si ? "[W/m-K]" : "[Btu/hr-ft-R]";
-    case 12: return si ? "[kg/m-s]" : "[lbm/ft-hr]";
-    case 15: return si ? "[kg/kg]" : "[lbm/lbm]";
-    case 22: return si ? "[m/s]" : "[ft/s]";
-    case 23: return si ? "[N/m]" : "[lbf/ft]";
-    case 24: return si ? "[1/K]" : "[1/R]";
-    case 30: return "[debye]";
-    case 34: return si ? "[K]" : "[R]";
-    case 35: return si ? "[m]" : "[ft]";
+    case qcQuality: case qcHumRat: case qcRelHum: return "[-]";
+    case qcConductivity: return si ? "[W/m-K]" : "[Btu/hr-ft-R]";
+    case qcViscosity: return si ? "[kg/m-s]" : "[lbm/ft-hr]";
+    case qcVelocity: return si ? "[m/s]" : "[ft/s]";
+    case qcSurfaceTension: return si ? "[N/m]" : "[lbf/ft]";
+    case qcMolarMass: return si ? "[kg/kmol]" : "[lbm/lbmol]";
     default: return "";
   }
+}
+
+}  // namespace
+
+std::string PropFuncUnits(int32_t index) {
+  const std::span<const TPropertyFunction> rows = PropertyFunctionList();
+  if (index < 1 || index > static_cast<int32_t>(rows.size())) return "";
+  const TPropertyFunction& f = rows[static_cast<size_t>(index - 1)];
+  const bool si = Settings.UnitSystem.System == 0;
+  if (f.CatalogueSI) return si ? f.CatalogueSI : f.CatalogueEng;
+  switch (f.Units) {
+    case TResultUnits::None: return "[-]";
+    case TResultUnits::Quantity: return CatalogueQuantityUnits(f.Quantity);
+    case TResultUnits::SpecificHeat: return CatalogueQuantityUnits(qcSpecHeat);
+    case TResultUnits::Fixed: {
+      const std::string text = si ? f.SIUnits : f.EngUnits;
+      return "[" + (text.empty() ? std::string("-") : text) + "]";
+    }
+  }
+  return "";
 }
 
 bool IsPropertyOffered(int32_t fluidKind, const std::string& u) {
@@ -183,7 +203,7 @@ bool IsPropertyOffered(int32_t fluidKind, const std::string& u) {
 std::vector<TCatalogueItem> PropertyItems(int32_t fluidKind) {
   BuildFluidTables();
   std::vector<TCatalogueItem> items;
-  for (int32_t i = 1; i <= PropertyFunctionCount; ++i) {
+  for (int32_t i = 1; i < static_cast<int32_t>(Program.PropertyFunctionTable.size()); ++i) {
     const TFunctionRec* f = Program.PropertyFunctionTable[i];
     if (!f || !IsPropertyOffered(fluidKind, f->UpperName)) continue;
     items.push_back({(f->Name + " ").substr(0, 17) + PropFuncUnits(i), i});
@@ -232,7 +252,9 @@ int32_t FindCode(const std::vector<TCatalogueItem>& box, int32_t code) {
 
 std::string FunctionUpper(int32_t function) {
   const TFunctionRec* f =
-      function >= 1 && function <= PropertyFunctionCount ? Program.PropertyFunctionTable[function] : nullptr;
+      function >= 1 && function < static_cast<int32_t>(Program.PropertyFunctionTable.size())
+          ? Program.PropertyFunctionTable[function]
+          : nullptr;
   return f ? f->UpperName : std::string();
 }
 
@@ -242,7 +264,9 @@ TIndependentChoice IndependentProperties(int32_t kind, int32_t function) {
   BuildFluidTables();
   TIndependentChoice c;
   const TFunctionRec* f =
-      function >= 1 && function <= PropertyFunctionCount ? Program.PropertyFunctionTable[function] : nullptr;
+      function >= 1 && function < static_cast<int32_t>(Program.PropertyFunctionTable.size())
+          ? Program.PropertyFunctionTable[function]
+          : nullptr;
   if (!f) return c;
   const int32_t args = f->ArgCount;
   c.GroupVisible = args != 0;
@@ -329,7 +353,8 @@ void ChangeIndependentProperty(TIndependentChoice& c, int32_t kind, int32_t func
 std::string FluidPropertyExample(int32_t fluidIndex, int32_t function, const TIndependentChoice& c,
                                  const std::string& indexText) {
   BuildFluidTables();
-  if (fluidIndex < 0 || fluidIndex > Program.FluidCount || function < 1 || function > PropertyFunctionCount)
+  if (fluidIndex < 0 || fluidIndex > Program.FluidCount || function < 1 ||
+      function >= static_cast<int32_t>(Program.PropertyFunctionTable.size()))
     return {};
   const TFunctionRec* f = Program.PropertyFunctionTable[function];
   if (!f) return {};

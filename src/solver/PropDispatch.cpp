@@ -17,8 +17,6 @@ namespace kov {
 
 namespace {
 
-constexpr int32_t ConstantsCode = 217;
-
 void FailAndReturn(TEvaluation& ev, int code) {
   Run.ErrorCode = code;
   ev.ReturnAt(FailedOutput);
@@ -89,12 +87,12 @@ void DispatchPropertyCall(TEvaluation& ev, int32_t Code) {
     }
   }
 
-  const bool hasSelector = PropertyCodeHasSelector(Code) && Code != ConstantsCode;
+  const bool hasSelector = PropertyCodeHasSelector(Code) && Code != SubstanceConstantCode;
   Extended args[3] = {0, 0, 0};
   int32_t selector = 0;
   int32_t resultPos = 0;
 
-  if (Code != ConstantsCode) {
+  if (Code != SubstanceConstantCode) {
     // 2. Substance and state arguments.
     Solving.TrigFunctionUsed = 1;
     if (ev.Top < 1) {

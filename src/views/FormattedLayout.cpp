@@ -9,6 +9,7 @@
 #include "core/BuiltinFunctions.h"
 #include "core/CodeWords.h"
 #include "core/FluidTable.h"
+#include "core/PropertyFunctions.h"
 #include "core/NameDisplay.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
@@ -46,7 +47,6 @@ void Unite(TFormatBox& a, const TFormatBox& b) {
 bool Opens(const TFormatRec& r) { return r.Text == "(" || r.Kind == 3 || r.Kind == 5; }
 bool Closes(const TFormatRec& r) { return r.Text == ")" || r.Kind == 4 || r.Kind == 6; }
 
-constexpr int32_t SubstanceOnlyWord = 217;
 constexpr char PropertyLetters[] = "TPhusvxCVKBDwR";  // by argument kind 1..14
 
 // Property names drawn as Greek letters: density, humidity ratio, expansion.
@@ -1423,34 +1423,6 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         stack.push_back(std::move(call));
         break;
       }
-      case SubstanceOnlyWord: {
-        if (!need(2, msgSyntaxErrorShort)) break;
-        TFormatList substance = pop();
-        const std::string name = FunctionDisplayName(w, ListNumber(pop()));
-        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
-        TFormatList text = Single(Unquoted(substance.empty() ? std::string() :
-                                           substance.front().Text));
-        Parenthesize(text);
-        stack.push_back(PutName(name, std::move(text), true));
-        break;
-      }
-      case 209: case 210: case 211: case 212: case 213: case 214: case 215: case 216:
-      case 218: case 219: case 220: case 221: case 222: case 223: {
-        // The equation's substance objects come in the order of their code words.
-        const TFluid* call = nextFluid;
-        if (!call) { ErrorCode = msgNestedPropertyCall; break; }
-        nextFluid = call->NextFluid.get();
-        const size_t n = static_cast<size_t>(std::clamp(call->ArgCount, 0, 3));
-        const bool hasSub = w == 216 || w == 218;
-        if (!need(n + 1 + (hasSub ? 1 : 0), msgSyntaxErrorShort)) break;
-        TFormatList substance = pop();
-        std::vector<TFormatList> args(n);
-        for (size_t i = n; i-- > 0;) args[i] = pop();
-        const std::string name = FunctionDisplayName(w, hasSub ? ListNumber(pop()) : 0);
-        if (name.empty()) { ErrorCode = msgSyntaxError; break; }
-        stack.push_back(PropertyCall(name, std::move(substance), std::move(args), call->ArgKind));
-        break;
-      }
       case fwUserFunction: {
         // A Function call: its arguments and the routine's number on top.
         if (!need(1, msgSyntaxErrorShort)) break;
@@ -1656,7 +1628,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           else if (x == cwString) ++string;
           else if (x == fwUserFunction || x == fwOutsideFunction) takeCall(nextCall);
           else if (x == fwListFunction) takeCall(nextList);
-          else if (x >= fwPropertyFirst && x <= fwPropertyLast && x != SubstanceOnlyWord && nextFluid)
+          else if (IsPropertyCode(x) && x != SubstanceConstantCode && nextFluid)
             nextFluid = nextFluid->NextFluid.get();
           else if (OperandHasArgument(x) && pos < code.size()) ++pos;
         }
@@ -2031,7 +2003,34 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         break;
       }
       default:
-        break;  // words without a layout of their own are passed over
+        // The property functions: the constants of a substance take the
+        // substance alone; the others their state arguments as well.
+        if (!IsPropertyCode(w)) break;  // words without a layout of their own are passed over
+        if (w == SubstanceConstantCode) {
+          if (!need(2, msgSyntaxErrorShort)) break;
+          TFormatList substance = pop();
+          const std::string name = FunctionDisplayName(w, ListNumber(pop()));
+          if (name.empty()) { ErrorCode = msgSyntaxError; break; }
+          TFormatList text = Single(Unquoted(substance.empty() ? std::string() :
+                                             substance.front().Text));
+          Parenthesize(text);
+          stack.push_back(PutName(name, std::move(text), true));
+        } else {
+          // The equation's substance objects come in the order of their code words.
+          const TFluid* call = nextFluid;
+          if (!call) { ErrorCode = msgNestedPropertyCall; break; }
+          nextFluid = call->NextFluid.get();
+          const size_t n = static_cast<size_t>(std::clamp(call->ArgCount, 0, 3));
+          const bool hasSub = PropertyCodeHasSelector(w);
+          if (!need(n + 1 + (hasSub ? 1 : 0), msgSyntaxErrorShort)) break;
+          TFormatList substance = pop();
+          std::vector<TFormatList> args(n);
+          for (size_t i = n; i-- > 0;) args[i] = pop();
+          const std::string name = FunctionDisplayName(w, hasSub ? ListNumber(pop()) : 0);
+          if (name.empty()) { ErrorCode = msgSyntaxError; break; }
+          stack.push_back(PropertyCall(name, std::move(substance), std::move(args), call->ArgKind));
+        }
+        break;
     }
   }
   if (moduleTie && ErrorCode == 0 && stack.size() == 1) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PropertyFunctions.h"
 #include "views/LatexText.h"
 #include "views/LatexTextHelpers.h"
 
@@ -371,10 +372,7 @@ void TLatexTranslator::ArgumentSpacing(std::string& t) const {
 void TLatexTranslator::PropertyFunctions(std::string& t) const {
   ReplaceAll(t, "\\sigma_LJ ", "sigma_LJ ");
   for (const std::string& name : names_.PropertyFunctions) {
-    std::string macro = Lower(name);
-    const size_t underscore = macro.find('_');
-    if (underscore != std::string::npos) macro.erase(underscore, 1);
-    macro.insert(0, "\\");
+    const std::string macro = "\\" + PropertyMacroName(name);
     const std::string pattern = UpperAscii(name) + " \\LEFT(";
     size_t from = 0;
     for (int k = 0; k < 26; ++k) {

@@ -32,10 +32,7 @@ TLatexNames LatexNamesFromWorkspace() {
     if (const auto& rec = Workspace.RoutineTable[static_cast<size_t>(r)]) n.Routines.push_back(rec->Name);
   for (const auto& f : Outside.ExternalFunctionList) n.ExternalFunctions.push_back(f->Name);
   for (const auto& p : Outside.ExternalProcedureList) n.ExternalProcedures.push_back(p->Name);
-  for (int k = 1; k <= PropertyFunctionCount; ++k)
-    n.PropertyFunctions.push_back(Program.PropertyFunctionTable[k]
-                                      ? Program.PropertyFunctionTable[k]->Name
-                                      : PropertyFunctions[k - 1].Row.Name);
+  for (const TPropertyFunction& f : PropertyFunctionList()) n.PropertyFunctions.push_back(f.Row.Name);
   n.ConversionFactor = [](const std::string& from, const std::string& to, Extended& factor,
                           std::string& text) {
     const int32_t saved = Run.ErrorCode;

@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <set>
 #include <filesystem>
 #include <system_error>
 
 #include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/PropertyFunctions.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -36,38 +40,26 @@ const char* const ReportMacros[] = {
     "\\newcommand{\\SC}[1]{\\mbox{`#1'}\\  }",     "\\newcommand{\\V}[1]{\\mbox{$ #1 $}}",
     "\\newcommand{\\I}{\\mbox{\\hspace{0.20in}}}"};
 
-// Property macros: name, what it stands for in the report, and its plain
-// form for the clipboard (empty: the macro has no clipboard rule).
-struct TPropertyMacro {
-  const char* Name;
-  const char* Definition;
-};
-const TPropertyMacro PropertyMacros[] = {
-    {"temperature", "\\mathrm{T}"},          {"pressure", "\\mathrm{P}"},
-    {"volume", "\\mathrm{v}"},               {"density", "\\mathrm{\\rho}"},
-    {"intenergy", "\\mathrm{u}"},            {"enthalpy", "\\mathrm{h}"},
-    {"entropy", "\\mathrm{s}"},              {"molarmass", "\\mathrm{MW}"},
-    {"enthalpyfusion", "\\mathrm{\\Delta h_{fusion}}"}, {"quality", "\\mathrm{x}"},
-    {"viscosity", "\\mathrm{\\mu}"},         {"conductivity", "\\mathrm{k}"},
-    {"prandtl", "\\mathrm{P_r}"},            {"cp", "\\mathrm{c_p}"},
-    {"cv", "\\mathrm{c_v}"},                 {"specheat", "\\mathrm{c_p}"},
-    {"soundspeed", "\\mathrm{c}"},           {"wetbulb", "\\mathrm{wb}"},
-    {"humrat", "\\mathrm{\\omega}"},         {"acentricfactor", "\\mathrm{\\omega}"},
-    {"relhum", "\\mathrm{\\phi}"},           {"dewpoint", "\\mathrm{DP}"},
-    {"volexpcoef", "\\mathrm{\\beta}"},      {"surfacetension", "\\mathrm{\\gamma}"},
-    {"tcrit", "\\mathrm{T_{crit}}"},         {"pcrit", "\\mathrm{P_{crit}}"},
-    {"vcrit", "\\mathrm{v_{crit}}"},         {"ttriple", "\\mathrm{T_{triple}}"},
-    {"fugacity", "\\mathrm{fugacity}"},      {"tsat", "\\mathrm{T_{sat}}"},
-    {"psat", "\\mathrm{P_{sat}}"},           {"eklj", "\\mathrm{ek_{LJ}}"},
-    {"sigmalj", "\\mathrm{\\sigma_{LJ}}"}};
-
-// Commands the translation writes that LaTeX itself lacks: two property
-// functions and the inverse hyperbolic functions.
+// Commands the translation writes that LaTeX itself lacks: the inverse
+// hyperbolic functions. (The property functions' macros come from their
+// table.)
 const char* const ExtraDefinitions[] = {
-    "\\newcommand{\\isidealgas}{\\mathrm{isIdealGas}}", "\\newcommand{\\dipole}{\\mathrm{Dipole}}",
     "\\providecommand{\\arcsinh}{\\mathop{\\rm arcsinh}\\nolimits}",
     "\\providecommand{\\arccosh}{\\mathop{\\rm arccosh}\\nolimits}",
     "\\providecommand{\\arctanh}{\\mathop{\\rm arctanh}\\nolimits}"};
+
+// The property functions in the order of their definitions in the preamble:
+// those with a place first, by it, then the others in the order of the table.
+std::vector<const TPropertyFunction*> PropertyFunctionsInPreambleOrder() {
+  std::vector<const TPropertyFunction*> order;
+  for (const TPropertyFunction& f : PropertyFunctionList()) order.push_back(&f);
+  std::stable_sort(order.begin(), order.end(), [](const TPropertyFunction* a, const TPropertyFunction* b) {
+    const int32_t x = a->LatexOrder > 0 ? a->LatexOrder : INT32_MAX;
+    const int32_t y = b->LatexOrder > 0 ? b->LatexOrder : INT32_MAX;
+    return x < y;
+  });
+  return order;
+}
 
 // A page length in inches as LaTeX reads it (always with a decimal point).
 bool PageLength(const std::string& text, bool inches, Extended offset, std::string& out) {
@@ -117,8 +109,16 @@ std::string LatexPreamble(const TLatexReportOptions& o) {
   if (PageLength(o.TextWidth, o.Inches, 0.3L, v)) line("\\setlength{\\textwidth}{" + v + "in}");
   line("\\usepackage{longtable}");
   for (const char* m : ReportMacros) line(m);
-  for (const auto& m : PropertyMacros)
-    line(std::string("\\newcommand{\\") + m.Name + "}{" + m.Definition + "}");
+  // Every property function's call is written as its macro; two names that
+  // give one macro define it once.
+  std::set<std::string> defined;
+  for (const TPropertyFunction* f : PropertyFunctionsInPreambleOrder()) {
+    const std::string name = PropertyMacroName(f->Row.Name);
+    if (!defined.insert(name).second) continue;
+    const std::string symbol =
+        f->LatexSymbol ? std::string(f->LatexSymbol) : "\\mathrm{" + std::string(f->Row.Name) + "}";
+    line("\\newcommand{\\" + name + "}{" + symbol + "}");
+  }
   for (const char* m : ExtraDefinitions) line(m);
   line("\\begin{document}");
   std::string title = o.Title;
@@ -219,24 +219,6 @@ namespace {
 // Position of the brace that closes the one at Open, npos when none.
 size_t ClosingBrace(const std::string& s, size_t open) { return MatchingBracket(s, open); }
 
-const std::pair<const char*, const char*> PlainPropertyMacros[] = {
-    {"\\temperature ", "\\mbox{T} "},    {"\\pressure ", "\\mbox{P} "},
-    {"\\volume ", "\\mbox{v} "},         {"\\intenergy ", "\\mbox{u} "},
-    {"\\enthalpy ", "\\mbox{h} "},       {"\\entropy ", "\\mbox{s} "},
-    {"\\molarmass ", "\\mbox{MW} "},     {"\\quality ", "\\mbox{x} "},
-    {"\\conductivity ", "\\mbox{k} "},   {"\\cv ", "\\mbox{c}_{v} "},
-    {"\\cp ", "\\mbox{c}_{p} "},           {"\\specheat ", "\\mbox{c}_{p} "},
-    {"\\prandtl ", "\\mbox{P}_{r} "},      {"\\soundspeed ", "\\mbox{c} "},
-    {"\\dewpoint ", "\\mbox{DP} "},      {"\\tcrit ", "\\mbox{T}_{crit} "},
-    {"\\pcrit ", "\\mbox{P}_{crit} "},   {"\\vcrit ", "\\mbox{v}_{crit} "},
-    {"\\tsat ", "\\mbox{T}_{sat} "},     {"\\psat ", "\\mbox{P}_{sat} "},
-    {"\\ttriple ", "\\mbox{T}_{triple} "}, {"\\fugacity ", "\\mbox{fugacity} "},
-    {"\\density ", "\\rho "},            {"\\viscosity ", "\\mu "},
-    {"\\wetbulb ", "wb "},               {"\\humrat ", "\\omega "},
-    {"\\relhum ", "\\phi "},             {"\\acentricfactor ", "\\omega "},
-    {"\\surfacetension ", "\\gamma "},   {"\\volexpcoef ", "\\beta "},
-    {"\\enthalpyfusion ", "\\Delta h_{fusion} "}};
-
 }  // namespace
 
 // A subscript inside "\mbox" would be text-mode LaTeX and fail, so the plain
@@ -273,7 +255,10 @@ std::string PlainLatexLine(std::string s) {
   }
   ReplaceAll(s, "\\V{", "\\mbox{\\it ");
   ReplaceAll(s, "\\I ", "\\mbox{\\hspace{0.20in}} ");
-  for (const auto& [macro, plain] : PlainPropertyMacros) ReplaceAll(s, macro, plain);
+  // A property macro with a plain form: the macro and the blank after it.
+  for (const TPropertyFunction& f : PropertyFunctionList())
+    if (f.LatexPlain)
+      ReplaceAll(s, "\\" + PropertyMacroName(f.Row.Name) + " ", std::string(f.LatexPlain) + " ");
   while ((p = s.find("\\color{")) != std::string::npos) {
     const size_t c = s.find('}', p);
     s.erase(p, c == std::string::npos ? std::string::npos : c - p + 1);

@@ -623,7 +623,8 @@ void TFuncInfoDlg::HelpBtnClick() {
       topic = Program.FunctionTable[index]->HelpContext;
   } else if (CurrentCategory == 2 && ListBox1->currentItem()) {
     const int index = ListBox1->currentItem()->data(Qt::UserRole).toInt();
-    if (index >= 1 && index <= PropertyFunctionCount && Program.PropertyFunctionTable[index] &&
+    if (index >= 1 && index < static_cast<int>(Program.PropertyFunctionTable.size()) &&
+        Program.PropertyFunctionTable[index] &&
         Program.PropertyFunctionTable[index]->HelpContext > 0)
       topic = Program.PropertyFunctionTable[index]->HelpContext;
   }
