@@ -1787,7 +1787,8 @@ void TUnitsCheck::PropertyCall(int32_t w) {
   r.IsNumber = isNumber;
   bool ok = false;
   r.Factor = QuietParse(r.UnitsText, r.Dims, ok);
-  if (w == 209) {
+  // The temperature a Temperature call gives tells which scale is in use.
+  if (const TPropertyFunction* t = PropertyFunctionOf(w, sub); t && t->Slot == slotTemperature) {
     std::string u = UnitUpper(WithoutDegreeSign(r.UnitsText));
     if (u == "C" || u == "F")
       relativeScale_ = u;
