@@ -71,7 +71,7 @@ std::string Auto4(Extended v) {
   return FormatNumber(v, f);
 }
 
-bool IsPropertyCode(int code) {
+bool IsPropertyPlotLineCode(int code) {
   switch (code) {
     case -11: case -13: case -21: case -23: case -31: case -33: case -41: case -43: case -46:
     case -51: case -59: case -61: case -63: case -71: case -73:
@@ -277,7 +277,7 @@ std::string CoordInfo(const TCrosshairSlots& slots, const TPlotWorkingCopy& plot
   const Extended X = SlotValue(slots, plot, AxisBottom, x);
   const Extended Y = SlotValue(slots, plot, AxisLeft, y);
   std::string xl = slots.ShowX2 ? "X1=" : "X=", yl = slots.ShowY2 ? "Y1=" : "Y=", xu, yu;
-  if (IsPropertyCode(first.TableKind)) {
+  if (IsPropertyPlotLineCode(first.TableKind)) {
     std::string l, u;
     if (PropertyAxisLabel(first.TableKind, AxisX, l, u)) { xl = l; xu = u; }
     if (PropertyAxisLabel(first.TableKind, AxisY, l, u)) { yl = l; yu = u; }
