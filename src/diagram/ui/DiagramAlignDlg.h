@@ -1,33 +1,14 @@
-// The small dialogs of the diagram's edit tool bar: "Alignment" (how the
-// selected items line up) and "Diagram Grid Information" (grid spacing and
-// colour).
+// The grid dialog of the diagram's edit tool bar, "Diagram Grid Information"
+// (grid spacing and colour); its "Alignment" is the plot window's dialog.
 #pragma once
 
 #include "core/ui/DialogForm.h"
+#include "plot/ui/SmallPlotDialogs.h"
 
-class QButtonGroup;
 class QComboBox;
-class QRadioButton;
 class QSpinBox;
 
 namespace kov {
-
-class TAllignDlg : public TDlgForm {
-  Q_OBJECT
-
- public:
-  // Count: the number of selected items (fewer than three: no equal spacing).
-  explicit TAllignDlg(int count, QWidget* parent = nullptr);
-  QButtonGroup* Horizontal = nullptr;
-  QButtonGroup* Vertical = nullptr;
-  QRadioButton *NC_H = nullptr, *SpaceHEqual = nullptr, *CenterXRB = nullptr;
-  QRadioButton *NC_V = nullptr, *SpaceVEqual = nullptr, *CenterYRB = nullptr;
-  // The choices OK stored (0 no change .. 5 centre on the axis).
-  int AlignHorizontal = 0, AlignVertical = 0;
-
- private:
-  void OKClick();
-};
 
 class TDGridDlg : public TDlgForm {
   Q_OBJECT

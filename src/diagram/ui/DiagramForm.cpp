@@ -39,6 +39,7 @@
 #include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextPaint.h"
+#include "diagram/ui/DiagramToolBar.h"
 #include "platform/TextCodec.h"
 #include "core/StateRegistry.h"
 
@@ -233,10 +234,33 @@ void TDiagramForm::SetEditMode(bool on) {
   if (editMode_ == on) return;
   inputs_->UnloadHide();
   editMode_ = on;
+  // The window grows by what edit mode takes: the status bar below, and
+  // room for the whole tool bar (which stays inside the client area), so
+  // that the tool bar is placed in the client it will have.
+  if (on) FitEditMode();
   editor_->ModeChanged(on);
   statusBar_->setVisible(on);
+  if (!on && editGrowth_ > 0) {
+    QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : static_cast<QWidget*>(this);
+    if (!frame->isMaximized()) frame->resize(frame->width(), std::max(frame->minimumHeight(), frame->height() - editGrowth_));
+  }
+  if (!on) editGrowth_ = 0;
   inputs_->EnableDropDowns();
   surface_->update();
+}
+
+void TDiagramForm::FitEditMode() {
+  editGrowth_ = 0;
+  QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : static_cast<QWidget*>(this);
+  const int status = statusBar_->isHidden() ? statusBar_->sizeHint().height() : 0;
+  statusBar_->show();
+  if (frame->isMaximized()) return;
+  const int client = scroll_->viewport()->height() - status;
+  const int grow = status + std::max(0, editor_->EditToolBar()->sizeHint().height() - client);
+  if (grow <= 0) return;
+  frame->resize(frame->width(), frame->height() + grow);
+  editGrowth_ = grow;
+  if (layout()) layout()->activate();
 }
 
 void TDiagramForm::WidenItemBounds(const QRect& r) {

@@ -194,6 +194,7 @@ class TDiagramForm : public TGForm {
   void RenameLevelButton(QPushButton* button);
   void StoreLevelButton(QPushButton* button);
   void FitFirstPaint();
+  void FitEditMode();
 
   QScrollArea* scroll_ = nullptr;
   TDiagramSurface* surface_ = nullptr;
@@ -218,6 +219,9 @@ class TDiagramForm : public TGForm {
   std::unique_ptr<TDiagramInputs> inputs_;
   std::unique_ptr<TDiagramBackgroundPicture> background_;
   bool editMode_ = false;
+  // What entering edit mode added to the window's height (taken off again
+  // when it ends).
+  int editGrowth_ = 0;
   bool active_ = false;
   QRect itemBounds_;
   QRect lastItemBounds_;

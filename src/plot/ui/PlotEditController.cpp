@@ -2,11 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPainter>
@@ -20,6 +17,7 @@
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotExport.h"
+#include "plot/ui/SmallPlotDialogs.h"
 
 namespace kov {
 
@@ -42,29 +40,6 @@ Qt::CursorShape CursorOfHandle(uint8_t h) {
     case HitRightMiddle: case HitLeftMiddle: return Qt::SizeHorCursor;
     default: return Qt::ClosedHandCursor;
   }
-}
-
-// The alignment choices: horizontal and vertical codes.
-bool AskAlignment(QWidget* parent, int& h, int& v) {
-  QDialog dlg(parent);
-  dlg.setWindowTitle(QObject::tr("Align"));
-  auto* form = new QFormLayout(&dlg);
-  auto* hb = new QComboBox(&dlg);
-  hb->addItems({QObject::tr("No change"), QObject::tr("Left sides"), QObject::tr("Right sides"),
-                QObject::tr("Centers"), QObject::tr("Space Equally"), QObject::tr("Center wrt X-axis")});
-  auto* vb = new QComboBox(&dlg);
-  vb->addItems({QObject::tr("No change"), QObject::tr("Tops"), QObject::tr("Bottoms"), QObject::tr("Centers"),
-                QObject::tr("Space Equally"), QObject::tr("Center wrt Y-axis")});
-  form->addRow(QObject::tr("Horizontal"), hb);
-  form->addRow(QObject::tr("Vertical"), vb);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-  form->addRow(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  if (dlg.exec() != QDialog::Accepted) return false;
-  h = hb->currentIndex();
-  v = vb->currentIndex();
-  return true;
 }
 
 }  // namespace
@@ -670,10 +645,20 @@ void TPlotEditController::AddRectangle() { StartDrawing(ObjectRectangle); }
 void TPlotEditController::AddEllipse() { StartDrawing(ObjectEllipse); }
 
 void TPlotEditController::AlignButton() {
-  if (Plot().EditKind == 0) return;
+  auto& plot = Plot();
+  if (plot.EditKind == 0) return;
   NewUndo(UndoTexts | UndoObjects);
-  int h = 0, v = 0;
-  if (AskAlignment(host_.EditWidget(), h, v)) DoAlign(h, v);
+  const int count = NTextItemsSelected(plot) + NObjectItemsSelected(plot);
+  // A lone text item is offered the axis along which it reads.
+  TAllignDlg::TPreset preset = TAllignDlg::NoPreset;
+  if (count == 1)
+    for (const auto& t : plot.TextItems)
+      if (t.Selected) {
+        if (t.Orientation == 0) preset = TAllignDlg::HorizontalText;
+        if (t.Orientation == 1) preset = TAllignDlg::VerticalText;
+      }
+  TAllignDlg dialog(count, host_.EditWidget(), preset);
+  if (dialog.exec() == QDialog::Accepted) DoAlign(dialog.AlignHorizontal, dialog.AlignVertical);
   Unselect();
 }
 

@@ -1,5 +1,6 @@
 #include "plot/ui/PlotFormEditing.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "core/WorkspaceState.h"
+#include "core/ui/FrameAccess.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/ModifyPlot.h"
@@ -30,7 +32,14 @@ TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form
   form_.AreaEvent = [this](TPlotArea&, QEvent* event) { return AreaEvent(event); };
   form_.Overlay = [this](QPainter& painter) { controller_.PaintOverlay(painter); };
   form_.PlotLoaded = [this] { PlaceToolBar(); };
+  connect(&controller_, &TPlotEditController::StateChanged, this, [this] { FollowUndoItem(); });
   PlaceToolBar();
+}
+
+void TPlotFormEditing::FollowUndoItem() {
+  TFrameAccess* frame = RunningFrame();
+  if (!frame || frame->ActiveChild() != &form_) return;
+  if (QAction* undo = frame->Item("Undo1")) undo->setEnabled(form_.WorkingPlot().UndoKinds != 0);
 }
 
 TPlotWorkingCopy& TPlotFormEditing::WorkingPlot() { return form_.WorkingPlot(); }
@@ -40,7 +49,10 @@ Extended TPlotFormEditing::DrawScale() const { return form_.DrawScale(); }
 TIntRect TPlotFormEditing::PaintPlot(QPainter& painter, Extended scale, bool inColor) {
   return form_.PaintPlot(painter, scale, inColor);
 }
-void TPlotFormEditing::Store() { form_.Store(); }
+void TPlotFormEditing::Store() {
+  form_.Store();
+  FollowUndoItem();
+}
 QWidget* TPlotFormEditing::EditWidget() { return form_.Area(); }
 int TPlotFormEditing::TabStripHeight() const { return form_.TabStripHeight(); }
 

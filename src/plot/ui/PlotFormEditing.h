@@ -63,6 +63,9 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
  private:
   bool AreaEvent(QEvent* event);
   void PlaceToolBar();
+  // The frame's Undo item (and so its key) follows the plot's undo copies
+  // while this window is the active one.
+  void FollowUndoItem();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   TPlotForm& form_;

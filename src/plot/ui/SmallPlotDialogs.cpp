@@ -1,15 +1,19 @@
 #include "plot/ui/SmallPlotDialogs.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -24,6 +28,66 @@
 #include "plot/ui/PlotDialogParts.h"
 
 namespace kov {
+
+// ---- Alignment -------------------------------------------------------------------------------
+
+namespace {
+
+QGroupBox* ChoiceGroup(const QString& title, const QStringList& captions, QButtonGroup*& group,
+                       std::vector<QRadioButton*>& buttons, QWidget* parent) {
+  auto* box = new QGroupBox(title, parent);
+  auto* layout = new QVBoxLayout(box);
+  group = new QButtonGroup(box);
+  for (int tag = 0; tag < captions.size(); ++tag) {
+    auto* b = new QRadioButton(captions[tag], box);
+    group->addButton(b, tag);
+    layout->addWidget(b);
+    buttons.push_back(b);
+  }
+  buttons.front()->setChecked(true);
+  return box;
+}
+
+}  // namespace
+
+TAllignDlg::TAllignDlg(int count, QWidget* parent, TPreset preset) : TDlgForm(parent) {
+  setWindowTitle(QStringLiteral("Alignment"));
+  auto* top = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  std::vector<QRadioButton*> h, v;
+  row->addWidget(ChoiceGroup(QStringLiteral("Horizontal"),
+                             {"No change", "Left sides", "Right sides", "Centers", "Space Equally", "Center wrt X-axis"},
+                             Horizontal, h, this));
+  row->addWidget(ChoiceGroup(QStringLiteral("Vertical"),
+                             {"No change", "Tops", "Bottoms", "Centers", "Space Equally", "Center wrt Y-axis"},
+                             Vertical, v, this));
+  top->addLayout(row);
+  NC_H = h[0];
+  SpaceHEqual = h[4];
+  CenterXRB = h[5];
+  NC_V = v[0];
+  SpaceVEqual = v[4];
+  CenterYRB = v[5];
+  SpaceHEqual->setEnabled(count >= 3);
+  SpaceVEqual->setEnabled(count >= 3);
+  if (count == 1) {
+    // A lone item has nothing to line up with but the axes.
+    for (std::vector<QRadioButton*>* list : {&h, &v})
+      for (size_t k = 1; k < 5; ++k) (*list)[k]->setEnabled(false);
+    if (preset == HorizontalText) CenterXRB->setChecked(true);
+    if (preset == VerticalText) CenterYRB->setChecked(true);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  top->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { OKClick(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TAllignDlg::OKClick() {
+  AlignHorizontal = Horizontal->checkedId();
+  AlignVertical = Vertical->checkedId();
+  accept();
+}
 
 // ---- String label skip -----------------------------------------------------------------------
 

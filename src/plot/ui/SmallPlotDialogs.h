@@ -1,8 +1,9 @@
-// Three small modal dialogs other windows fill before showing them and read
-// after OK: how many string labels of an axis to skip so that they do not
-// collide ("String Label Setup"), the limits of a scale of the 3-D view, and
-// the strings allowed in a drop-down input of the diagram, typed or read
-// from a text file.
+// Small modal dialogs other windows fill before showing them and read after
+// OK: how many string labels of an axis to skip so that they do not collide
+// ("String Label Setup"), the limits of a scale of the 3-D view, the strings
+// allowed in a drop-down input of the diagram, typed or read from a text
+// file, and how selected items line up ("Alignment", the plot window's and
+// the diagram's).
 #pragma once
 
 #include <functional>
@@ -12,12 +13,14 @@
 #include "core/Globals.h"
 #include "core/ui/DialogForm.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 
 namespace kov {
@@ -73,6 +76,26 @@ class TGetDiagramStrings : public TDlgForm {
  private:
   void LoadFile(const std::string& name);
   void LayOut();
+};
+
+// "Alignment": a horizontal and a vertical choice, each 0 no change, 1 left
+// sides / tops, 2 right sides / bottoms, 3 centres, 4 space equally, 5 centre
+// on the plot's X / Y axis. Below three items nothing can be spaced; a single
+// item can only be centred on an axis, and a single text item of a plot has
+// the axis along its reading direction preset.
+class TAllignDlg : public TDlgForm {
+  Q_OBJECT
+
+ public:
+  enum TPreset { NoPreset = 0, HorizontalText = 1, VerticalText = 2 };
+  explicit TAllignDlg(int count, QWidget* parent = nullptr, TPreset preset = NoPreset);
+  QButtonGroup* Horizontal = nullptr;
+  QButtonGroup* Vertical = nullptr;
+  QRadioButton *NC_H = nullptr, *SpaceHEqual = nullptr, *CenterXRB = nullptr;
+  QRadioButton *NC_V = nullptr, *SpaceVEqual = nullptr, *CenterYRB = nullptr;
+  // The choices OK stored (0 no change .. 5 centre on the axis).
+  int AlignHorizontal = 0, AlignVertical = 0;
+  void OKClick();
 };
 
 // The name a chosen strings file is kept by: its bare name when its folder

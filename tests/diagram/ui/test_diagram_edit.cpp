@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -34,7 +35,9 @@
 #include "diagram/DiagramEditing.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramZoom.h"
+#include "core/ui/Drawing.h"
 #include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramAlignDlg.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramHotAreas.h"
@@ -434,6 +437,54 @@ TEST_F(DiagramEditTest, PicturesFromFilesAndTheGrid) {
   EXPECT_EQ(M().Main.GridX, 10);
   Tool("DrawGridB")->click();
   EXPECT_EQ(M().Main.ShowGrid, 0);
+}
+
+// The grid colour list shows each colour number in its own colour, from
+// black (0) to orange (15), and the grid is drawn in the number chosen.
+TEST_F(DiagramEditTest, TheGridIsDrawnInTheColourItsListShows) {
+  EditMode();
+  AddText("x", QRect(400, 300, 20, 15));
+  kov::TDGridDlg dialog(24, 24, 15);
+  ASSERT_EQ(dialog.GridColorBox->count(), 16);
+  EXPECT_EQ(dialog.GridColorBox->currentIndex(), 15);
+  for (int k = 0; k < 16; ++k) {
+    const QImage swatch = dialog.GridColorBox->itemIcon(k).pixmap(QSize(48, 14)).toImage();
+    EXPECT_EQ(swatch.pixelColor(24, 7), kov::ColorOfIndex(k)) << k;
+  }
+  struct Case { int Number; QColor Drawn; };
+  for (const Case& k : {Case{15, QColor(0xFF, 0x80, 0x40)}, Case{2, QColor(0xFF, 0, 0)}, Case{9, QColor(0, 0xFF, 0xFF)}}) {
+    DiagramTestSeams().DiagramGridDialog = [&](int&, int&, int& c) {
+      c = k.Number;
+      return true;
+    };
+    Tool("DrawGridB")->click();
+    ASSERT_EQ(M().Main.ShowGrid, 1);
+    EXPECT_EQ(M().Main.GridColor, k.Number);
+    EXPECT_EQ(Picture().pixelColor(48, 10), k.Drawn) << k.Number;
+    Tool("DrawGridB")->click();
+  }
+}
+
+// At the window's first size (a client area of 500 by 250) edit mode shows
+// the whole tool bar above the status bar; run mode gives the size back.
+TEST_F(DiagramEditTest, EditModeMakesRoomForTheWholeToolBar) {
+  form->SetClientSize(500, 250);
+  FlushEvents();
+  QWidget* client = form->ScrollArea()->viewport();
+  ASSERT_EQ(client->height(), 250);
+  const QSize frameSize = form->SubWindow()->size();
+  EditMode();
+  FlushEvents();
+  kov::TDiagramToolBar* bar = Editor().EditToolBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_GE(bar->geometry().top(), 0);
+  EXPECT_LE(bar->geometry().bottom(), client->height() - 1);
+  EXPECT_GE(client->height(), 250);
+  Trigger("ShowDiagramToolBar");
+  FlushEvents();
+  ASSERT_FALSE(form->EditMode());
+  EXPECT_EQ(form->SubWindow()->size(), frameSize);
+  EXPECT_EQ(client->height(), 250);
 }
 
 // ---- Level buttons, controls in edit mode, the status bar, the size on

@@ -4,19 +4,24 @@
 // (100, 50) - (500, 350) with X 0..10 and Y 0..50.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include "DialogWaits.h"
 #include "FrameTest.h"
 #include "RecordingCanvas.h"
 #include "SurfaceCurve.h"
@@ -30,6 +35,7 @@
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotToolBar.h"
+#include "plot/ui/SmallPlotDialogs.h"
 
 namespace kovtest {
 namespace {
@@ -199,6 +205,109 @@ TEST_F(PlotEditWindowTest, TheEditMenuActsOnThePlotWindow) {
   kov::Commands.Frame.MacroRecording = false;
   kov::Commands.Frame.RecordMacroLine = nullptr;
   EXPECT_EQ(recorded, (std::vector<std::string>{"Copy PlotWindow 1"}));
+}
+
+// Align offers what the selection allows: one item can only be centred on
+// an axis (a lone horizontal text item has its axis preset), two cannot be
+// spaced. What Align moved the frame's Undo item (and its Ctrl+Z) puts back
+// at once, though the Edit menu was last opened with nothing to undo.
+TEST_F(PlotEditWindowTest, AlignOffersWhatTheSelectionAllowsAndIsUndoneAtOnce) {
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->resize(700, 500);
+  ASSERT_EQ(frame->ActiveChild(), w);
+  kov::TPlotEditController& c = kov::PlotEditingOf(*w).Controller();
+  QWidget* area = w->Area();
+  auto& objects = w->WorkingPlot().Objects;
+  c.AddRectangle();
+  Drag(area, {150, 100}, {200, 140});
+  c.AddEllipse();
+  Drag(area, {300, 200}, {360, 240});
+  c.AddRectangle();
+  Drag(area, {400, 260}, {440, 300});
+  ASSERT_EQ(objects.size(), 3u);
+  QAction* undo = frame->Item("Undo1");
+  ASSERT_NE(undo, nullptr);
+  // The Edit menu opened while there is nothing to undo.
+  auto openEditMenu = [undo] {
+    for (QObject* o : undo->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) Q_EMIT m->aboutToShow();
+  };
+  kov::ClearUndo(w->WorkingPlot(), c.UndoStore());
+  openEditMenu();
+  ASSERT_FALSE(undo->isEnabled());
+
+  struct Case {
+    QPoint From, To;  // a rubber band around the items to align
+    int Count;
+    bool Sides, Spacing;
+  };
+  const std::vector<Case> cases = {{{290, 190}, {370, 250}, 1, false, false},
+                                   {{140, 90}, {370, 250}, 2, true, false},
+                                   {{140, 90}, {450, 310}, 3, true, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Count);
+    Drag(area, k.From, k.To);
+    ASSERT_EQ(kov::NObjectItemsSelected(w->WorkingPlot()), k.Count);
+    bool shown = false;
+    WhenShown<kov::TAllignDlg>([&](kov::TAllignDlg* d) {
+      shown = true;
+      for (QButtonGroup* g : {d->Horizontal, d->Vertical}) {
+        EXPECT_TRUE(g->button(0)->isEnabled());
+        for (int id = 1; id <= 3; ++id) EXPECT_EQ(g->button(id)->isEnabled(), k.Sides) << id;
+        EXPECT_EQ(g->button(4)->isEnabled(), k.Spacing);
+        EXPECT_TRUE(g->button(5)->isEnabled());
+      }
+      // An object has no reading direction: nothing is preset.
+      EXPECT_TRUE(d->NC_H->isChecked());
+      EXPECT_TRUE(d->NC_V->isChecked());
+      if (k.Count == 1) {
+        d->CenterXRB->setChecked(true);
+        d->OKClick();
+      } else {
+        d->reject();
+      }
+    });
+    c.AlignButton();
+    EXPECT_TRUE(shown);
+  }
+  // The lone ellipse was centred on the X axis; Undo puts it back.
+  EXPECT_NE(objects[1].ObjRect.Left, 300);
+  // (The later Align dialogs were cancelled: they kept their own undo copies
+  // of the same places.)
+  EXPECT_TRUE(undo->isEnabled());
+
+  // A fresh Align of the ellipse alone, then the Undo item at once.
+  kov::ClearUndo(w->WorkingPlot(), c.UndoStore());
+  openEditMenu();
+  ASSERT_FALSE(undo->isEnabled());
+  const kov::TSmallRect before = objects[1].ObjRect;
+  Drag(area, {before.Left - 10, before.Top - 10}, {before.Right + 10, before.Bottom + 10});
+  ASSERT_EQ(kov::NObjectItemsSelected(w->WorkingPlot()), 1);
+  WhenShown<kov::TAllignDlg>([&](kov::TAllignDlg* d) {
+    d->CenterYRB->setChecked(true);
+    d->OKClick();
+  });
+  c.AlignButton();
+  ASSERT_NE(objects[1].ObjRect, before);
+  ASSERT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_EQ(objects[1].ObjRect, before);
+
+  // A lone horizontal text item has "Center wrt X-axis" preset.
+  c.UnselectAllItems();
+  c.AddTextItem("Title");
+  Paint(w);
+  const kov::TSmallRect t = w->WorkingPlot().TextItems[0].TextRect;
+  Drag(area, {t.Left - 5, t.Top - 5}, {t.Right + 15, t.Bottom + 15});
+  ASSERT_EQ(kov::NTextItemsSelected(w->WorkingPlot()) + kov::NObjectItemsSelected(w->WorkingPlot()), 1);
+  WhenShown<kov::TAllignDlg>([&](kov::TAllignDlg* d) {
+    EXPECT_TRUE(d->CenterXRB->isChecked());
+    EXPECT_TRUE(d->NC_V->isChecked());
+    d->reject();
+  });
+  c.AlignButton();
 }
 
 // The tool bar is dragged by its grip; its place is kept with the plot.
