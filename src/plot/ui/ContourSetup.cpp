@@ -735,7 +735,9 @@ void TContourSetup::OKBtnClick() {
   if (LastOutcome.Made) {
     if (TPlotForm* w = ShowPlotWindow()) {
       w->RebuildTabs(false);
-      if (const TPlotRec* p = Plots.Plot(Plots.CurrentPlot)) w->SetCaption(p->PlotName);
+      // The caption names the plot by its number and the title typed.
+      if (Plots.Plot(Plots.CurrentPlot))
+        w->SetCaption("Plot " + std::to_string(Plots.CurrentPlot) + ": " + ToEngineText(TitleEdit->text()));
       w->Store();
       w->RequestRepaint();
     }

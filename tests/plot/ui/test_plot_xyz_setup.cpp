@@ -113,6 +113,7 @@ TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
     d.MethodBox->setCurrentIndex(1);
     d.MethodBoxChange();
     EXPECT_TRUE(d.SmoothIndic->isHidden());  // smoothing belongs to the radial basis
+    d.TitleEdit->setText(QStringLiteral("Iso test"));
     d.OKBtnClick();
     return d.result();
   };
@@ -134,6 +135,9 @@ TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->TabBar()->count(), 1);
   EXPECT_EQ(w->WorkingPlotNumber(), 1);
+  // The tab takes the name; the caption says which plot it is.
+  EXPECT_EQ(w->TabBar()->tabText(0).toStdString(), "Iso test");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Plot 1: Iso test");
   // The document's first plot, made before its window, leaves the room the
   // window's tab strip takes above the plot's margin.
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.PlotRect.Top, kov::Settings.Preferences.PlotMargin + w->TabStripHeight());
