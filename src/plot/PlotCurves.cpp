@@ -133,7 +133,10 @@ void MarkUnitExponents(std::string& U) {
       continue;
     }
     if (inRun && (ch == ' ' || ch == '*' || ch == '/' || ch == '-' || ch == '[' || ch == ']')) {
-      out += '\\';
+      // A backslash ends the run, but before a minus it would make the
+      // underline code and swallow the minus: there the run ends by going
+      // back to the normal font.
+      out += ch == '-' ? "\\n" : "\\";
       inRun = false;
     }
     out += ch;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Messages.h"
 #include "core/NameDisplay.h"
@@ -10,6 +12,7 @@
 #include "core/UserInterface.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotTextMeasure.h"
+#include "plot/TextMarkup.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -74,9 +77,47 @@ TEST(PlotAxisTitles, UnitExponentsAndSymbolRuns) {
   u = "[kg_m*K]";
   MarkUnitExponents(u);
   EXPECT_EQ(u, "[kg\\dm\\*K]");
+  // "\-" would switch underlining on and swallow the minus: the run before a
+  // minus ends by going back to the normal font.
+  u = "[kW/m^2-K]";
+  MarkUnitExponents(u);
+  EXPECT_EQ(u, "[kW/m\\u2\\n-K]");
   std::string t = std::string("T_") + SymbolInfinityChar;
   MarkSymbolRun(t);
   EXPECT_EQ(t, std::string("T_\\s") + SymbolInfinityChar);
+}
+
+// An axis title's units as the text item draws them: the exponent raised,
+// everything after it on the line, nothing underlined.
+TEST(PlotAxisTitles, UnitExponentsEndWhereTheUnitsGoOn) {
+  class TFixed : public TMarkupMetrics {
+   public:
+    int Width(const TMarkupFont& f, const std::string& s) const override {
+      return static_cast<int>(s.size()) * f.Size / 2;
+    }
+    int Height(const TMarkupFont& f, const std::string&) const override { return f.Size + 2; }
+  };
+  struct Case { std::string Units, Shown; };
+  for (const Case& k : std::vector<Case>{{"[kW/m^2-K]", "[kW/m|^2|-K]"}, {"[m^2/s]", "[m|^2|/s]"},
+                                         {"[J/kg_m-K]", "[J/kg|_m|-K]"}, {"[1/s^2]", "[1/s|^2|]"}}) {
+    std::string u = k.Units;
+    MarkUnitExponents(u);
+    TMarkupItem item;
+    item.Text = u;
+    item.Rect = {100, 50, 999, 999};
+    item.Font = {1, 10, 0, 0};
+    const TMarkupLayout l = LayoutTextMarkup(item, TMarkupOptions(), TFixed());
+    // The runs joined, each raised (^) or lowered (_) one marked off.
+    std::string shown;
+    for (const TMarkupPiece& p : l.Pieces) {
+      EXPECT_EQ(p.Font.Style & 4, 0) << k.Units << ": " << p.Text;
+      if (p.V < 0) shown += "|^" + p.Text + "|";
+      else if (p.V > 0) shown += "|_" + p.Text + "|";
+      else shown += p.Text;
+    }
+    EXPECT_EQ(shown, k.Shown) << u;
+    EXPECT_EQ(l.Style & 4, 0) << u;
+  }
 }
 
 // Answers every question with a fixed button and keeps the texts shown.
