@@ -118,6 +118,35 @@ void PropTrimAxis(TPlotCurveRec& L, int A, const TAxisWork& W) {
   }
 }
 
+// A step reads well on an axis when it is 1, 2, 2.5 or 5 times a power of ten.
+bool NiceStep(Extended Step) {
+  if (!(Step > 0) || !std::isfinite(Step)) return false;
+  const Extended m = Step / std::pow(10.0L, std::floor(std::log10(Step)));
+  for (Extended k : {1.0L, 2.0L, 2.5L, 5.0L, 10.0L})
+    if (std::fabs(m - k) < 1E-6L * k) return true;
+  return false;
+}
+
+// The round limits of the smallest nice step that covers the data in at most
+// ten divisions.
+void NiceLimits(TPlotCurveRec& L, int A, const TAxisWork& W) {
+  const Extended range = W.DataMax - W.DataMin;
+  Extended decade = std::pow(10.0L, std::floor(std::log10(range / 10)));
+  for (int k = 0; k < 40; ++k, decade *= 10)
+    for (Extended m : {1.0L, 2.0L, 2.5L, 5.0L}) {
+      const Extended step = m * decade;
+      const Extended lo = std::floor(W.DataMin / step + 1E-9L) * step;
+      const Extended hi = std::ceil(W.DataMax / step - 1E-9L) * step;
+      const long n = std::lround(static_cast<double>((hi - lo) / step));
+      if (n < 1 || n > 10) continue;
+      L.ScaleMin[A] = lo;
+      L.ScaleMax[A] = hi;
+      L.Divisions[A] = static_cast<int16_t>(n);
+      PropAxisDigits(L, A, W);
+      return;
+    }
+}
+
 // ---- Labels of units and titles
 
 std::string WithoutBrackets(std::string S) {
@@ -635,7 +664,10 @@ void TPropPlotBuilder::Labels() {
   }
   if (R_.QualityLines && !ideal_)
     for (int i = 1; i <= qualityCount_; ++i)
-      AddLineLabel(*plot_, 7, psy ? 0 : 14, last, qualityAnchor_[static_cast<size_t>(i)], qualityValues_[i - 1], psy);
+      // The quality lines are silver; their values, in grey and a point
+      // larger than the other labels (they are short), stay readable.
+      AddLineLabel(*plot_, 7, psy ? 0 : 10, last, qualityAnchor_[static_cast<size_t>(i)], qualityValues_[i - 1], psy,
+                   psy ? 9 : 10);
   if (kind_ == PropPlotHS || line2Count_ <= 0) return;
   for (int i = 1; i <= line2Count_; ++i) {
     const int line = line2Tags_[i];
@@ -845,6 +877,9 @@ void ScalePropAxis(TPlotRec& Plot, int A, bool Psychrometric, bool Mollier) {
       PropDivisions(L, A, w);
       PropAxisDigits(L, A, w);
       PropTrimAxis(L, A, w);
+      // Trimming can leave a step like 1.1 or 0.125 between the labels;
+      // such an axis is laid out again on a nice step.
+      if (!NiceStep((L.ScaleMax[A] - L.ScaleMin[A]) / std::max<int>(L.Divisions[A], 1))) NiceLimits(L, A, w);
       const bool temperatureAxis = (A == AxisX) != Mollier;
       if (Psychrometric && temperatureAxis) {
         L.ScaleMin[A] = w.DataMin;
@@ -1176,7 +1211,7 @@ void KeepLineLabelsClear(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& T
 }
 
 void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveRec& C, const TPropAnchor& Anchor,
-                  Extended Value, bool Psychrometric) {
+                  Extended Value, bool Psychrometric, int16_t Size) {
   if (Anchor.X1 == PropNoLabel && Anchor.Y1 == PropNoLabel) return;
   const std::string unit = UnitKind == 7 ? std::string() : WithoutBrackets(PropUnitLabel(UnitKind).Label);
   const std::string text = " " + AutomaticText(Value) + unit + " ";
@@ -1196,7 +1231,7 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
     qy = PropValueToPixel(r, C, AxisY, Anchor.Y2);
     if (qx == -999 || qy == -999) return;
   }
-  const int16_t size = 9;
+  const int16_t size = Size;
   const uint8_t opaque = Psychrometric && Color == 12 ? 0 : 1;
   int16_t angle = 0;
   int left = px - TextWidth(text) / 4, top = py - LineHeight() / 4;
@@ -1217,6 +1252,15 @@ void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveR
     py += RoundHalfAwayToInt(static_cast<double>(back * up));
     left = px;
     top = py;
+  } else {
+    // A label near an end of its line (a quality line ends on the lowest
+    // isotherm) keeps clear of the frame instead of running into it.
+    const TMarkupFont font{1, size, 0, Color};
+    int width = PlotTextMeasure().Width(font, text), height = PlotTextMeasure().Height(font, text);
+    if (orientation == 1) std::swap(width, height);
+    const int clear = std::max(4, LineHeight() / 4);
+    left = std::max(std::min(left, r.Right - clear - width), r.Left + clear);
+    top = std::max(std::min(top, r.Bottom - clear - height), r.Top + clear);
   }
   AddText(Plot, text, orientation, 1, size, 0, Color, opaque, left, top, 0, angle);
   if (Anchor.Curve >= 0 && static_cast<size_t>(Anchor.Curve) < Plot.Settings.Curves.size())

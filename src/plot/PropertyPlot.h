@@ -141,9 +141,10 @@ struct TPropAnchor {
 // label of a line of the plot (Anchor.Curve) whose ground would hide another
 // line or label, or stick out of the frame, moves along its own line to the
 // nearest stretch where it hides nothing but its own line, turned along it;
-// where there is none it stays at its anchor.
+// where there is none it stays at its anchor. A label that reads across
+// the plot keeps a few pixels clear of the frame. Size: points.
 void AddLineLabel(TPlotRec& Plot, int UnitKind, int16_t Color, const TPlotCurveRec& C, const TPropAnchor& Anchor,
-                  Extended Value, bool Psychrometric);
+                  Extended Value, bool Psychrometric, int16_t Size = 9);
 // The angle in degrees of a label reading along a line whose direction on
 // the screen (y downward) is (Dx, Dy): from left to right, and upward where
 // the line is steep (-75 .. 105).

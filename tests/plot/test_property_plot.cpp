@@ -107,6 +107,12 @@ TEST_F(PropertyPlotTest, AxisScalesFromTheDataRange) {
       // A range of 200,000 or more: exponential numbers; 0..300,000 in 6 is
       // trimmed to the data maximum in 5, doubled to 10.
       {0, 250000, false, 0, 250000, 10, LabelExponential},
+      // Trimming would leave steps of 1.1, 0.125 and 11 between the labels:
+      // the smallest nice step (1, 2, 2.5 or 5 times a power of ten) that
+      // covers the data in at most ten divisions is taken instead.
+      {-0.0001, 9.5, false, -2, 10, 6, LabelFixed},
+      {-94.1918, -93.4214, false, -94.2, -93.4, 8, LabelFixed},
+      {-51.7159, 42.9134, false, -60, 60, 6, LabelFixed},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.DataMin) + ".." + std::to_string(c.DataMax));
@@ -123,7 +129,8 @@ TEST_F(PropertyPlotTest, AxisScalesFromTheDataRange) {
       EXPECT_NEAR(static_cast<double>(k.ScaleMax[AxisX]), c.Max, 1e-9 * (1 + std::fabs(c.Max)));
       EXPECT_EQ(k.Divisions[AxisX], c.Divisions);
       EXPECT_EQ(k.LabelFormat[AxisX], c.Format);
-      EXPECT_NEAR(static_cast<double>(k.ScaleInterval[AxisX]), (c.Max - c.Min) / c.Divisions, 1e-9 * (1 + c.Max));
+      EXPECT_NEAR(static_cast<double>(k.ScaleInterval[AxisX]), (c.Max - c.Min) / c.Divisions,
+                  1e-9 * (1 + std::fabs(c.Max)));
     }
   }
 }
@@ -288,6 +295,19 @@ TEST_F(PropertyPlotTest, WaterTsDomeAndIsobars) {
     EXPECT_TRUE(HasText(p, "s [kJ/kg-K]"));
     EXPECT_TRUE(HasText(p, "T [K]"));
     EXPECT_TRUE(HasText(p, " 100 kPa "));
+    // The quality values: grey (their lines are silver), a point larger than
+    // the other labels, and clear of the frame where their lines end.
+    int qualityLabels = 0;
+    for (const TPlotTextRec& t : p.TextItems) {
+      if (t.Text != " 0.2 " && t.Text != " 0.4 " && t.Text != " 0.6 " && t.Text != " 0.8 ") continue;
+      ++qualityLabels;
+      EXPECT_EQ(t.TextColor, 10) << t.Text;
+      EXPECT_EQ(t.TextSize, 10) << t.Text;
+      const int height = PlotTextMeasure().Height({t.TextFont, t.TextSize, t.TextStyle, t.TextColor}, t.Text);
+      EXPECT_LE(t.TextRect.Top + height, p.Settings.PlotRect.Bottom - 4) << t.Text;
+      EXPECT_GE(t.TextRect.Top, p.Settings.PlotRect.Top + 4) << t.Text;
+    }
+    EXPECT_EQ(qualityLabels, 4);
     EXPECT_EQ(p.PlotName, "T-s: " + FluidEntry(fluid)->Name);
     EXPECT_EQ(result.MacroLine, "PropPlot " + FluidEntry(fluid)->Name + " TS 2 100 1000 1 0.1 DoQLines");
     EXPECT_EQ(p.Settings.PropertyPlotFluid, fluid);
