@@ -53,6 +53,24 @@ namespace kov {
 
 namespace {
 
+// A caption shown and hidden with the box it names.
+class TCaptionFollows : public QObject {
+ public:
+  TCaptionFollows(QWidget* caption, QWidget* box) : QObject(caption), caption_(caption) {
+    caption_->setVisible(!box->isHidden());
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ShowToParent) caption_->show();
+    if (event->type() == QEvent::HideToParent) caption_->hide();
+    return false;
+  }
+
+ private:
+  QWidget* caption_;
+};
+
 constexpr int HelpNewPlot = 225, HelpBarPlot = 226, HelpOverlay = 65;
 // The "Auto" row of the symbol and colour lists carries this as its data.
 constexpr int AutoRowData = -1;
@@ -147,8 +165,17 @@ void TPlotSetup::Build() {
     l->addWidget(lo, 2, 2, 1, 2);
     l->addWidget(new QLabel(QStringLiteral("Maximum"), g), 3, 1);
     l->addWidget(hi, 3, 2, 1, 2);
-    l->addWidget(new QLabel(QStringLiteral("Interval"), g), 4, 1);
+    auto* stepLabel = new QLabel(QStringLiteral("Interval"), g);
+    l->addWidget(stepLabel, 4, 1);
     l->addWidget(step, 4, 2, 1, 2);
+    // A log axis has no interval: its box and caption go, and the rows
+    // below keep their places.
+    for (QWidget* w : {static_cast<QWidget*>(stepLabel), static_cast<QWidget*>(step)}) {
+      QSizePolicy policy = w->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      w->setSizePolicy(policy);
+    }
+    step->installEventFilter(new TCaptionFollows(stepLabel, step));
     l->addWidget(lin, 5, 1);
     l->addWidget(log, 5, 2);
     l->addWidget(grid, 6, 1, 1, 3);

@@ -245,6 +245,44 @@ TEST_F(PlotSetupTest, RefusedBoxesKeepTheDialogOpenAndCancelRemovesTheNewPlot) {
   EXPECT_TRUE(recorded.empty());
 }
 
+// A log axis has no interval: its box and caption go, and no row of the
+// axis group moves; back to linear both return.
+TEST_F(PlotSetupTest, LogHidesTheIntervalWithoutMovingTheRows) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  ChooseY(d, {1});
+  d.show();
+  FlushEvents();
+  struct TAxis {
+    QRadioButton *Linear, *Log;
+    QLineEdit *Min, *Interval;
+    QCheckBox* Grid;
+  };
+  for (const TAxis& a : {TAxis{d.LinearX, d.LogX, d.MinXV, d.IntervalVX, d.GridX},
+                         TAxis{d.LinearY, d.LogY, d.MinYV, d.IntervalVY, d.GridY}}) {
+    QLabel* caption = nullptr;
+    for (QLabel* l : a.Interval->parentWidget()->findChildren<QLabel*>())
+      if (l->text() == QStringLiteral("Interval")) caption = l;
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    const QRect linear = a.Linear->geometry(), grid = a.Grid->geometry(), min = a.Min->geometry();
+    a.Log->click();
+    FlushEvents();
+    EXPECT_FALSE(a.Interval->isVisible());
+    EXPECT_FALSE(caption->isVisible());
+    EXPECT_EQ(a.Linear->geometry(), linear);
+    EXPECT_EQ(a.Grid->geometry(), grid);
+    EXPECT_EQ(a.Min->geometry(), min);
+    a.Linear->click();
+    FlushEvents();
+    EXPECT_TRUE(a.Interval->isVisible());
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(a.Grid->geometry(), grid);
+  }
+  d.hide();
+}
+
 TEST_F(PlotSetupTest, TheMenuCommandOpensTheDialog) {
   SolvedTable();
   bool shown = false;
