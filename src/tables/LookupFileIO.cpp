@@ -274,8 +274,9 @@ TStateRegistration lookupClearSolutionHookEntry{StateHooks("LookupClearSolutionH
 // line ends the data; a short row leaves its last cells empty.
 class TCellReader {
  public:
-  TCellReader(const std::vector<std::string>& Lines, size_t First, const std::string& FileName)
-      : lines_(Lines), next_(First), fileName_(FileName) {}
+  TCellReader(const std::vector<std::string>& Lines, size_t First, const std::string& FileName,
+              bool Unattended = false)
+      : lines_(Lines), next_(First), fileName_(FileName), unattended_(Unattended) {}
 
   // Fills rows 1..T.Rows of the columns; false with ErrorCode set.
   bool ReadRows(TParsedTable& T) {
@@ -342,6 +343,14 @@ class TCellReader {
       c.Values[row - 1] = BlankValue;
       return true;
     }
+    // A plain number (the token has a point as its decimal separator) is
+    // read correctly rounded; other number texts as the user types them.
+    Extended plain = 0;
+    const int badAt = ReadRuntimeNumber(token, plain);
+    if (badAt == 0) {
+      c.Values[row - 1] = plain;
+      return true;
+    }
     std::string local = token;
     if (Settings.DecimalSeparator == ',') std::replace(local.begin(), local.end(), '.', ',');
     bool ok = false;
@@ -351,6 +360,10 @@ class TCellReader {
       return true;
     }
     Run.PendingHelpContext = 0;
+    if (!quoted_ && unattended_) {
+      SetLookupError(msgIllegalCharReading, std::to_string(badAt), token, fileName_);
+      return false;
+    }
     if (quoted_) {
       // A quoted cell is a text as the writer marks it: its column holds texts.
       MakeTextColumn(c, row);
@@ -390,6 +403,7 @@ class TCellReader {
   const std::vector<std::string>& lines_;
   size_t next_;
   std::string fileName_;
+  bool unattended_ = false;  // no question to the user: a bad cell is an error
   bool quoted_ = false;  // the last token was (partly) quoted
 };
 
@@ -474,7 +488,7 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
 
 // Other text files: the columns are found from the first line.
 bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileName,
-                             TParsedTable& T) {
+                             TParsedTable& T, bool Unattended) {
   const std::vector<std::string> lines = SplitLookupLines(Text);
   const std::string first = TrimLeftText(lines[0]);
   const char list = Settings.ListSeparator;
@@ -513,7 +527,7 @@ bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileNam
     return false;
   }
   SizeTable(T, rows, cols);
-  TCellReader reader(lines, 0, FileName);
+  TCellReader reader(lines, 0, FileName, Unattended);
   return reader.ReadRows(T);
 }
 

@@ -113,9 +113,11 @@ void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
 // Reads text analysed from its first line (the form of every extension but
 // ".LKT" and ".TXT"): the separator is a TAB, the list separator or blanks;
 // quoted cells are texts and make their column a text column. False with
-// ErrorCode set.
+// ErrorCode set. Unattended (a file that an equation reads): a cell that is
+// neither a number nor quoted is error 370 with the position of its first
+// character that does not fit, rather than a question to the user.
 bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileName,
-                             TParsedTable& T);
+                             TParsedTable& T, bool Unattended = false);
 
 // Splits a header "name CR units" (cut at a line feed first) into name and
 // units, both trimmed and cut to 30 characters; units lose enclosing

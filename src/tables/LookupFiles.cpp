@@ -107,6 +107,8 @@ class TTextRowReader {
         // A quoted cell is a text: its column is a text column.
         c->Format.Kind = 4;
         c->IsString = 1;
+      } else if (!field.empty() && ReadRuntimeNumber(field, value) == 0) {
+        // A plain number, read correctly rounded.
       } else if (!field.empty()) {
         bool ok = false;
         value = TextToValue(field, ok);
@@ -194,49 +196,6 @@ bool ReadIntegerToken(const std::string& Line, size_t& Pos, int32_t& N) {
   return true;
 }
 
-// Parses a ".CSV" lookup file. A field that is no number (an empty line
-// included) is error 370 with the position of the first character that does
-// not fit. Linear in the size of the text, however many columns a line has.
-bool ParseCsvText(const std::string& Text, const std::string& Name, TLookupFileRec& Rec) {
-  const std::vector<std::string> lines = SplitLookupLines(Text);
-  const std::string& first = lines[0];
-  const size_t tab = first.find('\t');
-  const char sep = (tab != std::string::npos && tab >= 1) ? '\t' : ',';
-  int32_t cols = 1;
-  for (size_t i = 0; i + 1 < first.size(); ++i)
-    if (first[i] == sep) ++cols;
-  const int32_t rows = static_cast<int32_t>(lines.size());
-  MakeDefaultColumns(Rec, rows, cols);
-  Rec.LastCheck = Ticks();
-  std::string field;
-  for (int32_t r = 1; r <= rows; ++r) {
-    const std::string& line = lines[r - 1];
-    size_t at = 0;  // the rest of the line starts here
-    for (TLookupColumnRec* c = Rec.FirstColumn.get(); c; c = c->Next.get()) {
-      const size_t p = line.find(sep, at);
-      if (p != std::string::npos) {
-        field.assign(line, at, p - at);
-        at = p + 1;
-        while (at < line.size() && IsBlankOrControl(line[at])) ++at;
-      } else {
-        // The last field; further columns read it again.
-        size_t b = at, e = line.size();
-        while (b < e && IsBlankOrControl(line[b])) ++b;
-        while (e > b && IsBlankOrControl(line[e - 1])) --e;
-        field.assign(line, b, e - b);
-      }
-      Extended x = 0;
-      const int bad = ReadRuntimeNumber(field, x);
-      if (bad != 0) {
-        SetLookupError(msgIllegalCharReading, std::to_string(bad), field, Name);
-        return false;
-      }
-      c->Values[r - 1] = x;
-    }
-  }
-  return true;
-}
-
 // Parses the row-and-column-count form.
 bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupFileRec& Rec) {
   size_t eol = Text.find_first_of("\r\n");
@@ -317,14 +276,14 @@ void RecordFromParsed(TParsedTable& table, TLookupFileRec& Rec) {
 }
 
 // A text lookup file in the form its extension gives (the rule every reader
-// follows): the counted form, ".CSV", or any other text analysed from its
-// first line as the Lookup window reads it.
+// follows): the counted form, or any other text (".CSV" included) analysed
+// from its first line by the Lookup window's reader, so that a file reads
+// the same whether an equation or the window opens it.
 bool ParseLookupText(const std::string& Path, const std::string& Text, const std::string& Name,
                      TLookupFileRec& Rec) {
   if (LookupFileForm(Path) == TLookupFileForm::Counted) return ParseCountedText(Text, Name, Rec);
-  if (UpperExtension(Path) == ".CSV") return ParseCsvText(Text, Name, Rec);
   TParsedTable table;
-  if (!ParseAnalysedLookupText(Text, Name, table)) return false;
+  if (!ParseAnalysedLookupText(Text, Name, table, true)) return false;
   RecordFromParsed(table, Rec);
   Rec.LastCheck = Ticks();
   return true;

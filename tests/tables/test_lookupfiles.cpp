@@ -78,10 +78,14 @@ TEST_F(LookupFilesTest, CsvValuesSeparatorsAndShortRows) {
       // TAB after the first character: every row is split at TABs (the
       // comma then belongs to a field and is no separator).
       {"1\t2\n3\t4", 2, 2, {1, 2, 3, 4}},
-      // A row with fewer fields repeats its last field.
-      {"1,2,3\n7\n", 2, 3, {1, 2, 3, 7, 7, 7}},
-      // A separator as the last character adds no column.
-      {"5,\n6,\n", 2, 1, {5, 6}},
+      // A row with fewer fields leaves its last cells empty.
+      {"1,2,3\n7\n", 2, 3, {1, 2, 3, 7, BlankValue, BlankValue}},
+      // A separator as the last character starts an empty last cell.
+      {"5,\n6,\n", 2, 2, {5, BlankValue, 6, BlankValue}},
+      // An empty line ends the data: the rows from it on stay empty.
+      {"1,2\n\n3,4\n", 3, 2, {1, 2, BlankValue, BlankValue, BlankValue, BlankValue}},
+      // Two separators in a row give an empty cell; a quoted cell is a text.
+      {"1,,3\n4,5,6\n", 2, 3, {1, BlankValue, 3, 4, 5, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -107,13 +111,9 @@ TEST_F(LookupFilesTest, CsvBadFieldIsError370WithPositionAndLoadsNothing) {
     const char* field;
   };
   const Case cases[] = {
-      // A blank line after the last line is a row with an empty field.
-      {"1,2\n3,4\n\n", "1", ""},
-      // So is an empty line between rows.
-      {"1,2\n\n3,4\n", "1", ""},
-      // A blank before a separator stays in the field.
-      {"1 ,2\n", "2", "1 "},
       {"1,2x\n", "2", "2x"},
+      {"1,2\n3,4e\n", "3", "4e"},
+      {"1,2\n3,-\n", "2", "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -531,11 +531,7 @@ TEST_F(LookupFilesTest, ColumnArgumentsByNumberAndName) {
 
 TEST_F(LookupFilesTest, ColumnStatistics) {
   // Column 1: 2, 4, blank, 4, 5, 7 (blank skipped).
-  TLookupFileRec* rec = Find(Write("s.csv", "2\n4\n\n4\n5\n7\n"));
-  // The empty line fails as a CSV number: use the text form for a blank.
-  ASSERT_EQ(rec, nullptr);
-  kov::Run.ErrorCode = 0;
-  rec = Find(Write("s.txt", "6 2\n2 'a'\n4 'b'\n\t\t\n4 'c'\n5 'd'\n7 'e'\n"));
+  TLookupFileRec* rec = Find(Write("s.txt", "6 2\n2 'a'\n4 'b'\n\t\t\n4 'c'\n5 'd'\n7 'e'\n"));
   ASSERT_NE(rec, nullptr) << kov::Run.ErrorCode;
   ASSERT_EQ(rec->Value(3, 1), BlankValue);
   // Values 2, 4, 4, 5, 7: sum 22, mean 4.4, squares of deviations

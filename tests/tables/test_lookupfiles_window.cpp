@@ -137,6 +137,46 @@ TEST_F(LookupWindowTest, SeparatedTextFoundFromTheFirstLine) {
   EXPECT_EQ(Cell(2, 2), 2);
 }
 
+// A text file reads the same whether the window opens it or an equation's
+// lookup function names it: quoted cells are texts, empty cells are blank,
+// and plain numbers are read correctly rounded (91 is 91, 0.1 the nearest
+// value to a tenth).
+TEST_F(LookupWindowTest, WindowAndLookupFunctionsReadAFileAlike) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"lq.csv", "1,10,'a'\r\n2,,'b'\r\n91,0.1,\r\n"},
+      {"lq.dat", "1\t10\t'a'\n2\t\t'b'\n91\t0.1\t\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookupFiles.Reset();
+    kov::Run.ErrorCode = 0;
+    const std::string path = Write(c.name, c.text);
+    ASSERT_EQ(ReadLookupFile(path, "", false), 0) << kov::Run.ErrorCode;
+    TLookupFileRec* rec = nullptr;
+    ASSERT_GT(FindLookupTable(path, rec), 0) << kov::Run.ErrorCode << " " << kov::Run.ErrorText;
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->Rows, 3);
+    ASSERT_EQ(rec->Cols, 3);
+    ASSERT_EQ(Tables.TableRows[tkLookup], 3);
+    ASSERT_EQ(Tables.TableCols[tkLookup], 3);
+    for (int r = 1; r <= 3; ++r)
+      for (int k = 1; k <= 2; ++k) EXPECT_EQ(rec->Value(r, k), Cell(r, k)) << r << "," << k;
+    EXPECT_EQ(rec->Value(3, 1), 91.0L);
+    EXPECT_EQ(rec->Value(3, 2), 0.1L);
+    EXPECT_EQ(rec->Value(1, 2), 10.0L);
+    EXPECT_EQ(rec->Value(2, 2), BlankValue);
+    ASSERT_EQ(rec->Column(3)->IsString, 1);
+    EXPECT_EQ(GetStringConstant(static_cast<int>(rec->Value(1, 3))), "a");
+    EXPECT_EQ(GetStringConstant(static_cast<int>(rec->Value(2, 3))), "b");
+    EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(2, 3))), "b");
+    while (Tabs() > 0) Form()->DeleteSingleTable(Form()->TableNo);
+  }
+}
+
 TEST_F(LookupWindowTest, FixedWidthColumnsThroughAFormatFile) {
   const std::string format = Write("cols.fmt",
                                    "/ two columns after two lines of title\r\n"
