@@ -48,11 +48,14 @@ std::vector<TCatalogueItem> SubstanceItems();
 // The kind a catalogue treats a substance as: |kind| (1 ideal gas, 2 real
 // fluid, 3 moist air).
 int32_t CatalogueFluidKind(int32_t fluidIndex);
-// The unit text of property function Index (0..35) in the current unit system.
+// The unit text of property function Index (its number in the function list)
+// in the current unit system, as its row in the property-function table gives
+// it: the catalogue's own text where the row has one, else the units of its
+// result ("[kJ/kg]"); "" for a number outside the list.
 std::string PropFuncUnits(int32_t index);
 bool IsPropertyOffered(int32_t fluidKind, const std::string& upperName);
 // The property functions offered for a substance kind, sorted by text
-// ("Enthalpy [kJ/kg]"); Object the function's index 1..35.
+// ("Enthalpy [kJ/kg]"); Object the function's number in the function list.
 std::vector<TCatalogueItem> PropertyItems(int32_t fluidKind);
 // The part of Text before its first " [".
 std::string CutUnits(const std::string& text);
