@@ -258,6 +258,9 @@ void UndoFormatChange() {
       std::swap(v->Format, u.Format);
       std::swap(v->Units, u.Units);
       std::swap(v->AutoUnits, u.AutoUnits);
+      // The units are back as they were: the equations that use them are
+      // checked again, as after the change itself.
+      MarkUnitsUnchecked(p->Model.EquationList);
     } else if (TRoutineRec* r = Routine(u.Routine); r && u.VarNo >= 0 && u.VarNo < static_cast<int>(r->Locals.size())) {
       TLocalVarRec& l = r->Locals[u.VarNo];
       const int style = std::abs(l.DisplayWord);
@@ -266,6 +269,7 @@ void UndoFormatChange() {
       std::swap(l.Format, u.Format);
       std::swap(l.Units, u.Units);
       std::swap(l.AutoUnits, u.AutoUnits);
+      MarkUnitsUnchecked(r->FirstStatement);
     }
   }
 }

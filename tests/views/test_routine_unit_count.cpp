@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "views/FormatDialogModel.h"
 #include "views/SolutionModel.h"
 #include "views/SolutionState.h"
 
@@ -69,6 +70,45 @@ TEST_F(RoutineUnitCount, FunctionTabAndMainTotal) {
       EXPECT_EQ(page.CheckUnitsOffset, 35) << c.why;
       EXPECT_EQ(main.CheckUnitsOffset, 25) << c.why;
     }
+  }
+}
+
+// Undo of a format change puts units back, so the equations that use them
+// are checked again: the count shown is the one a fresh check finds, after
+// the first Undo and after the second one that restores the change.
+TEST_F(RoutineUnitCount, UndoOfAUnitsChangeCountsAgain) {
+  const TBatchResult r = kovtest::SolveFresh("a = 1\nb = 2\nc = 3\ny = a + b\nz = a + c\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.Preferences.ResidualUnits = 1;
+  TProblemRec* m = Workspace.MainProblem;
+  ASSERT_EQ(Workspace.ProblemList.at(0), m);
+  int a = 0;
+  for (int i = 1; i <= m->Model.VariableCount; ++i)
+    if (TVariableRec* v = m->Var(i)) {
+      v->Units = "m";
+      if (v->Name == "a") a = i;
+    }
+  ASSERT_GT(a, 0);
+  // The change being undone gave a the units s: y = a + b and z = a + c each
+  // add seconds to metres.
+  const TVariableRec& va = *m->Var(a);
+  SolutionView.UndoList.push_back({0, a, 0, std::abs(va.DisplayStyle), va.Format, "s", 0, 0});
+  ClearUnitsCheck();
+  EXPECT_EQ(BuildSolutionPage("Main", 0).UnitProblems, 0) << "all in metres";
+  const auto freshCount = [] {
+    ClearUnitsCheck();
+    return BuildSolutionPage("Main", 0).UnitProblems;
+  };
+  struct Step {
+    const char* units;
+    int problems;
+  };
+  for (const Step step : {Step{"s", 2}, Step{"m", 0}, Step{"s", 2}}) {
+    SCOPED_TRACE(step.units);
+    UndoFormatChange();
+    EXPECT_EQ(m->Var(a)->Units, step.units);
+    EXPECT_EQ(BuildSolutionPage("Main", 0).UnitProblems, step.problems);
+    EXPECT_EQ(freshCount(), step.problems);
   }
 }
 
