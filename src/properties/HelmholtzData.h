@@ -232,6 +232,9 @@ struct THelmholtzData {
   // loop (kPa). Entry [1] is for a type that evaluates its own terms.
   mutable int SupercriticalLoops[2] = {-1, -1};
   mutable Extended LoopBottom[2] = {0, 0};
+  // The temperature (K) from which the phase equilibrium of the equation
+  // (the data's terms, or a type's own) is not found near Tc; -1 unknown.
+  mutable Extended EquilibriumTop[2] = {-1, -1};
 
   // A constant by name (any case), or Default when the file has none.
   Extended Constant(const std::string& Name, Extended Default = 0) const;

@@ -513,7 +513,9 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
 }
 
 void THelmholtzFluid::ResidualByDelta(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) {
-  if (DeltaFromData()) {
+  // A type whose own terms are the data's arranged otherwise agrees with
+  // the data's one-pass evaluation to the rounding, at a fraction of the cost.
+  if (DeltaFromData() || StateIsTheDatas()) {
     Extended r[6];
     EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta);
     F = r[hoValue];
@@ -542,6 +544,7 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   if (!(dV > 0) || !(dL > dV) || !finite(dL) || !finite(dV)) return false;
   bool settled = false;
   Extended JLd = 0, JVd = 0, fVd = 0, lastStep = 1;
+  const bool ownIdeal = OwnTerms && !StateIsTheDatas();
   for (int n = 0; n < 80 && !settled; ++n) {
     Extended fL, fLd, fLdd, fV, fVdd;
     ResidualByDelta(tau, dL, fL, fLd, fLdd);
@@ -549,8 +552,8 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     const Extended JL = dL * (1 + dL * fLd), JV = dV * (1 + dV * fVd);
     // The ideal part's difference between the phases is ln(dL/dV) for the
     // data's terms; a type's own ideal part is taken as it is.
-    const Extended KL = fL + dL * fLd + (OwnTerms ? Phi0(tau, dL) : std::log(dL)),
-                   KV = fV + dV * fVd + (OwnTerms ? Phi0(tau, dV) : std::log(dV));
+    const Extended KL = fL + dL * fLd + (ownIdeal ? Phi0(tau, dL) : std::log(dL)),
+                   KV = fV + dV * fVd + (ownIdeal ? Phi0(tau, dV) : std::log(dV));
     JLd = 1 + 2 * dL * fLd + dL * dL * fLdd;
     JVd = 1 + 2 * dV * fVd + dV * dV * fVdd;
     const Extended KLd = JLd / dL, KVd = JVd / dV;
@@ -662,17 +665,17 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
     Extended f, fd, fdd;
     const Extended d = r * vc;
     ResidualByDelta(tau, d, f, fd, fdd);
-    return f + d * fd + (OwnTerms ? Phi0(tau, d) : std::log(d));
+    return f + d * fd + (OwnTerms && !StateIsTheDatas() ? Phi0(tau, d) : std::log(d));
   };
   auto falsi = [](auto F, Extended lo, Extended flo, Extended hi, Extended fhi, Extended& root) {
     // F(lo) < 0 < F(hi) (Illinois).
     if (!(flo < 0) || !(fhi > 0)) return false;
     int side = 0;
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < 80; ++k) {
       const Extended m = hi - fhi * (hi - lo) / (fhi - flo);
       if (!(m > lo && m < hi)) break;
       const Extended fm = F(m);
-      if (fm == 0 || std::fabs(hi - lo) <= 1E-15L * std::fabs(m)) {
+      if (fm == 0 || std::fabs(hi - lo) <= 1E-13L * std::fabs(m)) {
         root = m;
         return true;
       }
@@ -687,7 +690,7 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
         if (side == 1) flo /= 2;
         side = 1;
       }
-      if (std::fabs(hi - lo) <= 1E-14L * std::fabs(hi)) break;
+      if (std::fabs(hi - lo) <= 1E-13L * std::fabs(hi)) break;
     }
     root = (lo + hi) / 2;
     return true;
@@ -715,17 +718,7 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   return RhoL > RhoV && P > 0;
 }
 
-bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
-  // Below the fluid's range (where a search may look, and the ancillaries
-  // give no guess worth the steps) the ancillary line stands.
-  if (!DataOK || !(T >= TMin) || !(T < Tc)) return false;
-  for (const TEquilibriumMemo& e : EquilibriumMemo)
-    if (e.T == T) {
-      P = e.P;
-      RhoL = e.RhoL;
-      RhoV = e.RhoV;
-      return e.Found;
-    }
+bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   const int32_t pending = Run.ErrorCode;
   // The ancillary densities as the first guess.
   bool found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
@@ -768,6 +761,41 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
   }
   if (!found && T >= 0.9L * Tc) found = EquilibriumFromIsotherm(T, P, RhoL, RhoV);
   Run.ErrorCode = pending;
+  return found;
+}
+
+bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // Below the fluid's range (where a search may look, and the ancillaries
+  // give no guess worth the steps) the ancillary line stands.
+  if (!DataOK || !(T >= TMin) || !(T < Tc)) return false;
+  for (const TEquilibriumMemo& e : EquilibriumMemo)
+    if (e.T == T) {
+      P = e.P;
+      RhoL = e.RhoL;
+      RhoV = e.RhoV;
+      return e.Found;
+    }
+  // Within 1 % of Tc an equation may have no two phases of one Gibbs energy
+  // (its own critical point below Tc is met by the closed line, but a
+  // switched equation's Gibbs energy can step between the branches): the
+  // temperature from which the search finds none is found once per fluid
+  // type, by halving from 0.99 Tc, before the first temperature is
+  // answered, so that each answer is the same whatever came before.
+  Extended& top = Data->EquilibriumTop[OwnTerms ? 1 : 0];
+  if (top < 0) {
+    const int32_t pending = Run.ErrorCode;
+    Extended p, rl, rv, lo = 0.99L * Tc, hi = Tc;
+    if (!EquilibriumSearch(lo, p, rl, rv)) hi = lo;
+    else
+      for (int k = 0; k < 14; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        if (EquilibriumSearch(mid, p, rl, rv)) lo = mid;
+        else hi = mid;
+      }
+    top = hi;
+    Run.ErrorCode = pending;
+  }
+  const bool found = (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV);
   EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found};
   EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 8;
   return found;
@@ -2329,6 +2357,11 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     WetState(T, L, V, x);
     W.P = P;
   };
+  // Below the saturation pressure of the lowest temperature (the triple
+  // point's, as a rule) the fluid is a vapour at every temperature of its
+  // range, whether or not the saturation temperature of so low a pressure
+  // can be found.
+  if (dome && P < SatPressure(TMin, 1)) dome = false;
   if (dome) {
     if (Kind == kH) Run.ErrorCode = 0;
     TL = SatTemperature(P, 0);
@@ -2638,6 +2671,58 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   QualityFromVolume();
 }
 
+bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {
+  // h, u and s rise with the temperature along an isochore (through the
+  // dome as well): the one root within the range, bracketed on a grid from
+  // the lowest temperature up and narrowed by regula falsi.
+  if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) return false;
+  auto value = [&](Extended T, bool& ok) {
+    Run.ErrorCode = 0;
+    StateAt(T, Tc / T, Delta);
+    ok = Run.ErrorCode <= 0;
+    return Pick(Kind, W.h, W.u, W.s) - Y;
+  };
+  const Extended tol = Kind == kS ? 1E-10L : 1E-10L * (std::fabs(Y) + SpecificR() * Tc);
+  constexpr int Grid = 40;
+  const Extended lo = TMin, hi = TMax;
+  Extended Ta = 0, Fa = 0;
+  bool okA = false;
+  for (int k = 0; k <= Grid; ++k) {
+    const Extended Tb = lo * std::pow(hi / lo, static_cast<Extended>(k) / Grid);
+    bool okB = false;
+    const Extended Fb = value(Tb, okB);
+    if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) return false;
+    if (okB && Fb == 0) return true;
+    if (okA && okB && (Fa < 0) != (Fb < 0)) {
+      Extended a = Ta, fa = Fa, b = Tb, fb = Fb;
+      int side = 0;
+      for (int j = 0; j < 200; ++j) {
+        const Extended m = b - fb * (b - a) / (fb - fa);
+        bool okM = false;
+        const Extended fm = value(m, okM);
+        if (!okM) return false;
+        if (std::fabs(fm) <= tol || std::fabs(b - a) <= 1E-14L * b) return true;
+        if ((fm < 0) == (fa < 0)) {
+          a = m;
+          fa = fm;
+          if (side == -1) fb /= 2;
+          side = -1;
+        } else {
+          b = m;
+          fb = fm;
+          if (side == 1) fa /= 2;
+          side = 1;
+        }
+      }
+      return false;
+    }
+    Ta = Tb;
+    Fa = Fb;
+    okA = okB;
+  }
+  return false;
+}
+
 void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   if (V <= 0) {
     Run.ErrorCode = msgPropertyPairUnavailable;
@@ -2656,9 +2741,18 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
   const Extended tau0 = 1 / 1.4L;
   const int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
-  if (n > 50 || Run.ErrorCode > 0) {
-    NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
-    return;
+  if (n > 50 || Run.ErrorCode > 0 || !(W.T >= TMin && W.T <= TMax) ||
+      FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) {
+    // The secant from 1.4 Tc can stall or settle on a root outside the
+    // range (a cold liquid's, a wet state's near the triple point, or a
+    // spurious one of the equation's at a million kPa).
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    if (!IsochoreRoot(Kind, Y, delta)) {
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
+      NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
+      return;
+    }
   }
   W.v = V;
   QualityFromVolume();
@@ -3077,6 +3171,11 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
       n = 51;
     }
   }
+  if ((n > 50 || Run.ErrorCode > 0 || !(W.T >= TMin && W.T <= TMax)) && Run.ErrorCode != msgCancelledByUser &&
+      IsochoreRoot(kS, S, delta)) {
+    n = 0;
+    Run.ErrorCode = 0;
+  }
   if (n > 50 || Run.ErrorCode > 0) {
     if (Run.ErrorCode == msgCancelledByUser) return;
     // Along an isochore through the ancillary dome near Tc the entropy of
@@ -3150,12 +3249,81 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     if (T > Tc || (Kind == kV && T < TMin)) T = Tp + (Tc - Tp) / (n + 1);
   };
   auto halve = [](Extended, Extended) { return false; };
-  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
+  // 1E-7 of h, u or s; a volume to a part in 1E10 of itself (1E-7 m^3/kg
+  // is 6E-5 of a liquid's volume, and the state would not give it back).
+  const Extended tol = Kind == kV ? 1E-10L * std::fabs(Y) : 1E-7L;
+  auto done = [tol](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
   const Extended T0 = 0.7L * Tc;
   const int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
-  if (n >= 50 || Run.ErrorCode > 0 || !(W.T < Tc) || (Kind == kH && negativeVolume)) {
-    NoConvergence();
-    return;
+  if (n >= 50 || Run.ErrorCode > 0 || !(W.T < Tc) || !(W.T >= TMin) || (Kind == kH && negativeVolume)) {
+    // The secant from 0.7 Tc can leave the range (a turbine's wet exhaust
+    // near 15 C, a krypton state at 206 K sent below its lowest
+    // temperature): the wet state's value along the fluid's range, on a
+    // grid, the lowest bracket of the value narrowed by regula falsi.
+    if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) {
+      if (Run.ErrorCode <= 0) NoConvergence();
+      return;
+    }
+    negativeVolume = false;
+    auto value = [&](Extended T, bool& ok) {
+      Run.ErrorCode = 0;
+      const Extended f = eval(T);
+      ok = Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(f)) && !(Kind == kH && negativeVolume);
+      negativeVolume = false;
+      return f;
+    };
+    constexpr int Grid = 48;
+    const Extended lo = TMin, hi = Tc * (1 - 1E-7L);
+    Extended Ta = lo, Fa = 0, root = -1;
+    bool okA = false;
+    for (int k = 0; k <= Grid && root < 0; ++k) {
+      // Denser toward Tc, where the saturated states change fastest.
+      const Extended q = static_cast<Extended>(k) / Grid;
+      const Extended Tb = lo + (hi - lo) * (1 - (1 - q) * (1 - q));
+      bool okB = false;
+      const Extended Fb = value(Tb, okB);
+      if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) break;
+      if (okA && okB && (Fa == 0 || (Fa < 0) != (Fb < 0))) {
+        // Illinois steps inside [Ta, Tb].
+        Extended a = Ta, fa = Fa, b = Tb, fb = Fb;
+        int side = 0;
+        for (int j = 0; j < 100; ++j) {
+          const Extended m = fb != fa ? b - fb * (b - a) / (fb - fa) : (a + b) / 2;
+          bool okM = false;
+          const Extended fm = value(m, okM);
+          if (!okM) break;
+          if (std::fabs(fm) < tol || std::fabs(b - a) <= 1E-13L * b) {
+            root = m;
+            break;
+          }
+          if ((fm < 0) == (fa < 0)) {
+            a = m;
+            fa = fm;
+            if (side == -1) fb /= 2;
+            side = -1;
+          } else {
+            b = m;
+            fb = fm;
+            if (side == 1) fa /= 2;
+            side = 1;
+          }
+        }
+        if (root < 0) break;
+      }
+      Ta = Tb;
+      Fa = Fb;
+      okA = okB;
+    }
+    if (root < 0) {
+      if (Run.ErrorCode != msgCancelledByUser) NoConvergence();
+      return;
+    }
+    bool ok = false;
+    value(root, ok);
+    if (!ok) {
+      NoConvergence();
+      return;
+    }
   }
   const Extended T = W.T;
   if (IsPseudoPure) {

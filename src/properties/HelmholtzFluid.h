@@ -223,6 +223,8 @@ class THelmholtzFluid : public TFluid {
   bool SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P, Extended& RhoL,
                              Extended& RhoV);
   bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // PhaseEquilibrium's search itself, remembering nothing.
+  bool EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;
@@ -242,6 +244,9 @@ class THelmholtzFluid : public TFluid {
   void FlashPY(int32_t Kind, Extended P, Extended Y);   // (P,h), (P,u), (P,s)
   void FlashPV(Extended P, Extended V);
   void FlashYV(int32_t Kind, Extended Y, Extended V);   // (h,v), (u,v)
+  // The temperature within the range at which the state of density Delta
+  // has the value Y of kind K (h, u or s): the working state, true.
+  bool IsochoreRoot(int32_t Kind, Extended Y, Extended Delta);
   void FlashYS(int32_t Kind, Extended Y, Extended S);   // (h,s), (u,s)
   // The size of a value of the kind (P, h, u or s) at T, against which its
   // residual counts as rounding.

@@ -135,6 +135,55 @@ TEST_F(HelmholtzSaturationTest, ASaturatedStateByItsTemperatureAndOwnValueIsSatu
   EXPECT_GT(checked, 1000);
 }
 
+// Wet states across the dome, given by their quality and h, u, s or v, or
+// by two of h, u, s and v, come back at their temperature: water's wet
+// exhaust near 15 C by (s, x) was refused (the secant from 0.7 Tc left the
+// range), krypton's (h, x) at 206 K answered "115.3 K is out of range",
+// air's saturated liquid by (v, x) settled only to 1E-7 m^3/kg of its
+// volume, and R116's gas at 0.45 kPa and 114 C by (P, h) was refused
+// because no saturation temperature of so low a pressure exists.
+TEST_F(HelmholtzSaturationTest, WetAndSaturatedStatesComeBackFromTheirPairs) {
+  for (const char* name : {"Steam_IAPWS", "Krypton", "CarbonMonoxide", "Fluorine", "Air_ha"}) {
+    auto f = Make(name);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended lo = hf->TMin * 1.001L, hi = 0.995L * hf->Tc;
+    int refused = 0, tried = 0;
+    for (int i = 0; i < 9; ++i) {
+      const Extended T = lo + (hi - lo) * i / 8;
+      for (double x : {0.0, 0.4, 0.85, 1.0}) {
+        int32_t err = 0;
+        Extended val[8] = {0, T, 0, 0, 0, 0, 0, x};
+        for (int32_t k : {kP, kH, kU, kS, kV}) {
+          val[k] = CallSlot(*f, SlotOf[k], kT, T, kX, x, err);
+          ASSERT_EQ(err, 0) << name << " T=" << double(T) << " x=" << x;
+        }
+        const std::pair<int32_t, int32_t> pairs[] = {{kH, kX}, {kU, kX}, {kS, kX}, {kV, kX}, {kS, kV}, {kU, kV}, {kH, kV}};
+        for (const auto& pr : pairs) {
+          ++tried;
+          const Extended back = CallSlot(*f, slotTemperature, pr.first, val[pr.first], pr.second, val[pr.second], err);
+          // The state found gives back both inputs (the solver checks it);
+          // a saturated vapour's h or u at a quality is had at two
+          // temperatures, on either side of its maximum, and either is an
+          // answer.
+          if (err != 0 || !(back > 0)) {
+            ++refused;
+            ADD_FAILURE() << name << " T=" << double(T) << " x=" << x << " pair " << pr.first << pr.second
+                          << " error " << err << " T back " << double(back);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(refused, 0) << name << " of " << tried;
+  }
+  int32_t err = 0;
+  auto r116 = Make("R116");
+  const Extended h = CallSlot(*r116, slotEnthalpy, kT, 387.28L, kP, 0.4545095958337762L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(CallSlot(*r116, slotTemperature, kP, 0.4545095958337762L, kH, h, err)), 387.28, 1e-6);
+  EXPECT_EQ(err, 0);
+}
+
 // The saturation line against an evaluation of the same equations written
 // apart from the program (the phase-equilibrium rows of
 // tools/helmholtz-reference.py): carbon monoxide, argon, and the fluids whose
