@@ -574,7 +574,7 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     // at the noise of the terms (near Tc the steps magnify it: they stop
     // shrinking a little above it).
     const Extended r = std::max(std::fabs(nL - dL) / dL, std::fabs(nV - dV) / dV);
-    settled = r <= 1E-15L || (r <= 1E-8L && r >= lastStep);
+    settled = r <= 1E-15L || (r <= 1E-8L && r > 0.25L * lastStep);
     if (n >= 30 && r > 1E-6L) return false;  // not converging
     lastStep = r;
     dL = nL;
@@ -605,7 +605,7 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   // where the isotherm rises throughout (above the equation's own critical
   // point, which may lie below Tc), the two phases are one: the state where
   // the isotherm is flattest, at which the saturation line closes.
-  constexpr int N = 280;
+  constexpr int N = 140;
   const Extended rc = 1 / vc;
   Extended rho[N + 1], p[N + 1];
   for (int i = 0; i <= N; ++i) {
@@ -787,7 +787,7 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
     Extended p, rl, rv, lo = 0.99L * Tc, hi = Tc;
     if (!EquilibriumSearch(lo, p, rl, rv)) hi = lo;
     else
-      for (int k = 0; k < 14; ++k) {
+      for (int k = 0; k < 10; ++k) {
         const Extended mid = (lo + hi) / 2;
         if (EquilibriumSearch(mid, p, rl, rv)) lo = mid;
         else hi = mid;
