@@ -93,6 +93,19 @@ const TInverseState InverseStates[] = {
     {"SteamTHHotLiquid", "Steam", kov::slotPressure, kT, 535.0888, kH, 0, 535.0888, kP, 9677.86},
     {"SteamHVVapour6kPa", "Steam", kov::slotTemperature, kH, 0, kV, 0, 1163.305812, kP, 6.08476436},
     {"SteamUSVapour14MPa", "Steam", kov::slotTemperature, kU, 0, kS, 0, 610.0326283, kP, 14031.94113},
+    // R404A (Tc 345.30 K) within a few kelvin of its critical point by (h, s)
+    // and (u, s): wet, and single-phase beside the dome and just above it
+    // (the single-phase ones took 10 to 18 ms when first timed here).
+    {"R404AHSVapour0p995Tc", "R404A", kov::slotTemperature, kH, 0, kS, 0, 343.5723, kP, 3562.20},
+    {"R404AUSVapourAtTc", "R404A", kov::slotTemperature, kU, 0, kS, 0, 345.30, kP, 3698.72},
+    {"R404AHSAtTc", "R404A", kov::slotTemperature, kH, 0, kS, 0, 345.30, kP, 3698.72},
+    {"R404AUSAbove", "R404A", kov::slotTemperature, kU, 0, kS, 0, 355.659, kP, 4483.45},
+    {"R404AHSWet0p98Tc", "R404A", kov::slotTemperature, kH, 0, kS, 0, 338.39, kX, 0.5},
+    {"R404AUSWet0p98Tc", "R404A", kov::slotTemperature, kU, 0, kS, 0, 338.39, kX, 0.5},
+    {"R404AHSWet0p99Tc", "R404A", kov::slotPressure, kH, 0, kS, 0, 341.85, kX, 0.2},
+    {"R404AUSWet0p99Tc", "R404A", kov::slotPressure, kU, 0, kS, 0, 341.85, kX, 0.8},
+    {"R404AHSWet0p995Tc", "R404A", kov::slotQuality, kH, 0, kS, 0, 343.57, kX, 0.9},
+    {"R404AUSWet0p995Tc", "R404A", kov::slotQuality, kU, 0, kS, 0, 343.57, kX, 0.1},
     // Wet steam near its dew line at 13.95 MPa (x = 0.989) by (h, s).
     {"SteamHSWetNearDewLine", "Steam", kov::slotTemperature, kH, 2626.950073760492, kS, 5.355457306056862},
 };

@@ -250,8 +250,12 @@ bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
   const Extended start = Guess;
   const Extended floor = MHC(mh::b) + 2e-5L;
   auto F = [&](Extended v) { return MHPressure(v, T) - P; };
-  // Far above the critical pressure the compressibility factor exceeds 5.
-  Extended hi = std::max(100 * MHC(mh::R) * T / P, 10 * start), fhi = F(hi);
+  // Far above the critical pressure the compressibility factor exceeds 5;
+  // below twice Pc it stays under 2 (the ladder from there is a third as
+  // long: beside Tc, where the Newton runs circle, each volume took
+  // hundreds of steps of it).
+  const Extended zTop = P > 2 * MHC(mh::Pc) ? 100 : 2;
+  Extended hi = std::max(zTop * MHC(mh::R) * T / P, 10 * start), fhi = F(hi);
   Extended lo = hi, flo = fhi;
   bool found = false;
   for (int k = 0; k < 2000 && lo > floor && !found; ++k) {

@@ -519,7 +519,7 @@ void StateTv(Extended T, Extended v) {
 // Illinois form of regula falsi, in ln x when Log. False (error 210 unless
 // another error stands) when there is none.
 template <class TFun>
-bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Extended& X) {
+bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Extended& X, Extended FTol = 0) {
   Extended gLo = G(Lo), gHi = G(Hi);
   for (int i = 0; i < 80 && !Err() && Finite(gHi) && gHi < 0; ++i) {
     Hi = Log ? 2 * Hi : Hi + (Hi - Lo);
@@ -545,7 +545,7 @@ bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Exte
       if (!Err()) Fail(msgPropertyNoConvergence);
       return false;
     }
-    if (fm == 0 || std::fabs(c - a) <= 1e-15L * (1 + std::fabs(m))) {
+    if (std::fabs(fm) <= FTol || std::fabs(c - a) <= 1e-15L * (1 + std::fabs(m))) {
       X = to(m);
       return true;
     }
@@ -1625,6 +1625,9 @@ void StateHs(Extended cal, Extended s, bool isU) {
   // the line is not run for it in vain.
   int below = 0, notBelow = 0;  // saturated liquids of the line below s, and the others
   bool aboveTheLine = false;
+  // The search is the (P, s) pair's for its compressed liquid, whose memo
+  // it fills: the trial pressures of the isentrope below then skip it.
+  auto& memo = Properties.MH.LiquidOfEntropy;
   if (!SatLiquidWhere([&](Extended T) {
         StateTx(T, 0);
         if (Err()) return FailedOutput;
@@ -1633,8 +1636,11 @@ void StateHs(Extended cal, Extended s, bool isU) {
       })) {
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
+    memo = {true, s, 0};
     aboveTheLine = below > 0 && notBelow == 0;
     if (!aboveTheLine) StateSx(s, 0);
+  } else {
+    memo = {true, s, S.T};
   }
   if (!aboveTheLine) {
     if (!Err() && isU && std::fabs(given - S.u) <= MHLiquidEnergyTolerance) {
@@ -1764,7 +1770,10 @@ void StateHs(Extended cal, Extended s, bool isU) {
   // The isentrope's h has steps beside the critical point (where the
   // vapour's volume changes from the equation's root to its estimate): the
   // search may close on one, which is no root.
-  const bool rooted = RisingRoot(G, lo, hi, true, 0, Pf) && std::fabs(G(Pf)) <= 1e-6L * (std::fabs(given) + 1);
+  // G is known to its last digits only (each value a search on an isobar):
+  // the pressure is taken once it gives h (or u) to 1E-11.
+  const bool rooted = RisingRoot(G, lo, hi, true, 0, Pf, 1e-11L * (std::fabs(given) + 1)) &&
+                      std::fabs(G(Pf)) <= 1e-6L * (std::fabs(given) + 1);
   if (!rooted) {
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
