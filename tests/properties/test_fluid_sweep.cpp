@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../tools/kovsweep.h"
+#include "kovsweep.h"
 #include "app/BatchSolve.h"
 #include "core/Settings.h"
 
