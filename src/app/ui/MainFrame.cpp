@@ -428,7 +428,16 @@ void TMainFrame::On(const char* name, std::function<void()> handler) {
   // Two handlers on one item would both run on every click.
   if (!handled_.insert(name).second) doubleHandlers_.push_back(name);
   a->setEnabled(true);
-  connect(a, &QAction::triggered, this, [handler] { handler(); });
+  connect(a, &QAction::triggered, this, [this, handler] {
+    // The idle pass may run inside the command (a calculation lets events
+    // in); it knows then that the command has not ended.
+    struct TDepth {
+      int& d;
+      explicit TDepth(int& depth) : d(depth) { ++d; }
+      ~TDepth() { --d; }
+    } depth(commandDepth_);
+    handler();
+  });
 }
 
 void TMainFrame::BuildMenus() {
@@ -1894,10 +1903,11 @@ void TMainFrame::Idle() {
   }
   if (s.ActiveTag == 1) ShowVariableHint();
   setCaption();
-  // The timer also fires inside a table's runs, which let events in: they
-  // are a calculation until they end (the refusals of other commands and Esc
-  // depend on it). A command that ended early leaves nothing set for long.
-  if (!Commands.SolveTable.RunsGoing) Run.Calculating = false;
+  // The timer also fires inside a command's calculation (a Solve, a table's
+  // runs), which lets events in: it is a calculation until it ends (the
+  // refusals of other commands and Esc depend on it). A command that ended
+  // early leaves nothing set for long.
+  if (!Commands.SolveTable.RunsGoing && commandDepth_ == 0) Run.Calculating = false;
 }
 
 void TMainFrame::ShowVariableHint() {

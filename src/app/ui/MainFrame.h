@@ -218,6 +218,8 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   std::map<std::string, QMenu*> menus_;
   std::set<std::string> handled_;
   bool closing_ = false;
+  // Frame commands running now (a command's calculation lets the idle pass in).
+  int commandDepth_ = 0;
   // The last ReadaFile found the file damaged (whether or not it was taken).
   bool readIncomplete_ = false;
   std::string lastHint_;

@@ -433,6 +433,9 @@ void TProgressDlg::WaitEvent() {
   activateWindow();
   Continue->setFocus();
   cursor_.Show(Qt::ArrowCursor);
+  // The calculation has ended; the summary only waits for Continue, and the
+  // commands chosen meanwhile are no second calculation.
+  Run.Calculating = false;
   Waiting = true;
   QCoreApplication::processEvents();
   if (g_dialog == this) ContinuePressed = false;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,12 +19,16 @@
 #include "app/ui/AboutBox.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "solver/SolveDriver.h"
 #include "views/ui/EquationForm.h"
+#include "views/ui/ProgressDlg.h"
 
 // The window system's way in for a key: shortcuts first, as a key typed by
 // the user meets them (exported by Qt for its own test library).
@@ -43,8 +48,9 @@ using kovtest::FlushEvents;
 QWidget* KeyboardHolder() {
   QWidget* active = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
   if (!active || !active->isVisible()) return nullptr;
+  // Without a focus widget of its own the window itself takes the keys.
   QWidget* w = QApplication::focusWidget();
-  if (!w || !w->isVisible() || w->window() != active) return nullptr;
+  if (!w || !w->isVisible() || w->window() != active) return active;
   return w;
 }
 
@@ -206,4 +212,34 @@ TEST_F(KeyboardAfterCommandsTest, KeysTypedBeforeTheStartupBoxsContinueGoToTheBo
   box.close();
   FlushEvents();
   EXPECT_TRUE(KeysGoTo(Equations())) << "the frame has the keys once the box is gone";
+}
+
+// Esc stops a long Solve also after the idle pass ran inside it (the
+// stepping lets events in with each refresh of its progress window, the
+// idle timer among them): the pass does not take the Solve for ended.
+TEST_F(KeyboardAfterCommandsTest, EscStopsASolveThatLetTheIdlePassIn) {
+  InstallProgressWindow();
+  Type("F = INTEGRAL(sin(t)^2, t, 0, 200, 0.0001)\n");
+  bool pressed = false;
+  auto* during = new QTimer;
+  QObject::connect(during, &QTimer::timeout, [&, during] {
+    TProgressDlg* d = ProgressDlg();
+    if (!d || !kov::Run.Calculating) return;
+    during->stop();
+    d->WaitLimit = 0;  // a Solve that ran to its end does not wait for Continue
+    frame->Idle();
+    // The user has the frame (the window system gives it the keys when the
+    // user clicks it during the run).
+    frame->activateWindow();
+    QCoreApplication::processEvents();
+    pressed = Press(Qt::Key_Escape);
+  });
+  const QPointer<QTimer> polling = during;
+  during->start(0);
+  Trigger("Solve1");
+  delete polling.data();
+  ProgressWindow() = TProgressWindow{};
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+  EXPECT_FALSE(Workspace.SolutionAvailable) << "the Solve ran to its end";
 }
