@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
 
 namespace kov {
@@ -65,6 +66,15 @@ TPlotSize* Plot(int p) {
   if (!PlotExists(p)) return nullptr;
   if (static_cast<int>(L.PlotSizes.size()) <= p) L.PlotSizes.resize(p + 1);
   return &L.PlotSizes[p];
+}
+
+// A table window is made when its table is first shown; while the table
+// exists its window counts as there for the reader, whose place then waits
+// for the window to be made.
+bool WindowExistsForRead(int tag) {
+  if (DocumentWindowExists(tag)) return true;
+  const int32_t kind = GetTableKindOfTag(tag);
+  return kind > 0 && Tables.TableForms[kind] != nullptr;
 }
 
 TWindowRecord MakeRecord(int i, bool legacy) {
@@ -153,7 +163,7 @@ void ApplyRecord(int i, const TWindowRecord& r, Extended version) {
     if (i > kPlotTag) return;
   }
   const int tag = i;
-  if (!DocumentWindowExists(tag)) {
+  if (!WindowExistsForRead(tag)) {
     L.OpenOrder[tag] = r.OpenOrder;
     return;
   }

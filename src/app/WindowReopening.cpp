@@ -4,6 +4,7 @@
 #include "app/DocumentFile.h"
 #include "core/RunState.h"
 #include "core/StateRegistry.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
@@ -84,7 +85,14 @@ void RestoreWindowsAfterRead(const std::string& Extension) {
     return;
   }
   if (ReopenHooks().PlaceWindows) ReopenHooks().PlaceWindows();
-  dropPlaces();
+  // A window not made yet (a table window before its table was first shown
+  // in this run) keeps its place until the plan below has made it.
+  std::array<bool, 13> waiting{};
+  for (int32_t tag = 1; tag <= 12; ++tag) {
+    TWindowState& w = L.Windows[static_cast<size_t>(tag)];
+    waiting[static_cast<size_t>(tag)] = w.Place.Move && !WindowInSlot(tag - 1);
+    if (!waiting[static_cast<size_t>(tag)]) w.Place = TWindowPlace();
+  }
   if (ReopenHooks().WindowTooLarge)
     for (int32_t tag = 1; tag <= 12; ++tag)
       in.TooLarge[static_cast<size_t>(tag)] = ReopenHooks().WindowTooLarge(tag);
@@ -96,7 +104,18 @@ void RestoreWindowsAfterRead(const std::string& Extension) {
   L.OpenOrder = s.OpenOrder;
   L.ReopenActive = s.ActiveWindow;
   L.ReopenMaximised = s.Maximise;
+  // The window the plan maximises keeps the state it is given.
+  if (s.Maximise && s.ActiveWindow != 0) {
+    const int32_t active = s.ActiveWindow < 0 ? -s.ActiveWindow : s.ActiveWindow;
+    if (active <= 12) L.Windows[static_cast<size_t>(active)].Place = TWindowPlace();
+  }
   if (DocumentHooks().ApplyReopenPlan) DocumentHooks().ApplyReopenPlan();
+  bool madeNow = false;
+  for (int32_t tag = 1; tag <= 12; ++tag)
+    if (waiting[static_cast<size_t>(tag)] && L.Windows[static_cast<size_t>(tag)].Place.Move && WindowInSlot(tag - 1))
+      madeNow = true;
+  if (madeNow && ReopenHooks().PlaceWindows) ReopenHooks().PlaceWindows();
+  dropPlaces();
 }
 
 }  // namespace kov

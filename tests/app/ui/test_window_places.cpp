@@ -27,6 +27,9 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/ResidualsForm.h"
 
@@ -113,6 +116,60 @@ TEST_F(WindowPlacesTest, SavedWindowsComeBackWhereTheyStood) {
   Sub(wsEquations)->showNormal();
   FlushEvents();
   EXPECT_EQ(Sub(wsEquations)->geometry(), equationsLater);
+}
+
+// The table windows are made when a table is first shown. A document read
+// in a run that has not made them yet (the first one after start-up) still
+// puts them where the document keeps them, and the window that was active
+// at the save is active again.
+TEST_F(WindowPlacesTest, TableWindowsNotYetMadeComeBackWhereTheyStood) {
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("CheckFormat1");
+  ASSERT_NE(MakeParametricTable({VarNo("x"), VarNo("y")}, 4, "Table 1"), nullptr);
+  ASSERT_NE(NewLookupTable("Lookup 1", 3, 2), nullptr);
+  ASSERT_NE(ShowTableWindow(tkParametric), nullptr);
+  ASSERT_NE(ShowTableWindow(tkLookup), nullptr);
+  FlushEvents();
+  Sub(wsParametricTable)->setGeometry(12, 230, 300, 180);
+  Sub(wsLookupTable)->setGeometry(330, 240, 280, 170);
+  frame->ClientArea()->setActiveSubWindow(Sub(wsParametricTable));
+  FlushEvents();
+  // A table window fits itself to whole columns and rows.
+  const QRect parametricAt = Sub(wsParametricTable)->geometry(), lookupAt = Sub(wsLookupTable)->geometry();
+  ASSERT_EQ(parametricAt.topLeft(), QPoint(12, 230));
+  ASSERT_EQ(lookupAt.topLeft(), QPoint(330, 240));
+  const auto doc = dir / "TABLES.KOV";
+  chooser.push_back(doc.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+
+  // As after a new start: the table windows are not made yet.
+  ReleaseWindowSlot(wsParametricTable);
+  ReleaseWindowSlot(wsLookupTable);
+  FlushEvents();
+  ASSERT_EQ(WindowInSlot(wsParametricTable), nullptr);
+  ASSERT_EQ(WindowInSlot(wsLookupTable), nullptr);
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  FlushEvents();
+  ASSERT_NE(Sub(wsParametricTable), nullptr);
+  ASSERT_NE(Sub(wsLookupTable), nullptr);
+  EXPECT_TRUE(Sub(wsParametricTable)->isVisible());
+  EXPECT_TRUE(Sub(wsLookupTable)->isVisible());
+  EXPECT_EQ(Sub(wsParametricTable)->geometry().topLeft(), parametricAt.topLeft());
+  EXPECT_EQ(Sub(wsLookupTable)->geometry().topLeft(), lookupAt.topLeft());
+  EXPECT_EQ(Sub(wsParametricTable)->geometry().height(), parametricAt.height());
+  EXPECT_EQ(Sub(wsLookupTable)->geometry().height(), lookupAt.height());
+  EXPECT_EQ(frame->ActiveChild(), Form(wsParametricTable));
+  // Read again with the windows made: the same places.
+  const QRect parametricFirst = Sub(wsParametricTable)->geometry(), lookupFirst = Sub(wsLookupTable)->geometry();
+  Sub(wsParametricTable)->setGeometry(100, 10, 250, 150);
+  Sub(wsLookupTable)->setGeometry(120, 30, 250, 150);
+  FlushEvents();
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  FlushEvents();
+  EXPECT_EQ(Sub(wsParametricTable)->geometry(), parametricFirst);
+  EXPECT_EQ(Sub(wsLookupTable)->geometry(), lookupFirst);
+  EXPECT_EQ(frame->ActiveChild(), Form(wsParametricTable));
 }
 
 // A document with rectangles no screen could hold (far off, negative, huge)
