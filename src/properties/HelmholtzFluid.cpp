@@ -574,7 +574,7 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     // at the noise of the terms (near Tc the steps magnify it: they stop
     // shrinking a little above it).
     const Extended r = std::max(std::fabs(nL - dL) / dL, std::fabs(nV - dV) / dV);
-    settled = r <= 1E-15L || (r <= 1E-8L && r > 0.25L * lastStep);
+    settled = r <= 1E-14L || (r <= 1E-8L && r > 0.25L * lastStep);
     if (n >= 30 && r > 1E-6L) return false;  // not converging
     lastStep = r;
     dL = nL;
@@ -720,8 +720,17 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
 
 bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   const int32_t pending = Run.ErrorCode;
-  // The ancillary densities as the first guess.
-  bool found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
+  // The saturated densities of the nearest temperature already solved (a
+  // search tries temperatures close together: two or three steps from
+  // there), else the ancillary densities, as the first guess.
+  bool found = false;
+  const TEquilibriumMemo* near = nullptr;
+  for (const TEquilibriumMemo& e : EquilibriumMemo)
+    if (e.Found && e.RhoL > e.RhoV && e.T > 0 && e.T < 0.98L * Tc && T < 0.98L * Tc &&
+        std::fabs(e.T - T) <= 0.01L * Tc && (!near || std::fabs(e.T - T) < std::fabs(near->T - T)))
+      near = &e;
+  if (near) found = SolvePhaseEquilibrium(T, near->RhoL, near->RhoV, P, RhoL, RhoV);
+  if (!found) found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
   if (!found && T >= 0.9L * Tc) {
     // Near the critical point the ancillaries may lie on the wrong side of
     // the equation's loop: from a temperature farther from Tc where they
