@@ -722,11 +722,12 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
   const int32_t pending = Run.ErrorCode;
   // The saturated densities of the nearest temperature already solved (a
   // search tries temperatures close together: two or three steps from
-  // there), else the ancillary densities, as the first guess.
+  // there; not near Tc, where an equation with two loops on an isotherm
+  // has a second pair), else the ancillary densities, as the first guess.
   bool found = false;
   const TEquilibriumMemo* near = nullptr;
   for (const TEquilibriumMemo& e : EquilibriumMemo)
-    if (e.Found && e.RhoL > e.RhoV && e.T > 0 && e.T < 0.98L * Tc && T < 0.98L * Tc &&
+    if (e.Found && e.RhoL > e.RhoV && e.T > 0 && e.T < 0.9L * Tc && T < 0.9L * Tc &&
         std::fabs(e.T - T) <= 0.01L * Tc && (!near || std::fabs(e.T - T) < std::fabs(near->T - T)))
       near = &e;
   if (near) found = SolvePhaseEquilibrium(T, near->RhoL, near->RhoV, P, RhoL, RhoV);
