@@ -575,7 +575,7 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     // shrinking a little above it).
     const Extended r = std::max(std::fabs(nL - dL) / dL, std::fabs(nV - dV) / dV);
     settled = r <= 1E-14L || (r <= 1E-8L && r > 0.25L * lastStep);
-    if (n >= 30 && r > 1E-6L) return false;  // not converging
+    if (n >= 15 && r > 1E-6L) return false;  // not converging
     lastStep = r;
     dL = nL;
     dV = nV;
@@ -807,7 +807,7 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
   }
   const bool found = (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV);
   EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found};
-  EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 8;
+  EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 32;
   return found;
 }
 

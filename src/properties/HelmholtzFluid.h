@@ -163,7 +163,7 @@ class THelmholtzFluid : public TFluid {
   struct TEquilibriumMemo {
     Extended T = -1, P = 0, RhoL = 0, RhoV = 0;
     bool Found = false;
-  } EquilibriumMemo[8];
+  } EquilibriumMemo[32];
   int EquilibriumMemoNext = 0;
   void ForgetMemos();
 
