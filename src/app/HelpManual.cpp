@@ -480,8 +480,20 @@ std::string PropertiesPage() {
     h += "</p>\n";
   }
   h += "<p id=\"nodata\">R500, R502, R508B and R423A have no public source of their "
-       "equation-of-state coefficients: their molar mass and critical point are answered, and any "
-       "other property reports that its data are not available (message 215).</p>\n"
+       "equation-of-state coefficients: their molar mass and critical point are answered, and "
+       "any other property reports that its data are not available (message 215). R423A answers "
+       "its surface tension too (below).</p>\n"
+       "<p id=\"mhtransport\">Viscosity, Conductivity and Prandtl of R22_mh, R13, R14, R114, "
+       "R141b and Propane_mh report that their data are not available, naming the fluid and the "
+       "correlation: the temperature ranges of their vapour and liquid correlations are known, "
+       "but the coefficients of those fits were never published, and no published correlation of "
+       "the same form takes their place. R22 and Propane give these properties for the same "
+       "substances. R11, R12, R134a_mh, Ammonia_mh, R508B and the blends R404A, R407C, R410A and "
+       "R507A have them. Liquid R14 has no viscosity correlation at all (message 215).</p>\n"
+       "<p id=\"r423asigma\">SurfaceTension of R423A follows the power law of R410A's data, "
+       "0.066245056 (1 - T/Tc)^1.2483712 N/m, in its own reduced temperature (Tc = 372.67 K), "
+       "from 200 K to 345 K; it lies 12 % to 20 % above the mass-fraction mean of the surface "
+       "tensions of its components R134a and R227ea.</p>\n"
        "<pre class=\"run\">$UNITSYSTEM SI K\nM = MolarMass(R423A)\nT = T_crit(R423A)</pre>\n"
        "<pre class=\"gives\">M=125.96\nT=372.67</pre>\n";
   return h + PageEnd;
