@@ -1843,9 +1843,11 @@ TMenuSituation TMainFrame::Situation() const {
     const QWidget* inPlace = diagram->Inputs().Editor();
     s.DiagramInPlaceEditorActive = inPlace && inPlace->isVisible() && inPlace->hasFocus();
   }
-  // A table kind counts once its engine form holds a table, shown or not.
-  auto table = [this](int slot, int kind) {
-    return WindowInSlot(slot) != nullptr || Tables.TableForms[kind] != nullptr;
+  // A table kind counts once its engine form holds a table, shown or not; a
+  // hidden window left over from a document since replaced does not.
+  auto table = [](int slot, int kind) {
+    auto* w = dynamic_cast<TGForm*>(WindowInSlot(slot));
+    return Tables.TableForms[kind] != nullptr || (w && w->IsShown());
   };
   s.ParametricWindow = table(wsParametricTable, tkParametric);
   s.LookupWindow = table(wsLookupTable, tkLookup);
