@@ -1,7 +1,9 @@
 #include "app/ui/HelpWindow.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,6 +32,19 @@ QString HelpHtmlWithAnchorNames(const QString& html) {
   return out + html.mid(from);
 }
 
+QString HelpWindowCaption(const QString& pageTitle, const QString& fileName) {
+  if (QFileInfo(fileName).completeBaseName().compare(QLatin1String("NewFeatures"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("KOV New Features List");
+  // The pages' titles end in the manual's name, which the caption leaves out.
+  static const QLatin1String manual(" - KOV help");
+  QString topic = pageTitle.trimmed();
+  if (topic.endsWith(manual, Qt::CaseInsensitive)) topic.chop(manual.size());
+  topic = topic.trimmed();
+  if (topic.isEmpty() || topic.compare(QLatin1String("KOV help"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("Help");
+  return QStringLiteral("Help for ") + topic;
+}
+
 QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   QVariant v = QTextBrowser::loadResource(type, name);
   if (type != QTextDocument::HtmlResource || !v.isValid()) return v;
@@ -48,7 +63,7 @@ TStateRegistration helpWindowEntry{StateWindow("HelpWindow", "app/ui/HelpWindow.
 }  // namespace
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setWindowTitle(QStringLiteral("KOV Help"));
+  setWindowTitle(QStringLiteral("Help"));
   setAttribute(Qt::WA_DeleteOnClose);
   browser_ = new THelpBrowser(this);
   // Pages of the manual open here; a web address in the desktop's browser.
@@ -71,9 +86,11 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(contents, &QPushButton::clicked, this,
           [this] { browser_->setSource(browser_->source().resolved(QUrl(QStringLiteral("index.htm")))); });
   connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
-    const QString title = browser_->documentTitle();
-    setWindowTitle(title.isEmpty() ? QStringLiteral("KOV Help") : QStringLiteral("KOV Help - ") + title);
+    setWindowTitle(HelpWindowCaption(browser_->documentTitle(), browser_->source().toLocalFile()));
   });
+  // Esc and Ctrl+W close the window: from the text here, from the buttons
+  // by the keys they pass on to the window.
+  browser_->installEventFilter(this);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(contents);
   buttons->addWidget(back_);
@@ -83,6 +100,32 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addLayout(buttons);
   layout->addWidget(browser_, 1);
   resize(760, 640);
+}
+
+namespace {
+
+bool ClosesTheWindow(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  return (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+         (e->key() == Qt::Key_W && mods == Qt::ControlModifier);
+}
+
+}  // namespace
+
+bool THelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && ClosesTheWindow(static_cast<QKeyEvent*>(event))) {
+    close();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent* event) {
+  if (ClosesTheWindow(event)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 THelpWindow* THelpWindow::Instance() { return TheWindow().data(); }

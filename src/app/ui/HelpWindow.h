@@ -18,6 +18,11 @@ namespace kov {
 // <a name="x"></a>.
 QString HelpHtmlWithAnchorNames(const QString& html);
 
+// The window's caption for a page titled PageTitle in FileName: "Help for "
+// and the page's topic, "Help" for the manual's contents, "KOV New Features
+// List" for the page of new features.
+QString HelpWindowCaption(const QString& pageTitle, const QString& fileName);
+
 class THelpBrowser : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;
@@ -33,6 +38,10 @@ class THelpWindow : public QWidget {
   // The window, when one has been made.
   static THelpWindow* Instance();
   THelpBrowser* Browser() const { return browser_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   THelpBrowser* browser_;

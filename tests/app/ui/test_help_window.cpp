@@ -1,6 +1,10 @@
 // The program's own help window: the manual opens at its places without a
 // web browser on the desktop.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QPointer>
+#include <QPushButton>
 
 #include <string>
 
@@ -50,6 +54,55 @@ TEST_F(HelpWindowTest, APlaceOfAPageOpensInTheProgramsOwnWindow) {
   EXPECT_EQ(kov::THelpWindow::Instance(), w);
   EXPECT_EQ(w->Browser()->verticalScrollBar()->value(), 0);
   w->close();
+}
+
+// The caption names the page's topic once: the manual's name that ends every
+// page title is not repeated.
+TEST(HelpWindow, TheCaptionNamesThePagesTopicOnce) {
+  struct TCase {
+    const char* title;
+    const char* file;
+    const char* caption;
+  } cases[] = {
+      {"KOV help - KOV help", "/h/index.htm", "Help"},
+      {"Messages by number - KOV help", "/h/messages.htm", "Help for Messages by number"},
+      {"The equations language - KOV HELP", "/h/language.htm", "Help for The equations language"},
+      {"", "/h/page.htm", "Help"},
+      {"Pipe flow library", "/lib/PIPES.htm", "Help for Pipe flow library"},
+      {"What is new", "/prog/NewFeatures.htm", "KOV New Features List"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(kov::HelpWindowCaption(QString::fromUtf8(c.title), QString::fromUtf8(c.file)).toStdString(),
+              c.caption)
+        << c.title;
+}
+
+// The window as it opens on the contents and on a page, and Esc and Ctrl+W
+// close it from its text.
+TEST_F(HelpWindowTest, EscAndCtrlWCloseTheWindow) {
+  const std::string folder = kov::FindDataFolder("") + "help/";
+  struct TCase {
+    const char* page;
+    QKeyCombination key;
+    bool fromButton;
+    const char* caption;
+  } cases[] = {
+      {"index.htm", QKeyCombination(Qt::Key_Escape), false, "Help"},
+      {"messages.htm#m385", QKeyCombination(Qt::CTRL, Qt::Key_W), false, "Help for Messages by number"},
+      {"functions.htm", QKeyCombination(Qt::Key_Escape), true, "Help for Built-in functions"},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_TRUE(kov::OpenHelpPage(folder + c.page));
+    kovtest::FlushEvents();
+    QPointer<kov::THelpWindow> w = kov::THelpWindow::Instance();
+    ASSERT_TRUE(w && w->isVisible()) << c.page;
+    EXPECT_EQ(w->windowTitle().toStdString(), c.caption) << c.page;
+    QKeyEvent press(QEvent::KeyPress, c.key.key(), c.key.keyboardModifiers());
+    QApplication::sendEvent(c.fromButton ? static_cast<QWidget*>(w->findChild<QPushButton*>()) : w->Browser(),
+                            &press);
+    kovtest::FlushEvents();
+    EXPECT_TRUE(!w || !w->isVisible()) << c.page;
+  }
 }
 
 }  // namespace
