@@ -38,10 +38,14 @@ void ShowCompileError() {
     Compilation.RecompileNeeded = false;
     Run.LastOfferedError = msgModuleEquationCount;  // what a batch run reports, whatever the answer
     if (Run.BatchMode && !Run.CheckOnly) {
-      // Nobody can look at the Debug window: the counts are the failure.
+      // Nobody can look at the Debug window: the counts are the failure. The
+      // blocks are made as for that window, so that the diagnosis of the
+      // counts stays at hand for whoever asks after the run.
       DisplayMessage(CompileStatsText(p, 0), 0, true);
+      Run.ErrorCode = 0;
+      BlockEquations(nullptr);
+      Workspace.ResidualsAvailable = true;
       Run.ErrorCode = msgModuleEquationCount;
-      ClearSolution(1);
     } else if (DisplayMessage(text, 3, true) == mrYes) {
       Run.ErrorCode = 0;
       BlockEquations(nullptr);
