@@ -523,6 +523,7 @@ void THelmholtzFluid::ResidualByDelta(Extended Tau, Extended Delta, Extended& F,
     Fdd = r[hoDD];
     return;
   }
+  if (ResidualDeltaDerivatives(Tau, Delta, F, Fd, Fdd)) return;
   F = PhiR(Tau, Delta);
   Fd = PhiR_delta(Tau, Delta);
   Extended DT = 0, TT = 0;

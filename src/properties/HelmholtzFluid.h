@@ -98,6 +98,12 @@ class THelmholtzFluid : public TFluid {
     (void)Tau, (void)Delta, (void)DD, (void)DT, (void)TT;
     return false;
   }
+  // A type with terms of its own may give phir, d phir/d delta and
+  // d2phir/ddelta2 at the point in one pass (false: the slots are called).
+  virtual bool ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) {
+    (void)Tau, (void)Delta, (void)F, (void)Fd, (void)Fdd;
+    return false;
+  }
 
   // ---- The shared layer ----
   // Solves the call's state from two arguments in user units; on return

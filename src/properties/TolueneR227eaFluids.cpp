@@ -311,6 +311,55 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
   return sum;
 }
 
+void TSwitchedPolynomialFluid::ResidualByDeltaPass(Extended Tau, Extended Delta, Extended& F, Extended& Fd,
+                                                   Extended& Fdd) const {
+  const std::vector<Extended>& n = Data->Array("N");
+  TWeight w[8];
+  GroupWeights(Bounds, Bands, Delta, Tau, w);
+  Extended m[8][3] = {};
+  const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
+  Extended powT[8], powValue[8];
+  int powCount = 0;
+  auto tauPower = [&](Extended t) {
+    for (int k = 0; k < powCount; ++k)
+      if (powT[k] == t) return powValue[k];
+    const Extended value = t == 0 ? Extended(1) : std::pow(Tau, t);
+    if (powCount < 8) {
+      powT[powCount] = t;
+      powValue[powCount] = value;
+      ++powCount;
+    }
+    return value;
+  };
+  for (int i = 0; i < count; ++i) {
+    const int g = GroupOf(i);
+    if (w[g].Zero()) continue;
+    int d;
+    Extended t;
+    TermExponents(i, d, t);
+    Extended* q = m[g];
+    const Extended tt = n[i] * tauPower(t);
+    q[0] += IntegerPower(d, Delta) * tt;
+    if (d > 0) q[1] += d * IntegerPower(d - 1, Delta) * tt;
+    if (d > 1) q[2] += d * (d - 1) * IntegerPower(d - 2, Delta) * tt;
+  }
+  F = Fd = Fdd = 0;
+  for (int g = 0; g < 8; ++g) {
+    const TWeight& W = w[g];
+    const Extended* q = m[g];
+    F += W.V * q[0];
+    Fd += W.D * q[0] + W.V * q[1];
+    Fdd += W.DD * q[0] + 2 * W.D * q[1] + W.V * q[2];
+  }
+}
+
+bool TSwitchedPolynomialFluid::ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd,
+                                                        Extended& Fdd) {
+  if (NoData()) return false;
+  ResidualByDeltaPass(Tau, Delta, F, Fd, Fdd);
+  return true;
+}
+
 Extended TSwitchedPolynomialFluid::PhiR(Extended Tau, Extended Delta) { return Residual(0, Tau, Delta); }
 Extended TSwitchedPolynomialFluid::PhiR_delta(Extended Tau, Extended Delta) { return Residual(1, Tau, Delta); }
 Extended TSwitchedPolynomialFluid::PhiR_tau(Extended Tau, Extended Delta) { return Residual(2, Tau, Delta); }

@@ -75,6 +75,7 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   // Exact: a difference quotient would straddle the plain steps at tau = 1
   // and mix the two sides' terms.
   bool SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) override;
+  bool ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) override;
   // rho_r within 1E-5 K of Tc; the liquid refined only above rho_r (rho_r
   // otherwise), the vapour always refined.
   Extended rho_satLiq(Extended T) override;
@@ -94,6 +95,8 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau, 3: d2phir/ddelta2,
   // 4: d2phir/ddelta dtau, 5: d2phir/dtau2.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
+  // Which 0, 1 and 3 together, from one pass over the terms.
+  void ResidualByDeltaPass(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) const;
   bool LiquidCorrection(Extended Tau, Extended Delta) const;
   // The group of term i: 0 always active, then the blocks with one weight.
   int GroupOf(int i) const;

@@ -184,6 +184,31 @@ TEST_F(HelmholtzSaturationTest, WetAndSaturatedStatesComeBackFromTheirPairs) {
   EXPECT_EQ(err, 0);
 }
 
+// Xenon's and krypton's switched terms give phir and its first two delta
+// derivatives in one pass for the saturation search (the search spent most
+// of a (u, s) call on three separate passes and the tau derivatives it does
+// not use): the same values as the slots, over liquid, vapour, the
+// near-critical blocks and the switches' bands.
+TEST_F(HelmholtzSaturationTest, SwitchedTermsGiveTheirDeltaDerivativesInOnePass) {
+  for (const char* name : {"Xenon", "Krypton"}) {
+    auto f = Make(name);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    for (Extended tau : {0.7L, 0.99L, 1.0L, 1.001L, 1.2L, 1.7L})
+      for (Extended delta : {0.01L, 0.3L, 0.8L, 0.97L, 1.0L, 1.05L, 1.6L, 2.4L, 2.9L}) {
+        SCOPED_TRACE(std::string(name) + " tau=" + std::to_string(double(tau)) + " delta=" + std::to_string(double(delta)));
+        Extended F = 0, Fd = 0, Fdd = 0, DD = 0, DT = 0, TT = 0;
+        ASSERT_TRUE(hf->ResidualDeltaDerivatives(tau, delta, F, Fd, Fdd));
+        ASSERT_TRUE(hf->SecondDerivatives(tau, delta, DD, DT, TT));
+        // (The sums cancel: their terms run to 1E4 times the result.)
+        auto near = [](Extended a, Extended b) { return std::fabs(a - b) <= 1E-12L * (std::fabs(b) + 1E-3L); };
+        EXPECT_TRUE(near(F, hf->PhiR(tau, delta))) << double(F) << " " << double(hf->PhiR(tau, delta));
+        EXPECT_TRUE(near(Fd, hf->PhiR_delta(tau, delta))) << double(Fd);
+        EXPECT_TRUE(near(Fdd, DD)) << double(Fdd) << " " << double(DD);
+      }
+  }
+}
+
 // The saturation line against an evaluation of the same equations written
 // apart from the program (the phase-equilibrium rows of
 // tools/helmholtz-reference.py): carbon monoxide, argon, and the fluids whose
