@@ -1,9 +1,13 @@
 #include "app/ui/DVarInfoDlg.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,13 +35,42 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
   auto* v = new QVBoxLayout(this);
   grid_ = new QTableWidget(DefaultVarLetters, DefaultVarColumns, this);
   grid_->setObjectName(QStringLiteral("Grid"));
-  grid_->setHorizontalHeaderLabels({QStringLiteral("First Letter"), QStringLiteral("Guess"),
-                                    QStringLiteral("Lower"), QStringLiteral("Upper"),
-                                    QStringLiteral("Display"), QString(), QStringLiteral("Units")});
   grid_->verticalHeader()->hide();
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Fixed widths for the numbers and the two narrow format columns; the
+  // units take what is left, so every column is in sight at once.
+  const int dpi = logicalDpiX();
+  const int number = 85 * dpi / 96, narrow = std::max(16 * dpi / 96, fontMetrics().horizontalAdvance(QLatin1Char('W')) + 8);
+  const int widths[] = {64, number, number, number, narrow, narrow};
+  for (int c = dvLetter; c < dvUnits; ++c) grid_->setColumnWidth(c, widths[c]);
   grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Rows as close as the font allows.
+  grid_->verticalHeader()->setMinimumSectionSize(1);
+  grid_->verticalHeader()->setDefaultSectionSize(std::max(dpi > 100 ? 20 : 19, fontMetrics().height() + 4));
+  // The headings are labels over the columns: "Display" spans the style and
+  // digits columns, which are too narrow for a heading of their own.
+  grid_->horizontalHeader()->hide();
+  auto* headings = new QWidget(this);
+  headings->setObjectName(QStringLiteral("Headings"));
+  const int lineHeight = fontMetrics().height();
+  headings->setFixedHeight(2 * lineHeight + 4);
+  auto heading = [&](const char* text, int column, int span, Qt::Alignment align) {
+    auto* l = new QLabel(QString::fromLatin1(text), headings);
+    l->setAlignment(align | Qt::AlignBottom);
+    headingColumns_.push_back({l, column, span});
+  };
+  heading("First\nLetter", dvLetter, 1, Qt::AlignHCenter);
+  heading("Guess", dvGuess, 1, Qt::AlignHCenter);
+  heading("Lower", dvLower, 1, Qt::AlignHCenter);
+  heading("Upper", dvUpper, 1, Qt::AlignHCenter);
+  heading("Display", dvStyle, 2, Qt::AlignLeft);
+  heading("Units", dvUnits, 1, Qt::AlignHCenter);
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceHeadings(); });
+  grid_->installEventFilter(this);
+  v->addWidget(headings);
   v->addWidget(grid_);
+  v->setSpacing(2);
   auto* buttons = new QHBoxLayout;
   auto add = [&](const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), this);
@@ -74,6 +107,23 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
         FromEngineText(Settings.DefaultDviFileName), QStringLiteral("Default Var Info (*.dvi)"));
     if (!name.isEmpty()) LoadFrom(name);
   });
+}
+
+void TDVarInfoDlg::PlaceHeadings() {
+  const int left = grid_->frameWidth();
+  for (const THeading& h : headingColumns_) {
+    const int x = grid_->columnViewportPosition(h.Column);
+    int width = 0;
+    for (int c = h.Column; c < h.Column + h.Span; ++c) width += grid_->columnWidth(c);
+    // "Display" may run past its two columns into the units' free space.
+    if (h.Span > 1) width = std::max(width, h.Label->sizeHint().width());
+    h.Label->setGeometry(left + x, 0, width, h.Label->parentWidget()->height());
+  }
+}
+
+bool TDVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) PlaceHeadings();
+  return TDlgForm::eventFilter(watched, event);
 }
 
 TDVarInfoDlg::~TDVarInfoDlg() { Commands.Frame.DialogActive = false; }

@@ -6,11 +6,14 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "core/Settings.h"
 #include "core/ui/DialogForm.h"
 
 class QTableWidget;
 class QTableWidgetItem;
+class QLabel;
 
 namespace kov {
 
@@ -36,16 +39,24 @@ class TDVarInfoDlg : public TDlgForm {
 
  protected:
   void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool Apply();
   void Refresh();
   void CellPressed(int row, int column);
+  // The heading labels over their columns.
+  void PlaceHeadings();
 
   QTableWidget* grid_ = nullptr;
   TDefaultVarTable cancelCopy_;
   int badRow_ = -1, badColumn_ = -1;
   bool refreshing_ = false;
+  struct THeading {
+    QLabel* Label;
+    int Column, Span;
+  };
+  std::vector<THeading> headingColumns_;
 };
 
 }  // namespace kov

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QThread>
@@ -176,6 +178,46 @@ TEST_F(OptionDialogsTest, DefaultInfoPushesGuessesAndRefusesBadNumbers) {
   EXPECT_EQ(t1->Guess, 300.0L);
   EXPECT_EQ(t1->Lower, -10.0L);
   EXPECT_EQ(Settings.DefaultVarInfo[rowT].Guess, 300.0L);
+}
+
+// At its opening size every column of the grid is in sight: the numbers and
+// the narrow format columns have their fixed widths and the units take the
+// rest, each under its heading.
+TEST_F(OptionDialogsTest, DefaultInfoShowsEveryColumnAtItsOpeningSize) {
+  TDVarInfoDlg dlg;
+  dlg.show();
+  kovtest::FlushEvents();
+  QTableWidget* grid = dlg.Grid();
+  const int viewport = grid->viewport()->width();
+  const int number = 85 * dlg.logicalDpiX() / 96;
+  EXPECT_EQ(grid->columnWidth(0), 64);
+  for (int c : {1, 2, 3}) EXPECT_EQ(grid->columnWidth(c), number) << c;
+  for (int c : {4, 5}) EXPECT_LT(grid->columnWidth(c), number / 2) << c;
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  // The units column starts in sight, is wide enough for units, and ends at
+  // the viewport's right edge.
+  const int unitsLeft = grid->columnViewportPosition(6);
+  EXPECT_GE(unitsLeft, 0);
+  EXPECT_GE(grid->columnWidth(6), 120);
+  EXPECT_EQ(unitsLeft + grid->columnWidth(6), viewport);
+  // Each heading sits over its column.
+  struct THead {
+    const char* text;
+    int column;
+  } heads[] = {{"First\nLetter", 0}, {"Guess", 1}, {"Lower", 2}, {"Upper", 3}, {"Display", 4}, {"Units", 6}};
+  for (const THead& h : heads) {
+    QLabel* label = nullptr;
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+      if (l->text() == QString::fromLatin1(h.text)) label = l;
+    ASSERT_NE(label, nullptr) << h.text;
+    EXPECT_TRUE(label->isVisible()) << h.text;
+    const int x = label->mapTo(&dlg, QPoint(0, 0)).x();
+    const int columnX = grid->viewport()->mapTo(&dlg, QPoint(grid->columnViewportPosition(h.column), 0)).x();
+    EXPECT_EQ(x, columnX) << h.text;
+  }
+  grid->item(0, 6)->setText(QStringLiteral("kJ/kg-K"));
+  EXPECT_EQ(Settings.DefaultVarInfo[0].Units, "kJ/kg-K");
+  dlg.CancelBtnClick();
 }
 
 TEST_F(OptionDialogsTest, DefaultInfoCancelRestoresTheTable) {
