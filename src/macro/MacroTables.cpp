@@ -61,12 +61,7 @@ bool MacroNewTable(const std::string& statement, bool log) {
     return true;
   }
   std::string rest = upper.substr(blank + 1);
-  // The table is named as the user wrote it; the rest of the statement is
-  // read upper-cased. The upper-case text has the same length, so the name
-  // is the same word of the statement as written.
-  std::string restAsWritten = TrimLeftText(statement).substr(blank + 1);
-  NextWord(rest);
-  std::string name = NextWord(restAsWritten);
+  std::string name = NextWord(rest);
   if (name.empty()) return true;
   name = StripQuotes(name);
   name = StringVariableValue(name, false, true);

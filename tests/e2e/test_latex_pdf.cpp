@@ -224,7 +224,7 @@ TEST_F(LatexPdf, DocumentTextsPrintAsWrittenAndNothingRuns) {
       "tilde~caret^here",                       "back\\relaxhere",
       "C:\\temp\\file.txt",                      "\\inputsecret.txt",
       "\\immediate\\write18^^7btouchpwned^^7d", "^^5cinputsecret.txt&#1$x%_a",
-      "[\\input{secret.txt}]",                  "Tab\\input{secret.txt}~",  // the macro names its table as written
+      "[\\input{secret.txt}]",                  "TAB\\INPUT{SECRET.TXT}~",  // the macro names its table in capitals
   };
   for (const char* s : shown) EXPECT_NE(squeezed.find(s), std::string::npos) << s << "\n" << squeezed;
   EXPECT_EQ(squeezed.find("SECRETCONTENT"), std::string::npos) << "the file was read:\n" << squeezed;

@@ -36,15 +36,15 @@ TEST(MacroBatch, TheTankStudyRunsAndLeavesItsTableAndLog) {
   const struct {
     const char* cell;
     long double value;
-  } expected[] = {{"Table 1[1,T_2]", 40},    {"Table 1[5,T_2]", 80},    {"Table 1[1,Q]", 20900},
-                  {"Table 1[2,Q]", 31350},   {"Table 1[3,Q]", 41800},   {"Table 1[4,Q]", 52250},
-                  {"Table 1[5,Q]", 62700},   {"m", 250}};
+  } expected[] = {{"TABLE 1[1,T_2]", 40},    {"TABLE 1[5,T_2]", 80},    {"TABLE 1[1,Q]", 20900},
+                  {"TABLE 1[2,Q]", 31350},   {"TABLE 1[3,Q]", 41800},   {"TABLE 1[4,Q]", 52250},
+                  {"TABLE 1[5,Q]", 62700},   {"m", 250}};
   for (const auto& e : expected) {
     ASSERT_EQ(v.count(e.cell), 1u) << e.cell << "\n" << r.out;
     EXPECT_NEAR(static_cast<double>(v.at(e.cell)), static_cast<double>(e.value), 1e-9) << e.cell;
   }
   // The variables come first, then the cells.
-  EXPECT_LT(r.out.find("m=250"), r.out.find("Table 1[1,T_2]"));
+  EXPECT_LT(r.out.find("m=250"), r.out.find("TABLE 1[1,T_2]"));
   const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
   EXPECT_NE(log.find("Solving Table 'TABLE 1'  Runs 1..5"), std::string::npos) << log;
   EXPECT_NE(log.find("Stopping at: "), std::string::npos);
@@ -63,7 +63,7 @@ TEST(MacroBatch, TheTankStudyMinimisesTabulatesAndPropagatesUncertainty) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::map<std::string, long double> v = kovtest::NumericValues(r.out);
   for (const char* name : {"P", "cost", "Q", "time", "uncertainty(Q)", "uncertainty(time)",
-                           "Table 1[5,time]"})
+                           "TABLE 1[5,time]"})
     ASSERT_EQ(v.count(name), 1u) << name << "\n" << r.out;
   // cost = 100 + 0.5 P^2 - 12 P is least at P = 12 / (2 * 0.5) = 12, where it is 28.
   EXPECT_NEAR(static_cast<double>(v.at("P")), 12.0, 1e-3);
@@ -79,10 +79,10 @@ TEST(MacroBatch, TheTankStudyMinimisesTabulatesAndPropagatesUncertainty) {
   // The given uncertainties are not reported as propagated ones.
   EXPECT_EQ(v.count("uncertainty(c_p)") + v.count("uncertainty(T_1)"), 0u);
   // The table ran with the best power: time = m c_p (80 - 20) / 12.
-  EXPECT_NEAR(static_cast<double>(v.at("Table 1[5,time]")), 250 * 4.18 * 60 / 12.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(v.at("TABLE 1[5,time]")), 250 * 4.18 * 60 / 12.0, 1e-3);
   // Variables, then uncertainties, then cells.
   EXPECT_LT(r.out.find("T_2=60"), r.out.find("uncertainty(Q)="));
-  EXPECT_LT(r.out.find("uncertainty(time)="), r.out.find("Table 1[1,T_2]"));
+  EXPECT_LT(r.out.find("uncertainty(time)="), r.out.find("TABLE 1[1,T_2]"));
   const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
   for (const char* line : {"MINIMIZE cost P", "UNCERTAINTY Q time c_p R0.02 T_1 A0.5",
                            "Saving Parametric Table to file tank_study_table.txt"})

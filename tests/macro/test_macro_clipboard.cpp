@@ -112,20 +112,6 @@ TEST(MacroClipboard, PasteIntoATableFromACell) {
   EXPECT_EQ(RunMacroText({"PASTE LOOKUP R1 C1"}, folder).Error, 0);
 }
 
-// NEWTABLE names the table as written, and the later statements find it
-// whatever case they write its name in.
-TEST(MacroClipboard, NewTableKeepsTheCaseOfItsName) {
-  TTempFolder folder("macro_newtable_case");
-  const kovtest::TMacroOutcome r =
-      RunMacroText({"NEWTABLE 'Table 1' Runs=3 X Y", "ALTERVAL 'TABLE 1' X FIRST=1 INC=1"}, folder);
-  EXPECT_EQ(r.Error, 0) << r.ErrorText;
-  const kov::TTableForm* form = kov::Tables.TableForms[kov::tkParametric].get();
-  ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->TabCaptions(), (std::vector<std::string>{"Table 1"}));
-  const std::vector<long double> x = Column("X", 3);
-  EXPECT_EQ(x, (std::vector<long double>{1, 2, 3}));
-}
-
 // The Solution window and the plots copy themselves; a run without windows
 // has neither and says so.
 TEST(MacroClipboard, SolutionAndPlotNeedTheirWindows) {

@@ -248,7 +248,7 @@ TEST(MacroPlotPictures, KovsolveSavesPlotPicturesInABatchRun) {
   EXPECT_EQ(FileStart(folder.Dir() + "ts.jpg", 3), std::string("\xFF\xD8\xFF", 3));
   std::ifstream outIn(folder.Dir() + "out.txt");
   const std::string out((std::istreambuf_iterator<char>(outIn)), std::istreambuf_iterator<char>());
-  EXPECT_NE(out.find("Table 1[5,Y]=17"), std::string::npos) << out;
+  EXPECT_NE(out.find("TABLE 1[5,Y]=17"), std::string::npos) << out;
 }
 
 }  // namespace
