@@ -2758,11 +2758,18 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
     // range (a cold liquid's, a wet state's near the triple point, or a
     // spurious one of the equation's at a million kPa).
     if (Run.ErrorCode == msgCancelledByUser) return;
+    // A root the secant did settle on stands when the range has none (a
+    // trial state of an (h, s) search may lie beyond the range).
+    const bool settled = n <= 50 && Run.ErrorCode <= 0;
+    const TWork found = W;
     if (!IsochoreRoot(Kind, Y, delta)) {
       if (Run.ErrorCode == msgCancelledByUser) return;
       Run.ErrorCode = 0;
-      NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
-      return;
+      if (!settled) {
+        NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
+        return;
+      }
+      W = found;
     }
   }
   W.v = V;
@@ -3275,6 +3282,10 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       if (Run.ErrorCode <= 0) NoConvergence();
       return;
     }
+    // The secant's own root, when it settled on one (outside the range),
+    // stands if the range has none: the range check then says so.
+    const bool settled = n < 50 && Run.ErrorCode <= 0 && W.T < Tc && !(Kind == kH && negativeVolume);
+    const Extended settledT = W.T;
     negativeVolume = false;
     auto value = [&](Extended T, bool& ok) {
       Run.ErrorCode = 0;
@@ -3325,6 +3336,7 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       Fa = Fb;
       okA = okB;
     }
+    if (root < 0 && settled && Run.ErrorCode != msgCancelledByUser && !TrialsSpent) root = settledT;
     if (root < 0) {
       if (Run.ErrorCode != msgCancelledByUser) NoConvergence();
       return;
