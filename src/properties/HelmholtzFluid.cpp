@@ -1009,7 +1009,10 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       FlashTY(kS, TMin, b);
     }
     const Extended atTMin = kind == kH ? W.h : kind == kU ? W.u : W.s;
-    return Run.ErrorCode <= 0 && !TrialsSpent && W.P > 0 && (isobar ? b : a) < atTMin;
+    // (A state at the lowest temperature itself, its value given back to
+    // the rounding, is in the range.)
+    const Extended slack = 1E-10L * (std::fabs(atTMin) + (kind == kS ? SpecificR() : SpecificR() * TMin));
+    return Run.ErrorCode <= 0 && !TrialsSpent && W.P > 0 && (isobar ? b : a) < atTMin - slack;
   };
   const bool below = belowRange();
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;

@@ -243,3 +243,29 @@ TEST_F(HelmholtzSaturationTest, SaturationAgreesWithTheIndependentEvaluation) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// A compressed liquid at the lowest temperature itself, given by its u and s
+// (or h and s) to the rounding, is in the range: ethanol at 249.9 K and
+// 280 MPa was refused as "below 249.9 K".
+TEST_F(HelmholtzSaturationTest, ALiquidAtTheLowestTemperatureIsFoundByItsEnergyAndEntropy) {
+  auto f = Make("Ethanol");
+  auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+  ASSERT_NE(hf, nullptr);
+  int32_t err = 0;
+  const Extended T = hf->TMin, P = 280000;
+  const Extended u = CallSlot(*f, slotIntEnergy, kT, T, kP, P, err);
+  const Extended h = CallSlot(*f, slotEnthalpy, kT, T, kP, P, err);
+  const Extended s = CallSlot(*f, slotEntropy, kT, T, kP, P, err);
+  ASSERT_EQ(err, 0);
+  for (const auto& given : {std::pair<int32_t, Extended>{kU, u}, {kH, h}}) {
+    const Extended back = CallSlot(*f, slotTemperature, given.first, given.second, kS, s, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace kov
