@@ -34,6 +34,13 @@ void IdleEditState(TItemStates& m, const TMenuSituation& s) {
     case 9:
       Enable(m, "Cutbutton1", false);
       Enable(m, "CopyButton1", true);
+      // Ctrl+Z is the Undo item's key: it must follow the plot's undo copies
+      // at once, not only when the Edit menu last opened.
+      Enable(m, "Undo1", s.PlotCanUndo);
+      break;
+    case 7:
+      // As for the plot: the diagram's undo copies, for Ctrl+Z.
+      Enable(m, "Undo1", s.DiagramCanUndo);
       break;
     default:
       // The table, formatted-equations and diagram rules need windows that

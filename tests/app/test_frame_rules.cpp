@@ -273,6 +273,29 @@ TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
   }
 }
 
+// The Undo item carries Ctrl+Z: over a diagram or a plot the idle pass keeps
+// it in step with the window's undo copies, whatever the Edit menu showed
+// when it last opened; elsewhere it is left to the menu.
+TEST(IdleStates, UndoFollowsTheDiagramAndThePlotAtOnce) {
+  struct Case {
+    int tag;
+    bool diagramUndo, plotUndo;
+    const char* undo;
+  };
+  const Case cases[] = {
+      {7, true, false, "on"}, {7, false, true, "off"}, {9, false, true, "on"},
+      {9, true, false, "off"}, {1, true, true, "-"},   {4, true, true, "-"},
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = c.tag;
+    s.DiagramCanUndo = c.diagramUndo;
+    s.PlotCanUndo = c.plotUndo;
+    SCOPED_TRACE("tag " + std::to_string(c.tag));
+    EXPECT_EQ(StateOf(IdleStates(s), "Undo1"), c.undo);
+  }
+}
+
 TEST(IdleStates, SaveButtonIsWrittenOnlyWhenItChanges) {
   struct Case {
     bool saved, enabledNow, distributable;

@@ -10,9 +10,13 @@
 #include "TestTempFolder.h"
 #include "app/DocumentFile.h"
 #include "core/WorkspaceState.h"
+#include "app/MenuStates.h"
 #include "app/ui/MainFrame.h"
 #include "core/WindowTable.h"
 #include "core/ui/ChildForm.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramForm.h"
 #include "tables/TableState.h"
 
 using namespace kov;
@@ -63,6 +67,39 @@ TEST_F(IdleToolButtonsTest, TableAndPlotButtonsFollowADocumentJustRead) {
   frame->Idle();
   EXPECT_FALSE(frame->Item("SolveTableButton1")->isEnabled());
   EXPECT_FALSE(frame->Item("NewPlotButton1")->isEnabled());
+}
+
+// An edit in the diagram makes Undo (and so its Ctrl+Z) available at the next
+// idle moment, though the Edit menu last opened with nothing to undo; Ctrl+Z
+// then undoes the edit.
+TEST_F(IdleToolButtonsTest, UndoOfTheDiagramFollowsItsEditsAtOnce) {
+  Diagram().Clear();
+  TDiagramForm* form = DiagramForm();
+  ASSERT_NE(form, nullptr);
+  Trigger("DiagramWindow1");
+  Trigger("ShowDiagramToolBar");
+  FlushEvents();
+  ASSERT_EQ(frame->ActiveChild(), form);
+  Diagram().DisposeBackup();
+  frame->MenuOpening(TMenuKind::Edit);
+  QAction* undo = frame->Item("Undo1");
+  ASSERT_FALSE(undo->isEnabled());
+  TDiagramTextRec values;
+  values.Text = "Flow";
+  values.Kind = dkText;
+  values.Bounds = {40, 40, 120, 60};
+  form->Editor().AddTextItem(values, QPoint(40, 40));
+  ASSERT_EQ(Diagram().Texts.size(), 1u);
+  frame->Idle();
+  ASSERT_TRUE(undo->isEnabled());
+  undo->trigger();
+  EXPECT_TRUE(Diagram().Texts.empty());
+  // No undo copy left: the idle pass takes Undo away again.
+  Diagram().DisposeBackup();
+  frame->Idle();
+  EXPECT_FALSE(undo->isEnabled());
+  form->SetEditMode(false);
+  Diagram().Clear();
 }
 
 }  // namespace
