@@ -36,7 +36,7 @@ QString HelpWindowCaption(const QString& pageTitle, const QString& fileName) {
   if (QFileInfo(fileName).completeBaseName().compare(QLatin1String("NewFeatures"), Qt::CaseInsensitive) == 0)
     return QStringLiteral("KOV New Features List");
   // The pages' titles end in the manual's name, which the caption leaves out.
-  static const QLatin1String manual(" - KOV help");
+  const QLatin1String manual(" - KOV help");
   QString topic = pageTitle.trimmed();
   if (topic.endsWith(manual, Qt::CaseInsensitive)) topic.chop(manual.size());
   topic = topic.trimmed();
