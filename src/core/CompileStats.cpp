@@ -1,6 +1,7 @@
 #include "core/CompileStats.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -47,16 +48,18 @@ std::string CompileTimeText() {
 
 }  // namespace
 
-// An equation whose left side is a Lookup cell writes the cell and
-// determines no variable: it is not counted against the variables.
-// (The call must be the whole left side, as the solver reads it.)
 bool WritesLookupCell(const TEquationRec* e) {
+  if (!e) return false;
+  // Read in place: the blocking asks this of every equation.
   const std::string& t = e->Text;
   size_t i = !t.empty() && t[0] == '~' ? 1 : 0;
-  if (t.size() < i + 7 || UpperAscii(t.substr(i, 7)) != "LOOKUP(") return false;
+  static const char word[] = "LOOKUP(";
+  for (size_t k = 0; word[k]; ++k, ++i)
+    if (i >= t.size() || std::toupper(static_cast<unsigned char>(t[i])) != word[k]) return false;
+  // The call must be the whole left side: Lookup(...)*2 = y is an equation.
   int depth = 1;
   char quote = 0;
-  for (i += 7; i < t.size() && depth > 0; ++i) {
+  for (; i < t.size() && depth > 0; ++i) {
     const char c = t[i];
     if (quote) {
       if (c == quote) quote = 0;

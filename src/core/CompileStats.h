@@ -58,6 +58,12 @@ class TDeferredUnknownRemovals {
   bool owner_ = false;  // false when another deferral was already running
 };
 
+// Whether an equation's whole left side is a LOOKUP call (its text, without
+// the "~" of a volatile equation, read in place): outside Functions and
+// Procedures such an equation writes the cell; it is no equation of the
+// system to solve, determines no variable and is not counted against them.
+bool WritesLookupCell(const TEquationRec* e);
+
 // Main-program variable Index has a value. A blank value is turned into -9999.
 bool VarHasValue(int index);
 // The same, or the variable has a saved value to show.

@@ -7,6 +7,7 @@
 
 #include "core/BuiltinFunctions.h"
 #include "core/CodeWords.h"
+#include "core/CompileStats.h"
 #include "core/CoreHooks.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -1278,32 +1279,7 @@ Extended ParametricTableNameIndex() {
 
 bool IsLookupAssignment(const TEquationRec* Equation) { return IsLookupAssignmentText(Equation); }
 
-bool IsLookupCellWriter(const TEquationRec* Equation) {
-  if (!Equation) return false;
-  // Read in place: the blocking asks this of every equation.
-  const std::string& t = Equation->Text;
-  size_t i = !t.empty() && t[0] == '~' ? 1 : 0;
-  static const char word[] = "LOOKUP(";
-  for (size_t k = 0; word[k]; ++k, ++i)
-    if (i >= t.size() || std::toupper(static_cast<unsigned char>(t[i])) != word[k]) return false;
-  // The call must be the whole left side: Lookup(...)*2 = y is an equation.
-  int depth = 1;
-  char quote = 0;
-  for (; i < t.size() && depth > 0; ++i) {
-    const char c = t[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-  }
-  while (i < t.size() && t[i] == ' ') ++i;
-  return depth == 0 && i < t.size() && t[i] == '=';
-}
+bool IsLookupCellWriter(const TEquationRec* Equation) { return WritesLookupCell(Equation); }
 
 bool WriteLookupCell(TEquationRec* Equation, bool OnlyWhenKnown) {
   TProblemRec* p = Workspace.CurrentProblem;
