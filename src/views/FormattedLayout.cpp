@@ -826,7 +826,8 @@ TFormatList TFormulaTypesetter::CallDisplay(const std::string& name,
   return n;
 }
 
-TFormatList TFormulaTypesetter::ConditionLine(TFormatList c, bool until) {
+TFormatList TFormulaTypesetter::ConditionLine(TFormatList c, TConditionKind kind) {
+  const bool until = kind == TConditionKind::Until;
   TFormatList front{NewFormatRec(until ? "Until " : "If  ", BaseSize, fsPlain)};
   AlignAxis(c, front);
   ShiftH(c, front.front().Box.Right - ListBox(c).Left);
@@ -837,12 +838,15 @@ TFormatList TFormulaTypesetter::ConditionLine(TFormatList c, bool until) {
     AlignAxis(c, then);
     ShiftH(then, c.back().Box.Right - then.front().Box.Left);
     Append(c, std::move(then));
-    ++IndentLevel;
-    front.front().IsBlockLine = true;
   }
   Append(front, std::move(c));
   AddHead(front);
-  if (!until) front.front().IsBlockLine = true;
+  // An If block's statements stand one level in, up to its EndIf label; a
+  // jump to a label of the user has no such end and opens no level.
+  if (kind == TConditionKind::BlockIf) {
+    ++IndentLevel;
+    front.front().IsBlockLine = true;
+  }
   return front;
 }
 
@@ -1346,9 +1350,18 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         if (w == opEquals && routine > 0 && eq.IfTargets() == 1) {
           // A conditional jump of a Function or Procedure: an If or Until line.
           pop();
-          const bool until = (eq.IfThen() && eq.IfThen()->Label() > 32000) ||
-                             (eq.IfElse() && eq.IfElse()->Label() > 32000);
-          stack.push_back(ConditionLine(pop(), until));
+          // The target of the jump: the label its GOTO statement names, or
+          // the label of the statement it continues at.
+          auto target = [](const TEquationRec* e) -> int32_t {
+            if (!e) return 0;
+            if (e->Code.size() >= 2 && e->Code[0] == cwGoto) return e->Code[1];
+            return e->Label();
+          };
+          const int32_t to = eq.IfThen() ? target(eq.IfThen()) : target(eq.IfElse());
+          const TConditionKind kind = to > 32000   ? TConditionKind::Until
+                                      : to > 30000 ? TConditionKind::BlockIf
+                                                   : TConditionKind::JumpIf;
+          stack.push_back(ConditionLine(pop(), kind));
           break;
         }
         TFormatList r = pop();

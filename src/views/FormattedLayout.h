@@ -219,7 +219,10 @@ class TFormulaTypesetter {
   // arguments in parentheses.
   TFormatList CallDisplay(const std::string& name, std::vector<TFormatList> args) const;
   // "If  C  Then" (one block level deeper after it) or "Until C".
-  TFormatList ConditionLine(TFormatList c, bool until);
+  // The line of a conditional jump: "Until C" (closes a Repeat level), or
+  // "If  C  Then", which opens a level only when it heads an If block.
+  enum class TConditionKind { Until, BlockIf, JumpIf };
+  TFormatList ConditionLine(TFormatList c, TConditionKind kind);
   TFormatList NumberRecord(double x) const;
   // A string constant in its quotes, whole and drawn as written.
   TFormatList StringRecord(const std::string& text) const;

@@ -599,3 +599,49 @@ TEST(FormattedCopies, SelectedItemsGiveTheirSourceTextOnce) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// The block lines of a routine as compiled: an UNTIL is the jump back to its
+// Repeat line and closes the level; a one-line IF that jumps to a label of the
+// user opens no level, so the statements after it keep their indentation.
+TEST_F(FormattedPassTest, UntilAndOneLineJumpsKeepTheIndentation) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "FUNCTION g(z)\n"
+      "  i := 0\n"
+      "10: i := i + 1\n"
+      "  IF (i < 3) THEN GOTO 10\n"
+      "  k := 1\n"
+      "  REPEAT\n"
+      "    k := k + 1\n"
+      "  UNTIL (k > 5)\n"
+      "  g := z*i*k\n"
+      "END\n"
+      "w = g(3)\n",
+      true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  // The left edge of the item whose statement text (kept without blanks)
+  // starts with the given words.
+  auto leftOf = [&](const std::string& start) {
+    for (const TFormatItemRec& i : View.Items)
+      if (i.Equation && i.Equation->Text.compare(0, start.size(), start) == 0) return i.Box.Left;
+    ADD_FAILURE() << "no item " << start << " in " << ItemTexts();
+    return -1;
+  };
+  bool until = false, ifLine = false;
+  for (const auto& t : Canvas.Texts) {
+    until = until || t.Text.find("Until") != std::string::npos;
+    ifLine = ifLine || t.Text.find("If") != std::string::npos;
+  }
+  EXPECT_TRUE(until) << Joined(Canvas.Texts);
+  EXPECT_TRUE(ifLine) << Joined(Canvas.Texts);
+  const int outer = leftOf("i:=0");
+  EXPECT_EQ(leftOf("k:=1"), outer) << "after the one-line IF";
+  EXPECT_GT(leftOf("k:=k+1"), outer) << "inside the Repeat block";
+  EXPECT_EQ(leftOf("g:=z"), outer) << "after the UNTIL";
+}
+
+}  // namespace
+}  // namespace kov
