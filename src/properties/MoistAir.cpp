@@ -1119,9 +1119,11 @@ Extended TMoistAir::HumRatFromVolume(Extended P, Extended T, Extended V) {
         break;
       }
       s.Step(counter, X, F);
-      if (X > 1) X = 0.9999L;
+      // Saturated air (R = 1) is in the range: a step beyond it tries R = 1.
+      if (X > 1) X = 1;
     }
   }
+  if (converged && XDone > 1 && XDone <= 1 + 1E-9L) XDone = 1;
   if (!converged || XDone < 0 || XDone > 1) {
     FailWith(msgFunctionNoConvergence, "The humidity ratio");
   } else {

@@ -1,5 +1,6 @@
 #include "properties/Psychrometrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -138,7 +139,9 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
   // The secant runs on ln(Psat/Pv), which is nearly linear in 1/T: on the
   // pressure itself the first step from 300 K towards 74 kPa (91.5 C)
   // overshoots beyond the critical temperature. It stops when Psat is within
-  // 1E-6 kPa of Pv.
+  // 1E-6 kPa of Pv and within 1E-9 of it: 1E-6 kPa alone is 4 % of the
+  // vapour pressure of a dew point of -85 C (a tenth of a kelvin).
+  const Extended tolerance = std::min(1E-6L, 1E-9L * Pv);
   auto g = [&](Extended T) { return std::log(SatPressure(T) / Pv); };
   Extended x0 = TGuess, x1 = TGuess - 2;
   Extended f0 = g(x0);
@@ -150,9 +153,8 @@ Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess) {
     const Extended p1 = SatPressure(x1);
     if (Run.ErrorCode > 0) break;
     const Extended f1 = std::log(p1 / Pv);
-    if (std::fabs(p1 - Pv) < 1E-6L) {
-      // The answer is the secant point from this one, a last refinement
-      // (1E-6 kPa is some microkelvin of the dew point).
+    if (std::fabs(p1 - Pv) < tolerance) {
+      // The answer is the secant point from this one, a last refinement.
       const Extended x2 = f1 != f0 ? x1 - f1 * (x1 - x0) / (f1 - f0) : x1;
       result = Finite(x2) && std::fabs(x2 - x1) < 1E-3L ? x2 : x1;
       done = true;

@@ -317,3 +317,53 @@ TEST_F(MoistAirTest, WetBulbAndVolumeLines) {
 }
 
 }  // namespace
+
+// ---- Inverse calls -----------------------------------------------------------
+
+TEST_F(MoistAirTest, DewPointOfVeryDryAirIsFoundToTheMillikelvin) {
+  // W of dew points on the ice line, from the Hyland-Wexler sublimation
+  // pressure and W = 0.62198 pv/(P - pv) (python): a vapour pressure of a
+  // few 1E-5 kPa, where an absolute 1E-6 kPa is a tenth of a kelvin.
+  struct {
+    Extended D, P, W;
+  } cases[] = {
+      {-85, 101.325L, 1.4463926540476736e-07L},
+      {-80, 101.325L, 3.362884866068596e-07L},
+      {-70, 50, 3.2566424205590502e-06L},
+      {-40, 101.325L, 7.886011558632377e-05L},
+  };
+  for (const auto& c : cases) {
+    kov::Run.ErrorCode = 0;
+    const Extended D = Call(slotDewPoint, qcTemperature, -10, qcPressure, c.P, qcHumRat, c.W);
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.D;
+    EXPECT_NEAR(static_cast<double>(D), static_cast<double>(c.D), 1e-4) << c.D;
+    const Extended W = Call(slotHumRat, qcTemperature, -10, qcDewPoint, c.D, qcPressure, c.P);
+    EXPECT_NEAR(static_cast<double>(W / c.W), 1, 1e-9) << c.D;
+  }
+}
+
+TEST_F(MoistAirTest, HumidityRatioOfAVolumeUpToSaturatedAir) {
+  // States (T, P, R) with the W and v of the forward calls: saturated air
+  // (R = 1, W up to about 0.9) and drier air; HumRat(T, v, P) gives W back.
+  // (HumRat of R = 1 takes R as 0.99999, the volume R = 1 itself: 1E-5 of
+  // the vapour pressure, some 1E-5 of W.)
+  struct {
+    Extended T, P, R;
+  } cases[] = {
+      {68.1897781223177978926L, 101.325L, 1},
+      {85.6690705506588823237L, 101.325L, 1},
+      {2.62539796959013194133L, 101.325L, 1},
+      {67.3785490647438956024L, 61.4011641648232405905L, 1},
+      {37.87927236L, 198.889267670865534293L, 0.0814766924724570729772L},
+      {-35.5050292428582435489L, 101.325L, 0.001201125562L},
+  };
+  for (const auto& c : cases) {
+    kov::Run.ErrorCode = 0;
+    const Extended W = Call(slotHumRat, qcTemperature, c.T, qcPressure, c.P, qcRelHum, c.R);
+    const Extended v = Call(slotVolume, qcTemperature, c.T, qcPressure, c.P, qcRelHum, c.R);
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.T;
+    const Extended Wv = Call(slotHumRat, qcTemperature, c.T, qcVolume, v, qcPressure, c.P);
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.T;
+    EXPECT_NEAR(static_cast<double>(Wv / W), 1, 2e-5 * (1 + W / 0.62198)) << c.T;
+  }
+}
