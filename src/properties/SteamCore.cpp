@@ -1,5 +1,6 @@
 #include "properties/SteamCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CheckedMath.h"
@@ -308,6 +309,18 @@ Extended SteamTsat(Extended P) {
       t = t * ((P - ps) / SteamPsatSlope(t) + 1);
       if (t > TDensitySearchMax) t = TDensitySearchMax;
       if (t < SteamTMelt) t = SteamTMelt;
+    }
+  } else if (t > TDensitySearchMax) {
+    // Near the critical point the saturation pressure is the auxiliary
+    // equation itself: its inverse to the rounding, where 1E-5 of the
+    // pressure is a thousandth of a kelvin, across which the saturated
+    // enthalpies move by some kJ/kg.
+    for (int pass = 1; pass <= 20; ++pass) {
+      const Extended ps = SteamPsat(t);
+      if (std::fabs(1 - ps / P) <= 1E-15L) break;
+      const Extended next = std::min(SteamTSatMax, t * ((P - ps) / SteamPsatSlope(t) + 1));
+      if (next == t) break;
+      t = next;
     }
   }
   return t;

@@ -274,7 +274,7 @@ bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Star
 // The single-phase state where the property of kind Kind is Y: a search on
 // P at temperature T (OnPressure), else on T at pressure P, from Start.
 void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool OnPressure, Extended Start,
-                       TSteamState& st) {
+                       TSteamState& st, Extended Lo = 0, Extended Hi = 0) {
   TSteamTPState tp;
   auto f = [&](Extended X) -> Extended {
     if (!(OnPressure ? SteamStateTP(T, X, tp) : SteamStateTP(X, P, tp))) return 0;
@@ -287,6 +287,30 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
   Extended X = Start;
   const TSearchEnd end = SecantSearch(Start, 1.01L * Start, f, rule, X);
   const bool settled = !Failed() && end.Converged && end.Counter < 20;
+  if (!settled && !OnPressure && Run.ErrorCode != msgCancelledByUser && Hi > Lo && Lo > 0) {
+    // The phase's temperatures on the isobar (Lo to Hi): each of h, u, s
+    // and v rises with T there, but near the critical point so steeply on
+    // one side that the secant from the start does not settle.
+    Run.ErrorCode = 0;
+    Extended lo = Lo, hi = Hi, flo = f(lo);
+    Extended fhi = Failed() ? 0 : f(hi);
+    bool rooted = false;
+    if (!Failed() && (flo < 0) != (fhi < 0)) {
+      X = IllinoisRoot(
+          f, lo, flo, hi, fhi, 300,
+          [&](Extended r, Extended a, Extended b) {
+            rooted = std::fabs(r) < rule.Tolerance || b - a <= 1E-15L * b;
+            return rooted;
+          },
+          [] { return !Failed(); });
+    }
+    if (!rooted || Failed() || !SteamStateTP(X, P, tp)) {
+      if (!Failed() || Run.ErrorCode != msgCancelledByUser) NotConverged();
+      return;
+    }
+    FromTP(X, P, tp, st);
+    return;
+  }
   if (!settled && !(OnPressure && Run.ErrorCode != msgCancelledByUser && BracketOnPressure(f, Start, rule, X))) {
     NotConverged();
     return;
@@ -381,11 +405,18 @@ void CompressedLiquidOfEnthalpy(Extended T, Extended Y, Extended Ps, TSteamState
 
 // Whether (T, P) of the surface is a liquid state with the volume V: above
 // the saturation pressure Ps, within the range, and the state the density
-// search of (T, P) finds (it stops within 1E-7 of P in the liquid).
+// search of (T, P) finds (it stops within 1E-7 of P in the liquid, which is
+// that much of the volume times the liquid's -dln v/dln P: near the
+// critical point some tens).
 bool IsLiquidOfSurface(Extended T, Extended P, Extended V, Extended Ps) {
-  TSteamTPState check;
-  const bool ok = P > Ps && P <= SteamPMax && SteamStateTP(T, P, check) && check.x == -100 &&
-                  std::fabs(check.v / V - 1) <= 1E-7L;
+  TSteamTPState check, above;
+  bool ok = P > Ps && P <= SteamPMax && SteamStateTP(T, P, check) && check.x == -100;
+  if (ok && std::fabs(check.v / V - 1) > 1E-7L) {
+    const Extended dP = 1E-4L;
+    ok = SteamStateTP(T, P * (1 + dP), above) && above.x == -100;
+    const Extended give = ok ? std::max(Extended(1), std::fabs(std::log(above.v / check.v)) / dP) : 1;
+    ok = ok && std::fabs(check.v / V - 1) <= 2E-7L * give;
+  }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return ok;
 }
@@ -502,7 +533,10 @@ void SolveTX(Extended T, Extended X, uint8_t IceMode, TSteamState& st) {
 // Tsat(P), otherwise a search on T.
 void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
   Extended start = 400;
-  if (P < PHighSearch) {
+  // Up to the critical pressure of the saturation line a state may be wet
+  // (the secant on T from 400 K cannot land inside the dome); from 22050 kPa
+  // a single-phase state is still searched from 400 K.
+  if (P <= SteamPCrit) {
     // The auxiliary saturation temperature tells a state far from the dome;
     // near it the saturation temperature of the surface itself decides.
     Extended ts = SteamTsatAuxiliary(P);
@@ -522,6 +556,9 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
       TwoPhase(sat, ts, P, QualityOf(Y, yf, yg), Kind, st);
       return;
     }
+    // The side of the dome the state lies on bounds its temperature.
+    const Extended lo = Y < yf ? SteamTMelt : ts * (1 + 1E-12L), hi = Y < yf ? ts * (1 - 1E-12L) : SteamTMax;
+    if (P >= PHighSearch) return SearchSinglePhase(Kind, Y, 0, P, false, start, st, lo, hi);
     start = Y < yf ? 0.95L * ts : 1.1L * ts;
     if (Y < yf && Kind == qcVolume) {
       // A cold liquid's volume passes through its lowest near 4 C, where the
@@ -540,8 +577,10 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
       if (SteamStateTP(T, P, tp)) FromTP(T, P, tp, st);
       return;
     }
+    return SearchSinglePhase(Kind, Y, 0, P, false, start, st, lo, hi);
   }
-  SearchSinglePhase(Kind, Y, 0, P, false, start, st);
+  // Above the critical pressure the isobar crosses no dome.
+  SearchSinglePhase(Kind, Y, 0, P, false, start, st, SteamTMelt, SteamTMax);
 }
 
 void SolvePX(Extended P, Extended X, TSteamState& st) {

@@ -178,5 +178,41 @@ TEST_F(SteamSaturationPairsTest, SinglePhaseStatesByEnthalpyAndEntropy) {
   }
 }
 
+
+// States within a kelvin of the critical temperature, wet (from T and x)
+// and single-phase (from T and P), come back from the pairs of the pressure
+// with h, u, s or v and from (h, s), (u, s) and (T, s): the saturation
+// temperature of a pressure near the critical one is that of the
+// saturation line itself (there the auxiliary equation), and wet states
+// exist up to 22064 kPa.
+TEST_F(SteamSaturationPairsTest, NearCriticalStatesComeBackFromEveryPair) {
+  const struct {
+    Extended T;  // K
+    int32_t Kind2;
+    Extended B;  // x or P (kPa)
+  } cases[] = {
+      {373.9418467L + 273.15L, kX, 1},        {373.81985L + 273.15L, kX, 1},
+      {373.5492761L + 273.15L, kX, 0},        {373.9414536L + 273.15L, kX, 0.5L},
+      {373.895787L + 273.15L, kP, 22042.92895L}, {373.966281938863130269L + 273.15L, kP, 22058.76334L},
+  };
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto ref = State(kT, c.T, c.Kind2, c.B, err);
+    ASSERT_EQ(err, 0);
+    const struct {
+      int32_t K1, K2;
+    } pairs[] = {{kP, kH}, {kP, kU}, {kP, kS}, {kP, kV}, {kH, kS}, {kU, kS}, {kT, kS}};
+    for (const auto& p : pairs) {
+      const std::string why = "T=" + std::to_string(static_cast<double>(c.T)) + " pair " + std::to_string(p.K1) +
+                              "," + std::to_string(p.K2);
+      const auto got = State(p.K1, ref[p.K1], p.K2, ref[p.K2], err);
+      ASSERT_EQ(err, 0) << why;
+      EXPECT_NEAR(static_cast<double>(got[kT]), static_cast<double>(c.T), 2e-4) << why;
+      for (int32_t k : {p.K1, p.K2})
+        EXPECT_NEAR(static_cast<double>(got[k] / ref[k]), 1, 1e-6) << why << " kind " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov
