@@ -69,6 +69,28 @@ constexpr const char GreyCaption[] = "QGroupBox { color: #808080; }";
 QString Text(const std::string& s) { return FromEngineText(s); }
 std::string Engine(const QString& s) { return ToEngineText(s); }
 
+// "Show every n points" takes up to three digits as they are typed; a count
+// beyond what the curve allows becomes that largest count instead of losing
+// the keystroke (which would leave 5 standing when 50 was meant).
+class TEveryPointsSpin : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  QValidator::State validate(QString& text, int& pos) const override {
+    bool digits = !text.isEmpty() && text.size() <= 3;
+    for (QChar c : text) digits = digits && c.isDigit();
+    if (digits && text.toInt() > maximum()) return QValidator::Intermediate;
+    return QSpinBox::validate(text, pos);
+  }
+  void fixup(QString& text) const override {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok && n > maximum()) text = QString::number(maximum());
+    else QSpinBox::fixup(text);
+  }
+};
+
 QComboBox* ColorList(QWidget* parent, int count) {
   auto* box = new QComboBox(parent);
   for (int i = 0; i < count; ++i) box->addItem(ColorIcon(i), QString());
@@ -181,8 +203,9 @@ void TModPlot::Build() {
   SymbolBox->setMaxVisibleItems(16);
   for (int i = 0; i <= 21; ++i) SymbolBox->addItem(SymbolIcon(i), i == 0 ? QStringLiteral("None") : QString(), i);
   SizeTrack = Slider(Qt::Horizontal, 4, 18, 6, symbolGroup);
-  SpinShow = new QSpinBox(symbolGroup);
+  SpinShow = new TEveryPointsSpin(symbolGroup);
   SpinShow->setRange(1, 999);
+  SpinShow->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
   sg->addWidget(SymbolBox, 0, 0, 1, 3);
   sg->addWidget(new QLabel(QStringLiteral("Size"), symbolGroup), 1, 0);
   sg->addWidget(SizeTrack, 1, 1, 1, 2);
@@ -683,6 +706,7 @@ bool TModPlot::ApplyChanges(bool final) {
   look.Symbol = static_cast<int16_t>(SymbolBox->currentIndex());
   look.Color = static_cast<int16_t>(ColorBox->currentIndex());
   look.SymbolSize = static_cast<int16_t>(SizeTrack->value());
+  SpinShow->interpretText();
   look.SymbolEvery = static_cast<int16_t>(SpinShow->value());
   TSmoothChoice s;
   s.On = SmoothChkBox->isChecked();

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSpinBox>
 
 #include <string>
@@ -351,6 +353,38 @@ TEST_F(PlotModifyTest, ExchangeOfXAndYRunsOncePerChangeOfTheBox) {
   d.XChange->setChecked(false);
   d.OKBtnClick();
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].XValues[0], y0);
+}
+
+// Keys typed into a spin box as the user presses them.
+void TypeKeys(QSpinBox* box, const char* text) {
+  for (const char* p = text; *p; ++p) {
+    const QString key(QChar::fromLatin1(*p));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (*p - '0'), Qt::NoModifier, key);
+    QCoreApplication::sendEvent(box, &press);
+  }
+}
+
+TEST_F(PlotModifyTest, ShowEveryTypedBeyondTheCurvesPointsBecomesTheLargestAllowed) {
+  PlotOfTwoCurves();
+  const int most = CurveOf(2).PointTotal() - 1;
+  ASSERT_GE(most, 2);
+  ASSERT_LT(most, 7);  // so that 70 and 80 are beyond it
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  EXPECT_EQ(d.SpinShow->maximum(), most);
+  struct Case { const char* Typed; int Shown; };
+  const Case cases[] = {{"70", most}, {"2", 2}, {"999", most}};
+  for (const Case& c : cases) {
+    d.SpinShow->selectAll();
+    TypeKeys(d.SpinShow, c.Typed);
+    d.SpinShow->interpretText();
+    EXPECT_EQ(d.SpinShow->value(), c.Shown) << c.Typed;
+  }
+  d.SpinShow->selectAll();
+  TypeKeys(d.SpinShow, "80");
+  d.ApplyClick();
+  EXPECT_EQ(CurveOf(2).SymbolEvery, most);
+  d.reject();
 }
 
 }  // namespace
