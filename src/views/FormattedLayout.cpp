@@ -1841,8 +1841,15 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         if (text.size() >= 31) text = text.substr(0, 26) + "..";
         std::vector<TFormatList> args;
         args.push_back(Single("'" + text + "'"));
-        // The compiler writes 0 for a value that was not given.
-        if (!(value.size() == 1 && value.front().Text == "0")) args.push_back(std::move(value));
+        // A value that was not given is compiled as the blank value (or 0):
+        // the call shows only what the user wrote.
+        size_t last = pos >= 2 ? pos - 2 : 0;  // the value's last word
+        if (last > 0 && code[last] == opComma) --last;
+        const bool blankValue = pos >= 2 && code[last] == cwConstant && constant >= 1 &&
+                                constant <= eq.Constants.size() &&
+                                std::fabs(eq.Constants[constant - 1]) >= BlankValue / 2;
+        if (!blankValue && !(value.size() == 1 && value.front().Text == "0"))
+          args.push_back(std::move(value));
         TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
         Parenthesize(row);
         stack.clear();

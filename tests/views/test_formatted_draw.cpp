@@ -645,3 +645,48 @@ TEST_F(FormattedPassTest, UntilAndOneLineJumpsKeepTheIndentation) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// CALL ERROR with its message alone shows the message alone: the value the
+// compiler puts in for the missing argument is not the user's.
+TEST_F(FormattedPassTest, ErrorCallWithoutAValueShowsTheMessageAlone) {
+  struct Case {
+    const char* Call;
+    const char* Shown;  // the texts of the call's line after its name, joined
+  } cases[] = {
+      {"CALL ERROR('z is too large')", "('z is too large')"},
+      {"CALL WARNING('z is large', z)", "('z is large', z)"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult run = kovtest::SolveFresh(
+        std::string("PROCEDURE pe(z : y)\n  IF (z > 100) THEN ") + c.Call +
+            "\n  y := z\nEND\nCALL pe(3 : y_1)\n",
+        true);
+    ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+    Canvas = {};
+    View = {};
+    Run();
+    std::string line;
+    int y = -1;
+    for (const auto& t : Canvas.Texts) {
+      if (t.Text == "Call ERROR" || t.Text == "Call WARNING") {
+        y = t.Y;
+        line.clear();
+        continue;
+      }
+      if (y >= 0 && t.Y == y) line += t.Text;
+    }
+    std::string squeezed;
+    for (char ch : line)
+      if (ch != ' ') squeezed += ch;
+    std::string want;
+    for (const char* p = c.Shown; *p; ++p)
+      if (*p != ' ') want += *p;
+    EXPECT_EQ(squeezed, want) << c.Call << ": " << Joined(Canvas.Texts);
+  }
+}
+
+}  // namespace
+}  // namespace kov
