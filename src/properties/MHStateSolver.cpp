@@ -44,6 +44,19 @@ Extended Tc() { return MHC(mh::Tc); }
 Extended Pc() { return MHC(mh::Pc); }
 bool Err() { return Run.ErrorCode > 0; }
 void Fail(int32_t Code) { Run.ErrorCode = Code; }
+
+// The highest pressure of the saturation line: the vapour-pressure fit's
+// (and a blend's dew-line fit's) value at Tc. The fits do not pass through
+// the critical pressure: ammonia's two-phase states just below Tc lie up to
+// 12 kPa above Pc, R14's end 6 kPa below it. An isobar has a dome (a bubble
+// and a dew temperature below Tc) below this pressure, whatever Pc is.
+Extended DomeTop() {
+  const int32_t saved = Run.ErrorCode;
+  Extended P = MHSatPressure(Tc());
+  if (Properties.MH.Blend && MHRecordIsBlend()) P = std::max(P, MHDewPressure(Tc()));
+  Run.ErrorCode = saved;
+  return P;
+}
 bool Finite(Extended X) { return std::isfinite(X); }
 
 // A / B without a division by zero (the evaluator reports any floating-point
@@ -213,7 +226,7 @@ void IllinoisStep(Extended m, Extended fm, Extended& a, Extended& fa, Extended& 
 // the same P and h, which misses h by far when worked out again.
 int BlendIsobarSide(Extended P, int Kind, Extended Y, Extended& TB) {
   int side = 0;
-  if (Kind < 3 || Kind > 6 || !(P > 0) || P >= Pc()) return 0;
+  if (Kind < 3 || Kind > 6 || !(P > 0) || P >= DomeTop()) return 0;
   Extended TD = 0;
   TBlendEnds eb, ed;
   MHSatTemperatures(P, TB, TD);
@@ -332,7 +345,7 @@ bool VapourSide(Extended P, Extended Psat) { return P - Psat <= MHVapourSideMarg
 Extended PressureEntropyResidual(Extended T, Extended s, Extended P) {
   const Extended Psat = MHSatPressure(T);
   if (Err()) return FailedOutput;
-  if (VapourSide(P, Psat) || P > Pc() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
+  if (VapourSide(P, Psat) || P > DomeTop() || T >= Tc()) return MHEntropy(MHVolume(P, T), T) - s;
   Extended hl, sl;
   SatLiquid(T, Psat, hl, sl);
   return sl - s;
@@ -826,7 +839,7 @@ void StatePv(Extended P, Extended v) {
   // At or above Pc there is no dome to compare with: a volume of the liquid
   // line is the compressed liquid below Tc (as the (T, P) state there is),
   // any other the fluid above Tc.
-  if (P >= Pc()) {
+  if (P >= DomeTop()) {
     if (SatLiquidOfVolume(v)) {
       S.x = MHLiquidMarker;
       S.P = P;
@@ -865,7 +878,7 @@ void StatePv(Extended P, Extended v) {
 
 void StatePx(Extended P, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
-  if (P > Pc()) return Fail209();
+  if (P > DomeTop()) return Fail209();
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -893,7 +906,7 @@ void StatePx(Extended P, Extended x) {
 // the pressure off the line lies a part in 1E8 or more of Y off: it keeps
 // its own state. False (no error) when Y is neither end's.
 bool SaturatedEndOfOwnValue(Extended P, int Kind, Extended Y) {
-  if (!(P > 0) || P >= Pc()) return false;
+  if (!(P > 0) || P >= DomeTop()) return false;
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   const Extended same = 1e-10L * (std::fabs(Y) + 1);
@@ -941,7 +954,7 @@ void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P
   MHSecantSolve(T, Residual, 1e-5L, Y, P);
   // Above Pc the fluid lies beyond Tc (the liquid below it was looked for
   // first); below Tc the residual reads the liquid's estimate and jumps.
-  if (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && P > Pc() && T < Tc())) {
+  if (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && P > DomeTop() && T < Tc())) {
     // The secant's steps can fall below Tc, where far above Pc the isobar
     // is the liquid's estimate and the residual jumps (R141b at 3 Pc and
     // 1.2 Tc was refused, or answered below Tc): the fluid's temperature is
@@ -949,7 +962,7 @@ void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P
     // Tc at and above Pc) up, where h and s rise with T.
     Run.ErrorCode = 0;
     Extended TB = Tc(), TD = Tc();
-    if (P < Pc()) MHSatTemperatures(P, TB, TD);
+    if (P < DomeTop()) MHSatTemperatures(P, TB, TD);
     const Extended lo = std::min(TD, Tc());
     Extended X = lo;
     if (!Err() && RisingRoot([&](Extended TT) { return Residual(TT, Y, P); }, lo, 1.5L * lo, false, lo, X)) {
@@ -982,13 +995,13 @@ void SuperheatPs(Extended P, Extended s) {
 void StatePs(Extended P, Extended s) {
   if (P < 0) return Fail(msgPressureNotPositive);
   Extended TB = 0, TD = 0, vg = 0, sg = 0;
-  if (P <= Pc()) {
+  if (P <= DomeTop()) {
     MHSatTemperatures(P, TB, TD);
     vg = MHVolume(P, TD);
     sg = MHEntropy(vg, TD);
   }
-  if (P > Pc() && !Err() && CompressedLiquidPs(P, s)) return;
-  if (P > Pc() || s > sg || Err()) {
+  if (P > DomeTop() && !Err() && CompressedLiquidPs(P, s)) return;
+  if (P > DomeTop() || s > sg || Err()) {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return SuperheatPs(P, s);
   }
@@ -1160,7 +1173,7 @@ bool DomeStatePh(Extended T, Extended P, Extended h, Extended x, Extended vf, Ex
 
 void StatePh(Extended P, Extended h) {
   if (P < 0) return Fail(msgPressureNotPositive);
-  if (P >= Pc()) {
+  if (P >= DomeTop()) {
     // Above the critical pressure a temperature below Tc is the compressed
     // liquid (as the (T, P) state there is), of enthalpy u + J' P v.
     if (CompressedLiquidPh(P, h) || Err()) return;
@@ -1190,7 +1203,7 @@ void StatePh(Extended P, Extended h) {
 
 void StatePhBlend(Extended P, Extended h) {
   if (P < 0) return Fail(msgPressureNotPositive);
-  if (P >= Pc()) {
+  if (P >= DomeTop()) {
     // As for a pure fluid: below Tc the compressed liquid.
     if (CompressedLiquidPh(P, h) || Err()) return;
     return SuperheatPh(P, h, Tc() + 10);
@@ -1234,7 +1247,7 @@ bool SupercriticalIsobarU(Extended P, Extended u) {
     const Extended v = MHVolume(P, T);
     return MHEnthalpy(T, v, P) - MHJPrime * P * v - u;
   };
-  if (P < Pc() || G(Tc()) > 0 || Err()) {
+  if (P < DomeTop() || G(Tc()) > 0 || Err()) {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
   }
@@ -1255,7 +1268,7 @@ void StatePu(Extended P, Extended u) {
   // saturation (bubble) pressure lies below P, i.e. below the bubble
   // temperature of P (any temperature below Tc at or above Pc).
   Extended TB = 0, TD = 0;
-  if (P < Pc()) {
+  if (P < DomeTop()) {
     MHSatTemperatures(P, TB, TD);
     if (Err()) return;
   }
@@ -1275,7 +1288,7 @@ void StatePu(Extended P, Extended u) {
   if (SupercriticalIsobarU(P, u)) return;
   // Inside the dome at this pressure, u is linear in the quality along the
   // isobar: the state is found from the saturated ends.
-  if (P < Pc()) {
+  if (P < DomeTop()) {
     StatePx(P, 0);
     if (Err()) return;
     const Extended uf = S.u;
@@ -1288,7 +1301,7 @@ void StatePu(Extended P, Extended u) {
     }
   }
   Extended T;
-  if (P >= Pc()) {
+  if (P >= DomeTop()) {
     T = Tc();
   } else {
     Extended TB, TD;
@@ -1338,6 +1351,15 @@ void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
 // Residual zero for Value: the first change of sign on a grid from the
 // search floor up (finer within 5 % of Tc), narrowed by regula falsi. False
 // (no error unless the user stopped) when the dome has none.
+// Whether f, a quality residual of Value, is a root's and not the middle of
+// a step of the model: near Tc the saturated vapour's volume jumps where its
+// iteration gives way to the corresponding-states estimate (R134a's mixture
+// volume at x = 0.6 drops by a tenth 0.7 K below Tc), and a search closes
+// on the jump as on a change of sign.
+bool QualityRootResidual(Extended f, Extended Value) {
+  return Finite(f) && f != FailedOutput && std::fabs(f) <= 1e-7L * (std::fabs(Value) + 1e-3L);
+}
+
 bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extended& T) {
   const Extended lo = SearchFloor(), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-7L);
   const Extended coarse = (knee - lo) / 40, fine = 0.0025L * Tc();
@@ -1362,8 +1384,13 @@ bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extende
           [] { return Run.ErrorCode <= 0; });
       if (Run.ErrorCode == msgCancelledByUser) return false;
       Run.ErrorCode = 0;
-      T = std::fabs(fl) < std::fabs(fh) ? l : h;
-      return true;
+      const Extended root = std::fabs(fl) < std::fabs(fh) ? l : h;
+      // A change of sign over a step of the model is no root: the search
+      // goes on above it.
+      if (QualityRootResidual(std::fabs(fl) < std::fabs(fh) ? fl : fh, Value)) {
+        T = root;
+        return true;
+      }
     }
     a = b;
     fa = fb;
@@ -1383,7 +1410,7 @@ bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N,
   // Tc, and the secant from the scan's start can leave the dome (a state at
   // 0.6 Tc came back above Tc) or stall: the dome's lowest root is then
   // searched from the cold end.
-  if (!Err() && T < Tc() && T >= SearchFloor()) return true;
+  if (!Err() && T < Tc() && T >= SearchFloor() && QualityRootResidual(Residual(T, Value, x), Value)) return true;
   if (Run.ErrorCode == msgCancelledByUser) return false;
   const Extended secantT = T;
   const int32_t secantError = Run.ErrorCode;
@@ -1420,7 +1447,8 @@ void StateUx(Extended u, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
   Extended T = 0.8L * Tc();
   MHSecantSolve(T, &QualityEnergyResidual, 1e-5L, u, x);
-  if ((Err() || T >= Tc() || T < SearchFloor()) && Run.ErrorCode != msgCancelledByUser) {
+  if ((Err() || T >= Tc() || T < SearchFloor() || !QualityRootResidual(QualityEnergyResidual(T, u, x), u)) &&
+      Run.ErrorCode != msgCancelledByUser) {
     const Extended secantT = T;
     const int32_t secantError = Run.ErrorCode;
     if (!LowestQualityRoot(&QualityEnergyResidual, u, x, T) && Run.ErrorCode != msgCancelledByUser) {
@@ -2051,7 +2079,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   Extended TBubble = 0;
   const int isobarSide = !saturatedEnd && Properties.MH.Blend && a == 2 ? BlendIsobarSide(Va, b, Vb, TBubble) : 0;
   const bool blendTwoPhase = !saturatedEnd && isobarSide == 0 && Properties.MH.Blend && pair != 12 && pair != 17 &&
-                             pair != 34 && !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > Pc()) &&
+                             pair != 34 && !(b == 7 && (Vb < 0 || Vb > 1)) && !(a == 2 && Va > DomeTop()) &&
                              BlendTwoPhase(a, Va, b, Vb);
   if (!saturatedEnd && !blendTwoPhase && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   // A blend's liquid below the bubble end of its isobar is the incompressible

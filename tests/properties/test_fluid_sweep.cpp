@@ -40,8 +40,6 @@ const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
     {"R116", "Pu"},
     {"R116", "hs"},
     {"R116", "us"},
-    {"R12", "Px"},
-    {"R12", "us"},
     {"R134a", "hv"},
     {"R22", "hs"},
     {"Steam_IAPWS", "vx"},

@@ -21,6 +21,7 @@
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
 #include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/MHEquation.h"
 #include "properties/MHFluid.h"
@@ -117,6 +118,80 @@ TEST_F(MHNearCriticalTest, LiquidStatesNearTcAreAnsweredByARootOfTheirPair) {
       ASSERT_EQ(err, 0);
       const double scale = k == kV ? std::fabs(static_cast<double>(val[k])) : 1;
       EXPECT_NEAR(static_cast<double>(back), static_cast<double>(val[k]), 1e-6 * scale) << "kind " << k;
+    }
+  }
+}
+
+
+// States within a kelvin of Tc given back by a pair that names them. The
+// vapour-pressure fits do not end at the critical pressure: ammonia's,
+// R12's, R22's, R134a's, R407C's and R410A's saturation pressures just below
+// Tc lie above Pc, where (P, x) was refused as above the critical point and
+// the isobar searches found no dome; R13's, R14's, R114's, R141b's and
+// R507A's end below Pc, and a liquid between the two pressures was answered
+// by a wet state kelvins colder. The mixture's volume and entropy at a fixed
+// quality take a step near Tc (the saturated vapour's volume changes from
+// the equation's root to the corresponding-states estimate): a search
+// closed on the step as on a root. The expected state is the one drawn,
+// given by its (T, P) or (T, x); each pair's values come from the forward
+// calls of that state.
+TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;   // K
+    int32_t Kind; // kP or kX, the state's second property
+    Extended Value;
+    int32_t A, B;
+  } const cases[] = {
+      {"R14", 227.49934903L, kP, 3738.49426930315960216L, kP, kH},
+      {"R507A", 343.88819295L, kP, 3713.29891491084329336L, kP, kH},
+      {"R114", 418.8683837L, kP, 3280.0671753938774966L, kP, kH},
+      {"R13", 302.00875829L, kP, 3846.03979401734778731L, kP, kH},
+      {"R141b", 477.3108214L, kP, 4238.51893053794808752L, kP, kH},
+      {"Ammonia_mh", 405.3825436L, kX, 0.0307902402264075385208L, kP, kX},
+      {"Ammonia_mh", 405.3825436L, kX, 0.0307902402264075385208L, kP, kU},
+      {"Ammonia_mh", 405.3825436L, kX, 0.0307902402264075385208L, kP, kH},
+      {"Ammonia_mh", 405.3825436L, kX, 0.0307902402264075385208L, kP, kS},
+      {"Ammonia_mh", 405.3825436L, kX, 0.0307902402264075385208L, kP, kV},
+      {"R407C", 359.43928333L, kX, 0, kP, kX},
+      {"R410A", 345.18283588L, kX, 0, kP, kH},
+      {"Ammonia_mh", 405.3359723L, kX, 0.7038119718L, kS, kX},
+      {"R134a_mh", 374.2491349L, kX, 0.612020575L, kV, kX},
+      {"R22_mh", 368.92024206L, kX, 0.5527852588L, kV, kX},
+      {"R12", 385.0830188L, kX, 0.4646425948L, kV, kX},
+      {"R410A", 345.21579674L, kX, 1, kV, kX},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
+                 std::to_string(c.A) + std::to_string(c.B));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Extended val[8] = {};
+    val[kT] = c.T;
+    val[c.Kind] = c.Value;
+    for (int32_t k : {kP, kH, kU, kS, kV, kX}) {
+      if (k == c.Kind) continue;
+      val[k] = CallSlot(*f, SlotOf[k], kT, c.T, c.Kind, c.Value, err);
+      ASSERT_EQ(err, 0);
+    }
+    // The inverse finds the state anew, not from the forward calls' memo.
+    Workspace.RefrigerantLastState.fill(BlankValue);
+    Properties.MH.LastCode = -99;
+    Properties.MH.VolumeMemo.fill({});
+    Properties.MH.LiquidOfEntropy = {};
+    const Extended T = CallSlot(*f, slotTemperature, c.A, val[c.A], c.B, val[c.B], err);
+    EXPECT_EQ(err, 0);
+    if (err != 0) continue;
+    EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-6 * static_cast<double>(c.T));
+    if (c.B != kX) {
+      const Extended x = CallSlot(*f, slotQuality, c.A, val[c.A], c.B, val[c.B], err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(x), static_cast<double>(val[kX]), 1e-6);
+    }
+    if (c.A != kP) {
+      const Extended P = CallSlot(*f, slotPressure, c.A, val[c.A], c.B, val[c.B], err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(P / val[kP]), 1, 1e-6);
     }
   }
 }
