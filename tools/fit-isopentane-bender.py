@@ -13,7 +13,13 @@ The residual Helmholtz energy, its delta derivative and its tau derivative
 are linear in the free coefficients: one weighted least-squares fit of
 Z - 1 (relative to Z), the residual internal energy and the residual
 Helmholtz energy over single-phase states from 200 K to 600 K up to 20 MPa
-and both saturated phases of the reference equation.
+and both saturated phases of the reference equation, together with the
+reference equation's phase equilibrium from 200 K to 455 K: equal Gibbs
+energies of its saturated liquid and vapour at their densities (with their
+pressure the saturation pressure, the condition is linear in the residual
+Helmholtz energy alone) and the saturated vapour's pressure. The program takes
+its saturation line from the equation's own phase equilibrium, so these rows
+keep its vapour pressure on the reference's (within 0.06 %).
 
 Usage: fit-isopentane-bender.py FLUID_DIR   (prints the RES lines and the
 check values: the pressure at (Tc, rho_r) and the deviations)
@@ -62,9 +68,13 @@ def main():
     eos = href.Eos(os.path.join(sys.argv[1], "Isopentane.json"), sys.argv[1])
     rs_ref = eos.R  # kJ/(kg K)
     states = []  # (T, rho, kind)
+    sats = []  # (T, ps, rho', rho'') of the reference's phase equilibrium
+    for T in np.concatenate([np.arange(205, 450, 10), [450, 455]]):
+        sats.append((T,) + tuple(eos.saturation(T)))
     for T in np.linspace(200, 600, 41):
         if T < eos.Tr - 0.5:
             ps, rl, rv = eos.saturation(T)
+            sats.append((T, ps, rl, rv))
             states += [(T, rl, "satliq"), (T, rv, "satvap")]
             for f in np.linspace(0.02, 1.0, 12):
                 states.append((T, f * rv, "vapor"))
@@ -90,6 +100,19 @@ def main():
         for k, (target, weight) in enumerate(((ares, 1.0), (Z - 1, 1 / max(abs(Z), 0.02)), (ures, 0.3))):
             rows.append(B[FREE, k] * weight)
             rhs.append((target - fixed[k]) * weight)
+    # equal Gibbs energies of the reference's saturated phases: ln(rho) + phir + Z
+    # alike on both sides with Z = ps/(rho R T), and the vapour at its pressure
+    for T, ps, rl, rv in sats:
+        tau = TC / T
+        BL, BV = basis(tau, rl / RHOR), basis(tau, rv / RHOR)
+        col = BL[:, 0] - BV[:, 0]
+        fixed = sum(FIXED[i] * col[i] for i in FIXED)
+        target = math.log(rv / rl) + ps / (rv * RS * T) - ps / (rl * RS * T)
+        rows.append(col[FREE] * 100.0)
+        rhs.append((target - fixed) * 100.0)
+        fixed = sum(FIXED[i] * BV[i][1] for i in FIXED)
+        rows.append(BV[FREE, 1] * 10.0)
+        rhs.append((ps / (rv * RS * T) - 1 - fixed) * 10.0)
     # the pressure at (Tc, rho_r), 3369.7 kPa, held by a heavy weight
     B = basis(1.0, 1.0)
     fixed = sum(FIXED[i] * B[i] for i in FIXED)

@@ -53,6 +53,26 @@ TEST(AlkaneFluidsTest, CyclohexaneVapourPressureAboveTheCriticalTemperature) {
   EXPECT_EQ(f.P_satAnc(600, 0), f.P_satAnc(553.64L, 0));
 }
 
+// Isopentane's saturation line is the phase equilibrium of its 22-term
+// equation; it is to follow the vapour pressure of the published reference
+// equation of isopentane (Lemmon and Span, 2006), here from an evaluation of
+// that equation of our own, within 0.3 % from 220 K to 450 K (the type's own
+// ancillary keeps within 0.2 % of it from 260 K up).
+TEST(AlkaneFluidsTest, IsopentaneSaturationFollowsThePublishedVapourPressure) {
+  TIsopentaneFluid f(60);
+  ASSERT_TRUE(f.DataOK) << f.LoadError;
+  const struct {
+    double T, P;  // K, kPa
+  } cases[] = {{220, 1.78036}, {260, 18.9085}, {300, 97.9495}, {340, 328.350},
+               {380, 834.646}, {420, 1770.56}, {450, 2879.75}};
+  for (const auto& c : cases) {
+    kov::Run.ErrorCode = 0;
+    const double p = static_cast<double>(f.SatPressure(c.T, 0));
+    EXPECT_NEAR(p, c.P, 3e-3 * c.P) << "T = " << c.T;
+  }
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+}
+
 // Octane's and dodecane's saturated-vapour densities are the ancillary values:
 // dodecane at 500 K, a = (1 - 500/658.1)^(1/3), ln(rho''/rho_r) = 0.9424839
 // - 16.4278 a + 71.87494 a^2 - 96.47689 a^3 + 128.289 a^4
