@@ -246,11 +246,21 @@ TEST(AlkaneFluidsE2E, TolueneConductivityAndR227eaTransport) {
   EXPECT_EQ(e.ExitCode, 1);
   EXPECT_EQ(e.MessageNumber, 214);
   EXPECT_NE(e.ErrorOutput.find("Conductivity"), std::string::npos) << e.ErrorOutput;
-  for (const char* call : {"Viscosity", "Conductivity"}) {
-    const TBatchResult n = SolveSI(std::string("m = ") + call + "(R227ea, T=300, P=100)\n");
-    EXPECT_EQ(n.ExitCode, 1) << call;
-    EXPECT_EQ(n.MessageNumber, 215) << call;
-    EXPECT_NE(n.ErrorOutput.find("not available for this substance"), std::string::npos) << n.ErrorOutput;
+  // No data in any range: the viscosity has none for the substance; the
+  // conductivity none for the liquid, and for the vapour (300 K, 100 kPa)
+  // none for these conditions, its gas correlation being the one missing.
+  const struct {
+    const char* Call;
+    int Number;
+    const char* Text;
+  } noData[] = {{"Viscosity(R227ea, T=300, P=100)", 215, "not available for this substance"},
+                {"Conductivity(R227ea, T=250, P=1000)", 215, "not available for this substance"},
+                {"Conductivity(R227ea, T=300, P=100)", 142, "not available for these conditions"}};
+  for (const auto& c : noData) {
+    const TBatchResult n = SolveSI(std::string("m = ") + c.Call + "\n");
+    EXPECT_EQ(n.ExitCode, 1) << c.Call;
+    EXPECT_EQ(n.MessageNumber, c.Number) << c.Call;
+    EXPECT_NE(n.ErrorOutput.find(c.Text), std::string::npos) << n.ErrorOutput;
   }
 }
 

@@ -5,9 +5,12 @@
 
 #include <cmath>
 
+#include "UnitFixtures.h"
+#include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "properties/RefrigerantHydrogenEthanolFluids.h"
+#include "properties/TolueneR227eaFluids.h"
 
 namespace kov {
 namespace {
@@ -31,6 +34,49 @@ TEST(RefrigerantFluidTypes, SaturationPressureAboveTheCriticalTemperature) {
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   // below Tc the ancillary itself
   EXPECT_LT(r143a.P_satAnc(300, 0), 1500);
+}
+
+class NoTransportDataTest : public KelvinKpaKjTest {};
+
+// R227ea and deuterium carry the generic transport slots with no data in any
+// range: the state is solved first (a two-phase state is refused as for every
+// fluid), then the viscosity has no data on either side, and the
+// conductivity none for the liquid (215) and none for these conditions on
+// the vapour side (142), where the missing gas correlation is met first.
+TEST_F(NoTransportDataTest, GenericSlotsWithoutDataNameTheSideOfTheState) {
+  TR227eaFluid r227(93);
+  TDeuteriumFluid d2(79);
+  ASSERT_TRUE(r227.DataOK) << r227.LoadError;
+  ASSERT_TRUE(d2.DataOK) << d2.LoadError;
+  const struct {
+    THelmholtzFluid* F;
+    const char* Name;
+    Extended T, Second;
+    int32_t SecondKind;  // 2 P [kPa], 7 x
+    int32_t Viscosity, Conductivity;  // expected errors
+  } cases[] = {
+      {&r227, "R227ea vapour", 300, 100, 2, msgDataNotAvailable, msgDataNotAvailableHere},
+      {&r227, "R227ea liquid", 250, 1000, 2, msgDataNotAvailable, msgDataNotAvailable},
+      {&r227, "R227ea two-phase", 300, 0.5L, 7, msgTwoPhaseProperty, msgTwoPhaseProperty},
+      {&d2, "deuterium vapour", 100, 100, 2, msgDataNotAvailable, msgDataNotAvailableHere},
+      {&d2, "deuterium liquid", 20, 500, 2, msgDataNotAvailable, msgDataNotAvailable},
+      {&d2, "deuterium two-phase", 30, 0.5L, 7, msgTwoPhaseProperty, msgTwoPhaseProperty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.F->ArgCount = 2;
+    c.F->ArgKind[1] = 1;
+    c.F->ArgKind[2] = c.SecondKind;
+    Extended a[3] = {c.T, c.Second, 0};
+    kov::Run.ErrorCode = 0;
+    c.F->Viscosity(a);
+    EXPECT_EQ(kov::Run.ErrorCode, c.Viscosity);
+    Extended b[3] = {c.T, c.Second, 0};
+    kov::Run.ErrorCode = 0;
+    c.F->Conductivity(b);
+    EXPECT_EQ(kov::Run.ErrorCode, c.Conductivity);
+  }
+  kov::Run.ErrorCode = 0;
 }
 
 // R123's viscosity: the density terms vanish at rho = 0 (the constant is
