@@ -218,8 +218,11 @@ void HideStringLiterals(std::string& text) {
     if (open == std::string::npos) return;
     const size_t close = text.find('\'', open + 1);
     if (close == std::string::npos) {
-      SetMessageParam(
-          1, "in " + (Compilation.QuotedTextStash.empty() ? text : Compilation.QuotedTextStash[0]));
+      // The statement is quoted for the user: the blanks that the compaction
+      // kept inside brackets and convert calls carry a mark of their own.
+      std::string quoted = Compilation.QuotedTextStash.empty() ? text : Compilation.QuotedTextStash[0];
+      std::replace(quoted.begin(), quoted.end(), '\xB7', ' ');
+      SetMessageParam(1, "in " + quoted);
       Run.ErrorCode = msgUnmatchedQuotes;
       return;
     }

@@ -333,6 +333,26 @@ TEST_F(TranslateTest, SyntaxErrors) {
   }
 }
 
+// The statement quoted by an unmatched quote shows the blanks that the
+// compaction kept (inside brackets and a convert call) as blanks, not as the
+// compiler's own mark for them.
+TEST_F(TranslateTest, UnmatchedQuoteQuotesTheStatementWithItsBlanks) {
+  const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"x[1, 2] = 'abc", "in x[1, 2]='abc"},
+      {"a = convert('ft, 'm')", "in a=convert('ft, 'm')"},
+      {"x = -a + 'abc", "in x=-a+'abc"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Compile(c.text);
+    EXPECT_EQ(kov::Run.ErrorCode, 343) << c.text;
+    EXPECT_EQ(kov::Run.MessageParams[1], c.quoted) << c.text;
+  }
+}
+
 TEST_F(TranslateTest, FunctionCallsGiveAClearMessage) {
   // A table function whose translator is not part of this program yet.
   Compile("x = lookup('T', 1, 2)");
