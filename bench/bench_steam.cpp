@@ -64,4 +64,39 @@ void SteamTemperaturePH(benchmark::State& state) {
 }
 BENCHMARK(SteamTemperaturePH)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+
+// T from (h, s) or (u, s), slow cases of the inversion sweep: Range(0)
+// 0 a wet state near the dew line at 13.95 MPa, 1 a wet state at 100 C,
+// x = 0.5, 2 superheated steam at 1 MPa and 500 K, 3 a fluid 0.02 K above
+// the critical temperature at 22.06 MPa, 4 (u, s) of a vapour at 4 C and
+// 1.2E-4 kPa. The energy alternates by 1E-7 kJ/kg so that the last state
+// never answers.
+void SteamTemperatureHS(benchmark::State& state) {
+  SetUnits();
+  kov::TSteamNBS water;
+  water.ArgCount = 2;
+  const struct {
+    int32_t Kind;
+    kov::Extended Y, S;
+    const char* Label;
+  } cases[] = {
+      {kov::qcEnthalpy, 2626.950073760492L, 5.355457306056862L, "wet, 13.95 MPa"},
+      {kov::qcEnthalpy, 1546.9L, 4.3520L, "wet, 100 C"},
+      {kov::qcEnthalpy, 2891.0L, 6.8166L, "superheated"},
+      {kov::qcEnthalpy, 2142.46637251197433849L, 4.49664489153759742773L, "near critical"},
+      {kov::qcIntEnergy, 2380.4052541628512516L, 13.1381695479854026468L, "(u, s), dilute vapour"},
+  };
+  const auto& c = cases[state.range(0)];
+  water.ArgKind[1] = c.Kind;
+  water.ArgKind[2] = kov::qcEntropy;
+  int i = 0;
+  for (auto _ : state) {
+    kov::Extended args[3] = {c.Y + (i++ % 2) * 1E-7L, c.S, 0};
+    kov::Run.ErrorCode = 0;
+    benchmark::DoNotOptimize(water.Temperature(args));
+  }
+  state.SetLabel(c.Label);
+}
+BENCHMARK(SteamTemperatureHS)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

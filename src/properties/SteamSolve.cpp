@@ -608,9 +608,12 @@ void SolvePX(Extended P, Extended X, TSteamState& st) {
 // Start: true (with the state) when they settle on a liquid, above its
 // saturation pressure and within the range; false without an error
 // otherwise.
-bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& Start, TSteamState& st) {
-  Extended T = Start.T, b = std::log(Start.v), P = 0;
-  TSteamTPState tp;
+// Newton steps in T and ln v on the fundamental equation towards energy Y
+// (h or u, by Kind) and entropy S from (T, b = ln v); true when they settle
+// (T, b and the state's pressure P then those of the answer). Clears the
+// errors of its trial points except the user's stop.
+bool NewtonOnSurface(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& b, Extended& P,
+                     TSteamTPState& tp) {
   auto residual = [&](Extended TT, Extended bb, Extended& r1, Extended& r2) {
     if (!SteamStateTV(TT, std::exp(bb), P, tp)) return false;
     r1 = (Kind == qcEnthalpy ? tp.h : tp.u) - Y;
@@ -635,12 +638,19 @@ bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& St
   }
   if (Run.ErrorCode == msgCancelledByUser) return false;
   Run.ErrorCode = 0;
-  if (!settled || !(T >= SteamTMelt) || !(T < SteamTSatMax)) return false;
+  if (!settled || !(T > 0)) return false;
   Extended r1, r2;
   if (!residual(T, b, r1, r2)) {
     Run.ErrorCode = 0;
     return false;
   }
+  return true;
+}
+
+bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& Start, TSteamState& st) {
+  Extended T = Start.T, b = std::log(Start.v), P = 0;
+  TSteamTPState tp;
+  if (!NewtonOnSurface(Kind, Y, S, T, b, P, tp) || !(T >= SteamTMelt) || !(T < SteamTSatMax)) return false;
   // A liquid: denser than the saturated liquid, and the liquid of the
   // surface at its temperature and pressure.
   TSteamSaturation sat;
@@ -655,6 +665,47 @@ bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& St
 }
 
 bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st);
+
+// The vapour (or supercritical fluid) of energy Y (h or u, by Kind) and
+// entropy S by Newton steps on the fundamental equation from (T0, V0): true
+// (with the state) when they settle on a state that the density search of
+// its (T, P) finds too, beyond the saturated vapour, within the range; false
+// without an error otherwise. (h, s) and (u, s) fix one stable state, so a
+// single-phase state found is the answer.
+bool VapourOnSurface(int32_t Kind, Extended Y, Extended S, Extended T0, Extended V0, TSteamState& st) {
+  Extended T = T0, b = std::log(V0), P = 0;
+  TSteamTPState tp;
+  if (!NewtonOnSurface(Kind, Y, S, T, b, P, tp) || !(T >= SteamTMelt) || !(T <= SteamTMax) || !(P > 0) ||
+      !(P <= SteamPMax))
+    return false;
+  const TSteamTPState found = tp;
+  const Extended V = std::exp(b);
+  if (T < TSearchMax) {
+    TSteamSaturation sat;
+    if (!SteamSaturation(T, sat)) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      return false;
+    }
+    if (!(V > sat.vg) || !(P < sat.P)) return false;
+  }
+  TSteamTPState check, above;
+  bool ok = SteamStateTP(T, P, check) && check.x == 100;
+  if (ok && std::fabs(check.v / V - 1) > 1E-7L) {
+    // The density search stops within 1E-7 of P: that much of the volume
+    // times -dln v/dln P.
+    const Extended dP = 1E-4L;
+    ok = SteamStateTP(T, P * (1 - dP), above) && above.x == 100;
+    const Extended give = ok ? std::max(Extended(1), std::fabs(std::log(above.v / check.v)) / dP) : 1;
+    ok = ok && std::fabs(check.v / V - 1) <= 2E-7L * give;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  if (!ok) return false;
+  FromTP(T, P, found, st);
+  st.v = V;
+  st.x = 100;
+  return true;
+}
+
 
 // (h, s) and (u, s): an outer search on P with a P pair inside: the residual is Target minus
 // property TargetKind of the state (P, InnerKind = InnerValue).
@@ -676,11 +727,32 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
   // Newton steps on the surface go from there, at the liquid's density
   // estimate.
   f(100);
-  if (!Failed() && inner.x < 1 && inner.T >= SteamTMelt) {
+  const bool have100 = !Failed();
+  const TSteamState at100 = inner;
+  if (have100 && inner.x < 1 && inner.T >= SteamTMelt) {
     TSteamState start = inner;
     start.v = 0.001L / (1.11L - 0.0004L * inner.T);
     if (LiquidOnSurface(InnerKind, InnerValue, Target, start, st)) return;
   }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  // A vapour: where the state at 100 kPa of the same energy is a vapour, the
+  // vapour sought lies near its temperature (a vapour's h and u hardly
+  // change with P) at the pressure of the entropy difference as an ideal
+  // gas; Newton steps on the surface go from there, where the search on P
+  // below solves a saturation temperature at every step.
+  // (A wet state at 100 kPa stands for a vapour too: its T is then the
+  // saturation temperature, within some tens of kelvin of the vapour's.)
+  const bool vapourLike = have100 && TargetKind == qcEntropy && at100.x >= 0 && at100.T > 0;
+  const Extended P0 =
+      vapourLike ? std::max(Extended(1E-9L), std::min(SteamPMax, 100 * std::exp((at100.s - Target) / SteamGasConstant)))
+                 : 100;
+  // A dense fluid near the critical point is out of reach from there:
+  // from the critical point itself.
+  if (vapourLike &&
+      (VapourOnSurface(InnerKind, InnerValue, Target, at100.T, SteamGasConstant * at100.T / P0, st) ||
+       VapourOnSurface(InnerKind, InnerValue, Target, SteamTCrit, SteamVCrit, st)))
+    return;
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   // A wet state is found on the saturation line itself, a saturation per

@@ -214,5 +214,30 @@ TEST_F(SteamSaturationPairsTest, NearCriticalStatesComeBackFromEveryPair) {
   }
 }
 
+
+// Vapours far below the pressures the searches start from and fluids just
+// above the critical temperature, by (h, s) and by (u, s): each state of
+// (T, P) comes back.
+TEST_F(SteamSaturationPairsTest, DiluteAndNearCriticalVapoursByEnergyAndEntropy) {
+  const struct {
+    Extended T, P;
+  } cases[] = {{277.137083257L, 1.158568596E-4L}, {300, 1E-6L}, {400, 0.01L},
+               {647.1333296L, 22055.76391L},     {648, 22100}, {660, 25000}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto ref = State(kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {kH, kU}) {
+      const std::string why = "T=" + std::to_string(static_cast<double>(c.T)) + " P=" +
+                              std::to_string(static_cast<double>(c.P)) + " kind " + std::to_string(kind);
+      const auto got = State(kind, ref[kind], kS, ref[kS], err);
+      ASSERT_EQ(err, 0) << why;
+      EXPECT_NEAR(static_cast<double>(got[kT]), static_cast<double>(c.T), 1e-5) << why;
+      EXPECT_NEAR(static_cast<double>(got[kP] / c.P), 1, 1e-5) << why;
+      EXPECT_EQ(got[kX], 100) << why;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov
