@@ -223,6 +223,12 @@ void TPlotForm::LayOut() {
   }
 }
 
+void TPlotForm::FollowToolBar() {
+  if (!Is3DPlot()) return;
+  panel3D_->setVisible(working_.Settings.ToolBarVisible != 0);
+  LayOut();
+}
+
 void TPlotForm::resizeEvent(QResizeEvent* event) {
   TGForm::resizeEvent(event);
   LayOut();

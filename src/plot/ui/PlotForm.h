@@ -80,6 +80,9 @@ class TPlotForm : public TGForm, public TPlotHost {
   QTabBar* TabBar() const { return tabs_; }
   TPlotArea* Area() const { return area_; }
   TPlot3DViewer* Viewer() const { return viewer_; }
+  // Over a 3-D view the control panel stands in for the floating tool bar:
+  // it is shown with the bar and the view gives up its height to it.
+  void FollowToolBar();
   int TabStripHeight() const;
   // The tabs made again from the plot list (after a document was read or a
   // plot was made elsewhere); the plot CurrentPlot (else the first) loaded.

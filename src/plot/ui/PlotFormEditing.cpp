@@ -61,6 +61,7 @@ bool TPlotFormEditing::ToolBarShown() const { return form_.WorkingPlot().Setting
 void TPlotFormEditing::ShowToolBar(bool shown) {
   form_.WorkingPlot().Settings.ToolBarVisible = shown ? 1 : 0;
   PlaceToolBar();
+  form_.FollowToolBar();
 }
 
 void TPlotFormEditing::PlaceToolBar() {

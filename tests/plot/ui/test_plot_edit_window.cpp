@@ -362,6 +362,29 @@ TEST_F(PlotEditWindowTest, ArrowKeysZoomTheThreeDView) {
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.View3DValues[4], 105);
 }
 
+// Over a 3-D view the control panel stands where the floating tool bar
+// would: Show Tool Bar brings it up under a shorter view, a second one takes
+// it away and gives the view the whole height again.
+TEST_F(PlotEditWindowTest, ShowToolBarShowsAndHidesTheThreeDPanel) {
+  NewSurfacePlot().Settings.ToolBarVisible = 0;
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(0);
+  kov::TPlot3DViewer* viewer = w->Viewer();
+  auto* panel = w->findChild<kov::TPlot3DPanel*>();
+  ASSERT_TRUE(viewer->isVisibleTo(w));
+  ASSERT_FALSE(panel->isVisibleTo(w));
+  const int tall = viewer->height();
+  Trigger("ShowToolBar1");
+  EXPECT_TRUE(panel->isVisibleTo(w));
+  EXPECT_GT(panel->height(), 0);
+  EXPECT_EQ(viewer->height(), tall - panel->height());
+  EXPECT_EQ(panel->y(), viewer->y() + viewer->height());
+  Trigger("ShowToolBar1");
+  EXPECT_FALSE(panel->isVisibleTo(w));
+  EXPECT_EQ(viewer->height(), tall);
+}
+
 // In a window of 730 x 486 the 3-D view is shorter than the colour legend
 // laid out for a tall view: every band and number of the legend stays inside
 // the view, the highest value at the bottom included.
