@@ -651,27 +651,94 @@ void IsothermDomeState(Extended T, Extended Pb, Extended Pv, Extended x, Extende
 // vapour is another one (an R410A vapour beside its dew line came back at
 // 4548 kPa for 4613). Then the state is searched on the pressure, from the
 // dew pressure down, among the vapours that (T, P) gives.
+// Y (Kind 3 h, 4 u, 5 s, 6 v) of the vapour that (T, P) gives at T below Tc.
+Extended VapourValue(Extended T, int Kind, Extended P) {
+  const Extended vv = MHVolume(P, T);
+  if (Kind == 6) return vv;
+  if (Kind == 5) return MHEntropy(vv, T);
+  const Extended h = MHEnthalpy(T, vv, P);
+  return Kind == 4 ? h - MHJPrime * P * vv : h;
+}
+
+// The pressure below the dew pressure Pd at which the vapour of (T, P) has
+// Y, the nearest to Pd: a grid from just below Pd down (closer to Pd the
+// closer the points), each change of sign narrowed in ln P; one that closes
+// on a step of the model (where the vapour's volume changes from the
+// equation's root to the corresponding-states estimate) is passed over.
+// False (no error) when there is none.
+bool VapourPressureOnIsotherm(Extended T, int Kind, Extended Y, Extended Pd, Extended& P) {
+  if (!(Pd > 0) || T >= Tc()) return false;
+  const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
+  auto G = [&](Extended PP) {
+    const Extended f = Y - VapourValue(T, Kind, PP);
+    return Err() || !Finite(f) ? std::numeric_limits<Extended>::quiet_NaN() : f;
+  };
+  auto clean = [] {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  };
+  Extended d = 1e-10L, a = Pd * (1 - d), fa = G(a);
+  clean();
+  while (a > 1e-6L * Pd) {
+    CheckUserBreak();
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Extended b;
+    if (d < 0.5L) {
+      d *= 2;
+      b = Pd * (1 - d);
+    } else {
+      b = a / 2;
+    }
+    const Extended fb = G(b);
+    clean();
+    if (Finite(fa) && Finite(fb) && (fa < 0) != (fb < 0)) {
+      Extended l = std::log(b), fl = fb, h = std::log(a), fh = fa;
+      IllinoisRoot([&](Extended lp) { return G(std::exp(lp)); }, l, fl, h, fh, 300,
+                   [](Extended f, Extended L, Extended H) { return f == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)); },
+                   [] { return Run.ErrorCode <= 0; });
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      clean();
+      // The narrowing halves the residual it keeps of an end: the ends are
+      // judged on their own values.
+      const Extended gl = G(std::exp(l)), gh = G(std::exp(h));
+      clean();
+      const bool low = !(std::fabs(gh) < std::fabs(gl));
+      if (std::fabs(low ? gl : gh) <= tol) {
+        P = std::exp(low ? l : h);
+        return true;
+      }
+    }
+    a = b;
+    fa = fb;
+  }
+  return false;
+}
+
+// The vapour volume v of Y (Kind 3 h, 4 u, 5 s, 6 v) on the isotherm T below Tc,
+// checked against the (T, P) state: the volume search starts from the
+// saturated vapour's volume, which near Tc is the corresponding-states
+// estimate, and can end on a volume of the isotherm's loop whose pressure's
+// vapour is another one (an R410A vapour beside its dew line came back at
+// 4548 kPa for 4613). Then the state is searched on the pressure, from the
+// dew pressure down, among the vapours that (T, P) gives.
 void VapourOfTemperature(Extended T, int Kind, Extended Y, Extended& v, Extended& P) {
   P = MHPressure(v, T);
   if (T >= Tc() || Err()) return;
   auto clean = [] {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   };
-  const Extended back = P > 0 ? MHVolume(P, T) : 0;
-  if (Err() || !(P > 0) || std::fabs(back - v) <= 1e-7L * v) return clean();
-  auto value = [&](Extended PP) {
-    const Extended vv = MHVolume(PP, T);
-    if (Kind == 6) return vv;
-    if (Kind == 5) return MHEntropy(vv, T);
-    const Extended h = MHEnthalpy(T, vv, PP);
-    return Kind == 4 ? h - MHJPrime * PP * vv : h;
-  };
+  const Extended back = P > 0 && Finite(P) ? MHVolume(P, T) : 0;
+  if (Err()) return clean();
+  // A volume whose equation pressure is no pressure at all (R410A 0.001 K
+  // below Tc gave -2.7E29 kPa) is searched for on the pressure as well.
+  if (P > 0 && Finite(P) && std::fabs(back - v) <= 1e-7L * v &&
+      std::fabs(VapourValue(T, Kind, P) - Y) <= 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1)))
+    return clean();
+  clean();
   const Extended Pd = Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T);
-  auto G = [&](Extended PP) { return Y - value(PP); };
-  Extended Pf = Pd;
-  if (!Err() && Pd > 0 && G(Pd) >= 0 && !Err() && RisingRoot(G, 0.5L * Pd, Pd, true, 0, Pf) && !Err()) {
+  Extended Pf = 0;
+  if (!Err() && VapourPressureOnIsotherm(T, Kind, Y, Pd, Pf)) {
     const Extended vv = MHVolume(Pf, T);
-    if (!Err() && std::fabs(G(Pf)) <= 1e-9L * (std::fabs(Y) + 1)) {
+    if (!Err()) {
       // Beside the critical point the vapour of (T, P) is itself the
       // estimate, whose equation pressure is not P: the state keeps P.
       v = vv;
@@ -679,6 +746,18 @@ void VapourOfTemperature(Extended T, int Kind, Extended Y, Extended& v, Extended
     }
   }
   clean();
+}
+
+// Just below Tc an isotherm's vapour can have a lower u or s than its
+// saturated vapour (whose volume is the corresponding-states estimate while
+// the vapour's is the equation's root): the pair's value below the dome's
+// liquid end is then that vapour's, not a liquid's (whose u and s are the
+// saturated liquid's whatever the pressure). True with the state set.
+bool IsothermVapour(Extended T, int Kind, Extended Y, Extended Pd) {
+  Extended P = 0;
+  if (!VapourPressureOnIsotherm(T, Kind, Y, Pd, P) || Err()) return false;
+  VapourTP(T, P);
+  return !Err();
 }
 
 void SuperheatTh(Extended T, Extended h, Extended vg = 0) {
@@ -743,6 +822,7 @@ void StateTs(Extended T, Extended s) {
     S.h = MHEnthalpy(T, a, S.P);
   } else {
     const Extended x = 1 - Ratio(sg - s, hfg / T);
+    if (x < 0 && IsothermVapour(T, 5, s, Pv)) return;
     if (Properties.MH.Blend) {
       P = Pb + x * (Pv - Pb);
       vg = MHVolume(P, T);
@@ -790,6 +870,7 @@ void StateTu(Extended T, Extended u) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended hfg = MHVaporizationEnthalpy(Pv, vf, vg, T);
   const Extended x = 1 - Ratio(ug - u, hfg - (vg - vf) * Pv * MHJPrime);
+  if (x < 0 && IsothermVapour(T, 4, u, Pv)) return;
   IsothermDomeState(T, Pb, Pv, x, vf, vg, hfg);
   S.h = u + MHJPrime * S.P * S.v;
 }
@@ -1384,11 +1465,14 @@ bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extende
           [] { return Run.ErrorCode <= 0; });
       if (Run.ErrorCode == msgCancelledByUser) return false;
       Run.ErrorCode = 0;
-      const Extended root = std::fabs(fl) < std::fabs(fh) ? l : h;
       // A change of sign over a step of the model is no root: the search
-      // goes on above it.
-      if (QualityRootResidual(std::fabs(fl) < std::fabs(fh) ? fl : fh, Value)) {
-        T = root;
+      // goes on above it. (The narrowing halves the residual it keeps of an
+      // end: the ends are judged on their own values.)
+      const Extended gl = F(l), gh = F(h);
+      Run.ErrorCode = 0;
+      const bool low = !(std::fabs(gh) < std::fabs(gl));
+      if (QualityRootResidual(low ? gl : gh, Value)) {
+        T = low ? l : h;
         return true;
       }
     }

@@ -160,6 +160,12 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       {"R22_mh", 368.92024206L, kX, 0.5527852588L, kV, kX},
       {"R12", 385.0830188L, kX, 0.4646425948L, kV, kX},
       {"R410A", 345.21579674L, kX, 1, kV, kX},
+      // A vapour 0.01 K below Tc whose u is below its saturated vapour's
+      // was placed in the dome at -2.7E29 kPa, its h answered 20 kPa off.
+      {"R410A", 345.26755791L, kP, 4945.477385L, kT, kU},
+      {"R410A", 345.26755791L, kP, 4945.477385L, kT, kH},
+      {"R410A", 345.17019225L, kP, 4932.612579L, kT, kU},
+      {"R410A", 345.17019225L, kP, 4932.612579L, kT, kH},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
@@ -179,7 +185,7 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
     Properties.MH.LastCode = -99;
     Properties.MH.VolumeMemo.fill({});
     Properties.MH.LiquidOfEntropy = {};
-    const Extended T = CallSlot(*f, slotTemperature, c.A, val[c.A], c.B, val[c.B], err);
+    const Extended T = c.A == kT ? c.T : CallSlot(*f, slotTemperature, c.A, val[c.A], c.B, val[c.B], err);
     EXPECT_EQ(err, 0);
     if (err != 0) continue;
     EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-6 * static_cast<double>(c.T));
