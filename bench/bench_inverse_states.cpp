@@ -108,6 +108,16 @@ const TInverseState InverseStates[] = {
     {"R404AUSWet0p995Tc", "R404A", kov::slotQuality, kU, 0, kS, 0, 343.57, kX, 0.1},
     // Wet steam near its dew line at 13.95 MPa (x = 0.989) by (h, s).
     {"SteamHSWetNearDewLine", "Steam", kov::slotTemperature, kH, 2626.950073760492, kS, 5.355457306056862},
+    // Wet states within a millikelvin or two of the critical temperature by
+    // (h, s) and (u, s) (ammonia 0.45 mK, deuterium 2 mK below Tc; they took
+    // seconds when each trial temperature searched the saturation afresh),
+    // and xenon and krypton by (u, s) and (h, s) near and above Tc.
+    {"AmmoniaHSWetNearTc", "Ammonia", kov::slotTemperature, kH, 1137.14265228299261645, kS, 3.59837204417333315258},
+    {"DeuteriumUSWetNearTc", "Deuterium", kov::slotTemperature, kU, 65.3551744690735299109, kS, 9.41388029194513361111},
+    {"XenonUSAboveTc", "Xenon", kov::slotTemperature, kU, -20.67142593178489, kS, -0.33092897962188095},
+    {"XenonHSLiquidNearTc", "Xenon", kov::slotTemperature, kH, -31.9042419776460945691, kS, -0.400545009379360670215},
+    {"KryptonUSNearTc", "Krypton", kov::slotTemperature, kU, -45.2619000385138982277, kS, -0.659513691698181291523},
+    {"MethanolUSAtTMax", "Methanol", kov::slotTemperature, kU, 234.757699399781237862, kS, -0.145240902264482047281},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {

@@ -235,6 +235,17 @@ struct THelmholtzData {
   // The temperature (K) from which the phase equilibrium of the equation
   // (the data's terms, or a type's own) is not found near Tc; -1 unknown.
   mutable Extended EquilibriumTop[2] = {-1, -1};
+  // The equation's saturation line at fixed temperatures (K, kg/m^3), each
+  // point found from its neighbour, so that a saturation at any temperature
+  // starts between two solved points: downward from 0.9 Tc in steps of
+  // 0.02 Tc to the lowest temperature (Below), and upward toward Tc at
+  // distances 0.1 Tc 0.8^k (Above); built once per fluid type and run, a
+  // pure function of the data. Built*: 0 not yet, 1 built.
+  struct TSaturationNode {
+    Extended T = 0, RhoL = 0, RhoV = 0;
+  };
+  mutable std::vector<TSaturationNode> SaturationBelow[2], SaturationAbove[2];
+  mutable int SaturationBuilt[2][2] = {{0, 0}, {0, 0}};
 
   // A constant by name (any case), or Default when the file has none.
   Extended Constant(const std::string& Name, Extended Default = 0) const;

@@ -724,7 +724,11 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
   // The saturated densities of the nearest temperature already solved (a
   // search tries temperatures close together: two or three steps from
   // there; not near Tc, where an equation with two loops on an isotherm
-  // has a second pair), else the ancillary densities, as the first guess.
+  // has a second pair), else those between the two points of the fluid
+  // type's saturation table around T, else the ancillary densities, as the
+  // first guess. The table, each point found from its neighbour, takes a
+  // saturation near Tc in one search where the steps toward Tc from the
+  // ancillaries took dozens.
   bool found = false;
   const TEquilibriumMemo* near = nullptr;
   for (const TEquilibriumMemo& e : EquilibriumMemo)
@@ -732,7 +736,15 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
         std::fabs(e.T - T) <= 0.01L * Tc && (!near || std::fabs(e.T - T) < std::fabs(near->T - T)))
       near = &e;
   if (near) found = SolvePhaseEquilibrium(T, near->RhoL, near->RhoV, P, RhoL, RhoV);
-  if (!found) found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
+  if (!found) found = EquilibriumFromTable(T, P, RhoL, RhoV);
+  if (!found) found = ColdEquilibrium(T, P, RhoL, RhoV);
+  Run.ErrorCode = pending;
+  return found;
+}
+
+bool THelmholtzFluid::ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  bool found = false;
+  found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
   if (!found && T >= 0.9L * Tc) {
     // Near the critical point the ancillaries may lie on the wrong side of
     // the equation's loop: from a temperature farther from Tc where they
@@ -771,9 +783,123 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
     }
   }
   if (!found && T >= 0.9L * Tc) found = EquilibriumFromIsotherm(T, P, RhoL, RhoV);
-  Run.ErrorCode = pending;
   return found;
 }
+
+namespace {
+// The saturation table's anchor (a fraction of Tc), its steps below it (a
+// fraction of Tc) and the factor of the distance to Tc from one point
+// above it to the next; the closest point lies 1E-9 Tc from Tc.
+constexpr Extended TableAnchor = 0.9L, TableStep = 0.02L, TableShrink = 0.8L, TableClosest = 1E-9L;
+}  // namespace
+
+void THelmholtzFluid::BuildSaturationTable(int Half) {
+  const int own = OwnTerms ? 1 : 0;
+  Data->SaturationBuilt[own][Half] = 1;
+  auto& nodes = Half == 0 ? Data->SaturationBelow[own] : Data->SaturationAbove[own];
+  nodes.clear();
+  const int32_t pending = Run.ErrorCode;
+  const int32_t trials = TrialsLeft;
+  TrialsLeft = -1;  // a pure function of the data: no solve's bound applies
+  const Extended Ta = TableAnchor * Tc;
+  Extended P = 0, rl = 0, rv = 0;
+  if (Ta >= TMin && ColdEquilibrium(Ta, P, rl, rv)) {
+    nodes.push_back({Ta, rl, rv});
+    if (Half == 0) {
+      // Down to the lowest temperature: the liquid's density straight on,
+      // the vapour's as ln rho along 1/T (the Clausius-Clapeyron line).
+      for (int k = 1; k < 1000; ++k) {
+        Extended T = Ta - k * TableStep * Tc;
+        const bool last = T <= TMin;
+        if (last) T = TMin;
+        const auto& a = nodes.back();
+        Extended l0 = a.RhoL, v0 = a.RhoV;
+        if (nodes.size() >= 2) {
+          const auto& b = nodes[nodes.size() - 2];
+          l0 = a.RhoL + (a.RhoL - b.RhoL) * (T - a.T) / (a.T - b.T);
+          v0 = a.RhoV * std::exp((std::log(a.RhoV / b.RhoV)) * (1 / T - 1 / a.T) / (1 / a.T - 1 / b.T));
+        }
+        if (!SolvePhaseEquilibrium(T, l0, v0, P, rl, rv) &&
+            !SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, rl, rv))
+          break;
+        nodes.push_back({T, rl, rv});
+        if (last) break;
+      }
+    } else {
+      // Toward Tc: the coexisting densities about their mean as the cube
+      // root of the distance to the critical point.
+      // Where the equation's own line ends short of Tc (its critical point
+      // lies below Tc) the steps shorten, so that the table reaches close
+      // to that end.
+      Extended D = Tc - Ta, factor = TableShrink;
+      while (factor * D >= TableClosest * Tc) {
+        const Extended next = factor * D, shrink = std::cbrt(next / D);
+        const auto& a = nodes.back();
+        const Extended mid = (a.RhoL + a.RhoV) / 2, half = (a.RhoL - a.RhoV) / 2 * shrink;
+        if (!SolvePhaseEquilibrium(Tc - next, mid + half, mid - half, P, rl, rv)) {
+          factor = 1 - (1 - factor) / 4;
+          if (factor > 0.999L) break;
+          continue;
+        }
+        nodes.push_back({Tc - next, rl, rv});
+        D = next;
+      }
+    }
+  }
+  TrialsLeft = trials;
+  Run.ErrorCode = pending;
+}
+
+bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  if (!DataOK || !(T < Tc) || !(T >= TMin)) return false;
+  const int own = OwnTerms ? 1 : 0;
+  const Extended Ta = TableAnchor * Tc;
+  const int half = T >= Ta ? 1 : 0;
+  if (!Data->SaturationBuilt[own][half]) BuildSaturationTable(half);
+  const auto& nodes = half == 0 ? Data->SaturationBelow[own] : Data->SaturationAbove[own];
+  if (nodes.empty()) return false;
+  Extended l0 = 0, v0 = 0;
+  if (half == 0) {
+    // Between the points of the steps around T.
+    size_t i = static_cast<size_t>(std::floor((Ta - T) / (TableStep * Tc)));
+    if (i + 1 >= nodes.size()) {
+      if (!(nodes.size() >= 2 && T >= nodes.back().T)) return false;
+      i = nodes.size() - 2;
+    }
+    const auto &a = nodes[i], &b = nodes[i + 1];
+    if (!(a.T >= T && T >= b.T)) return false;
+    l0 = b.RhoL + (a.RhoL - b.RhoL) * (T - b.T) / (a.T - b.T);
+    v0 = b.RhoV * std::exp(std::log(a.RhoV / b.RhoV) * (1 / T - 1 / b.T) / (1 / a.T - 1 / b.T));
+  } else {
+    // Between the points of the distances around Tc - T: the mean of the
+    // densities straight on in the distance, their half difference as a
+    // power of it; beyond the closest point, its half difference shrunk
+    // by the cube root.
+    const Extended dist = Tc - T;
+    const auto above = std::upper_bound(nodes.begin(), nodes.end(), T,
+                                        [](Extended t, const THelmholtzData::TSaturationNode& n) { return t < n.T; });
+    if (above == nodes.begin()) return false;
+    if (above == nodes.end()) {
+      const auto& a = nodes.back();
+      const Extended mid = (a.RhoL + a.RhoV) / 2, h = (a.RhoL - a.RhoV) / 2 * std::cbrt(dist / (Tc - a.T));
+      l0 = mid + h;
+      v0 = mid - h;
+    } else {
+      const auto &a = *(above - 1), &b = *above;
+      const Extended Da = Tc - a.T, Db = Tc - b.T;
+      const Extended w = (dist - Db) / (Da - Db);
+      const Extended ma = (a.RhoL + a.RhoV) / 2, mb = (b.RhoL + b.RhoV) / 2;
+      const Extended ha = (a.RhoL - a.RhoV) / 2, hb = (b.RhoL - b.RhoV) / 2;
+      const Extended mid = mb + w * (ma - mb);
+      const Extended h = hb * std::exp(std::log(ha / hb) * std::log(dist / Db) / std::log(Da / Db));
+      l0 = mid + h;
+      v0 = mid - h;
+    }
+  }
+  return SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV);
+}
+
+
 
 bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   // Below the fluid's range (where a search may look, and the ancillaries
@@ -808,7 +934,7 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
   }
   const bool found = (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV);
   EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found};
-  EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 32;
+  EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 64;
   return found;
 }
 
@@ -2889,12 +3015,20 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
     Flo = f;
     return false;
   };
-  for (int k = 0; k <= Points && !(hi > 0); ++k) {
-    const Extended T = TMin + (0.999L * Tc - TMin) * k / Points;
+  // Past 0.999 Tc the points close in on Tc (the distance a quarter of
+  // the last), to where the equation's saturation line ends.
+  constexpr int NearTcPoints = 14;
+  for (int k = 0; k <= Points + NearTcPoints && !(hi > 0); ++k) {
+    const Extended T = k <= Points ? TMin + (0.999L * Tc - TMin) * k / Points
+                                   : Tc - 0.001L * Tc * std::ldexp(1.0L, -2 * (k - Points));
     const Extended f = F(T);
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
-    if (!std::isfinite(static_cast<double>(f))) continue;
+    if (!std::isfinite(static_cast<double>(f))) {
+      // Past the end of the equation's saturation line near Tc.
+      if (k > Points) break;
+      continue;
+    }
     const Extended q = x;
     if (Tp > 0 && inside(xp) != inside(q)) {
       // The edge between Tp and T, approached from the side inside.

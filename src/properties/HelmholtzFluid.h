@@ -169,7 +169,7 @@ class THelmholtzFluid : public TFluid {
   struct TEquilibriumMemo {
     Extended T = -1, P = 0, RhoL = 0, RhoV = 0;
     bool Found = false;
-  } EquilibriumMemo[32];
+  } EquilibriumMemo[64];
   int EquilibriumMemoNext = 0;
   void ForgetMemos();
 
@@ -231,6 +231,14 @@ class THelmholtzFluid : public TFluid {
   bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   // PhaseEquilibrium's search itself, remembering nothing.
   bool EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // The search from the ancillary densities alone (near Tc stepping toward
+  // T from a temperature where they serve, or from the isotherm).
+  bool ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // The search from the fluid type's saturation table (THelmholtzData),
+  // the start between the two points around T; Half 0 builds the part
+  // below 0.9 Tc, 1 the part above it.
+  bool EquilibriumFromTable(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  void BuildSaturationTable(int Half);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;

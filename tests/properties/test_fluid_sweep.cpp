@@ -29,19 +29,12 @@ using namespace kov::sweep;
 // the pair. A line goes once its fault is mended; a pair of a fluid not
 // listed here that goes wrong fails the test.
 const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
-    {"Ethanol", "hs"},
     {"Ethanol", "uv"},
     {"Hydrogen", "Px"},
-    {"Hydrogen", "hx"},
-    {"Hydrogen", "sx"},
-    {"Hydrogen", "ux"},
     {"R116", "Ph"},
     {"R116", "Ps"},
     {"R116", "Pu"},
-    {"R116", "hs"},
-    {"R116", "us"},
     {"R134a", "hv"},
-    {"R22", "hs"},
     {"Steam_IAPWS", "vx"},
     {"Xenon", "Ph"},
     {"Xenon", "Ps"},

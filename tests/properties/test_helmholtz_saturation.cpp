@@ -269,3 +269,50 @@ TEST_F(HelmholtzSaturationTest, ALiquidAtTheLowestTemperatureIsFoundByItsEnergyA
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Wet states within a millikelvin or so of Tc, given by (h, s) or (u, s),
+// come back at their temperature and volume: ammonia's 0.45 mK below Tc
+// was answered as the single phase at Tc (its pair only to 3E-6, after
+// seconds of a search across the volume), ethanol's 1 mK below Tc was
+// refused, and krypton, xenon, deuterium and carbon dioxide took seconds.
+TEST_F(HelmholtzSaturationTest, WetStatesBesideTcComeBackByEnergyAndEntropy) {
+  struct TCase {
+    const char* Fluid;
+    double BelowTc;  // K
+    double X;
+  };
+  const TCase cases[] = {
+      {"Ammonia", 0.0004455, 0.8052184514}, {"Deuterium", 0.0019745, 0.1435146836},
+      {"R134a", 1E-4, 0.5},                 {"Krypton", 0.5, 0.5},
+      {"Xenon", 0.3, 0.4},                  {"Ethanol", 1E-3, 0.7},
+      {"CarbonDioxide", 1E-4, 0.6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended T = hf->Tc - c.BelowTc;
+    int32_t err = 0;
+    Extended val[8] = {0, T, 0, 0, 0, 0, 0, c.X};
+    for (int32_t k : {kH, kU, kS, kV}) val[k] = CallSlot(*f, SlotOf[k], kT, T, kX, c.X, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {kH, kU}) {
+      SCOPED_TRACE(kind == kH ? "h, s" : "u, s");
+      const Extended back = CallSlot(*f, slotTemperature, kind, val[kind], kS, val[kS], err);
+      ASSERT_EQ(err, 0);
+      const Extended v = CallSlot(*f, slotVolume, kind, val[kind], kS, val[kS], err);
+      const Extended x = CallSlot(*f, slotQuality, kind, val[kind], kS, val[kS], err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(back / T), 1, 1E-9);
+      EXPECT_NEAR(static_cast<double>(v / val[kV]), 1, 1E-6);
+      EXPECT_TRUE(x >= 0 && x <= 1) << static_cast<double>(x);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
