@@ -355,7 +355,13 @@ bool IncludeCompiledLibrary(const std::string& path) {
 
 // $INCLUDE in the equations text. Returns false when the statement loop is
 // to end without an error (a missing file the user did not locate).
-bool IncludeStatement(const std::string& statement) {
+// LineCounted tells whether the include's line is counted already (it
+// follows a separator); an include that starts its line is taken before the
+// line is counted, and a failure must still name that line.
+bool IncludeStatement(const std::string& statement, bool lineCounted) {
+  const auto atIncludeLine = [lineCounted] {
+    if (!lineCounted) Compilation.StatementLineNumber += 1;
+  };
   std::string name = TrimLeft(statement);
   name = name.size() > 9 ? TrimLeft(name.substr(9)) : std::string();
   name = TrimBlanks(name);
@@ -390,6 +396,7 @@ bool IncludeStatement(const std::string& statement) {
       Run.ErrorCode = msgTextInErrorText;
       Run.ErrorText = name + " is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a file") +
                       ".  Only text files can be used with the $INCLUDE directive.";
+      atIncludeLine();
       ShowCompileError();
       Run.StopRequested = true;
       return false;
@@ -398,6 +405,7 @@ bool IncludeStatement(const std::string& statement) {
     if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
       Run.ErrorCode = msgNotFound;
+      atIncludeLine();
       ShowCompileError();
       Run.StopRequested = true;
       return false;
@@ -421,6 +429,7 @@ bool IncludeStatement(const std::string& statement) {
     ext = UpperAscii(name.substr(dot));
   if (ext == ".KOV") {
     Run.ErrorCode = msgIncludeNeedsText;
+    atIncludeLine();
     ShowEquationError(Run.ErrorCode, Compilation.StatementStartPos, Compilation.StatementEndPos + 1,
                       Compilation.StatementLineNumber);
     return false;
@@ -593,7 +602,8 @@ void ReadEquationText() {
                      "$INCLUDE")) {
         Compilation.StatementFromPending = false;
         Compilation.Reader.HasPending = false;
-        if (!IncludeStatement(Compilation.Reader.Pending.substr(Compilation.Reader.PendingOffset)))
+        if (!IncludeStatement(Compilation.Reader.Pending.substr(Compilation.Reader.PendingOffset),
+                              true))
           break;
         continue;
       }
@@ -648,7 +658,7 @@ void ReadEquationText() {
     if (Compilation.Reader.CommentDepth == 0 && Compilation.ConditionalActive &&
         StartsWith(LeadOf(statement, 0), "$INCLUDE")) {
       Compilation.StatementFromPending = false;
-      if (!IncludeStatement(statement)) break;
+      if (!IncludeStatement(statement, false)) break;
       continue;
     }
     PreprocessStatement(statement);

@@ -124,6 +124,13 @@ TEST(BatchMessagesE2E, AnErrorNamesTheLineAndTextOfItsEquation) {
        "Error 8: A square root of a negative number was attempted in this equation.  Try setting "
        "variable limits with the Variable Information command.",
        "Line 3: y = sqrt(x - 5)", 3},
+      // An include is taken before its line is counted: its failure still
+      // names its own line, also when it follows a separator.
+      {"an include of a missing file", "c = 1\n$INCLUDE missing_part.txt\nd = 2\n",
+       "Error 256: missing_part.txt was not found.", "Line 2: $INCLUDE missing_part.txt", 2},
+      {"an include of a missing file after a separator",
+       "c = 1\nd = 2;  $INCLUDE missing_part.txt\n", "Error 256: missing_part.txt was not found.",
+       "Line 2: $INCLUDE missing_part.txt", 2},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);
