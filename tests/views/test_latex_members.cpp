@@ -544,3 +544,36 @@ TEST(LatexReportFiles, NoneReplacesTheDocument) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// CALL ERROR and CALL WARNING in a routine are calls, not variables: the
+// routine's table lists only the variables the user wrote, as the Solution
+// window does.
+TEST_F(LatexSolutionPages, ErrorAndWarningCallsAreNoVariablesOfTheRoutine) {
+  const TBatchResult r = kovtest::SolveFresh(
+      "FUNCTION Checked(x)\n"
+      "  IF (x > 100) THEN CALL ERROR('x is too large')\n"
+      "  IF (x > 50) THEN CALL WARNING('x is large')\n"
+      "  Checked := 2*x\n"
+      "END\n"
+      "q = Checked(4)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  TLatexTranslator t{TLatexNames{}};
+  WriteSolutionSection(t, 2, tabs, {});
+  const std::string& s = t.Output;
+  const size_t f = s.find("\\subsubsection*{Variables in Function Checked}");
+  ASSERT_NE(f, std::string::npos) << s;
+  const std::string table = s.substr(f, s.find("\\end{longtable}", f) - f);
+  EXPECT_EQ(table.find("ERROR"), std::string::npos) << table;
+  EXPECT_EQ(table.find("WARNING"), std::string::npos) << table;
+  EXPECT_EQ(table.find("not defined"), std::string::npos) << table;
+  EXPECT_NE(table.find("${x=4 \\rm}$"), std::string::npos) << table;
+  EXPECT_NE(table.find("=8 \\rm}$"), std::string::npos) << table;
+}
+
+}  // namespace
+}  // namespace kov
