@@ -14,7 +14,8 @@ QIcon LineIcon(int style) {
   QPixmap pm(64, 16);
   pm.fill(Qt::white);
   QPainter p(&pm);
-  DrawLineStyleSample(p, style, QRect(0, 0, 64, 16), 0, true);
+  // Style 0 stays blank: the list names it "None" in its text.
+  DrawLineStyleSample(p, style, QRect(0, 0, 64, 16), 0, false);
   return QIcon(pm);
 }
 

@@ -6,6 +6,7 @@
 
 namespace kov {
 
+// A line style; style 0 ("None", named by the list's text) is blank.
 QIcon LineIcon(int style);
 // Symbol kinds 1..15; 16..21 a bar's fill; 0 an empty picture.
 QIcon SymbolIcon(int kind);

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSpinBox>
 
@@ -353,6 +354,33 @@ TEST_F(PlotModifyTest, ExchangeOfXAndYRunsOncePerChangeOfTheBox) {
   d.XChange->setChecked(false);
   d.OKBtnClick();
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].XValues[0], y0);
+}
+
+// The "None" line of the line list is named once, by its text: its sample
+// beside it stays blank, as does the set-up dialog's.
+TEST_F(PlotModifyTest, TheNoneLineIsNamedOnceNotAlsoInItsSample) {
+  PlotOfTwoCurves();
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  kov::TPlotSetup setup;
+  setup.FormActivate();
+  for (QComboBox* box : {d.LineBox, setup.LineBox}) {
+    ASSERT_GE(box->count(), 2);
+    EXPECT_EQ(box->itemText(0).toStdString(), "None");
+    const QImage none = box->itemIcon(0).pixmap(64, 16).toImage();
+    int dark = 0;
+    for (int y = 0; y < none.height(); ++y)
+      for (int x = 0; x < none.width(); ++x) dark += qGray(none.pixel(x, y)) < 128;
+    EXPECT_EQ(dark, 0) << "ink in the None sample";
+    // A drawn line still has its sample.
+    const QImage solid = box->itemIcon(1).pixmap(64, 16).toImage();
+    int ink = 0;
+    for (int y = 0; y < solid.height(); ++y)
+      for (int x = 0; x < solid.width(); ++x) ink += qGray(solid.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 20);
+  }
+  setup.reject();
+  d.reject();
 }
 
 // Keys typed into a spin box as the user presses them.
