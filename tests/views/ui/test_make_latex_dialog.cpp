@@ -33,43 +33,6 @@
 namespace kov {
 namespace {
 
-TEST(MakeLatexDialog, WithoutASolutionTheSolutionAndArraysAreOff) {
-  LoadEquationsText("x = 1");
-  TMakeLatexDlg d;
-  EXPECT_EQ(d.SolutionBox->title().toStdString(), "[ ] Solution ");
-  EXPECT_FALSE(d.SolutionBox->isEnabled());
-  EXPECT_FALSE(d.ArraysBox->isEnabled());
-  EXPECT_TRUE(d.EquationsBox->title().startsWith("[X]"));
-  const TLatexDialogSettings s = d.Choices();
-  EXPECT_EQ(s.SolutionTabCount, 0);
-  EXPECT_FALSE(s.IncludeArrays);
-}
-
-TEST(MakeLatexDialog, PageValuesFollowTheirUnitAndLandscapeSwapsThem) {
-  TMakeLatexDlg d;
-  d.incmP->setText("in");
-  d.TextWidthE->setText("6.5");
-  d.LeftMarginE->setText("1.0");
-  d.TextHeightE->setText("");
-  d.incmP->click();
-  EXPECT_EQ(d.incmP->text().toStdString(), "cm");
-  EXPECT_EQ(d.TextWidthE->text().toStdString(), "16.51");
-  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "2.54");
-  EXPECT_EQ(d.TextHeightE->text().toStdString(), "") << "a text that is no number stays";
-  d.incmP->click();
-  EXPECT_EQ(d.TextWidthE->text().toStdString(), "6.5");
-  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "1");
-  d.TextHeightE->setText("9");
-  d.LandScapeCB->setChecked(false);
-  d.PageNoCB->setChecked(true);
-  d.LandScapeCB->setChecked(true);
-  EXPECT_FALSE(d.PageNoCB->isChecked());
-  EXPECT_EQ(d.TextWidthE->text().toStdString(), "9");
-  EXPECT_EQ(d.TextHeightE->text().toStdString(), "6.5");
-  d.LandScapeCB->setChecked(false);
-  EXPECT_EQ(d.TextWidthE->text().toStdString(), "6.5");
-}
-
 // The settings file beside the program: a folder of the test's own.
 class MakeLatexSettings : public ::testing::Test {
  protected:
@@ -95,6 +58,45 @@ class MakeLatexSettings : public ::testing::Test {
   std::string savedDir_;
   bool savedWritable_ = false;
 };
+
+// The dialog's own switches, with no settings file stored (a file left in the
+// program's folder by a real report would preset them).
+TEST_F(MakeLatexSettings, WithoutASolutionTheSolutionAndArraysAreOff) {
+  LoadEquationsText("x = 1");
+  TMakeLatexDlg d;
+  EXPECT_EQ(d.SolutionBox->title().toStdString(), "[ ] Solution ");
+  EXPECT_FALSE(d.SolutionBox->isEnabled());
+  EXPECT_FALSE(d.ArraysBox->isEnabled());
+  EXPECT_TRUE(d.EquationsBox->title().startsWith("[X]"));
+  const TLatexDialogSettings s = d.Choices();
+  EXPECT_EQ(s.SolutionTabCount, 0);
+  EXPECT_FALSE(s.IncludeArrays);
+}
+
+TEST_F(MakeLatexSettings, PageValuesFollowTheirUnitAndLandscapeSwapsThem) {
+  TMakeLatexDlg d;
+  d.incmP->setText("in");
+  d.TextWidthE->setText("6.5");
+  d.LeftMarginE->setText("1.0");
+  d.TextHeightE->setText("");
+  d.incmP->click();
+  EXPECT_EQ(d.incmP->text().toStdString(), "cm");
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "16.51");
+  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "2.54");
+  EXPECT_EQ(d.TextHeightE->text().toStdString(), "") << "a text that is no number stays";
+  d.incmP->click();
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "6.5");
+  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "1");
+  d.TextHeightE->setText("9");
+  d.LandScapeCB->setChecked(false);
+  d.PageNoCB->setChecked(true);
+  d.LandScapeCB->setChecked(true);
+  EXPECT_FALSE(d.PageNoCB->isChecked());
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "9");
+  EXPECT_EQ(d.TextHeightE->text().toStdString(), "6.5");
+  d.LandScapeCB->setChecked(false);
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "6.5");
+}
 
 TEST_F(MakeLatexSettings, CreatedWithItsFieldsFromTheStoredSettings) {
   const TBatchResult r = SolveEquationsText("x = 1", false);
