@@ -14,6 +14,12 @@ bool AnyTableWindow(const TMenuSituation& s) {
   return s.ParametricWindow || s.LookupWindow || s.ArraysWindow || s.IntegralWindow;
 }
 
+// Cut and Copy of a table grid: a selection across columns, or down rows
+// while the grid has the focus (a single cell offers neither).
+bool GridCutCopy(const TMenuSituation& s) {
+  return s.GridSelRight > s.GridSelLeft || (s.GridSelBottom > s.GridSelTop && s.GridHasFocus);
+}
+
 void IdleEditState(TItemStates& m, const TMenuSituation& s) {
   switch (s.ActiveTag) {
     case 1:
@@ -42,10 +48,33 @@ void IdleEditState(TItemStates& m, const TMenuSituation& s) {
       // As for the plot: the diagram's undo copies, for Ctrl+Z.
       Enable(m, "Undo1", s.DiagramCanUndo);
       break;
-    default:
-      // The table, formatted-equations and diagram rules need windows that
-      // report their selections; those windows set their buttons themselves.
+    case 4:
+    case 6: {
+      const bool grid = GridCutCopy(s);
+      Enable(m, "Cutbutton1", grid);
+      Enable(m, "CopyButton1", grid);
+      Enable(m, "PasteButton1", s.ClipboardHasText);
       break;
+    }
+    case 8:
+      Enable(m, "Cutbutton1", false);
+      Enable(m, "CopyButton1", GridCutCopy(s));
+      Enable(m, "PasteButton1", false);
+      break;
+    case 5:
+      Enable(m, "Cutbutton1", false);
+      Enable(m, "CopyButton1", s.FormattedSelection);
+      break;
+    default:
+      // The integral table, debug, report and macro windows leave them.
+      break;
+  }
+  if (s.ActiveTag == 7) {
+    const bool items = s.DiagramTextsObjectsSelected > 0;
+    Enable(m, "Cutbutton1", items && !s.DistributableMode);
+    Enable(m, "CopyButton1", items && !s.DistributableMode);
+    Enable(m, "PasteButton1", s.ClipboardHasDiagramItems || s.ClipboardHasPicture ||
+                                  (s.ClipboardHasText && s.DiagramInPlaceEditorActive));
   }
   // The Save button is written only when it changes.
   if (s.DocumentSaved && s.SaveButtonEnabled) Enable(m, "SaveButton1", false);
@@ -179,20 +208,30 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Copy1", MessageText(517));
       break;
     case 4:
-    case 6:
+    case 6: {
       // The parametric and lookup tables: their own cells, one undo copy.
-      Enable(m, "Undo1", true);
+      Enable(m, "Undo1", s.TableCanUndo);
       Enable(m, "Cut1", true);
       Enable(m, "Copy1", true);
-      Enable(m, "Paste1", s.ClipboardHasText);
-      Enable(m, "Clear1", true);
+      Enable(m, "Paste1", s.ClipboardHasText && !s.DistributableMode);
+      // Delete takes whole rows or whole columns of the selection.
+      const bool rows = s.GridSelLeft <= 1 && s.GridSelRight >= s.GridLastCol && s.GridSelTop >= 1;
+      const bool cols = s.GridSelTop <= 1 && s.GridSelBottom >= s.GridLastRow && s.GridSelLeft >= 1;
+      Enable(m, "Clear1", rows || cols);
+      if (rows) Caption(m, "Clear1", s.GridSelBottom > s.GridSelTop ? "&Delete Rows" : "&Delete Row");
+      else if (cols) Caption(m, "Clear1", s.GridSelRight > s.GridSelLeft ? "&Delete Columns" : "&Delete Column");
       Enable(m, "SelectAll1", true);
       Caption(m, "Copy1", MessageText(523));
       Caption(m, "Cut1", MessageText(524));
       Caption(m, "Paste1", MessageText(525));
       Caption(m, "CopyWHeaders", MessageText(526));
       Enable(m, "CopyWHeaders", true);
+      // The tool buttons follow the items.
+      Enable(m, "Cutbutton1", true);
+      Enable(m, "CopyButton1", true);
+      Enable(m, "PasteButton1", s.ClipboardHasText && !s.DistributableMode);
       break;
+    }
     case 8:
     case 10:
       Enable(m, "Undo1", false);

@@ -64,6 +64,15 @@ struct TMenuSituation {
   bool DiagramHasItems = false;
   bool ClipboardHasDiagramItems = false;
   bool DiagramInPlaceEditorActive = false;
+  // The active table window: its grid's selection (column 0 and row 0 are
+  // the header cells), the grid's last column and row, whether the grid
+  // holds the keyboard focus, and whether the window holds an undo copy.
+  int GridSelLeft = 0, GridSelTop = 0, GridSelRight = 0, GridSelBottom = 0;
+  int GridLastCol = 0, GridLastRow = 0;
+  bool GridHasFocus = false;
+  bool TableCanUndo = false;
+  // The active diagram window's selected text items and drawing objects.
+  int DiagramTextsObjectsSelected = 0;
   // Table windows by kind.
   bool ParametricWindow = false;
   bool LookupWindow = false;

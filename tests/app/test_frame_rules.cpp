@@ -273,6 +273,80 @@ TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
   }
 }
 
+// A table grid offers Cut and Copy for a selection across columns, or down
+// rows while the grid has the focus; one cell offers neither. The arrays
+// table copies only; the formatted equations copy their selected items.
+TEST(IdleStates, TableGridAndFormattedEquationsButtons) {
+  struct Case {
+    int tag;
+    int left, top, right, bottom;
+    bool focus, clipboardText, formattedSelection;
+    const char *cut, *copy, *paste;
+  };
+  const Case cases[] = {
+      {4, 1, 3, 1, 3, true, true, false, "off", "off", "on"},   // one cell
+      {4, 1, 2, 1, 5, true, false, false, "on", "on", "off"},   // rows, focused
+      {4, 1, 2, 1, 5, false, false, false, "off", "off", "off"},  // rows, no focus
+      {6, 1, 2, 3, 2, false, true, false, "on", "on", "on"},    // columns
+      {8, 1, 2, 2, 2, false, true, false, "off", "on", "off"},
+      {8, 1, 2, 1, 2, true, true, false, "off", "off", "off"},
+      {5, 0, 0, 0, 0, false, true, true, "off", "on", "-"},
+      {5, 0, 0, 0, 0, false, true, false, "off", "off", "-"},
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = c.tag;
+    s.GridSelLeft = c.left, s.GridSelTop = c.top, s.GridSelRight = c.right, s.GridSelBottom = c.bottom;
+    s.GridLastCol = 3, s.GridLastRow = 10;
+    s.GridHasFocus = c.focus;
+    s.ClipboardHasText = c.clipboardText;
+    s.FormattedSelection = c.formattedSelection;
+    const TItemStates m = IdleStates(s);
+    SCOPED_TRACE("tag " + std::to_string(c.tag) + " cols " + std::to_string(c.left) + ".." +
+                 std::to_string(c.right) + " rows " + std::to_string(c.top) + ".." + std::to_string(c.bottom));
+    EXPECT_EQ(StateOf(m, "Cutbutton1"), c.cut);
+    EXPECT_EQ(StateOf(m, "CopyButton1"), c.copy);
+    EXPECT_EQ(StateOf(m, "PasteButton1"), c.paste);
+  }
+}
+
+// Edit over a parametric or lookup table: Delete names whole rows or whole
+// columns of the selection and is off otherwise; Undo only with an undo copy.
+TEST(MenuOpenStates, EditMenuOfATableDeletesRowsOrColumns) {
+  struct Case {
+    int tag;
+    int left, top, right, bottom;
+    const char *state, *caption;
+  };
+  // Three columns and ten rows: column 0 and row 0 are the headers.
+  const Case cases[] = {
+      {4, 0, 3, 3, 5, "on", "&Delete Rows"},
+      {4, 1, 3, 3, 3, "on", "&Delete Row"},
+      {6, 2, 0, 3, 10, "on", "&Delete Columns"},
+      {6, 2, 1, 2, 10, "on", "&Delete Column"},
+      {4, 1, 3, 2, 5, "off", "&Delete"},   // part of the rows
+      {4, 2, 2, 2, 2, "off", "&Delete"},   // one cell
+      {4, 1, 0, 3, 10, "on", "&Delete Columns"},  // everything, headers included
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = c.tag;
+    s.GridSelLeft = c.left, s.GridSelTop = c.top, s.GridSelRight = c.right, s.GridSelBottom = c.bottom;
+    s.GridLastCol = 3, s.GridLastRow = 10;
+    const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+    SCOPED_TRACE("cols " + std::to_string(c.left) + ".." + std::to_string(c.right) + " rows " +
+                 std::to_string(c.top) + ".." + std::to_string(c.bottom));
+    EXPECT_EQ(StateOf(m, "Clear1"), c.state);
+    EXPECT_EQ(CaptionOf(m, "Clear1"), c.caption);
+    EXPECT_EQ(StateOf(m, "Undo1"), "off");
+    EXPECT_EQ(StateOf(m, "Cutbutton1"), "on");
+  }
+  TMenuSituation s;
+  s.ActiveTag = 6;
+  s.TableCanUndo = true;
+  EXPECT_EQ(StateOf(MenuOpenStates(TMenuKind::Edit, s), "Undo1"), "on");
+}
+
 // The Undo item carries Ctrl+Z: over a diagram or a plot the idle pass keeps
 // it in step with the window's undo copies, whatever the Edit menu showed
 // when it last opened; elsewhere it is left to the menu.

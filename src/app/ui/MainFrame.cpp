@@ -790,14 +790,16 @@ void TMainFrame::ConnectOwnCommands() {
     else if (TDiagramEditor* d = diagram()) d->Undo();
   });
   On("Redo1", [this, memo] { if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Redo(); });
-  On("Cut1", [this, memo, report, plot, diagram] {
+  auto cut = [this, memo, report, plot, diagram] {
     if (QPlainTextEdit* m = memo()) m->cut();
     else if (TReportForm* r = report()) r->EditCut();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->Cut();
     else if (TPlotEditController* p = plot()) p->CutToClipboard();
     else if (TDiagramEditor* d = diagram()) d->Cut();
-  });
-  On("Cutbutton1", [this, memo] { if (!Refused()) if (QPlainTextEdit* m = memo()) m->cut(); });
+  };
+  On("Cut1", cut);
+  // The tool button is the menu item's: it cuts in whatever window is active.
+  On("Cutbutton1", [this, cut] { if (!Refused()) cut(); });
   auto copy = [this, memo, solution, report, plot, diagram] {
     if (memo()) dynamic_cast<TEquationForm*>(ActiveChild())->Copy1Click();
     else if (TSolutionForm* s = solution()) s->CopytoClip();
@@ -1842,6 +1844,18 @@ TMenuSituation TMainFrame::Situation() const {
     s.ClipboardHasPicture = clip && clip->hasImage();
     const QWidget* inPlace = diagram->Inputs().Editor();
     s.DiagramInPlaceEditorActive = inPlace && inPlace->isVisible() && inPlace->hasFocus();
+    s.DiagramTextsObjectsSelected = e.NTextSelected() + e.NObjectItemsSelected();
+  } else if (auto* table = dynamic_cast<TTableWindow*>(active)) {
+    if (const TTableForm* f = table->Model()) {
+      s.GridSelLeft = f->Selection.Left;
+      s.GridSelTop = f->Selection.Top;
+      s.GridSelRight = f->Selection.Right;
+      s.GridSelBottom = f->Selection.Bottom;
+      s.GridLastCol = f->GridCols - 1;
+      s.GridLastRow = f->GridRows - 1;
+      s.TableCanUndo = f->UndoColumns != nullptr;
+    }
+    s.GridHasFocus = table->Grid() && table->Grid()->hasFocus();
   }
   // A table kind counts once its engine form holds a table, shown or not; a
   // hidden window left over from a document since replaced does not.

@@ -9,6 +9,7 @@
 #include "FrameTest.h"
 #include "TestTempFolder.h"
 #include "app/DocumentFile.h"
+#include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "app/MenuStates.h"
 #include "app/ui/MainFrame.h"
@@ -17,7 +18,9 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
 
 using namespace kov;
 
@@ -67,6 +70,39 @@ TEST_F(IdleToolButtonsTest, TableAndPlotButtonsFollowADocumentJustRead) {
   frame->Idle();
   EXPECT_FALSE(frame->Item("SolveTableButton1")->isEnabled());
   EXPECT_FALSE(frame->Item("NewPlotButton1")->isEnabled());
+}
+
+// Over a table the Cut and Copy buttons follow the grid's selection (one
+// cell offers neither), and the Cut button cuts the table's cells as
+// Edit > Cut does.
+TEST_F(IdleToolButtonsTest, CutAndCopyButtonsOfATableFollowItsSelection) {
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/table_tour.KOV"));
+  FlushEvents();
+  Trigger("ParametricTable1");
+  auto* window = dynamic_cast<TTableWindow*>(WindowInSlot(wsParametricTable));
+  ASSERT_NE(window, nullptr);
+  frame->Idle();
+  ASSERT_EQ(kov::Run.ActiveChildForm, static_cast<void*>(static_cast<TGForm*>(window)));
+  TTableForm* f = Tables.TableForms[tkParametric].get();
+  ASSERT_NE(f, nullptr);
+  f->Selection = TGridRect{1, 3, 1, 3};
+  frame->Idle();
+  EXPECT_FALSE(frame->Item("Cutbutton1")->isEnabled());
+  EXPECT_FALSE(frame->Item("CopyButton1")->isEnabled());
+  // Run 3, every column.
+  f->Selection = TGridRect{1, 3, f->GridCols - 1, 3};
+  frame->Idle();
+  ASSERT_TRUE(frame->Item("Cutbutton1")->isEnabled());
+  EXPECT_TRUE(frame->Item("CopyButton1")->isEnabled());
+  Interface().SetClipboardText("");
+  frame->Item("Cutbutton1")->trigger();
+  FlushEvents();
+  // velocity 0.75 of run 3 went to the clipboard (a cut copies in the
+  // exponential format) and left its cell.
+  EXPECT_EQ(Interface().ClipboardText().substr(0, 18), "7.50000000000E-01\t") << Interface().ClipboardText();
+  std::string text;
+  uint8_t input = 0;
+  EXPECT_EQ(f->GetMyCell(f->TableNo, 3, 1, text, input, 0), BlankValue);
 }
 
 // An edit in the diagram makes Undo (and so its Ctrl+Z) available at the next
