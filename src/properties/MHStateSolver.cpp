@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "core/CheckedMath.h"
 #include "core/FluidTable.h"
@@ -933,10 +935,17 @@ void StatePv(Extended P, Extended v) {
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
-  const Extended vg = MHVolume(P, TD);
-  if (v > vg) return SuperheatPv(P, v);
+  // The saturated vapour at TD: P rounds to a hair above TD's own dew
+  // pressure, where the volume would be the liquid's.
+  const Extended PdOwn = Properties.MH.Blend ? MHDewPressure(TD) : MHSatPressure(TD);
+  if (Err()) return;
+  const Extended vg = MHVolume(std::min(P, PdOwn), TD);
+  // Near Tc the saturated vapour's volume falls steeply with T: the dew
+  // temperature of P, exact to a part in 1E10, leaves the saturated
+  // vapour's own volume a part in 1E9 beside it.
+  if (v > vg * (1 + 1e-8L)) return SuperheatPv(P, v);
   const Extended vf = 1 / MHSatLiquidDensity(TB);
-  const Extended x = Ratio(v - vf, vg - vf);
+  const Extended x = std::min<Extended>(1, Ratio(v - vf, vg - vf));
   const Extended T = TB + x * (TD - TB);
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
   S.T = T;
@@ -2094,6 +2103,67 @@ void SaturationTemperatureOf(Extended& T, TMHResidual F, Extended P) {
   T = std::fabs(glo) < std::fabs(ghi) ? lo : hi;
 }
 
+// The state on the isobar P whose Kind (3 h, 4 u, 5 s, 6 v) is Y, as the
+// (T, P) state gives it: the last resort of the pressure pairs where their
+// own searches failed or answered no state of the pair. A grid of
+// temperatures over the range (closest beside Tc, where the model steps
+// between the equation's vapour root and the corresponding-states
+// estimate) is searched for changes of sign, each narrowed by regula falsi;
+// one that closes on a step is passed over. A pure fluid's (T, P) has no
+// wet states (the pair routines find those); a blend's has. True with the
+// state set; false (no error, unless the user stopped) without one.
+bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
+  if (!(P > 0) || Kind < 3 || Kind > 6) return false;
+  const TMHStateVars saved = S;
+  auto value = [&](Extended T, bool& ok) -> Extended {
+    Run.ErrorCode = 0;
+    Properties.MH.Blend ? StateTPBlend(T, P) : StateTP(T, P);
+    ok = !Err() && Finite(S.h) && Finite(S.v);
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return Kind == 3 ? S.h : Kind == 4 ? S.u : Kind == 5 ? S.s : S.v;
+  };
+  const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
+  std::vector<Extended> grid;
+  const Extended lo = LowestTemperature(), hi = 2 * Tc() * (1 - 1e-9L);
+  for (int i = 0; i <= 60; ++i) grid.push_back(lo + (0.95L * Tc() - lo) * i / 60);
+  for (int i = 1; i <= 100; ++i) grid.push_back(0.95L * Tc() + 0.1L * Tc() * i / 100);
+  for (int i = 1; i <= 40; ++i) grid.push_back(1.05L * Tc() + (hi - 1.05L * Tc()) * i / 40);
+  for (Extended d = 1e-8L; d < 0.05L; d *= 1.5L) {
+    grid.push_back(Tc() * (1 - d));
+    grid.push_back(Tc() * (1 + d));
+  }
+  std::sort(grid.begin(), grid.end());
+  bool okA = false;
+  Extended a = grid[0], fa = value(a, okA) - Y;
+  for (size_t i = 1; i < grid.size(); ++i) {
+    CheckUserBreak();
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    bool okB = false;
+    const Extended b = grid[i], fb = value(b, okB) - Y;
+    if (okA && okB && Finite(fa) && Finite(fb) && (fa < 0) != (fb < 0)) {
+      Extended l = a, fl = fa, h = b, fh = fb;
+      bool okM = true;
+      IllinoisRoot([&](Extended T) { return value(T, okM) - Y; }, l, fl, h, fh, 200,
+                   [](Extended f, Extended L, Extended H) { return f == 0 || std::fabs(H - L) <= 1e-14L * H; },
+                   [&] { return okM && Run.ErrorCode != msgCancelledByUser; });
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      bool ok1 = false, ok2 = false;
+      const Extended g1 = value(l, ok1) - Y, g2 = value(h, ok2) - Y;
+      const bool first = ok1 && (!ok2 || !(std::fabs(g2) < std::fabs(g1)));
+      if ((first ? ok1 : ok2) && std::fabs(first ? g1 : g2) <= tol) {
+        bool ok = false;
+        value(first ? l : h, ok);
+        if (ok) return true;
+      }
+    }
+    a = b;
+    fa = fb;
+    okA = okB;
+  }
+  S = saved;
+  return false;
+}
+
 }  // namespace
 
 void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
@@ -2222,6 +2292,32 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
     S = found;
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;
+  }
+  // A pressure pair whose own search failed, or answered a wet state that
+  // is none (above Tc, or not the mixture of its temperature and quality),
+  // takes its state from the isobar's (T, P) states.
+  if (!saturatedEnd && pair >= 23 && pair <= 26 && Run.ErrorCode != msgCancelledByUser) {
+    bool bad = Run.ErrorCode == msgPropertyNoConvergence;
+    if (!Err() && S.x >= 0 && S.x <= 1 && !blendTwoPhase) {
+      const TMHStateVars found = S;
+      if (found.T >= Tc()) {
+        bad = true;
+      } else {
+        StateTx(found.T, found.x);
+        const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
+        bad = Err() || std::fabs(S.P - Va) > 1e-7L * Va || std::fabs(back - Vb) > 1e-6L * (std::fabs(Vb) + (b == 6 ? 0 : 1));
+        if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+        S = found;
+      }
+    }
+    if (bad) {
+      const int32_t was = Run.ErrorCode > 0 ? Run.ErrorCode : msgPropertyNoConvergence;
+      if (IsobarStateOfValue(Va, b, Vb)) {
+        Run.ErrorCode = 0;
+      } else if (Run.ErrorCode != msgCancelledByUser) {
+        Run.ErrorCode = was;
+      }
+    }
   }
   // The pressure limit of the fluid's data, or (where the data give none)
   // ten times the critical pressure: far above it the equation's vapour

@@ -32,6 +32,8 @@ namespace {
 
 class MHNearCriticalTest : public FluidCallTest {};
 
+bool IsBlend(const std::string& Name) { return Name == "R407C" || Name == "R410A" || Name == "R404A"; }
+
 // The saturated vapour at T (a fraction of Tc) is a root of the equation at
 // the dew pressure, on its vapour branch (the pressure falls with the
 // volume): the equation itself, in its own units (R, psia, ft^3/lbm), gives
@@ -166,6 +168,15 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       {"R410A", 345.26755791L, kP, 4945.477385L, kT, kH},
       {"R410A", 345.17019225L, kP, 4932.612579L, kT, kU},
       {"R410A", 345.17019225L, kP, 4932.612579L, kT, kH},
+      // By a pressure: a wet blend state the searches on the isobar missed
+      // (refused, or answered above Tc), vapours beside the dew line and
+      // saturated vapours whose dew temperature rounds to a hair.
+      {"R410A", 345.27179985L, kX, 0.437247228L, kP, kH},
+      {"R407C", 359.94322895L, kX, 0.7774552318L, kP, kV},
+      {"R407C", 359.94322895L, kX, 0.7774552318L, kP, kH},
+      {"R12", 384.7095366L, kP, 4091.16146928731164412L, kP, kV},
+      {"Ammonia_mh", 404.7678071L, kP, 11191.3889717161548178L, kP, kV},
+      {"R22_mh", 368.94725182L, kX, 1, kP, kV},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
@@ -188,17 +199,31 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
     const Extended T = c.A == kT ? c.T : CallSlot(*f, slotTemperature, c.A, val[c.A], c.B, val[c.B], err);
     EXPECT_EQ(err, 0);
     if (err != 0) continue;
+    const Extended x = c.B == kX ? c.Value : CallSlot(*f, slotQuality, c.A, val[c.A], c.B, val[c.B], err);
+    ASSERT_EQ(err, 0);
+    const Extended P = c.A == kP ? val[kP] : CallSlot(*f, slotPressure, c.A, val[c.A], c.B, val[c.B], err);
+    ASSERT_EQ(err, 0);
+    // The answer is a state of the pair: its own forward values (from its T
+    // and x when wet, else from its T and P) give the pair back.
+    const bool wet = x >= 0 && x <= 1;
+    for (int32_t k : {c.A, c.B}) {
+      const Extended back = k == kT ? T : k == kX ? x : k == kP ? P
+                          : CallSlot(*f, SlotOf[k], kT, T, wet ? kX : kP, wet ? x : P, err);
+      ASSERT_EQ(err, 0);
+      const double scale = k == kV || k == kP ? std::fabs(static_cast<double>(val[k])) : 1;
+      EXPECT_NEAR(static_cast<double>(back), static_cast<double>(val[k]), 1e-6 * scale) << "kind " << k;
+    }
+    if (wet) {
+      const Extended Pwet = CallSlot(*f, slotPressure, kT, T, kX, x, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(Pwet / P), 1, 1e-6);
+    }
+    // It is the state drawn; a blend's mixture lines beside Tc cross, and a
+    // pressure with h or v there names two wet states.
+    if (IsBlend(c.Fluid) && c.A == kP && c.B != kX) continue;
     EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-6 * static_cast<double>(c.T));
-    if (c.B != kX) {
-      const Extended x = CallSlot(*f, slotQuality, c.A, val[c.A], c.B, val[c.B], err);
-      ASSERT_EQ(err, 0);
-      EXPECT_NEAR(static_cast<double>(x), static_cast<double>(val[kX]), 1e-6);
-    }
-    if (c.A != kP) {
-      const Extended P = CallSlot(*f, slotPressure, c.A, val[c.A], c.B, val[c.B], err);
-      ASSERT_EQ(err, 0);
-      EXPECT_NEAR(static_cast<double>(P / val[kP]), 1, 1e-6);
-    }
+    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(val[kX]), 1e-6);
+    EXPECT_NEAR(static_cast<double>(P / val[kP]), 1, 1e-6);
   }
 }
 
