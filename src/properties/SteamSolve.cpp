@@ -621,7 +621,13 @@ bool NewtonOnSurface(int32_t Kind, Extended Y, Extended S, Extended& T, Extended
     return true;
   };
   bool settled = false;
-  for (int n = 0; n < 40 && !settled; ++n) {
+  // Once settled, two more steps where they still shrink: a liquid's
+  // pressure moves by kPa per 1E-6 of its volume, so that the last digits
+  // of ln v tell a liquid a pascal above its saturation pressure.
+  int polish = 2;
+  Extended lastB = 0;
+  for (int n = 0; n < 44 && (!settled || polish > 0); ++n) {
+    if (settled) --polish;
     Extended r1, r2, a1, a2, c1, c2;
     const Extended dT = 1E-6L * T, db = 1E-7L;
     if (!residual(T, b, r1, r2) || !residual(T + dT, b, a1, a2) || !residual(T, b + db, c1, c2)) break;
@@ -632,9 +638,11 @@ bool NewtonOnSurface(int32_t Kind, Extended Y, Extended S, Extended& T, Extended
     const Extended shrink = std::max({Extended(1), std::fabs(stepT) / 20, std::fabs(stepB) / 0.05L});
     stepT /= shrink;
     stepB /= shrink;
+    if (settled && !(std::fabs(stepB) < lastB)) break;  // at the rounding
     T -= stepT;
     b -= stepB;
-    settled = std::fabs(stepT) < 1E-11L * T && std::fabs(stepB) < 1E-12L;
+    lastB = std::fabs(stepB);
+    if (!settled) settled = std::fabs(stepT) < 1E-11L * T && std::fabs(stepB) < 1E-12L;
   }
   if (Run.ErrorCode == msgCancelledByUser) return false;
   Run.ErrorCode = 0;
@@ -658,7 +666,7 @@ bool LiquidOnSurface(int32_t Kind, Extended Y, Extended S, const TSteamState& St
     Run.ErrorCode = 0;
     return false;
   }
-  if (!(std::exp(b) < sat.vf) || !IsLiquidOfSurface(T, P, std::exp(b), sat.P)) return false;
+  if (!(std::exp(b) < sat.vf * (1 + 1E-12L)) || !IsLiquidOfSurface(T, P, std::exp(b), sat.P)) return false;
   FromTP(T, P, tp, st);
   st.x = -100;
   return true;
@@ -729,10 +737,23 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
   f(100);
   const bool have100 = !Failed();
   const TSteamState at100 = inner;
-  if (have100 && inner.x < 1 && inner.T >= SteamTMelt) {
+  // (A liquid at the triple point is at 100 kPa a little colder, or ice:
+  // the start is then the triple point.)
+  if (!have100 && Run.ErrorCode == msgCancelledByUser) return;
+  if (!have100 || (inner.x < 1 && inner.T >= SteamTMelt - 1)) {
+    Run.ErrorCode = 0;
+    if (!have100) inner.T = SteamTTriple;
+    // The same u and s also fit a liquid under tension (negative pressure)
+    // a few per cent less dense, where the steps from the estimate may
+    // settle: then from a denser start.
     TSteamState start = inner;
-    start.v = 0.001L / (1.11L - 0.0004L * inner.T);
-    if (LiquidOnSurface(InnerKind, InnerValue, Target, start, st)) return;
+    start.T = std::max(inner.T, SteamTTriple);
+    const Extended estimate = 0.001L / (1.11L - 0.0004L * start.T);
+    for (Extended factor : {1.0L, 0.97L, 0.93L}) {
+      start.v = factor * estimate;
+      if (LiquidOnSurface(InnerKind, InnerValue, Target, start, st)) return;
+      if (Run.ErrorCode == msgCancelledByUser) return;
+    }
   }
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;

@@ -239,5 +239,37 @@ TEST_F(SteamSaturationPairsTest, DiluteAndNearCriticalVapoursByEnergyAndEntropy)
   }
 }
 
+
+// Liquids by (h, s) and (u, s): at the triple point a pascal above the
+// saturation pressure (at 100 kPa the same h is ice), and at 36 MPa, where
+// the same u and s also fit a liquid under tension. (A cold liquid's u at
+// constant s changes by P^2 v kappa / 2 only, some 1E-9 kJ/kg up to 100 kPa:
+// (u, s) does not fix its pressure near the triple point.)
+TEST_F(SteamSaturationPairsTest, LiquidsAtTheTriplePointAndUnderPressureByEnergyAndEntropy) {
+  const struct {
+    Extended T, P, PTolerance;
+    bool ByU;
+  } cases[] = {{273.16L, 0.6123434089L, 1e-5L, false},
+               {273.16027316L, 0.6123555605L, 1e-5L, false},
+               {329.80214092L, 36449.05068L, 0.5L, true},
+               {300, 80000, 1, true}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto ref = State(kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(ref[kX], -100);
+    for (int32_t kind : {kH, kU}) {
+      if (kind == kU && !c.ByU) continue;
+      const std::string why = "T=" + std::to_string(static_cast<double>(c.T)) + " P=" +
+                              std::to_string(static_cast<double>(c.P)) + " kind " + std::to_string(kind);
+      const auto got = State(kind, ref[kind], kS, ref[kS], err);
+      ASSERT_EQ(err, 0) << why;
+      EXPECT_NEAR(static_cast<double>(got[kT]), static_cast<double>(c.T), 1e-6) << why;
+      EXPECT_NEAR(static_cast<double>(got[kP]), static_cast<double>(c.P), static_cast<double>(c.PTolerance)) << why;
+      EXPECT_EQ(got[kX], -100) << why;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov
