@@ -246,6 +246,9 @@ struct THelmholtzData {
   };
   mutable std::vector<TSaturationNode> SaturationBelow[2], SaturationAbove[2];
   mutable int SaturationBuilt[2][2] = {{0, 0}, {0, 0}};
+  // The highest saturation pressure of the equation's line (kPa), which
+  // near Tc can lie above Pc; -1 not yet known.
+  mutable Extended LineTopPressure[2] = {-1, -1};
 
   // A constant by name (any case), or Default when the file has none.
   Extended Constant(const std::string& Name, Extended Default = 0) const;

@@ -850,6 +850,49 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
   Run.ErrorCode = pending;
 }
 
+Extended THelmholtzFluid::DomeTopPressure() {
+  if (!DataOK) return Pc;
+  // The pseudo-pure fluid's bubble and dew lines at Tc.
+  if (IsPseudoPure) {
+    const int32_t pending = Run.ErrorCode;
+    const Extended top = std::max({Pc, SatPressure(Tc, 0), SatPressure(Tc, 1)});
+    Run.ErrorCode = pending;
+    return std::isfinite(static_cast<double>(top)) ? top : Pc;
+  }
+  Extended& known = Data->LineTopPressure[OwnTerms ? 1 : 0];
+  if (known < 0) {
+    const int32_t pending = Run.ErrorCode;
+    const int32_t trials = TrialsLeft;
+    TrialsLeft = -1;
+    const int own = OwnTerms ? 1 : 0;
+    if (!Data->SaturationBuilt[own][1]) BuildSaturationTable(1);
+    Extended top = Pc;
+    const auto& nodes = Data->SaturationAbove[own];
+    if (!nodes.empty()) {
+      const auto& a = nodes.back();
+      top = std::max(top, PressureTRho(a.T, a.RhoV));
+    }
+    // The line rises with T to its top, the temperature from which the
+    // search finds no saturation (beyond its own critical point, below Tc,
+    // the two phases found are one state): its pressure just below there.
+    Extended P = 0, rl = 0, rv = 0;
+    PhaseEquilibrium(0.99L * Tc, P, rl, rv);  // learns the top
+    const Extended Ttop = std::min(Data->EquilibriumTop[own] > 0 ? Data->EquilibriumTop[own] : Tc, Tc);
+    for (int k = 0; k < 40; ++k) {
+      const Extended T = Ttop - 1E-9L * Tc * std::ldexp(1.0L, k);
+      if (!(T > TableAnchor * Tc)) break;
+      if (PhaseEquilibrium(T, P, rl, rv)) {
+        top = std::max(top, P);
+        break;
+      }
+    }
+    known = std::isfinite(static_cast<double>(top)) ? top : Pc;
+    TrialsLeft = trials;
+    Run.ErrorCode = pending;
+  }
+  return known;
+}
+
 bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   if (!DataOK || !(T < Tc) || !(T >= TMin)) return false;
   const int own = OwnTerms ? 1 : 0;
@@ -2087,7 +2130,9 @@ void THelmholtzFluid::FlashTX(Extended T, Extended X) {
 }
 
 void THelmholtzFluid::FlashPX(Extended P, Extended X) {
-  if (P > Pc) {
+  // Near Tc the equation's saturation pressure can exceed Pc a little: a
+  // wet state there has its pressure.
+  if (P > Pc && !(P <= DomeTopPressure())) {
     Run.ErrorCode = msgAboveCriticalTwoPhase;
     return;
   }
@@ -2444,7 +2489,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   Extended T0, quality;
   TSat L, V;
   Extended TL = 0, TV = 0;
-  bool dome = P < Pc;
+  bool dome = P < Pc || (P > Pc && P <= DomeTopPressure());
   auto lever = [&](Extended x) {
     W.T = (1 - x) * TL + x * TV;
     W.v = L.v + x * (V.v - L.v);

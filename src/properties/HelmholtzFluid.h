@@ -239,6 +239,10 @@ class THelmholtzFluid : public TFluid {
   // below 0.9 Tc, 1 the part above it.
   bool EquilibriumFromTable(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   void BuildSaturationTable(int Half);
+  // The highest pressure of a wet state (kPa): Pc, or the equation's
+  // saturation pressure at the top of its line where that lies above Pc
+  // (the pseudo-pure fluid: its bubble or dew pressure at Tc).
+  Extended DomeTopPressure();
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;

@@ -30,7 +30,6 @@ using namespace kov::sweep;
 // listed here that goes wrong fails the test.
 const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
     {"Ethanol", "uv"},
-    {"Hydrogen", "Px"},
     {"R116", "Ph"},
     {"R116", "Ps"},
     {"R116", "Pu"},

@@ -316,3 +316,47 @@ TEST_F(HelmholtzSaturationTest, WetStatesBesideTcComeBackByEnergyAndEntropy) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Near Tc some equations' own saturation pressure lies above the fluid's
+// stated Pc (methanol's by 1.4 % 2 mK below Tc): a wet state there, made
+// by its temperature and quality, comes back from its pressure and its
+// quality, h, u, s or v (such pressures were refused as above the
+// critical point, and (P, h) as the saturation pressure of a temperature).
+TEST_F(HelmholtzSaturationTest, WetStatesAbovePcComeBackFromTheirPressure) {
+  struct TCase {
+    const char* Fluid;
+    double BelowTc;  // K
+    double X;
+  };
+  const TCase cases[] = {{"Methanol", 0.1, 0.5},  {"Methanol", 0.002, 0.2},    {"Ethanol", 0.05, 1.0},
+                         {"Ammonia", 0.01, 0.8},  {"Deuterium", 0.002, 0.14}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(c.BelowTc) + " K below Tc");
+    auto f = Make(c.Fluid);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended T = hf->Tc - c.BelowTc;
+    int32_t err = 0;
+    Extended val[8] = {0, T, 0, 0, 0, 0, 0, c.X};
+    for (int32_t k : {kP, kH, kU, kS, kV}) val[k] = CallSlot(*f, SlotOf[k], kT, T, kX, c.X, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_GT(val[kP], hf->Pc);
+    for (int32_t kind : {kX, kH, kU, kS, kV}) {
+      SCOPED_TRACE("P and kind " + std::to_string(kind));
+      const Extended back = CallSlot(*f, slotTemperature, kP, val[kP], kind, val[kind], err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(back / T), 1, 1E-9);
+      if (kind != kV) {
+        const Extended v = CallSlot(*f, slotVolume, kP, val[kP], kind, val[kind], err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(static_cast<double>(v / val[kV]), 1, 1E-6);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
