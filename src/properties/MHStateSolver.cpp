@@ -90,6 +90,9 @@ Extended LowestTemperature() {
 // thirds).
 Extended SearchFloor() { return std::max<Extended>(0.1L * Tc(), 0.9L * LowestTemperature()); }
 
+// The lowest temperature of the range, less its rounding.
+Extended InRangeFloor() { return LowestTemperature() * (1 - 1e-9L); }
+
 std::string NumberWithUnits(int32_t Kind, Extended X) {
   std::string text = FormatNumber(X, Settings.MessageNumberFormat);
   if (Kind >= 1 && Kind <= 6) text += " " + UnitTextOfQuantity(Kind);
@@ -1480,7 +1483,10 @@ bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extende
       const Extended gl = F(l), gh = F(h);
       Run.ErrorCode = 0;
       const bool low = !(std::fabs(gh) < std::fabs(gl));
-      if (QualityRootResidual(low ? gl : gh, Value)) {
+      // A root below the fluid's range (the saturated vapour's u and h have
+      // a maximum, and ammonia's vapour of 1214 kJ/kg is also one at 185 K)
+      // is passed over for one in it.
+      if (QualityRootResidual(low ? gl : gh, Value) && (low ? l : h) >= InRangeFloor()) {
         T = low ? l : h;
         return true;
       }
@@ -1503,7 +1509,7 @@ bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N,
   // Tc, and the secant from the scan's start can leave the dome (a state at
   // 0.6 Tc came back above Tc) or stall: the dome's lowest root is then
   // searched from the cold end.
-  if (!Err() && T < Tc() && T >= SearchFloor() && QualityRootResidual(Residual(T, Value, x), Value)) return true;
+  if (!Err() && T < Tc() && T >= InRangeFloor() && QualityRootResidual(Residual(T, Value, x), Value)) return true;
   if (Run.ErrorCode == msgCancelledByUser) return false;
   const Extended secantT = T;
   const int32_t secantError = Run.ErrorCode;
@@ -1540,7 +1546,7 @@ void StateUx(Extended u, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
   Extended T = 0.8L * Tc();
   MHSecantSolve(T, &QualityEnergyResidual, 1e-5L, u, x);
-  if ((Err() || T >= Tc() || T < SearchFloor() || !QualityRootResidual(QualityEnergyResidual(T, u, x), u)) &&
+  if ((Err() || T >= Tc() || T < InRangeFloor() || !QualityRootResidual(QualityEnergyResidual(T, u, x), u)) &&
       Run.ErrorCode != msgCancelledByUser) {
     const Extended secantT = T;
     const int32_t secantError = Run.ErrorCode;

@@ -177,6 +177,12 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       {"R12", 384.7095366L, kP, 4091.16146928731164412L, kP, kV},
       {"Ammonia_mh", 404.7678071L, kP, 11191.3889717161548178L, kP, kV},
       {"R22_mh", 368.94725182L, kX, 1, kP, kV},
+      // The saturated vapour's u and h have a maximum: ammonia's also lie
+      // at 185 to 190 K, below its range, where they were answered (and
+      // refused as out of range).
+      {"Ammonia_mh", 396.2032756L, kX, 1, kU, kX},
+      {"Ammonia_mh", 395.2505956L, kX, 1, kU, kX},
+      {"Ammonia_mh", 405.3869921L, kX, 0.8384452447L, kH, kX},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
