@@ -474,6 +474,32 @@ bool LiquidOnIsotherm(int32_t Kind, Extended T, Extended Y, const TSteamSaturati
   return true;
 }
 
+// The single-phase state at T of volume V outside the dome: the surface's
+// pressure at (T, V) when the density search of that (T, P) finds V again
+// (to its 1E-7 of P, that much of the volume times -dln v/dln P), with that
+// search's phase. Near the critical point, where the dome is the auxiliary
+// equation's, a state given by (T, P) beside its saturation pressure may
+// have the other side's density: so it is given back. False (no error)
+// otherwise.
+bool StateOfTheVolume(Extended T, Extended V, TSteamState& st) {
+  TSteamTPState at, check, above;
+  Extended P = 0;
+  bool ok = SteamStateTV(T, V, P, at) && P > 0 && P <= SteamPMax && SteamStateTP(T, P, check);
+  if (ok && std::fabs(check.v / V - 1) > 1E-7L) {
+    // On the state's own side of the saturation pressure.
+    const Extended dP = 1E-4L;
+    ok = (SteamStateTP(T, P * (1 + dP), above) && above.x == check.x) ||
+         (SteamStateTP(T, P * (1 - dP), above) && above.x == check.x);
+    const Extended give = ok ? std::max(Extended(1), std::fabs(std::log(above.v / check.v)) / dP) : 1;
+    ok = ok && std::fabs(check.v / V - 1) <= 2E-7L * give;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  if (!ok) return false;
+  FromTP(T, P, check, st);
+  st.v = V;
+  return true;
+}
+
 // Temperature and one of h, u, s, v: two-phase between the saturated values,
 // otherwise a search on P.
 // At and above the critical temperature there is no dome: a volume between
@@ -507,6 +533,7 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
   } else if (Kind == qcVolume && Y > 0.01L) {
     start = SteamGasConstant * T / Y;
   }
+  if (Kind == qcVolume && T < TSearchMax && StateOfTheVolume(T, Y, st)) return;
   SearchSinglePhase(Kind, Y, T, 0, true, start, st);
 }
 

@@ -195,6 +195,19 @@ TEST_F(SteamSaturationPairsTest, NearCriticalStatesComeBackFromEveryPair) {
       {373.5492761L + 273.15L, kX, 0},        {373.9414536L + 273.15L, kX, 0.5L},
       {373.895787L + 273.15L, kP, 22042.92895L}, {373.966281938863130269L + 273.15L, kP, 22058.76334L},
   };
+  // Beside the auxiliary saturation pressure near the critical point a
+  // state of (T, P) may have the other side's density (the surface's own
+  // dome is lower there): it comes back from (T, v) as it was given.
+  {
+    int32_t err = 0;
+    const Extended T = 373.972212947856307436L + 273.15L;
+    const auto ref = State(kT, T, kP, 22057.17501L, err);
+    ASSERT_EQ(err, 0);
+    const auto got = State(kT, T, kV, ref[kV], err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(got[kP] / ref[kP]), 1, 1e-8);
+    EXPECT_EQ(got[kX], ref[kX]);
+  }
   for (const auto& c : cases) {
     int32_t err = 0;
     const auto ref = State(kT, c.T, c.Kind2, c.B, err);
