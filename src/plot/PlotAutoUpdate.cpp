@@ -183,9 +183,11 @@ Extended Cell(const TTableColumn* col, int r) {
   return r >= 0 && static_cast<size_t>(r) < col->Values.size() ? col->Values[static_cast<size_t>(r)] : BlankValue;
 }
 
-// The value of a point of row r: the row itself for a string column.
+// The value of a point of row r: for a string column the row's place in the
+// curve's range (1 for its first row), as the curve was built.
 Extended PointValue(const TPlotCurveRec& c, const TTableColumn* col, int axis, int r) {
-  return c.LabelFormat[static_cast<size_t>(axis)] == LabelStrings ? static_cast<Extended>(r) : Cell(col, r);
+  if (c.LabelFormat[static_cast<size_t>(axis)] != LabelStrings) return Cell(col, r);
+  return static_cast<Extended>(c.AllRows ? r : r - std::max(1, static_cast<int>(c.FirstRow)) + 1);
 }
 
 struct TSlot {

@@ -372,8 +372,10 @@ bool NewPlotLine(TPlotRec& Plot, TCurveBuildRequest& q, TCurveBuildResult& out) 
       out.StringColumn[a] = col;
       n.LogScale[a] = 0;
       n.LabelFormat[a] = LabelStrings;
-      n.ScaleMin[a] = n.FirstRow - 0.5L;
-      n.ScaleMax[a] = n.LastRow + 0.5L;
+      // Values, scale and labels all count the range's rows 1, 2, .. (a
+      // range starting after row 1 included).
+      n.ScaleMin[a] = 0.5L;
+      n.ScaleMax[a] = n.LastRow - n.FirstRow + 1.5L;
       if (q.Overlay && at > 0) {
         n.ScaleMin[a] = curves[0].ScaleMin[a];
         n.ScaleMax[a] = curves[0].ScaleMax[a];

@@ -110,6 +110,23 @@ TEST_F(PlotHotWireTest, UpdatedCurvesReadTheirRowsAndAutomaticAxesRescale) {
   EXPECT_EQ(w.Settings.Curves[0].XValues[0], 0);
 }
 
+// A string X column's points are the places of their rows in the range
+// (1 for the range's first row), as the curve was built: an update over
+// rows 3..5 keeps them at 1, 2, 3.
+TEST_F(PlotHotWireTest, AStringColumnKeepsThePlacesOfItsRowsInTheRange) {
+  SetColumns({11, 12, 13, 14, 15}, {10, 20, 30, 40, 50});
+  Tables.TableForms[tkArrays]->Columns->IsString = 1;
+  TPlotWorkingCopy w;
+  TPlotCurveRec c = ArraysCurve(3, 5);
+  c.LabelFormat[AxisX] = LabelStrings;
+  c.SetPoints({1, 2, 3}, {9, 9, 9});
+  c.HotWire = 1;
+  w.Settings.Curves.push_back(c);
+  EXPECT_TRUE(CheckHotWire(w));
+  EXPECT_EQ(w.Settings.Curves[0].XValues, (std::vector<Extended>{1, 2, 3}));
+  EXPECT_EQ(w.Settings.Curves[0].YValues, (std::vector<Extended>{30, 40, 50}));
+}
+
 TEST_F(PlotHotWireTest, ACurveNotUpdatedStillWidensTheAutomaticScale) {
   SetColumns({1, 2, 3}, {5, 6, 7});
   TPlotWorkingCopy w;

@@ -304,6 +304,23 @@ TEST_F(PlotCurveBuilderTest, OverlaysOnTheRightAxisGetOneTitle) {
 }
 
 TEST_F(PlotCurveBuilderTest, AStringColumnPlotsPositions) {
+  // A range starting after row 1 counts its rows from 1 as well, so that
+  // every point lies inside its scale.
+  struct Case { int First, Last; std::vector<Extended> X; Extended Max; };
+  const Case cases[] = {{2, 3, {1, 2}, 2.5L}, {1, 3, {1, 2, 3}, 3.5L}};
+  for (const Case& k : cases) {
+    Plots.Reset();
+    SetColumns({0, 0, 0}, {4, 5, 6});
+    Tables.TableForms[tkArrays]->Columns->IsString = 1;
+    TPlotRec& p = CreateMPRPtr();
+    TCurveBuildRequest q = Request(k.First, k.Last);
+    TCurveBuildResult out;
+    ASSERT_TRUE(NewPlotLine(p, q, out));
+    const TPlotCurveRec& c = p.Settings.Curves[0];
+    EXPECT_EQ(c.XValues, k.X) << k.First;
+    EXPECT_EQ(c.ScaleMin[AxisX], 0.5L) << k.First;
+    EXPECT_EQ(c.ScaleMax[AxisX], k.Max) << k.First;
+  }
   SetColumns({0, 0, 0}, {4, 5, 6});
   Tables.TableForms[tkArrays]->Columns->IsString = 1;
   TPlotRec& p = CreateMPRPtr();

@@ -41,10 +41,12 @@
 #include "platform/TextCodec.h"
 #include "app/CommandState.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotSampleIcons.h"
 #include "plot/ui/PlotTestSeams.h"
+#include "plot/ui/SmallPlotDialogs.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "core/Rounding.h"
@@ -816,6 +818,141 @@ void TPlotSetup::AddLegendItem(int curveNumber) {
   t->TextRect = {static_cast<int16_t>(r.Left + 30), static_cast<int16_t>(r.Top + 18 * curveNumber), 999, 999};
 }
 
+namespace {
+
+// Pixel of Value on axis a of Curve over the plot rectangle R: linear or
+// by common logarithms, rounded, kept within +-32600.
+int DataToPixel(const TPlotCurveRec& Curve, int a, Extended Value, const TSmallRect& R) {
+  const size_t i = static_cast<size_t>(a);
+  Extended lo = Curve.ScaleMin[i], hi = Curve.ScaleMax[i], v = Value;
+  if (Curve.LogScale[i] == 1) {
+    if (lo <= 0 || hi <= 0 || v <= 0) return 32600;
+    lo = std::log10(lo);
+    hi = std::log10(hi);
+    v = std::log10(v);
+  }
+  if (hi == lo) return 32600;
+  const Extended f = (v - lo) / (hi - lo);
+  const Extended p = a == AxisX ? R.Left + f * (R.Right - R.Left) : R.Bottom - f * (R.Bottom - R.Top);
+  if (!std::isfinite(static_cast<double>(p))) return 32600;
+  return static_cast<int>(std::clamp<Extended>(std::round(p), -32600, 32600));
+}
+
+}  // namespace
+
+int TPlotSetup::LabelWidth(const std::string& text, int font, int size, int style) const {
+  TPlotTextRec item;
+  item.Text = text;
+  item.TextFont = static_cast<int16_t>(font);
+  item.TextSize = static_cast<int16_t>(size);
+  item.TextStyle = static_cast<int16_t>(style);
+  return DrawnTextExtent(item, PlotTextMeasure()).Width * 9 / 10;
+}
+
+bool TPlotSetup::AddStringLabels() {
+  if (!PlotRecord || PlotRecord->Settings.Curves.empty()) return true;
+  TPlotCurveRec& c = PlotRecord->Settings.Curves.back();
+  c.XSide = 1;
+  c.YSide = 1;
+  const TTableColumn* col = LastBuild.StringColumn[AxisX];
+  if (!col) return true;
+  const int font = std::max(0, SFontBoxX->currentIndex());
+  const int size = SizeVX->value();
+  const int style = std::max(0, StyleBoxX->currentIndex());
+  const int orientation = std::max(0, OrientationBoxX->currentIndex());
+  // The texts of the range's rows, by their place 1, 2, .. in the range:
+  // the same numbering as the curve's X values and its scale.
+  std::vector<std::string> texts;
+  for (int r = c.FirstRow; r <= c.LastRow; ++r) {
+    const Extended v = r >= 0 && static_cast<size_t>(r) < col->Values.size() ? col->Values[static_cast<size_t>(r)] : BlankValue;
+    texts.push_back(v == BlankValue ? std::string() : GetStringConstant(static_cast<int>(std::llround(v))));
+  }
+  const int places = static_cast<int>(texts.size());
+  const TSmallRect& R = PlotRecord->Settings.PlotRect;
+  const int width = std::max(1, R.Right - R.Left);
+  const int charWidth = Program.ScreenCharWidth, lineHeight = Program.ScreenLineHeight;
+  // Labels closer than their own width collide: propose every (k+1)-th.
+  int widest = 0;
+  for (const std::string& t : texts) widest = std::max(widest, LabelWidth(t, font, size, style));
+  const int need = widest + (orientation == 0 ? charWidth : charWidth * 3 / 2);
+  int k = need * places / width;
+  if (k >= 1) {
+    TSkipStrLabelDlg skip(this);
+    skip.SkipCount = k;
+    skip.FormActivate();
+    const int answer = AskLabelSkip ? AskLabelSkip(skip) : skip.exec();
+    if (answer != QDialog::Accepted) return false;
+    k = std::max(0, skip.SkipCount);
+  }
+  c.Divisions[AxisX] = static_cast<int16_t>(k + 1);
+  c.ScaleInterval[AxisX] = k + 1;
+  c.MinorCount[AxisX] = static_cast<int16_t>(k);
+  const bool upper = OverlayMode != 0 && !NewPlotAtOpen;
+  int lowest = -32600;
+  for (int place = k + 1; place <= places; place += k + 1) {
+    const std::string& text = texts[static_cast<size_t>(place - 1)];
+    if (text.empty()) continue;
+    TPlotTextRec* t = NewText(PlotNumber, text, static_cast<uint8_t>(orientation), 0, static_cast<int16_t>(font),
+                              static_cast<int16_t>(size), static_cast<int16_t>(style), 0, 0);
+    if (!t) continue;
+    const int w = LabelWidth(text, font, size, style);
+    int x = static_cast<int>(std::lround(static_cast<double>(R.Right - R.Left) * (place - 0.5) / places)) + R.Left;
+    int top;
+    if (orientation == 2) {
+      t->Angle = 45;
+      x -= static_cast<int>(std::lround(std::sin(M_PI / 4) * w));
+    } else {
+      x -= orientation == 0 ? w / 2 : charWidth / 2;
+    }
+    if (upper) {
+      top = R.Top - (3 * lineHeight) / 4 - (orientation == 1 ? charWidth / 2 : 0);
+    } else {
+      top = R.Bottom + lineHeight / 5;
+      if (orientation == 1) {
+        top += lineHeight / 4;
+        lowest = std::max(lowest, top + w + 6);
+      } else if (orientation == 2) {
+        top += static_cast<int>(std::lround(std::sin(M_PI / 4) * w));
+        lowest = std::max(lowest, top + 6);
+      }
+    }
+    t->TextRect = {static_cast<int16_t>(x), static_cast<int16_t>(top), 999, 999};
+    t->HomeRect = t->TextRect;
+  }
+  // The X axis title moves below the lowest label.
+  const int title = LastBuild.LastLabel;
+  if (!upper && title >= 0 && static_cast<size_t>(title) < PlotRecord->TextItems.size()) {
+    TPlotTextRec& x = PlotRecord->TextItems[static_cast<size_t>(title)];
+    if (x.TextRect.Top < lowest) {
+      x.TextRect.Top = static_cast<int16_t>(lowest);
+      x.TextRect.Right = x.TextRect.Bottom = 999;
+    }
+  }
+  return true;
+}
+
+void TPlotSetup::AddArrayIndexLabels() {
+  if (!PlotRecord || PlotRecord->Settings.Curves.empty()) return;
+  const TPlotCurveRec& c = PlotRecord->Settings.Curves.back();
+  const TSmallRect& R = PlotRecord->Settings.PlotRect;
+  const TPlotSettingsRec& s = PlotRecord->Settings;
+  const int n = c.PointTotal();
+  for (int u = 1; u <= n; ++u) {
+    const int32_t index = static_cast<size_t>(u - 1) < LastBuild.PointIndex.size()
+                              ? LastBuild.PointIndex[static_cast<size_t>(u - 1)]
+                              : Tables.ArraysFirstRow + u - 1;
+    TPlotTextRec* t = NewText(PlotNumber, std::to_string(index), 0, static_cast<int16_t>(-c.CurveNumber),
+                              s.AxisFont[AxisBottom], static_cast<int16_t>(s.AxisSize[AxisBottom] * 3 / 4), 0, 0, 1);
+    if (!t) continue;
+    const int x = DataToPixel(c, AxisX, c.XValues[static_cast<size_t>(u - 1)], R) + 6;
+    const int y = DataToPixel(c, AxisY, c.YValues[static_cast<size_t>(u - 1)], R) - 10;
+    t->TextRect = {static_cast<int16_t>(std::clamp(x, -32600, 32600)), static_cast<int16_t>(std::clamp(y, -32600, 32600)),
+                   999, 999};
+    t->HomeRect = t->TextRect;
+    t->PointNumber = static_cast<int16_t>(u);
+  }
+}
+
 void TPlotSetup::OKBtnClick() {
   const int overlayAtStart = OverlayMode;
   const int ySideRow = YScaleBox->currentIndex();
@@ -1030,6 +1167,11 @@ void TPlotSetup::OKBtnClick() {
     T.SymbolEvery = 1;
     if (LegendBox->isChecked()) AddLegendItem(n.CurveNumber);
   }
+  if (AxisLabelsBoxX->isVisibleTo(this) && AxisLabelsBoxX->isEnabled() && !AddStringLabels()) {
+    okFailed_ = true;
+    OverlayMode = overlayAtStart;
+    return;
+  }
   // The Y-axis title of a new plot of several columns.
   if (ys.size() > 1 && NewPlotAtOpen) {
     std::string text;
@@ -1059,6 +1201,7 @@ void TPlotSetup::OKBtnClick() {
   PlotRecord->PlotName = Engine(TitleEdit->text()).substr(0, 80);
   PlotRecord->Settings.Description = Engine(DescriptionEdit->text()).substr(0, 255);
   PlotRecord->Settings.PrintDescription = doPrintCB->isChecked() ? 1 : 0;
+  if (LabelPointCB->isChecked()) AddArrayIndexLabels();
   Plots.CurrentPlot = PlotNumber;
   if (TPlotForm* w = ShowPlotWindow()) {
     w->RebuildTabs(false);

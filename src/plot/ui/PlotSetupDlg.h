@@ -26,6 +26,8 @@ class QSpinBox;
 
 namespace kov {
 
+class TSkipStrLabelDlg;
+
 class TPlotSetup : public TDlgForm {
   Q_OBJECT
 
@@ -140,6 +142,8 @@ class TPlotSetup : public TDlgForm {
   // Asks the Y-axis label of a plot of several Y columns (default: an input
   // box); false when cancelled.
   std::function<bool(std::string& text)> AskYAxisLabel;
+  // Runs the label skip dialog of a crowded string X axis (default: exec).
+  std::function<int(TSkipStrLabelDlg& dialog)> AskLabelSkip;
 
  private:
   void Build();
@@ -147,6 +151,12 @@ class TPlotSetup : public TDlgForm {
   bool ReadScaleBox(QLineEdit* box, int slot, const char* word, Extended& value);
   void RejectBox(QWidget* box);
   void AddLegendItem(int curveNumber);
+  // The texts of a string X column under (or over) the axis, every
+  // (skip+1)-th one; false when the skip dialog was cancelled.
+  bool AddStringLabels();
+  // "Show array indices": each point of the last curve labelled with its index.
+  void AddArrayIndexLabels();
+  int LabelWidth(const std::string& text, int font, int size, int style) const;
   int SelectedX() const;
   std::vector<int> SelectedY() const;
   bool CtrlHeld() const;

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,10 +21,12 @@
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
 #include "core/Numbers.h"
+#include "core/TextUtil.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetupDlg.h"
 #include "plot/ui/PlotTestSeams.h"
+#include "plot/ui/SmallPlotDialogs.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -247,6 +250,159 @@ TEST_F(PlotSetupTest, RefusedBoxesKeepTheDialogOpenAndCancelRemovesTheNewPlot) {
 
 // A log axis has no interval: its box and caption go, and no row of the
 // axis group moves; back to linear both return.
+// A lookup table whose first column holds texts: the texts of the plotted
+// rows stand under the X axis, centred on their points, and a range starting
+// at row 2 labels its first point with row 2's text; a crowded axis asks
+// how many labels to skip.
+TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
+  kov::Tables.NewTableKind = kov::tkLookup;
+  kov::Tables.TableRows[kov::tkLookup] = 4;
+  kov::Tables.TableCols[kov::tkLookup] = 2;
+  kov::TTableForm* l = kov::CreateTableForm();
+  ASSERT_NE(l, nullptr);
+  l->TableName = "Parts";
+  l->MultipleTableRefresh();
+  l->Columns->Header = "Part";
+  l->Columns->Next->Header = "Cost";
+  l->Columns->IsString = 1;
+  l->Columns->Format = kov::MakeFormat(kov::fkString, 0);
+  const char* names[] = {"A1", "A2", "A3", "A4"};
+  for (int r = 1; r <= 4; ++r) {
+    l->Columns->Values[static_cast<size_t>(r)] = kov::AddStringConstant(names[r - 1]);
+    l->SetmyCell(0, 0, r * r, r, 2, 1);
+  }
+  ASSERT_NE(kov::ShowTableWindow(kov::tkLookup), nullptr);
+  FlushEvents();
+  struct Case { int First; std::vector<std::string> Labels; };
+  const Case cases[] = {{1, {"A1", "A2", "A3", "A4"}}, {2, {"A2", "A3", "A4"}}};
+  for (const Case& k : cases) {
+    TPlotSetup d;
+    d.FormActivate();
+    ASSERT_EQ(d.ListBoxX->count(), 2);
+    d.ListBoxX->setCurrentRow(0);
+    d.ListBoxXClick();
+    ChooseY(d, {1});
+    d.SpinFirst->setValue(k.First);
+    d.SpinLast->setValue(4);
+    d.show();
+    FlushEvents();
+    ASSERT_TRUE(d.AxisLabelsBoxX->isVisibleTo(&d));
+    d.OKBtnClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted) << k.First;
+    const kov::TPlotRec& p = *kov::Plots.Plot(kov::Plots.Count());
+    const TPlotCurveRec& c = p.Settings.Curves.back();
+    const kov::TSmallRect& r = p.Settings.PlotRect;
+    const int n = static_cast<int>(k.Labels.size());
+    std::vector<const kov::TPlotTextRec*> labels;
+    for (const kov::TPlotTextRec& t : p.TextItems)
+      if (t.Text.size() == 2 && t.Text[0] == 'A') labels.push_back(&t);
+    ASSERT_EQ(labels.size(), k.Labels.size()) << k.First;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(labels[static_cast<size_t>(i)]->Text, k.Labels[static_cast<size_t>(i)]);
+      // Point i+1 lies at (i + 1 - 0.5) / n of the axis, as its label.
+      EXPECT_EQ(c.XValues[static_cast<size_t>(i)], i + 1);
+      EXPECT_GT(labels[static_cast<size_t>(i)]->TextRect.Top, r.Bottom);
+      if (i > 0) {
+        const int step = labels[static_cast<size_t>(i)]->TextRect.Left - labels[static_cast<size_t>(i) - 1]->TextRect.Left;
+        EXPECT_NEAR(step, (r.Right - r.Left) / static_cast<double>(n), 1.5) << k.First;
+      }
+    }
+    const int left = labels[0]->TextRect.Left;
+    EXPECT_LT(left, r.Left + (r.Right - r.Left) / (2 * n));
+    EXPECT_GT(left, r.Left);
+    EXPECT_EQ(c.ScaleMin[kov::AxisX], 0.5L);
+    EXPECT_EQ(c.ScaleMax[kov::AxisX], n + 0.5L);
+    d.hide();
+  }
+  // 40 labels on a narrow plot collide: the skip dialog is asked.
+  kov::Tables.Reset();
+  kov::Plots.Reset();
+  kov::Tables.NewTableKind = kov::tkLookup;
+  kov::Tables.TableRows[kov::tkLookup] = 40;
+  kov::Tables.TableCols[kov::tkLookup] = 2;
+  l = kov::CreateTableForm();
+  ASSERT_NE(l, nullptr);
+  l->MultipleTableRefresh();
+  l->Columns->IsString = 1;
+  l->Columns->Format = kov::MakeFormat(kov::fkString, 0);
+  for (int r = 1; r <= 40; ++r) {
+    l->Columns->Values[static_cast<size_t>(r)] = kov::AddStringConstant("Label " + std::to_string(r));
+    l->SetmyCell(0, 0, r, r, 2, 1);
+  }
+  ASSERT_NE(kov::ShowTableWindow(kov::tkLookup), nullptr);
+  FlushEvents();
+  TPlotSetup d;
+  d.FormActivate();
+  d.ListBoxX->setCurrentRow(0);
+  d.ListBoxXClick();
+  ChooseY(d, {1});
+  d.show();
+  FlushEvents();
+  int proposed = -1;
+  d.AskLabelSkip = [&](kov::TSkipStrLabelDlg& skip) {
+    proposed = skip.SkipCount;
+    skip.SkipCount = 4;
+    return static_cast<int>(QDialog::Accepted);
+  };
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_GE(proposed, 1);
+  const kov::TPlotRec& p = *kov::Plots.Plot(kov::Plots.Count());
+  int shown = 0;
+  for (const kov::TPlotTextRec& t : p.TextItems) shown += t.Text.rfind("Label ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(shown, 8);  // rows 5, 10, .., 40
+  EXPECT_EQ(p.Settings.Curves.back().Divisions[kov::AxisX], 5);
+  d.hide();
+}
+
+// "Show array indices": each point of an arrays-table curve carries its
+// array index, 6 pixels right of and 10 above the point, linked to it.
+TEST_F(PlotSetupTest, ShowArrayIndicesLabelsEveryPoint) {
+  auto& form = kov::Tables.TableForms[kov::tkArrays];
+  form = std::make_unique<kov::TTableForm>(kov::tkArrays);
+  auto column = [](int no, const std::string& name, std::vector<Extended> v) {
+    auto c = std::make_unique<kov::TTableColumn>();
+    c->ColNo = no;
+    c->Header = name;
+    c->Values.assign(v.size() + 3, kov::BlankValue);
+    for (size_t i = 0; i < v.size(); ++i) c->Values[i + 1] = v[i];
+    return c;
+  };
+  form->Columns = column(1, "x", {0, 5, 10});
+  form->Columns->Next = column(2, "y", {0, 50, 100});
+  kov::Tables.TableRows[kov::tkArrays] = 3;
+  kov::Tables.ArraysFirstRow = 1;
+  TPlotSetup d;
+  d.FormActivate();
+  ASSERT_EQ(d.SourceTableKind, kov::tkArrays);
+  d.ListBoxX->setCurrentRow(0);
+  d.ListBoxXClick();
+  ChooseY(d, {1});
+  d.MinXV->setText(QStringLiteral("0"));
+  d.MaxXV->setText(QStringLiteral("10"));
+  d.MinYV->setText(QStringLiteral("0"));
+  d.MaxYV->setText(QStringLiteral("100"));
+  ASSERT_TRUE(d.LabelPointCB->isEnabled());
+  d.LabelPointCB->setChecked(true);
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  const kov::TPlotRec& p = *kov::Plots.Plot(kov::Plots.Count());
+  const kov::TSmallRect& r = p.Settings.PlotRect;
+  std::vector<const kov::TPlotTextRec*> marks;
+  for (const kov::TPlotTextRec& t : p.TextItems)
+    if (t.PointNumber > 0) marks.push_back(&t);
+  ASSERT_EQ(marks.size(), 3u);
+  for (int u = 1; u <= 3; ++u) {
+    const kov::TPlotTextRec& t = *marks[static_cast<size_t>(u - 1)];
+    EXPECT_EQ(t.Text, std::to_string(u));
+    EXPECT_EQ(t.PointNumber, u);
+    EXPECT_EQ(t.LegendCurve, -1);
+    // x = 0, 5, 10 over 0..10 and y = 0, 50, 100 over 0..100.
+    EXPECT_NEAR(t.TextRect.Left, r.Left + (r.Right - r.Left) * (u - 1) / 2.0 + 6, 1);
+    EXPECT_NEAR(t.TextRect.Top, r.Bottom - (r.Bottom - r.Top) * (u - 1) / 2.0 - 10, 1);
+  }
+}
+
 TEST_F(PlotSetupTest, LogHidesTheIntervalWithoutMovingTheRows) {
   SolvedTable();
   TPlotSetup d;
