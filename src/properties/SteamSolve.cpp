@@ -940,6 +940,11 @@ bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended T
   // solver as that temperature would be).
   if (!ladder(SteamTMin * (1 - 1E-3L), SteamTMelt - 1E-6L, (Rungs + 2) / 3, false)) return false;
   if (!ladder(SteamTMelt + 1E-6L, TSearchMax - 1E-6L, Rungs, true)) return false;
+  // The last kelvin below the critical temperature once more, where the
+  // saturated values are the power-law estimates (cheap) and a quality's
+  // line may turn within a few tenths of a kelvin: two roots inside one
+  // rung above would show no change of sign.
+  if (!ladder(646.3L, TSearchMax - 1E-6L, Rungs, true)) return false;
   std::sort(found.begin(), found.end(), [&](const TBracket& a, const TBracket& b) {
     return std::fabs((a.Lo + a.Hi) / 2 - Near) < std::fabs((b.Lo + b.Hi) / 2 - Near);
   });

@@ -208,6 +208,18 @@ TEST_F(SteamSaturationPairsTest, NearCriticalStatesComeBackFromEveryPair) {
     EXPECT_NEAR(static_cast<double>(got[kP] / ref[kP]), 1, 1e-8);
     EXPECT_EQ(got[kX], ref[kX]);
   }
+  // A quality's volume turns within a few tenths of a kelvin below the
+  // critical temperature: v = 0.0030724 m^3/kg at x = 0.3915 fits 646.833 K
+  // and 647.061 K; either is a state of the pair.
+  {
+    int32_t err = 0;
+    const Extended v = 0.0030724014131134622513L, x = 0.391454188720268436708L;
+    const auto got = State(kV, v, kX, x, err);
+    ASSERT_EQ(err, 0);
+    const auto again = State(kT, got[kT], kX, x, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(again[kV] / v), 1, 1e-7);
+  }
   for (const auto& c : cases) {
     int32_t err = 0;
     const auto ref = State(kT, c.T, c.Kind2, c.B, err);
