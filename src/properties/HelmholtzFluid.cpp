@@ -1256,9 +1256,11 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       NoConvergence();
     } else {
       // A state found outside the range is refused as the same temperature
-      // or pressure given would be (a search may land a rounding beyond a
-      // bound it was given at).
-      constexpr Extended FoundSlack = 1E-9L;
+      // or pressure given would be. A search settles its pair to a part in
+      // 1E7 (of h, u or s) and may land that far beyond a bound it was
+      // given at: a state within a part in 1E7 of the bound is the state
+      // at the bound.
+      constexpr Extended FoundSlack = 1E-7L;
       CheckRange(kT, W.T, FoundSlack);
       if (Run.ErrorCode <= 0) CheckRange(kP, W.P, FoundSlack);
     }
@@ -2199,6 +2201,43 @@ int RunSecant(Extended X0, Extended X1, E Eval, G Guard, K KeepHalving, D Done) 
   return RunSecant(X0, X1, Eval, Guard, KeepHalving, Done, [](Extended, Extended) { return true; });
 }
 
+// After a secant settled at its pair's tolerance at X: secant steps on to
+// the rounding of the residual, each kept only while the residual falls,
+// and Eval at the best point last (its state stands). A tolerance of a
+// part in 1E7 of a liquid's h leaves its temperature 1E-5 K off and its
+// pressure, at a given volume, a part in 1E7: a state at the highest
+// pressure would be refused as above it.
+template <class E>
+void PolishRoot(Extended X, E Eval) {
+  Extended x0 = X, f0 = Eval(x0);
+  if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(f0))) return;
+  Extended best = x0, fbest = std::fabs(f0);
+  Extended x1 = X * (1 + 1E-9L), f1 = Eval(x1);
+  for (int k = 0; k < 8 && Run.ErrorCode <= 0 && fbest > 0; ++k) {
+    if (!std::isfinite(static_cast<double>(f1))) break;
+    if (std::fabs(f1) < fbest) {
+      best = x1;
+      fbest = std::fabs(f1);
+    }
+    if (f1 == f0) break;
+    const Extended x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+    if (!(std::fabs(x2 - x1) > 1E-16L * std::fabs(x1)) || !std::isfinite(static_cast<double>(x2))) break;
+    x0 = x1;
+    f0 = f1;
+    x1 = x2;
+    f1 = Eval(x1);
+    if (!(std::fabs(f1) < std::fabs(f0))) {
+      if (std::fabs(f1) < fbest) {
+        best = x1;
+        fbest = std::fabs(f1);
+      }
+      break;
+    }
+  }
+  if (Run.ErrorCode > 0) return;
+  Eval(best);
+}
+
 Extended Pick(int32_t Kind, Extended h, Extended u, Extended s, Extended v = 0) {
   switch (Kind) {
     case 3: return h;
@@ -2364,6 +2403,9 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     W = std::fabs(Y - Pick(Kind, best.h, best.u, best.s)) <= std::fabs(Y - Pick(Kind, settled.h, settled.u, settled.s))
             ? best
             : settled;
+  } else {
+    PolishRoot(1 / W.v, eval);
+    if (Run.ErrorCode > 0) return;
   }
   W.T = T;
   W.x = quality;
@@ -2945,6 +2987,9 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
       }
       W = found;
     }
+  } else {
+    PolishRoot(Tc / W.T, eval);
+    if (Run.ErrorCode > 0) return;
   }
   W.v = V;
   QualityFromVolume();
@@ -3384,6 +3429,10 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     Run.ErrorCode = 0;
     if (!DomeRootOnIsochore(kS, S, delta)) NoConvergence();
     return;
+  }
+  if (n > 0) {
+    PolishRoot(Tc / W.T, eval);
+    if (Run.ErrorCode > 0) return;
   }
   W.v = V;
   if (W.T > Tc) W.x = 100;

@@ -29,11 +29,9 @@ using namespace kov::sweep;
 // the pair. A line goes once its fault is mended; a pair of a fluid not
 // listed here that goes wrong fails the test.
 const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
-    {"Ethanol", "uv"},
     {"R116", "Ph"},
     {"R116", "Ps"},
     {"R116", "Pu"},
-    {"R134a", "hv"},
     {"Steam_IAPWS", "vx"},
     {"Xenon", "Ph"},
     {"Xenon", "Ps"},

@@ -360,3 +360,54 @@ TEST_F(HelmholtzSaturationTest, WetStatesAbovePcComeBackFromTheirPressure) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// States at the ends of a fluid's range (its highest pressure, its lowest
+// or highest temperature), made by (T, P), come back from their other
+// pairs: (h, v), (u, v), (s, v) and (T, u) settled only to a part in 1E7
+// of h, u or s, which left a liquid's pressure at the highest pressure a
+// part in 1E7 above it, and the answer was refused as out of range.
+TEST_F(HelmholtzSaturationTest, StatesAtTheRangeEndsComeBackFromTheirPairs) {
+  struct TCase {
+    const char* Fluid;
+    bool TAtMax;   // the highest temperature, else the lowest
+    bool PAtMax;   // the highest pressure, else P
+    double P;      // kPa
+    bool ByTU;     // (T, u) too: u falls and rises again along some of these
+                   // isotherms, and (T, u) names two states there
+  };
+  const TCase cases[] = {{"R32", true, true, 0, true},           {"R32", false, true, 0, true},
+                         {"CarbonDioxide", true, true, 0, false}, {"Ethylene", false, true, 0, true},
+                         {"n-pentane", false, true, 0, true},     {"Neon", false, true, 0, true},
+                         {"Steam_IAPWS", true, true, 0, true},    {"Steam_IAPWS", false, true, 0, true},
+                         {"Fluorine", true, false, 7.2165, true},  {"Xenon", false, true, 0, true}};
+  for (const TCase& c : cases) {
+    auto f = Make(c.Fluid);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended T = c.TAtMax ? hf->TMax : hf->TMin, P = c.PAtMax ? hf->PMax : Extended(c.P);
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(T)) +
+                 " P=" + std::to_string(static_cast<double>(P)));
+    int32_t err = 0;
+    Extended val[8] = {0, T, P, 0, 0, 0, 0, 0};
+    for (int32_t k : {kH, kU, kS, kV}) val[k] = CallSlot(*f, SlotOf[k], kT, T, kP, P, err);
+    ASSERT_EQ(err, 0);
+    const std::pair<int32_t, int32_t> pairs[] = {{kH, kV}, {kU, kV}, {kS, kV}, {kT, kU}, {kT, kS},
+                                                 {kP, kV}, {kP, kU}, {kP, kS}};
+    for (const auto& [a, b] : pairs) {
+      if (a == kT && b == kU && !c.ByTU) continue;
+      SCOPED_TRACE("kinds " + std::to_string(a) + ", " + std::to_string(b));
+      for (int32_t want : {kT, kP}) {
+        if (want == a || want == b) continue;
+        const Extended got = CallSlot(*f, SlotOf[want], a, val[a], b, val[b], err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(static_cast<double>(got / val[want]), 1, 1E-6);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
