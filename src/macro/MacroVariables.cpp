@@ -129,8 +129,14 @@ bool MacroVarInfo(const std::string& statement, bool log) {
   TVariableRec* r = v > 0 ? problem->Var(v) : nullptr;
   if (!r) return true;
   Macro.LogLinePending = "Setting VarInfo for " + r->Name + ":";
+  const int hiddenBefore = r->Format.Kind == fkHidden;
   ReadInfoOptions(rest, {&r->Guess, &r->Lower, &r->Upper, &r->Format, &r->Units}, statement,
                   msgVarInfoConversion, msgVarInfoUnrecognized, true);
+  // The Solution window shows a variable by its display style: the hidden
+  // format takes it out of the window, another format brings it back.
+  const int hiddenAfter = r->Format.Kind == fkHidden;
+  if (hiddenAfter && !hiddenBefore) r->DisplayStyle = 0;
+  else if (!hiddenAfter && hiddenBefore && r->DisplayStyle == 0) r->DisplayStyle = 1;
   if (log) MacroLogEnd();
   else Macro.LogLinePending.clear();
   return true;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "views/DisplayStyle.h"
 #include "MacroTestSupport.h"
 #include "app/DocumentFile.h"
 #include "app/OutsideControl.h"
@@ -1276,4 +1277,23 @@ TEST(MacroTables, AHeaderOnlyLookupTextEndsTheRunWithItsOwnFault) {
     EXPECT_FALSE(LogHas(r, "cancelled by user")) << text << ::testing::PrintToString(r.Log);
     EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("x")))) << "the run stopped";
   }
+}
+
+// VARINFO … DISPLAY=H hides the variable: the Solution window leaves out a
+// variable whose display style is the hidden one, as it does for a variable
+// made with a hidden first-letter default.
+TEST(MacroVariables, DisplayHHidesTheVariableFromTheSolution) {
+  TTempFolder folder("macro_hide");
+  std::ofstream(folder.Dir() + "doc.txt") << "x = 1\ny = x + 1\n";
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "VARINFO y DISPLAY=H", "SOLVE"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  const kov::TProblemRec* m = kov::Workspace.MainProblem;
+  const kov::TVariableRec* y = m->Var(kov::MainVariableIndex("y"));
+  const kov::TVariableRec* x = m->Var(kov::MainVariableIndex("x"));
+  ASSERT_NE(y, nullptr);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(y->Format.Kind, 2);
+  EXPECT_EQ(kov::DecodeDisplayStyle(y->DisplayStyle).Highlight, kov::hlHidden);
+  EXPECT_NE(kov::DecodeDisplayStyle(x->DisplayStyle).Highlight, kov::hlHidden);
 }
