@@ -1,7 +1,10 @@
 #include "app/ui/DistributableStart.h"
 #include "app/ui/WindowCommands.h"
 
+#include <functional>
+#include <string>
 #include <tuple>
+#include <vector>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +59,8 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
+#include "plot/PlotModel.h"
+#include "plot/PlotRecords.h"
 #include "plot/ui/PlotForm.h"
 #include "views/ui/ResidualsForm.h"
 
@@ -84,6 +89,63 @@ void ShowTableWindowRecorded(int32_t kind) {
   RecordMacroLine(ShowWindowMacroLine(GetTableWindowTag(kind) - 1, tab));
 }
 
+
+// Windows menu as it opens: with more than one table (or plot), Parametric
+// Tables, Lookup Tables and Plot Windows each get one sub-item per tab,
+// captioned as the tab, the first nine with the keys Ctrl+n, Ctrl+Shift+n
+// and Ctrl+Alt+n; the item itself then only opens its sub-items. With one
+// tab or none the item keeps its own key for the window. The sub-items are
+// the frame's too, so their keys work while the menu is closed.
+void RebuildWindowSubItems(TMainFrame& frame, const char* name, QKeyCombination firstKey,
+                           const std::vector<std::string>& captions,
+                           const std::function<void(int)>& show) {
+  QAction* item = frame.Item(name);
+  if (!item) return;
+  QMenu* old = item->menu();
+  if (captions.size() <= 1) {
+    if (old) {
+      item->setMenu(nullptr);
+      old->deleteLater();
+    }
+    item->setShortcut(QKeySequence(firstKey));
+    return;
+  }
+  QMenu* sub = old ? old : new QMenu(&frame);
+  for (QAction* a : sub->actions()) frame.removeAction(a);
+  sub->clear();
+  item->setShortcut(QKeySequence());
+  for (size_t i = 0; i < captions.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    QAction* a = sub->addAction(FromEngineText(captions[i]));
+    if (n <= 9)
+      a->setShortcut(QKeySequence(QKeyCombination(firstKey.keyboardModifiers(), Qt::Key(Qt::Key_0 + n))));
+    QObject::connect(a, &QAction::triggered, &frame, [show, n] { show(n); });
+    frame.addAction(a);
+  }
+  if (!old) item->setMenu(sub);
+}
+
+void RebuildWindowsMenuSubItems(TMainFrame& frame) {
+  for (auto [name, kind, modifiers] :
+       {std::tuple{"ParametricTable1", tkParametric, Qt::KeyboardModifiers(Qt::ControlModifier)},
+        std::tuple{"LookupTable1", tkLookup, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}}) {
+    std::vector<std::string> captions;
+    if (Tables.TableForms[kind])
+      for (const auto& t : Tables.TableLists[kind]) captions.push_back(t ? t->Name : std::string());
+    const int32_t k = kind;
+    RebuildWindowSubItems(frame, name, QKeyCombination(modifiers, Qt::Key_1), captions, [k](int n) {
+      if (!ShowTableWindow(k, n)) return;
+      const TTableForm* form = Tables.TableForms[k].get();
+      RecordMacroLine(ShowWindowMacroLine(GetTableWindowTag(k) - 1, form ? form->TableName : std::string()));
+    });
+  }
+  std::vector<std::string> plots;
+  for (int n = 1; n <= Plots.Count(); ++n) plots.push_back(Plots.Plot(n) ? Plots.Plot(n)->PlotName : std::string());
+  RebuildWindowSubItems(frame, "PlotWindows1", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_1),
+                        plots, [](int n) {
+                          if (TPlotForm* plot = ShowPlotWindow()) plot->SelectTab(n - 1);
+                        });
+}
 
 // Brings the window of Slot up as the active child of the frame.
 void BringUp(TMainFrame& frame, TGForm* f) {
@@ -309,6 +371,8 @@ void ConnectWindowCommands(TMainFrame& frame) {
       frame.On(button, [k] { ShowTableWindowRecorded(k); });
   }
   frame.On("PlotWindows1", [] { ShowPlotWindow(); });
+  if (QMenu* windows = frame.Menu("Window1"))
+    QObject::connect(windows, &QMenu::aboutToShow, f, [f] { RebuildWindowsMenuSubItems(*f); });
   frame.On("FormattedEquations1", [] { ShowFormattedEquations(); });
   frame.On("FmtEqnsWindowButton1", [] { ShowFormattedEquations(); });
   RegisterFormattedPrinter();

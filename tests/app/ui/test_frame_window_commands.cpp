@@ -38,6 +38,9 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
+#include "plot/PlotModel.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 #include "core/ui/FindReplace.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/InsertArrayDlg.h"
@@ -253,6 +256,56 @@ TEST_F(FrameWindowCommandsTest, F1OpensTheManual) {
   std::filesystem::remove_all(dir / "help");
   Program.ProgramDir = saved;
   kov::AppTestSeams().OpenHelpPage = savedOpen;
+}
+
+// The Windows menu lists the tables of a window with more than one table,
+// and the plots, as sub-items with keys for the first nine; the item of a
+// window with one table keeps its own key.
+TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheTablesAndPlotsByTab) {
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/table_tour.KOV"));
+  FlushEvents();
+  QMenu* windows = frame->Menu("Window1");
+  ASSERT_NE(windows, nullptr);
+  Q_EMIT windows->aboutToShow();
+  // One parametric table: no sub-items, Ctrl+1 on the item.
+  QAction* parametric = frame->Item("ParametricTable1");
+  EXPECT_EQ(parametric->menu(), nullptr);
+  EXPECT_EQ(parametric->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+  // Two lookup tables, Water and Air.
+  QAction* lookup = frame->Item("LookupTable1");
+  ASSERT_NE(lookup->menu(), nullptr);
+  const QList<QAction*> items = lookup->menu()->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("Water"));
+  EXPECT_EQ(items[1]->text(), QStringLiteral("Air"));
+  EXPECT_EQ(items[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+2")));
+  EXPECT_TRUE(lookup->shortcut().isEmpty());
+  items[1]->trigger();
+  FlushEvents();
+  ASSERT_NE(Tables.TableForms[tkLookup], nullptr);
+  EXPECT_EQ(Tables.TableForms[tkLookup]->TableName, "Air");
+  // Eleven lookup tables: the tenth and eleventh have no key.
+  for (int i = 3; i <= 11; ++i) ASSERT_NE(NewLookupTable("L" + std::to_string(i), 2, 2), nullptr);
+  Q_EMIT windows->aboutToShow();
+  const QList<QAction*> eleven = lookup->menu()->actions();
+  ASSERT_EQ(eleven.size(), 11);
+  EXPECT_EQ(eleven[8]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+9")));
+  EXPECT_TRUE(eleven[9]->shortcut().isEmpty());
+  EXPECT_TRUE(eleven[10]->shortcut().isEmpty());
+  // A document with four plots: Plot Windows lists them by name.
+  Workspace.DocumentSaved = true;
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  Q_EMIT windows->aboutToShow();
+  QAction* plots = frame->Item("PlotWindows1");
+  ASSERT_NE(plots->menu(), nullptr);
+  const QList<QAction*> tabs = plots->menu()->actions();
+  ASSERT_EQ(tabs.size(), 4);
+  EXPECT_EQ(tabs[0]->text(), QStringLiteral("Efficiency"));
+  EXPECT_EQ(tabs[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+4")));
+  // Lookup tables gone with the new document: the item has its key again.
+  EXPECT_EQ(lookup->menu(), nullptr);
+  EXPECT_EQ(lookup->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+1")));
 }
 
 // Esc stops a running calculation wherever the focus is; the keypad's
