@@ -5,6 +5,7 @@
 // fundamental equation at the state's own density), the 1985 correlations of viscosity and thermal conductivity (without
 // their critical enhancement; ice has a linear conductivity) and the surface
 // tension B tau^1.256 (1 - 0.625 tau).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -271,7 +272,22 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
   if (ProbeOnly) return failed;
   TSavedArgs args(*this, Args);
   // At the melting temperature the state is on the side the object names.
-  if (std::fabs(Kelvin(T) - SteamTMelt) <= 0.001L) T += IceMode == 1 ? -0.001L : 0.0015L;
+  if (std::fabs(Kelvin(T) - SteamTMelt) <= 0.001L) {
+    T += IceMode == 1 ? -0.001L : 0.0015L;
+    if (IceMode != 1 && x >= 0 && x <= 0.01L) {
+      // The saturated liquid: 1.0001 of the saturation pressure at 0 C lies
+      // below the saturation pressure of the warmer point (it rises by
+      // 7E-5 of itself per millikelvin), where the state would be vapour.
+      args.Set(qcTemperature, T, qcQuality, 0);
+      const Extended ps = Pressure(Args);
+      if (Run.ErrorCode > 0) {
+        args.Restore();
+        last = saved;
+        return failed;
+      }
+      P = std::max(P, 1.0001L * ps);
+    }
+  }
   Extended phase = 0;
   auto enthalpy = [&](Extended t) {
     args.Set(qcTemperature, t, qcPressure, P);

@@ -586,6 +586,21 @@ TEST_F(SteamTest, DerivedPropertiesOfSaturatedStatesAndTheirRefusal) {
   EXPECT_EQ(kov::Run.MessageParams[1], "VolExpCoef");
 }
 
+// The saturated liquid at 0 C: cp of the liquid, 4.22876 kJ/kg-K from an
+// independent python evaluation of the 1984 surface at 273.1515 K just
+// above its saturation pressure (IAPWS-95: 4.2199), and the liquid's speed
+// of sound, 1402.4 m/s (IAPWS-95); the point 0.0015 K above the melting
+// temperature must stay above that temperature's saturation pressure. The
+// ice's cp at 0 C is 2.11 kJ/kg-K (Feistel and Wagner 2006: 2.096).
+TEST_F(SteamTest, SaturatedLiquidAtTheMeltingTemperatureIsLiquid) {
+  EXPECT_NEAR(static_cast<double>(Call(Water, slotSpecHeat, kT, 273.15L, kX, 0)), 4.22876, 2e-4);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(Call(Water, slotSoundSpeed, kT, 273.15L, kX, 0)), 1402.4, 3);
+  TSteamNBS ice;
+  ice.IceMode = 1;
+  EXPECT_NEAR(static_cast<double>(Call(ice, slotSpecHeat, kT, 273.15L, kX, 0)), 2.11, 0.02);
+}
+
 TEST_F(SteamTest, ExpansionCoefficientAndFugacity) {
   // beta of liquid water at 25 C: 2.573E-4 1/K (IAPWS-95); the 1984 surface
   // gives 0.8 % more.
