@@ -706,7 +706,12 @@ TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   s.DebugWindow = false;
   EXPECT_EQ(CaptionOf(MenuOpenStates(TMenuKind::Windows, s), "DebugWindow1"), "Debug Window");
 
+  // Outside recording and distributable programs, Make Distributable
+  // Program is offered again (also after a macro window was closed).
   s = TMenuSituation();
+  m = MenuOpenStates(TMenuKind::File, s);
+  EXPECT_EQ(StateOf(m, "StandAlone1"), "on");
+  EXPECT_EQ(StateOf(m, "LoadTextbook1"), "on");
   s.MacroRecording = true;
   m = MenuOpenStates(TMenuKind::File, s);
   EXPECT_EQ(CaptionOf(m, "MakeMacro1"), "Close Macro");
