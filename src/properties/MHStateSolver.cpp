@@ -2109,6 +2109,123 @@ void SaturationTemperatureOf(Extended& T, TMHResidual F, Extended P) {
   T = std::fabs(glo) < std::fabs(ghi) ? lo : hi;
 }
 
+// The first root of F (F(x, ok) sets ok false where it has no value) on the
+// rising grid X: each change of sign between neighbours is narrowed by
+// regula falsi; one that closes on a step of the model (its residual not
+// within Tol) is passed over. Where |F| has a least value at a grid point
+// without a change of sign beside it, F may touch zero twice inside one
+// step (a minimum of h along an isotherm a few kelvin above Tc): its least
+// value there is searched (golden section), and a change of sign found
+// splits the step. True with F last evaluated at the root.
+template <class TFun>
+bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Extended& Root) {
+  const size_t n = X.size();
+  std::vector<Extended> f(n);
+  std::vector<char> ok(n);
+  for (size_t i = 0; i < n; ++i) {
+    bool g = false;
+    f[i] = F(X[i], g);
+    ok[i] = g && Finite(f[i]);
+    CheckUserBreak();
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+  }
+  auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> bool {
+    Extended l = a, fl = fa, h = b, fh = fb;
+    bool okM = true;
+    IllinoisRoot([&](Extended x) { return F(x, okM); }, l, fl, h, fh, 200,
+                 [](Extended v, Extended L, Extended H) { return v == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)); },
+                 [&] { return okM && Run.ErrorCode != msgCancelledByUser; });
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    bool ok1 = false, ok2 = false;
+    const Extended g1 = F(l, ok1), g2 = F(h, ok2);
+    const bool first = ok1 && (!ok2 || !(std::fabs(g2) < std::fabs(g1)));
+    if (!(first ? ok1 : ok2) || !(std::fabs(first ? g1 : g2) <= Tol)) return false;
+    Root = first ? l : h;
+    bool g = false;
+    F(Root, g);
+    return g;
+  };
+  for (size_t i = 1; i < n; ++i) {
+    if (ok[i - 1] && ok[i] && (f[i - 1] < 0) != (f[i] < 0) && narrow(X[i - 1], f[i - 1], X[i], f[i])) return true;
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    // A least |F| at X[i] with F of one sign over X[i-1..i+1].
+    if (i + 1 < n && ok[i - 1] && ok[i] && ok[i + 1] && (f[i - 1] < 0) == (f[i] < 0) && (f[i] < 0) == (f[i + 1] < 0) &&
+        std::fabs(f[i]) < std::fabs(f[i - 1]) && std::fabs(f[i]) <= std::fabs(f[i + 1])) {
+      const Extended sg = f[i] < 0 ? -1 : 1;
+      Extended a = X[i - 1], c = X[i + 1];
+      const Extended r = 0.6180339887498949L;
+      Extended x1 = c - r * (c - a), x2 = a + r * (c - a);
+      bool g1 = false, g2 = false;
+      Extended v1 = sg * F(x1, g1), v2 = sg * F(x2, g2);
+      Extended best = X[i], vbest = sg * f[i];
+      for (int k = 0; k < 80 && g1 && g2; ++k) {
+        if (v1 < vbest) best = x1, vbest = v1;
+        if (v2 < vbest) best = x2, vbest = v2;
+        if (vbest < 0) break;
+        if (v1 < v2) {
+          c = x2;
+          x2 = x1;
+          v2 = v1;
+          x1 = c - r * (c - a);
+          v1 = sg * F(x1, g1);
+        } else {
+          a = x1;
+          x1 = x2;
+          v1 = v2;
+          x2 = a + r * (c - a);
+          v2 = sg * F(x2, g2);
+        }
+      }
+      if (vbest < 0) {
+        if (narrow(X[i - 1], f[i - 1], best, sg * vbest)) return true;
+        if (narrow(best, sg * vbest, X[i + 1], f[i + 1])) return true;
+        if (Run.ErrorCode == msgCancelledByUser) return false;
+      }
+    }
+  }
+  return false;
+}
+
+// Kind's value (3 h, 4 u, 5 s, 6 v) of the state.
+Extended ValueOfKind(const TMHStateVars& St, int Kind) {
+  return Kind == 3 ? St.h : Kind == 4 ? St.u : Kind == 5 ? St.s : St.v;
+}
+
+// The state on the isotherm T whose Kind (3 h, 4 u, 5 s, 6 v) is Y, as the
+// (T, P) state gives it: pressures from 1E-6 to 100 times Pc (twenty a
+// decade) are searched for changes of sign, each narrowed by regula falsi
+// in ln P; one that closes on a step of the model is passed over. The last
+// resort of the pairs of T where the isotherm's own search failed (a dense
+// fluid a few kelvin above Tc, where h along the isotherm has a loop). True
+// with the state set; false (no error, unless the user stopped) without one.
+bool IsothermStateOfValue(Extended T, int Kind, Extended Y) {
+  if (!(T > 0) || Kind < 3 || Kind > 6) return false;
+  const TMHStateVars saved = S;
+  const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+  Settings.Preferences.DisplayWarningsPref = 0;
+  auto value = [&](Extended lnP, bool& ok) -> Extended {
+    Run.ErrorCode = 0;
+    const Extended P = std::exp(lnP);
+    Properties.MH.Blend ? StateTPBlend(T, P) : StateTP(T, P);
+    ok = !Err() && Finite(S.h) && Finite(S.v);
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return ValueOfKind(S, Kind);
+  };
+  const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
+  std::vector<Extended> grid;
+  for (int k = -120; k <= 40; ++k) grid.push_back(std::log(Pc()) + k * std::log(10.0L) / 20);
+  Extended root = 0;
+  const bool found = FirstRootOnGrid(
+      [&](Extended lnP, bool& ok) {
+        const Extended v = value(lnP, ok);
+        return v - Y;
+      },
+      grid, tol, root);
+  Settings.Preferences.DisplayWarningsPref = warnings;
+  if (!found) S = saved;
+  return found;
+}
+
 // The state on the isobar P whose Kind (3 h, 4 u, 5 s, 6 v) is Y, as the
 // (T, P) state gives it: the last resort of the pressure pairs where their
 // own searches failed or answered no state of the pair. A grid of
@@ -2118,15 +2235,24 @@ void SaturationTemperatureOf(Extended& T, TMHResidual F, Extended P) {
 // one that closes on a step is passed over. A pure fluid's (T, P) has no
 // wet states (the pair routines find those); a blend's has. True with the
 // state set; false (no error, unless the user stopped) without one.
-bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
-  if (!(P > 0) || Kind < 3 || Kind > 6) return false;
+// The temperature where the state that Make(T) leaves in S has Kind's value
+// Y: a grid of temperatures over the range (closest beside Tc, where the
+// model steps between the equation's vapour root and the corresponding-
+// states estimate) is searched for changes of sign, each narrowed by regula
+// falsi; one that closes on a step is passed over. True with the state set;
+// false (no error, unless the user stopped) without one. No warning is
+// added while the grid is searched.
+template <class TMake>
+bool TemperatureScan(TMake Make, int Kind, Extended Y) {
   const TMHStateVars saved = S;
+  const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+  Settings.Preferences.DisplayWarningsPref = 0;
   auto value = [&](Extended T, bool& ok) -> Extended {
     Run.ErrorCode = 0;
-    Properties.MH.Blend ? StateTPBlend(T, P) : StateTP(T, P);
-    ok = !Err() && Finite(S.h) && Finite(S.v);
+    Make(T);
+    ok = !Err() && Finite(S.h) && Finite(S.v) && Finite(S.P);
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-    return Kind == 3 ? S.h : Kind == 4 ? S.u : Kind == 5 ? S.s : S.v;
+    return ValueOfKind(S, Kind);
   };
   const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
   std::vector<Extended> grid;
@@ -2139,35 +2265,38 @@ bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
     grid.push_back(Tc() * (1 + d));
   }
   std::sort(grid.begin(), grid.end());
-  bool okA = false;
-  Extended a = grid[0], fa = value(a, okA) - Y;
-  for (size_t i = 1; i < grid.size(); ++i) {
-    CheckUserBreak();
-    if (Run.ErrorCode == msgCancelledByUser) return false;
-    bool okB = false;
-    const Extended b = grid[i], fb = value(b, okB) - Y;
-    if (okA && okB && Finite(fa) && Finite(fb) && (fa < 0) != (fb < 0)) {
-      Extended l = a, fl = fa, h = b, fh = fb;
-      bool okM = true;
-      IllinoisRoot([&](Extended T) { return value(T, okM) - Y; }, l, fl, h, fh, 200,
-                   [](Extended f, Extended L, Extended H) { return f == 0 || std::fabs(H - L) <= 1e-14L * H; },
-                   [&] { return okM && Run.ErrorCode != msgCancelledByUser; });
-      if (Run.ErrorCode == msgCancelledByUser) return false;
-      bool ok1 = false, ok2 = false;
-      const Extended g1 = value(l, ok1) - Y, g2 = value(h, ok2) - Y;
-      const bool first = ok1 && (!ok2 || !(std::fabs(g2) < std::fabs(g1)));
-      if ((first ? ok1 : ok2) && std::fabs(first ? g1 : g2) <= tol) {
-        bool ok = false;
-        value(first ? l : h, ok);
-        if (ok) return true;
-      }
-    }
-    a = b;
-    fa = fb;
-    okA = okB;
-  }
-  S = saved;
-  return false;
+  Extended root = 0;
+  const bool found = FirstRootOnGrid(
+      [&](Extended T, bool& ok) {
+        const Extended v = value(T, ok);
+        return v - Y;
+      },
+      grid, tol, root);
+  Settings.Preferences.DisplayWarningsPref = warnings;
+  if (!found) S = saved;
+  return found;
+}
+
+// The state on the isobar P whose Kind (3 h, 4 u, 5 s, 6 v) is Y, as the
+// (T, P) state gives it: the last resort of the pressure pairs where their
+// own searches failed or answered no state of the pair. A pure fluid's
+// (T, P) has no wet states (the pair routines find those); a blend's has.
+bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
+  if (!(P > 0) || Kind < 3 || Kind > 6) return false;
+  return TemperatureScan([&](Extended T) { Properties.MH.Blend ? StateTPBlend(T, P) : StateTP(T, P); }, Kind, Y);
+}
+
+// The state of (Kind = Y, s or v = Z) as the (T, s) or (T, v) routine gives
+// it along T: the last resort of the pairs of h, u or s with s or v.
+bool IsothermStateOfPair(int Kind, Extended Y, int ZKind, Extended Z) {
+  if (Kind < 3 || Kind > 5 || (ZKind != 5 && ZKind != 6)) return false;
+  return TemperatureScan(
+      [&](Extended T) {
+        if (ZKind == 6) return StateTv(T, Z);
+        StateTs(T, Z);
+        if (Run.ErrorCode == msgPropertyNoConvergence) IsothermStateOfValue(T, 5, Z) ? void(Run.ErrorCode = 0) : void();
+      },
+      Kind, Y);
 }
 
 }  // namespace
@@ -2317,11 +2446,73 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       }
     }
     if (bad) {
-      const int32_t was = Run.ErrorCode > 0 ? Run.ErrorCode : msgPropertyNoConvergence;
+      const int32_t was = Run.ErrorCode;
+      const TMHStateVars found = S;
       if (IsobarStateOfValue(Va, b, Vb)) {
         Run.ErrorCode = 0;
       } else if (Run.ErrorCode != msgCancelledByUser) {
+        // Without a better state the routine's answer (or error) stands.
         Run.ErrorCode = was;
+        S = found;
+      }
+    }
+  }
+  // A temperature with h, u or s whose isotherm search failed takes its
+  // state from the isotherm's (T, P) states.
+  if (!saturatedEnd && !blendTwoPhase && (pair == 13 || pair == 14 || pair == 15) &&
+      Run.ErrorCode == msgPropertyNoConvergence) {
+    const TMHStateVars found = S;
+    if (IsothermStateOfValue(Va, b, Vb)) Run.ErrorCode = 0;
+    else if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = msgPropertyNoConvergence;
+      S = found;
+    }
+  }
+  // A pair of h, u or s with s or v whose own search failed, or answered a
+  // state that does not give the pair back, takes its state along T from
+  // the (T, s) or (T, v) routine.
+  if (!saturatedEnd && !blendTwoPhase && (pair == 35 || pair == 45 || pair == 36 || pair == 46 || pair == 56) &&
+      Run.ErrorCode != msgCancelledByUser) {
+    bool bad = Run.ErrorCode == msgPropertyNoConvergence;
+    if (!Err()) {
+      const TMHStateVars found = S;
+      const bool wet = found.x >= 0 && found.x <= 1;
+      if (wet && found.T >= Tc()) {
+        bad = true;
+      } else {
+        const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+        Settings.Preferences.DisplayWarningsPref = 0;
+        if (wet) StateTx(found.T, found.x);
+        else Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
+        Settings.Preferences.DisplayWarningsPref = warnings;
+        auto off = [&](int k, Extended V) {
+          return std::fabs(ValueOfKind(S, k) - V) > 1e-6L * (std::fabs(V) + (k == 6 ? 0 : 1));
+        };
+        // (T, P) cannot place a state on the saturation line: it is judged
+        // by the pair routine's own answer then. Beside Tc a vapour's
+        // (T, P) and (T, v) can differ (the volume of P is the estimate):
+        // either will do.
+        bad = Run.ErrorCode != msgSaturationPressureGiven && (Err() || off(a, Va) || off(b, Vb));
+        if (bad && !wet) {
+          Run.ErrorCode = 0;
+          Settings.Preferences.DisplayWarningsPref = 0;
+          StateTv(found.T, found.v);
+          Settings.Preferences.DisplayWarningsPref = warnings;
+          bad = Err() || off(a, Va) || off(b, Vb);
+        }
+        if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+        S = found;
+      }
+    }
+    if (bad) {
+      const int32_t was = Run.ErrorCode;
+      const TMHStateVars found = S;
+      if (IsothermStateOfPair(a, Va, b, Vb)) {
+        Run.ErrorCode = 0;
+      } else if (Run.ErrorCode != msgCancelledByUser) {
+        // Without a better state the routine's answer (or error) stands.
+        Run.ErrorCode = was;
+        S = found;
       }
     }
   }

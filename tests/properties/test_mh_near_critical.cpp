@@ -183,6 +183,10 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       {"Ammonia_mh", 396.2032756L, kX, 1, kU, kX},
       {"Ammonia_mh", 395.2505956L, kX, 1, kU, kX},
       {"Ammonia_mh", 405.3869921L, kX, 0.8384452447L, kH, kX},
+      // A dense R141b a few kelvin above Tc: h along its isotherm has a
+      // least value, and the state lies just above it (two pressures 3 %
+      // apart give it); the volume search was refused.
+      {"R141b", 480.909569838L, kP, 6190.107671L, kT, kH},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
@@ -230,6 +234,51 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
     EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-6 * static_cast<double>(c.T));
     EXPECT_NEAR(static_cast<double>(x), static_cast<double>(val[kX]), 1e-6);
     EXPECT_NEAR(static_cast<double>(P / val[kP]), 1, 1e-6);
+  }
+}
+
+// Inputs as a caller gives them (each pair's values of a state drawn near
+// Tc, to the last digit the property calls gave) and the drawn state's T
+// and P: the answer gives the pair back from its own (T, P), and it is the
+// state drawn. Vapours just below Tc by u and s, and a dense fluid above Tc
+// by T and u, were refused: their isentropes and isotherms step where the
+// vapour's volume changes between the equation's root and the estimate.
+TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) {
+  struct TCase {
+    const char* Fluid;
+    int32_t A;
+    Extended VA;
+    int32_t B;
+    Extended VB;
+    Extended T, P;  // K, kPa
+    bool Twin;      // u along this isotherm has a least value just below the state's: two pressures give it
+  } const cases[] = {
+      {"R12", kU, 176.40331523036308807L, kS, 0.570291408311269520676L, 385.1629752L, 4124.376296L, false},
+      {"Ammonia_mh", kU, 1026.47861410057014908L, kS, 3.20658918646985391788L, 404.7678071L, 11191.38897L, false},
+      {"R22_mh", kU, 203.230394128258731984L, kS, 0.671962240552518968821L, 369.16545594L, 4979.624553L, false},
+      {"R141b", kT, 478.661601564773292772L, kU, 321.272973603622801431L, 478.6616016L, 5727.574376L, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Workspace.RefrigerantLastState.fill(BlankValue);
+    Properties.MH.LastCode = -99;
+    Properties.MH.VolumeMemo.fill({});
+    Properties.MH.LiquidOfEntropy = {};
+    const Extended T = c.A == kT ? c.VA : CallSlot(*f, slotTemperature, c.A, c.VA, c.B, c.VB, err);
+    EXPECT_EQ(err, 0);
+    if (err != 0) continue;
+    const Extended P = CallSlot(*f, slotPressure, c.A, c.VA, c.B, c.VB, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-6 * static_cast<double>(c.T));
+    if (!c.Twin) EXPECT_NEAR(static_cast<double>(P / c.P), 1, 1e-6);
+    for (const auto& [k, V] : {std::pair{c.A, c.VA}, std::pair{c.B, c.VB}}) {
+      if (k == kT) continue;
+      const Extended back = CallSlot(*f, SlotOf[k], kT, T, kP, P, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(back), static_cast<double>(V), 1e-6) << "kind " << k;
+    }
   }
 }
 
