@@ -1,6 +1,7 @@
 #include "app/ui/DistributableStart.h"
 #include "app/ui/WindowCommands.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -145,6 +146,40 @@ void RebuildWindowsMenuSubItems(TMainFrame& frame) {
                         plots, [](int n) {
                           if (TPlotForm* plot = ShowPlotWindow()) plot->SelectTab(n - 1);
                         });
+}
+
+// Search menu as it opens: after Find, Replace and Next, the $BOOKMARK names
+// of the text by name, each going to its place in the Equations window or in
+// the Formatted Equations window, whichever is active.
+void RebuildSearchBookmarks(TMainFrame& frame) {
+  QMenu* search = frame.Menu("Search1");
+  if (!search) return;
+  const QList<QAction*> all = search->actions();
+  for (int i = 3; i < all.size(); ++i) {
+    search->removeAction(all[i]);
+    all[i]->deleteLater();
+  }
+  TGForm* active = frame.ActiveChild();
+  auto* equations = dynamic_cast<TEquationForm*>(active);
+  auto* formatted = dynamic_cast<TFormattedForm*>(active);
+  if ((!equations && !formatted) || Compilation.Bookmarks.empty()) return;
+  // By name; the formatted window knows its bookmarks by their place in the
+  // compiled list (line order).
+  std::vector<size_t> order(Compilation.Bookmarks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) {
+    return Compilation.Bookmarks[a].Name < Compilation.Bookmarks[b].Name;
+  });
+  search->addSeparator();
+  for (size_t i : order) {
+    QAction* a = search->addAction(FromEngineText(Compilation.Bookmarks[i].Name));
+    const int line = Compilation.Bookmarks[i].Line, index = static_cast<int>(i);
+    QObject::connect(a, &QAction::triggered, &frame, [&frame, line, index] {
+      TGForm* now = frame.ActiveChild();
+      if (auto* e = dynamic_cast<TEquationForm*>(now)) e->GoToLine(line);
+      else if (auto* f = dynamic_cast<TFormattedForm*>(now)) f->doBookmark(index);
+    });
+  }
 }
 
 // Brings the window of Slot up as the active child of the frame.
@@ -371,6 +406,8 @@ void ConnectWindowCommands(TMainFrame& frame) {
       frame.On(button, [k] { ShowTableWindowRecorded(k); });
   }
   frame.On("PlotWindows1", [] { ShowPlotWindow(); });
+  if (QMenu* search = frame.Menu("Search1"))
+    QObject::connect(search, &QMenu::aboutToShow, f, [f] { RebuildSearchBookmarks(*f); });
   if (QMenu* windows = frame.Menu("Window1"))
     QObject::connect(windows, &QMenu::aboutToShow, f, [f] { RebuildWindowsMenuSubItems(*f); });
   frame.On("FormattedEquations1", [] { ShowFormattedEquations(); });

@@ -30,6 +30,7 @@
 #include "core/ui/CompilingDialogs.h"
 #include "app/ui/ProgramStart.h"
 #include "app/ui/WindowCommands.h"
+#include "compiler/CompileState.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Services.h"
@@ -306,6 +307,35 @@ TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheTablesAndPlotsByTab) {
   // Lookup tables gone with the new document: the item has its key again.
   EXPECT_EQ(lookup->menu(), nullptr);
   EXPECT_EQ(lookup->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+1")));
+}
+
+// The Search menu lists the bookmarks of the text by name after its three
+// items; choosing one goes to its line. The compiled list stays in line order.
+TEST_F(FrameWindowCommandsTest, SearchMenuListsTheBookmarksByName) {
+  Type("x1 = 1\nx2 = 2\nx3 = 3\nx4 = 4\n$BOOKMARK b\nx6 = 6\nx7 = 7\nx8 = 8\n$BOOKMARK a\nx10 = 10\n");
+  Trigger("CheckFormat1");
+  ActivateEquations();
+  FlushEvents();
+  ASSERT_EQ(Compilation.Bookmarks.size(), 2u);
+  QMenu* search = frame->Menu("Search1");
+  ASSERT_NE(search, nullptr);
+  for (int twice = 0; twice < 2; ++twice) {  // opened again: listed once
+    Q_EMIT search->aboutToShow();
+    const QList<QAction*> items = search->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->text(), QStringLiteral("A"));  // names are kept in capitals
+    EXPECT_EQ(items[5]->text(), QStringLiteral("B"));
+  }
+  EXPECT_EQ(Compilation.Bookmarks[0].Name, "B");
+  search->actions()[4]->trigger();
+  FlushEvents();
+  EXPECT_EQ(Equations()->Memo()->textCursor().blockNumber(), 8);  // line 9
+  // Without the equations or formatted window in front: only the three.
+  Trigger("Solve1");
+  Trigger("Solution1");
+  Q_EMIT search->aboutToShow();
+  EXPECT_EQ(search->actions().size(), 3);
 }
 
 // Esc stops a running calculation wherever the focus is; the keypad's
