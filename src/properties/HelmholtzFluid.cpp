@@ -638,7 +638,34 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
       if (slope(m1) / m1 < slope(m2) / m2) hi = m2;
       else lo = m1;
     }
-    RhoL = RhoV = (lo + hi) / 2;
+    Extended flatRho = (lo + hi) / 2;
+    {
+      // The slope's own minimum to a part in 1E10: where the slope's change
+      // over a part in 1E5 of the density changes sign, by halving between
+      // the samples around it (the difference quotients above leave the
+      // density noisy at a part in 1E5, and with it h and v of such a
+      // state and the pairs that would give it back).
+      const Extended tau = Tc / T;
+      auto slopeAt = [&](Extended r) {
+        Extended f, fd, fdd;
+        const Extended d = r * vc;
+        ResidualByDelta(tau, d, f, fd, fdd);
+        return 1 + 2 * d * fd + d * d * fdd;
+      };
+      auto turn = [&](Extended r) { return slopeAt(r * (1 + 1E-5L)) - slopeAt(r * (1 - 1E-5L)); };
+      Extended a = rho[std::max(0, flat - 1)], b = rho[std::min(N, flat + 2)];
+      Extended ga = turn(a), gb = turn(b);
+      if (ga < 0 && gb > 0 && std::isfinite(static_cast<double>(ga + gb))) {
+        for (int k = 0; k < 80 && b - a > 1E-12L * b; ++k) {
+          const Extended m = (a + b) / 2, gm = turn(m);
+          if (!std::isfinite(static_cast<double>(gm))) break;
+          if (gm < 0) a = m;
+          else b = m;
+        }
+        flatRho = (a + b) / 2;
+      }
+    }
+    RhoL = RhoV = flatRho;
     P = PressureTRho(T, RhoL);
     return P > 0 && std::isfinite(static_cast<double>(P));
   }

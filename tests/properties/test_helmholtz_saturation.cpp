@@ -411,3 +411,45 @@ TEST_F(HelmholtzSaturationTest, StatesAtTheRangeEndsComeBackFromTheirPairs) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Between the equation's own critical point and Tc (hydrogen sulfide's
+// equation closes its saturation line some 0.27 K below Tc) the "wet"
+// state at a temperature is the one state where the isotherm is flattest.
+// That state is a smooth function of the temperature: its volume and h
+// were found only to a part in 1E5, so that h(T, x = 1) went up and down
+// by 0.02 kJ/kg over millikelvins and the pairs of such a state were
+// refused or loose.
+TEST_F(HelmholtzSaturationTest, TheStatePastTheEquationsCriticalPointIsSmoothInTemperature) {
+  auto f = Make("HydrogenSulfide");
+  auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+  ASSERT_NE(hf, nullptr);
+  int32_t err = 0;
+  for (double below : {0.2, 0.16, 0.1}) {
+    SCOPED_TRACE(std::to_string(below) + " K below Tc");
+    const Extended T = hf->Tc - below, d = 1E-3L;
+    // One state: the saturated liquid and vapour coincide.
+    const Extended vL = CallSlot(*f, slotVolume, kT, T, kX, 0, err), vV = CallSlot(*f, slotVolume, kT, T, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(vL, vV);
+    for (int32_t kind : {kV, kH}) {
+      const Extended y0 = CallSlot(*f, SlotOf[kind], kT, T - d, kX, 1, err);
+      const Extended y1 = CallSlot(*f, SlotOf[kind], kT, T, kX, 1, err);
+      const Extended y2 = CallSlot(*f, SlotOf[kind], kT, T + d, kX, 1, err);
+      ASSERT_EQ(err, 0);
+      const Extended scale = kind == kV ? std::fabs(y1) : std::fabs(y1) + 10;
+      EXPECT_LT(static_cast<double>(std::fabs(y1 - (y0 + y2) / 2) / scale), 1E-8) << "kind " << kind;
+    }
+    const Extended P = CallSlot(*f, slotPressure, kT, T, kX, 1, err);
+    const Extended h = CallSlot(*f, slotEnthalpy, kT, T, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    const Extended back = CallSlot(*f, slotTemperature, kP, P, kH, h, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 1E-6);
+  }
+}
+
+}  // namespace
+}  // namespace kov
