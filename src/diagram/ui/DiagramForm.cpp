@@ -67,6 +67,9 @@ class TDiagramSurface : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override { form_.SurfaceMouseRelease(e); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { form_.SurfaceMouseDoubleClick(e); }
   void contextMenuEvent(QContextMenuEvent* e) override { form_.SurfaceContextMenu(e); }
+  // A click leaves the focus here, inside the scroll area, which would take
+  // the arrow keys for scrolling: the window's keys are tried first.
+  void keyPressEvent(QKeyEvent* e) override { form_.SurfaceKeyPress(e); }
 
  private:
   TDiagramForm& form_;
@@ -412,7 +415,10 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const TDiagramPaintContext& c
     for (QPushButton* b : {gotoBtn_, upBtn_})
       if (b->isVisible() && b->property("placed").toBool()) WidenItemBounds(b->geometry());
     if (QWidget* bar = animation_->Bar(); bar && bar->isVisible()) WidenItemBounds(bar->geometry());
-    if (QApplication::keyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) PaintHotAreaOutlines(painter);
+    // The keys as they are held now: a platform may report the modifiers of
+    // the last key event as they were before that key went down.
+    if (QGuiApplication::queryKeyboardModifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
+      PaintHotAreaOutlines(painter);
   }
   editor_->PaintOverlay(painter, context);
   if (screen && editMode_) PaintGrid(painter, painter.clipBoundingRect().toAlignedRect());
@@ -692,6 +698,11 @@ void TDiagramForm::SurfaceMouseMove(QMouseEvent* e) { editor_->MouseMove(e); }
 void TDiagramForm::SurfaceMouseRelease(QMouseEvent* e) { editor_->MouseRelease(e); }
 void TDiagramForm::SurfaceMouseDoubleClick(QMouseEvent* e) { editor_->MouseDoubleClick(e); }
 void TDiagramForm::SurfaceContextMenu(QContextMenuEvent* e) { editor_->ContextMenu(e->pos(), e->globalPos()); }
+
+void TDiagramForm::SurfaceKeyPress(QKeyEvent* event) {
+  if (editor_->KeyPress(event)) event->accept();
+  else event->ignore();  // on to the scroll area and the window
+}
 
 void TDiagramForm::keyPressEvent(QKeyEvent* event) {
   if (editor_->KeyPress(event)) return;

@@ -175,6 +175,7 @@ class TDiagramForm : public TGForm {
   void SurfaceMouseRelease(QMouseEvent* event);
   void SurfaceMouseDoubleClick(QMouseEvent* event);
   void SurfaceContextMenu(QContextMenuEvent* event);
+  void SurfaceKeyPress(QKeyEvent* event);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

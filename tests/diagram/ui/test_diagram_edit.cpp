@@ -263,6 +263,34 @@ TEST_F(DiagramEditTest, HandlesResizeAndArrowKeysNudge) {
   EXPECT_FALSE(M().Objects()[0].Rec.Selected);
 }
 
+// A click gives the drawing surface the keyboard focus, so that the keys
+// reach it there, inside its scroll area: the arrows move the selection
+// instead of scrolling, Shift pressed while Ctrl is held outlines the hot
+// areas even where the platform reports the state before the key.
+TEST_F(DiagramEditTest, KeysPressedOnTheSurfaceMoveTheSelectionAndShowTheHotAreas) {
+  EditMode();
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(100, 100, 200, 150);
+  M().Objects() = {box};
+  Press({150, 125});
+  Release({150, 125});
+  ASSERT_TRUE(M().Objects()[0].Rec.Selected);
+  QWidget* surface = form->Surface();
+  for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(surface, &e);
+  }
+  EXPECT_EQ(M().Objects()[0].Rec.ObjRect, R(102, 101, 202, 151));
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+  QApplication::sendEvent(surface, &shift);
+  EXPECT_TRUE(Editor().ShowHotAreas());
+  QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ShiftModifier);
+  QApplication::sendEvent(surface, &ctrlUp);
+  EXPECT_FALSE(Editor().ShowHotAreas());
+  QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  QApplication::sendEvent(surface, &shiftUp);
+}
+
 // A double click on a line opens the line dialog on the diagram's objects:
 // its OK recolours the line, its Delete removes it; a box keeps its place.
 TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
