@@ -397,7 +397,11 @@ void ParseNumber(const std::string& S, Extended& X, int& Code) {
   }
   Code = 0;
   long long h = 0, m = 0, s = 0;
-  if (!ConvertInteger(TrimText(t.substr(0, c1)), h)) {
+  // A minus sign belongs to the whole time: -1:30 is an hour and a half
+  // before, as the time format writes -1.5 (and -0:30 is half an hour before).
+  const std::string hours = TrimText(t.substr(0, c1));
+  const bool negative = !hours.empty() && hours[0] == '-';
+  if (!ConvertInteger(hours, h)) {
     Code = static_cast<int>(c1 + 1);
     return;
   }
@@ -412,7 +416,9 @@ void ParseNumber(const std::string& S, Extended& X, int& Code) {
     Code = static_cast<int>(c1 + c2 + 3);
     return;
   }
+  if (negative) h = -h;
   X = static_cast<Extended>(h) + static_cast<Extended>(m) / 60 + static_cast<Extended>(s) / 3600;
+  if (negative) X = -X;
 }
 
 bool TryParseNumber(const std::string& S, Extended& X) {

@@ -248,9 +248,15 @@ TEST_F(NumbersTest, ParseNumberReadsHoursMinutesSeconds) {
   ParseNumber("1:30 [h]", x, code);
   EXPECT_EQ(code, 0);
   EXPECT_NEAR(double(x), 1.5, 1e-15);
-  ParseNumber("-1:30", x, code);
-  EXPECT_EQ(code, 0);
-  EXPECT_NEAR(double(x), -0.5, 1e-15) << "the sign of the hours does not carry over";
+  // A minus sign holds for the whole time, as the time format writes it:
+  // -(1 + 30/60) and -(0 + 30/60 + 36/3600).
+  struct Signed { const char* text; double value; } negatives[] = {
+      {"-1:30", -1.5}, {"-0:30", -0.5}, {"-10:30:36", -10.51}, {" -2:15 [h]", -2.25}};
+  for (const Signed& c : negatives) {
+    ParseNumber(c.text, x, code);
+    EXPECT_EQ(code, 0) << c.text;
+    EXPECT_NEAR(double(x), c.value, 1e-15) << c.text;
+  }
   for (const char* bad : {"5:3x", ":30", "1:", "1:2:x", "a:30"}) {
     ParseNumber(bad, x, code);
     EXPECT_NE(code, 0) << bad;
