@@ -30,6 +30,7 @@
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -184,7 +185,8 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentName, QWidget* parent)
   };
   Notice = [this](const std::string& target, std::vector<std::string>& copied,
                   std::vector<std::string>& created) {
-    TStdAloneMsgDlg notice(target, ExeDir, this);
+    // The user library is the one the program loads its libraries from.
+    TStdAloneMsgDlg notice(target, Program.ProgramDir, this);
     if (notice.exec() != QDialog::Accepted) return false;
     copied = notice.CopiedFiles;
     created = notice.CreatedFolders;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,7 @@
 #include "app/ui/StandAloneDlg.h"
 #include "core/EquationEditor.h"
 #include "core/PasswordHash.h"
+#include "core/ProgramState.h"
 #include "core/WindowTable.h"
 #include "views/ui/EquationForm.h"
 
@@ -311,4 +314,33 @@ TEST_F(DistributableProgram, EachPackagedProgramHidesWhatItsOptionsSay) {
   ASSERT_NE(eq, nullptr);
   EXPECT_TRUE(eq->MainMemo()->isReadOnly());
   EXPECT_FALSE(Workspace.Document.Protected);
+}
+
+// The notice before a build offers the subfolders of the user library the
+// program reads its libraries from (the program's folder of data), so that
+// they can travel with the distributable program.
+TEST_F(DistributableProgram, TheNoticeListsTheSubfoldersOfTheProgramsUserLibrary) {
+  kovtest::TTempFolder folder("distnotice");
+  const std::string savedDir = Program.ProgramDir;
+  const fs::path data = folder / "data";
+  fs::create_directories(data / "USERLIB" / "PUMPS");
+  fs::create_directories(data / "USERLIB" / "FANS");
+  Program.ProgramDir = data.string() + "/";
+  const fs::path doc = folder / "PUMP.KOV";
+  Type("a = 1\n");
+  SaveDocument(doc.string(), false, false, false);
+  TStandAloneDlg dlg(doc.string(), frame);
+  std::vector<std::string> listed;
+  QTimer::singleShot(0, [&listed] {
+    if (auto* d = qobject_cast<TStdAloneMsgDlg*>(QApplication::activeModalWidget())) {
+      for (int i = 0; i < d->FileList()->count(); ++i)
+        listed.push_back(d->FileList()->item(i)->text().toStdString());
+      d->reject();
+    }
+  });
+  std::vector<std::string> copied, created;
+  EXPECT_FALSE(dlg.Notice((folder / "out" / "PUMP.EXE").string(), copied, created)) << "Cancel stops the build";
+  Program.ProgramDir = savedDir;
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"FANS", "PUMPS"}));
 }
