@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +49,9 @@ QLabel* Centred(QWidget* parent, const QString& text, const char* name) {
 std::string UserName() {
   for (const char* var : {"USER", "LOGNAME", "USERNAME"})
     if (const char* v = std::getenv(var); v && *v) return v;
+  // A program started without a login environment still has a user: the
+  // account it runs under.
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
   return std::string();
 }
 

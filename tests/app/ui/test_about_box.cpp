@@ -8,7 +8,13 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TestTempFolder.h"
 #include "app/ui/AboutBox.h"
@@ -44,6 +50,33 @@ TEST(AboutBox, KeysEndTheWaitUnlessCtrlIsHeld) {
   PressSoon(box, Qt::Key_C, Qt::ControlModifier);
   box.WaitEvent(100);
   EXPECT_FALSE(box.EndedByUser());  // the time-out ended it
+}
+
+// The user line names the account also when the environment names no user.
+TEST(AboutBox, UserLineNamesTheAccountWithoutALoginEnvironment) {
+  std::string account;
+  if (FILE* p = ::popen("id -un", "r")) {
+    char buffer[256] = {};
+    if (std::fgets(buffer, sizeof buffer, p)) account = buffer;
+    ::pclose(p);
+  }
+  while (!account.empty() && (account.back() == '\n' || account.back() == '\r')) account.pop_back();
+  ASSERT_FALSE(account.empty());
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* var : {"USER", "LOGNAME", "USERNAME"}) {
+    const char* v = std::getenv(var);
+    saved.emplace_back(var, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(var);
+  }
+  TAboutBox::OpenPreferences = nullptr;
+  {
+    TAboutBox box;
+    const QLabel* user = box.findChild<QLabel*>(QStringLiteral("MemoryStr"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->text().toStdString(), "User: " + account);
+  }
+  for (const auto& [var, value] : saved)
+    if (value) ::setenv(var, value->c_str(), 1);
 }
 
 TEST(AboutBox, PreferencesAreOfferedOnlyWithADialogToOpen) {
