@@ -2290,13 +2290,7 @@ bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
 // it along T: the last resort of the pairs of h, u or s with s or v.
 bool IsothermStateOfPair(int Kind, Extended Y, int ZKind, Extended Z) {
   if (Kind < 3 || Kind > 5 || (ZKind != 5 && ZKind != 6)) return false;
-  return TemperatureScan(
-      [&](Extended T) {
-        if (ZKind == 6) return StateTv(T, Z);
-        StateTs(T, Z);
-        if (Run.ErrorCode == msgPropertyNoConvergence) IsothermStateOfValue(T, 5, Z) ? void(Run.ErrorCode = 0) : void();
-      },
-      Kind, Y);
+  return TemperatureScan([&](Extended T) { ZKind == 6 ? StateTv(T, Z) : StateTs(T, Z); }, Kind, Y);
 }
 
 }  // namespace
@@ -2477,7 +2471,10 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     if (!Err()) {
       const TMHStateVars found = S;
       const bool wet = found.x >= 0 && found.x <= 1;
-      if (wet && found.T >= Tc()) {
+      // A quality outside 0 to 1 that is no phase mark is the two-phase
+      // formulas carried beyond the saturated liquid: no state.
+      const bool marked = found.x == MHLiquidMarker || found.x == MHVapourMarker;
+      if ((wet && found.T >= Tc()) || (!wet && !marked)) {
         bad = true;
       } else {
         const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;

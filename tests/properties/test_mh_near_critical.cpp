@@ -251,12 +251,18 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
     int32_t B;
     Extended VB;
     Extended T, P;  // K, kPa
-    bool Twin;      // u along this isotherm has a least value just below the state's: two pressures give it
+    bool Twin;      // the pair names another state too (a least value of u along the line beside the state's)
   } const cases[] = {
       {"R12", kU, 176.40331523036308807L, kS, 0.570291408311269520676L, 385.1629752L, 4124.376296L, false},
       {"Ammonia_mh", kU, 1026.47861410057014908L, kS, 3.20658918646985391788L, 404.7678071L, 11191.38897L, false},
       {"R22_mh", kU, 203.230394128258731984L, kS, 0.671962240552518968821L, 369.16545594L, 4979.624553L, false},
       {"R141b", kT, 478.661601564773292772L, kU, 321.272973603622801431L, 478.6616016L, 5727.574376L, true},
+      // A dense fluid 1.3 K above Tc by u and v (or s and v) was answered
+      // with the two-phase formulas carried to a quality of -0.96. At this
+      // volume u falls with T above Tc, and a liquid below Tc (the
+      // incompressible estimate) has the pair too: either will do.
+      {"R141b", kU, 321.272973603622801431L, kV, 0.00123484614546122443985L, 478.6616016L, 5727.574376L, true},
+      {"R141b", kS, 0.920545812613656701761L, kV, 0.00123484614546122443985L, 478.6616016L, 5727.574376L, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
@@ -271,11 +277,20 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
     if (err != 0) continue;
     const Extended P = CallSlot(*f, slotPressure, c.A, c.VA, c.B, c.VB, err);
     ASSERT_EQ(err, 0);
-    EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-6 * static_cast<double>(c.T));
-    if (!c.Twin) EXPECT_NEAR(static_cast<double>(P / c.P), 1, 1e-6);
+    const Extended x = CallSlot(*f, slotQuality, c.A, c.VA, c.B, c.VB, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_TRUE(x == -100 || x == 100 || (x >= 0 && x <= 1)) << x;
+    if (!c.Twin) {
+      EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-6 * static_cast<double>(c.T));
+      EXPECT_NEAR(static_cast<double>(P / c.P), 1, 1e-6);
+    }
+    // The answer's own values: from its T and v where v is given (a liquid
+    // estimate of a given volume is placed by T and v), else its T and P.
+    const bool byV = c.B == kV;
+    const Extended v = byV ? c.VB : 0;
     for (const auto& [k, V] : {std::pair{c.A, c.VA}, std::pair{c.B, c.VB}}) {
-      if (k == kT) continue;
-      const Extended back = CallSlot(*f, SlotOf[k], kT, T, kP, P, err);
+      if (k == kT || (byV && k == kV)) continue;
+      const Extended back = CallSlot(*f, SlotOf[k], kT, T, byV ? kV : kP, byV ? v : P, err);
       ASSERT_EQ(err, 0);
       EXPECT_NEAR(static_cast<double>(back), static_cast<double>(V), 1e-6) << "kind " << k;
     }
