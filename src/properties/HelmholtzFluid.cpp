@@ -362,7 +362,13 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
     if (!(T < Tc) || !PhaseEquilibrium(T, Pe, rl, rv)) return std::numeric_limits<Extended>::quiet_NaN();
     return std::log(Pe / P);
   };
-  Extended T0 = std::min(TA, Tc * (1 - 1E-9L)), F0 = F(T0);
+  // (An ancillary can lie kelvins off the equation's line near the lowest
+  // temperature, and below the range the line is not searched: the steps
+  // then start at the lowest temperature, where the line's pressure is
+  // below P; otherwise the ancillary's temperature, below the range,
+  // stands.)
+  Extended T0 = std::min(std::max(TA, TMin), Tc * (1 - 1E-9L)), F0 = F(T0);
+  if (TA < TMin && !(F0 < 0)) return TA;
   if (!std::isfinite(static_cast<double>(F0))) return TA;
   if (F0 == 0) return T0;
   Extended T1 = T0 * (F0 > 0 ? 1 - 1E-5L : 1 + 1E-5L);
@@ -1205,10 +1211,21 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       FlashTY(kS, TMin, b);
     }
     const Extended atTMin = kind == kH ? W.h : kind == kU ? W.u : W.s;
+    if (Run.ErrorCode > 0 || TrialsSpent || !(W.P > 0)) return false;
     // (A state at the lowest temperature itself, its value given back to
     // the rounding, is in the range.)
     const Extended slack = 1E-10L * (std::fabs(atTMin) + (kind == kS ? SpecificR() : SpecificR() * TMin));
-    return Run.ErrorCode <= 0 && !TrialsSpent && W.P > 0 && (isobar ? b : a) < atTMin - slack;
+    if (!((isobar ? b : a) < atTMin - slack)) return false;
+    // Far beyond the pressures it was fitted at, an equation's h, u and s
+    // can fall with T along an isobar from the lowest temperature (methanol
+    // at 770 MPa, with a negative cp): the value then names states in the
+    // range all the same.
+    if (isobar) {
+      FlashTP(TMin * (1 + 1E-3L), a);
+      const Extended above = kind == kH ? W.h : kind == kU ? W.u : W.s;
+      if (Run.ErrorCode > 0 || !(above > atTMin)) return false;
+    }
+    return true;
   };
   const bool below = belowRange();
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
@@ -2655,7 +2672,9 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       T0 = 1.1L * (Kind == kS ? TV : TL);
       quality = 100;
     } else {
-      T0 = 0.95L * TL;
+      // (The value is above that of the lowest temperature on this isobar:
+      // the solve refused it otherwise; so is the state's temperature.)
+      T0 = SkipRangeCheck ? 0.95L * TL : std::max(0.95L * TL, std::min(TMin, TL));
       quality = -100;
     }
   } else {
@@ -2663,6 +2682,13 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     quality = 100;
   }
   const bool slopes = StateIsTheDatas();
+  // The lowest temperature a trial may take: a little below the range, so
+  // that a state given beyond it is found and refused; a liquid's search no
+  // lower than the range itself (its value lies above the lowest
+  // temperature's on the isobar, or the solve refused it: below the range
+  // the equations have spurious roots and the ancillaries give
+  // saturation pressures that are no one's).
+  const Extended lowT = !SkipRangeCheck && quality < 0 ? TMin * (1 - 1E-9L) : SearchTLow();
   // Newton steps on T with the slope of Y along the isobar (cp for h, cp -
   // P dv/dT for u, cp/T for s) from the derivatives of the data's terms at
   // each (T, P) state: half the secant's (T, P) solves. False (the error
@@ -2685,7 +2711,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       const Extended slope = Kind == kH ? cp : Kind == kS ? cp / W.T : cp - P * W.v * A / (W.T * B);
       if (!(slope > 0) || !std::isfinite(static_cast<double>(slope)) || !(B > 0)) break;
       Extended next = T + std::clamp(F / slope, -0.2L * T, 0.2L * T);
-      next = std::clamp(next, SearchTLow(), SearchTHigh());
+      next = std::clamp(next, lowT, SearchTHigh());
       // A step below the rounding of T: the residual is at the rounding of h.
       if (std::fabs(next - T) <= 1E-12L * T) return true;
       T = next;
@@ -2757,7 +2783,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // Trial temperatures stay within the fluid's range: far below it the
     // equation has spurious roots (a propane liquid answered at 23 K) and the
     // saturation ancillaries underflow.
-    const Extended lo = SearchTLow(), hi = SearchTHigh();
+    const Extended lo = lowT, hi = SearchTHigh();
     auto guard = [&](Extended& X1, Extended X0, int) {
       if (X1 < lo) X1 = (X0 + lo) / 2;
       if (X1 > hi) X1 = (X0 + hi) / 2;

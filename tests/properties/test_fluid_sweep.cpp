@@ -29,14 +29,7 @@ using namespace kov::sweep;
 // the pair. A line goes once its fault is mended; a pair of a fluid not
 // listed here that goes wrong fails the test.
 const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
-    {"R116", "Ph"},
-    {"R116", "Ps"},
-    {"R116", "Pu"},
     {"Steam_IAPWS", "vx"},
-    {"Xenon", "Ph"},
-    {"Xenon", "Ps"},
-    {"Xenon", "Pu"},
-    {"Xenon", "Px"},
 };
 
 class FluidSweepTest : public ::testing::Test {

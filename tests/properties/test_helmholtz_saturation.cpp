@@ -453,3 +453,54 @@ TEST_F(HelmholtzSaturationTest, TheStatePastTheEquationsCriticalPointIsSmoothInT
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Liquids at the lowest temperature a little above their saturation
+// pressure, and methanol at 770 MPa (where its equation's h falls with T
+// from the lowest temperature), come back from (P, h), (P, u) and (P, s):
+// isopentane's was sent to the ancillary's saturation temperature 13 K
+// below the range and refused as the saturation pressure there, and
+// methanol's was refused as below the lowest temperature.
+TEST_F(HelmholtzSaturationTest, LiquidsAtTheLowestTemperatureAndFarAboveComeBackFromTheirPressure) {
+  struct TCase {
+    const char* Fluid;
+    double AboveTMin;  // K
+    double P;          // kPa
+  };
+  const TCase cases[] = {{"Isopentane", 2E-4, 0.358230239977582},
+                         {"Hydrogen", 1.4E-5, 7.68015198861183},
+                         {"R134a", 0, 0.389951904055789},
+                         {"Methanol", 39.5024, 773773.486575584}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_NE(hf, nullptr);
+    const Extended T = hf->TMin + c.AboveTMin, P = c.P;
+    int32_t err = 0;
+    Extended val[8] = {0, T, P, 0, 0, 0, 0, 0};
+    for (int32_t k : {kH, kU, kS}) val[k] = CallSlot(*f, SlotOf[k], kT, T, kP, P, err);
+    ASSERT_EQ(err, 0);
+    if (P < hf->Pc) ASSERT_EQ(CallSlot(*f, slotQuality, kT, T, kP, P, err), -100);  // a liquid
+    for (int32_t kind : {kH, kU, kS}) {
+      SCOPED_TRACE("kind " + std::to_string(kind));
+      const Extended back = CallSlot(*f, slotTemperature, kP, P, kind, val[kind], err);
+      ASSERT_EQ(err, 0);
+      EXPECT_GE(back, hf->TMin);
+      if (P < hf->Pc) {
+        EXPECT_NEAR(static_cast<double>(back / T), 1, 1E-7);
+      } else {
+        // Where s (or h) falls and rises again along the isobar, a second
+        // temperature of the same value is an answer as good.
+        const Extended again = CallSlot(*f, SlotOf[kind], kT, back, kP, P, err);
+        ASSERT_EQ(err, 0);
+        EXPECT_NEAR(static_cast<double>(again - val[kind]), 0, 1E-7 * (std::fabs(static_cast<double>(val[kind])) + 1));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
