@@ -332,7 +332,11 @@ Extended SteamTsatAuxiliary(Extended P) {
     Run.ErrorCode = msgAbsolutePressureNotPositive;
     return FailedOutput;
   }
-  if (P < 6.109E-4L) {
+  // Below the sublimation pressure at the melting temperature (0.611154 kPa,
+  // a little above 6.109E-4 MPa) the saturation line is the ice's: the
+  // liquid's line, clamped at 273.15 K, would step below it to a temperature
+  // whose sublimation pressure is not P.
+  if (P < 6.109E-4L || P < SteamPsat(SteamTMelt - 1E-9L)) {
     const Extended t = IceTsat(P);
     return Run.ErrorCode > 0 ? FailedOutput : t;
   }
@@ -350,7 +354,9 @@ Extended SteamTsatAuxiliary(Extended P) {
     t = t * ((P - ps) / SteamPsatSlope(t) + 1);
   }
   if (Run.ErrorCode > 0) return FailedOutput;
-  return t;
+  // Between the two lines' pressures at 273.15 K (they part by 1E-4 of
+  // themselves there) the melting temperature itself.
+  return std::max(SteamTMelt, std::min(SteamTSatMax, t));
 }
 
 Extended IceEnthalpy(Extended Psub, Extended T) {

@@ -601,6 +601,22 @@ TEST_F(SteamTest, SaturatedLiquidAtTheMeltingTemperatureIsLiquid) {
   EXPECT_NEAR(static_cast<double>(Call(ice, slotSpecHeat, kT, 273.15L, kX, 0)), 2.11, 0.02);
 }
 
+// Just below the triple-point pressure the saturation temperature is on the
+// ice's line: Hyland-Wexler's sublimation pressure is 0.61112 kPa at
+// 273.149332 K (python, bisection); between the ice's and the liquid's
+// pressures at 273.15 K (0.611154 and 0.611212 kPa) it is 273.15 K. The
+// vapour at 0.01 C and that pressure comes back from (P, v) as a vapour.
+TEST_F(SteamTest, SaturationTemperatureJustBelowTheTriplePressure) {
+  const Extended P = 0.611119945516370313341L;
+  EXPECT_NEAR(static_cast<double>(Call1(Water, slotTSat, kP, P)), 273.1493317294931, 1e-7);
+  EXPECT_NEAR(static_cast<double>(Call1(Water, slotTSat, kP, 0.61118L)), 273.15, 1e-9);
+  const Extended v = Call(Water, slotVolume, kT, 273.16L, kP, P);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  const auto st = State(Water, kP, P, kV, v);
+  EXPECT_NEAR(static_cast<double>(st[kT]), 273.16, 1e-6);
+  EXPECT_EQ(st[kX], 100);
+}
+
 TEST_F(SteamTest, ExpansionCoefficientAndFugacity) {
   // beta of liquid water at 25 C: 2.573E-4 1/K (IAPWS-95); the 1984 surface
   // gives 0.8 % more.
