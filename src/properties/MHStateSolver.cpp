@@ -1444,6 +1444,83 @@ void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
 // Residual zero for Value: the first change of sign on a grid from the
 // search floor up (finer within 5 % of Tc), narrowed by regula falsi. False
 // (no error unless the user stopped) when the dome has none.
+// The first root of F (F(x, ok) sets ok false where it has no value) on the
+// rising grid X: each change of sign between neighbours is narrowed by
+// regula falsi; one that closes on a step of the model (its residual not
+// within Tol) is passed over. Where |F| has a least value at a grid point
+// without a change of sign beside it, F may touch zero twice inside one
+// step (a minimum of h along an isotherm a few kelvin above Tc): its least
+// value there is searched (golden section), and a change of sign found
+// splits the step. True with F last evaluated at the root.
+template <class TFun>
+bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Extended& Root) {
+  const size_t n = X.size();
+  std::vector<Extended> f(n);
+  std::vector<char> ok(n);
+  for (size_t i = 0; i < n; ++i) {
+    bool g = false;
+    f[i] = F(X[i], g);
+    ok[i] = g && Finite(f[i]);
+    CheckUserBreak();
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+  }
+  auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> bool {
+    Extended l = a, fl = fa, h = b, fh = fb;
+    bool okM = true;
+    IllinoisRoot([&](Extended x) { return F(x, okM); }, l, fl, h, fh, 200,
+                 [](Extended v, Extended L, Extended H) { return v == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)); },
+                 [&] { return okM && Run.ErrorCode != msgCancelledByUser; });
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    bool ok1 = false, ok2 = false;
+    const Extended g1 = F(l, ok1), g2 = F(h, ok2);
+    const bool first = ok1 && (!ok2 || !(std::fabs(g2) < std::fabs(g1)));
+    if (!(first ? ok1 : ok2) || !(std::fabs(first ? g1 : g2) <= Tol)) return false;
+    Root = first ? l : h;
+    bool g = false;
+    F(Root, g);
+    return g;
+  };
+  for (size_t i = 1; i < n; ++i) {
+    if (ok[i - 1] && ok[i] && (f[i - 1] < 0) != (f[i] < 0) && narrow(X[i - 1], f[i - 1], X[i], f[i])) return true;
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    // A least |F| at X[i] with F of one sign over X[i-1..i+1].
+    if (i + 1 < n && ok[i - 1] && ok[i] && ok[i + 1] && (f[i - 1] < 0) == (f[i] < 0) && (f[i] < 0) == (f[i + 1] < 0) &&
+        std::fabs(f[i]) < std::fabs(f[i - 1]) && std::fabs(f[i]) <= std::fabs(f[i + 1])) {
+      const Extended sg = f[i] < 0 ? -1 : 1;
+      Extended a = X[i - 1], c = X[i + 1];
+      const Extended r = 0.6180339887498949L;
+      Extended x1 = c - r * (c - a), x2 = a + r * (c - a);
+      bool g1 = false, g2 = false;
+      Extended v1 = sg * F(x1, g1), v2 = sg * F(x2, g2);
+      Extended best = X[i], vbest = sg * f[i];
+      for (int k = 0; k < 80 && g1 && g2; ++k) {
+        if (v1 < vbest) best = x1, vbest = v1;
+        if (v2 < vbest) best = x2, vbest = v2;
+        if (vbest < 0) break;
+        if (v1 < v2) {
+          c = x2;
+          x2 = x1;
+          v2 = v1;
+          x1 = c - r * (c - a);
+          v1 = sg * F(x1, g1);
+        } else {
+          a = x1;
+          x1 = x2;
+          v1 = v2;
+          x2 = a + r * (c - a);
+          v2 = sg * F(x2, g2);
+        }
+      }
+      if (vbest < 0) {
+        if (narrow(X[i - 1], f[i - 1], best, sg * vbest)) return true;
+        if (narrow(best, sg * vbest, X[i + 1], f[i + 1])) return true;
+        if (Run.ErrorCode == msgCancelledByUser) return false;
+      }
+    }
+  }
+  return false;
+}
+
 // Whether f, a quality residual of Value, is a root's and not the middle of
 // a step of the model: near Tc the saturated vapour's volume jumps where its
 // iteration gives way to the corresponding-states estimate (R134a's mixture
@@ -1454,48 +1531,32 @@ bool QualityRootResidual(Extended f, Extended Value) {
 }
 
 bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extended& T) {
-  const Extended lo = SearchFloor(), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-7L);
+  // A root below the fluid's range (the saturated vapour's u and h have a
+  // maximum, and ammonia's vapour of 1214 kJ/kg is also one at 185 K) is
+  // passed over for one in it: the grid starts at the range's end.
+  const Extended lo = std::max(SearchFloor(), InRangeFloor()), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-7L);
   const Extended coarse = (knee - lo) / 40, fine = 0.0025L * Tc();
-  auto F = [&](Extended TT) {
-    Run.ErrorCode = 0;
-    const Extended f = Residual(TT, Value, x);
-    return Err() || !Finite(f) || f == FailedOutput ? std::numeric_limits<Extended>::quiet_NaN() : f;
-  };
-  Extended a = lo, fa = F(a);
-  while (a < top) {
-    CheckUserBreak();
-    if (Run.ErrorCode == msgCancelledByUser) return false;
+  std::vector<Extended> grid;
+  for (Extended a = lo; a < top;) {
+    grid.push_back(a);
     // The last fine steps halved toward Tc, where the mixture turns fast.
     const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, fine / 1024);
-    const Extended b = std::min(top, a < knee ? std::min(knee, a + coarse) : a + step);
-    const Extended fb = F(b);
-    if (Finite(fa) && Finite(fb) && (fa < 0) != (fb < 0)) {
-      Extended l = a, fl = fa, h = b, fh = fb;
-      IllinoisRoot(
-          F, l, fl, h, fh, 200,
-          [&](Extended f, Extended L, Extended H) { return f == 0 || std::fabs(H - L) <= 1e-12L * H; },
-          [] { return Run.ErrorCode <= 0; });
-      if (Run.ErrorCode == msgCancelledByUser) return false;
-      Run.ErrorCode = 0;
-      // A change of sign over a step of the model is no root: the search
-      // goes on above it. (The narrowing halves the residual it keeps of an
-      // end: the ends are judged on their own values.)
-      const Extended gl = F(l), gh = F(h);
-      Run.ErrorCode = 0;
-      const bool low = !(std::fabs(gh) < std::fabs(gl));
-      // A root below the fluid's range (the saturated vapour's u and h have
-      // a maximum, and ammonia's vapour of 1214 kJ/kg is also one at 185 K)
-      // is passed over for one in it.
-      if (QualityRootResidual(low ? gl : gh, Value) && (low ? l : h) >= InRangeFloor()) {
-        T = low ? l : h;
-        return true;
-      }
-    }
-    a = b;
-    fa = fb;
+    a = std::min(top, a < knee ? std::min(knee, a + coarse) : a + step);
+    if (a >= top) grid.push_back(top);
   }
-  Run.ErrorCode = 0;
-  return false;
+  auto F = [&](Extended TT, bool& ok) {
+    Run.ErrorCode = 0;
+    const Extended f = Residual(TT, Value, x);
+    ok = !Err() && Finite(f) && f != FailedOutput;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return f;
+  };
+  // A change of sign over a step of the model is no root, and the search
+  // goes on above it; near Tc the mixture's s (or v) at a fixed quality has
+  // a least value, and a state just above it has two roots a hair apart.
+  const bool found = FirstRootOnGrid(F, grid, 1e-7L * (std::fabs(Value) + 1e-3L), T);
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return found;
 }
 
 bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N, Extended D, Extended& T) {
@@ -2107,83 +2168,6 @@ void SaturationTemperatureOf(Extended& T, TMHResidual F, Extended P) {
                [] { return Run.ErrorCode <= 0; });
   if (Err()) return;
   T = std::fabs(glo) < std::fabs(ghi) ? lo : hi;
-}
-
-// The first root of F (F(x, ok) sets ok false where it has no value) on the
-// rising grid X: each change of sign between neighbours is narrowed by
-// regula falsi; one that closes on a step of the model (its residual not
-// within Tol) is passed over. Where |F| has a least value at a grid point
-// without a change of sign beside it, F may touch zero twice inside one
-// step (a minimum of h along an isotherm a few kelvin above Tc): its least
-// value there is searched (golden section), and a change of sign found
-// splits the step. True with F last evaluated at the root.
-template <class TFun>
-bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Extended& Root) {
-  const size_t n = X.size();
-  std::vector<Extended> f(n);
-  std::vector<char> ok(n);
-  for (size_t i = 0; i < n; ++i) {
-    bool g = false;
-    f[i] = F(X[i], g);
-    ok[i] = g && Finite(f[i]);
-    CheckUserBreak();
-    if (Run.ErrorCode == msgCancelledByUser) return false;
-  }
-  auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> bool {
-    Extended l = a, fl = fa, h = b, fh = fb;
-    bool okM = true;
-    IllinoisRoot([&](Extended x) { return F(x, okM); }, l, fl, h, fh, 200,
-                 [](Extended v, Extended L, Extended H) { return v == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)); },
-                 [&] { return okM && Run.ErrorCode != msgCancelledByUser; });
-    if (Run.ErrorCode == msgCancelledByUser) return false;
-    bool ok1 = false, ok2 = false;
-    const Extended g1 = F(l, ok1), g2 = F(h, ok2);
-    const bool first = ok1 && (!ok2 || !(std::fabs(g2) < std::fabs(g1)));
-    if (!(first ? ok1 : ok2) || !(std::fabs(first ? g1 : g2) <= Tol)) return false;
-    Root = first ? l : h;
-    bool g = false;
-    F(Root, g);
-    return g;
-  };
-  for (size_t i = 1; i < n; ++i) {
-    if (ok[i - 1] && ok[i] && (f[i - 1] < 0) != (f[i] < 0) && narrow(X[i - 1], f[i - 1], X[i], f[i])) return true;
-    if (Run.ErrorCode == msgCancelledByUser) return false;
-    // A least |F| at X[i] with F of one sign over X[i-1..i+1].
-    if (i + 1 < n && ok[i - 1] && ok[i] && ok[i + 1] && (f[i - 1] < 0) == (f[i] < 0) && (f[i] < 0) == (f[i + 1] < 0) &&
-        std::fabs(f[i]) < std::fabs(f[i - 1]) && std::fabs(f[i]) <= std::fabs(f[i + 1])) {
-      const Extended sg = f[i] < 0 ? -1 : 1;
-      Extended a = X[i - 1], c = X[i + 1];
-      const Extended r = 0.6180339887498949L;
-      Extended x1 = c - r * (c - a), x2 = a + r * (c - a);
-      bool g1 = false, g2 = false;
-      Extended v1 = sg * F(x1, g1), v2 = sg * F(x2, g2);
-      Extended best = X[i], vbest = sg * f[i];
-      for (int k = 0; k < 80 && g1 && g2; ++k) {
-        if (v1 < vbest) best = x1, vbest = v1;
-        if (v2 < vbest) best = x2, vbest = v2;
-        if (vbest < 0) break;
-        if (v1 < v2) {
-          c = x2;
-          x2 = x1;
-          v2 = v1;
-          x1 = c - r * (c - a);
-          v1 = sg * F(x1, g1);
-        } else {
-          a = x1;
-          x1 = x2;
-          v1 = v2;
-          x2 = a + r * (c - a);
-          v2 = sg * F(x2, g2);
-        }
-      }
-      if (vbest < 0) {
-        if (narrow(X[i - 1], f[i - 1], best, sg * vbest)) return true;
-        if (narrow(best, sg * vbest, X[i + 1], f[i + 1])) return true;
-        if (Run.ErrorCode == msgCancelledByUser) return false;
-      }
-    }
-  }
-  return false;
 }
 
 // Kind's value (3 h, 4 u, 5 s, 6 v) of the state.

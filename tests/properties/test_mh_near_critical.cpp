@@ -263,6 +263,12 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
       // incompressible estimate) has the pair too: either will do.
       {"R141b", kU, 321.272973603622801431L, kV, 0.00123484614546122443985L, 478.6616016L, 5727.574376L, true},
       {"R141b", kS, 0.920545812613656701761L, kV, 0.00123484614546122443985L, 478.6616016L, 5727.574376L, true},
+      // Beside Tc the mixture's s (R14) and v (R11) at a fixed quality have
+      // a least value; a state just above it has two temperatures a few
+      // hundredths of a kelvin apart, both inside one step of the search,
+      // which ended above Tc (refused 209 and 217).
+      {"R14", kS, 0.605066342947207654556L, kX, 0.847446778387618837591L, 227.44360336L, 3732.640323L, true},
+      {"R11", kV, 0.00180622614379843374759L, kX, 1, 471.1329642L, 4408.129441L, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
@@ -277,7 +283,7 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
     if (err != 0) continue;
     const Extended P = CallSlot(*f, slotPressure, c.A, c.VA, c.B, c.VB, err);
     ASSERT_EQ(err, 0);
-    const Extended x = CallSlot(*f, slotQuality, c.A, c.VA, c.B, c.VB, err);
+    const Extended x = c.B == kX ? c.VB : CallSlot(*f, slotQuality, c.A, c.VA, c.B, c.VB, err);
     ASSERT_EQ(err, 0);
     EXPECT_TRUE(x == -100 || x == 100 || (x >= 0 && x <= 1)) << x;
     if (!c.Twin) {
@@ -286,13 +292,15 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
     }
     // The answer's own values: from its T and v where v is given (a liquid
     // estimate of a given volume is placed by T and v), else its T and P.
-    const bool byV = c.B == kV;
-    const Extended v = byV ? c.VB : 0;
+    const bool byV = c.B == kV, wet = x >= 0 && x <= 1;
+    const int32_t other = wet ? kX : byV ? kV : kP;
+    const Extended otherValue = wet ? x : byV ? c.VB : P;
     for (const auto& [k, V] : {std::pair{c.A, c.VA}, std::pair{c.B, c.VB}}) {
-      if (k == kT || (byV && k == kV)) continue;
-      const Extended back = CallSlot(*f, SlotOf[k], kT, T, byV ? kV : kP, byV ? v : P, err);
+      if (k == kT || k == other) continue;
+      const Extended back = CallSlot(*f, SlotOf[k], kT, T, other, otherValue, err);
       ASSERT_EQ(err, 0);
-      EXPECT_NEAR(static_cast<double>(back), static_cast<double>(V), 1e-6) << "kind " << k;
+      const double scale = k == kV ? std::fabs(static_cast<double>(V)) : 1;
+      EXPECT_NEAR(static_cast<double>(back), static_cast<double>(V), 1e-6 * scale) << "kind " << k;
     }
   }
 }
