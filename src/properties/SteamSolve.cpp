@@ -809,6 +809,19 @@ void SolveOuter(int32_t InnerKind, Extended InnerValue, int32_t TargetKind, Exte
   if (TargetKind == qcEntropy && WetStateOfEntropy(InnerKind, InnerValue, Target, st)) return;
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
+  // Not wet: within a kelvin of the critical temperature, where the dome is
+  // the auxiliary equation's and not the surface's own, a state given by
+  // (T, P) beside that dome may have the other side's density; the state
+  // the density search of its (T, P) finds is the answer there.
+  if (TargetKind == qcEntropy) {
+    Extended T = SteamTCrit, b = std::log(SteamVCrit), Pn = 0;
+    TSteamTPState tp;
+    if (NewtonOnSurface(InnerKind, InnerValue, Target, T, b, Pn, tp) && T > 646.3L && T < TSearchMax &&
+        StateOfTheVolume(T, std::exp(b), st))
+      return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+  }
   Extended P = 100;
   const TSearchEnd end = SecantSearch(100, 105, f, rule, P);
   const bool accepted = !Failed() && end.Converged && end.Counter <= 20;

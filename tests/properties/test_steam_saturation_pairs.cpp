@@ -208,6 +208,22 @@ TEST_F(SteamSaturationPairsTest, NearCriticalStatesComeBackFromEveryPair) {
     EXPECT_NEAR(static_cast<double>(got[kP] / ref[kP]), 1, 1e-8);
     EXPECT_EQ(got[kX], ref[kX]);
   }
+  // Such a state comes back from its energy and entropy too.
+  const struct {
+    Extended TC, P;
+  } beside[] = {{373.972212947856307436L, 22057.17501L}, {373.5922421L, 21957.06898L}};
+  for (const auto& c : beside) {
+    int32_t err = 0;
+    const Extended T = c.TC + 273.15L;
+    const auto ref = State(kT, T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {kH, kU}) {
+      const auto got = State(kind, ref[kind], kS, ref[kS], err);
+      ASSERT_EQ(err, 0) << kind;
+      EXPECT_NEAR(static_cast<double>(got[kT]), static_cast<double>(T), 1e-4) << kind;
+      EXPECT_NEAR(static_cast<double>(got[kP] / ref[kP]), 1, 1e-6) << kind;
+    }
+  }
   // A quality's volume turns within a few tenths of a kelvin below the
   // critical temperature: v = 0.0030724 m^3/kg at x = 0.3915 fits 646.833 K
   // and 647.061 K; either is a state of the pair.
