@@ -3580,12 +3580,20 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     };
     constexpr int Grid = 48;
     const Extended lo = TMin, hi = Tc * (1 - 1E-7L);
+    // Denser toward Tc, where the saturated states change fastest; past
+    // the grid's last step the distance to Tc shrinks by a quarter a point,
+    // to 1E-9 Tc (within millikelvins of Tc the wet state's value can turn
+    // over between two points of the grid).
+    std::vector<Extended> points;
+    for (int k = 0; k < Grid; ++k) {
+      const Extended q = static_cast<Extended>(k) / Grid;
+      points.push_back(lo + (hi - lo) * (1 - (1 - q) * (1 - q)));
+    }
+    for (Extended d = (Tc - points.back()) / 4; d >= 1E-9L * Tc; d /= 4) points.push_back(Tc - d);
     Extended Ta = lo, Fa = 0, root = -1;
     bool okA = false;
-    for (int k = 0; k <= Grid && root < 0; ++k) {
-      // Denser toward Tc, where the saturated states change fastest.
-      const Extended q = static_cast<Extended>(k) / Grid;
-      const Extended Tb = lo + (hi - lo) * (1 - (1 - q) * (1 - q));
+    for (size_t k = 0; k < points.size() && root < 0; ++k) {
+      const Extended Tb = points[k];
       bool okB = false;
       const Extended Fb = value(Tb, okB);
       if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) break;
@@ -3598,8 +3606,15 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
           bool okM = false;
           const Extended fm = value(m, okM);
           if (!okM) break;
-          if (std::fabs(fm) < tol || std::fabs(b - a) <= 1E-13L * b) {
+          // A bracket that closes on a jump of the value (where the
+          // equation's saturation line ends below Tc, the wet state turns
+          // into the one state of the flattest isotherm) holds no root.
+          if (std::fabs(fm) < tol) {
             root = m;
+            break;
+          }
+          if (std::fabs(b - a) <= 1E-13L * b) {
+            if (std::fabs(fm) < 1E-6L * (std::fabs(Y) + (Kind == kV ? 0 : 1))) root = m;
             break;
           }
           if ((fm < 0) == (fa < 0)) {
@@ -3614,7 +3629,6 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
             side = 1;
           }
         }
-        if (root < 0) break;
       }
       Ta = Tb;
       Fa = Fb;

@@ -29,7 +29,6 @@ using namespace kov::sweep;
 // the pair. A line goes once its fault is mended; a pair of a fluid not
 // listed here that goes wrong fails the test.
 const std::vector<std::pair<const char*, const char*>> KnownInversionFaults = {
-    {"Steam_IAPWS", "vx"},
 };
 
 class FluidSweepTest : public ::testing::Test {

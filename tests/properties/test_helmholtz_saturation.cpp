@@ -504,3 +504,46 @@ TEST_F(HelmholtzSaturationTest, LiquidsAtTheLowestTemperatureAndFarAboveComeBack
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Wet states within a few millikelvins of Tc come back from their quality
+// and v, h or s: the range-wide search had one grid cell for the last
+// hundredth of a kelvin or more and found no change of sign there (methane,
+// n-dodecane, RC318, n-pentane and ethylene by (v, x) were refused), and
+// where the equation's saturation line ends short of Tc a cell that closed
+// on the jump to the one state beyond the line's end was taken for a root
+// (ethylene by (h, x) was answered 0.02 K off, its h 0.9 kJ/kg off).
+TEST_F(HelmholtzSaturationTest, WetStatesBesideTcComeBackFromTheirQuality) {
+  struct TCase {
+    const char* Fluid;
+    double T;  // C
+    double X;
+    int32_t Kind;
+  };
+  const TCase cases[] = {{"Methane", -82.58697014, 0.4812666904, kV},  {"n-dodecane", 384.9265595, 0.4452749284, kV},
+                         {"RC318", 115.2292509, 0.5830599911, kV},     {"n-pentane", 196.5393296, 1, kV},
+                         {"Ethylene", 9.189263784, 1, kV},             {"Ethylene", 9.189263784, 1, kH},
+                         {"Ethylene", 9.189263784, 1, kS},             {"Xenon", 16.57886341, 0, kV}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " kind " + std::to_string(c.Kind));
+    auto f = Make(c.Fluid);
+    const Extended T = c.T + 273.15L;
+    int32_t err = 0;
+    const Extended y = CallSlot(*f, SlotOf[c.Kind], kT, T, kX, c.X, err);
+    ASSERT_EQ(err, 0);
+    const Extended back = CallSlot(*f, slotTemperature, c.Kind, y, kX, c.X, err);
+    ASSERT_EQ(err, 0);
+    // The state, or one a few millikelvins off where the value at this
+    // quality turns over near Tc: either gives the pair back.
+    EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 0.01);
+    const Extended again = CallSlot(*f, SlotOf[c.Kind], kT, back, kX, c.X, err);
+    ASSERT_EQ(err, 0);
+    const Extended scale = c.Kind == kV ? std::fabs(y) : std::fabs(y) + 1;
+    EXPECT_NEAR(static_cast<double>((again - y) / scale), 0, 1E-6);
+  }
+}
+
+}  // namespace
+}  // namespace kov
