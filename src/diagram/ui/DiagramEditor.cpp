@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QSpinBox>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -36,6 +40,7 @@
 #include "diagram/DiagramEditing.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramAlignDlg.h"
+#include "diagram/ui/DiagramAnimation.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTestSeams.h"
@@ -563,6 +568,14 @@ bool TDiagramEditor::MouseDoubleClick(QMouseEvent* e) {
   s_->Drag = TDrag::None;
   // The double click's own point is the press point of its second press.
   s_->PressPoint = e->position().toPoint();
+  // A double click on a button opens its properties, as its right press does.
+  TDiagramModel& m = form_.Model();
+  if (const TDiagramControlHit control = HitTestControls(m, form_.WindowLevel, s_->PressPoint.x(), s_->PressPoint.y());
+      control.Kind == TDiagramControlKind::Button) {
+    ExecButtonDialog(form_, control.Index, m.Buttons[static_cast<size_t>(control.Index)].Kind, s_->PressPoint);
+    form_.Surface()->update();
+    return true;
+  }
   DoubleClickAt(s_->PressPoint, e->modifiers());
   return true;
 }
@@ -1086,8 +1099,44 @@ void TDiagramEditor::NewPicture() {
   if (!file.empty()) AddPictureFile(file, NewItemPlace());
 }
 
+namespace {
+
+// "Select Type": a calculate button or the animation bar. 0 Cancel,
+// 1 "Calculation Button", 2 "Animation Control Bar".
+int AskCalculateButtonType(QWidget* parent) {
+  if (DiagramTestSeams().AskCalculateButtonType) return DiagramTestSeams().AskCalculateButtonType();
+  QDialog d(parent);
+  d.setWindowTitle(QStringLiteral("Select Type"));
+  auto* box = new QVBoxLayout(&d);
+  auto* button = new QRadioButton(QStringLiteral("Calculation Button"), &d);
+  auto* bar = new QRadioButton(QStringLiteral("Animation Control Bar"), &d);
+  button->setChecked(true);
+  box->addWidget(button);
+  box->addWidget(bar);
+  auto* keys = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  QObject::connect(keys, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(keys, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  box->addWidget(keys);
+  if (d.exec() != QDialog::Accepted) return 0;
+  return bar->isChecked() ? 2 : 1;
+}
+
+}  // namespace
+
 void TDiagramEditor::NewButton(uint8_t kind) {
   UnselectAll();
+  // On the main window while the animation bar is hidden, the calculate
+  // button's command also offers the animation bar.
+  if (kind == dbCalculate && form_.WindowLevel == 0 && form_.Model().Main.AnimationBarHidden) {
+    const int choice = AskCalculateButtonType(&form_);
+    if (choice == 0) return;
+    if (choice == 2) {
+      const TDiagramWindowState& s = form_.Model().Main;
+      form_.Animation().ShowBar(QPoint(s.AnimationBarLeft, s.AnimationBarTop));
+      form_.Surface()->update();
+      return;
+    }
+  }
   ExecButtonDialog(form_, -1, kind, NewItemPlace());
   form_.Surface()->update();
 }

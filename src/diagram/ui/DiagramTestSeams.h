@@ -47,6 +47,10 @@ struct TDiagramTestSeams {
   // The picture file chooser: the chosen name, empty when cancelled.
   std::function<std::string()> ChooseDiagramPicture;
 
+  // "Select Type" of the Add Calculate Button command: 0 Cancel,
+  // 1 "Calculation Button", 2 "Animation Control Bar".
+  std::function<int()> AskCalculateButtonType;
+
   // A diagram's print button without dialog (on the default printer).
   std::function<void(TDiagramForm&)> PrintDiagramAtOnce;
   // What the machine would say: how long a press must last before a drag

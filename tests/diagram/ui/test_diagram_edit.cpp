@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 
 #include "core/RichText.h"
+#include "DialogWaits.h"
 #include "FrameTest.h"
 #include "app/Distributable.h"
 #include "app/DistributableInfo.h"
@@ -37,6 +39,7 @@
 #include "diagram/DiagramZoom.h"
 #include "core/ui/Drawing.h"
 #include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramButtonDlgs.h"
 #include "diagram/ui/DiagramAlignDlg.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramFormattedText.h"
@@ -45,6 +48,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramToolBar.h"
+#include "diagram/ui/DiagramZoomDlg.h"
 #include "plot/ui/ObjectDialogs.h"
 #include "plot/ui/PlotTestSeams.h"
 
@@ -289,6 +293,56 @@ TEST_F(DiagramEditTest, KeysPressedOnTheSurfaceMoveTheSelectionAndShowTheHotArea
   EXPECT_FALSE(Editor().ShowHotAreas());
   QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
   QApplication::sendEvent(surface, &shiftUp);
+}
+
+// In edit mode a double click on a button opens its properties (not the
+// window's own double click); the Add Calculate Button command on the main
+// window asks first for a calculate button or the animation bar.
+TEST_F(DiagramEditTest, DoubleClickOnAButtonAndTheCalculateButtonChoice) {
+  EditMode();
+  const auto savedAsk = DiagramTestSeams().AskCalculateButtonType;
+  const auto savedZoom = DiagramTestSeams().ExecDiagramZoom;
+  int asked = 0, answer = 1, zooms = 0;
+  DiagramTestSeams().AskCalculateButtonType = [&] {
+    ++asked;
+    return answer;
+  };
+  DiagramTestSeams().ExecDiagramZoom = [&](kov::TDiagZoomDlg&) {
+    ++zooms;
+    return static_cast<int>(QDialog::Rejected);
+  };
+  struct Case { int Answer; size_t Buttons; bool BarShown; };
+  const Case cases[] = {{0, 0, false}, {1, 1, false}, {2, 1, true}};
+  for (const Case& c : cases) {
+    answer = c.Answer;
+    Tool("MakeCalcButton")->click();
+    EXPECT_EQ(M().Buttons.size(), c.Buttons) << "answer " << c.Answer;
+    EXPECT_EQ(M().Main.AnimationBarHidden == 0, c.BarShown) << "answer " << c.Answer;
+  }
+  EXPECT_EQ(asked, 3);
+  // With the bar shown the command makes a button at once.
+  Tool("MakeCalcButton")->click();
+  EXPECT_EQ(asked, 3);
+  ASSERT_EQ(M().Buttons.size(), 2u);
+  // A double click on the second button (lying over the first) opens the
+  // calculate dialog.
+  bool opened = false;
+  kovtest::WhenShown<kov::TButtonDlg>([&opened](kov::TButtonDlg* d) {
+    opened = d->Edit1->text() == QStringLiteral("Calculate");
+    d->Edit1->setText(QStringLiteral("Run"));
+    d->OKBtn->click();
+  });
+  const kov::TSmallRect b = M().Buttons[1].Bounds;
+  const QPoint inside((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+  Press(inside);
+  Release(inside);
+  Mouse(QEvent::MouseButtonDblClick, inside, Qt::LeftButton);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(M().Buttons[1].Caption, "Run");
+  EXPECT_EQ(M().Buttons[0].Caption, "Calculate");
+  EXPECT_EQ(zooms, 0) << "not the window's Resize";
+  DiagramTestSeams().AskCalculateButtonType = savedAsk;
+  DiagramTestSeams().ExecDiagramZoom = savedZoom;
 }
 
 // A double click on a line opens the line dialog on the diagram's objects:
