@@ -585,7 +585,21 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
     }
     // The side of the dome the state lies on bounds its temperature.
     const Extended lo = Y < yf ? SteamTMelt : ts * (1 + 1E-12L), hi = Y < yf ? ts * (1 - 1E-12L) : SteamTMax;
-    if (P >= PHighSearch) return SearchSinglePhase(Kind, Y, 0, P, false, start, st, lo, hi);
+    // Within a kelvin of the critical temperature a state of (T, P) beside
+    // the auxiliary dome may have the other side's density: its temperature
+    // then lies on the other side of Tsat(P), within a kelvin of it.
+    auto besideDome = [&]() {
+      if (Run.ErrorCode != msgPropertyNoConvergence || !(ts > 646.3L)) return;
+      Run.ErrorCode = 0;
+      if (Y < yf)
+        SearchSinglePhase(Kind, Y, 0, P, false, ts * (1 + 1E-9L), st, ts * (1 + 1E-12L), ts + 1);
+      else
+        SearchSinglePhase(Kind, Y, 0, P, false, ts * (1 - 1E-9L), st, ts - 1, ts * (1 - 1E-12L));
+    };
+    if (P >= PHighSearch) {
+      SearchSinglePhase(Kind, Y, 0, P, false, start, st, lo, hi);
+      return besideDome();
+    }
     start = Y < yf ? 0.95L * ts : 1.1L * ts;
     if (Y < yf && Kind == qcVolume) {
       // A cold liquid's volume passes through its lowest near 4 C, where the
@@ -604,7 +618,8 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
       if (SteamStateTP(T, P, tp)) FromTP(T, P, tp, st);
       return;
     }
-    return SearchSinglePhase(Kind, Y, 0, P, false, start, st, lo, hi);
+    SearchSinglePhase(Kind, Y, 0, P, false, start, st, lo, hi);
+    return besideDome();
   }
   // Above the critical pressure the isobar crosses no dome.
   SearchSinglePhase(Kind, Y, 0, P, false, start, st, SteamTMelt, SteamTMax);

@@ -208,7 +208,8 @@ TEST_F(SteamSaturationPairsTest, NearCriticalStatesComeBackFromEveryPair) {
     EXPECT_NEAR(static_cast<double>(got[kP] / ref[kP]), 1, 1e-8);
     EXPECT_EQ(got[kX], ref[kX]);
   }
-  // Such a state comes back from its energy and entropy too.
+  // Such a state comes back from its pressure and h, u or s and from its
+  // energy and entropy too.
   const struct {
     Extended TC, P;
   } beside[] = {{373.972212947856307436L, 22057.17501L}, {373.5922421L, 21957.06898L}};
@@ -222,6 +223,11 @@ TEST_F(SteamSaturationPairsTest, NearCriticalStatesComeBackFromEveryPair) {
       ASSERT_EQ(err, 0) << kind;
       EXPECT_NEAR(static_cast<double>(got[kT]), static_cast<double>(T), 1e-4) << kind;
       EXPECT_NEAR(static_cast<double>(got[kP] / ref[kP]), 1, 1e-6) << kind;
+    }
+    for (int32_t kind : {kH, kU, kS}) {
+      const auto got = State(kP, c.P, kind, ref[kind], err);
+      ASSERT_EQ(err, 0) << "P and " << kind;
+      EXPECT_NEAR(static_cast<double>(got[kT]), static_cast<double>(T), 1e-6) << "P and " << kind;
     }
   }
   // A quality's volume turns within a few tenths of a kelvin below the
