@@ -69,8 +69,9 @@ BENCHMARK(SteamTemperaturePH)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosec
 // 0 a wet state near the dew line at 13.95 MPa, 1 a wet state at 100 C,
 // x = 0.5, 2 superheated steam at 1 MPa and 500 K, 3 a fluid 0.02 K above
 // the critical temperature at 22.06 MPa, 4 (u, s) of a vapour at 4 C and
-// 1.2E-4 kPa. The energy alternates by 1E-7 kJ/kg so that the last state
-// never answers.
+// 1.2E-4 kPa, 5 a wet state 0.02 K below the critical temperature, 6 (u, s)
+// of a fluid at 582 C and 660 MPa. The energy alternates by 1E-7 kJ/kg so
+// that the last state never answers.
 void SteamTemperatureHS(benchmark::State& state) {
   SetUnits();
   kov::TSteamNBS water;
@@ -85,6 +86,8 @@ void SteamTemperatureHS(benchmark::State& state) {
       {kov::qcEnthalpy, 2891.0L, 6.8166L, "superheated"},
       {kov::qcEnthalpy, 2142.46637251197433849L, 4.49664489153759742773L, "near critical"},
       {kov::qcIntEnergy, 2380.4052541628512516L, 13.1381695479854026468L, "(u, s), dilute vapour"},
+      {kov::qcEnthalpy, 2110.33063358053359049L, 4.44700237793791272514L, "wet, 0.02 K below Tc"},
+      {kov::qcIntEnergy, 2079.7757391833808478L, 4.30549355550122342167L, "(u, s), 660 MPa"},
   };
   const auto& c = cases[state.range(0)];
   water.ArgKind[1] = c.Kind;
@@ -97,6 +100,6 @@ void SteamTemperatureHS(benchmark::State& state) {
   }
   state.SetLabel(c.Label);
 }
-BENCHMARK(SteamTemperatureHS)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SteamTemperatureHS)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
