@@ -318,5 +318,38 @@ TEST_F(SteamSaturationPairsTest, LiquidsAtTheTriplePointAndUnderPressureByEnergy
   }
 }
 
+
+// Water on the 1995 formulation (Steam_IAPWS) at the ends of its range: at
+// the highest pressure (and 1 kPa below it) at the lowest temperature and
+// 1E-6 inside it, and at the highest temperature. Each state of (T, P)
+// comes back from (T, u), (T, s), (h, v) and (h, s): an answer within the
+// rounding of a range end is that end, not a refusal.
+TEST_F(SteamSaturationPairsTest, IapwsStatesAtTheRangeEndsComeBack) {
+  auto water = Make("Steam_IAPWS");
+  ASSERT_TRUE(water);
+  const struct {
+    Extended T, P;
+  } cases[] = {{273.149273149L, 1E6L}, {273.149L, 1E6L}, {273.149L, 999999}, {5000, 1E6L}, {4999.995L, 1E6L}};
+  for (const auto& c : cases) {
+    const std::string why = "T=" + std::to_string(static_cast<double>(c.T)) + " P=" + std::to_string(static_cast<double>(c.P));
+    int32_t err = 0;
+    Extended y[8] = {};
+    for (int32_t k : {kH, kU, kS, kV}) {
+      y[k] = CallSlot(*water, SlotOf[k], kT, c.T, kP, c.P, err);
+      ASSERT_EQ(err, 0) << why << " kind " << k;
+    }
+    const struct {
+      int32_t K1, K2, Want;
+    } pairs[] = {{kT, kU, kP}, {kT, kS, kP}, {kH, kV, kT}, {kH, kS, kT}};
+    for (const auto& p : pairs) {
+      const Extended a = p.K1 == kT ? c.T : y[p.K1];
+      const Extended got = CallSlot(*water, SlotOf[p.Want], p.K1, a, p.K2, y[p.K2], err);
+      EXPECT_EQ(err, 0) << why << " pair " << p.K1 << "," << p.K2;
+      const Extended want = p.Want == kT ? c.T : c.P;
+      EXPECT_NEAR(static_cast<double>(got / want), 1, 1e-6) << why << " pair " << p.K1 << "," << p.K2;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov
