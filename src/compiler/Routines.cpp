@@ -426,7 +426,13 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->MemoRun = 0;
   r->MemoHit = 0;
   Workspace.CurrentRoutine = index;
-  Compilation.RoutineOrder.push_back("FuncProc " + std::to_string(index));
+  // A second pass compiles the header again: the routine keeps the one
+  // place the first pass gave it among the routines and units of the text.
+  const std::string orderEntry = "FuncProc " + std::to_string(index);
+  if (Compilation.CompilePass <= 1 ||
+      std::find(Compilation.RoutineOrder.begin(), Compilation.RoutineOrder.end(), orderEntry) ==
+          Compilation.RoutineOrder.end())
+    Compilation.RoutineOrder.push_back(orderEntry);
   r->Locals.push_back(NewLocal(r->Name, index, 0));
 
   // The arguments: every one becomes the next local.

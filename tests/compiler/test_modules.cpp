@@ -4,6 +4,7 @@
 // parser, $COMMON, and the display names of a Module's copies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -392,4 +393,45 @@ TEST_F(ModulesTest, CommonNamesOfARoutineBecomeLinkedLocalsOnce) {
   std::vector<int32_t> mains;
   EXPECT_TRUE(RoutineCommonLinks(FindRoutine("P"), mains));
   EXPECT_EQ(mains.size(), 3u);
+}
+
+// A $COMMON declaration makes the compile run twice; the routines and units
+// of the text are still listed once each, in the order of the text, for the
+// windows that draw them.
+TEST_F(ModulesTest, ASecondPassListsEachRoutineOnce) {
+  struct TCase {
+    const char* text;
+    std::vector<std::string> order;  // names; a Module or Subprogram as "MODSUB name"
+    const char* why;
+  };
+  const TCase cases[] = {
+      {"FUNCTION f(x)\r\n$COMMON g\r\n  f := x*g\r\nEND\r\ng = 9.81\r\nq = f(2)\r\n", {"F"},
+       "a Function with a common variable"},
+      {"FUNCTION a(x)\r\n  a := 2*x\r\nEND\r\nPROCEDURE p(x : y)\r\n$COMMON g\r\n  y := x*g\r\nEND\r\n"
+       "g = 2\r\nCALL p(a(1) : y)\r\n",
+       {"A", "P"}, "a plain Function before a Procedure with a common variable"},
+      {"FUNCTION a(x)\r\n$COMMON g\r\n  a := x*g\r\nEND\r\nMODULE M(h : v)\r\n$COMMON g\r\n  v = h*g\r\nEND\r\n"
+       "g = 2\r\nCALL M(a(1) : v)\r\n",
+       {"A", "MODSUB M"}, "a Function and a Module both with common variables"},
+      {"FUNCTION a(x)\r\n  a := 2*x\r\nEND\r\ny = a(3)\r\n", {"A"}, "one pass only"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TBatchResult r = Check(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    std::vector<std::string> order;
+    for (const std::string& entry : Compilation.RoutineOrder) {
+      const int n = std::atoi(entry.c_str() + entry.find(' ') + 1);
+      if (entry.rfind("FuncProc ", 0) == 0) {
+        const TRoutineRec* rr = Routine(n);
+        order.push_back(rr ? rr->Key : "?");
+      } else {
+        std::string name = "?";
+        for (TProblemRec* p : Workspace.ProblemList)
+          if (p && p->Model.ProblemNumber == n) name = p->Model.UpperName;
+        order.push_back("MODSUB " + name);
+      }
+    }
+    EXPECT_EQ(order, c.order);
+  }
 }
