@@ -43,6 +43,8 @@ TDGridDlg::TDGridDlg(int spacingX, int spacingY, int colorNumber, QWidget* paren
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // Three rows and the buttons: no empty area under them.
+  resize(width(), sizeHint().height());
 }
 
 }  // namespace kov

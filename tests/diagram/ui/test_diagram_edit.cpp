@@ -527,6 +527,9 @@ TEST_F(DiagramEditTest, TheGridIsDrawnInTheColourItsListShows) {
   EditMode();
   AddText("x", QRect(400, 300, 20, 15));
   kov::TDGridDlg dialog(24, 24, 15);
+  // The dialog is as high as its three rows and buttons, without an empty
+  // area under them.
+  EXPECT_LE(dialog.height(), dialog.sizeHint().height());
   ASSERT_EQ(dialog.GridColorBox->count(), 16);
   EXPECT_EQ(dialog.GridColorBox->currentIndex(), 15);
   for (int k = 0; k < 16; ++k) {
