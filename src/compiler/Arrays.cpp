@@ -11,6 +11,7 @@
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "tables/ParametricColumns.h"
 #include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
@@ -54,6 +55,8 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
   if (!key.empty() && key.back() == '#') {
     if (key == "TABLERUN#") {
       value = Run.TableRunNumber;
+      // The element named differs from run to run: Solve Table compiles each run.
+      if (Run.TableRunNumber >= 1) Compilation.TableRunDependent = true;
       return true;
     }
     std::string units;
@@ -112,6 +115,22 @@ bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
       value = -9990;
       placeholder = true;
       return false;
+    }
+    // During a table run a column of the Parametric table gives the value of
+    // the run's row; another row may name another element, so Solve Table
+    // compiles each run.
+    if (Run.TableRunNumber >= 1 && !Run.UncertaintyMode) {
+      for (int32_t column : ParametricColumnVariables()) {
+        if (column != v) continue;
+        // The run's input, kept aside while the first pass reset the values.
+        const Extended cell = r->Value != UnsetMark && r->Value != BlankValue ? r->Value : r->SavedValue;
+        if (cell != UnsetMark && cell != BlankValue && std::fabs(cell) < 32766) {
+          value = cell;
+          Compilation.TableRunDependent = true;
+          return true;
+        }
+        break;
+      }
     }
     if (Run.UncertaintyMode) {
       SetMessageParam(1, name);

@@ -116,7 +116,11 @@ bool IsOperatorChar(char c) {
 Extended NamedBoundValue(const std::string& name) {
   const std::string key = UpperAscii(name);
   if (!key.empty() && key.back() == '#') {
-    if (key == "TABLERUN#" && Run.TableRunNumber >= 1) return Run.TableRunNumber;
+    if (key == "TABLERUN#" && Run.TableRunNumber >= 1) {
+      // The copies differ from run to run: Solve Table compiles each run.
+      Compilation.TableRunDependent = true;
+      return Run.TableRunNumber;
+    }
     std::string units;
     const Extended v = LookupConstant(key, units);
     if (v == BlankValue) {
@@ -160,7 +164,11 @@ Extended NamedBoundValue(const std::string& name) {
     for (int32_t column : ParametricColumnVariables()) {
       if (column != n) continue;
       const Extended v = r->Value != UnsetMark && r->Value != BlankValue ? r->Value : r->SavedValue;
-      if (v != BlankValue && v != UnsetMark && std::fabs(v) < 32766) return RoundHalfEven(v);
+      if (v != BlankValue && v != UnsetMark && std::fabs(v) < 32766) {
+        // Another row may ask for another number of copies.
+        Compilation.TableRunDependent = true;
+        return RoundHalfEven(v);
+      }
     }
   }
   if (Compilation.NewTableCompile) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "E2eSupport.h"
@@ -174,6 +175,46 @@ TEST(MacroBatch, SaveSolWritesTheSolutionBesideTheMacro) {
   const std::string saved = ReadAll(folder.Dir() + "sol.txt");
   EXPECT_NE(saved.find("x"), std::string::npos) << saved;
   EXPECT_NE(saved.find("6"), std::string::npos) << saved;
+}
+
+// A table whose rows give a loop's bound, the run number in a bound or a
+// subscript: every run is compiled with its own row, so the sums and the
+// element follow the row (sums of squares by hand: 1+4 = 5, +9 = 14, +16 = 30).
+TEST(MacroBatch, TableRowsGiveLoopBoundsAndSubscriptsOfTheirOwnRun) {
+  TTempFolder folder("macro_batch_row_bounds");
+  const struct {
+    const char* equations;
+    const char* macroTail;
+    double q[3];
+  } cases[] = {
+      {"DUPLICATE j=1,N\n  Y[j] = j^2\nEND\nq = SUM(Y[j], j=1,N)\n",
+       "NEWTABLE 'Table 1' Runs=3 N q\nALTERVAL 'Table 1' N 1..3 FIRST=2 LAST=4\n", {5, 14, 30}},
+      {"DUPLICATE j=1,TABLERUN#\n  Y[j] = j^2\nEND\nq = SUM(Y[j], j=1,TABLERUN#)\n",
+       "NEWTABLE 'Table 1' Runs=3 q\n", {1, 5, 14}},
+      {"X[1] = 10\nX[2] = 20\nX[3] = 30\nq = X[N]\n",
+       "NEWTABLE 'Table 1' Runs=3 N q\nALTERVAL 'Table 1' N 1..3 FIRST=1 LAST=3\n", {10, 20, 30}},
+      {"X[1] = 10\nX[2] = 20\nX[3] = 30\nq = X[4 - TABLERUN#]\n", "NEWTABLE 'Table 1' Runs=3 q\n",
+       {30, 20, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.equations);
+    std::ofstream(folder.Dir() + "rows.txt") << c.equations;
+    std::ofstream(folder.Dir() + "rows.emf")
+        << "OPEN rows.txt\n" << c.macroTail << "SOLVETABLE 'Table 1' Runs=1..3\n";
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "rows.emf", folder);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::map<std::string, long double> v;
+    for (const auto& [name, value] : kovtest::NumericValues(r.out)) {
+      std::string key = name;
+      std::transform(key.begin(), key.end(), key.begin(), ::toupper);
+      v[key] = value;
+    }
+    for (int run = 1; run <= 3; ++run) {
+      const std::string key = "TABLE 1[" + std::to_string(run) + ",Q]";
+      ASSERT_EQ(v.count(key), 1u) << r.out;
+      EXPECT_NEAR(static_cast<double>(v.at(key)), c.q[run - 1], 1e-9) << key;
+    }
+  }
 }
 
 }  // namespace
