@@ -2540,7 +2540,9 @@ bool THelmholtzFluid::JointNewton(int32_t KindA, Extended A, int32_t KindB, Exte
   return settled;
 }
 
-bool THelmholtzFluid::OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta) {
+bool THelmholtzFluid::OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta,
+                                      bool AtEnd) {
+  int pressed = 0;
   auto values = [&](Extended t, Extended d, Extended& F1, Extended& F2) {
     SinglePhaseAt(t, Tc / t, d);
     F1 = (Kind == kH ? W.h : W.u) - Y;
@@ -2558,11 +2560,16 @@ bool THelmholtzFluid::OwnJointNewton(int32_t Kind, Extended Y, Extended S, Exten
     const Extended dT = -(F1 * bD - aD * F2) / det, dDelta = -(aT * F2 - F1 * bT) / det;
     const Extended stepT = std::clamp(dT, -0.2L * T, 0.2L * T);
     const Extended stepD = std::clamp(dDelta, -0.5L * Delta, 0.5L * Delta);
-    T += stepT;
+    // AtEnd: a step past a range end stops at it (a state at the end
+    // itself, approached from either side), a few times at most.
+    Extended next = T + stepT;
+    if (AtEnd && !(next >= TMin && next <= TMax) && ++pressed <= 3) next = std::clamp(next, TMin, TMax);
+    const Extended movedT = next - T;
+    T = next;
     Delta += stepD;
     if (!(T >= TMin && T <= TMax) || !(Delta > 0)) return false;
     // The quotients' error leaves a step of a part in 1E9 or so at the end.
-    if (std::fabs(stepT) <= 1E-10L * T && std::fabs(stepD) <= 1E-10L * Delta) return true;
+    if (std::fabs(movedT) <= 1E-10L * T && std::fabs(stepD) <= 1E-10L * Delta) return true;
   }
   return false;
 }
@@ -2972,7 +2979,8 @@ bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {
     bool okB = false;
     const Extended Fb = value(Tb, okB);
     if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) return false;
-    if (okB && Fb == 0) return true;
+    // (A state at a range end: its value there to the rounding.)
+    if (okB && std::fabs(Fb) <= tol) return true;
     if (okA && okB && (Fa < 0) != (Fb < 0)) {
       Extended a = Ta, fa = Fa, b = Tb, fb = Fb;
       int side = 0;
@@ -3021,8 +3029,11 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
   const Extended tau0 = 1 / 1.4L;
   const int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
+  // (Beyond the fitted pressures an equation's h can fall with T along an
+  // isochore: a second root above the highest pressure, the state in the
+  // range lying elsewhere.)
   if (n > 50 || Run.ErrorCode > 0 || !(W.T >= TMin && W.T <= TMax) ||
-      FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) {
+      FarOutsideRange(W.T, W.P, TMin, TMax, PMax) || (!SkipRangeCheck && W.P > PMax * (1 + 1E-7L))) {
     // The secant from 1.4 Tc can stall or settle on a root outside the
     // range (a cold liquid's, a wet state's near the triple point, or a
     // spurious one of the equation's at a million kPa).
@@ -3235,6 +3246,37 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
 }
 
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
+  FlashYSSearch(Kind, Y, S);
+  // A single phase found to the searches' tolerance (a part in 1E7 of s)
+  // is stepped on to the rounding of both values: a dense fluid's pressure
+  // moves a part in 1E6 over that tolerance, and a state at the highest
+  // pressure would be refused as above it.
+  if (Run.ErrorCode > 0 || !DataOK || !(std::fabs(W.x) == 100) || !(W.T > 0) || !(W.v > 0)) return;
+  auto miss = [&]() {
+    return std::fabs((Kind == kH ? W.h : W.u) - Y) / (std::fabs(Y) + 1) + std::fabs(W.s - S) / (std::fabs(S) + 1);
+  };
+  const TWork found = W;
+  const Extended before = miss();
+  if (!(before > 1E-15L)) return;
+  Extended T = W.T, delta = vc / W.v;
+  const bool spent = TrialsSpent;
+  const bool ok =
+      StateIsTheDatas() ? JointNewton(Kind, Y, kS, S, T, delta, false) : OwnJointNewton(Kind, Y, S, T, delta, true);
+  if (ok && Run.ErrorCode <= 0 && std::fabs(T - found.T) <= 1E-6L * found.T &&
+      std::fabs(vc / delta - found.v) <= 1E-6L * found.v) {
+    SinglePhaseAt(T, Tc / T, delta);
+    if (Run.ErrorCode <= 0 && miss() < before) {
+      W.x = found.x;
+      return;
+    }
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  TrialsSpent = spent;
+  W = found;
+}
+
+void THelmholtzFluid::FlashYSSearch(int32_t Kind, Extended Y, Extended S) {
   Extended insideT = 0, insideDelta = 0;
   if (DataOK) {
     // A single phase directly; a wet state (or a start that leads nowhere)
@@ -3469,8 +3511,9 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
       n = 51;
     }
   }
-  if ((n > 50 || Run.ErrorCode > 0 || !(W.T >= TMin && W.T <= TMax)) && Run.ErrorCode != msgCancelledByUser &&
-      IsochoreRoot(kS, S, delta)) {
+  if ((n > 50 || Run.ErrorCode > 0 || !(W.T >= TMin && W.T <= TMax) ||
+       (!SkipRangeCheck && W.P > PMax * (1 + 1E-7L))) &&
+      Run.ErrorCode != msgCancelledByUser && IsochoreRoot(kS, S, delta)) {
     n = 0;
     Run.ErrorCode = 0;
   }

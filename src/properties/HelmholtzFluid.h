@@ -266,6 +266,7 @@ class THelmholtzFluid : public TFluid {
   // has the value Y of kind K (h, u or s): the working state, true.
   bool IsochoreRoot(int32_t Kind, Extended Y, Extended Delta);
   void FlashYS(int32_t Kind, Extended Y, Extended S);   // (h,s), (u,s)
+  void FlashYSSearch(int32_t Kind, Extended Y, Extended S);  // its searches
   // The size of a value of the kind (P, h, u or s) at T, against which its
   // residual counts as rounding.
   Extended ValueScale(int32_t Kind, Extended Value, Extended T) const;
@@ -277,7 +278,9 @@ class THelmholtzFluid : public TFluid {
   bool JointNewton(int32_t KindA, Extended A, int32_t KindB, Extended B, Extended& T, Extended& Delta, bool Wide);
   // The same for (h or u, s) on the object's own terms, whatever they are,
   // with difference quotients for the derivatives.
-  bool OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta);
+  // AtEnd: a step past an end of the range stops there (from a start next
+  // to the state).
+  bool OwnJointNewton(int32_t Kind, Extended Y, Extended S, Extended& T, Extended& Delta, bool AtEnd = false);
   // The value of kind K (P, h, u or s) at (T, delta) of a single phase, and
   // its derivatives by T and by delta, from the outputs o and r of the
   // ideal and residual terms there (all six of each).

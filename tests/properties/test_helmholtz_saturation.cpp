@@ -368,7 +368,10 @@ namespace {
 // or highest temperature), made by (T, P), come back from their other
 // pairs: (h, v), (u, v), (s, v) and (T, u) settled only to a part in 1E7
 // of h, u or s, which left a liquid's pressure at the highest pressure a
-// part in 1E7 above it, and the answer was refused as out of range.
+// part in 1E7 above it, and the answer was refused as out of range; so did
+// (h, s) and (u, s) of krypton at 800 K and 300 MPa; methanol's (h, v),
+// (u, v) and (s, v) at its lowest temperature and 800 MPa were answered by
+// a second root of its equation at 806 MPa and refused.
 TEST_F(HelmholtzSaturationTest, StatesAtTheRangeEndsComeBackFromTheirPairs) {
   struct TCase {
     const char* Fluid;
@@ -377,12 +380,17 @@ TEST_F(HelmholtzSaturationTest, StatesAtTheRangeEndsComeBackFromTheirPairs) {
     double P;      // kPa
     bool ByTU;     // (T, u) too: u falls and rises again along some of these
                    // isotherms, and (T, u) names two states there
+    // Only (h, v), (u, v) and (s, v): methanol's equation at 800 MPa, far
+    // past its fitted pressures, has h, u and s falling with T, and the
+    // other pairs name a second state as well.
+    bool VolumePairsOnly = false;
   };
   const TCase cases[] = {{"R32", true, true, 0, true},           {"R32", false, true, 0, true},
                          {"CarbonDioxide", true, true, 0, false}, {"Ethylene", false, true, 0, true},
                          {"n-pentane", false, true, 0, true},     {"Neon", false, true, 0, true},
                          {"Steam_IAPWS", true, true, 0, true},    {"Steam_IAPWS", false, true, 0, true},
-                         {"Fluorine", true, false, 7.2165, true},  {"Xenon", false, true, 0, true}};
+                         {"Fluorine", true, false, 7.2165, true},  {"Xenon", false, true, 0, true},
+                         {"Methanol", false, true, 0, false, true}, {"Krypton", true, true, 0, true}};
   for (const TCase& c : cases) {
     auto f = Make(c.Fluid);
     auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
@@ -395,9 +403,10 @@ TEST_F(HelmholtzSaturationTest, StatesAtTheRangeEndsComeBackFromTheirPairs) {
     for (int32_t k : {kH, kU, kS, kV}) val[k] = CallSlot(*f, SlotOf[k], kT, T, kP, P, err);
     ASSERT_EQ(err, 0);
     const std::pair<int32_t, int32_t> pairs[] = {{kH, kV}, {kU, kV}, {kS, kV}, {kT, kU}, {kT, kS},
-                                                 {kP, kV}, {kP, kU}, {kP, kS}};
+                                                 {kP, kV}, {kP, kU}, {kP, kS}, {kH, kS}, {kU, kS}};
     for (const auto& [a, b] : pairs) {
       if (a == kT && b == kU && !c.ByTU) continue;
+      if (c.VolumePairsOnly && (b != kV || a == kP)) continue;
       SCOPED_TRACE("kinds " + std::to_string(a) + ", " + std::to_string(b));
       for (int32_t want : {kT, kP}) {
         if (want == a || want == b) continue;
