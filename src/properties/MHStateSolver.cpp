@@ -2514,6 +2514,12 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     Run.ErrorCode = msgPressureOutOfRange;
     return;
   }
+  // The saturation-pressure message names P and T as the user gave them
+  // (converted there and back, 0 C read 2.776E-17 C).
+  if (Run.ErrorCode == msgSaturationPressureGiven && pair == 12) {
+    SetMessageParam(1, NumberWithUnits(2, UserB));
+    SetMessageParam(2, NumberWithUnits(1, UserA));
+  }
   if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;
     // The message names the inputs as the user gave them.

@@ -307,5 +307,21 @@ TEST_F(MHStateFaults, PressuresFarAboveTheLimitGetTheRangeMessage) {
     }
 }
 
+// (T, P) on the saturation line is refused naming P and T as the caller
+// gave them: T = 0 C, converted to R and back, was named "2.776E-17 C".
+TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  for (const char* fluid : {"R12", "Ammonia_mh"}) {
+    SCOPED_TRACE(fluid);
+    auto f = Make(fluid);
+    int32_t err = 0;
+    const Extended P = Solve(*f, slotPressure, kT, 0, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    Solve(*f, slotEnthalpy, kT, 0, kP, P, err);
+    EXPECT_EQ(err, msgSaturationPressureGiven);
+    EXPECT_EQ(kov::Run.MessageParams[2], "0 C");
+  }
+}
+
 }  // namespace
 }  // namespace kov
