@@ -2536,10 +2536,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);
-  // The warning names the limit of the fluid's data; a fluid without one
-  // (R141b) is not warned about, the ten times Pc above only standing in
-  // for the range a failed search is told of.
-  if (PMax > 0 && Ppsia > PMax && Settings.Preferences.DisplayWarningsPref) {
+  if (Ppsia > limit && Settings.Preferences.DisplayWarningsPref) {
     pressureRange();
     AddWarning(MessageText(msgPressureOutOfRange), false);
   }

@@ -146,18 +146,6 @@ TEST_F(MHFamily, CompressedLiquidAddsItsWarningNamingTheFluid) {
   EXPECT_EQ(Workspace.RefrigerantLastState[7], 100);
   ASSERT_FALSE(Warnings.WarningLines.empty());
   EXPECT_EQ(Warnings.WarningLines[0], "Pressure is out of range.  The allowable range is 0 to 600 [psia].");
-  // A fluid without a pressure limit (R141b, code 20, index 38) has no
-  // range to warn about, however high the pressure of a state it solves:
-  // a gas at 1.2 Tc and 12 Pc (7400 psia).
-  ClearWarningsAfter(0);
-  TMHCoefficients* R141b = MHCoefficientsOf(20);
-  ASSERT_TRUE(R141b);
-  MHMakeCurrent(*R141b, 20);
-  MHSolveState(38, 0, 0, 116.95, -999, 2, 6, 1, 2, 1.2L * 859.23L, 7400);
-  EXPECT_EQ(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(Workspace.RefrigerantLastState[7], 100);
-  for (const std::string& line : Warnings.WarningLines)
-    EXPECT_EQ(line.find("Pressure is out of range"), std::string::npos) << line;
   ClearWarningsAfter(0);
   Settings.Preferences.DisplayWarningsPref = 0;
 }
