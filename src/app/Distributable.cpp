@@ -213,6 +213,12 @@ int FigureKind(const std::string& name) {
   return 0;
 }
 
+bool HasPackagedDocument(const TDistributableInfo& info) {
+  for (const TDistributableSlot& slot : info.Slots)
+    if (slot.Packaged()) return true;
+  return false;
+}
+
 bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, std::string& message) {
   auto fail = [&](int number, const std::string& p1, const std::string& p2 = std::string()) {
     SetMessageParam(1, p1);
@@ -220,6 +226,9 @@ bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, 
     message = MessageText(number);
     return false;
   };
+  // A program without a document would only say, when started, that it
+  // cannot find what it was built to open.
+  if (!HasPackagedDocument(info)) return fail(msgDistributableWithoutDocument, request.TargetName);
   // Only the executable image is copied: a program that carries a bundle
   // itself passes on none of it.
   const int64_t size = FileSize(request.ProgramFile);

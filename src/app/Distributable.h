@@ -77,8 +77,11 @@ struct TBuildRequest {
 // builder stores their bare names and the offsets). The file is written
 // under a temporary name in the target's folder and renamed when complete, so
 // a failure leaves no partial program. On failure Message holds the reason
-// (message 1381, 1382 or 1385 with its parameters) and false is returned.
+// (message 1381, 1382, 1384 or 1385 with its parameters) and false is
+// returned. A record with no packaged document is refused (1385).
 bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, std::string& message);
+// True when some slot names a document to package (not empty, not "-").
+bool HasPackagedDocument(const TDistributableInfo& info);
 
 // The target name from the typed "EXE Name": 0 accepted (Target set), 1 the
 // extension is not ".EXE" (message 420), 2 no name before ".EXE" (a beep).

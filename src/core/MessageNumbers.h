@@ -525,6 +525,7 @@ namespace kov {
   X(msgDistributableDocumentUnreadable, 1382)                          \
   X(msgDistributableZipNotWritten, 1383)                               \
   X(msgDistributableProgramUnreadable, 1384)                           \
+  X(msgDistributableWithoutDocument, 1385)                             \
   X(msgLatexPdfNotBuilt, 1400)                                         \
   X(msgPdfLatexNotFound, 1401)                                         \
   X(msgDiagramBackgroundUnreadable, 1420)                              \

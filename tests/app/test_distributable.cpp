@@ -561,6 +561,38 @@ TEST_F(DistributableBuild, AFailedBuildLeavesNoProgram) {
   EXPECT_FALSE(fs::exists(folder / "BAD.EXE.part"));
 }
 
+// A program without a document would only tell, when started, that it cannot
+// find its own document: such a build is refused before anything is written.
+TEST_F(DistributableBuild, ABuildWithoutADocumentIsRefused) {
+  struct TCase {
+    std::vector<std::string> files;  // slot 1 on; "-" a separator
+    const char* why;
+  };
+  const TCase cases[] = {{{}, "every slot empty"},
+                         {{"-", "-"}, "separators only"},
+                         {{"", "-", ""}, "an empty slot 1 and a separator"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TDistributableInfo d;
+    ClearStandAlone(d);
+    for (size_t i = 0; i < c.files.size(); ++i) d.Slot(static_cast<int>(i) + 1).FileName = c.files[i];
+    TBuildRequest req;
+    req.ProgramFile = program;
+    req.TargetName = (folder / "EMPTY.EXE").string();
+    std::string message;
+    EXPECT_FALSE(BuildDistributable(req, d, message));
+    EXPECT_NE(message.find("no document"), std::string::npos) << message;
+    EXPECT_NE(message.find("EMPTY.EXE"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(folder / "EMPTY.EXE"));
+    EXPECT_FALSE(fs::exists(folder / "EMPTY.EXE.part"));
+  }
+  // One document anywhere is enough.
+  TDistributableInfo one;
+  ClearStandAlone(one);
+  one.Slot(7).FileName = doc2.string();
+  ASSERT_TRUE(Build(one));
+}
+
 // ---- The set-up dialog's decisions --------------------------------------------------
 
 TEST(DistributableSetup, OpeningValuesForTheDocument) {

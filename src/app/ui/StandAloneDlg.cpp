@@ -652,6 +652,16 @@ bool TStandAloneDlg::OKBtnClick() {
     return false;
   }
   GetFileInfo();
+  // Nothing to package (a plain-text document offers its .KOV name, which
+  // may not exist): say so before the notice copies any library file, and
+  // show the page where the document is entered.
+  if (!HasPackagedDocument(info_)) {
+    SetMessageParam(1, target);
+    DisplayMessage(MessageText(msgDistributableWithoutDocument), 0, true);
+    SelectPage(1);
+    FN1->setFocus();
+    return false;
+  }
   std::vector<std::string> copied, created;
   if (Notice && !Notice(target, copied, created)) return false;
   FillRecordHead();

@@ -31,6 +31,7 @@
 #include "app/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
 #include "core/EquationEditor.h"
+#include "core/Messages.h"
 #include "core/PasswordHash.h"
 #include "core/ProgramState.h"
 #include "core/WindowTable.h"
@@ -162,6 +163,45 @@ TEST_F(DistributableProgram, SetupDialogKeepsItsChoicesInAnInformationFile) {
   EXPECT_EQ(again.FN1->text().toStdString(), doc.string());
   EXPECT_FALSE(again.CB[dfPlotsMenu - 1]->isChecked());
   EXPECT_TRUE(again.CB[dfCalculateMenu - 1]->isChecked());
+}
+
+// Opened on a plain-text document, the set-up has no document for slot 1 (it
+// offers the .KOV of that name, which is not there): OK refuses to build a
+// program that would have nothing to open, and says what to do; with the
+// document saved as .KOV and entered, the build goes ahead.
+TEST_F(DistributableProgram, ABuildWithNoDocumentIsRefusedWithItsReason) {
+  kovtest::TTempFolder folder("distnodoc");
+  const fs::path text = folder / "PUMP.txt";
+  {
+    std::ofstream out(text);
+    out << "x = 3\n";
+  }
+  TStandAloneDlg dlg(text.string(), frame);
+  dlg.ProgramFile = KOVRIX_PATH;
+  bool noticeShown = false;
+  dlg.Notice = [&](const std::string&, std::vector<std::string>&, std::vector<std::string>&) {
+    noticeShown = true;
+    return true;
+  };
+  EXPECT_FALSE(dlg.Info().Slot(1).Packaged());
+  EXPECT_FALSE(dlg.OKBtnClick());
+  EXPECT_FALSE(noticeShown) << "refused before the notice copies anything";
+  EXPECT_FALSE(fs::exists(folder / "PUMP.EXE"));
+  const std::string said = LastReportedMessage();
+  EXPECT_NE(said.find("no document"), std::string::npos) << said;
+  EXPECT_NE(said.find(".KOV"), std::string::npos) << said;
+  EXPECT_EQ(dlg.Page(), 1) << "the page where the document is entered";
+
+  const fs::path doc = folder / "PUMP.KOV";
+  Type("x = 3\n");
+  SaveDocument(doc.string(), false, false, false);
+  ASSERT_TRUE(fs::exists(doc));
+  dlg.FN1->setText(QString::fromStdString(doc.string()));
+  EXPECT_FALSE(dlg.OKBtnClick()) << "OK on another page first shows the start-up page";
+  ASSERT_TRUE(dlg.OKBtnClick()) << LastReportedMessage();
+  EXPECT_TRUE(noticeShown);
+  EXPECT_TRUE(fs::exists(folder / "PUMP.EXE"));
+  EXPECT_EQ(dlg.Info().Slot(1).FileName, "PUMP.KOV");
 }
 
 TEST_F(DistributableProgram, PasswordDialogAsksAgainUntilBothEntriesAgree) {
