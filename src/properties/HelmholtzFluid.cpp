@@ -3265,7 +3265,10 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   if (ok && Run.ErrorCode <= 0 && std::fabs(T - found.T) <= 1E-6L * found.T &&
       std::fabs(vc / delta - found.v) <= 1E-6L * found.v) {
     SinglePhaseAt(T, Tc / T, delta);
-    if (Run.ErrorCode <= 0 && miss() < before) {
+    // (A cold liquid's u and s hardly tell its pressure: steps that
+    // lower the residuals can take it below zero or past the highest
+    // pressure, where the state found stands.)
+    if (Run.ErrorCode <= 0 && miss() < before && W.P > 0 && (SkipRangeCheck || W.P <= PMax * (1 + 1E-7L))) {
       W.x = found.x;
       return;
     }

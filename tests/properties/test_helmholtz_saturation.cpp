@@ -556,3 +556,42 @@ TEST_F(HelmholtzSaturationTest, WetStatesBesideTcComeBackFromTheirQuality) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// A cold liquid at a very low pressure by (u, s) or (h, s): its u and s
+// hardly tell its pressure, and steps to the rounding of both can take the
+// pressure below zero; the state found stands then (a liquid's pressure a
+// few pascals off is no error there), in the range and at its temperature.
+TEST_F(HelmholtzSaturationTest, ColdLiquidsAtLowPressuresByEnergyAndEntropy) {
+  struct TCase {
+    const char* Fluid;
+    double T;  // C
+    double P;  // kPa
+  };
+  const TCase cases[] = {{"Propane", -175.6228138, 0.003073023096},
+                         {"Propane", -164.8393446, 0.0002318394102},
+                         {"R124", -163.2304127, 2.721745957E-06}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    const Extended T = c.T + 273.15L;
+    int32_t err = 0;
+    const Extended u = CallSlot(*f, slotIntEnergy, kT, T, kP, c.P, err);
+    const Extended h = CallSlot(*f, slotEnthalpy, kT, T, kP, c.P, err);
+    const Extended s = CallSlot(*f, slotEntropy, kT, T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    for (const auto& [kind, y] : {std::pair<int32_t, Extended>{kU, u}, {kH, h}}) {
+      const Extended back = CallSlot(*f, slotTemperature, kind, y, kS, s, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(back / T), 1, 1E-6);
+      const Extended P = CallSlot(*f, slotPressure, kind, y, kS, s, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_GT(P, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kov
