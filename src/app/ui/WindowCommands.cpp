@@ -55,6 +55,7 @@
 #include "platform/TextCodec.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/FormattedForm.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "views/ui/ReportForm.h"
 #include "tables/TableModel.h"
@@ -387,8 +388,18 @@ void ConnectWindowCommands(TMainFrame& frame) {
   frame.On("DebugWindow1", [f] { BringUp(*f, dynamic_cast<TGForm*>(WindowInSlot(wsDebug))); });
   frame.On("ReportWindow1", [f] { ShowReport(*f); });
   frame.On("ReportButton", [f] { ShowReport(*f); });
-  frame.On("DiagramWindow1", [f] { BringUp(*f, CreateDiagramForm(f->ClientArea())); });
-  frame.On("DiagramWindowButton1", [f] { BringUp(*f, CreateDiagramForm(f->ClientArea())); });
+  // The Diagram Window item and button bring the diagram up; over the shown
+  // diagram window itself they switch its edit tool bar instead.
+  auto diagramWindow = [f] {
+    auto* active = dynamic_cast<TDiagramForm*>(f->ActiveChild());
+    if (active && active == DiagramForm() && active->IsShown()) {
+      if (!Run.DistributableMode) active->Editor().HideorShowToolBar();
+      return;
+    }
+    BringUp(*f, CreateDiagramForm(f->ClientArea()));
+  };
+  frame.On("DiagramWindow1", diagramWindow);
+  frame.On("DiagramWindowButton1", diagramWindow);
   // The table windows, made over their tables when first shown.
   for (auto [item, button, kind] : {std::tuple{"ParametricTable1", "ParametricWindowButton1", tkParametric},
                                     std::tuple{"LookupTable1", "LookupButton", tkLookup},

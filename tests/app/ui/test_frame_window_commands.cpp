@@ -39,6 +39,8 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
+#include "diagram/ui/DiagramForm.h"
+#include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -336,6 +338,32 @@ TEST_F(FrameWindowCommandsTest, SearchMenuListsTheBookmarksByName) {
   Trigger("Solution1");
   Q_EMIT search->aboutToShow();
   EXPECT_EQ(search->actions().size(), 3);
+}
+
+// Windows > Diagram Window and its tool button bring the diagram up; over
+// the shown diagram window itself they switch its edit tool bar on and off,
+// except in a distributable program.
+TEST_F(FrameWindowCommandsTest, DiagramWindowItemOverTheDiagramSwitchesItsToolBar) {
+  Diagram().Clear();
+  Trigger("DiagramWindow1");
+  TDiagramForm* d = DiagramForm();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(frame->ActiveChild(), static_cast<TGForm*>(d));
+  EXPECT_FALSE(d->EditMode());
+  Trigger("DiagramWindow1");
+  EXPECT_TRUE(d->EditMode());
+  Trigger("DiagramWindowButton1");
+  EXPECT_FALSE(d->EditMode());
+  kov::Run.DistributableMode = true;
+  frame->Item("DiagramWindowButton1")->trigger();
+  FlushEvents();
+  kov::Run.DistributableMode = false;
+  EXPECT_FALSE(d->EditMode());
+  // From another window the item only brings the diagram back.
+  ActivateEquations();
+  Trigger("DiagramWindow1");
+  EXPECT_EQ(frame->ActiveChild(), static_cast<TGForm*>(d));
+  EXPECT_FALSE(d->EditMode());
 }
 
 // Esc stops a running calculation wherever the focus is; the keypad's
