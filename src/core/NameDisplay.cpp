@@ -91,6 +91,15 @@ void CutTo(std::string& s, int maxLen) {
 
 }  // namespace
 
+char GreekDisplayLetter(const std::string& word) {
+  const int index = GreekIndexOf(UpperCase1252(word));
+  if (index == 0) return 0;
+  // The capital only for a letter that has one, and only when the name was
+  // typed in capitals: Omega is the small omega, OMEGA the capital.
+  const bool capital = GreekLetters[index].Capital && word == GreekLetters[index].Name;
+  return static_cast<char>((capital ? 'A' : 'a') + index - 1);
+}
+
 void MakeDisplayName(std::string& name, int maxLen, bool& isSymbol) {
   isSymbol = false;
   if (Settings.Preferences.Subscripts == 0) return;
@@ -121,13 +130,10 @@ void MakeDisplayName(std::string& name, int maxLen, bool& isSymbol) {
     CutTo(name, maxLen);
     return;
   }
-  std::string upper = UpperCase1252(trimmed);
-  int index = GreekIndexOf(upper);
   std::string shown = base;
-  if (index > 0) {
+  if (const char letter = GreekDisplayLetter(trimmed)) {
     isSymbol = true;
-    bool capital = GreekLetters[index].Capital && trimmed == GreekLetters[index].Name;
-    shown = std::string(1, static_cast<char>((capital ? 'A' : 'a') + index - 1));
+    shown = std::string(1, letter);
   }
   name = shown + suffix;
   CutTo(name, maxLen);

@@ -12,6 +12,11 @@ namespace kov {
 // The Symbol font's infinity sign, as a subscript after "_".
 constexpr char SymbolInfinityChar = static_cast<char>(165);
 
+// The Symbol-font letter of a Greek letter name as typed ("alpha" 'a',
+// "OMEGA" 'W', "Omega" 'w': the capital only for a letter that has a capital
+// form and a name typed in capitals), 0 for any other word.
+char GreekDisplayLetter(const std::string& word);
+
 // Rewrites Name into its display form (at most MaxLen characters).
 // IsSymbol tells that the first character is a Greek letter to be drawn in
 // the Symbol font. Nothing changes while the Greek-letter preference

@@ -4,24 +4,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "core/NameDisplay.h"
 #include "core/TextUtil.h"
 #include "views/ValueText.h"
 
 namespace kov {
 
 namespace {
-
-struct TGreek {
-  std::string_view Name;
-  char Letter;  // lower-case Symbol-font letter
-};
-constexpr TGreek GreekLetters[] = {
-    {"ALPHA", 'a'}, {"BETA", 'b'},  {"GAMMA", 'g'},   {"DELTA", 'd'},   {"EPSILON", 'e'},
-    {"ZETA", 'z'},  {"ETA", 'h'},   {"THETA", 'q'},   {"IOTA", 'i'},    {"KAPPA", 'k'},
-    {"LAMBDA", 'l'}, {"MU", 'm'},   {"NU", 'n'},      {"XI", 'x'},      {"OMICRON", 'o'},
-    {"PI", 'p'},    {"RHO", 'r'},   {"SIGMA", 's'},   {"TAU", 't'},     {"UPSILON", 'u'},
-    {"PHI", 'f'},   {"CHI", 'c'},   {"PSI", 'y'},     {"OMEGA", 'w'},
-};
 
 // Word in any case equals Upper, an upper-case word; nothing is copied, as
 // every segment of every name on a page is tested so.
@@ -60,8 +49,9 @@ void AppendSegment(TTextRuns& runs, const std::string& segment, TRunPlace place)
     return;
   }
   if (place == TRunPlace::Base && segment.size() > 5 && SameUpper(std::string_view(segment).substr(0, 5), "DELTA")) {
-    // DeltaT: the capital delta, then the rest on the base line.
-    Append(runs, "D", TRunFont::Symbol, place);
+    // DeltaT: the delta (capital when typed DELTA), then the rest on the
+    // base line.
+    Append(runs, std::string(1, GreekDisplayLetter(segment.substr(0, 5))), TRunFont::Symbol, place);
     AppendSegment(runs, segment.substr(5), place);
     return;
   }
@@ -85,15 +75,7 @@ std::string StackedSign(const std::string& word) {
 
 }  // namespace
 
-char GreekSymbolLetter(const std::string& word) {
-  if (word.empty()) return 0;
-  for (const TGreek& g : GreekLetters)
-    if (SameUpper(word, g.Name))
-      return std::isupper(static_cast<unsigned char>(word[0]))
-                 ? static_cast<char>(std::toupper(static_cast<unsigned char>(g.Letter)))
-                 : g.Letter;
-  return 0;
-}
+char GreekSymbolLetter(const std::string& word) { return word.empty() ? 0 : GreekDisplayLetter(word); }
 
 std::string PlainDisplayName(const std::string& name) {
   std::string s = name;

@@ -36,8 +36,9 @@ struct TTextRun {
 };
 using TTextRuns = std::vector<TTextRun>;
 
-// The Symbol-font letter of a Greek letter name ("alpha" 'a', "Omega" 'W':
-// a capital first letter gives the capital letter), 0 for any other text.
+// The Symbol-font letter of a Greek letter name ("alpha" 'a', "OMEGA" 'W',
+// "Omega" 'w': the capital only when the letter has one and the name was
+// typed in capitals), 0 for any other text.
 char GreekSymbolLetter(const std::string& word);
 
 // The name as written plainly: an array element A[3] becomes A_3.
