@@ -885,12 +885,26 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
 
 Extended THelmholtzFluid::DomeTopPressure() {
   if (!DataOK) return Pc;
-  // The pseudo-pure fluid's bubble and dew lines at Tc.
+  // The pseudo-pure fluid's bubble and dew lines up to Tc, whose highest
+  // pressure can lie a little below Tc (air's bubble line).
   if (IsPseudoPure) {
     const int32_t pending = Run.ErrorCode;
-    const Extended top = std::max({Pc, SatPressure(Tc, 0), SatPressure(Tc, 1)});
+    Extended top = Pc;
+    for (int side = 0; side <= 1; ++side) {
+      auto P = [&](Extended T) { return SatPressure(T, side); };
+      Extended lo = 0.99L * Tc, hi = Tc;
+      for (int k = 0; k < 60 && hi - lo > 1E-12L * Tc; ++k) {
+        const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+        if (P(m1) < P(m2)) lo = m1;
+        else hi = m2;
+      }
+      for (Extended T : {lo, hi, Tc}) {
+        const Extended p = P(T);
+        if (std::isfinite(static_cast<double>(p))) top = std::max(top, p);
+      }
+    }
     Run.ErrorCode = pending;
-    return std::isfinite(static_cast<double>(top)) ? top : Pc;
+    return top;
   }
   Extended& known = Data->LineTopPressure[OwnTerms ? 1 : 0];
   if (known < 0) {

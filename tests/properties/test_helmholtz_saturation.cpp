@@ -595,3 +595,33 @@ TEST_F(HelmholtzSaturationTest, ColdLiquidsAtLowPressuresByEnergyAndEntropy) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Air's bubble line (pseudo-pure) rises above Pc a little below Tc and
+// falls again toward Tc: a bubble-point state there, made by (T, x = 0),
+// has a pressure above Pc that (P, x = 0) refused as above the critical
+// point. Its answer is a temperature of that bubble pressure (the line
+// names two there).
+TEST_F(HelmholtzSaturationTest, AirsBubblePointAbovePcComesBackFromItsPressure) {
+  auto f = Make("Air_ha");
+  auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+  ASSERT_NE(hf, nullptr);
+  for (double below : {0.0002, 0.002, 0.1}) {
+    SCOPED_TRACE(std::to_string(below) + " K below Tc");
+    const Extended T = hf->Tc - below;
+    int32_t err = 0;
+    const Extended P = CallSlot(*f, slotPressure, kT, T, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_GT(P, hf->Pc);
+    const Extended back = CallSlot(*f, slotTemperature, kP, P, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_LE(back, hf->Tc);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotPressure, kT, back, kX, 0, err) / P), 1, 1E-9);
+    EXPECT_EQ(err, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kov
