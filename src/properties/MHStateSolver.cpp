@@ -2451,47 +2451,47 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   // the (T, s) or (T, v) routine.
   if (!saturatedEnd && !blendTwoPhase && (pair == 35 || pair == 45 || pair == 36 || pair == 46 || pair == 56) &&
       Run.ErrorCode != msgCancelledByUser) {
-    bool bad = Run.ErrorCode == msgPropertyNoConvergence;
-    if (!Err()) {
+    // Whether the state in S gives the pair back from its own forward
+    // values: its (T, x) when wet, else its (T, P) or (T, v) (beside Tc a
+    // vapour's two can differ, the volume of P being the estimate). A
+    // quality outside 0 to 1 that is no phase mark is the two-phase formulas
+    // carried beyond the saturated liquid: no state. Tol: how near.
+    auto givesPairBack = [&](Extended Tol) {
       const TMHStateVars found = S;
       const bool wet = found.x >= 0 && found.x <= 1;
-      // A quality outside 0 to 1 that is no phase mark is the two-phase
-      // formulas carried beyond the saturated liquid: no state.
       const bool marked = found.x == MHLiquidMarker || found.x == MHVapourMarker;
-      if ((wet && found.T >= Tc()) || (!wet && !marked)) {
-        bad = true;
-      } else {
-        const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
-        Settings.Preferences.DisplayWarningsPref = 0;
-        if (wet) StateTx(found.T, found.x);
-        else Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
-        Settings.Preferences.DisplayWarningsPref = warnings;
-        auto off = [&](int k, Extended V) {
-          return std::fabs(ValueOfKind(S, k) - V) > 1e-6L * (std::fabs(V) + (k == 6 ? 0 : 1));
-        };
-        // (T, P) cannot place a state on the saturation line: it is judged
-        // by the pair routine's own answer then. Beside Tc a vapour's
-        // (T, P) and (T, v) can differ (the volume of P is the estimate):
-        // either will do.
-        bad = Run.ErrorCode != msgSaturationPressureGiven && (Err() || off(a, Va) || off(b, Vb));
-        if (bad && !wet) {
-          Run.ErrorCode = 0;
-          Settings.Preferences.DisplayWarningsPref = 0;
-          StateTv(found.T, found.v);
-          Settings.Preferences.DisplayWarningsPref = warnings;
-          bad = Err() || off(a, Va) || off(b, Vb);
-        }
-        if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-        S = found;
+      if ((wet && found.T >= Tc()) || (!wet && !marked)) return false;
+      const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+      Settings.Preferences.DisplayWarningsPref = 0;
+      auto off = [&](int k, Extended V) {
+        return std::fabs(ValueOfKind(S, k) - V) > Tol * (std::fabs(V) + (k == 6 ? 0 : 1));
+      };
+      Run.ErrorCode = 0;
+      if (wet) StateTx(found.T, found.x);
+      else Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
+      // (T, P) cannot place a state on the saturation line: the pair
+      // routine's own answer stands for it then.
+      bool back = Run.ErrorCode == msgSaturationPressureGiven || (!Err() && !off(a, Va) && !off(b, Vb));
+      if (!back && !wet) {
+        Run.ErrorCode = 0;
+        StateTv(found.T, found.v);
+        back = !Err() && !off(a, Va) && !off(b, Vb);
       }
-    }
-    if (bad) {
-      const int32_t was = Run.ErrorCode;
+      Settings.Preferences.DisplayWarningsPref = warnings;
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      S = found;
+      return back;
+    };
+    const int32_t was = Run.ErrorCode;
+    const bool bad = was == msgPropertyNoConvergence || (!Err() && !givesPairBack(1e-6L));
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
+    if (bad && Run.ErrorCode != msgCancelledByUser) {
       const TMHStateVars found = S;
-      if (IsothermStateOfPair(a, Va, b, Vb)) {
+      // The state found along T is taken only when it gives the pair back
+      // itself; otherwise the routine's answer (or error) stands.
+      if (IsothermStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;
       } else if (Run.ErrorCode != msgCancelledByUser) {
-        // Without a better state the routine's answer (or error) stands.
         Run.ErrorCode = was;
         S = found;
       }

@@ -305,5 +305,32 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
   }
 }
 
+// A dense R410A 0.001 K above Tc at 1.5 Pc by u and s: the incompressible
+// liquid estimate of 61 C has the pair to a part in 1E5 (no state of the
+// model has it closer); a search along T found a liquid at its saturation
+// pressure whose u missed by a tenth, and it was answered.
+TEST_F(MHNearCriticalTest, AStateFoundAlongTemperatureIsTakenOnlyWhenItGivesThePairBack) {
+  auto f = Make("R410A");
+  int32_t err = 0;
+  const Extended u = 162.008089077615392459L, s = 0.575072977588002638542L;
+  Workspace.RefrigerantLastState.fill(BlankValue);
+  Properties.MH.LastCode = -99;
+  Properties.MH.VolumeMemo.fill({});
+  Properties.MH.LiquidOfEntropy = {};
+  const Extended T = CallSlot(*f, slotTemperature, kU, u, kS, s, err);
+  ASSERT_EQ(err, 0);
+  const Extended P = CallSlot(*f, slotPressure, kU, u, kS, s, err);
+  ASSERT_EQ(err, 0);
+  const Extended x = CallSlot(*f, slotQuality, kU, u, kS, s, err);
+  ASSERT_EQ(err, 0);
+  const bool wet = x >= 0 && x <= 1;
+  const Extended uBack = CallSlot(*f, slotIntEnergy, kT, T, wet ? kX : kP, wet ? x : P, err);
+  ASSERT_EQ(err, 0);
+  const Extended sBack = CallSlot(*f, slotEntropy, kT, T, wet ? kX : kP, wet ? x : P, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(uBack / u), 1, 1e-4);
+  EXPECT_NEAR(static_cast<double>(sBack / s), 1, 1e-4);
+}
+
 }  // namespace
 }  // namespace kov
