@@ -64,6 +64,7 @@
 #include "plot/PlotModel.h"
 #include "plot/PlotRecords.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotFormEditing.h"
 #include "views/ui/ResidualsForm.h"
 
 namespace kov {
@@ -424,7 +425,17 @@ void ConnectWindowCommands(TMainFrame& frame) {
   frame.On("FormattedEquations1", [] { ShowFormattedEquations(); });
   frame.On("FmtEqnsWindowButton1", [] { ShowFormattedEquations(); });
   RegisterFormattedPrinter();
-  frame.On("PlotWindowButton", [] { ShowPlotWindow(); });
+  // The Plot Window button: nothing without a plot; over the active plot
+  // window it switches the plot's tool bar; otherwise it brings the plots up.
+  frame.On("PlotWindowButton", [f] {
+    if (Plots.Count() == 0) return;
+    TPlotForm* plot = PlotWindow();
+    if (plot && f->ActiveChild() == static_cast<TGForm*>(plot)) {
+      ShowPlotToolBarCommand();
+      return;
+    }
+    ShowPlotWindow();
+  });
   // Search: Find and Replace are opened elsewhere; here they note which one
   // Next repeats, and a short selection of the equations becomes the text
   // to find.

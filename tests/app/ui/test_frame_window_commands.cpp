@@ -42,6 +42,8 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
+#include "plot/ui/PlotFormEditing.h"
+#include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "core/ui/FindReplace.h"
@@ -364,6 +366,33 @@ TEST_F(FrameWindowCommandsTest, DiagramWindowItemOverTheDiagramSwitchesItsToolBa
   Trigger("DiagramWindow1");
   EXPECT_EQ(frame->ActiveChild(), static_cast<TGForm*>(d));
   EXPECT_FALSE(d->EditMode());
+}
+
+// The Plot Window button does nothing without a plot; with plots it brings
+// the plot window up, and over the active plot window it switches the plot's
+// tool bar.
+TEST_F(FrameWindowCommandsTest, PlotWindowButtonShowsThePlotsOrSwitchesTheirToolBar) {
+  QAction* button = frame->Item("PlotWindowButton");
+  ASSERT_NE(button, nullptr);
+  button->trigger();
+  FlushEvents();
+  EXPECT_TRUE(PlotWindow() == nullptr || !PlotWindow()->IsShown());
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  ActivateEquations();
+  button->trigger();
+  FlushEvents();
+  TPlotForm* plot = PlotWindow();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(frame->ActiveChild(), static_cast<TGForm*>(plot));
+  const bool before = PlotEditingOf(*plot).ToolBarShown();
+  button->trigger();
+  FlushEvents();
+  EXPECT_NE(PlotEditingOf(*plot).ToolBarShown(), before);
+  button->trigger();
+  FlushEvents();
+  EXPECT_EQ(PlotEditingOf(*plot).ToolBarShown(), before);
+  EXPECT_EQ(frame->ActiveChild(), static_cast<TGForm*>(plot));
 }
 
 // Esc stops a running calculation wherever the focus is; the keypad's
