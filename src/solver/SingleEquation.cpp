@@ -31,16 +31,30 @@ namespace {
 
 std::mt19937& Generator() { return Solving.SolverRandomEngine; }
 
+// A main-program variable that a routine reads through a link keeps its
+// value while the equation is solved: fixed by a constant, the table, a macro
+// or an earlier solve. The variable that an integration or a Min/Max moves
+// (-3) is not.
+bool LinkedValueKnown(int32_t m) {
+  const TVariableRec* v = Workspace.MainProblem ? Workspace.MainProblem->Var(m) : nullptr;
+  return v && v->FirstUse < 0 && v->FirstUse != -3 && v->Value != UnsetMark;
+}
+
 // True when the equation calls a user routine whose locals are linked to
-// variables of the main program: such an equation depends on more than its
-// visible unknown.
+// variables of the main program and one of those is still to be found: the
+// equation then depends on more than its visible unknown. Once all of them
+// are known the routine reads constants and the equation is one like any
+// other (an uncertainty run moves known variables too, so it never is).
 bool CallsLinkedRoutine(const TEquationRec* e) {
   const auto links = SolverHooks().BlockingRoutineLinks;
   if (!links) return false;
   for (const TCallRecord* c = e->FunctionCalls(); c; c = c->Next) {
     if (c->Kind <= 0) continue;
     std::vector<int32_t> linked;
-    if (links(c->Kind, linked)) return true;
+    if (!links(c->Kind, linked)) continue;
+    if (Run.UncertaintyMode) return true;
+    for (int32_t m : linked)
+      if (!LinkedValueKnown(m)) return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 // The one-unknown solve and its sweep.
 #include <cmath>
 
+#include "app/BatchSolve.h"
 #include "core/RunState.h"
 #include "test_solver_fixture.h"
 
@@ -96,6 +97,40 @@ TEST_F(SingleEqnTest, NoConvergenceIsError23NamingTheVariable) {
   EXPECT_EQ(kov::Run.ErrorCode, kov::msgNoConvergenceOne);
   EXPECT_EQ(kov::Run.MessageParams[1], "x");
   EXPECT_EQ(e->Solved, 0);
+}
+
+// An equation that calls a Function reading main-program variables through
+// $COMMON is solved by itself once those variables are known (the value is
+// then exact, not a Newton iterate within the tolerance); while one of them
+// is still an unknown the equation stays with the block solver.
+TEST(SingleEqnLinkedRoutine, SweptOnlyWhenEveryLinkedVariableIsKnown) {
+  const std::string f = "FUNCTION f(x)\n$COMMON g\n  f := x*g\nEND\n";
+  struct TCase {
+    std::string text;
+    bool swept;
+    long double tolerance;
+    const char* why;
+  } cases[] = {
+      {f + "g = 9.81\nq = f(2)\n", true, 1e-15L, "g fixed before the call"},
+      {f + "q = f(2)\ng = 9.81\n", true, 1e-15L, "g fixed after the call: a later sweep"},
+      // q = 2g and g + q = 3 x 9.81 give g = 9.81 only together.
+      {f + "q = f(2)\ng + q = 29.43\n", false, 1e-9L, "g an unknown of the same block"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    const kov::TBatchResult r = kov::SolveEquationsText(c.text, false);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    const size_t at = r.Output.find("q=");
+    ASSERT_NE(at, std::string::npos) << r.Output;
+    const long double q = std::strtold(r.Output.c_str() + at + 2, nullptr);
+    EXPECT_NEAR(static_cast<double>(q - 19.62L), 0.0, static_cast<double>(c.tolerance)) << r.Output;
+    const kov::TEquationRec* call = nullptr;
+    for (const kov::TEquationRec* e = kov::Workspace.MainProblem->Model.EquationList; e; e = e->Next)
+      if (e->FunctionCalls()) call = e;
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->BlockNumber < 0, c.swept) << "block " << call->BlockNumber;
+  }
 }
 
 }  // namespace
