@@ -2596,7 +2596,9 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   Extended T0, quality;
   TSat L, V;
   Extended TL = 0, TV = 0;
-  bool dome = P < Pc || (P > Pc && P <= DomeTopPressure());
+  // (The pseudo-pure fluid's lines above Pc name two temperatures for a
+  // pressure, and its single phase there is the state these pairs find.)
+  bool dome = P < Pc || (P > Pc && !IsPseudoPure && P <= DomeTopPressure());
   auto lever = [&](Extended x) {
     W.T = (1 - x) * TL + x * TV;
     W.v = L.v + x * (V.v - L.v);
@@ -3185,11 +3187,16 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   };
   // Past 0.999 Tc the points close in on Tc (the distance a quarter of
   // the last), to where the equation's saturation line ends.
+  // They are looked at only where the last point of the grid has a wet
+  // state below the root (the dome only narrows toward Tc).
   constexpr int NearTcPoints = 14;
+  bool lastWetBelow = false;
   for (int k = 0; k <= Points + NearTcPoints && !(hi > 0); ++k) {
+    if (k == Points + 1 && !lastWetBelow) break;
     const Extended T = k <= Points ? TMin + (0.999L * Tc - TMin) * k / Points
                                    : Tc - 0.001L * Tc * std::ldexp(1.0L, -2 * (k - Points));
     const Extended f = F(T);
+    if (k == Points) lastWetBelow = std::isfinite(static_cast<double>(f)) && f < 0 && inside(x);
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
     if (!std::isfinite(static_cast<double>(f))) {
@@ -3262,10 +3269,15 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   FlashYSSearch(Kind, Y, S);
   // A single phase found to the searches' tolerance (a part in 1E7 of s)
-  // is stepped on to the rounding of both values: a dense fluid's pressure
-  // moves a part in 1E6 over that tolerance, and a state at the highest
-  // pressure would be refused as above it.
+  // at an end of the range is stepped on to the rounding of both values: a
+  // dense fluid's pressure moves a part in 1E6 over that tolerance, and a
+  // state at the highest pressure would be refused as above it.
   if (Run.ErrorCode > 0 || !DataOK || !(std::fabs(W.x) == 100) || !(W.T > 0) || !(W.v > 0)) return;
+  // (Only there: elsewhere the tolerance's state is the answer, and the
+  // steps cost as much as the search.)
+  const bool atEnd = W.P > PMax * (1 - 1E-5L) || std::fabs(W.T - TMin) <= 1E-5L * TMin ||
+                     std::fabs(W.T - TMax) <= 1E-5L * TMax;
+  if (!atEnd) return;
   auto miss = [&]() {
     return std::fabs((Kind == kH ? W.h : W.u) - Y) / (std::fabs(Y) + 1) + std::fabs(W.s - S) / (std::fabs(S) + 1);
   };
