@@ -1904,6 +1904,14 @@ void TMainFrame::ApplyStates(const TItemStates& states) {
 }
 
 void TMainFrame::Idle() {
+  // "Solved" speaks of the values shown. Once an input changes they are out
+  // of date (a diagram draws them grey, a hidden solution is gone), and the
+  // word goes with them.
+  if (!Workspace.SolutionAvailable && commandDepth_ == 0 && !Commands.SolveTable.RunsGoing &&
+      status_->text().startsWith(QLatin1String("Solved"))) {
+    LastOutcome = TSolveResult();
+    status_->clear();
+  }
   TGForm* active = ActiveChild();
   Run.ActiveChildForm = active;
   if (!active) return;

@@ -1039,6 +1039,33 @@ TEST_F(MainFrameTest, AFailedPropagationDoesNotSaySolved) {
   EXPECT_FALSE(status->text().startsWith(QStringLiteral("Solved"))) << status->text().toStdString();
 }
 
+// "Solved" goes from the status line once an input changes after the solve:
+// the values shown are then out of date (a diagram draws its outputs grey).
+TEST_F(MainFrameTest, AChangedInputTakesSolvedFromTheStatusLine) {
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"the equations edited", [&] { Type("x = 25\ny = x*3\n"); }},
+      // What a diagram's input editor does when its text changes.
+      {"a diagram input edited", [&] { Workspace.SolutionAvailable = false; }},
+  };
+  for (const Case& c : cases) {
+    Type("x = 2\ny = x*3\n");
+    Trigger("Solve1");
+    ASSERT_TRUE(Workspace.SolutionAvailable) << c.change;
+    frame->Idle();
+    ASSERT_TRUE(status->text().startsWith(QStringLiteral("Solved"))) << c.change;
+    c.make();
+    ASSERT_FALSE(Workspace.SolutionAvailable) << c.change;
+    frame->Idle();
+    EXPECT_FALSE(status->text().startsWith(QStringLiteral("Solved"))) << c.change << ": " << status->text().toStdString();
+  }
+}
+
 // With "Place array variables in the Arrays Window" on, the elements of an
 // array are left to the Arrays window after the first solve as after later
 // ones.
