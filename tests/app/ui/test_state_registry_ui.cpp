@@ -104,6 +104,7 @@ std::vector<TStateCase> SeamCases() {
       KOV_SEAM(DiagramTestSeams, AskStringVariableName),
       KOV_SEAM(DiagramTestSeams, ChooseDiagramTextColor),
       KOV_SEAM(DiagramTestSeams, ChooseDiagramPicture),
+      KOV_SEAM(DiagramTestSeams, AskCalculateButtonType),
       KOV_SEAM(DiagramTestSeams, PrintDiagramAtOnce),
       KOV_SEAM(DiagramTestSeams, DiagramDragDelayMs),
       KOV_SEAM(AnalysisTestSeams, ExecLinearRegression),
