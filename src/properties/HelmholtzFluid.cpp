@@ -2563,7 +2563,9 @@ bool THelmholtzFluid::OwnJointNewton(int32_t Kind, Extended Y, Extended S, Exten
     F2 = W.s - S;
     return Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(F1 + F2));
   };
-  for (int n = 0; n < 40; ++n) {
+  // (From a start next to the state a few steps settle, or none will.)
+  const int steps = AtEnd ? 8 : 40;
+  for (int n = 0; n < steps; ++n) {
     if (!Spend()) return false;
     Extended F1, F2, a1, a2, b1, b2;
     const Extended hT = 1E-7L * T, hD = 1E-7L * Delta;
