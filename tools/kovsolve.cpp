@@ -362,6 +362,9 @@ int main(int argc, char** argv) {
   int latexStatus = 0;
   if (latex) {
     kov::InstallPaintingOnDemand();
+    // The window shows a solution before its report can be made, and showing
+    // it sets the units that are set automatically: the report has them.
+    if (r.ExitCode == 0) kov::PrepareSolutionAsShown();
     latexStatus = WriteLatexReportFile(file, documentPath, latexOut, latexPath, pdf);
   }
   // Texts for people are written as UTF-8.

@@ -24,6 +24,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "views/LatexTextHelpers.h"
+#include "views/SolutionModel.h"
 
 namespace kov {
 
@@ -432,6 +433,14 @@ bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictur
     if (!LatexChosen(kept, kind).empty()) KeepLatexMemberChoice(kind, LatexChosen(kept, kind));
   if (!Diagram().IsEmpty()) Commands.Print.Flags.ReportDiagram = s.IncludeDiagram;
   return true;
+}
+
+void PrepareSolutionAsShown() {
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  // The window shows its first tab; without tabs that is the main program.
+  const bool tabbed = (ShowLocalVariables() || Run.UncertaintyMode) && !tabs.empty();
+  BuildSolutionPage(tabbed ? tabs.front().Caption : std::string("Main"), tabbed ? tabs.front().Number : 0);
 }
 
 }  // namespace kov

@@ -121,4 +121,11 @@ std::string LatexReportReplacesDocument(const TLatexDialogSettings& s);
 bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictureWriters& pictures,
                                std::vector<std::string>& images);
 
+// What showing the solution does to the variables before the report dialog
+// can be opened: the Solution window, as it shows its first tab, runs the
+// units checks, which give variables the units they suggest when units are
+// set automatically. A report of a solution that no window has shown (the
+// batch tool) runs this first, so that it has the units the dialog's has.
+void PrepareSolutionAsShown();
+
 }  // namespace kov

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -520,6 +521,38 @@ TEST(LatexBatch, TheDialogsSettingsFileChoosesTheSections) {
     EXPECT_EQ(tex.find("\\subsection*{Equations}") != std::string::npos, c.equations) << c.why;
     EXPECT_EQ(tex.find("\\subsection*{Arrays}") != std::string::npos, c.arrayTable) << c.why << "\n" << tex;
     EXPECT_NE(tex.find("\\subsection*{Solution}"), std::string::npos) << c.why;
+  }
+}
+
+// Units set automatically are set by the checks that showing a solution runs;
+// the batch report runs them as the window does before its report dialog, so
+// that a variable added to a length or equal to a sum of lengths is reported
+// in metres as the dialog's report has it.
+TEST(LatexBatch, UnitsSetAutomaticallyAreReported) {
+  TTempFolder dir("latex_auto_units");
+  struct TCase {
+    const char* directive;
+    bool metres;
+    const char* why;
+  } cases[] = {
+      {"$AUTOSETUNITS ON", true, "units set automatically"},
+      {"$AUTOSETUNITS OFF", false, "units left as typed"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string text = dir.Dir() + "sum.txt", out = dir.Dir() + "sum.tex";
+    std::ofstream(text) << c.directive << "\nL = 2 [m]\nx = 3\nA = L + x\n";
+    const kovtest::TToolRun r = RunKovsolve("--latex '" + text + "' '" + out + "'", dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "A=5\nL=2\nx=3\n") << "the solution is printed as ever";
+    const std::string tex = ReadAll(out);
+    EXPECT_NE(tex.find("L=2 \\rm\\left[m\\right]"), std::string::npos) << tex;
+    for (const char* cell : {"A=5 \\rm", "x=3 \\rm"}) {
+      const size_t at = tex.find(cell);
+      ASSERT_NE(at, std::string::npos) << cell << "\n" << tex;
+      const std::string metres = "\\left[m\\right]";
+      EXPECT_EQ(tex.compare(at + std::strlen(cell), metres.size(), metres) == 0, c.metres) << cell;
+    }
   }
 }
 
