@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/HelpText.h"
@@ -50,6 +51,21 @@ TCompiling::TCompiling(QWidget* parent)
   outer->addWidget(OKBtn, 0, Qt::AlignHCenter);
   resize(219, 88);
   connect(OKBtn, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
+  // A line passed over by the throttle is shown once its time has come, at
+  // the next chance the window gets to run (a slow statement lets it run
+  // while it checks for Esc), and not only when a later line comes.
+  lateLine_ = new QTimer(this);
+  lateLine_->setSingleShot(true);
+  connect(lateLine_, &QTimer::timeout, this, [this] {
+    if (isVisible()) ShowLine(pendingLine_, UI().TickCount());
+  });
+}
+
+void TCompiling::ShowLine(int line, uint32_t now) {
+  lateLine_->stop();
+  LineL->setText(QString::number(line));
+  shownLine_ = line;
+  labelTime_ = now;
 }
 
 void TCompiling::showEvent(QShowEvent* event) {
@@ -68,6 +84,7 @@ void TCompiling::showEvent(QShowEvent* event) {
 
 void TCompiling::hideEvent(QHideEvent* event) {
   ShownFlag = 0;
+  lateLine_->stop();
   QWidget::hideEvent(event);
 }
 
@@ -87,9 +104,13 @@ void TCompiling::Update(int line) {
   const uint32_t now = UI().TickCount();
   // The shown notice follows the lines a few times a second: painting it
   // after every statement of a long text would cost more than the compile.
-  if (!isVisible() || now - labelTime_ >= 50u) {
-    LineL->setText(QString::number(line));
-    labelTime_ = now;
+  const uint32_t shownFor = now - labelTime_;
+  if (!isVisible() || shownFor >= 50u) {
+    ShowLine(line, now);
+  } else {
+    pendingLine_ = line;
+    if (line == shownLine_) lateLine_->stop();
+    else if (!lateLine_->isActive()) lateLine_->start(static_cast<int>(50u - shownFor));
   }
   Run.LastProgressTime = now;
   QCoreApplication::processEvents();

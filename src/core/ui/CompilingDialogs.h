@@ -15,6 +15,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace kov {
 
@@ -40,8 +41,13 @@ class TCompiling : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void ShowLine(int line, uint32_t now);
+
   bool stopAsked_ = false;
   uint32_t labelTime_ = 0;  // when the line shown last changed
+  int shownLine_ = 0;
+  int pendingLine_ = 0;     // the latest line, for the deferred update
+  QTimer* lateLine_ = nullptr;
 };
 
 // The instance made at start-up.

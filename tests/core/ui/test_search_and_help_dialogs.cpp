@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextSearch.h"
+#include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/ui/AddHelpDlg.h"
 #include "core/ui/CompilingDialogs.h"
@@ -317,6 +319,55 @@ TEST(CompilingNotice, AKeyOtherThanShiftStopsTheCompilation) {
   c.OKBtn->click();  // Abort
   c.Update(15);
   EXPECT_EQ(kov::Run.ErrorCode, 58);
+  kov::Run.Reset();
+}
+
+// A clock the test moves by hand, so that "within 50 ms" does not depend on
+// how fast the machine runs.
+class TSteppedClockUI : public TUserInterface {
+ public:
+  int ShowMessageBox(const std::string&, int, int, bool) override { return 1; }
+  void AppendRunLog(const std::string&) override {}
+  uint32_t TickCount() override { return Now; }
+  uint32_t Now = 100000;
+};
+
+// The notice shows the line of a slow statement that came right after a
+// quick one: the throttle defers that line, it does not drop it while the
+// statement keeps the window alive (as the check for Esc does).
+TEST(CompilingNotice, ALineThatCameSoonAfterTheLastIsShownLater) {
+  kov::Run.Reset();
+  Program.HideMode = false;
+  TSteppedClockUI clock;
+  SetUserInterface(&clock);
+  TCompiling& c = Compiling();
+  c.show();
+  c.Update(0);
+  EXPECT_EQ(c.LineL->text(), "0");
+  clock.Now += 2;
+  c.Update(11);  // a quick line before it: not shown yet
+  EXPECT_EQ(c.LineL->text(), "0");
+  // Line 11 compiles for long; the window runs now and then meanwhile.
+  clock.Now += 60;
+  for (int i = 0; i < 400 && c.LineL->text() != "11"; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(c.LineL->text(), "11");
+  // A line that comes back to the one shown leaves nothing pending.
+  clock.Now += 60;
+  c.Update(12);
+  EXPECT_EQ(c.LineL->text(), "12");
+  clock.Now += 1;
+  c.Update(13);
+  c.Update(12);
+  for (int i = 0; i < 30; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  EXPECT_EQ(c.LineL->text(), "12");
+  c.hide();
+  SetUserInterface(nullptr);
   kov::Run.Reset();
 }
 
