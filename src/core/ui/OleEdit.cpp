@@ -72,7 +72,10 @@ bool TOLEEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TOLEEdit::insertFromMimeData(const QMimeData* source) {
-  if (!source) return;
+  // An empty clipboard still hands over data, with no format at all; the
+  // text control underneath reads its first format without asking whether
+  // there is one. Nothing to paste is no paste.
+  if (!source || source->formats().isEmpty()) return;
   if (source->hasImage()) {
     const QImage image = qvariant_cast<QImage>(source->imageData());
     if (!image.isNull()) {

@@ -981,12 +981,15 @@ void TReportForm::EditCut() { edit_->cut(); }
 void TReportForm::EditCopy() { edit_->copy(); }
 void TReportForm::EditPaste() {
   const std::vector<int> formats = ClipboardFormatNumbers();
-  if (formats.empty()) {
+  TPasteSpecialDlg d(this);
+  // Nothing the user could choose (an empty clipboard, or only data of a kind
+  // the report does not take): the editor's own paste, which takes nothing
+  // it cannot read, instead of a question with no answer in it.
+  if (PasteSpecialItems(formats, d.AllowEnhancedMetafile != 0).empty()) {
     edit_->paste();
     return;
   }
   // The user chooses what of the clipboard goes in.
-  TPasteSpecialDlg d(this);
   d.Formats = formats;
   if (d.exec() != QDialog::Accepted || d.SelectedFormat < 0 ||
       d.SelectedFormat >= static_cast<int>(formats.size()))

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <fstream>
+#include <functional>
 
 #include "FrameTest.h"
 #include "PdfText.h"
@@ -389,6 +390,38 @@ TEST_F(ReportWindowTest, PasteKeyAsksWhatOfTheClipboardGoesIn) {
   Solve("x = 43");
   report->FormActivate();
   EXPECT_EQ(edit->ExportText(), "43abc");
+}
+
+// With nothing on the clipboard, or only what the report cannot take in
+// (no text, no picture), Ctrl+V and the Paste command put nothing in and
+// leave the report as it was.
+TEST_F(ReportWindowTest, PasteOfAnEmptyOrForeignClipboardPutsNothingIn) {
+  ASSERT_TRUE(kovtest::RunItem(frame, "ReportWindow1"));
+  Type(QStringLiteral("kept"));
+  struct Case {
+    const char* what;
+    std::function<void()> fill;
+  };
+  const Case cases[] = {
+      {"an empty clipboard", [] { QApplication::clipboard()->clear(); }},
+      {"no data at all", [] { QApplication::clipboard()->setMimeData(new QMimeData); }},
+      {"only data of another program",
+       [] {
+         auto* m = new QMimeData;
+         m->setData(QStringLiteral("application/x-other-program"), QByteArray("\x01\x02"));
+         QApplication::clipboard()->setMimeData(m);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.fill();
+    KeyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    FlushEvents();
+    EXPECT_EQ(edit->ExportText(), "kept") << c.what;
+    c.fill();
+    report->EditPaste();
+    FlushEvents();
+    EXPECT_EQ(edit->ExportText(), "kept") << c.what;
+  }
 }
 
 // In the report, Ctrl+P prints the report and Ctrl+N empties it; elsewhere
