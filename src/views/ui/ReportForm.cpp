@@ -315,9 +315,60 @@ void TReportEdit::keyPressEvent(QKeyEvent* e) {
   if (OnKeyDown) OnKeyDown();
 }
 
+namespace {
+
+// The width in screen pixels that the report's text has on a printed page:
+// from half an inch in on the left to a quarter inch from the right edge (as
+// Print lays it out), on the printer's page when one is chosen, else on a
+// Letter page.
+double ReportPageTextWidth() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double screenPpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+  const auto& job = Commands.Print.Job;
+  if (job.PrintPixelsPerInch > 0 && job.PrintPageWidth > 0)
+    return (job.PrintPageWidth - job.PrintPixelsPerInch * 0.75) * screenPpi / job.PrintPixelsPerInch;
+  return (8.5 - 0.75) * screenPpi;
+}
+
+// Pictures in From..To wider than Page are shown at that width, their
+// proportions kept; the picture itself keeps all its pixels (a print is as
+// sharp as the copy was).
+void FitPicturesToWidth(QTextDocument* doc, int from, int to, double page) {
+  if (page <= 0 || to <= from) return;
+  for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (frag.position() + frag.length() <= from || frag.position() >= to) continue;
+      if (!frag.charFormat().isImageFormat()) continue;
+      QTextImageFormat f = frag.charFormat().toImageFormat();
+      double w = f.width(), h = f.height();
+      if (w <= 0 || h <= 0) {
+        const QImage image = qvariant_cast<QImage>(doc->resource(QTextDocument::ImageResource, QUrl(f.name())));
+        w = image.width();
+        h = image.height();
+      }
+      if (w <= page || h <= 0) continue;
+      f.setWidth(page);
+      f.setHeight(h * page / w);
+      QTextCursor c(doc);
+      c.setPosition(frag.position());
+      c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+      c.setCharFormat(f);
+    }
+  }
+}
+
+}  // namespace
+
 void TReportEdit::insertFromMimeData(const QMimeData* source) {
   const int from = textCursor().selectionStart();
   TOLEEdit::insertFromMimeData(source);
+  // A picture comes in as wide as the printed page's text at most, and no
+  // wider than the window shows it (the report scrolls only up and down).
+  double width = ReportPageTextWidth();
+  const double shown = viewport()->width() - 2 * document()->documentMargin();
+  if (shown >= 50) width = std::min(width, shown);
+  FitPicturesToWidth(document(), from, textCursor().position(), width);
   KeepOutOfFields(from, textCursor().position());
 }
 
