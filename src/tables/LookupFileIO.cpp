@@ -278,6 +278,24 @@ class TCellReader {
               bool Unattended = false)
       : lines_(Lines), next_(First), fileName_(FileName), unattended_(Unattended) {}
 
+  // The answer of the file-problem dialog that asks for another read: the
+  // lines to skip and the separator mode (0 blank, TAB or list separator;
+  // 1 TAB; 2 ","; 3 blank; 4 ";").
+  struct TRestart {
+    bool Wanted = false;
+    int32_t LinesToSkip = 0;
+    int32_t Mode = 0;
+    bool Convert = false;
+  };
+  const TRestart& Restart() const { return restart_; }
+  // A read again after the dialog: it is not asked a second time, and its
+  // answer on texts in the first row stands.
+  void ReadAgain(int32_t Mode, bool Convert) {
+    mode_ = Mode;
+    asked_ = true;
+    convert_ = Convert;
+  }
+
   // Fills rows 1..T.Rows of the columns; false with ErrorCode set.
   bool ReadRows(TParsedTable& T) {
     for (int32_t row = 1; row <= T.Rows; ++row) {
@@ -298,13 +316,45 @@ class TCellReader {
   }
 
  private:
-  static bool IsSeparator(char ch) { return ch == '\t' || ch == Settings.ListSeparator; }
+  bool IsSeparator(char ch) const {
+    switch (mode_) {
+      case 1: return ch == '\t';
+      case 2: return ch == ',';
+      case 3: return false;  // blanks, handled below
+      case 4: return ch == ';';
+      default: return ch == '\t' || ch == Settings.ListSeparator;
+    }
+  }
 
   std::string NextToken(const std::string& line, size_t& pos, bool& atEnd) {
     while (pos < line.size() && line[pos] == ' ') ++pos;
     atEnd = pos >= line.size();
     std::string token;
     char quote = 0;
+    if (mode_ == 1 || mode_ == 2 || mode_ == 4) {
+      // One separator only: blanks inside a cell belong to it.
+      while (pos < line.size()) {
+        char ch = line[pos++];
+        if (quote) {
+          if (ch == quote)
+            quote = 0;
+          else
+            token += ch;
+          continue;
+        }
+        if (ch == '\'' || ch == '"') {
+          quote = ch;
+          quoted_ = true;
+          continue;
+        }
+        if (IsSeparator(ch)) break;
+        if (ch == '\r') ch = ' ';
+        if (ch == ',' && Settings.DecimalSeparator == ',') ch = '.';
+        token += ch;
+      }
+      while (!token.empty() && token.back() == ' ') token.pop_back();
+      return token;
+    }
     while (pos < line.size()) {
       char ch = line[pos++];
       if (quote) {
@@ -323,7 +373,7 @@ class TCellReader {
         // A blank ends the token; a list separator after the blanks belongs
         // to it, while a TAB there still ends a cell of its own.
         while (pos < line.size() && line[pos] == ' ') ++pos;
-        if (pos < line.size() && line[pos] == Settings.ListSeparator) ++pos;
+        if (mode_ == 0 && pos < line.size() && line[pos] == Settings.ListSeparator) ++pos;
         break;
       }
       if (IsSeparator(ch)) break;
@@ -371,10 +421,35 @@ class TCellReader {
       return true;
     }
     if (row == 1) {
-      // Unattended, a first row that is not numbers (a line of names, say)
-      // is not guessed at: the read is abandoned.
-      SetLookupError(msgLookupReadAborted, fileName_);
-      return false;
+      // A first row that is not numbers (a line of names, say): the user is
+      // shown the file once and chooses lines to skip, the separator, or
+      // text columns. Without the dialog the read is abandoned.
+      if (!asked_) {
+        asked_ = true;
+        TFileProblemAnswer answer;
+        answer.LinesToSkip = 0;
+        answer.Separator = 1;
+        if (TFileProblemDialog ask = GetFileProblemDialog()) ask(fileName_, answer);
+        if (!answer.OK) {
+          SetLookupError(msgLookupReadAborted, fileName_);
+          return false;
+        }
+        convert_ = answer.ConvertToString;
+        if (answer.LinesToSkip != 0 || answer.Separator != 1) {
+          restart_.Wanted = true;
+          restart_.LinesToSkip = std::max(0, answer.LinesToSkip);
+          restart_.Mode = answer.Separator < 0 || answer.Separator > 4 ? 0 : answer.Separator;
+          restart_.Convert = convert_;
+          return false;
+        }
+      }
+      if (!convert_) {
+        Run.ErrorCode = msgCancelledByUser;
+        return false;
+      }
+      MakeTextColumn(c, row);
+      c.Values[row - 1] = AddStringConstant(token);
+      return true;
     }
     Run.MessageParams[1] = "'" + token + "'";
     Run.MessageParams[2] = "row " + std::to_string(row) + " column " + std::to_string(col + 1);
@@ -405,7 +480,35 @@ class TCellReader {
   std::string fileName_;
   bool unattended_ = false;  // no question to the user: a bad cell is an error
   bool quoted_ = false;  // the last token was (partly) quoted
+  int32_t mode_ = 0;     // separator mode, as in TRestart
+  bool asked_ = false;   // the file-problem dialog was shown in this read
+  bool convert_ = false;  // its answer: texts of the first row make text columns
+  TRestart restart_;
 };
+
+// Reads the data lines from First on; when the file-problem dialog asks for
+// lines to be skipped or another separator, the cells are read again from
+// the same start with those settings, and the table loses as many rows at
+// its end as lines were skipped.
+bool ReadCellsAsked(const std::vector<std::string>& Lines, size_t First, const std::string& FileName,
+                    TParsedTable& T, bool Unattended) {
+  const TParsedTable fresh = T;
+  TCellReader reader(Lines, First, FileName, Unattended);
+  if (reader.ReadRows(T)) return true;
+  const TCellReader::TRestart again = reader.Restart();
+  if (!again.Wanted) return false;
+  T = fresh;
+  TCellReader second(Lines, First + static_cast<size_t>(again.LinesToSkip), FileName, Unattended);
+  second.ReadAgain(again.Mode, again.Convert);
+  if (!second.ReadRows(T)) return false;
+  const int32_t keep = std::max(0, T.Rows - again.LinesToSkip);
+  T.Rows = keep;
+  for (TParsedColumn& c : T.Columns) {
+    if (c.Values.size() > static_cast<size_t>(keep)) c.Values.resize(keep);
+    if (c.Flags.size() > static_cast<size_t>(keep)) c.Flags.resize(keep);
+  }
+  return true;
+}
 
 void SizeTable(TParsedTable& T, int32_t Rows, int32_t Cols) {
   T.Rows = Rows;
@@ -480,8 +583,7 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
       }
       ++next;
     }
-  TCellReader reader(lines, next, FileName);
-  return reader.ReadRows(T);
+  return ReadCellsAsked(lines, next, FileName, T, false);
 }
 
 }  // namespace
@@ -527,8 +629,7 @@ bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileNam
     return false;
   }
   SizeTable(T, rows, cols);
-  TCellReader reader(lines, 0, FileName, Unattended);
-  return reader.ReadRows(T);
+  return ReadCellsAsked(lines, 0, FileName, T, Unattended);
 }
 
 namespace {

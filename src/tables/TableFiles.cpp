@@ -85,6 +85,7 @@ std::vector<std::string> ReadLines(std::istream& in, bool& failed) {
 }  // namespace
 
 void SetFileProblemDialog(TFileProblemDialog Dialog) { FileProblemDialog = Dialog; }
+TFileProblemDialog GetFileProblemDialog() { return FileProblemDialog; }
 TAddMainVariable SetAddMainVariableHook(TAddMainVariable Hook) { return std::exchange(AddMainVariableHook, Hook); }
 
 std::string TableNumberText(Extended X, int32_t Width) {

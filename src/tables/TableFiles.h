@@ -35,6 +35,7 @@ struct TFileProblemAnswer {
 // file that cannot be read unattended is not guessed at.
 using TFileProblemDialog = void (*)(const std::string& FileName, TFileProblemAnswer& Answer);
 void SetFileProblemDialog(TFileProblemDialog Dialog);
+TFileProblemDialog GetFileProblemDialog();
 
 // ---- Table blocks ------------------------------------------------------------
 // One column of a table block as stored.

@@ -25,6 +25,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/LookupFileIO.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableFiles.h"
 #include "tables/TableState.h"
 
 using namespace kov;
@@ -584,4 +585,72 @@ TEST_F(LookupWindowTest, WideOneLineFilesAreReadAndWrittenInLinearTime) {
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+TFileProblemAnswer FileProblemReply;
+std::string FileProblemAskedFor;
+int FileProblemAsked = 0;
+}  // namespace
+
+// A first row that is not numbers opens the file-problem dialog once: its
+// answer skips lines (the table keeps only the rows read), changes the
+// separator, turns text columns into string columns, or ends the read.
+TEST_F(LookupWindowTest, ATextFirstRowAsksHowToReadTheFile) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool ok;
+    int skip, separator;
+    bool convert;
+    int result;  // ReadLookupFile's answer
+    int rows, cols;
+    std::vector<const char*> cells;  // row by row; a text cell as it reads
+  };
+  const Case cases[] = {
+      // A line of names above the numbers: skip it (the dialog proposes the
+      // TAB, so a comma-separated file is read again with the comma chosen).
+      {"names.csv", "x,y\r\n1,2\r\n3,4.5\r\n", true, 1, 2, false, 0, 2, 2, {"1", "2", "3", "4.5"}},
+      {"names.dat", "x\ty\r\n1\t2\r\n3\t4.5\r\n", true, 1, 1, false, 0, 2, 2, {"1", "2", "3", "4.5"}},
+      // Text columns kept as texts, numbers beside them as numbers.
+      {"texts.csv", "a,1\r\nb,2\r\n", true, 0, 1, true, 0, 2, 2, {"'a'", "1", "'b'", "2"}},
+      // A ";" separator: blanks inside a cell belong to it.
+      {"semi.dat", "p q;1\r\nr s;2\r\n", true, 0, 4, true, 0, 2, 2, {"'p q'", "1", "'r s'", "2"}},
+      // OK without any choice, and Cancel: nothing is read.
+      {"plain.csv", "a,1\r\n", true, 0, 1, false, 58, 0, 0, {}},
+      {"cancel.csv", "x,y\r\n1,2\r\n", false, 0, 1, false, 749, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngineState();
+    SetFileProblemDialog([](const std::string& file, TFileProblemAnswer& a) {
+      ++FileProblemAsked;
+      FileProblemAskedFor = file;
+      a = FileProblemReply;
+    });
+    FileProblemReply = TFileProblemAnswer{c.ok, c.skip, c.separator, c.convert};
+    FileProblemAsked = 0;
+    const std::string path = Write(c.name, c.text);
+    EXPECT_EQ(ReadLookupFile(path, "", true), c.result);
+    EXPECT_EQ(FileProblemAsked, 1);
+    EXPECT_EQ(FileProblemAskedFor, path);
+    if (c.result != 0) {
+      EXPECT_EQ(Tabs(), 0);
+      continue;
+    }
+    ASSERT_EQ(Tables.TableRows[tkLookup], c.rows);
+    ASSERT_EQ(Tables.TableCols[tkLookup], c.cols);
+    for (int r = 1; r <= c.rows; ++r)
+      for (int k = 1; k <= c.cols; ++k) {
+        const std::string want = c.cells[(r - 1) * c.cols + k - 1];
+        TTableColumn* col = Form()->theDataLink(k);
+        if (want[0] == '\'') {
+          EXPECT_EQ(col->Format.Kind, 4);
+          EXPECT_EQ(Workspace.StringConstants[static_cast<int>(Cell(r, k))], want.substr(1, want.size() - 2));
+        } else {
+          EXPECT_EQ(Cell(r, k), std::strtold(want.c_str(), nullptr));
+        }
+      }
+  }
+  SetFileProblemDialog(nullptr);
 }
