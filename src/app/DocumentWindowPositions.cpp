@@ -10,6 +10,7 @@
 
 #include "app/CommandState.h"
 #include "app/DocumentSections.h"
+#include "app/WindowReopening.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/WindowTable.h"
@@ -77,13 +78,40 @@ bool WindowExistsForRead(int tag) {
   return kind > 0 && Tables.TableForms[kind] != nullptr;
 }
 
+// Record i as the document last read held it; false when it held none.
+bool KeptRecord(int i, TWindowRecord& r) {
+  const TWindowLayout& L = Workspace.WindowLayout;
+  if (i < 1 || i > std::min<int32_t>(L.KeptRecordCount, kPlotTag)) return false;
+  const auto& bytes = L.KeptRecords[static_cast<size_t>(i)];
+  TByteReader in(bytes.data(), bytes.size());
+  RecordFields(in, r);
+  return !in.Failed();
+}
+
+// The record of a window this run has not made: the place the document
+// read gave it stays. With windows it is not open; a run without windows
+// (a batch macro) keeps whether and in which order it opens as well. What
+// the engine holds besides the window (the condition number, the Solve
+// Table options and runs while the table exists) is written as it is now.
+TWindowRecord RecordWithoutWindow(int i, int tag, bool legacy) {
+  TWindowRecord r;
+  const bool kept = (i == tag || !legacy) && KeptRecord(i, r);
+  if (kept && ReopenHooks().PlaceWindows) r.Shown = 0, r.OpenOrder = 0;
+  if (tag == wsEquations + 1) r.DataB = Settings.Preferences.ConditionNumber;
+  if (tag == wsParametricTable + 1 && Tables.TableForms[GetTableKindOfTag(tag)] != nullptr) {
+    const TSolveTableState& st = Commands.SolveTable;
+    r.DataA1 = Narrow(Tables.FirstRun);
+    r.DataA2 = Narrow(Tables.LastRun);
+    r.DataB = static_cast<int16_t>((st.UpdateGuessesInTable ? 1 : 0) + 2 * (st.StopOnTableError ? 1 : 0) +
+                                   4 * (st.UseDiagramInput ? 1 : 0));
+  }
+  return r;
+}
+
 TWindowRecord MakeRecord(int i, bool legacy) {
   const int tag = std::min(i, kPlotTag);
+  if (!DocumentWindowExists(tag)) return RecordWithoutWindow(i, tag, legacy);
   TWindowRecord r;
-  // The condition number travels in the equations window's record even when
-  // no window exists (a save without windows must not lose it).
-  if (tag == wsEquations + 1) r.DataB = Settings.Preferences.ConditionNumber;
-  if (!DocumentWindowExists(tag)) return r;
   const TWindowLayout& L = Workspace.WindowLayout;
   TRect16 rect = Win(tag).Rect;
   if (i > kPlotTag - 1 && legacy) {
@@ -275,10 +303,16 @@ void WriteWindowPositions(TByteWriter& W) {
     RecordFields(W, r);
   }
   int32_t active = L.ActiveTag;
+  bool maximised = L.ActiveMaximised;
+  if (!ReopenHooks().PlaceWindows && L.KeptRecordCount > 0) {
+    // No window was active in this run: the document's stays.
+    active = std::abs(L.KeptActive);
+    maximised = L.KeptActive < 0;
+  }
   if (active < 1 || (active > count && active != kReportTag) ||
       (active == kPlotTag && L.PlotCount < 1))
     active = 1;
-  W.I16(static_cast<int16_t>(L.ActiveMaximised ? -active : active));
+  W.I16(static_cast<int16_t>(maximised ? -active : active));
 }
 
 bool ReadWindowPositions(TByteReader& R, Extended Version) {
@@ -298,6 +332,12 @@ bool ReadWindowPositions(TByteReader& R, Extended Version) {
   if (R.Failed()) return false;
 
   TWindowLayout& L = Workspace.WindowLayout;
+  L.KeptRecordCount = std::min<int32_t>(count, kPlotTag);
+  for (int i = 1; i <= L.KeptRecordCount; ++i) {
+    TByteWriter out;
+    RecordFields(out, records[i]);
+    std::copy_n(out.Data.begin(), kRecordSize, L.KeptRecords[static_cast<size_t>(i)].begin());
+  }
   Commands.SolveTable.UseDiagramInput = 1;
   L.OpenOrder.fill(0);
   for (TWindowState& w : L.Windows) w.Close = false, w.Place = TWindowPlace();
@@ -313,6 +353,7 @@ bool ReadWindowPositions(TByteReader& R, Extended Version) {
     }
   }
   L.ReopenActive = active;
+  L.KeptActive = active;
   L.ReopenMaximised = false;
   if (std::abs(active) > 11 || active == 0) active = 1;
   if (active < 0) {

@@ -115,6 +115,8 @@ void ResetWorkspace() {
   Workspace.ShowStringVarsSetting = false;
   Workspace.DocumentSaved = true;
   Workspace.Document = TDocumentData{};
+  // The window records of the document before are not this one's.
+  Workspace.WindowLayout.KeptRecordCount = 0;
   Diagram().Clear();
   DiagramReplaced();
   if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();

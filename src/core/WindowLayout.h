@@ -58,6 +58,16 @@ struct TWindowLayout {
   // The diagram's drawing offset.
   int16_t DiagramOffsetX = 0, DiagramOffsetY = 0;
 
+  // ---- The window-positions records of the document last read, as read
+  // ([1..9] by record number, 19 bytes each; KeptRecordCount of them). A
+  // window this run never made (every window of a run without windows) is
+  // saved with its record, so that a save keeps what the document held.
+  std::array<std::array<uint8_t, 19>, 10> KeptRecords{};
+  int32_t KeptRecordCount = 0;
+  // The active window it named (negative when maximised), which a run
+  // without windows saves again.
+  int32_t KeptActive = 1;
+
   // ---- The re-opening step after a read
   // [1..12] by Tag: 0 not open, 1 front, larger further back.
   std::array<int32_t, 13> OpenOrder{};

@@ -14,6 +14,7 @@
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
 #include "app/DocumentSections.h"
+#include "app/WindowReopening.h"
 #include "app/Workspace.h"
 #include "compiler/CompileState.h"
 #include "compiler/VarTable.h"
@@ -25,6 +26,7 @@
 #include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
 
 using namespace kov;
@@ -998,6 +1000,60 @@ TEST_F(WindowPositionsTest, OldestFilesHaveNoCount) {
   recs[0].b = 99;
   ASSERT_TRUE(ReadAll(WindowSection(recs, 1), ReadWindowPositions));
   EXPECT_EQ(Settings.Preferences.ConditionNumber, 7);
+}
+
+// A window this run has not made is saved at the place the document read
+// gave it. With windows (the table window before its table was first shown)
+// it is saved closed; without windows (a batch run) it opens as it did. The
+// Solve Table options and runs are saved as they are now while the table
+// exists; a new document forgets the records.
+TEST_F(DocumentSectionsTest, WindowsNotMadeKeepTheirRecords) {
+  Tables.TableRows[tkParametric] = 10;
+  Tables.TableForms[tkParametric] = std::make_unique<TTableForm>(tkParametric);
+  std::vector<TStoredRecord> recs(9);
+  recs[0] = {{4, 42, 439, 342}, 1, 0, 0, 2, 12};
+  recs[3] = {{74, 42, 509, 342}, 1, 2, 9, 1, 3};
+  const std::vector<uint8_t> read = WindowSection(recs, -4);
+  auto placeWindows = [] {};
+  const struct {
+    bool windows;
+    bool newDocument;
+    const char* why;
+  } cases[] = {
+      {false, false, "a batch run"},
+      {true, false, "a run with windows"},
+      {false, true, "a new document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ReopenHooks().PlaceWindows = c.windows ? +placeWindows : nullptr;
+    ASSERT_TRUE(ReadAll(read, ReadWindowPositions));
+    // Runs 2 to 9, update guesses and stop on error, as read; the options
+    // then change.
+    EXPECT_EQ(Tables.FirstRun, 2);
+    EXPECT_EQ(Commands.SolveTable.StopOnTableError, 1);
+    Commands.SolveTable.StopOnTableError = 0;
+    Commands.SolveTable.UseDiagramInput = 1;
+    Tables.LastRun = 7;
+    if (c.newDocument) ResetWorkspace();
+    const std::vector<uint8_t> d = Bytes([](TByteWriter& w) { WriteWindowPositions(w); });
+    ASSERT_EQ(d.size(), read.size());
+    auto rec = [](int i) { return size_t{2} + static_cast<size_t>(i - 1) * 19; };
+    const bool kept = !c.newDocument;
+    const bool open = kept && !c.windows;
+    EXPECT_EQ(I16At(d, rec(1) + 0), kept ? 4 : 20);
+    EXPECT_EQ(I16At(d, rec(1) + 6), kept ? 342 : 40);
+    EXPECT_EQ(d[rec(1) + 8], open ? 1 : 0);
+    EXPECT_EQ(I16At(d, rec(1) + 13), open ? 2 : 0);
+    EXPECT_EQ(I16At(d, rec(1) + 17), 12);  // the condition number read
+    EXPECT_EQ(I16At(d, rec(4) + 0), kept ? 74 : 20);
+    EXPECT_EQ(d[rec(4) + 8], open ? 1 : 0);
+    EXPECT_EQ(I16At(d, rec(4) + 9), 2);
+    EXPECT_EQ(I16At(d, rec(4) + 11), 7);
+    EXPECT_EQ(I16At(d, rec(4) + 17), 1 + 4);  // update guesses + diagram input
+    EXPECT_EQ(I16At(d, rec(9) + 19), open ? -4 : 1);  // the active window
+  }
+  ReopenHooks().PlaceWindows = nullptr;
 }
 
 TEST_F(WindowPositionsTest, TruncatedSectionChangesNothing) {

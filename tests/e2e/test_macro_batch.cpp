@@ -218,3 +218,66 @@ TEST(MacroBatch, TableRowsGiveLoopBoundsAndSubscriptsOfTheirOwnRun) {
 }
 
 }  // namespace
+
+// A batch run has no windows: a document it opens and saves keeps the
+// places of its windows, which of them open, and the Solve Table options,
+// whatever the macro did to the tables in between. The table tour's window
+// section as its file holds it, record by record (Left, Top, Right, Bottom,
+// shown, data A1, A2, open order, spare, data B), then the active window;
+// the last run of the Solve Table's range is lastRun.
+std::string TableTourWindowSection(int16_t lastRun = 10) {
+  const int16_t records[9][10] = {
+      {4, 42, 439, 342, 1, 0, 0, 3, 0, 12},   // equations; condition number 12
+      {4, 42, 439, 342, 0, 0, 0, 0, 0, 0},    // solution
+      {20, 20, 40, 40, 0, 0, 0, 0, 0, 0},
+      {74, 42, 509, 342, 1, 1, lastRun, 1, 0, 3},  // table: runs 1 to 10; update guesses + stop on error
+      {20, 20, 40, 40, 0, 0, 0, 0, 0, 0},
+      {439, 42, 874, 342, 1, 0, 0, 2, 0, 0},  // lookup table
+      {20, 20, 40, 40, 0, 0, 0, 0, 0, 0},
+      {20, 20, 40, 40, 0, 0, 0, 0, 0, 0},
+      {20, 20, 40, 40, 0, 0, 0, 0, 0, 0},
+  };
+  std::string s;
+  auto i16 = [&s](int v) {
+    s += static_cast<char>(v & 0xff);
+    s += static_cast<char>((v >> 8) & 0xff);
+  };
+  i16(9);
+  for (const auto& r : records)
+    for (int f = 0; f < 10; ++f) {
+      if (f == 4)
+        s += static_cast<char>(r[f]);
+      else
+        i16(r[f]);
+    }
+  i16(4);  // the table window was active
+  return s;
+}
+
+TEST(MacroBatch, ASaveKeepsTheWindowsAndSolveTableOptionsOfTheDocument) {
+  ASSERT_NE(ReadAll(std::string(KOV_EXAMPLES_DIR) + "/table_tour.KOV").find(TableTourWindowSection()),
+            std::string::npos);
+  const struct {
+    const char* between;
+    int16_t lastRun;
+    const char* why;
+  } cases[] = {
+      {"", 10, "opened and saved"},
+      {"ALTERVAL 'Flows' velocity 1..10 FIRST=0.5 LAST=5\n", 10, "a column altered"},
+      // The new table is the one shown: the runs are its 1 to 3.
+      {"NEWTABLE 'Second' Runs=3 velocity DELTAP_pipe\n", 3, "a table added"},
+      {"SOLVETABLE 'Flows' Runs=1..10\n", 10, "the table solved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TTempFolder folder("macro_batch_save_windows");
+    std::filesystem::copy_file(std::string(KOV_EXAMPLES_DIR) + "/table_tour.KOV", folder / "table_tour.KOV");
+    {
+      std::ofstream m(folder / "s.emf");
+      m << "OPEN table_tour.KOV\n" << c.between << "SAVE saved.KOV\n";
+    }
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "s.emf", folder);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadAll(folder.Dir() + "saved.KOV").find(TableTourWindowSection(c.lastRun)), std::string::npos);
+  }
+}
