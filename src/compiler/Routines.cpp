@@ -250,7 +250,7 @@ int32_t FindOrAddRoutine(const std::string& name, const std::string& header, boo
 // ---- Arguments ----------------------------------------------------------------------
 
 bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t& word,
-                  std::string& rest) {
+                  std::string& rest, std::string* written) {
   // The elements still to come of a range are kept last-first, so that
   // taking one is not a copy of all the others.
   if (!expansion.empty()) {
@@ -281,6 +281,7 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
   arg = TrimBlanks(rest.substr(0, i));
   rest = i < rest.size() ? rest.substr(i + 1) : std::string();
   word = 0;
+  if (written) *written = arg;
   if (static_cast<int>(arg.size()) > MaxNameLength) {
     if (arg.find_first_of("*/+-(^") == std::string::npos) {
       SetMessageParam(1, arg.substr(0, MaxNameLength));
@@ -398,6 +399,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->Key = UpperAscii(r->Name);
   r->HeaderText = header;
   r->InputCount = r->OutputCount = r->InputsAsWritten = r->OutputsAsWritten = 0;
+  r->ArgumentTexts.clear();
   r->ResultAssigned = 0;
   r->HeaderStart = startPos;
   r->HeaderEnd = endPos;
@@ -440,11 +442,12 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   SizeArrayArgumentsByVariables(args);
   if (Run.ErrorCode > 0) return;
   std::vector<std::string> expansion;
-  std::string arg;
+  std::string arg, asWritten;
   int32_t word = 0;
-  while (Run.ErrorCode <= 0 && NextArgument(expansion, arg, word, args)) {
+  while (Run.ErrorCode <= 0 && NextArgument(expansion, arg, word, args, &asWritten)) {
     if (Run.ErrorCode > 0) break;
     AddCallArgument(&r->CallTemplate, word);
+    if (word != -1) r->ArgumentTexts.push_back(asWritten);
     if (arg.empty()) continue;
     CheckVariableName(arg);
     if (Run.ErrorCode == msgSubscriptNotSet &&

@@ -56,9 +56,11 @@ bool TranslateUserFunction(TNameContext& ctx);
 // Next argument of an argument list (ranges expanded through Expansion, which
 // holds the elements still to come last-first);
 // Word: 0 plain, a string index for the first element of a range, -1 for the
-// further elements. False when no argument is left.
+// further elements. Written (when given) gets the argument as it stands in
+// the list, a range unexpanded, when Word is not -1. False when no argument
+// is left.
 bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t& word,
-                  std::string& rest);
+                  std::string& rest, std::string* written = nullptr);
 
 // ---- Locals -------------------------------------------------------------------------
 // Number of the local Name of CurrentRoutine, created when absent (0 with

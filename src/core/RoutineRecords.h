@@ -47,6 +47,9 @@ struct TRoutineRec {
   int32_t OutputCount = 0;          // 0 for a Function
   int32_t InputsAsWritten = 0;
   int32_t OutputsAsWritten = 0;
+  // The header's arguments as written, inputs then outputs, a range once as
+  // it stands ("A[1..3]"): the formatted header shows them so.
+  std::vector<std::string> ArgumentTexts;
   uint8_t ResultAssigned = 0;       // a body statement assigns local 0
   int32_t HeaderStart = 0;
   int32_t HeaderEnd = 0;

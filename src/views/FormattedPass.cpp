@@ -435,7 +435,11 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
   if (isHeader) {
     const int inputs = r->InputsAsWritten > 0 ? r->InputsAsWritten : r->InputCount;
     const int outputs = r->OutputsAsWritten > 0 ? r->OutputsAsWritten : r->OutputCount;
-    const int count = std::min<int>(inputs + outputs, static_cast<int>(r->Locals.size()) - 1);
+    // The arguments as the header writes them: an array range once, as
+    // "A[1..3]", not as the first of the locals it stands for.
+    const bool asWritten = static_cast<int>(r->ArgumentTexts.size()) == inputs + outputs;
+    const int count =
+        asWritten ? inputs + outputs : std::min<int>(inputs + outputs, static_cast<int>(r->Locals.size()) - 1);
     Painter.DrawString(" (");
     for (int a = 1; a <= count; ++a) {
       if (a == inputs + 1 && a > 1) Painter.DrawString(" : ");
@@ -446,7 +450,15 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
         Painter.MoveTo(x + state.DX + Typesetter.NewFormatRec("Procedure   ", Typesetter.BaseSize, 0).Width,
                        Y + state.DY);
       }
-      std::string name = r->Locals[static_cast<size_t>(a)].Name;
+      std::string name = asWritten ? r->ArgumentTexts[static_cast<size_t>(a - 1)]
+                                   : r->Locals[static_cast<size_t>(a)].Name;
+      // A range's subscript is set off before the name is read for a Greek
+      // letter: alpha[1..3] is the letter with 1..3 below it.
+      if (asWritten && Painter.Subscripts && name.find("..") != std::string::npos) {
+        std::replace(name.begin(), name.end(), '[', '_');
+        const size_t close = name.find(']');
+        if (close != std::string::npos) name[close] = '\x0B';
+      }
       bool symbol = false;
       MakeDisplayName(name, FormatTextMax, symbol);
       DrawFuncName(name, symbol ? fsSymbol : fsPlain);

@@ -273,6 +273,39 @@ TEST_F(FormattedPassTest, RoutinesComeFirstFramedByTheirHeaderAndEndLines) {
   EXPECT_GT(View.Items[1].Box.Left, View.Items[3].Box.Left);
 }
 
+// A header's arguments read as they are written: an array range once with
+// its range as the subscript, not as the first element it stands for, and
+// the arguments after it in their places.
+TEST_F(FormattedPassTest, HeaderArgumentsAreShownAsWritten) {
+  struct TCase {
+    const char* text;
+    const char* header;  // the header line's texts run together
+    const char* why;
+  } cases[] = {
+      {"FUNCTION f(A[1..3])\n f := A[1]+A[2]+A[3]\nEND\nC[1..3] = [1,2,3]\nq = f(C[1..3])\n",
+       "Functionf (A1..3)", "a whole array"},
+      {"PROCEDURE p(x, B[1..2] : y, z[1..2])\n y := x+B[1]+B[2]\n z[1] := 1\n z[2] := 2\nEND\n"
+       "D[1..2] = [1,2]\nCALL p(3, D[1..2] : w, v[1..2])\n",
+       "Procedurep (x, B1..2 : y, z1..2)", "ranges among plain inputs and outputs"},
+      {"FUNCTION g(u, v)\n g := u*v\nEND\nr = g(2, 3)\n", "Functiong (u, v)", "plain arguments"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    View = TFormattedView();
+    Canvas = TRecordingFormatCanvas();
+    const TBatchResult run = kovtest::SolveFresh(c.text, true);
+    ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+    const TFormattedPass pass = Run();
+    ASSERT_EQ(pass.ErrorCode, 0);
+    ASSERT_FALSE(View.Items.empty());
+    const TFormatBox box = View.Items[0].Box;
+    std::string header;
+    for (const auto& t : Canvas.Texts)
+      if (t.Y >= box.Top && t.Y <= box.Bottom) header += t.Text;
+    EXPECT_EQ(header, c.header);
+  }
+}
+
 TEST_F(FormattedPassTest, ClicksSelectAndTheHighlightFollowsDraggedItems) {
   const TBatchResult run = kovtest::SolveFresh("x = 1\ny = x + 2\n", true);
   ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
