@@ -235,6 +235,9 @@ struct THelmholtzData {
   // The temperature (K) from which the phase equilibrium of the equation
   // (the data's terms, or a type's own) is not found near Tc; -1 unknown.
   mutable Extended EquilibriumTop[2] = {-1, -1};
+  // The temperature (K) from which the equilibrium found has no two
+  // distinct phases (not found, or one density for both); -1 unknown.
+  mutable Extended DistinctPhasesTop[2] = {-1, -1};
   // The equation's saturation line at fixed temperatures (K, kg/m^3), each
   // point found from its neighbour, so that a saturation at any temperature
   // starts between two solved points: downward from 0.9 Tc in steps of

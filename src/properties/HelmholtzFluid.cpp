@@ -883,6 +883,35 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
   Run.ErrorCode = pending;
 }
 
+Extended THelmholtzFluid::EquilibriumLineTop() {
+  if (!DataOK || IsPseudoPure) return Tc;
+  // The search can also settle on one density for both phases short of
+  // Tc (its trivial solution past the equation's own critical point), a
+  // wet state then being that one state: halving from 0.99 Tc, as for the
+  // top of the search, on the equilibria the saturated states use.
+  Extended& top = Data->DistinctPhasesTop[OwnTerms ? 1 : 0];
+  if (top < 0) {
+    const int32_t pending = Run.ErrorCode;
+    const int32_t trials = TrialsLeft;
+    TrialsLeft = -1;
+    auto two = [&](Extended T) {
+      Extended P = 0, rl = 0, rv = 0;
+      return PhaseEquilibrium(T, P, rl, rv) && rl > rv * (1 + 1E-6L);
+    };
+    Extended lo = 0.99L * Tc, hi = Tc;
+    if (!two(lo)) hi = lo;
+    else
+      for (int k = 0; k < 14; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        (two(mid) ? lo : hi) = mid;
+      }
+    top = hi;
+    TrialsLeft = trials;
+    Run.ErrorCode = pending;
+  }
+  return std::min(top, Tc);
+}
+
 Extended THelmholtzFluid::DomeTopPressure() {
   if (!DataOK) return Pc;
   // The pseudo-pure fluid's bubble and dew lines up to Tc, whose highest
@@ -3664,6 +3693,15 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       points.push_back(lo + (hi - lo) * (1 - (1 - q) * (1 - q)));
     }
     for (Extended d = (Tc - points.back()) / 4; d >= 1E-9L * Tc; d /= 4) points.push_back(Tc - d);
+    // Where the equation's own saturation line ends below Tc the wet
+    // states between its end and Tc are the ancillary ones, whose value
+    // jumps at the end: that stretch, a few tenths of a kelvin wide, gets
+    // points of its own, so that a root inside it is bracketed.
+    const Extended top = EquilibriumLineTop();
+    if (top > lo && top < hi) {
+      for (int k = 0; k <= 24; ++k) points.push_back(top + (hi - top) * k / 24);
+      std::sort(points.begin(), points.end());
+    }
     Extended Ta = lo, Fa = 0, root = -1;
     bool okA = false;
     for (size_t k = 0; k < points.size() && root < 0; ++k) {

@@ -243,6 +243,9 @@ class THelmholtzFluid : public TFluid {
   // saturation pressure at the top of its line where that lies above Pc
   // (the pseudo-pure fluid: its bubble or dew pressure at Tc).
   Extended DomeTopPressure();
+  // The temperature from which the equation has no two phases (Tc where
+  // its saturation line reaches Tc).
+  Extended EquilibriumLineTop();
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;

@@ -625,3 +625,48 @@ TEST_F(HelmholtzSaturationTest, AirsBubblePointAbovePcComesBackFromItsPressure) 
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// Past the end of the equation's own saturation line a few tenths of a
+// kelvin below Tc (krypton, where the search finds no two phases there, and
+// hydrogen sulfide, where it settles on one density for both), the wet
+// states of (T, x) are the ancillary or the one state at T; the value at a
+// quality jumps at the line's end and changes slowly beyond it, within one
+// cell of the range-wide search, and those states were refused by (h, x),
+// (u, x), (s, x) and (v, x).
+TEST_F(HelmholtzSaturationTest, WetStatesPastTheEndOfTheEquationsLineComeBackFromTheirQuality) {
+  struct TCase {
+    const char* Fluid;
+    double T;  // C
+    double X;
+  };
+  const TCase cases[] = {{"Krypton", -63.81857855, 1},
+                         {"Krypton", -63.85045201, 0.6533996849},
+                         {"HydrogenSulfide", 100.0587302, 1},
+                         {"HydrogenSulfide", 100.0587302, 0.4}};
+  for (const TCase& c : cases)
+    for (int32_t kind : {kH, kU, kS, kV}) {
+      SCOPED_TRACE(std::string(c.Fluid) + " x " + std::to_string(c.X) + " kind " + std::to_string(kind));
+      auto f = Make(c.Fluid);
+      auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+      ASSERT_NE(hf, nullptr);
+      const Extended T = c.T + 273.15L;
+      int32_t err = 0;
+      const Extended y = CallSlot(*f, SlotOf[kind], kT, T, kX, c.X, err);
+      ASSERT_EQ(err, 0);
+      const Extended back = CallSlot(*f, slotTemperature, kind, y, kX, c.X, err);
+      ASSERT_EQ(err, 0);
+      // The state, or another wet state of the same quality and value (h
+      // and s at a middle quality can turn over well below Tc).
+      EXPECT_LT(back, hf->Tc);
+      const Extended again = CallSlot(*f, SlotOf[kind], kT, back, kX, c.X, err);
+      ASSERT_EQ(err, 0);
+      const Extended scale = kind == kV ? std::fabs(y) : std::fabs(y) + 1;
+      EXPECT_NEAR(static_cast<double>((again - y) / scale), 0, 1E-6);
+    }
+}
+
+}  // namespace
+}  // namespace kov
