@@ -1056,7 +1056,6 @@ void TMainFrame::Solve1Click() {
   ReleaseWindowSlot(wsIntegralTable);
   LastOutcome = RunSolveCommand(false);
   Run.AnimationRunning = false;
-  TGForm* brought = nullptr;  // the window the solution brought up
   auto* results = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
   if (Workspace.SolutionAvailable) {
     if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
@@ -1069,37 +1068,26 @@ void TMainFrame::Solve1Click() {
       // The diagram that was active shows the results itself.
       diagram->Show();
       if (QMdiSubWindow* sub = diagram->SubWindow()) clientArea_->setActiveSubWindow(sub);
-      brought = diagram;
     } else if (n == 0) {
-      if (VarinSolution()) {
-        ShowSolution();
-        brought = ActiveChild();
-      }
+      if (VarinSolution()) ShowSolution();
     } else if (n >= 1 && n <= 12) {
       if (n == 2 && VarinSolution()) ShowSolution();
       else ShowWindowSlot(n - 1);
-      brought = ActiveChild();
     }
   } else {
     if (results) results->setWindowTitle(FromEngineText(MessageText(514)));
   }
   Run.Calculating = false;
-  if (LastOutcome.TraceTableBuilt) {
-    ShowTableWindow(tkLookup);
-    brought = ActiveChild();
-  }
+  if (LastOutcome.TraceTableBuilt) ShowTableWindow(tkLookup);
   ShowOutcome();
   HideRefusedWindows(true);
   TDiagramForm::InvalidateAllWindows();
   if (report) {
-    // The report comes back, behind the window the Solve brought up.
+    // The user was reading the report: it comes back in front of whatever
+    // the solve showed, which stays open behind it.
     report->Show();
-    if (brought && brought != report && brought->IsShown()) {
-      if (QMdiSubWindow* sub = brought->SubWindow()) clientArea_->setActiveSubWindow(sub);
-      brought->raise();
-    } else {
-      report->raise();
-    }
+    if (QMdiSubWindow* sub = report->SubWindow()) clientArea_->setActiveSubWindow(sub);
+    report->raise();
   }
 }
 

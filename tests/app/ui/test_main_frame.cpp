@@ -654,14 +654,17 @@ TEST_F(MainFrameTest, WindowsShowTheProgramsIconAndCaption) {
 
 // Solve from the active Report window: the report comes back, but the
 // solution the Solve brought up stands in front of it.
-TEST_F(MainFrameTest, SolveFromTheReportShowsTheSolutionInFront) {
+// Solved from the Report window, the report comes back in front; the
+// solution is shown behind it.
+TEST_F(MainFrameTest, SolveFromTheReportKeepsTheReportInFront) {
   Type("r = 4\n");
   Trigger("ReportWindow1");
   ASSERT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsReport)));
   Trigger("Solve1");
   ASSERT_TRUE(Workspace.SolutionAvailable);
-  EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsSolution)));
+  EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsReport)));
   EXPECT_TRUE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->IsShown());
+  EXPECT_TRUE(dynamic_cast<TGForm*>(WindowInSlot(wsSolution))->IsShown());
 }
 
 TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {
