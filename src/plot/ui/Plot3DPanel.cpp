@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/ui/DialogForm.h"
 #include "core/ui/TestSeams.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotTestSeams.h"
@@ -137,6 +139,32 @@ TPlot3DPanel::TPlot3DPanel(TPlot3DViewer* viewer, QWidget* parent) : QWidget(par
   buttons->addWidget(SideBtn);
   buttons->addWidget(TopBtn);
   layout->addLayout(buttons);
+
+  // The texts are those of the floating tool bar; its captions are hints.
+  auto* toolsBox = new QGroupBox("Tools", this);
+  toolsBox->setObjectName(QStringLiteral("Tools"));
+  auto* tools = new QGridLayout(toolsBox);
+  tools->setSpacing(2);
+  const struct {
+    QToolButton** Button;
+    const char16_t* Face;
+    const char* Hint;
+    bool Toggle;
+  } faces[] = {{&TextBtn, u"T", "Add text", false},         {&LineBtn, u"\\", "Add line", true},
+               {&BoxBtn, u"\u25A1", "Add rectangle ", true}, {&CircleBtn, u"\u25CB", "Add ellipse", true},
+               {&AlignBtn, u"\u2261", "Align", false},      {&HelpBtn, u"?", "Help", false}};
+  for (int i = 0; i < 6; ++i) {
+    auto* b = new QToolButton(toolsBox);
+    b->setText(QString::fromUtf16(faces[i].Face));
+    b->setToolTip(QString::fromLatin1(faces[i].Hint));
+    b->setCheckable(faces[i].Toggle);
+    b->setAutoRaise(false);
+    tools->addWidget(b, i / 2, i % 2);
+    *faces[i].Button = b;
+  }
+  AlignBtn->setEnabled(false);
+  connect(HelpBtn, &QToolButton::clicked, this, [] { ApplicationHelpContext(Help3DView); });
+  layout->addWidget(toolsBox);
 
   for (QCheckBox* box : {ShowAxesCB, ColorCB, PerspectiveCB, XGridLinesCB, YGridLinesCB})
     connect(box, &QCheckBox::stateChanged, this, [this] { ChangeView(true); });

@@ -1,8 +1,9 @@
 // The control panel under the 3-D view: axes, legend, resolution, colour,
 // perspective, colour scale, the surface's scale and focal length, grid
 // lines on the surface, the three grid planes with their positions and
-// values, and the camera buttons "Front", "Side" and "Top". Every control
-// acts on the viewer at once.
+// values, the camera buttons "Front", "Side" and "Top", and the group
+// "Tools" with the plot window's editing commands. Every view control acts
+// on the viewer at once; the tools are wired by the window's editing.
 #pragma once
 
 #include <QWidget>
@@ -14,11 +15,15 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QToolButton;
 
 namespace kov {
 
 class TPlot3DViewer;
 class TScaleMinMax;
+
+// The help topic of the 3-D view (the help button of "Tools").
+constexpr int Help3DView = 385;
 
 // The caption of a limits dialog: Prefix + the variable's name + " (X-axis)"
 // or " (Y-axis)", at most 56 characters.
@@ -66,6 +71,15 @@ class TPlot3DPanel : public QWidget {
   QPushButton* FrontBtn = nullptr;
   QPushButton* SideBtn = nullptr;
   QPushButton* TopBtn = nullptr;
+  // The group "Tools": the floating tool bar's add text, line, rectangle,
+  // ellipse and align (the three drawing tools stay down while the object
+  // waits for the mouse), and the help of the 3-D view.
+  QToolButton* TextBtn = nullptr;
+  QToolButton* LineBtn = nullptr;
+  QToolButton* BoxBtn = nullptr;
+  QToolButton* CircleBtn = nullptr;
+  QToolButton* AlignBtn = nullptr;
+  QToolButton* HelpBtn = nullptr;
 
   // Right-click on a scale track bar (axis 0 x, 1 y): the part of the
   // surface shown along that axis.

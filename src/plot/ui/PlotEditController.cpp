@@ -424,6 +424,25 @@ void TPlotEditController::DoubleClick(QPoint client, Qt::KeyboardModifiers) {
   Unselect();
 }
 
+void TPlotEditController::DoubleClickAt(QPoint client, Qt::KeyboardModifiers mods) {
+  if (host_.Printing()) return;
+  mouseDown_ = Scrolled(client);
+  DoubleClick(client, mods);
+  dblClickActive_ = false;
+}
+
+bool TPlotEditController::ItemAt(QPoint client) const {
+  const TEditPoint p = Scrolled(client);
+  const auto& plot = Plot();
+  if (FindTextAt(plot.TextItems, p) >= 0) return true;
+  for (const auto& o : plot.Objects) {
+    uint8_t handle = 0;
+    bool beep = false;
+    if (ObjectHitTest(o, p, handle, beep)) return true;
+  }
+  return false;
+}
+
 void TPlotEditController::ObjectMenu(QPoint client) {
   QMenu menu(host_.EditWidget());
   menu.addAction(tr("Properties"), this, &TPlotEditController::Properties);

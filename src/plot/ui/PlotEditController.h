@@ -68,6 +68,12 @@ class TPlotEditController : public QObject {
   void MouseMove(QPoint client, Qt::KeyboardModifiers mods);
   void MouseRelease(QPoint client, Qt::MouseButton button, Qt::KeyboardModifiers mods);
   void DoubleClick(QPoint client, Qt::KeyboardModifiers mods);
+  // A double click that comes without a press of this controller (the 3-D
+  // view's right press or quick second press): the point becomes the press
+  // point first.
+  void DoubleClickAt(QPoint client, Qt::KeyboardModifiers mods);
+  // A text item or object lies under the point (no selection change).
+  bool ItemAt(QPoint client) const;
   // True when the key was used.
   bool KeyPress(int key, Qt::KeyboardModifiers mods);
   void KeyRelease(int key, Qt::KeyboardModifiers mods);

@@ -171,6 +171,9 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
     place.TabStripHeight = TabStripHeight();
     place.TimeSequenceRunning = sequenceRunning_;
     DrawPlotTexts(canvas, working_.TextItems, working_.Settings.Curves, place);
+    // The editing marks (selection frames, a new object under way) lie over
+    // the items as on a flat plot.
+    if (Overlay) Overlay(painter);
     painter.restore();
   };
   connect(panel3D_, &TPlot3DPanel::Changed, this, [] { Workspace.DocumentSaved = false; });

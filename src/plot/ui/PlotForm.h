@@ -80,6 +80,7 @@ class TPlotForm : public TGForm, public TPlotHost {
   QTabBar* TabBar() const { return tabs_; }
   TPlotArea* Area() const { return area_; }
   TPlot3DViewer* Viewer() const { return viewer_; }
+  TPlot3DPanel* Panel3D() const { return panel3D_; }
   // Over a 3-D view the control panel stands in for the floating tool bar:
   // it is shown with the bar and the view gives up its height to it.
   void FollowToolBar();

@@ -1,14 +1,18 @@
 #include "plot/ui/PlotFormEditing.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <algorithm>
 
 #include "core/WorkspaceState.h"
 #include "core/ui/FrameAccess.h"
+#include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/ModifyPlot.h"
@@ -29,11 +33,59 @@ TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form
   status_->setObjectName(QStringLiteral("PlotStatusBar"));
   status_->setAutoFillBackground(true);
   status_->hide();
+  area->installEventFilter(this);
   form_.AreaEvent = [this](TPlotArea&, QEvent* event) { return AreaEvent(event); };
   form_.Overlay = [this](QPainter& painter) { controller_.PaintOverlay(painter); };
   form_.PlotLoaded = [this] { PlaceToolBar(); };
   connect(&controller_, &TPlotEditController::StateChanged, this, [this] { FollowUndoItem(); });
+  Attach3DView();
   PlaceToolBar();
+}
+
+void TPlotFormEditing::Attach3DView() {
+  TPlot3DViewer* viewer = form_.Viewer();
+  TPlot3DPanel* panel = form_.Panel3D();
+  // The view lies under the tab strip; the controller works in the window's
+  // client points, as the drawing area does.
+  auto client = [this, viewer](const QMouseEvent* e) { return viewer->mapTo(&form_, e->position().toPoint()); };
+  auto followCursor = [this, viewer] { viewer->setCursor(form_.Area()->cursor()); };
+  viewer->Hooks.ItemPress = [this, client, followCursor](QMouseEvent* e) {
+    const QPoint p = client(e);
+    if (controller_.PendingObject() == 0 && !(ToolBarShown() && controller_.ItemAt(p))) return false;
+    controller_.MousePress(p, e->button(), e->modifiers());
+    followCursor();
+    return true;
+  };
+  viewer->Hooks.ItemMove = [this, client, followCursor](QMouseEvent* e) {
+    controller_.MouseMove(client(e), e->modifiers());
+    followCursor();
+  };
+  viewer->Hooks.ItemRelease = [this, client](QMouseEvent* e) {
+    controller_.MouseRelease(client(e), e->button(), e->modifiers());
+  };
+  viewer->Hooks.DoubleClick = [this, viewer](QPoint at) {
+    controller_.DoubleClickAt(viewer->mapTo(&form_, at), QGuiApplication::keyboardModifiers());
+  };
+  connect(panel->TextBtn, &QToolButton::clicked, &controller_, [this] { controller_.AddText(); });
+  connect(panel->LineBtn, &QToolButton::clicked, &controller_, [this] { controller_.AddLine(); });
+  connect(panel->BoxBtn, &QToolButton::clicked, &controller_, [this] { controller_.AddRectangle(); });
+  connect(panel->CircleBtn, &QToolButton::clicked, &controller_, [this] { controller_.AddEllipse(); });
+  connect(panel->AlignBtn, &QToolButton::clicked, &controller_, [this] { controller_.AlignButton(); });
+  connect(&controller_, &TPlotEditController::StateChanged, this, [this] { Follow3DPanel(); });
+  Follow3DPanel();
+}
+
+void TPlotFormEditing::Follow3DPanel() {
+  TPlot3DPanel* panel = form_.Panel3D();
+  const int pending = controller_.PendingObject();
+  panel->LineBtn->setChecked(pending == ObjectLine + 1);
+  panel->BoxBtn->setChecked(pending == ObjectRectangle + 1);
+  panel->CircleBtn->setChecked(pending == ObjectEllipse + 1);
+  panel->AlignBtn->setEnabled(controller_.AlignEnabled());
+  // A new object waits for the mouse under the cross cursor.
+  TPlot3DViewer* viewer = form_.Viewer();
+  if (pending != 0) viewer->setCursor(Qt::CrossCursor);
+  else viewer->unsetCursor();
 }
 
 void TPlotFormEditing::FollowUndoItem() {
@@ -118,6 +170,14 @@ void TPlotFormEditing::EndToolBarDrag() {
 }
 
 bool TPlotFormEditing::eventFilter(QObject* watched, QEvent* event) {
+  // The read-out stays at the bottom of the drawing area.
+  if (watched == form_.Area()) {
+    if (event->type() == QEvent::Resize && !status_->isHidden()) {
+      const QWidget* area = form_.Area();
+      status_->setGeometry(0, area->height() - StatusBarHeight(), area->width(), StatusBarHeight());
+    }
+    return false;
+  }
   // A press on the grip, or on the bar between its buttons, drags the bar.
   const QEvent::Type type = event->type();
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -148,11 +208,19 @@ bool TPlotFormEditing::eventFilter(QObject* watched, QEvent* event) {
 
 void TPlotFormEditing::ShowStatusBar(bool shown) {
   QWidget* area = form_.Area();
-  const int h = status_->fontMetrics().height() + 6;
+  const int h = StatusBarHeight();
+  // The read-out takes its room from a window in its normal state by
+  // growing it (and gives it back), so that it hides no part of the plot.
+  if (shown != !status_->isHidden())
+    if (QMdiSubWindow* sub = form_.SubWindow())
+      if (!(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        sub->resize(sub->width(), std::max(sub->minimumHeight(), sub->height() + (shown ? 2 * h : -2 * h)));
   status_->setGeometry(0, area->height() - h, area->width(), h);
   status_->setVisible(shown);
   if (!shown) status_->clear();
 }
+
+int TPlotFormEditing::StatusBarHeight() const { return status_->fontMetrics().height() + 6; }
 
 void TPlotFormEditing::ShowStatusText(const QString& text) { status_->setText(text); }
 bool TPlotFormEditing::TimeSequenceRunning() const { return form_.TimeSequenceRunning(); }

@@ -40,6 +40,7 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   bool ToolBarShown() const override;
   void ShowToolBar(bool shown) override;
   void ShowStatusBar(bool shown) override;
+  int StatusBarHeight() const;
   void ShowStatusText(const QString& text) override;
   bool TimeSequenceRunning() const override;
   void StopTimeSequence() override;
@@ -63,6 +64,11 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
  private:
   bool AreaEvent(QEvent* event);
   void PlaceToolBar();
+  // The 3-D view hands presses over text items and objects (and every press
+  // while a new object waits for the mouse) to the controller, and the
+  // panel's tools act as the floating tool bar's.
+  void Attach3DView();
+  void Follow3DPanel();
   // The frame's Undo item (and so its key) follows the plot's undo copies
   // while this window is the active one.
   void FollowUndoItem();

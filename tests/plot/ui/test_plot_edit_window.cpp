@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,6 +22,11 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <chrono>
+#include <thread>
+#include <QStyleHints>
+#include <QGuiApplication>
+#include <QAction>
 
 #include "DialogWaits.h"
 #include "FrameTest.h"
@@ -417,6 +424,136 @@ TEST_F(PlotEditWindowTest, TheThreeDLegendFitsAShortView) {
     if (r.Brush.color() == QColor(Qt::white)) bottom = std::max(bottom, r.Points.boundingRect().bottom());
   EXPECT_GT(bottom, 0);
   EXPECT_LE(bottom, h);
+}
+
+// Over a 3-D view the panel's tools act as the floating tool bar's: a line
+// is drawn with the mouse over the view (its button stays down until then),
+// a text item is dragged and opens its pop-up by a right click like an
+// object, a press beside the items turns the surface, and a right click on
+// empty space hides the panel.
+TEST_F(PlotEditWindowTest, TheThreeDPanelsToolsEditTheItemsOverTheView) {
+  NewSurfacePlot().Settings.ToolBarVisible = 1;
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SubWindow()->resize(800, 600);
+  w->SelectTab(0);
+  kov::TPlotEditController& c = kov::PlotEditingOf(*w).Controller();
+  kov::TPlot3DViewer* viewer = w->Viewer();
+  kov::TPlot3DPanel* panel = w->Panel3D();
+  ASSERT_TRUE(viewer->isVisibleTo(w));
+  ASSERT_TRUE(panel->isVisibleTo(w));
+  auto* tools = panel->findChild<QWidget*>(QStringLiteral("Tools"));
+  ASSERT_NE(tools, nullptr);
+  const struct {
+    QAbstractButton* Button;
+    const char* Hint;
+  } hints[] = {{panel->TextBtn, "Add text"},       {panel->LineBtn, "Add line"},
+               {panel->BoxBtn, "Add rectangle "}, {panel->CircleBtn, "Add ellipse"},
+               {panel->AlignBtn, "Align"},         {panel->HelpBtn, "Help"}};
+  for (const auto& h : hints) {
+    SCOPED_TRACE(h.Hint);
+    EXPECT_EQ(h.Button->toolTip().toStdString(), h.Hint);
+    EXPECT_EQ(h.Button->parentWidget(), tools);
+  }
+  EXPECT_FALSE(panel->AlignBtn->isEnabled());  // nothing selected
+  // The view starts below the tab strip: view points are client points less
+  // the view's place.
+  const QPoint at = viewer->pos();
+  ASSERT_EQ(at, QPoint(0, w->TabStripHeight()));
+  const kov::TVec3 camera = viewer->Camera().Position;
+
+  // "Add line": the button stays down until the line is drawn over the view.
+  panel->LineBtn->click();
+  EXPECT_TRUE(panel->LineBtn->isChecked());
+  ASSERT_EQ(w->WorkingPlot().Objects.size(), 1u);
+  Drag(viewer, QPoint(200, 120) - at, QPoint(330, 180) - at);
+  EXPECT_FALSE(panel->LineBtn->isChecked());
+  const kov::TSmallRect line = w->WorkingPlot().Objects[0].ObjRect;
+  EXPECT_EQ(line.Left, 200);
+  EXPECT_EQ(line.Top, 120);
+  EXPECT_EQ(line.Right, 330);
+  EXPECT_EQ(line.Bottom, 180);
+  EXPECT_EQ(viewer->Camera().Position.X, camera.X);  // no turn meanwhile
+  EXPECT_EQ(viewer->Camera().Position.Z, camera.Z);
+
+  // A right click on the line opens the objects' pop-up menu.
+  QStringList menuItems;
+  c.OpenMenu = [&](QMenu& menu, QPoint) {
+    for (QAction* a : menu.actions())
+      if (!a->isSeparator()) menuItems << a->text();
+  };
+  Mouse(viewer, QEvent::MouseButtonPress, QPoint(265, 150) - at, Qt::RightButton, Qt::RightButton);
+  Mouse(viewer, QEvent::MouseButtonRelease, QPoint(265, 150) - at, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(menuItems.value(0).toStdString(), "Properties");
+  EXPECT_EQ(menuItems.size(), 7);
+
+  // A text item is grabbed over the view and moved by the drag's 40, 25.
+  c.AddTextItem("Surface");
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  w->WorkingPlot().TextItems[0].TextRect = {400, 300, 470, 316};
+  w->WorkingPlot().TextItems[0].Selected = 0;
+  // (Presses closer together than the double-click time are a double click.)
+  const int apart = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20;
+  std::this_thread::sleep_for(std::chrono::milliseconds(apart));
+  Drag(viewer, QPoint(410, 305) - at, QPoint(450, 330) - at);
+  const kov::TSmallRect moved = w->WorkingPlot().TextItems[0].TextRect;
+  EXPECT_EQ(moved.Left, 440);
+  EXPECT_EQ(moved.Top, 325);
+  EXPECT_EQ(viewer->Camera().Position.X, camera.X);
+  // A press on it again selects it and enables Align.
+  std::this_thread::sleep_for(std::chrono::milliseconds(apart));
+  Mouse(viewer, QEvent::MouseButtonPress, QPoint(450, 330) - at, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(panel->AlignBtn->isEnabled());
+  Mouse(viewer, QEvent::MouseButtonRelease, QPoint(450, 330) - at, Qt::LeftButton, Qt::NoButton);
+
+  // A drag beside the items turns the surface and moves no item.
+  std::this_thread::sleep_for(std::chrono::milliseconds(apart));
+  Mouse(viewer, QEvent::MouseButtonPress, QPoint(600, 400) - at, Qt::LeftButton, Qt::LeftButton);
+  Mouse(viewer, QEvent::MouseMove, QPoint(610, 400) - at, Qt::NoButton, Qt::LeftButton);
+  Mouse(viewer, QEvent::MouseMove, QPoint(650, 420) - at, Qt::NoButton, Qt::LeftButton);
+  Mouse(viewer, QEvent::MouseButtonRelease, QPoint(650, 420) - at, Qt::LeftButton, Qt::NoButton);
+  EXPECT_NE(viewer->Camera().Position.X, camera.X);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].TextRect.Left, 440);
+  EXPECT_EQ(w->WorkingPlot().Objects[0].ObjRect.Left, 200);
+
+  // A right click on empty space with nothing selected hides the panel (the
+  // 3-D view's tool bar).
+  c.UnselectAllItems();
+  Mouse(viewer, QEvent::MouseButtonPress, QPoint(600, 200) - at, Qt::RightButton, Qt::RightButton);
+  EXPECT_FALSE(panel->isVisibleTo(w));
+}
+
+// The crosshair's read-out takes its room by making a window in its normal
+// state taller by twice the read-out's height, and gives it back when the
+// crosshair ends; a maximised window keeps its size.
+TEST_F(PlotEditWindowTest, TheCrosshairReadOutMakesTheWindowTallerInsteadOfHidingThePlot) {
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(0);
+  kov::TPlotFormEditing& editing = kov::PlotEditingOf(*w);
+  QMdiSubWindow* sub = w->SubWindow();
+  sub->showNormal();
+  sub->resize(600, 300);
+  FlushEvents();
+  const int before = sub->height();
+  const int bar = editing.StatusBarHeight();
+  editing.Controller().SetCrosshairs(true);
+  FlushEvents();
+  EXPECT_EQ(sub->height(), before + 2 * bar);
+  ASSERT_TRUE(editing.StatusBar()->isVisibleTo(w));
+  EXPECT_EQ(editing.StatusBar()->geometry().bottom() + 1, w->Area()->height());
+  editing.Controller().SetCrosshairs(false);
+  FlushEvents();
+  EXPECT_EQ(sub->height(), before);
+  sub->showMaximized();
+  FlushEvents();
+  const int maximised = sub->height();
+  editing.Controller().SetCrosshairs(true);
+  FlushEvents();
+  EXPECT_EQ(sub->height(), maximised);
+  EXPECT_EQ(editing.StatusBar()->geometry().bottom() + 1, w->Area()->height());
+  editing.Controller().SetCrosshairs(false);
 }
 
 TEST_F(PlotEditWindowTest, TextArrowUndoCopyPastePicturesAndCrosshair) {
