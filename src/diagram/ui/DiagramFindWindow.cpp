@@ -1,6 +1,9 @@
 #include "diagram/ui/DiagramFindWindow.h"
 
 #include <QInputDialog>
+
+#include <algorithm>
+#include <cstdlib>
 #include <QScrollArea>
 #include <QTabBar>
 
@@ -9,6 +12,8 @@
 #include "core/ui/TestSeams.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramToolBar.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "platform/TextCodec.h"
@@ -97,6 +102,34 @@ TDiagramForm* BringUpLevel(int level) {
 
 }  // namespace
 
+QPoint ToolBarClearOf(const QRect& bar, const QRect& item, const QSize& client) {
+  if (!bar.intersects(item)) return bar.topLeft();
+  const int gap = 8;
+  auto inside = [&](QPoint p) {
+    return QPoint(std::clamp(p.x(), 0, std::max(0, client.width() - bar.width())),
+                  std::clamp(p.y(), 0, std::max(0, client.height() - bar.height())));
+  };
+  const QPoint places[] = {{item.right() + 1 + gap, bar.top()},
+                           {item.left() - gap - bar.width(), bar.top()},
+                           {bar.left(), item.bottom() + 1 + gap},
+                           {bar.left(), item.top() - gap - bar.height()}};
+  QPoint best = bar.topLeft();
+  int bestDistance = -1;
+  for (const QPoint& place : places) {
+    const QPoint p = inside(place);
+    if (QRect(p, bar.size()).intersects(item)) continue;
+    const int distance = std::abs(p.x() - bar.left()) + std::abs(p.y() - bar.top());
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = p;
+      bestDistance = distance;
+    }
+  }
+  if (bestDistance >= 0) return best;
+  // No room beside the item: the corner of the client farthest from it.
+  const bool right = item.center().x() < client.width() / 2, low = item.center().y() < client.height() / 2;
+  return inside(QPoint(right ? client.width() : 0, low ? client.height() : 0));
+}
+
 const std::vector<TFoundItem>& DiagramFoundItems() { return found; }
 int DiagramFoundIndex() { return foundIndex; }
 
@@ -130,6 +163,19 @@ void DiagramFindNext() {
   if (w) {
     const QRect r = FoundRect(m, f);
     w->ScrollArea()->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
+    // The edit tool bar floats over the window: it must not hide the item
+    // just found.
+    TDiagramToolBar* bar = w->Editor().EditToolBar();
+    if (w->EditMode() && !bar->isHidden()) {
+      QWidget* client = bar->parentWidget();
+      const QRect item(w->Surface()->mapTo(client, r.topLeft()), r.size());
+      const QPoint at = ToolBarClearOf(bar->geometry(), item.adjusted(-2, -2, 2, 2), client->size());
+      if (at != bar->pos()) {
+        bar->move(at);
+        if (TDiagramWindowState* ws = m.WindowOfLevel(static_cast<int16_t>(f.Level)))
+          ws->ToolBar = RectToSmallRect({at.x(), at.y(), at.x() + bar->width(), at.y() + bar->height()});
+      }
+    }
     w->myInvalidate(w->Surface()->rect());
   }
   TDiagramForm::InvalidateAllWindows();

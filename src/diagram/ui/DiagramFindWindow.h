@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 #include "diagram/DiagramFind.h"
 
 namespace kov {
@@ -16,5 +20,11 @@ namespace kov {
 // last (0 after a new search).
 const std::vector<TFoundItem>& DiagramFoundItems();
 int DiagramFoundIndex();
+
+// Where a tool bar at Bar goes so that it leaves the found item Item (both
+// in the client's points) in view: where it is when it does not cover the
+// item, else the nearest place beside, below or above the item inside a
+// client of size Client (its top-left corner).
+QPoint ToolBarClearOf(const QRect& bar, const QRect& item, const QSize& client);
 
 }  // namespace kov

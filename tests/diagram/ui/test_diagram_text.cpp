@@ -17,7 +17,9 @@
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramFindWindow.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextDlg.h"
@@ -275,6 +277,59 @@ TEST_F(DiagramTextTest, FindSelectsTheItem) {
   DiagramTestSeams().AskFindVariable = [] { return std::string("nosuch"); };
   DiagramFind();
   EXPECT_TRUE(DiagramFoundItems().empty());
+}
+
+// The edit tool bar keeps off the item Find shows: it stays where it is when
+// it does not cover it, else moves to the nearest free place beside, below or
+// above it within the client.
+TEST(DiagramFindToolBar, TheToolBarGoesWhereItLeavesTheFoundItemInView) {
+  const struct {
+    const char* Case;
+    QRect Bar, Item;
+    QSize Client;
+    QPoint Expected;
+  } cases[] = {
+      {"apart", QRect(10, 10, 50, 200), QRect(100, 100, 40, 20), QSize(600, 400), QPoint(10, 10)},
+      {"covering: below is nearest", QRect(15, 15, 50, 200), QRect(20, 20, 100, 20), QSize(600, 400),
+       QPoint(15, 48)},
+      {"at the right edge: below", QRect(540, 10, 50, 100), QRect(500, 30, 90, 20), QSize(600, 400),
+       QPoint(540, 58)},
+      {"tall item: to its right", QRect(15, 15, 50, 100), QRect(20, 0, 60, 390), QSize(600, 400), QPoint(88, 15)},
+      {"no room: kept inside", QRect(0, 0, 60, 90), QRect(10, 10, 80, 80), QSize(100, 100), QPoint(40, 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    EXPECT_EQ(ToolBarClearOf(c.Bar, c.Item, c.Client), c.Expected);
+  }
+}
+
+TEST_F(DiagramTextTest, FindInAChildWindowMovesTheToolBarOffTheItem) {
+  Solved("T = 300\ny = 2*T + 1\n");
+  Diagram().AddHotArea("Heater", TSmallRect{300, 10, 360, 60}, 0);
+  TDiagramTextRec& out = Diagram().NewText("", dkOutput, 1);
+  out.VarIndex = static_cast<int16_t>(VarNo("y"));
+  out.Bounds = TSmallRect{20, 20, 120, 40};
+  // The child window keeps its tool bar at its top left, over the output.
+  ASSERT_NE(Diagram().WindowOfLevel(1), nullptr);
+  Diagram().WindowOfLevel(1)->ToolBar = TSmallRect{10, 10, 10, 10};
+  DiagramTestSeams().AskFindVariable = [] { return std::string("y"); };
+  DiagramFind();
+  FlushEvents();
+  ASSERT_EQ(DiagramFoundItems().size(), 1u);
+  TDiagramForm* child = OpenHotAreaWindow(0);
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(child->EditMode());
+  QWidget* bar = child->Editor().ToolBar();
+  ASSERT_FALSE(bar->isHidden());
+  QWidget* client = bar->parentWidget();
+  const QRect item(child->Surface()->mapTo(client, QPoint(20, 20)), QSize(100, 20));
+  EXPECT_FALSE(bar->geometry().intersects(item)) << "the found item stays in view";
+  EXPECT_TRUE(QRect(QPoint(0, 0), client->size()).contains(bar->geometry()));
+  // The place is the window's tool bar place from now on.
+  const TDiagramWindowState* w = Diagram().WindowOfLevel(1);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ToolBar.Left, bar->x());
+  EXPECT_EQ(w->ToolBar.Top, bar->y());
 }
 
 TEST_F(DiagramTextTest, SearchFindOfTheFrameFindsInTheActiveDiagram) {
