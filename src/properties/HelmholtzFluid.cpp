@@ -888,7 +888,8 @@ Extended THelmholtzFluid::EquilibriumLineTop() {
   // The search can also settle on one density for both phases short of
   // Tc (its trivial solution past the equation's own critical point), a
   // wet state then being that one state: halving from 0.99 Tc, as for the
-  // top of the search, on the equilibria the saturated states use.
+  // top of the search, on the equilibria the saturated states use, to
+  // about a microkelvin (a line can end a millikelvin below Tc).
   Extended& top = Data->DistinctPhasesTop[OwnTerms ? 1 : 0];
   if (top < 0) {
     const int32_t pending = Run.ErrorCode;
@@ -901,7 +902,7 @@ Extended THelmholtzFluid::EquilibriumLineTop() {
     Extended lo = 0.99L * Tc, hi = Tc;
     if (!two(lo)) hi = lo;
     else
-      for (int k = 0; k < 14; ++k) {
+      for (int k = 0; k < 32 && hi - lo > 1E-12L * Tc; ++k) {
         const Extended mid = (lo + hi) / 2;
         (two(mid) ? lo : hi) = mid;
       }

@@ -631,11 +631,11 @@ namespace {
 
 // Past the end of the equation's own saturation line a few tenths of a
 // kelvin below Tc (krypton, where the search finds no two phases there, and
-// hydrogen sulfide, where it settles on one density for both), the wet
-// states of (T, x) are the ancillary or the one state at T; the value at a
-// quality jumps at the line's end and changes slowly beyond it, within one
-// cell of the range-wide search, and those states were refused by (h, x),
-// (u, x), (s, x) and (v, x).
+// hydrogen sulfide, where it settles on one density for both; toluene's
+// ends a millikelvin below Tc), the wet states of (T, x) are the ancillary
+// or the one state at T; the value at a quality jumps at the line's end and
+// changes slowly beyond it, within one cell of the range-wide search, and
+// those states were refused by (h, x), (u, x), (s, x) and (v, x).
 TEST_F(HelmholtzSaturationTest, WetStatesPastTheEndOfTheEquationsLineComeBackFromTheirQuality) {
   struct TCase {
     const char* Fluid;
@@ -645,7 +645,8 @@ TEST_F(HelmholtzSaturationTest, WetStatesPastTheEndOfTheEquationsLineComeBackFro
   const TCase cases[] = {{"Krypton", -63.81857855, 1},
                          {"Krypton", -63.85045201, 0.6533996849},
                          {"HydrogenSulfide", 100.0587302, 1},
-                         {"HydrogenSulfide", 100.0587302, 0.4}};
+                         {"HydrogenSulfide", 100.0587302, 0.4},
+                         {"Toluene", 318.5990635, 1}};
   for (const TCase& c : cases)
     for (int32_t kind : {kH, kU, kS, kV}) {
       SCOPED_TRACE(std::string(c.Fluid) + " x " + std::to_string(c.X) + " kind " + std::to_string(kind));
