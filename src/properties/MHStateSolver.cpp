@@ -1747,19 +1747,67 @@ bool SupercriticalIsentrope(Extended given, Extended s, bool isU) {
     const Extended P = MHPressure(v, T);
     return MHEnthalpy(T, v, P) - (isU ? MHJPrime * P * v : 0) - given;
   };
-  Extended T = Tc();
-  const Extended g = G(Tc());
-  // The bracket's hot end: the first temperature in steps of 0.02 Tc where h
-  // (or u) has passed the given one. Further up the isentrope leaves the
-  // dense fluid's range of volumes, where it has no volume to answer.
-  Extended lo = Tc(), hi = Tc();
-  for (Extended gh = g; !Err() && Finite(gh) && gh <= 0 && hi < 1.5L * Tc();) {
+  // The bracket: the first change of sign over temperatures from Tc up,
+  // closest beside Tc and in steps of 0.02 Tc further on. Along a dense
+  // isentrope just above Tc, u falls with T (R141b's by a quarter of a
+  // kJ/kg over 10 K) where it rises further up, so neither direction is
+  // assumed. Above 1.5 Tc the isentrope leaves the dense fluid's range of
+  // volumes, where it has no volume to answer.
+  std::vector<Extended> grid;
+  for (Extended d = 1e-9L; d < 0.02L; d *= 2) grid.push_back(Tc() * (1 + d));
+  for (Extended r = 1.02L; r <= 1.5L + 1e-9L; r += 0.02L) grid.push_back(r * Tc());
+  Extended lo = 0, hi = 0, glo = 0, ghi = 0;
+  bool bracket = false, havePrev = false;
+  for (const Extended T : grid) {
+    const Extended g = G(T);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    if (Err() || !Finite(g)) {
+      Run.ErrorCode = 0;
+      havePrev = false;
+      continue;
+    }
+    if (g == 0 || (havePrev && (g < 0) != (ghi < 0))) {
+      lo = havePrev ? hi : T;
+      glo = havePrev ? ghi : g;
+      hi = T;
+      ghi = g;
+      bracket = true;
+      break;
+    }
     lo = hi;
-    hi += 0.02L * Tc();
-    gh = G(hi);
+    hi = T;
+    ghi = g;
+    havePrev = true;
   }
-  const bool found = !Err() && g <= 0 && hi > lo && RisingRoot(G, lo, hi, false, Tc(), T) && !Err() &&
-                     IsentropeVolume(T, s, v);
+  Extended T = 0;
+  if (!bracket) {
+    // Still below the given value at 1.5 Tc: the isentrope of a hot gas,
+    // rising; its root is searched further up (one beyond the range gets
+    // the range's message).
+    if (!havePrev || ghi > 0) return false;
+    if (!RisingRoot(G, lo > 0 ? lo : Tc(), hi, false, Tc(), T) || Err() || !IsentropeVolume(T, s, v) || Err()) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      return false;
+    }
+    EquationStateTv(T, v, s);
+    FinishGivenEnergy(given, isU);
+    return true;
+  }
+  bool ok = true;
+  if (glo != 0 && ghi != 0)
+    IllinoisRoot([&](Extended T) {
+                   const Extended g = G(T);
+                   ok = !Err() && Finite(g);
+                   return g;
+                 },
+                 lo, glo, hi, ghi, 200,
+                 [](Extended f, Extended l, Extended h) { return f == 0 || std::fabs(h - l) <= 1e-15L * h; },
+                 [&] { return ok && Run.ErrorCode <= 0; });
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  T = std::fabs(glo) <= std::fabs(ghi) ? lo : hi;
+  const Extended g = G(T);
+  const bool found = !Err() && Finite(g) && std::fabs(g) <= 1e-9L * (std::fabs(given) + 1) && IsentropeVolume(T, s, v);
   if (!found || Err()) {
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     return false;
@@ -1767,6 +1815,81 @@ bool SupercriticalIsentrope(Extended given, Extended s, bool isU) {
   EquationStateTv(T, v, s);
   FinishGivenEnergy(given, isU);
   return true;
+}
+
+// The dense fluid just above Tc of entropy s and h (or u) as given, by
+// Newton's method on T and ln v over the equation's own surface. A few
+// kelvin above Tc the isotherm's entropy has a least value at a dense
+// volume: the isentrope begins there, at a temperature above Tc, with two
+// volumes of s beside it, and a search along T from Tc (a volume of s for
+// each T) has no bracket at that end. The starts are the best points of a
+// grid of temperatures and volumes. False (no error) without a state.
+bool DenseStateOfEntropy(Extended given, Extended s, bool isU) {
+  auto eval = [&](Extended T, Extended lnv, Extended& fu, Extended& fs) {
+    const Extended v = std::exp(lnv);
+    const Extended P = MHPressure(v, T);
+    fu = (MHEnthalpy(T, v, P) - (isU ? MHJPrime * P * v : 0) - given) / T;
+    fs = MHEntropy(v, T) - s;
+    return !Err() && Finite(fu) && Finite(fs);
+  };
+  struct TStart {
+    Extended r, T, lnv;
+  };
+  std::vector<TStart> starts;
+  const Extended lnvc = std::log(MHC(mh::vc));
+  for (int i = 0; i <= 24; ++i) {
+    const Extended T = Tc() * (1 + 1e-5L * std::pow(1e4L, i / 24.0L));
+    for (int j = 0; j <= 24; ++j) {
+      const Extended lnv = lnvc + std::log(0.3L) + std::log(2 / 0.3L) * j / 24;
+      Extended fu = 0, fs = 0;
+      const bool ok = eval(T, lnv, fu, fs);
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      if (ok) starts.push_back({fu * fu + fs * fs, T, lnv});
+    }
+  }
+  std::sort(starts.begin(), starts.end(), [](const TStart& A, const TStart& B) { return A.r < B.r; });
+  const Extended tolU = 1e-11L * (std::fabs(given) + 1), tolS = 1e-11L * (std::fabs(s) + 1e-3L);
+  for (size_t k = 0; k < std::min<size_t>(4, starts.size()); ++k) {
+    Extended T = starts[k].T, lnv = starts[k].lnv;
+    for (int n = 0; n < 40; ++n) {
+      Extended fu = 0, fs = 0;
+      if (!eval(T, lnv, fu, fs)) break;
+      if (std::fabs(fu * T) <= tolU && std::fabs(fs) <= tolS) {
+        if (T <= Tc()) break;
+        const Extended v = std::exp(lnv);
+        EquationStateTv(T, v, s);
+        FinishGivenEnergy(given, isU);
+        if (Err()) break;
+        return true;
+      }
+      const Extended dT = 1e-7L * T, dl = 1e-7L;
+      Extended fuT = 0, fsT = 0, fuV = 0, fsV = 0;
+      if (!eval(T + dT, lnv, fuT, fsT) || !eval(T, lnv + dl, fuV, fsV)) break;
+      const Extended a = (fuT - fu) / dT, b = (fuV - fu) / dl, c = (fsT - fs) / dT, d = (fsV - fs) / dl;
+      const Extended det = a * d - b * c;
+      if (!(det != 0) || !Finite(det)) break;
+      Extended sT = -(d * fu - b * fs) / det, sl = -(-c * fu + a * fs) / det;
+      // Steps held to a hundredth of Tc and a tenth in ln v.
+      const Extended k1 = std::max<Extended>({1, std::fabs(sT) / (0.01L * Tc()), std::fabs(sl) / 0.1L});
+      T += sT / k1;
+      lnv += sl / k1;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+  }
+  return false;
+}
+
+// A state of (h or u, s) found beyond three times Pc gives way to the
+// dense fluid's state of the pair just above Tc, when there is one.
+void PreferDenseStateNearTc(Extended given, Extended s, bool isU) {
+  if (Err() || !(S.P > 3 * Pc())) return;
+  const TMHStateVars far = S;
+  if (!DenseStateOfEntropy(given, s, isU) || Err() || !(S.P < far.P)) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    S = far;
+  }
 }
 
 void StateSv(Extended s, Extended v) {
@@ -1965,13 +2088,28 @@ void StateHs(Extended cal, Extended s, bool isU) {
   if (!rooted) {
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
-    if (!SupercriticalIsentrope(given, s, isU) && Run.ErrorCode != msgCancelledByUser)
+    if (SupercriticalIsentrope(given, s, isU)) {
+      PreferDenseStateNearTc(given, s, isU);
+    } else if (Run.ErrorCode != msgCancelledByUser && !DenseStateOfEntropy(given, s, isU) &&
+               Run.ErrorCode != msgCancelledByUser) {
       Fail(msgPropertyNoConvergence);
+    }
     return;
   }
   StatePs(Pf, s);
   if (Err()) return;
   FinishGivenEnergy(given, isU);
+  // Just above Tc a dense isentrope's u falls with T before it rises: the
+  // pressure search may close on the far root (R141b at ten times Pc) of a
+  // state a kelvin above Tc. The isentrope's root nearest Tc is taken then.
+  if (S.P > 3 * Pc()) {
+    const TMHStateVars far = S;
+    if (!SupercriticalIsentrope(given, s, isU) || Err() || !(S.P < far.P)) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      S = far;
+      PreferDenseStateNearTc(given, s, isU);
+    }
+  }
 }
 
 // The isochore v at or beyond Tc where h (or u) is as given, when there is
@@ -2469,9 +2607,14 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       Run.ErrorCode = 0;
       if (wet) StateTx(found.T, found.x);
       else Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
-      // (T, P) cannot place a state on the saturation line: the pair
-      // routine's own answer stands for it then.
-      bool back = Run.ErrorCode == msgSaturationPressureGiven || (!Err() && !off(a, Va) && !off(b, Vb));
+      // (T, P) cannot place a state on the saturation line: its own side of
+      // the line gives it (a liquid there has the saturated liquid's u, s
+      // and v, whatever s or u the routine carried along).
+      if (Run.ErrorCode == msgSaturationPressureGiven) {
+        Run.ErrorCode = 0;
+        found.x == MHLiquidMarker ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
+      }
+      bool back = !Err() && !off(a, Va) && !off(b, Vb);
       if (!back && !wet) {
         Run.ErrorCode = 0;
         StateTv(found.T, found.v);

@@ -125,6 +125,44 @@ TEST_F(MHNearCriticalTest, LiquidStatesNearTcAreAnsweredByARootOfTheirPair) {
 }
 
 
+// A dense fluid a kelvin or two above Tc by its energy and entropy. Along
+// such an isentrope u falls with T before it rises again (R141b's by half
+// a kJ/kg up to 1.05 Tc, then back at ten times Pc), and it begins a
+// little above Tc where the isotherm's entropy has its least value: the
+// search along T from Tc, which took u as rising, found nothing, and the
+// pair was answered by a saturated liquid near 200 C whose entropy was not
+// the given one. The expected state is the one drawn.
+TEST_F(MHNearCriticalTest, DenseStatesJustAboveTcComeBackByEnergyAndEntropy) {
+  // u (kJ/kg) and s (kJ/kg-K) as the forward calls gave them for states
+  // drawn at T (K) and P (kPa; 0: not kept); such a state lies at the
+  // isentrope's first temperature, where the last digits of u and s decide
+  // whether the equation has a volume for them a hundredth of a kelvin lower.
+  struct TCase {
+    const char* Fluid;
+    Extended u, s, T, P;
+  } const cases[] = {
+      {"R141b", 322.480355483449740189L, 0.923804203756256742716L, 477.3507835L, 0},
+      {"R141b", 320.768336440577019941L, 0.919442176023505209942L, 479.0599301L, 5811.890038L},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended T = CallSlot(*f, slotTemperature, kU, c.u, kS, c.s, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = CallSlot(*f, slotPressure, kU, c.u, kS, c.s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 0.01);
+    if (c.P > 0) EXPECT_NEAR(static_cast<double>(P / c.P), 1, 0.01);
+    // The answer gives the pair back from its own (T, v).
+    const Extended v = CallSlot(*f, slotVolume, kU, c.u, kS, c.s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotIntEnergy, kT, T, kV, v, err)), static_cast<double>(c.u), 1e-6);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotEntropy, kT, T, kV, v, err)), static_cast<double>(c.s), 1e-8);
+    ASSERT_EQ(err, 0);
+  }
+}
+
 // States within a kelvin of Tc given back by a pair that names them. The
 // vapour-pressure fits do not end at the critical pressure: ammonia's,
 // R12's, R22's, R134a's, R407C's and R410A's saturation pressures just below
