@@ -57,6 +57,8 @@
 #include "views/ui/FormattedForm.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/ui/DiagramHotAreas.h"
 #include "views/ui/ReportForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -128,7 +130,97 @@ void RebuildWindowSubItems(TMainFrame& frame, const char* name, QKeyCombination 
   if (!old) item->setMenu(sub);
 }
 
+void BringUp(TMainFrame& frame, TGForm* f);
+
+// Windows menu > Diagram Window: n 0 the main Diagram window, n >= 1 the
+// child window of the diagram's n-th hot area. Over the active window it
+// switches that window's tool bar instead (the main one not in a
+// distributable program, where it is only brought up).
+void ShowDiagramWindow(TMainFrame& frame, int n) {
+  TGForm* active = frame.ActiveChild();
+  if (n == 0) {
+    auto* main = DiagramForm();
+    if (main && active == main && main->IsShown()) {
+      if (!Run.DistributableMode) main->Editor().HideorShowToolBar();
+      return;
+    }
+    BringUp(frame, CreateDiagramForm(frame.ClientArea()));
+    return;
+  }
+  TDiagramForm* child = HotAreaWindow(n - 1);
+  if (child && active == child && child->IsShown()) {
+    child->Editor().HideorShowToolBar();
+    return;
+  }
+  OpenHotAreaWindow(n - 1);
+}
+
+// The captions and numbers of the Diagram Window item's sub-items: the main
+// window, then the child windows as a tree under the window each hot area
+// lies in, four blanks deeper per level. A child window that an earlier hot
+// area opens already is listed once.
+std::vector<std::pair<std::string, int>> DiagramWindowSubItems() {
+  const TDiagramModel& m = Diagram();
+  const size_t count = m.HotAreas.size();
+  std::vector<bool> listed(count, false);
+  for (size_t i = 0; i < count; ++i) {
+    const int c = m.HotAreas[i].Child;
+    listed[i] = c < 0 || c >= static_cast<int>(m.ChildWindows.size());
+    for (size_t j = 0; j < i && !listed[i]; ++j) listed[i] = m.HotAreas[j].Child == c;
+  }
+  std::vector<std::pair<std::string, int>> items;
+  if (std::find(listed.begin(), listed.end(), false) == listed.end()) return items;
+  items.emplace_back("Main Diagram Window", 0);
+  // Each hot area is listed once, so the walk ends even when windows open
+  // one another in a ring.
+  std::function<void(int, int)> under = [&](int level, int depth) {
+    for (size_t i = 0; i < count; ++i) {
+      if (listed[i] || m.HotAreas[i].Level != level) continue;
+      listed[i] = true;
+      items.emplace_back(std::string(static_cast<size_t>(4 * depth), ' ') + m.HotAreas[i].Name,
+                         static_cast<int>(i) + 1);
+      under(m.ChildWindows[static_cast<size_t>(m.HotAreas[i].Child)].Level, depth + 1);
+    }
+  };
+  under(0, 1);
+  return items;
+}
+
+// With child diagram windows the Diagram Window item opens their list, the
+// main window first with the item's key Ctrl+D; without, the item shows the
+// main window itself.
+void RebuildDiagramWindowSubItems(TMainFrame& frame) {
+  QAction* item = frame.Item("DiagramWindow1");
+  if (!item) return;
+  const QKeySequence key(QKeyCombination(Qt::ControlModifier, Qt::Key_D));
+  const std::vector<std::pair<std::string, int>> items = DiagramWindowSubItems();
+  QMenu* old = item->menu();
+  if (old)
+    for (QAction* a : old->actions()) frame.removeAction(a);
+  if (items.empty()) {
+    if (old) {
+      item->setMenu(nullptr);
+      old->deleteLater();
+    }
+    item->setShortcut(key);
+    return;
+  }
+  QMenu* sub = old ? old : new QMenu(&frame);
+  sub->clear();
+  item->setShortcut(QKeySequence());
+  TMainFrame* f = &frame;
+  for (const auto& [caption, n] : items) {
+    QAction* a = sub->addAction(FromEngineText(caption));
+    if (n == 0) a->setShortcut(key);
+    const int tag = n;
+    QObject::connect(a, &QAction::triggered, f, [f, tag] { ShowDiagramWindow(*f, tag); });
+    frame.addAction(a);
+  }
+  if (!old) item->setMenu(sub);
+}
+
 void RebuildWindowsMenuSubItems(TMainFrame& frame) {
+  RebuildDiagramWindowSubItems(frame);
   for (auto [name, kind, modifiers] :
        {std::tuple{"ParametricTable1", tkParametric, Qt::KeyboardModifiers(Qt::ControlModifier)},
         std::tuple{"LookupTable1", tkLookup, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}}) {

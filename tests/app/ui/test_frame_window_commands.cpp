@@ -40,6 +40,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/DialogForm.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotFormEditing.h"
@@ -311,6 +312,50 @@ TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheTablesAndPlotsByTab) {
   // Lookup tables gone with the new document: the item has its key again.
   EXPECT_EQ(lookup->menu(), nullptr);
   EXPECT_EQ(lookup->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+1")));
+}
+
+// With child diagram windows the Diagram Window item lists them under the
+// main window as a tree of the windows their hot areas lie in; a window that
+// an earlier hot area opens is listed once. Choosing one brings it up.
+TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheDiagramWindowsAsATree) {
+  QMenu* windows = frame->Menu("Window1");
+  ASSERT_NE(windows, nullptr);
+  QAction* diagram = frame->Item("DiagramWindow1");
+  Q_EMIT windows->aboutToShow();
+  EXPECT_EQ(diagram->menu(), nullptr);
+  EXPECT_EQ(diagram->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+  const TSmallRect r{10, 10, 60, 60};
+  Diagram().AddHotArea("Pump", r, 0);   // window level 1, in the main window
+  Diagram().AddHotArea("Valve", r, 1);  // level 2, in Pump
+  Diagram().AddHotArea("Tank", r, 0);   // level 3, in the main window
+  Diagram().AddHotArea("PUMP", r, 3);   // Pump's window again, from Tank
+  Diagram().AddHotArea("Seal", r, 2);   // level 5, in Valve
+  for (int twice = 0; twice < 2; ++twice) {  // opened again: listed once
+    Q_EMIT windows->aboutToShow();
+    ASSERT_NE(diagram->menu(), nullptr);
+    const QList<QAction*> items = diagram->menu()->actions();
+    const QStringList want = {QStringLiteral("Main Diagram Window"), QStringLiteral("    Pump"),
+                              QStringLiteral("        Valve"), QStringLiteral("            Seal"),
+                              QStringLiteral("    Tank")};
+    ASSERT_EQ(items.size(), want.size());
+    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(items[i]->text(), want[i]);
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+    EXPECT_TRUE(diagram->shortcut().isEmpty());
+  }
+  const QList<QAction*> items = diagram->menu()->actions();
+  items[2]->trigger();  // Valve
+  FlushEvents();
+  ASSERT_NE(HotAreaWindow(1), nullptr);
+  EXPECT_EQ(frame->ActiveChild(), HotAreaWindow(1));
+  EXPECT_EQ(HotAreaWindow(1)->WindowLevel, 2);
+  items[0]->trigger();  // the main window
+  FlushEvents();
+  EXPECT_EQ(frame->ActiveChild(), DiagramForm());
+  // Without child windows the item shows the main window again, with Ctrl+D.
+  Diagram().HotAreas.clear();
+  Q_EMIT windows->aboutToShow();
+  EXPECT_EQ(diagram->menu(), nullptr);
+  EXPECT_EQ(diagram->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
 }
 
 // The Search menu lists the bookmarks of the text by name after its three
