@@ -161,6 +161,10 @@ void DiagramFindNext() {
   TDiagramForm* w = BringUpLevel(f.Level);
   Select(m, f);
   if (w) {
+    // A text item not drawn since it was made or changed has no measured
+    // size yet: drawing the window once measures it.
+    if (f.Kind == TFoundKind::Text && m.Texts[static_cast<size_t>(f.Index)].Bounds.Right == 9999)
+      w->Surface()->grab();
     const QRect r = FoundRect(m, f);
     w->ScrollArea()->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
     // The edit tool bar floats over the window: it must not hide the item

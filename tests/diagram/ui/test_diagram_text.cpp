@@ -308,10 +308,12 @@ TEST_F(DiagramTextTest, FindInAChildWindowMovesTheToolBarOffTheItem) {
   Diagram().AddHotArea("Heater", TSmallRect{300, 10, 360, 60}, 0);
   TDiagramTextRec& out = Diagram().NewText("", dkOutput, 1);
   out.VarIndex = static_cast<int16_t>(VarNo("y"));
-  out.Bounds = TSmallRect{20, 20, 120, 40};
-  // The child window keeps its tool bar at its top left, over the output.
+  // Not drawn yet: its size is measured when it is shown.
+  out.Bounds = TSmallRect{20, 20, 9999, 9999};
+  // The child window keeps its tool bar near its top left, over the output
+  // (but clear of its first 20 pixels).
   ASSERT_NE(Diagram().WindowOfLevel(1), nullptr);
-  Diagram().WindowOfLevel(1)->ToolBar = TSmallRect{10, 10, 10, 10};
+  Diagram().WindowOfLevel(1)->ToolBar = TSmallRect{45, 10, 45, 10};
   DiagramTestSeams().AskFindVariable = [] { return std::string("y"); };
   DiagramFind();
   FlushEvents();
@@ -322,7 +324,11 @@ TEST_F(DiagramTextTest, FindInAChildWindowMovesTheToolBarOffTheItem) {
   QWidget* bar = child->Editor().ToolBar();
   ASSERT_FALSE(bar->isHidden());
   QWidget* client = bar->parentWidget();
-  const QRect item(child->Surface()->mapTo(client, QPoint(20, 20)), QSize(100, 20));
+  const TSmallRect& b = Diagram().Texts[0].Bounds;
+  ASSERT_NE(b.Right, 9999);
+  ASSERT_GT(b.Right, 45 + 2);  // the output reaches under the bar's old place
+  const QRect item(child->Surface()->mapTo(client, QPoint(b.Left, b.Top)),
+                   QSize(b.Right - b.Left, b.Bottom - b.Top));
   EXPECT_FALSE(bar->geometry().intersects(item)) << "the found item stays in view";
   EXPECT_TRUE(QRect(QPoint(0, 0), client->size()).contains(bar->geometry()));
   // The place is the window's tool bar place from now on.
