@@ -183,7 +183,8 @@ TEST_F(KeyboardAfterCommandsTest, EachWindowACommandBringsUpHasTheKeys) {
     EXPECT_TRUE(KeysGoTo(Equations()));
     ASSERT_TRUE(Press(c.key, c.mods));
     ASSERT_TRUE(Press(Qt::Key_F2));
-    EXPECT_TRUE(KeysGoTo(InSlot(wsSolution))) << "F2 from it";
+    // Solved from the report, the report stays in front with the keys.
+    EXPECT_TRUE(KeysGoTo(InSlot(c.slot == wsReport ? wsReport : wsSolution))) << "F2 from it";
   }
 }
 
