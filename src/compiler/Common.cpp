@@ -1,5 +1,6 @@
 #include "compiler/Common.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "compiler/Arrays.h"
@@ -260,15 +261,31 @@ void AddRoutineCommonVariable(const std::string& name) {
   Compilation.RecompileNeeded = true;
 }
 
-// The main-program variables a routine reads through $COMMON: an equation
-// that calls the routine depends on them (block decomposition and the
-// one-unknown sweep).
+namespace {
+
+// The links of Routine and of every routine its body calls, each routine
+// looked at once (Seen holds the routines already looked at).
+void CollectCommonLinks(int32_t routine, std::vector<int32_t>& seen, std::vector<int32_t>& mainVariables) {
+  const TRoutineRec* r = Routine(routine);
+  if (!r || std::find(seen.begin(), seen.end(), routine) != seen.end()) return;
+  seen.push_back(routine);
+  for (const TLocalVarRec& l : r->Locals)
+    if (l.CommonVar > 0 && std::find(mainVariables.begin(), mainVariables.end(), l.CommonVar) == mainVariables.end())
+      mainVariables.push_back(l.CommonVar);
+  for (const auto& e : r->Statements)
+    for (const TCallRecord* c = e ? e->FunctionCalls() : nullptr; c; c = c->Next)
+      if (c->Kind > 0) CollectCommonLinks(c->Kind, seen, mainVariables);
+}
+
+}  // namespace
+
+// The main-program variables a routine reads through $COMMON, itself or in a
+// routine it calls: an equation that calls the routine depends on them
+// (block decomposition and the one-unknown sweep).
 bool RoutineCommonLinks(int32_t routine, std::vector<int32_t>& mainVariables) {
   mainVariables.clear();
-  const TRoutineRec* r = Routine(routine);
-  if (!r) return false;
-  for (const TLocalVarRec& l : r->Locals)
-    if (l.CommonVar > 0) mainVariables.push_back(l.CommonVar);
+  std::vector<int32_t> seen;
+  CollectCommonLinks(routine, seen, mainVariables);
   return !mainVariables.empty();
 }
 

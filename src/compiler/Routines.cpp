@@ -1,4 +1,5 @@
 #include "compiler/Routines.h"
+#include "compiler/Common.h"
 #include "compiler/LeadingWords.h"
 
 #include <algorithm>
@@ -423,6 +424,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->Depth = 0;
   r->TotalTime = 0;
   r->MemoOff = 0;
+  r->CallsLinkedRoutine = 0;
   for (auto& slot : r->MemoSlots) slot.clear();
   r->CurrentSlot = 1;
   r->MemoRun = 0;
@@ -568,6 +570,12 @@ void CloseRoutine(const std::string& labelPrefix, int32_t endPos) {
   Compilation.GeneratedLabelsAllowed = savedAllowed;
   if (Run.ErrorCode > 0) return;
   BuildLocalVarIndex(index);
+  // The routines it calls are complete by now (each is defined before it).
+  for (const auto& e : r->Statements)
+    for (const TCallRecord* c = e ? e->FunctionCalls() : nullptr; c; c = c->Next) {
+      std::vector<int32_t> linked;
+      if (c->Kind > 0 && c->Kind != index && RoutineCommonLinks(c->Kind, linked)) r->CallsLinkedRoutine = 1;
+    }
   r->EndPos = endPos;
   r->Closed = 1;
   Workspace.CurrentRoutine = 0;

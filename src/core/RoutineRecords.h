@@ -73,6 +73,9 @@ struct TRoutineRec {
   int32_t LocalHashSize = 0;
   int32_t LocalSlotCount = 0;
   uint8_t HasCommonLinks = 0;
+  // A routine it calls reads main-program variables ($COMMON): its results
+  // depend on more than its own inputs and links, and are not reused.
+  uint8_t CallsLinkedRoutine = 0;
   uint8_t Defined = 0;
   uint8_t Closed = 0;               // its END was met
   uint8_t UsesTableRun = 0;

@@ -97,7 +97,7 @@ bool MemoSlotMatches(int32_t routineIndex, int32_t slot) {
     r->MemoHit = 0;
     return false;
   }
-  bool match = !(r->MemoOff || slot < 1 || slot > MemoSlotCount || r->CallCounter == 0);
+  bool match = !(r->MemoOff || r->CallsLinkedRoutine || slot < 1 || slot > MemoSlotCount || r->CallCounter == 0);
   const std::vector<Extended>* copy = match ? &r->MemoSlots[static_cast<size_t>(slot)] : nullptr;
   if (match && (copy->empty() || copy->size() != r->Locals.size())) match = false;
   for (size_t i = 0; match && i < r->Locals.size(); ++i) {

@@ -100,11 +100,13 @@ TEST_F(SingleEqnTest, NoConvergenceIsError23NamingTheVariable) {
 }
 
 // An equation that calls a Function reading main-program variables through
-// $COMMON is solved by itself once those variables are known (the value is
-// then exact, not a Newton iterate within the tolerance); while one of them
-// is still an unknown the equation stays with the block solver.
+// $COMMON, itself or in a Function it calls, is solved by itself once those
+// variables are known (the value is then exact, not a Newton iterate within
+// the tolerance); while one of them is still an unknown the equation stays
+// with the block solver, which sees the Function's value change with it.
 TEST(SingleEqnLinkedRoutine, SweptOnlyWhenEveryLinkedVariableIsKnown) {
   const std::string f = "FUNCTION f(x)\n$COMMON g\n  f := x*g\nEND\n";
+  const std::string nested = "FUNCTION h(x)\n$COMMON g\n  h := x*g\nEND\nFUNCTION f(x)\n  f := h(x)\nEND\n";
   struct TCase {
     std::string text;
     bool swept;
@@ -115,6 +117,9 @@ TEST(SingleEqnLinkedRoutine, SweptOnlyWhenEveryLinkedVariableIsKnown) {
       {f + "q = f(2)\ng = 9.81\n", true, 1e-15L, "g fixed after the call: a later sweep"},
       // q = 2g and g + q = 3 x 9.81 give g = 9.81 only together.
       {f + "q = f(2)\ng + q = 29.43\n", false, 1e-9L, "g an unknown of the same block"},
+      // f reads g only through h, which it calls.
+      {nested + "g = 9.81\nq = f(2)\n", true, 1e-15L, "through a called routine, g fixed"},
+      {nested + "q = f(2)\ng + q = 29.43\n", false, 1e-9L, "through a called routine, g an unknown"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);
