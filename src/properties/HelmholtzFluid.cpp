@@ -3221,19 +3221,51 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   // the last), to where the equation's saturation line ends.
   // They are looked at only where the last point of the grid has a wet
   // state below the root (the dome only narrows toward Tc).
+  // Where the equation's own line ends among them, the wet states past
+  // its end (the ancillary ones, whose Y jumps there) are a segment of
+  // their own with points of their own.
   constexpr int NearTcPoints = 14;
+  std::vector<Extended> nearTc;
+  for (int j = 1; j <= NearTcPoints; ++j) nearTc.push_back(Tc - 0.001L * Tc * std::ldexp(1.0L, -2 * j));
+  const Extended lineEnd = EquilibriumLineTop();
+  const bool endNearTc = lineEnd > 0.999L * Tc && lineEnd < Tc;
+  if (endNearTc) {
+    for (int m = 0; m < 8; ++m) nearTc.push_back(lineEnd + (Tc - lineEnd) * m / 8);
+    std::sort(nearTc.begin(), nearTc.end());
+  }
   bool lastWetBelow = false;
-  for (int k = 0; k <= Points + NearTcPoints && !(hi > 0); ++k) {
+  for (int k = 0; k <= Points + static_cast<int>(nearTc.size()) && !(hi > 0); ++k) {
     if (k == Points + 1 && !lastWetBelow) break;
-    const Extended T = k <= Points ? TMin + (0.999L * Tc - TMin) * k / Points
-                                   : Tc - 0.001L * Tc * std::ldexp(1.0L, -2 * (k - Points));
+    const Extended T = k <= Points ? TMin + (0.999L * Tc - TMin) * k / Points : nearTc[k - Points - 1];
+    if (endNearTc && T >= lineEnd && Tp > 0 && Tp < lineEnd) {
+      lo = 0;  // the segment ends at the line's end
+      Tp = 0;
+    }
     const Extended f = F(T);
     if (k == Points) lastWetBelow = std::isfinite(static_cast<double>(f)) && f < 0 && inside(x);
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
     if (!std::isfinite(static_cast<double>(f))) {
-      // Past the end of the equation's saturation line near Tc.
-      if (k > Points) break;
+      // Past the end of the equation's saturation line near Tc (or of
+      // the ancillaries' two phases): the last stretch before it, by
+      // halving, where the root can lie between the last point and there.
+      if (k > Points) {
+        Extended good = Tp, bad = T;
+        for (int n = 0; n < 40 && good > 0 && inside(xp) && !(hi > 0) && bad - good > 1E-12L * Tc; ++n) {
+          const Extended mid = (good + bad) / 2;
+          const Extended fm = F(mid);
+          if (Run.ErrorCode == msgCancelledByUser) return false;
+          Run.ErrorCode = 0;
+          if (!std::isfinite(static_cast<double>(fm))) {
+            bad = mid;
+            continue;
+          }
+          if (!inside(x)) break;
+          good = mid;
+          consider(mid, fm);
+        }
+        break;
+      }
       continue;
     }
     const Extended q = x;

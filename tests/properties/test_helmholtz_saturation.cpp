@@ -671,3 +671,31 @@ TEST_F(HelmholtzSaturationTest, WetStatesPastTheEndOfTheEquationsLineComeBackFro
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// A wet krypton state 3 mK below Tc, past the end of the equation's own
+// saturation line, whose (h, s) root lies between the last point of the
+// search's grid toward Tc and where the ancillaries' two phases end: it
+// was refused.
+TEST_F(HelmholtzSaturationTest, AWetStateJustBelowTcPastTheEquationsLineComesBackByEnergyAndEntropy) {
+  auto f = Make("Krypton");
+  const Extended T = -63.72004928L + 273.15L, X = 0.8614088109L;
+  int32_t err = 0;
+  const Extended h = CallSlot(*f, slotEnthalpy, kT, T, kX, X, err);
+  const Extended u = CallSlot(*f, slotIntEnergy, kT, T, kX, X, err);
+  const Extended s = CallSlot(*f, slotEntropy, kT, T, kX, X, err);
+  ASSERT_EQ(err, 0);
+  for (const auto& [kind, y] : {std::pair<int32_t, Extended>{kH, h}, {kU, u}}) {
+    SCOPED_TRACE(kind);
+    const Extended back = CallSlot(*f, slotTemperature, kind, y, kS, s, err);
+    ASSERT_EQ(err, 0);
+    const Extended again = CallSlot(*f, SlotOf[kind], kT, back, kS, s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>((again - y) / (std::fabs(y) + 1)), 0, 1E-6);
+  }
+}
+
+}  // namespace
+}  // namespace kov
