@@ -367,6 +367,7 @@ void ConnectOptionAndHelpCommands(TMainFrame& frame) {
       RecompileAfterOptions(true, true);
       RecordMacroLine(UnitsMacroLine(Settings.UnitSystem));
     }
+    f->RestartAutoSaveTimer();  // the same dialog, whose Options page holds auto-save
     AfterPreferences(*f);
   };
   frame.On("UnitSystem1", unitSystem);
@@ -376,6 +377,7 @@ void ConnectOptionAndHelpCommands(TMainFrame& frame) {
       RecompileAfterOptions(false, false);
       RecordMacroLine(StopCritMacroLine(Settings.StopCriteria));
     }
+    f->RestartAutoSaveTimer();  // the same dialog, whose Options page holds auto-save
   });
   frame.On("DefaultInfo1", [f] { ShowDefaultVarInfoDialog(f); });
   frame.On("DeleteParametricTable1", [f] { ShowDeleteTablesDialog(f, tkParametric); });

@@ -712,6 +712,26 @@ TEST_F(MainFrameTest, TooFewEquationsOpenTheDebugWindow) {
   EXPECT_NE(page.find('y'), std::string::npos) << page;
 }
 
+// Auto-save turned on in the preferences dialog starts whichever command
+// opened the dialog.
+TEST_F(MainFrameTest, AutoSaveStartsFromEveryCommandOfThePreferencesDialog) {
+  for (const char* item : {"Preferences1", "StopCriteria1", "UnitSystem1"}) {
+    SCOPED_TRACE(item);
+    Settings.Preferences.AutoSaveMinutes = 0;
+    frame->RestartAutoSaveTimer();
+    ASSERT_FALSE(frame->AutoSaveTimer->isActive());
+    QTimer::singleShot(0, [] {
+      Settings.Preferences.AutoSaveMinutes = 3;  // as ticked in the dialog
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+    });
+    Trigger(item);
+    EXPECT_TRUE(frame->AutoSaveTimer->isActive());
+    EXPECT_EQ(frame->AutoSaveTimer->interval(), 3 * 60000);
+  }
+  Settings.Preferences.AutoSaveMinutes = 0;
+  frame->RestartAutoSaveTimer();
+}
+
 // An auto-save tick writes "~name" beside a changed named document and
 // leaves it changed and named as it was; an untitled document whose notice
 // is declined turns auto-save off.
