@@ -282,6 +282,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   const int steps = 60, split = 12, fineSteps = 2 * split;
   const Extended coarse = (Ttop - Tfloor) / steps;
   Extended prevT = 0, prevF = 0, x = 0;
+  std::vector<std::pair<Extended, Extended>> ends;  // (T, x) of the scan
   bool havePrev = false;
   for (int i = 0; i <= steps - 2 + fineSteps; ++i) {
     const Extended T = i <= fineSteps ? Ttop - coarse * i / split : Ttop - coarse * (i - fineSteps + 2);
@@ -307,9 +308,36 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
       if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L)
         return BlendStateAt(m, std::max<Extended>(0, std::min<Extended>(1, x)));
     }
+    if (b != 7) ends.push_back({T, x});
     prevT = T;
     prevF = f;
     havePrev = true;
+  }
+  // A saturated end named by the pair (a blend's bubble liquid by h and s):
+  // the residual touches zero there without a change of sign (the mixture
+  // line carried on beyond x = 0 stays on one side). The temperatures where
+  // the quality of the first property crosses 0 or 1 are narrowed and taken
+  // when the second property is met there.
+  for (size_t k = 1; k < ends.size() && Run.ErrorCode != msgCancelledByUser; ++k) {
+    for (const Extended end : {0.0L, 1.0L}) {
+      const Extended xa = ends[k - 1].second - end, xb = ends[k].second - end;
+      if ((xa < 0) == (xb < 0)) continue;
+      Extended lo = ends[k].first, flo = xb, hi = ends[k - 1].first, fhi = xa, xx = 0;
+      bool ok = true;
+      IllinoisRoot([&](Extended T) {
+                     residual(T, xx);
+                     ok = !Err();
+                     return xx - end;
+                   },
+                   lo, flo, hi, fhi, 200,
+                   [](Extended f, Extended l, Extended h) { return f == 0 || std::fabs(h - l) <= 1e-14L * h; },
+                   [&] { return ok; });
+      Run.ErrorCode = 0;
+      const Extended T = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+      const Extended f = residual(T, xx);
+      if (!Err() && Finite(f) && std::fabs(f) < 1e-7L && std::fabs(xx - end) < 1e-6L) return BlendStateAt(T, end);
+      Run.ErrorCode = 0;
+    }
   }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return false;

@@ -324,4 +324,28 @@ TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {
 }
 
 }  // namespace
+// A blend's bubble liquid by its own enthalpy and entropy: along T the
+// miss of s at the quality of h touches zero at x = 0 without changing
+// sign, and the scan for a change of sign found none; the pure fluid's
+// wet-state search then answered a mixture kelvins colder that gave neither
+// h nor s back. h (kJ/kg) and s (kJ/kg-K) as the forward calls gave them
+// for the bubble liquid drawn at T (K).
+TEST_F(MHStateFaults, BlendBubbleLiquidsByEnthalpyAndEntropy) {
+  struct TCase {
+    Extended h, s, T;
+  } const cases[] = {
+      {-14.9959387442253689318L, -0.0653944587426048606145L, 222.11447608L},
+      {3.42565602452481553892L, 0.0149894379102693470255L, 235.62L},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.T)));
+    auto f = Make("R410A");
+    int32_t err = 0;
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotTemperature, kH, c.h, kS, c.s, err)), static_cast<double>(c.T), 0.01);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotQuality, kH, c.h, kS, c.s, err)), 0, 1e-6);
+    ASSERT_EQ(err, 0);
+  }
+}
+
 }  // namespace kov
