@@ -3227,15 +3227,20 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   constexpr int NearTcPoints = 14;
   std::vector<Extended> nearTc;
   for (int j = 1; j <= NearTcPoints; ++j) nearTc.push_back(Tc - 0.001L * Tc * std::ldexp(1.0L, -2 * j));
-  const Extended lineEnd = EquilibriumLineTop();
-  const bool endNearTc = lineEnd > 0.999L * Tc && lineEnd < Tc;
-  if (endNearTc) {
-    for (int m = 0; m < 8; ++m) nearTc.push_back(lineEnd + (Tc - lineEnd) * m / 8);
-    std::sort(nearTc.begin(), nearTc.end());
-  }
+  Extended lineEnd = Tc;
+  bool endNearTc = false;
   bool lastWetBelow = false;
   for (int k = 0; k <= Points + static_cast<int>(nearTc.size()) && !(hi > 0); ++k) {
     if (k == Points + 1 && !lastWetBelow) break;
+    if (k == Points + 1) {
+      // (Found only here: its search costs several saturations near Tc.)
+      lineEnd = EquilibriumLineTop();
+      endNearTc = lineEnd > 0.999L * Tc && lineEnd < Tc;
+      if (endNearTc) {
+        for (int m = 0; m < 8; ++m) nearTc.push_back(lineEnd + (Tc - lineEnd) * m / 8);
+        std::sort(nearTc.begin(), nearTc.end());
+      }
+    }
     const Extended T = k <= Points ? TMin + (0.999L * Tc - TMin) * k / Points : nearTc[k - Points - 1];
     if (endNearTc && T >= lineEnd && Tp > 0 && Tp < lineEnd) {
       lo = 0;  // the segment ends at the line's end
