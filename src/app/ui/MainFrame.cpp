@@ -1664,7 +1664,12 @@ void TMainFrame::OpenLookupTable1Click() {
     RecordMacroLine(OpenLookupMacroLine(ToName(file)));
   }
   if (result == 0 && Run.ErrorCode == 0) {
+    // The window comes up with the table just read current: its tab bar and
+    // grid are rebuilt from the tables, and it is made when there was none.
+    ShowTableWindow(tkLookup);
     ClearSolution(1);
+  } else if (Run.ErrorCode == msgCancelledByUser || result == msgCancelledByUser) {
+    // The user chose to stop the read: nothing to report.
   } else if (Run.ErrorCode != msgLookupReadAborted && Run.ErrorCode != 0 && result != 0) {
     ShowIOError(result);
   } else if (Run.ErrorCode > 0) {

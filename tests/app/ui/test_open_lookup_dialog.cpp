@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTabBar>
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,10 @@
 #include "FrameTest.h"
 #include "TestTempFolder.h"
 #include "app/ui/OpenLookupDialog.h"
+#include "tables/TableFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
 
 using namespace kov;
 
@@ -122,6 +125,72 @@ TEST_F(OpenLookupFrame, SeveralFilesAreReadEachIntoItsTabAndABinaryFileIsNeverAs
   EXPECT_EQ(Tables.TableLists[tkLookup][0]->Name, "first");
   EXPECT_EQ(Tables.TableLists[tkLookup][1]->Name, "second");
   EXPECT_FALSE(Workspace.DocumentSaved);
+}
+
+// A file read comes up in the Lookup window at once: the window is made and
+// shown when there was none, and an open window gets the new tab, current,
+// with its grid showing that table.
+TEST_F(OpenLookupFrame, TheLookupWindowShowsTheTableJustRead) {
+  const std::string a = Write("first.csv", "1,2\r\n3,4\r\n");
+  const std::string b = Write("second.csv", "5,6,7\r\n");
+  struct Step {
+    const std::string& file;
+    int tabs;
+    const char* current;
+    int rows, cols;
+  } const steps[] = {{a, 1, "first", 2, 2}, {b, 2, "second", 1, 3}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.current);
+    Open({s.file}, false, "");
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    TTableWindow* w = TableWindowOfKind(tkLookup);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_NE(w->TabBar(), nullptr);
+    EXPECT_EQ(w->TabBar()->count(), s.tabs);
+    EXPECT_EQ(w->TabBar()->currentIndex(), s.tabs - 1);
+    EXPECT_EQ(w->TabBar()->tabText(w->TabBar()->currentIndex()).toStdString(), s.current);
+    EXPECT_EQ(w->Model(), Form());
+    EXPECT_EQ(Form()->TableName, s.current);
+    EXPECT_EQ(Tables.TableRows[tkLookup], s.rows);
+    EXPECT_EQ(Tables.TableCols[tkLookup], s.cols);
+  }
+}
+
+namespace {
+TFileProblemAnswer problemReply;
+}
+
+// A file whose first row is not numbers asks how to read it. OK without a
+// choice ends the read quietly (the user chose to); Cancel says the read was
+// aborted. Neither is reported as an I/O failure, and no table is made.
+TEST_F(OpenLookupFrame, AReadTheUserStoppedIsNotReportedAsAnIOError) {
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* shown;  // "" when nothing may be shown
+  } const cases[] = {
+      {"plain.csv", true, ""},
+      {"cancel.csv", false, "has been aborted"},
+  };
+  const TFileProblemDialog before = GetFileProblemDialog();
+  SetFileProblemDialog([](const std::string&, TFileProblemAnswer& a) { a = problemReply; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    problemReply = TFileProblemAnswer{c.ok, 0, 1, false};
+    Interface().Shown.clear();
+    Open({Write(c.name, "a,1\r\n")}, false, "");
+    const std::vector<std::string>& shown = Interface().Shown;
+    for (const std::string& text : shown) EXPECT_EQ(text.find("I/O error"), std::string::npos) << text;
+    if (*c.shown) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].find(c.shown), std::string::npos) << shown[0];
+    } else {
+      EXPECT_TRUE(shown.empty()) << shown.front();
+    }
+    EXPECT_EQ(Tables.TableLists[tkLookup].size(), 0u);
+  }
+  SetFileProblemDialog(before);
 }
 
 }  // namespace
