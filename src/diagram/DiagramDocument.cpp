@@ -184,6 +184,9 @@ bool ReadButton(const TRunRecord& rec, Extended v, int hotAreas, TDiagramButton&
   }
   btn.Target = target;
   const bool picture = btn.Icon < 0 && !(btn.Kind == dbLink && btn.Icon == -3) && btn.Kind != dbMovie;
+  // Plot, print and link buttons keep their icon only in the icon field (below 1: none);
+  // their no-icon byte is set whatever the icon.
+  if (btn.Kind == dbPlot || btn.Kind == dbPrint || btn.Kind == dbLink) btn.NoIcon = btn.Icon < 1 ? 1 : 0;
   if (picture) btn.PictureFile = caption;
   else btn.Caption = caption;
   switch (btn.Kind) {
@@ -263,13 +266,14 @@ void WriteButton(TByteWriter& W, const TDiagramButton& btn) {
         PutI16(b, 35, btn.XVar);
         PutI16(b, 37, btn.YVar);
       }
-      PutI16(b, 47, picture ? -1 : btn.Icon);
+      // 0 no icon, 1 the standard icon.
+      PutI16(b, 47, picture ? -1 : btn.NoIcon ? 0 : 1);
       break;
     case dbLink:
       PutI16(b, 3, btn.Level);
       PutI16(b, 35, btn.XVar);
       PutI16(b, 37, btn.YVar);
-      PutI16(b, 47, btn.Icon == -3 ? -3 : picture ? -1 : btn.Icon);
+      PutI16(b, 47, btn.Icon == -3 ? -3 : picture ? -1 : btn.NoIcon ? 0 : btn.Icon);
       text += '\x01' + btn.Target;
       break;
     case dbMovie:

@@ -239,6 +239,46 @@ TEST(DiagramDocument, FullDiagramSavesTheSameBytesTwice) {
   EXPECT_EQ(back.Objects()[2].RichText, "{\\rtf1 x}");
 }
 
+// A button's standard icon, or its absence, survives the document: the
+// icon field of plot, print and link buttons, the no-icon byte of the others.
+TEST(DiagramDocument, ButtonIconsSurviveTheDocument) {
+  struct Case {
+    uint8_t Kind;
+    uint8_t NoIcon;
+    int16_t Icon;
+    int Field47, Byte51;
+  };
+  const Case cases[] = {
+      {dbPrint, 0, 0, 1, 1}, {dbPrint, 1, 0, 0, 1}, {dbPlot, 0, 0, 1, 1}, {dbPlot, 1, 0, 0, 1},
+      {dbLink, 0, 5, 5, 1},  {dbLink, 1, 0, 0, 1},  {dbCalculate, 0, 0, 0, 0}, {dbCalculate, 1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << " no icon " << int(c.NoIcon));
+    TDiagramModel m;
+    TDiagramButton b;
+    b.Kind = c.Kind;
+    b.NoIcon = c.NoIcon;
+    b.Icon = c.Icon;
+    b.Caption = "Print";
+    b.Bounds = {10, 10, 80, 35};
+    m.Buttons.push_back(b);
+    TByteWriter w;
+    WriteDocumentDiagram(w, false, m);
+    const std::vector<uint8_t>& d = w.Data;
+    const size_t at = 6 + 75 + 1 + 9;  // after the window record and "Calculate"
+    ASSERT_GT(d.size(), at + 75);
+    EXPECT_EQ(d[at], c.Kind);
+    EXPECT_EQ(static_cast<int16_t>(d[at + 47] | d[at + 48] << 8), c.Field47);
+    EXPECT_EQ(d[at + 51], c.Byte51);
+    TDiagramModel back;
+    TByteReader r(d);
+    ASSERT_TRUE(ReadDocumentDiagram(r, Current, back));
+    ASSERT_EQ(back.Buttons.size(), 1u);
+    EXPECT_EQ(back.Buttons[0].NoIcon, c.NoIcon);
+    EXPECT_EQ(back.Buttons[0].Caption, "Print");
+  }
+}
+
 // Rules of the reader, each shown on a small diagram.
 TEST(DiagramDocument, ReaderRules) {
   {  // A link button's text without the character 1 is all caption.
