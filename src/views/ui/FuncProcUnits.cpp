@@ -1,11 +1,14 @@
 #include "views/ui/FuncProcUnits.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +39,25 @@ TFuncProcUnits::TFuncProcUnits(const std::string& caption, TRoutineRec* routine,
       Grid->setItem(i, 1, new QTableWidgetItem(FromEngineText(rows[i].Units)));
     }
   }
+  // Rows of 24 pixels, header included, columns 128 and 206 wide. Up to
+  // four data rows the grid is sized to show them all and needs no scroll
+  // bar; from five on it keeps five rows and scrolls vertically. Its size is
+  // fixed so the layout cannot squeeze it into scrolling.
+  constexpr int kRowHeight = 24;
+  const int dataRows = static_cast<int>(entries_.size());
+  Grid->horizontalHeader()->setFixedHeight(kRowHeight);
+  Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  for (int i = 0; i < dataRows; ++i) Grid->setRowHeight(i, kRowHeight);
+  Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const bool scrolls = dataRows + 1 > 5;
+  Grid->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int frame = 2 * Grid->frameWidth();
+  const int shownRows = std::min(dataRows, 4);
+  const int scrollBar = scrolls ? Grid->verticalScrollBar()->sizeHint().width() : 0;
+  Grid->setFixedSize(128 + 206 + frame + scrollBar, kRowHeight * (shownRows + 1) + frame);
+  // The first units cell is current, so typing goes straight into units.
   if (!entries_.empty()) Grid->setCurrentCell(0, 1);
   // A right click on a units cell, or a double click in the units column,
   // offers the list of units.
@@ -54,7 +76,7 @@ TFuncProcUnits::TFuncProcUnits(const std::string& caption, TRoutineRec* routine,
     accept();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  resize(440, 24 * (std::min<int>(static_cast<int>(entries_.size()), 5) + 1) + 40);
+  h->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TFuncProcUnits::OKBtnClick() {

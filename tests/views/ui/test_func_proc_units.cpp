@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -66,5 +68,42 @@ TEST(FuncProcUnits, UnitsListFillsTheCell) {
   EXPECT_EQ(r.Locals[1].Units, "s");
 }
 
+// Few entries: the grid shows every row in full, with no scroll bar, the
+// names unscrolled in a 128-pixel column beside a 206-pixel units column,
+// and the first entry's units cell current.
+TEST(FuncProcUnits, FewEntriesShowWithoutScrolling) {
+  TRoutineRec r;
+  TLocalVarRec a;
+  a.Name = "Area";
+  a.Key = "AREA";
+  a.Units = "m^2";
+  TLocalVarRec l;
+  l.Name = "Length";
+  l.Key = "LENGTH";
+  l.Units = "m";
+  r.Locals = {a, l};
+  TFuncProcUnits dlg("y = f(Area, Length)", &r, {{"AREA", 1}, {"LENGTH", 2}});
+  dlg.show();
+  QApplication::processEvents();
+  QTableWidget* g = dlg.Grid;
+  ASSERT_EQ(g->rowCount(), 2);
+  EXPECT_EQ(g->columnWidth(0), 128);
+  EXPECT_EQ(g->columnWidth(1), 206);
+  EXPECT_FALSE(g->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(g->horizontalScrollBar()->value(), 0) << "the names are not scrolled";
+  EXPECT_EQ(g->horizontalHeader()->height(), 24);
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(g->rowHeight(row), 24);
+    const QRect cell = g->visualItemRect(g->item(row, 0)).united(g->visualItemRect(g->item(row, 1)));
+    EXPECT_TRUE(g->viewport()->rect().contains(cell)) << "row " << row << " is cut off";
+  }
+  // Header and two rows of 24 pixels, no more: not the five rows of a
+  // longer list.
+  EXPECT_EQ(g->viewport()->height(), 2 * 24);
+  EXPECT_EQ(g->viewport()->width(), 128 + 206);
+  EXPECT_EQ(g->currentRow(), 0);
+  EXPECT_EQ(g->currentColumn(), 1);
+}
 
 }  // namespace
