@@ -39,10 +39,10 @@ TFuncProcUnits::TFuncProcUnits(const std::string& caption, TRoutineRec* routine,
       Grid->setItem(i, 1, new QTableWidgetItem(FromEngineText(rows[i].Units)));
     }
   }
-  // Rows of 24 pixels, header included, columns 128 and 206 wide. Up to
-  // four data rows the grid is sized to show them all and needs no scroll
-  // bar; from five on it keeps five rows and scrolls vertically. Its size is
-  // fixed so the layout cannot squeeze it into scrolling.
+  // Rows of 24 pixels, header included, columns 128 and 206 wide. With
+  // fewer than five rows the grid shrinks to show them all and drops its
+  // scroll bar; from five rows on it keeps five rows and scrolls vertically.
+  // Its size is fixed so the layout cannot squeeze it into scrolling.
   constexpr int kRowHeight = 24;
   const int dataRows = static_cast<int>(entries_.size());
   Grid->horizontalHeader()->setFixedHeight(kRowHeight);
@@ -51,7 +51,7 @@ TFuncProcUnits::TFuncProcUnits(const std::string& caption, TRoutineRec* routine,
   Grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
   for (int i = 0; i < dataRows; ++i) Grid->setRowHeight(i, kRowHeight);
   Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const bool scrolls = dataRows + 1 > 5;
+  const bool scrolls = dataRows + 1 >= 5;
   Grid->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   const int frame = 2 * Grid->frameWidth();
   const int shownRows = std::min(dataRows, 4);
