@@ -67,6 +67,100 @@ QColor TabColorOf(const TPlotRec* p) {
   return QColor::fromRgb(static_cast<QRgb>(ColorValueToRGB(p->Settings.TabColor)));
 }
 
+// The look a plot template carries, taken from the plot being edited.
+TPlotLook LookOfPlot(const TPlotWorkingCopy& w) {
+  const TPlotSettingsRec& s = w.Settings;
+  TPlotLook l;
+  l.WindowWidth = s.WindowWidth;
+  l.WindowHeight = s.WindowHeight;
+  l.PlotLeft = s.PlotRect.Left;
+  l.PlotTop = s.PlotRect.Top;
+  l.PlotRight = s.PlotRect.Right;
+  l.PlotBottom = s.PlotRect.Bottom;
+  for (size_t i = 0; i < 4; ++i) {
+    l.AutoScale[i] = s.AutoScale[i];
+    l.AxisFont[i] = s.AxisFont[i];
+    l.AxisSize[i] = s.AxisSize[i];
+    l.AxisStyle[i] = s.AxisStyle[i];
+    l.AxisColor[i] = s.AxisColor[i];
+    l.AxisTextAngle[i] = s.AxisTextAngle[i];
+    l.AxisShift[i] = s.AxisShift[i];
+  }
+  l.BorderThick = s.BorderThick;
+  l.BorderColor = s.BorderColor;
+  l.BackgroundWhite = s.BackgroundWhite;
+  l.GridLineType = s.GridLineType;
+  l.GridColor = s.GridColor;
+  l.MajorTickSize = s.MajorTickSize;
+  l.MinorTickSize = s.MinorTickSize;
+  for (const TPlotTextRec& t : w.TextItems) {
+    TLookText x;
+    x.Left = t.TextRect.Left;
+    x.Top = t.TextRect.Top;
+    x.Right = t.TextRect.Right;
+    x.Bottom = t.TextRect.Bottom;
+    x.Orientation = t.Orientation;
+    x.Font = t.TextFont;
+    x.Size = t.TextSize;
+    x.Style = t.TextStyle;
+    x.Color = t.TextColor;
+    x.Text = t.Text;
+    l.Texts.push_back(x);
+  }
+  for (const TPlotCurveRec& c : s.Curves)
+    l.Curves.push_back(TLookCurve{c.LineType, c.Symbol, c.Color, c.SymbolSize});
+  return l;
+}
+
+// Puts a template's look back into the plot being edited; items the look
+// does not know (more texts or curves than it holds) stay as they are.
+void SetLookOfPlot(TPlotWorkingCopy& w, const TPlotLook& l) {
+  TPlotSettingsRec& s = w.Settings;
+  auto i16 = [](int32_t v) { return static_cast<int16_t>(v); };
+  s.WindowWidth = i16(l.WindowWidth);
+  s.WindowHeight = i16(l.WindowHeight);
+  s.PlotRect.Left = i16(l.PlotLeft);
+  s.PlotRect.Top = i16(l.PlotTop);
+  s.PlotRect.Right = i16(l.PlotRight);
+  s.PlotRect.Bottom = i16(l.PlotBottom);
+  for (size_t i = 0; i < 4; ++i) {
+    s.AutoScale[i] = static_cast<uint8_t>(l.AutoScale[i]);
+    s.AxisFont[i] = i16(l.AxisFont[i]);
+    s.AxisSize[i] = i16(l.AxisSize[i]);
+    s.AxisStyle[i] = i16(l.AxisStyle[i]);
+    s.AxisColor[i] = i16(l.AxisColor[i]);
+    s.AxisTextAngle[i] = i16(l.AxisTextAngle[i]);
+    s.AxisShift[i] = i16(l.AxisShift[i]);
+  }
+  s.BorderThick = static_cast<uint8_t>(l.BorderThick);
+  s.BorderColor = i16(l.BorderColor);
+  s.BackgroundWhite = i16(l.BackgroundWhite);
+  s.GridLineType = i16(l.GridLineType);
+  s.GridColor = i16(l.GridColor);
+  s.MajorTickSize = i16(l.MajorTickSize);
+  s.MinorTickSize = i16(l.MinorTickSize);
+  for (size_t i = 0; i < l.Texts.size() && i < w.TextItems.size(); ++i) {
+    const TLookText& x = l.Texts[i];
+    TPlotTextRec& t = w.TextItems[i];
+    t.TextRect.Left = i16(x.Left);
+    t.TextRect.Top = i16(x.Top);
+    t.TextRect.Right = i16(x.Right);
+    t.TextRect.Bottom = i16(x.Bottom);
+    t.Orientation = static_cast<uint8_t>(x.Orientation);
+    t.TextFont = i16(x.Font);
+    t.TextSize = i16(x.Size);
+    t.TextStyle = i16(x.Style);
+    t.TextColor = i16(x.Color);
+  }
+  for (size_t i = 0; i < l.Curves.size() && i < s.Curves.size(); ++i) {
+    TPlotCurveRec& c = s.Curves[i];
+    c.LineType = i16(l.Curves[i].LineType);
+    c.Symbol = i16(l.Curves[i].Symbol);
+    c.Color = i16(l.Curves[i].Color);
+    c.SymbolSize = i16(l.Curves[i].SymbolSize);
+  }
+}
+
 }  // namespace
 
 // ---- The drawing area -----------------------------------------------------------------
@@ -509,6 +603,14 @@ void TPlotForm::TabInformation(int index) {
   dlg.SpinPos()->setEnabled(tabs_->count() > 1);
   dlg.DoPrintCB()->setChecked(working_.Settings.PrintDescription != 0);
   dlg.SetTabColor(TabColorOf(p));
+  if (!Run.DistributableMode && !dlg.ThreeDPlot) {
+    dlg.CurrentLook = [this] { return LookOfPlot(working_); };
+    dlg.SetLook = [this](const TPlotLook& look) {
+      SetLookOfPlot(working_, look);
+      Workspace.DocumentSaved = false;
+      area_->update();
+    };
+  }
   dlg.Activate();
   const int result = ExecDialog(PlotTestSeams().ExecTabInfo, dlg);
   if (result == QDialog::Accepted) {

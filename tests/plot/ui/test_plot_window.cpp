@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QFrame>
+#include <QGroupBox>
 #include <QImage>
 
 #include <algorithm>
@@ -391,6 +392,49 @@ TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
   EXPECT_EQ(w->WorkingPlot().Settings.TimeSequence, 1);
   w->LoopButton()->click();
   EXPECT_EQ(w->WorkingPlot().Settings.TimeSequence, 2);
+}
+
+// A 2-D plot's tab dialog offers plot templates: Save writes the plot's
+// look, Apply puts a saved look back onto the plot.
+TEST_F(PlotWindowTest, TheTabDialogSavesAndAppliesAPlotTemplate) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  kov::TPlotSettingsRec& s = w->WorkingPlot().Settings;
+  s.GridColor = kov::PalRed;
+  s.MajorTickSize = 9;
+  s.AxisSize[1] = 17;
+  s.Curves.front().LineType = 2;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.filePath(QStringLiteral("look.KPT")).toStdString();
+  const auto saved = PlotTestSeams().ExecTabInfo;
+  bool ran = false;
+  PlotTestSeams().ExecTabInfo = [&](kov::TTabInfoDlg& dlg) {
+    ran = true;
+    EXPECT_TRUE(dlg.PlotTemplateBox()->isVisibleTo(&dlg));
+    dlg.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) {
+      return file;
+    };
+    EXPECT_TRUE(dlg.SaveTemplateClick());
+    // The plot changes after the save; applying the template brings its look back.
+    s.GridColor = kov::PalBlue;
+    s.MajorTickSize = 2;
+    s.AxisSize[1] = 10;
+    s.Curves.front().LineType = 0;
+    EXPECT_TRUE(dlg.LoadTemplateClick());
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w->TabInformation(0);
+  PlotTestSeams().ExecTabInfo = saved;
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+  const kov::TPlotSettingsRec& after = w->WorkingPlot().Settings;
+  EXPECT_EQ(after.GridColor, kov::PalRed);
+  EXPECT_EQ(after.MajorTickSize, 9);
+  EXPECT_EQ(after.AxisSize[1], 17);
+  EXPECT_EQ(after.Curves.front().LineType, 2);
 }
 
 TEST_F(PlotWindowTest, TheTimeSequenceShowsEachFrameOnceAndEverythingAfterwards) {
