@@ -28,6 +28,9 @@ struct TAppTestSeams {
   std::function<bool(const std::string& path)> OpenHelpPage;
   // The maker's web page of the About box.
   std::function<void()> OpenWebPage;
+  // A library's HTML help page handed to the desktop's viewer; true when the
+  // viewer took it.
+  std::function<bool(const QString& file)> OpenOutsidePage;
 };
 
 TAppTestSeams& AppTestSeams();

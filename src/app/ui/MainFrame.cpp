@@ -6,6 +6,12 @@
 #include "app/ui/DistributableStart.h"
 #include "app/ui/EngineStart.h"
 #include "app/ui/HelpWindow.h"
+#include "app/ui/AppTestSeams.h"
+#include "core/HelpText.h"
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <QAction>
 #include <QApplication>
@@ -1617,8 +1623,24 @@ void TMainFrame::FixLibraryHelpMenu() {
     if (file.empty()) continue;
     QAction* a = menu->addAction(FromEngineText(item.Caption));
     // The same way as the library manager's help: text in the help window,
-    // compiled help, PDF and HTML outside; nothing is ever run.
-    connect(a, &QAction::triggered, this, [file] { ShowHelpDocument(FromEngineText(file)); });
+    // compiled help, PDF and HTML outside; nothing is ever run. An HTML page
+    // the desktop cannot open (no viewer there) is shown in the program's own
+    // help window instead.
+    connect(a, &QAction::triggered, this, [file] {
+      const QString name = FromEngineText(file);
+      QFile page(name);
+      if (IsViewableHelpFile(file) && page.open(QIODevice::ReadOnly) &&
+          HelpKindOf(file, page.read(2048).toStdString()) == THelpKind::Html) {
+        page.close();
+        const QString whole = QFileInfo(name).absoluteFilePath();
+        const auto& outside = AppTestSeams().OpenOutsidePage;
+        const bool shown = outside ? outside(whole)
+                                   : QDesktopServices::openUrl(QUrl::fromLocalFile(whole));
+        if (!shown) THelpWindow::ShowPage(whole.toStdString());
+        return;
+      }
+      ShowHelpDocument(name);
+    });
   }
 }
 

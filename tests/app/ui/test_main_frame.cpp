@@ -32,6 +32,7 @@
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "app/ui/AppTestSeams.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionAndHelpCommands.h"
@@ -813,6 +814,47 @@ TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
   }
   TestSeams().OutsideHelpViewer = viewer;
   std::filesystem::current_path(folder);  // the help window moves to the file's folder
+  Commands.UserLibrary.Reset();
+}
+
+// A library's HTML help page goes to the desktop's viewer; when that cannot
+// open it (no viewer on the machine) the page is shown as HTML in the
+// program's own help window instead.
+TEST_F(MainFrameTest, LibraryHtmlHelpFallsBackToTheHelpWindow) {
+  const std::string page = (dir / "DOUBLER.HTM").string();
+  WriteAll(page, "<HTML><HEAD><TITLE>Doubler</TITLE></HEAD><BODY><H1>Doubler</H1>"
+                 "<P>Y = 2*X</P></BODY></HTML>\n");
+  Commands.UserLibrary.LibraryHelpFiles = {page};
+  Commands.UserLibrary.LibraryHelpMenu = {{"DOUBLER", 0}};
+  frame->FixLibraryHelpMenu();
+  QMenu* menu = frame->Menu("HelpforExternalLibraries1");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  struct Case {
+    bool viewerTakesIt;
+    bool window;  // the help window shows the page
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    if (THelpWindow* w = THelpWindow::Instance()) delete w;
+    QString handed;
+    AppTestSeams().OpenOutsidePage = [&handed, c](const QString& f) {
+      handed = f;
+      return c.viewerTakesIt;
+    };
+    menu->actions()[0]->trigger();
+    FlushEvents();
+    EXPECT_EQ(handed.toStdString(), std::filesystem::absolute(page).string()) << c.viewerTakesIt;
+    THelpWindow* w = THelpWindow::Instance();
+    ASSERT_EQ(w != nullptr && w->isVisible(), c.window) << c.viewerTakesIt;
+    if (!w) continue;
+    EXPECT_EQ(w->Browser()->source().toLocalFile().toStdString(),
+              std::filesystem::absolute(page).string());
+    const QString text = w->Browser()->toPlainText();
+    EXPECT_TRUE(text.contains("Y = 2*X")) << text.toStdString();
+    EXPECT_FALSE(text.contains("<P>")) << text.toStdString();
+    delete w;
+  }
+  AppTestSeams().OpenOutsidePage = nullptr;
   Commands.UserLibrary.Reset();
 }
 

@@ -119,6 +119,7 @@ std::vector<TStateCase> SeamCases() {
       KOV_SEAM(AppTestSeams, ChoosePdfFile),
       KOV_SEAM(AppTestSeams, OpenHelpPage),
       KOV_SEAM(AppTestSeams, OpenWebPage),
+      KOV_SEAM(AppTestSeams, OpenOutsidePage),
   };
 }
 #undef KOV_SEAM
