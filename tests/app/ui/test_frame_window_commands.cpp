@@ -425,6 +425,10 @@ TEST_F(FrameWindowCommandsTest, PlotWindowButtonShowsThePlotsOrSwitchesTheirTool
   ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
   FlushEvents();
   ActivateEquations();
+  // The idle pass enables the button once there are plots; a loaded machine
+  // may not have run its timer yet, and a disabled action ignores trigger().
+  frame->Idle();
+  ASSERT_TRUE(button->isEnabled());
   button->trigger();
   FlushEvents();
   TPlotForm* plot = PlotWindow();
