@@ -1,0 +1,442 @@
+// Equation-of-state flashes given a volume or a quality with h, u, s or v:
+// (P, v), (h, v), (u, v), (s, v) and (y, x).
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/CheckedMath.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "properties/HelmholtzFlashTools.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+
+using namespace helmholtz_tools;
+
+void THelmholtzFluid::QualityFromVolume() {
+  if (W.T >= Tc) {
+    W.x = 100;
+    return;
+  }
+  const Extended vL = SatVolume(W.T, 0), vV = SatVolume(W.T, 1);
+  if (!(vL > 0) || !(vV > 0)) W.x = W.v < vc ? -100 : 100;
+  else if (W.v < vL) W.x = -100;
+  else if (W.v > vV) W.x = 100;
+  else W.x = vV > vL ? (W.v - vL) / (vV - vL) : 1;
+}
+
+void THelmholtzFluid::FlashPV(Extended P, Extended V) {
+  if (V <= 0) {
+    Run.ErrorCode = msgPropertyPairUnavailable;
+    return;
+  }
+  const Extended delta = vc / V;
+  auto eval = [&](Extended tau) {
+    StateFromTRho(tau, delta);
+    return W.P - P;
+  };
+  auto guard = [](Extended& X1, Extended X0, int) {
+    for (int k = 0; k < 19 && X1 <= 0; ++k) X1 = X0 + (X1 - X0) / 2;
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended X1, Extended) { return X1 <= 0; };
+  // Within 1E-5 kPa, or a part in 1E6 of a pressure below 10 kPa (near a
+  // triple point the whole pressure can be below 1E-5 kPa), or settled at
+  // the rounding of the temperature (a liquid's pressure there).
+  auto done = [&](Extended F, Extended X1, Extended X0) {
+    return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1);
+  };
+  const Extended tau0 = 1 / 0.9L;
+  const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  bool found = true;
+  if (n >= 50 || Run.ErrorCode > 0) {
+    // The isochore bends where it leaves the dome (a liquid's pressure
+    // rises by megapascals per kelvin past it, the wet state's follows the
+    // saturation line): the secant can fail to settle there. The pressure
+    // rises with the temperature along the isochore, so the state lies
+    // between the fluid's lowest and highest temperatures, found by
+    // bracketing.
+    Run.ErrorCode = 0;
+    auto F = [&](Extended T) {
+      const Extended f = eval(Tc / T);
+      if (Run.ErrorCode > 0) return std::numeric_limits<Extended>::quiet_NaN();
+      return f;
+    };
+    auto settled = [&](Extended f, Extended lo, Extended hi) {
+      return std::fabs(f) <= 1E-9L * P || std::fabs(hi - lo) <= 1E-12L * std::fabs(hi);
+    };
+    Extended T = 0;
+    const Extended Flo = F(TMin), Fhi = F(TMax);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    if (!BracketedRoot(TMin, Flo, TMax, Fhi, F, settled, T) || Run.ErrorCode > 0) {
+      found = false;
+    } else {
+      StateFromTRho(Tc / T, delta);
+    }
+  }
+  // The iteration can close on a step of the pressure along the isochore
+  // instead of a root: where the isochore enters the ancillary dome near
+  // Tc and the wet state's pressure (the ancillary's) lies tens of kPa from
+  // the equation's. Settled at the rounding of the temperature a liquid's
+  // pressure is off by far less than 1E-7 kPa.
+  if (found && !(std::fabs(W.P - P) <= 1E-6L * P + 1E-7L)) found = false;
+  if (!found) {
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    // The equation's single phase of P on this isochore inside the dome:
+    // the (T, P) state there, where that flash gives it.
+    Run.ErrorCode = 0;
+    if (!DomeRootOnIsochore(kP, P, delta)) NoConvergence();
+    return;
+  }
+  W.P = P;
+  W.v = V;
+  QualityFromVolume();
+}
+
+bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {
+  // h, u and s rise with the temperature along an isochore (through the
+  // dome as well): the one root within the range, bracketed on a grid from
+  // the lowest temperature up and narrowed by regula falsi.
+  if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) return false;
+  auto value = [&](Extended T, bool& ok) {
+    Run.ErrorCode = 0;
+    StateAt(T, Tc / T, Delta);
+    ok = Run.ErrorCode <= 0;
+    return Pick(Kind, W.h, W.u, W.s) - Y;
+  };
+  const Extended tol = Kind == kS ? 1E-10L : 1E-10L * (std::fabs(Y) + SpecificR() * Tc);
+  constexpr int Grid = 40;
+  const Extended lo = TMin, hi = TMax;
+  Extended Ta = 0, Fa = 0;
+  bool okA = false;
+  for (int k = 0; k <= Grid; ++k) {
+    const Extended Tb = lo * std::pow(hi / lo, static_cast<Extended>(k) / Grid);
+    bool okB = false;
+    const Extended Fb = value(Tb, okB);
+    if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) return false;
+    // (A state at a range end: its value there to the rounding.)
+    if (okB && std::fabs(Fb) <= tol) return true;
+    if (okA && okB && (Fa < 0) != (Fb < 0)) {
+      Extended a = Ta, fa = Fa, b = Tb, fb = Fb;
+      int side = 0;
+      for (int j = 0; j < 200; ++j) {
+        const Extended m = b - fb * (b - a) / (fb - fa);
+        bool okM = false;
+        const Extended fm = value(m, okM);
+        if (!okM) return false;
+        if (std::fabs(fm) <= tol || std::fabs(b - a) <= 1E-14L * b) return true;
+        if ((fm < 0) == (fa < 0)) {
+          a = m;
+          fa = fm;
+          if (side == -1) fb /= 2;
+          side = -1;
+        } else {
+          b = m;
+          fb = fm;
+          if (side == 1) fa /= 2;
+          side = 1;
+        }
+      }
+      return false;
+    }
+    Ta = Tb;
+    Fa = Fb;
+    okA = okB;
+  }
+  return false;
+}
+
+void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
+  if (V <= 0) {
+    Run.ErrorCode = msgPropertyPairUnavailable;
+    return;
+  }
+  const Extended delta = vc / V;
+  auto eval = [&](Extended tau) {
+    StateFromTRho(tau, delta);
+    return Y - (Kind == kH ? W.h : W.u);
+  };
+  auto guard = [](Extended& X1, Extended X0, int) {
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended, Extended) { return false; };
+  const Extended tol = std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 5E-6L;
+  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
+  const Extended tau0 = 1 / 1.4L;
+  const int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
+  // (Beyond the fitted pressures an equation's h can fall with T along an
+  // isochore: a second root above the highest pressure, the state in the
+  // range lying elsewhere.)
+  if (n > 50 || Run.ErrorCode > 0 || !(W.T >= TMin && W.T <= TMax) ||
+      FarOutsideRange(W.T, W.P, TMin, TMax, PMax) || (!SkipRangeCheck && W.P > PMax * (1 + 1E-7L))) {
+    // The secant from 1.4 Tc can stall or settle on a root outside the
+    // range (a cold liquid's, a wet state's near the triple point, or a
+    // spurious one of the equation's at a million kPa).
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    // A root the secant did settle on stands when the range has none (a
+    // trial state of an (h, s) search may lie beyond the range).
+    const bool settled = n <= 50 && Run.ErrorCode <= 0;
+    const TWork found = W;
+    if (!IsochoreRoot(Kind, Y, delta)) {
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
+      if (!settled) {
+        NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
+        return;
+      }
+      W = found;
+    }
+  } else {
+    PolishRoot(Tc / W.T, eval);
+    if (Run.ErrorCode > 0) return;
+  }
+  W.v = V;
+  QualityFromVolume();
+}
+
+void THelmholtzFluid::FlashSV(Extended S, Extended V) {
+  if (V <= 0) {
+    Run.ErrorCode = msgPropertyPairUnavailable;
+    return;
+  }
+  const Extended delta = vc / V;
+  auto eval = [&](Extended tau) {
+    StateFromTRho(tau, delta);
+    return W.s - S;
+  };
+  auto guard = [](Extended& X1, Extended X0, int) {
+    if (X1 <= 0) X1 = X0 / 2;
+  };
+  auto halve = [](Extended, Extended) { return false; };
+  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
+  int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done);
+  // A dense liquid has a second (s, v) root far above the fluid's range;
+  // the one within the range is sought from starts spread over it, coldest
+  // first.
+  if (n <= 50 && Run.ErrorCode <= 0 && FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) {
+    const Extended Tb = std::max(TMin, Extended(1));
+    const Extended starts[4] = {Tb, Tb + 0.25L * (Tc - Tb), Tb + 0.5L * (Tc - Tb), Tb + 0.75L * (Tc - Tb)};
+    for (Extended T0 : starts) {
+      const Extended tau0 = Tc / T0;
+      n = RunSecant(tau0, 0.99L * tau0, eval, guard, halve, done);
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      if (n <= 50 && Run.ErrorCode <= 0 && !FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) break;
+      Run.ErrorCode = 0;
+      n = 51;
+    }
+  }
+  if ((n > 50 || Run.ErrorCode > 0 || !(W.T >= TMin && W.T <= TMax) ||
+       (!SkipRangeCheck && W.P > PMax * (1 + 1E-7L))) &&
+      Run.ErrorCode != msgCancelledByUser && IsochoreRoot(kS, S, delta)) {
+    n = 0;
+    Run.ErrorCode = 0;
+  }
+  if (n > 50 || Run.ErrorCode > 0) {
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    // Along an isochore through the ancillary dome near Tc the entropy of
+    // the wet states need not reach the equation's single phase of that
+    // entropy: the (T, P) state there, where that flash gives it.
+    Run.ErrorCode = 0;
+    if (!DomeRootOnIsochore(kS, S, delta)) NoConvergence();
+    return;
+  }
+  if (n > 0) {
+    PolishRoot(Tc / W.T, eval);
+    if (Run.ErrorCode > 0) return;
+  }
+  W.v = V;
+  if (W.T > Tc) W.x = 100;
+  else QualityFromVolume();
+}
+
+bool THelmholtzFluid::DomeRootAt(Extended T, Extended Delta) {
+  if (!(T > 0) || T >= Tc || !(Delta > 0)) return false;
+  const Extended rho = Delta / vc;
+  const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
+  if (!(vL > 0 && vV > 0 && 1 / rho > vL && 1 / rho < vV)) return false;
+  const Extended P = PressureTRho(T, rho);
+  if (!(P > 0) || !std::isfinite(static_cast<double>(P))) return false;
+  const TWork before = W;
+  const int32_t pending = Run.ErrorCode;
+  const int mark = static_cast<int>(Warnings.WarningLines.size());
+  FlashTP(T, P);
+  if (Run.ErrorCode <= 0 && std::fabs(W.v * rho - 1) <= 1E-9L) return true;
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  if (static_cast<int>(Warnings.WarningLines.size()) > mark) ClearWarningsAfter(mark);
+  W = before;
+  Run.ErrorCode = pending;
+  return false;
+}
+
+bool THelmholtzFluid::DomeRootOnIsochore(int32_t K, Extended Y, Extended Delta) {
+  if (!(Delta > 0) || !(TMin < Tc)) return false;
+  auto F = [&](Extended T) {
+    if (!Spend()) return std::numeric_limits<Extended>::quiet_NaN();
+    SinglePhaseAt(T, Tc / T, Delta);
+    if (Run.ErrorCode > 0) return std::numeric_limits<Extended>::quiet_NaN();
+    return (K == kP ? W.P : W.s) - Y;
+  };
+  auto settled = [&](Extended f, Extended lo, Extended hi) {
+    return std::fabs(f) <= 1E-12L * ValueScale(K, Y, Tc) || std::fabs(hi - lo) <= 1E-13L * std::fabs(hi);
+  };
+  const Extended top = Tc * (1 - 1E-9L);
+  Extended T = 0;
+  if (!BracketedRoot(TMin, F(TMin), top, F(top), F, settled, T) || Run.ErrorCode > 0) return false;
+  return DomeRootAt(T, Delta);
+}
+
+void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
+  if (X < 0 || X > 1) {
+    Run.ErrorCode = msgQualityRange;
+    return;
+  }
+  TSat L, V;
+  bool negativeVolume = false;
+  auto eval = [&](Extended T) {
+    SatStates(T, L, V);
+    if (L.v < 0) negativeVolume = true;
+    if (IsPseudoPure) return Y - WetValue(Kind, T, L, V, X);
+    const Extended yL = Pick(Kind, L.h, L.u, L.s, L.v), yV = Pick(Kind, V.h, V.u, V.s, V.v);
+    return Y - (yL + X * (yV - yL));
+  };
+  auto guard = [&](Extended& T, Extended Tp, int n) {
+    if (Kind == kV) {
+      if (T < TMin) T = (Tp + TMin) / 2;
+    } else if (T < 0) {
+      T = Tp / 2;
+    }
+    if (T > Tc || (Kind == kV && T < TMin)) T = Tp + (Tc - Tp) / (n + 1);
+  };
+  auto halve = [](Extended, Extended) { return false; };
+  // 1E-7 of h, u or s; a volume to a part in 1E10 of itself (1E-7 m^3/kg
+  // is 6E-5 of a liquid's volume, and the state would not give it back).
+  const Extended tol = Kind == kV ? 1E-10L * std::fabs(Y) : 1E-7L;
+  auto done = [tol](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
+  const Extended T0 = 0.7L * Tc;
+  const int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
+  if (n >= 50 || Run.ErrorCode > 0 || !(W.T < Tc) || !(W.T >= TMin) || (Kind == kH && negativeVolume)) {
+    // The secant from 0.7 Tc can leave the range (a turbine's wet exhaust
+    // near 15 C, a krypton state at 206 K sent below its lowest
+    // temperature): the wet state's value along the fluid's range, on a
+    // grid, the lowest bracket of the value narrowed by regula falsi.
+    if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) {
+      if (Run.ErrorCode <= 0) NoConvergence();
+      return;
+    }
+    // The secant's own root, when it settled on one (outside the range),
+    // stands if the range has none: the range check then says so.
+    const bool settled = n < 50 && Run.ErrorCode <= 0 && W.T < Tc && !(Kind == kH && negativeVolume);
+    const Extended settledT = W.T;
+    negativeVolume = false;
+    auto value = [&](Extended T, bool& ok) {
+      Run.ErrorCode = 0;
+      const Extended f = eval(T);
+      ok = Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(f)) && !(Kind == kH && negativeVolume);
+      negativeVolume = false;
+      return f;
+    };
+    constexpr int Grid = 48;
+    const Extended lo = TMin, hi = Tc * (1 - 1E-7L);
+    // Denser toward Tc, where the saturated states change fastest; past
+    // the grid's last step the distance to Tc shrinks by a quarter a point,
+    // to 1E-9 Tc (within millikelvins of Tc the wet state's value can turn
+    // over between two points of the grid).
+    std::vector<Extended> points;
+    for (int k = 0; k < Grid; ++k) {
+      const Extended q = static_cast<Extended>(k) / Grid;
+      points.push_back(lo + (hi - lo) * (1 - (1 - q) * (1 - q)));
+    }
+    for (Extended d = (Tc - points.back()) / 4; d >= 1E-9L * Tc; d /= 4) points.push_back(Tc - d);
+    // Where the equation's own saturation line ends below Tc the wet
+    // states between its end and Tc are the ancillary ones, whose value
+    // jumps at the end: that stretch, a few tenths of a kelvin wide, gets
+    // points of its own, so that a root inside it is bracketed.
+    const Extended top = EquilibriumLineTop();
+    if (top > lo && top < hi) {
+      for (int k = 0; k <= 24; ++k) points.push_back(top + (hi - top) * k / 24);
+      std::sort(points.begin(), points.end());
+    }
+    Extended Ta = lo, Fa = 0, root = -1;
+    bool okA = false;
+    for (size_t k = 0; k < points.size() && root < 0; ++k) {
+      const Extended Tb = points[k];
+      bool okB = false;
+      const Extended Fb = value(Tb, okB);
+      if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) break;
+      if (okA && okB && (Fa == 0 || (Fa < 0) != (Fb < 0))) {
+        // Illinois steps inside [Ta, Tb].
+        Extended a = Ta, fa = Fa, b = Tb, fb = Fb;
+        int side = 0;
+        for (int j = 0; j < 100; ++j) {
+          const Extended m = fb != fa ? b - fb * (b - a) / (fb - fa) : (a + b) / 2;
+          bool okM = false;
+          const Extended fm = value(m, okM);
+          if (!okM) break;
+          // A bracket that closes on a jump of the value (where the
+          // equation's saturation line ends below Tc, the wet state turns
+          // into the one state of the flattest isotherm) holds no root.
+          if (std::fabs(fm) < tol) {
+            root = m;
+            break;
+          }
+          if (std::fabs(b - a) <= 1E-13L * b) {
+            if (std::fabs(fm) < 1E-6L * (std::fabs(Y) + (Kind == kV ? 0 : 1))) root = m;
+            break;
+          }
+          if ((fm < 0) == (fa < 0)) {
+            a = m;
+            fa = fm;
+            if (side == -1) fb /= 2;
+            side = -1;
+          } else {
+            b = m;
+            fb = fm;
+            if (side == 1) fa /= 2;
+            side = 1;
+          }
+        }
+      }
+      Ta = Tb;
+      Fa = Fb;
+      okA = okB;
+    }
+    if (root < 0 && settled && Run.ErrorCode != msgCancelledByUser && !TrialsSpent) root = settledT;
+    if (root < 0) {
+      if (Run.ErrorCode != msgCancelledByUser) NoConvergence();
+      return;
+    }
+    bool ok = false;
+    value(root, ok);
+    if (!ok) {
+      NoConvergence();
+      return;
+    }
+  }
+  const Extended T = W.T;
+  if (IsPseudoPure) {
+    WetState(T, L, V, X);
+    return;
+  }
+  W.T = T;
+  W.P = V.P;
+  W.v = L.v + X * (V.v - L.v);
+  W.s = L.s + X * (V.s - L.s);
+  W.u = L.u + X * (V.u - L.u);
+  if (Kind == kH) {
+    W.h = Y;
+    W.u = Y - W.P * W.v;
+  } else {
+    W.h = W.u + W.P * W.v;
+  }
+  if (Kind == kS) W.s = Y;
+  if (Kind == kV) W.v = Y;
+  W.x = X;
+}
+
+}  // namespace kov
