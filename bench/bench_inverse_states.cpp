@@ -118,6 +118,10 @@ const TInverseState InverseStates[] = {
     {"XenonHSLiquidNearTc", "Xenon", kov::slotTemperature, kH, -31.9042419776460945691, kS, -0.400545009379360670215},
     {"KryptonUSNearTc", "Krypton", kov::slotTemperature, kU, -45.2619000385138982277, kS, -0.659513691698181291523},
     {"MethanolUSAtTMax", "Methanol", kov::slotTemperature, kU, 234.757699399781237862, kS, -0.145240902264482047281},
+    // Equation-of-state fluids by a volume or a quality with h, u, s or P.
+    // Equation-of-state fluids by a pressure or a temperature with h, u or s.
+    // Equation-of-state fluids by (h, s) and (u, s).
+    // The "_mh" family and its blends.
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
