@@ -1890,6 +1890,24 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       retried = phase == 0;
     }
   }
+  if (T >= Tc && v > 0) {
+    // Far above the pressures they were fitted at, some equations bend their
+    // isotherms just above Tc over into a pressure that falls with density
+    // (helium and hydrogen near 30 MPa): the iteration from the ideal gas
+    // can settle on that falling part, a state no fluid has (negative cp,
+    // h falling with T along the isobar). The state is then the lightest
+    // root, on the branch rising from the dilute gas, or none.
+    const Extended d = vc / v, dd = 1E-6L * d;
+    if (!(PressureTRho(T, (d + dd) / vc) > PressureTRho(T, (d - dd) / vc))) {
+      const Extended lightest = LowestDensityRoot(T, P, d);
+      if (!(lightest > 0)) {
+        NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        return steps;
+      }
+      v = vc / lightest;
+      lastDelta = lightest;
+    }
+  }
   if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom()) {
     // The equation has more than one density of this pressure on some
     // isotherms above Tc (a loop of p(rho) that no real fluid has): the

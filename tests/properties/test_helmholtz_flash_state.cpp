@@ -138,6 +138,72 @@ TEST_F(HelmholtzFlashStateTest, PressurePairsFindTheStateOnItsOwnSideOfTheDome) 
   }
 }
 
+// Far above their fitted pressures the equations of helium and hydrogen bend
+// the isotherms just above Tc over into a pressure that falls with density:
+// a second, denser root of the pressure, with cp < 0, that no fluid has. The
+// (T, P) state is the one on the branch rising from the dilute gas, so h
+// rises with T along the isobar on both sides of Tc (physics: cp > 0), and
+// compressed states far above Pc come back through (P, h), (P, u) and (P, s)
+// (their (T, P) state is the reference).
+TEST_F(HelmholtzFlashStateTest, DenseStatesFarAbovePcLieOnTheRisingBranchOfTheirIsotherm) {
+  struct TIsobar {
+    const char* Fluid;
+    Extended P;            // kPa
+    Extended T[6];         // K, rising, across Tc
+  };
+  const TIsobar isobars[] = {
+      {"Helium", 24920.1975L, {5.0L, 5.19L, 5.1953L, 5.2L, 5.25L, 5.3L}},
+      {"Helium", 40095.53L, {5.0L, 5.19L, 5.1953L, 5.2L, 5.25L, 5.4L}},
+      {"Hydrogen", 31935.75L, {32.5L, 33.1L, 33.19L, 33.5L, 34.0L, 35.0L}},
+      {"Hydrogen", 39602.63L, {32.5L, 33.1L, 33.19L, 33.5L, 34.0L, 35.0L}},
+  };
+  int32_t err;
+  for (const TIsobar& c : isobars) {
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    Extended last = -1E30L;
+    for (Extended T : c.T) {
+      SCOPED_TRACE(std::string(c.Fluid) + " P=" + std::to_string(static_cast<double>(c.P)) +
+                   " T=" + std::to_string(static_cast<double>(T)));
+      const Extended h = Call(*f, slotEnthalpy, 1, T, 2, c.P, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_GT(h, last);
+      EXPECT_GT(Call(*f, slotSpecHeat, 1, T, 2, c.P, err), 0);
+      EXPECT_EQ(err, 0);
+      last = h;
+    }
+  }
+  struct TState {
+    const char* Fluid;
+    Extended T, P;  // K, kPa
+  };
+  const TState states[] = {
+      {"Helium", 3.7031749L, 24920.1975L},  {"Helium", 4.8827636L, 28919.146L}, {"Helium", 5.0311567L, 40095.534L},
+      {"Helium", 555.9690638L, 69604.469L}, {"Helium", 253.3850585L, 69838.843L},
+      {"Helium", 1199.511733L, 69689.372L}, {"Hydrogen", 21.1232727L, 31935.747L},
+      {"Hydrogen", 31.0361746L, 33684.550L}, {"Hydrogen", 31.6941505L, 39602.633L},
+  };
+  for (const TState& c : states) {
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                 " P=" + std::to_string(static_cast<double>(c.P)));
+    const Extended v = Call(*f, slotVolume, 1, c.T, 2, c.P, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {3, 4, 5}) {
+      const Extended y = Call(*f, SlotOf[kind], 1, c.T, 2, c.P, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, 2, c.P, kind, y, err)), static_cast<double>(c.T),
+                  1e-6 * static_cast<double>(c.T))
+          << "kind " << kind;
+      EXPECT_EQ(err, 0) << "kind " << kind;
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotVolume, 2, c.P, kind, y, err)), static_cast<double>(v),
+                  1e-6 * static_cast<double>(v))
+          << "kind " << kind;
+    }
+  }
+}
+
 // Ethanol 3.4 kPa above its saturation pressure at 300 K (8.8408 kPa, the
 // equation's phase equilibrium; the type's ancillary gives 8.7537): cooled by 0.1 K at its volume the liquid enters the
 // dome (a quality of 2E-8), so cv is the forward difference. Reference: the
