@@ -279,13 +279,24 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   // mixture line turns fast, and a liquid a few kelvin below Tc has its
   // root and a second one of the model within one step, with no change of
   // sign over it.
-  const int steps = 60, split = 12, fineSteps = 2 * split;
+  // Before them the last 0.4 R below Tc are scanned, in steps halving
+  // toward Tc: the mixture line turns there within thousandths of a kelvin,
+  // and its states (R404A 0.0005 K below Tc) are wet too; the pair
+  // routines, whose mixtures are not this line's, answered them with a
+  // vapour. (The strip ends above 1 R below Tc, where a blend's enthalpy
+  // of vaporisation steps to the Clapeyron equation's.)
+  const int steps = 60, split = 12, fineSteps = 2 * split, strip = 40;
+  const Extended stripSpan = 0.4L;
   const Extended coarse = (Ttop - Tfloor) / steps;
   Extended prevT = 0, prevF = 0, x = 0;
   std::vector<std::pair<Extended, Extended>> ends;  // (T, x) of the scan
   bool havePrev = false;
-  for (int i = 0; i <= steps - 2 + fineSteps; ++i) {
-    const Extended T = i <= fineSteps ? Ttop - coarse * i / split : Ttop - coarse * (i - fineSteps + 2);
+  for (int k = 0; k <= strip + steps - 2 + fineSteps; ++k) {
+    const int i = k - strip;
+    const Extended T = i < 0                ? Tc() - stripSpan * std::pow(0.5L, -i - 1)
+                       : i <= fineSteps ? Ttop - coarse * i / split
+                                        : Ttop - coarse * (i - fineSteps + 2);
+    if (i >= 0 && T >= Tc() - stripSpan) continue;
     Run.ErrorCode = 0;
     const Extended f = residual(T, x);
     if (Err() || !Finite(f) || f == FailedOutput) {

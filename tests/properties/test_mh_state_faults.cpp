@@ -8,6 +8,7 @@
 // answer a repeated input is forgotten first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -320,6 +321,60 @@ TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {
     Solve(*f, slotEnthalpy, kT, 0, kP, P, err);
     EXPECT_EQ(err, msgSaturationPressureGiven);
     EXPECT_EQ(kov::Run.MessageParams[2], "0 C");
+  }
+}
+
+// Wet blend states within 0.002 K of Tc (C and quality), given by pairs
+// without T: the blend's search along its mixture line began 1E-3 R below
+// Tc, and the pair routines, whose mixtures are not that line's, answered
+// them with a vapour that gave neither value back (R404A at 72.14949018 C
+// and x = 0.331 by (h, v) came back at 71.83 C) or refused them (error
+// 217 by (u, s)). Each answer must be wet, below Tc, and give the pair back
+// through the forward call of its own T and x; where the pair names one
+// state (all but (u, s)) it must be the state.
+TEST_F(MHStateFaults, BlendWetStatesWithinThousandthsOfAKelvinOfTc) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    const char* Fluid;
+    Extended T, x;
+    int32_t K1, K2;
+    bool Unique;
+  } cases[] = {
+      {"R404A", 72.14949018L, 0.3310282798L, kH, kV, true},  {"R404A", 72.14949018L, 0.3310282798L, kS, kV, true},
+      {"R404A", 72.14949018L, 0.3310282798L, kU, kV, true},  {"R404A", 72.14949018L, 0.3310282798L, kH, kS, true},
+      {"R404A", 72.14964936L, 0, kS, kV, true},             {"R404A", 72.14905825L, 0.03955358943L, kU, kS, false},
+      {"R404A", 72.14942369L, 0.03868300802L, kU, kS, false}, {"R404A", 72.14932695L, 0.1364774023L, kU, kS, false},
+      {"R407C", 86.79398079L, 0.5636119135L, kP, kX, true},  {"R407C", 86.79398079L, 0.5636119135L, kH, kS, true},
+  };
+  auto value = [&](TFluid& f, int32_t K, Extended T, Extended x, int32_t& err) {
+    return K == kX ? x : Solve(f, SlotOf[K], kT, T, kX, x, err);
+  };
+  auto scale = [](int32_t K, Extended V) {
+    const Extended a = std::fabs(V);
+    return D(K == kH || K == kU ? std::max<Extended>(a, 10) : K == kS ? std::max<Extended>(a, 1) : a);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(D(c.T)) + " C x=" + std::to_string(D(c.x)) +
+                 " kinds " + std::to_string(c.K1) + "," + std::to_string(c.K2));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+    const Extended V1 = value(*f, c.K1, c.T, c.x, err), V2 = value(*f, c.K2, c.T, c.x, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(*f, slotTemperature, c.K1, V1, c.K2, V2, err);
+    ASSERT_EQ(err, 0);
+    const Extended x = c.K2 == kX ? c.x : Solve(*f, slotQuality, c.K1, V1, c.K2, V2, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_GE(x, 0);
+    ASSERT_LE(x, 1);
+    EXPECT_LT(T, Tc);
+    EXPECT_NEAR(D(value(*f, c.K1, T, x, err)), D(V1), 1e-6 * scale(c.K1, V1));
+    EXPECT_NEAR(D(value(*f, c.K2, T, x, err)), D(V2), 1e-6 * scale(c.K2, V2));
+    EXPECT_EQ(err, 0);
+    if (c.Unique) {
+      EXPECT_NEAR(D(T), D(c.T), 1e-6);
+      EXPECT_NEAR(D(x), D(c.x), 1e-6);
+    }
   }
 }
 
