@@ -2375,6 +2375,22 @@ bool IsothermStateOfValue(Extended T, int Kind, Extended Y) {
   const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
   std::vector<Extended> grid;
   for (int k = -120; k <= 40; ++k) grid.push_back(std::log(Pc()) + k * std::log(10.0L) / 20);
+  // Closest beside the saturation pressures below Tc, where the isotherm
+  // changes phase and its vapour's volume steps: a vapour there (R410A
+  // 0.005 K below Tc, its u within 0.2 kPa of its bubble pressure) lies
+  // between the liquid and a step, with no change of sign over a step of
+  // the coarse grid.
+  if (T < Tc()) {
+    const Extended Pb = MHSatPressure(T), Pd = Properties.MH.Blend ? MHDewPressure(T) : Pb;
+    if (!Err())
+      for (const Extended Ps : {Pb, Pd})
+        for (Extended d = 1e-9L; Ps > 0 && Finite(Ps) && d < 0.1L; d *= 2) {
+          grid.push_back(std::log(Ps * (1 - d)));
+          grid.push_back(std::log(Ps * (1 + d)));
+        }
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    std::sort(grid.begin(), grid.end());
+  }
   Extended root = 0;
   const bool found = FirstRootOnGrid(
       [&](Extended lnP, bool& ok) {
@@ -2452,6 +2468,43 @@ bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
 bool IsothermStateOfPair(int Kind, Extended Y, int ZKind, Extended Z) {
   if (Kind < 3 || Kind > 5 || (ZKind != 5 && ZKind != 6)) return false;
   return TemperatureScan([&](Extended T) { ZKind == 6 ? StateTv(T, Z) : StateTs(T, Z); }, Kind, Y);
+}
+
+// Whether the state in S gives the pair (a = Va, b = Vb) back within Tol
+// from its own forward values: its (T, x) when wet, else its (T, P) or,
+// when those miss and ByVolume, its (T, v) (beside Tc a vapour's two can
+// differ, the volume of P being the estimate). A quality outside 0 to 1
+// that is no phase mark, or a wet state at or above Tc, is no state. S and
+// the error are left as they were (unless the user stopped).
+bool StateGivesPairBack(int a, Extended Va, int b, Extended Vb, Extended Tol, bool ByVolume) {
+  const TMHStateVars found = S;
+  const int32_t was = Run.ErrorCode;
+  const bool wet = found.x >= 0 && found.x <= 1;
+  const bool marked = found.x == MHLiquidMarker || found.x == MHVapourMarker;
+  if ((wet && found.T >= Tc()) || (!wet && !marked) || !Finite(found.T) || !Finite(found.P)) return false;
+  const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+  Settings.Preferences.DisplayWarningsPref = 0;
+  auto value = [&](int k) { return k == 1 ? S.T : k == 2 ? S.P : k == 7 ? S.x : ValueOfKind(S, k); };
+  auto off = [&](int k, Extended V) {
+    return std::fabs(value(k) - V) > Tol * (std::fabs(V) + (k == 6 || k == 2 ? 0 : 1));
+  };
+  Run.ErrorCode = 0;
+  if (wet) StateTx(found.T, found.x);
+  else Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
+  if (Run.ErrorCode == msgSaturationPressureGiven) {
+    Run.ErrorCode = 0;
+    found.x == MHLiquidMarker ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
+  }
+  bool back = !Err() && !off(a, Va) && !off(b, Vb);
+  if (!back && !wet && ByVolume && found.v > 0) {
+    Run.ErrorCode = 0;
+    StateTv(found.T, found.v);
+    back = !Err() && !off(a, Va) && !off(b, Vb);
+  }
+  Settings.Preferences.DisplayWarningsPref = warnings;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
+  S = found;
+  return back;
 }
 
 }  // namespace
@@ -2612,14 +2665,18 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       }
     }
   }
-  // A temperature with h, u or s whose isotherm search failed takes its
-  // state from the isotherm's (T, P) states.
+  // A temperature with h, u or s whose isotherm search failed, or answered
+  // a state that does not give the pair back (just below Tc a blend's
+  // isotherm search can end on a volume of the equation's loop, no state of
+  // the fluid), takes its state from the isotherm's (T, P) states.
   if (!saturatedEnd && !blendTwoPhase && (pair == 13 || pair == 14 || pair == 15) &&
-      Run.ErrorCode == msgPropertyNoConvergence) {
+      (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && !StateGivesPairBack(a, Va, b, Vb, 1e-6L, false)))) {
     const TMHStateVars found = S;
+    const int32_t was = Run.ErrorCode;
     if (IsothermStateOfValue(Va, b, Vb)) Run.ErrorCode = 0;
     else if (Run.ErrorCode != msgCancelledByUser) {
-      Run.ErrorCode = msgPropertyNoConvergence;
+      // Without a better state the routine's answer (or error) stands.
+      Run.ErrorCode = was;
       S = found;
     }
   }

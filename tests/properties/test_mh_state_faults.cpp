@@ -324,6 +324,39 @@ TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {
   }
 }
 
+// R410A states within half a kelvin of Tc given by T and h (or u), in C
+// and kPa as the forward (T, P) call made them. Just below Tc the blend's
+// saturated liquid has more enthalpy than its saturated vapour, and the
+// isotherm's search answered a volume of the equation's loop: a "vapour"
+// whose own pressure gives another state (71.7511712 C with h = 225.1166
+// kJ/kg came back at 4885.27 kPa, whose vapour has 236.9 kJ/kg; 72.12270015
+// C by u at -2.8E+29 kPa). Each comes back at its pressure and phase.
+TEST_F(MHStateFaults, R410AStatesJustBelowTcByTemperatureAndEnergy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, P;  // C, kPa
+    int32_t Kind;
+    Extended x;  // the phase mark of the state
+  } cases[] = {
+      {71.7511712019006830665L, 4912.477829L, kH, -100}, {71.7618430003461416911L, 4913.38438L, kH, -100},
+      {71.7785578219341841577L, 4972.597452L, kH, -100}, {71.883643172002568783L, 4929.688547L, kH, -100},
+      {71.8956922037816094639L, 5218.371063L, kH, -100}, {72.1227001494625360456L, 4946.171073L, kH, 100},
+      {72.1227001494625360456L, 4946.171073L, kU, 100},
+  };
+  auto f = Make("R410A");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)) + " kind " + std::to_string(c.Kind));
+    int32_t err = 0;
+    ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), c.x);
+    const Extended Y = Solve(*f, SlotOf[c.Kind], kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Solve(*f, slotPressure, kT, c.T, c.Kind, Y, err)), D(c.P), 1e-7 * D(c.P));
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(Solve(*f, slotQuality, kT, c.T, c.Kind, Y, err), c.x);
+    EXPECT_EQ(err, 0);
+  }
+}
+
 // Wet blend states within 0.002 K of Tc (C and quality), given by pairs
 // without T: the blend's search along its mixture line began 1E-3 R below
 // Tc, and the pair routines, whose mixtures are not that line's, answered
