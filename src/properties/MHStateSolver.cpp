@@ -2470,6 +2470,23 @@ bool IsothermStateOfPair(int Kind, Extended Y, int ZKind, Extended Z) {
   return TemperatureScan([&](Extended T) { ZKind == 6 ? StateTv(T, Z) : StateTs(T, Z); }, Kind, Y);
 }
 
+// The compressed liquid of enthalpy h and volume v anywhere on the liquid
+// line: the saturated liquid of volume v at the pressure that makes
+// u + J' P v come out as h. Just below Tc the saturated liquid is larger
+// than the critical volume, where the (h, v) routine does not look for a
+// liquid first (R507A 0.001 K below Tc above Pc came back as a vapour that
+// gave neither h nor v back). False (no error) without one.
+bool CompressedLiquidOfVolume(Extended h, Extended v) {
+  if (SatLiquidOfVolume(v) && !Err() && S.T < Tc() && h > S.h) {
+    S.P = (h - S.u) / (S.v * MHJPrime);
+    S.h = h;
+    S.x = MHLiquidMarker;
+    return true;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return false;
+}
+
 // Whether the state in S gives the pair (a = Va, b = Vb) back within Tol
 // from its own forward values: its (T, x) when wet, else its (T, P) or,
 // when those miss and ByVolume, its (T, v) (beside Tc a vapour's two can
@@ -2728,7 +2745,9 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       const TMHStateVars found = S;
       // The state found along T is taken only when it gives the pair back
       // itself; otherwise the routine's answer (or error) stands.
-      if (IsothermStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
+      if (pair == 36 && CompressedLiquidOfVolume(Va, Vb) && givesPairBack(1e-6L)) {
+        Run.ErrorCode = 0;
+      } else if (IsothermStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;
       } else if (Run.ErrorCode != msgCancelledByUser) {
         Run.ErrorCode = was;

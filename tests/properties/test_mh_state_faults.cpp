@@ -411,6 +411,34 @@ TEST_F(MHStateFaults, BlendWetStatesWithinThousandthsOfAKelvinOfTc) {
   }
 }
 
+// R507A liquids above Pc within 0.002 K of Tc (C and kPa, as the forward
+// (T, P) call made them), given by h and v: there the saturated liquid's
+// volume exceeds the critical volume, the (h, v) routine did not look for
+// a liquid, and its answer was a vapour that gave neither h nor v back
+// (70.73788121 C at 3761.50 kPa came back at 70.65 C and 3707.82 kPa).
+// Each comes back as the liquid at its temperature and pressure.
+TEST_F(MHStateFaults, LiquidsLargerThanTheCriticalVolumeByEnthalpyAndVolume) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, P;
+  } cases[] = {{70.73788121L, 3761.501559L}, {70.7383958L, 3730.609307L}, {70.73790411L, 3771.121952L},
+               {70.73823513L, 3802.020085L}, {70.73843391L, 3805.279181L}};
+  auto f = Make("R507A");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)));
+    int32_t err = 0;
+    ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), -100);
+    const Extended h = Solve(*f, slotEnthalpy, kT, c.T, kP, c.P, err);
+    const Extended v = Solve(*f, slotVolume, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Solve(*f, slotTemperature, kH, h, kV, v, err)), D(c.T), 1e-6);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(D(Solve(*f, slotPressure, kH, h, kV, v, err)), D(c.P), 1e-7 * D(c.P));
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(Solve(*f, slotQuality, kH, h, kV, v, err), -100);
+  }
+}
+
 }  // namespace
 // A blend's bubble liquid by its own enthalpy and entropy: along T the
 // miss of s at the quality of h touches zero at x = 0 without changing
