@@ -912,15 +912,100 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
   if (flo > 0 || fhi < 0) return NotConverged();
   const Extended tol = ResidualTolerance(Kind, Y) * 1E-3L;
   bool settled = false;
-  const Extended T = IllinoisRoot(
-      f, lo, flo, hi, fhi, 300,
-      [&](Extended r, Extended a, Extended b) {
-        settled = std::fabs(r) < tol || b - a <= 1E-15L * b;
-        return settled;
-      },
-      [] { return !Failed(); });
+  Extended last = 0;
+  auto done = [&](Extended r, Extended a, Extended b) {
+    last = r;
+    settled = std::fabs(r) < tol || b - a <= 1E-15L * b;
+    return settled;
+  };
+  Extended T = IllinoisRoot(f, lo, flo, hi, fhi, 300, done, [] { return !Failed(); });
   if (Failed()) return;
   if (!settled) return NotConverged();
+  if (std::fabs(last) >= tol) {
+    // The search closed in on a jump of the values, not a root: at the
+    // melting temperature (ice below it, compressed to the volume by its
+    // correlation, gives way to the fluid) or where the dome ends at the
+    // critical temperature. Along a dense liquid's isochore h falls with T
+    // (its pressure falls), and the 1984 surface has even s falling there
+    // beyond a GPa near 0 C: the fluid's state lies past where the values
+    // first rise. So the fluid's side of the isochore is tabulated, from the
+    // melting temperature up, and each change of sign narrowed: a root where
+    // the residual closes is the answer; none leaves the jump's.
+    const Extended jump = T, jumpResidual = last;
+    constexpr int Rungs = 64;
+    const Extended top = 1.1L * SteamTMax, ratio = std::pow(top / SteamTMelt, 1.0L / Rungs);
+    bool found = false;
+    // Narrows a change of sign between a and b; true with T at a root.
+    auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) {
+      const Extended root = IllinoisRoot(f, a, fa, b, fb, 300, done, [] { return !Failed(); });
+      if (!Failed() && settled && std::fabs(last) < tol) {
+        T = root;
+        found = true;
+      }
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    };
+    // Where |f| turns between rungs without a change of sign (h along an
+    // isochore has its lowest there), the extreme is found by golden
+    // section: it is a root, or it splits a pair of roots.
+    auto turn = [&](const Extended A, const Extended FA, Extended b) {
+      const Extended sign = FA < 0 ? -1 : 1;
+      Extended a = A;
+      const Extended k = 0.6180339887498949L;
+      Extended c = b - k * (b - a), d = a + k * (b - a), fc = f(c), fd = f(d);
+      for (int i = 0; i < 80 && !Failed() && b - a > 1E-13L * b; ++i) {
+        if (sign * fc < sign * fd) {
+          b = d;
+          d = c;
+          fd = fc;
+          c = b - k * (b - a);
+          fc = f(c);
+        } else {
+          a = c;
+          c = d;
+          fc = fd;
+          d = a + k * (b - a);
+          fd = f(d);
+        }
+      }
+      if (Failed()) {
+        if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+        return;
+      }
+      const Extended xm = sign * fc < sign * fd ? c : d, fm = sign * fc < sign * fd ? fc : fd;
+      if (std::fabs(fm) < tol) {
+        T = xm;
+        found = true;
+      } else if ((fm < 0) != (FA < 0)) {
+        narrow(A, FA, xm, fm);
+      }
+    };
+    Extended xpp = 0, fpp = 0, xp = SteamTMelt, fp = f(xp);
+    for (int i = 1; i <= Rungs && !found && Run.ErrorCode != msgCancelledByUser; ++i) {
+      if (Failed()) {
+        Run.ErrorCode = 0;
+        xp = 0;
+      }
+      const Extended x = i == Rungs ? top : SteamTMelt * std::pow(ratio, Extended(i));
+      const Extended fx = f(x);
+      if (Failed()) continue;
+      if (xp > 0 && (fx < 0) != (fp < 0)) {
+        narrow(fp < 0 ? xp : x, fp < 0 ? fp : fx, fp < 0 ? x : xp, fp < 0 ? fx : fp);
+      } else if (xp > 0 && xpp > 0 && (fpp < 0) == (fp < 0) && std::fabs(fp) < std::fabs(fpp) &&
+                 std::fabs(fp) < std::fabs(fx)) {
+        turn(xpp, fpp, x);
+      }
+      xpp = xp;
+      fpp = fp;
+      xp = x;
+      fp = fx;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!found) {
+      T = jump;
+      last = jumpResidual;
+    }
+  }
   if (!StateOfIsochore(T, V, st)) return;
   st.v = V;
 }

@@ -1,0 +1,82 @@
+// Water (1984) states that the pair searches find only with care: a liquid
+// near a GPa, whose isochore is not monotonic in h (and on this surface not
+// even in s), and states within a kelvin of the critical point, where the
+// dome is the auxiliary equation's and the surface's own phases lie on both
+// sides of it. Each state is made by the forward call (T, P) or (T, x) and
+// must come back from the pair: as that state, or as another state that the
+// surface itself gives the same pair for (checked by asking the surface for
+// the answer's own values). Every call solves: the last state is forgotten
+// first.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "core/WorkspaceState.h"
+#include "properties/SteamNBS.h"
+
+namespace kov {
+namespace {
+
+class SteamHardStatesTest : public FluidCallTest {
+ protected:
+  // The whole state of (K1 = A, K2 = B): T, P, h, u, s, v, x at [1..7].
+  std::array<Extended, 8> State(int32_t K1, Extended A, int32_t K2, Extended B, int32_t& Err) {
+    Workspace.SteamLastState[SteamStateValid] = 0;
+    const int slot = K1 != kX && K2 != kX ? slotQuality : (K1 != kT && K2 != kT ? slotTemperature : slotPressure);
+    CallSlot(Water, slot, K1, A, K2, B, Err);
+    std::array<Extended, 8> s{};
+    for (int k = 1; k <= 7; ++k) s[k] = Workspace.SteamLastState[k];
+    return s;
+  }
+  // The miss of value Y against the given G, relative (h, u and s against at
+  // least 10 kJ/kg and 1 kJ/kg-K: their zeros are arbitrary).
+  static double Miss(int32_t Kind, Extended Y, Extended G) {
+    const Extended floor = Kind == kH || Kind == kU ? 10 : (Kind == kS ? 1 : 0);
+    return static_cast<double>(std::fabs(Y - G) / std::max(std::fabs(G), floor));
+  }
+  // Asks the pair (K1, K2) of the state St back and checks that the answer
+  // gives the pair again: from its (T, x) when it is wet, else from its
+  // (T, P) or, where the density search of (T, P) lands on the other side
+  // of the auxiliary dome, from its (T, v).
+  void ComesBack(const std::array<Extended, 8>& St, int32_t K1, int32_t K2, const std::string& Why) {
+    int32_t err = 0;
+    const auto got = State(K1, St[K1], K2, St[K2], err);
+    ASSERT_EQ(err, 0) << Why;
+    const bool wet = got[kX] >= 0 && got[kX] <= 1;
+    const auto again = wet ? State(kT, got[kT], kX, got[kX], err) : State(kT, got[kT], kP, got[kP], err);
+    ASSERT_EQ(err, 0) << Why;
+    double miss = std::max(Miss(K1, again[K1], St[K1]), Miss(K2, again[K2], St[K2]));
+    if (!wet && miss > 1e-6) {
+      const auto byVolume = State(kT, got[kT], kV, got[kV], err);
+      if (err == 0) miss = std::min(miss, std::max(Miss(K1, byVolume[K1], St[K1]), Miss(K2, byVolume[K2], St[K2])));
+    }
+    EXPECT_LT(miss, 1e-6) << Why << " answer T=" << static_cast<double>(got[kT])
+                          << " P=" << static_cast<double>(got[kP]) << " x=" << static_cast<double>(got[kX]);
+  }
+  TSteamNBS Water;
+};
+
+// Liquids at 0.87 to 1 GPa and about 20 C: along their isochore h falls with
+// T as far as the state (the pressure falls faster than u rises), and on
+// this surface s falls too. A search from the ends of the range closed in
+// on the jump at 273.15 K, where ice gives way to the liquid, and answered
+// 0 C and 1.9 GPa.
+TEST_F(SteamHardStatesTest, ADenseLiquidComesBackFromItsVolume) {
+  const struct {
+    Extended T, P;
+  } cases[] = {{293.75752207L, 983759.2661L}, {290.52697508L, 872131.8343L}, {295.09932596L, 999813.2451L},
+               {293.97289762L, 948727.1861L}, {295.23068964L, 868096.8658L}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto st = State(kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(st[kX], -100);
+    for (int32_t kind : {kH, kU, kS})
+      ComesBack(st, kind, kV, "T=" + std::to_string(static_cast<double>(c.T)) + " kind " + std::to_string(kind));
+  }
+}
+
+}  // namespace
+}  // namespace kov
