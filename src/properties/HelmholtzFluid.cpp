@@ -2315,36 +2315,136 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     StateFromTRho(tau, delta);
     return Run.ErrorCode <= 0 && done(Y - Pick(Kind, W.h, W.u, W.s), 0, 0);
   };
+  // Whether the isotherm's pressure rises through the density rho: a state
+  // of the fluid is mechanically stable. Far beyond their fitted pressures
+  // some equations bend the isotherm over into a pressure that falls with
+  // density (deuterium above 80 MPa near Tc), where h, u and s take their
+  // values a second time.
+  auto rising = [&](Extended rho) {
+    const Extended drho = 1E-6L * rho;
+    return PressureTRho(T, rho + drho) > PressureTRho(T, rho - drho);
+  };
+  // The state found is the answer when it is stable and, unless the plot
+  // lines are drawn, not beyond the highest pressure while a root of the
+  // value may lie within it (water's u has a minimum along a cold
+  // isotherm near 1 GPa: the same u lies both below and above it).
+  auto acceptable = [&]() {
+    if (!(W.v > 0) || !rising(1 / W.v)) return false;
+    if (SkipRangeCheck || !(W.P > PMax * (1 + 1E-7L))) return true;
+    // (The secant's tolerance can leave a liquid's pressure a part in 1E5
+    // off: a state at the highest pressure is settled first.)
+    PolishRoot(1 / W.v, eval);
+    return Run.ErrorCode <= 0 && !(W.P > PMax * (1 + 1E-7L));
+  };
   if (direct()) {
-    W.T = T;
-    W.x = quality;
-    return;
+    if (acceptable()) {
+      W.T = T;
+      W.x = quality;
+      return;
+    }
   }
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
+  // An answer beyond the highest pressure stands when no root is found
+  // nearer the start (the range check then refuses it).
+  bool haveFar = false;
+  TWork far;
+  if (n <= 50 && Run.ErrorCode <= 0 && !acceptable()) {
+    if (W.v > 0 && rising(1 / W.v)) {
+      haveFar = true;
+      far = W;
+    }
+    n = 51;
+  }
   if ((n > 50 || Run.ErrorCode > 0) && Run.ErrorCode != msgCancelledByUser) {
     // Hundreds of MPa above the start (CO2 or ethane at 800 MPa) the state
     // lies past the minimum of h (or u) along the isotherm, where the secant
     // from the start runs the wrong way. The density is then bracketed by
     // steps of 5 % upward from the start (the first change of sign of the
     // residual, up to ten times the reducing density) and the secant runs
-    // from the bracket's ends, which it keeps.
+    // from the bracket's ends, which it keeps. The steps end where the
+    // isotherm's pressure stops rising: the bracket's upper end is then that
+    // maximum (found by bisection on the slope's sign), and beyond it lie
+    // no states.
+    // Below Tc a value above the saturated vapour's that no vapour has (a
+    // liquid compressed far above Pc close to Tc: its h exceeds the dilute
+    // gas's) is looked for from the saturated liquid upward: the steps from
+    // the vapour would run into the dome at once.
     Run.ErrorCode = 0;
-    Extended lo = rho0, Flo = eval(lo);
+    const bool fromLiquid = T < Tc && quality > 0 && vL > 0;
+    // The density where the isotherm's slope changes sign between A (the
+    // sign of A's) and B, by bisection: the side of A is kept.
+    auto turn = [&](Extended a, Extended b) {
+      const bool up = rising(a);
+      for (int j = 0; j < 60 && std::fabs(b - a) > 1E-13L * b; ++j) {
+        const Extended m = (a + b) / 2;
+        (rising(m) == up ? a : b) = m;
+      }
+      return a;
+    };
+    // From a density on a falling part of the isotherm, the first one
+    // beyond it where the pressure rises again (0: none below ten times the
+    // reducing density).
+    auto riseAgain = [&](Extended rho) -> Extended {
+      Extended next = rho;
+      for (int k = 0; k < 400 && next * vc < 10; ++k) {
+        const Extended before = next;
+        next *= 1.05L;
+        if (rising(next)) return turn(next, before);
+      }
+      return 0;
+    };
+    Extended lo = fromLiquid ? 1 / vL : rho0;
+    if (!rising(lo)) lo = riseAgain(lo);
+    Extended Flo = lo > 0 ? eval(lo) : Extended(0);
     bool bracketed = false;
-    for (int k = 0; k < 400 && Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(Flo)) && lo * vc < 10; ++k) {
-      const Extended hi = 1.05L * lo, Fhi = eval(hi);
+    for (int k = 0; k < 400 && lo > 0 && Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(Flo)) && lo * vc < 10;
+         ++k) {
+      Extended hi = 1.05L * lo;
+      // The steps stay on the rising parts of the isotherm: where it turns
+      // down, the bracket's upper end is its top, and past the falling part
+      // (a loop near Tc, or an equation bent over far above its fitted
+      // pressures) the steps go on from where it rises again.
+      const bool top = !rising(hi);
+      if (top) hi = turn(lo, hi);
+      const Extended Fhi = eval(hi);
       if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(Fhi))) break;
       if ((Flo > 0) != (Fhi > 0)) {
+        // Regula falsi inside the bracket: the value need not be monotonic
+        // in it (h has its maximum just below the isotherm's top), and a
+        // step beyond it would leave the stable part.
         bracketed = true;
-        n = RunSecant(lo, hi, eval, guard, halve, done);
+        Extended root = 0;
+        const bool found = BracketedRoot(
+            lo, Flo, hi, Fhi, eval,
+            [&](Extended F, Extended a, Extended b) {
+              return done(F, 0, 0) || std::fabs(b - a) <= 1E-15L * std::fabs(b);
+            },
+            root);
+        n = 51;
+        if (found && Run.ErrorCode <= 0) {
+          eval(root);
+          if (Run.ErrorCode <= 0 && done(Y - Pick(Kind, W.h, W.u, W.s), 0, 0)) n = 1;
+        }
         break;
       }
-      lo = hi;
-      Flo = Fhi;
+      if (top) {
+        lo = riseAgain(1.05L * lo);
+        if (!(lo > 0)) break;
+        Flo = eval(lo);
+      } else {
+        lo = hi;
+        Flo = Fhi;
+      }
     }
     if (!bracketed && Run.ErrorCode <= 0) n = 51;
+    if (n > 50 && haveFar && Run.ErrorCode <= 0) {
+      W = far;
+      n = 0;
+    }
+    // A liquid found so is marked as the (T, P) flash marks it.
+    if (fromLiquid && bracketed && n <= 50 && Run.ErrorCode <= 0 && W.v < vL && W.P < Pc) quality = -100;
   }
   if (n > 50 || Run.ErrorCode > 0) {
     NoConvergence();

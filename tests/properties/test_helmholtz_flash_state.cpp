@@ -204,6 +204,45 @@ TEST_F(HelmholtzFlashStateTest, DenseStatesFarAbovePcLieOnTheRisingBranchOfTheir
   }
 }
 
+// (T, h), (T, u), (T, s) of dense states where the value is taken twice on
+// the isotherm: deuterium compressed far above Pc close to Tc (its h exceeds
+// the saturated vapour's and the dilute gas's, and peaks just below the
+// top of the bent-over isotherm), deuterium at 250 MPa (the same h again
+// on the falling part beyond 500 MPa), cold water near 1 GPa (u has a
+// minimum along the isotherm, the same u again above the highest
+// pressure). The answer is the stable state within the range: the (T, P)
+// state the values came from.
+TEST_F(HelmholtzFlashStateTest, TemperaturePairsFindTheStableDenseStateWithinTheRange) {
+  struct TState {
+    const char* Fluid;
+    Extended T, P;  // K, kPa
+    int32_t Kind;
+  };
+  const TState states[] = {
+      {"Deuterium", 37.437798645L, 76700.75904L, 3},  {"Deuterium", 37.023263874L, 74307.84792L, 3},
+      {"Deuterium", 37.016291322L, 75536.42315L, 3},  {"Deuterium", 315.6640609L, 250380.7693L, 3},
+      {"Deuterium", 37.437798645L, 76700.75904L, 5},  {"Steam_IAPWS", 283.8504603L, 764453.1014L, 4},
+      {"Steam_IAPWS", 273.149L, 1000000, 4},
+  };
+  int32_t err;
+  for (const TState& c : states) {
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                 " P=" + std::to_string(static_cast<double>(c.P)) + " kind " + std::to_string(c.Kind));
+    const Extended v = Call(*f, slotVolume, 1, c.T, 2, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended y = Call(*f, SlotOf[c.Kind], 1, c.T, 2, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, c.T, c.Kind, y, err)), static_cast<double>(c.P),
+                1e-6 * static_cast<double>(c.P));
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotVolume, 1, c.T, c.Kind, y, err)), static_cast<double>(v),
+                1e-6 * static_cast<double>(v));
+    EXPECT_EQ(err, 0);
+  }
+}
+
 // Ethanol 3.4 kPa above its saturation pressure at 300 K (8.8408 kPa, the
 // equation's phase equilibrium; the type's ancillary gives 8.7537): cooled by 0.1 K at its volume the liquid enters the
 // dome (a quality of 2E-8), so cv is the forward difference. Reference: the
