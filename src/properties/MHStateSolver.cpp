@@ -2487,6 +2487,48 @@ bool CompressedLiquidOfVolume(Extended h, Extended v) {
   return false;
 }
 
+// The compressed liquid of enthalpy h and entropy s: a saturated liquid of
+// entropy s at the pressure, above its saturation pressure, that makes
+// u + J' P v come out as h. Near Tc the liquid line's entropy is not
+// monotonic (a blend's steps 1 R below Tc, where its enthalpy of
+// vaporisation changes to the Clapeyron equation's), and the (h, s)
+// routine's liquid, the line's lowest of an upward crossing, was not the
+// one (R407C 0.02 K below Tc above Pc was refused): each root of the line,
+// from the cold end, is tried. False (no error) without one.
+bool CompressedLiquidOfEntropy(Extended h, Extended s) {
+  const Extended lo = LiquidFloor(), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-9L);
+  std::vector<Extended> grid;
+  for (int i = 0; i < 24; ++i) grid.push_back(lo + (knee - lo) * i / 24);
+  for (int i = 0; i < 50; ++i) grid.push_back(knee + (0.999L * Tc() - knee) * i / 50);
+  for (Extended d = 1e-3L; d > 1e-9L; d /= 1.5L) grid.push_back(Tc() * (1 - d));
+  grid.push_back(top);
+  auto F = [&](Extended T, bool& ok) {
+    Run.ErrorCode = 0;
+    StateTx(T, 0);
+    ok = !Err() && Finite(S.s);
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return S.s - s;
+  };
+  const Extended tol = 1e-9L * (std::fabs(s) + 1);
+  for (size_t from = 0; from + 1 < grid.size();) {
+    std::vector<Extended> part(grid.begin() + from, grid.end());
+    Extended T = 0;
+    if (!FirstRootOnGrid(F, part, tol, T)) break;
+    StateTx(T, 0);
+    if (Err()) break;
+    const Extended Pest = (h - S.u) / (S.v * MHJPrime);
+    if (Pest > S.P) {
+      S.P = Pest;
+      S.h = h;
+      S.x = MHLiquidMarker;
+      return true;
+    }
+    while (from < grid.size() && grid[from] <= T) ++from;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return false;
+}
+
 // Whether the state in S gives the pair (a = Va, b = Vb) back within Tol
 // from its own forward values: its (T, x) when wet, else its (T, P) or,
 // when those miss and ByVolume, its (T, v) (beside Tc a vapour's two can
@@ -2745,7 +2787,8 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       const TMHStateVars found = S;
       // The state found along T is taken only when it gives the pair back
       // itself; otherwise the routine's answer (or error) stands.
-      if (pair == 36 && CompressedLiquidOfVolume(Va, Vb) && givesPairBack(1e-6L)) {
+      if (((pair == 36 && CompressedLiquidOfVolume(Va, Vb)) || (pair == 35 && CompressedLiquidOfEntropy(Va, Vb))) &&
+          givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;
       } else if (IsothermStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;

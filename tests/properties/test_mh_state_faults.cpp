@@ -439,6 +439,41 @@ TEST_F(MHStateFaults, LiquidsLargerThanTheCriticalVolumeByEnthalpyAndVolume) {
   }
 }
 
+// R407C liquids above Pc within 0.6 K of Tc (C and kPa, as the forward
+// (T, P) call made them), given by h and s: the saturated liquid's entropy
+// is not monotonic there (it steps 1 R below Tc), the (h, s) routine took
+// another liquid of the same s and refused the pair (error 217). Each
+// answer must be a liquid that gives h and s back through its own (T, P);
+// where the line has one liquid of that s it must be the state.
+TEST_F(MHStateFaults, BlendLiquidsAbovePcJustBelowTcByEnthalpyAndEntropy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, P;
+    bool Unique;
+  } cases[] = {{86.22351038L, 4606.524009L, true}, {86.23337382L, 4607.342224L, true}, {86.77735767L, 4683.733642L, false}};
+  auto f = Make("R407C");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)));
+    int32_t err = 0;
+    ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), -100);
+    const Extended h = Solve(*f, slotEnthalpy, kT, c.T, kP, c.P, err);
+    const Extended s = Solve(*f, slotEntropy, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(*f, slotTemperature, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Solve(*f, slotPressure, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(Solve(*f, slotQuality, kH, h, kS, s, err), -100);
+    EXPECT_NEAR(D(Solve(*f, slotEnthalpy, kT, T, kP, P, err)), D(h), 1e-6 * std::max(std::fabs(D(h)), 10.0));
+    EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-6 * std::max(std::fabs(D(s)), 1.0));
+    EXPECT_EQ(err, 0);
+    if (c.Unique) {
+      EXPECT_NEAR(D(T), D(c.T), 1e-6);
+      EXPECT_NEAR(D(P), D(c.P), 1e-7 * D(c.P));
+    }
+  }
+}
+
 }  // namespace
 // A blend's bubble liquid by its own enthalpy and entropy: along T the
 // miss of s at the quality of h touches zero at x = 0 without changing
