@@ -290,6 +290,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   const Extended coarse = (Ttop - Tfloor) / steps;
   Extended prevT = 0, prevF = 0, x = 0;
   std::vector<std::pair<Extended, Extended>> ends;  // (T, x) of the scan
+  std::vector<std::pair<Extended, Extended>> scan;  // (T, residual) of the scan, NaN where none
   bool havePrev = false;
   for (int k = 0; k <= strip + steps - 2 + fineSteps; ++k) {
     const int i = k - strip;
@@ -300,9 +301,11 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     Run.ErrorCode = 0;
     const Extended f = residual(T, x);
     if (Err() || !Finite(f) || f == FailedOutput) {
+      scan.push_back({T, std::numeric_limits<Extended>::quiet_NaN()});
       havePrev = false;
       continue;
     }
+    scan.push_back({T, f});
     if (havePrev && (f < 0) != (prevF < 0)) {
       // Narrow [T, prevT] by the Illinois form of regula falsi.
       Extended lo = T, flo = f, hi = prevT, fhi = prevF, m = T, fm = f;
@@ -349,6 +352,65 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
       if (!Err() && Finite(f) && std::fabs(f) < 1e-7L && std::fabs(xx - end) < 1e-6L) return BlendStateAt(T, end);
       Run.ErrorCode = 0;
     }
+  }
+  // A wet state where the residual touches zero, or crosses it twice within
+  // one step of the scan (R410A 1.3 K below Tc at x = 0.637 by (u, v)): no
+  // change of sign between the scan's points. Around each least |residual|
+  // of the scan near zero its least value is searched (golden section), and
+  // a change of sign found there is narrowed as above.
+  Extended rootT = 0;
+  auto narrowed = [&](Extended lo, Extended flo, Extended hi, Extended fhi) -> bool {
+    Extended m = lo, fm = flo;
+    int side = 0;
+    for (int n = 0; n < 200; ++n) {
+      m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
+      fm = residual(m, x);
+      if (Err() || !Finite(fm)) break;
+      if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
+      IllinoisStep(m, fm, lo, flo, hi, fhi, side);
+    }
+    Run.ErrorCode = 0;
+    residual(m, x);
+    rootT = m;
+    return !Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L;
+  };
+  for (size_t k = 1; k + 1 < scan.size() && Run.ErrorCode != msgCancelledByUser; ++k) {
+    const Extended f0 = scan[k - 1].second, f1 = scan[k].second, f2 = scan[k + 1].second;
+    if (!Finite(f0) || !Finite(f1) || !Finite(f2) || (f0 < 0) != (f1 < 0) || (f1 < 0) != (f2 < 0)) continue;
+    if (!(std::fabs(f1) < std::fabs(f0) && std::fabs(f1) <= std::fabs(f2) && std::fabs(f1) < 0.01L)) continue;
+    const Extended sg = f1 < 0 ? -1 : 1, r = 0.6180339887498949L;
+    auto g = [&](Extended T) {
+      Run.ErrorCode = 0;
+      const Extended f = residual(T, x);
+      const bool ok = !Err() && Finite(f) && f != FailedOutput;
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      return ok ? sg * f : std::numeric_limits<Extended>::infinity();
+    };
+    Extended a = scan[k + 1].first, c = scan[k - 1].first;
+    Extended x1 = c - r * (c - a), x2 = a + r * (c - a), v1 = g(x1), v2 = g(x2);
+    Extended best = scan[k].first, vbest = sg * f1;
+    for (int n = 0; n < 60 && vbest >= 0; ++n) {
+      if (v1 < vbest) best = x1, vbest = v1;
+      if (v2 < vbest) best = x2, vbest = v2;
+      if (vbest < 0) break;
+      if (v1 < v2) {
+        c = x2;
+        x2 = x1;
+        v2 = v1;
+        x1 = c - r * (c - a);
+        v1 = g(x1);
+      } else {
+        a = x1;
+        x1 = x2;
+        v1 = v2;
+        x2 = a + r * (c - a);
+        v2 = g(x2);
+      }
+    }
+    if (!(vbest < 0)) continue;
+    // The upper root first, as the scan from Tc down would meet it.
+    if (narrowed(best, sg * vbest, scan[k - 1].first, f0) || narrowed(scan[k + 1].first, f2, best, sg * vbest))
+      return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
   }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return false;

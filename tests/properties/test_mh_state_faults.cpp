@@ -474,6 +474,31 @@ TEST_F(MHStateFaults, BlendLiquidsAbovePcJustBelowTcByEnthalpyAndEntropy) {
   }
 }
 
+// An R410A wet state 1.3 K below Tc (70.85195097 C, x = 0.6367) by u and v:
+// along the mixture line the miss of v at the quality of u touches zero
+// there, or crosses it twice within one step of the blend's scan, with no
+// change of sign between its points; the pair routine then answered a
+// vapour at 65.49 C that gave neither value back. The answer must be wet,
+// below Tc, and give u and v back through its own (T, x).
+TEST_F(MHStateFaults, BlendWetStateWhereTheMixtureLineTouchesThePair) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R410A");
+  int32_t err = 0;
+  const Extended T0 = 70.85195097L, x0 = 0.6367230988L;
+  const Extended u = Solve(*f, slotIntEnergy, kT, T0, kX, x0, err), v = Solve(*f, slotVolume, kT, T0, kX, x0, err);
+  ASSERT_EQ(err, 0);
+  const Extended T = Solve(*f, slotTemperature, kU, u, kV, v, err);
+  ASSERT_EQ(err, 0);
+  const Extended x = Solve(*f, slotQuality, kU, u, kV, v, err);
+  ASSERT_EQ(err, 0);
+  ASSERT_GE(x, 0);
+  ASSERT_LE(x, 1);
+  EXPECT_LT(T, Solve(*f, slotTCrit, 0, 0, 0, 0, err));
+  EXPECT_NEAR(D(Solve(*f, slotIntEnergy, kT, T, kX, x, err)), D(u), 1e-6 * std::max(std::fabs(D(u)), 10.0));
+  EXPECT_NEAR(D(Solve(*f, slotVolume, kT, T, kX, x, err)), D(v), 1e-6 * D(v));
+  EXPECT_EQ(err, 0);
+}
+
 }  // namespace
 // A blend's bubble liquid by its own enthalpy and entropy: along T the
 // miss of s at the quality of h touches zero at x = 0 without changing
