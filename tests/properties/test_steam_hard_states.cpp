@@ -37,13 +37,16 @@ class SteamHardStatesTest : public FluidCallTest {
     return static_cast<double>(std::fabs(Y - G) / std::max(std::fabs(G), floor));
   }
   // Asks the pair (K1, K2) of the state St back and checks that the answer
-  // gives the pair again: from its (T, x) when it is wet, else from its
-  // (T, P) or, where the density search of (T, P) lands on the other side
-  // of the auxiliary dome, from its (T, v).
+  // is the state (its T and v within 1E-6) or gives the pair again: from its
+  // (T, x) when it is wet, else from its (T, P) or, where the density search
+  // of (T, P) lands on the other side of the auxiliary dome, from its (T, v).
+  // (Next to the critical point a pressure a part in 1E8 off, within the
+  // density search's own tolerance, may find another density.)
   void ComesBack(const std::array<Extended, 8>& St, int32_t K1, int32_t K2, const std::string& Why) {
     int32_t err = 0;
     const auto got = State(K1, St[K1], K2, St[K2], err);
     ASSERT_EQ(err, 0) << Why;
+    if (std::fabs(got[kT] / St[kT] - 1) < 1e-6 && std::fabs(got[kV] / St[kV] - 1) < 1e-6) return;
     const bool wet = got[kX] >= 0 && got[kX] <= 1;
     const auto again = wet ? State(kT, got[kT], kX, got[kX], err) : State(kT, got[kT], kP, got[kP], err);
     ASSERT_EQ(err, 0) << Why;
@@ -75,6 +78,60 @@ TEST_F(SteamHardStatesTest, ADenseLiquidComesBackFromItsVolume) {
     ASSERT_EQ(st[kX], -100);
     for (int32_t kind : {kH, kU, kS})
       ComesBack(st, kind, kV, "T=" + std::to_string(static_cast<double>(c.T)) + " kind " + std::to_string(kind));
+  }
+}
+
+// States within a kelvin below the critical temperature, next to the
+// auxiliary equation's saturation pressure, whose density search of (T, P)
+// lands on the other side's density (a liquid's volume with the vapour's
+// mark, and the other way round): the searches on P along the isotherm and
+// on T along the isobar closed in on the jump between the densities and
+// refused them.
+TEST_F(SteamHardStatesTest, AStateBesideTheDomeNearTheCriticalPointComesBack) {
+  const struct {
+    Extended T, P;
+  } cases[] = {{647.113665510463616731L, 22055.51927L}, {647.0782933L, 22046.35736L}, {647.0231031L, 22032.02519L},
+               {647.082676L, 22047.93116L},            {646.9642797L, 22012.33167L}, {646.7385058L, 21956.27159L},
+               {646.7001274L, 21946.75966L},           {647.0490021L, 22024.4756L}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto st = State(kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const std::string why = "T=" + std::to_string(static_cast<double>(c.T)) + " P=" + std::to_string(static_cast<double>(c.P));
+    for (int32_t kind : {kH, kU, kS}) ComesBack(st, kT, kind, why + " T and kind " + std::to_string(kind));
+    for (int32_t kind : {kH, kU, kS, kV}) ComesBack(st, kP, kind, why + " P and kind " + std::to_string(kind));
+  }
+}
+
+// Wet states a few tenths of a kelvin below the critical temperature at a
+// quality near 0.4: there vf + x (vg - vf) has its lowest, and a volume just
+// above it is had at two temperatures within a few hundredths of a kelvin,
+// both inside one rung of the look along the saturation line.
+TEST_F(SteamHardStatesTest, AWetStateNearTheLowestVolumeOfItsQualityComesBack) {
+  const struct {
+    Extended T, x;
+  } cases[] = {{646.9607129L, 0.392888267989339456943L}, {646.967136L, 0.3935811826L}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto st = State(kT, c.T, kX, c.x, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {kH, kU, kS, kV})
+      ComesBack(st, kind, kX, "T=" + std::to_string(static_cast<double>(c.T)) + " kind " + std::to_string(kind));
+  }
+}
+
+// A vapour near 1000 K and 35 MPa: along the isotherm its h first falls with
+// P, then rises, and an h just above the lowest is had at two pressures
+// close together, which the ladder of pressures stepped over.
+TEST_F(SteamHardStatesTest, AHotVapourNearTheLowestEnthalpyOfItsIsothermComesBack) {
+  const struct {
+    Extended T, P;
+  } cases[] = {{992.7834748L, 345345.3983L}, {984.7824606L, 342837.0497L}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto st = State(kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    ComesBack(st, kT, kH, "T=" + std::to_string(static_cast<double>(c.T)));
   }
 }
 
