@@ -442,6 +442,42 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
     T1 = T;
     F1 = f;
   }
+  if (!(std::fabs(F1) < tol) && T1 > 0 && T1 <= Tc) {
+    // The steps stopped a millikelvin apart with the pressure still off:
+    // within millikelvins of Tc an ancillary with a power of (1 - T/Tc)
+    // below one rises steeply to its end (air's dew line: 0.7 kPa in the
+    // last 0.2 mK), and the last step leaves the pressure a tenth of a kPa
+    // off. The root is bracketed between Tc (or T1) and a temperature below
+    // it and found by regula falsi on w = sqrt(1 - T/Tc), in which such a
+    // line is smooth.
+    auto G = [&](Extended w) { return F(Tc * (1 - w * w)); };
+    const Extended w1 = std::sqrt(1 - T1 / Tc), G1 = F1, Gc = F(Tc);
+    Extended lo = 0, Glo = Gc, hi = w1, Ghi = G1;
+    if (G1 < 0) {
+      // Below the root: step down in temperature until the pressure is below P.
+      lo = w1;
+      Glo = G1;
+      hi = 0;
+      Ghi = 0;
+      for (Extended w = std::max(w1, Extended(1E-6L)) * 2; w < 1; w *= 2) {
+        const Extended g = G(w);
+        if (g > 0) {
+          hi = w;
+          Ghi = g;
+          break;
+        }
+        lo = w;
+        Glo = g;
+      }
+    }
+    Extended root = 0;
+    if (Glo < 0 && Ghi > 0 &&
+        BracketedRoot(
+            lo, Glo, hi, Ghi, G,
+            [&](Extended Gm, Extended a, Extended b) { return std::fabs(Gm) < tol || std::fabs(b - a) <= 1E-18L; },
+            root))
+      T1 = Tc * (1 - root * root);
+  }
   return T1;
 }
 

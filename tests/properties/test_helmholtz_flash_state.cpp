@@ -243,6 +243,50 @@ TEST_F(HelmholtzFlashStateTest, TemperaturePairsFindTheStableDenseStateWithinThe
   }
 }
 
+// Air's dew line rises steeply to its end at Tc (0.7 kPa in the last 0.2
+// mK): the saturation temperature of a pressure just below Pc must still
+// give that pressure back, and a wet state there (from (T, x)) comes back
+// through (P, h) and (P, s) as a state with the pair's values (the wet
+// states' h is not monotonic in x there, so the quality may differ).
+TEST_F(HelmholtzFlashStateTest, AirJustBelowPcHasItsSaturationAndWetStates) {
+  auto f = CreateFluidObject(FindFluidIndex("Air_ha"));
+  ASSERT_TRUE(f);
+  int32_t err;
+  for (Extended P : {3784.90344601L, 3784.6L, 3784.99L}) {
+    for (Extended x : {0.0L, 0.5L, 1.0L}) {
+      SCOPED_TRACE("P=" + std::to_string(static_cast<double>(P)) + " x=" + std::to_string(static_cast<double>(x)));
+      const Extended T = Call(*f, slotTemperature, 2, P, 7, x, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, T, 7, x, err) / P), 1.0, 1e-8);
+      EXPECT_EQ(err, 0);
+    }
+  }
+  struct TWet {
+    Extended T, x;  // K
+  };
+  const TWet wet[] = {{132.6309455957L, 0.6266152494L}, {132.62L, 0.5L}, {132.6311L, 0.9L}, {132.6L, 0.8L}};
+  for (const TWet& c : wet) {
+    SCOPED_TRACE("T=" + std::to_string(static_cast<double>(c.T)) + " x=" + std::to_string(static_cast<double>(c.x)));
+    const Extended P = Call(*f, slotPressure, 1, c.T, 7, c.x, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {3, 5}) {
+      const Extended y = Call(*f, SlotOf[kind], 1, c.T, 7, c.x, err);
+      ASSERT_EQ(err, 0);
+      const Extended T = Call(*f, slotTemperature, 2, P, kind, y, err);
+      ASSERT_EQ(err, 0) << "kind " << kind;
+      const Extended x = Call(*f, slotQuality, 2, P, kind, y, err);
+      ASSERT_EQ(err, 0);
+      ASSERT_GE(x, 0);
+      ASSERT_LE(x, 1);
+      EXPECT_NEAR(static_cast<double>(T / c.T), 1.0, 1e-3);
+      const Extended scale = kind == 3 ? std::max(std::fabs(y), Extended(10)) : std::max(std::fabs(y), Extended(1));
+      EXPECT_NEAR(static_cast<double>((Call(*f, SlotOf[kind], 1, T, 7, x, err) - y) / scale), 0.0, 1e-6)
+          << "kind " << kind;
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, T, 7, x, err) / P), 1.0, 1e-6) << "kind " << kind;
+    }
+  }
+}
+
 // Ethanol 3.4 kPa above its saturation pressure at 300 K (8.8408 kPa, the
 // equation's phase equilibrium; the type's ancillary gives 8.7537): cooled by 0.1 K at its volume the liquid enters the
 // dome (a quality of 2E-8), so cv is the forward difference. Reference: the
