@@ -119,6 +119,21 @@ const TInverseState InverseStates[] = {
     {"KryptonUSNearTc", "Krypton", kov::slotTemperature, kU, -45.2619000385138982277, kS, -0.659513691698181291523},
     {"MethanolUSAtTMax", "Methanol", kov::slotTemperature, kU, 234.757699399781237862, kS, -0.145240902264482047281},
     // Equation-of-state fluids by a volume or a quality with h, u, s or P.
+    // Within a few hundredths of a kelvin of Tc, where the saturated states
+    // are searched afresh at each temperature: xenon by (s, v) and (P, v)
+    // (a wet state just above the end of its equation's saturation line),
+    // krypton by (h, v) and (P, v), xenon by (u, x), methanol's saturated
+    // vapour 0.5 mK below Tc by (h, x), deuterium and carbon dioxide by
+    // (v, x) (the volume a wet state has at its least).
+    {"XenonSVNearTc", "Xenon", kov::slotTemperature, kS, -0.383366205312214452464, kV, 0.000944538137533608055547},
+    {"XenonPVNearTc", "Xenon", kov::slotTemperature, kP, 5820.77697592787487313, kV, 0.000828530477086222673633},
+    {"KryptonHVNearTc", "Krypton", kov::slotTemperature, kH, -49.9563859093097933674, kV, 0.000905355337201509456845},
+    {"KryptonPVNearTc", "Krypton", kov::slotTemperature, kP, 5476.43397826720532473, kV, 0.000910687241953374244253},
+    {"XenonUXNearTc", "Xenon", kov::slotTemperature, kU, -24.711491171338222872, kX, 0.950788665553561229693},
+    {"MethanolHXNearTc", "Methanol", kov::slotTemperature, kH, -210.93833453989966692, kX, 1},
+    {"DeuteriumVXNearTc", "Deuterium", kov::slotTemperature, kV, 0.0217044474700489823385, kX, 0.559938117057195094972},
+    {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
+     0.470348332668298896309},
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
     // Equation-of-state fluids by (h, s) and (u, s).
     // The "_mh" family and its blends.

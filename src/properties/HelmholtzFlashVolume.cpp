@@ -18,6 +18,32 @@ namespace kov {
 
 using namespace helmholtz_tools;
 
+namespace {
+
+// A secant that closes on a jump of its function (where an isochore, or
+// the wet states of a quality, leave the ancillary dome near Tc) takes
+// ever shorter steps without its residual falling, each step a new
+// temperature whose saturated states are searched afresh: after eight
+// steps in a row none of which halved the least residual so far, the
+// iteration ends unconverged and the bracketing searches take over.
+struct TStallWatch {
+  Extended Least = -1;
+  int Flat = 0;
+  bool Stalled = false;
+  bool operator()(Extended F) {
+    const Extended a = std::fabs(F);
+    if (Least < 0 || a < 0.9L * Least) {
+      Least = a;
+      Flat = 0;
+    } else if (++Flat >= 8) {
+      Stalled = true;
+    }
+    return Stalled;
+  }
+};
+
+}  // namespace
+
 void THelmholtzFluid::QualityFromVolume() {
   if (W.T >= Tc) {
     W.x = 100;
@@ -48,11 +74,13 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   // Within 1E-5 kPa, or a part in 1E6 of a pressure below 10 kPa (near a
   // triple point the whole pressure can be below 1E-5 kPa), or settled at
   // the rounding of the temperature (a liquid's pressure there).
+  TStallWatch stall;
   auto done = [&](Extended F, Extended X1, Extended X0) {
-    return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1);
+    return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1) || stall(F);
   };
   const Extended tau0 = 1 / 0.9L;
-  const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
+  int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
+  if (stall.Stalled && !(std::fabs(W.P - P) < std::min(1E-5L, 1E-6L * P))) n = 50;
   if (Run.ErrorCode == msgCancelledByUser) return;
   bool found = true;
   // A root outside the range stands only when the range has none: below
@@ -192,9 +220,11 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   };
   auto halve = [](Extended, Extended) { return false; };
   const Extended tol = std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 5E-6L;
-  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
+  TStallWatch stall;
+  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol || stall(F); };
   const Extended tau0 = 1 / 1.4L;
-  const int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
+  int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
+  if (stall.Stalled && !(std::fabs(Y - (Kind == kH ? W.h : W.u)) < tol)) n = 51;
   // (Beyond the fitted pressures an equation's h can fall with T along an
   // isochore: a second root above the highest pressure, the state in the
   // range lying elsewhere.)
@@ -246,8 +276,10 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     if (X1 <= 0) X1 = X0 / 2;
   };
   auto halve = [](Extended, Extended) { return false; };
-  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
+  TStallWatch stall;
+  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L || stall(F); };
   int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done);
+  if (stall.Stalled && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
   // A dense liquid has a second (s, v) root far above the fluid's range;
   // the one within the range is sought from starts spread over it, coldest
   // first.
@@ -256,7 +288,9 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     const Extended starts[4] = {Tb, Tb + 0.25L * (Tc - Tb), Tb + 0.5L * (Tc - Tb), Tb + 0.75L * (Tc - Tb)};
     for (Extended T0 : starts) {
       const Extended tau0 = Tc / T0;
+      stall = TStallWatch{};
       n = RunSecant(tau0, 0.99L * tau0, eval, guard, halve, done);
+      if (stall.Stalled && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
       if (Run.ErrorCode == msgCancelledByUser) return;
       if (n <= 50 && Run.ErrorCode <= 0 && !FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) break;
       Run.ErrorCode = 0;
@@ -371,9 +405,15 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
   // 1E-7 of h, u or s; a volume to a part in 1E10 of itself (1E-7 m^3/kg
   // is 6E-5 of a liquid's volume, and the state would not give it back).
   const Extended tol = Kind == kV ? 1E-10L * std::fabs(Y) : 1E-7L;
-  auto done = [tol](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
+  TStallWatch stall;
+  Extended lastF = 0;
+  auto done = [&](Extended F, Extended, Extended) {
+    lastF = F;
+    return std::fabs(F) < tol || stall(F);
+  };
   const Extended T0 = 0.7L * Tc;
-  const int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
+  int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
+  if (stall.Stalled && !(std::fabs(lastF) < tol)) n = 50;
   if (n >= 50 || Run.ErrorCode > 0 || !(W.T < Tc) || !(W.T >= TMin) || (Kind == kH && negativeVolume)) {
     // The secant from 0.7 Tc can leave the range (a turbine's wet exhaust
     // near 15 C, a krypton state at 206 K sent below its lowest
