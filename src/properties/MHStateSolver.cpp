@@ -285,7 +285,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   // routines, whose mixtures are not this line's, answered them with a
   // vapour. (The strip ends above 1 R below Tc, where a blend's enthalpy
   // of vaporisation steps to the Clapeyron equation's.)
-  const int steps = 60, split = 12, fineSteps = 2 * split, strip = 40;
+  const int steps = 60, split = 12, fineSteps = 2 * split, strip = 20;
   const Extended stripSpan = 0.4L;
   const Extended coarse = (Ttop - Tfloor) / steps;
   Extended prevT = 0, prevF = 0, x = 0;
@@ -389,7 +389,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     Extended a = scan[k + 1].first, c = scan[k - 1].first;
     Extended x1 = c - r * (c - a), x2 = a + r * (c - a), v1 = g(x1), v2 = g(x2);
     Extended best = scan[k].first, vbest = sg * f1;
-    for (int n = 0; n < 60 && vbest >= 0; ++n) {
+    for (int n = 0; n < 40 && vbest >= 0; ++n) {
       if (v1 < vbest) best = x1, vbest = v1;
       if (v2 < vbest) best = x2, vbest = v2;
       if (vbest < 0) break;
