@@ -108,6 +108,20 @@ const TInverseState InverseStates[] = {
     {"R404AUSWet0p995Tc", "R404A", kov::slotQuality, kU, 0, kS, 0, 343.57, kX, 0.1},
     // Wet steam near its dew line at 13.95 MPa (x = 0.989) by (h, s).
     {"SteamHSWetNearDewLine", "Steam", kov::slotTemperature, kH, 2626.950073760492, kS, 5.355457306056862},
+    // Water (1984) searches that ask for a saturation at every trial
+    // temperature: (s, x) at x = 0.52, where s has two saturation
+    // temperatures (45 C and 361 C) and the secant stalls between them, the
+    // saturated vapour at 372 C by (h, v), wet steam near Tc by (h, s), a
+    // dense liquid at 1 GPa by (h, v) (its isochore falls before it rises)
+    // and states beside the dome 0.2 K below Tc by (T, u) and (P, h).
+    {"SteamSXTwoTemperatures", "Steam", kov::slotTemperature, kS, 4.56201049670494203792, kX, 0.521319755056143474548},
+    {"SteamSXNearTc", "Steam", kov::slotTemperature, kS, 4.52534746360810617065, kX, 0.538325388487703060392},
+    {"SteamHVSaturatedVapourNearTc", "Steam", kov::slotTemperature, kH, 2271.15686680518051843, kV,
+     0.00434648015372399650195},
+    {"SteamHSWetNearTc", "Steam", kov::slotTemperature, kH, 2108.37018318595291277, kS, 4.4439682224910327696},
+    {"SteamHVDenseLiquid1GPa", "Steam", kov::slotTemperature, kH, 0, kV, 0, 293.75752207, kP, 983759.2661},
+    {"SteamTUBesideDomeNearTc", "Steam", kov::slotPressure, kT, 646.9642797, kU, 0, 646.9642797, kP, 22012.33167},
+    {"SteamPHBesideDomeNearTc", "Steam", kov::slotTemperature, kP, 22012.33167, kH, 2165.25977548953922},
     // Wet states within a millikelvin or two of the critical temperature by
     // (h, s) and (u, s) (ammonia 0.45 mK, deuterium 2 mK below Tc; they took
     // seconds when each trial temperature searched the saturation afresh),
@@ -137,6 +151,17 @@ const TInverseState InverseStates[] = {
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
     // Equation-of-state fluids by (h, s) and (u, s).
     // The "_mh" family and its blends.
+    // States within a kelvin of Tc that pairs once answered with another
+    // state or refused: an R410A liquid by (T, h) and a vapour by (T, u),
+    // blend wet states by (u, s), (h, v) and (u, v), liquids above Pc of
+    // R407C by (h, s) and of R507A by (h, v).
+    {"R410ATHLiquidBelowTc", "R410A", kov::slotPressure, kT, 344.9011712019, kH, 0, 344.9011712019, kP, 4912.477829},
+    {"R410ATUVapourBelowTc", "R410A", kov::slotPressure, kT, 345.2727001495, kU, 0, 345.2727001495, kP, 4946.171073},
+    {"R404AUSWetBelowTc", "R404A", kov::slotTemperature, kU, 0, kS, 0, 345.29905825, kX, 0.03955358943},
+    {"R404AHVWetBelowTc", "R404A", kov::slotTemperature, kH, 0, kV, 0, 345.29949018, kX, 0.3310282798},
+    {"R410AUVWet1KBelowTc", "R410A", kov::slotTemperature, kU, 0, kV, 0, 343.99945097, kX, 0.6367230988},
+    {"R407CHSLiquidAbovePc", "R407C", kov::slotTemperature, kH, 0, kS, 0, 359.37351038, kP, 4606.524009},
+    {"R507AHVLiquidAbovePc", "R507A", kov::slotTemperature, kH, 0, kV, 0, 343.88788121, kP, 3761.501559},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
