@@ -117,6 +117,10 @@ struct TSearchRule {
   int MaxHalvings = 19;
   bool HalveOnEqual = false;  // halve also while |F| equals the previous |F|
   int MinSteps = 0;           // convergence is not accepted before this step
+  // The search gives up after this many evaluations of F (0: no limit): a
+  // search that halves its steps back again and again at a turn of F, far
+  // from a root, costs a saturation per evaluation.
+  int MaxEvaluations = 0;
   // Adjusts a new point (the previous point and the step counter given).
   std::function<void(Extended& X, Extended Prev, int Counter)> Limit;
 };
@@ -147,19 +151,22 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
   }
   Extended xpos = 0, fpos = 0, xneg = 0, fneg = 0;
   bool bisecting = false;
-  int counter = 0;
+  int counter = 0, evaluations = 2;
+  auto spent = [&] { return Rule.MaxEvaluations > 0 && evaluations >= Rule.MaxEvaluations; };
   for (;;) {
     ++counter;
     SecantStep(counter, x, f, xprev, fprev, xpos, fpos, xneg, fneg, bisecting);
     if (Failed()) break;  // a user break
     if (Rule.Limit) Rule.Limit(x, xprev, counter);
     f = F(x);
+    ++evaluations;
     if (Failed()) break;
-    for (int h = 0; h < Rule.MaxHalvings; ++h) {
+    for (int h = 0; h < Rule.MaxHalvings && !spent(); ++h) {
       const bool worse = Rule.HalveOnEqual ? std::fabs(f) >= std::fabs(fprev) : std::fabs(f) > std::fabs(fprev);
       if (!worse) break;
       x = xprev + (x - xprev) / 2;
       f = F(x);
+      ++evaluations;
       if (Failed()) break;
     }
     if (Failed()) break;
@@ -167,7 +174,7 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
       end.Converged = true;
       break;
     }
-    if (counter > 20) break;
+    if (counter > 20 || spent()) break;
   }
   end.Counter = counter;
   end.F = f;
@@ -1323,6 +1330,9 @@ void SolveQuality(int32_t Kind, Extended Y, Extended X, uint8_t IceMode, TSteamS
   };
   TSearchRule rule;
   rule.Tolerance = ResidualTolerance(Kind, Y);
+  // A secant that settles does within some 45 evaluations; one that does
+  // not is followed by the look along the whole line below.
+  rule.MaxEvaluations = 80;
   Extended t0 = 500, t1 = 505;
   switch (Kind) {
     case qcEnthalpy:
