@@ -78,8 +78,46 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   auto done = [&](Extended F, Extended X1, Extended X0) {
     return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1) || stall(F);
   };
-  const Extended tau0 = 1 / 0.9L;
-  int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
+  // Below Pc the saturation temperature of P comes first: a volume
+  // between its saturated volumes there is the wet state itself, and any
+  // other state on the isochore lies on the side of it the volume names,
+  // near it when the pressure is near the saturation pressure (each
+  // temperature tried near Tc costs a search of its saturated states).
+  Extended tau0 = 1 / 0.9L, tau1 = 1.01L * tau0;
+  if (!IsPseudoPure && P < Pc) {
+    const int32_t pending = Run.ErrorCode;
+    const Extended Ts = SatTemperature(P, 0.5L);
+    const bool known = Run.ErrorCode <= 0 && Ts >= TMin && Ts < Tc;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = pending;
+    if (known) {
+      const Extended vL = SatVolume(Ts, 0), vV = SatVolume(Ts, 1);
+      if (vL > 0 && vV > vL && V > vL && V < vV) {
+        StateAt(Ts, Tc / Ts, delta);
+        if (Run.ErrorCode <= 0 && std::fabs(W.P - P) <= 1E-9L * P) {
+          W.P = P;
+          W.v = V;
+          QualityFromVolume();
+          return;
+        }
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = pending;
+      }
+      // The vapour's isochore leaves the dome at Ts and its pressure
+      // rises smoothly above it; a liquid's leaves it below Ts, its
+      // pressure rising by megapascals per kelvin from there far below Tc
+      // (the secant then starts from 0.9 Tc, where each temperature
+      // tried costs little), less steeply near Tc.
+      if (vV > 0 && V > vV) {
+        tau0 = Tc / Ts;
+        tau1 = tau0 * (1 - 1E-4L);
+      } else if (Ts > 0.95L * Tc) {
+        tau0 = Tc / Ts;
+        tau1 = tau0 * (1 + 1E-6L);
+      }
+    }
+  }
+  int n = RunSecant(tau0, tau1, eval, guard, halve, done);
   if (stall.Stalled && !(std::fabs(W.P - P) < std::min(1E-5L, 1E-6L * P))) n = 50;
   if (Run.ErrorCode == msgCancelledByUser) return;
   bool found = true;
@@ -128,6 +166,14 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
     // state at the highest temperature would be refused as above it.
     PolishRoot(Tc / W.T, eval);
     if (Run.ErrorCode > 0) return;
+    // A root at a range end, a rounding beyond it, is the state at the
+    // end (whose own forward values the range then admits).
+    for (const Extended end : {TMin, TMax})
+      if (W.T != end && std::fabs(W.T - end) <= 1E-12L * end) {
+        const TWork root = W;
+        if (std::fabs(eval(Tc / end)) <= std::fabs(root.P - P) + 1E-12L * P) break;
+        W = root;
+      }
   }
   // The iteration can close on a step of the pressure along the isochore
   // instead of a root: where the isochore enters the ancillary dome near
