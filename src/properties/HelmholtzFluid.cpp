@@ -1898,18 +1898,20 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       }
     }
     int rootPhase = 0;
-    if (!ok && T < Tc) {
+    if (!ok) {
       // Close to Tc the top of the vapour's branch can lie just below P (the
       // ancillary's saturation pressure a little above the equation's): the
       // iteration then wanders about that top from every start. The state
       // is the lightest root of P on a rising isotherm, the vapour where the
-      // branch reaches P, else the liquid above the loop.
+      // branch reaches P, else the liquid above the loop. So also just
+      // above Tc, where an equation's isotherm can still have a loop
+      // (deuterium at 38.7 K): a fluid there, marked as above Tc.
       Run.ErrorCode = 0;
       const Extended lightest = LowestDensityRoot(T, P, 8);
       if (Run.ErrorCode <= 0 && lightest > 0) {
         v = vc / lightest;
         lastDelta = lightest;
-        rootPhase = lightest < 1 ? 1 : -1;
+        rootPhase = T >= Tc || lightest < 1 ? 1 : -1;
         ok = true;
       }
     }

@@ -204,6 +204,32 @@ TEST_F(HelmholtzFlashStateTest, DenseStatesFarAbovePcLieOnTheRisingBranchOfTheir
   }
 }
 
+// Just above Tc deuterium's equation still loops (at 38.72 K the pressure
+// peaks at 1770 kPa near delta 0.65 and dips to 1692 near 0.9): at a
+// pressure above the peak the density iteration wanders about it from every
+// start, yet the isotherm has one root. The (T, P) state is that root (its
+// (T, v) pressure is P), and the near-critical state of seed cases comes
+// back through (P, h), whose search passes these temperatures.
+TEST_F(HelmholtzFlashStateTest, AStateAboveTheLoopOfAnIsothermJustAboveTcIsFound) {
+  auto f = CreateFluidObject(FindFluidIndex("Deuterium"));
+  ASSERT_TRUE(f);
+  int32_t err;
+  for (Extended T : {38.7234L, 38.72L, 38.73L}) {
+    SCOPED_TRACE(static_cast<double>(T));
+    const Extended P = 1773.92112145610100082L;
+    const Extended v = Call(*f, slotVolume, 1, T, 2, P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, T, 6, v, err) / P), 1.0, 1e-9);
+    EXPECT_EQ(err, 0);
+  }
+  const Extended T0 = 38.3333173L, P0 = 1773.92112145610100082L;
+  const Extended h = Call(*f, slotEnthalpy, 1, T0, 2, P0, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, 2, P0, 3, h, err)), static_cast<double>(T0),
+              1e-6 * static_cast<double>(T0));
+  EXPECT_EQ(err, 0);
+}
+
 // (T, h), (T, u), (T, s) of dense states where the value is taken twice on
 // the isotherm: deuterium compressed far above Pc close to Tc (its h exceeds
 // the saturated vapour's and the dilute gas's, and peaks just below the
