@@ -1148,7 +1148,11 @@ void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P
   MHSecantSolve(T, Residual, 1e-5L, Y, P);
   // Above Pc the fluid lies beyond Tc (the liquid below it was looked for
   // first); below Tc the residual reads the liquid's estimate and jumps.
-  if (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && P > DomeTop() && T < Tc())) {
+  // A secant that ran beyond the range (twice Tc) may have found a root of
+  // the heat-capacity fit there (R141b at 1.3 Pc by h came back at 1605 K
+  // for 607 K, out of range): the bracket below finds the fluid's.
+  if (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && P > DomeTop() && T < Tc()) ||
+      (!Err() && !(T < 2 * Tc()))) {
     // The secant's steps can fall below Tc, where far above Pc the isobar
     // is the liquid's estimate and the residual jumps (R141b at 3 Pc and
     // 1.2 Tc was refused, or answered below Tc): the fluid's temperature is

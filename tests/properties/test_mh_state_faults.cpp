@@ -499,6 +499,21 @@ TEST_F(MHStateFaults, BlendWetStateWhereTheMixtureLineTouchesThePair) {
   EXPECT_EQ(err, 0);
 }
 
+// R141b at 1.3 Pc and 1.27 Tc by (P, h), in C, kPa and kJ/kg as the
+// forward (T, P) call at 334.0356821 C gave them: the isobar's secant ran
+// on to a root of the heat-capacity fit at 1605 K and the call was refused
+// as out of range (error 137). It comes back at its temperature.
+TEST_F(MHStateFaults, R141bGasAbovePcByPressureAndEnthalpy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R141b");
+  int32_t err = 0;
+  const Extended P = 5421.16244035989130534L, h = 555.476266993905181291L;
+  EXPECT_NEAR(D(Solve(*f, slotTemperature, kP, P, kH, h, err)), 334.0356821, 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(Solve(*f, slotQuality, kP, P, kH, h, err), 100);
+  EXPECT_EQ(err, 0);
+}
+
 }  // namespace
 // A blend's bubble liquid by its own enthalpy and entropy: along T the
 // miss of s at the quality of h touches zero at x = 0 without changing
