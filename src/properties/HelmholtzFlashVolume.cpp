@@ -42,6 +42,14 @@ struct TStallWatch {
   }
 };
 
+// The trial states a secant along an isochore may spend before the
+// bracketing search over the range takes over: one that has not settled by
+// then is near Tc, where its steps keep being halved at a bend or a jump
+// of the value and every temperature tried searches its saturated states
+// afresh (the bracket's grid lies mostly far from Tc, where they cost
+// little).
+constexpr int SecantBudget = 40;
+
 }  // namespace
 
 void THelmholtzFluid::QualityFromVolume() {
@@ -257,7 +265,9 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
     return;
   }
   const Extended delta = vc / V;
+  int evaluations = 0;
   auto eval = [&](Extended tau) {
+    ++evaluations;
     StateFromTRho(tau, delta);
     return Y - (Kind == kH ? W.h : W.u);
   };
@@ -267,10 +277,13 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   auto halve = [](Extended, Extended) { return false; };
   const Extended tol = std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 5E-6L;
   TStallWatch stall;
-  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol || stall(F); };
+  auto done = [&](Extended F, Extended, Extended) {
+    return std::fabs(F) < tol || stall(F) || evaluations >= SecantBudget;
+  };
+  auto gate = [&](Extended, Extended) { return evaluations < SecantBudget; };
   const Extended tau0 = 1 / 1.4L;
-  int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
-  if (stall.Stalled && !(std::fabs(Y - (Kind == kH ? W.h : W.u)) < tol)) n = 51;
+  int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done, gate);
+  if ((stall.Stalled || evaluations >= SecantBudget) && !(std::fabs(Y - (Kind == kH ? W.h : W.u)) < tol)) n = 51;
   // (Beyond the fitted pressures an equation's h can fall with T along an
   // isochore: a second root above the highest pressure, the state in the
   // range lying elsewhere.)
@@ -314,7 +327,9 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     return;
   }
   const Extended delta = vc / V;
+  int evaluations = 0;
   auto eval = [&](Extended tau) {
+    ++evaluations;
     StateFromTRho(tau, delta);
     return W.s - S;
   };
@@ -323,9 +338,12 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
   };
   auto halve = [](Extended, Extended) { return false; };
   TStallWatch stall;
-  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L || stall(F); };
-  int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done);
-  if (stall.Stalled && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
+  auto done = [&](Extended F, Extended, Extended) {
+    return std::fabs(F) < 1E-7L || stall(F) || evaluations >= SecantBudget;
+  };
+  auto gate = [&](Extended, Extended) { return evaluations < SecantBudget; };
+  int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done, gate);
+  if ((stall.Stalled || evaluations >= SecantBudget) && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
   // A dense liquid has a second (s, v) root far above the fluid's range;
   // the one within the range is sought from starts spread over it, coldest
   // first.
@@ -335,8 +353,9 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     for (Extended T0 : starts) {
       const Extended tau0 = Tc / T0;
       stall = TStallWatch{};
-      n = RunSecant(tau0, 0.99L * tau0, eval, guard, halve, done);
-      if (stall.Stalled && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
+      evaluations = 0;
+      n = RunSecant(tau0, 0.99L * tau0, eval, guard, halve, done, gate);
+      if ((stall.Stalled || evaluations >= SecantBudget) && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
       if (Run.ErrorCode == msgCancelledByUser) return;
       if (n <= 50 && Run.ErrorCode <= 0 && !FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) break;
       Run.ErrorCode = 0;
