@@ -674,7 +674,14 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
       return;
     }
     if (Y < yf) {
-      if (Kind == qcEnthalpy) return CompressedLiquidOfEnthalpy(T, Y, sat.P, st);
+      if (Kind == qcEnthalpy) {
+        CompressedLiquidOfEnthalpy(T, Y, sat.P, st);
+        if (Run.ErrorCode == msgPropertyNoConvergence && T > NearCriticalT) {
+          Run.ErrorCode = 0;
+          if (!StateOnIsothermByVolume(Kind, Y, T, st) && Run.ErrorCode != msgCancelledByUser) NotConverged();
+        }
+        return;
+      }
       if (LiquidOnIsotherm(Kind, T, Y, sat, st)) return;
       if (Run.ErrorCode == msgCancelledByUser) return;
       Run.ErrorCode = 0;
@@ -1423,9 +1430,13 @@ bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st) {
     const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
     return Y - (yf + x * (yg - yf));
   };
+  // A saturated end found to the search's tolerance (1E-7 of the energy)
+  // has its quality a little beyond 0 or 1 where the dome is narrow near
+  // the critical point (1E-9 above 1 for a saturated vapour 0.2 K below
+  // it): within 1E-7 the state is the saturated one.
   auto wet = [&](Extended T) {
     g(T);
-    return !Failed() && x >= -1E-9L && x <= 1 + 1E-9L;
+    return !Failed() && x >= -1E-7L && x <= 1 + 1E-7L;
   };
   Extended T = 0;
   // Fewer rungs than for a quality pair: a wet state missed here (two

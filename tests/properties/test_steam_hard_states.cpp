@@ -92,7 +92,8 @@ TEST_F(SteamHardStatesTest, AStateBesideTheDomeNearTheCriticalPointComesBack) {
     Extended T, P;
   } cases[] = {{647.113665510463616731L, 22055.51927L}, {647.0782933L, 22046.35736L}, {647.0231031L, 22032.02519L},
                {647.082676L, 22047.93116L},            {646.9642797L, 22012.33167L}, {646.7385058L, 21956.27159L},
-               {646.7001274L, 21946.75966L},           {647.0490021L, 22024.4756L}};
+               {646.7001274L, 21946.75966L},           {647.0490021L, 22024.4756L},
+               {647.090929945247077987L, 22049.1844L}};
   for (const auto& c : cases) {
     int32_t err = 0;
     const auto st = State(kT, c.T, kP, c.P, err);
@@ -117,6 +118,19 @@ TEST_F(SteamHardStatesTest, AWetStateNearTheLowestVolumeOfItsQualityComesBack) {
     ASSERT_EQ(err, 0);
     for (int32_t kind : {kH, kU, kS, kV})
       ComesBack(st, kind, kX, "T=" + std::to_string(static_cast<double>(c.T)) + " kind " + std::to_string(kind));
+  }
+}
+
+// Saturated vapours 0.2 K below the critical temperature by their energy
+// and entropy: the saturation temperature where the lever rule gives them
+// is found to 1E-7 of the energy, and the quality there is 1E-9 above 1
+// (the dome is narrow), which was taken for a vapour beyond the dome.
+TEST_F(SteamHardStatesTest, ASaturatedVapourNearTheCriticalPointComesBackFromItsEnergyAndEntropy) {
+  for (Extended T : {646.9307055L, 646.9306946L, 646.95L}) {
+    int32_t err = 0;
+    const auto st = State(kT, T, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {kU, kH}) ComesBack(st, kind, kS, "T=" + std::to_string(static_cast<double>(T)) + " kind " + std::to_string(kind));
   }
 }
 
