@@ -150,6 +150,16 @@ const TInverseState InverseStates[] = {
      0.470348332668298896309},
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
     // Equation-of-state fluids by (h, s) and (u, s).
+    // A wet deuterium state 1.2 K below Tc (once hundreds of volume trials,
+    // then refused), wet methanol and methanol just above Tc (each
+    // saturated state within a part in 1E6 of Tc is costly), and krypton's
+    // saturated vapour and a wet state within 2 mK of Tc, where its
+    // saturated states give out.
+    {"DeuteriumUSWetNearTc2", "Deuterium", kov::slotTemperature, kU, 96.0989387161398870285, kS, 10.6260288342588448919},
+    {"MethanolUSWetAtTc", "Methanol", kov::slotTemperature, kU, -240.193439766210045647, kS, -1.19930522289570291481},
+    {"MethanolUSAboveTc", "Methanol", kov::slotTemperature, kU, -309.076459401639268981, kS, -1.34776954803488241603},
+    {"KryptonUSVapourAtLineEnd", "Krypton", kov::slotTemperature, kU, -48.8288174496153793668, kS, -0.680312657643436073239},
+    {"KryptonUSWetPastLineEnd", "Krypton", kov::slotTemperature, kU, -48.8285625540023178019, kS, -0.680311440562646528455},
     // The "_mh" family and its blends.
     // States within a kelvin of Tc that pairs once answered with another
     // state or refused: an R410A liquid by (T, h) and a vapour by (T, u),

@@ -796,6 +796,21 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
       if (std::fabs(Fc) <= tol) return finish(Tc);
       (Fc < 0 ? lo : hi) = Tc;
       (Fc < 0 ? Flo : Fhi) = Fc;
+      // A root near Tc is bracketed from points stepping away from it
+      // (regula falsi from a far end would try one costly saturated state
+      // after another within a part in 1E6 of Tc).
+      for (const Extended r : {1E-5L, 1E-4L, 1E-3L, 1E-2L}) {
+        const Extended Tp = Fc > 0 ? Tc * (1 - r) : Tc * (1 + r);
+        if (!(Tp > lo && Tp < hi)) break;
+        const Extended g = G(Tp);
+        if (Run.ErrorCode == msgCancelledByUser) return false;
+        Run.ErrorCode = 0;
+        if (!std::isfinite(static_cast<double>(g)) || !(std::fabs(g) < Big)) break;
+        if (std::fabs(g) <= tol) return finish(Tp);
+        (g < 0 ? lo : hi) = Tp;
+        (g < 0 ? Flo : Fhi) = g;
+        if ((g < 0) == (Fc > 0)) break;  // the root lies between Tp and Tc
+      }
     }
   }
   auto settled = [&](Extended f, Extended a, Extended b) {
@@ -859,42 +874,82 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
     if (Run.ErrorCode > 0 || !(V.s > L.s)) return std::numeric_limits<Extended>::quiet_NaN();
     return (S - L.s) / (V.s - L.s);
   };
-  // (Points closing in on Tc, where the quality need not be monotonic:
-  // the first stretch on which it passes the edge.)
-  for (const Extended edge : {Extended(1), Extended(0)}) {
-    Extended Ta = TMin, qa = quality(Ta);
-    if (!std::isfinite(static_cast<double>(qa))) return false;
-    for (int k = 1; k <= 17; ++k) {
-      const Extended Tb = Tc - (Tc - TMin) * std::ldexp(1.0L, -k);
-      const Extended qb = quality(Tb);
-      if (Run.ErrorCode == msgCancelledByUser) return false;
-      Run.ErrorCode = 0;
-      if (!std::isfinite(static_cast<double>(qb))) break;
-      if (!((qa - edge) * (qb - edge) < 0)) {
-        Ta = Tb;
-        qa = qb;
-        continue;
-      }
+  // The saturated state of entropy S between A and B, where the quality
+  // of S passes 0 or 1, when it gives the pair.
+  auto atEdge = [&](Extended a, Extended qa, Extended b, Extended qb) {
+    for (const Extended edge : {Extended(1), Extended(0)}) {
+      if (!((qa - edge) * (qb - edge) < 0)) continue;
       auto Q = [&](Extended t) { return quality(t) - edge; };
-      auto near = [&](Extended f, Extended a, Extended b) {
-        return std::fabs(f) <= 1E-12L || std::fabs(b - a) <= 1E-13L * std::fabs(b);
+      auto near = [&](Extended f, Extended l, Extended h) {
+        return std::fabs(f) <= 1E-12L || std::fabs(h - l) <= 1E-13L * std::fabs(h);
       };
       Extended Te = 0;
-      if (!IllinoisRoot(Ta, qa - edge, Tb, qb - edge, Q, near, Te) || Run.ErrorCode > 0) break;
-      const Extended g = G(Te);
-      if (std::isfinite(static_cast<double>(g)) && std::fabs(g) <= 1E-8L * (std::fabs(Y) + 1)) {
-        FlashTX(Te, edge);
-        if (Run.ErrorCode > 0) return false;
-        const Extended y = Kind == kH ? W.h : W.u;
-        if (std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1))
-          return true;
+      if (!IllinoisRoot(a, qa - edge, b, qb - edge, Q, near, Te) || Run.ErrorCode > 0) return false;
+      // (The saturated state itself: its single phase beside it may lie
+      // where the isotherm turns over.)
+      FlashTX(Te, edge);
+      if (Run.ErrorCode > 0) return false;
+      const Extended y = Kind == kH ? W.h : W.u;
+      return std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1);
+    }
+    return false;
+  };
+  // (Points closing in on Tc, where the quality need not be monotonic:
+  // the stretches on which it passes 0 or 1.)
+  Extended lineGood = 0, lineBad = 0;  // about where the saturated states give out
+  Extended Ta = TMin, qa = quality(Ta);
+  if (!std::isfinite(static_cast<double>(qa))) return false;
+  for (int k = 1; k <= 18; ++k) {
+    const Extended Tb = Tc - (Tc - TMin) * std::ldexp(1.0L, -k);
+    const Extended qb = quality(Tb);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+    // (Where the saturated states give out, past the end of the
+    // equation's line, a stretch ends; the ancillary ones beyond it are a
+    // stretch of their own.)
+    if (!std::isfinite(static_cast<double>(qb))) {
+      if (Ta > 0 && !(lineGood > 0)) {
+        lineGood = Ta;
+        lineBad = Tb;
       }
-      // (A step of the saturated states passes the edge too: on to the
-      // next stretch.)
+      Ta = 0;
+      continue;
+    }
+    // (A step of the saturated states can pass an edge too: on to the
+    // next stretch then.)
+    if (Ta > 0 && atEdge(Ta, qa, Tb, qb)) return true;
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+    Ta = Tb;
+    qa = qb;
+  }
+  // The saturated states can give out with the state on the stretch
+  // just before (the saturated vapour at the end of the line): that
+  // stretch by halving toward the end, where Y - Y(T) changes sign.
+  if (lineGood > 0) {
+    Extended good = lineGood, bad = lineBad, qGood = quality(good), gGood = G(good);
+    for (int n = 0; n < 40 && std::isfinite(static_cast<double>(gGood + qGood)) && bad - good > 1E-12L * Tc; ++n) {
+      const Extended mid = (good + bad) / 2;
+      const Extended q = quality(mid);
       if (Run.ErrorCode == msgCancelledByUser) return false;
       Run.ErrorCode = 0;
-      Ta = Tb;
-      qa = qb;
+      if (!std::isfinite(static_cast<double>(q))) {
+        bad = mid;
+        continue;
+      }
+      if (atEdge(good, qGood, mid, q)) return true;
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      const Extended g = G(mid);
+      if (!std::isfinite(static_cast<double>(g))) break;
+      if (g * gGood < 0 && std::fabs(g) < Big && std::fabs(gGood) < Big) {
+        Extended Tr = 0;
+        if (IllinoisRoot(good, gGood, mid, g, G, settled, Tr) && Run.ErrorCode <= 0 && finish(Tr)) return true;
+        break;
+      }
+      good = mid;
+      qGood = q;
+      gGood = g;
     }
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
