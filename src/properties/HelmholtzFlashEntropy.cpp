@@ -25,12 +25,19 @@ namespace {
 // Done(F, a, b) ends it; false when F gives no finite value or the steps
 // run out. A value of Beyond or more in size only tells the side (no state
 // there): the interval is halved then.
+// Step: where the interval has closed to a part in 1E10 with both values
+// still above Step in size, F steps over its root there (none is found).
 constexpr Extended Beyond = 1E30L;
 template <typename Fn, typename D>
-bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done, Extended& Root) {
+bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done, Extended& Root,
+                  Extended Step = 0) {
   if (!(FA * FB < 0)) return false;
   int side = 0;
+  Extended valueA = FA, valueB = FB;  // as F gave them (FA and FB are halved)
   for (int n = 0; n < 200; ++n) {
+    if (Step > 0 && std::fabs(B - A) <= 1E-10L * std::max(std::fabs(A), std::fabs(B)) &&
+        std::min(std::fabs(valueA), std::fabs(valueB)) > Step)
+      return false;
     Extended c = std::fabs(FA) >= Beyond || std::fabs(FB) >= Beyond ? (A + B) / 2 : (FA * B - FB * A) / (FA - FB);
     if (!(std::min(A, B) < c && c < std::max(A, B))) c = (A + B) / 2;
     const Extended fc = F(c);
@@ -41,12 +48,12 @@ bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done
     }
     if (fc * FB > 0) {
       B = c;
-      FB = fc;
+      FB = valueB = fc;
       if (side == -1 && std::fabs(FA) < Beyond) FA /= 2;
       side = -1;
     } else {
       A = c;
-      FA = fc;
+      FA = valueA = fc;
       if (side == 1 && std::fabs(FB) < Beyond) FB /= 2;
       side = 1;
     }
@@ -817,14 +824,20 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
     return std::fabs(f) <= tol || std::fabs(b - a) <= 1E-13L * std::fabs(b);
   };
   Extended T = 0;
-  if (!IllinoisRoot(lo, Flo, hi, Fhi, G, settled, T) || Run.ErrorCode > 0) return false;
+  const bool rooted = IllinoisRoot(lo, Flo, hi, Fhi, G, settled, T, 1E5L * tol);
+  if (Run.ErrorCode > 0) return false;
+  if (!rooted) {
+    // A step of Y - Y(T) (wet values near Tc that are not quite
+    // consistent): the saturated states at the edges below.
+    T = (lo + hi) / 2;
+  }
   // Just above Tc, where the equation's single phase and the saturated
   // states near the top of the dome part, the isentrope can cross the
   // pair twice: at a wet state below Tc and at a single phase above it.
   // The wet state stands (the state of the pair that the saturated states
   // name), looked for between the lowest temperature and points closing
   // in on Tc.
-  if (xWet < 0 && T >= Tc && T <= Tc * (1 + 1E-2L)) {
+  if (rooted && xWet < 0 && T >= Tc && T <= Tc * (1 + 1E-2L)) {
     // (The saturated states closer to Tc than a part in 1E5 are costly:
     // a point there only where the wet values on the way point to a root
     // short of Tc.)
@@ -854,7 +867,7 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
   }
-  if (finish(T)) return true;
+  if (rooted && finish(T)) return true;
   if (Run.ErrorCode == msgCancelledByUser) return false;
   Run.ErrorCode = 0;
   if (JumpT && singleT > 0 && std::fabs(singleT - T) <= 1E-9L * T) {
