@@ -319,7 +319,9 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
       }
       Run.ErrorCode = 0;
       residual(m, x);
-      if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L)
+      // A root below the fluid's range is none of its states (the scan goes
+      // on to a touch of zero nearer Tc, searched after it).
+      if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L && m >= InRangeFloor())
         return BlendStateAt(m, std::max<Extended>(0, std::min<Extended>(1, x)));
     }
     if (b != 7) ends.push_back({T, x});
@@ -372,7 +374,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     Run.ErrorCode = 0;
     residual(m, x);
     rootT = m;
-    return !Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L;
+    return !Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L && m >= InRangeFloor();
   };
   for (size_t k = 1; k + 1 < scan.size() && Run.ErrorCode != msgCancelledByUser; ++k) {
     const Extended f0 = scan[k - 1].second, f1 = scan[k].second, f2 = scan[k + 1].second;
@@ -386,31 +388,36 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
       if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
       return ok ? sg * f : std::numeric_limits<Extended>::infinity();
     };
-    Extended a = scan[k + 1].first, c = scan[k - 1].first;
-    Extended x1 = c - r * (c - a), x2 = a + r * (c - a), v1 = g(x1), v2 = g(x2);
-    Extended best = scan[k].first, vbest = sg * f1;
-    for (int n = 0; n < 40 && vbest >= 0; ++n) {
-      if (v1 < vbest) best = x1, vbest = v1;
-      if (v2 < vbest) best = x2, vbest = v2;
-      if (vbest < 0) break;
-      if (v1 < v2) {
-        c = x2;
-        x2 = x1;
-        v2 = v1;
-        x1 = c - r * (c - a);
-        v1 = g(x1);
-      } else {
-        a = x1;
-        x1 = x2;
-        v1 = v2;
-        x2 = a + r * (c - a);
-        v2 = g(x2);
+    // Each step beside the least point on its own, the upper first: the
+    // residual can have a second least value within the two steps.
+    for (const size_t lower : {k, k + 1}) {
+      Extended a = scan[lower].first, c = scan[lower - 1].first;
+      Extended x1 = c - r * (c - a), x2 = a + r * (c - a), v1 = g(x1), v2 = g(x2);
+      Extended best = scan[k].first, vbest = sg * f1;
+      for (int n = 0; n < 40 && vbest >= 0; ++n) {
+        if (v1 < vbest) best = x1, vbest = v1;
+        if (v2 < vbest) best = x2, vbest = v2;
+        if (vbest < 0) break;
+        if (v1 < v2) {
+          c = x2;
+          x2 = x1;
+          v2 = v1;
+          x1 = c - r * (c - a);
+          v1 = g(x1);
+        } else {
+          a = x1;
+          x1 = x2;
+          v1 = v2;
+          x2 = a + r * (c - a);
+          v2 = g(x2);
+        }
       }
+      if (!(vbest < 0)) continue;
+      // The upper root first, as the scan from Tc down would meet it.
+      const Extended fu = scan[lower - 1].second, fl = scan[lower].second;
+      if (narrowed(best, sg * vbest, scan[lower - 1].first, fu) || narrowed(scan[lower].first, fl, best, sg * vbest))
+        return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
     }
-    if (!(vbest < 0)) continue;
-    // The upper root first, as the scan from Tc down would meet it.
-    if (narrowed(best, sg * vbest, scan[k - 1].first, f0) || narrowed(scan[k + 1].first, f2, best, sg * vbest))
-      return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
   }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return false;

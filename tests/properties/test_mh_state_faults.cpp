@@ -514,6 +514,27 @@ TEST_F(MHStateFaults, R141bGasAbovePcByPressureAndEnthalpy) {
   EXPECT_EQ(err, 0);
 }
 
+// An R407C wet state 0.022 K below Tc (86.77163482 C, x = 0.6673) by s and
+// x: along T the mixture's s at that quality touches the given value near
+// Tc without a change of sign between the blend scan's points, and the scan
+// took a root at 166 K, below the fluid's range, which was then refused
+// (error 137). The answer must lie in the range, below Tc, and give s back
+// through its own (T, x).
+TEST_F(MHStateFaults, BlendWetStateByEntropyAndQualityIsInTheRange) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R407C");
+  int32_t err = 0;
+  const Extended x = 0.66729426488518028826L;
+  const Extended s = Solve(*f, slotEntropy, kT, 86.77163482L, kX, x, err);
+  ASSERT_EQ(err, 0);
+  const Extended T = Solve(*f, slotTemperature, kS, s, kX, x, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_LT(T, Solve(*f, slotTCrit, 0, 0, 0, 0, err));
+  EXPECT_GT(T, 0);  // C: the range starts at Tc / 2, -93 C
+  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kX, x, err)), D(s), 1e-6);
+  EXPECT_EQ(err, 0);
+}
+
 }  // namespace
 // A blend's bubble liquid by its own enthalpy and entropy: along T the
 // miss of s at the quality of h touches zero at x = 0 without changing
