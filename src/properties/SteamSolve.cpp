@@ -278,6 +278,14 @@ bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Star
   return settled && !Failed();
 }
 
+// Within a kelvin of the critical temperature the dome is the auxiliary
+// equation's, while the surface has its own critical point (22.055 MPa at
+// 647.126 K) and its own phases on both sides of that dome: the density
+// search of a (T, P) just beside the dome may land on the other side's
+// density, and the properties along the isotherm, as the states of (T, P)
+// give them, jump where it does. A search on P closes in on such a jump.
+constexpr Extended NearCriticalT = 646.3L, NearCriticalTop = 648.0L;
+
 bool NearestZero(const std::function<Extended(Extended)>& G, Extended From, Extended Step, Extended End,
                  Extended Tolerance, Extended& X);
 
@@ -338,6 +346,14 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
     return;
   }
   if (OnPressure && !settled && !SteamStateTP(T, X, tp)) return;
+  // Near the critical point the states of (T, P) along the isotherm jump
+  // where the density search lands on the other side's density, and the
+  // bracket may close in on such a jump: that is no state of Y.
+  if (OnPressure && !settled && T > NearCriticalT && T < NearCriticalTop &&
+      !(std::fabs(Y - Value(tp, Kind)) <= 1E-6L * std::max(std::fabs(Y), Extended(1)))) {
+    NotConverged();
+    return;
+  }
   if (OnPressure)
     FromTP(T, X, tp, st);
   else
@@ -522,13 +538,6 @@ bool StateOfTheVolume(Extended T, Extended V, TSteamState& st) {
   return true;
 }
 
-// Within a kelvin of the critical temperature the dome is the auxiliary
-// equation's, while the surface has its own critical point (22.055 MPa at
-// 647.126 K) and its own phases on both sides of that dome: the density
-// search of a (T, P) just beside the dome may land on the other side's
-// density, and the properties along the isotherm, as the states of (T, P)
-// give them, jump where it does. A search on P closes in on such a jump.
-constexpr Extended NearCriticalT = 646.3L, NearCriticalTop = 648.0L;
 
 // The single-phase state at T (near the critical temperature) where h, u or
 // s (Kind) is Y: the surface's values along the isotherm by volume (one
