@@ -815,6 +815,51 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
 
 bool THelmholtzFluid::ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   bool found = false;
+  if (T >= 0.9L * Tc) {
+    // Above the equation's own critical point (a little below Tc for some
+    // equations) the isotherm rises at every density: no two phases have
+    // one pressure, and the steps below, dozens of solves each, cannot
+    // find any. The saturation line has closed there: the flattest state.
+    // The isotherm's least slope dp/drho (in units of R T): the least of
+    // samples from a fifth to three times the critical density, then a
+    // golden-section search between the samples beside it (a loop just
+    // below the equation's critical point is narrower than the samples).
+    const Extended tau = Tc / T, rc = 1 / vc;
+    auto slopeAt = [&](Extended r) {
+      Extended f, fd, fdd;
+      const Extended d = r * vc;
+      ResidualByDelta(tau, d, f, fd, fdd);
+      return 1 + 2 * d * fd + d * d * fdd;
+    };
+    constexpr int N = 140;
+    auto rhoAt = [&](int i) { return rc * (0.2L + 2.8L * i / N); };
+    int least = 0;
+    Extended leastSlope = slopeAt(rhoAt(0));
+    bool finite = std::isfinite(static_cast<double>(leastSlope));
+    for (int i = 1; i <= N && finite; ++i) {
+      const Extended g = slopeAt(rhoAt(i));
+      finite = std::isfinite(static_cast<double>(g));
+      if (g < leastSlope) {
+        leastSlope = g;
+        least = i;
+      }
+    }
+    if (finite && leastSlope > 0) {
+      Extended lo = rhoAt(std::max(0, least - 1)), hi = rhoAt(std::min(N, least + 1));
+      for (int k = 0; k < 60 && hi - lo > 1E-12L * hi && leastSlope > 0; ++k) {
+        const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+        const Extended g1 = slopeAt(m1), g2 = slopeAt(m2);
+        if (!std::isfinite(static_cast<double>(g1 + g2))) {
+          finite = false;
+          break;
+        }
+        leastSlope = std::min(leastSlope, std::min(g1, g2));
+        if (g1 < g2) hi = m2;
+        else lo = m1;
+      }
+      if (finite && leastSlope > 0) return EquilibriumFromIsotherm(T, P, RhoL, RhoV);
+    }
+  }
   found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
   if (!found && T >= 0.9L * Tc) {
     // Near the critical point the ancillaries may lie on the wrong side of
@@ -1395,6 +1440,12 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   L[10] = EosFluidIndex;
   L[11] = option;
   L[8] = pairKey;
+  // The given values themselves stand for the pair's own kinds (a search
+  // settles its value to a part in 1E7, and a slot never returns a given
+  // kind): the next call with the same inputs, for another property of
+  // the state, finds it remembered instead of searching again.
+  L[Kind1] = Value1;
+  L[Kind2] = Value2;
 }
 
 void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S) {

@@ -313,6 +313,39 @@ TEST_F(HelmholtzFlashStateTest, AirJustBelowPcHasItsSaturationAndWetStates) {
   }
 }
 
+// The calls of one equations text ask one state for several properties
+// with the same inputs: the second finds the state remembered, even where
+// the search settled the given value only to a part in 1E7 (a sentinel put
+// into the remembered temperature comes back: no search ran).
+TEST_F(HelmholtzFlashStateTest, TheSameInputsAgainFindTheStateRemembered) {
+  struct TCase {
+    const char* Fluid;
+    int32_t Kind1;
+    Extended V1;
+    int32_t Kind2;
+    Extended V2;
+  };
+  const TCase cases[] = {
+      {"Methanol", 2, 8215.8723889357012462L, 5, -1.22907341499557077745L},
+      {"Methanol", 2, 8215.8723889357012462L, 4, -253.86347858908325896L},
+      {"Xenon", 2, 52857.1791004292616805L, 3, 58.1199622874981529572L},
+      {"Deuterium", 1, 37.437798645L, 3, 300.627816668033286507L},
+  };
+  int32_t err;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    const int slot = c.Kind1 == 1 ? slotPressure : slotTemperature;
+    const Extended first = Call(*f, slot, c.Kind1, c.V1, c.Kind2, c.V2, err);
+    ASSERT_EQ(err, 0);
+    const int index = c.Kind1 == 1 ? 2 : 1;
+    Program.LastFluidState[index] = 12345;
+    EXPECT_EQ(Call(*f, slot, c.Kind1, c.V1, c.Kind2, c.V2, err), 12345) << "first " << static_cast<double>(first);
+    EXPECT_EQ(err, 0);
+  }
+}
+
 // Ethanol 3.4 kPa above its saturation pressure at 300 K (8.8408 kPa, the
 // equation's phase equilibrium; the type's ancillary gives 8.7537): cooled by 0.1 K at its volume the liquid enters the
 // dome (a quality of 2E-8), so cv is the forward difference. Reference: the
