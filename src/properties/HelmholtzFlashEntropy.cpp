@@ -26,7 +26,8 @@ namespace {
 // run out. A value of Beyond or more in size only tells the side (no state
 // there): the interval is halved then.
 // Step: where the interval has closed to a part in 1E10 with both values
-// still above Step in size, F steps over its root there (none is found).
+// still above Step in size, F steps over its root there (none is found,
+// and Root is left at that step).
 constexpr Extended Beyond = 1E30L;
 template <typename Fn, typename D>
 bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done, Extended& Root,
@@ -36,8 +37,10 @@ bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done
   Extended valueA = FA, valueB = FB;  // as F gave them (FA and FB are halved)
   for (int n = 0; n < 200; ++n) {
     if (Step > 0 && std::fabs(B - A) <= 1E-10L * std::max(std::fabs(A), std::fabs(B)) &&
-        std::min(std::fabs(valueA), std::fabs(valueB)) > Step)
+        std::min(std::fabs(valueA), std::fabs(valueB)) > Step) {
+      Root = (A + B) / 2;
       return false;
+    }
     Extended c = std::fabs(FA) >= Beyond || std::fabs(FB) >= Beyond ? (A + B) / 2 : (FA * B - FB * A) / (FA - FB);
     if (!(std::min(A, B) < c && c < std::max(A, B))) c = (A + B) / 2;
     const Extended fc = F(c);
@@ -823,14 +826,12 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
   auto settled = [&](Extended f, Extended a, Extended b) {
     return std::fabs(f) <= tol || std::fabs(b - a) <= 1E-13L * std::fabs(b);
   };
+  // (Not rooted: a step of Y - Y(T), wet values near Tc that are not
+  // quite consistent, where T is left; the saturated states at the edges
+  // below.)
   Extended T = 0;
   const bool rooted = IllinoisRoot(lo, Flo, hi, Fhi, G, settled, T, 1E5L * tol);
-  if (Run.ErrorCode > 0) return false;
-  if (!rooted) {
-    // A step of Y - Y(T) (wet values near Tc that are not quite
-    // consistent): the saturated states at the edges below.
-    T = (lo + hi) / 2;
-  }
+  if (Run.ErrorCode > 0 || !(T > 0)) return false;
   // Just above Tc, where the equation's single phase and the saturated
   // states near the top of the dome part, the isentrope can cross the
   // pair twice: at a wet state below Tc and at a single phase above it.
