@@ -1074,6 +1074,56 @@ bool StateOfIsochore(Extended T, Extended V, TSteamState& st) {
   return true;
 }
 
+// The single-phase state of volume V near the critical temperature where
+// h, u or s (Kind) is Y, from the surface's values at (T, V): tabulated
+// from 646.3 K to 648 K, each change of sign narrowed, and a root taken
+// when the density search of its (T, P) finds V again. False (no error)
+// when there is none.
+bool SurfaceStateOfIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  bool good = true;
+  auto g = [&](Extended T) -> Extended {
+    if (!SteamStateTV(T, V, P, tp)) {
+      good = false;
+      return 0;
+    }
+    return Value(tp, Kind) - Y;
+  };
+  const Extended tol = ResidualTolerance(Kind, Y) * 1E-3L;
+  constexpr int Rungs = 170;
+  Extended xp = 0, gp = 0;
+  for (int i = 0; i <= Rungs; ++i) {
+    const Extended x = NearCriticalT + (NearCriticalTop - NearCriticalT) * i / Rungs;
+    good = true;
+    Run.ErrorCode = 0;
+    const Extended gx = g(x);
+    if (!good || Failed()) {
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      xp = 0;
+      continue;
+    }
+    if (xp > 0 && (gx < 0) != (gp < 0)) {
+      Extended a = xp, fa = gp, b = x, fb = gx;
+      bool settled = false;
+      const Extended T = IllinoisRoot(
+          g, a, fa, b, fb, 200,
+          [&](Extended r, Extended lo, Extended hi) {
+            settled = std::fabs(r) < tol || hi - lo <= 1E-15L * hi;
+            return settled;
+          },
+          [&] { return good && !Failed(); });
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      if (settled && good && !Failed() && StateOfTheVolume(T, V, st)) return true;
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+    }
+    xp = x;
+    gp = gx;
+  }
+  Run.ErrorCode = 0;
+  return false;
+}
+
 // Specific volume and one of h, u, s: along an isochore each of them rises
 // with the temperature (cv > 0, in the dome as well), so the temperature of
 // the given value is bracketed between a little outside the range's ends
@@ -1180,6 +1230,14 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
       xp = x;
       fp = fx;
     }
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    // Within a kelvin of the critical temperature a volume inside the
+    // auxiliary dome may still be a single-phase state: the one that the
+    // density search of (T, P) finds there (a state given by (T, P) beside
+    // the dome). The surface's own values along the isochore (no jump) are
+    // looked along for it.
+    if (!found && V > 0.002L && V < 0.006L && SurfaceStateOfIsochore(Kind, Y, V, st)) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
     if (!found) {
@@ -1442,10 +1500,17 @@ bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st) {
   // A saturated end found to the search's tolerance (1E-7 of the energy)
   // has its quality a little beyond 0 or 1 where the dome is narrow near
   // the critical point (1E-9 above 1 for a saturated vapour 0.2 K below
-  // it): within 1E-7 the state is the saturated one.
+  // it): the saturated state is the answer when its own energy and entropy
+  // are the given ones to 1E-8.
   auto wet = [&](Extended T) {
     g(T);
-    return !Failed() && x >= -1E-7L && x <= 1 + 1E-7L;
+    if (Failed()) return false;
+    if (x >= -1E-9L && x <= 1 + 1E-9L) return true;
+    if (!(x >= -1E-7L && x <= 1 + 1E-7L)) return false;
+    const Extended xe = QualityOf(x, 0, 1);
+    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    return std::fabs(Y - (yf + xe * (yg - yf))) <= 1E-8L * std::max(std::fabs(Y), Extended(10)) &&
+           std::fabs(S - (sat.sf + xe * (sat.sg - sat.sf))) <= 1E-8L * std::max(std::fabs(S), Extended(1));
   };
   Extended T = 0;
   // Fewer rungs than for a quality pair: a wet state missed here (two

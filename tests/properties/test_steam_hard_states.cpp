@@ -109,6 +109,24 @@ TEST_F(SteamHardStatesTest, AStateBesideTheDomeNearTheCriticalPointComesBack) {
   }
 }
 
+// States a few millikelvin below the critical temperature whose volume
+// lies inside the auxiliary dome although the density search of their
+// (T, P) finds them single-phase: along the isochore the equilibrium
+// states are wet up to 647.134 K, so the search closed in on the jump
+// there and answered a state a part in 1E5 off the pair.
+TEST_F(SteamHardStatesTest, AStateInsideTheDomeNearTheCriticalPointComesBackFromItsVolume) {
+  const struct {
+    Extended T, P;
+  } cases[] = {{647.1287463L, 22055.90064L}, {647.1310651L, 22056.75682L}, {647.1294664L, 22055.91954L}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto st = State(kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {kH, kU, kS})
+      ComesBack(st, kind, kV, "T=" + std::to_string(static_cast<double>(c.T)) + " kind " + std::to_string(kind));
+  }
+}
+
 // Wet states a few tenths of a kelvin below the critical temperature at a
 // quality near 0.4: there vf + x (vg - vf) has its lowest, and a volume just
 // above it is had at two temperatures within a few hundredths of a kelvin,
