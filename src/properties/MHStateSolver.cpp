@@ -292,12 +292,22 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   std::vector<std::pair<Extended, Extended>> ends;  // (T, x) of the scan
   std::vector<std::pair<Extended, Extended>> scan;  // (T, residual) of the scan, NaN where none
   bool havePrev = false;
+  // And the two sides of that step, 1 R below Tc: a root just below it has
+  // no change of sign over the grid's step across it (R407C 1.1 R below Tc
+  // by (u, v)).
+  std::vector<Extended> temps;
   for (int k = 0; k <= strip + steps - 2 + fineSteps; ++k) {
     const int i = k - strip;
     const Extended T = i < 0                ? Tc() - stripSpan * std::pow(0.5L, -i - 1)
                        : i <= fineSteps ? Ttop - coarse * i / split
                                         : Ttop - coarse * (i - fineSteps + 2);
     if (i >= 0 && T >= Tc() - stripSpan) continue;
+    temps.push_back(T);
+  }
+  for (const Extended d : {-1e-7L, 1e-7L})
+    if (Tc() - 1 + d > Tfloor) temps.push_back(Tc() - 1 + d);
+  std::sort(temps.begin(), temps.end(), [](Extended A, Extended B) { return A > B; });
+  for (const Extended T : temps) {
     Run.ErrorCode = 0;
     const Extended f = residual(T, x);
     if (Err() || !Finite(f) || f == FailedOutput) {

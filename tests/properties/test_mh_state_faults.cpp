@@ -535,6 +535,24 @@ TEST_F(MHStateFaults, BlendWetStateByEntropyAndQualityIsInTheRange) {
   EXPECT_EQ(err, 0);
 }
 
+// An R407C wet state 1.1 R below Tc (86.1783181 C, x = 0.8898) by u and v,
+// just below the step of the blend's enthalpy of vaporisation at 1 R from
+// Tc: the miss of v at the quality of u falls toward zero there and jumps
+// up at the step, without a change of sign between the scan's points, and
+// the pair routine answered a vapour at 86.48 C. It comes back as the state.
+TEST_F(MHStateFaults, BlendWetStateBelowTheStepOfItsEnthalpyOfVaporisation) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R407C");
+  int32_t err = 0;
+  // u and v as the forward (T, x) calls gave them (kJ/kg, m^3/kg).
+  const Extended T0 = 86.1783181L, x0 = 0.8897624805L;
+  const Extended u = 246.04534490560180246L, v = 0.00296168439913512794935L;
+  EXPECT_NEAR(D(Solve(*f, slotTemperature, kU, u, kV, v, err)), D(T0), 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(D(Solve(*f, slotQuality, kU, u, kV, v, err)), D(x0), 1e-6);
+  EXPECT_EQ(err, 0);
+}
+
 }  // namespace
 // A blend's bubble liquid by its own enthalpy and entropy: along T the
 // miss of s at the quality of h touches zero at x = 0 without changing
