@@ -113,9 +113,11 @@ TEST_F(InverseEntropyPairsTest, CompressedLiquidIsNotAnsweredByAPointOnAFallingI
 
 // Within a few millikelvin of Tc: a wet state of deuterium, xenon's
 // compressed liquid whose point of the equation lies inside the dome of
-// the saturated states (the (T, P) state there is that point), and wet
-// states just below Tc whose pair a single phase just above Tc has too
-// (they come back as the wet state).
+// the saturated states (the (T, P) state there is that point), wet states
+// just below Tc whose pair a single phase just above Tc has too (they come
+// back as the wet state), and krypton's saturated vapour 1.4 mK below Tc,
+// at the end of its saturation line, where its wet values step (its h and
+// s came back as a vapour 12 mK colder).
 TEST_F(InverseEntropyPairsTest, StatesWithinMillikelvinOfTcComeBack) {
   const TCase cases[] = {
       {"Deuterium", 37.1449716L, kU, 96.0989387161398870285L, 10.6260288342588448919L},
@@ -123,6 +125,8 @@ TEST_F(InverseEntropyPairsTest, StatesWithinMillikelvinOfTcComeBack) {
       {"CarbonMonoxide", 132.7993858L, kH, 6.52164360082159541392L, 4.43190136991166568113L},
       {"CarbonMonoxide", 132.7997321L, kH, 6.11254122234884900459L, 4.42881948534795343063L},
       {"n-octane", 569.3177805L, kH, 817.883608085527777698L, 1.86694992540594815241L},
+      {"Krypton", 209.43157869L, kH, -42.7603429477633132164L, -0.680312657643436073239L},
+      {"Krypton", 209.43157869L, kU, -48.8288174496153793668L, -0.680312657643436073239L},
   };
   for (const TCase& c : cases) Check(c);
 }
