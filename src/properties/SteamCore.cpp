@@ -84,8 +84,12 @@ void SteamExcludedVolume(TSteamCache& Cc, Extended T) {
   Cc.TempKey = T;
 }
 
-void SteamBasePart(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extended& Z, Extended& DZ,
-                   Extended& UB, Extended& SB) {
+namespace {
+
+// The base function's compressibility Z and its density term DZ at (T, D),
+// with y = b D / 4 and x = 1 - y (what a density search needs).
+void SteamBaseZ(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extended& X, Extended& Virial,
+                Extended& Z, Extended& DZ) {
   SteamExcludedVolume(Cc, T);
   const Extended b1 = Cc.B1, b2 = Cc.B2;
   Y = b1 * D / 4;
@@ -95,6 +99,17 @@ void SteamBasePart(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extende
   const Extended virial = 4 * (b2 / b1 - GF);
   Z = poly / x3 + Y * virial;
   DZ = 3 * poly / (x3 * x) + (G1 + 2 * G2 * Y) / x3 + virial;
+  X = x;
+  Virial = virial;
+}
+
+}  // namespace
+
+void SteamBasePart(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extended& Z, Extended& DZ,
+                   Extended& UB, Extended& SB) {
+  Extended x, virial;
+  SteamBaseZ(Cc, T, D, Y, x, virial, Z, DZ);
+  const Extended b1 = Cc.B1, b2 = Cc.B2;
   const Extended ab = -LnChecked(x) - 43.333333333333L / x + 28.16666667L / (x * x) + Y * virial +
                       15.166666667L + LnChecked(D * T * R / 0.101325L);
   UB = -T * Cc.B1T * (Z - 1 - D * b2) / b1 - D * T * Cc.B2T;
@@ -139,8 +154,13 @@ void ResidualTemperatureFactors(TSteamCache& Cc, Extended T) {
 
 }  // namespace
 
-void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Extended& DQ,
-                       Extended& UR, Extended& SR) {
+namespace {
+
+// The residual function at (D, T): Q and its slope DQ, and with Full also
+// UR and SR (then kept in the cache). The density search needs Q and DQ
+// alone; the arithmetic of those two is the same either way.
+void ResidualAt(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Extended& DQ, Extended& UR,
+                Extended& SR, bool Full) {
   if (T == Cc.ResT && D == Cc.ResD) {
     Q = Cc.Q;
     DQ = Cc.DQ;
@@ -158,8 +178,10 @@ void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Ext
   for (int k = 8; k >= 0; --k) {
     sa = sa * z + Cc.PolyA[k];
     ska = ska * z + k * Cc.PolyA[k];
-    sar = sar * z + Cc.PolyAR[k];
-    sdt = sdt * z + Cc.PolyDT[k];
+    if (Full) {
+      sar = sar * z + Cc.PolyAR[k];
+      sdt = sdt * z + Cc.PolyDT[k];
+    }
   }
   sar *= z;
   sdt *= z;
@@ -174,10 +196,13 @@ void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Ext
     const int a = j - 36;
     Extended delta = D / ADZ[a] - 1;
     if (std::fabs(delta) < 1E-10L) delta = 1E-10L;
-    // A term whose exponential is below the smallest number adds nothing
-    // (and the exponential's underflow is slow to compute).
+    // A term whose exponential factor is below 1E-200 adds nothing that
+    // the sums (Q, its slope and the energy terms of a state, at least
+    // 1E-30 of their scale down to the most dilute vapour) can hold; its
+    // powers and exponentials are not worth computing.
+    if (Cc.GaussF[a] < 1E-200L) continue;
     const Extended dens = -AAD[a] * IntegerPower(k, delta);
-    if (Cc.GaussF[a] == 0 || dens < -12000) continue;
+    if (dens < -460) continue;
     const Extended t = Cc.GaussT[a];
     const Extended f = IntegerPower(m, delta) * ExpOf(dens) * Cc.GaussF[a];
     const Extended qm = m / delta - k * AAD[a] * IntegerPower(k - 1, delta);
@@ -186,19 +211,29 @@ void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Ext
     dq += G[j] * (fct * (2 / D + qm / ADZ[a]) -
                   dr * dr * f * (m / (delta * delta) + k * (k - 1) * AAD[a] * IntegerPower(k - 2, delta)));
     q += G[j] * fct;
-    dadt -= 2 * G[j] * AAT[a] * t * f / ATZ[a];
-    ar += G[j] * f / rt;
+    if (Full) {
+      dadt -= 2 * G[j] * AAT[a] * t * f / ATZ[a];
+      ar += G[j] * f / rt;
+    }
   }
-  SR = -dadt / R;
-  UR = ar + SR;
   Q = q;
   DQ = dq;
+  if (!Full) return;
+  SR = -dadt / R;
+  UR = ar + SR;
   Cc.ResT = T;
   Cc.ResD = D;
   Cc.Q = Q;
   Cc.DQ = DQ;
   Cc.UR = UR;
   Cc.SR = SR;
+}
+
+}  // namespace
+
+void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Extended& DQ,
+                       Extended& UR, Extended& SR) {
+  ResidualAt(Cc, D, T, Q, DQ, UR, SR, true);
 }
 
 void SteamIdealPart(TSteamCache& Cc, Extended T, Extended& UI, Extended& SI) {
@@ -245,9 +280,10 @@ Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, 
     if (d <= 0) d = 1E-8L;
     if (d > 1.9L) d = 1.9L;
     ++pass;
-    Extended q, dq, ur, sr, y, z, dz, ub, sb;
-    SteamResidualPart(Cc, d, T, q, dq, ur, sr);
-    SteamBasePart(Cc, T, d, y, z, dz, ub, sb);
+    // Q and Z with their slopes only: the energy terms are not needed here.
+    Extended q, dq, ur, sr, y, z, dz, x, virial;
+    ResidualAt(Cc, d, T, q, dq, ur, sr, false);
+    SteamBaseZ(Cc, T, d, y, x, virial, z, dz);
     const Extended pp = rt * d * z + q;
     dpd = rt * (z + y * dz) + dq;
     if (dpd <= 0) {
