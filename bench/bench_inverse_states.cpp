@@ -149,6 +149,15 @@ const TInverseState InverseStates[] = {
     {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
      0.470348332668298896309},
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
+    // Methanol liquid 1 mK below Tc at a pressure just above Pc, where its
+    // saturation temperature lies past the equation's own critical point;
+    // dense xenon, helium far above Pc, and deuterium compressed near Tc
+    // (its h taken twice on the isotherm).
+    {"MethanolPSNearTc", "Methanol", kov::slotTemperature, kP, 8215.90753784539316484, kS, -1.22948768695565083882},
+    {"MethanolPHNearTc", "Methanol", kov::slotTemperature, kP, 8215.90753784539316484, kH, -226.433182265800314131},
+    {"XenonPHDense", "Xenon", kov::slotTemperature, kP, 52857.1791004292616805, kH, 58.1199622874981529572},
+    {"HeliumPHFarAbovePc", "Helium", kov::slotTemperature, kP, 69604.4692111761759961, kH, 1550.71108823018109513},
+    {"DeuteriumTHCompressedNearTc", "Deuterium", kov::slotPressure, kT, 37.437798645, kH, 300.627816668033286507},
     // Equation-of-state fluids by (h, s) and (u, s).
     // A wet deuterium state 1.2 K below Tc (once hundreds of volume trials,
     // then refused), wet methanol and methanol just above Tc (each

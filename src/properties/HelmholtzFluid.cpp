@@ -376,12 +376,26 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
   Extended T1 = T0 * (F0 > 0 ? 1 - 1E-5L : 1 + 1E-5L);
   if (!(T1 < Tc)) T1 = (T0 + Tc) / 2;
   Extended F1 = F(T1);
+  // Past the equation's own critical point (methanol's lies 1E-6 Tc below
+  // Tc) the closed line's pressure is found by searches of their own and
+  // carries their noise, a part in 1E11: the steps then wander at that
+  // noise instead of settling. They end once three in a row have not
+  // lowered the least residual met, at its temperature.
+  Extended bestT = 0, bestF = -1;
+  int idle = 0;
   for (int n = 0; n < 60; ++n) {
     if (!std::isfinite(static_cast<double>(F1))) {
       // Past the top of the equation's saturation line: halfway back.
       T1 = (T0 + T1) / 2;
       F1 = F(T1);
       continue;
+    }
+    if (bestF < 0 || std::fabs(F1) < bestF) {
+      bestT = T1;
+      bestF = std::fabs(F1);
+      idle = 0;
+    } else if (++idle >= 3 && bestF <= 1E-10L) {
+      return bestT;
     }
     if (F1 == 0 || F1 == F0) break;
     Extended T2 = T1 - F1 * (T1 - T0) / (F1 - F0);
