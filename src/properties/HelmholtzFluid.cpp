@@ -1876,8 +1876,11 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   TSat L, V;
   Extended TL = 0, TV = 0;
   // (The pseudo-pure fluid's lines above Pc name two temperatures for a
-  // pressure, and its single phase there is the state these pairs find.)
-  bool dome = P < Pc || (P > Pc && !IsPseudoPure && P <= DomeTopPressure());
+  // pressure, and its single phase there is the state these pairs find.
+  // An equation's own saturation line ends within a few per cent of Pc:
+  // far above it that end is not looked for, which costs dozens of
+  // saturation searches the first time.)
+  bool dome = P < Pc || (P > Pc && P < 2 * Pc && !IsPseudoPure && P <= DomeTopPressure());
   auto lever = [&](Extended x) {
     W.T = (1 - x) * TL + x * TV;
     W.v = L.v + x * (V.v - L.v);
