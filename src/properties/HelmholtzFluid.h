@@ -234,6 +234,10 @@ class THelmholtzFluid : public TFluid {
   // The search from the ancillary densities alone (near Tc stepping toward
   // T from a temperature where they serve, or from the isotherm).
   bool ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // Near Tc, the search from the nearest temperature in the memo (false when none serves).
+  bool EquilibriumNearSolved(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // The flattest state of T's isotherm between densities A and B by halving (false without a turn between).
+  bool FlattestBetween(Extended T, Extended A, Extended B, Extended& Rho);
   // The search from the fluid type's saturation table (THelmholtzData),
   // the start between the two points around T; Half 0 builds the part
   // below 0.9 Tc, 1 the part above it.

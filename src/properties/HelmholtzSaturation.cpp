@@ -360,6 +360,33 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   return P > 0 && finite(P);
 }
 
+bool THelmholtzFluid::FlattestBetween(Extended T, Extended A, Extended B, Extended& Rho) {
+  // The slope's own minimum to a part in 1E10: where the slope's change
+  // over a part in 1E5 of the density changes sign, by halving between
+  // the samples around it (a search on difference quotients of the
+  // pressure leaves the density noisy at a part in 1E5, and with it h and
+  // v of such a state and the pairs that would give it back).
+  const Extended tau = Tc / T;
+  auto slopeAt = [&](Extended r) {
+    Extended f, fd, fdd;
+    const Extended d = r * vc;
+    ResidualByDelta(tau, d, f, fd, fdd);
+    return 1 + 2 * d * fd + d * d * fdd;
+  };
+  auto turn = [&](Extended r) { return slopeAt(r * (1 + 1E-5L)) - slopeAt(r * (1 - 1E-5L)); };
+  Extended a = A, b = B;
+  Extended ga = turn(a), gb = turn(b);
+  if (!(ga < 0 && gb > 0 && std::isfinite(static_cast<double>(ga + gb)))) return false;
+  for (int k = 0; k < 80 && b - a > 1E-12L * b; ++k) {
+    const Extended m = (a + b) / 2, gm = turn(m);
+    if (!std::isfinite(static_cast<double>(gm))) break;
+    if (gm < 0) a = m;
+    else b = m;
+  }
+  Rho = (a + b) / 2;
+  return true;
+}
+
 bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   // The isotherm from a fifth to three times the critical density: the
   // vapour's branch up to its first maximum of the pressure, the liquid's
@@ -391,41 +418,20 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
     int flat = 0;
     for (int i = 1; i < N; ++i)
       if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
-    // The flattest point between two samples, to a part in 1E6 of the
-    // density: a golden-section search on the slope.
-    Extended lo = rho[std::max(0, flat - 1)], hi = rho[std::min(N, flat + 2)];
-    auto slope = [&](Extended r) { return PressureTRho(T, r * (1 + 1E-7L)) - PressureTRho(T, r * (1 - 1E-7L)); };
-    for (int k = 0; k < 60 && hi - lo > 1E-7L * hi; ++k) {
-      const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
-      if (slope(m1) / m1 < slope(m2) / m2) hi = m2;
-      else lo = m1;
-    }
-    Extended flatRho = (lo + hi) / 2;
-    {
-      // The slope's own minimum to a part in 1E10: where the slope's change
-      // over a part in 1E5 of the density changes sign, by halving between
-      // the samples around it (the difference quotients above leave the
-      // density noisy at a part in 1E5, and with it h and v of such a
-      // state and the pairs that would give it back).
-      const Extended tau = Tc / T;
-      auto slopeAt = [&](Extended r) {
-        Extended f, fd, fdd;
-        const Extended d = r * vc;
-        ResidualByDelta(tau, d, f, fd, fdd);
-        return 1 + 2 * d * fd + d * d * fdd;
-      };
-      auto turn = [&](Extended r) { return slopeAt(r * (1 + 1E-5L)) - slopeAt(r * (1 - 1E-5L)); };
-      Extended a = rho[std::max(0, flat - 1)], b = rho[std::min(N, flat + 2)];
-      Extended ga = turn(a), gb = turn(b);
-      if (ga < 0 && gb > 0 && std::isfinite(static_cast<double>(ga + gb))) {
-        for (int k = 0; k < 80 && b - a > 1E-12L * b; ++k) {
-          const Extended m = (a + b) / 2, gm = turn(m);
-          if (!std::isfinite(static_cast<double>(gm))) break;
-          if (gm < 0) a = m;
-          else b = m;
-        }
-        flatRho = (a + b) / 2;
+    // The flattest point between two samples.
+    Extended flatRho = 0;
+    const bool halved = FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho);
+    if (!halved) {
+      // No sign change between the samples: a golden-section search on
+      // the slope, to a part in 1E7 of the density.
+      Extended lo = rho[std::max(0, flat - 1)], hi = rho[std::min(N, flat + 2)];
+      auto slope = [&](Extended r) { return PressureTRho(T, r * (1 + 1E-7L)) - PressureTRho(T, r * (1 - 1E-7L)); };
+      for (int k = 0; k < 60 && hi - lo > 1E-7L * hi; ++k) {
+        const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+        if (slope(m1) / m1 < slope(m2) / m2) hi = m2;
+        else lo = m1;
       }
+      flatRho = (lo + hi) / 2;
     }
     RhoL = RhoV = flatRho;
     P = PressureTRho(T, RhoL);
@@ -526,9 +532,62 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
       near = &e;
   if (near) found = SolvePhaseEquilibrium(T, near->RhoL, near->RhoV, P, RhoL, RhoV);
   if (!found) found = EquilibriumFromTable(T, P, RhoL, RhoV);
+  if (!found && T >= 0.9L * Tc) found = EquilibriumNearSolved(T, P, RhoL, RhoV);
   if (!found) found = ColdEquilibrium(T, P, RhoL, RhoV);
   Run.ErrorCode = pending;
   return found;
+}
+
+bool THelmholtzFluid::EquilibriumNearSolved(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // Close to Tc, where the table's start fails (the equation's own line
+  // ends short of Tc, or its Newton steps settle slowly there), the search
+  // from scratch scans whole isotherms, dozens of solves per temperature. A
+  // flash tries temperatures close together: the nearest one already solved
+  // gives the start instead. Two distinct phases there: the Newton steps
+  // from its densities (near the critical point an isotherm has one loop,
+  // and its one pair is found). One state there (the line has closed below
+  // T, and it stays closed above): the flattest state of T's isotherm,
+  // near that state's density.
+  const TEquilibriumMemo *two = nullptr, *one = nullptr;
+  for (const TEquilibriumMemo& e : EquilibriumMemo) {
+    if (!e.Found || !(e.T >= 0.9L * Tc) || !(e.T < Tc) || e.T == T || !(std::fabs(e.T - T) <= 1E-3L * Tc)) continue;
+    if (e.RhoL > e.RhoV * (1 + 1E-6L)) {
+      if (!two || std::fabs(e.T - T) < std::fabs(two->T - T)) two = &e;
+    } else if (e.RhoL == e.RhoV && e.T < T && e.RhoL > 0) {
+      if (!one || std::fabs(e.T - T) < std::fabs(one->T - T)) one = &e;
+    }
+  }
+  if (two && SolvePhaseEquilibrium(T, two->RhoL, two->RhoV, P, RhoL, RhoV)) return true;
+  if (!one) return false;
+  // The flattest state as the search from scratch finds it: between the
+  // samples of the isotherm around its flattest step (the same samples,
+  // those near the neighbour's density), by the same halving; the slope
+  // is flat there to its noise, and other samples would give another
+  // density within it.
+  constexpr int N = 140;
+  const Extended rc = 1 / vc;
+  auto rhoAt = [&](int i) { return rc * (0.2L + 2.8L * i / N); };
+  const int centre = static_cast<int>(std::lround(static_cast<double>((one->RhoL / rc - 0.2L) * N / 2.8L)));
+  const int lo = std::max(0, centre - 4), hi = std::min(N, centre + 4);
+  if (!(hi - lo >= 4)) return false;
+  Extended p[N + 1];
+  for (int i = lo; i <= hi; ++i) {
+    p[i] = PressureTRho(T, rhoAt(i));
+    if (!std::isfinite(static_cast<double>(p[i]))) return false;
+  }
+  int flatStep = lo;
+  for (int i = lo + 1; i < hi; ++i)
+    if (p[i + 1] - p[i] < p[flatStep + 1] - p[flatStep]) flatStep = i;
+  // The flattest step inside the samples taken, not at their edge.
+  if (flatStep == lo && lo > 0) return false;
+  if (flatStep == hi - 1 && hi < N) return false;
+  Extended flat = 0;
+  if (!FlattestBetween(T, rhoAt(std::max(0, flatStep - 1)), rhoAt(std::min(N, flatStep + 2)), flat)) return false;
+  const Extended pf = PressureTRho(T, flat);
+  if (!(pf > 0) || !std::isfinite(static_cast<double>(pf))) return false;
+  P = pf;
+  RhoL = RhoV = flat;
+  return true;
 }
 
 bool THelmholtzFluid::ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
