@@ -122,6 +122,22 @@ const TInverseState InverseStates[] = {
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
     // Equation-of-state fluids by (h, s) and (u, s).
     // The "_mh" family and its blends.
+    // Saturated vapours within 0.1 K of Tc by (u, s) and (h, v), and vapours
+    // 0.1 to 1 K below Tc by (h, s) and (u, s) whose volume of (T, P) is the
+    // corresponding-states estimate (each took 0.5 to 3 s in the searches
+    // of the vapour along the isentrope or the isochore and then along T).
+    {"R11USSatVapourNearTc", "R11", kov::slotTemperature, kU, 0, kS, 0, 471.128228, kX, 1},
+    {"R22mhHVSatVapourNearTc", "R22_mh", kov::slotTemperature, kH, 0, kV, 0, 369.07811396, kX, 1},
+    {"AmmoniamhHVSatVapourNearTc", "Ammonia_mh", kov::slotTemperature, kH, 0, kV, 0, 405.4156319, kX, 1},
+    {"AmmoniamhHSVapourNearTc", "Ammonia_mh", kov::slotTemperature, kH, 0, kS, 0, 404.8338606, kP, 11192.12491},
+    {"R22mhUSVapourNearTc", "R22_mh", kov::slotTemperature, kU, 0, kS, 0, 368.4895741, kP, 4919.345728},
+    // Still slow: an R11 wet state and vapour 0.05 K below Tc by (u, s), a
+    // dense R134a_mh beside Tc by (u, s), and a wet R410A 0.4 K below Tc by
+    // a pressure with h.
+    {"R11USWetNearTc", "R11", kov::slotTemperature, kU, 0, kS, 0, 471.1482297, kX, 0.7790561711},
+    {"R11USVapourNearTc", "R11", kov::slotTemperature, kU, 0, kS, 0, 471.1168758, kP, 4407.090249},
+    {"R134amhUSDenseNearTc", "R134a_mh", kov::slotTemperature, kU, 0, kS, 0, 374.7185367, kP, 4863.351793},
+    {"R410APHWetNearTc", "R410A", kov::slotTemperature, kP, 4917.715591, kH, 0, 344.96149487, kX, 0.8690969995},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
