@@ -1972,7 +1972,7 @@ bool NewtonNear(TFun F, Extended& X, Extended& Y, Extended dX, Extended dY, Exte
 bool VapourOfTP(Extended T, Extended P) {
   if (!(P > 0) || !Finite(P) || !(T > 0)) return false;
   if (T >= Tc()) return true;
-  const Extended Psat = MHSatPressure(T);
+  const Extended Psat = Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T);
   const bool ok = !Err() && VapourSide(P, Psat) && P < Psat;
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return ok;
@@ -2010,7 +2010,7 @@ bool VapourOfPairNear(Extended given, bool isU, int Kind, Extended Z, Extended T
     const Extended P = std::exp(Y);
     // A vapour within the rounding of (T, P) of the saturation pressure (a
     // root on that edge) is the saturated vapour, which (T, P) cannot place.
-    const Extended Psat = X < Tc() ? MHSatPressure(X) : 0;
+    const Extended Psat = X >= Tc() ? 0 : Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X);
     if (X < Tc() && !Err() && P >= Psat * (1 - 1e-7L)) StateTx(X, 1);
     else VapourTP(X, P);
     const Extended back = Kind == 6 ? S.v : S.s;
@@ -2054,7 +2054,7 @@ bool VapourOfEntropyNear(Extended given, Extended s, bool isU, Extended T, Exten
       X, Y, 1e-7L * T, 1e-7L, 0.001L * Tc(), 0.05L, 1e-11L * (std::fabs(given) + 1) / T, 1e-11L * (std::fabs(s) + 1e-3L));
   if (!onSurface) X = T;
   const Extended P0 = onSurface ? MHPressure(std::exp(Y), X) : MHPressure(v, T);
-  const Extended Psat = X < Tc() ? MHSatPressure(X) * (1 - 1e-6L) : P0;
+  const Extended Psat = X >= Tc() ? P0 : (Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X)) * (1 - 1e-6L);
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return VapourOfPairNear(given, isU, 5, s, X, {P0, Psat});
 }
@@ -2243,10 +2243,20 @@ void StateHs(Extended cal, Extended s, bool isU) {
   // Not two-phase: the single-phase state (an iteration that failed inside
   // the dome gets its chance there too; without one the error is 210).
   if (Run.ErrorCode == msgCancelledByUser) return;
-  const bool vapourNear = !Err() && !Properties.MH.Blend && x > 1 && Finite(T) && T > 0.95L * Tc() &&
-                          std::fabs(f) < MHQualityAccepted;
+  // The iteration's end beside Tc starts the search of a vapour: past the
+  // saturated vapour when its quality came out above 1; from the saturated
+  // vapour at its temperature when it stalled (the two-phase residual steps
+  // where the vapour's volume changes to the estimate).
+  const bool stalled = !(std::fabs(f) < MHQualityAccepted) && x > 0;
+  const bool vapourNear = !Err() && Finite(T) && T > 0.95L * Tc() && T < Tc() &&
+                          ((x > 1 && std::fabs(f) < MHQualityAccepted) || stalled);
   Run.ErrorCode = 0;
-  if (vapourNear && VapourOfEntropyNear(given, s, isU, T, v)) return;
+  if (vapourNear) {
+    const Extended vs = stalled ? MHVolume(Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T), T) : v;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (VapourOfEntropyNear(given, s, isU, T, vs)) return;
+  }
   // Above the dome: along the isentrope s, h (and u) rise with P; each trial
   // pressure's state comes from the (P, s) routine.
   auto G = [&](Extended PP) {
@@ -2408,9 +2418,10 @@ void StateHv(Extended cal, Extended v, bool isU) {
     // searched from the isochore's temperature then, before the searches
     // along T, which take seconds there.
     const Extended Pv = MHPressure(v, Tv);
-    if (!Properties.MH.Blend && Tv > 0.95L * Tc() && Tv < 1.05L * Tc() &&
+    if (Tv > 0.95L * Tc() && Tv < 1.05L * Tc() &&
         !(VapourOfTP(Tv, Pv) && std::fabs(MHVolume(Pv, Tv) - v) <= 1e-9L * v && !Err())) {
-      const Extended Psat = Tv < Tc() ? MHSatPressure(Tv) * (1 - 1e-6L) : Pv;
+      const Extended Psat =
+          Tv >= Tc() ? Pv : (Properties.MH.Blend ? MHDewPressure(Tv) : MHSatPressure(Tv)) * (1 - 1e-6L);
       if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
       if (VapourOfPairNear(given, isU, 6, v, Tv, {Pv, Psat})) return;
     }

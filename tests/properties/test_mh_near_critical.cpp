@@ -240,6 +240,9 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       {"Ammonia_mh", 404.5021102L, kP, 11132.947L, kH, kS},
       {"Ammonia_mh", 404.0040358L, kP, 11044.01051L, kH, kS},
       {"R22_mh", 368.4895741L, kP, 4919.345728L, kU, kS},
+      // A blend's vapour 0.1 K below Tc by (h, v): the isochore's
+      // temperature was answered, 7 mK and 4 kPa off, giving h back 1E-5 off.
+      {"R410A", 345.19923045L, kP, 4922.379668L, kH, kV},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
