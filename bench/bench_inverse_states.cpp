@@ -108,6 +108,20 @@ const TInverseState InverseStates[] = {
     {"R404AUSWet0p995Tc", "R404A", kov::slotQuality, kU, 0, kS, 0, 343.57, kX, 0.1},
     // Wet steam near its dew line at 13.95 MPa (x = 0.989) by (h, s).
     {"SteamHSWetNearDewLine", "Steam", kov::slotTemperature, kH, 2626.950073760492, kS, 5.355457306056862},
+    // Water (1984) searches that ask for a saturation at every trial
+    // temperature: (s, x) at x = 0.52, where s has two saturation
+    // temperatures (45 C and 361 C) and the secant stalls between them, the
+    // saturated vapour at 372 C by (h, v), wet steam near Tc by (h, s), a
+    // dense liquid at 1 GPa by (h, v) (its isochore falls before it rises)
+    // and states beside the dome 0.2 K below Tc by (T, u) and (P, h).
+    {"SteamSXTwoTemperatures", "Steam", kov::slotTemperature, kS, 4.56201049670494203792, kX, 0.521319755056143474548},
+    {"SteamSXNearTc", "Steam", kov::slotTemperature, kS, 4.52534746360810617065, kX, 0.538325388487703060392},
+    {"SteamHVSaturatedVapourNearTc", "Steam", kov::slotTemperature, kH, 2271.15686680518051843, kV,
+     0.00434648015372399650195},
+    {"SteamHSWetNearTc", "Steam", kov::slotTemperature, kH, 2108.37018318595291277, kS, 4.4439682224910327696},
+    {"SteamHVDenseLiquid1GPa", "Steam", kov::slotTemperature, kH, 0, kV, 0, 293.75752207, kP, 983759.2661},
+    {"SteamTUBesideDomeNearTc", "Steam", kov::slotPressure, kT, 646.9642797, kU, 0, 646.9642797, kP, 22012.33167},
+    {"SteamPHBesideDomeNearTc", "Steam", kov::slotTemperature, kP, 22012.33167, kH, 2165.25977548953922},
     // Wet states within a millikelvin or two of the critical temperature by
     // (h, s) and (u, s) (ammonia 0.45 mK, deuterium 2 mK below Tc; they took
     // seconds when each trial temperature searched the saturation afresh),
@@ -119,9 +133,54 @@ const TInverseState InverseStates[] = {
     {"KryptonUSNearTc", "Krypton", kov::slotTemperature, kU, -45.2619000385138982277, kS, -0.659513691698181291523},
     {"MethanolUSAtTMax", "Methanol", kov::slotTemperature, kU, 234.757699399781237862, kS, -0.145240902264482047281},
     // Equation-of-state fluids by a volume or a quality with h, u, s or P.
+    // Within a few hundredths of a kelvin of Tc, where the saturated states
+    // are searched afresh at each temperature: xenon by (s, v) and (P, v)
+    // (a wet state just above the end of its equation's saturation line),
+    // krypton by (h, v) and (P, v), xenon by (u, x), methanol's saturated
+    // vapour 0.5 mK below Tc by (h, x), deuterium and carbon dioxide by
+    // (v, x) (the volume a wet state has at its least).
+    {"XenonSVNearTc", "Xenon", kov::slotTemperature, kS, -0.383366205312214452464, kV, 0.000944538137533608055547},
+    {"XenonPVNearTc", "Xenon", kov::slotTemperature, kP, 5820.77697592787487313, kV, 0.000828530477086222673633},
+    {"KryptonHVNearTc", "Krypton", kov::slotTemperature, kH, -49.9563859093097933674, kV, 0.000905355337201509456845},
+    {"KryptonPVNearTc", "Krypton", kov::slotTemperature, kP, 5476.43397826720532473, kV, 0.000910687241953374244253},
+    {"XenonUXNearTc", "Xenon", kov::slotTemperature, kU, -24.711491171338222872, kX, 0.950788665553561229693},
+    {"MethanolHXNearTc", "Methanol", kov::slotTemperature, kH, -210.93833453989966692, kX, 1},
+    {"DeuteriumVXNearTc", "Deuterium", kov::slotTemperature, kV, 0.0217044474700489823385, kX, 0.559938117057195094972},
+    {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
+     0.470348332668298896309},
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
+    // Methanol liquid 1 mK below Tc at a pressure just above Pc, where its
+    // saturation temperature lies past the equation's own critical point;
+    // dense xenon, helium far above Pc, and deuterium compressed near Tc
+    // (its h taken twice on the isotherm).
+    {"MethanolPSNearTc", "Methanol", kov::slotTemperature, kP, 8215.90753784539316484, kS, -1.22948768695565083882},
+    {"MethanolPHNearTc", "Methanol", kov::slotTemperature, kP, 8215.90753784539316484, kH, -226.433182265800314131},
+    {"XenonPHDense", "Xenon", kov::slotTemperature, kP, 52857.1791004292616805, kH, 58.1199622874981529572},
+    {"HeliumPHFarAbovePc", "Helium", kov::slotTemperature, kP, 69604.4692111761759961, kH, 1550.71108823018109513},
+    {"DeuteriumTHCompressedNearTc", "Deuterium", kov::slotPressure, kT, 37.437798645, kH, 300.627816668033286507},
     // Equation-of-state fluids by (h, s) and (u, s).
+    // A wet deuterium state 1.2 K below Tc (once hundreds of volume trials,
+    // then refused), wet methanol and methanol just above Tc (each
+    // saturated state within a part in 1E6 of Tc is costly), and krypton's
+    // saturated vapour and a wet state within 2 mK of Tc, where its
+    // saturated states give out.
+    {"DeuteriumUSWetNearTc2", "Deuterium", kov::slotTemperature, kU, 96.0989387161398870285, kS, 10.6260288342588448919},
+    {"MethanolUSWetAtTc", "Methanol", kov::slotTemperature, kU, -240.193439766210045647, kS, -1.19930522289570291481},
+    {"MethanolUSAboveTc", "Methanol", kov::slotTemperature, kU, -309.076459401639268981, kS, -1.34776954803488241603},
+    {"KryptonUSVapourAtLineEnd", "Krypton", kov::slotTemperature, kU, -48.8288174496153793668, kS, -0.680312657643436073239},
+    {"KryptonUSWetPastLineEnd", "Krypton", kov::slotTemperature, kU, -48.8285625540023178019, kS, -0.680311440562646528455},
     // The "_mh" family and its blends.
+    // States within a kelvin of Tc that pairs once answered with another
+    // state or refused: an R410A liquid by (T, h) and a vapour by (T, u),
+    // blend wet states by (u, s), (h, v) and (u, v), liquids above Pc of
+    // R407C by (h, s) and of R507A by (h, v).
+    {"R410ATHLiquidBelowTc", "R410A", kov::slotPressure, kT, 344.9011712019, kH, 0, 344.9011712019, kP, 4912.477829},
+    {"R410ATUVapourBelowTc", "R410A", kov::slotPressure, kT, 345.2727001495, kU, 0, 345.2727001495, kP, 4946.171073},
+    {"R404AUSWetBelowTc", "R404A", kov::slotTemperature, kU, 0, kS, 0, 345.29905825, kX, 0.03955358943},
+    {"R404AHVWetBelowTc", "R404A", kov::slotTemperature, kH, 0, kV, 0, 345.29949018, kX, 0.3310282798},
+    {"R410AUVWet1KBelowTc", "R410A", kov::slotTemperature, kU, 0, kV, 0, 343.99945097, kX, 0.6367230988},
+    {"R407CHSLiquidAbovePc", "R407C", kov::slotTemperature, kH, 0, kS, 0, 359.37351038, kP, 4606.524009},
+    {"R507AHVLiquidAbovePc", "R507A", kov::slotTemperature, kH, 0, kV, 0, 343.88788121, kP, 3761.501559},
     // Saturated vapours within 0.1 K of Tc by (u, s) and (h, v), and vapours
     // 0.1 to 1 K below Tc by (h, s) and (u, s) whose volume of (T, P) is the
     // corresponding-states estimate (each took 0.5 to 3 s in the searches

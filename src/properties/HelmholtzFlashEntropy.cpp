@@ -17,12 +17,67 @@ namespace kov {
 
 using namespace helmholtz_tools;
 
+namespace {
+
+// The root of F on [A, B] (F(A) and F(B) of opposite signs) by regula falsi
+// of the Illinois kind: the value kept at an end is halved only when that
+// end stays twice running, so the steps close in faster than by halving.
+// Done(F, a, b) ends it; false when F gives no finite value or the steps
+// run out. A value of Beyond or more in size only tells the side (no state
+// there): the interval is halved then.
+// Step: where the interval has closed to a part in 1E10 with both values
+// still above Step in size, F steps over its root there (none is found,
+// and Root is left at that step).
+constexpr Extended Beyond = 1E30L;
+template <typename Fn, typename D>
+bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done, Extended& Root,
+                  Extended Step = 0) {
+  if (!(FA * FB < 0)) return false;
+  int side = 0;
+  Extended valueA = FA, valueB = FB;  // as F gave them (FA and FB are halved)
+  for (int n = 0; n < 200; ++n) {
+    if (Step > 0 && std::fabs(B - A) <= 1E-10L * std::max(std::fabs(A), std::fabs(B)) &&
+        std::min(std::fabs(valueA), std::fabs(valueB)) > Step) {
+      Root = (A + B) / 2;
+      return false;
+    }
+    Extended c = std::fabs(FA) >= Beyond || std::fabs(FB) >= Beyond ? (A + B) / 2 : (FA * B - FB * A) / (FA - FB);
+    if (!(std::min(A, B) < c && c < std::max(A, B))) c = (A + B) / 2;
+    const Extended fc = F(c);
+    if (!std::isfinite(static_cast<double>(fc))) return false;
+    if (fc == 0 || Done(fc, A, B)) {
+      Root = c;
+      return true;
+    }
+    if (fc * FB > 0) {
+      B = c;
+      FB = valueB = fc;
+      if (side == -1 && std::fabs(FA) < Beyond) FA /= 2;
+      side = -1;
+    } else {
+      A = c;
+      FA = valueA = fc;
+      if (side == 1 && std::fabs(FB) < Beyond) FB /= 2;
+      side = 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S, Extended& InsideT, Extended& InsideDelta) {
   const Extended R = SpecificR();
   const bool data = StateIsTheDatas();
   InsideT = InsideDelta = 0;
   auto from = [&](Extended T, Extended delta) {
     if (!(data ? JointNewton(Kind, Y, kS, S, T, delta, true) : OwnJointNewton(Kind, Y, S, T, delta))) return false;
+    // Only a point on a rising isotherm is a state of the fluid (the steps
+    // on a type's own terms do not look at the isotherm on the way).
+    SinglePhaseAt(T, Tc / T, delta * (1 - 1E-7L));
+    const Extended pBelow = W.P;
+    SinglePhaseAt(T, Tc / T, delta * (1 + 1E-7L));
+    if (Run.ErrorCode > 0 || !(W.P - pBelow >= -1E-12L * std::fabs(pBelow))) return false;
     StateAt(T, Tc / T, delta);
     if (Run.ErrorCode > 0) return false;
     // A point inside the dome is the wet state there, whose h and s differ.
@@ -41,24 +96,40 @@ bool THelmholtzFluid::DirectYS(int32_t Kind, Extended Y, Extended S, Extended& I
   // A gas: the temperature of the ideal gas of that h (or u), and the
   // density of its entropy there (the ideal part is ln delta plus a
   // function of tau).
+  // The ideal gas's phi0 and its tau derivatives at delta 1: the data's
+  // terms, or a type's own ideal part through its slots (its second
+  // derivative by a difference quotient).
+  const bool ownIdeal = OwnTerms && !data;
+  auto ideal = [&](Extended tau, Extended o[6]) {
+    if (!ownIdeal) {
+      EvalPhi0(*Data, 63, o, tau, 1);
+      return;
+    }
+    const Extended dt = 1E-6L * tau;
+    o[hoValue] = Phi0(tau, 1);
+    o[hoT] = Phi0_tau(tau, 1);
+    o[hoTT] = (Phi0_tau(tau + dt, 1) - Phi0_tau(tau - dt, 1)) / (2 * dt);
+  };
   Extended T = Tc;
   bool gas = false;
   for (int n = 0; n < 30; ++n) {
     Extended o[6];
-    EvalPhi0(*Data, 63, o, Tc / T, 1);
+    ideal(Tc / T, o);
     const Extended tau = Tc / T, cv0 = -R * tau * tau * o[hoTT];
     const Extended y = Kind == kH ? R * T * (1 + tau * o[hoT]) : R * T * tau * o[hoT];
     const Extended slope = Kind == kH ? cv0 + R : cv0;
     if (!(slope > 0)) break;
-    const Extended next = std::clamp(T + (Y - y) / slope, T / 2, 2 * T);
-    if (!(next >= 0.5L * TMin && next <= TMax)) break;
+    // (A state near the highest temperature can be overshot on the way.)
+    const Extended next = std::min(std::clamp(T + (Y - y) / slope, T / 2, 2 * T), SearchTHigh());
+    if (!(next >= 0.5L * TMin)) break;
     const bool settled = std::fabs(next - T) < 1E-6L * T;
     T = next;
     if (settled) {
-      EvalPhi0(*Data, 63, o, Tc / T, 1);
+      ideal(Tc / T, o);
       const Extended s1 = R * (Tc / T * o[hoT] - o[hoValue]);
       const Extended delta = std::exp(static_cast<double>((s1 - S) / R));
-      gas = delta < 0.3L && T >= TMin;
+      // Below Tc only a dilute start: a denser one may lie in the dome.
+      gas = (delta < 0.3L || T > Tc) && T >= TMin && T <= TMax;
       if (gas && from(T, delta)) return true;
       break;
     }
@@ -251,7 +322,10 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   // at an end of the range is stepped on to the rounding of both values: a
   // dense fluid's pressure moves a part in 1E6 over that tolerance, and a
   // state at the highest pressure would be refused as above it.
-  if (Run.ErrorCode > 0 || !DataOK || !(std::fabs(W.x) == 100) || !(W.T > 0) || !(W.v > 0)) return;
+  // (A liquid at the lowest temperature by its saturated one reads a
+  // quality at the rounding of 0 from its volume.)
+  const bool single = std::fabs(W.x) == 100 || (W.x >= 0 && W.x <= 1E-9L);
+  if (Run.ErrorCode > 0 || !DataOK || !single || !(W.T > 0) || !(W.v > 0)) return;
   // (Only there: elsewhere the tolerance's state is the answer, and the
   // steps cost as much as the search.)
   const bool atEnd = W.P > PMax * (1 - 1E-5L) || std::fabs(W.T - TMin) <= 1E-5L * TMin ||
@@ -281,6 +355,13 @@ void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   TrialsSpent = spent;
+  // Where the steps do not settle (difference quotients of a type's own
+  // terms), the state along the isentrope, whose search takes the range's
+  // ends as they are.
+  if (IsentropeYS(Kind, Y, S) && W.T >= TMin && W.T <= TMax && W.P <= PMax && miss() < before) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  TrialsSpent = spent;
   W = found;
 }
 
@@ -288,10 +369,35 @@ void THelmholtzFluid::FlashYSSearch(int32_t Kind, Extended Y, Extended S) {
   Extended insideT = 0, insideDelta = 0;
   if (DataOK) {
     // A single phase directly; a wet state (or a start that leads nowhere)
-    // goes to the search on volume below, which starts in the wet region.
+    // goes to the searches below.
     if (DirectYS(Kind, Y, S, insideT, insideDelta)) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
+  }
+  // Along the isentrope, wet or not: a few dozen states, where the grid of
+  // the wet search below costs hundreds of saturated states near Tc.
+  {
+    const bool spent = TrialsSpent;
+    Extended jumpT = 0, jumpDelta = 0;
+    if (IsentropeYS(Kind, Y, S, &jumpT, &jumpDelta)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    TrialsSpent = spent;
+    // Near Tc, where the ancillary dome parts from the equation, the
+    // isentrope can step from a wet state to a single phase: the
+    // equation's point of the pair inside the dome lies by that step.
+    if (jumpT > 0) {
+      Extended T = jumpT, delta = jumpDelta;
+      const bool settled =
+          StateIsTheDatas() ? JointNewton(Kind, Y, kS, S, T, delta, false) : OwnJointNewton(Kind, Y, S, T, delta);
+      if (settled && Run.ErrorCode <= 0 && DomeRootAt(T, delta)) {
+        const Extended y = Kind == kH ? W.h : W.u;
+        if (std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1)) return;
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
+      TrialsSpent = spent;
+    }
   }
   // A wet state by its temperature along the dome (a secant on volume
   // crosses the whole wet region to reach one near a saturation line).
@@ -486,6 +592,383 @@ bool THelmholtzFluid::SinglePhaseYS(int32_t Kind, Extended Y, Extended S) {
   if (!(std::fabs(y - Y) < 1E-5L * (std::fabs(Y) + 1) && std::fabs(W.s - S) < 1E-6L * (std::fabs(S) + 1))) return false;
   QualityFromVolume();
   return true;
+}
+
+bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended* JumpT, Extended* JumpDelta) {
+  if (JumpT) *JumpT = *JumpDelta = 0;
+  if (!DataOK) return false;
+  const Extended R = SpecificR();
+  constexpr Extended Big = Beyond;
+  // s of the single phase at (T, delta) less S; Y of that state kept.
+  Extended yAt = 0, pAt = 0;
+  auto sAt = [&](Extended T, Extended delta) {
+    if (!Spend()) return std::numeric_limits<Extended>::quiet_NaN();
+    SinglePhaseAt(T, Tc / T, delta);
+    if (Run.ErrorCode > 0) return std::numeric_limits<Extended>::quiet_NaN();
+    yAt = Kind == kH ? W.h : W.u;
+    pAt = W.P;
+    return W.s - S;
+  };
+  // The density of entropy S at T on the branch from Lo (where s lies above
+  // S, or 0: the dilute end) to Hi (below it, or 0: as dense as it must
+  // be); false when that branch has no such state short of ten times the
+  // highest pressure (the state is then colder).
+  Extended delta = 0, yFound = 0;
+  auto densityOfS = [&](Extended T, Extended Lo, Extended Hi) -> int {
+    Extended fLo = 0, fHi = 0;
+    if (Lo > 0) fLo = sAt(T, Lo);
+    if (Hi > 0) fHi = sAt(T, Hi);
+    if (Lo == 0) {
+      // From the ideal gas's density of that entropy down to a start above S.
+      Extended o[6];
+      Extended d = Hi > 0 ? Hi / 2 : Extended(0);
+      if (!(d > 0)) {
+        const Extended tau = Tc / T;
+        o[hoValue] = Phi0(tau, 1);
+        o[hoT] = Phi0_tau(tau, 1);
+        d = std::min(Extended(1), Extended(std::exp(static_cast<double>((R * (tau * o[hoT] - o[hoValue]) - S) / R))));
+      }
+      for (int k = 0; k < 80; ++k, d /= 4) {
+        const Extended f = sAt(T, d);
+        if (!std::isfinite(static_cast<double>(f))) return -1;
+        if (f > 0) {
+          Lo = d;
+          fLo = f;
+          break;
+        }
+        if (!(Hi > 0) || d < Hi) {
+          Hi = d;
+          fHi = f;
+        }
+      }
+      if (!(Lo > 0)) return -1;
+    }
+    if (!(Hi > 0)) {
+      // Denser, while the isotherm rises (past its top, or far past the
+      // highest pressure, the equation names no state of the fluid).
+      Extended d = Lo, lastP = pAt;
+      for (int k = 0; k < 60; ++k) {
+        d *= Lo < 1 ? 2 : 1.1L;
+        Extended f = sAt(T, d);
+        if (!std::isfinite(static_cast<double>(f)) || pAt > 10 * PMax) return 0;
+        if (!(pAt > lastP)) {
+          // The step passed the top of the isotherm: the densest rising
+          // point short of it (by halving on the slope of the pressure),
+          // whose entropy may already lie below S.
+          Extended a = Lo, b = d;
+          for (int m = 0; m < 24; ++m) {
+            const Extended mid = (a + b) / 2;
+            sAt(T, mid * (1 - 1E-7L));
+            const Extended p1 = pAt;
+            sAt(T, mid * (1 + 1E-7L));
+            (pAt > p1 ? a : b) = mid;
+          }
+          f = sAt(T, a);
+          if (!std::isfinite(static_cast<double>(f)) || !(f < 0)) return 0;
+          d = a;
+        }
+        lastP = pAt;
+        if (f < 0) {
+          Hi = d;
+          fHi = f;
+          break;
+        }
+        Lo = d;
+        fLo = f;
+      }
+      if (!(Hi > 0)) return 0;
+    }
+    if (!std::isfinite(static_cast<double>(fLo + fHi))) return -1;
+    if (fLo == 0 || fHi == 0) {
+      delta = fLo == 0 ? Lo : Hi;
+      sAt(T, delta);
+      yFound = yAt;
+      return 1;
+    }
+    if (!(fLo > 0 && fHi < 0)) return -1;
+    // Regula falsi on ln delta (s falls with it about linearly).
+    auto F = [&](Extended l) { return sAt(T, std::exp(static_cast<double>(l))); };
+    auto done = [&](Extended f, Extended a, Extended b) {
+      return std::fabs(f) <= 1E-13L * (std::fabs(S) + R) || std::fabs(b - a) <= 1E-15L;
+    };
+    Extended l = 0;
+    if (!IllinoisRoot(std::log(static_cast<double>(Lo)), fLo, std::log(static_cast<double>(Hi)), fHi, F, done, l))
+      return -1;
+    delta = std::exp(static_cast<double>(l));
+    yFound = yAt;
+    // Only a state on a rising isotherm is one of the fluid: past the top
+    // of a dense isotherm (where the pressure falls with the density) the
+    // entropy still falls, and its root there names no state; the state of
+    // S then lies at a lower temperature.
+    const Extended y = yAt;
+    sAt(T, delta * (1 - 1E-7L));
+    const Extended pBelow = pAt;
+    sAt(T, delta * (1 + 1E-7L));
+    if (!(pAt - pBelow >= -1E-12L * std::fabs(pBelow))) return 0;
+    yFound = y;
+    return 1;
+  };
+  // Y of the state of entropy S at T less the given Y: it rises with T
+  // along the isentrope (dh = v dP, du = -P dv there), wet or not.
+  Extended xWet = -1, singleT = 0, singleDelta = 0;
+  auto G = [&](Extended T) -> Extended {
+    xWet = -1;
+    Extended lo = 0, hi = 0;
+    if (T < Tc) {
+      TSat L, V;
+      SatStates(T, L, V);
+      if (Run.ErrorCode == msgCancelledByUser) return std::numeric_limits<Extended>::quiet_NaN();
+      if (Run.ErrorCode > 0 || !(V.s > L.s) || !(L.v > 0) || !(V.v > L.v)) {
+        Run.ErrorCode = 0;  // no two phases there: the single phase alone
+      } else if (S >= L.s && S <= V.s) {
+        xWet = (S - L.s) / (V.s - L.s);
+        const Extended h = L.h + xWet * (V.h - L.h);
+        return (Kind == kH ? h : h - SatPressure(T, xWet) * (L.v + xWet * (V.v - L.v))) - Y;
+      } else if (S > V.s) {
+        hi = vc / V.v;
+      } else {
+        lo = vc / L.v;
+      }
+    }
+    const int found = densityOfS(T, lo, hi);
+    if (Run.ErrorCode == msgCancelledByUser) return std::numeric_limits<Extended>::quiet_NaN();
+    Run.ErrorCode = 0;
+    if (found < 0) return std::numeric_limits<Extended>::quiet_NaN();
+    if (found == 0) return Big;
+    if (T < Tc) {
+      singleT = T;
+      singleDelta = delta;
+    }
+    return yFound - Y;
+  };
+  auto finish = [&](Extended T) {
+    const Extended g = G(T);
+    if (!std::isfinite(static_cast<double>(g)) || g == Big) return false;
+    if (xWet >= 0) {
+      FlashTX(T, xWet);
+    } else {
+      StateAt(T, Tc / T, delta);
+      if (Run.ErrorCode <= 0) QualityFromVolume();
+    }
+    if (Run.ErrorCode > 0) return false;
+    auto miss = [&]() {
+      return std::fabs((Kind == kH ? W.h : W.u) - Y) / (std::fabs(Y) + 1) + std::fabs(W.s - S) / (std::fabs(S) + 1);
+    };
+    if (!(miss() <= 1E-8L && W.P > 0)) return false;
+    // A liquid's u (or h) and s hardly tell its temperature along the
+    // isentrope (du = -P dv there): Newton steps on (T, delta) from the
+    // state found take it on to the rounding of both values. (Not near Tc,
+    // where a step of the rounding's size moves the pressure off the
+    // state's own.)
+    if (xWet < 0 && T < 0.95L * Tc && delta > 1) {
+      const TWork found = W;
+      const Extended before = miss();
+      const bool spent = TrialsSpent;
+      Extended t = T, d = delta;
+      const bool settled =
+          StateIsTheDatas() ? JointNewton(Kind, Y, kS, S, t, d, false) : OwnJointNewton(Kind, Y, S, t, d, true);
+      bool better = false;
+      if (settled && Run.ErrorCode <= 0 && std::fabs(t - T) <= 1E-4L * T && std::fabs(d - delta) <= 1E-3L * delta) {
+        StateAt(t, Tc / t, d);
+        if (Run.ErrorCode <= 0) QualityFromVolume();
+        better = Run.ErrorCode <= 0 && W.P > 0 && miss() < before && (W.x == -100 || W.x == 100);
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      if (!better) {
+        Run.ErrorCode = 0;
+        TrialsSpent = spent;
+        W = found;
+      }
+    }
+    return true;
+  };
+  Extended lo = TMin, hi = TMax;
+  Extended Flo = G(lo), Fhi = 0;
+  const Extended atTMin = Flo;
+  if (!std::isfinite(static_cast<double>(Flo))) return false;
+  const Extended tol = 1E-10L * (std::fabs(Y) + 1);
+  // A state at an end of the range itself.
+  if (std::fabs(Flo) <= tol) return finish(lo);
+  if (Flo > 0) return false;
+  Fhi = G(hi);
+  if (!std::isfinite(static_cast<double>(Fhi))) return false;
+  if (std::fabs(Fhi) <= tol) return finish(hi);
+  if (Fhi < 0) return false;
+  // Tc splits the range: above it no saturated state is needed, and those
+  // close below it are the costly ones.
+  if (TMin < Tc && Tc < TMax) {
+    // (Where the equation's own critical point lies above Tc, its
+    // isotherm at Tc can turn over and name no state of S: no split then.)
+    const Extended Fc = G(Tc);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+    if (std::isfinite(static_cast<double>(Fc)) && std::fabs(Fc) < Big) {
+      if (std::fabs(Fc) <= tol) return finish(Tc);
+      (Fc < 0 ? lo : hi) = Tc;
+      (Fc < 0 ? Flo : Fhi) = Fc;
+      // A root near Tc is bracketed from points stepping away from it
+      // (regula falsi from a far end would try one costly saturated state
+      // after another within a part in 1E6 of Tc).
+      for (const Extended r : {1E-5L, 1E-4L, 1E-3L, 1E-2L}) {
+        const Extended Tp = Fc > 0 ? Tc * (1 - r) : Tc * (1 + r);
+        if (!(Tp > lo && Tp < hi)) break;
+        const Extended g = G(Tp);
+        if (Run.ErrorCode == msgCancelledByUser) return false;
+        Run.ErrorCode = 0;
+        if (!std::isfinite(static_cast<double>(g)) || !(std::fabs(g) < Big)) break;
+        if (std::fabs(g) <= tol) return finish(Tp);
+        (g < 0 ? lo : hi) = Tp;
+        (g < 0 ? Flo : Fhi) = g;
+        if ((g < 0) == (Fc > 0)) break;  // the root lies between Tp and Tc
+      }
+    }
+  }
+  auto settled = [&](Extended f, Extended a, Extended b) {
+    return std::fabs(f) <= tol || std::fabs(b - a) <= 1E-13L * std::fabs(b);
+  };
+  // (Not rooted: a step of Y - Y(T), wet values near Tc that are not
+  // quite consistent, where T is left; the saturated states at the edges
+  // below.)
+  Extended T = 0;
+  const bool rooted = IllinoisRoot(lo, Flo, hi, Fhi, G, settled, T, 1E5L * tol);
+  if (Run.ErrorCode > 0 || !(T > 0)) return false;
+  // Just above Tc, where the equation's single phase and the saturated
+  // states near the top of the dome part, the isentrope can cross the
+  // pair twice: at a wet state below Tc and at a single phase above it.
+  // The wet state stands (the state of the pair that the saturated states
+  // name), looked for between the lowest temperature and points closing
+  // in on Tc.
+  if (rooted && xWet < 0 && T >= Tc && T <= Tc * (1 + 1E-2L)) {
+    // (The saturated states closer to Tc than a part in 1E5 are costly:
+    // a point there only where the wet values on the way point to a root
+    // short of Tc.)
+    Extended a = TMin, fa = atTMin, b = 0, fb = 0;
+    for (int k = 0; k < 4; ++k) {
+      Extended Tw = Tc * (1 - (k == 0 ? 1E-3L : k == 1 ? 1E-4L : 1E-5L));
+      if (k == 3) {
+        if (!(b > 0 && xWet >= 0 && fa < 0 && a > b && fa > fb)) break;
+        const Extended Tr = a - fa * (a - b) / (fa - fb);
+        if (!(Tr < Tc)) break;
+        Tw = Tr + (Tc - Tr) / 2;
+      }
+      if (!(Tw > a)) continue;
+      const Extended g = G(Tw);
+      if (!std::isfinite(static_cast<double>(g)) || Run.ErrorCode > 0) break;
+      if (g < 0) {
+        b = a;
+        fb = fa;
+        a = Tw;
+        fa = g;
+        continue;
+      }
+      Extended Tr = 0;
+      if (IllinoisRoot(a, fa, Tw, g, G, settled, Tr) && Run.ErrorCode <= 0 && xWet >= 0 && finish(Tr)) return true;
+      break;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+  }
+  if (rooted && finish(T)) return true;
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  if (JumpT && singleT > 0 && std::fabs(singleT - T) <= 1E-9L * T) {
+    *JumpT = singleT;
+    *JumpDelta = singleDelta;
+  }
+  // The search closed on a step of the wet values (saturated states that
+  // are not quite consistent near Tc, or a switched equation): the state
+  // can be a saturated one whose own Y and S are the pair, where Y - Y(T)
+  // touches zero without a change of sign. The saturated liquid and vapour
+  // of entropy S (the quality of S at T, continued past 0 and 1, is 0 or 1
+  // there), each taken where it gives the pair.
+  if (!(T < Tc)) return false;
+  auto quality = [&](Extended t) {
+    TSat L, V;
+    SatStates(t, L, V);
+    if (Run.ErrorCode > 0 || !(V.s > L.s)) return std::numeric_limits<Extended>::quiet_NaN();
+    return (S - L.s) / (V.s - L.s);
+  };
+  // The saturated state of entropy S between A and B, where the quality
+  // of S passes 0 or 1, when it gives the pair.
+  auto atEdge = [&](Extended a, Extended qa, Extended b, Extended qb) {
+    for (const Extended edge : {Extended(1), Extended(0)}) {
+      if (!((qa - edge) * (qb - edge) < 0)) continue;
+      auto Q = [&](Extended t) { return quality(t) - edge; };
+      auto near = [&](Extended f, Extended l, Extended h) {
+        return std::fabs(f) <= 1E-12L || std::fabs(h - l) <= 1E-13L * std::fabs(h);
+      };
+      Extended Te = 0;
+      if (!IllinoisRoot(a, qa - edge, b, qb - edge, Q, near, Te) || Run.ErrorCode > 0) return false;
+      // (The saturated state itself: its single phase beside it may lie
+      // where the isotherm turns over.)
+      FlashTX(Te, edge);
+      if (Run.ErrorCode > 0) return false;
+      const Extended y = Kind == kH ? W.h : W.u;
+      return std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1);
+    }
+    return false;
+  };
+  // (Points closing in on Tc, where the quality need not be monotonic:
+  // the stretches on which it passes 0 or 1.)
+  Extended lineGood = 0, lineBad = 0;  // about where the saturated states give out
+  Extended Ta = TMin, qa = quality(Ta);
+  if (!std::isfinite(static_cast<double>(qa))) return false;
+  for (int k = 1; k <= 18; ++k) {
+    const Extended Tb = Tc - (Tc - TMin) * std::ldexp(1.0L, -k);
+    const Extended qb = quality(Tb);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+    // (Where the saturated states give out, past the end of the
+    // equation's line, a stretch ends; the ancillary ones beyond it are a
+    // stretch of their own.)
+    if (!std::isfinite(static_cast<double>(qb))) {
+      if (Ta > 0 && !(lineGood > 0)) {
+        lineGood = Ta;
+        lineBad = Tb;
+      }
+      Ta = 0;
+      continue;
+    }
+    // (A step of the saturated states can pass an edge too: on to the
+    // next stretch then.)
+    if (Ta > 0 && atEdge(Ta, qa, Tb, qb)) return true;
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+    Ta = Tb;
+    qa = qb;
+  }
+  // The saturated states can give out with the state on the stretch
+  // just before (the saturated vapour at the end of the line): that
+  // stretch by halving toward the end, where Y - Y(T) changes sign.
+  if (lineGood > 0) {
+    Extended good = lineGood, bad = lineBad, qGood = quality(good), gGood = G(good);
+    for (int n = 0; n < 40 && std::isfinite(static_cast<double>(gGood + qGood)) && bad - good > 1E-12L * Tc; ++n) {
+      const Extended mid = (good + bad) / 2;
+      const Extended q = quality(mid);
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      if (!std::isfinite(static_cast<double>(q))) {
+        bad = mid;
+        continue;
+      }
+      if (atEdge(good, qGood, mid, q)) return true;
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      const Extended g = G(mid);
+      if (!std::isfinite(static_cast<double>(g))) break;
+      if (g * gGood < 0 && std::fabs(g) < Big && std::fabs(gGood) < Big) {
+        Extended Tr = 0;
+        if (IllinoisRoot(good, gGood, mid, g, G, settled, Tr) && Run.ErrorCode <= 0 && finish(Tr)) return true;
+        break;
+      }
+      good = mid;
+      qGood = q;
+      gGood = g;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    Run.ErrorCode = 0;
+  }
+  return false;
 }
 
 }  // namespace kov

@@ -18,6 +18,40 @@ namespace kov {
 
 using namespace helmholtz_tools;
 
+namespace {
+
+// A secant that closes on a jump of its function (where an isochore, or
+// the wet states of a quality, leave the ancillary dome near Tc) takes
+// ever shorter steps without its residual falling, each step a new
+// temperature whose saturated states are searched afresh: after eight
+// steps in a row none of which halved the least residual so far, the
+// iteration ends unconverged and the bracketing searches take over.
+struct TStallWatch {
+  Extended Least = -1;
+  int Flat = 0;
+  bool Stalled = false;
+  bool operator()(Extended F) {
+    const Extended a = std::fabs(F);
+    if (Least < 0 || a < 0.9L * Least) {
+      Least = a;
+      Flat = 0;
+    } else if (++Flat >= 8) {
+      Stalled = true;
+    }
+    return Stalled;
+  }
+};
+
+// The trial states a secant along an isochore may spend before the
+// bracketing search over the range takes over: one that has not settled by
+// then is near Tc, where its steps keep being halved at a bend or a jump
+// of the value and every temperature tried searches its saturated states
+// afresh (the bracket's grid lies mostly far from Tc, where they cost
+// little).
+constexpr int SecantBudget = 40;
+
+}  // namespace
+
 void THelmholtzFluid::QualityFromVolume() {
   if (W.T >= Tc) {
     W.x = 100;
@@ -48,14 +82,60 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   // Within 1E-5 kPa, or a part in 1E6 of a pressure below 10 kPa (near a
   // triple point the whole pressure can be below 1E-5 kPa), or settled at
   // the rounding of the temperature (a liquid's pressure there).
+  TStallWatch stall;
   auto done = [&](Extended F, Extended X1, Extended X0) {
-    return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1);
+    return std::fabs(F) < std::min(1E-5L, 1E-6L * P) || std::fabs(X1 - X0) <= 1E-15L * std::fabs(X1) || stall(F);
   };
-  const Extended tau0 = 1 / 0.9L;
-  const int n = RunSecant(tau0, 1.01L * tau0, eval, guard, halve, done);
+  // Below Pc the saturation temperature of P comes first: a volume
+  // between its saturated volumes there is the wet state itself, and any
+  // other state on the isochore lies on the side of it the volume names,
+  // near it when the pressure is near the saturation pressure (each
+  // temperature tried near Tc costs a search of its saturated states).
+  Extended tau0 = 1 / 0.9L, tau1 = 1.01L * tau0;
+  if (!IsPseudoPure && P < Pc) {
+    const int32_t pending = Run.ErrorCode;
+    const Extended Ts = SatTemperature(P, 0.5L);
+    const bool known = Run.ErrorCode <= 0 && Ts >= TMin && Ts < Tc;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = pending;
+    if (known) {
+      const Extended vL = SatVolume(Ts, 0), vV = SatVolume(Ts, 1);
+      if (vL > 0 && vV > vL && V > vL && V < vV) {
+        StateAt(Ts, Tc / Ts, delta);
+        if (Run.ErrorCode <= 0 && std::fabs(W.P - P) <= 1E-9L * P) {
+          W.P = P;
+          W.v = V;
+          QualityFromVolume();
+          return;
+        }
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = pending;
+      }
+      // The vapour's isochore leaves the dome at Ts and its pressure
+      // rises smoothly above it; a liquid's leaves it below Ts, its
+      // pressure rising by megapascals per kelvin from there far below Tc
+      // (the secant then starts from 0.9 Tc, where each temperature
+      // tried costs little), less steeply near Tc.
+      if (vV > 0 && V > vV) {
+        tau0 = Tc / Ts;
+        tau1 = tau0 * (1 - 1E-4L);
+      } else if (Ts > 0.95L * Tc) {
+        tau0 = Tc / Ts;
+        tau1 = tau0 * (1 + 1E-6L);
+      }
+    }
+  }
+  int n = RunSecant(tau0, tau1, eval, guard, halve, done);
+  if (stall.Stalled && !(std::fabs(W.P - P) < std::min(1E-5L, 1E-6L * P))) n = 50;
   if (Run.ErrorCode == msgCancelledByUser) return;
   bool found = true;
-  if (n >= 50 || Run.ErrorCode > 0) {
+  // A root outside the range stands only when the range has none: below
+  // the lowest temperature the saturation pressure is the ancillary's,
+  // which can lie above the equation's line at the range end, so that a
+  // wet state a few kelvin colder has the pressure of a state in range.
+  const bool outside = n < 50 && Run.ErrorCode <= 0 && !(W.T >= TMin && W.T <= TMax);
+  const TWork secantRoot = W;
+  if (n >= 50 || Run.ErrorCode > 0 || outside) {
     // The isochore bends where it leaves the dome (a liquid's pressure
     // rises by megapascals per kelvin past it, the wet state's follows the
     // saturation line): the secant can fail to settle there. The pressure
@@ -74,11 +154,34 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
     Extended T = 0;
     const Extended Flo = F(TMin), Fhi = F(TMax);
     if (Run.ErrorCode == msgCancelledByUser) return;
-    if (!BracketedRoot(TMin, Flo, TMax, Fhi, F, settled, T) || Run.ErrorCode > 0) {
+    // A state at a range end: its pressure there to the rounding.
+    const Extended endTol = 1E-12L * P;
+    if (std::fabs(Flo) <= endTol || std::fabs(Fhi) <= endTol) {
+      StateFromTRho(Tc / (std::fabs(Flo) <= std::fabs(Fhi) ? TMin : TMax), delta);
+    } else if (!BracketedRoot(TMin, Flo, TMax, Fhi, F, settled, T) || Run.ErrorCode > 0) {
       found = false;
     } else {
       StateFromTRho(Tc / T, delta);
     }
+    if (!found && outside) {
+      Run.ErrorCode = 0;
+      W = secantRoot;
+      found = true;
+    }
+  } else {
+    // To the rounding of the pressure: settled at a part in 1E6 of a
+    // dilute vapour's pressure the temperature is a part in 1E6 off, and a
+    // state at the highest temperature would be refused as above it.
+    PolishRoot(Tc / W.T, eval);
+    if (Run.ErrorCode > 0) return;
+    // A root at a range end, a rounding beyond it, is the state at the
+    // end (whose own forward values the range then admits).
+    for (const Extended end : {TMin, TMax})
+      if (W.T != end && std::fabs(W.T - end) <= 1E-12L * end) {
+        const TWork root = W;
+        if (std::fabs(eval(Tc / end)) <= std::fabs(root.P - P) + 1E-12L * P) break;
+        W = root;
+      }
   }
   // The iteration can close on a step of the pressure along the isochore
   // instead of a root: where the isochore enters the ancillary dome near
@@ -130,7 +233,11 @@ bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {
         bool okM = false;
         const Extended fm = value(m, okM);
         if (!okM) return false;
-        if (std::fabs(fm) <= tol || std::fabs(b - a) <= 1E-14L * b) return true;
+        if (std::fabs(fm) <= tol) return true;
+        // A bracket that closes on a jump of the value holds no root (the
+        // wet states' value where the isochore leaves the ancillary dome
+        // near Tc, below the equation's single phase there).
+        if (std::fabs(b - a) <= 1E-14L * b) return std::fabs(fm) <= 1E4L * tol;
         if ((fm < 0) == (fa < 0)) {
           a = m;
           fa = fm;
@@ -158,7 +265,9 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
     return;
   }
   const Extended delta = vc / V;
+  int evaluations = 0;
   auto eval = [&](Extended tau) {
+    ++evaluations;
     StateFromTRho(tau, delta);
     return Y - (Kind == kH ? W.h : W.u);
   };
@@ -167,9 +276,14 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   };
   auto halve = [](Extended, Extended) { return false; };
   const Extended tol = std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 5E-6L;
-  auto done = [&](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
+  TStallWatch stall;
+  auto done = [&](Extended F, Extended, Extended) {
+    return std::fabs(F) < tol || stall(F) || evaluations >= SecantBudget;
+  };
+  auto gate = [&](Extended, Extended) { return evaluations < SecantBudget; };
   const Extended tau0 = 1 / 1.4L;
-  const int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done);
+  int n = RunSecant(tau0, 1.05L * tau0, eval, guard, halve, done, gate);
+  if ((stall.Stalled || evaluations >= SecantBudget) && !(std::fabs(Y - (Kind == kH ? W.h : W.u)) < tol)) n = 51;
   // (Beyond the fitted pressures an equation's h can fall with T along an
   // isochore: a second root above the highest pressure, the state in the
   // range lying elsewhere.)
@@ -187,6 +301,13 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
       if (Run.ErrorCode == msgCancelledByUser) return;
       Run.ErrorCode = 0;
       if (!settled) {
+        // Along an isochore through the ancillary dome near Tc the wet
+        // states' h (or u) jumps where it meets the equation's single
+        // phase: the (T, P) state of that value there, where that flash
+        // gives it.
+        if (!TrialsSpent && DomeRootOnIsochore(Kind, Y, delta)) return;
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = 0;
         NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
         return;
       }
@@ -206,7 +327,9 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     return;
   }
   const Extended delta = vc / V;
+  int evaluations = 0;
   auto eval = [&](Extended tau) {
+    ++evaluations;
     StateFromTRho(tau, delta);
     return W.s - S;
   };
@@ -214,8 +337,13 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     if (X1 <= 0) X1 = X0 / 2;
   };
   auto halve = [](Extended, Extended) { return false; };
-  auto done = [](Extended F, Extended, Extended) { return std::fabs(F) < 1E-7L; };
-  int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done);
+  TStallWatch stall;
+  auto done = [&](Extended F, Extended, Extended) {
+    return std::fabs(F) < 1E-7L || stall(F) || evaluations >= SecantBudget;
+  };
+  auto gate = [&](Extended, Extended) { return evaluations < SecantBudget; };
+  int n = RunSecant(1.4L, 1.05L * 1.4L, eval, guard, halve, done, gate);
+  if ((stall.Stalled || evaluations >= SecantBudget) && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
   // A dense liquid has a second (s, v) root far above the fluid's range;
   // the one within the range is sought from starts spread over it, coldest
   // first.
@@ -224,7 +352,10 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     const Extended starts[4] = {Tb, Tb + 0.25L * (Tc - Tb), Tb + 0.5L * (Tc - Tb), Tb + 0.75L * (Tc - Tb)};
     for (Extended T0 : starts) {
       const Extended tau0 = Tc / T0;
-      n = RunSecant(tau0, 0.99L * tau0, eval, guard, halve, done);
+      stall = TStallWatch{};
+      evaluations = 0;
+      n = RunSecant(tau0, 0.99L * tau0, eval, guard, halve, done, gate);
+      if ((stall.Stalled || evaluations >= SecantBudget) && !(std::fabs(W.s - S) < 1E-7L)) n = 51;
       if (Run.ErrorCode == msgCancelledByUser) return;
       if (n <= 50 && Run.ErrorCode <= 0 && !FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) break;
       Run.ErrorCode = 0;
@@ -265,8 +396,12 @@ bool THelmholtzFluid::DomeRootAt(Extended T, Extended Delta) {
   const TWork before = W;
   const int32_t pending = Run.ErrorCode;
   const int mark = static_cast<int>(Warnings.WarningLines.size());
+  // The flash's own volume: near the critical point, where the isotherm
+  // is nearly flat, it settles its pressure to 1E-7 kPa and its volume
+  // to no better than a part in 1E9 or so (another root of the isotherm
+  // lies farther off).
   FlashTP(T, P);
-  if (Run.ErrorCode <= 0 && std::fabs(W.v * rho - 1) <= 1E-9L) return true;
+  if (Run.ErrorCode <= 0 && std::fabs(W.v * rho - 1) <= 1E-7L) return true;
   if (Run.ErrorCode == msgCancelledByUser) return false;
   if (static_cast<int>(Warnings.WarningLines.size()) > mark) ClearWarningsAfter(mark);
   W = before;
@@ -280,15 +415,33 @@ bool THelmholtzFluid::DomeRootOnIsochore(int32_t K, Extended Y, Extended Delta) 
     if (!Spend()) return std::numeric_limits<Extended>::quiet_NaN();
     SinglePhaseAt(T, Tc / T, Delta);
     if (Run.ErrorCode > 0) return std::numeric_limits<Extended>::quiet_NaN();
-    return (K == kP ? W.P : W.s) - Y;
+    return Pick(K, W.h, W.u, W.s, W.P) - Y;
   };
   auto settled = [&](Extended f, Extended lo, Extended hi) {
     return std::fabs(f) <= 1E-12L * ValueScale(K, Y, Tc) || std::fabs(hi - lo) <= 1E-13L * std::fabs(hi);
   };
+  // The root nearest Tc, where the ancillary dome parts from the
+  // equation. Far below Tc the single phase at this density lies inside
+  // the equation's spinodal and its values are anything (a xenon isochore
+  // near the critical density has 5E7 kPa at its lowest temperature): the
+  // bracket grows downward from Tc, fourfold a step, until the value
+  // falls below Y.
   const Extended top = Tc * (1 - 1E-9L);
-  Extended T = 0;
-  if (!BracketedRoot(TMin, F(TMin), top, F(top), F, settled, T) || Run.ErrorCode > 0) return false;
-  return DomeRootAt(T, Delta);
+  Extended hi = top, Fhi = F(top);
+  if (!(Fhi > 0)) return false;
+  for (Extended d = 1E-8L * Tc;; d *= 4) {
+    const Extended lo = std::max(TMin, Tc - d);
+    const Extended Flo = F(lo);
+    if (!std::isfinite(static_cast<double>(Flo)) || Run.ErrorCode > 0) return false;
+    if (Flo <= 0) {
+      Extended T = lo;
+      if (Flo < 0 && (!BracketedRoot(lo, Flo, hi, Fhi, F, settled, T) || Run.ErrorCode > 0)) return false;
+      return DomeRootAt(T, Delta);
+    }
+    if (!(lo > TMin)) return false;
+    hi = lo;
+    Fhi = Flo;
+  }
 }
 
 void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
@@ -317,9 +470,15 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
   // 1E-7 of h, u or s; a volume to a part in 1E10 of itself (1E-7 m^3/kg
   // is 6E-5 of a liquid's volume, and the state would not give it back).
   const Extended tol = Kind == kV ? 1E-10L * std::fabs(Y) : 1E-7L;
-  auto done = [tol](Extended F, Extended, Extended) { return std::fabs(F) < tol; };
+  TStallWatch stall;
+  Extended lastF = 0;
+  auto done = [&](Extended F, Extended, Extended) {
+    lastF = F;
+    return std::fabs(F) < tol || stall(F);
+  };
   const Extended T0 = 0.7L * Tc;
-  const int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
+  int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
+  if (stall.Stalled && !(std::fabs(lastF) < tol)) n = 50;
   if (n >= 50 || Run.ErrorCode > 0 || !(W.T < Tc) || !(W.T >= TMin) || (Kind == kH && negativeVolume)) {
     // The secant from 0.7 Tc can leave the range (a turbine's wet exhaust
     // near 15 C, a krypton state at 206 K sent below its lowest
@@ -360,51 +519,140 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     const Extended top = EquilibriumLineTop();
     if (top > lo && top < hi) {
       for (int k = 0; k <= 24; ++k) points.push_back(top + (hi - top) * k / 24);
+      // Just below that end the equation's saturated states run into its
+      // own critical point, their values changing as the square root of
+      // the distance: a root a few microkelvin below the end lies between
+      // points that come ever closer to it.
+      Extended below = lo;
+      for (Extended p : points)
+        if (p < top) below = std::max(below, p);
+      for (Extended d = (top - below) / 4; d >= 1E-10L * Tc; d /= 4) points.push_back(top - d);
       std::sort(points.begin(), points.end());
     }
-    Extended Ta = lo, Fa = 0, root = -1;
-    bool okA = false;
-    for (size_t k = 0; k < points.size() && root < 0; ++k) {
-      const Extended Tb = points[k];
-      bool okB = false;
-      const Extended Fb = value(Tb, okB);
-      if (Run.ErrorCode == msgCancelledByUser || TrialsSpent) break;
-      if (okA && okB && (Fa == 0 || (Fa < 0) != (Fb < 0))) {
-        // Illinois steps inside [Ta, Tb].
-        Extended a = Ta, fa = Fa, b = Tb, fb = Fb;
-        int side = 0;
-        for (int j = 0; j < 100; ++j) {
-          const Extended m = fb != fa ? b - fb * (b - a) / (fb - fa) : (a + b) / 2;
-          bool okM = false;
-          const Extended fm = value(m, okM);
-          if (!okM) break;
-          // A bracket that closes on a jump of the value (where the
-          // equation's saturation line ends below Tc, the wet state turns
-          // into the one state of the flattest isotherm) holds no root.
-          if (std::fabs(fm) < tol) {
-            root = m;
-            break;
-          }
-          if (std::fabs(b - a) <= 1E-13L * b) {
-            if (std::fabs(fm) < 1E-6L * (std::fabs(Y) + (Kind == kV ? 0 : 1))) root = m;
-            break;
-          }
-          if ((fm < 0) == (fa < 0)) {
-            a = m;
-            fa = fm;
-            if (side == -1) fb /= 2;
-            side = -1;
+    // Illinois steps inside [a, b], f(a) and f(b) of opposite signs: the
+    // root, or -1 where the bracket closes on a jump of the value (where
+    // the equation's saturation line ends below Tc, the wet state turns
+    // into the one state of the flattest isotherm; where an ancillary
+    // density is refined at one temperature and not at the next).
+    auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> Extended {
+      // Near the equation's critical point its saturated states come from
+      // a search that settles to a few parts in 1E7 of their h and may
+      // miss a point (the one state of the flattest isotherm there): a
+      // step of bisection after two on one side keeps the bracket
+      // shrinking, and the best point of a bracket closed to the search's
+      // own precision stands when it gives Y to a part in 1E6.
+      const Extended near = 1E-6L * (std::fabs(Y) + (Kind == kV ? 0 : 1));
+      Extended best = -1, fbest = 0;
+      int side = 0, repeats = 0;
+      for (int j = 0; j < 200; ++j) {
+        Extended m = fb != fa ? b - fb * (b - a) / (fb - fa) : (a + b) / 2;
+        if (repeats >= 2 || !(std::min(a, b) < m && m < std::max(a, b))) {
+          m = (a + b) / 2;
+          repeats = 0;
+        }
+        bool okM = false;
+        const Extended fm = value(m, okM);
+        if (!okM) return -1;
+        if (std::fabs(fm) < tol) return m;
+        if (best < 0 || std::fabs(fm) < std::fabs(fbest)) {
+          best = m;
+          fbest = fm;
+        }
+        if (std::fabs(b - a) <= 1E-11L * b) return std::fabs(fbest) < near ? best : -1;
+        if ((fm < 0) == (fa < 0)) {
+          a = m;
+          fa = fm;
+          if (side == -1) {
+            fb /= 2;
+            ++repeats;
           } else {
-            b = m;
-            fb = fm;
-            if (side == 1) fa /= 2;
-            side = 1;
+            repeats = 0;
           }
+          side = -1;
+        } else {
+          b = m;
+          fb = fm;
+          if (side == 1) {
+            fa /= 2;
+            ++repeats;
+          } else {
+            repeats = 0;
+          }
+          side = 1;
         }
       }
-      Ta = Tb;
-      Fa = Fb;
-      okA = okB;
+      return std::fabs(fbest) < near ? best : -1;
+    };
+    auto stopped = [&]() { return Run.ErrorCode == msgCancelledByUser || TrialsSpent; };
+    std::vector<Extended> Fs(points.size(), 0);
+    std::vector<char> oks(points.size(), 0);
+    Extended root = -1;
+    for (size_t k = 0; k < points.size() && root < 0; ++k) {
+      bool okB = false;
+      Fs[k] = value(points[k], okB);
+      oks[k] = okB;
+      if (stopped()) break;
+      if (k > 0 && oks[k - 1] && okB && (Fs[k - 1] == 0 || (Fs[k - 1] < 0) != (Fs[k] < 0)))
+        root = narrow(points[k - 1], Fs[k - 1], points[k], Fs[k]);
+    }
+    // No sign change between the points: the value can still reach Y
+    // between two of them, at a turn (a volume of the wet state that has a
+    // minimum a millikelvin below Tc) or at a jump (its value where a
+    // saturated density is refined): around each point nearer Y than its
+    // neighbours, nearest first, the extreme of the value, and the roots
+    // beside it when it passes Y.
+    if (root < 0 && !stopped()) {
+      std::vector<size_t> turns;
+      for (size_t k = 1; k + 1 < points.size(); ++k)
+        if (oks[k - 1] && oks[k] && oks[k + 1] && (Fs[k - 1] < 0) == (Fs[k] < 0) &&
+            (Fs[k + 1] < 0) == (Fs[k] < 0) && std::fabs(Fs[k]) <= std::fabs(Fs[k - 1]) &&
+            std::fabs(Fs[k]) <= std::fabs(Fs[k + 1]))
+          turns.push_back(k);
+      std::sort(turns.begin(), turns.end(),
+                [&](size_t i, size_t j) { return std::fabs(Fs[i]) < std::fabs(Fs[j]); });
+      if (turns.size() > 4) turns.resize(4);
+      for (size_t k : turns) {
+        const Extended sign = Fs[k] < 0 ? -1 : 1;
+        Extended a = points[k - 1], b = points[k + 1];
+        const Extended fa = Fs[k - 1], fb = Fs[k + 1];
+        // Golden-section steps toward the least of sign * value.
+        constexpr Extended g = 0.381966011250105151795L;
+        Extended c = a + g * (b - a), d = b - g * (b - a);
+        bool okC = false, okD = false;
+        Extended fc = value(c, okC), fd = value(d, okD);
+        Extended cross = -1, fcross = 0;
+        for (int j = 0; j < 80 && okC && okD && !stopped(); ++j) {
+          if (sign * fc <= 0 || sign * fd <= 0) {
+            const bool atC = sign * fc <= sign * fd;
+            cross = atC ? c : d;
+            fcross = atC ? fc : fd;
+            break;
+          }
+          if (std::fabs(d - c) <= 1E-13L * d) break;
+          if (sign * fc < sign * fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = a + g * (b - a);
+            fc = value(c, okC);
+          } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = b - g * (b - a);
+            fd = value(d, okD);
+          }
+        }
+        if (stopped()) break;
+        if (cross < 0) continue;
+        if (std::fabs(fcross) < tol) {
+          root = cross;
+          break;
+        }
+        root = narrow(points[k - 1], fa, cross, fcross);
+        if (root < 0 && !stopped()) root = narrow(cross, fcross, points[k + 1], fb);
+        if (root >= 0 || stopped()) break;
+      }
     }
     if (root < 0 && settled && Run.ErrorCode != msgCancelledByUser && !TrialsSpent) root = settledT;
     if (root < 0) {

@@ -376,12 +376,26 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
   Extended T1 = T0 * (F0 > 0 ? 1 - 1E-5L : 1 + 1E-5L);
   if (!(T1 < Tc)) T1 = (T0 + Tc) / 2;
   Extended F1 = F(T1);
+  // Past the equation's own critical point (methanol's lies 1E-6 Tc below
+  // Tc) the closed line's pressure is found by searches of their own and
+  // carries their noise, a part in 1E11: the steps then wander at that
+  // noise instead of settling. They end once three in a row have not
+  // lowered the least residual met, at its temperature.
+  Extended bestT = 0, bestF = -1;
+  int idle = 0;
   for (int n = 0; n < 60; ++n) {
     if (!std::isfinite(static_cast<double>(F1))) {
       // Past the top of the equation's saturation line: halfway back.
       T1 = (T0 + T1) / 2;
       F1 = F(T1);
       continue;
+    }
+    if (bestF < 0 || std::fabs(F1) < bestF) {
+      bestT = T1;
+      bestF = std::fabs(F1);
+      idle = 0;
+    } else if (++idle >= 3 && bestF <= 1E-10L) {
+      return bestT;
     }
     if (F1 == 0 || F1 == F0) break;
     Extended T2 = T1 - F1 * (T1 - T0) / (F1 - F0);
@@ -441,6 +455,42 @@ Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
     F0 = F1;
     T1 = T;
     F1 = f;
+  }
+  if (!(std::fabs(F1) < tol) && T1 > 0 && T1 <= Tc) {
+    // The steps stopped a millikelvin apart with the pressure still off:
+    // within millikelvins of Tc an ancillary with a power of (1 - T/Tc)
+    // below one rises steeply to its end (air's dew line: 0.7 kPa in the
+    // last 0.2 mK), and the last step leaves the pressure a tenth of a kPa
+    // off. The root is bracketed between Tc (or T1) and a temperature below
+    // it and found by regula falsi on w = sqrt(1 - T/Tc), in which such a
+    // line is smooth.
+    auto G = [&](Extended w) { return F(Tc * (1 - w * w)); };
+    const Extended w1 = std::sqrt(1 - T1 / Tc), G1 = F1, Gc = F(Tc);
+    Extended lo = 0, Glo = Gc, hi = w1, Ghi = G1;
+    if (G1 < 0) {
+      // Below the root: step down in temperature until the pressure is below P.
+      lo = w1;
+      Glo = G1;
+      hi = 0;
+      Ghi = 0;
+      for (Extended w = std::max(w1, Extended(1E-6L)) * 2; w < 1; w *= 2) {
+        const Extended g = G(w);
+        if (g > 0) {
+          hi = w;
+          Ghi = g;
+          break;
+        }
+        lo = w;
+        Glo = g;
+      }
+    }
+    Extended root = 0;
+    if (Glo < 0 && Ghi > 0 &&
+        BracketedRoot(
+            lo, Glo, hi, Ghi, G,
+            [&](Extended Gm, Extended a, Extended b) { return std::fabs(Gm) < tol || std::fabs(b - a) <= 1E-18L; },
+            root))
+      T1 = Tc * (1 - root * root);
   }
   return T1;
 }
@@ -779,6 +829,51 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
 
 bool THelmholtzFluid::ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   bool found = false;
+  if (T >= 0.9L * Tc) {
+    // Above the equation's own critical point (a little below Tc for some
+    // equations) the isotherm rises at every density: no two phases have
+    // one pressure, and the steps below, dozens of solves each, cannot
+    // find any. The saturation line has closed there: the flattest state.
+    // The isotherm's least slope dp/drho (in units of R T): the least of
+    // samples from a fifth to three times the critical density, then a
+    // golden-section search between the samples beside it (a loop just
+    // below the equation's critical point is narrower than the samples).
+    const Extended tau = Tc / T, rc = 1 / vc;
+    auto slopeAt = [&](Extended r) {
+      Extended f, fd, fdd;
+      const Extended d = r * vc;
+      ResidualByDelta(tau, d, f, fd, fdd);
+      return 1 + 2 * d * fd + d * d * fdd;
+    };
+    constexpr int N = 140;
+    auto rhoAt = [&](int i) { return rc * (0.2L + 2.8L * i / N); };
+    int least = 0;
+    Extended leastSlope = slopeAt(rhoAt(0));
+    bool finite = std::isfinite(static_cast<double>(leastSlope));
+    for (int i = 1; i <= N && finite; ++i) {
+      const Extended g = slopeAt(rhoAt(i));
+      finite = std::isfinite(static_cast<double>(g));
+      if (g < leastSlope) {
+        leastSlope = g;
+        least = i;
+      }
+    }
+    if (finite && leastSlope > 0) {
+      Extended lo = rhoAt(std::max(0, least - 1)), hi = rhoAt(std::min(N, least + 1));
+      for (int k = 0; k < 60 && hi - lo > 1E-12L * hi && leastSlope > 0; ++k) {
+        const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+        const Extended g1 = slopeAt(m1), g2 = slopeAt(m2);
+        if (!std::isfinite(static_cast<double>(g1 + g2))) {
+          finite = false;
+          break;
+        }
+        leastSlope = std::min(leastSlope, std::min(g1, g2));
+        if (g1 < g2) hi = m2;
+        else lo = m1;
+      }
+      if (finite && leastSlope > 0) return EquilibriumFromIsotherm(T, P, RhoL, RhoV);
+    }
+  }
   found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
   if (!found && T >= 0.9L * Tc) {
     // Near the critical point the ancillaries may lie on the wrong side of
@@ -1359,6 +1454,12 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   L[10] = EosFluidIndex;
   L[11] = option;
   L[8] = pairKey;
+  // The given values themselves stand for the pair's own kinds (a search
+  // settles its value to a part in 1E7, and a slot never returns a given
+  // kind): the next call with the same inputs, for another property of
+  // the state, finds it remembered instead of searching again.
+  L[Kind1] = Value1;
+  L[Kind2] = Value2;
 }
 
 void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S) {
@@ -1862,18 +1963,20 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       }
     }
     int rootPhase = 0;
-    if (!ok && T < Tc) {
+    if (!ok) {
       // Close to Tc the top of the vapour's branch can lie just below P (the
       // ancillary's saturation pressure a little above the equation's): the
       // iteration then wanders about that top from every start. The state
       // is the lightest root of P on a rising isotherm, the vapour where the
-      // branch reaches P, else the liquid above the loop.
+      // branch reaches P, else the liquid above the loop. So also just
+      // above Tc, where an equation's isotherm can still have a loop
+      // (deuterium at 38.7 K): a fluid there, marked as above Tc.
       Run.ErrorCode = 0;
       const Extended lightest = LowestDensityRoot(T, P, 8);
       if (Run.ErrorCode <= 0 && lightest > 0) {
         v = vc / lightest;
         lastDelta = lightest;
-        rootPhase = lightest < 1 ? 1 : -1;
+        rootPhase = T >= Tc || lightest < 1 ? 1 : -1;
         ok = true;
       }
     }
@@ -1888,6 +1991,24 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     if (retried && T < Tc && v < vc) {
       phase = preferLighter();
       retried = phase == 0;
+    }
+  }
+  if (T >= Tc && v > 0) {
+    // Far above the pressures they were fitted at, some equations bend their
+    // isotherms just above Tc over into a pressure that falls with density
+    // (helium and hydrogen near 30 MPa): the iteration from the ideal gas
+    // can settle on that falling part, a state no fluid has (negative cp,
+    // h falling with T along the isobar). The state is then the lightest
+    // root, on the branch rising from the dilute gas, or none.
+    const Extended d = vc / v, dd = 1E-6L * d;
+    if (!(PressureTRho(T, (d + dd) / vc) > PressureTRho(T, (d - dd) / vc))) {
+      const Extended lightest = LowestDensityRoot(T, P, d);
+      if (!(lightest > 0)) {
+        NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        return steps;
+      }
+      v = vc / lightest;
+      lastDelta = lightest;
     }
   }
   if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom()) {
@@ -2297,36 +2418,136 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     StateFromTRho(tau, delta);
     return Run.ErrorCode <= 0 && done(Y - Pick(Kind, W.h, W.u, W.s), 0, 0);
   };
+  // Whether the isotherm's pressure rises through the density rho: a state
+  // of the fluid is mechanically stable. Far beyond their fitted pressures
+  // some equations bend the isotherm over into a pressure that falls with
+  // density (deuterium above 80 MPa near Tc), where h, u and s take their
+  // values a second time.
+  auto rising = [&](Extended rho) {
+    const Extended drho = 1E-6L * rho;
+    return PressureTRho(T, rho + drho) > PressureTRho(T, rho - drho);
+  };
+  // The state found is the answer when it is stable and, unless the plot
+  // lines are drawn, not beyond the highest pressure while a root of the
+  // value may lie within it (water's u has a minimum along a cold
+  // isotherm near 1 GPa: the same u lies both below and above it).
+  auto acceptable = [&]() {
+    if (!(W.v > 0) || !rising(1 / W.v)) return false;
+    if (SkipRangeCheck || !(W.P > PMax * (1 + 1E-7L))) return true;
+    // (The secant's tolerance can leave a liquid's pressure a part in 1E5
+    // off: a state at the highest pressure is settled first.)
+    PolishRoot(1 / W.v, eval);
+    return Run.ErrorCode <= 0 && !(W.P > PMax * (1 + 1E-7L));
+  };
   if (direct()) {
-    W.T = T;
-    W.x = quality;
-    return;
+    if (acceptable()) {
+      W.T = T;
+      W.x = quality;
+      return;
+    }
   }
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   int n = RunSecant(rho0, 1.01L * rho0, eval, guard, halve, done);
+  // An answer beyond the highest pressure stands when no root is found
+  // nearer the start (the range check then refuses it).
+  bool haveFar = false;
+  TWork far;
+  if (n <= 50 && Run.ErrorCode <= 0 && !acceptable()) {
+    if (W.v > 0 && rising(1 / W.v)) {
+      haveFar = true;
+      far = W;
+    }
+    n = 51;
+  }
   if ((n > 50 || Run.ErrorCode > 0) && Run.ErrorCode != msgCancelledByUser) {
     // Hundreds of MPa above the start (CO2 or ethane at 800 MPa) the state
     // lies past the minimum of h (or u) along the isotherm, where the secant
     // from the start runs the wrong way. The density is then bracketed by
     // steps of 5 % upward from the start (the first change of sign of the
     // residual, up to ten times the reducing density) and the secant runs
-    // from the bracket's ends, which it keeps.
+    // from the bracket's ends, which it keeps. The steps end where the
+    // isotherm's pressure stops rising: the bracket's upper end is then that
+    // maximum (found by bisection on the slope's sign), and beyond it lie
+    // no states.
+    // Below Tc a value above the saturated vapour's that no vapour has (a
+    // liquid compressed far above Pc close to Tc: its h exceeds the dilute
+    // gas's) is looked for from the saturated liquid upward: the steps from
+    // the vapour would run into the dome at once.
     Run.ErrorCode = 0;
-    Extended lo = rho0, Flo = eval(lo);
+    const bool fromLiquid = T < Tc && quality > 0 && vL > 0;
+    // The density where the isotherm's slope changes sign between A (the
+    // sign of A's) and B, by bisection: the side of A is kept.
+    auto turn = [&](Extended a, Extended b) {
+      const bool up = rising(a);
+      for (int j = 0; j < 60 && std::fabs(b - a) > 1E-13L * b; ++j) {
+        const Extended m = (a + b) / 2;
+        (rising(m) == up ? a : b) = m;
+      }
+      return a;
+    };
+    // From a density on a falling part of the isotherm, the first one
+    // beyond it where the pressure rises again (0: none below ten times the
+    // reducing density).
+    auto riseAgain = [&](Extended rho) -> Extended {
+      Extended next = rho;
+      for (int k = 0; k < 400 && next * vc < 10; ++k) {
+        const Extended before = next;
+        next *= 1.05L;
+        if (rising(next)) return turn(next, before);
+      }
+      return 0;
+    };
+    Extended lo = fromLiquid ? 1 / vL : rho0;
+    if (!rising(lo)) lo = riseAgain(lo);
+    Extended Flo = lo > 0 ? eval(lo) : Extended(0);
     bool bracketed = false;
-    for (int k = 0; k < 400 && Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(Flo)) && lo * vc < 10; ++k) {
-      const Extended hi = 1.05L * lo, Fhi = eval(hi);
+    for (int k = 0; k < 400 && lo > 0 && Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(Flo)) && lo * vc < 10;
+         ++k) {
+      Extended hi = 1.05L * lo;
+      // The steps stay on the rising parts of the isotherm: where it turns
+      // down, the bracket's upper end is its top, and past the falling part
+      // (a loop near Tc, or an equation bent over far above its fitted
+      // pressures) the steps go on from where it rises again.
+      const bool top = !rising(hi);
+      if (top) hi = turn(lo, hi);
+      const Extended Fhi = eval(hi);
       if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(Fhi))) break;
       if ((Flo > 0) != (Fhi > 0)) {
+        // Regula falsi inside the bracket: the value need not be monotonic
+        // in it (h has its maximum just below the isotherm's top), and a
+        // step beyond it would leave the stable part.
         bracketed = true;
-        n = RunSecant(lo, hi, eval, guard, halve, done);
+        Extended root = 0;
+        const bool found = BracketedRoot(
+            lo, Flo, hi, Fhi, eval,
+            [&](Extended F, Extended a, Extended b) {
+              return done(F, 0, 0) || std::fabs(b - a) <= 1E-15L * std::fabs(b);
+            },
+            root);
+        n = 51;
+        if (found && Run.ErrorCode <= 0) {
+          eval(root);
+          if (Run.ErrorCode <= 0 && done(Y - Pick(Kind, W.h, W.u, W.s), 0, 0)) n = 1;
+        }
         break;
       }
-      lo = hi;
-      Flo = Fhi;
+      if (top) {
+        lo = riseAgain(1.05L * lo);
+        if (!(lo > 0)) break;
+        Flo = eval(lo);
+      } else {
+        lo = hi;
+        Flo = Fhi;
+      }
     }
     if (!bracketed && Run.ErrorCode <= 0) n = 51;
+    if (n > 50 && haveFar && Run.ErrorCode <= 0) {
+      W = far;
+      n = 0;
+    }
+    // A liquid found so is marked as the (T, P) flash marks it.
+    if (fromLiquid && bracketed && n <= 50 && Run.ErrorCode <= 0 && W.v < vL && W.P < Pc) quality = -100;
   }
   if (n > 50 || Run.ErrorCode > 0) {
     NoConvergence();

@@ -304,6 +304,10 @@ class THelmholtzFluid : public TFluid {
   // (h, s) or (u, s) of a single phase by Newton steps on (tau, delta) from a
   // saturated liquid; the working state on success.
   bool SinglePhaseYS(int32_t Kind, Extended Y, Extended S);
+  // (h, s) or (u, s) by the temperature along the isentrope S, wet or not;
+  // where the search closes on a step between a wet and a single phase
+  // below Tc, that single phase's (T, delta) is left in JumpT, JumpDelta.
+  bool IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended* JumpT = nullptr, Extended* JumpDelta = nullptr);
   void FlashSV(Extended S, Extended V);
   // The equation's single phase at (T, Delta) below Tc, inside the dome of
   // the ancillary saturation line, where the (T, P) flash of its own

@@ -284,19 +284,43 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   // mixture line turns fast, and a liquid a few kelvin below Tc has its
   // root and a second one of the model within one step, with no change of
   // sign over it.
-  const int steps = 60, split = 12, fineSteps = 2 * split;
+  // Before them the last 0.4 R below Tc are scanned, in steps halving
+  // toward Tc: the mixture line turns there within thousandths of a kelvin,
+  // and its states (R404A 0.0005 K below Tc) are wet too; the pair
+  // routines, whose mixtures are not this line's, answered them with a
+  // vapour. (The strip ends above 1 R below Tc, where a blend's enthalpy
+  // of vaporisation steps to the Clapeyron equation's.)
+  const int steps = 60, split = 12, fineSteps = 2 * split, strip = 20;
+  const Extended stripSpan = 0.4L;
   const Extended coarse = (Ttop - Tfloor) / steps;
   Extended prevT = 0, prevF = 0, x = 0;
   std::vector<std::pair<Extended, Extended>> ends;  // (T, x) of the scan
+  std::vector<std::pair<Extended, Extended>> scan;  // (T, residual) of the scan, NaN where none
   bool havePrev = false;
-  for (int i = 0; i <= steps - 2 + fineSteps; ++i) {
-    const Extended T = i <= fineSteps ? Ttop - coarse * i / split : Ttop - coarse * (i - fineSteps + 2);
+  // And the two sides of that step, 1 R below Tc: a root just below it has
+  // no change of sign over the grid's step across it (R407C 1.1 R below Tc
+  // by (u, v)).
+  std::vector<Extended> temps;
+  for (int k = 0; k <= strip + steps - 2 + fineSteps; ++k) {
+    const int i = k - strip;
+    const Extended T = i < 0                ? Tc() - stripSpan * std::pow(0.5L, -i - 1)
+                       : i <= fineSteps ? Ttop - coarse * i / split
+                                        : Ttop - coarse * (i - fineSteps + 2);
+    if (i >= 0 && T >= Tc() - stripSpan) continue;
+    temps.push_back(T);
+  }
+  for (const Extended d : {-1e-7L, 1e-7L})
+    if (Tc() - 1 + d > Tfloor) temps.push_back(Tc() - 1 + d);
+  std::sort(temps.begin(), temps.end(), [](Extended A, Extended B) { return A > B; });
+  for (const Extended T : temps) {
     Run.ErrorCode = 0;
     const Extended f = residual(T, x);
     if (Err() || !Finite(f) || f == FailedOutput) {
+      scan.push_back({T, std::numeric_limits<Extended>::quiet_NaN()});
       havePrev = false;
       continue;
     }
+    scan.push_back({T, f});
     if (havePrev && (f < 0) != (prevF < 0)) {
       // Narrow [T, prevT] by the Illinois form of regula falsi.
       Extended lo = T, flo = f, hi = prevT, fhi = prevF, m = T, fm = f;
@@ -310,7 +334,9 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
       }
       Run.ErrorCode = 0;
       residual(m, x);
-      if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L)
+      // A root below the fluid's range is none of its states (the scan goes
+      // on to a touch of zero nearer Tc, searched after it).
+      if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L && m >= InRangeFloor())
         return BlendStateAt(m, std::max<Extended>(0, std::min<Extended>(1, x)));
     }
     if (b != 7) ends.push_back({T, x});
@@ -342,6 +368,70 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
       const Extended f = residual(T, xx);
       if (!Err() && Finite(f) && std::fabs(f) < 1e-7L && std::fabs(xx - end) < 1e-6L) return BlendStateAt(T, end);
       Run.ErrorCode = 0;
+    }
+  }
+  // A wet state where the residual touches zero, or crosses it twice within
+  // one step of the scan (R410A 1.3 K below Tc at x = 0.637 by (u, v)): no
+  // change of sign between the scan's points. Around each least |residual|
+  // of the scan near zero its least value is searched (golden section), and
+  // a change of sign found there is narrowed as above.
+  Extended rootT = 0;
+  auto narrowed = [&](Extended lo, Extended flo, Extended hi, Extended fhi) -> bool {
+    Extended m = lo, fm = flo;
+    int side = 0;
+    for (int n = 0; n < 200; ++n) {
+      m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
+      fm = residual(m, x);
+      if (Err() || !Finite(fm)) break;
+      if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
+      IllinoisStep(m, fm, lo, flo, hi, fhi, side);
+    }
+    Run.ErrorCode = 0;
+    residual(m, x);
+    rootT = m;
+    return !Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L && m >= InRangeFloor();
+  };
+  for (size_t k = 1; k + 1 < scan.size() && Run.ErrorCode != msgCancelledByUser; ++k) {
+    const Extended f0 = scan[k - 1].second, f1 = scan[k].second, f2 = scan[k + 1].second;
+    if (!Finite(f0) || !Finite(f1) || !Finite(f2) || (f0 < 0) != (f1 < 0) || (f1 < 0) != (f2 < 0)) continue;
+    if (!(std::fabs(f1) < std::fabs(f0) && std::fabs(f1) <= std::fabs(f2) && std::fabs(f1) < 0.01L)) continue;
+    const Extended sg = f1 < 0 ? -1 : 1, r = 0.6180339887498949L;
+    auto g = [&](Extended T) {
+      Run.ErrorCode = 0;
+      const Extended f = residual(T, x);
+      const bool ok = !Err() && Finite(f) && f != FailedOutput;
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      return ok ? sg * f : std::numeric_limits<Extended>::infinity();
+    };
+    // Each step beside the least point on its own, the upper first: the
+    // residual can have a second least value within the two steps.
+    for (const size_t lower : {k, k + 1}) {
+      Extended a = scan[lower].first, c = scan[lower - 1].first;
+      Extended x1 = c - r * (c - a), x2 = a + r * (c - a), v1 = g(x1), v2 = g(x2);
+      Extended best = scan[k].first, vbest = sg * f1;
+      for (int n = 0; n < 40 && vbest >= 0; ++n) {
+        if (v1 < vbest) best = x1, vbest = v1;
+        if (v2 < vbest) best = x2, vbest = v2;
+        if (vbest < 0) break;
+        if (v1 < v2) {
+          c = x2;
+          x2 = x1;
+          v2 = v1;
+          x1 = c - r * (c - a);
+          v1 = g(x1);
+        } else {
+          a = x1;
+          x1 = x2;
+          v1 = v2;
+          x2 = a + r * (c - a);
+          v2 = g(x2);
+        }
+      }
+      if (!(vbest < 0)) continue;
+      // The upper root first, as the scan from Tc down would meet it.
+      const Extended fu = scan[lower - 1].second, fl = scan[lower].second;
+      if (narrowed(best, sg * vbest, scan[lower - 1].first, fu) || narrowed(scan[lower].first, fl, best, sg * vbest))
+        return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
     }
   }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
@@ -1080,7 +1170,11 @@ void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P
   MHSecantSolve(T, Residual, 1e-5L, Y, P);
   // Above Pc the fluid lies beyond Tc (the liquid below it was looked for
   // first); below Tc the residual reads the liquid's estimate and jumps.
-  if (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && P > DomeTop() && T < Tc())) {
+  // A secant that ran beyond the range (twice Tc) may have found a root of
+  // the heat-capacity fit there (R141b at 1.3 Pc by h came back at 1605 K
+  // for 607 K, out of range): the bracket below finds the fluid's.
+  if (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && P > DomeTop() && T < Tc()) ||
+      (!Err() && !(T < 2 * Tc()))) {
     // The secant's steps can fall below Tc, where far above Pc the isobar
     // is the liquid's estimate and the residual jumps (R141b at 3 Pc and
     // 1.2 Tc was refused, or answered below Tc): the fluid's temperature is
@@ -2549,6 +2643,22 @@ bool IsothermStateOfValue(Extended T, int Kind, Extended Y) {
   const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
   std::vector<Extended> grid;
   for (int k = -120; k <= 40; ++k) grid.push_back(std::log(Pc()) + k * std::log(10.0L) / 20);
+  // Closest beside the saturation pressures below Tc, where the isotherm
+  // changes phase and its vapour's volume steps: a vapour there (R410A
+  // 0.005 K below Tc, its u within 0.2 kPa of its bubble pressure) lies
+  // between the liquid and a step, with no change of sign over a step of
+  // the coarse grid.
+  if (T < Tc()) {
+    const Extended Pb = MHSatPressure(T), Pd = Properties.MH.Blend ? MHDewPressure(T) : Pb;
+    if (!Err())
+      for (const Extended Ps : {Pb, Pd})
+        for (Extended d = 1e-9L; Ps > 0 && Finite(Ps) && d < 0.1L; d *= 2) {
+          grid.push_back(std::log(Ps * (1 - d)));
+          grid.push_back(std::log(Ps * (1 + d)));
+        }
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    std::sort(grid.begin(), grid.end());
+  }
   Extended root = 0;
   const bool found = FirstRootOnGrid(
       [&](Extended lnP, bool& ok) {
@@ -2626,6 +2736,102 @@ bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
 bool IsothermStateOfPair(int Kind, Extended Y, int ZKind, Extended Z) {
   if (Kind < 3 || Kind > 5 || (ZKind != 5 && ZKind != 6)) return false;
   return TemperatureScan([&](Extended T) { ZKind == 6 ? StateTv(T, Z) : StateTs(T, Z); }, Kind, Y);
+}
+
+// The compressed liquid of enthalpy h and volume v anywhere on the liquid
+// line: the saturated liquid of volume v at the pressure that makes
+// u + J' P v come out as h. Just below Tc the saturated liquid is larger
+// than the critical volume, where the (h, v) routine does not look for a
+// liquid first (R507A 0.001 K below Tc above Pc came back as a vapour that
+// gave neither h nor v back). False (no error) without one.
+bool CompressedLiquidOfVolume(Extended h, Extended v) {
+  if (SatLiquidOfVolume(v) && !Err() && S.T < Tc() && h > S.h) {
+    S.P = (h - S.u) / (S.v * MHJPrime);
+    S.h = h;
+    S.x = MHLiquidMarker;
+    return true;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return false;
+}
+
+// The compressed liquid of enthalpy h and entropy s: a saturated liquid of
+// entropy s at the pressure, above its saturation pressure, that makes
+// u + J' P v come out as h. Near Tc the liquid line's entropy is not
+// monotonic (a blend's steps 1 R below Tc, where its enthalpy of
+// vaporisation changes to the Clapeyron equation's), and the (h, s)
+// routine's liquid, the line's lowest of an upward crossing, was not the
+// one (R407C 0.02 K below Tc above Pc was refused): each root of the line,
+// from the cold end, is tried. False (no error) without one.
+bool CompressedLiquidOfEntropy(Extended h, Extended s) {
+  const Extended lo = LiquidFloor(), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-9L);
+  std::vector<Extended> grid;
+  for (int i = 0; i < 24; ++i) grid.push_back(lo + (knee - lo) * i / 24);
+  for (int i = 0; i < 50; ++i) grid.push_back(knee + (0.999L * Tc() - knee) * i / 50);
+  for (Extended d = 1e-3L; d > 1e-9L; d /= 1.5L) grid.push_back(Tc() * (1 - d));
+  grid.push_back(top);
+  auto F = [&](Extended T, bool& ok) {
+    Run.ErrorCode = 0;
+    StateTx(T, 0);
+    ok = !Err() && Finite(S.s);
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return S.s - s;
+  };
+  const Extended tol = 1e-9L * (std::fabs(s) + 1);
+  for (size_t from = 0; from + 1 < grid.size();) {
+    std::vector<Extended> part(grid.begin() + from, grid.end());
+    Extended T = 0;
+    if (!FirstRootOnGrid(F, part, tol, T)) break;
+    StateTx(T, 0);
+    if (Err()) break;
+    const Extended Pest = (h - S.u) / (S.v * MHJPrime);
+    if (Pest > S.P) {
+      S.P = Pest;
+      S.h = h;
+      S.x = MHLiquidMarker;
+      return true;
+    }
+    while (from < grid.size() && grid[from] <= T) ++from;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return false;
+}
+
+// Whether the state in S gives the pair (a = Va, b = Vb) back within Tol
+// from its own forward values: its (T, x) when wet, else its (T, P) or,
+// when those miss and ByVolume, its (T, v) (beside Tc a vapour's two can
+// differ, the volume of P being the estimate). A quality outside 0 to 1
+// that is no phase mark, or a wet state at or above Tc, is no state. S and
+// the error are left as they were (unless the user stopped).
+bool StateGivesPairBack(int a, Extended Va, int b, Extended Vb, Extended Tol, bool ByVolume) {
+  const TMHStateVars found = S;
+  const int32_t was = Run.ErrorCode;
+  const bool wet = found.x >= 0 && found.x <= 1;
+  const bool marked = found.x == MHLiquidMarker || found.x == MHVapourMarker;
+  if ((wet && found.T >= Tc()) || (!wet && !marked) || !Finite(found.T) || !Finite(found.P)) return false;
+  const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+  Settings.Preferences.DisplayWarningsPref = 0;
+  auto value = [&](int k) { return k == 1 ? S.T : k == 2 ? S.P : k == 7 ? S.x : ValueOfKind(S, k); };
+  auto off = [&](int k, Extended V) {
+    return std::fabs(value(k) - V) > Tol * (std::fabs(V) + (k == 6 || k == 2 ? 0 : 1));
+  };
+  Run.ErrorCode = 0;
+  if (wet) StateTx(found.T, found.x);
+  else Properties.MH.Blend ? StateTPBlend(found.T, found.P) : StateTP(found.T, found.P);
+  if (Run.ErrorCode == msgSaturationPressureGiven) {
+    Run.ErrorCode = 0;
+    found.x == MHLiquidMarker ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
+  }
+  bool back = !Err() && !off(a, Va) && !off(b, Vb);
+  if (!back && !wet && ByVolume && found.v > 0) {
+    Run.ErrorCode = 0;
+    StateTv(found.T, found.v);
+    back = !Err() && !off(a, Va) && !off(b, Vb);
+  }
+  Settings.Preferences.DisplayWarningsPref = warnings;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
+  S = found;
+  return back;
 }
 
 }  // namespace
@@ -2786,14 +2992,18 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       }
     }
   }
-  // A temperature with h, u or s whose isotherm search failed takes its
-  // state from the isotherm's (T, P) states.
+  // A temperature with h, u or s whose isotherm search failed, or answered
+  // a state that does not give the pair back (just below Tc a blend's
+  // isotherm search can end on a volume of the equation's loop, no state of
+  // the fluid), takes its state from the isotherm's (T, P) states.
   if (!saturatedEnd && !blendTwoPhase && (pair == 13 || pair == 14 || pair == 15) &&
-      Run.ErrorCode == msgPropertyNoConvergence) {
+      (Run.ErrorCode == msgPropertyNoConvergence || (!Err() && !StateGivesPairBack(a, Va, b, Vb, 1e-6L, false)))) {
     const TMHStateVars found = S;
+    const int32_t was = Run.ErrorCode;
     if (IsothermStateOfValue(Va, b, Vb)) Run.ErrorCode = 0;
     else if (Run.ErrorCode != msgCancelledByUser) {
-      Run.ErrorCode = msgPropertyNoConvergence;
+      // Without a better state the routine's answer (or error) stands.
+      Run.ErrorCode = was;
       S = found;
     }
   }
@@ -2845,7 +3055,10 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       const TMHStateVars found = S;
       // The state found along T is taken only when it gives the pair back
       // itself; otherwise the routine's answer (or error) stands.
-      if (IsothermStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
+      if (((pair == 36 && CompressedLiquidOfVolume(Va, Vb)) || (pair == 35 && CompressedLiquidOfEntropy(Va, Vb))) &&
+          givesPairBack(1e-6L)) {
+        Run.ErrorCode = 0;
+      } else if (IsothermStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;
       } else if (Run.ErrorCode != msgCancelledByUser) {
         Run.ErrorCode = was;

@@ -49,10 +49,48 @@ void WarnAboveRange(Extended TK) {
 // when the substance reports an error (or gives no finite value); its error
 // is then cleared, so that the caller's correlation can take over. An error
 // pending before the question is left alone and the question is not asked.
+// The last answers of the water substance. A wet-bulb or dew-point search
+// asks the same saturation state several times for each trial temperature
+// (its pressure, then the saturated liquid and vapour enthalpies), and the
+// searches nest: each answer is a full phase-equilibrium solve. The water
+// substance answers the same arguments in the same units alike every time
+// and adds no warnings, so a remembered answer is the answer.
+struct TWaterAnswer {
+  int32_t Slot = 0, Kind1 = 0, Kind2 = 0;
+  Extended Value1 = 0, Value2 = 0;
+  uint8_t System = 0, Basis = 0, TempScale = 0, PressureUnit = 0, EnergyUnit = 0;
+  Extended Result = 0;
+  bool Valid = false;
+
+  bool Answers(int32_t S, int32_t K1, Extended V1, int32_t K2, Extended V2) const {
+    const TUnitSystem& u = Settings.UnitSystem;
+    return Valid && Slot == S && Kind1 == K1 && Kind2 == K2 && Value1 == V1 && Value2 == V2 && System == u.System &&
+           Basis == u.Basis && TempScale == u.TempScale && PressureUnit == u.PressureUnit &&
+           EnergyUnit == u.EnergyUnit;
+  }
+};
+
+constexpr int WaterAnswersKept = 8;
+TWaterAnswer WaterAnswers[WaterAnswersKept];
+int NextWaterAnswer = 0;
+
+void RememberWaterAnswer(int32_t Slot, int32_t Kind1, Extended Value1, int32_t Kind2, Extended Value2,
+                         Extended Result) {
+  const TUnitSystem& u = Settings.UnitSystem;
+  WaterAnswers[NextWaterAnswer] = {Slot,     Kind1,          Kind2,       Value1, Value2, u.System, u.Basis,
+                                   u.TempScale, u.PressureUnit, u.EnergyUnit, Result, true};
+  NextWaterAnswer = (NextWaterAnswer + 1) % WaterAnswersKept;
+}
+
 Extended AskWater(int32_t Slot, int32_t Kind1, Extended Value1, int32_t Kind2, Extended Value2,
                   bool& Failed) {
   Failed = true;
   if (Run.ErrorCode > 0) return FailedOutput;
+  for (const TWaterAnswer& a : WaterAnswers)
+    if (a.Answers(Slot, Kind1, Value1, Kind2, Value2)) {
+      Failed = false;
+      return a.Result;
+    }
   const int32_t savedCode = Run.ErrorCode;
   const uint8_t savedConversion = Settings.PropertyUnitConversion;
   Extended result = FailedOutput;
@@ -77,6 +115,8 @@ Extended AskWater(int32_t Slot, int32_t Kind1, Extended Value1, int32_t Kind2, E
   if (Failed) {
     Run.ErrorCode = savedCode;
     result = FailedOutput;
+  } else {
+    RememberWaterAnswer(Slot, Kind1, Value1, Kind2, Value2, result);
   }
   return result;
 }

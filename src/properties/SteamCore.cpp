@@ -1,6 +1,7 @@
 #include "properties/SteamCore.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 
 #include "core/CheckedMath.h"
@@ -83,8 +84,12 @@ void SteamExcludedVolume(TSteamCache& Cc, Extended T) {
   Cc.TempKey = T;
 }
 
-void SteamBasePart(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extended& Z, Extended& DZ,
-                   Extended& UB, Extended& SB) {
+namespace {
+
+// The base function's compressibility Z and its density term DZ at (T, D),
+// with y = b D / 4 and x = 1 - y (what a density search needs).
+void SteamBaseZ(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extended& X, Extended& Virial,
+                Extended& Z, Extended& DZ) {
   SteamExcludedVolume(Cc, T);
   const Extended b1 = Cc.B1, b2 = Cc.B2;
   Y = b1 * D / 4;
@@ -94,14 +99,68 @@ void SteamBasePart(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extende
   const Extended virial = 4 * (b2 / b1 - GF);
   Z = poly / x3 + Y * virial;
   DZ = 3 * poly / (x3 * x) + (G1 + 2 * G2 * Y) / x3 + virial;
+  X = x;
+  Virial = virial;
+}
+
+}  // namespace
+
+void SteamBasePart(TSteamCache& Cc, Extended T, Extended D, Extended& Y, Extended& Z, Extended& DZ,
+                   Extended& UB, Extended& SB) {
+  Extended x, virial;
+  SteamBaseZ(Cc, T, D, Y, x, virial, Z, DZ);
+  const Extended b1 = Cc.B1, b2 = Cc.B2;
   const Extended ab = -LnChecked(x) - 43.333333333333L / x + 28.16666667L / (x * x) + Y * virial +
                       15.166666667L + LnChecked(D * T * R / 0.101325L);
   UB = -T * Cc.B1T * (Z - 1 - D * b2) / b1 - D * T * Cc.B2T;
   SB = UB - ab;
 }
 
-void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Extended& DQ,
-                       Extended& UR, Extended& SR) {
+namespace {
+
+// The parts of the residual function that depend on T alone. The 36
+// polynomial terms G z^k tau^(l-1) (z = 1 - exp(-D), tau = TZ/T) are summed
+// by their power k of z, so that a density costs nine terms instead of 36:
+// PolyA[k] = sum G tau^(l-1), PolyAR[k] = PolyA[k]/(k + 1) and PolyDT[k] =
+// sum G (1 - l) tau^l/(TZ (k + 1)). The Gaussian terms' factor
+// exp(-AAT t^2) is kept with t.
+void ResidualTemperatureFactors(TSteamCache& Cc, Extended T) {
+  if (T == Cc.ResTempKey) return;
+  const Extended tau = TZ / T;
+  Extended tp[9];
+  tp[0] = 1;
+  for (int l = 1; l < 9; ++l) tp[l] = tp[l - 1] * tau;
+  for (int k = 0; k < 9; ++k) {
+    Cc.PolyA[k] = 0;
+    Cc.PolyDT[k] = 0;
+  }
+  for (int i = 0; i < 36; ++i) {
+    const int k = II[i], l = JJ[i];
+    const Extended tl1 = l >= 1 ? tp[l - 1] : 1 / tau;
+    Cc.PolyA[k] += G[i] * tl1;
+    Cc.PolyDT[k] += G[i] * (1 - l) * tp[l];
+  }
+  for (int k = 0; k < 9; ++k) {
+    Cc.PolyAR[k] = Cc.PolyA[k] / (k + 1);
+    Cc.PolyDT[k] /= TZ * (k + 1);
+  }
+  for (int a = 0; a < 4; ++a) {
+    const Extended t = T / ATZ[a] - 1;
+    Cc.GaussT[a] = t;
+    Cc.GaussF[a] = ExpOf(-AAT[a] * t * t);
+  }
+  Cc.ResTempKey = T;
+}
+
+}  // namespace
+
+namespace {
+
+// The residual function at (D, T): Q and its slope DQ, and with Full also
+// UR and SR (then kept in the cache). The density search needs Q and DQ
+// alone; the arithmetic of those two is the same either way.
+void ResidualAt(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Extended& DQ, Extended& UR,
+                Extended& SR, bool Full) {
   if (T == Cc.ResT && D == Cc.ResD) {
     Q = Cc.Q;
     DQ = Cc.DQ;
@@ -109,57 +168,72 @@ void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Ext
     SR = Cc.SR;
     return;
   }
+  ResidualTemperatureFactors(Cc, T);
   const Extended rt = R * T;
   const Extended e = ExpOf(-D);
   const Extended z = 1 - e;
-  const Extended tau = TZ / T;
-  // Powers of z and tau used by the polynomial terms.
-  Extended zp[10], tp[9];
-  zp[0] = 1;
-  for (int k = 1; k < 10; ++k) zp[k] = zp[k - 1] * z;
-  tp[0] = 1;
-  for (int l = 1; l < 9; ++l) tp[l] = tp[l - 1] * tau;
-  Extended q = 0, dq = 0, ar = 0, dadt = 0;
-  const Extended d2e = D * D * e;
-  const Extended dqBase = 2 / D - 1;
-  for (int i = 0; i < 36; ++i) {
-    const int k = II[i], l = JJ[i];
-    const Extended tl1 = l >= 1 ? tp[l - 1] : 1 / tau;
-    const Extended qi = G[i] * d2e * zp[k] * tl1;
-    q += qi;
-    dq += qi * (dqBase + k * e / z);
-    const Extended zk1 = zp[k + 1];
-    ar += G[i] * zk1 * tl1 / ((k + 1) * rt);
-    dadt += G[i] * (1 - l) * zk1 * tp[l] / (TZ * (k + 1));
+  // sum a_k z^k, sum k a_k z^k, sum a_k z^(k+1)/(k+1) and the same of the
+  // temperature derivative, by Horner's rule in z.
+  Extended sa = 0, ska = 0, sar = 0, sdt = 0;
+  for (int k = 8; k >= 0; --k) {
+    sa = sa * z + Cc.PolyA[k];
+    ska = ska * z + k * Cc.PolyA[k];
+    if (Full) {
+      sar = sar * z + Cc.PolyAR[k];
+      sdt = sdt * z + Cc.PolyDT[k];
+    }
   }
+  sar *= z;
+  sdt *= z;
+  const Extended d2e = D * D * e;
+  Extended q = d2e * sa;
+  Extended dq = d2e * ((2 / D - 1) * sa + e / z * ska);
+  Extended ar = sar / rt;
+  Extended dadt = sdt;
   for (int j = 36; j < 40; ++j) {
     if (G[j] == 0) continue;
     const int k = II[j], m = JJ[j];
     const int a = j - 36;
     Extended delta = D / ADZ[a] - 1;
     if (std::fabs(delta) < 1E-10L) delta = 1E-10L;
-    const Extended t = T / ATZ[a] - 1;
-    const Extended f = IntegerPower(m, delta) * ExpOf(-AAD[a] * IntegerPower(k, delta)) *
-                       ExpOf(-AAT[a] * t * t);
+    // A term whose exponential factor is below 1E-200 adds nothing that
+    // the sums (Q, its slope and the energy terms of a state, at least
+    // 1E-30 of their scale down to the most dilute vapour) can hold; its
+    // powers and exponentials are not worth computing.
+    if (Cc.GaussF[a] < 1E-200L) continue;
+    const Extended dens = -AAD[a] * IntegerPower(k, delta);
+    if (dens < -460) continue;
+    const Extended t = Cc.GaussT[a];
+    const Extended f = IntegerPower(m, delta) * ExpOf(dens) * Cc.GaussF[a];
     const Extended qm = m / delta - k * AAD[a] * IntegerPower(k - 1, delta);
     const Extended fct = qm * D * D * f / ADZ[a];
     const Extended dr = D / ADZ[a];
     dq += G[j] * (fct * (2 / D + qm / ADZ[a]) -
                   dr * dr * f * (m / (delta * delta) + k * (k - 1) * AAD[a] * IntegerPower(k - 2, delta)));
     q += G[j] * fct;
-    dadt -= 2 * G[j] * AAT[a] * t * f / ATZ[a];
-    ar += G[j] * f / rt;
+    if (Full) {
+      dadt -= 2 * G[j] * AAT[a] * t * f / ATZ[a];
+      ar += G[j] * f / rt;
+    }
   }
-  SR = -dadt / R;
-  UR = ar + SR;
   Q = q;
   DQ = dq;
+  if (!Full) return;
+  SR = -dadt / R;
+  UR = ar + SR;
   Cc.ResT = T;
   Cc.ResD = D;
   Cc.Q = Q;
   Cc.DQ = DQ;
   Cc.UR = UR;
   Cc.SR = SR;
+}
+
+}  // namespace
+
+void SteamResidualPart(TSteamCache& Cc, Extended D, Extended T, Extended& Q, Extended& DQ,
+                       Extended& UR, Extended& SR) {
+  ResidualAt(Cc, D, T, Q, DQ, UR, SR, true);
 }
 
 void SteamIdealPart(TSteamCache& Cc, Extended T, Extended& UI, Extended& SI) {
@@ -206,9 +280,10 @@ Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, 
     if (d <= 0) d = 1E-8L;
     if (d > 1.9L) d = 1.9L;
     ++pass;
-    Extended q, dq, ur, sr, y, z, dz, ub, sb;
-    SteamResidualPart(Cc, d, T, q, dq, ur, sr);
-    SteamBasePart(Cc, T, d, y, z, dz, ub, sb);
+    // Q and Z with their slopes only: the energy terms are not needed here.
+    Extended q, dq, ur, sr, y, z, dz, x, virial;
+    ResidualAt(Cc, d, T, q, dq, ur, sr, false);
+    SteamBaseZ(Cc, T, d, y, x, virial, z, dz);
     const Extended pp = rt * d * z + q;
     dpd = rt * (z + y * dz) + dq;
     if (dpd <= 0) {
@@ -418,7 +493,67 @@ void SteamPhaseGap(TSteamCache& Cc, Extended T, Extended P, Extended& DL, Extend
 
 }  // namespace
 
+namespace {
+
+// The last few answers of a function of the temperature alone, by their
+// exact T: a search along the saturation line (a quality pair, the
+// wet-bulb temperature of moist air) asks for the saturation at the same
+// temperature again and again, and each costs some hundred evaluations of
+// the equation. An answer is kept only when it was computed with no error
+// pending or raised and no floating-point fault raised, so that a kept
+// answer is what the calculation gives again.
+template <typename TValue>
+class TByTemperature {
+ public:
+  const TValue* Find(Extended T) const {
+    for (int i = 0; i < Size; ++i)
+      if (Used[i] && Keys[i] == T) return &Values[i];
+    return nullptr;
+  }
+  void Keep(Extended T, const TValue& V) {
+    Keys[Next] = T;
+    Values[Next] = V;
+    Used[Next] = true;
+    Next = (Next + 1) % Size;
+  }
+
+ private:
+  static constexpr int Size = 8;
+  Extended Keys[Size] = {};
+  TValue Values[Size] = {};
+  bool Used[Size] = {};
+  int Next = 0;
+};
+
+constexpr int FaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+struct TSatPressure {
+  Extended P = 0, DL = 0, DV = 0;
+};
+
+thread_local TByTemperature<TSatPressure> KeptSatPressures;
+thread_local TByTemperature<TSteamSaturation> KeptSaturations;
+
+void ComputeSatPressure(TSteamCache& Cc, Extended T, Extended& P, Extended& DL, Extended& DV);
+
+}  // namespace
+
 void SteamSatPressure(TSteamCache& Cc, Extended T, Extended& P, Extended& DL, Extended& DV) {
+  if (Run.ErrorCode > 0) return ComputeSatPressure(Cc, T, P, DL, DV);
+  if (const TSatPressure* kept = KeptSatPressures.Find(T)) {
+    P = kept->P;
+    DL = kept->DL;
+    DV = kept->DV;
+    return;
+  }
+  const int before = std::fetestexcept(FaultFlags);
+  ComputeSatPressure(Cc, T, P, DL, DV);
+  if (Run.ErrorCode <= 0 && (std::fetestexcept(FaultFlags) & ~before) == 0) KeptSatPressures.Keep(T, {P, DL, DV});
+}
+
+namespace {
+
+void ComputeSatPressure(TSteamCache& Cc, Extended T, Extended& P, Extended& DL, Extended& DV) {
   P = SteamPsat(T);
   DL = 0;
   DV = 0;
@@ -434,11 +569,29 @@ void SteamSatPressure(TSteamCache& Cc, Extended T, Extended& P, Extended& DL, Ex
   if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
 }
 
+bool ComputeSaturation(Extended T, TSteamSaturation& Sat);
+
+}  // namespace
+
 bool SteamSaturation(Extended T, TSteamSaturation& Sat) {
   if (!(T <= SteamTSatMax)) {
     Run.ErrorCode = msgAboveCriticalTwoPhase;
     return false;
   }
+  if (Run.ErrorCode > 0) return ComputeSaturation(T, Sat);
+  if (const TSteamSaturation* kept = KeptSaturations.Find(T)) {
+    Sat = *kept;
+    return true;
+  }
+  const int before = std::fetestexcept(FaultFlags);
+  const bool ok = ComputeSaturation(T, Sat);
+  if (ok && Run.ErrorCode <= 0 && (std::fetestexcept(FaultFlags) & ~before) == 0) KeptSaturations.Keep(T, Sat);
+  return ok;
+}
+
+namespace {
+
+bool ComputeSaturation(Extended T, TSteamSaturation& Sat) {
   TSteamCache cc;
   SteamExcludedVolume(cc, T);
   Extended p, dl, dv;
@@ -476,6 +629,8 @@ bool SteamSaturation(Extended T, TSteamSaturation& Sat) {
   Sat = s;
   return true;
 }
+
+}  // namespace
 
 bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   St = TSteamTPState{};

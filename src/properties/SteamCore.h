@@ -41,6 +41,12 @@ struct TSteamCache {
   Extended TempKey = -999, B1 = 0, B2 = 0, B1T = 0, B2T = 0;
   Extended ResT = -999, ResD = -999, Q = 0, DQ = 0, UR = 0, SR = 0;
   Extended IdealKey = -999, UI = 0, SI = 0;
+  // The temperature factors of the residual function at ResTempKey: the
+  // polynomial terms summed by their power of (1 - exp(-D)), and the
+  // temperature part of each Gaussian term.
+  Extended ResTempKey = -999;
+  Extended PolyA[9] = {}, PolyAR[9] = {}, PolyDT[9] = {};
+  Extended GaussT[4] = {}, GaussF[4] = {};
 };
 
 // Saturated states at one temperature (kPa, m^3/kg, kJ/kg, kJ/kg-K); the

@@ -117,6 +117,10 @@ struct TSearchRule {
   int MaxHalvings = 19;
   bool HalveOnEqual = false;  // halve also while |F| equals the previous |F|
   int MinSteps = 0;           // convergence is not accepted before this step
+  // The search gives up after this many evaluations of F (0: no limit): a
+  // search that halves its steps back again and again at a turn of F, far
+  // from a root, costs a saturation per evaluation.
+  int MaxEvaluations = 0;
   // Adjusts a new point (the previous point and the step counter given).
   std::function<void(Extended& X, Extended Prev, int Counter)> Limit;
 };
@@ -147,19 +151,22 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
   }
   Extended xpos = 0, fpos = 0, xneg = 0, fneg = 0;
   bool bisecting = false;
-  int counter = 0;
+  int counter = 0, evaluations = 2;
+  auto spent = [&] { return Rule.MaxEvaluations > 0 && evaluations >= Rule.MaxEvaluations; };
   for (;;) {
     ++counter;
     SecantStep(counter, x, f, xprev, fprev, xpos, fpos, xneg, fneg, bisecting);
     if (Failed()) break;  // a user break
     if (Rule.Limit) Rule.Limit(x, xprev, counter);
     f = F(x);
+    ++evaluations;
     if (Failed()) break;
-    for (int h = 0; h < Rule.MaxHalvings; ++h) {
+    for (int h = 0; h < Rule.MaxHalvings && !spent(); ++h) {
       const bool worse = Rule.HalveOnEqual ? std::fabs(f) >= std::fabs(fprev) : std::fabs(f) > std::fabs(fprev);
       if (!worse) break;
       x = xprev + (x - xprev) / 2;
       f = F(x);
+      ++evaluations;
       if (Failed()) break;
     }
     if (Failed()) break;
@@ -167,7 +174,7 @@ TSearchEnd SecantSearch(Extended X0, Extended X1, const std::function<Extended(E
       end.Converged = true;
       break;
     }
-    if (counter > 20) break;
+    if (counter > 20 || spent()) break;
   }
   end.Counter = counter;
   end.F = f;
@@ -271,6 +278,17 @@ bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Star
   return settled && !Failed();
 }
 
+// Within a kelvin of the critical temperature the dome is the auxiliary
+// equation's, while the surface has its own critical point (22.055 MPa at
+// 647.126 K) and its own phases on both sides of that dome: the density
+// search of a (T, P) just beside the dome may land on the other side's
+// density, and the properties along the isotherm, as the states of (T, P)
+// give them, jump where it does. A search on P closes in on such a jump.
+constexpr Extended NearCriticalT = 646.3L, NearCriticalTop = 648.0L;
+
+bool NearestZero(const std::function<Extended(Extended)>& G, Extended From, Extended Step, Extended End,
+                 Extended Tolerance, Extended& X);
+
 // The single-phase state where the property of kind Kind is Y: a search on
 // P at temperature T (OnPressure), else on T at pressure P, from Start.
 void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool OnPressure, Extended Start,
@@ -311,11 +329,31 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
     FromTP(X, P, tp, st);
     return;
   }
-  if (!settled && !(OnPressure && Run.ErrorCode != msgCancelledByUser && BracketOnPressure(f, Start, rule, X))) {
+  // Where Y is beside the lowest (or highest) value of the isotherm, two
+  // pressures have it and the ladder may step over both: the turn of the
+  // values is then looked for too (a hot vapour's h first falls with P, then
+  // rises).
+  auto nearTurn = [&]() {
+    Run.ErrorCode = 0;
+    const Extended f0 = f(Start);
+    if (Failed() || f0 == 0) return !Failed();
+    const Extended sign = f0 < 0 ? 1 : -1;
+    return NearestZero([&](Extended P) { return sign * f(P); }, Start, 1.5L, SteamPMax, rule.Tolerance, X);
+  };
+  if (!settled && !(OnPressure && Run.ErrorCode != msgCancelledByUser &&
+                    (BracketOnPressure(f, Start, rule, X) || (Run.ErrorCode != msgCancelledByUser && nearTurn())))) {
     NotConverged();
     return;
   }
   if (OnPressure && !settled && !SteamStateTP(T, X, tp)) return;
+  // Near the critical point the states of (T, P) along the isotherm jump
+  // where the density search lands on the other side's density, and the
+  // bracket may close in on such a jump: that is no state of Y.
+  if (OnPressure && !settled && T > NearCriticalT && T < NearCriticalTop &&
+      !(std::fabs(Y - Value(tp, Kind)) <= 1E-6L * std::max(std::fabs(Y), Extended(1)))) {
+    NotConverged();
+    return;
+  }
   if (OnPressure)
     FromTP(T, X, tp, st);
   else
@@ -500,6 +538,135 @@ bool StateOfTheVolume(Extended T, Extended V, TSteamState& st) {
   return true;
 }
 
+
+// The single-phase state at T (near the critical temperature) where h, u or
+// s (Kind) is Y: the surface's values along the isotherm by volume (one
+// evaluation each, no density search, and no jump) are tabulated from the
+// dense liquid to a dilute vapour, each change of sign narrowed by regula
+// falsi, and a root is the answer when the density search of its (T, P)
+// finds its volume again (StateOfTheVolume), the nearest to the critical
+// volume first. False (no error) when there is none.
+bool StateOnIsothermByVolume(int32_t Kind, Extended Y, Extended T, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  bool good = true;
+  auto g = [&](Extended b) -> Extended {
+    if (!SteamStateTV(T, std::exp(b), P, tp)) {
+      good = false;
+      return 0;
+    }
+    return Value(tp, Kind) - Y;
+  };
+  struct TBracket {
+    Extended Lo, FLo, Hi, FHi;
+  };
+  std::vector<TBracket> found;
+  const Extended from = std::log(0.0012L), to = std::log(1.0L), step = 0.01L;
+  Extended bp = from, gp = g(bp);
+  bool havePrev = good;
+  for (Extended b = from + step; b <= to + step / 2; b += step) {
+    good = true;
+    Run.ErrorCode = 0;
+    const Extended gb = g(b);
+    if (!good || Failed()) {
+      havePrev = false;
+      continue;
+    }
+    if (havePrev && (gb < 0) != (gp < 0)) found.push_back({bp, gp, b, gb});
+    bp = b;
+    gp = gb;
+    havePrev = true;
+  }
+  const Extended bc = std::log(SteamVCrit);
+  std::sort(found.begin(), found.end(), [&](const TBracket& a, const TBracket& b) {
+    return std::fabs((a.Lo + a.Hi) / 2 - bc) < std::fabs((b.Lo + b.Hi) / 2 - bc);
+  });
+  const Extended tol = ResidualTolerance(Kind, Y) * 1E-3L;
+  for (TBracket br : found) {
+    good = true;
+    Run.ErrorCode = 0;
+    bool settled = false;
+    const Extended b = IllinoisRoot(
+        g, br.Lo, br.FLo, br.Hi, br.FHi, 200,
+        [&](Extended r, Extended lo, Extended hi) {
+          settled = std::fabs(r) < tol || hi - lo <= 1E-16L;
+          return settled;
+        },
+        [&] { return good && !Failed(); });
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    if (!settled || !good || Failed()) continue;
+    if (StateOfTheVolume(T, std::exp(b), st)) return true;
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return false;
+}
+
+// The single-phase state at pressure P (near the critical pressure, Ts its
+// saturation temperature) where h, u, s or v (Kind) is Y: Newton steps in T
+// and ln v on the surface itself (a volume given fixes ln v), from starts
+// around the critical point, where the searches along the isobar close in on
+// the jumps of the states of (T, P). A state found is the answer when the
+// density search of its (T, P) finds its volume again. False (no error)
+// when none is found.
+bool StateOnIsobarBySurface(int32_t Kind, Extended Y, Extended P, Extended Ts, TSteamState& st) {
+  TSteamTPState tp;
+  Extended Pv = 0;
+  const Extended scale = Kind == qcVolume ? 1 : std::max(std::fabs(Y), Extended(Kind == qcEntropy ? 1 : 10));
+  auto residual = [&](Extended T, Extended b, Extended& r1, Extended& r2) {
+    if (!SteamStateTV(T, std::exp(b), Pv, tp)) return false;
+    r1 = Pv / P - 1;
+    r2 = Kind == qcVolume ? 0 : (Value(tp, Kind) - Y) / scale;
+    return true;
+  };
+  const bool fixedB = Kind == qcVolume;
+  for (Extended dT : {0.0L, -0.3L, 0.3L, -1.0L, 1.0L}) {
+    for (Extended v0 : {SteamVCrit, 0.0027L, 0.0036L, 0.0024L, 0.0045L}) {
+      if (fixedB && v0 != SteamVCrit) continue;
+      Extended T = Ts + dT, b = std::log(fixedB ? Y : v0);
+      bool settled = false, ok = true;
+      for (int n = 0; n < 40 && ok && !settled; ++n) {
+        Extended r1, r2, a1, a2, c1, c2;
+        const Extended dTs = 1E-6L * T, db = 1E-7L;
+        ok = residual(T, b, r1, r2) && residual(T + dTs, b, a1, a2) && (fixedB || residual(T, b + db, c1, c2));
+        if (!ok) break;
+        Extended stepT = 0, stepB = 0;
+        const Extended j11 = (a1 - r1) / dTs, j21 = (a2 - r2) / dTs;
+        if (fixedB) {
+          if (!(std::fabs(j11) > 0)) break;
+          stepT = r1 / j11;
+        } else {
+          const Extended j12 = (c1 - r1) / db, j22 = (c2 - r2) / db;
+          const Extended det = j11 * j22 - j12 * j21;
+          if (!(std::fabs(det) > 0)) break;
+          stepT = (r1 * j22 - r2 * j12) / det;
+          stepB = (j11 * r2 - j21 * r1) / det;
+        }
+        const Extended shrink = std::max({Extended(1), std::fabs(stepT) / 0.5L, std::fabs(stepB) / 0.1L});
+        T -= stepT / shrink;
+        b -= stepB / shrink;
+        ok = T > NearCriticalT - 2 && T < NearCriticalTop + 2 && b > std::log(0.001L) && b < std::log(0.1L);
+        settled = shrink == 1 && std::fabs(stepT) < 1E-11L * T && std::fabs(stepB) < 1E-12L;
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      if (!settled || !ok) continue;
+      Extended r1, r2;
+      if (!residual(T, b, r1, r2) || std::fabs(r1) > 1E-9L) {
+        Run.ErrorCode = 0;
+        continue;
+      }
+      if (StateOfTheVolume(T, std::exp(b), st)) {
+        st.P = P;
+        return true;
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+    }
+  }
+  Run.ErrorCode = 0;
+  return false;
+}
+
 // Temperature and one of h, u, s, v: two-phase between the saturated values,
 // otherwise a search on P.
 // At and above the critical temperature there is no dome: a volume between
@@ -516,7 +683,14 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
       return;
     }
     if (Y < yf) {
-      if (Kind == qcEnthalpy) return CompressedLiquidOfEnthalpy(T, Y, sat.P, st);
+      if (Kind == qcEnthalpy) {
+        CompressedLiquidOfEnthalpy(T, Y, sat.P, st);
+        if (Run.ErrorCode == msgPropertyNoConvergence && T > NearCriticalT) {
+          Run.ErrorCode = 0;
+          if (!StateOnIsothermByVolume(Kind, Y, T, st) && Run.ErrorCode != msgCancelledByUser) NotConverged();
+        }
+        return;
+      }
       if (LiquidOnIsotherm(Kind, T, Y, sat, st)) return;
       if (Run.ErrorCode == msgCancelledByUser) return;
       Run.ErrorCode = 0;
@@ -535,6 +709,10 @@ void SolveTY(int32_t Kind, Extended T, Extended Y, TSteamState& st) {
   }
   if (Kind == qcVolume && T < TSearchMax && StateOfTheVolume(T, Y, st)) return;
   SearchSinglePhase(Kind, Y, T, 0, true, start, st);
+  if (Run.ErrorCode == msgPropertyNoConvergence && T > NearCriticalT && T < NearCriticalTop) {
+    Run.ErrorCode = 0;
+    if (!StateOnIsothermByVolume(Kind, Y, T, st) && Run.ErrorCode != msgCancelledByUser) NotConverged();
+  }
 }
 
 void SolveTX(Extended T, Extended X, uint8_t IceMode, TSteamState& st) {
@@ -595,6 +773,9 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
         SearchSinglePhase(Kind, Y, 0, P, false, ts * (1 + 1E-9L), st, ts * (1 + 1E-12L), ts + 1);
       else
         SearchSinglePhase(Kind, Y, 0, P, false, ts * (1 - 1E-9L), st, ts - 1, ts * (1 - 1E-12L));
+      if (Run.ErrorCode != msgPropertyNoConvergence) return;
+      Run.ErrorCode = 0;
+      if (!StateOnIsobarBySurface(Kind, Y, P, ts, st) && Run.ErrorCode != msgCancelledByUser) NotConverged();
     };
     if (P >= PHighSearch) {
       SearchSinglePhase(Kind, Y, 0, P, false, start, st, lo, hi);
@@ -613,7 +794,7 @@ void SolvePY(int32_t Kind, Extended P, Extended Y, TSteamState& st) {
       if (!NearestZero([&](Extended X) { return SteamStateTP(X, P, tp) ? Y - tp.v : 0; }, ts * (1 - 1E-9L), 0.99L,
                        SteamTMelt, ResidualTolerance(Kind, Y), T)) {
         if (!Failed()) NotConverged();
-        return;
+        return besideDome();
       }
       if (SteamStateTP(T, P, tp)) FromTP(T, P, tp, st);
       return;
@@ -893,6 +1074,56 @@ bool StateOfIsochore(Extended T, Extended V, TSteamState& st) {
   return true;
 }
 
+// The single-phase state of volume V near the critical temperature where
+// h, u or s (Kind) is Y, from the surface's values at (T, V): tabulated
+// from 646.3 K to 648 K, each change of sign narrowed, and a root taken
+// when the density search of its (T, P) finds V again. False (no error)
+// when there is none.
+bool SurfaceStateOfIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
+  TSteamTPState tp;
+  Extended P = 0;
+  bool good = true;
+  auto g = [&](Extended T) -> Extended {
+    if (!SteamStateTV(T, V, P, tp)) {
+      good = false;
+      return 0;
+    }
+    return Value(tp, Kind) - Y;
+  };
+  const Extended tol = ResidualTolerance(Kind, Y) * 1E-3L;
+  constexpr int Rungs = 170;
+  Extended xp = 0, gp = 0;
+  for (int i = 0; i <= Rungs; ++i) {
+    const Extended x = NearCriticalT + (NearCriticalTop - NearCriticalT) * i / Rungs;
+    good = true;
+    Run.ErrorCode = 0;
+    const Extended gx = g(x);
+    if (!good || Failed()) {
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      xp = 0;
+      continue;
+    }
+    if (xp > 0 && (gx < 0) != (gp < 0)) {
+      Extended a = xp, fa = gp, b = x, fb = gx;
+      bool settled = false;
+      const Extended T = IllinoisRoot(
+          g, a, fa, b, fb, 200,
+          [&](Extended r, Extended lo, Extended hi) {
+            settled = std::fabs(r) < tol || hi - lo <= 1E-15L * hi;
+            return settled;
+          },
+          [&] { return good && !Failed(); });
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      if (settled && good && !Failed() && StateOfTheVolume(T, V, st)) return true;
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+    }
+    xp = x;
+    gp = gx;
+  }
+  Run.ErrorCode = 0;
+  return false;
+}
+
 // Specific volume and one of h, u, s: along an isochore each of them rises
 // with the temperature (cv > 0, in the dome as well), so the temperature of
 // the given value is bracketed between a little outside the range's ends
@@ -912,15 +1143,108 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
   if (flo > 0 || fhi < 0) return NotConverged();
   const Extended tol = ResidualTolerance(Kind, Y) * 1E-3L;
   bool settled = false;
-  const Extended T = IllinoisRoot(
-      f, lo, flo, hi, fhi, 300,
-      [&](Extended r, Extended a, Extended b) {
-        settled = std::fabs(r) < tol || b - a <= 1E-15L * b;
-        return settled;
-      },
-      [] { return !Failed(); });
+  Extended last = 0;
+  auto done = [&](Extended r, Extended a, Extended b) {
+    last = r;
+    settled = std::fabs(r) < tol || b - a <= 1E-15L * b;
+    return settled;
+  };
+  Extended T = IllinoisRoot(f, lo, flo, hi, fhi, 300, done, [] { return !Failed(); });
   if (Failed()) return;
   if (!settled) return NotConverged();
+  if (std::fabs(last) >= tol) {
+    // The search closed in on a jump of the values, not a root: at the
+    // melting temperature (ice below it, compressed to the volume by its
+    // correlation, gives way to the fluid) or where the dome ends at the
+    // critical temperature. Along a dense liquid's isochore h falls with T
+    // (its pressure falls), and the 1984 surface has even s falling there
+    // beyond a GPa near 0 C: the fluid's state lies past where the values
+    // first rise. So the fluid's side of the isochore is tabulated, from the
+    // melting temperature up, and each change of sign narrowed: a root where
+    // the residual closes is the answer; none leaves the jump's.
+    const Extended jump = T, jumpResidual = last;
+    constexpr int Rungs = 64;
+    const Extended top = 1.1L * SteamTMax, ratio = std::pow(top / SteamTMelt, 1.0L / Rungs);
+    bool found = false;
+    // Narrows a change of sign between a and b; true with T at a root.
+    auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) {
+      const Extended root = IllinoisRoot(f, a, fa, b, fb, 300, done, [] { return !Failed(); });
+      if (!Failed() && settled && std::fabs(last) < tol) {
+        T = root;
+        found = true;
+      }
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    };
+    // Where |f| turns between rungs without a change of sign (h along an
+    // isochore has its lowest there), the extreme is found by golden
+    // section: it is a root, or it splits a pair of roots.
+    auto turn = [&](const Extended A, const Extended FA, Extended b) {
+      const Extended sign = FA < 0 ? -1 : 1;
+      Extended a = A;
+      const Extended k = 0.6180339887498949L;
+      Extended c = b - k * (b - a), d = a + k * (b - a), fc = f(c), fd = f(d);
+      for (int i = 0; i < 80 && !Failed() && b - a > 1E-13L * b; ++i) {
+        if (sign * fc < sign * fd) {
+          b = d;
+          d = c;
+          fd = fc;
+          c = b - k * (b - a);
+          fc = f(c);
+        } else {
+          a = c;
+          c = d;
+          fc = fd;
+          d = a + k * (b - a);
+          fd = f(d);
+        }
+      }
+      if (Failed()) {
+        if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+        return;
+      }
+      const Extended xm = sign * fc < sign * fd ? c : d, fm = sign * fc < sign * fd ? fc : fd;
+      if (std::fabs(fm) < tol) {
+        T = xm;
+        found = true;
+      } else if ((fm < 0) != (FA < 0)) {
+        narrow(A, FA, xm, fm);
+      }
+    };
+    Extended xpp = 0, fpp = 0, xp = SteamTMelt, fp = f(xp);
+    for (int i = 1; i <= Rungs && !found && Run.ErrorCode != msgCancelledByUser; ++i) {
+      if (Failed()) {
+        Run.ErrorCode = 0;
+        xp = 0;
+      }
+      const Extended x = i == Rungs ? top : SteamTMelt * std::pow(ratio, Extended(i));
+      const Extended fx = f(x);
+      if (Failed()) continue;
+      if (xp > 0 && (fx < 0) != (fp < 0)) {
+        narrow(fp < 0 ? xp : x, fp < 0 ? fp : fx, fp < 0 ? x : xp, fp < 0 ? fx : fp);
+      } else if (xp > 0 && xpp > 0 && (fpp < 0) == (fp < 0) && std::fabs(fp) < std::fabs(fpp) &&
+                 std::fabs(fp) < std::fabs(fx)) {
+        turn(xpp, fpp, x);
+      }
+      xpp = xp;
+      fpp = fp;
+      xp = x;
+      fp = fx;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    // Within a kelvin of the critical temperature a volume inside the
+    // auxiliary dome may still be a single-phase state: the one that the
+    // density search of (T, P) finds there (a state given by (T, P) beside
+    // the dome). The surface's own values along the isochore (no jump) are
+    // looked along for it.
+    if (!found && V > 0.002L && V < 0.006L && SurfaceStateOfIsochore(Kind, Y, V, st)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!found) {
+      T = jump;
+      last = jumpResidual;
+    }
+  }
   if (!StateOfIsochore(T, V, st)) return;
   st.v = V;
 }
@@ -945,8 +1269,39 @@ bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended T
     Extended Lo, FLo, Hi, FHi;
   };
   std::vector<TBracket> found;
-  auto ladder = [&](Extended From, Extended To, int N, bool DenseAtTop) {
-    Extended xp = 0, fp = 0;
+  // Where |G| turns between rungs without a change of sign, golden section
+  // finds the extreme between them: a root there (G touches zero), or two
+  // roots on either side of it.
+  auto turn = [&](const Extended A, const Extended FA, const Extended B, const Extended FB) {
+    const Extended sign = FA < 0 ? -1 : 1;
+    const Extended k = 0.6180339887498949L;
+    Extended a = A, b = B, c = b - k * (b - a), d = a + k * (b - a), fc = G(c), fd = G(d);
+    for (int i = 0; i < 60 && !Failed() && b - a > 1E-13L * b; ++i) {
+      if (sign * fc < sign * fd) {
+        b = d;
+        d = c;
+        fd = fc;
+        c = b - k * (b - a);
+        fc = G(c);
+      } else {
+        a = c;
+        c = d;
+        fc = fd;
+        d = a + k * (b - a);
+        fd = G(d);
+      }
+    }
+    if (Failed()) return;
+    const Extended xm = sign * fc < sign * fd ? c : d, fm = sign * fc < sign * fd ? fc : fd;
+    if (std::fabs(fm) < Tolerance) {
+      found.push_back({xm, fm, xm, fm});
+    } else if ((fm < 0) != (FA < 0)) {
+      found.push_back({A, FA, xm, fm});
+      found.push_back({xm, fm, B, FB});
+    }
+  };
+  auto ladder = [&](Extended From, Extended To, int N, bool DenseAtTop, bool Turns) {
+    Extended xpp = 0, fpp = 0, xp = 0, fp = 0;
     for (int i = 0; i <= N; ++i) {
       const Extended r = Extended(i) / N;
       const Extended x = DenseAtTop ? To - (To - From) * (1 - r) * (1 - r) : From + (To - From) * r;
@@ -955,9 +1310,21 @@ bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended T
         if (Run.ErrorCode == msgCancelledByUser) return false;
         Run.ErrorCode = 0;
         xp = 0;
+        xpp = 0;
         continue;
       }
-      if (xp > 0 && (fx < 0) != (fp < 0)) found.push_back({xp, fp, x, fx});
+      if (xp > 0 && (fx < 0) != (fp < 0)) {
+        found.push_back({xp, fp, x, fx});
+      } else if (Turns && xp > 0 && xpp > 0 && (fpp < 0) == (fp < 0) && std::fabs(fp) < std::fabs(fpp) &&
+                 std::fabs(fp) < std::fabs(fx)) {
+        turn(xpp, fpp, x, fx);
+        if (Failed()) {
+          if (Run.ErrorCode == msgCancelledByUser) return false;
+          Run.ErrorCode = 0;
+        }
+      }
+      xpp = xp;
+      fpp = fp;
       xp = x;
       fp = fx;
     }
@@ -966,19 +1333,20 @@ bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended T
   // From a little below the range, so that a state at its lowest
   // temperature lies inside a rung (a root below it is refused by the
   // solver as that temperature would be).
-  if (!ladder(SteamTMin * (1 - 1E-3L), SteamTMelt - 1E-6L, (Rungs + 2) / 3, false)) return false;
-  if (!ladder(SteamTMelt + 1E-6L, TSearchMax - 1E-6L, Rungs, true)) return false;
+  if (!ladder(SteamTMin * (1 - 1E-3L), SteamTMelt - 1E-6L, (Rungs + 2) / 3, false, false)) return false;
+  if (!ladder(SteamTMelt + 1E-6L, TSearchMax - 1E-6L, Rungs, true, false)) return false;
   // The last kelvin below the critical temperature once more, where the
   // saturated values are the power-law estimates (cheap) and a quality's
   // line may turn within a few tenths of a kelvin: two roots inside one
-  // rung above would show no change of sign.
-  if (!ladder(646.3L, TSearchMax - 1E-6L, Rungs, true)) return false;
+  // rung above would show no change of sign: there the turns are looked
+  // into as well.
+  if (!ladder(646.3L, TSearchMax - 1E-6L, Rungs, true, true)) return false;
   std::sort(found.begin(), found.end(), [&](const TBracket& a, const TBracket& b) {
     return std::fabs((a.Lo + a.Hi) / 2 - Near) < std::fabs((b.Lo + b.Hi) / 2 - Near);
   });
   for (TBracket b : found) {
-    Extended g = 0;
-    const Extended x = IllinoisRoot(
+    Extended g = b.FLo;
+    const Extended x = b.Lo == b.Hi ? b.Lo : IllinoisRoot(
         G, b.Lo, b.FLo, b.Hi, b.FHi, 200,
         [&](Extended r, Extended lo, Extended hi) {
           g = r;
@@ -1036,6 +1404,9 @@ void SolveQuality(int32_t Kind, Extended Y, Extended X, uint8_t IceMode, TSteamS
   };
   TSearchRule rule;
   rule.Tolerance = ResidualTolerance(Kind, Y);
+  // A secant that settles does within some 45 evaluations; one that does
+  // not is followed by the look along the whole line below.
+  rule.MaxEvaluations = 80;
   Extended t0 = 500, t1 = 505;
   switch (Kind) {
     case qcEnthalpy:
@@ -1126,9 +1497,20 @@ bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st) {
     const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
     return Y - (yf + x * (yg - yf));
   };
+  // A saturated end found to the search's tolerance (1E-7 of the energy)
+  // has its quality a little beyond 0 or 1 where the dome is narrow near
+  // the critical point (1E-9 above 1 for a saturated vapour 0.2 K below
+  // it): the saturated state is the answer when its own energy and entropy
+  // are the given ones to 1E-8.
   auto wet = [&](Extended T) {
     g(T);
-    return !Failed() && x >= -1E-9L && x <= 1 + 1E-9L;
+    if (Failed()) return false;
+    if (x >= -1E-9L && x <= 1 + 1E-9L) return true;
+    if (!(x >= -1E-7L && x <= 1 + 1E-7L)) return false;
+    const Extended xe = QualityOf(x, 0, 1);
+    const Extended yf = Liquid(sat, Kind), yg = Vapour(sat, Kind);
+    return std::fabs(Y - (yf + xe * (yg - yf))) <= 1E-8L * std::max(std::fabs(Y), Extended(10)) &&
+           std::fabs(S - (sat.sf + xe * (sat.sg - sat.sf))) <= 1E-8L * std::max(std::fabs(S), Extended(1));
   };
   Extended T = 0;
   // Fewer rungs than for a quality pair: a wet state missed here (two

@@ -138,6 +138,214 @@ TEST_F(HelmholtzFlashStateTest, PressurePairsFindTheStateOnItsOwnSideOfTheDome) 
   }
 }
 
+// Far above their fitted pressures the equations of helium and hydrogen bend
+// the isotherms just above Tc over into a pressure that falls with density:
+// a second, denser root of the pressure, with cp < 0, that no fluid has. The
+// (T, P) state is the one on the branch rising from the dilute gas, so h
+// rises with T along the isobar on both sides of Tc (physics: cp > 0), and
+// compressed states far above Pc come back through (P, h), (P, u) and (P, s)
+// (their (T, P) state is the reference).
+TEST_F(HelmholtzFlashStateTest, DenseStatesFarAbovePcLieOnTheRisingBranchOfTheirIsotherm) {
+  struct TIsobar {
+    const char* Fluid;
+    Extended P;            // kPa
+    Extended T[6];         // K, rising, across Tc
+  };
+  const TIsobar isobars[] = {
+      {"Helium", 24920.1975L, {5.0L, 5.19L, 5.1953L, 5.2L, 5.25L, 5.3L}},
+      {"Helium", 40095.53L, {5.0L, 5.19L, 5.1953L, 5.2L, 5.25L, 5.4L}},
+      {"Hydrogen", 31935.75L, {32.5L, 33.1L, 33.19L, 33.5L, 34.0L, 35.0L}},
+      {"Hydrogen", 39602.63L, {32.5L, 33.1L, 33.19L, 33.5L, 34.0L, 35.0L}},
+  };
+  int32_t err;
+  for (const TIsobar& c : isobars) {
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    Extended last = -1E30L;
+    for (Extended T : c.T) {
+      SCOPED_TRACE(std::string(c.Fluid) + " P=" + std::to_string(static_cast<double>(c.P)) +
+                   " T=" + std::to_string(static_cast<double>(T)));
+      const Extended h = Call(*f, slotEnthalpy, 1, T, 2, c.P, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_GT(h, last);
+      EXPECT_GT(Call(*f, slotSpecHeat, 1, T, 2, c.P, err), 0);
+      EXPECT_EQ(err, 0);
+      last = h;
+    }
+  }
+  struct TState {
+    const char* Fluid;
+    Extended T, P;  // K, kPa
+  };
+  const TState states[] = {
+      {"Helium", 3.7031749L, 24920.1975L},  {"Helium", 4.8827636L, 28919.146L}, {"Helium", 5.0311567L, 40095.534L},
+      {"Helium", 555.9690638L, 69604.469L}, {"Helium", 253.3850585L, 69838.843L},
+      {"Helium", 1199.511733L, 69689.372L}, {"Hydrogen", 21.1232727L, 31935.747L},
+      {"Hydrogen", 31.0361746L, 33684.550L}, {"Hydrogen", 31.6941505L, 39602.633L},
+  };
+  for (const TState& c : states) {
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                 " P=" + std::to_string(static_cast<double>(c.P)));
+    const Extended v = Call(*f, slotVolume, 1, c.T, 2, c.P, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {3, 4, 5}) {
+      const Extended y = Call(*f, SlotOf[kind], 1, c.T, 2, c.P, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, 2, c.P, kind, y, err)), static_cast<double>(c.T),
+                  1e-6 * static_cast<double>(c.T))
+          << "kind " << kind;
+      EXPECT_EQ(err, 0) << "kind " << kind;
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotVolume, 2, c.P, kind, y, err)), static_cast<double>(v),
+                  1e-6 * static_cast<double>(v))
+          << "kind " << kind;
+    }
+  }
+}
+
+// Just above Tc deuterium's equation still loops (at 38.72 K the pressure
+// peaks at 1770 kPa near delta 0.65 and dips to 1692 near 0.9): at a
+// pressure above the peak the density iteration wanders about it from every
+// start, yet the isotherm has one root. The (T, P) state is that root (its
+// (T, v) pressure is P), and the near-critical state of seed cases comes
+// back through (P, h), whose search passes these temperatures.
+TEST_F(HelmholtzFlashStateTest, AStateAboveTheLoopOfAnIsothermJustAboveTcIsFound) {
+  auto f = CreateFluidObject(FindFluidIndex("Deuterium"));
+  ASSERT_TRUE(f);
+  int32_t err;
+  for (Extended T : {38.7234L, 38.72L, 38.73L}) {
+    SCOPED_TRACE(static_cast<double>(T));
+    const Extended P = 1773.92112145610100082L;
+    const Extended v = Call(*f, slotVolume, 1, T, 2, P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, T, 6, v, err) / P), 1.0, 1e-9);
+    EXPECT_EQ(err, 0);
+  }
+  const Extended T0 = 38.3333173L, P0 = 1773.92112145610100082L;
+  const Extended h = Call(*f, slotEnthalpy, 1, T0, 2, P0, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(Call(*f, slotTemperature, 2, P0, 3, h, err)), static_cast<double>(T0),
+              1e-6 * static_cast<double>(T0));
+  EXPECT_EQ(err, 0);
+}
+
+// (T, h), (T, u), (T, s) of dense states where the value is taken twice on
+// the isotherm: deuterium compressed far above Pc close to Tc (its h exceeds
+// the saturated vapour's and the dilute gas's, and peaks just below the
+// top of the bent-over isotherm), deuterium at 250 MPa (the same h again
+// on the falling part beyond 500 MPa), cold water near 1 GPa (u has a
+// minimum along the isotherm, the same u again above the highest
+// pressure). The answer is the stable state within the range: the (T, P)
+// state the values came from.
+TEST_F(HelmholtzFlashStateTest, TemperaturePairsFindTheStableDenseStateWithinTheRange) {
+  struct TState {
+    const char* Fluid;
+    Extended T, P;  // K, kPa
+    int32_t Kind;
+  };
+  const TState states[] = {
+      {"Deuterium", 37.437798645L, 76700.75904L, 3},  {"Deuterium", 37.023263874L, 74307.84792L, 3},
+      {"Deuterium", 37.016291322L, 75536.42315L, 3},  {"Deuterium", 315.6640609L, 250380.7693L, 3},
+      {"Deuterium", 37.437798645L, 76700.75904L, 5},  {"Steam_IAPWS", 283.8504603L, 764453.1014L, 4},
+      {"Steam_IAPWS", 273.149L, 1000000, 4},
+  };
+  int32_t err;
+  for (const TState& c : states) {
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                 " P=" + std::to_string(static_cast<double>(c.P)) + " kind " + std::to_string(c.Kind));
+    const Extended v = Call(*f, slotVolume, 1, c.T, 2, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended y = Call(*f, SlotOf[c.Kind], 1, c.T, 2, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, c.T, c.Kind, y, err)), static_cast<double>(c.P),
+                1e-6 * static_cast<double>(c.P));
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(Call(*f, slotVolume, 1, c.T, c.Kind, y, err)), static_cast<double>(v),
+                1e-6 * static_cast<double>(v));
+    EXPECT_EQ(err, 0);
+  }
+}
+
+// Air's dew line rises steeply to its end at Tc (0.7 kPa in the last 0.2
+// mK): the saturation temperature of a pressure just below Pc must still
+// give that pressure back, and a wet state there (from (T, x)) comes back
+// through (P, h) and (P, s) as a state with the pair's values (the wet
+// states' h is not monotonic in x there, so the quality may differ).
+TEST_F(HelmholtzFlashStateTest, AirJustBelowPcHasItsSaturationAndWetStates) {
+  auto f = CreateFluidObject(FindFluidIndex("Air_ha"));
+  ASSERT_TRUE(f);
+  int32_t err;
+  for (Extended P : {3784.90344601L, 3784.6L, 3784.99L}) {
+    for (Extended x : {0.0L, 0.5L, 1.0L}) {
+      SCOPED_TRACE("P=" + std::to_string(static_cast<double>(P)) + " x=" + std::to_string(static_cast<double>(x)));
+      const Extended T = Call(*f, slotTemperature, 2, P, 7, x, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, T, 7, x, err) / P), 1.0, 1e-8);
+      EXPECT_EQ(err, 0);
+    }
+  }
+  struct TWet {
+    Extended T, x;  // K
+  };
+  const TWet wet[] = {{132.6309455957L, 0.6266152494L}, {132.62L, 0.5L}, {132.6311L, 0.9L}, {132.6L, 0.8L}};
+  for (const TWet& c : wet) {
+    SCOPED_TRACE("T=" + std::to_string(static_cast<double>(c.T)) + " x=" + std::to_string(static_cast<double>(c.x)));
+    const Extended P = Call(*f, slotPressure, 1, c.T, 7, c.x, err);
+    ASSERT_EQ(err, 0);
+    for (int32_t kind : {3, 5}) {
+      const Extended y = Call(*f, SlotOf[kind], 1, c.T, 7, c.x, err);
+      ASSERT_EQ(err, 0);
+      const Extended T = Call(*f, slotTemperature, 2, P, kind, y, err);
+      ASSERT_EQ(err, 0) << "kind " << kind;
+      const Extended x = Call(*f, slotQuality, 2, P, kind, y, err);
+      ASSERT_EQ(err, 0);
+      ASSERT_GE(x, 0);
+      ASSERT_LE(x, 1);
+      EXPECT_NEAR(static_cast<double>(T / c.T), 1.0, 1e-3);
+      const Extended scale = kind == 3 ? std::max(std::fabs(y), Extended(10)) : std::max(std::fabs(y), Extended(1));
+      EXPECT_NEAR(static_cast<double>((Call(*f, SlotOf[kind], 1, T, 7, x, err) - y) / scale), 0.0, 1e-6)
+          << "kind " << kind;
+      EXPECT_NEAR(static_cast<double>(Call(*f, slotPressure, 1, T, 7, x, err) / P), 1.0, 1e-6) << "kind " << kind;
+    }
+  }
+}
+
+// The calls of one equations text ask one state for several properties
+// with the same inputs: the second finds the state remembered, even where
+// the search settled the given value only to a part in 1E7 (a sentinel put
+// into the remembered temperature comes back: no search ran).
+TEST_F(HelmholtzFlashStateTest, TheSameInputsAgainFindTheStateRemembered) {
+  struct TCase {
+    const char* Fluid;
+    int32_t Kind1;
+    Extended V1;
+    int32_t Kind2;
+    Extended V2;
+  };
+  const TCase cases[] = {
+      {"Methanol", 2, 8215.8723889357012462L, 5, -1.22907341499557077745L},
+      {"Methanol", 2, 8215.8723889357012462L, 4, -253.86347858908325896L},
+      {"Xenon", 2, 52857.1791004292616805L, 3, 58.1199622874981529572L},
+      {"Deuterium", 1, 37.437798645L, 3, 300.627816668033286507L},
+  };
+  int32_t err;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
+    ASSERT_TRUE(f);
+    const int slot = c.Kind1 == 1 ? slotPressure : slotTemperature;
+    const Extended first = Call(*f, slot, c.Kind1, c.V1, c.Kind2, c.V2, err);
+    ASSERT_EQ(err, 0);
+    const int index = c.Kind1 == 1 ? 2 : 1;
+    Program.LastFluidState[index] = 12345;
+    EXPECT_EQ(Call(*f, slot, c.Kind1, c.V1, c.Kind2, c.V2, err), 12345) << "first " << static_cast<double>(first);
+    EXPECT_EQ(err, 0);
+  }
+}
+
 // Ethanol 3.4 kPa above its saturation pressure at 300 K (8.8408 kPa, the
 // equation's phase equilibrium; the type's ancillary gives 8.7537): cooled by 0.1 K at its volume the liquid enters the
 // dome (a quality of 2E-8), so cv is the forward difference. Reference: the

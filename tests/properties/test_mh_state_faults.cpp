@@ -8,6 +8,7 @@
 // answer a repeated input is forgotten first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -321,6 +322,235 @@ TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {
     EXPECT_EQ(err, msgSaturationPressureGiven);
     EXPECT_EQ(kov::Run.MessageParams[2], "0 C");
   }
+}
+
+// R410A states within half a kelvin of Tc given by T and h (or u), in C
+// and kPa as the forward (T, P) call made them. Just below Tc the blend's
+// saturated liquid has more enthalpy than its saturated vapour, and the
+// isotherm's search answered a volume of the equation's loop: a "vapour"
+// whose own pressure gives another state (71.7511712 C with h = 225.1166
+// kJ/kg came back at 4885.27 kPa, whose vapour has 236.9 kJ/kg; 72.12270015
+// C by u at -2.8E+29 kPa). Each comes back at its pressure and phase.
+TEST_F(MHStateFaults, R410AStatesJustBelowTcByTemperatureAndEnergy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, P;  // C, kPa
+    int32_t Kind;
+    Extended x;  // the phase mark of the state
+  } cases[] = {
+      {71.7511712019006830665L, 4912.477829L, kH, -100}, {71.7618430003461416911L, 4913.38438L, kH, -100},
+      {71.7785578219341841577L, 4972.597452L, kH, -100}, {71.883643172002568783L, 4929.688547L, kH, -100},
+      {71.8956922037816094639L, 5218.371063L, kH, -100}, {72.1227001494625360456L, 4946.171073L, kH, 100},
+      {72.1227001494625360456L, 4946.171073L, kU, 100},
+  };
+  auto f = Make("R410A");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)) + " kind " + std::to_string(c.Kind));
+    int32_t err = 0;
+    ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), c.x);
+    const Extended Y = Solve(*f, SlotOf[c.Kind], kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Solve(*f, slotPressure, kT, c.T, c.Kind, Y, err)), D(c.P), 1e-7 * D(c.P));
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(Solve(*f, slotQuality, kT, c.T, c.Kind, Y, err), c.x);
+    EXPECT_EQ(err, 0);
+  }
+}
+
+// Wet blend states within 0.002 K of Tc (C and quality), given by pairs
+// without T: the blend's search along its mixture line began 1E-3 R below
+// Tc, and the pair routines, whose mixtures are not that line's, answered
+// them with a vapour that gave neither value back (R404A at 72.14949018 C
+// and x = 0.331 by (h, v) came back at 71.83 C) or refused them (error
+// 217 by (u, s)). Each answer must be wet, below Tc, and give the pair back
+// through the forward call of its own T and x; where the pair names one
+// state (all but (u, s)) it must be the state.
+TEST_F(MHStateFaults, BlendWetStatesWithinThousandthsOfAKelvinOfTc) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    const char* Fluid;
+    Extended T, x;
+    int32_t K1, K2;
+    bool Unique;
+  } cases[] = {
+      {"R404A", 72.14949018L, 0.3310282798L, kH, kV, true},  {"R404A", 72.14949018L, 0.3310282798L, kS, kV, true},
+      {"R404A", 72.14949018L, 0.3310282798L, kU, kV, true},  {"R404A", 72.14949018L, 0.3310282798L, kH, kS, true},
+      {"R404A", 72.14964936L, 0, kS, kV, true},             {"R404A", 72.14905825L, 0.03955358943L, kU, kS, false},
+      {"R404A", 72.14942369L, 0.03868300802L, kU, kS, false}, {"R404A", 72.14932695L, 0.1364774023L, kU, kS, false},
+      {"R407C", 86.79398079L, 0.5636119135L, kP, kX, true},  {"R407C", 86.79398079L, 0.5636119135L, kH, kS, true},
+  };
+  auto value = [&](TFluid& f, int32_t K, Extended T, Extended x, int32_t& err) {
+    return K == kX ? x : Solve(f, SlotOf[K], kT, T, kX, x, err);
+  };
+  auto scale = [](int32_t K, Extended V) {
+    const Extended a = std::fabs(V);
+    return D(K == kH || K == kU ? std::max<Extended>(a, 10) : K == kS ? std::max<Extended>(a, 1) : a);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(D(c.T)) + " C x=" + std::to_string(D(c.x)) +
+                 " kinds " + std::to_string(c.K1) + "," + std::to_string(c.K2));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+    const Extended V1 = value(*f, c.K1, c.T, c.x, err), V2 = value(*f, c.K2, c.T, c.x, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(*f, slotTemperature, c.K1, V1, c.K2, V2, err);
+    ASSERT_EQ(err, 0);
+    const Extended x = c.K2 == kX ? c.x : Solve(*f, slotQuality, c.K1, V1, c.K2, V2, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_GE(x, 0);
+    ASSERT_LE(x, 1);
+    EXPECT_LT(T, Tc);
+    EXPECT_NEAR(D(value(*f, c.K1, T, x, err)), D(V1), 1e-6 * scale(c.K1, V1));
+    EXPECT_NEAR(D(value(*f, c.K2, T, x, err)), D(V2), 1e-6 * scale(c.K2, V2));
+    EXPECT_EQ(err, 0);
+    if (c.Unique) {
+      EXPECT_NEAR(D(T), D(c.T), 1e-6);
+      EXPECT_NEAR(D(x), D(c.x), 1e-6);
+    }
+  }
+}
+
+// R507A liquids above Pc within 0.002 K of Tc (C and kPa, as the forward
+// (T, P) call made them), given by h and v: there the saturated liquid's
+// volume exceeds the critical volume, the (h, v) routine did not look for
+// a liquid, and its answer was a vapour that gave neither h nor v back
+// (70.73788121 C at 3761.50 kPa came back at 70.65 C and 3707.82 kPa).
+// Each comes back as the liquid at its temperature and pressure.
+TEST_F(MHStateFaults, LiquidsLargerThanTheCriticalVolumeByEnthalpyAndVolume) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, P;
+  } cases[] = {{70.73788121L, 3761.501559L}, {70.7383958L, 3730.609307L}, {70.73790411L, 3771.121952L},
+               {70.73823513L, 3802.020085L}, {70.73843391L, 3805.279181L}};
+  auto f = Make("R507A");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)));
+    int32_t err = 0;
+    ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), -100);
+    const Extended h = Solve(*f, slotEnthalpy, kT, c.T, kP, c.P, err);
+    const Extended v = Solve(*f, slotVolume, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Solve(*f, slotTemperature, kH, h, kV, v, err)), D(c.T), 1e-6);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(D(Solve(*f, slotPressure, kH, h, kV, v, err)), D(c.P), 1e-7 * D(c.P));
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(Solve(*f, slotQuality, kH, h, kV, v, err), -100);
+  }
+}
+
+// R407C liquids above Pc within 0.6 K of Tc (C and kPa, as the forward
+// (T, P) call made them), given by h and s: the saturated liquid's entropy
+// is not monotonic there (it steps 1 R below Tc), the (h, s) routine took
+// another liquid of the same s and refused the pair (error 217). Each
+// answer must be a liquid that gives h and s back through its own (T, P);
+// where the line has one liquid of that s it must be the state.
+TEST_F(MHStateFaults, BlendLiquidsAbovePcJustBelowTcByEnthalpyAndEntropy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, P;
+    bool Unique;
+  } cases[] = {{86.22351038L, 4606.524009L, true}, {86.23337382L, 4607.342224L, true}, {86.77735767L, 4683.733642L, false}};
+  auto f = Make("R407C");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)));
+    int32_t err = 0;
+    ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), -100);
+    const Extended h = Solve(*f, slotEnthalpy, kT, c.T, kP, c.P, err);
+    const Extended s = Solve(*f, slotEntropy, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(*f, slotTemperature, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Solve(*f, slotPressure, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(Solve(*f, slotQuality, kH, h, kS, s, err), -100);
+    EXPECT_NEAR(D(Solve(*f, slotEnthalpy, kT, T, kP, P, err)), D(h), 1e-6 * std::max(std::fabs(D(h)), 10.0));
+    EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-6 * std::max(std::fabs(D(s)), 1.0));
+    EXPECT_EQ(err, 0);
+    if (c.Unique) {
+      EXPECT_NEAR(D(T), D(c.T), 1e-6);
+      EXPECT_NEAR(D(P), D(c.P), 1e-7 * D(c.P));
+    }
+  }
+}
+
+// An R410A wet state 1.3 K below Tc (70.85195097 C, x = 0.6367) by u and v:
+// along the mixture line the miss of v at the quality of u touches zero
+// there, or crosses it twice within one step of the blend's scan, with no
+// change of sign between its points; the pair routine then answered a
+// vapour at 65.49 C that gave neither value back. The answer must be wet,
+// below Tc, and give u and v back through its own (T, x).
+TEST_F(MHStateFaults, BlendWetStateWhereTheMixtureLineTouchesThePair) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R410A");
+  int32_t err = 0;
+  const Extended T0 = 70.85195097L, x0 = 0.6367230988L;
+  const Extended u = Solve(*f, slotIntEnergy, kT, T0, kX, x0, err), v = Solve(*f, slotVolume, kT, T0, kX, x0, err);
+  ASSERT_EQ(err, 0);
+  const Extended T = Solve(*f, slotTemperature, kU, u, kV, v, err);
+  ASSERT_EQ(err, 0);
+  const Extended x = Solve(*f, slotQuality, kU, u, kV, v, err);
+  ASSERT_EQ(err, 0);
+  ASSERT_GE(x, 0);
+  ASSERT_LE(x, 1);
+  EXPECT_LT(T, Solve(*f, slotTCrit, 0, 0, 0, 0, err));
+  EXPECT_NEAR(D(Solve(*f, slotIntEnergy, kT, T, kX, x, err)), D(u), 1e-6 * std::max(std::fabs(D(u)), 10.0));
+  EXPECT_NEAR(D(Solve(*f, slotVolume, kT, T, kX, x, err)), D(v), 1e-6 * D(v));
+  EXPECT_EQ(err, 0);
+}
+
+// R141b at 1.3 Pc and 1.27 Tc by (P, h), in C, kPa and kJ/kg as the
+// forward (T, P) call at 334.0356821 C gave them: the isobar's secant ran
+// on to a root of the heat-capacity fit at 1605 K and the call was refused
+// as out of range (error 137). It comes back at its temperature.
+TEST_F(MHStateFaults, R141bGasAbovePcByPressureAndEnthalpy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R141b");
+  int32_t err = 0;
+  const Extended P = 5421.16244035989130534L, h = 555.476266993905181291L;
+  EXPECT_NEAR(D(Solve(*f, slotTemperature, kP, P, kH, h, err)), 334.0356821, 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(Solve(*f, slotQuality, kP, P, kH, h, err), 100);
+  EXPECT_EQ(err, 0);
+}
+
+// An R407C wet state 0.022 K below Tc (86.77163482 C, x = 0.6673) by s and
+// x: along T the mixture's s at that quality touches the given value near
+// Tc without a change of sign between the blend scan's points, and the scan
+// took a root at 166 K, below the fluid's range, which was then refused
+// (error 137). The answer must lie in the range, below Tc, and give s back
+// through its own (T, x).
+TEST_F(MHStateFaults, BlendWetStateByEntropyAndQualityIsInTheRange) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R407C");
+  int32_t err = 0;
+  const Extended x = 0.66729426488518028826L;
+  const Extended s = Solve(*f, slotEntropy, kT, 86.77163482L, kX, x, err);
+  ASSERT_EQ(err, 0);
+  const Extended T = Solve(*f, slotTemperature, kS, s, kX, x, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_LT(T, Solve(*f, slotTCrit, 0, 0, 0, 0, err));
+  EXPECT_GT(T, 0);  // C: the range starts at Tc / 2, -93 C
+  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kX, x, err)), D(s), 1e-6);
+  EXPECT_EQ(err, 0);
+}
+
+// An R407C wet state 1.1 R below Tc (86.1783181 C, x = 0.8898) by u and v,
+// just below the step of the blend's enthalpy of vaporisation at 1 R from
+// Tc: the miss of v at the quality of u falls toward zero there and jumps
+// up at the step, without a change of sign between the scan's points, and
+// the pair routine answered a vapour at 86.48 C. It comes back as the state.
+TEST_F(MHStateFaults, BlendWetStateBelowTheStepOfItsEnthalpyOfVaporisation) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R407C");
+  int32_t err = 0;
+  // u and v as the forward (T, x) calls gave them (kJ/kg, m^3/kg).
+  const Extended T0 = 86.1783181L, x0 = 0.8897624805L;
+  const Extended u = 246.04534490560180246L, v = 0.00296168439913512794935L;
+  EXPECT_NEAR(D(Solve(*f, slotTemperature, kU, u, kV, v, err)), D(T0), 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(D(Solve(*f, slotQuality, kU, u, kV, v, err)), D(x0), 1e-6);
+  EXPECT_EQ(err, 0);
 }
 
 }  // namespace

@@ -180,6 +180,35 @@ TEST_F(SteamTest, StateBetween646And647KUsesThePowerLawDensities) {
   EXPECT_EQ(kov::Run.ErrorCode, msgAboveCriticalTwoPhase);
 }
 
+TEST_F(SteamTest, ARememberedSaturationIsTheOneOfItsExactTemperature) {
+  // The saturations at a few temperatures are remembered: one asked again
+  // (after others) is the same to the last bit, and one a rounding away in
+  // T is its own (next to the remembered one, not it).
+  TSteamSaturation first, again, next;
+  ASSERT_TRUE(SteamSaturation(373.15L, first));
+  EXPECT_NEAR(static_cast<double>(first.P), 101.325, 0.01);  // 100 C, the normal boiling point
+  const Extended others[] = {300, 350, 400, 450, 500, 550, 600, 640, 646.5L, 260, 373.15L, 310, 330};
+  for (Extended T : others) {
+    TSteamSaturation sat;
+    ASSERT_TRUE(SteamSaturation(T, sat)) << static_cast<double>(T);
+    ASSERT_TRUE(SteamSaturation(373.15L, again));
+    EXPECT_EQ(again.P, first.P) << static_cast<double>(T);
+    EXPECT_EQ(again.vf, first.vf);
+    EXPECT_EQ(again.hg, first.hg);
+    EXPECT_EQ(again.sg, first.sg);
+    EXPECT_EQ(again.uf, first.uf);
+  }
+  const Extended near = std::nextafter(373.15L, 400.0L);
+  ASSERT_TRUE(SteamSaturation(near, next));
+  EXPECT_NE(next.P, first.P);
+  EXPECT_NEAR(static_cast<double>(next.P / first.P), 1, 1e-12);
+  // A failed saturation is not remembered as an answer.
+  EXPECT_FALSE(SteamSaturation(647.2L, next));
+  EXPECT_EQ(kov::Run.ErrorCode, msgAboveCriticalTwoPhase);
+  kov::Run.ErrorCode = 0;
+  EXPECT_FALSE(SteamSaturation(647.2L, next));
+}
+
 // ---- Every pair of inputs -----------------------------------------------------------------
 
 TEST_F(SteamTest, EveryInputPairRoundTripsOnAGridAcrossTheDome) {

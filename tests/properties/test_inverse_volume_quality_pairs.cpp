@@ -1,0 +1,176 @@
+// States given back by a volume or a quality with h, u, s or P: (P, v),
+// (h, v), (u, v), (s, v), (h, x), (u, x), (s, x) and (v, x).
+//
+// Each pair's values are those the forward functions gave a state made
+// from (T, P) or, wet, from (T, x) (written to 21 digits: this close to Tc
+// or to a range end a temperature written to ten digits would not make the
+// same state again). The pair is asked back in a clean call (no state or
+// saturated density remembered) and the answer is judged on its own
+// forward values: they give the pair back, and its temperature is the
+// state's (or, where the pair's values hardly change with the state, lies
+// within a part in 1E3 of it, as the volume of a wet state near Tc that
+// turns over with the temperature names two temperatures a few
+// millikelvin apart).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "UnitFixtures.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "properties/Fluid.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+namespace {
+
+class InverseVolumeQualityPairsTest : public FluidCallTest {
+ protected:
+  struct TCase {
+    const char* Fluid;
+    Extended T;                // K, the state's (to ten digits)
+    int32_t A, B;              // the pair asked back
+    double TTol;               // relative, on the temperature
+    Extended ValueA, ValueB;   // the pair's values of the state
+  };
+
+  // A slot of a fresh solve: nothing remembered from the call before.
+  Extended Fresh(TFluid& F, int Slot, int32_t K1, Extended V1, int32_t K2, Extended V2, int32_t& Err) {
+    if (auto* hf = dynamic_cast<THelmholtzFluid*>(&F)) hf->ForgetMemos();
+    Program.LastFluidState[10] = -1;
+    return CallSlot(F, Slot, K1, V1, K2, V2, Err);
+  }
+
+  // T, P, h, u, s, v, x of the state at (T, Kind = Value), by kind.
+  void Forward(TFluid& F, Extended T, int32_t Kind, Extended Value, Extended (&Out)[8]) {
+    Out[kT] = T;
+    Out[Kind] = Value;
+    for (int32_t k : {kP, kH, kU, kS, kV, kX}) {
+      if (k == Kind) continue;
+      int32_t err = 0;
+      Out[k] = Fresh(F, SlotOf[k], kT, T, Kind, Value, err);
+      ASSERT_EQ(err, 0) << "forward " << k;
+    }
+  }
+
+  // The miss of a value on the scale the sweep reads it on: P and v by
+  // their own size, h and u by at least 10 kJ/kg, s by at least 1 kJ/kg-K.
+  static double Miss(int32_t Kind, Extended Got, Extended Want) {
+    Extended scale = std::fabs(Want);
+    if (Kind == kH || Kind == kU) scale = std::max<Extended>(scale, 10);
+    if (Kind == kS) scale = std::max<Extended>(scale, 1);
+    if (Kind == kX) scale = 1;
+    return static_cast<double>(std::fabs(Got - Want) / scale);
+  }
+
+  void Check(const TCase& c) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
+                 std::to_string(c.A) + std::to_string(c.B));
+    auto f = Make(c.Fluid);
+    ASSERT_TRUE(f);
+    Extended state[8] = {};
+    state[c.A] = c.ValueA;
+    state[c.B] = c.ValueB;
+    int32_t err = 0;
+    Extended answer[8] = {};
+    answer[c.A] = state[c.A];
+    answer[c.B] = state[c.B];
+    for (int32_t k : {kT, kP, kX}) {
+      if (k == c.A || k == c.B) continue;
+      // The first call solves; the later ones read the state it left, as
+      // the calls of one equations text do.
+      if (k == kT) answer[k] = Fresh(*f, SlotOf[k], c.A, state[c.A], c.B, state[c.B], err);
+      else answer[k] = CallSlot(*f, SlotOf[k], c.A, state[c.A], c.B, state[c.B], err);
+      ASSERT_EQ(err, 0) << "inverse " << k;
+    }
+    EXPECT_NEAR(static_cast<double>(answer[kT] / c.T), 1, c.TTol);
+    // The answer's own values: from its (T, x) when it is wet, else from
+    // its (T, P).
+    Extended back[8] = {};
+    const bool wet = answer[kX] >= 0 && answer[kX] <= 1;
+    Forward(*f, answer[kT], wet ? kX : kP, wet ? answer[kX] : answer[kP], back);
+    if (HasFatalFailure()) return;
+    EXPECT_LT(Miss(c.A, back[c.A], state[c.A]), 1e-6) << "first input";
+    EXPECT_LT(Miss(c.B, back[c.B], state[c.B]), 1e-6) << "second input";
+  }
+};
+
+// A state at the range's highest or lowest temperature, and wet states
+// just above the lowest, come back through (P, v). A dilute vapour's
+// pressure was settled to a part in 1E6 only, a part in 1E6 of its
+// temperature beyond the highest one, which the range check refused;
+// below the lowest temperature the saturation pressure is the ancillary's,
+// above the equation's line there, so that a wet state 20 to 30 K colder
+// had the pressure asked and the range check refused it.
+TEST_F(InverseVolumeQualityPairsTest, StatesAtAndBesideTheRangeEndsComeBackThroughPressureAndVolume) {
+  const TCase cases[] = {
+      {"Propane", 623, kP, kV, 1e-8, 5.93268485991889838339L, 19.7987021956249515647L},
+      {"Propane", 623, kP, kV, 1e-8, 9.56307676672065472626L, 12.2820414204578991814L},
+      {"R143a", 650, kP, kV, 1e-8, 10.3125672244649567244L, 6.23538882212468951105L},
+      {"R143a", 650, kP, kV, 1e-8, 26.7762843447626293549L, 2.40125211215643680034L},
+      // The liquid at the lowest temperature, beside its saturation line.
+      {"Hydrogen", 13.95L, kP, kV, 1e-8, 7.68009089022910339901L, 0.0130022991878642507535L},
+      {"Isopentane", 201.20059959L, kP, kV, 1e-8, 0.398285051377894211606L, 22.6389562991369933873L},
+      {"Isopentane", 207.89144106L, kP, kV, 1e-8, 0.704006404596421916323L, 11.1592448422221637112L},
+      {"R116", 177.22002174L, kP, kV, 1e-8, 34.8513638385111821708L, 0.0785610376167563982989L},
+      {"R116", 180.78338686L, kP, kV, 1e-8, 44.0370324699932436281L, 0.0372140678335988674371L},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+// Wet states within a millikelvin of Tc come back through their quality
+// and h, u, s or v. Just below the temperature where the equation's own
+// saturation line ends (its critical point, a little below Tc) the
+// saturated states' values change as the square root of the distance, and
+// the value jumps there; the wet volume at a middle quality turns over
+// with the temperature, so that a volume near its least value lies in no
+// bracket of a grid; where the saturated liquid's ancillary density is
+// refined at one temperature and not at the next the value jumps. Each
+// came back as not converging.
+TEST_F(InverseVolumeQualityPairsTest, WetStatesNearTcComeBackThroughTheirQuality) {
+  const TCase cases[] = {
+      {"Methanol", 513.3794588L, kH, kX, 1e-7, -210.93833453989966692L, 1},
+      {"Toluene", 591.7488956L, kH, kX, 1e-7, 565.492768373190513864L, 0},
+      {"Toluene", 591.7488956L, kU, kX, 1e-7, 551.402210287755791263L, 0},
+      {"Toluene", 591.7488956L, kV, kX, 1e-7, 0.00341471520559077169592L, 0},
+      {"CarbonDioxide", 304.12509469L, kV, kX, 1e-3, 0.00213121344626360711813L, 0.470348332668298896309L},
+      {"R32", 351.2506512L, kV, kX, 1e-3, 0.00235751852309180365138L, 0.488781178781959479984L},
+      {"R123", 456.8298769L, kV, kX, 1e-3, 0.00181814658141232101577L, 1},
+      {"Steam_IAPWS", 647.079624L, kV, kX, 1e-3, 0.00309384267497614443825L, 0.436475042919593936297L},
+      {"Steam_IAPWS", 647.0840663L, kV, kX, 1e-3, 0.00309508497397183083712L, 0.438957798587907344068L},
+      {"Xenon", 289.72798516L, kH, kX, 1e-3, -27.2715298554683411494L, 0.492610497179666206868L},
+      {"Xenon", 289.72798516L, kU, kX, 1e-3, -32.7139425915406456477L, 0.492610497179666206868L},
+      {"Xenon", 289.73133234L, kS, kX, 1e-3, -0.386686098023698378426L, 0.0942213353803852543544L},
+      {"Xenon", 289.65338403L, kU, kX, 1e-3, -34.0830871343113094955L, 0.387382061263739585488L},
+      {"Xenon", 289.65338403L, kH, kX, 1e-3, -28.8992615362962585283L, 0.387382061263739585488L},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+// Xenon's (T, P) states a few millikelvin from Tc, inside the dome of the
+// ancillary saturation line, are the equation's single phase; the wet
+// state of their volume at their temperature is another state, whose
+// values along the isochore jump where it meets the single phase at Tc.
+// The single phase of the pair's values comes back, not a state on the
+// jump nor none.
+TEST_F(InverseVolumeQualityPairsTest, SinglePhasesInsideTheAncillaryDomeComeBackThroughTheirVolume) {
+  const TCase cases[] = {
+      {"Xenon", 289.69635833L, kP, kV, 1e-6, 5835.58736835412602018L, 0.000841509663296478374798L},
+      {"Xenon", 289.73959658L, kP, kV, 1e-6, 5840.01292448935914114L, 0.000923878509975629567575L},
+      {"Xenon", 289.73965791L, kP, kV, 1e-6, 5840.03991443361824842L, 0.000917066022590405562908L},
+      {"Xenon", 289.737696L, kH, kV, 1e-6, -27.1728714707104254088L, 0.000934704084763034640778L},
+      {"Xenon", 289.72163864L, kH, kV, 1e-6, -29.0563963620888227914L, 0.000880531214224141434506L},
+      {"Xenon", 289.73959658L, kU, kV, 1e-6, -32.934461559810076222L, 0.000923878509975629567575L},
+      {"Xenon", 289.73965791L, kU, kV, 1e-6, -33.1276645910415312203L, 0.000917066022590405562908L},
+      {"Xenon", 289.737696L, kS, kV, 1e-6, -0.384229024881650398283L, 0.000934704084763034640778L},
+      {"Xenon", 289.73969595L, kS, kV, 1e-6, -0.385510464938610988861L, 0.000923733334406721775687L},
+      {"Xenon", 289.6867294L, kS, kV, 1e-6, -0.392028452588924245301L, 0.000870234967094489920578L},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+}  // namespace
+}  // namespace kov
