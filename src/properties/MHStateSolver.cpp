@@ -1348,9 +1348,11 @@ bool CompressedLiquidPs(Extended P, Extended s, Extended Thi) {
   // The temperature does not depend on P: a search over pressures (the
   // (h, s) and (u, s) pairs) asks for the same entropy again and again.
   // The lowest root is the same below any Thi above it; where the whole
-  // liquid line has none (T = 0 remembered), none lies below any Thi.
+  // liquid line has none (T = 0 remembered), none lies below any Thi; nor
+  // below a Thi under the line's lowest one.
   auto& memo = Properties.MH.LiquidOfEntropy;
   if (memo.Valid && memo.S == s && memo.T <= 0) return false;
+  if (memo.Valid && memo.S == s && Thi > 0 && memo.T > Thi) return false;
   if (memo.Valid && memo.S == s && (Thi <= 0 || memo.T <= Thi)) {
     StateTx(memo.T, 0);
     if (Err()) return false;
@@ -1724,8 +1726,22 @@ void StateVx(Extended v, Extended x) {
 }
 
 void StateSx(Extended s, Extended x) {
+  // The saturated liquid of entropy s is asked for again and again by the
+  // searches over pressures of (h, s) and (u, s) (each trial's (P, s) state
+  // of a liquid): its temperature is kept with the liquid's memo.
+  auto& memo = Properties.MH.LiquidOfEntropy;
+  const bool liquid = x == 0 && !Err();
   Extended T;
-  if (!QualityTemperature(&QualityResidual<&TMix::s>, s, x, 16, 0.05L, T)) return;
+  if (liquid && memo.SxValid && memo.SxS == s) {
+    T = memo.SxT;
+  } else {
+    if (!QualityTemperature(&QualityResidual<&TMix::s>, s, x, 16, 0.05L, T)) return;
+    if (liquid && !Err()) {
+      memo.SxValid = true;
+      memo.SxS = s;
+      memo.SxT = T;
+    }
+  }
   if (T > Tc()) return Fail209();
   FinishMixture(T, x, false);
   S.s = s;
