@@ -149,7 +149,7 @@ const TInverseState InverseStates[] = {
     {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
      0.470348332668298896309},
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
-    // Methanol liquid 1 mK below Tc at a pressure just above Pc, where its
+    // Methanol liquid 3 mK below Tc at a pressure just above Pc, where its
     // saturation temperature lies past the equation's own critical point;
     // dense xenon, helium far above Pc, and deuterium compressed near Tc
     // (its h taken twice on the isotherm).

@@ -48,7 +48,7 @@ struct TStallWatch {
 // of the value and every temperature tried searches its saturated states
 // afresh (the bracket's grid lies mostly far from Tc, where they cost
 // little).
-constexpr int SecantBudget = 40;
+constexpr int SecantBudget = 20;
 
 }  // namespace
 

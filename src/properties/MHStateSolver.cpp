@@ -3056,7 +3056,14 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       bool back = !Err() && !off(a, Va) && !off(b, Vb);
       if (!back && !wet) {
         Run.ErrorCode = 0;
-        StateTv(found.T, found.v);
+        // As the (T, v) call places it: a blend's mixture line first (just
+        // below Tc, where its saturated liquid is larger than its vapour, a
+        // volume between them is wet, which (T, v)'s own test calls a
+        // vapour: an R410A liquid by (h, v) came back as such a "vapour").
+        if (!(Properties.MH.Blend && BlendTwoPhase(1, found.T, 6, found.v))) {
+          if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+          StateTv(found.T, found.v);
+        }
         back = !Err() && !off(a, Va) && !off(b, Vb);
       }
       Settings.Preferences.DisplayWarningsPref = warnings;

@@ -1152,7 +1152,10 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
   Extended T = IllinoisRoot(f, lo, flo, hi, fhi, 300, done, [] { return !Failed(); });
   if (Failed()) return;
   if (!settled) return NotConverged();
-  if (std::fabs(last) >= tol) {
+  // (A root at the edge of the dome, where the values have a kink, may end
+  // on the interval with the rounding of the saturated values left over:
+  // some 1E-12 of them. A jump leaves 1E-6 and more.)
+  if (std::fabs(last) >= std::max(tol, 1E-8L * std::max(std::fabs(Y), Extended(1)))) {
     // The search closed in on a jump of the values, not a root: at the
     // melting temperature (ice below it, compressed to the volume by its
     // correlation, gives way to the fluid) or where the dome ends at the

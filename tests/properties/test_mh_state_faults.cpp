@@ -553,6 +553,24 @@ TEST_F(MHStateFaults, BlendWetStateBelowTheStepOfItsEnthalpyOfVaporisation) {
   EXPECT_EQ(err, 0);
 }
 
+// An R410A liquid above Pc 0.38 K below Tc by (h, v), with h and v as the
+// forward (T, P) call at 71.74348128 C and 5144.037007 kPa gave them: the
+// routine answered a "vapour" at 71.78 C whose volume lies between the
+// saturated vapour's and the larger saturated liquid's, which the (T, v)
+// call places on the blend's mixture line (wet, of another h); the check
+// of the answer had used the vapour test alone. It comes back as the liquid.
+TEST_F(MHStateFaults, R410ALiquidAbovePcByEnthalpyAndVolume) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R410A");
+  int32_t err = 0;
+  const Extended h = 225.417506063757659501L, v = 0.0021276005464895780069L;
+  EXPECT_NEAR(D(Solve(*f, slotTemperature, kH, h, kV, v, err)), 71.74348128, 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(D(Solve(*f, slotPressure, kH, h, kV, v, err)), 5144.037007, 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(Solve(*f, slotQuality, kH, h, kV, v, err), -100);
+}
+
 }  // namespace
 // A blend's bubble liquid by its own enthalpy and entropy: along T the
 // miss of s at the quality of h touches zero at x = 0 without changing

@@ -1,0 +1,862 @@
+// Saturation of the equation-of-state fluids: the saturated volumes,
+// pressures and temperatures, the phase equilibrium of the equation with
+// its memo and its table, and the top of the equation's own saturation line.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/CheckedMath.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "properties/HelmholtzFlashTools.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+
+using namespace helmholtz_tools;
+
+Extended THelmholtzFluid::SatVolume(Extended T, Extended X) {
+  // A flash asks for the saturated volumes at one temperature several times;
+  // each refined density costs a small iteration. Remembered only while no
+  // error is pending (a type may answer differently then).
+  const int side = X <= 0 ? 0 : 1;
+  Extended rho = 0;
+  bool known = false;
+  if (Run.ErrorCode == 0)
+    for (const TSatMemo& e : SatMemo[side])
+      if (e.T == T) {
+        rho = e.Rho;
+        known = true;
+        break;
+      }
+  if (!known) {
+    // The equation's own saturated densities where it has two phases at T
+    // (the ancillary ones only serve as the first guess); the pseudo-pure
+    // fluid's bubble and dew densities at its ancillary pressures.
+    Extended P = 0, rhoL = 0, rhoV = 0;
+    if (!IsPseudoPure && PhaseEquilibrium(T, P, rhoL, rhoV)) rho = side == 0 ? rhoL : rhoV;
+    else rho = side == 0 ? rho_satLiq(T) : rho_satVap(T);
+    if (Run.ErrorCode == 0) {
+      SatMemo[side][SatMemoNext[side]] = TSatMemo{T, rho};
+      SatMemoNext[side] = (SatMemoNext[side] + 1) % 4;
+    }
+  }
+  // An ancillary can give 0 (or nothing finite) at and around the critical
+  // temperature and far below its range: there is no saturated volume then.
+  if (!(rho > 0) || !std::isfinite(static_cast<double>(rho))) return 0;
+  return 1 / rho;
+}
+
+Extended THelmholtzFluid::SatPressure(Extended T, Extended X) {
+  Extended P = 0, rhoL = 0, rhoV = 0;
+  if (!IsPseudoPure && PhaseEquilibrium(T, P, rhoL, rhoV)) return P;
+  return P_satAnc(T, X);
+}
+
+Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
+  const Extended TA = T_satAnc(P, X);
+  if (IsPseudoPure || Run.ErrorCode > 0 || !(TA > 0) || !(P > 0) || !DataOK) return TA;
+  // From the ancillary's temperature, secant steps on ln p of the
+  // equation's saturation line (nearly linear in 1/T), each kept below Tc,
+  // to the rounding of the pressure.
+  Extended Pe = 0, rl = 0, rv = 0;
+  auto F = [&](Extended T) {
+    if (!(T < Tc) || !PhaseEquilibrium(T, Pe, rl, rv)) return std::numeric_limits<Extended>::quiet_NaN();
+    return std::log(Pe / P);
+  };
+  // (An ancillary can lie kelvins off the equation's line near the lowest
+  // temperature, and below the range the line is not searched: the steps
+  // then start at the lowest temperature, where the line's pressure is
+  // below P; otherwise the ancillary's temperature, below the range,
+  // stands.)
+  Extended T0 = std::min(std::max(TA, TMin), Tc * (1 - 1E-9L)), F0 = F(T0);
+  if (TA < TMin && !(F0 < 0)) return TA;
+  if (!std::isfinite(static_cast<double>(F0))) return TA;
+  if (F0 == 0) return T0;
+  Extended T1 = T0 * (F0 > 0 ? 1 - 1E-5L : 1 + 1E-5L);
+  if (!(T1 < Tc)) T1 = (T0 + Tc) / 2;
+  Extended F1 = F(T1);
+  // Past the equation's own critical point (methanol's lies 1E-6 Tc below
+  // Tc) the closed line's pressure is found by searches of their own and
+  // carries their noise, a part in 1E11: the steps then wander at that
+  // noise instead of settling. They end once three in a row have not
+  // lowered the least residual met, at its temperature.
+  Extended bestT = 0, bestF = -1;
+  int idle = 0;
+  for (int n = 0; n < 60; ++n) {
+    if (!std::isfinite(static_cast<double>(F1))) {
+      // Past the top of the equation's saturation line: halfway back.
+      T1 = (T0 + T1) / 2;
+      F1 = F(T1);
+      continue;
+    }
+    if (bestF < 0 || std::fabs(F1) < bestF) {
+      bestT = T1;
+      bestF = std::fabs(F1);
+      idle = 0;
+    } else if (++idle >= 3 && bestF <= 1E-10L) {
+      return bestT;
+    }
+    if (F1 == 0 || F1 == F0) break;
+    Extended T2 = T1 - F1 * (T1 - T0) / (F1 - F0);
+    if (!(T2 > 0)) T2 = T1 / 2;
+    if (!(T2 < Tc)) T2 = (T1 + Tc) / 2;
+    const bool settled = std::fabs(T2 - T1) <= 1E-15L * T1;
+    T0 = T1;
+    F0 = F1;
+    T1 = T2;
+    F1 = F(T1);
+    if (settled) break;
+  }
+  if (!std::isfinite(static_cast<double>(F1))) return TA;
+  if (std::fabs(F0) < std::fabs(F1)) return T0;
+  return T1;
+}
+
+Extended THelmholtzFluid::T_satAnc(Extended P, Extended X) {
+  Run.ErrorCode = 0;
+  auto F = [&](Extended T) { return T <= Tc ? P - P_satAnc(T, X) : Extended(9.99E9L); };
+  Extended T0 = 0.7L * Tc, F0 = F(T0);
+  // Settled within 1E-6 kPa, or a part in 1E7 of a pressure below 10 kPa
+  // (near a triple point the saturation pressure can be 1E-7 kPa, and 1E-6
+  // kPa there is a kelvin).
+  const Extended tol = std::min(1E-6L, 1E-7L * P);
+  Extended T1 = 1.01L * T0, F1 = F(T1);
+  int steps = 0;
+  do {
+    ++steps;
+    Extended m = F1 != F0 ? (T1 - T0) * F1 / (F1 - F0) : Extended(0);
+    Extended T = T1 - m;
+    Extended f = F(T);
+    for (int k = 0; k < 11 && (std::fabs(f) > std::fabs(F1) || T > Tc); ++k) {
+      m /= 2;
+      T = T1 - m;
+      f = F(T);
+    }
+    T0 = T1;
+    F0 = F1;
+    T1 = T;
+    F1 = f;
+  } while (!(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L || steps >= 101));
+  if (steps >= 101 && !(std::fabs(F1) < tol || std::fabs(T1 - T0) < 0.001L)) {
+    Run.ErrorCode = msgPropertyNoConvergence;
+    return T1;
+  }
+  // A last step under a millikelvin can leave the temperature microkelvin
+  // off: a few more, while the residual falls, to the rounding of the
+  // pressure, so that the saturation temperature of a saturated state's own
+  // pressure is that state's (its h and s then agree with the state's).
+  for (int k = 0; k < 4 && F1 != 0 && F1 != F0; ++k) {
+    const Extended T = T1 - (T1 - T0) * F1 / (F1 - F0);
+    if (!(T > 0 && T <= Tc)) break;
+    const Extended f = F(T);
+    if (!(std::fabs(f) < std::fabs(F1))) break;
+    T0 = T1;
+    F0 = F1;
+    T1 = T;
+    F1 = f;
+  }
+  if (!(std::fabs(F1) < tol) && T1 > 0 && T1 <= Tc) {
+    // The steps stopped a millikelvin apart with the pressure still off:
+    // within millikelvins of Tc an ancillary with a power of (1 - T/Tc)
+    // below one rises steeply to its end (air's dew line: 0.7 kPa in the
+    // last 0.2 mK), and the last step leaves the pressure a tenth of a kPa
+    // off. The root is bracketed between Tc (or T1) and a temperature below
+    // it and found by regula falsi on w = sqrt(1 - T/Tc), in which such a
+    // line is smooth.
+    auto G = [&](Extended w) { return F(Tc * (1 - w * w)); };
+    const Extended w1 = std::sqrt(1 - T1 / Tc), G1 = F1, Gc = F(Tc);
+    Extended lo = 0, Glo = Gc, hi = w1, Ghi = G1;
+    if (G1 < 0) {
+      // Below the root: step down in temperature until the pressure is below P.
+      lo = w1;
+      Glo = G1;
+      hi = 0;
+      Ghi = 0;
+      for (Extended w = std::max(w1, Extended(1E-6L)) * 2; w < 1; w *= 2) {
+        const Extended g = G(w);
+        if (g > 0) {
+          hi = w;
+          Ghi = g;
+          break;
+        }
+        lo = w;
+        Glo = g;
+      }
+    }
+    Extended root = 0;
+    if (Glo < 0 && Ghi > 0 &&
+        BracketedRoot(
+            lo, Glo, hi, Ghi, G,
+            [&](Extended Gm, Extended a, Extended b) { return std::fabs(Gm) < tol || std::fabs(b - a) <= 1E-18L; },
+            root))
+      T1 = Tc * (1 - root * root);
+  }
+  return T1;
+}
+
+Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extended X) {
+  const Extended Ps = P_satAnc(T, X);
+  if (!(Ps > 0) || !(RhoGuess > 0)) return RhoGuess;
+  const Extended rhoC = 1 / vc;
+  if (DeltaFromData()) {
+    // Newton steps with the pressure's analytic slope (one evaluation of the
+    // terms gives both): the root in three or four evaluations where the
+    // secant below takes seven or more. Only steps on the phase's own stable
+    // side (a rising isotherm, the liquid denser and the vapour lighter than
+    // the critical density) count; otherwise the secant decides.
+    const Extended tau = Tc / T, RT = SpecificR() * T;
+    Extended rho = RhoGuess;
+    for (int n = 0; n < 12; ++n) {
+      const Extended d = rho * vc;
+      Extended r[6];
+      EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, tau, d);
+      const Extended f = rho * RT * (1 + d * r[hoD]) - Ps;
+      const Extended slope = RT * (1 + 2 * d * r[hoD] + d * d * r[hoDD]);
+      if (!(slope > 0) || !std::isfinite(static_cast<double>(f + slope))) break;
+      const Extended next = rho - f / slope;
+      if (!(next > 0) || (X >= 1 && next > rhoC) || (X <= 0 && next < rhoC)) break;
+      const bool settled = std::fabs(next - rho) <= 1E-13L * rho;
+      rho = next;
+      if (settled) return std::fabs(rho - RhoGuess) / RhoGuess < 0.05L ? rho : RhoGuess;
+    }
+  }
+  auto F = [&](Extended rho) { return PressureTRho(T, rho) - Ps; };
+  Extended rho0 = RhoGuess, F0 = F(rho0);
+  Extended rho1 = X >= 1 ? 0.999L * RhoGuess : 1.001L * RhoGuess;
+  int steps = 0;
+  bool done = false;
+  // The density of the smallest residual met: where the pressure's slope is
+  // a difference quotient, its noise can keep the secant from settling to
+  // the last digits, and that density is the equation's to a part in 1E8.
+  Extended best = rho0, bestF = std::fabs(F0);
+  while (true) {
+    ++steps;
+    const Extended F1 = F(rho1);
+    if (!std::isfinite(static_cast<double>(F1))) return RhoGuess;
+    if (std::fabs(F1) < bestF) {
+      best = rho1;
+      bestF = std::fabs(F1);
+    }
+    if (F1 == F0) {
+      // Flat at the rounding of the terms: settled there, or nowhere.
+      done = std::fabs(F1) <= 1E-9L * Ps;
+      break;
+    }
+    Extended next = rho1 - F1 * (rho1 - rho0) / (F1 - F0);
+    // A secant step to or past zero density goes halfway there instead: the
+    // equation is not evaluated at delta = 0 (an invalid operation).
+    if (!(next > 0)) next = rho1 / 2;
+    if (!(next > 0) || !std::isfinite(static_cast<double>(next))) return RhoGuess;
+    if (X >= 1) next = std::min(next, rhoC);
+    if (X <= 0) next = std::max(next, rhoC);
+    rho0 = rho1;
+    F0 = F1;
+    rho1 = next;
+    // Settled on the equation at the ancillary pressure (a residual of 0.1 %
+    // of the pressure would leave a vapour's density that far from the
+    // single-phase states beside it).
+    if (std::fabs(F1) <= 1E-11L * Ps || std::fabs(rho1 - rho0) <= 1E-13L * rho1) {
+      done = true;
+      break;
+    }
+    if (steps >= 40) break;
+  }
+  if (!done && bestF <= 1E-8L * Ps) {
+    rho1 = best;
+    done = true;
+  }
+  if (done && std::fabs(rho1 - RhoGuess) / RhoGuess < 0.05L) return rho1;
+  return RhoGuess;
+}
+
+void THelmholtzFluid::ResidualByDelta(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) {
+  // A type whose own terms are the data's arranged otherwise agrees with
+  // the data's one-pass evaluation to the rounding, at a fraction of the cost.
+  if (DeltaFromData() || StateIsTheDatas()) {
+    Extended r[6];
+    EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta);
+    F = r[hoValue];
+    Fd = r[hoD];
+    Fdd = r[hoDD];
+    return;
+  }
+  if (ResidualDeltaDerivatives(Tau, Delta, F, Fd, Fdd)) return;
+  F = PhiR(Tau, Delta);
+  Fd = PhiR_delta(Tau, Delta);
+  Extended DT = 0, TT = 0;
+  if (!SecondDerivatives(Tau, Delta, Fdd, DT, TT)) {
+    const Extended h = 1E-4L * Delta;
+    Fdd = (PhiR_delta(Tau, Delta + h) - PhiR_delta(Tau, Delta - h)) / (2 * h);
+  }
+}
+
+bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P,
+                                            Extended& RhoL, Extended& RhoV) {
+  // Newton steps on the two reduced densities for equal pressure,
+  // J = delta (1 + delta phir_d), and equal Gibbs energy, K = phir +
+  // delta phir_d + ln delta (the ideal part adds ln delta and a function of
+  // T alone), each difference's slope dK/ddelta being (dJ/ddelta)/delta.
+  const Extended tau = Tc / T;
+  Extended dL = RhoL0 * vc, dV = RhoV0 * vc;
+  auto finite = [](Extended x) { return std::isfinite(static_cast<double>(x)); };
+  if (!(dV > 0) || !(dL > dV) || !finite(dL) || !finite(dV)) return false;
+  bool settled = false;
+  Extended JLd = 0, JVd = 0, fVd = 0, lastStep = 1;
+  const bool ownIdeal = OwnTerms && !StateIsTheDatas();
+  for (int n = 0; n < 80 && !settled; ++n) {
+    Extended fL, fLd, fLdd, fV, fVdd;
+    ResidualByDelta(tau, dL, fL, fLd, fLdd);
+    ResidualByDelta(tau, dV, fV, fVd, fVdd);
+    const Extended JL = dL * (1 + dL * fLd), JV = dV * (1 + dV * fVd);
+    // The ideal part's difference between the phases is ln(dL/dV) for the
+    // data's terms; a type's own ideal part is taken as it is.
+    const Extended KL = fL + dL * fLd + (ownIdeal ? Phi0(tau, dL) : std::log(dL)),
+                   KV = fV + dV * fVd + (ownIdeal ? Phi0(tau, dV) : std::log(dV));
+    JLd = 1 + 2 * dL * fLd + dL * dL * fLdd;
+    JVd = 1 + 2 * dV * fVd + dV * dV * fVdd;
+    const Extended KLd = JLd / dL, KVd = JVd / dV;
+    const Extended dJ = JV - JL, dK = KV - KL;
+    const Extended det = JVd * KLd - JLd * KVd;
+    if (!finite(dJ) || !finite(dK) || !finite(det) || det == 0) return false;
+    const Extended stepL = (dK * JVd - dJ * KVd) / det, stepV = (dK * JLd - dJ * KLd) / det;
+    // A step that would swap the phases or reach zero density is shortened.
+    Extended g = 1;
+    for (int k = 0; k < 40; ++k) {
+      const Extended nL = dL + g * stepL, nV = dV + g * stepV;
+      if (nV > 0 && nL > nV) break;
+      g /= 2;
+    }
+    const Extended nL = dL + g * stepL, nV = dV + g * stepV;
+    if (!(nV > 0) || !(nL > nV)) return false;
+    // Settled when the step is at the rounding, or where the residuals are
+    // at the noise of the terms (near Tc the steps magnify it: they stop
+    // shrinking a little above it).
+    const Extended r = std::max(std::fabs(nL - dL) / dL, std::fabs(nV - dV) / dV);
+    settled = r <= 1E-14L || (r <= 1E-8L && r > 0.25L * lastStep);
+    if (n >= 15 && r > 1E-6L) return false;  // not converging
+    lastStep = r;
+    dL = nL;
+    dV = nV;
+  }
+  if (!settled && !(lastStep <= 1E-8L)) return false;
+  {
+    Extended fL, fLd, fLdd, fV, fVdd;
+    ResidualByDelta(tau, dL, fL, fLd, fLdd);
+    ResidualByDelta(tau, dV, fV, fVd, fVdd);
+    JLd = 1 + 2 * dL * fLd + dL * dL * fLdd;
+    JVd = 1 + 2 * dV * fVd + dV * dV * fVdd;
+  }
+  // Two distinct phases, each where its isotherm rises (a stable or
+  // metastable state, not the loop between the spinodals).
+  if (!(dL > dV * (1 + 1E-6L)) || !(JLd > 0) || !(JVd > 0)) return false;
+  RhoL = dL / vc;
+  RhoV = dV / vc;
+  P = RhoV * SpecificR() * T * (1 + dV * fVd);
+  return P > 0 && finite(P);
+}
+
+bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // The isotherm from a fifth to three times the critical density: the
+  // vapour's branch up to its first maximum of the pressure, the liquid's
+  // from its last minimum on. Where they overlap in pressure, the Newton
+  // steps start from both branches at the middle pressure of the overlap;
+  // where the isotherm rises throughout (above the equation's own critical
+  // point, which may lie below Tc), the two phases are one: the state where
+  // the isotherm is flattest, at which the saturation line closes.
+  constexpr int N = 140;
+  const Extended rc = 1 / vc;
+  Extended rho[N + 1], p[N + 1];
+  for (int i = 0; i <= N; ++i) {
+    rho[i] = rc * (0.2L + 2.8L * i / N);
+    p[i] = PressureTRho(T, rho[i]);
+    if (!std::isfinite(static_cast<double>(p[i]))) return false;
+  }
+  int a = -1, b = -1;
+  for (int i = 1; i < N; ++i)
+    if (p[i] >= p[i - 1] && p[i] > p[i + 1]) {
+      a = i;
+      break;
+    }
+  for (int i = N - 1; i > 0; --i)
+    if (p[i] <= p[i + 1] && p[i] < p[i - 1]) {
+      b = i;
+      break;
+    }
+  if (a < 0 || b < 0 || b <= a) {
+    int flat = 0;
+    for (int i = 1; i < N; ++i)
+      if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
+    // The flattest point between two samples, to a part in 1E6 of the
+    // density: a golden-section search on the slope.
+    Extended lo = rho[std::max(0, flat - 1)], hi = rho[std::min(N, flat + 2)];
+    auto slope = [&](Extended r) { return PressureTRho(T, r * (1 + 1E-7L)) - PressureTRho(T, r * (1 - 1E-7L)); };
+    for (int k = 0; k < 60 && hi - lo > 1E-7L * hi; ++k) {
+      const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+      if (slope(m1) / m1 < slope(m2) / m2) hi = m2;
+      else lo = m1;
+    }
+    Extended flatRho = (lo + hi) / 2;
+    {
+      // The slope's own minimum to a part in 1E10: where the slope's change
+      // over a part in 1E5 of the density changes sign, by halving between
+      // the samples around it (the difference quotients above leave the
+      // density noisy at a part in 1E5, and with it h and v of such a
+      // state and the pairs that would give it back).
+      const Extended tau = Tc / T;
+      auto slopeAt = [&](Extended r) {
+        Extended f, fd, fdd;
+        const Extended d = r * vc;
+        ResidualByDelta(tau, d, f, fd, fdd);
+        return 1 + 2 * d * fd + d * d * fdd;
+      };
+      auto turn = [&](Extended r) { return slopeAt(r * (1 + 1E-5L)) - slopeAt(r * (1 - 1E-5L)); };
+      Extended a = rho[std::max(0, flat - 1)], b = rho[std::min(N, flat + 2)];
+      Extended ga = turn(a), gb = turn(b);
+      if (ga < 0 && gb > 0 && std::isfinite(static_cast<double>(ga + gb))) {
+        for (int k = 0; k < 80 && b - a > 1E-12L * b; ++k) {
+          const Extended m = (a + b) / 2, gm = turn(m);
+          if (!std::isfinite(static_cast<double>(gm))) break;
+          if (gm < 0) a = m;
+          else b = m;
+        }
+        flatRho = (a + b) / 2;
+      }
+    }
+    RhoL = RhoV = flatRho;
+    P = PressureTRho(T, RhoL);
+    return P > 0 && std::isfinite(static_cast<double>(P));
+  }
+  const Extended Pg = (p[a] + std::max(p[b], Extended(0))) / 2;
+  if (!(p[a] > Pg) || !(Pg > p[b])) return false;
+  Extended rv = 0, rl = 0;
+  for (int i = a; i > 0; --i)
+    if (p[i - 1] <= Pg) {
+      rv = rho[i - 1] + (rho[i] - rho[i - 1]) * (Pg - p[i - 1]) / (p[i] - p[i - 1]);
+      break;
+    }
+  for (int i = b; i < N; ++i)
+    if (p[i + 1] >= Pg) {
+      rl = rho[i] + (rho[i + 1] - rho[i]) * (Pg - p[i]) / (p[i + 1] - p[i]);
+      break;
+    }
+  if (!(rv > 0) || !(rl > rv)) return false;
+  if (SolvePhaseEquilibrium(T, rl, rv, P, RhoL, RhoV)) return true;
+  // Where the steps do not settle (a switched equation whose Gibbs energy
+  // steps between the branches): regula falsi on the pressure between the
+  // branches' ends for equal Gibbs energy, each phase's density the root of
+  // its own rising branch.
+  const Extended tau = Tc / T;
+  auto gibbs = [&](Extended r) {
+    Extended f, fd, fdd;
+    const Extended d = r * vc;
+    ResidualByDelta(tau, d, f, fd, fdd);
+    return f + d * fd + (OwnTerms && !StateIsTheDatas() ? Phi0(tau, d) : std::log(d));
+  };
+  auto falsi = [](auto F, Extended lo, Extended flo, Extended hi, Extended fhi, Extended& root) {
+    // F(lo) < 0 < F(hi) (Illinois).
+    if (!(flo < 0) || !(fhi > 0)) return false;
+    int side = 0;
+    for (int k = 0; k < 80; ++k) {
+      const Extended m = hi - fhi * (hi - lo) / (fhi - flo);
+      if (!(m > lo && m < hi)) break;
+      const Extended fm = F(m);
+      if (fm == 0 || std::fabs(hi - lo) <= 1E-13L * std::fabs(m)) {
+        root = m;
+        return true;
+      }
+      if (fm < 0) {
+        lo = m;
+        flo = fm;
+        if (side == -1) fhi /= 2;
+        side = -1;
+      } else {
+        hi = m;
+        fhi = fm;
+        if (side == 1) flo /= 2;
+        side = 1;
+      }
+      if (std::fabs(hi - lo) <= 1E-13L * std::fabs(hi)) break;
+    }
+    root = (lo + hi) / 2;
+    return true;
+  };
+  auto branchRoot = [&](Extended lo, Extended plo, Extended hi, Extended phi, Extended Pt, Extended& r) {
+    return falsi([&](Extended x) { return PressureTRho(T, x) - Pt; }, lo, plo - Pt, hi, phi - Pt, r);
+  };
+  Extended vr = 0, lr = 0;
+  auto G = [&](Extended Pt) {
+    if (!branchRoot(rho[0], p[0], rho[a], p[a], Pt, vr) || !branchRoot(rho[b], p[b], rho[N], p[N], Pt, lr))
+      return std::numeric_limits<Extended>::quiet_NaN();
+    return gibbs(vr) - gibbs(lr);
+  };
+  // Below the equilibrium pressure the vapour's g lies below the liquid's,
+  // above it above.
+  const Extended Plo = std::max(p[b], p[0]) * (1 + 1E-12L), Phi = p[a] * (1 - 1E-12L);
+  const Extended Glo = G(Plo), Ghi = G(Phi);
+  Extended Pe = 0;
+  if (!std::isfinite(static_cast<double>(Glo)) || !std::isfinite(static_cast<double>(Ghi))) return false;
+  if (!falsi(G, Plo, Glo, Phi, Ghi, Pe)) return false;
+  if (!std::isfinite(static_cast<double>(G(Pe)))) return false;
+  P = Pe;
+  RhoL = lr;
+  RhoV = vr;
+  return RhoL > RhoV && P > 0;
+}
+
+bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  const int32_t pending = Run.ErrorCode;
+  // The saturated densities of the nearest temperature already solved (a
+  // search tries temperatures close together: two or three steps from
+  // there; not near Tc, where an equation with two loops on an isotherm
+  // has a second pair), else those between the two points of the fluid
+  // type's saturation table around T, else the ancillary densities, as the
+  // first guess. The table, each point found from its neighbour, takes a
+  // saturation near Tc in one search where the steps toward Tc from the
+  // ancillaries took dozens.
+  bool found = false;
+  const TEquilibriumMemo* near = nullptr;
+  for (const TEquilibriumMemo& e : EquilibriumMemo)
+    if (e.Found && e.RhoL > e.RhoV && e.T > 0 && e.T < 0.9L * Tc && T < 0.9L * Tc &&
+        std::fabs(e.T - T) <= 0.01L * Tc && (!near || std::fabs(e.T - T) < std::fabs(near->T - T)))
+      near = &e;
+  if (near) found = SolvePhaseEquilibrium(T, near->RhoL, near->RhoV, P, RhoL, RhoV);
+  if (!found) found = EquilibriumFromTable(T, P, RhoL, RhoV);
+  if (!found) found = ColdEquilibrium(T, P, RhoL, RhoV);
+  Run.ErrorCode = pending;
+  return found;
+}
+
+bool THelmholtzFluid::ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  bool found = false;
+  if (T >= 0.9L * Tc) {
+    // Above the equation's own critical point (a little below Tc for some
+    // equations) the isotherm rises at every density: no two phases have
+    // one pressure, and the steps below, dozens of solves each, cannot
+    // find any. The saturation line has closed there: the flattest state.
+    // The isotherm's least slope dp/drho (in units of R T): the least of
+    // samples from a fifth to three times the critical density, then a
+    // golden-section search between the samples beside it (a loop just
+    // below the equation's critical point is narrower than the samples).
+    const Extended tau = Tc / T, rc = 1 / vc;
+    auto slopeAt = [&](Extended r) {
+      Extended f, fd, fdd;
+      const Extended d = r * vc;
+      ResidualByDelta(tau, d, f, fd, fdd);
+      return 1 + 2 * d * fd + d * d * fdd;
+    };
+    constexpr int N = 140;
+    auto rhoAt = [&](int i) { return rc * (0.2L + 2.8L * i / N); };
+    int least = 0;
+    Extended leastSlope = slopeAt(rhoAt(0));
+    bool finite = std::isfinite(static_cast<double>(leastSlope));
+    for (int i = 1; i <= N && finite; ++i) {
+      const Extended g = slopeAt(rhoAt(i));
+      finite = std::isfinite(static_cast<double>(g));
+      if (g < leastSlope) {
+        leastSlope = g;
+        least = i;
+      }
+    }
+    if (finite && leastSlope > 0) {
+      Extended lo = rhoAt(std::max(0, least - 1)), hi = rhoAt(std::min(N, least + 1));
+      for (int k = 0; k < 60 && hi - lo > 1E-12L * hi && leastSlope > 0; ++k) {
+        const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+        const Extended g1 = slopeAt(m1), g2 = slopeAt(m2);
+        if (!std::isfinite(static_cast<double>(g1 + g2))) {
+          finite = false;
+          break;
+        }
+        leastSlope = std::min(leastSlope, std::min(g1, g2));
+        if (g1 < g2) hi = m2;
+        else lo = m1;
+      }
+      if (finite && leastSlope > 0) return EquilibriumFromIsotherm(T, P, RhoL, RhoV);
+    }
+  }
+  found = SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, RhoL, RhoV);
+  if (!found && T >= 0.9L * Tc) {
+    // Near the critical point the ancillaries may lie on the wrong side of
+    // the equation's loop: from a temperature farther from Tc where they
+    // serve, toward T, in steps that shorten the distance to Tc by a fifth,
+    // the densities scaled about their mean as the coexistence curve
+    // narrows (with the power 1/3).
+    const Extended dist = Tc - T;
+    int k = 1;
+    Extended pl = 0, rl = 0, rv = 0;
+    bool start = false;
+    for (; k <= 24; ++k) {
+      const Extended Ts = Tc - dist * std::ldexp(1.0L, k);
+      if (Ts < 0.5L * TMin || Ts <= 0) break;
+      if (SolvePhaseEquilibrium(Ts, rho_satLiq(Ts), rho_satVap(Ts), pl, rl, rv)) {
+        start = true;
+        break;
+      }
+    }
+    if (start) {
+      // Steps of a fifth of the distance: the coexisting densities move as
+      // the cube root of the distance to the critical point.
+      Extended D = dist * std::ldexp(1.0L, k);
+      bool ok = true;
+      while (ok && D > dist) {
+        const Extended next = std::max(dist, 0.8L * D), shrink = std::cbrt(next / D);
+        const Extended mid = (rl + rv) / 2, half = (rl - rv) / 2 * shrink;
+        ok = SolvePhaseEquilibrium(next == dist ? T : Tc - next, mid + half, mid - half, pl, rl, rv);
+        D = next;
+      }
+      if (ok) {
+        found = true;
+        P = pl;
+        RhoL = rl;
+        RhoV = rv;
+      }
+    }
+  }
+  if (!found && T >= 0.9L * Tc) found = EquilibriumFromIsotherm(T, P, RhoL, RhoV);
+  return found;
+}
+
+namespace {
+// The saturation table's anchor (a fraction of Tc), its steps below it (a
+// fraction of Tc) and the factor of the distance to Tc from one point
+// above it to the next; the closest point lies 1E-9 Tc from Tc.
+constexpr Extended TableAnchor = 0.9L, TableStep = 0.02L, TableShrink = 0.8L, TableClosest = 1E-9L;
+}  // namespace
+
+void THelmholtzFluid::BuildSaturationTable(int Half) {
+  const int own = OwnTerms ? 1 : 0;
+  Data->SaturationBuilt[own][Half] = 1;
+  auto& nodes = Half == 0 ? Data->SaturationBelow[own] : Data->SaturationAbove[own];
+  nodes.clear();
+  const int32_t pending = Run.ErrorCode;
+  const int32_t trials = TrialsLeft;
+  TrialsLeft = -1;  // a pure function of the data: no solve's bound applies
+  const Extended Ta = TableAnchor * Tc;
+  Extended P = 0, rl = 0, rv = 0;
+  if (Ta >= TMin && ColdEquilibrium(Ta, P, rl, rv)) {
+    nodes.push_back({Ta, rl, rv});
+    if (Half == 0) {
+      // Down to the lowest temperature: the liquid's density straight on,
+      // the vapour's as ln rho along 1/T (the Clausius-Clapeyron line).
+      for (int k = 1; k < 1000; ++k) {
+        Extended T = Ta - k * TableStep * Tc;
+        const bool last = T <= TMin;
+        if (last) T = TMin;
+        const auto& a = nodes.back();
+        Extended l0 = a.RhoL, v0 = a.RhoV;
+        if (nodes.size() >= 2) {
+          const auto& b = nodes[nodes.size() - 2];
+          l0 = a.RhoL + (a.RhoL - b.RhoL) * (T - a.T) / (a.T - b.T);
+          v0 = a.RhoV * std::exp((std::log(a.RhoV / b.RhoV)) * (1 / T - 1 / a.T) / (1 / a.T - 1 / b.T));
+        }
+        if (!SolvePhaseEquilibrium(T, l0, v0, P, rl, rv) &&
+            !SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, rl, rv))
+          break;
+        nodes.push_back({T, rl, rv});
+        if (last) break;
+      }
+    } else {
+      // Toward Tc: the coexisting densities about their mean as the cube
+      // root of the distance to the critical point.
+      // Where the equation's own line ends short of Tc (its critical point
+      // lies below Tc) the steps shorten, so that the table reaches close
+      // to that end.
+      Extended D = Tc - Ta, factor = TableShrink;
+      while (factor * D >= TableClosest * Tc) {
+        const Extended next = factor * D, shrink = std::cbrt(next / D);
+        const auto& a = nodes.back();
+        const Extended mid = (a.RhoL + a.RhoV) / 2, half = (a.RhoL - a.RhoV) / 2 * shrink;
+        if (!SolvePhaseEquilibrium(Tc - next, mid + half, mid - half, P, rl, rv)) {
+          factor = 1 - (1 - factor) / 4;
+          if (factor > 0.999L) break;
+          continue;
+        }
+        nodes.push_back({Tc - next, rl, rv});
+        D = next;
+      }
+    }
+  }
+  TrialsLeft = trials;
+  Run.ErrorCode = pending;
+}
+
+Extended THelmholtzFluid::EquilibriumLineTop() {
+  if (!DataOK || IsPseudoPure) return Tc;
+  // The search can also settle on one density for both phases short of
+  // Tc (its trivial solution past the equation's own critical point), a
+  // wet state then being that one state: halving from 0.99 Tc, as for the
+  // top of the search, on the equilibria the saturated states use, to
+  // about a microkelvin (a line can end a millikelvin below Tc).
+  Extended& top = Data->DistinctPhasesTop[OwnTerms ? 1 : 0];
+  if (top < 0) {
+    const int32_t pending = Run.ErrorCode;
+    const int32_t trials = TrialsLeft;
+    TrialsLeft = -1;
+    auto two = [&](Extended T) {
+      Extended P = 0, rl = 0, rv = 0;
+      return PhaseEquilibrium(T, P, rl, rv) && rl > rv * (1 + 1E-6L);
+    };
+    Extended lo = 0.99L * Tc, hi = Tc;
+    if (!two(lo)) hi = lo;
+    else
+      for (int k = 0; k < 32 && hi - lo > 1E-12L * Tc; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        (two(mid) ? lo : hi) = mid;
+      }
+    top = hi;
+    TrialsLeft = trials;
+    Run.ErrorCode = pending;
+  }
+  return std::min(top, Tc);
+}
+
+Extended THelmholtzFluid::DomeTopPressure() {
+  if (!DataOK) return Pc;
+  // The pseudo-pure fluid's bubble and dew lines up to Tc, whose highest
+  // pressure can lie a little below Tc (air's bubble line).
+  if (IsPseudoPure) {
+    const int32_t pending = Run.ErrorCode;
+    Extended top = Pc;
+    for (int side = 0; side <= 1; ++side) {
+      auto P = [&](Extended T) { return SatPressure(T, side); };
+      Extended lo = 0.99L * Tc, hi = Tc;
+      for (int k = 0; k < 60 && hi - lo > 1E-12L * Tc; ++k) {
+        const Extended m1 = lo + 0.382L * (hi - lo), m2 = lo + 0.618L * (hi - lo);
+        if (P(m1) < P(m2)) lo = m1;
+        else hi = m2;
+      }
+      for (Extended T : {lo, hi, Tc}) {
+        const Extended p = P(T);
+        if (std::isfinite(static_cast<double>(p))) top = std::max(top, p);
+      }
+    }
+    Run.ErrorCode = pending;
+    return top;
+  }
+  Extended& known = Data->LineTopPressure[OwnTerms ? 1 : 0];
+  if (known < 0) {
+    const int32_t pending = Run.ErrorCode;
+    const int32_t trials = TrialsLeft;
+    TrialsLeft = -1;
+    const int own = OwnTerms ? 1 : 0;
+    if (!Data->SaturationBuilt[own][1]) BuildSaturationTable(1);
+    Extended top = Pc;
+    const auto& nodes = Data->SaturationAbove[own];
+    if (!nodes.empty()) {
+      const auto& a = nodes.back();
+      top = std::max(top, PressureTRho(a.T, a.RhoV));
+    }
+    // The line rises with T to its top, the temperature from which the
+    // search finds no saturation (beyond its own critical point, below Tc,
+    // the two phases found are one state): its pressure just below there.
+    Extended P = 0, rl = 0, rv = 0;
+    PhaseEquilibrium(0.99L * Tc, P, rl, rv);  // learns the top
+    const Extended Ttop = std::min(Data->EquilibriumTop[own] > 0 ? Data->EquilibriumTop[own] : Tc, Tc);
+    for (int k = 0; k < 40; ++k) {
+      const Extended T = Ttop - 1E-9L * Tc * std::ldexp(1.0L, k);
+      if (!(T > TableAnchor * Tc)) break;
+      if (PhaseEquilibrium(T, P, rl, rv)) {
+        top = std::max(top, P);
+        break;
+      }
+    }
+    known = std::isfinite(static_cast<double>(top)) ? top : Pc;
+    TrialsLeft = trials;
+    Run.ErrorCode = pending;
+  }
+  return known;
+}
+
+bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  if (!DataOK || !(T < Tc) || !(T >= TMin)) return false;
+  const int own = OwnTerms ? 1 : 0;
+  const Extended Ta = TableAnchor * Tc;
+  const int half = T >= Ta ? 1 : 0;
+  if (!Data->SaturationBuilt[own][half]) BuildSaturationTable(half);
+  const auto& nodes = half == 0 ? Data->SaturationBelow[own] : Data->SaturationAbove[own];
+  if (nodes.empty()) return false;
+  Extended l0 = 0, v0 = 0;
+  if (half == 0) {
+    // Between the points of the steps around T.
+    size_t i = static_cast<size_t>(std::floor((Ta - T) / (TableStep * Tc)));
+    if (i + 1 >= nodes.size()) {
+      if (!(nodes.size() >= 2 && T >= nodes.back().T)) return false;
+      i = nodes.size() - 2;
+    }
+    const auto &a = nodes[i], &b = nodes[i + 1];
+    if (!(a.T >= T && T >= b.T)) return false;
+    l0 = b.RhoL + (a.RhoL - b.RhoL) * (T - b.T) / (a.T - b.T);
+    v0 = b.RhoV * std::exp(std::log(a.RhoV / b.RhoV) * (1 / T - 1 / b.T) / (1 / a.T - 1 / b.T));
+  } else {
+    // Between the points of the distances around Tc - T: the mean of the
+    // densities straight on in the distance, their half difference as a
+    // power of it; beyond the closest point, its half difference shrunk
+    // by the cube root.
+    const Extended dist = Tc - T;
+    const auto above = std::upper_bound(nodes.begin(), nodes.end(), T,
+                                        [](Extended t, const THelmholtzData::TSaturationNode& n) { return t < n.T; });
+    if (above == nodes.begin()) return false;
+    if (above == nodes.end()) {
+      const auto& a = nodes.back();
+      const Extended mid = (a.RhoL + a.RhoV) / 2, h = (a.RhoL - a.RhoV) / 2 * std::cbrt(dist / (Tc - a.T));
+      l0 = mid + h;
+      v0 = mid - h;
+    } else {
+      const auto &a = *(above - 1), &b = *above;
+      const Extended Da = Tc - a.T, Db = Tc - b.T;
+      const Extended w = (dist - Db) / (Da - Db);
+      const Extended ma = (a.RhoL + a.RhoV) / 2, mb = (b.RhoL + b.RhoV) / 2;
+      const Extended ha = (a.RhoL - a.RhoV) / 2, hb = (b.RhoL - b.RhoV) / 2;
+      const Extended mid = mb + w * (ma - mb);
+      const Extended h = hb * std::exp(std::log(ha / hb) * std::log(dist / Db) / std::log(Da / Db));
+      l0 = mid + h;
+      v0 = mid - h;
+    }
+  }
+  return SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV);
+}
+
+
+
+bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // Below the fluid's range (where a search may look, and the ancillaries
+  // give no guess worth the steps) the ancillary line stands.
+  if (!DataOK || !(T >= TMin) || !(T < Tc)) return false;
+  for (const TEquilibriumMemo& e : EquilibriumMemo)
+    if (e.T == T) {
+      P = e.P;
+      RhoL = e.RhoL;
+      RhoV = e.RhoV;
+      return e.Found;
+    }
+  // Within 1 % of Tc an equation may have no two phases of one Gibbs energy
+  // (its own critical point below Tc is met by the closed line, but a
+  // switched equation's Gibbs energy can step between the branches): the
+  // temperature from which the search finds none is found once per fluid
+  // type, by halving from 0.99 Tc, before the first temperature is
+  // answered, so that each answer is the same whatever came before.
+  Extended& top = Data->EquilibriumTop[OwnTerms ? 1 : 0];
+  if (top < 0) {
+    const int32_t pending = Run.ErrorCode;
+    Extended p, rl, rv, lo = 0.99L * Tc, hi = Tc;
+    if (!EquilibriumSearch(lo, p, rl, rv)) hi = lo;
+    else
+      for (int k = 0; k < 10; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        if (EquilibriumSearch(mid, p, rl, rv)) lo = mid;
+        else hi = mid;
+      }
+    top = hi;
+    Run.ErrorCode = pending;
+  }
+  const bool found = (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV);
+  EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found};
+  EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 64;
+  return found;
+}
+
+}  // namespace kov
