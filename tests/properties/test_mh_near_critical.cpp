@@ -243,6 +243,9 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       // A blend's vapour 0.1 K below Tc by (h, v): the isochore's
       // temperature was answered, 7 mK and 4 kPa off, giving h back 1E-5 off.
       {"R410A", 345.19923045L, kP, 4922.379668L, kH, kV},
+      // And by (u, s) 0.2 K below Tc, which was refused: the search along
+      // T met the isotherm's vapour on the equation's loop.
+      {"R410A", 345.08663767L, kP, 4929.361038L, kU, kS},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
