@@ -181,6 +181,25 @@ const TInverseState InverseStates[] = {
     {"R410AUVWet1KBelowTc", "R410A", kov::slotTemperature, kU, 0, kV, 0, 343.99945097, kX, 0.6367230988},
     {"R407CHSLiquidAbovePc", "R407C", kov::slotTemperature, kH, 0, kS, 0, 359.37351038, kP, 4606.524009},
     {"R507AHVLiquidAbovePc", "R507A", kov::slotTemperature, kH, 0, kV, 0, 343.88788121, kP, 3761.501559},
+    // Saturated vapours within 0.1 K of Tc by (u, s) and (h, v), and vapours
+    // 0.1 to 1 K below Tc by (h, s) and (u, s) whose volume of (T, P) is the
+    // corresponding-states estimate (each took 0.5 to 3 s in the searches
+    // of the vapour along the isentrope or the isochore and then along T).
+    {"R11USSatVapourNearTc", "R11", kov::slotTemperature, kU, 0, kS, 0, 471.128228, kX, 1},
+    {"R22mhHVSatVapourNearTc", "R22_mh", kov::slotTemperature, kH, 0, kV, 0, 369.07811396, kX, 1},
+    {"AmmoniamhHVSatVapourNearTc", "Ammonia_mh", kov::slotTemperature, kH, 0, kV, 0, 405.4156319, kX, 1},
+    {"AmmoniamhHSVapourNearTc", "Ammonia_mh", kov::slotTemperature, kH, 0, kS, 0, 404.8338606, kP, 11192.12491},
+    {"R22mhUSVapourNearTc", "R22_mh", kov::slotTemperature, kU, 0, kS, 0, 368.4895741, kP, 4919.345728},
+    // A vapour 0.06 K below Tc by (u, s) where the two-phase iteration
+    // stalls on the model's step, and a blend's vapour by (h, v).
+    {"R11USVapourNearTc", "R11", kov::slotTemperature, kU, 0, kS, 0, 471.1168758, kP, 4407.090249},
+    {"R410AHVVapourNearTc", "R410A", kov::slotTemperature, kH, 0, kV, 0, 345.19923045, kP, 4922.379668},
+    // Still slow: an R11 wet state 3 mK below Tc by (u, s), a dense
+    // R134a_mh beside Tc by (u, s), and a wet R410A 0.4 K below Tc by a
+    // pressure with h.
+    {"R11USWetNearTc", "R11", kov::slotTemperature, kU, 0, kS, 0, 471.1482297, kX, 0.7790561711},
+    {"R134amhUSDenseNearTc", "R134a_mh", kov::slotTemperature, kU, 0, kS, 0, 374.7185367, kP, 4863.351793},
+    {"R410APHWetNearTc", "R410A", kov::slotTemperature, kP, 4917.715591, kH, 0, 344.96149487, kX, 0.8690969995},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {

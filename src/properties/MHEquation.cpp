@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -48,7 +49,18 @@ Extended Wof(Extended v) {
   return w;
 }
 
-Extended Efun(Extended T) { return std::exp(-MHC(mh::k) * T / MHC(mh::Tc)); }
+// exp(-k T / Tc): the exponential is most of a pressure's cost, and the
+// volume iterations and the searches along an isotherm ask for it at one T
+// again and again; the last one is kept (by its argument, so that another
+// fluid's k and Tc are told apart).
+Extended Efun(Extended T) {
+  thread_local Extended lastArg = std::numeric_limits<Extended>::quiet_NaN(), lastE = 0;
+  const Extended arg = -MHC(mh::k) * T / MHC(mh::Tc);
+  if (arg == lastArg) return lastE;
+  lastE = std::exp(arg);
+  lastArg = arg;
+  return lastE;
+}
 
 // Whether the sixth term takes part at y = alpha v with the routine's limit.
 bool SixthActive(Extended y, Extended limit) { return y != 0 && std::fabs(y) <= limit; }

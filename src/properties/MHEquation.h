@@ -95,6 +95,10 @@ struct TMHWork {
   struct TLiquidMemo {
     bool Valid = false;
     Extended S = 0, T = 0;
+    // The temperature of the (s, x = 0) routine's saturated liquid of
+    // entropy SxS (a search over pressures asks for it at every trial).
+    bool SxValid = false;
+    Extended SxS = 0, SxT = 0;
   } LiquidOfEntropy;
   void Reset() { *this = {}; LastCode = -99; }
 };

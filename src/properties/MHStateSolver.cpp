@@ -1,6 +1,7 @@
 #include "properties/MHStateSolver.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ constexpr Extended MHQualityAccepted = 1e-5L;
 // How far below 0 the mean quality of (s, v) may round and still name the
 // saturated liquid.
 constexpr Extended MHOnLiquidLine = 1e-6L;
+// How far above 1 the mean quality of (h, s), (u, s), (h, v) and (u, v) may
+// round and still name the saturated vapour (the two qualities agree to
+// MHQualityTolerance).
+constexpr Extended MHOnVapourLine = 1e-8L;
 // The relative step at which a search for a vapour's temperature on an
 // isobar stops: at the 1e-5 of the other searches a vapour beside the dew
 // line came back a few millikelvin off.
@@ -1343,9 +1348,11 @@ bool CompressedLiquidPs(Extended P, Extended s, Extended Thi) {
   // The temperature does not depend on P: a search over pressures (the
   // (h, s) and (u, s) pairs) asks for the same entropy again and again.
   // The lowest root is the same below any Thi above it; where the whole
-  // liquid line has none (T = 0 remembered), none lies below any Thi.
+  // liquid line has none (T = 0 remembered), none lies below any Thi; nor
+  // below a Thi under the line's lowest one.
   auto& memo = Properties.MH.LiquidOfEntropy;
   if (memo.Valid && memo.S == s && memo.T <= 0) return false;
+  if (memo.Valid && memo.S == s && Thi > 0 && memo.T > Thi) return false;
   if (memo.Valid && memo.S == s && (Thi <= 0 || memo.T <= Thi)) {
     StateTx(memo.T, 0);
     if (Err()) return false;
@@ -1579,13 +1586,20 @@ bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Exten
   const size_t n = X.size();
   std::vector<Extended> f(n);
   std::vector<char> ok(n);
-  for (size_t i = 0; i < n; ++i) {
-    bool g = false;
-    f[i] = F(X[i], g);
-    ok[i] = g && Finite(f[i]);
-    CheckUserBreak();
-    if (Run.ErrorCode == msgCancelledByUser) return false;
-  }
+  // The grid's values as the search reaches them (each costs a state's
+  // search; beyond the first root none is needed).
+  size_t have = 0;
+  auto upTo = [&](size_t last) {
+    for (; have <= last && have < n; ++have) {
+      bool g = false;
+      f[have] = F(X[have], g);
+      ok[have] = g && Finite(f[have]);
+      CheckUserBreak();
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+    }
+    return true;
+  };
+  if (!upTo(0)) return false;
   auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> bool {
     Extended l = a, fl = fa, h = b, fh = fb;
     bool okM = true;
@@ -1603,6 +1617,7 @@ bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Exten
     return g;
   };
   for (size_t i = 1; i < n; ++i) {
+    if (!upTo(i + 1)) return false;
     if (ok[i - 1] && ok[i] && (f[i - 1] < 0) != (f[i] < 0) && narrow(X[i - 1], f[i - 1], X[i], f[i])) return true;
     if (Run.ErrorCode == msgCancelledByUser) return false;
     // A least |F| at X[i] with F of one sign over X[i-1..i+1].
@@ -1711,8 +1726,22 @@ void StateVx(Extended v, Extended x) {
 }
 
 void StateSx(Extended s, Extended x) {
+  // The saturated liquid of entropy s is asked for again and again by the
+  // searches over pressures of (h, s) and (u, s) (each trial's (P, s) state
+  // of a liquid): its temperature is kept with the liquid's memo.
+  auto& memo = Properties.MH.LiquidOfEntropy;
+  const bool liquid = x == 0 && !Err();
   Extended T;
-  if (!QualityTemperature(&QualityResidual<&TMix::s>, s, x, 16, 0.05L, T)) return;
+  if (liquid && memo.SxValid && memo.SxS == s) {
+    T = memo.SxT;
+  } else {
+    if (!QualityTemperature(&QualityResidual<&TMix::s>, s, x, 16, 0.05L, T)) return;
+    if (liquid && !Err()) {
+      memo.SxValid = true;
+      memo.SxS = s;
+      memo.SxT = T;
+    }
+  }
   if (T > Tc()) return Fail209();
   FinishMixture(T, x, false);
   S.s = s;
@@ -2003,6 +2032,143 @@ bool DenseStateOfEntropy(Extended given, Extended s, bool isU) {
   return false;
 }
 
+// Newton's method on (X, Y) for F = (f1, f2) = 0, to |f1| <= Tol1 and
+// |f2| <= Tol2, from close by: F(X, Y, f1, f2) is false where it has no
+// value; forward differences dX, dY; steps held to MaxX and MaxY (a long
+// step would leave for another root) and halved while they land where F
+// has no value or the residual grows. False without a root.
+template <class TFun>
+bool NewtonNear(TFun F, Extended& X, Extended& Y, Extended dX, Extended dY, Extended MaxX, Extended MaxY, Extended Tol1,
+                Extended Tol2) {
+  Extended f1 = 0, f2 = 0;
+  if (!F(X, Y, f1, f2)) return false;
+  auto norm = [&](Extended a, Extended b) { return (a / Tol1) * (a / Tol1) + (b / Tol2) * (b / Tol2); };
+  for (int n = 0; n < 24; ++n) {
+    if (std::fabs(f1) <= Tol1 && std::fabs(f2) <= Tol2) return true;
+    // Beside an edge of F's domain (the saturation line, where a vapour
+    // beside it ends) the differences are taken backward.
+    Extended f1X = 0, f2X = 0, f1Y = 0, f2Y = 0, hX = dX, hY = dY;
+    if (!F(X + hX, Y, f1X, f2X) && !F(X + (hX = -dX), Y, f1X, f2X)) return false;
+    if (!F(X, Y + hY, f1Y, f2Y) && !F(X, Y + (hY = -dY), f1Y, f2Y)) return false;
+    const Extended a = (f1X - f1) / hX, b = (f1Y - f1) / hY, c = (f2X - f2) / hX, d = (f2Y - f2) / hY;
+    const Extended det = a * d - b * c;
+    if (!(det != 0) || !Finite(det)) return false;
+    Extended sX = -(d * f1 - b * f2) / det, sY = -(-c * f1 + a * f2) / det;
+    const Extended k1 = std::max<Extended>({1, std::fabs(sX) / MaxX, std::fabs(sY) / MaxY});
+    sX /= k1;
+    sY /= k1;
+    const Extended r0 = norm(f1, f2);
+    // The step, a hair short of it (a root on the domain's edge), then
+    // halved.
+    bool moved = false;
+    for (int k = 0; k < 9 && !moved; ++k) {
+      const Extended q = k == 0 ? 1 : k == 1 ? 1 - 1e-7L : std::ldexp(1.0L, 1 - k);
+      Extended g1 = 0, g2 = 0;
+      if (F(X + q * sX, Y + q * sY, g1, g2) && norm(g1, g2) < r0) {
+        X += q * sX;
+        Y += q * sY;
+        f1 = g1;
+        f2 = g2;
+        moved = true;
+      }
+    }
+    if (!moved) return false;
+  }
+  return std::fabs(f1) <= Tol1 && std::fabs(f2) <= Tol2;
+}
+
+// Whether (T, P) gives a vapour (or a fluid beyond Tc): below Tc a
+// pressure below the saturation pressure.
+bool VapourOfTP(Extended T, Extended P) {
+  if (!(P > 0) || !Finite(P) || !(T > 0)) return false;
+  if (T >= Tc()) return true;
+  const Extended Psat = Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T);
+  const bool ok = !Err() && VapourSide(P, Psat) && P < Psat;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return ok;
+}
+
+// The vapour (T, P) beside Tc whose h (or u) is as given and whose Kind's
+// value (5 s, 6 v) is Z, by Newton's method on T and ln P over the (T, P)
+// states themselves (beside Tc the vapour's volume of (T, P) is often the
+// corresponding-states estimate, not the equation's root, so the equation's
+// surface does not hold the state), from each start in turn (T, P0[i]; a
+// start that is no vapour is passed over). The search stays on its start's
+// side of Tc: beside Tc a pair can name a second state across it (an R12
+// vapour 0.1 K below Tc and one 0.03 K above), and the one continuous with
+// the vapour below is answered. Taken only with the pair's values to 1E-9.
+// True with the state set; false (no error, the state as it was) without.
+bool VapourOfPairNear(Extended given, bool isU, int Kind, Extended Z, Extended T, std::initializer_list<Extended> P0) {
+  if (!(T > 0) || !Finite(T)) return false;
+  const TMHStateVars saved = S;
+  const bool below = T < Tc();
+  const Extended tolE = 1e-10L * (std::fabs(given) + 1) / T, tolZ = 1e-10L * (Kind == 6 ? 1 : std::fabs(Z) + 1e-3L);
+  auto F = [&](Extended X, Extended Y, Extended& fe, Extended& fz) {
+    const Extended P = std::exp(Y);
+    if ((X < Tc()) != below || !VapourOfTP(X, P)) return false;
+    const Extended vv = MHVolume(P, X);
+    fe = (MHEnthalpy(X, vv, P) - (isU ? MHJPrime * P * vv : 0) - given) / X;
+    fz = Kind == 6 ? std::log(vv / Z) : MHEntropy(vv, X) - Z;
+    const bool ok = !Err() && Finite(fe) && Finite(fz);
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return ok;
+  };
+  for (const Extended start : P0) {
+    if (Run.ErrorCode == msgCancelledByUser) break;
+    Extended X = T, Y = std::log(start);
+    if (!VapourOfTP(T, start) || !NewtonNear(F, X, Y, 1e-7L * T, 1e-7L, 0.001L * Tc(), 0.01L, tolE, tolZ)) continue;
+    const Extended P = std::exp(Y);
+    // A vapour within the rounding of (T, P) of the saturation pressure (a
+    // root on that edge) is the saturated vapour, which (T, P) cannot place.
+    const Extended Psat = X >= Tc() ? 0 : Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X);
+    if (X < Tc() && !Err() && P >= Psat * (1 - 1e-7L)) StateTx(X, 1);
+    else VapourTP(X, P);
+    const Extended back = Kind == 6 ? S.v : S.s;
+    if (!Err() && std::fabs((isU ? S.u : S.h) - given) <= 1e-9L * (std::fabs(given) + 1) &&
+        std::fabs(back - Z) <= 1e-9L * (std::fabs(Z) + (Kind == 6 ? 0 : 1))) {
+      if (Kind == 6) S.v = Z;
+      else S.s = Z;
+      FinishGivenEnergy(given, isU);
+      return true;
+    }
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  }
+  S = saved;
+  return false;
+}
+
+// The vapour of entropy s and h (or u) as given beside Tc, from (T, v): the
+// two-phase iteration's end, whose quality above 1 carries its volume past
+// the saturated vapour's. Newton's method on T and ln v over the
+// equation's surface first, taken when it is the vapour of its (T, P);
+// else the vapour of the (T, P) states from there, or from just below the
+// saturation pressure (where the vapour's volume steps to the estimate,
+// the surface's pressure can lie on the other side of the step). The
+// searches along the isentrope meet the model's steps beside Tc and take
+// seconds.
+bool VapourOfEntropyNear(Extended given, Extended s, bool isU, Extended T, Extended v) {
+  if (!(T > 0) || !(v > 0) || !Finite(T) || !Finite(v)) return false;
+  const bool below = T < Tc();
+  Extended X = T, Y = std::log(v);
+  const bool onSurface = NewtonNear(
+      [&](Extended TT, Extended lnv, Extended& fe, Extended& fs) {
+        if ((TT < Tc()) != below) return false;
+        const Extended vv = std::exp(lnv);
+        const Extended P = MHPressure(vv, TT);
+        fe = (MHEnthalpy(TT, vv, P) - (isU ? MHJPrime * P * vv : 0) - given) / TT;
+        fs = MHEntropy(vv, TT) - s;
+        const bool ok = !Err() && Finite(fe) && Finite(fs);
+        if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+        return ok;
+      },
+      X, Y, 1e-7L * T, 1e-7L, 0.001L * Tc(), 0.05L, 1e-11L * (std::fabs(given) + 1) / T, 1e-11L * (std::fabs(s) + 1e-3L));
+  if (!onSurface) X = T;
+  const Extended P0 = onSurface ? MHPressure(std::exp(Y), X) : MHPressure(v, T);
+  const Extended Psat = X >= Tc() ? P0 : (Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X)) * (1 - 1e-6L);
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  return VapourOfPairNear(given, isU, 5, s, X, {P0, Psat});
+}
+
 // A state of (h or u, s) found beyond three times Pc gives way to the
 // dense fluid's state of the pair just above Tc, when there is one.
 void PreferDenseStateNearTc(Extended given, Extended s, bool isU) {
@@ -2160,8 +2326,15 @@ void StateHs(Extended cal, Extended s, bool isU) {
       TwoPhaseSecant([&](Extended X) { return residual(X, x, P, v, h); }, T0, f0, T1, f1, 0.8L, f);
   // Nothing is wet at or above Tc (the saturation pressure's equation runs
   // on past it, and the secant may follow it there).
+  // A mean quality above 1 by the rounding of the two qualities is the
+  // saturated vapour the iteration matched: beside Tc the single-phase
+  // searches below reach it only through the model's step between the
+  // vapour's root and its estimate, after seconds.
+  const bool onVapourLine = !Properties.MH.Blend && x > 1 && x <= 1 + MHOnVapourLine;
+  if (onVapourLine) x = 1;
   const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor ||
                           T >= Tc());
+  if (twoPhase && onVapourLine) v = MHVolume(P, T);
   if (twoPhase) {
     S.T = T;
     S.P = P;
@@ -2180,7 +2353,20 @@ void StateHs(Extended cal, Extended s, bool isU) {
   // Not two-phase: the single-phase state (an iteration that failed inside
   // the dome gets its chance there too; without one the error is 210).
   if (Run.ErrorCode == msgCancelledByUser) return;
+  // The iteration's end beside Tc starts the search of a vapour: past the
+  // saturated vapour when its quality came out above 1; from the saturated
+  // vapour at its temperature when it stalled (the two-phase residual steps
+  // where the vapour's volume changes to the estimate).
+  const bool stalled = !(std::fabs(f) < MHQualityAccepted) && x > 0;
+  const bool vapourNear = !Err() && Finite(T) && T > 0.95L * Tc() && T < Tc() &&
+                          ((x > 1 && std::fabs(f) < MHQualityAccepted) || stalled);
   Run.ErrorCode = 0;
+  if (vapourNear) {
+    const Extended vs = stalled ? MHVolume(Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T), T) : v;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (VapourOfEntropyNear(given, s, isU, T, vs)) return;
+  }
   // Above the dome: along the isentrope s, h (and u) rise with P; each trial
   // pressure's state comes from the (P, s) routine.
   auto G = [&](Extended PP) {
@@ -2309,6 +2495,8 @@ void StateHv(Extended cal, Extended v, bool isU) {
   Extended f;
   const Extended T =
       TwoPhaseSecant([&](Extended X) { return residual(X, x, P, vg, vf, hfg); }, T0, f0, T1, f1, 1, f);
+  // A mean quality above 1 by its rounding: the saturated vapour (as in (h, s)).
+  if (!Properties.MH.Blend && x > 1 && x <= 1 + MHOnVapourLine) x = 1;
   if (T > Tc() || x > 1 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted) {
     Run.ErrorCode = 0;
     // Above the dome the state lies on the isochore v: one equation in T.
@@ -2335,6 +2523,19 @@ void StateHv(Extended cal, Extended v, bool isU) {
       }
     }
     if (Err()) return;
+    // Beside Tc the vapour's volume of (T, P) is often the estimate, not
+    // the equation's root: the vapour of (T, P) with this v and h (or u) is
+    // searched from the isochore's temperature then, before the searches
+    // along T, which take seconds there.
+    const Extended Pv = MHPressure(v, Tv);
+    if (Tv > 0.95L * Tc() && Tv < 1.05L * Tc() &&
+        !(VapourOfTP(Tv, Pv) && std::fabs(MHVolume(Pv, Tv) - v) <= 1e-9L * v && !Err())) {
+      const Extended Psat =
+          Tv >= Tc() ? Pv : (Properties.MH.Blend ? MHDewPressure(Tv) : MHSatPressure(Tv)) * (1 - 1e-6L);
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      if (VapourOfPairNear(given, isU, 6, v, Tv, {Pv, Psat})) return;
+    }
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
     S.T = Tv;
     S.v = v;
     S.P = MHPressure(v, Tv);

@@ -225,6 +225,27 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       // least value, and the state lies just above it (two pressures 3 %
       // apart give it); the volume search was refused.
       {"R141b", 480.909569838L, kP, 6190.107671L, kT, kH},
+      // Saturated vapours within 0.1 K of Tc by (u, s) and (h, v): the
+      // two-phase iteration ends a part in 1E10 above x = 1, and the
+      // searches of the vapour then answered a superheated state beside it
+      // (R11's 8 parts in 1E6 off the pressure) after seconds.
+      {"R11", 471.128228L, kX, 1, kU, kS},
+      {"R22_mh", 369.07811396L, kX, 1, kH, kV},
+      {"Ammonia_mh", 405.4156319L, kX, 1, kH, kV},
+      // Vapours 0.1 to 1 K below Tc by (h, s) and (u, s), whose volume of
+      // (T, P) is the corresponding-states estimate: the searches along the
+      // isentrope answered a second state of the pair 0.05 to 0.2 K above
+      // (or took a second to find this one).
+      {"Ammonia_mh", 404.8338606L, kP, 11192.12491L, kH, kS},
+      {"Ammonia_mh", 404.5021102L, kP, 11132.947L, kH, kS},
+      {"Ammonia_mh", 404.0040358L, kP, 11044.01051L, kH, kS},
+      {"R22_mh", 368.4895741L, kP, 4919.345728L, kU, kS},
+      // A blend's vapour 0.1 K below Tc by (h, v): the isochore's
+      // temperature was answered, 7 mK and 4 kPa off, giving h back 1E-5 off.
+      {"R410A", 345.19923045L, kP, 4922.379668L, kH, kV},
+      // And by (u, s) 0.2 K below Tc, which was refused: the search along
+      // T met the isotherm's vapour on the equation's loop.
+      {"R410A", 345.08663767L, kP, 4929.361038L, kU, kS},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
