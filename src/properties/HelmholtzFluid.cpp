@@ -1661,6 +1661,7 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     Extended lo = fromLiquid ? 1 / vL : rho0;
     if (!rising(lo)) lo = riseAgain(lo);
     Extended Flo = lo > 0 ? eval(lo) : Extended(0);
+    Extended prevLo = 0, FprevLo = 0;
     bool bracketed = false;
     for (int k = 0; k < 400 && lo > 0 && Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(Flo)) && lo * vc < 10;
          ++k) {
@@ -1671,8 +1672,43 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
       // pressures) the steps go on from where it rises again.
       const bool top = !rising(hi);
       if (top) hi = turn(lo, hi);
-      const Extended Fhi = eval(hi);
+      Extended Fhi = eval(hi);
       if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(Fhi))) break;
+      if (top && (Flo > 0) == (Fhi > 0)) {
+        // Just below the top the value can peak and turn back (helium's h
+        // at 2.4 K and 15 MPa): a window of the value narrower than a step.
+        // The extremum toward zero between lo and the top, by golden
+        // section, closes the bracket where it crosses.
+        // (From the step before lo, too: the peak can lie there.)
+        if (prevLo > 0) {
+          lo = prevLo;
+          Flo = FprevLo;
+        }
+        const Extended sign = Flo > 0 ? 1 : -1;
+        Extended a = lo, b = hi;
+        Extended m1 = b - 0.6180339887498948482L * (b - a), m2 = a + 0.6180339887498948482L * (b - a);
+        Extended f1 = sign * eval(m1), f2 = sign * eval(m2);
+        for (int j = 0; j < 60 && f1 > 0 && f2 > 0 && b - a > 1E-12L * b && Run.ErrorCode <= 0; ++j) {
+          if (f1 < f2) {
+            b = m2;
+            m2 = m1;
+            f2 = f1;
+            m1 = b - 0.6180339887498948482L * (b - a);
+            f1 = sign * eval(m1);
+          } else {
+            a = m1;
+            m1 = m2;
+            f1 = f2;
+            m2 = a + 0.6180339887498948482L * (b - a);
+            f2 = sign * eval(m2);
+          }
+        }
+        if (Run.ErrorCode > 0) break;
+        if (!(f1 > 0) || !(f2 > 0)) {
+          hi = f1 <= f2 ? m1 : m2;
+          Fhi = eval(hi);
+        }
+      }
       if ((Flo > 0) != (Fhi > 0)) {
         // Regula falsi inside the bracket: the value need not be monotonic
         // in it (h has its maximum just below the isotherm's top), and a
@@ -1693,10 +1729,13 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
         break;
       }
       if (top) {
-        lo = riseAgain(1.05L * lo);
+        lo = riseAgain(1.05L * hi);
+        prevLo = 0;
         if (!(lo > 0)) break;
         Flo = eval(lo);
       } else {
+        prevLo = lo;
+        FprevLo = Flo;
         lo = hi;
         Flo = Fhi;
       }

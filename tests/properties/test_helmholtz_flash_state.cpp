@@ -236,7 +236,8 @@ TEST_F(HelmholtzFlashStateTest, AStateAboveTheLoopOfAnIsothermJustAboveTcIsFound
 // top of the bent-over isotherm), deuterium at 250 MPa (the same h again
 // on the falling part beyond 500 MPa), cold water near 1 GPa (u has a
 // minimum along the isotherm, the same u again above the highest
-// pressure). The answer is the stable state within the range: the (T, P)
+// pressure), liquid helium at 2.4 K and 14.6 MPa (its h peaks just below
+// the isotherm's top, a window narrower than a step of the search). The answer is the stable state within the range: the (T, P)
 // state the values came from.
 TEST_F(HelmholtzFlashStateTest, TemperaturePairsFindTheStableDenseStateWithinTheRange) {
   struct TState {
@@ -248,7 +249,7 @@ TEST_F(HelmholtzFlashStateTest, TemperaturePairsFindTheStableDenseStateWithinThe
       {"Deuterium", 37.437798645L, 76700.75904L, 3},  {"Deuterium", 37.023263874L, 74307.84792L, 3},
       {"Deuterium", 37.016291322L, 75536.42315L, 3},  {"Deuterium", 315.6640609L, 250380.7693L, 3},
       {"Deuterium", 37.437798645L, 76700.75904L, 5},  {"Steam_IAPWS", 283.8504603L, 764453.1014L, 4},
-      {"Steam_IAPWS", 273.149L, 1000000, 4},
+      {"Steam_IAPWS", 273.149L, 1000000, 4},          {"Helium", 2.395062254L, 14627.27076L, 3},
   };
   int32_t err;
   for (const TState& c : states) {
