@@ -434,6 +434,39 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
         return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
     }
   }
+  // A pressure's wet states lie between its bubble and dew temperatures,
+  // where its quality runs from 0 to 1. Near Tc that span is thousandths of
+  // a kelvin, far inside one step of the scan, and beside the temperature
+  // where the saturated liquid's volume passes the vapour's the residual
+  // rises to zero and falls back within it (R410A 0.49 K below Tc by
+  // (P, v)): the span is scanned on its own and a change of sign narrowed.
+  // (With h, u or s the pair routines that follow find such states, and a
+  // wet root here would stand before the state that was given.)
+  if (a == 2 && b == 6 && Va > 0 && Va < DomeTop() && Run.ErrorCode != msgCancelledByUser) {
+    Run.ErrorCode = 0;
+    Extended TB = 0, TD = 0;
+    MHSatTemperatures(Va, TB, TD);
+    if (!Err()) {
+      const Extended lo = std::min(TB, TD), hi = std::min(std::max(TB, TD), Tc() * (1 - 1e-12L));
+      const int n = 64;
+      Extended Tprev = 0, fprev = 0;
+      bool have = false;
+      for (int k = 0; k <= n && hi > lo && Run.ErrorCode != msgCancelledByUser; ++k) {
+        const Extended T = hi - (hi - lo) * k / n;
+        Run.ErrorCode = 0;
+        const Extended f = residual(T, x);
+        if (Err() || !Finite(f) || f == FailedOutput) {
+          have = false;
+          continue;
+        }
+        if (have && (f < 0) != (fprev < 0) && narrowed(T, f, Tprev, fprev))
+          return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
+        Tprev = T;
+        fprev = f;
+        have = true;
+      }
+    }
+  }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return false;
 }

@@ -596,4 +596,46 @@ TEST_F(MHStateFaults, BlendBubbleLiquidsByEnthalpyAndEntropy) {
   }
 }
 
+
+// R410A mixtures half a kelvin below Tc (C, kPa) by their pressure and
+// volume. There the saturated liquid's volume passes the vapour's, and the
+// isobar's wet states lie within 0.01 K, between its bubble and dew
+// temperatures: along T the miss of v at the quality of P rose to zero and
+// fell back inside one step of the scan, no change of sign was seen, and the
+// call was refused (above the data's 600 psia limit as "out of range").
+// Each comes back as a mixture of the pressure and volume, below Tc, and
+// refuses nothing the (P, h) call of the same state answers.
+TEST_F(MHStateFaults, BlendWetStatesHalfAKelvinBelowTcByPressureAndVolume) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, x;
+  } cases[] = {
+      {71.63899065L, 0.3602914079L}, {71.63899065L, 0.7L}, {71.63899065L, 0.95L},
+      {71.5L, 0.36L},                {71.7L, 0.5L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C x=" + std::to_string(D(c.x)));
+    auto f = Make("R410A");
+    int32_t err = 0;
+    const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+    const Extended P = Solve(*f, slotPressure, kT, c.T, kX, c.x, err);
+    const Extended v = Solve(*f, slotVolume, kT, c.T, kX, c.x, err);
+    const Extended h = Solve(*f, slotEnthalpy, kT, c.T, kX, c.x, err);
+    ASSERT_EQ(err, 0);
+    Solve(*f, slotTemperature, kP, P, kH, h, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(*f, slotTemperature, kP, P, kV, v, err);
+    ASSERT_EQ(err, 0);
+    const Extended x = Solve(*f, slotQuality, kP, P, kV, v, err);
+    ASSERT_EQ(err, 0);
+    ASSERT_GE(x, 0);
+    ASSERT_LE(x, 1);
+    EXPECT_LT(T, Tc);
+    EXPECT_NEAR(D(Solve(*f, slotPressure, kT, T, kX, x, err)), D(P), 1e-7 * D(P));
+    EXPECT_NEAR(D(Solve(*f, slotVolume, kT, T, kX, x, err)), D(v), 1e-6 * D(v));
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(D(T), D(c.T), 0.02);
+  }
+}
+
 }  // namespace kov
