@@ -2780,6 +2780,43 @@ bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
   return TemperatureScan([&](Extended T) { Properties.MH.Blend ? StateTPBlend(T, P) : StateTP(T, P); }, Kind, Y);
 }
 
+// The state of h or u (Kind 3 or 4) = Y and entropy s along the isotherms'
+// (T, P) states of s, from the temperature of the state in S: within a few
+// mK below Tc a blend's (T, s) routine can answer a volume on the equation's
+// loop near Pc whose Y and s match, no state of the fluid, while the (T, P)
+// state of that s lies a few kPa higher (R410A 1 mK below Tc by (u, s)).
+// The temperature is narrowed by secant steps, each state the isotherm's of
+// s. True with the state set; false (S as it was, no error) without one.
+bool IsentropeStateNear(int Kind, Extended Y, Extended s) {
+  const TMHStateVars saved = S;
+  auto miss = [&](Extended T, bool& ok) {
+    ok = T > 0 && IsothermStateOfValue(T, 5, s) && !Err();
+    return ok ? ValueOfKind(S, Kind) - Y : 0;
+  };
+  const Extended tol = 1e-11L * (std::fabs(Y) + 1);
+  bool ok = false;
+  Extended T0 = saved.T, f0 = miss(T0, ok);
+  if (!ok) {
+    S = saved;
+    return false;
+  }
+  TMHStateVars best = S;
+  Extended fbest = f0;
+  Extended T1 = T0 * (1 - 1e-7L), f1 = miss(T1, ok);
+  for (int n = 0; ok && n < 12 && std::fabs(fbest) > tol && f1 != f0; ++n) {
+    if (std::fabs(f1) < std::fabs(fbest)) best = S, fbest = f1;
+    const Extended T2 = T1 - f1 * (T1 - T0) / (f1 - f0);
+    T0 = T1;
+    f0 = f1;
+    T1 = T2;
+    f1 = miss(T1, ok);
+  }
+  if (ok && std::fabs(f1) < std::fabs(fbest)) best = S, fbest = f1;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  S = best;
+  return true;
+}
+
 // The state of (Kind = Y, s or v = Z) as the (T, s) or (T, v) routine gives
 // it along T: the last resort of the pairs of h, u or s with s or v.
 bool IsothermStateOfPair(int Kind, Extended Y, int ZKind, Extended Z) {
@@ -3114,7 +3151,8 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       if (((pair == 36 && CompressedLiquidOfVolume(Va, Vb)) || (pair == 35 && CompressedLiquidOfEntropy(Va, Vb))) &&
           givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;
-      } else if (IsothermStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
+      } else if (IsothermStateOfPair(a, Va, b, Vb) &&
+                 (givesPairBack(1e-6L) || (b == 5 && IsentropeStateNear(a, Va, Vb) && givesPairBack(1e-6L)))) {
         Run.ErrorCode = 0;
       } else if (Run.ErrorCode != msgCancelledByUser) {
         Run.ErrorCode = was;

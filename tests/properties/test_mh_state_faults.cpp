@@ -638,4 +638,43 @@ TEST_F(MHStateFaults, BlendWetStatesHalfAKelvinBelowTcByPressureAndVolume) {
   }
 }
 
+
+// R410A above Pc within a few mK below Tc (C, kPa, as the forward (T, P)
+// call made them) by an energy and the entropy. There the isotherm's
+// entropy is met again on the equation's loop near Pc, with the same u,
+// where the search along T closed: that volume is no state of the fluid
+// ((T, P) there gives another), and the call was refused (error 217). Each
+// comes back at its temperature and pressure, or (where the model has
+// another) as a state that gives the pair back.
+TEST_F(MHStateFaults, BlendStatesAbovePcMilliKelvinsBelowTcByEnergyAndEntropy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    Extended T, P;
+    int32_t K;
+    bool Unique;
+  } cases[] = {
+      {72.12728009L, 4946.603197L, kU, true}, {72.12728009L, 4946.603197L, kH, false},
+      {72.1265L, 4946.0L, kU, true},           {72.1275L, 4947.0L, kU, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)) + " kind " + std::to_string(c.K));
+    auto f = Make("R410A");
+    int32_t err = 0;
+    const Extended Y = Solve(*f, SlotOf[c.K], kT, c.T, kP, c.P, err);
+    const Extended s = Solve(*f, slotEntropy, kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(*f, slotTemperature, c.K, Y, kS, s, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Solve(*f, slotPressure, c.K, Y, kS, s, err);
+    ASSERT_EQ(err, 0);
+    if (c.Unique) {
+      EXPECT_NEAR(D(T), D(c.T), 1e-6);
+      EXPECT_NEAR(D(P), D(c.P), 1e-6 * D(c.P));
+    }
+    EXPECT_NEAR(D(Solve(*f, SlotOf[c.K], kT, T, kP, P, err)), D(Y), 1e-7 * std::fabs(D(Y)));
+    EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-7);
+    EXPECT_EQ(err, 0);
+  }
+}
+
 }  // namespace kov
