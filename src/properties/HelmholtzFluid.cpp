@@ -2209,6 +2209,45 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     Run.ErrorCode = 0;
     run(Tc < 300 ? Extended(300) : 2 * Tc, 0);
   }
+  // Far above the critical pressure the equation's isobar need not rise
+  // near the lowest temperature (methanol's entropy at 550 MPa peaks a few
+  // kelvin below the range and dips again just within it), and a search let a
+  // little below the range for states given beyond it can settle on a root
+  // below the range although the isobar reaches the value within it. When
+  // the lowest temperature's value lies below the given one and the start's
+  // above it, the two bracket a state of the range: regula falsi (Illinois)
+  // between them finds it.
+  if (!SkipRangeCheck && Run.ErrorCode <= 0 && lowT < TMin && W.T < TMin && T0 > TMin) {
+    const auto below = W;
+    auto F = [&](Extended T) {
+      FlashTP(T, P);
+      return Run.ErrorCode > 0 ? Extended(0) : Y - Pick(Kind, W.h, W.u, W.s);
+    };
+    Extended a = TMin, fa = F(a), c = T0, fc = Run.ErrorCode > 0 ? 0 : F(c);
+    if (Run.ErrorCode <= 0 && fa > 0 && fc < 0) {
+      int side = 0;
+      Extended T = a;
+      for (int n = 0; n < 200 && Run.ErrorCode <= 0; ++n) {
+        T = (a * fc - c * fa) / (fc - fa);
+        const Extended f = F(T);
+        if (Run.ErrorCode > 0 || std::fabs(f) < 1E-12L * (std::fabs(Y) + 1) || c - a < 1E-13L * T) break;
+        if (f > 0) {
+          a = T, fa = f;
+          if (side == 1) fc /= 2;
+          side = 1;
+        } else {
+          c = T, fc = f;
+          if (side == -1) fa /= 2;
+          side = -1;
+        }
+      }
+    } else if (Run.ErrorCode != msgCancelledByUser) {
+      // The value lies below the lowest temperature's: the state found
+      // beyond the range stands, and the range check refuses it.
+      Run.ErrorCode = 0;
+      W = below;
+    }
+  }
   if (Run.ErrorCode > 0) return;
   W.P = P;
   W.x = quality;

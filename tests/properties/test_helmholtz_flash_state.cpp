@@ -420,5 +420,41 @@ TEST(HelmholtzEvaluator, SumsBeyondTheDoubleRangeAreTakenInExtendedPrecision) {
   EXPECT_GT(std::fabs(r[hoValue]), 1E300L);
 }
 
+
+// Far above the critical pressure methanol's equation bends its isobars near
+// the lowest temperature of the range (the entropy at 550 MPa peaks just
+// below the range and dips again just within it), so a value reached within
+// the range is reached below it too. A compressed liquid of the range,
+// given by its pressure and h, u or s in a fresh state, is found within the
+// range: its (T, P) state has the value given, never the range message.
+TEST_F(HelmholtzFlashStateTest, HighPressureLiquidIsFoundWithinTheRange) {
+  struct TCase {
+    Extended P;  // kPa
+    Extended T;  // K, the state made by the (T, P) flash
+  };
+  const TCase cases[] = {{546760.682582367453108L, 200.97892516L}, {546760.682582367453108L, 190},
+                         {546760.682582367453108L, 230}, {800000, 195}, {800000, 210}, {300000, 200}};
+  auto f = CreateFluidObject(FindFluidIndex("Methanol"));
+  ASSERT_TRUE(f);
+  const Extended TMin = 175.61L, TMax = 620;
+  for (const TCase& c : cases) {
+    for (int32_t kind : {kS, kH, kU}) {
+      SCOPED_TRACE(testing::Message() << "P=" << static_cast<double>(c.P) << " T=" << static_cast<double>(c.T)
+                                      << " kind=" << kind);
+      int32_t err;
+      const Extended y = Call(*f, SlotOf[kind], kT, c.T, kP, c.P, err);
+      ASSERT_EQ(err, 0);
+      Program.LastFluidState[10] = -1;
+      const Extended T = Call(*f, slotTemperature, kP, c.P, kind, y, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_GE(T, TMin);
+      EXPECT_LE(T, TMax);
+      const Extended back = Call(*f, SlotOf[kind], kT, T, kP, c.P, err);
+      ASSERT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(back), static_cast<double>(y), 1e-8 * (std::fabs(static_cast<double>(y)) + 1));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kov
