@@ -874,6 +874,26 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
       const Extended h = hb * std::exp(std::log(ha / hb) * std::log(dist / Db) / std::log(Da / Db));
       l0 = mid + h;
       v0 = mid - h;
+      if (SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV)) return true;
+      // The two points can lie on different pairs of an equation whose
+      // isotherms have two loops there (deuterium's liquid side a kelvin
+      // below Tc): the start between them then lies between the pairs and
+      // settles on neither. Each point's liquid, its half difference scaled
+      // by the cube root of the distance, then lies far from the other's;
+      // the point closer to Tc alone is the start, then the one farther
+      // off: the same pair whatever was asked before. (Points on one pair
+      // give nearly one start: the searches below decide.)
+      Extended starts[2][2];
+      int k = 0;
+      for (const auto* n : {&b, &a}) {
+        const Extended m = (n->RhoL + n->RhoV) / 2, hn = (n->RhoL - n->RhoV) / 2 * std::cbrt(dist / (Tc - n->T));
+        starts[k][0] = m + hn;
+        starts[k++][1] = m - hn;
+      }
+      if (!(std::fabs(starts[0][0] - starts[1][0]) > 0.5L * h)) return false;
+      for (const auto& st : starts)
+        if (SolvePhaseEquilibrium(T, st[0], st[1], P, RhoL, RhoV)) return true;
+      return false;
     }
   }
   return SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV);

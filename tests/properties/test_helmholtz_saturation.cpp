@@ -752,3 +752,85 @@ TEST_F(HelmholtzSaturationTest, ANeighbouringTemperatureNearTcLeavesTheEquilibri
 
 }  // namespace
 }  // namespace kov
+namespace kov {
+namespace {
+
+// Deuterium's isotherms a kelvin below Tc have two loops on the liquid
+// side: two pairs of one Gibbs energy with the same vapour, a liquid near
+// 79 kg/m3 and one near 98. The stable one (the vapour turns liquid at the
+// lower of the two pressures, where the other liquid's Gibbs energy lies
+// above the vapour's) is the saturation line, found the same whatever
+// temperatures were asked before, and the (T, P) states beside it come
+// back through (P, h) and (P, s).
+TEST_F(HelmholtzSaturationTest, DeuteriumsSaturationBetweenTwoLoopsIsTheStablePairWhateverCameBefore) {
+  for (Extended T : {37.2525L, 37.2575L, 37.2616363L, 37.2625L, 37.265L, 37.2675L}) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(T)));
+    auto alone = CreateFluidObject(FindFluidIndex("Deuterium"));
+    auto* a = dynamic_cast<THelmholtzFluid*>(alone.get());
+    ASSERT_TRUE(a);
+    Extended P = 0, rl = 0, rv = 0;
+    if (!a->PhaseEquilibrium(T, P, rl, rv)) {
+      ADD_FAILURE() << "no equilibrium";
+      continue;
+    }
+    // After the temperatures a search on the line passes on its way.
+    auto after = CreateFluidObject(FindFluidIndex("Deuterium"));
+    auto* b = dynamic_cast<THelmholtzFluid*>(after.get());
+    Extended P2 = 0, rl2 = 0, rv2 = 0;
+    for (Extended d : {-0.012L, 0.008L, -0.004L, 0.002L, -0.001L, 0.0005L, -0.0001L})
+      b->PhaseEquilibrium(T + d, P2, rl2, rv2);
+    ASSERT_TRUE(b->PhaseEquilibrium(T, P2, rl2, rv2));
+    EXPECT_NEAR(static_cast<double>(P2 / P), 1, 1e-10);
+    EXPECT_NEAR(static_cast<double>(rl2 / rl), 1, 1e-8);
+    // Every density of the isotherm at that pressure: none has a Gibbs
+    // energy below the saturated phases'. Along the isotherm g = f + p/rho
+    // and df/drho = p/rho^2: the Gibbs energy from the vapour's, by the
+    // pressures alone (Simpson's rule).
+    auto gibbs = [&](Extended Rho) {
+      const int n = 20000;
+      const Extended step = (Rho - rv) / n;
+      Extended sum = 0;
+      for (int i = 0; i <= n; ++i) {
+        const Extended x = rv + i * step, w = i == 0 || i == n ? 1 : i % 2 ? 4 : 2;
+        sum += w * a->PressureTRho(T, x) / (x * x);
+      }
+      return a->PressureTRho(T, Rho) / Rho - a->PressureTRho(T, rv) / rv + sum * step / 3;
+    };
+    const Extended gs = gibbs(rl), tol = 1e-6L;
+    EXPECT_NEAR(static_cast<double>(gs), 0, static_cast<double>(tol));
+    int roots = 0;
+    Extended r0 = 20, f0 = a->PressureTRho(T, r0) - P;
+    for (Extended r1 = 20.05L; r1 <= 140; r1 += 0.05L) {
+      const Extended f1 = a->PressureTRho(T, r1) - P;
+      if ((f0 < 0) != (f1 < 0)) {
+        Extended lo = r0, hi = r1, flo = f0;
+        for (int k = 0; k < 80; ++k) {
+          const Extended m = (lo + hi) / 2, fm = a->PressureTRho(T, m) - P;
+          if ((fm < 0) == (flo < 0)) lo = m, flo = fm;
+          else hi = m;
+        }
+        ++roots;
+        EXPECT_GE(static_cast<double>(gibbs((lo + hi) / 2) - gs), -static_cast<double>(tol)) << "root "
+                                                                                                      << static_cast<double>(lo);
+      }
+      r0 = r1;
+      f0 = f1;
+    }
+    EXPECT_GE(roots, 3);  // the liquid, the vapour and the unstable state between
+  }
+  // A liquid above the line at 37.26 K: its (T, P) state and back.
+  const Extended T = 37.2616363L, P = 1493.36657654029259901L;
+  for (int32_t kind : {kH, kS}) {
+    SCOPED_TRACE(kind == kH ? "h" : "s");
+    auto f = CreateFluidObject(FindFluidIndex("Deuterium"));
+    int32_t err = 0;
+    const Extended y = CallSlot(*f, kind == kH ? slotEnthalpy : slotEntropy, kT, T, kP, P, err);
+    ASSERT_EQ(err, 0);
+    auto g = CreateFluidObject(FindFluidIndex("Deuterium"));
+    EXPECT_NEAR(static_cast<double>(CallSlot(*g, slotTemperature, kP, P, kind, y, err)), static_cast<double>(T), 1e-6);
+    EXPECT_EQ(err, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kov
