@@ -31,6 +31,34 @@ constexpr Extended LowestOuterPressure = 1E-12L;  // kPa: the floor of the (h, s
 
 bool Failed() { return Run.ErrorCode > 0; }
 
+// Golden section on [A, B] for the point where Sign * F is least (the turn
+// of F toward zero between two points of a ladder): up to Steps narrowings,
+// while no error is pending and the interval is wider than a part in 1E13.
+// X and FX are the better of the last two points and F there.
+template <class TFun>
+void GoldenExtreme(TFun F, Extended Sign, Extended A, Extended B, int Steps, Extended& X, Extended& FX) {
+  const Extended k = 0.6180339887498949L;
+  Extended a = A, b = B, c = b - k * (b - a), d = a + k * (b - a), fc = F(c), fd = F(d);
+  for (int i = 0; i < Steps && !Failed() && b - a > 1E-13L * b; ++i) {
+    if (Sign * fc < Sign * fd) {
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - k * (b - a);
+      fc = F(c);
+    } else {
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + k * (b - a);
+      fd = F(d);
+    }
+  }
+  const bool atC = Sign * fc < Sign * fd;
+  X = atC ? c : d;
+  FX = atC ? fc : fd;
+}
+
 Extended Value(const TSteamState& s, int32_t k) {
   switch (k) {
     case 1: return s.T;
@@ -1182,30 +1210,12 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
     // isochore has its lowest there), the extreme is found by golden
     // section: it is a root, or it splits a pair of roots.
     auto turn = [&](const Extended A, const Extended FA, Extended b) {
-      const Extended sign = FA < 0 ? -1 : 1;
-      Extended a = A;
-      const Extended k = 0.6180339887498949L;
-      Extended c = b - k * (b - a), d = a + k * (b - a), fc = f(c), fd = f(d);
-      for (int i = 0; i < 80 && !Failed() && b - a > 1E-13L * b; ++i) {
-        if (sign * fc < sign * fd) {
-          b = d;
-          d = c;
-          fd = fc;
-          c = b - k * (b - a);
-          fc = f(c);
-        } else {
-          a = c;
-          c = d;
-          fc = fd;
-          d = a + k * (b - a);
-          fd = f(d);
-        }
-      }
+      Extended xm = 0, fm = 0;
+      GoldenExtreme(f, FA < 0 ? -1 : 1, A, b, 80, xm, fm);
       if (Failed()) {
         if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
         return;
       }
-      const Extended xm = sign * fc < sign * fd ? c : d, fm = sign * fc < sign * fd ? fc : fd;
       if (std::fabs(fm) < tol) {
         T = xm;
         found = true;
@@ -1276,26 +1286,9 @@ bool RootOnSaturationLine(const std::function<Extended(Extended)>& G, Extended T
   // finds the extreme between them: a root there (G touches zero), or two
   // roots on either side of it.
   auto turn = [&](const Extended A, const Extended FA, const Extended B, const Extended FB) {
-    const Extended sign = FA < 0 ? -1 : 1;
-    const Extended k = 0.6180339887498949L;
-    Extended a = A, b = B, c = b - k * (b - a), d = a + k * (b - a), fc = G(c), fd = G(d);
-    for (int i = 0; i < 60 && !Failed() && b - a > 1E-13L * b; ++i) {
-      if (sign * fc < sign * fd) {
-        b = d;
-        d = c;
-        fd = fc;
-        c = b - k * (b - a);
-        fc = G(c);
-      } else {
-        a = c;
-        c = d;
-        fc = fd;
-        d = a + k * (b - a);
-        fd = G(d);
-      }
-    }
+    Extended xm = 0, fm = 0;
+    GoldenExtreme(G, FA < 0 ? -1 : 1, A, B, 60, xm, fm);
     if (Failed()) return;
-    const Extended xm = sign * fc < sign * fd ? c : d, fm = sign * fc < sign * fd ? fc : fd;
     if (std::fabs(fm) < Tolerance) {
       found.push_back({xm, fm, xm, fm});
     } else if ((fm < 0) != (FA < 0)) {
