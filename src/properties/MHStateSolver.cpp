@@ -312,6 +312,24 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   for (const Extended d : {-1e-7L, 1e-7L})
     if (Tc() - 1 + d > Tfloor) temps.push_back(Tc() - 1 + d);
   std::sort(temps.begin(), temps.end(), [](Extended A, Extended B) { return A > B; });
+  // Narrows a change of sign of the residual on [lo, hi] by the Illinois
+  // form of regula falsi: true with rootT at a wet state within the range.
+  Extended rootT = 0;
+  auto narrowed = [&](Extended lo, Extended flo, Extended hi, Extended fhi) -> bool {
+    Extended m = lo, fm = flo;
+    int side = 0;
+    for (int n = 0; n < 200; ++n) {
+      m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
+      fm = residual(m, x);
+      if (Err() || !Finite(fm)) break;
+      if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
+      IllinoisStep(m, fm, lo, flo, hi, fhi, side);
+    }
+    Run.ErrorCode = 0;
+    residual(m, x);
+    rootT = m;
+    return !Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L && m >= InRangeFloor();
+  };
   for (const Extended T : temps) {
     Run.ErrorCode = 0;
     const Extended f = residual(T, x);
@@ -321,24 +339,10 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
       continue;
     }
     scan.push_back({T, f});
-    if (havePrev && (f < 0) != (prevF < 0)) {
-      // Narrow [T, prevT] by the Illinois form of regula falsi.
-      Extended lo = T, flo = f, hi = prevT, fhi = prevF, m = T, fm = f;
-      int side = 0;
-      for (int n = 0; n < 200; ++n) {
-        m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
-        fm = residual(m, x);
-        if (Err() || !Finite(fm)) break;
-        if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
-        IllinoisStep(m, fm, lo, flo, hi, fhi, side);
-      }
-      Run.ErrorCode = 0;
-      residual(m, x);
-      // A root below the fluid's range is none of its states (the scan goes
-      // on to a touch of zero nearer Tc, searched after it).
-      if (!Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L && m >= InRangeFloor())
-        return BlendStateAt(m, std::max<Extended>(0, std::min<Extended>(1, x)));
-    }
+    // A root below the fluid's range is none of its states (the scan goes
+    // on to a touch of zero nearer Tc, searched after it).
+    if (havePrev && (f < 0) != (prevF < 0) && narrowed(T, f, prevT, prevF))
+      return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
     if (b != 7) ends.push_back({T, x});
     prevT = T;
     prevF = f;
@@ -375,22 +379,6 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   // change of sign between the scan's points. Around each least |residual|
   // of the scan near zero its least value is searched (golden section), and
   // a change of sign found there is narrowed as above.
-  Extended rootT = 0;
-  auto narrowed = [&](Extended lo, Extended flo, Extended hi, Extended fhi) -> bool {
-    Extended m = lo, fm = flo;
-    int side = 0;
-    for (int n = 0; n < 200; ++n) {
-      m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : (lo + hi) / 2;
-      fm = residual(m, x);
-      if (Err() || !Finite(fm)) break;
-      if (fm == 0 || std::fabs(hi - lo) < 1e-12L * hi) break;
-      IllinoisStep(m, fm, lo, flo, hi, fhi, side);
-    }
-    Run.ErrorCode = 0;
-    residual(m, x);
-    rootT = m;
-    return !Err() && x >= -eps && x <= 1 + eps && std::fabs(fm) < 1e-6L && m >= InRangeFloor();
-  };
   for (size_t k = 1; k + 1 < scan.size() && Run.ErrorCode != msgCancelledByUser; ++k) {
     const Extended f0 = scan[k - 1].second, f1 = scan[k].second, f2 = scan[k + 1].second;
     if (!Finite(f0) || !Finite(f1) || !Finite(f2) || (f0 < 0) != (f1 < 0) || (f1 < 0) != (f2 < 0)) continue;
