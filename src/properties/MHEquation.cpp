@@ -217,6 +217,61 @@ Extended MHSatLiquidDensity(Extended T) {
 
 namespace {
 
+// MHPressure and MHdPdv along one isotherm, to the same bits: the volume
+// searches evaluate both at one T hundreds of times (beside Tc the Newton
+// runs circle), and the temperature's coefficients F_i = A_i + B_i T + C_i E
+// and the sixth term's exponential are then worked out once, not for each
+// routine at each volume.
+struct TIsotherm {
+  Extended T, RT, E, F[7];
+  explicit TIsotherm(Extended Temp) : T(Temp) {
+    RT = MHC(mh::R) * T;
+    E = Efun(T);
+    for (int i = 2; i <= 6; ++i) F[i] = A(i) + B(i) * T + Cc(i) * E;
+  }
+  // The pressure at v (MHPressure's terms in its order).
+  Extended Pressure(Extended v, Extended& U, bool& haveU) const {
+    const Extended w = Wof(v);
+    Extended P = RT / w;
+    Extended wn = w;
+    for (int i = 2; i <= 5; ++i) {
+      wn *= w;
+      P += F[i] / wn;
+    }
+    const Extended y = MHC(mh::alpha) * v;
+    haveU = false;
+    if (SixthActive(y, 30)) {
+      U = std::exp(y);
+      haveU = true;
+      P += F[6] / (U * (1 + MHC(mh::cPrime) * U));
+    }
+    return P;
+  }
+  Extended Pressure(Extended v) const {
+    Extended U = 0;
+    bool haveU = false;
+    return Pressure(v, U, haveU);
+  }
+  // dP/dv at v (MHdPdv's terms in its order); U = exp(alpha v) when haveU.
+  Extended Slope(Extended v, Extended U, bool haveU) const {
+    const Extended w = Wof(v);
+    Extended d = -RT / (w * w);
+    Extended wn = w * w;
+    for (int i = 2; i <= 5; ++i) {
+      wn *= w;
+      d -= (i - 1) * F[i] / wn;
+    }
+    const Extended y = MHC(mh::alpha) * v;
+    if (SixthActive(y, 25)) {
+      if (!haveU) U = std::exp(y);
+      const Extended a = MHC(mh::alpha), cp = MHC(mh::cPrime);
+      const Extended den = U + cp * U * U;
+      d += F[6] * (-(a * U + 2 * a * cp * U * U) / (den * den));
+    }
+    return d;
+  }
+};
+
 // One Newton run on MHPressure(v, T) = P from compressibility Z0. Steps counts
 // the steps taken; the result is the last volume.
 Extended VolumeNewton(Extended P, Extended T, Extended Z0, int& Steps) {
@@ -226,12 +281,17 @@ Extended VolumeNewton(Extended P, Extended T, Extended Z0, int& Steps) {
   const Extended vstart = Z0 * R * T / P;
   const Extended tol = P > 1 ? 2e-5L * P : 1e-5L * vstart;
   Extended v = vstart, vnew = vstart;
+  const TIsotherm iso(T);
   Steps = 0;
   for (;;) {
     ++Steps;
-    CheckUserBreak();
-    const Extended r = MHPressure(v, T) - P;
-    const Extended dpdv = MHdPdv(v, T);
+    // A user's break is looked for every eighth step: the check reads the
+    // clock, a tenth of a step's cost.
+    if (Steps % 8 == 1) CheckUserBreak();
+    Extended U = 0;
+    bool haveU = false;
+    const Extended r = iso.Pressure(v, U, haveU) - P;
+    const Extended dpdv = iso.Slope(v, U, haveU);
     Extended step = dpdv != 0 ? r / dpdv : 0;
     vnew = v - step;
     for (int halvings = 0; vnew < 1e-6L && v > 0 && step > 1e-10L && halvings < 200; ++halvings) {
@@ -261,7 +321,8 @@ Extended VolumeNewton(Extended P, Extended T, Extended Z0, int& Steps) {
 bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
   const Extended start = Guess;
   const Extended floor = MHC(mh::b) + 2e-5L;
-  auto F = [&](Extended v) { return MHPressure(v, T) - P; };
+  const TIsotherm iso(T);
+  auto F = [&](Extended v) { return iso.Pressure(v) - P; };
   // Far above the critical pressure the compressibility factor exceeds 5;
   // below twice Pc it stays under 2 (the ladder from there is a third as
   // long: beside Tc, where the Newton runs circle, each volume took
@@ -353,14 +414,15 @@ Extended SolvedVolume(Extended P, Extended T) {
 // corresponding-states estimate just below Tc) is left as it is.
 Extended PolishedVolume(Extended P, Extended T, Extended v) {
   if (!(P > 0)) return v;
-  Extended r = MHPressure(v, T) - P;
+  const TIsotherm iso(T);
+  Extended r = iso.Pressure(v) - P;
   if (!(std::fabs(r) <= 1e-3L * P)) return v;
   for (int i = 0; i < 8 && std::fabs(r) > 1e-15L * P; ++i) {
-    const Extended d = MHdPdv(v, T);
+    const Extended d = iso.Slope(v, 0, false);
     if (!(d < 0)) break;
     const Extended vn = v - r / d;
     if (!(vn > 0)) break;
-    const Extended rn = MHPressure(vn, T) - P;
+    const Extended rn = iso.Pressure(vn) - P;
     if (!(std::fabs(rn) < std::fabs(r))) break;
     v = vn;
     r = rn;
