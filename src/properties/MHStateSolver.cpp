@@ -1187,7 +1187,10 @@ bool SaturatedEndAtTemperature(Extended T, int Kind, Extended Y) {
 // MHIsobarTolerance. Where the finer search does not settle (beside the
 // critical point the vapour's volume is the corresponding-states estimate,
 // too rough for its steps) the first answer stands.
+void SecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended Param1, Extended Param2, int Stalls);
+
 void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P) {
+  const Extended start = T;
   MHSecantSolve(T, Residual, 1e-5L, Y, P);
   // Above Pc the fluid lies beyond Tc (the liquid below it was looked for
   // first); below Tc the residual reads the liquid's estimate and jumps.
@@ -1215,9 +1218,38 @@ void IsobarTemperature(Extended& T, TMHResidual Residual, Extended Y, Extended P
   }
   if (Err()) return;
   Extended fine = T;
-  MHSecantSolve(fine, Residual, MHIsobarTolerance, Y, P);
-  if (!Err()) T = fine;
-  else if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  SecantSolve(fine, Residual, MHIsobarTolerance, Y, P, 2);
+  if (!Err()) {
+    T = fine;
+    return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  // The finer search crept, or did not settle: the first one closed on a
+  // step of the model, not on a zero (an R410A isobar just above Pc steps
+  // down 10 mK above the dome's top). When the search's start lies on the
+  // other side of zero, the zero between them is narrowed by regula falsi
+  // and taken when the residual vanishes there; otherwise the first answer
+  // stands.
+  const Extended fT = Residual(T, Y, P), fs = Residual(start, Y, P);
+  if (Err() || !Finite(fT) || !Finite(fs) || (fT < 0) == (fs < 0)) {
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    return;
+  }
+  Extended lo = std::min(T, start), hi = std::max(T, start), flo = T < start ? fT : fs, fhi = T < start ? fs : fT, fr = 0;
+  bool good = true;
+  const Extended tol = 1e-12L * (std::fabs(Y) + 1);
+  const Extended Tr = IllinoisRoot(
+      [&](Extended X) {
+        fr = Residual(X, Y, P);
+        good = !Err() && Finite(fr);
+        return fr;
+      },
+      lo, flo, hi, fhi, 200,
+      [&](Extended f, Extended l, Extended h) { return std::fabs(f) <= tol || std::fabs(h - l) <= 1e-13L * h; },
+      [&] { return good; });
+  if (good && std::fabs(fr) <= 1e-9L * (std::fabs(Y) + 1)) T = Tr;
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
 }
 
 void SuperheatPs(Extended P, Extended s) {
@@ -2356,8 +2388,9 @@ void StateHs(Extended cal, Extended s, bool isU) {
   const bool twoPhase = !(x > 1 || x < 0 || Err() || !Finite(T) || std::fabs(f) >= MHQualityAccepted || T < Tfloor ||
                           T >= Tc());
   if (twoPhase && onVapourLine) v = MHVolume(P, T);
-  if (twoPhase) {
-    S.T = T;
+  // The wet state at T of the last residual's values.
+  auto setWet = [&](Extended TT) {
+    S.T = TT;
     S.P = P;
     S.x = x;
     S.v = v;
@@ -2369,8 +2402,8 @@ void StateHs(Extended cal, Extended s, bool isU) {
     } else {
       S.u = MHIntEnergy();
     }
-    return;
-  }
+  };
+  if (twoPhase) return setWet(T);
   // Not two-phase: the single-phase state (an iteration that failed inside
   // the dome gets its chance there too; without one the error is 210).
   if (Run.ErrorCode == msgCancelledByUser) return;
@@ -2387,6 +2420,50 @@ void StateHs(Extended cal, Extended s, bool isU) {
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
     if (VapourOfEntropyNear(given, s, isU, T, vs)) return;
+  }
+  // Beside Tc the residual steps where the saturated vapour's volume
+  // changes between the equation's root and the corresponding-states
+  // estimate, and the secant stalls on such a step. Between the steps the
+  // residual is continuous, and a wet state can lie in a stretch above the
+  // stall that the secant does not reach across them (R11 3 mK below Tc).
+  // The temperatures from Tc down to the stall are scanned, closer together
+  // toward Tc, for a change of sign that narrows to a zero, the one nearest
+  // Tc first. One that narrows to a step is passed over: its ends' residuals
+  // stay apart as the bracket shrinks to a ten-billionth of T.
+  if (vapourNear && stalled && !Properties.MH.Blend) {
+    const Extended span = Tc() - T;
+    int top = 0;
+    while (top < 40 && span * std::ldexp(1.0L, -top - 1) >= 1e-7L) ++top;
+    Extended Tprev = 0, fprev = 0;
+    bool have = false;
+    for (int k = top; k >= 0; --k) {
+      CheckUserBreak();
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      const Extended Tk = Tc() - span * std::ldexp(1.0L, -k);
+      const Extended fk = residual(Tk, x, P, v, h);
+      const bool ok = !Err() && Finite(fk) && fk != FailedOutput;
+      Run.ErrorCode = 0;
+      if (ok && have && (fk < 0) != (fprev < 0)) {
+        Extended lo = Tk, flo = fk, hi = Tprev, fhi = fprev, fr = 0;
+        bool good = true;
+        const Extended Tr = IllinoisRoot(
+            [&](Extended X) {
+              fr = residual(X, x, P, v, h);
+              good = !Err() && Finite(fr) && fr != FailedOutput;
+              return fr;
+            },
+            lo, flo, hi, fhi, 200,
+            [](Extended fx, Extended l, Extended u) {
+              return std::fabs(fx) < MHQualityTolerance || std::fabs(u - l) <= 1e-10L * u;
+            },
+            [&] { return good; });
+        if (good && std::fabs(fr) < MHQualityAccepted && x >= 0 && x <= 1 && Tr < Tc()) return setWet(Tr);
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = 0;
+      }
+      have = ok;
+      if (ok) Tprev = Tk, fprev = fk;
+    }
   }
   // Above the dome: along the isentrope s, h (and u) rise with P; each trial
   // pressure's state comes from the (P, s) routine.
@@ -2575,10 +2652,17 @@ void StateHv(Extended cal, Extended v, bool isU) {
 
 }  // namespace
 
-void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended Param1, Extended Param2) {
+namespace {
+
+// MHSecantSolve's iteration. With Stalls above 0 it also gives up (error
+// 210) once Stalls steps in a row have not halved the residual: from a good
+// start a secant closes in on a root by orders of magnitude each step, and
+// one that creeps is closing on a step of the model, not on a zero.
+void SecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended Param1, Extended Param2, int Stalls) {
   Extended r = Residual(X, Param1, Param2);
   if (Err()) return;
   if (!Finite(r)) return Fail(msgPropertyNoConvergence);
+  int slow = 0;
   for (int count = 1;; ++count) {
     CheckUserBreak();
     if (Err()) return;
@@ -2601,7 +2685,15 @@ void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended 
     if (!Finite(X) || !Finite(r)) return Fail(msgPropertyNoConvergence);
     if (std::fabs(d / X) < RelTol || std::fabs(d) < 1e-6L || Err()) return;
     if (count + 1 > 50) return Fail(msgPropertyNoConvergence);
+    slow = std::fabs(r) < std::fabs(r0) / 2 ? 0 : slow + 1;
+    if (Stalls > 0 && slow >= Stalls) return Fail(msgPropertyNoConvergence);
   }
+}
+
+}  // namespace
+
+void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended Param1, Extended Param2) {
+  SecantSolve(X, Residual, RelTol, Param1, Param2, 0);
 }
 
 // The temperature range of the fluid's equation, R: from LowestTemperature

@@ -246,6 +246,11 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       // And by (u, s) 0.2 K below Tc, which was refused: the search along
       // T met the isotherm's vapour on the equation's loop.
       {"R410A", 345.08663767L, kP, 4929.361038L, kU, kS},
+      // A wet state 2 mK below Tc by (u, s): the two-phase iteration
+      // stalled on the step of the saturated vapour's volume a quarter
+      // kelvin below it, and the searches of the vapour answered a fluid
+      // 20 mK above Tc that has the same u and s.
+      {"R11", 471.1482297L, kX, 0.7790561711L, kU, kS},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
