@@ -451,7 +451,16 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
   }
   TSat L, V;
   bool negativeVolume = false;
+  // Below half the lowest temperature no state is taken for an answer (a
+  // root there is refused as far outside the range), and the ancillaries
+  // give saturated densities that their refinement spends its whole steps
+  // on: a secant that steps there hands over to the search over the range
+  // at once. Only when that finds nothing is it run again unbounded, so
+  // that a root it settles on outside the range is refused as before.
+  bool bounded = true, left = false;
+  const Extended floorT = 0.5L * TMin;
   auto eval = [&](Extended T) {
+    if (left) return std::numeric_limits<Extended>::quiet_NaN();
     SatStates(T, L, V);
     if (L.v < 0) negativeVolume = true;
     if (IsPseudoPure) return Y - WetValue(Kind, T, L, V, X);
@@ -465,6 +474,7 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       T = Tp / 2;
     }
     if (T > Tc || (Kind == kV && T < TMin)) T = Tp + (Tc - Tp) / (n + 1);
+    if (bounded && T < floorT) left = true;
   };
   auto halve = [](Extended, Extended) { return false; };
   // 1E-7 of h, u or s; a volume to a part in 1E10 of itself (1E-7 m^3/kg
@@ -474,11 +484,13 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
   Extended lastF = 0;
   auto done = [&](Extended F, Extended, Extended) {
     lastF = F;
-    return std::fabs(F) < tol || stall(F);
+    return left || std::fabs(F) < tol || stall(F);
   };
   const Extended T0 = 0.7L * Tc;
   int n = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
-  if (stall.Stalled && !(std::fabs(lastF) < tol)) n = 50;
+  const bool cut = left;
+  left = false;
+  if (cut || (stall.Stalled && !(std::fabs(lastF) < tol))) n = 50;
   if (n >= 50 || Run.ErrorCode > 0 || !(W.T < Tc) || !(W.T >= TMin) || (Kind == kH && negativeVolume)) {
     // The secant from 0.7 Tc can leave the range (a turbine's wet exhaust
     // near 15 C, a krypton state at 206 K sent below its lowest
@@ -653,6 +665,16 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
         if (root < 0 && !stopped()) root = narrow(cross, fcross, points[k + 1], fb);
         if (root >= 0 || stopped()) break;
       }
+    }
+    if (root < 0 && cut && !stopped()) {
+      bounded = false;
+      stall = TStallWatch{};
+      negativeVolume = false;
+      Run.ErrorCode = 0;
+      const int m = RunSecant(T0, 1.01L * T0, eval, guard, halve, done);
+      if (m < 50 && !(stall.Stalled && !(std::fabs(lastF) < tol)) && Run.ErrorCode <= 0 && W.T < Tc &&
+          !(Kind == kH && negativeVolume))
+        root = W.T;
     }
     if (root < 0 && settled && Run.ErrorCode != msgCancelledByUser && !TrialsSpent) root = settledT;
     if (root < 0) {
