@@ -62,6 +62,18 @@ Extended Efun(Extended T) {
   return lastE;
 }
 
+// (1 - T/Tc)^1.5 of the ln-form vapour-pressure equations at a = 1 - T/Tc:
+// a blend's bubble and dew lines and the vapour volume's test for a liquid
+// ask for it at one T in turn, and the power costs more than the rest of
+// the equation; the last one is kept (by its argument).
+Extended Pow15(Extended a) {
+  thread_local Extended lastA = std::numeric_limits<Extended>::quiet_NaN(), lastP = 0;
+  if (a == lastA) return lastP;
+  lastP = std::pow(a, 1.5L);
+  lastA = a;
+  return lastP;
+}
+
 // Whether the sixth term takes part at y = alpha v with the routine's limit.
 bool SixthActive(Extended y, Extended limit) { return y != 0 && std::fabs(y) <= limit; }
 
@@ -144,7 +156,7 @@ Extended MHSatPressure(Extended T) {
   const Extended Tc = MHC(mh::Tc);
   if (!LogForm()) {
     const Extended a = 1 - T / Tc;
-    const Extended p15 = a > 0 ? std::pow(a, 1.5L) : 0;
+    const Extended p15 = a > 0 ? Pow15(a) : 0;
     return std::exp(MHC(mh::VapA) / T + MHC(mh::VapA + 1) + MHC(mh::VapA + 2) * T + MHC(mh::VapA + 3) * p15 +
                     MHC(mh::VapA + 4) * T * T);
   }
@@ -157,7 +169,7 @@ Extended MHSatPressure(Extended T) {
 Extended MHDewPressure(Extended T) {
   if (T <= 0 || T > 10000) return Fail210();
   const Extended a = 1 - T / MHC(mh::Tc);
-  const Extended p15 = a > 0 ? std::pow(a, 1.5L) : 0;
+  const Extended p15 = a > 0 ? Pow15(a) : 0;
   return std::exp(MHC(mh::DewA) / T + MHC(mh::DewA + 1) + MHC(mh::DewA + 2) * T + MHC(mh::DewA + 3) * p15 +
                   MHC(mh::DewA + 4) * T * T);
 }
