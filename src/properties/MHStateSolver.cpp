@@ -271,9 +271,13 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   }
   const int target = b == 7 ? a : b;
   const Extended targetValue = b == 7 ? Va : Vb;
+  // The spread of the first property over the mixture line at the last T
+  // (its value at x = 1 less that at x = 0).
+  Extended spread = 0;
   auto residual = [&](Extended T, Extended& x) -> Extended {
     TBlendEnds e;
     if (!quality(T, x, e)) return FailedOutput;
+    spread = BlendValue(e, a, 1) - BlendValue(e, a, 0);
     const Extended got = BlendValue(e, target, x);
     const Extended scale = std::fabs(BlendValue(e, target, 1) - BlendValue(e, target, 0)) + 1e-30L;
     return (got - targetValue) / scale;
@@ -295,6 +299,7 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
   const Extended coarse = (Ttop - Tfloor) / steps;
   Extended prevT = 0, prevF = 0, x = 0;
   std::vector<std::pair<Extended, Extended>> ends;  // (T, x) of the scan
+  std::vector<Extended> spreads;                     // and the first property's spread there
   std::vector<std::pair<Extended, Extended>> scan;  // (T, residual) of the scan, NaN where none
   bool havePrev = false;
   // And the two sides of that step, 1 R below Tc: a root just below it has
@@ -343,7 +348,10 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     // on to a touch of zero nearer Tc, searched after it).
     if (havePrev && (f < 0) != (prevF < 0) && narrowed(T, f, prevT, prevF))
       return BlendStateAt(rootT, std::max<Extended>(0, std::min<Extended>(1, x)));
-    if (b != 7) ends.push_back({T, x});
+    if (b != 7) {
+      ends.push_back({T, x});
+      spreads.push_back(spread);
+    }
     prevT = T;
     prevF = f;
     havePrev = true;
@@ -357,6 +365,10 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     for (const Extended end : {0.0L, 1.0L}) {
       const Extended xa = ends[k - 1].second - end, xb = ends[k].second - end;
       if ((xa < 0) == (xb < 0)) continue;
+      // A quality that changes sign with the spread it is divided by (a
+      // blend's bubble and dew pressures cross just below Tc) passes through
+      // a pole, not through the end: its numerator keeps its sign.
+      if (a != 4 && (spreads[k - 1] < 0) != (spreads[k] < 0)) continue;
       Extended lo = ends[k].first, flo = xb, hi = ends[k - 1].first, fhi = xa, xx = 0;
       bool ok = true;
       IllinoisRoot([&](Extended T) {
