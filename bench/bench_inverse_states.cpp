@@ -164,7 +164,7 @@ const TInverseState InverseStates[] = {
     // saturated state within a part in 1E6 of Tc is costly), and krypton's
     // saturated vapour and a wet state within 2 mK of Tc, where its
     // saturated states give out.
-    {"DeuteriumUSWetNearTc2", "Deuterium", kov::slotTemperature, kU, 96.0989387161398870285, kS, 10.6260288342588448919},
+    {"DeuteriumUSWetNearTc2", "Deuterium", kov::slotTemperature, kU, 102.794105043436051, kS, 10.8371270504442338},
     {"MethanolUSWetAtTc", "Methanol", kov::slotTemperature, kU, -240.193439766210045647, kS, -1.19930522289570291481},
     {"MethanolUSAboveTc", "Methanol", kov::slotTemperature, kU, -309.076459401639268981, kS, -1.34776954803488241603},
     {"KryptonUSVapourAtLineEnd", "Krypton", kov::slotTemperature, kU, -48.8288174496153793668, kS, -0.680312657643436073239},

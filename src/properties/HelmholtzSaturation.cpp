@@ -307,7 +307,15 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   if (!(dV > 0) || !(dL > dV) || !finite(dL) || !finite(dV)) return false;
   bool settled = false;
   Extended JLd = 0, JVd = 0, fVd = 0, lastStep = 1;
-  const bool ownIdeal = OwnTerms && !StateIsTheDatas();
+  bool ownIdeal = OwnTerms && !StateIsTheDatas();
+  if (ownIdeal) {
+    // A type's own ideal part that is ln delta and a function of T alone
+    // (an ideal gas's) differs between the phases by ln(dL/dV) as the
+    // data's does: then the logarithms serve, without the ideal part's
+    // evaluation at every step.
+    const Extended cL = Phi0(tau, dL) - std::log(dL), cV = Phi0(tau, dV) - std::log(dV);
+    if (finite(cL) && std::fabs(cL - cV) <= 1E-14L * (1 + std::fabs(cL))) ownIdeal = false;
+  }
   for (int n = 0; n < 80 && !settled; ++n) {
     Extended fL, fLd, fLdd, fV, fVdd;
     ResidualByDelta(tau, dL, fL, fLd, fLdd);
@@ -727,20 +735,112 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
       Extended D = Tc - Ta, factor = TableShrink;
       while (factor * D >= TableClosest * Tc) {
         const Extended next = factor * D, shrink = std::cbrt(next / D);
-        const auto& a = nodes.back();
+        const THelmholtzData::TSaturationNode a = nodes.back();
         const Extended mid = (a.RhoL + a.RhoV) / 2, half = (a.RhoL - a.RhoV) / 2 * shrink;
         if (!SolvePhaseEquilibrium(Tc - next, mid + half, mid - half, P, rl, rv)) {
           factor = 1 - (1 - factor) / 4;
           if (factor > 0.999L) break;
           continue;
         }
-        nodes.push_back({Tc - next, rl, rv});
+        THelmholtzData::TSaturationNode b{Tc - next, rl, rv};
+        // A liquid far from the one its neighbour's pair leads to, beside a
+        // vapour close to its own, lies on another branch of the isotherm:
+        // an equation with two loops on its liquid side (deuterium's, a
+        // kelvin below Tc) has two pairs there with nearly one vapour. The
+        // line is the stable one of them, so the table splits where the two
+        // have one Gibbs energy. (Where a line closes short of Tc both
+        // densities leave their starts alike.)
+        if (std::fabs(rl - (mid + half)) > 0.25L * half && std::fabs(rv - (mid - half)) < 0.1L * half)
+          SplitAtStablePair(nodes, b);
+        nodes.push_back(b);
         D = next;
       }
     }
   }
   TrialsLeft = trials;
   Run.ErrorCode = pending;
+}
+
+void THelmholtzFluid::SplitAtStablePair(std::vector<THelmholtzData::TSaturationNode>& Nodes,
+                                        THelmholtzData::TSaturationNode& B) {
+  using TNode = THelmholtzData::TSaturationNode;
+  const TNode A = Nodes.back();
+  // Each branch's pair at T from its own point nearest to T, the half
+  // difference scaled by the cube root of the distance to Tc; a pair whose
+  // liquid lies far from that start has left the branch.
+  std::vector<TNode> onA{A}, onB{B};
+  auto solveOn = [&](std::vector<TNode>& pts, Extended T, TNode& out) {
+    size_t n = 0;
+    for (size_t i = 1; i < pts.size(); ++i)
+      if (std::fabs(pts[i].T - T) < std::fabs(pts[n].T - T)) n = i;
+    const TNode q = pts[n];
+    const Extended m = (q.RhoL + q.RhoV) / 2, h = (q.RhoL - q.RhoV) / 2 * std::cbrt((Tc - T) / (Tc - q.T));
+    Extended P = 0, rl = 0, rv = 0;
+    if (!SolvePhaseEquilibrium(T, m + h, m - h, P, rl, rv) || std::fabs(rl - (m + h)) > 0.25L * h) return false;
+    out = TNode{T, rl, rv};
+    pts.push_back(out);
+    return true;
+  };
+  // A pair's Gibbs energy (its vapour's) in units of R T, but for a
+  // function of T alone.
+  auto gibbs = [&](const TNode& n) {
+    Extended f, fd, fdd;
+    const Extended d = n.RhoV * vc;
+    ResidualByDelta(Tc / n.T, d, f, fd, fdd);
+    return f + d * fd + std::log(d);
+  };
+  // At T: each pair that is found, and the difference of their Gibbs
+  // energies where both are (else NaN); false where neither is found.
+  TNode a, b;
+  bool hasA = false, hasB = false;
+  Extended diff = 0;
+  auto at = [&](Extended T) {
+    hasA = solveOn(onA, T, a);
+    hasB = solveOn(onB, T, b);
+    diff = hasA && hasB ? gibbs(a) - gibbs(b) : std::numeric_limits<Extended>::quiet_NaN();
+    return hasA || hasB;
+  };
+  auto aIsStable = [&] { return hasA && (!hasB || diff <= 0); };
+  if (at(B.T) && aIsStable()) {
+    // A's pair goes on and is the stable one there: it is the line.
+    B = a;
+    return;
+  }
+  const Extended dB = diff;
+  if (!at(A.T) || !aIsStable()) return;
+  // The temperature where B's pair becomes the stable one: halving while
+  // one end lacks a pair, then regula falsi (Illinois) on the difference.
+  Extended lo = A.T, hi = B.T, dlo = diff, dhi = dB, m = hi;
+  int side = 0;
+  for (int k = 0; k < 100; ++k) {
+    const bool both = std::isfinite(static_cast<double>(dlo)) && std::isfinite(static_cast<double>(dhi));
+    m = both ? hi - dhi * (hi - lo) / (dhi - dlo) : (lo + hi) / 2;
+    if (!(m > lo && m < hi)) m = (lo + hi) / 2;
+    if (!at(m)) return;
+    if (hasA && hasB && std::fabs(diff) <= 1E-14L) break;
+    if (aIsStable()) {
+      lo = m;
+      dlo = diff;
+      if (side == -1) dhi /= 2;
+      side = -1;
+    } else {
+      hi = m;
+      dhi = diff;
+      if (side == 1) dlo /= 2;
+      side = 1;
+    }
+    if (hi - lo <= 1E-12L * Tc) {
+      m = hi;
+      at(m);
+      break;
+    }
+  }
+  // Both pairs at that temperature: the points below it lead to A's, those
+  // from it on to B's.
+  if (hasA && hasB && m < B.T && std::fabs(a.RhoL - b.RhoL) > 0.25L * (b.RhoL - b.RhoV) / 2) {
+    Nodes.push_back(a);
+    Nodes.push_back(b);
+  }
 }
 
 Extended THelmholtzFluid::EquilibriumLineTop() {
@@ -854,7 +954,9 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
     // Between the points of the distances around Tc - T: the mean of the
     // densities straight on in the distance, their half difference as a
     // power of it; beyond the closest point, its half difference shrunk
-    // by the cube root.
+    // by the cube root. (Where the stable pair passes to another branch of
+    // the liquid the table holds both pairs at that temperature, so the two
+    // points around T lie on one branch.)
     const Extended dist = Tc - T;
     const auto above = std::upper_bound(nodes.begin(), nodes.end(), T,
                                         [](Extended t, const THelmholtzData::TSaturationNode& n) { return t < n.T; });
@@ -874,32 +976,10 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
       const Extended h = hb * std::exp(std::log(ha / hb) * std::log(dist / Db) / std::log(Da / Db));
       l0 = mid + h;
       v0 = mid - h;
-      if (SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV)) return true;
-      // The two points can lie on different pairs of an equation whose
-      // isotherms have two loops there (deuterium's liquid side a kelvin
-      // below Tc): the start between them then lies between the pairs and
-      // settles on neither. Each point's liquid, its half difference scaled
-      // by the cube root of the distance, then lies far from the other's;
-      // the point closer to Tc alone is the start, then the one farther
-      // off: the same pair whatever was asked before. (Points on one pair
-      // give nearly one start: the searches below decide.)
-      Extended starts[2][2];
-      int k = 0;
-      for (const auto* n : {&b, &a}) {
-        const Extended m = (n->RhoL + n->RhoV) / 2, hn = (n->RhoL - n->RhoV) / 2 * std::cbrt(dist / (Tc - n->T));
-        starts[k][0] = m + hn;
-        starts[k++][1] = m - hn;
-      }
-      if (!(std::fabs(starts[0][0] - starts[1][0]) > 0.5L * h)) return false;
-      for (const auto& st : starts)
-        if (SolvePhaseEquilibrium(T, st[0], st[1], P, RhoL, RhoV)) return true;
-      return false;
     }
   }
   return SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV);
 }
-
-
 
 bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   // Below the fluid's range (where a search may look, and the ancillaries

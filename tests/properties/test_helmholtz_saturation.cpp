@@ -763,7 +763,10 @@ namespace {
 // temperatures were asked before, and the (T, P) states beside it come
 // back through (P, h) and (P, s).
 TEST_F(HelmholtzSaturationTest, DeuteriumsSaturationBetweenTwoLoopsIsTheStablePairWhateverCameBefore) {
-  for (Extended T : {37.2525L, 37.2575L, 37.2616363L, 37.2625L, 37.265L, 37.2675L}) {
+  // Below the triple point near 37.1096 K the denser liquid's pair is the
+  // stable one, above it the lighter one's (both exist up to 37.257 K).
+  for (Extended T : {37.0L, 37.1L, 37.12L, 37.145L, 37.2L, 37.232L, 37.25L, 37.2525L, 37.2575L, 37.2616363L,
+                     37.2625L, 37.265L, 37.2675L}) {
     SCOPED_TRACE(std::to_string(static_cast<double>(T)));
     auto alone = CreateFluidObject(FindFluidIndex("Deuterium"));
     auto* a = dynamic_cast<THelmholtzFluid*>(alone.get());
@@ -828,6 +831,59 @@ TEST_F(HelmholtzSaturationTest, DeuteriumsSaturationBetweenTwoLoopsIsTheStablePa
     ASSERT_EQ(err, 0);
     auto g = CreateFluidObject(FindFluidIndex("Deuterium"));
     EXPECT_NEAR(static_cast<double>(CallSlot(*g, slotTemperature, kP, P, kind, y, err)), static_cast<double>(T), 1e-6);
+    EXPECT_EQ(err, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kov
+namespace kov {
+namespace {
+
+// Deuterium's saturation across the temperature where its two pairs have
+// one Gibbs energy (a triple point of vapour and two liquids, 37.1096 K):
+// pressure and densities from an independent evaluation of the equation in
+// 30-digit arithmetic (its forty terms typed from the published table, each
+// pair found by bisection on the pressure for equal Gibbs energy between
+// the vapour's branch and one liquid branch of the isotherm, then polished),
+// the pair of lower Gibbs energy taken. The line's pressure is continuous
+// there, its liquid density jumps from the denser branch to the lighter.
+TEST_F(HelmholtzSaturationTest, DeuteriumsSaturationAcrossItsTriplePointIsTheIndependentStablePair) {
+  struct TCase {
+    Extended T, P, RhoL, RhoV;
+  };
+  const TCase cases[] = {
+      {37.0L, 1438.8747135532635L, 103.746764791043L, 30.7549483516712L},
+      {37.1L, 1456.9798491618671L, 102.17544150156L, 31.1973749010243L},
+      {37.109L, 1458.6109085473638L, 102.013648533525L, 31.2373476385654L},
+      {37.11L, 1458.7873112734246L, 80.3271165655846L, 31.2415335671183L},
+      {37.12L, 1460.4706642308842L, 80.2205612165903L, 31.2791031988755L},
+      {37.145L, 1464.6813467646197L, 79.9638410768915L, 31.3730995646442L},
+      {37.2L, 1473.9568368993707L, 79.4388679016914L, 31.5802935597671L},
+      // The triple point itself (both liquids' pairs there).
+      {37.1096260098353L - 1E-7L, 1458.72436554951L, 102.00222484617L, 31.240128805545L},
+      {37.1096260098353L + 1E-7L, 1458.72436554951L, 80.331148368693L, 31.240128805545L},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.T)));
+    auto f = CreateFluidObject(FindFluidIndex("Deuterium"));
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    ASSERT_TRUE(hf);
+    Extended P = 0, rl = 0, rv = 0;
+    ASSERT_TRUE(hf->PhaseEquilibrium(c.T, P, rl, rv));
+    // A tenth of a microkelvin from the triple point moves the pressure by
+    // 2E-5 kPa.
+    EXPECT_NEAR(static_cast<double>(P), static_cast<double>(c.P), 1e-9 * static_cast<double>(c.P) + 3e-5);
+    EXPECT_NEAR(static_cast<double>(rl / c.RhoL), 1, 1e-7);
+    EXPECT_NEAR(static_cast<double>(rv / c.RhoV), 1, 1e-7);
+    // The same through the property functions: the saturation pressure and
+    // the saturated liquid's volume.
+    int32_t err = 0;
+    auto g = CreateFluidObject(FindFluidIndex("Deuterium"));
+    EXPECT_NEAR(static_cast<double>(CallSlot(*g, slotPressure, kT, c.T, kX, 0, err)), static_cast<double>(c.P),
+                1e-9 * static_cast<double>(c.P) + 3e-5);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*g, slotVolume, kT, c.T, kX, 0, err) * c.RhoL), 1, 1e-7);
     EXPECT_EQ(err, 0);
   }
 }

@@ -120,7 +120,7 @@ TEST_F(InverseEntropyPairsTest, CompressedLiquidIsNotAnsweredByAPointOnAFallingI
 // s came back as a vapour 12 mK colder).
 TEST_F(InverseEntropyPairsTest, StatesWithinMillikelvinOfTcComeBack) {
   const TCase cases[] = {
-      {"Deuterium", 37.1449716L, kU, 96.0989387161398870285L, 10.6260288342588448919L},
+      {"Deuterium", 37.1449716L, kU, 102.794026375068131L, 10.8371274657026123L},
       {"Xenon", 289.6867294L, kU, -34.5144761749926414947L, -0.392028452588924245301L},
       {"CarbonMonoxide", 132.7993858L, kH, 6.52164360082159541392L, 4.43190136991166568113L},
       {"CarbonMonoxide", 132.7997321L, kH, 6.11254122234884900459L, 4.42881948534795343063L},
