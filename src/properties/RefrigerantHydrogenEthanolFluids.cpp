@@ -293,9 +293,23 @@ void RangeAntiderivatives(const TCpRange& r, Extended T, Extended U, Extended& H
 
 }  // namespace
 
+const TDeuteriumFluid::TIdealConstants& TDeuteriumFluid::IdealConstants() const {
+  if (Ideal.Of != Data.get()) {
+    Ideal.Of = Data.get();
+    Ideal.T0 = Data->Constant("IdealT0", 298.15);
+    Ideal.P0 = Data->Constant("IdealP0", 100);
+    Ideal.H0 = Data->Constant("IdealH0");
+    Ideal.S0 = Data->Constant("IdealS0");
+    Ideal.U = Data->Constant("EinsteinU", 3000);
+    Ideal.Ranges = Data->Array("CP0RANGES");
+  }
+  return Ideal;
+}
+
 void TDeuteriumFluid::IdealIntegrals(Extended T, Extended& H, Extended& S) const {
-  const std::vector<Extended>& a = Data->Array("CP0RANGES");
-  const Extended U = Data->Constant("EinsteinU", 3000), T0 = Data->Constant("IdealT0", 298.15);
+  const TIdealConstants& c = IdealConstants();
+  const std::vector<Extended>& a = c.Ranges;
+  const Extended U = c.U, T0 = c.T0;
   H = S = 0;
   Extended lower = 0;
   for (size_t i = 0; i + 9 <= a.size(); i += 9) {
@@ -326,8 +340,8 @@ void TDeuteriumFluid::IdealIntegrals(Extended T, Extended& H, Extended& S) const
 Extended TDeuteriumFluid::Phi0(Extended Tau, Extended Delta) {
   if (!DataOK || !(Tau > 0) || !(Delta > 0)) return 0;
   const Extended T = Tc / Tau;
-  const Extended T0 = Data->Constant("IdealT0", 298.15), P0 = Data->Constant("IdealP0", 100);
-  const Extended h0 = Data->Constant("IdealH0"), s0 = Data->Constant("IdealS0");
+  const TIdealConstants& c = IdealConstants();
+  const Extended T0 = c.T0, P0 = c.P0, h0 = c.H0, s0 = c.S0;
   const Extended delta0 = vc * P0 * Mw / (GasConstant * T0);
   Extended H, S;
   IdealIntegrals(T, H, S);
@@ -340,7 +354,20 @@ Extended TDeuteriumFluid::Phi0_tau(Extended Tau, Extended Delta) {
   if (!DataOK || !(Tau > 0)) return 0;
   Extended H, S;
   IdealIntegrals(Tc / Tau, H, S);
-  return -1 / Tau + Data->Constant("IdealH0") / (GasConstant * Tc) + H / Tc;
+  return -1 / Tau + IdealConstants().H0 / (GasConstant * Tc) + H / Tc;
+}
+
+bool TDeuteriumFluid::ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) {
+  // In extended precision, as the phir slot sums: the first three terms
+  // and their exponential partners (coefficients of 1376) cancel to a small
+  // difference at vapour densities.
+  if (!DataOK) return false;
+  Extended r[6];
+  EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta, true);
+  F = r[hoValue];
+  Fd = r[hoD];
+  Fdd = r[hoDD];
+  return true;
 }
 
 // ---- Registration ---------------------------------------------------------

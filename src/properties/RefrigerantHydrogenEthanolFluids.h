@@ -88,6 +88,19 @@ class TDeuteriumFluid final : public TBwrFluid {
   // The enthalpy and entropy integrals of the heat capacity at T (K), in K
   // and dimensionless (cp0/R integrated).
   void IdealIntegrals(Extended T, Extended& H, Extended& S) const;
+  // The residual part is the data's: phir and its delta derivatives in one pass.
+  bool ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) override;
+
+ private:
+  // The ideal part's constants and heat-capacity ranges, read from the data
+  // by name once (every state evaluates the ideal part twice).
+  struct TIdealConstants {
+    const THelmholtzData* Of = nullptr;
+    Extended T0 = 0, P0 = 0, H0 = 0, S0 = 0, U = 0;
+    std::vector<Extended> Ranges;
+  };
+  mutable TIdealConstants Ideal;
+  const TIdealConstants& IdealConstants() const;
 };
 
 void RegisterRefrigerantHydrogenEthanolFluids();
