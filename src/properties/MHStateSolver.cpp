@@ -2326,13 +2326,14 @@ void StateHs(Extended cal, Extended s, bool isU) {
     }
   }
   Run.ErrorCode = 0;
+  Extended xs = 0;  // the quality of the entropy at the last T
   auto residual = [&](Extended T, Extended& x, Extended& P, Extended& v, Extended& h) -> Extended {
     P = MHSatPressure(T);
     if (Err()) return FailedOutput;
     const Extended vg = MHVolume(P, T), vf = 1 / MHSatLiquidDensity(T);
     const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
     const Extended sf = MHEntropy(vg, T) - hfg / T;
-    const Extended xs = Ratio(s - sf, hfg / T);
+    xs = Ratio(s - sf, hfg / T);
     h = given;
     if (isU) {
       const Extended vv = xs > 1 ? vg : vf + xs * (vg - vf);
@@ -2440,41 +2441,61 @@ void StateHs(Extended cal, Extended s, bool isU) {
   // stall that the secant does not reach across them (R11 3 mK below Tc).
   // The temperatures from Tc down to the stall are scanned, closer together
   // toward Tc, for a change of sign that narrows to a zero, the one nearest
-  // Tc first. One that narrows to a step is passed over: its ends' residuals
-  // stay apart as the bracket shrinks to a ten-billionth of T.
+  // Tc first, and for the entropy's quality passing 1 where the residual
+  // vanishes (a saturated vapour beside a step has its zero there, with no
+  // change of sign between the scan's points). One that narrows to a step
+  // is passed over: its ends' values stay apart as the bracket shrinks to a
+  // ten-billionth of T.
   if (vapourNear && stalled && !Properties.MH.Blend) {
     const Extended span = Tc() - T;
     int top = 0;
     while (top < 40 && span * std::ldexp(1.0L, -top - 1) >= 1e-7L) ++top;
-    Extended Tprev = 0, fprev = 0;
+    // The zero of G (xs - 1 when OfQuality, else the residual) between
+    // [lo, hi]: true with the state set when the residual vanishes there.
+    auto wetRoot = [&](Extended lo, Extended glo, Extended hi, Extended ghi, bool OfQuality) -> bool {
+      Extended fr = 0, gr = 0;
+      bool good = true;
+      const Extended Tr = IllinoisRoot(
+          [&](Extended X) {
+            fr = residual(X, x, P, v, h);
+            good = !Err() && Finite(fr) && fr != FailedOutput;
+            gr = OfQuality ? xs - 1 : fr;
+            return gr;
+          },
+          lo, glo, hi, ghi, 200,
+          [](Extended g, Extended l, Extended u) {
+            return std::fabs(g) < MHQualityTolerance || std::fabs(u - l) <= 1e-10L * u;
+          },
+          [&] { return good; });
+      if (!good || !(std::fabs(fr) < MHQualityAccepted) || !(std::fabs(gr) < MHQualityAccepted) || !(Tr < Tc()))
+        return false;
+      if (OfQuality) {
+        x = 1;
+        v = MHVolume(P, Tr);
+      }
+      if (Err() || x < 0 || x > 1) return false;
+      setWet(Tr);
+      return true;
+    };
+    Extended Tprev = 0, fprev = 0, qprev = 0;
     bool have = false;
     for (int k = top; k >= 0; --k) {
       CheckUserBreak();
       if (Run.ErrorCode == msgCancelledByUser) return;
       const Extended Tk = Tc() - span * std::ldexp(1.0L, -k);
-      const Extended fk = residual(Tk, x, P, v, h);
-      const bool ok = !Err() && Finite(fk) && fk != FailedOutput;
+      const Extended fk = residual(Tk, x, P, v, h), qk = xs - 1;
+      const bool ok = !Err() && Finite(fk) && fk != FailedOutput && Finite(qk);
       Run.ErrorCode = 0;
-      if (ok && have && (fk < 0) != (fprev < 0)) {
-        Extended lo = Tk, flo = fk, hi = Tprev, fhi = fprev, fr = 0;
-        bool good = true;
-        const Extended Tr = IllinoisRoot(
-            [&](Extended X) {
-              fr = residual(X, x, P, v, h);
-              good = !Err() && Finite(fr) && fr != FailedOutput;
-              return fr;
-            },
-            lo, flo, hi, fhi, 200,
-            [](Extended fx, Extended l, Extended u) {
-              return std::fabs(fx) < MHQualityTolerance || std::fabs(u - l) <= 1e-10L * u;
-            },
-            [&] { return good; });
-        if (good && std::fabs(fr) < MHQualityAccepted && x >= 0 && x <= 1 && Tr < Tc()) return setWet(Tr);
+      if (ok && have) {
+        if ((fk < 0) != (fprev < 0) && wetRoot(Tk, fk, Tprev, fprev, false)) return;
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = 0;
+        if ((qk < 0) != (qprev < 0) && wetRoot(Tk, qk, Tprev, qprev, true)) return;
         if (Run.ErrorCode == msgCancelledByUser) return;
         Run.ErrorCode = 0;
       }
       have = ok;
-      if (ok) Tprev = Tk, fprev = fk;
+      if (ok) Tprev = Tk, fprev = fk, qprev = qk;
     }
   }
   // Above the dome: along the isentrope s, h (and u) rise with P; each trial
