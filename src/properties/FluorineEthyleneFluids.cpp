@@ -1,5 +1,6 @@
 #include "properties/FluorineEthyleneFluids.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CheckedMath.h"
@@ -174,30 +175,132 @@ Extended TRC318Fluid::PhiR_tau(Extended Tau, Extended Delta) { return PhiR_tauNu
 
 TMethanolFluid::TMethanolFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndexArg, "Methanol.txt") {
   OwnTerms = true;
+  if (DataOK) {
+    // The rows n, d, c, m, alpha, beta of the added terms, with the factors
+    // m k_delta and beta k_tau formed once.
+    const std::vector<Extended>& e = Data->Array("EXTRA");
+    const Extended kDelta = Data->Constant("KDELTA"), kTau = Data->Constant("KTAU");
+    for (size_t k = 0; k + 5 < e.size(); k += 6) {
+      TExtraTerm t;
+      t.N = e[k];
+      t.D = static_cast<int>(e[k + 1]);
+      t.C = e[k + 2];
+      t.IC = t.C == std::floor(t.C) && t.C >= 1 && t.C <= 8 ? static_cast<int>(t.C) : 0;
+      t.MK = e[k + 3] * kDelta;
+      t.Alpha = e[k + 4];
+      t.BK = e[k + 5] * kTau;
+      Extra.push_back(t);
+    }
+  }
+  // The value of the data's terms alone is summed here where every term is
+  // a polynomial or exponential one with tabulated powers (as methanol's are).
+  ValueSum = DataOK && Data->TauRoot == 1 && Data->MaxIntD <= 64 && Data->MaxIntT <= 64 && Data->MinIntT >= 0;
+  if (ValueSum)
+    for (const TResidualTerm& term : Data->Residual) {
+      const TResidualTerm::TFast& f = term.Fast;
+      const bool exp = term.Form == TResidualTerm::Exp || term.Form == TResidualTerm::ScaledExp;
+      if (!(term.Form == TResidualTerm::Poly || exp) || !f.DTab || !f.TTab || f.TFrac != 0 || f.TWhole < 0 ||
+          (exp && !(f.Factor >= 0 && f.Factor < static_cast<int>(Data->Factors.size()) && f.Factor < 16)))
+        ValueSum = false;
+    }
+  if (ValueSum)
+    for (const TExpFactor& x : Data->Factors)
+      if (!(x.CInt && x.IC >= 0 && x.IC <= Data->MaxIntD)) ValueSum = false;
   SetReferenceState();
 }
 
-Extended TMethanolFluid::ExtraTerms(int Which, Extended Tau, Extended Delta) const {
-  const std::vector<Extended>& e = Data->Array("EXTRA");
-  const Extended kDelta = Data->Constant("KDELTA"), kTau = Data->Constant("KTAU");
-  Extended sum = 0;
-  for (size_t k = 0; k + 5 < e.size(); k += 6) {
-    const Extended n = e[k], c = e[k + 2], m = e[k + 3], alpha = e[k + 4], beta = e[k + 5];
-    const int d = static_cast<int>(e[k + 1]);
-    const Extended md = PowerOf(m * kDelta * Delta, c);
-    const Extended f = n * std::exp(beta * kTau * Tau - alpha - md);
-    switch (Which) {
-      case 0: sum += f * IntegerPower(d, Delta); break;
-      case 1: sum += f * IntegerPower(d - 1, Delta) * (d - c * md); break;
-      default: sum += f * IntegerPower(d, Delta) * beta * kTau; break;
+// The data's phir in extended precision as the shared evaluator's precise
+// pass sums it, the same products in the same order, without the five
+// derivatives that pass also sums (the phase equilibrium asks for the value
+// at every step, and the derivatives come from the faster double pass).
+Extended TMethanolFluid::DataPhiR(Extended Tau, Extended Delta) {
+  if (!ValueSum) return THelmholtzFluid::PhiR(Tau, Delta);
+  const THelmholtzData& D = *Data;
+  Extended dPow[65], tPow[65];
+  dPow[0] = tPow[0] = 1;
+  for (int k = 1; k <= D.MaxIntD; ++k) dPow[k] = dPow[k - 1] * Delta;
+  for (int k = 1; k <= D.MaxIntT; ++k) tPow[k] = tPow[k - 1] * Tau;
+  Extended fac[16];
+  const int nFac = static_cast<int>(std::min<size_t>(D.Factors.size(), 16));
+  for (int k = 0; k < nFac; ++k) {
+    const Extended P = dPow[D.Factors[k].IC] * D.Factors[k].Scale;
+    fac[k] = P > 700 ? Extended(0) : static_cast<Extended>(std::exp(-static_cast<double>(P)));
+  }
+  Extended v = 0;
+  for (const TResidualTerm& term : D.Residual) {
+    const TResidualTerm::TFast& t = term.Fast;
+    const Extended base = t.N * dPow[t.ID] * tPow[t.TWhole];
+    if (term.Form == TResidualTerm::Poly) {
+      v += base;
+    } else {
+      const Extended factor = fac[t.Factor];
+      if (factor == 0) continue;
+      v += base * factor;
     }
   }
-  return sum;
+  return v;
+}
+
+// Term n delta^d E, E = exp(beta k_tau tau - alpha - P), P = (m k_delta
+// delta)^c: with g = d - c P, its delta derivative is n delta^(d-1) E g,
+// the second n delta^(d-2) E (g (g - 1) - c^2 P), and each tau derivative
+// multiplies by beta k_tau.
+void TMethanolFluid::ExtraTermsAll(Extended Tau, Extended Delta, Extended Out[6]) {
+  TExtraMemo& m = ExtraMemo;
+  if (!(m.Tau == Tau && m.Delta == Delta)) {
+    // delta^k (k down to -1) by repeated multiplication or division.
+    auto power = [Delta](int k) {
+      Extended r = 1;
+      for (int i = 0; i < k; ++i) r *= Delta;
+      for (int i = 0; i > k; --i) r /= Delta;
+      return r;
+    };
+    Extended v = 0, fd = 0, fdd = 0, ft = 0, ftt = 0, fdt = 0;
+    for (const TExtraTerm& t : Extra) {
+      const Extended x = t.MK * Delta;
+      // c is a whole number in the published terms: P by multiplication.
+      Extended P = 0;
+      if (t.IC > 0 && x > 0) {
+        P = x;
+        for (int k = 1; k < t.IC; ++k) P *= x;
+      } else {
+        P = PowerOf(x, t.C);
+      }
+      // The exponential in double precision, as the data's terms have theirs
+      // (in extended precision beyond the double range).
+      const Extended a = t.BK * Tau - t.Alpha - P;
+      const Extended f = t.N * (a < 700 ? static_cast<Extended>(std::exp(static_cast<double>(a))) : std::exp(a));
+      const Extended g = t.D - t.C * P;
+      const Extended term = f * power(t.D);
+      const Extended termD = f * power(t.D - 1) * g;
+      v += term;
+      fd += termD;
+      fdd += f * power(t.D - 2) * (g * (g - 1) - t.C * t.C * P);
+      ft += term * t.BK;
+      ftt += term * t.BK * t.BK;
+      fdt += termD * t.BK;
+    }
+    m.Out[hoValue] = v;
+    m.Out[hoD] = fd;
+    m.Out[hoDD] = fdd;
+    m.Out[hoT] = ft;
+    m.Out[hoTT] = ftt;
+    m.Out[hoDT] = fdt;
+    m.Tau = Tau;
+    m.Delta = Delta;
+  }
+  for (int k = 0; k < 6; ++k) Out[k] = m.Out[k];
+}
+
+Extended TMethanolFluid::ExtraTerms(int Which, Extended Tau, Extended Delta) {
+  Extended e[6];
+  ExtraTermsAll(Tau, Delta, e);
+  return Which == 0 ? e[hoValue] : Which == 1 ? e[hoD] : e[hoT];
 }
 
 Extended TMethanolFluid::PhiR(Extended Tau, Extended Delta) {
   if (NoData()) return FailedOutput;
-  return THelmholtzFluid::PhiR(Tau, Delta) + ExtraTerms(0, Tau, Delta);
+  return DataPhiR(Tau, Delta) + ExtraTerms(0, Tau, Delta);
 }
 
 Extended TMethanolFluid::PhiR_delta(Extended Tau, Extended Delta) {
@@ -208,6 +311,33 @@ Extended TMethanolFluid::PhiR_delta(Extended Tau, Extended Delta) {
 Extended TMethanolFluid::PhiR_tau(Extended Tau, Extended Delta) {
   if (NoData()) return FailedOutput;
   return THelmholtzFluid::PhiR_tau(Tau, Delta) + ExtraTerms(2, Tau, Delta);
+}
+
+bool TMethanolFluid::ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd,
+                                              Extended& Fdd) {
+  if (!DataOK) return false;
+  Extended r[6], e[6];
+  EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta);
+  ExtraTermsAll(Tau, Delta, e);
+  // The value from the same pass as its derivatives, as the data's own
+  // fluids have it (their delta derivative, with its rounding, enters the
+  // Gibbs energy beside it anyway).
+  F = DataPhiR(Tau, Delta) + e[hoValue];
+  Fd = r[hoD] + e[hoD];
+  Fdd = r[hoDD] + e[hoDD];
+  return true;
+}
+
+bool TMethanolFluid::SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) {
+  if (!DataOK) return false;
+  Extended o[6], r[6], e[6];
+  EvalPhi0Flags(HelmholtzFlag(hoTT), o, Tau, Delta);
+  EvalPhiRFlags(HelmholtzFlag(hoDD) | HelmholtzFlag(hoTT) | HelmholtzFlag(hoDT), r, Tau, Delta);
+  ExtraTermsAll(Tau, Delta, e);
+  DD = r[hoDD] + e[hoDD];
+  DT = r[hoDT] + e[hoDT];
+  TT = o[hoTT] + r[hoTT] + e[hoTT];
+  return true;
 }
 
 Extended TMethanolFluid::P_satAnc(Extended T, Extended) {

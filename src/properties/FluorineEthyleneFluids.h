@@ -6,6 +6,8 @@
 // viscosity, and the slots whose values are difference quotients.
 #pragma once
 
+#include <vector>
+
 #include "properties/HelmholtzFluid.h"
 
 namespace kov {
@@ -75,8 +77,30 @@ class TMethanolFluid final : public THelmholtzFluid {
   Extended Viscosity(Extended* Args) override;
   // The liquid viscosity at T (K) and P (kPa), Pa s.
   static Extended LiquidViscosityAt(Extended T, Extended P);
+  // phir and its first two delta derivatives, and the second derivatives,
+  // from the analytic derivatives of every term.
+  bool ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) override;
+  bool SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) override;
   // The eight added terms: value (Which 0), delta (1) or tau (2) derivative.
-  Extended ExtraTerms(int Which, Extended Tau, Extended Delta) const;
+  Extended ExtraTerms(int Which, Extended Tau, Extended Delta);
+  // The eight added terms and their five derivatives at one point, in the
+  // order of the one-pass evaluators (value, delta, delta-delta, tau,
+  // tau-tau, delta-tau); the last point's are remembered.
+  void ExtraTermsAll(Extended Tau, Extended Delta, Extended Out[6]);
+  // phir of the data's terms alone, summed in extended precision.
+  Extended DataPhiR(Extended Tau, Extended Delta);
+
+ private:
+  struct TExtraTerm {
+    Extended N = 0, C = 0, MK = 0, Alpha = 0, BK = 0;
+    int D = 0, IC = 0;  // IC: c when it is a whole number (else 0)
+  };
+  std::vector<TExtraTerm> Extra;
+  bool ValueSum = false;  // DataPhiR sums the data's terms itself
+  struct TExtraMemo {
+    Extended Tau = -1, Delta = -1;
+    Extended Out[6] = {0, 0, 0, 0, 0, 0};
+  } ExtraMemo;
 };
 
 void RegisterFluorineEthyleneFluids();
