@@ -234,6 +234,12 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
   // a difference quotient, its noise can keep the secant from settling to
   // the last digits, and that density is the equation's to a part in 1E8.
   Extended best = rho0, bestF = std::fabs(F0);
+  // Where the ancillary pressure has no root on the phase's side of the
+  // isotherm (between the end of the equation's own line and Tc) the steps
+  // wander without end: they stop once eight in a row have not halved the
+  // least residual met (a secant near a root halves it every step or two).
+  Extended watched = bestF;
+  int idle = 0;
   while (true) {
     ++steps;
     const Extended F1 = F(rho1);
@@ -241,6 +247,12 @@ Extended THelmholtzFluid::RefineSatDensity(Extended T, Extended RhoGuess, Extend
     if (std::fabs(F1) < bestF) {
       best = rho1;
       bestF = std::fabs(F1);
+    }
+    if (bestF <= watched / 2) {
+      watched = bestF;
+      idle = 0;
+    } else if (++idle >= 8) {
+      break;
     }
     if (F1 == F0) {
       // Flat at the rounding of the terms: settled there, or nowhere.
@@ -861,11 +873,22 @@ Extended THelmholtzFluid::EquilibriumLineTop() {
     };
     Extended lo = 0.99L * Tc, hi = Tc;
     if (!two(lo)) hi = lo;
-    else
+    else {
+      // The end lies above the saturation table's last point toward Tc
+      // (its steps shorten toward the end) where that point has two
+      // phases, and not above the temperature from which the search finds
+      // no equilibrium: the halving starts between them.
+      const int own = OwnTerms ? 1 : 0;
+      if (!Data->SaturationBuilt[own][1]) BuildSaturationTable(1);
+      const auto& nodes = Data->SaturationAbove[own];
+      if (!nodes.empty() && nodes.back().T > lo && nodes.back().T < Tc && two(nodes.back().T)) lo = nodes.back().T;
+      const Extended end = Data->EquilibriumTop[own];
+      if (end > lo && end < hi) hi = end;
       for (int k = 0; k < 32 && hi - lo > 1E-12L * Tc; ++k) {
         const Extended mid = (lo + hi) / 2;
         (two(mid) ? lo : hi) = mid;
       }
+    }
     top = hi;
     TrialsLeft = trials;
     Run.ErrorCode = pending;
