@@ -214,8 +214,17 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   for (int k = 0; k <= Points + static_cast<int>(nearTc.size()) && !(hi > 0); ++k) {
     if (k == Points + 1 && !lastWetBelow) break;
     if (k == Points + 1) {
-      // (Found only here: its search costs several saturations near Tc.)
-      lineEnd = EquilibriumLineTop();
+      // (Found only here: its search costs several saturations near Tc.
+      // Where the equation has no two distinct phases at the grid's last
+      // point, 0.999 Tc, its line ends at or below that point: not among
+      // the points near Tc, and not looked for.)
+      Extended P = 0, rl = 0, rv = 0;
+      const int32_t pending = Run.ErrorCode;
+      const Extended last = TMin + (0.999L * Tc - TMin) * Points / Points;  // (as the grid has it)
+      const bool twoAtLast =
+          IsPseudoPure || !DataOK || (PhaseEquilibrium(last, P, rl, rv) && rl > rv * (1 + 1E-6L));
+      Run.ErrorCode = pending;
+      lineEnd = twoAtLast ? EquilibriumLineTop() : Tc;
       endNearTc = lineEnd > 0.999L * Tc && lineEnd < Tc;
       if (endNearTc) {
         for (int m = 0; m < 8; ++m) nearTc.push_back(lineEnd + (Tc - lineEnd) * m / 8);

@@ -527,9 +527,15 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     // Where the equation's own saturation line ends below Tc the wet
     // states between its end and Tc are the ancillary ones, whose value
     // jumps at the end: that stretch, a few tenths of a kelvin wide, gets
-    // points of its own, so that a root inside it is bracketed.
-    const Extended top = EquilibriumLineTop();
-    if (top > lo && top < hi) {
+    // points of its own, so that a root inside it is bracketed. That end
+    // lies above 0.99 Tc, and its points above the last point of the grid
+    // below it: it is looked for (a search of many saturations, once per
+    // fluid) only when the walk up the grid gets there.
+    bool withTop = false;
+    auto addLineTop = [&]() {
+      withTop = true;
+      const Extended top = EquilibriumLineTop();
+      if (!(top > lo && top < hi)) return;
       for (int k = 0; k <= 24; ++k) points.push_back(top + (hi - top) * k / 24);
       // Just below that end the equation's saturated states run into its
       // own critical point, their values changing as the square root of
@@ -540,7 +546,7 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
         if (p < top) below = std::max(below, p);
       for (Extended d = (top - below) / 4; d >= 1E-10L * Tc; d /= 4) points.push_back(top - d);
       std::sort(points.begin(), points.end());
-    }
+    };
     // Illinois steps inside [a, b], f(a) and f(b) of opposite signs: the
     // root, or -1 where the bracket closes on a jump of the value (where
     // the equation's saturation line ends below Tc, the wet state turns
@@ -596,14 +602,40 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       return std::fabs(fbest) < near ? best : -1;
     };
     auto stopped = [&]() { return Run.ErrorCode == msgCancelledByUser || TrialsSpent; };
-    std::vector<Extended> Fs(points.size(), 0);
-    std::vector<char> oks(points.size(), 0);
+    std::vector<Extended> Fs;
+    std::vector<char> oks;
     Extended root = -1;
+    // Two distinct phases of the equation at a point of the grid put the
+    // end of its line above that point (its points above it too).
+    auto distinct = [&](Extended T) {
+      const int32_t pending = Run.ErrorCode;
+      Extended P = 0, rl = 0, rv = 0;
+      const bool two = PhaseEquilibrium(T, P, rl, rv) && rl > rv * (1 + 1E-6L);
+      Run.ErrorCode = pending;
+      return two;
+    };
+    if (!DataOK || IsPseudoPure) addLineTop();  // (no line of the equation's own)
     for (size_t k = 0; k < points.size() && root < 0; ++k) {
+      Fs.resize(points.size(), 0);
+      oks.resize(points.size(), 0);
       bool okB = false;
       Fs[k] = value(points[k], okB);
       oks[k] = okB;
       if (stopped()) break;
+      if (!withTop && !(points[k] < 0.99L * Tc) && !distinct(points[k])) {
+        // The line ends at or below this point: the points of its end go
+        // in (all above the last point looked at), and the walk goes on
+        // from the first of them.
+        const Extended at = points[k];
+        addLineTop();
+        Fs.resize(points.size(), 0);
+        oks.resize(points.size(), 0);
+        if (points[k] != at) {
+          Fs[k] = value(points[k], okB);
+          oks[k] = okB;
+          if (stopped()) break;
+        }
+      }
       if (k > 0 && oks[k - 1] && okB && (Fs[k - 1] == 0 || (Fs[k - 1] < 0) != (Fs[k] < 0)))
         root = narrow(points[k - 1], Fs[k - 1], points[k], Fs[k]);
     }
