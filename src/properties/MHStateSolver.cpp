@@ -228,6 +228,22 @@ void IllinoisStep(Extended m, Extended fm, Extended& a, Extended& fa, Extended& 
   }
 }
 
+// Whether a narrowing by regula falsi is closing on a step of the model
+// rather than on a root: toward a root the least |F| met falls, while
+// toward a step it stays at the step's residual. Each new value is passed
+// in; true once Limit values in a row have not halved the least one (the
+// roots these searches narrow take at most a dozen such steps, the steps of
+// the model three dozen and more).
+struct TStepWatch {
+  Extended Least;
+  int Limit = 24, Flat = 0;
+  bool operator()(Extended F) {
+    Flat = std::fabs(F) < Least / 2 ? 0 : Flat + 1;
+    Least = std::min(Least, std::fabs(F));
+    return Flat >= Limit;
+  }
+};
+
 // Where Y, a blend's h, u, s or v (Kind 3 to 6) at P below Pc, lies on the
 // isobar: -1 below the bubble liquid's (a liquid, the bubble temperature
 // in TB), +1 above the dew vapour's, 0 between them or not known. The dome
@@ -853,8 +869,11 @@ bool VapourPressureOnIsotherm(Extended T, int Kind, Extended Y, Extended Pd, Ext
     clean();
     if (Finite(fa) && Finite(fb) && (fa < 0) != (fb < 0)) {
       Extended l = std::log(b), fl = fb, h = std::log(a), fh = fa;
+      TStepWatch step{std::min(std::fabs(fa), std::fabs(fb))};
       IllinoisRoot([&](Extended lp) { return G(std::exp(lp)); }, l, fl, h, fh, 300,
-                   [](Extended f, Extended L, Extended H) { return f == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)); },
+                   [&](Extended f, Extended L, Extended H) {
+                     return f == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)) || step(f);
+                   },
                    [] { return Run.ErrorCode <= 0; });
       if (Run.ErrorCode == msgCancelledByUser) return false;
       clean();
@@ -1668,8 +1687,11 @@ bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Exten
   auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> bool {
     Extended l = a, fl = fa, h = b, fh = fb;
     bool okM = true;
+    TStepWatch step{std::min(std::fabs(fa), std::fabs(fb))};
     IllinoisRoot([&](Extended x) { return F(x, okM); }, l, fl, h, fh, 200,
-                 [](Extended v, Extended L, Extended H) { return v == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)); },
+                 [&](Extended v, Extended L, Extended H) {
+                   return v == 0 || std::fabs(H - L) <= 1e-15L * (1 + std::fabs(H)) || step(v);
+                 },
                  [&] { return okM && Run.ErrorCode != msgCancelledByUser; });
     if (Run.ErrorCode == msgCancelledByUser) return false;
     bool ok1 = false, ok2 = false;
