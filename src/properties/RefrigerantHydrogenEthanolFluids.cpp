@@ -358,12 +358,11 @@ Extended TDeuteriumFluid::Phi0_tau(Extended Tau, Extended Delta) {
 }
 
 bool TDeuteriumFluid::ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) {
-  // In extended precision, as the phir slot sums: the first three terms
-  // and their exponential partners (coefficients of 1376) cancel to a small
-  // difference at vapour densities.
+  // The same evaluation as the pressure's (PhiR_delta), so that a saturation
+  // pressure is the pressure of its own saturated states to the last digit.
   if (!DataOK) return false;
   Extended r[6];
-  EvalPhiR(*Data, HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta, true);
+  EvalPhiRFlags(HelmholtzFlag(hoValue) | HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta);
   F = r[hoValue];
   Fd = r[hoD];
   Fdd = r[hoDD];
