@@ -206,6 +206,12 @@ TMethanolFluid::TMethanolFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidInd
   if (ValueSum)
     for (const TExpFactor& x : Data->Factors)
       if (!(x.CInt && x.IC >= 0 && x.IC <= Data->MaxIntD)) ValueSum = false;
+  // The ideal part is summed here where it is made of the forms below.
+  IdealSum = DataOK && !Data->HasCp0;
+  if (IdealSum)
+    for (const TIdealTerm& t : Data->Ideal)
+      if (!(t.Form == TIdealTerm::Lead || t.Form == TIdealTerm::LogTau || t.Form == TIdealTerm::PlanckEinstein))
+        IdealSum = false;
   SetReferenceState();
 }
 
@@ -238,6 +244,34 @@ Extended TMethanolFluid::DataPhiR(Extended Tau, Extended Delta) {
       v += base * factor;
     }
   }
+  return v;
+}
+
+// phi0 as the data's evaluator sums it: ln delta, then each term's part in
+// turn, the same operations (logarithms and exponentials in double
+// precision). The terms' parts depend on tau alone and are kept for the last
+// tau: the phase equilibrium asks for phi0 of both phases at one
+// temperature at every step.
+Extended TMethanolFluid::Phi0(Extended Tau, Extended Delta) {
+  if (!IdealSum) return THelmholtzFluid::Phi0(Tau, Delta);
+  auto ln = [](Extended x) { return static_cast<Extended>(std::log(static_cast<double>(x))); };
+  if (!(IdealTau == Tau)) {
+    IdealParts.clear();
+    for (const TIdealTerm& t : Data->Ideal) {
+      switch (t.Form) {
+        case TIdealTerm::Lead: IdealParts.push_back(t.A + t.B * Tau); break;
+        case TIdealTerm::LogTau: IdealParts.push_back(t.A * ln(Tau)); break;
+        default: {
+          const Extended e = std::exp(static_cast<double>(-t.B * Tau));
+          IdealParts.push_back(t.A * ln(1 - e));
+          break;
+        }
+      }
+    }
+    IdealTau = Tau;
+  }
+  Extended v = ln(Delta);
+  for (const Extended part : IdealParts) v += part;
   return v;
 }
 

@@ -67,6 +67,8 @@ class TRC318Fluid final : public THelmholtzFluid {
 class TMethanolFluid final : public THelmholtzFluid {
  public:
   explicit TMethanolFluid(int32_t FluidIndexArg);
+  // The data's ideal part, its parts that depend on tau kept for the last tau.
+  Extended Phi0(Extended Tau, Extended Delta) override;
   Extended PhiR(Extended Tau, Extended Delta) override;
   Extended PhiR_delta(Extended Tau, Extended Delta) override;
   Extended PhiR_tau(Extended Tau, Extended Delta) override;
@@ -97,6 +99,9 @@ class TMethanolFluid final : public THelmholtzFluid {
   };
   std::vector<TExtraTerm> Extra;
   bool ValueSum = false;  // DataPhiR sums the data's terms itself
+  bool IdealSum = false;  // Phi0 sums the data's ideal part itself
+  Extended IdealTau = -1;
+  std::vector<Extended> IdealParts;
   struct TExtraMemo {
     Extended Tau = -1, Delta = -1;
     Extended Out[6] = {0, 0, 0, 0, 0, 0};

@@ -92,8 +92,11 @@ TEST_F(MethanolTermsTest, EveryDerivativeAgreesWithTheIndependentEvaluation) {
     // states' entropies are made of.
     EXPECT_EQ(f, m.PhiR(tau, delta));
     EXPECT_EQ(fd, m.PhiR_delta(tau, delta));
-    // The data's part of the value is the shared evaluator's extended sum.
+    // The data's part of the value is the shared evaluator's extended sum,
+    // and the ideal part (kept per tau) the shared evaluator's at every delta.
     EXPECT_EQ(m.DataPhiR(tau, delta), m.THelmholtzFluid::PhiR(tau, delta));
+    for (Extended d : {delta, 2 * delta, delta / 3})
+      EXPECT_EQ(m.Phi0(tau, d), m.THelmholtzFluid::Phi0(tau, d));
   }
 }
 
