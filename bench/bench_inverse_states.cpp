@@ -165,6 +165,8 @@ const TInverseState InverseStates[] = {
     // saturated vapour and a wet state within 2 mK of Tc, where its
     // saturated states give out.
     {"DeuteriumUSWetNearTc2", "Deuterium", kov::slotTemperature, kU, 102.794105043436051, kS, 10.8371270504442338},
+    // Deuterium's liquid at 10 MPa 1.23 K below Tc (the slowest of a sweep).
+    {"DeuteriumUSLiquidNearTc", "Deuterium", kov::slotTemperature, kU, -56.9269907295966851278, kS, 5.54211096832845260445},
     {"MethanolUSWetAtTc", "Methanol", kov::slotTemperature, kU, -240.193439766210045647, kS, -1.19930522289570291481},
     {"MethanolUSAboveTc", "Methanol", kov::slotTemperature, kU, -309.076459401639268981, kS, -1.34776954803488241603},
     {"KryptonUSVapourAtLineEnd", "Krypton", kov::slotTemperature, kU, -48.8288174496153793668, kS, -0.680312657643436073239},
@@ -200,6 +202,15 @@ const TInverseState InverseStates[] = {
     {"R11USWetNearTc", "R11", kov::slotTemperature, kU, 0, kS, 0, 471.1482297, kX, 0.7790561711},
     {"R134amhUSDenseNearTc", "R134a_mh", kov::slotTemperature, kU, 0, kS, 0, 374.7185367, kP, 4863.351793},
     {"R410APHWetNearTc", "R410A", kov::slotTemperature, kP, 4917.715591, kH, 0, 344.96149487, kX, 0.8690969995},
+    // Near Tc by pairs without a pressure, each as its forward calls gave
+    // it: an R11 saturated vapour 15 mK below Tc by (u, s), whose zero sits
+    // beside the step of the vapour's volume; R410A vapours 1 mK below Tc by
+    // (u, s) and beside the dew line by (s, v), found along T over the
+    // isotherms' pressures; an R22_mh liquid at 3 Pc 0.6 K below Tc by (T, h).
+    {"R11USSatVapour15mKBelowTc", "R11", kov::slotTemperature, kU, 254.088785606734420042, kS, 0.724249149459562091774},
+    {"R410AUSVapour1mKBelowTc", "R410A", kov::slotTemperature, kU, 212.4915648976266076, kS, 0.734495432499674661146},
+    {"R410ASVVapourBesideDewLine", "R410A", kov::slotTemperature, kS, 0.734566015879258435916, kV, 0.00204476376622436815283},
+    {"R22mhTHLiquidAt3Pc", "R22_mh", kov::slotPressure, kT, 368.5444313752526800443, kH, 216.316431013488142746},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {

@@ -278,17 +278,36 @@ struct TCpRange {
 // without their logarithmic terms (c_-1 ln T in H, c_0 ln T in S, added by
 // the caller) ; U the Einstein temperature.
 void RangeAntiderivatives(const TCpRange& r, Extended T, Extended U, Extended& H, Extended& S) {
+  // T^-3 .. T^4 (index k + 3) by products: the integer powers of a pow
+  // routine cost more than the rest of the ideal part.
+  Extended pw[8];
+  const Extended inv = 1 / T;
+  pw[3] = 1;
+  pw[4] = T;
+  pw[5] = T * T;
+  pw[6] = pw[5] * T;
+  pw[7] = pw[6] * T;
+  pw[2] = inv;
+  pw[1] = inv * inv;
+  pw[0] = pw[1] * inv;
   H = S = 0;
   for (int k = -3; k <= 3; ++k) {
     const Extended c = r.C[k + 3];
-    if (k != -1) H += c * PowerOf(T, k + 1) / (k + 1);
-    if (k != 0) S += c * PowerOf(T, k) / k;
+    if (k != -1) H += c * pw[k + 4] / (k + 1);
+    if (k != 0) S += c * pw[k + 3] / k;
   }
   if (r.CE != 0) {
     const Extended x = U / T, em1 = std::expm1(x);
     H += r.CE * U / em1;
     S += r.CE * (x * (em1 + 1) / em1 - std::log(em1));
   }
+}
+
+TCpRange RangeAt(const std::vector<Extended>& A, size_t I) {
+  TCpRange r;
+  for (int k = 0; k < 7; ++k) r.C[k] = A[9 * I + 1 + k];
+  r.CE = A[9 * I + 8];
+  return r;
 }
 
 }  // namespace
@@ -302,6 +321,34 @@ const TDeuteriumFluid::TIdealConstants& TDeuteriumFluid::IdealConstants() const 
     Ideal.S0 = Data->Constant("IdealS0");
     Ideal.U = Data->Constant("EinsteinU", 3000);
     Ideal.Ranges = Data->Array("CP0RANGES");
+    // Per range above the lowest: its lower bound, H and S there, and its
+    // own antiderivatives there (the definite integrals start from them).
+    const std::vector<Extended>& a = Ideal.Ranges;
+    const size_t n = a.size() / 9;
+    Ideal.Bases.assign(5 * n, 0);
+    Extended H = 0, S = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const TCpRange r = RangeAt(a, i);
+      const Extended upper = a[9 * i];
+      Extended h1, s1;
+      RangeAntiderivatives(r, upper, Ideal.U, h1, s1);
+      if (i == 0) {
+        H = h1 + r.C[2] * std::log(upper);
+        S = s1 + r.C[3] * std::log(upper / Ideal.T0);
+      } else {
+        const Extended lower = Ideal.Bases[5 * i];
+        H += h1 - Ideal.Bases[5 * i + 3] + r.C[2] * std::log(upper / lower);
+        S += s1 - Ideal.Bases[5 * i + 4] + r.C[3] * std::log(upper / lower);
+      }
+      Extended h0, s0;
+      RangeAntiderivatives(RangeAt(a, i + 1), upper, Ideal.U, h0, s0);
+      Extended* b = &Ideal.Bases[5 * (i + 1)];
+      b[0] = upper;
+      b[1] = H;
+      b[2] = S;
+      b[3] = h0;
+      b[4] = s0;
+    }
   }
   return Ideal;
 }
@@ -309,29 +356,22 @@ const TDeuteriumFluid::TIdealConstants& TDeuteriumFluid::IdealConstants() const 
 void TDeuteriumFluid::IdealIntegrals(Extended T, Extended& H, Extended& S) const {
   const TIdealConstants& c = IdealConstants();
   const std::vector<Extended>& a = c.Ranges;
-  const Extended U = c.U, T0 = c.T0;
+  const size_t n = a.size() / 9;
   H = S = 0;
-  Extended lower = 0;
-  for (size_t i = 0; i + 9 <= a.size(); i += 9) {
-    TCpRange r;
-    for (int k = 0; k < 7; ++k) r.C[k] = a[i + 1 + k];
-    r.CE = a[i + 8];
-    const Extended upper = a[i];
-    const Extended t = std::min(T, upper);
-    Extended h1, s1;
-    RangeAntiderivatives(r, t, U, h1, s1);
-    if (i == 0) {
-      // the lowest range: the antiderivatives themselves
-      H = h1 + r.C[2] * std::log(t);
-      S = s1 + r.C[3] * std::log(t / T0);
-    } else {
-      Extended h0, s0;
-      RangeAntiderivatives(r, lower, U, h0, s0);
-      H += h1 - h0 + r.C[2] * std::log(t / lower);
-      S += s1 - s0 + r.C[3] * std::log(t / lower);
-    }
-    if (T <= upper) break;
-    lower = upper;
+  if (n == 0) return;
+  size_t i = 0;
+  while (i + 1 < n && T > a[9 * i]) ++i;
+  const TCpRange r = RangeAt(a, i);
+  Extended h1, s1;
+  RangeAntiderivatives(r, T, c.U, h1, s1);
+  if (i == 0) {
+    // the lowest range: the antiderivatives themselves
+    H = h1 + r.C[2] * std::log(T);
+    S = s1 + r.C[3] * std::log(T / c.T0);
+  } else {
+    const Extended* b = &c.Bases[5 * i];
+    H = b[1] + (h1 - b[3] + r.C[2] * std::log(T / b[0]));
+    S = b[2] + (s1 - b[4] + r.C[3] * std::log(T / b[0]));
   }
 }
 

@@ -98,6 +98,8 @@ class TDeuteriumFluid final : public TBwrFluid {
     const THelmholtzData* Of = nullptr;
     Extended T0 = 0, P0 = 0, H0 = 0, S0 = 0, U = 0;
     std::vector<Extended> Ranges;
+    // Per range: lower bound, H and S there, the range's antiderivatives there.
+    std::vector<Extended> Bases;
   };
   mutable TIdealConstants Ideal;
   const TIdealConstants& IdealConstants() const;
