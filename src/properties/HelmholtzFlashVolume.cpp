@@ -614,22 +614,37 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       Run.ErrorCode = pending;
       return two;
     };
-    if (!DataOK || IsPseudoPure) addLineTop();  // (no line of the equation's own)
+    // (Once the end is known, or where there is no line of the equation's
+    // own, its points go in at once.)
+    if (!DataOK || IsPseudoPure || Data->DistinctPhasesTop[OwnTerms ? 1 : 0] >= 0) addLineTop();
+    std::vector<char> known;  // (a point looked at before the points of the end went in)
     for (size_t k = 0; k < points.size() && root < 0; ++k) {
       Fs.resize(points.size(), 0);
       oks.resize(points.size(), 0);
-      bool okB = false;
-      Fs[k] = value(points[k], okB);
-      oks[k] = okB;
-      if (stopped()) break;
+      known.resize(points.size(), 0);
+      bool okB = oks[k];
+      if (!known[k]) {
+        Fs[k] = value(points[k], okB);
+        oks[k] = okB;
+        if (stopped()) break;
+      }
       if (!withTop && !(points[k] < 0.99L * Tc) && !distinct(points[k])) {
         // The line ends at or below this point: the points of its end go
         // in (all above the last point looked at), and the walk goes on
         // from the first of them.
-        const Extended at = points[k];
+        const Extended at = points[k], Fat = Fs[k];
+        const bool okAt = okB;
         addLineTop();
         Fs.resize(points.size(), 0);
         oks.resize(points.size(), 0);
+        known.resize(points.size(), 0);
+        for (size_t j = k; j < points.size(); ++j)
+          if (points[j] == at) {
+            Fs[j] = Fat;
+            oks[j] = okAt;
+            known[j] = 1;
+            break;
+          }
         if (points[k] != at) {
           Fs[k] = value(points[k], okB);
           oks[k] = okB;
