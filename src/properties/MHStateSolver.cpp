@@ -244,6 +244,38 @@ struct TStepWatch {
   }
 };
 
+// The golden-section search for the least value of G (G(x, ok), ok false
+// where G has no value) between A and C, from the point Best of value
+// VBest: until a value below zero is met (Best then holds it), Steps
+// evaluations, or a point without a value. It looks for a change of sign
+// that a scan's points do not show, where a residual touches zero or
+// crosses it twice within one step of the scan.
+template <class TFun>
+void GoldenLeast(TFun G, Extended a, Extended c, int Steps, Extended& Best, Extended& VBest) {
+  const Extended r = 0.6180339887498949L;
+  Extended x1 = c - r * (c - a), x2 = a + r * (c - a);
+  bool g1 = false, g2 = false;
+  Extended v1 = G(x1, g1), v2 = G(x2, g2);
+  for (int n = 0; n < Steps && g1 && g2 && !(VBest < 0); ++n) {
+    if (v1 < VBest) Best = x1, VBest = v1;
+    if (v2 < VBest) Best = x2, VBest = v2;
+    if (VBest < 0) break;
+    if (v1 < v2) {
+      c = x2;
+      x2 = x1;
+      v2 = v1;
+      x1 = c - r * (c - a);
+      v1 = G(x1, g1);
+    } else {
+      a = x1;
+      x1 = x2;
+      v1 = v2;
+      x2 = a + r * (c - a);
+      v2 = G(x2, g2);
+    }
+  }
+}
+
 // Where Y, a blend's h, u, s or v (Kind 3 to 6) at P below Pc, lies on the
 // isobar: -1 below the bubble liquid's (a liquid, the bubble temperature
 // in TB), +1 above the dew vapour's, 0 between them or not known. The dome
@@ -411,8 +443,10 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     const Extended f0 = scan[k - 1].second, f1 = scan[k].second, f2 = scan[k + 1].second;
     if (!Finite(f0) || !Finite(f1) || !Finite(f2) || (f0 < 0) != (f1 < 0) || (f1 < 0) != (f2 < 0)) continue;
     if (!(std::fabs(f1) < std::fabs(f0) && std::fabs(f1) <= std::fabs(f2) && std::fabs(f1) < 0.01L)) continue;
-    const Extended sg = f1 < 0 ? -1 : 1, r = 0.6180339887498949L;
-    auto g = [&](Extended T) {
+    const Extended sg = f1 < 0 ? -1 : 1;
+    // A point without a residual counts as far from zero.
+    auto g = [&](Extended T, bool& has) {
+      has = true;
       Run.ErrorCode = 0;
       const Extended f = residual(T, x);
       const bool ok = !Err() && Finite(f) && f != FailedOutput;
@@ -422,27 +456,8 @@ bool BlendTwoPhase(int a, Extended Va, int b, Extended Vb) {
     // Each step beside the least point on its own, the upper first: the
     // residual can have a second least value within the two steps.
     for (const size_t lower : {k, k + 1}) {
-      Extended a = scan[lower].first, c = scan[lower - 1].first;
-      Extended x1 = c - r * (c - a), x2 = a + r * (c - a), v1 = g(x1), v2 = g(x2);
       Extended best = scan[k].first, vbest = sg * f1;
-      for (int n = 0; n < 40 && vbest >= 0; ++n) {
-        if (v1 < vbest) best = x1, vbest = v1;
-        if (v2 < vbest) best = x2, vbest = v2;
-        if (vbest < 0) break;
-        if (v1 < v2) {
-          c = x2;
-          x2 = x1;
-          v2 = v1;
-          x1 = c - r * (c - a);
-          v1 = g(x1);
-        } else {
-          a = x1;
-          x1 = x2;
-          v1 = v2;
-          x2 = a + r * (c - a);
-          v2 = g(x2);
-        }
-      }
+      GoldenLeast(g, scan[lower].first, scan[lower - 1].first, 40, best, vbest);
       if (!(vbest < 0)) continue;
       // The upper root first, as the scan from Tc down would meet it.
       const Extended fu = scan[lower - 1].second, fl = scan[lower].second;
@@ -1711,30 +1726,8 @@ bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Exten
     if (i + 1 < n && ok[i - 1] && ok[i] && ok[i + 1] && (f[i - 1] < 0) == (f[i] < 0) && (f[i] < 0) == (f[i + 1] < 0) &&
         std::fabs(f[i]) < std::fabs(f[i - 1]) && std::fabs(f[i]) <= std::fabs(f[i + 1])) {
       const Extended sg = f[i] < 0 ? -1 : 1;
-      Extended a = X[i - 1], c = X[i + 1];
-      const Extended r = 0.6180339887498949L;
-      Extended x1 = c - r * (c - a), x2 = a + r * (c - a);
-      bool g1 = false, g2 = false;
-      Extended v1 = sg * F(x1, g1), v2 = sg * F(x2, g2);
       Extended best = X[i], vbest = sg * f[i];
-      for (int k = 0; k < 80 && g1 && g2; ++k) {
-        if (v1 < vbest) best = x1, vbest = v1;
-        if (v2 < vbest) best = x2, vbest = v2;
-        if (vbest < 0) break;
-        if (v1 < v2) {
-          c = x2;
-          x2 = x1;
-          v2 = v1;
-          x1 = c - r * (c - a);
-          v1 = sg * F(x1, g1);
-        } else {
-          a = x1;
-          x1 = x2;
-          v1 = v2;
-          x2 = a + r * (c - a);
-          v2 = sg * F(x2, g2);
-        }
-      }
+      GoldenLeast([&](Extended x, bool& has) { return sg * F(x, has); }, X[i - 1], X[i + 1], 80, best, vbest);
       if (vbest < 0) {
         if (narrow(X[i - 1], f[i - 1], best, sg * vbest)) return true;
         if (narrow(best, sg * vbest, X[i + 1], f[i + 1])) return true;
