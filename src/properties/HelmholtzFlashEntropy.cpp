@@ -28,12 +28,18 @@ namespace {
 // Step: where the interval has closed to a part in 1E10 with both values
 // still above Step in size, F steps over its root there (none is found,
 // and Root is left at that step).
+// Bisect: once a step has not halved the least value met, the steps are
+// halvings of the interval: at a jump of F across zero its values beside
+// the jump do not shrink, and each step of regula falsi, falling just
+// beside one end, would close the interval by little more than a rounding.
 constexpr Extended Beyond = 1E30L;
 template <typename Fn, typename D>
 bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done, Extended& Root,
-                  Extended Step = 0) {
+                  Extended Step = 0, bool Bisect = false) {
   if (!(FA * FB < 0)) return false;
   int side = 0;
+  bool halving = false;
+  Extended least = std::min(std::fabs(FA), std::fabs(FB));
   Extended valueA = FA, valueB = FB;  // as F gave them (FA and FB are halved)
   for (int n = 0; n < 200; ++n) {
     if (Step > 0 && std::fabs(B - A) <= 1E-10L * std::max(std::fabs(A), std::fabs(B)) &&
@@ -41,13 +47,18 @@ bool IllinoisRoot(Extended A, Extended FA, Extended B, Extended FB, Fn F, D Done
       Root = (A + B) / 2;
       return false;
     }
-    Extended c = std::fabs(FA) >= Beyond || std::fabs(FB) >= Beyond ? (A + B) / 2 : (FA * B - FB * A) / (FA - FB);
+    Extended c = halving || std::fabs(FA) >= Beyond || std::fabs(FB) >= Beyond ? (A + B) / 2
+                                                                                 : (FA * B - FB * A) / (FA - FB);
     if (!(std::min(A, B) < c && c < std::max(A, B))) c = (A + B) / 2;
     const Extended fc = F(c);
     if (!std::isfinite(static_cast<double>(fc))) return false;
     if (fc == 0 || Done(fc, A, B)) {
       Root = c;
       return true;
+    }
+    if (Bisect && !halving) {
+      if (std::fabs(fc) < least / 2) least = std::fabs(fc);
+      else halving = true;
     }
     if (fc * FB > 0) {
       B = c;
@@ -907,7 +918,7 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
         return std::fabs(f) <= 1E-12L || std::fabs(h - l) <= 1E-13L * std::fabs(h);
       };
       Extended Te = 0;
-      if (!IllinoisRoot(a, qa - edge, b, qb - edge, Q, near, Te) || Run.ErrorCode > 0) return false;
+      if (!IllinoisRoot(a, qa - edge, b, qb - edge, Q, near, Te, 0, true) || Run.ErrorCode > 0) return false;
       // (The saturated state itself: its single phase beside it may lie
       // where the isotherm turns over.)
       FlashTX(Te, edge);
