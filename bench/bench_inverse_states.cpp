@@ -148,6 +148,13 @@ const TInverseState InverseStates[] = {
     {"DeuteriumVXNearTc", "Deuterium", kov::slotTemperature, kV, 0.0217044474700489823385, kX, 0.559938117057195094972},
     {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
      0.470348332668298896309},
+    // Krypton's saturated vapour by (h, x) 20 mK below Tc, wet krypton by
+    // (v, x) and wet xenon by (h, x) 3 mK below Tc: past the end of their
+    // equations' own saturation lines, where a quality's wet states are
+    // searched on a grid (the first one also finds where that line ends).
+    {"KryptonHXSatVapourNearTc", "Krypton", kov::slotTemperature, kH, -42.7696889599935869686, kX, 1},
+    {"KryptonVXNearTc", "Krypton", kov::slotTemperature, kV, 0.00106173514241249757852, kX, 0.420431828834662901784},
+    {"XenonHXNearTc", "Xenon", kov::slotTemperature, kH, -26.8727944892416740121, kX, 0.950486579109659390774},
     // Equation-of-state fluids by a pressure or a temperature with h, u or s.
     // Methanol liquid 3 mK below Tc at a pressure just above Pc, where its
     // saturation temperature lies past the equation's own critical point;
