@@ -145,6 +145,10 @@ const TInverseState InverseStates[] = {
     {"KryptonPVNearTc", "Krypton", kov::slotTemperature, kP, 5476.43397826720532473, kV, 0.000910687241953374244253},
     {"XenonUXNearTc", "Xenon", kov::slotTemperature, kU, -24.711491171338222872, kX, 0.950788665553561229693},
     {"MethanolHXNearTc", "Methanol", kov::slotTemperature, kH, -210.93833453989966692, kX, 1},
+    // Methanol's saturated vapour 0.53 mK below Tc by (u, x), where the
+    // equation's saturation line nears its own critical point (its first
+    // call pays the search for the line's end).
+    {"MethanolUXVapourAtLineTop", "Methanol", kov::slotTemperature, kU, -240.277028640596128584, kX, 1},
     {"DeuteriumVXNearTc", "Deuterium", kov::slotTemperature, kV, 0.0217044474700489823385, kX, 0.559938117057195094972},
     {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
      0.470348332668298896309},
