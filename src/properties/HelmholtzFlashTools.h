@@ -66,6 +66,35 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
   return false;
 }
 
+// Golden-section steps toward the greatest value of F on [A, B] while both
+// inner points' values are below zero: until one of them reaches zero, the
+// interval closes to a part in 1E12, Stop() says so, or 60 steps. The inner
+// points C < E and their values are left (a search for a root of F that
+// hides in a window of its value narrower than a step of its scan).
+template <typename Fn, typename S>
+void GoldenTowardZero(Extended A, Extended B, Fn F, S Stop, Extended& C, Extended& FC, Extended& E, Extended& FE) {
+  constexpr Extended g = 0.6180339887498948482L;
+  Extended a = A, b = B;
+  C = b - g * (b - a);
+  E = a + g * (b - a);
+  FC = F(C);
+  FE = F(E);
+  for (int n = 0; n < 60 && FC < 0 && FE < 0 && b - a > 1E-12L * b && !Stop(); ++n) {
+    if (FC > FE) {
+      b = E;
+      E = C;
+      FE = FC;
+      C = b - g * (b - a);
+      FC = F(C);
+    } else {
+      a = C;
+      C = E;
+      FC = FE;
+      E = a + g * (b - a);
+      FE = F(E);
+    }
+  }
+}
 
 // The common secant: Eval(X) gives the residual (and leaves the state);
 // Guard(X1, X0, n) corrects a step; a step whose residual grew is halved

@@ -1271,24 +1271,8 @@ Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Fou
     }
     if (before > 0 && Flo > Fbefore && Flo > Fhi) {
       // Golden-section search for the maximum on [before, hi].
-      constexpr Extended g = 0.6180339887498948482L;
-      Extended a = before, b = hi;
-      Extended c = b - g * (b - a), e = a + g * (b - a), Fc = F(c), Fe = F(e);
-      for (int n = 0; n < 60 && Fc < 0 && Fe < 0 && b - a > 1E-12L * b; ++n) {
-        if (Fc > Fe) {
-          b = e;
-          e = c;
-          Fe = Fc;
-          c = b - g * (b - a);
-          Fc = F(c);
-        } else {
-          a = c;
-          c = e;
-          Fc = Fe;
-          e = a + g * (b - a);
-          Fe = F(e);
-        }
-      }
+      Extended c = 0, Fc = 0, e = 0, Fe = 0;
+      GoldenTowardZero(before, hi, F, [] { return false; }, c, Fc, e, Fe);
       if (Fc >= 0) return rootIn(before, Fbefore, c, Fc);
       if (Fe >= 0) return rootIn(before, Fbefore, e, Fe);
     }
@@ -1684,28 +1668,14 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
           lo = prevLo;
           Flo = FprevLo;
         }
+        // (On minus sign times the value: its greatest value toward zero.)
         const Extended sign = Flo > 0 ? 1 : -1;
-        Extended a = lo, b = hi;
-        Extended m1 = b - 0.6180339887498948482L * (b - a), m2 = a + 0.6180339887498948482L * (b - a);
-        Extended f1 = sign * eval(m1), f2 = sign * eval(m2);
-        for (int j = 0; j < 60 && f1 > 0 && f2 > 0 && b - a > 1E-12L * b && Run.ErrorCode <= 0; ++j) {
-          if (f1 < f2) {
-            b = m2;
-            m2 = m1;
-            f2 = f1;
-            m1 = b - 0.6180339887498948482L * (b - a);
-            f1 = sign * eval(m1);
-          } else {
-            a = m1;
-            m1 = m2;
-            f1 = f2;
-            m2 = a + 0.6180339887498948482L * (b - a);
-            f2 = sign * eval(m2);
-          }
-        }
+        Extended m1 = 0, g1 = 0, m2 = 0, g2 = 0;
+        GoldenTowardZero(
+            lo, hi, [&](Extended T) { return -(sign * eval(T)); }, [] { return Run.ErrorCode > 0; }, m1, g1, m2, g2);
         if (Run.ErrorCode > 0) break;
-        if (!(f1 > 0) || !(f2 > 0)) {
-          hi = f1 <= f2 ? m1 : m2;
+        if (!(g1 < 0) || !(g2 < 0)) {
+          hi = g1 >= g2 ? m1 : m2;
           Fhi = eval(hi);
         }
       }
