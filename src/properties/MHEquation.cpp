@@ -124,7 +124,7 @@ Extended MHdPdv(Extended v, Extended T) {
   Extended wn = w * w;
   for (int i = 2; i <= 5; ++i) {
     wn *= w;
-    d -= (i - 1) * (A(i) + B(i) * T + Cc(i) * E) / wn;
+    d -= i * (A(i) + B(i) * T + Cc(i) * E) / wn;
   }
   const Extended y = MHC(mh::alpha) * v;
   if (SixthActive(y, 25)) {
@@ -229,11 +229,12 @@ Extended MHSatLiquidDensity(Extended T) {
 
 namespace {
 
-// MHPressure and MHdPdv along one isotherm, to the same bits: the volume
-// searches evaluate both at one T hundreds of times (beside Tc the Newton
-// runs circle), and the temperature's coefficients F_i = A_i + B_i T + C_i E
-// and the sixth term's exponential are then worked out once, not for each
-// routine at each volume.
+// MHPressure along one isotherm, to the same bits, and the slope of the
+// volume iteration's steps: the volume searches evaluate both at one T
+// hundreds of times (beside Tc the Newton runs circle), and the
+// temperature's coefficients F_i = A_i + B_i T + C_i E and the sixth term's
+// exponential are then worked out once, not for each routine at each
+// volume.
 struct TIsotherm {
   Extended T, RT, E, F[7];
   explicit TIsotherm(Extended Temp) : T(Temp) {
@@ -264,7 +265,13 @@ struct TIsotherm {
     bool haveU = false;
     return Pressure(v, U, haveU);
   }
-  // dP/dv at v (MHdPdv's terms in its order); U = exp(alpha v) when haveU.
+  // The slope of the volume iteration's steps at v (U = exp(alpha v) when
+  // haveU): dP/dv with the power terms F_i / w^i taken with the factor
+  // i - 1, not i. The steps are the family's own: beside Tc, where they
+  // close in slowly and give out, the corresponding-states estimate or the
+  // bracketed root stands, and the saturated states there (and every pair
+  // search built on them) are those of these steps. MHdPdv is the
+  // equation's derivative.
   Extended Slope(Extended v, Extended U, bool haveU) const {
     const Extended w = Wof(v);
     Extended d = -RT / (w * w);
