@@ -266,13 +266,38 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   }
   const Extended delta = vc / V;
   int evaluations = 0;
+  // The trial points and their residuals, for the guard below.
+  std::vector<std::pair<Extended, Extended>> tried;
   auto eval = [&](Extended tau) {
     ++evaluations;
     StateFromTRho(tau, delta);
-    return Y - (Kind == kH ? W.h : W.u);
+    const Extended F = Y - (Kind == kH ? W.h : W.u);
+    tried.emplace_back(tau, F);
+    return F;
   };
-  auto guard = [](Extended& X1, Extended X0, int) {
+  // Where the value jumps beside its root (the isochore leaving the
+  // ancillary dome near Tc), a secant through points on either side of the
+  // jump keeps stepping to the jump, away from every change of sign found
+  // so far, each step a costly saturated state: a step that falls in no
+  // interval between neighbouring trial points of opposite signs goes to
+  // the middle of the nearest such interval instead.
+  auto guard = [&](Extended& X1, Extended X0, int) {
     if (X1 <= 0) X1 = X0 / 2;
+    std::vector<std::pair<Extended, Extended>> sorted = tried;
+    std::sort(sorted.begin(), sorted.end());
+    Extended bestLo = 0, bestHi = 0, bestGap = -1;
+    for (size_t k = 1; k < sorted.size(); ++k) {
+      const auto &a = sorted[k - 1], &b = sorted[k];
+      if (!((a.second < 0) != (b.second < 0)) || a.second == 0 || b.second == 0) continue;
+      if (a.first < X1 && X1 < b.first) return;
+      const Extended gap = std::min(std::fabs(X1 - a.first), std::fabs(X1 - b.first));
+      if (bestGap < 0 || gap < bestGap) {
+        bestLo = a.first;
+        bestHi = b.first;
+        bestGap = gap;
+      }
+    }
+    if (bestGap >= 0) X1 = (bestLo + bestHi) / 2;
   };
   auto halve = [](Extended, Extended) { return false; };
   const Extended tol = std::fabs(Y) > 100 ? 1E-7L * std::fabs(Y) : 5E-6L;
