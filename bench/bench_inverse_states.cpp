@@ -176,7 +176,7 @@ const TInverseState InverseStates[] = {
     // saturated vapour and a wet state within 2 mK of Tc, where its
     // saturated states give out.
     {"DeuteriumUSWetNearTc2", "Deuterium", kov::slotTemperature, kU, 102.794105043436051, kS, 10.8371270504442338},
-    // Deuterium's liquid at 10 MPa 1.23 K below Tc (the slowest of a sweep).
+    // Deuterium's liquid at 12.5 MPa 0.85 K below Tc (the slowest of a sweep).
     {"DeuteriumUSLiquidNearTc", "Deuterium", kov::slotTemperature, kU, -56.9269907295966851278, kS, 5.54211096832845260445},
     {"MethanolUSWetAtTc", "Methanol", kov::slotTemperature, kU, -240.193439766210045647, kS, -1.19930522289570291481},
     {"MethanolUSAboveTc", "Methanol", kov::slotTemperature, kU, -309.076459401639268981, kS, -1.34776954803488241603},
