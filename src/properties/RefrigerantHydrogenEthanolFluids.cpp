@@ -315,6 +315,7 @@ TCpRange RangeAt(const std::vector<Extended>& A, size_t I) {
 const TDeuteriumFluid::TIdealConstants& TDeuteriumFluid::IdealConstants() const {
   if (Ideal.Of != Data.get()) {
     Ideal.Of = Data.get();
+    IdealAtT = -1;
     Ideal.T0 = Data->Constant("IdealT0", 298.15);
     Ideal.P0 = Data->Constant("IdealP0", 100);
     Ideal.H0 = Data->Constant("IdealH0");
@@ -355,6 +356,11 @@ const TDeuteriumFluid::TIdealConstants& TDeuteriumFluid::IdealConstants() const 
 
 void TDeuteriumFluid::IdealIntegrals(Extended T, Extended& H, Extended& S) const {
   const TIdealConstants& c = IdealConstants();
+  if (T == IdealAtT) {
+    H = IdealH;
+    S = IdealS;
+    return;
+  }
   const std::vector<Extended>& a = c.Ranges;
   const size_t n = a.size() / 9;
   H = S = 0;
@@ -373,6 +379,9 @@ void TDeuteriumFluid::IdealIntegrals(Extended T, Extended& H, Extended& S) const
     H = b[1] + (h1 - b[3] + r.C[2] * std::log(T / b[0]));
     S = b[2] + (s1 - b[4] + r.C[3] * std::log(T / b[0]));
   }
+  IdealAtT = T;
+  IdealH = H;
+  IdealS = S;
 }
 
 // phi0 = ln(delta T/(delta0 T0)) + h0/(R T) - s0/R - 1 + H(T)/T - S(T),

@@ -103,6 +103,9 @@ class TDeuteriumFluid final : public TBwrFluid {
   };
   mutable TIdealConstants Ideal;
   const TIdealConstants& IdealConstants() const;
+  // The integrals at the last temperature (the searches along an isotherm
+  // ask for them at every density).
+  mutable Extended IdealAtT = -1, IdealH = 0, IdealS = 0;
 };
 
 void RegisterRefrigerantHydrogenEthanolFluids();
