@@ -170,6 +170,9 @@ const TInverseState InverseStates[] = {
     {"HeliumPHFarAbovePc", "Helium", kov::slotTemperature, kP, 69604.4692111761759961, kH, 1550.71108823018109513},
     {"DeuteriumTHCompressedNearTc", "Deuterium", kov::slotPressure, kT, 37.437798645, kH, 300.627816668033286507},
     // Equation-of-state fluids by (h, s) and (u, s).
+    // Hydrogen at its lowest temperature and highest pressure: the search
+    // along the isentrope walks densities on one isotherm.
+    {"HydrogenUSColdAtPMax", "Hydrogen", kov::slotTemperature, kU, 212.714742159357199883, kS, 10.7468654441619268849},
     // A wet deuterium state 1.2 K below Tc (once hundreds of volume trials,
     // then refused), wet methanol and methanol just above Tc (each
     // saturated state within a part in 1E6 of Tc is costly), and krypton's

@@ -407,10 +407,18 @@ void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
   if (Flags & HelmholtzFlag(hoD)) Out[hoD] = 1 / Delta;
   if (Flags & HelmholtzFlag(hoDD)) Out[hoDD] = -1 / (Delta * Delta);
   if (!(val || ft || ftt)) return;
+  THelmholtzData::TPhi0Memo& m = D.Phi0Memo;
+  if (!(m.Tau == Tau)) {
+    m.Tau = Tau;
+    m.Val = m.T = m.TT = m.Cp0 = false;
+  }
   if (D.HasCp0) {
     const Extended T = D.Tc / Tau;
-    Extended H, S, Cp;
-    Cp0Integrals(D, T, H, S, Cp);
+    if (!m.Cp0) {
+      Cp0Integrals(D, T, m.H, m.S, m.Cp);
+      m.Cp0 = true;
+    }
+    const Extended H = m.H, S = m.S, Cp = m.Cp;
     const Extended perMol = D.Cp0RefPerMass ? D.Mw : Extended(1);
     const Extended h0 = D.Cp0H0 * perMol, s0 = D.Cp0S0 * perMol;
     if (val) {
@@ -422,46 +430,71 @@ void EvalPhi0(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
     if (ftt) Out[hoTT] = (1 - Cp / D.R) / (Tau * Tau);
     return;
   }
-  if (val) Out[hoValue] = Ln(Delta);
-  for (const TIdealTerm& t : D.Ideal) {
-    switch (t.Form) {
-      case TIdealTerm::Lead:
-        if (val) Out[hoValue] += t.A + t.B * Tau;
-        if (ft) Out[hoT] += t.B;
-        break;
-      case TIdealTerm::LogTau:
-        if (val) Out[hoValue] += t.A * Ln(Tau);
-        if (ft) Out[hoT] += t.A / Tau;
-        if (ftt) Out[hoTT] -= t.A / (Tau * Tau);
-        break;
-      case TIdealTerm::Power: {
-        const Extended p = std::pow(Tau, t.B);
-        if (val) Out[hoValue] += t.A * p;
-        if (ft) Out[hoT] += t.A * t.B * p / Tau;
-        if (ftt) Out[hoTT] += t.A * t.B * (t.B - 1) * p / (Tau * Tau);
-        break;
+  // The pieces not yet kept for this tau; the value's terms are kept one by
+  // one so that the sum with ln(delta) runs in the same order as ever.
+  const bool needVal = val && !m.Val, needT = ft && !m.T, needTT = ftt && !m.TT;
+  if (needVal) m.ValTerms.assign(D.Ideal.size(), 0);
+  Extended sumT = 0, sumTT = 0;
+  if (needVal || needT || needTT) {
+    size_t i = 0;
+    for (const TIdealTerm& t : D.Ideal) {
+      Extended unused = 0;
+      Extended& v = needVal ? m.ValTerms[i] : unused;
+      ++i;
+      switch (t.Form) {
+        case TIdealTerm::Lead:
+          if (needVal) v = t.A + t.B * Tau;
+          if (needT) sumT += t.B;
+          break;
+        case TIdealTerm::LogTau:
+          if (needVal) v = t.A * Ln(Tau);
+          if (needT) sumT += t.A / Tau;
+          if (needTT) sumTT -= t.A / (Tau * Tau);
+          break;
+        case TIdealTerm::Power: {
+          const Extended p = std::pow(Tau, t.B);
+          if (needVal) v = t.A * p;
+          if (needT) sumT += t.A * t.B * p / Tau;
+          if (needTT) sumTT += t.A * t.B * (t.B - 1) * p / (Tau * Tau);
+          break;
+        }
+        case TIdealTerm::PlanckEinstein: {
+          const Extended e = Ex(-t.B * Tau);
+          if (needVal) v = t.A * Ln(1 - e);
+          if (needT) sumT += t.A * t.B * (1 / (1 - e) - 1);
+          if (needTT) sumTT -= t.A * t.B * t.B * e / ((1 - e) * (1 - e));
+          break;
+        }
+        case TIdealTerm::ShiftExp: {
+          const Extended e = Ex(t.B * Tau);
+          if (needVal) v = t.A * Ln(2.0L / 3 + e);
+          if (needT) sumT += t.A * t.B * e / (e + 2.0L / 3);
+          if (needTT) sumTT += t.A * t.B * t.B * e * (2.0L / 3) / ((e + 2.0L / 3) * (e + 2.0L / 3));
+          break;
+        }
+        case TIdealTerm::TauLnTau:
+          if (needVal) v = t.A * (Tau * Ln(Tau) - Tau);
+          if (needT) sumT += t.A * Ln(Tau);
+          if (needTT) sumTT += t.A / Tau;
+          break;
       }
-      case TIdealTerm::PlanckEinstein: {
-        const Extended e = Ex(-t.B * Tau);
-        if (val) Out[hoValue] += t.A * Ln(1 - e);
-        if (ft) Out[hoT] += t.A * t.B * (1 / (1 - e) - 1);
-        if (ftt) Out[hoTT] -= t.A * t.B * t.B * e / ((1 - e) * (1 - e));
-        break;
-      }
-      case TIdealTerm::ShiftExp: {
-        const Extended e = Ex(t.B * Tau);
-        if (val) Out[hoValue] += t.A * Ln(2.0L / 3 + e);
-        if (ft) Out[hoT] += t.A * t.B * e / (e + 2.0L / 3);
-        if (ftt) Out[hoTT] += t.A * t.B * t.B * e * (2.0L / 3) / ((e + 2.0L / 3) * (e + 2.0L / 3));
-        break;
-      }
-      case TIdealTerm::TauLnTau:
-        if (val) Out[hoValue] += t.A * (Tau * Ln(Tau) - Tau);
-        if (ft) Out[hoT] += t.A * Ln(Tau);
-        if (ftt) Out[hoTT] += t.A / Tau;
-        break;
     }
   }
+  if (needVal) m.Val = true;
+  if (needT) {
+    m.SumT = sumT;
+    m.T = true;
+  }
+  if (needTT) {
+    m.SumTT = sumTT;
+    m.TT = true;
+  }
+  if (val) {
+    Out[hoValue] = Ln(Delta);
+    for (const Extended v : m.ValTerms) Out[hoValue] += v;
+  }
+  if (ft) Out[hoT] = m.SumT;
+  if (ftt) Out[hoTT] = m.SumTT;
 }
 
 namespace {

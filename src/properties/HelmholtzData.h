@@ -252,6 +252,19 @@ struct THelmholtzData {
   // The highest saturation pressure of the equation's line (kPa), which
   // near Tc can lie above Pc; -1 not yet known.
   mutable Extended LineTopPressure[2] = {-1, -1};
+  // The ideal part's terms at the last tau: a density search along an
+  // isotherm asks at one tau many times, and every term but ln(delta)
+  // depends on tau alone (the exponentials and logarithms are the cost).
+  // Kept per piece (value, first and second tau derivative) as asked.
+  struct TPhi0Memo {
+    Extended Tau = -1;
+    bool Val = false, T = false, TT = false;
+    std::vector<Extended> ValTerms;  // each term's share of the value, in the terms' order
+    Extended SumT = 0, SumTT = 0;
+    bool Cp0 = false;  // the heat-capacity form: its integrals at T = Tc / tau
+    Extended H = 0, S = 0, Cp = 0;
+  };
+  mutable TPhi0Memo Phi0Memo;
 
   // A constant by name (any case), or Default when the file has none.
   Extended Constant(const std::string& Name, Extended Default = 0) const;
