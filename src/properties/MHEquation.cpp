@@ -229,12 +229,10 @@ Extended MHSatLiquidDensity(Extended T) {
 
 namespace {
 
-// MHPressure along one isotherm, to the same bits, and the slope of the
-// volume iteration's steps: the volume searches evaluate both at one T
-// hundreds of times (beside Tc the Newton runs circle), and the
-// temperature's coefficients F_i = A_i + B_i T + C_i E and the sixth term's
-// exponential are then worked out once, not for each routine at each
-// volume.
+// MHPressure and MHdPdv along one isotherm, to the same bits: the volume
+// searches evaluate both at one T many times, and the temperature's
+// coefficients F_i = A_i + B_i T + C_i E and the sixth term's exponential
+// are then worked out once, not for each routine at each volume.
 struct TIsotherm {
   Extended T, RT, E, F[7];
   explicit TIsotherm(Extended Temp) : T(Temp) {
@@ -265,20 +263,14 @@ struct TIsotherm {
     bool haveU = false;
     return Pressure(v, U, haveU);
   }
-  // The slope of the volume iteration's steps at v (U = exp(alpha v) when
-  // haveU): dP/dv with the power terms F_i / w^i taken with the factor
-  // i - 1, not i. The steps are the family's own: beside Tc, where they
-  // close in slowly and give out, the corresponding-states estimate or the
-  // bracketed root stands, and the saturated states there (and every pair
-  // search built on them) are those of these steps. MHdPdv is the
-  // equation's derivative.
+  // dP/dv at v (MHdPdv's terms in its order); U = exp(alpha v) when haveU.
   Extended Slope(Extended v, Extended U, bool haveU) const {
     const Extended w = Wof(v);
     Extended d = -RT / (w * w);
     Extended wn = w * w;
     for (int i = 2; i <= 5; ++i) {
       wn *= w;
-      d -= (i - 1) * F[i] / wn;
+      d -= i * F[i] / wn;
     }
     const Extended y = MHC(mh::alpha) * v;
     if (SixthActive(y, 25)) {
@@ -368,7 +360,7 @@ bool BracketedVolume(Extended P, Extended T, Extended Guess, Extended& V) {
 }
 
 Extended SolvedVolume(Extended P, Extended T);
-Extended PolishedVolume(Extended P, Extended T, Extended v);
+Extended PolishedVolume(Extended P, Extended T, Extended v, Extended* Residual = nullptr);
 
 }  // namespace
 
@@ -391,37 +383,47 @@ Extended MHVolume(Extended P, Extended T) {
 namespace {
 
 // The vapour volume at (P, T) from the equation (MHVolume's work).
+//
+// Within 5 % of Tc the isotherm is nearly flat about the critical volume:
+// a Newton run there can end within its tolerance of P well away from any
+// root, or on the liquid's root of the isotherm's loop. Below Tc the vapour
+// volume there is the root that bracketing from the gas side finds (the
+// vapour's side of vc), or else the corresponding-states estimate, and the
+// runs are not made; above Tc a run's end stands when Newton steps take it
+// to a root on the vapour's side of vc where the isotherm falls, and the
+// bracketing searches otherwise. Farther from Tc the isotherm has one
+// vapour root, and the bracketing finds it where both runs circle.
 Extended SolvedVolume(Extended P, Extended T) {
   const Extended Tc = MHC(mh::Tc);
-  int steps = 0;
-  Extended v = VolumeNewton(P, T, 1, steps);
-  if (steps > 50 && Run.ErrorCode <= 0) v = VolumeNewton(P, T, 0.4L, steps);
-  if (steps > 50) {
-    const Extended Pe = P <= 0 ? 1 : P;
-    v = MHC(mh::vc) * (MHC(mh::Pc) / Pe) * (T / Tc);
-    if (std::fabs(T / Tc - 1) > 0.05L) {
-      Run.ErrorCode = msgPropertyNoConvergence;
-    } else if (T >= Tc) {
-      // Near the critical point the Newton runs circle: a fluid state above
-      // Tc is the equation's root, searched by bracketing; the
-      // corresponding-states volume is no answer.
-      if (Run.ErrorCode <= 0 && !BracketedVolume(Pe, T, v, v) && Run.ErrorCode <= 0)
-        Run.ErrorCode = msgPropertyNoConvergence;
-    } else if (Run.ErrorCode <= 0) {
-      // Below Tc the runs also miss a vapour root that the isotherm has (a
-      // blend's saturated vapour from 3 % below Tc fell to the estimate, half
-      // its volume, and its enthalpy 46 kJ/kg with it, except in windows
-      // where a run happened to settle). The bracketing finds the vapour
-      // root when there is one; a root below the critical volume is the
-      // liquid's, reached through the isotherm's loop when the loop's top
-      // lies below P.
-      Extended vb = v;
-      if (BracketedVolume(Pe, T, v, vb) && vb > MHC(mh::vc)) v = vb;
-      if (Run.ErrorCode == msgPropertyNoConvergence) Run.ErrorCode = 0;
+  const bool besideTc = std::fabs(T / Tc - 1) <= 0.05L;
+  if (!besideTc || T >= Tc) {
+    int steps = 0;
+    Extended v = VolumeNewton(P, T, 1, steps);
+    if (steps > 50 && Run.ErrorCode <= 0) v = VolumeNewton(P, T, 0.4L, steps);
+    if (Run.ErrorCode > 0) return v;
+    if (steps <= 50) {
+      if (!besideTc) return PolishedVolume(P, T, v);
+      Extended r = 0;
+      const Extended vp = PolishedVolume(P, T, v, &r);
+      if (std::fabs(r) <= 1e-12L * P && vp > MHC(mh::vc) && MHdPdv(vp, T) < 0) return vp;
     }
-    // Just below Tc, where the equation's isotherm has no vapour root at the
-    // saturation pressure of the fit (its loop lies below it), the vapour
-    // volume there is the corresponding-states estimate.
+  }
+  const Extended Pe = P <= 0 ? 1 : P;
+  Extended v = MHC(mh::vc) * (MHC(mh::Pc) / Pe) * (T / Tc);
+  if (Run.ErrorCode > 0) return v;
+  if (T >= Tc || !besideTc) {
+    // The equation's root, or error 210 when the isotherm has none above the
+    // co-volume; the corresponding-states volume is no answer.
+    if (!BracketedVolume(Pe, T, v, v) && Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
+  } else {
+    // A root below the critical volume is the liquid's, reached through the
+    // isotherm's loop when the loop's top lies below P. Just below Tc, where
+    // the equation's isotherm has no vapour root at the saturation pressure
+    // of the fit (its loop lies below it), the vapour volume is the
+    // corresponding-states estimate.
+    Extended vb = v;
+    if (BracketedVolume(Pe, T, v, vb) && vb > MHC(mh::vc)) v = vb;
+    if (Run.ErrorCode == msgPropertyNoConvergence) Run.ErrorCode = 0;
   }
   return Run.ErrorCode > 0 ? v : PolishedVolume(P, T, v);
 }
@@ -431,10 +433,12 @@ Extended SolvedVolume(Extended P, Extended T) {
 // million off. Newton steps from a root so found take it to the last digits
 // while each lowers the residual; a volume that is no root (the
 // corresponding-states estimate just below Tc) is left as it is.
-Extended PolishedVolume(Extended P, Extended T, Extended v) {
+Extended PolishedVolume(Extended P, Extended T, Extended v, Extended* Residual) {
+  if (Residual) *Residual = std::numeric_limits<Extended>::infinity();
   if (!(P > 0)) return v;
   const TIsotherm iso(T);
   Extended r = iso.Pressure(v) - P;
+  if (Residual) *Residual = r;
   if (!(std::fabs(r) <= 1e-3L * P)) return v;
   for (int i = 0; i < 8 && std::fabs(r) > 1e-15L * P; ++i) {
     const Extended d = iso.Slope(v, 0, false);
@@ -445,6 +449,7 @@ Extended PolishedVolume(Extended P, Extended T, Extended v) {
     if (!(std::fabs(rn) < std::fabs(r))) break;
     v = vn;
     r = rn;
+    if (Residual) *Residual = r;
   }
   return v;
 }
