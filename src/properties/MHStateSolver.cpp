@@ -17,6 +17,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "core/MessageNumbers.h"
+#include "properties/GoldenSection.h"
 #include "properties/MHEquation.h"
 #include "properties/PropertyState.h"
 #include "properties/RegulaFalsi.h"
@@ -252,27 +253,21 @@ struct TStepWatch {
 // crosses it twice within one step of the scan.
 template <class TFun>
 void GoldenLeast(TFun G, Extended a, Extended c, int Steps, Extended& Best, Extended& VBest) {
-  const Extended r = 0.6180339887498949L;
-  Extended x1 = c - r * (c - a), x2 = a + r * (c - a);
-  bool g1 = false, g2 = false;
-  Extended v1 = G(x1, g1), v2 = G(x2, g2);
-  for (int n = 0; n < Steps && g1 && g2 && !(VBest < 0); ++n) {
-    if (v1 < VBest) Best = x1, VBest = v1;
-    if (v2 < VBest) Best = x2, VBest = v2;
+  struct TValue {
+    Extended V;
+    bool Has;
+  };
+  auto at = [&](Extended x) {
+    TValue t{0, false};
+    t.V = G(x, t.Has);
+    return t;
+  };
+  TGoldenSection<TValue> g(a, c, 0.6180339887498949L, at);
+  for (int n = 0; n < Steps && g.FC.Has && g.FD.Has && !(VBest < 0); ++n) {
+    if (g.FC.V < VBest) Best = g.C, VBest = g.FC.V;
+    if (g.FD.V < VBest) Best = g.D, VBest = g.FD.V;
     if (VBest < 0) break;
-    if (v1 < v2) {
-      c = x2;
-      x2 = x1;
-      v2 = v1;
-      x1 = c - r * (c - a);
-      v1 = G(x1, g1);
-    } else {
-      a = x1;
-      x1 = x2;
-      v1 = v2;
-      x2 = a + r * (c - a);
-      v2 = G(x2, g2);
-    }
+    g.Narrow(g.FC.V < g.FD.V, at);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "properties/GoldenSection.h"
 #include "properties/RegulaFalsi.h"
 #include "properties/SteamCore.h"
 
@@ -37,26 +38,11 @@ bool Failed() { return Run.ErrorCode > 0; }
 // X and FX are the better of the last two points and F there.
 template <class TFun>
 void GoldenExtreme(TFun F, Extended Sign, Extended A, Extended B, int Steps, Extended& X, Extended& FX) {
-  const Extended k = 0.6180339887498949L;
-  Extended a = A, b = B, c = b - k * (b - a), d = a + k * (b - a), fc = F(c), fd = F(d);
-  for (int i = 0; i < Steps && !Failed() && b - a > 1E-13L * b; ++i) {
-    if (Sign * fc < Sign * fd) {
-      b = d;
-      d = c;
-      fd = fc;
-      c = b - k * (b - a);
-      fc = F(c);
-    } else {
-      a = c;
-      c = d;
-      fc = fd;
-      d = a + k * (b - a);
-      fd = F(d);
-    }
-  }
-  const bool atC = Sign * fc < Sign * fd;
-  X = atC ? c : d;
-  FX = atC ? fc : fd;
+  TGoldenSection<Extended> g(A, B, 0.6180339887498949L, F);
+  for (int i = 0; i < Steps && !Failed() && g.B - g.A > 1E-13L * g.B; ++i) g.Narrow(Sign * g.FC < Sign * g.FD, F);
+  const bool atC = Sign * g.FC < Sign * g.FD;
+  X = atC ? g.C : g.D;
+  FX = atC ? g.FC : g.FD;
 }
 
 Extended Value(const TSteamState& s, int32_t k) {
@@ -413,27 +399,14 @@ bool NearestZero(const std::function<Extended(Extended)>& G, Extended From, Exte
     if (!found && g1 < g0) break;  // turned back
   }
   if (!found) {
-    const Extended k = 0.6180339887498949L;
-    Extended a = std::log(xm), b = std::log(x1);
-    Extended c = b - k * (b - a), d = a + k * (b - a), gc = G(std::exp(c)), gd = G(std::exp(d));
-    for (int i = 0; i < 80 && std::fabs(b - a) > 1E-12L; ++i) {
-      if (gc > gd) {
-        b = d;
-        d = c;
-        gd = gc;
-        c = b - k * (b - a);
-        gc = G(std::exp(c));
-      } else {
-        a = c;
-        c = d;
-        gc = gd;
-        d = a + k * (b - a);
-        gd = G(std::exp(d));
-      }
+    auto atLn = [&](Extended LnX) { return G(std::exp(LnX)); };
+    TGoldenSection<Extended> g(std::log(xm), std::log(x1), 0.6180339887498949L, atLn);
+    for (int i = 0; i < 80 && std::fabs(g.B - g.A) > 1E-12L; ++i) {
+      g.Narrow(g.FC > g.FD, atLn);
       if (Failed()) return false;
     }
-    x1 = std::exp(gc > gd ? c : d);
-    g1 = std::max(gc, gd);
+    x1 = std::exp(g.FC > g.FD ? g.C : g.D);
+    g1 = std::max(g.FC, g.FD);
     x0 = xm;
     g0 = gm;
     if (g1 < 0) return false;
