@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/CheckedMath.h"
 #include "core/Messages.h"
@@ -867,9 +868,17 @@ Extended THelmholtzFluid::EquilibriumLineTop() {
     const int32_t pending = Run.ErrorCode;
     const int32_t trials = TrialsLeft;
     TrialsLeft = -1;
+    // Two distinct phases at T; each pair found is kept for the guess of
+    // the end below.
+    struct TPair {
+      Extended T, Gap;
+    };
+    std::vector<TPair> pairs;
     auto two = [&](Extended T) {
       Extended P = 0, rl = 0, rv = 0;
-      return PhaseEquilibrium(T, P, rl, rv) && rl > rv * (1 + 1E-6L);
+      const bool found = PhaseEquilibrium(T, P, rl, rv) && rl > rv * (1 + 1E-6L);
+      if (found) pairs.push_back({T, rl - rv});
+      return found;
     };
     Extended lo = 0.99L * Tc, hi = Tc;
     if (!two(lo)) hi = lo;
@@ -881,13 +890,69 @@ Extended THelmholtzFluid::EquilibriumLineTop() {
       const int own = OwnTerms ? 1 : 0;
       if (!Data->SaturationBuilt[own][1]) BuildSaturationTable(1);
       const auto& nodes = Data->SaturationAbove[own];
-      if (!nodes.empty() && nodes.back().T > lo && nodes.back().T < Tc && two(nodes.back().T)) lo = nodes.back().T;
+      pairs.clear();
+      if (!nodes.empty() && nodes.back().T > lo && nodes.back().T < Tc && two(nodes.back().T)) {
+        lo = nodes.back().T;
+        for (size_t i = nodes.size() - 1; i-- > 0 && i + 3 >= nodes.size();)
+          pairs.insert(pairs.begin(), {nodes[i].T, nodes[i].RhoL - nodes[i].RhoV});
+      }
       const Extended end = Data->EquilibriumTop[own];
       if (end > lo && end < hi) hi = end;
-      for (int k = 0; k < 32 && hi - lo > 1E-12L * Tc; ++k) {
-        const Extended mid = (lo + hi) / 2;
-        (two(mid) ? lo : hi) = mid;
+      // The halving's answers where T is known to have two phases (at or
+      // below the highest such T tried) or none (at or above the lowest
+      // such), and the halving's end.
+      Extended below = lo, above = hi;
+      auto halve = [&](bool tryUnknown, Extended guess, Extended& a, Extended& b) {
+        a = lo;
+        b = hi;
+        for (int k = 0; k < 32 && b - a > 1E-12L * Tc; ++k) {
+          const Extended mid = (a + b) / 2;
+          bool has = false;
+          if (mid <= below) has = true;
+          else if (mid >= above) has = false;
+          else if (!tryUnknown) has = mid < guess;
+          else if ((has = two(mid))) below = mid;
+          else above = mid;
+          (has ? a : b) = mid;
+        }
+      };
+      // Where the search finds no equilibrium at all above the end (a
+      // switched equation whose pair meets its spinodal there), a test
+      // above the end costs the search from scratch over whole isotherms,
+      // one below it a few Newton steps from the table, and its answers do
+      // not hang on the starts tried before: the halving's last interval
+      // is guessed first, from below, and only the temperatures that
+      // decide it are tried. T is a parabola in the density gap about the
+      // end: its vertex through the last three pairs found, approached
+      // halfway from the highest T with two phases (a test there is cheap,
+      // one past the end dear); without such a vertex, an eighth of the
+      // way to the lowest T without. (Where the line
+      // closes at the equation's own critical point the search returns one
+      // state above it, and whether its Newton steps settle just below
+      // hangs on the starts tried before: the plain halving stands there.)
+      const bool noneAbove = end > lo && end < Tc;
+      for (int n = 0; n < 40 && noneAbove; ++n) {
+        Extended guess = below + (above - below) / 8;
+        if (pairs.size() >= 3) {
+          const TPair &p1 = pairs[pairs.size() - 3], &p2 = pairs[pairs.size() - 2], &p3 = pairs.back();
+          const Extended s12 = (p2.T - p1.T) / (p2.Gap - p1.Gap), s23 = (p3.T - p2.T) / (p3.Gap - p2.Gap);
+          const Extended a = (s23 - s12) / (p3.Gap - p1.Gap), b = s12 - a * (p1.Gap + p2.Gap);
+          const Extended vertex = p1.T - a * p1.Gap * p1.Gap - b * p1.Gap - b * b / (4 * a);
+          if (a < 0 && vertex > below && vertex < above && std::isfinite(static_cast<double>(vertex)))
+            guess = below + 0.5L * (vertex - below);
+        }
+        Extended a = lo, b = hi;
+        halve(false, guess, a, b);
+        if (a > below) {
+          if (two(a)) below = a;
+          else above = a;
+        } else if (b < above) {
+          if (two(b)) below = b;
+          else above = b;
+        } else
+          break;
       }
+      halve(true, 0, lo, hi);
     }
     top = hi;
     TrialsLeft = trials;
