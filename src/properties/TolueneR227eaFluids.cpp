@@ -248,6 +248,26 @@ Extended TSwitchedPolynomialFluid::TermWeight(int i, Extended Delta, Extended Ta
   return w[GroupOf(i)].V;
 }
 
+Extended TSwitchedPolynomialFluid::TauPower(Extended Tau, Extended t, int Less) const {
+  TTauPowers& p = TauPowers;
+  if (!(p.Tau == Tau)) {
+    p.Tau = Tau;
+    p.Count = 0;
+  }
+  for (int k = 0; k < p.Count; ++k)
+    if (p.T[k] == t) return Less == 0 ? p.Value[k] : Less == 1 ? p.Less[k] : p.Less2[k];
+  const Extended value = t == 0 ? Extended(1) : std::pow(Tau, t);
+  const Extended less = t == 0 ? Extended(0) : value / Tau, less2 = less / Tau;
+  if (p.Count < 8) {
+    p.T[p.Count] = t;
+    p.Value[p.Count] = value;
+    p.Less[p.Count] = less;
+    p.Less2[p.Count] = less2;
+    ++p.Count;
+  }
+  return Less == 0 ? value : Less == 1 ? less : less2;
+}
+
 // phir = sum over the groups of weight times the group's polynomial m, each
 // derivative by the product rule.
 Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
@@ -258,23 +278,7 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
   Extended m[8][6] = {};
   const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
   const bool needD = Which == 1 || Which == 3 || Which == 4, needT = Which == 2 || Which == 4 || Which == 5;
-  // The few distinct exponents of tau, each raised once per evaluation.
-  Extended powT[8], powValue[8], powLess[8], powLess2[8];
-  int powCount = 0;
-  auto tauPower = [&](Extended t, int Less) {
-    for (int k = 0; k < powCount; ++k)
-      if (powT[k] == t) return Less == 0 ? powValue[k] : Less == 1 ? powLess[k] : powLess2[k];
-    const Extended value = t == 0 ? Extended(1) : std::pow(Tau, t);
-    const Extended less = t == 0 ? Extended(0) : value / Tau, less2 = less / Tau;
-    if (powCount < 8) {
-      powT[powCount] = t;
-      powValue[powCount] = value;
-      powLess[powCount] = less;
-      powLess2[powCount] = less2;
-      ++powCount;
-    }
-    return Less == 0 ? value : Less == 1 ? less : less2;
-  };
+  auto tauPower = [&](Extended t, int Less) { return TauPower(Tau, t, Less); };
   for (int i = 0; i < count; ++i) {
     const int g = GroupOf(i);
     if (w[g].Zero()) continue;
@@ -318,19 +322,7 @@ void TSwitchedPolynomialFluid::ResidualByDeltaPass(Extended Tau, Extended Delta,
   GroupWeights(Bounds, Bands, Delta, Tau, w);
   Extended m[8][3] = {};
   const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
-  Extended powT[8], powValue[8];
-  int powCount = 0;
-  auto tauPower = [&](Extended t) {
-    for (int k = 0; k < powCount; ++k)
-      if (powT[k] == t) return powValue[k];
-    const Extended value = t == 0 ? Extended(1) : std::pow(Tau, t);
-    if (powCount < 8) {
-      powT[powCount] = t;
-      powValue[powCount] = value;
-      ++powCount;
-    }
-    return value;
-  };
+  auto tauPower = [&](Extended t) { return TauPower(Tau, t, 0); };
   for (int i = 0; i < count; ++i) {
     const int g = GroupOf(i);
     if (w[g].Zero()) continue;

@@ -92,6 +92,17 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   // data's table by name for each term cost most of that time.
   Extended Bounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   Extended Bands[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  // The few distinct powers of tau the terms take (tau^t, tau^(t-1),
+  // tau^(t-2)), kept for the last tau: the searches along an isotherm
+  // evaluate the terms at one tau many times, and each power is a pow call.
+  struct TTauPowers {
+    Extended Tau = -1;
+    int Count = 0;
+    Extended T[8], Value[8], Less[8], Less2[8];
+  };
+  mutable TTauPowers TauPowers;
+  // tau^(t - Less) for Less 0 to 2, from TauPowers (filled at a new tau).
+  Extended TauPower(Extended Tau, Extended t, int Less) const;
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau, 3: d2phir/ddelta2,
   // 4: d2phir/ddelta dtau, 5: d2phir/dtau2.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
