@@ -122,6 +122,19 @@ TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const 
       Bounds[k] = A(*this, "BOUNDS", static_cast<size_t>(k));
       Bands[k] = A(*this, "BANDS", static_cast<size_t>(k));
     }
+    const std::vector<Extended>& n = Data->Array("N");
+    const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
+    for (int i = 0; i < count; ++i) {
+      TTerm e{n[i], 0, 0, GroupOf(i), -1};
+      TermExponents(i, e.D, e.T);
+      for (int k = 0; k < DistinctCount && e.TIndex < 0; ++k)
+        if (DistinctT[k] == e.T) e.TIndex = k;
+      if (e.TIndex < 0 && DistinctCount < 8) {
+        DistinctT[DistinctCount] = e.T;
+        e.TIndex = DistinctCount++;
+      }
+      Terms.push_back(e);
+    }
   }
 }
 
@@ -248,6 +261,22 @@ Extended TSwitchedPolynomialFluid::TermWeight(int i, Extended Delta, Extended Ta
   return w[GroupOf(i)].V;
 }
 
+namespace {
+
+// delta^0 .. delta^Highest (at most 15) by repeated products, the same bits
+// as IntegerPower gives each of them; a higher power from IntegerPower.
+struct TDeltaPowers {
+  Extended X, Pow[16];
+  int Top;
+  TDeltaPowers(Extended Delta, int Highest) : X(Delta), Top(std::min(Highest, 15)) {
+    Pow[0] = 1;
+    for (int k = 1; k <= Top; ++k) Pow[k] = Pow[k - 1] * Delta;
+  }
+  Extended operator()(int K) const { return K >= 0 && K <= Top ? Pow[K] : IntegerPower(K, X); }
+};
+
+}  // namespace
+
 Extended TSwitchedPolynomialFluid::TauPower(Extended Tau, Extended t, int Less) const {
   TTauPowers& p = TauPowers;
   if (!(p.Tau == Tau)) {
@@ -271,32 +300,35 @@ Extended TSwitchedPolynomialFluid::TauPower(Extended Tau, Extended t, int Less) 
 // phir = sum over the groups of weight times the group's polynomial m, each
 // derivative by the product rule.
 Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended Delta) const {
-  const std::vector<Extended>& n = Data->Array("N");
   TWeight w[8];
   GroupWeights(Bounds, Bands, Delta, Tau, w);
   // m and its derivatives per group: m, m_d, m_dd, m_t, m_tt, m_dt
   Extended m[8][6] = {};
-  const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
   const bool needD = Which == 1 || Which == 3 || Which == 4, needT = Which == 2 || Which == 4 || Which == 5;
-  auto tauPower = [&](Extended t, int Less) { return TauPower(Tau, t, Less); };
-  for (int i = 0; i < count; ++i) {
-    const int g = GroupOf(i);
-    if (w[g].Zero()) continue;
-    int d;
-    Extended t;
-    TermExponents(i, d, t);
-    Extended* q = m[g];
-    const Extended dd = IntegerPower(d, Delta), tt = tauPower(t, 0);
-    q[0] += n[i] * dd * tt;
+  // tau^t, tau^(t-1) and tau^(t-2) of each distinct exponent.
+  Extended tp[3][8];
+  for (int k = 0; k < DistinctCount; ++k)
+    for (int less = 0; less < 3; ++less) tp[less][k] = TauPower(Tau, DistinctT[k], less);
+  auto tauPower = [&](const TTerm& e, int Less) {
+    return e.TIndex >= 0 ? tp[Less][e.TIndex] : TauPower(Tau, e.T, Less);
+  };
+  TDeltaPowers dPow(Delta, std::max(AlwaysD, 9));
+  for (const TTerm& e : Terms) {
+    if (w[e.Group].Zero()) continue;
+    const int d = e.D;
+    const Extended t = e.T, ni = e.N;
+    Extended* q = m[e.Group];
+    const Extended dd = dPow(d), tt = tauPower(e, 0);
+    q[0] += ni * dd * tt;
     if (needD && d > 0) {
-      const Extended d1 = d * IntegerPower(d - 1, Delta);
-      q[1] += n[i] * d1 * tt;
-      if (Which == 3 && d > 1) q[2] += n[i] * d * (d - 1) * IntegerPower(d - 2, Delta) * tt;
-      if (Which == 4 && t != 0) q[5] += n[i] * d1 * t * tauPower(t, 1);
+      const Extended d1 = d * dPow(d - 1);
+      q[1] += ni * d1 * tt;
+      if (Which == 3 && d > 1) q[2] += ni * d * (d - 1) * dPow(d - 2) * tt;
+      if (Which == 4 && t != 0) q[5] += ni * d1 * t * tauPower(e, 1);
     }
     if (needT && t != 0) {
-      q[3] += n[i] * dd * t * tauPower(t, 1);
-      if (Which == 5 && t != 1) q[4] += n[i] * dd * t * (t - 1) * tauPower(t, 2);
+      q[3] += ni * dd * t * tauPower(e, 1);
+      if (Which == 5 && t != 1) q[4] += ni * dd * t * (t - 1) * tauPower(e, 2);
     }
   }
   Extended sum = 0;
@@ -317,23 +349,20 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
 
 void TSwitchedPolynomialFluid::ResidualByDeltaPass(Extended Tau, Extended Delta, Extended& F, Extended& Fd,
                                                    Extended& Fdd) const {
-  const std::vector<Extended>& n = Data->Array("N");
   TWeight w[8];
   GroupWeights(Bounds, Bands, Delta, Tau, w);
   Extended m[8][3] = {};
-  const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
-  auto tauPower = [&](Extended t) { return TauPower(Tau, t, 0); };
-  for (int i = 0; i < count; ++i) {
-    const int g = GroupOf(i);
-    if (w[g].Zero()) continue;
-    int d;
-    Extended t;
-    TermExponents(i, d, t);
-    Extended* q = m[g];
-    const Extended tt = n[i] * tauPower(t);
-    q[0] += IntegerPower(d, Delta) * tt;
-    if (d > 0) q[1] += d * IntegerPower(d - 1, Delta) * tt;
-    if (d > 1) q[2] += d * (d - 1) * IntegerPower(d - 2, Delta) * tt;
+  Extended tp[8];
+  for (int k = 0; k < DistinctCount; ++k) tp[k] = TauPower(Tau, DistinctT[k], 0);
+  TDeltaPowers dPow(Delta, std::max(AlwaysD, 9));
+  for (const TTerm& e : Terms) {
+    if (w[e.Group].Zero()) continue;
+    const int d = e.D;
+    Extended* q = m[e.Group];
+    const Extended tt = e.N * (e.TIndex >= 0 ? tp[e.TIndex] : TauPower(Tau, e.T, 0));
+    q[0] += dPow(d) * tt;
+    if (d > 0) q[1] += d * dPow(d - 1) * tt;
+    if (d > 1) q[2] += d * (d - 1) * dPow(d - 2) * tt;
   }
   F = Fd = Fdd = 0;
   for (int g = 0; g < 8; ++g) {

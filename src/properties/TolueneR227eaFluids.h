@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "properties/HelmholtzFluid.h"
 
@@ -101,6 +102,15 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
     Extended T[8], Value[8], Less[8], Less2[8];
   };
   mutable TTauPowers TauPowers;
+  // Each term's coefficient, exponents, group and the index of its tau
+  // exponent among the distinct ones, laid out once from the data.
+  struct TTerm {
+    Extended N, T;
+    int D, Group, TIndex;
+  };
+  std::vector<TTerm> Terms;
+  Extended DistinctT[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  int DistinctCount = 0;
   // tau^(t - Less) for Less 0 to 2, from TauPowers (filled at a new tau).
   Extended TauPower(Extended Tau, Extended t, int Less) const;
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau, 3: d2phir/ddelta2,
