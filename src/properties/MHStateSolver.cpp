@@ -2900,7 +2900,22 @@ bool TemperatureScan(TMake Make, int Kind, Extended Y) {
 // (T, P) has no wet states (the pair routines find those); a blend's has.
 bool IsobarStateOfValue(Extended P, int Kind, Extended Y) {
   if (!(P > 0) || Kind < 3 || Kind > 6) return false;
-  return TemperatureScan([&](Extended T) { Properties.MH.Blend ? StateTPBlend(T, P) : StateTP(T, P); }, Kind, Y);
+  return TemperatureScan(
+      [&](Extended T) {
+        if (Properties.MH.Blend) return StateTPBlend(T, P);
+        StateTP(T, P);
+        // Within (T, P)'s tolerance of the saturation pressure the isobar
+        // still has its states, those of its own side of the line: a
+        // narrowing that met one there stopped short of a vapour 0.2 mK
+        // above the dew temperature (R22 half a kelvin below Tc by (P, v),
+        // whose volume is the corresponding-states estimate, not the
+        // equation's root that the isochore's Newton steps find).
+        if (Run.ErrorCode != msgSaturationPressureGiven) return;
+        Run.ErrorCode = 0;
+        const Extended Psat = MHSatPressure(T);
+        if (!Err()) P > Psat ? CompressedFromTx(T, P) : VapourTP(T, P);
+      },
+      Kind, Y);
 }
 
 // The state of h or u (Kind 3 or 4) = Y and entropy s along the isotherms'

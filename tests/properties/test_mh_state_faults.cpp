@@ -226,9 +226,13 @@ TEST_F(MHStateFaults, SaturatedStatesByTemperatureAndTheirOwnValueAreSaturated) 
 // R14 at 1.9 Tc by (T, h), whose enthalpy along the isotherm falls to a
 // lowest value near 50 MPa and rises again; R141b at 3 Pc by (P, s) and
 // (P, h), whose isobar search fell below Tc onto the liquid's estimate;
-// R141b by (h, v), whose isochore search ended at 1613 K. Each answer must
-// give its pair back through the forward (T, P) call; where the reported
-// state is known it must be that state.
+// R141b by (h, v), whose isochore search ended at 1613 K; an R22 vapour half
+// a kelvin below Tc by (P, v), 0.2 mK above its dew temperature, whose
+// volume is the corresponding-states estimate (the isochore's root lies
+// elsewhere) and whose isobar search stopped at a temperature within the
+// saturation pressure's tolerance. Each answer must give its pair back
+// through the forward (T, P) call; where the reported state is known it must
+// be that state.
 TEST_F(MHStateFaults, RefusedStatesThatExistAreFound) {
   const struct {
     const char* Fluid;
@@ -241,6 +245,7 @@ TEST_F(MHStateFaults, RefusedStatesThatExistAreFound) {
       {"R12", kU, 181.67215581581158L, kS, 0.5831507650014511L, 0},
       {"R13", kP, 3649.2969256153483L, kH, 76.98413772462588L, 0},
       {"R14", kT, 162.02046682373918L + 273.15L, kH, 293.34142485606515L, 0},
+      {"R22_mh", kP, 4947.48044744473210832L, kV, 0.0019151920028955561234L, 95.64237581L + 273.15L},
   };
   auto check = [&](TFluid& f, int32_t K1, Extended V1, int32_t K2, Extended V2, Extended Tknown) {
     int32_t err = 0;
