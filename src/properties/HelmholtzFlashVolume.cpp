@@ -577,7 +577,11 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     // the equation's saturation line ends below Tc, the wet state turns
     // into the one state of the flattest isotherm; where an ancillary
     // density is refined at one temperature and not at the next).
+    // Exact says whether the root gives Y to the tolerance (else it is the
+    // best point of a bracket closed to the search's precision).
+    bool exact = false;
     auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> Extended {
+      exact = false;
       // Near the equation's critical point its saturated states come from
       // a search that settles to a few parts in 1E7 of their h and may
       // miss a point (the one state of the flattest isotherm there): a
@@ -596,7 +600,10 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
         bool okM = false;
         const Extended fm = value(m, okM);
         if (!okM) return -1;
-        if (std::fabs(fm) < tol) return m;
+        if (std::fabs(fm) < tol) {
+          exact = true;
+          return m;
+        }
         if (best < 0 || std::fabs(fm) < std::fabs(fbest)) {
           best = m;
           fbest = fm;
@@ -630,6 +637,21 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     std::vector<Extended> Fs;
     std::vector<char> oks;
     Extended root = -1;
+    // A bracket closed on a jump of the value gives its best point only: just
+    // below the end of the equation's own line, where the saturated states
+    // change as the square root of the distance to it, a search settles
+    // them to a few parts in 1E7 and misses some points altogether (the one
+    // state above the end comes back there), so that the forward functions
+    // need not give that point's value again. A root that gives Y to the
+    // tolerance further up stands before it; without one it is the answer.
+    Extended closest = -1;
+    auto keep = [&](Extended r) {
+      if (r >= 0 && !exact) {
+        if (closest < 0) closest = r;
+        return Extended(-1);
+      }
+      return r;
+    };
     // Two distinct phases of the equation at a point of the grid put the
     // end of its line above that point (its points above it too).
     auto distinct = [&](Extended T) {
@@ -677,8 +699,9 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
         }
       }
       if (k > 0 && oks[k - 1] && okB && (Fs[k - 1] == 0 || (Fs[k - 1] < 0) != (Fs[k] < 0)))
-        root = narrow(points[k - 1], Fs[k - 1], points[k], Fs[k]);
+        root = keep(narrow(points[k - 1], Fs[k - 1], points[k], Fs[k]));
     }
+    if (root < 0 && closest >= 0) root = closest;
     // No sign change between the points: the value can still reach Y
     // between two of them, at a turn (a volume of the wet state that has a
     // minimum a millikelvin below Tc) or at a jump (its value where a

@@ -172,5 +172,21 @@ TEST_F(InverseVolumeQualityPairsTest, SinglePhasesInsideTheAncillaryDomeComeBack
   for (const TCase& c : cases) Check(c);
 }
 
+// Where the equation's own saturation line ends short of Tc, a wet state
+// between its end and Tc (the one state of the flattest isotherm there)
+// comes back as itself. The wet value jumps at the end of the line, and
+// the bracket closed on that jump gave its best point just below the end,
+// where the saturated states come from a search that misses some
+// temperatures: the forward functions did not give its value again.
+TEST_F(InverseVolumeQualityPairsTest, WetStatesPastTheEndOfTheEquationsLineComeBackThroughTheirQuality) {
+  const TCase cases[] = {
+      {"HydrogenSulfide", 373.2229954L, kH, kX, 1e-6, -183.784416393114513957L, 1},
+      {"HydrogenSulfide", 373.2229954L, kU, kX, 1e-6, -209.77556424810681L, 1},
+      {"HydrogenSulfide", 373.2354125336L, kS, kX, 1e-6, -1.46660205067882801L, 1},
+      {"R123", 456.8303965988L, kS, kX, 1e-6, 1.63390573238361349L, 1},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
 }  // namespace
 }  // namespace kov
