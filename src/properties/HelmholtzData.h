@@ -232,6 +232,12 @@ struct THelmholtzData {
   // loop (kPa). Entry [1] is for a type that evaluates its own terms.
   mutable int SupercriticalLoops[2] = {-1, -1};
   mutable Extended LoopBottom[2] = {0, 0};
+  // The scan goes isotherm by isotherm only as far as a call needs it (a
+  // loop at all, or one reaching down to a pressure): the isotherms done
+  // so far, and whether a loop was met on them (LoopBottom then the lowest
+  // bottom so far); SupercriticalLoops is set once all are done.
+  mutable int LoopIsothermsDone[2] = {0, 0};
+  mutable bool LoopSeen[2] = {false, false};
   // The temperature (K) from which the phase equilibrium of the equation
   // (the data's terms, or a type's own) is not found near Tc; -1 unknown.
   mutable Extended EquilibriumTop[2] = {-1, -1};
@@ -249,6 +255,10 @@ struct THelmholtzData {
   };
   mutable std::vector<TSaturationNode> SaturationBelow[2], SaturationAbove[2];
   mutable int SaturationBuilt[2][2] = {{0, 0}, {0, 0}};
+  // Below is continued down only as far as a search asks: the number of
+  // the next step, and whether the part is complete.
+  mutable int SaturationBelowNext[2] = {1, 1};
+  mutable bool SaturationBelowDone[2] = {false, false};
   // The highest saturation pressure of the equation's line (kPa), which
   // near Tc can lie above Pc; -1 not yet known.
   mutable Extended LineTopPressure[2] = {-1, -1};

@@ -23,6 +23,9 @@ using namespace helmholtz_tools;
 
 namespace {
 
+// Scans the isotherms above Tc for loops as far as an answer needs (below).
+void ScanSupercriticalLoops(THelmholtzFluid& F, Extended Reach);
+
 constexpr int HelpPropertyIndicators = 129;
 constexpr int HelpSpecHeat = 139;
 constexpr int HelpVolExpCoef = 347;
@@ -1171,7 +1174,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       lastDelta = lightest;
     }
   }
-  if (T >= Tc && SupercriticalLoops() && P >= 0.5L * LoopBottom()) {
+  if (T >= Tc && SupercriticalLoops() && (ScanSupercriticalLoops(*this, P), P >= 0.5L * LoopBottom())) {
     // The equation has more than one density of this pressure on some
     // isotherms above Tc (a loop of p(rho) that no real fluid has): the
     // state is the lowest of them, the one reached along the isotherm from
@@ -1196,45 +1199,57 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   return steps;
 }
 
+namespace {
+// The flash's scan of the isotherms above Tc for loops, from the isotherm
+// where the last call left it: isotherms from Tc to the highest
+// temperature, densities up to eight times the reducing one or ten times
+// the highest pressure: a pressure that falls by more than 0.1 % as the
+// density rises 5 % marks a loop (the equation's own critical point may
+// lie a little above Tc: the faint loop of an isotherm just below it is no
+// second state). The bottom of the lowest loop is kept: below it every
+// density is the only one of its pressure. The scan stops once the answer
+// asked for is decided: a loop at all (Reach NaN), or a loop whose bottom
+// lies at or below twice Reach; the lowest bottom only falls as it goes
+// on, so the answer is the full scan's.
+void ScanSupercriticalLoops(THelmholtzFluid& F, Extended Reach) {
+  const THelmholtzData& D = *F.Data;
+  const int own = F.OwnTerms ? 1 : 0;
+  if (D.SupercriticalLoops[own] >= 0) return;
+  const bool anyLoop = std::isnan(static_cast<double>(Reach));
+  const int32_t pending = Run.ErrorCode;
+  bool& loop = D.LoopSeen[own];
+  Extended& bottom = D.LoopBottom[own];
+  int& i = D.LoopIsothermsDone[own];
+  const Extended tTop = std::max(F.TMax, 1.01L * F.Tc);
+  for (; i < 16; ++i) {
+    if (loop && (anyLoop || Reach >= 0.5L * bottom)) break;
+    const Extended T = F.Tc * std::pow(tTop / F.Tc, i / 15.0L);
+    Extended pPrev = 0;
+    bool falling = false;
+    for (Extended delta = 0.02L; delta <= 8; delta *= 1.05L) {
+      const Extended p = F.PressureTRho(T, delta / F.vc);
+      if (!std::isfinite(static_cast<double>(p))) break;
+      if (p < (1 - 1E-3L) * pPrev) {
+        falling = true;
+      } else if (falling && p > pPrev) {
+        // the bottom of this loop
+        bottom = loop ? std::min(bottom, pPrev) : pPrev;
+        loop = true;
+        falling = false;
+      }
+      if (p > 10 * F.PMax) break;
+      pPrev = p;
+    }
+  }
+  Run.ErrorCode = pending;
+  if (i >= 16) D.SupercriticalLoops[own] = loop ? 1 : 0;
+}
+}  // namespace
+
 bool THelmholtzFluid::SupercriticalLoops() {
   if (!DataOK) return false;
-  int& known = Data->SupercriticalLoops[OwnTerms ? 1 : 0];
-  if (known < 0) {
-    // Isotherms from Tc to the highest temperature, densities up to eight
-    // times the reducing one or ten times the highest pressure: a pressure
-    // that falls by more than 0.1 % as the density rises 5 % marks a loop
-    // (the equation's own critical point may lie a little above Tc: the
-    // faint loop of an isotherm just below it is no second state).
-    // The bottom of the lowest loop is kept: below it every density is
-    // the only one of its pressure.
-    const int32_t pending = Run.ErrorCode;
-    bool loop = false;
-    Extended bottom = 0;
-    const Extended tTop = std::max(TMax, 1.01L * Tc);
-    for (int i = 0; i < 16; ++i) {
-      const Extended T = Tc * std::pow(tTop / Tc, i / 15.0L);
-      Extended pPrev = 0;
-      bool falling = false;
-      for (Extended delta = 0.02L; delta <= 8; delta *= 1.05L) {
-        const Extended p = PressureTRho(T, delta / vc);
-        if (!std::isfinite(static_cast<double>(p))) break;
-        if (p < (1 - 1E-3L) * pPrev) {
-          falling = true;
-        } else if (falling && p > pPrev) {
-          // the bottom of this loop
-          bottom = loop ? std::min(bottom, pPrev) : pPrev;
-          loop = true;
-          falling = false;
-        }
-        if (p > 10 * PMax) break;
-        pPrev = p;
-      }
-    }
-    Run.ErrorCode = pending;
-    Data->LoopBottom[OwnTerms ? 1 : 0] = bottom;
-    known = loop ? 1 : 0;
-  }
-  return known == 1;
+  ScanSupercriticalLoops(*this, std::numeric_limits<Extended>::quiet_NaN());
+  return Data->LoopSeen[OwnTerms ? 1 : 0];
 }
 
 Extended THelmholtzFluid::LoopBottom() const { return DataOK ? Data->LoopBottom[OwnTerms ? 1 : 0] : 0; }

@@ -243,6 +243,8 @@ class THelmholtzFluid : public TFluid {
   // below 0.9 Tc, 1 the part above it.
   bool EquilibriumFromTable(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   void BuildSaturationTable(int Half);
+  // The table below 0.9 Tc continued down only as far as T needs (to the lowest temperature at T <= TMin).
+  void ExtendSaturationBelow(Extended T);
   // Between table points on two liquid branches: the points of both pairs where the stable pair changes.
   void SplitAtStablePair(std::vector<THelmholtzData::TSaturationNode>& Nodes, THelmholtzData::TSaturationNode& B);
   // The highest pressure of a wet state (kPa): Pc, or the equation's

@@ -717,28 +717,15 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
   TrialsLeft = -1;  // a pure function of the data: no solve's bound applies
   const Extended Ta = TableAnchor * Tc;
   Extended P = 0, rl = 0, rv = 0;
+  if (Half == 0) {
+    Data->SaturationBelowNext[own] = 1;
+    Data->SaturationBelowDone[own] = true;
+  }
   if (Ta >= TMin && ColdEquilibrium(Ta, P, rl, rv)) {
     nodes.push_back({Ta, rl, rv});
     if (Half == 0) {
-      // Down to the lowest temperature: the liquid's density straight on,
-      // the vapour's as ln rho along 1/T (the Clausius-Clapeyron line).
-      for (int k = 1; k < 1000; ++k) {
-        Extended T = Ta - k * TableStep * Tc;
-        const bool last = T <= TMin;
-        if (last) T = TMin;
-        const auto& a = nodes.back();
-        Extended l0 = a.RhoL, v0 = a.RhoV;
-        if (nodes.size() >= 2) {
-          const auto& b = nodes[nodes.size() - 2];
-          l0 = a.RhoL + (a.RhoL - b.RhoL) * (T - a.T) / (a.T - b.T);
-          v0 = a.RhoV * std::exp((std::log(a.RhoV / b.RhoV)) * (1 / T - 1 / a.T) / (1 / a.T - 1 / b.T));
-        }
-        if (!SolvePhaseEquilibrium(T, l0, v0, P, rl, rv) &&
-            !SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, rl, rv))
-          break;
-        nodes.push_back({T, rl, rv});
-        if (last) break;
-      }
+      // The steps down: as far as a search asks (ExtendSaturationBelow).
+      Data->SaturationBelowDone[own] = false;
     } else {
       // Toward Tc: the coexisting densities about their mean as the cube
       // root of the distance to the critical point.
@@ -769,6 +756,55 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
         D = next;
       }
     }
+  }
+  TrialsLeft = trials;
+  Run.ErrorCode = pending;
+}
+
+void THelmholtzFluid::ExtendSaturationBelow(Extended Tq) {
+  const int own = OwnTerms ? 1 : 0;
+  if (!Data->SaturationBuilt[own][0]) BuildSaturationTable(0);
+  auto& nodes = Data->SaturationBelow[own];
+  bool& done = Data->SaturationBelowDone[own];
+  int& k = Data->SaturationBelowNext[own];
+  const Extended Ta = TableAnchor * Tc;
+  // The points down to the one at or below Tq, and the one after it (each
+  // point is found from the two before it, so the table grows as it would
+  // have in one go).
+  auto enough = [&] {
+    if (nodes.empty() || Tq >= Ta) return true;
+    const Extended i = std::floor((Ta - Tq) / (TableStep * Tc));
+    return static_cast<Extended>(nodes.size()) >= i + 2;
+  };
+  if (done || enough()) return;
+  const int32_t pending = Run.ErrorCode;
+  const int32_t trials = TrialsLeft;
+  TrialsLeft = -1;  // a pure function of the data: no solve's bound applies
+  Extended P = 0, rl = 0, rv = 0;
+  // Down to the lowest temperature: the liquid's density straight on,
+  // the vapour's as ln rho along 1/T (the Clausius-Clapeyron line).
+  for (; !done && !enough(); ++k) {
+    if (k >= 1000) {
+      done = true;
+      break;
+    }
+    Extended T = Ta - k * TableStep * Tc;
+    const bool last = T <= TMin;
+    if (last) T = TMin;
+    const auto& a = nodes.back();
+    Extended l0 = a.RhoL, v0 = a.RhoV;
+    if (nodes.size() >= 2) {
+      const auto& b = nodes[nodes.size() - 2];
+      l0 = a.RhoL + (a.RhoL - b.RhoL) * (T - a.T) / (a.T - b.T);
+      v0 = a.RhoV * std::exp((std::log(a.RhoV / b.RhoV)) * (1 / T - 1 / a.T) / (1 / a.T - 1 / b.T));
+    }
+    if (!SolvePhaseEquilibrium(T, l0, v0, P, rl, rv) &&
+        !SolvePhaseEquilibrium(T, rho_satLiq(T), rho_satVap(T), P, rl, rv)) {
+      done = true;
+      break;
+    }
+    nodes.push_back({T, rl, rv});
+    if (last) done = true;
   }
   TrialsLeft = trials;
   Run.ErrorCode = pending;
@@ -1024,6 +1060,7 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
   const Extended Ta = TableAnchor * Tc;
   const int half = T >= Ta ? 1 : 0;
   if (!Data->SaturationBuilt[own][half]) BuildSaturationTable(half);
+  if (half == 0) ExtendSaturationBelow(T);
   const auto& nodes = half == 0 ? Data->SaturationBelow[own] : Data->SaturationAbove[own];
   if (nodes.empty()) return false;
   Extended l0 = 0, v0 = 0;
