@@ -11,6 +11,7 @@
 #include "core/CheckedMath.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "properties/GoldenSection.h"
 
 namespace kov {
 namespace helmholtz_tools {
@@ -73,27 +74,12 @@ bool BracketedRoot(Extended Lo, Extended Flo, Extended Hi, Extended Fhi, Fn F, D
 // hides in a window of its value narrower than a step of its scan).
 template <typename Fn, typename S>
 void GoldenTowardZero(Extended A, Extended B, Fn F, S Stop, Extended& C, Extended& FC, Extended& E, Extended& FE) {
-  constexpr Extended g = 0.6180339887498948482L;
-  Extended a = A, b = B;
-  C = b - g * (b - a);
-  E = a + g * (b - a);
-  FC = F(C);
-  FE = F(E);
-  for (int n = 0; n < 60 && FC < 0 && FE < 0 && b - a > 1E-12L * b && !Stop(); ++n) {
-    if (FC > FE) {
-      b = E;
-      E = C;
-      FE = FC;
-      C = b - g * (b - a);
-      FC = F(C);
-    } else {
-      a = C;
-      C = E;
-      FC = FE;
-      E = a + g * (b - a);
-      FE = F(E);
-    }
-  }
+  TGoldenSection<Extended> g(A, B, 0.6180339887498948482L, F);
+  for (int n = 0; n < 60 && g.FC < 0 && g.FD < 0 && g.B - g.A > 1E-12L * g.B && !Stop(); ++n) g.Narrow(g.FC > g.FD, F);
+  C = g.C;
+  FC = g.FC;
+  E = g.D;
+  FE = g.FD;
 }
 
 // The common secant: Eval(X) gives the residual (and leaves the state);
