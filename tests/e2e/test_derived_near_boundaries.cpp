@@ -83,9 +83,11 @@ TEST(DerivedPropertiesE2E, RefusalsNameTheRangeAndTheInputs) {
       {"c = Cv(Steam_IAPWS, T=-5, P=100)", 137, "The allowable range is 273.1 < T [K] < 5000.", "range is Cv"},
       {"c = SoundSpeed(Steam_IAPWS, T=-5, P=100)", 137, "The allowable range is 273.1 < T [K] < 5000.",
        "range is SoundSpeed"},
-      // 100,000 kPa is above R12's limit of 5969 psia: the range is named.
-      {"c = Cv(R12, T=150.482, P=100000)", 140, "The allowable range is 0 to 5969 [psia].", "Cv="},
-      {"c = SoundSpeed(R12, T=150.482, P=100000)", 140, "The allowable range is 0 to 5969 [psia].",
+      // 1E7 kPa is far above R12's limit of 5969 psia, and no state is
+      // found there: the range is named. (Between the limit and where the
+      // search fails, the state is given with a warning.)
+      {"c = Cv(R12, T=150.482, P=1e7)", 140, "The allowable range is 0 to 5969 [psia].", "Cv="},
+      {"c = SoundSpeed(R12, T=150.482, P=1e7)", 140, "The allowable range is 0 to 5969 [psia].",
        "SoundSpeed="},
       // The two-phase refusal still names the property asked for.
       {"c = Cv(Steam_IAPWS, T=100, x=0.5)", 214, "Cv can not be determined", ""},
