@@ -142,6 +142,10 @@ const TInverseState InverseStates[] = {
     {"XenonSVNearTc", "Xenon", kov::slotTemperature, kS, -0.383366205312214452464, kV, 0.000944538137533608055547},
     {"XenonPVNearTc", "Xenon", kov::slotTemperature, kP, 5820.77697592787487313, kV, 0.000828530477086222673633},
     {"KryptonHVNearTc", "Krypton", kov::slotTemperature, kH, -49.9563859093097933674, kV, 0.000905355337201509456845},
+    // A krypton liquid 0.37 K below Tc at a pressure above the top of its
+    // equation's saturation line: the saturation temperature's steps press
+    // against the line's end.
+    {"KryptonPHLiquidAboveLineTop", "Krypton", kov::slotTemperature, kP, 5464.66178432482026395, kH, -49.3523278139269109994},
     {"KryptonPVNearTc", "Krypton", kov::slotTemperature, kP, 5476.43397826720532473, kV, 0.000910687241953374244253},
     {"XenonUXNearTc", "Xenon", kov::slotTemperature, kU, -24.711491171338222872, kX, 0.950788665553561229693},
     {"MethanolHXNearTc", "Methanol", kov::slotTemperature, kH, -210.93833453989966692, kX, 1},

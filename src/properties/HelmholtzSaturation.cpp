@@ -64,9 +64,18 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
   // From the ancillary's temperature, secant steps on ln p of the
   // equation's saturation line (nearly linear in 1/T), each kept below Tc,
   // to the rounding of the pressure.
-  Extended Pe = 0, rl = 0, rv = 0;
+  // A step at or above the lowest temperature already found past the top
+  // of the line (within 1 % of Tc, where lines end) is past it as well, and
+  // is not searched again: a search that finds no equilibrium scans whole
+  // isotherms, and where P lies above the line's top the steps press
+  // against it dozens of times.
+  Extended Pe = 0, rl = 0, rv = 0, noneFrom = Tc;
   auto F = [&](Extended T) {
-    if (!(T < Tc) || !PhaseEquilibrium(T, Pe, rl, rv)) return std::numeric_limits<Extended>::quiet_NaN();
+    if (!(T < noneFrom)) return std::numeric_limits<Extended>::quiet_NaN();
+    if (!PhaseEquilibrium(T, Pe, rl, rv)) {
+      if (T >= 0.99L * Tc) noneFrom = T;
+      return std::numeric_limits<Extended>::quiet_NaN();
+    }
     return std::log(Pe / P);
   };
   // (An ancillary can lie kelvins off the equation's line near the lowest
