@@ -85,6 +85,60 @@ Extended SixthIntegral(Extended U) {
 
 bool LogForm() { return Properties.MH.FluidCode >= 1 && Properties.MH.FluidCode <= 8; }
 
+// The pressure equation and its dP/dv along one isotherm: the volume
+// searches evaluate both at one T many times, and the temperature's
+// coefficients F_i = A_i + B_i T + C_i E and the sixth term's exponential
+// are then worked out once, not at each volume.
+struct TIsotherm {
+  Extended T, RT, E, F[7];
+  explicit TIsotherm(Extended Temp) : T(Temp) {
+    RT = MHC(mh::R) * T;
+    E = Efun(T);
+    for (int i = 2; i <= 6; ++i) F[i] = A(i) + B(i) * T + Cc(i) * E;
+  }
+  // The pressure at v; U = exp(alpha v) when haveU comes back true.
+  Extended Pressure(Extended v, Extended& U, bool& haveU) const {
+    const Extended w = Wof(v);
+    Extended P = RT / w;
+    Extended wn = w;
+    for (int i = 2; i <= 5; ++i) {
+      wn *= w;
+      P += F[i] / wn;
+    }
+    const Extended y = MHC(mh::alpha) * v;
+    haveU = false;
+    if (SixthActive(y, 30)) {
+      U = std::exp(y);
+      haveU = true;
+      P += F[6] / (U * (1 + MHC(mh::cPrime) * U));
+    }
+    return P;
+  }
+  Extended Pressure(Extended v) const {
+    Extended U = 0;
+    bool haveU = false;
+    return Pressure(v, U, haveU);
+  }
+  // dP/dv at v; U = exp(alpha v) when haveU.
+  Extended Slope(Extended v, Extended U, bool haveU) const {
+    const Extended w = Wof(v);
+    Extended d = -RT / (w * w);
+    Extended wn = w * w;
+    for (int i = 2; i <= 5; ++i) {
+      wn *= w;
+      d -= i * F[i] / wn;
+    }
+    const Extended y = MHC(mh::alpha) * v;
+    if (SixthActive(y, 25)) {
+      if (!haveU) U = std::exp(y);
+      const Extended a = MHC(mh::alpha), cp = MHC(mh::cPrime);
+      const Extended den = U + cp * U * U;
+      d += F[6] * (-(a * U + 2 * a * cp * U * U) / (den * den));
+    }
+    return d;
+  }
+};
+
 }  // namespace
 
 void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
@@ -102,38 +156,9 @@ void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
 
 bool MHRecordIsBlend() { return MHC(mh::BlendFlag) > 0.001L; }
 
-Extended MHPressure(Extended v, Extended T) {
-  const Extended w = Wof(v), E = Efun(T);
-  Extended P = MHC(mh::R) * T / w;
-  Extended wn = w;
-  for (int i = 2; i <= 5; ++i) {
-    wn *= w;
-    P += (A(i) + B(i) * T + Cc(i) * E) / wn;
-  }
-  const Extended y = MHC(mh::alpha) * v;
-  if (SixthActive(y, 30)) {
-    const Extended U = std::exp(y);
-    P += (A(6) + B(6) * T + Cc(6) * E) / (U * (1 + MHC(mh::cPrime) * U));
-  }
-  return P;
-}
+Extended MHPressure(Extended v, Extended T) { return TIsotherm(T).Pressure(v); }
 
-Extended MHdPdv(Extended v, Extended T) {
-  const Extended w = Wof(v), E = Efun(T);
-  Extended d = -MHC(mh::R) * T / (w * w);
-  Extended wn = w * w;
-  for (int i = 2; i <= 5; ++i) {
-    wn *= w;
-    d -= i * (A(i) + B(i) * T + Cc(i) * E) / wn;
-  }
-  const Extended y = MHC(mh::alpha) * v;
-  if (SixthActive(y, 25)) {
-    const Extended U = std::exp(y), a = MHC(mh::alpha), cp = MHC(mh::cPrime);
-    const Extended den = U + cp * U * U;
-    d += (A(6) + B(6) * T + Cc(6) * E) * (-(a * U + 2 * a * cp * U * U) / (den * den));
-  }
-  return d;
-}
+Extended MHdPdv(Extended v, Extended T) { return TIsotherm(T).Slope(v, 0, false); }
 
 Extended MHdPdT(Extended v, Extended T) {
   const Extended w = Wof(v), E = Efun(T), kt = MHC(mh::k) / MHC(mh::Tc);
@@ -228,60 +253,6 @@ Extended MHSatLiquidDensity(Extended T) {
 }
 
 namespace {
-
-// MHPressure and MHdPdv along one isotherm, to the same bits: the volume
-// searches evaluate both at one T many times, and the temperature's
-// coefficients F_i = A_i + B_i T + C_i E and the sixth term's exponential
-// are then worked out once, not for each routine at each volume.
-struct TIsotherm {
-  Extended T, RT, E, F[7];
-  explicit TIsotherm(Extended Temp) : T(Temp) {
-    RT = MHC(mh::R) * T;
-    E = Efun(T);
-    for (int i = 2; i <= 6; ++i) F[i] = A(i) + B(i) * T + Cc(i) * E;
-  }
-  // The pressure at v (MHPressure's terms in its order).
-  Extended Pressure(Extended v, Extended& U, bool& haveU) const {
-    const Extended w = Wof(v);
-    Extended P = RT / w;
-    Extended wn = w;
-    for (int i = 2; i <= 5; ++i) {
-      wn *= w;
-      P += F[i] / wn;
-    }
-    const Extended y = MHC(mh::alpha) * v;
-    haveU = false;
-    if (SixthActive(y, 30)) {
-      U = std::exp(y);
-      haveU = true;
-      P += F[6] / (U * (1 + MHC(mh::cPrime) * U));
-    }
-    return P;
-  }
-  Extended Pressure(Extended v) const {
-    Extended U = 0;
-    bool haveU = false;
-    return Pressure(v, U, haveU);
-  }
-  // dP/dv at v (MHdPdv's terms in its order); U = exp(alpha v) when haveU.
-  Extended Slope(Extended v, Extended U, bool haveU) const {
-    const Extended w = Wof(v);
-    Extended d = -RT / (w * w);
-    Extended wn = w * w;
-    for (int i = 2; i <= 5; ++i) {
-      wn *= w;
-      d -= i * F[i] / wn;
-    }
-    const Extended y = MHC(mh::alpha) * v;
-    if (SixthActive(y, 25)) {
-      if (!haveU) U = std::exp(y);
-      const Extended a = MHC(mh::alpha), cp = MHC(mh::cPrime);
-      const Extended den = U + cp * U * U;
-      d += F[6] * (-(a * U + 2 * a * cp * U * U) / (den * den));
-    }
-    return d;
-  }
-};
 
 // One Newton run on MHPressure(v, T) = P from compressibility Z0. Steps counts
 // the steps taken; the result is the last volume.

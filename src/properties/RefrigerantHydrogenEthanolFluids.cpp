@@ -310,6 +310,25 @@ TCpRange RangeAt(const std::vector<Extended>& A, size_t I) {
   return r;
 }
 
+// H and S (cp0/R integrated: K and dimensionless) at T within range I of
+// the heat-capacity ranges: the lowest range's antiderivatives themselves, a
+// higher range's from the integrals at its lower bound (Bases: per range its
+// lower bound, H and S there and its own antiderivatives there).
+void RangeIntegrals(const std::vector<Extended>& Ranges, const std::vector<Extended>& Bases, Extended U,
+                    Extended T0, size_t I, Extended T, Extended& H, Extended& S) {
+  const TCpRange r = RangeAt(Ranges, I);
+  Extended h1, s1;
+  RangeAntiderivatives(r, T, U, h1, s1);
+  if (I == 0) {
+    H = h1 + r.C[2] * std::log(T);
+    S = s1 + r.C[3] * std::log(T / T0);
+  } else {
+    const Extended* b = &Bases[5 * I];
+    H = b[1] + (h1 - b[3] + r.C[2] * std::log(T / b[0]));
+    S = b[2] + (s1 - b[4] + r.C[3] * std::log(T / b[0]));
+  }
+}
+
 }  // namespace
 
 const TDeuteriumFluid::TIdealConstants& TDeuteriumFluid::IdealConstants() const {
@@ -327,20 +346,10 @@ const TDeuteriumFluid::TIdealConstants& TDeuteriumFluid::IdealConstants() const 
     const std::vector<Extended>& a = Ideal.Ranges;
     const size_t n = a.size() / 9;
     Ideal.Bases.assign(5 * n, 0);
-    Extended H = 0, S = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
-      const TCpRange r = RangeAt(a, i);
       const Extended upper = a[9 * i];
-      Extended h1, s1;
-      RangeAntiderivatives(r, upper, Ideal.U, h1, s1);
-      if (i == 0) {
-        H = h1 + r.C[2] * std::log(upper);
-        S = s1 + r.C[3] * std::log(upper / Ideal.T0);
-      } else {
-        const Extended lower = Ideal.Bases[5 * i];
-        H += h1 - Ideal.Bases[5 * i + 3] + r.C[2] * std::log(upper / lower);
-        S += s1 - Ideal.Bases[5 * i + 4] + r.C[3] * std::log(upper / lower);
-      }
+      Extended H, S;
+      RangeIntegrals(a, Ideal.Bases, Ideal.U, Ideal.T0, i, upper, H, S);
       Extended h0, s0;
       RangeAntiderivatives(RangeAt(a, i + 1), upper, Ideal.U, h0, s0);
       Extended* b = &Ideal.Bases[5 * (i + 1)];
@@ -367,18 +376,7 @@ void TDeuteriumFluid::IdealIntegrals(Extended T, Extended& H, Extended& S) const
   if (n == 0) return;
   size_t i = 0;
   while (i + 1 < n && T > a[9 * i]) ++i;
-  const TCpRange r = RangeAt(a, i);
-  Extended h1, s1;
-  RangeAntiderivatives(r, T, c.U, h1, s1);
-  if (i == 0) {
-    // the lowest range: the antiderivatives themselves
-    H = h1 + r.C[2] * std::log(T);
-    S = s1 + r.C[3] * std::log(T / c.T0);
-  } else {
-    const Extended* b = &c.Bases[5 * i];
-    H = b[1] + (h1 - b[3] + r.C[2] * std::log(T / b[0]));
-    S = b[2] + (s1 - b[4] + r.C[3] * std::log(T / b[0]));
-  }
+  RangeIntegrals(a, c.Bases, c.U, c.T0, i, T, H, S);
   IdealAtT = T;
   IdealH = H;
   IdealS = S;
