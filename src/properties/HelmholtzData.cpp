@@ -505,7 +505,7 @@ constexpr int PowTable = 64, MaxTauRoot = 64;
 // phir and its five derivatives at (Tau, Delta), in the arithmetic of R
 // (double: the sums are of terms whose exponentials are double anyway;
 // long double: the fall-back where a term overflows the double range).
-template <class R>
+template <class R, bool WithTau>
 void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
   R v = 0, fd = 0, fdd = 0, ft = 0, ftt = 0, fdt = 0;
   const R id = 1 / Delta, id2 = id * id, it = 1 / Tau, it2 = it * it;
@@ -538,6 +538,23 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
     facP[k] = P;
     facE[k] = P > 700 ? R(0) : static_cast<R>(std::exp(-static_cast<double>(P)));  // beyond 700: 0
   }
+  // The non-analytic terms share (delta - 1)^2, and mostly their exponents
+  // and their exponentials' arguments too: the logarithm of that square
+  // once, and each exponential once per argument.
+  double naArg[8], naVal[8];
+  int naN = 0;
+  auto naExp = [&](double x) {
+    for (int k = 0; k < naN; ++k)
+      if (naArg[k] == x) return naVal[k];
+    const double y = std::exp(x);
+    if (naN < 8) {
+      naArg[naN] = x;
+      naVal[naN++] = y;
+    }
+    return y;
+  };
+  bool naHaveLnU = false;
+  Extended naLnU = 0;
   for (const TResidualTerm& term : D.Residual) {
     const TResidualTerm::TFast& t = term.Fast;
     switch (term.Form) {
@@ -553,9 +570,11 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
           v += base;
           fd += base * t.D * id;
           fdd += base * t.DD1 * id2;
-          ft += base * t.T * it;
-          ftt += base * t.TT1 * it2;
-          fdt += base * t.D * t.T * id * it;
+          if (WithTau) {
+            ft += base * t.T * it;
+            ftt += base * t.TT1 * it2;
+            fdt += base * t.D * t.T * id * it;
+          }
         } else if (term.Form != TResidualTerm::Gauss) {
           R P, factor;
           if (t.Factor >= 0 && t.Factor < nFac) {
@@ -572,9 +591,11 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
           v += T;
           fd += T * dc * id;
           fdd += T * (dc * (dc - 1) - t.C2 * P) * id2;
-          ft += T * t.T * it;
-          ftt += T * t.TT1 * it2;
-          fdt += T * t.T * dc * id * it;
+          if (WithTau) {
+            ft += T * t.T * it;
+            ftt += T * t.TT1 * it2;
+            fdt += T * t.T * dc * id * it;
+          }
         } else {
           const R de = Delta - t.Eps, tg = Tau - t.Gamma;
           const R arg = t.Alpha * de * de + t.Beta * tg * tg;
@@ -585,9 +606,11 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
           v += T;
           fd += T * F;
           fdd += T * (-2 * t.Alpha + 4 * t.Alpha * t.Alpha * de * de - 4 * t.D * t.Alpha * de * id + t.DD1 * id2);
-          ft += T * G;
-          ftt += T * (G * G - t.T * it2 - 2 * t.Beta);
-          fdt += T * F * G;
+          if (WithTau) {
+            ft += T * G;
+            ftt += T * (G * G - t.T * it2 - 2 * t.Beta);
+            fdt += T * F * G;
+          }
         }
         break;
       }
@@ -596,11 +619,20 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
         const R u = dm * dm;
         const R ex = -t.NC * u - t.ND * tm * tm;
         if (ex < -700) break;  // psi counts as 0
-        const R psi = static_cast<R>(std::exp(static_cast<double>(ex)));
+        const R psi = static_cast<R>(naExp(static_cast<double>(ex)));
         const R p = 1 / (2 * t.NBeta);
+        // u^e as Pw gives it, from the one logarithm of u.
+        auto powU = [&](R e) -> R {
+          if (!(u > 0)) return 0;
+          if (!naHaveLnU) {
+            naLnU = Ln(u);
+            naHaveLnU = true;
+          }
+          return static_cast<R>(Extended(naExp(static_cast<double>(static_cast<Extended>(e) * naLnU))));
+        };
         // Lower powers by division (0 where u is 0, as the powers of 0 are).
-        const R up = static_cast<R>(Pw(u, p)), upm1 = u > 0 ? up / u : 0, upm2 = u > 0 ? upm1 / u : 0;
-        const R ua = static_cast<R>(Pw(u, t.NA)), uam1 = u > 0 ? ua / u : 0, uam2 = u > 0 ? uam1 / u : 0;
+        const R up = powU(p), upm1 = u > 0 ? up / u : 0, upm2 = u > 0 ? upm1 / u : 0;
+        const R ua = powU(t.NA), uam1 = u > 0 ? ua / u : 0, uam2 = u > 0 ? uam1 / u : 0;
         const R theta = -tm + t.NBigA * up;
         const R Dl = theta * theta + t.NBigB * ua;
         const R b = t.NB;
@@ -619,15 +651,17 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
         const R d2DbD = b * (Dbm1 * d2Dl + (b - 1) * Dbm2 * dDlD * dDlD);
         const R psiDD = 2 * t.NC * (2 * t.NC * u - 1) * psi;
         fdd += n * (Db * (2 * psiD + Delta * psiDD) + 2 * dDbD * (psi + Delta * psiD) + Delta * psi * d2DbD);
-        const R dDbT = -2 * theta * b * Dbm1;
-        const R psiT = -2 * t.ND * tm * psi;
-        ft += n * Delta * (psi * dDbT + Db * psiT);
-        const R d2DbT = 2 * b * Dbm1 + 4 * theta * theta * b * (b - 1) * Dbm2;
-        const R psiTT = 2 * t.ND * (2 * t.ND * tm * tm - 1) * psi;
-        ftt += n * Delta * (psi * d2DbT + 2 * dDbT * psiT + Db * psiTT);
-        const R d2DbDT = -2 * b * dThetaD * Dbm1 - 2 * theta * b * (b - 1) * Dbm2 * dDlD;
-        const R psiDT = 4 * t.NC * t.ND * dm * tm * psi;
-        fdt += n * (Db * (psiT + Delta * psiDT) + Delta * dDbD * psiT + dDbT * (psi + Delta * psiD) + Delta * psi * d2DbDT);
+        if (WithTau) {
+          const R dDbT = -2 * theta * b * Dbm1;
+          const R psiT = -2 * t.ND * tm * psi;
+          ft += n * Delta * (psi * dDbT + Db * psiT);
+          const R d2DbT = 2 * b * Dbm1 + 4 * theta * theta * b * (b - 1) * Dbm2;
+          const R psiTT = 2 * t.ND * (2 * t.ND * tm * tm - 1) * psi;
+          ftt += n * Delta * (psi * d2DbT + 2 * dDbT * psiT + Db * psiTT);
+          const R d2DbDT = -2 * b * dThetaD * Dbm1 - 2 * theta * b * (b - 1) * Dbm2 * dDlD;
+          const R psiDT = 4 * t.NC * t.ND * dm * tm * psi;
+          fdt += n * (Db * (psiT + Delta * psiDT) + Delta * dDbD * psiT + dDbT * (psi + Delta * psiD) + Delta * psi * d2DbDT);
+        }
         break;
       }
       case TResidualTerm::Damped: {
@@ -639,9 +673,11 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
         v += T;
         fd += Td;
         fdd += t.N * tt * e * (-2 * t.Gamma + 4 * t.Gamma * t.Gamma * Delta * Delta);
-        ft += T * t.T * it;
-        ftt += T * t.TT1 * it2;
-        fdt += Td * t.T * it;
+        if (WithTau) {
+          ft += T * t.T * it;
+          ftt += T * t.TT1 * it2;
+          fdt += Td * t.T * it;
+        }
         break;
       }
     }
@@ -649,9 +685,9 @@ void ResidualSums(const THelmholtzData& D, R Out[6], R Tau, R Delta) {
   Out[hoValue] = v;
   Out[hoD] = fd;
   Out[hoDD] = fdd;
-  Out[hoT] = ft;
-  Out[hoTT] = ftt;
-  Out[hoDT] = fdt;
+  Out[hoT] = WithTau ? ft : 0;
+  Out[hoTT] = WithTau ? ftt : 0;
+  Out[hoDT] = WithTau ? fdt : 0;
 }
 
 // k when x is the integer k (within the table's reach), else false.
@@ -742,10 +778,14 @@ void PrepareEvaluator(THelmholtzData& D) {
 void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended Tau, Extended Delta, bool Precise) {
   // In double precision unless a term leaves its range (a trial density far
   // beyond any state), then again in extended precision.
+  // Without a tau derivative asked, the sums along delta alone (the same
+  // terms, the same bits).
+  const bool withTau = (Flags & (HelmholtzFlag(hoT) | HelmholtzFlag(hoTT) | HelmholtzFlag(hoDT))) != 0;
   double d[6];
   bool finite = false;
   if (!Precise) {
-    ResidualSums<double>(D, d, static_cast<double>(Tau), static_cast<double>(Delta));
+    if (withTau) ResidualSums<double, true>(D, d, static_cast<double>(Tau), static_cast<double>(Delta));
+    else ResidualSums<double, false>(D, d, static_cast<double>(Tau), static_cast<double>(Delta));
     finite = true;
     for (double x : d) finite = finite && std::isfinite(x);
   }
@@ -754,7 +794,8 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
     return;
   }
   Extended e[6];
-  ResidualSums<Extended>(D, e, Tau, Delta);
+  if (withTau) ResidualSums<Extended, true>(D, e, Tau, Delta);
+  else ResidualSums<Extended, false>(D, e, Tau, Delta);
   for (int k = 0; k < 6; ++k) Out[k] = (Flags & (1u << k)) ? e[k] : Extended(0);
 }
 

@@ -202,9 +202,16 @@ void THelmholtzFluid::EvalPhiRFlags(unsigned Flags, Extended Out[6], Extended Ta
     for (int k = 0; k < 6; ++k) Out[k] = 0;
     return;
   }
+  // The searches along an isotherm (Newton steps on the density, which ask
+  // for the second delta derivative) take delta's derivatives alone, at a
+  // new density each time: the tau derivatives are not summed for them. A
+  // pressure alone is mostly followed by the state's other properties at
+  // the same point, and sums all.
   TResidualMemo& m = ResidualMemo;
-  if (!(m.Tau == Tau && m.Delta == Delta)) {
-    EvalPhiR(*Data, 63, m.Out, Tau, Delta);
+  const unsigned tauParts = HelmholtzFlag(hoT) | HelmholtzFlag(hoTT) | HelmholtzFlag(hoDT);
+  if (!(m.Tau == Tau && m.Delta == Delta && (m.WithTau || !(Flags & tauParts)))) {
+    m.WithTau = (Flags & tauParts) != 0 || !(Flags & HelmholtzFlag(hoDD));
+    EvalPhiR(*Data, m.WithTau ? 63 : 63 & ~tauParts, m.Out, Tau, Delta);
     m.Tau = Tau;
     m.Delta = Delta;
   }

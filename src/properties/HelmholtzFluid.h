@@ -161,6 +161,7 @@ class THelmholtzFluid : public TFluid {
   struct TResidualMemo {
     Extended Tau = -1, Delta = -1;
     Extended Out[6] = {0, 0, 0, 0, 0, 0};
+    bool WithTau = false;  // the tau derivatives summed too
   } ResidualMemo;
   struct TSatMemo {
     Extended T = -1, Rho = 0;
