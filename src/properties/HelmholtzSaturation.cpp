@@ -1143,6 +1143,18 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
         if (EquilibriumSearch(mid, p, rl, rv)) lo = mid;
         else hi = mid;
       }
+    // Where the search finds none short of Tc (a switched equation whose
+    // pair meets its spinodal there), the halving goes on to a part in
+    // 1E12: each temperature between that end and the coarse step would
+    // be searched in vain, over whole isotherms, at every call (a
+    // saturation temperature's steps press against the end a dozen times
+    // when the pressure lies above the line's top).
+    if (hi < Tc)
+      for (int k = 0; k < 40 && hi - lo > 1E-12L * Tc; ++k) {
+        const Extended mid = (lo + hi) / 2;
+        if (EquilibriumSearch(mid, p, rl, rv)) lo = mid;
+        else hi = mid;
+      }
     top = hi;
     Run.ErrorCode = pending;
   }
