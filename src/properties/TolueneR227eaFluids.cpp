@@ -122,6 +122,9 @@ TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const 
       Bounds[k] = A(*this, "BOUNDS", static_cast<size_t>(k));
       Bands[k] = A(*this, "BANDS", static_cast<size_t>(k));
     }
+    DeltaL = Data->Constant("DELTAL", 1e300);
+    for (int k = 0; k < 6; ++k) G[k] = A(*this, "G", static_cast<size_t>(k));
+    GLn = Data->Constant("GLN", 0);
     const std::vector<Extended>& n = Data->Array("N");
     const int count = std::min(4 * AlwaysD + 24 + 2 * NearCritical, static_cast<int>(n.size()));
     for (int i = 0; i < count; ++i) {
@@ -134,6 +137,12 @@ TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const 
         e.TIndex = DistinctCount++;
       }
       Terms.push_back(e);
+    }
+    // (GroupOf rises with the index: each group's terms follow one another.)
+    const int total = static_cast<int>(Terms.size());
+    for (int g = 0, i = 0; g <= 8; ++g) {
+      while (i < total && Terms[i].Group < g) ++i;
+      GroupBegin[g] = i;
     }
   }
 }
@@ -199,6 +208,17 @@ struct TWeight {
   bool Zero() const { return V == 0 && D == 0 && DD == 0 && T == 0 && TT == 0 && DT == 0; }
 };
 
+// Such a function with its derivatives by one of the two alone (X, XX: by
+// delta or by tau), as the passes that ask for no others need it: its
+// products and complements are TWeight's in those parts, formed alike.
+struct TOneWayWeight {
+  Extended V = 1, X = 0, XX = 0;
+  TOneWayWeight operator*(const TOneWayWeight& o) const {
+    return {V * o.V, X * o.V + V * o.X, XX * o.V + 2 * X * o.X + V * o.XX};
+  }
+  TOneWayWeight Complement() const { return {1 - V, -X, -XX}; }
+};
+
 // The step at s of half-width w: 0 below s - w, 1 above s + w, between them
 // t^3 (10 - 15 t + 6 t^2) with t = (x - s + w)/(2 w), whose first and second
 // derivatives are 0 at both ends; a plain step (1 above s) for w = 0.
@@ -230,27 +250,64 @@ TWeight TauStep(Extended Tau, Extended s, Extended w) {
   return out;
 }
 
-// The weights of the groups of terms (see GroupOf) at (delta, tau).
+// The weights of the groups of terms (see GroupOf) from the steps in
+// delta at A, B, C, D (and plainly at D), E, H and in tau at F, G and
+// (plainly) at 1.
 // The terms that change at tau = 1 above the bound D (the single d = 0 terms)
 // switch there plainly, with the ideal part's liquid correction: together
 // they meet at tau = 1 to a part in 1E4 of phir and of its first two tau
 // derivatives, they leave the pressure alone, and D lies in the dome below
 // Tc but within microkelvins of it.
-void GroupWeights(const Extended* Bounds, const Extended* Bands, Extended Delta, Extended Tau, TWeight* W) {
-  const TWeight sA = DeltaStep(Delta, Bounds[0], Bands[0]), sB = DeltaStep(Delta, Bounds[1], Bands[1]);
-  const TWeight sC = DeltaStep(Delta, Bounds[2], Bands[2]), sD = DeltaStep(Delta, Bounds[3], Bands[3]);
-  const TWeight sE = DeltaStep(Delta, Bounds[4], Bands[4]), sH = DeltaStep(Delta, Bounds[7], Bands[7]);
-  const TWeight uF = TauStep(Tau, Bounds[5], Bands[5]), uG = TauStep(Tau, Bounds[6], Bands[6]);
-  const TWeight liquid = DeltaStep(Delta, Bounds[3], 0) * TauStep(Tau, 1, 0);
-  const TWeight near = uG * uF.Complement();
-  W[0] = TWeight();
+template <class TW>
+void CombineWeights(const TW& sA, const TW& sB, const TW& sC, const TW& sD, const TW& sDPlain, const TW& sE,
+                    const TW& sH, const TW& uF, const TW& uG, const TW& u1, TW* W) {
+  const TW liquid = sDPlain * u1;
+  const TW near = uG * uF.Complement();
+  W[0] = TW();
   W[1] = sA * sB.Complement();
   W[2] = sB * sC.Complement();
   W[3] = sA * sC.Complement() * liquid.Complement();
   W[4] = sC.Complement() * liquid;
-  W[5] = sC * TauStep(Tau, 1, 0).Complement();
+  W[5] = sC * u1.Complement();
   W[6] = sE * sD.Complement() * near;
   W[7] = sD * sH.Complement() * near;
+}
+
+// The weights of the groups at (delta, tau).
+void GroupWeights(const Extended* Bounds, const Extended* Bands, Extended Delta, Extended Tau, TWeight* W) {
+  CombineWeights(DeltaStep(Delta, Bounds[0], Bands[0]), DeltaStep(Delta, Bounds[1], Bands[1]),
+                 DeltaStep(Delta, Bounds[2], Bands[2]), DeltaStep(Delta, Bounds[3], Bands[3]),
+                 DeltaStep(Delta, Bounds[3], 0), DeltaStep(Delta, Bounds[4], Bands[4]),
+                 DeltaStep(Delta, Bounds[7], Bands[7]), TauStep(Tau, Bounds[5], Bands[5]),
+                 TauStep(Tau, Bounds[6], Bands[6]), TauStep(Tau, 1, 0), W);
+}
+
+// The same weights with their derivatives by delta alone (ByTau false) or
+// by tau alone, from the steps in tau (Steps: F, G, plain at 1).
+void OneWayWeights(const Extended* Bounds, const Extended* Bands, Extended Delta, const Extended (*Steps)[3],
+                   bool ByTau, TOneWayWeight* W) {
+  auto delta = [&](Extended s, Extended w) {
+    TOneWayWeight out;
+    Extended S1, S2;
+    Step(Delta, s, w, out.V, S1, S2);
+    if (!ByTau) {
+      out.X = S1;
+      out.XX = S2;
+    }
+    return out;
+  };
+  auto tau = [&](int k) {
+    TOneWayWeight out;
+    out.V = Steps[k][0];
+    if (ByTau) {
+      out.X = Steps[k][1];
+      out.XX = Steps[k][2];
+    }
+    return out;
+  };
+  CombineWeights(delta(Bounds[0], Bands[0]), delta(Bounds[1], Bands[1]), delta(Bounds[2], Bands[2]),
+                 delta(Bounds[3], Bands[3]), delta(Bounds[3], 0), delta(Bounds[4], Bands[4]),
+                 delta(Bounds[7], Bands[7]), tau(0), tau(1), tau(2), W);
 }
 
 }  // namespace
@@ -265,36 +322,51 @@ namespace {
 
 // delta^0 .. delta^Highest (at most 15) by repeated products, the same bits
 // as IntegerPower gives each of them; a higher power from IntegerPower.
+// With them, as the sums of the delta derivatives form them, d delta^(d-1)
+// (D1) and d (d-1) delta^(d-2) (D2) for d up to Highest.
 struct TDeltaPowers {
-  Extended X, Pow[16];
+  Extended X, Pow[16], D1[16], D2[16];
   int Top;
-  TDeltaPowers(Extended Delta, int Highest) : X(Delta), Top(std::min(Highest, 15)) {
+  TDeltaPowers(Extended Delta, int Highest, int Factors = 0) : X(Delta), Top(std::min(Highest, 15)) {
     Pow[0] = 1;
     for (int k = 1; k <= Top; ++k) Pow[k] = Pow[k - 1] * Delta;
+    if (Factors >= 1)
+      for (int d = 1; d <= Top; ++d) D1[d] = d * Pow[d - 1];
+    if (Factors >= 2)
+      for (int d = 2; d <= Top; ++d) D2[d] = d * (d - 1) * Pow[d - 2];
   }
   Extended operator()(int K) const { return K >= 0 && K <= Top ? Pow[K] : IntegerPower(K, X); }
+  Extended First(int d) const { return d <= Top ? D1[d] : d * (*this)(d - 1); }
+  Extended Second(int d) const { return d <= Top ? D2[d] : d * (d - 1) * (*this)(d - 2); }
 };
+
+// tau^t, tau^(t-1), tau^(t-2).
+void TauPowers(Extended Tau, Extended t, Extended& Value, Extended& Less, Extended& Less2) {
+  Value = t == 0 ? Extended(1) : std::pow(Tau, t);
+  Less = t == 0 ? Extended(0) : Value / Tau;
+  Less2 = Less / Tau;
+}
+
+bool SamePoint(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 }  // namespace
 
-Extended TSwitchedPolynomialFluid::TauPower(Extended Tau, Extended t, int Less) const {
-  TTauPowers& p = TauPowers;
-  if (!(p.Tau == Tau)) {
-    p.Tau = Tau;
-    p.Count = 0;
-  }
-  for (int k = 0; k < p.Count; ++k)
-    if (p.T[k] == t) return Less == 0 ? p.Value[k] : Less == 1 ? p.Less[k] : p.Less2[k];
-  const Extended value = t == 0 ? Extended(1) : std::pow(Tau, t);
-  const Extended less = t == 0 ? Extended(0) : value / Tau, less2 = less / Tau;
-  if (p.Count < 8) {
-    p.T[p.Count] = t;
-    p.Value[p.Count] = value;
-    p.Less[p.Count] = less;
-    p.Less2[p.Count] = less2;
-    ++p.Count;
-  }
-  return Less == 0 ? value : Less == 1 ? less : less2;
+const TSwitchedPolynomialFluid::TTauState& TSwitchedPolynomialFluid::AtTau(Extended Tau) const {
+  TTauState& s = TauState;
+  if (SamePoint(s.Tau, Tau)) return s;
+  s.Tau = Tau;
+  for (int k = 0; k < DistinctCount; ++k) TauPowers(Tau, DistinctT[k], s.Power[0][k], s.Power[1][k], s.Power[2][k]);
+  Step(Tau, Bounds[5], Bands[5], s.Steps[0][0], s.Steps[0][1], s.Steps[0][2]);
+  Step(Tau, Bounds[6], Bands[6], s.Steps[1][0], s.Steps[1][1], s.Steps[1][2]);
+  Step(Tau, 1, 0, s.Steps[2][0], s.Steps[2][1], s.Steps[2][2]);
+  return s;
+}
+
+Extended TSwitchedPolynomialFluid::TauPower(const TTauState& S, const TTerm& E, int Less) const {
+  if (E.TIndex >= 0) return S.Power[Less][E.TIndex];
+  Extended p[3];
+  TauPowers(S.Tau, E.T, p[0], p[1], p[2]);
+  return p[Less];
 }
 
 // phir = sum over the groups of weight times the group's polynomial m, each
@@ -305,30 +377,24 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
   // m and its derivatives per group: m, m_d, m_dd, m_t, m_tt, m_dt
   Extended m[8][6] = {};
   const bool needD = Which == 1 || Which == 3 || Which == 4, needT = Which == 2 || Which == 4 || Which == 5;
-  // tau^t, tau^(t-1) and tau^(t-2) of each distinct exponent.
-  Extended tp[3][8];
-  for (int k = 0; k < DistinctCount; ++k)
-    for (int less = 0; less < 3; ++less) tp[less][k] = TauPower(Tau, DistinctT[k], less);
-  auto tauPower = [&](const TTerm& e, int Less) {
-    return e.TIndex >= 0 ? tp[Less][e.TIndex] : TauPower(Tau, e.T, Less);
-  };
+  const TTauState& ts = AtTau(Tau);
   TDeltaPowers dPow(Delta, std::max(AlwaysD, 9));
   for (const TTerm& e : Terms) {
     if (w[e.Group].Zero()) continue;
     const int d = e.D;
     const Extended t = e.T, ni = e.N;
     Extended* q = m[e.Group];
-    const Extended dd = dPow(d), tt = tauPower(e, 0);
+    const Extended dd = dPow(d), tt = TauPower(ts, e, 0);
     q[0] += ni * dd * tt;
     if (needD && d > 0) {
       const Extended d1 = d * dPow(d - 1);
       q[1] += ni * d1 * tt;
       if (Which == 3 && d > 1) q[2] += ni * d * (d - 1) * dPow(d - 2) * tt;
-      if (Which == 4 && t != 0) q[5] += ni * d1 * t * tauPower(e, 1);
+      if (Which == 4 && t != 0) q[5] += ni * d1 * t * TauPower(ts, e, 1);
     }
     if (needT && t != 0) {
-      q[3] += ni * dd * t * tauPower(e, 1);
-      if (Which == 5 && t != 1) q[4] += ni * dd * t * (t - 1) * tauPower(e, 2);
+      q[3] += ni * dd * t * TauPower(ts, e, 1);
+      if (Which == 5 && t != 1) q[4] += ni * dd * t * (t - 1) * TauPower(ts, e, 2);
     }
   }
   Extended sum = 0;
@@ -347,30 +413,81 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
   return sum;
 }
 
+// The passes below form their sums as Residual does, term by term in the
+// same order and each product alike, so that they give the same bits. A
+// group whose weight and derivatives asked for are all 0 adds nothing
+// there and is passed over.
+Extended TSwitchedPolynomialFluid::ResidualDeltaPass(Extended Tau, Extended Delta) const {
+  const TTauState& ts = AtTau(Tau);
+  TOneWayWeight w[8];
+  OneWayWeights(Bounds, Bands, Delta, ts.Steps, false, w);
+  const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9), 1);
+  const TTerm* terms = Terms.data();
+  Extended sum = 0;
+  for (int g = 0; g < 8; ++g) {
+    const TOneWayWeight& W = w[g];
+    if (W.V == 0 && W.X == 0) continue;
+    Extended q0 = 0, q1 = 0;
+    for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
+      const int d = e->D;
+      const Extended ni = e->N, tt = TauPower(ts, *e, 0);
+      q0 += ni * dPow(d) * tt;
+      if (d > 0) q1 += ni * dPow.First(d) * tt;
+    }
+    sum += W.X * q0 + W.V * q1;
+  }
+  return sum;
+}
+
+void TSwitchedPolynomialFluid::ResidualEnergyPass(Extended Tau, Extended Delta) const {
+  TEnergyMemo& memo = EnergyMemo;
+  if (SamePoint(memo.Tau, Tau) && SamePoint(memo.Delta, Delta)) return;
+  const TTauState& ts = AtTau(Tau);
+  TOneWayWeight w[8];
+  OneWayWeights(Bounds, Bands, Delta, ts.Steps, true, w);
+  const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9));
+  const TTerm* terms = Terms.data();
+  Extended sum = 0, sumT = 0;
+  for (int g = 0; g < 8; ++g) {
+    const TOneWayWeight& W = w[g];
+    if (W.V == 0 && W.X == 0) continue;
+    Extended q0 = 0, q3 = 0;
+    for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
+      const Extended ni = e->N, t = e->T, nd = ni * dPow(e->D);
+      q0 += nd * TauPower(ts, *e, 0);
+      if (t != 0) q3 += nd * t * TauPower(ts, *e, 1);
+    }
+    sum += W.V * q0;
+    sumT += W.X * q0 + W.V * q3;
+  }
+  memo.Tau = Tau;
+  memo.Delta = Delta;
+  memo.F = sum;
+  memo.Ft = sumT;
+}
+
 void TSwitchedPolynomialFluid::ResidualByDeltaPass(Extended Tau, Extended Delta, Extended& F, Extended& Fd,
                                                    Extended& Fdd) const {
-  TWeight w[8];
-  GroupWeights(Bounds, Bands, Delta, Tau, w);
-  Extended m[8][3] = {};
-  Extended tp[8];
-  for (int k = 0; k < DistinctCount; ++k) tp[k] = TauPower(Tau, DistinctT[k], 0);
-  TDeltaPowers dPow(Delta, std::max(AlwaysD, 9));
-  for (const TTerm& e : Terms) {
-    if (w[e.Group].Zero()) continue;
-    const int d = e.D;
-    Extended* q = m[e.Group];
-    const Extended tt = e.N * (e.TIndex >= 0 ? tp[e.TIndex] : TauPower(Tau, e.T, 0));
-    q[0] += dPow(d) * tt;
-    if (d > 0) q[1] += d * dPow(d - 1) * tt;
-    if (d > 1) q[2] += d * (d - 1) * dPow(d - 2) * tt;
-  }
+  const TTauState& ts = AtTau(Tau);
+  TOneWayWeight w[8];
+  OneWayWeights(Bounds, Bands, Delta, ts.Steps, false, w);
+  const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9), 2);
+  const TTerm* terms = Terms.data();
   F = Fd = Fdd = 0;
   for (int g = 0; g < 8; ++g) {
-    const TWeight& W = w[g];
-    const Extended* q = m[g];
-    F += W.V * q[0];
-    Fd += W.D * q[0] + W.V * q[1];
-    Fdd += W.DD * q[0] + 2 * W.D * q[1] + W.V * q[2];
+    const TOneWayWeight& W = w[g];
+    if (W.V == 0 && W.X == 0 && W.XX == 0) continue;
+    Extended q0 = 0, q1 = 0, q2 = 0;
+    for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
+      const int d = e->D;
+      const Extended tt = e->N * TauPower(ts, *e, 0);
+      q0 += dPow(d) * tt;
+      if (d > 0) q1 += dPow.First(d) * tt;
+      if (d > 1) q2 += dPow.Second(d) * tt;
+    }
+    F += W.V * q0;
+    Fd += W.X * q0 + W.V * q1;
+    Fdd += W.XX * q0 + 2 * W.X * q1 + W.V * q2;
   }
 }
 
@@ -381,20 +498,26 @@ bool TSwitchedPolynomialFluid::ResidualDeltaDerivatives(Extended Tau, Extended D
   return true;
 }
 
-Extended TSwitchedPolynomialFluid::PhiR(Extended Tau, Extended Delta) { return Residual(0, Tau, Delta); }
-Extended TSwitchedPolynomialFluid::PhiR_delta(Extended Tau, Extended Delta) { return Residual(1, Tau, Delta); }
-Extended TSwitchedPolynomialFluid::PhiR_tau(Extended Tau, Extended Delta) { return Residual(2, Tau, Delta); }
+Extended TSwitchedPolynomialFluid::PhiR(Extended Tau, Extended Delta) {
+  ResidualEnergyPass(Tau, Delta);
+  return EnergyMemo.F;
+}
+Extended TSwitchedPolynomialFluid::PhiR_delta(Extended Tau, Extended Delta) { return ResidualDeltaPass(Tau, Delta); }
+Extended TSwitchedPolynomialFluid::PhiR_tau(Extended Tau, Extended Delta) {
+  ResidualEnergyPass(Tau, Delta);
+  return EnergyMemo.Ft;
+}
 
 bool TSwitchedPolynomialFluid::LiquidCorrection(Extended Tau, Extended Delta) const {
-  return Delta > Data->Constant("DELTAL", 1e300) && Tau > 1;
+  return Delta > DeltaL && Tau > 1;
 }
 
 Extended TSwitchedPolynomialFluid::Phi0(Extended Tau, Extended Delta) {
   Extended phi = THelmholtzFluid::Phi0(Tau, Delta > 0 ? Delta : Extended(1e-6L));
   if (LiquidCorrection(Tau, Delta)) {
     static const int k[6] = {-2, -1, 0, 1, 2, 4};
-    for (int i = 0; i < 6; ++i) phi += A(*this, "G", i) * std::pow(Tau, Extended(k[i]));
-    phi += Data->Constant("GLN", 0) * std::log(Tau);
+    for (int i = 0; i < 6; ++i) phi += G[i] * std::pow(Tau, Extended(k[i]));
+    phi += GLn * std::log(Tau);
   }
   return phi;
 }
@@ -404,8 +527,8 @@ Extended TSwitchedPolynomialFluid::Phi0_tau(Extended Tau, Extended Delta) {
   if (LiquidCorrection(Tau, Delta)) {
     static const int k[6] = {-2, -1, 0, 1, 2, 4};
     for (int i = 0; i < 6; ++i)
-      if (k[i] != 0) d += A(*this, "G", i) * k[i] * std::pow(Tau, Extended(k[i] - 1));
-    d += Data->Constant("GLN", 0) / Tau;
+      if (k[i] != 0) d += G[i] * k[i] * std::pow(Tau, Extended(k[i] - 1));
+    d += GLn / Tau;
   }
   return d;
 }
@@ -421,8 +544,8 @@ bool TSwitchedPolynomialFluid::SecondDerivatives(Extended Tau, Extended Delta, E
   if (LiquidCorrection(Tau, Delta)) {
     static const int k[6] = {-2, -1, 0, 1, 2, 4};
     for (int i = 0; i < 6; ++i)
-      if (k[i] != 0 && k[i] != 1) TT += A(*this, "G", i) * k[i] * (k[i] - 1) * std::pow(Tau, Extended(k[i] - 2));
-    TT -= Data->Constant("GLN", 0) / (Tau * Tau);
+      if (k[i] != 0 && k[i] != 1) TT += G[i] * k[i] * (k[i] - 1) * std::pow(Tau, Extended(k[i] - 2));
+    TT -= GLn / (Tau * Tau);
   }
   return true;
 }

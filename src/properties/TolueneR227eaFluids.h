@@ -8,6 +8,7 @@
 // (ARRAY COND).
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,29 +94,46 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   // data's table by name for each term cost most of that time.
   Extended Bounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   Extended Bands[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  // The few distinct powers of tau the terms take (tau^t, tau^(t-1),
-  // tau^(t-2)), kept for the last tau: the searches along an isotherm
-  // evaluate the terms at one tau many times, and each power is a pow call.
-  struct TTauPowers {
-    Extended Tau = -1;
-    int Count = 0;
-    Extended T[8], Value[8], Less[8], Less2[8];
-  };
-  mutable TTauPowers TauPowers;
   // Each term's coefficient, exponents, group and the index of its tau
-  // exponent among the distinct ones, laid out once from the data.
+  // exponent among the distinct ones, laid out once from the data; the
+  // groups' terms lie together, group g's from GroupBegin[g] to
+  // GroupBegin[g + 1].
   struct TTerm {
     Extended N, T;
     int D, Group, TIndex;
   };
   std::vector<TTerm> Terms;
+  int GroupBegin[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
   Extended DistinctT[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int DistinctCount = 0;
-  // tau^(t - Less) for Less 0 to 2, from TauPowers (filled at a new tau).
-  Extended TauPower(Extended Tau, Extended t, int Less) const;
+  // At the last tau: the powers the terms take (tau^t, tau^(t-1),
+  // tau^(t-2) of each distinct t, each a pow call) and the steps in tau
+  // (at F, at G and the plain one at 1: the step and its two derivatives).
+  // The searches along an isotherm evaluate the terms at one tau many times.
+  struct TTauState {
+    Extended Tau = std::numeric_limits<Extended>::quiet_NaN();
+    Extended Power[3][8] = {};
+    Extended Steps[3][3] = {};
+  };
+  mutable TTauState TauState;
+  const TTauState& AtTau(Extended Tau) const;
+  // phir and d phir/d tau at the last point asked for either: an energy
+  // asks for both at one point, and one pass over the terms gives both.
+  struct TEnergyMemo {
+    Extended Tau = std::numeric_limits<Extended>::quiet_NaN(), Delta = Tau, F = 0, Ft = 0;
+  };
+  mutable TEnergyMemo EnergyMemo;
+  // The ideal part's liquid correction: DELTAL, ARRAY G and GLN, read once.
+  Extended DeltaL = 1e300, G[6] = {0, 0, 0, 0, 0, 0}, GLn = 0;
+  // tau^(t - Less) for Less 0 to 2 of term E.
+  Extended TauPower(const TTauState& S, const TTerm& E, int Less) const;
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau, 3: d2phir/ddelta2,
   // 4: d2phir/ddelta dtau, 5: d2phir/dtau2.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
+  // The same sums as Residual's, by passes that form only what is asked:
+  // d phir/d delta; phir with d phir/d tau (kept in EnergyMemo).
+  Extended ResidualDeltaPass(Extended Tau, Extended Delta) const;
+  void ResidualEnergyPass(Extended Tau, Extended Delta) const;
   // Which 0, 1 and 3 together, from one pass over the terms.
   void ResidualByDeltaPass(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) const;
   bool LiquidCorrection(Extended Tau, Extended Delta) const;
