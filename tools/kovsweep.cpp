@@ -5,6 +5,7 @@
 //
 //   kovsweep [--seed N] [--count N] [--fluids A,B,...] [--pairs Th,Pv,...]
 //            [--jobs N] [--worst N] [--all-rows] [--cases FILE [--every]] [--list]
+//   kovsweep --line-ends [--fluids A,B,...]
 //
 // --count is the number of states drawn per fluid (200); --jobs the worker
 // processes (all processors); --worst the cases printed per verdict (10).
@@ -13,6 +14,10 @@
 // nothing was wrong or refused, 1 otherwise, 2 on bad options. A state is
 // drawn from the seed, the fluid and its number alone, so a run's cases come
 // back with the same seed whatever --jobs, --fluids and --pairs are.
+// --line-ends searches the ends of each equation-of-state fluid's own
+// saturation line afresh and prints them as the data folder's
+// fluids/line-ends.txt holds them (the test of the stored ends says when
+// that file is to be written again from this output).
 // docs/property-sweep.md has the details.
 #include <poll.h>
 #include <sys/mman.h>
@@ -43,7 +48,7 @@ struct TOptions {
   int64_t Count = 200;
   int Jobs = 0;
   int Worst = 10;
-  bool AllRows = false, List = false, Every = false;
+  bool AllRows = false, List = false, Every = false, LineEnds = false;
   std::string CasesFile;
   std::vector<std::string> Fluids;
   std::vector<int> Pairs;
@@ -52,7 +57,7 @@ struct TOptions {
 void Usage() {
   std::fprintf(stderr,
                "usage: kovsweep [--seed N] [--count N] [--fluids A,B,...] [--pairs Th,Pv,...] [--jobs N] "
-               "[--worst N] [--all-rows] [--cases FILE [--every]] [--list]\n");
+               "[--worst N] [--all-rows] [--cases FILE [--every]] [--list] [--line-ends]\n");
 }
 
 std::vector<std::string> Split(const std::string& s) {
@@ -121,6 +126,8 @@ bool ParseOptions(int argc, char** argv, TOptions& O) {
       O.AllRows = true;
     } else if (a == "--list") {
       O.List = true;
+    } else if (a == "--line-ends") {
+      O.LineEnds = true;
     } else {
       std::fprintf(stderr, "kovsweep: %s is not an option\n", a.c_str());
       return false;
@@ -317,6 +324,26 @@ int main(int argc, char** argv) {
   }
   if (O.List) return 0;
   if (fluids.empty()) return 2;
+  if (O.LineEnds) {
+    std::map<std::string, std::string> lines;  // by file and evaluation
+    for (const TFluidCase& c : fluids) {
+      auto f = kov::CreateFluidObject(c.Index);
+      auto* hf = dynamic_cast<kov::THelmholtzFluid*>(f.get());
+      if (!hf || !hf->DataOK) continue;
+      const int own = hf->OwnTerms ? 1 : 0;
+      const std::string key = hf->Data->FileName + " " + std::to_string(own);
+      if (lines.count(key)) continue;
+      hf->SearchLineEnds();
+      lines[key] = kov::LineEndsLine(*hf->Data, own);
+    }
+    std::printf("# The ends of each equation's own saturation line near Tc, as kovsweep --line-ends\n"
+                "# searches them: file, evaluation (0 the data's terms, 1 the fluid type's own), the\n"
+                "# file's hash, the temperature (K) from which the phase-equilibrium search finds none,\n"
+                "# the one from which it finds no two distinct phases, and the line's highest pressure\n"
+                "# (kPa), as hexadecimal floating point; -1 where not searched.\n");
+    for (const auto& [key, line] : lines) std::printf("%s\n", line.c_str());
+    return 0;
+  }
 
   std::vector<TTask> tasks;
   const int64_t chunk = 10;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,8 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
                                                          std::string& Error) {
   auto d = std::make_shared<THelmholtzData>();
   d->FileName = FileName;
+  d->TextHash = 14695981039346656037ull;
+  for (const unsigned char c : Text) d->TextHash = (d->TextHash ^ c) * 1099511628211ull;
   std::istringstream in(Text);
   std::string line;
   int lineNo = 0;
@@ -355,9 +358,54 @@ std::shared_ptr<const THelmholtzData> LoadHelmholtzData(const std::string& Name,
   }
   std::ostringstream text;
   text << in.rdbuf();
-  auto d = ParseHelmholtzData(text.str(), Name, Error);
-  if (d) cache[path] = d;
+  const std::string bytes = text.str();
+  auto d = ParseHelmholtzData(bytes, Name, Error);
+  if (d) {
+    const std::string ends = folder + "fluids/line-ends.txt";
+    for (int own = 0; own < 2; ++own) {
+      Extended e[3];
+      if (!StoredLineEnds(ends, *d, own, e)) continue;
+      d->EquilibriumTop[own] = e[0];
+      d->DistinctPhasesTop[own] = e[1];
+      d->LineTopPressure[own] = e[2];
+    }
+    cache[path] = d;
+  }
   return d;
+}
+
+std::string LineEndsLine(const THelmholtzData& D, int Own) {
+  char hash[17], num[3][64];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(D.TextHash));
+  const Extended v[3] = {D.EquilibriumTop[Own], D.DistinctPhasesTop[Own], D.LineTopPressure[Own]};
+  for (int k = 0; k < 3; ++k) {
+    if (v[k] < 0) std::snprintf(num[k], sizeof num[k], "-1");
+    else std::snprintf(num[k], sizeof num[k], "%La", static_cast<long double>(v[k]));
+  }
+  return D.FileName + " " + std::to_string(Own) + " " + hash + " " + num[0] + " " + num[1] + " " + num[2];
+}
+
+bool StoredLineEnds(const std::string& Path, const THelmholtzData& D, int Own, Extended Out[3]) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) return false;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(D.TextHash));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string file, own, h, n[3];
+    if (!(words >> file >> own >> h >> n[0] >> n[1] >> n[2])) continue;
+    if (file != D.FileName || own != std::to_string(Own) || h != hash) continue;
+    // Each number whole (a malformed one leaves the ends to the searches).
+    for (int k = 0; k < 3; ++k) {
+      char* end = nullptr;
+      const long double x = std::strtold(n[k].c_str(), &end);
+      if (end == n[k].c_str() || *end != 0 || !std::isfinite(static_cast<double>(x))) return false;
+      Out[k] = x < 0 ? Extended(-1) : Extended(x);
+    }
+    return true;
+  }
+  return false;
 }
 
 void ForgetHelmholtzData() { Cache().clear(); }

@@ -104,6 +104,7 @@
 // message naming the file and line; the fluid then reports error 149.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -262,6 +263,9 @@ struct THelmholtzData {
   // The highest saturation pressure of the equation's line (kPa), which
   // near Tc can lie above Pc; -1 not yet known.
   mutable Extended LineTopPressure[2] = {-1, -1};
+  // The file's bytes hashed (64-bit FNV-1a): the stored line ends below
+  // belong to one content of the file.
+  uint64_t TextHash = 0;
   // The ideal part's terms at the last tau: a density search along an
   // isotherm asks at one tau many times, and every term but ln(delta)
   // depends on tau alone (the exponentials and logarithms are the cost).
@@ -293,6 +297,21 @@ std::shared_ptr<const THelmholtzData> ParseHelmholtzData(const std::string& Text
 std::shared_ptr<const THelmholtzData> LoadHelmholtzData(const std::string& Name, std::string& Error);
 // Forgets every loaded file (tests; a changed data folder).
 void ForgetHelmholtzData();
+
+// The ends of an equation's own saturation line near Tc (EquilibriumTop,
+// DistinctPhasesTop and LineTopPressure of THelmholtzData) are searches of
+// many phase equilibria, tens of milliseconds for some fluids: they are
+// kept in "line-ends.txt" of the fluids folder, one line per file and
+// evaluation (own 0: the data's terms, 1: a fluid type's own),
+//   <file> <own> <hash of the file, 16 hex digits> <EquilibriumTop K>
+//   <DistinctPhasesTop K> <LineTopPressure kPa>
+// the numbers as hexadecimal floating point, -1 where not searched. A data
+// file whose hash differs (edited) has its ends searched again. The line of
+// D for evaluation Own, as that file holds it:
+std::string LineEndsLine(const THelmholtzData& D, int Own);
+// The stored ends of D for evaluation Own from the file at Path (true when
+// a line for D's file and hash is there).
+bool StoredLineEnds(const std::string& Path, const THelmholtzData& D, int Own, Extended Out[3]);
 
 // ---- The evaluator ---------------------------------------------------------
 

@@ -148,6 +148,11 @@ class THelmholtzFluid : public TFluid {
   // the type's ancillary inverse (T_satAnc), then steps on the equation's
   // saturation pressure. ErrorCode 210 when it does not settle.
   Extended SatTemperature(Extended P, Extended X);
+  // The ends of the equation's own saturation line near Tc (the data's
+  // EquilibriumTop, DistinctPhasesTop and LineTopPressure of this type's
+  // evaluation) searched afresh, each from forgotten memos, as the stored
+  // ones of "line-ends.txt" were found.
+  void SearchLineEnds();
 
   // The working state of the call being solved (internal units, per kg).
   struct TWork {

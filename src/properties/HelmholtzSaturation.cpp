@@ -1006,6 +1006,25 @@ Extended THelmholtzFluid::EquilibriumLineTop() {
   return std::min(top, Tc);
 }
 
+void THelmholtzFluid::SearchLineEnds() {
+  if (!DataOK) return;
+  const int own = OwnTerms ? 1 : 0;
+  Data->EquilibriumTop[own] = Data->DistinctPhasesTop[own] = Data->LineTopPressure[own] = -1;
+  // In the order a first call meets them: the top of the search (at the
+  // first phase equilibrium asked for), then the line's end and its
+  // pressure.
+  const int32_t pending = Run.ErrorCode;
+  Extended P = 0, rl = 0, rv = 0;
+  ForgetMemos();
+  PhaseEquilibrium(0.99L * Tc, P, rl, rv);
+  ForgetMemos();
+  EquilibriumLineTop();
+  ForgetMemos();
+  DomeTopPressure();
+  ForgetMemos();
+  Run.ErrorCode = pending;
+}
+
 Extended THelmholtzFluid::DomeTopPressure() {
   if (!DataOK) return Pc;
   // The pseudo-pure fluid's bubble and dew lines up to Tc, whose highest

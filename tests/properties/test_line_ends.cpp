@@ -1,0 +1,92 @@
+// The ends of each equation's own saturation line near Tc are stored with the
+// data (fluids/line-ends.txt), so that a first property call does not search
+// them: every stored end must be the one the searches give for the data file
+// as it stands, bit for bit (after a change to the searches or to a data
+// file, `kovsweep --line-ends` prints the file again), and a line that does
+// not belong to a file's content, or does not read as numbers, is not used.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "FluidCalls.h"
+#include "core/FluidTable.h"
+#include "core/ProgramState.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+namespace {
+
+class LineEndsTest : public FluidCallTest {};
+
+TEST_F(LineEndsTest, EveryStoredEndIsWhatTheSearchesGive) {
+  const std::string path = Program.ProgramDir + "fluids/line-ends.txt";
+  std::map<std::string, bool> seen;
+  for (int32_t i = 1; i <= BuiltinFluidCount; ++i) {
+    if (!FluidEntry(i)) continue;
+    auto f = CreateFluidObject(i);
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    if (!hf || !hf->DataOK) continue;
+    const int own = hf->OwnTerms ? 1 : 0;
+    const std::string key = hf->Data->FileName + " " + std::to_string(own);
+    if (seen[key]) continue;
+    seen[key] = true;
+    Extended stored[3] = {-2, -2, -2};
+    const bool has = StoredLineEnds(path, *hf->Data, own, stored);
+    hf->SearchLineEnds();
+    const Extended found[3] = {hf->Data->EquilibriumTop[own], hf->Data->DistinctPhasesTop[own],
+                               hf->Data->LineTopPressure[own]};
+    EXPECT_TRUE(has) << key << " has no stored line ends; the line: " << LineEndsLine(*hf->Data, own);
+    if (!has) continue;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_TRUE(stored[k] == found[k]) << key << " end " << k << ": stored " << static_cast<double>(stored[k])
+                                         << ", searched " << static_cast<double>(found[k])
+                                         << "; the line: " << LineEndsLine(*hf->Data, own);
+  }
+  EXPECT_GE(seen.size(), 40u);
+}
+
+TEST_F(LineEndsTest, OnlyALineOfTheFilesOwnContentThatReadsWholeIsUsed) {
+  auto f = Make("Krypton");
+  auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+  ASSERT_TRUE(hf && hf->DataOK);
+  const THelmholtzData& d = *hf->Data;
+  char hash[17], other[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(d.TextHash));
+  std::snprintf(other, sizeof other, "%016llx", static_cast<unsigned long long>(d.TextHash ^ 1));
+  const std::string file = ::testing::TempDir() + "line-ends-test.txt";
+  struct TCase {
+    std::string Line;
+    bool Used;
+    Extended Top;
+  } cases[] = {
+      {"Krypton.txt 1 " + std::string(hash) + " 0xd.1p+4 0xd.1p+4 0xa.c3p+9", true, 0xd.1p+4L},
+      {"Krypton.txt 1 " + std::string(hash) + " 209.25 -1 -1", true, 209.25L},
+      // The file edited since (another hash), another evaluation, another file.
+      {"Krypton.txt 1 " + std::string(other) + " 0xd.1p+4 0xd.1p+4 0xa.c3p+9", false, 0},
+      {"Krypton.txt 0 " + std::string(hash) + " 0xd.1p+4 0xd.1p+4 0xa.c3p+9", false, 0},
+      {"Xenon.txt 1 " + std::string(hash) + " 0xd.1p+4 0xd.1p+4 0xa.c3p+9", false, 0},
+      // Numbers that do not read whole, a line cut short, a comment.
+      {"Krypton.txt 1 " + std::string(hash) + " 0xd.1p+4x 0xd.1p+4 0xa.c3p+9", false, 0},
+      {"Krypton.txt 1 " + std::string(hash) + " nan 0xd.1p+4 0xa.c3p+9", false, 0},
+      {"Krypton.txt 1 " + std::string(hash) + " 0xd.1p+4 0xd.1p+4", false, 0},
+      {"# Krypton.txt 1 " + std::string(hash) + " 0xd.1p+4 0xd.1p+4 0xa.c3p+9", false, 0},
+  };
+  for (const TCase& c : cases) {
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << c.Line << "\n";
+    }
+    Extended e[3] = {0, 0, 0};
+    EXPECT_EQ(StoredLineEnds(file, d, 1, e), c.Used) << c.Line;
+    if (c.Used) EXPECT_TRUE(e[0] == c.Top) << c.Line;
+  }
+  Extended e[3];
+  EXPECT_FALSE(StoredLineEnds(file + ".none", d, 1, e));
+  std::remove(file.c_str());
+}
+
+}  // namespace
+}  // namespace kov
