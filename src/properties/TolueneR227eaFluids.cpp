@@ -137,6 +137,7 @@ TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const 
         e.TIndex = DistinctCount++;
       }
       Terms.push_back(e);
+      if (e.TIndex >= 0) GroupNeeds[e.Group] |= 1u << e.TIndex;
     }
     // (GroupOf rises with the index: each group's terms follow one another.)
     const int total = static_cast<int>(Terms.size());
@@ -211,13 +212,17 @@ struct TWeight {
 // Such a function with its derivatives by one of the two alone (X, XX: by
 // delta or by tau), as the passes that ask for no others need it: its
 // products and complements are TWeight's in those parts, formed alike.
-struct TOneWayWeight {
+// (Second: whether XX is formed; otherwise it stays 0.)
+template <bool Second>
+struct TOneWayWeightOf {
   Extended V = 1, X = 0, XX = 0;
-  TOneWayWeight operator*(const TOneWayWeight& o) const {
-    return {V * o.V, X * o.V + V * o.X, XX * o.V + 2 * X * o.X + V * o.XX};
+  TOneWayWeightOf operator*(const TOneWayWeightOf& o) const {
+    return {V * o.V, X * o.V + V * o.X, Second ? XX * o.V + 2 * X * o.X + V * o.XX : Extended(0)};
   }
-  TOneWayWeight Complement() const { return {1 - V, -X, -XX}; }
+  TOneWayWeightOf Complement() const { return {1 - V, -X, Second ? -XX : Extended(0)}; }
 };
+using TOneWayWeight = TOneWayWeightOf<false>;
+using TOneWayWeight2 = TOneWayWeightOf<true>;
 
 // The step at s of half-width w: 0 below s - w, 1 above s + w, between them
 // t^3 (10 - 15 t + 6 t^2) with t = (x - s + w)/(2 w), whose first and second
@@ -228,7 +233,14 @@ void Step(Extended x, Extended s, Extended w, Extended& S, Extended& S1, Extende
     S = x > s ? 1 : 0;
     return;
   }
-  const Extended t = (x - s + w) / (2 * w);
+  // (Outside the band without the division: the quotient is at most 0
+  // where its numerator is, and at least 1 where that is at least 2 w.)
+  const Extended above = x - s + w;
+  if (above <= 0 || above >= 2 * w) {
+    S = above <= 0 ? 0 : 1;
+    return;
+  }
+  const Extended t = above / (2 * w);
   if (t <= 0 || t >= 1) {
     S = t >= 1 ? 1 : 0;
     return;
@@ -284,10 +296,11 @@ void GroupWeights(const Extended* Bounds, const Extended* Bands, Extended Delta,
 
 // The same weights with their derivatives by delta alone (ByTau false) or
 // by tau alone, from the steps in tau (Steps: F, G, plain at 1).
+template <class TW>
 void OneWayWeights(const Extended* Bounds, const Extended* Bands, Extended Delta, const Extended (*Steps)[3],
-                   bool ByTau, TOneWayWeight* W) {
+                   bool ByTau, TW* W) {
   auto delta = [&](Extended s, Extended w) {
-    TOneWayWeight out;
+    TW out;
     Extended S1, S2;
     Step(Delta, s, w, out.V, S1, S2);
     if (!ByTau) {
@@ -297,7 +310,7 @@ void OneWayWeights(const Extended* Bounds, const Extended* Bands, Extended Delta
     return out;
   };
   auto tau = [&](int k) {
-    TOneWayWeight out;
+    TW out;
     out.V = Steps[k][0];
     if (ByTau) {
       out.X = Steps[k][1];
@@ -355,11 +368,20 @@ const TSwitchedPolynomialFluid::TTauState& TSwitchedPolynomialFluid::AtTau(Exten
   TTauState& s = TauState;
   if (SamePoint(s.Tau, Tau)) return s;
   s.Tau = Tau;
-  for (int k = 0; k < DistinctCount; ++k) TauPowers(Tau, DistinctT[k], s.Power[0][k], s.Power[1][k], s.Power[2][k]);
+  s.Have = 0;
   Step(Tau, Bounds[5], Bands[5], s.Steps[0][0], s.Steps[0][1], s.Steps[0][2]);
   Step(Tau, Bounds[6], Bands[6], s.Steps[1][0], s.Steps[1][1], s.Steps[1][2]);
   Step(Tau, 1, 0, s.Steps[2][0], s.Steps[2][1], s.Steps[2][2]);
   return s;
+}
+
+void TSwitchedPolynomialFluid::TauPowersFor(unsigned Mask) const {
+  TTauState& s = TauState;
+  for (int k = 0; k < DistinctCount; ++k)
+    if ((Mask >> k & 1u) && !(s.Have >> k & 1u)) {
+      TauPowers(s.Tau, DistinctT[k], s.Power[0][k], s.Power[1][k], s.Power[2][k]);
+      s.Have |= 1u << k;
+    }
 }
 
 Extended TSwitchedPolynomialFluid::TauPower(const TTauState& S, const TTerm& E, int Less) const {
@@ -378,6 +400,7 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
   Extended m[8][6] = {};
   const bool needD = Which == 1 || Which == 3 || Which == 4, needT = Which == 2 || Which == 4 || Which == 5;
   const TTauState& ts = AtTau(Tau);
+  TauPowersFor(~0u);
   TDeltaPowers dPow(Delta, std::max(AlwaysD, 9));
   for (const TTerm& e : Terms) {
     if (w[e.Group].Zero()) continue;
@@ -427,6 +450,7 @@ Extended TSwitchedPolynomialFluid::ResidualDeltaPass(Extended Tau, Extended Delt
   for (int g = 0; g < 8; ++g) {
     const TOneWayWeight& W = w[g];
     if (W.V == 0 && W.X == 0) continue;
+    if (GroupNeeds[g] & ~ts.Have) TauPowersFor(GroupNeeds[g]);
     Extended q0 = 0, q1 = 0;
     for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
       const int d = e->D;
@@ -451,6 +475,7 @@ void TSwitchedPolynomialFluid::ResidualEnergyPass(Extended Tau, Extended Delta) 
   for (int g = 0; g < 8; ++g) {
     const TOneWayWeight& W = w[g];
     if (W.V == 0 && W.X == 0) continue;
+    if (GroupNeeds[g] & ~ts.Have) TauPowersFor(GroupNeeds[g]);
     Extended q0 = 0, q3 = 0;
     for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
       const Extended ni = e->N, t = e->T, nd = ni * dPow(e->D);
@@ -469,14 +494,15 @@ void TSwitchedPolynomialFluid::ResidualEnergyPass(Extended Tau, Extended Delta) 
 void TSwitchedPolynomialFluid::ResidualByDeltaPass(Extended Tau, Extended Delta, Extended& F, Extended& Fd,
                                                    Extended& Fdd) const {
   const TTauState& ts = AtTau(Tau);
-  TOneWayWeight w[8];
+  TOneWayWeight2 w[8];
   OneWayWeights(Bounds, Bands, Delta, ts.Steps, false, w);
   const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9), 2);
   const TTerm* terms = Terms.data();
   F = Fd = Fdd = 0;
   for (int g = 0; g < 8; ++g) {
-    const TOneWayWeight& W = w[g];
+    const TOneWayWeight2& W = w[g];
     if (W.V == 0 && W.X == 0 && W.XX == 0) continue;
+    if (GroupNeeds[g] & ~ts.Have) TauPowersFor(GroupNeeds[g]);
     Extended q0 = 0, q1 = 0, q2 = 0;
     for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
       const int d = e->D;

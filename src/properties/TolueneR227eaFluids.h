@@ -107,16 +107,23 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   Extended DistinctT[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int DistinctCount = 0;
   // At the last tau: the powers the terms take (tau^t, tau^(t-1),
-  // tau^(t-2) of each distinct t, each a pow call) and the steps in tau
-  // (at F, at G and the plain one at 1: the step and its two derivatives).
-  // The searches along an isotherm evaluate the terms at one tau many times.
+  // tau^(t-2) of each distinct t, each a pow call; those of the t in Have,
+  // formed as a group of terms that takes them is first summed there) and
+  // the steps in tau (at F, at G and the plain one at 1: the step and its
+  // two derivatives). The searches along an isotherm evaluate the terms at
+  // one tau many times; a dilute gas sums the always-active terms alone.
   struct TTauState {
     Extended Tau = std::numeric_limits<Extended>::quiet_NaN();
+    unsigned Have = 0;
     Extended Power[3][8] = {};
     Extended Steps[3][3] = {};
   };
   mutable TTauState TauState;
+  // The distinct t (bits by index) of each group's terms.
+  unsigned GroupNeeds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const TTauState& AtTau(Extended Tau) const;
+  // The powers of the distinct t in Mask at the last tau.
+  void TauPowersFor(unsigned Mask) const;
   // phir and d phir/d tau at the last point asked for either: an energy
   // asks for both at one point, and one pass over the terms gives both.
   struct TEnergyMemo {
