@@ -74,6 +74,16 @@ Extended Pow15(Extended a) {
   return lastP;
 }
 
+// ln T of the entropy: the searches along an isotherm ask for it at one T
+// again and again; the last one is kept (T > 0).
+Extended LnOfTemperature(Extended T) {
+  thread_local Extended lastT = std::numeric_limits<Extended>::quiet_NaN(), lastLn = 0;
+  if (T == lastT) return lastLn;
+  lastLn = LnChecked(T);
+  lastT = T;
+  return lastLn;
+}
+
 // Whether the sixth term takes part at y = alpha v with the routine's limit.
 bool SixthActive(Extended y, Extended limit) { return y != 0 && std::fabs(y) <= limit; }
 
@@ -151,6 +161,9 @@ void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
   if (!same) {
     Properties.MH.VolumeMemo.fill({});
     Properties.MH.LiquidOfEntropy = {};
+    Properties.MH.SatPressureMemo = {};
+    Properties.MH.DewPressureMemo = {};
+    Properties.MH.LiquidDensityMemo = {};
   }
 }
 
@@ -176,8 +189,9 @@ Extended MHdPdT(Extended v, Extended T) {
   return d;
 }
 
-Extended MHSatPressure(Extended T) {
-  if (T <= 0 || T > 10000) return Fail210();
+namespace {
+
+Extended SatPressureOf(Extended T) {
   const Extended Tc = MHC(mh::Tc);
   if (!LogForm()) {
     const Extended a = 1 - T / Tc;
@@ -191,12 +205,30 @@ Extended MHSatPressure(Extended T) {
   return std::exp(2.302585093L * L);
 }
 
-Extended MHDewPressure(Extended T) {
-  if (T <= 0 || T > 10000) return Fail210();
+Extended DewPressureOf(Extended T) {
   const Extended a = 1 - T / MHC(mh::Tc);
   const Extended p15 = a > 0 ? Pow15(a) : 0;
   return std::exp(MHC(mh::DewA) / T + MHC(mh::DewA + 1) + MHC(mh::DewA + 2) * T + MHC(mh::DewA + 3) * p15 +
                   MHC(mh::DewA + 4) * T * T);
+}
+
+// The value of F at T, kept in Memo for the next call at the same T.
+template <class TFun>
+Extended ByTemperature(TMHWork::TByTemperature& Memo, Extended T, TFun F) {
+  if (Memo.T != T) Memo = {T, F(T)};
+  return Memo.V;
+}
+
+}  // namespace
+
+Extended MHSatPressure(Extended T) {
+  if (T <= 0 || T > 10000) return Fail210();
+  return ByTemperature(Properties.MH.SatPressureMemo, T, SatPressureOf);
+}
+
+Extended MHDewPressure(Extended T) {
+  if (T <= 0 || T > 10000) return Fail210();
+  return ByTemperature(Properties.MH.DewPressureMemo, T, DewPressureOf);
 }
 
 // Regula falsi from 0.75 Tc. The bracket walk toward Tc ends (error 210) when
@@ -245,11 +277,13 @@ Extended MHSatTemperature(Extended P) {
 }
 
 Extended MHSatLiquidDensity(Extended T) {
-  Extended a = 1 - T / MHC(mh::Tc);
-  if (a < 1e-6L) a = 1e-6L;
-  const Extended t = std::cbrt(a);
-  return MHC(mh::LiqA) + MHC(mh::LiqA + 1) * t + MHC(mh::LiqA + 2) * t * t + MHC(mh::LiqA + 3) * a +
-         MHC(mh::LiqA + 4) * t * t * t * t + MHC(mh::LiqA + 5) * std::sqrt(a) + MHC(mh::LiqA + 6) * a * a;
+  return ByTemperature(Properties.MH.LiquidDensityMemo, T, [](Extended TT) {
+    Extended a = 1 - TT / MHC(mh::Tc);
+    if (a < 1e-6L) a = 1e-6L;
+    const Extended t = std::cbrt(a);
+    return MHC(mh::LiqA) + MHC(mh::LiqA + 1) * t + MHC(mh::LiqA + 2) * t * t + MHC(mh::LiqA + 3) * a +
+           MHC(mh::LiqA + 4) * t * t * t * t + MHC(mh::LiqA + 5) * std::sqrt(a) + MHC(mh::LiqA + 6) * a * a;
+  });
 }
 
 namespace {
@@ -447,7 +481,7 @@ Extended MHEnthalpy(Extended T, Extended v, Extended P) {
 Extended MHEntropy(Extended v, Extended T) {
   if (T <= 0) return Fail210();
   const Extended w = Wof(v), E = Efun(T), Tc = MHC(mh::Tc), kk = MHC(mh::k);
-  Extended s = MHC(mh::CvA) * LnChecked(T) + MHC(mh::CvB) * T + MHC(mh::CvC) * T * T / 2 +
+  Extended s = MHC(mh::CvA) * LnOfTemperature(T) + MHC(mh::CvB) * T + MHC(mh::CvC) * T * T / 2 +
                MHC(mh::CvD) * T * T * T / 3 - MHC(mh::CvF) / (2 * T * T) + MHJ * MHC(mh::R) * LnChecked(w);
   Extended SB = 0, SC = 0;
   const Extended y = MHC(mh::alpha) * v;
@@ -465,7 +499,13 @@ Extended MHIntEnergy() { return Properties.MH.State.h - MHJPrime * Properties.MH
 
 Extended MHVaporizationEnthalpy(Extended P, Extended vf, Extended vg, Extended T) {
   const Extended Tc = MHC(mh::Tc);
-  if (RoundHalfEven(MHC(mh::BlendFlag)) > 0.001L && std::fabs(T - Tc) > 1) {
+  // The blend flag rounded (a constant of the fluid, kept by its value).
+  thread_local Extended lastFlag = std::numeric_limits<Extended>::quiet_NaN(), lastRounded = 0;
+  if (!(MHC(mh::BlendFlag) == lastFlag)) {
+    lastRounded = RoundHalfEven(MHC(mh::BlendFlag));
+    lastFlag = MHC(mh::BlendFlag);
+  }
+  if (lastRounded > 0.001L && std::fabs(T - Tc) > 1) {
     const Extended l = std::cbrt(1 - T / Tc) - MHC(mh::HfgShift);
     Extended hfg = MHC(mh::HfgA) + MHC(mh::HfgA + 1) * l + MHC(mh::HfgA + 2) * l * l +
                    MHC(mh::HfgA + 3) * l * l * l + MHC(mh::HfgA + 4) * l * l * l * l;

@@ -100,6 +100,14 @@ struct TMHWork {
     bool SxValid = false;
     Extended SxS = 0, SxT = 0;
   } LiquidOfEntropy;
+  // The last bubble (or pure fluid's saturation) pressure, dew pressure and
+  // saturated-liquid density of the current fluid, by T: the searches along
+  // an isotherm ask for them at every trial pressure. Emptied with the
+  // volumes.
+  struct TByTemperature {
+    Extended T = -1, V = 0;
+  };
+  TByTemperature SatPressureMemo, DewPressureMemo, LiquidDensityMemo;
   void Reset() { *this = {}; LastCode = -99; }
 };
 

@@ -78,6 +78,29 @@ TEST_F(MHFamily, SaturationRoutinesAtTheirEdges) {
   }
 }
 
+// The saturation pressure and saturated-liquid density at one temperature
+// are those of the fluid current at the call, however the fluids alternate
+// (published values at 0 C: R12 308.6 kPa and 1396.7 kg/m3, R22 497.6 kPa
+// and 1281.8 kg/m3; psia and lbm/ft3 here).
+TEST_F(MHFamily, SaturationValuesAtOneTemperatureFollowTheCurrentFluid) {
+  const long double T = 491.67L;
+  const struct {
+    int Code;
+    double Psat, RhoLiquid;
+  } fluids[] = {{2, 308.6 / 6.894757, 1396.7 / 16.018463}, {5, 497.6 / 6.894757, 1281.8 / 16.018463}};
+  for (int round = 0; round < 3; ++round)
+    for (const auto& f : fluids) {
+      SCOPED_TRACE("code " + std::to_string(f.Code) + " round " + std::to_string(round));
+      TMHCoefficients* rec = MHCoefficientsOf(f.Code);
+      ASSERT_TRUE(rec);
+      MHMakeCurrent(*rec, f.Code);
+      kov::Run.ErrorCode = 0;
+      EXPECT_NEAR(static_cast<double>(MHSatPressure(T)), f.Psat, 0.01 * f.Psat);
+      EXPECT_NEAR(static_cast<double>(MHSatLiquidDensity(T)), f.RhoLiquid, 0.01 * f.RhoLiquid);
+      EXPECT_EQ(kov::Run.ErrorCode, 0);
+    }
+}
+
 TEST_F(MHFamily, VolumeOfACompressedLiquidIsTheSaturatedLiquids) {
   // 200 psia at 540 R (80 F) is above R11's saturation pressure (about 20 psia).
   EXPECT_EQ(MHVolume(200, 540), 1 / MHSatLiquidDensity(540));
