@@ -145,6 +145,17 @@ TSwitchedPolynomialFluid::TSwitchedPolynomialFluid(int32_t FluidIndexArg, const 
       while (i < total && Terms[i].Group < g) ++i;
       GroupBegin[g] = i;
     }
+    for (int g = 0; g < 8; ++g) {
+      GroupRuns[g] = static_cast<int>(Runs.size());
+      for (int i = GroupBegin[g]; i < GroupBegin[g + 1]; ++i) {
+        const TTerm& e = Terms[i];
+        TRun* last = Runs.size() > static_cast<size_t>(GroupRuns[g]) ? &Runs.back() : nullptr;
+        if (last && last->T == e.T && last->TIndex == e.TIndex && last->D + last->Count == e.D) ++last->Count;
+        else Runs.push_back(TRun{e.T, i, 1, e.D, e.TIndex});
+      }
+    }
+    GroupRuns[8] = static_cast<int>(Runs.size());
+    for (const TTerm& e : Terms) Coefficients.push_back(e.N);
   }
 }
 
@@ -384,10 +395,10 @@ void TSwitchedPolynomialFluid::TauPowersFor(unsigned Mask) const {
     }
 }
 
-Extended TSwitchedPolynomialFluid::TauPower(const TTauState& S, const TTerm& E, int Less) const {
-  if (E.TIndex >= 0) return S.Power[Less][E.TIndex];
+Extended TSwitchedPolynomialFluid::TauPower(const TTauState& S, Extended T, int TIndex, int Less) const {
+  if (TIndex >= 0) return S.Power[Less][TIndex];
   Extended p[3];
-  TauPowers(S.Tau, E.T, p[0], p[1], p[2]);
+  TauPowers(S.Tau, T, p[0], p[1], p[2]);
   return p[Less];
 }
 
@@ -407,17 +418,17 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
     const int d = e.D;
     const Extended t = e.T, ni = e.N;
     Extended* q = m[e.Group];
-    const Extended dd = dPow(d), tt = TauPower(ts, e, 0);
+    const Extended dd = dPow(d), tt = TauPower(ts, e.T, e.TIndex, 0);
     q[0] += ni * dd * tt;
     if (needD && d > 0) {
       const Extended d1 = d * dPow(d - 1);
       q[1] += ni * d1 * tt;
       if (Which == 3 && d > 1) q[2] += ni * d * (d - 1) * dPow(d - 2) * tt;
-      if (Which == 4 && t != 0) q[5] += ni * d1 * t * TauPower(ts, e, 1);
+      if (Which == 4 && t != 0) q[5] += ni * d1 * t * TauPower(ts, e.T, e.TIndex, 1);
     }
     if (needT && t != 0) {
-      q[3] += ni * dd * t * TauPower(ts, e, 1);
-      if (Which == 5 && t != 1) q[4] += ni * dd * t * (t - 1) * TauPower(ts, e, 2);
+      q[3] += ni * dd * t * TauPower(ts, e.T, e.TIndex, 1);
+      if (Which == 5 && t != 1) q[4] += ni * dd * t * (t - 1) * TauPower(ts, e.T, e.TIndex, 2);
     }
   }
   Extended sum = 0;
@@ -445,18 +456,29 @@ Extended TSwitchedPolynomialFluid::ResidualDeltaPass(Extended Tau, Extended Delt
   TOneWayWeight w[8];
   OneWayWeights(Bounds, Bands, Delta, ts.Steps, false, w);
   const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9), 1);
-  const TTerm* terms = Terms.data();
+  const TRun* runs = Runs.data();
+  const Extended* coefficients = Coefficients.data();
   Extended sum = 0;
   for (int g = 0; g < 8; ++g) {
     const TOneWayWeight& W = w[g];
     if (W.V == 0 && W.X == 0) continue;
     if (GroupNeeds[g] & ~ts.Have) TauPowersFor(GroupNeeds[g]);
     Extended q0 = 0, q1 = 0;
-    for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
-      const int d = e->D;
-      const Extended ni = e->N, tt = TauPower(ts, *e, 0);
-      q0 += ni * dPow(d) * tt;
-      if (d > 0) q1 += ni * dPow.First(d) * tt;
+    for (const TRun *r = runs + GroupRuns[g], *end = runs + GroupRuns[g + 1]; r != end; ++r) {
+      const Extended tt = TauPower(ts, r->T, r->TIndex, 0), *n = coefficients + r->First;
+      int d = r->D, k = 0;
+      Extended dd = dPow(d);  // delta^d, then each next one as dPow forms it
+      if (d == 0) {
+        q0 += n[0] * dd * tt;
+        dd = dd * Delta;
+        ++d;
+        ++k;
+      }
+      for (; k < r->Count; ++k, ++d) {
+        q0 += n[k] * dd * tt;
+        q1 += n[k] * dPow.First(d) * tt;
+        dd = dd * Delta;
+      }
     }
     sum += W.X * q0 + W.V * q1;
   }
@@ -470,17 +492,31 @@ void TSwitchedPolynomialFluid::ResidualEnergyPass(Extended Tau, Extended Delta) 
   TOneWayWeight w[8];
   OneWayWeights(Bounds, Bands, Delta, ts.Steps, true, w);
   const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9));
-  const TTerm* terms = Terms.data();
+  const TRun* runs = Runs.data();
+  const Extended* coefficients = Coefficients.data();
   Extended sum = 0, sumT = 0;
   for (int g = 0; g < 8; ++g) {
     const TOneWayWeight& W = w[g];
     if (W.V == 0 && W.X == 0) continue;
     if (GroupNeeds[g] & ~ts.Have) TauPowersFor(GroupNeeds[g]);
     Extended q0 = 0, q3 = 0;
-    for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
-      const Extended ni = e->N, t = e->T, nd = ni * dPow(e->D);
-      q0 += nd * TauPower(ts, *e, 0);
-      if (t != 0) q3 += nd * t * TauPower(ts, *e, 1);
+    for (const TRun *r = runs + GroupRuns[g], *end = runs + GroupRuns[g + 1]; r != end; ++r) {
+      const Extended t = r->T, tt = TauPower(ts, t, r->TIndex, 0), *n = coefficients + r->First;
+      Extended dd = dPow(r->D);
+      if (t != 0) {
+        const Extended tt1 = TauPower(ts, t, r->TIndex, 1);
+        for (int k = 0; k < r->Count; ++k) {
+          const Extended nd = n[k] * dd;
+          q0 += nd * tt;
+          q3 += nd * t * tt1;
+          dd = dd * Delta;
+        }
+      } else {
+        for (int k = 0; k < r->Count; ++k) {
+          q0 += n[k] * dd * tt;
+          dd = dd * Delta;
+        }
+      }
     }
     sum += W.V * q0;
     sumT += W.X * q0 + W.V * q3;
@@ -497,19 +533,25 @@ void TSwitchedPolynomialFluid::ResidualByDeltaPass(Extended Tau, Extended Delta,
   TOneWayWeight2 w[8];
   OneWayWeights(Bounds, Bands, Delta, ts.Steps, false, w);
   const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9), 2);
-  const TTerm* terms = Terms.data();
+  const TRun* runs = Runs.data();
+  const Extended* coefficients = Coefficients.data();
   F = Fd = Fdd = 0;
   for (int g = 0; g < 8; ++g) {
     const TOneWayWeight2& W = w[g];
     if (W.V == 0 && W.X == 0 && W.XX == 0) continue;
     if (GroupNeeds[g] & ~ts.Have) TauPowersFor(GroupNeeds[g]);
     Extended q0 = 0, q1 = 0, q2 = 0;
-    for (const TTerm *e = terms + GroupBegin[g], *end = terms + GroupBegin[g + 1]; e != end; ++e) {
-      const int d = e->D;
-      const Extended tt = e->N * TauPower(ts, *e, 0);
-      q0 += dPow(d) * tt;
-      if (d > 0) q1 += dPow.First(d) * tt;
-      if (d > 1) q2 += dPow.Second(d) * tt;
+    for (const TRun *r = runs + GroupRuns[g], *end = runs + GroupRuns[g + 1]; r != end; ++r) {
+      const Extended tp = TauPower(ts, r->T, r->TIndex, 0), *n = coefficients + r->First;
+      int d = r->D;
+      Extended dd = dPow(d);
+      for (int k = 0; k < r->Count; ++k, ++d) {
+        const Extended tt = n[k] * tp;
+        q0 += dd * tt;
+        if (d > 0) q1 += dPow.First(d) * tt;
+        if (d > 1) q2 += dPow.Second(d) * tt;
+        dd = dd * Delta;
+      }
     }
     F += W.V * q0;
     Fd += W.X * q0 + W.V * q1;

@@ -104,6 +104,17 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   };
   std::vector<TTerm> Terms;
   int GroupBegin[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // The same terms as runs of one exponent of tau and rising d (D, D + 1,
+  // ...), group g's from GroupRuns[g] to GroupRuns[g + 1], with their
+  // coefficients in order: a run's power of tau is read once and its powers
+  // of delta follow one from another by the products that form them.
+  struct TRun {
+    Extended T;
+    int First, Count, D, TIndex;
+  };
+  std::vector<TRun> Runs;
+  std::vector<Extended> Coefficients;
+  int GroupRuns[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
   Extended DistinctT[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int DistinctCount = 0;
   // At the last tau: the powers the terms take (tau^t, tau^(t-1),
@@ -132,8 +143,8 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   mutable TEnergyMemo EnergyMemo;
   // The ideal part's liquid correction: DELTAL, ARRAY G and GLN, read once.
   Extended DeltaL = 1e300, G[6] = {0, 0, 0, 0, 0, 0}, GLn = 0;
-  // tau^(t - Less) for Less 0 to 2 of term E.
-  Extended TauPower(const TTauState& S, const TTerm& E, int Less) const;
+  // tau^(t - Less) for Less 0 to 2 of a term of exponent T (index TIndex).
+  Extended TauPower(const TTauState& S, Extended T, int TIndex, int Less) const;
   // Which = 0: phir, 1: d phir/d delta, 2: d phir/d tau, 3: d2phir/ddelta2,
   // 4: d2phir/ddelta dtau, 5: d2phir/dtau2.
   Extended Residual(int Which, Extended Tau, Extended Delta) const;
