@@ -153,6 +153,12 @@ const TInverseState InverseStates[] = {
     // equation's saturation line nears its own critical point (its first
     // call pays the search for the line's end).
     {"MethanolUXVapourAtLineTop", "Methanol", kov::slotTemperature, kU, -240.277028640596128584, kX, 1},
+    // Ethylene's saturated vapour 1.1 mK below Tc by (u, x) and (v, x),
+    // above the end of its equation's own line, where each state is the
+    // flattest one of its isotherm; methanol's by (v, x) 2.7 mK below Tc.
+    {"EthyleneUXSatVapourNearTc", "Ethylene", kov::slotTemperature, kU, -283.915047829619729691, kX, 1},
+    {"EthyleneVXSatVapourNearTc", "Ethylene", kov::slotTemperature, kV, 0.00465927593760713950527, kX, 1},
+    {"MethanolVXSatVapourNearTc", "Methanol", kov::slotTemperature, kV, 0.00361141519074039753353, kX, 1},
     {"DeuteriumVXNearTc", "Deuterium", kov::slotTemperature, kV, 0.0217044474700489823385, kX, 0.559938117057195094972},
     {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
      0.470348332668298896309},

@@ -579,11 +579,15 @@ bool THelmholtzFluid::EquilibriumNearSolved(Extended T, Extended& P, Extended& R
   // T, and it stays closed above): the flattest state of T's isotherm,
   // near that state's density.
   const TEquilibriumMemo *two = nullptr, *one = nullptr;
+  // Above the known end of the line (no two distinct phases from there
+  // on) a one state found on either side serves.
+  const Extended end = Data->DistinctPhasesTop[OwnTerms ? 1 : 0];
+  const bool closed = end > 0 && T >= end;
   for (const TEquilibriumMemo& e : EquilibriumMemo) {
     if (!e.Found || !(e.T >= 0.9L * Tc) || !(e.T < Tc) || e.T == T || !(std::fabs(e.T - T) <= 1E-3L * Tc)) continue;
     if (e.RhoL > e.RhoV * (1 + 1E-6L)) {
       if (!two || std::fabs(e.T - T) < std::fabs(two->T - T)) two = &e;
-    } else if (e.RhoL == e.RhoV && e.T < T && e.RhoL > 0) {
+    } else if (e.RhoL == e.RhoV && (e.T < T || (closed && e.T >= end)) && e.RhoL > 0) {
       if (!one || std::fabs(e.T - T) < std::fabs(one->T - T)) one = &e;
     }
   }
