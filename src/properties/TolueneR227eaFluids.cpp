@@ -238,7 +238,7 @@ using TOneWayWeight2 = TOneWayWeightOf<true>;
 // The step at s of half-width w: 0 below s - w, 1 above s + w, between them
 // t^3 (10 - 15 t + 6 t^2) with t = (x - s + w)/(2 w), whose first and second
 // derivatives are 0 at both ends; a plain step (1 above s) for w = 0.
-void Step(Extended x, Extended s, Extended w, Extended& S, Extended& S1, Extended& S2) {
+inline __attribute__((always_inline)) void Step(Extended x, Extended s, Extended w, Extended& S, Extended& S1, Extended& S2) {
   S1 = S2 = 0;
   if (!(w > 0)) {
     S = x > s ? 1 : 0;
