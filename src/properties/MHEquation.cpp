@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <deque>
 #include <fstream>
@@ -373,15 +374,20 @@ Extended MHVolume(Extended P, Extended T) {
   const Extended vf = 1 / MHSatLiquidDensity(T);
   const Extended Tc = MHC(mh::Tc);
   if (T < Tc && P - MHSatPressure(T) > MHVapourSideMargin) return vf;
+  // The memo's slot of (P, T): a hash of their bits.
+  auto bits = [](Extended X) {
+    uint64_t m = 0;
+    uint16_t e = 0;
+    std::memcpy(&m, &X, sizeof m);
+    std::memcpy(&e, reinterpret_cast<const char*>(&X) + sizeof m, sizeof e);
+    return m ^ (static_cast<uint64_t>(e) << 48);
+  };
   auto& memo = Properties.MH.VolumeMemo;
-  if (Run.ErrorCode <= 0)
-    for (const auto& m : memo)
-      if (m.P == P && m.T == T) return m.V;
+  const size_t slot = ((bits(P) * 0x9E3779B97F4A7C15ull) ^ (bits(T) * 0xC2B2AE3D27D4EB4Full)) >> 56 & (memo.size() - 1);
+  auto& m = memo[slot];
+  if (Run.ErrorCode <= 0 && m.P == P && m.T == T) return m.V;
   const Extended v = SolvedVolume(P, T);
-  if (Run.ErrorCode <= 0) {
-    memo[Properties.MH.VolumeMemoNext] = {P, T, v};
-    Properties.MH.VolumeMemoNext = (Properties.MH.VolumeMemoNext + 1) % static_cast<int>(memo.size());
-  }
+  if (Run.ErrorCode <= 0) m = {P, T, v};
   return v;
 }
 

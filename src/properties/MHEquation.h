@@ -88,8 +88,7 @@ struct TMHWork {
   struct TVolumeMemo {
     Extended P = -1, T = -1, V = 0;
   };
-  std::array<TVolumeMemo, 64> VolumeMemo{};
-  int VolumeMemoNext = 0;
+  std::array<TVolumeMemo, 256> VolumeMemo{};  // by a hash of (P, T)
   // The last saturated liquid found by its entropy (S), at T; emptied with
   // the volumes.
   struct TLiquidMemo {
