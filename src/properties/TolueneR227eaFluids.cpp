@@ -380,6 +380,7 @@ const TSwitchedPolynomialFluid::TTauState& TSwitchedPolynomialFluid::AtTau(Exten
   if (SamePoint(s.Tau, Tau)) return s;
   s.Tau = Tau;
   s.Have = 0;
+  s.HaveLiquid = s.HaveLiquidTau = false;
   Step(Tau, Bounds[5], Bands[5], s.Steps[0][0], s.Steps[0][1], s.Steps[0][2]);
   Step(Tau, Bounds[6], Bands[6], s.Steps[1][0], s.Steps[1][1], s.Steps[1][2]);
   Step(Tau, 1, 0, s.Steps[2][0], s.Steps[2][1], s.Steps[2][2]);
@@ -580,12 +581,34 @@ bool TSwitchedPolynomialFluid::LiquidCorrection(Extended Tau, Extended Delta) co
   return Delta > DeltaL && Tau > 1;
 }
 
+namespace {
+const int LiquidPowers[6] = {-2, -1, 0, 1, 2, 4};
+}  // namespace
+
+const Extended* TSwitchedPolynomialFluid::LiquidTerms(Extended Tau, bool ByTau) const {
+  AtTau(Tau);
+  TTauState& s = TauState;
+  const int* k = LiquidPowers;
+  if (!ByTau && !s.HaveLiquid) {
+    for (int i = 0; i < 6; ++i) s.Liquid[i] = G[i] * std::pow(Tau, Extended(k[i]));
+    s.Liquid[6] = GLn * std::log(Tau);
+    s.HaveLiquid = true;
+  }
+  if (ByTau && !s.HaveLiquidTau) {
+    for (int i = 0; i < 6; ++i)
+      if (k[i] != 0) s.LiquidTau[i] = G[i] * k[i] * std::pow(Tau, Extended(k[i] - 1));
+    s.HaveLiquidTau = true;
+  }
+  return ByTau ? s.LiquidTau : s.Liquid;
+}
+
 Extended TSwitchedPolynomialFluid::Phi0(Extended Tau, Extended Delta) {
   Extended phi = THelmholtzFluid::Phi0(Tau, Delta > 0 ? Delta : Extended(1e-6L));
   if (LiquidCorrection(Tau, Delta)) {
-    static const int k[6] = {-2, -1, 0, 1, 2, 4};
-    for (int i = 0; i < 6; ++i) phi += G[i] * std::pow(Tau, Extended(k[i]));
-    phi += GLn * std::log(Tau);
+    // (Each term as it was formed at this tau, added in turn.)
+    const Extended* c = LiquidTerms(Tau, false);
+    for (int i = 0; i < 6; ++i) phi += c[i];
+    phi += c[6];
   }
   return phi;
 }
@@ -593,9 +616,9 @@ Extended TSwitchedPolynomialFluid::Phi0(Extended Tau, Extended Delta) {
 Extended TSwitchedPolynomialFluid::Phi0_tau(Extended Tau, Extended Delta) {
   Extended d = THelmholtzFluid::Phi0_tau(Tau, Delta > 0 ? Delta : Extended(1e-6L));
   if (LiquidCorrection(Tau, Delta)) {
-    static const int k[6] = {-2, -1, 0, 1, 2, 4};
+    const Extended* c = LiquidTerms(Tau, true);
     for (int i = 0; i < 6; ++i)
-      if (k[i] != 0) d += G[i] * k[i] * std::pow(Tau, Extended(k[i] - 1));
+      if (LiquidPowers[i] != 0) d += c[i];
     d += GLn / Tau;
   }
   return d;

@@ -128,6 +128,11 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
     unsigned Have = 0;
     Extended Power[3][8] = {};
     Extended Steps[3][3] = {};
+    // The ideal part's liquid correction term by term, formed when first
+    // asked: g_k tau^k and GLN ln tau (Liquid[0..6]), g_k k tau^(k-1)
+    // (LiquidTau[0..5]).
+    bool HaveLiquid = false, HaveLiquidTau = false;
+    Extended Liquid[7] = {}, LiquidTau[6] = {};
   };
   mutable TTauState TauState;
   // The distinct t (bits by index) of each group's terms.
@@ -135,6 +140,9 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   const TTauState& AtTau(Extended Tau) const;
   // The powers of the distinct t in Mask at the last tau.
   void TauPowersFor(unsigned Mask) const;
+  // The terms of the liquid correction at Tau (Liquid, or LiquidTau when
+  // ByTau).
+  const Extended* LiquidTerms(Extended Tau, bool ByTau) const;
   // phir and d phir/d tau at the last point asked for either: an energy
   // asks for both at one point, and one pass over the terms gives both.
   struct TEnergyMemo {
