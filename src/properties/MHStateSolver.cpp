@@ -111,16 +111,35 @@ struct TMix {
   Extended P = 0, vf = 0, vg = 0, hfg = 0, v = 0, h = 0, s = 0;
 };
 
+// The saturated ends at T of a mixture whose vapour end is at pressure Pv:
+// the volumes, hfg, and the vapour's h and s.
+struct TMixEnds {
+  Extended vg = 0, vf = 0, hfg = 0, hg = 0, sg = 0;
+};
+
+TMixEnds MixEndsAt(Extended T, Extended Pv) {
+  TMixEnds e;
+  e.vg = MHVolume(Pv, T);
+  e.vf = 1 / MHSatLiquidDensity(T);
+  e.hfg = MHVaporizationEnthalpy(Pv, e.vf, e.vg, T);
+  e.hg = MHEnthalpy(T, e.vg, Pv);
+  e.sg = MHEntropy(e.vg, T);
+  return e;
+}
+
+// The mixture of quality x between the ends: everything but m.P.
+void MixtureOfEnds(const TMixEnds& e, Extended T, Extended x, TMix& m) {
+  m.vg = e.vg;
+  m.vf = e.vf;
+  m.hfg = e.hfg;
+  m.v = m.vg - (1 - x) * (m.vg - m.vf);
+  m.h = e.hg - (1 - x) * m.hfg;
+  m.s = e.sg - (1 - x) * m.hfg / T;
+}
+
 // The parts of the mixture at T and x whose vapour end is at pressure Pv:
 // everything but m.P.
-void MixtureAt(Extended T, Extended x, Extended Pv, TMix& m) {
-  m.vg = MHVolume(Pv, T);
-  m.vf = 1 / MHSatLiquidDensity(T);
-  m.hfg = MHVaporizationEnthalpy(Pv, m.vf, m.vg, T);
-  m.v = m.vg - (1 - x) * (m.vg - m.vf);
-  m.h = MHEnthalpy(T, m.vg, Pv) - (1 - x) * m.hfg;
-  m.s = MHEntropy(m.vg, T) - (1 - x) * m.hfg / T;
-}
+void MixtureAt(Extended T, Extended x, Extended Pv, TMix& m) { MixtureOfEnds(MixEndsAt(T, Pv), T, x, m); }
 
 // The two-phase mixture at T and x. A blend's mixture is the one of its
 // (T, x) routine: the dew-line vapour and the saturated liquid in the
@@ -145,8 +164,19 @@ struct TBlendEnds {
 };
 
 bool BlendEnds(Extended T, TBlendEnds& e) {
+  if (T <= 0 || T >= Tc()) return false;
+  // Mixture(T, 0) and Mixture(T, 1), whose saturated ends are the same.
+  const Extended P1 = MHSatPressure(T);
+  const bool blend = MHRecordIsBlend();
+  const Extended Pd = blend ? MHDewPressure(T) : P1;
+  if (Err()) return false;
+  const TMixEnds ends = MixEndsAt(T, Pd);
+  if (Err()) return false;
   TMix m0, m1;
-  if (T <= 0 || T >= Tc() || !Mixture(T, 0, m0) || !Mixture(T, 1, m1)) return false;
+  MixtureOfEnds(ends, T, 0, m0);
+  MixtureOfEnds(ends, T, 1, m1);
+  m0.P = blend ? P1 + 0 * (Pd - P1) : P1;
+  m1.P = blend ? P1 + 1 * (Pd - P1) : P1;
   e = {m0.P, m1.P, m0.h, m1.h, m0.s, m1.s, m0.v, m1.v};
   return true;
 }
