@@ -761,6 +761,15 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
         if (root >= 0 || stopped()) break;
       }
     }
+    // Nowhere a change of sign about Y, yet points that give Y to the
+    // tolerance (a wet state's volume that stays at the critical one over
+    // the last millikelvins below Tc): the first of them.
+    if (root < 0 && !stopped())
+      for (size_t k = 0; k < points.size() && k < Fs.size() && k < oks.size(); ++k)
+        if (oks[k] && std::fabs(Fs[k]) < tol) {
+          root = points[k];
+          break;
+        }
     if (root < 0 && cut && !stopped()) {
       bounded = false;
       stall = TStallWatch{};

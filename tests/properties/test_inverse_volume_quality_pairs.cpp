@@ -188,5 +188,18 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesPastTheEndOfTheEquationsLineComeB
   for (const TCase& c : cases) Check(c);
 }
 
+// Xenon's saturated liquid keeps the critical density over the last
+// millikelvins below Tc (its ancillary density is refined only above it):
+// its volume at x = 0 is the same there at every temperature, nowhere
+// crossed by the volume asked, and the walk over the range found no change
+// of sign about it and refused a state that exists. Any temperature of
+// that stretch gives the pair back.
+TEST_F(InverseVolumeQualityPairsTest, AVolumeHeldAtTheCriticalOneComesBackThroughItsQuality) {
+  const TCase cases[] = {
+      {"Xenon", 289.7313078L, kV, kX, 1e-4, 0.00090991810737033667L, 0},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
 }  // namespace
 }  // namespace kov
