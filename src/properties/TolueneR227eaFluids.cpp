@@ -334,6 +334,36 @@ void OneWayWeights(const Extended* Bounds, const Extended* Bands, Extended Delta
                  delta(Bounds[7], Bands[7]), tau(0), tau(1), tau(2), W);
 }
 
+// The weights with their first delta derivatives alone, as OneWayWeights
+// gives them: the steps in tau and the plain one at D add no delta
+// derivative, so the products' parts that they would add are zeros and
+// are left out (a zero's sign aside, the same bits: a weight's parts only
+// multiply sums that are added up).
+void DeltaWeights(const Extended* Bounds, const Extended* Bands, Extended Delta, const Extended (*Steps)[3],
+                  TOneWayWeight* W) {
+  Extended aV, aX, bV, bX, cV, cX, dV, dX, eV, eX, hV, hX, pV, unused, unused2;
+  Step(Delta, Bounds[0], Bands[0], aV, aX, unused);
+  Step(Delta, Bounds[1], Bands[1], bV, bX, unused);
+  Step(Delta, Bounds[2], Bands[2], cV, cX, unused);
+  Step(Delta, Bounds[3], Bands[3], dV, dX, unused);
+  Step(Delta, Bounds[3], 0, pV, unused, unused2);
+  Step(Delta, Bounds[4], Bands[4], eV, eX, unused);
+  Step(Delta, Bounds[7], Bands[7], hV, hX, unused);
+  const Extended fV = Steps[0][0], gV = Steps[1][0], uV = Steps[2][0];
+  const Extended liquid = pV * uV, near = gV * (1 - fV);
+  W[0] = TOneWayWeight();
+  W[1] = {aV * (1 - bV), aX * (1 - bV) + aV * -bX, 0};
+  W[2] = {bV * (1 - cV), bX * (1 - cV) + bV * -cX, 0};
+  const Extended acV = aV * (1 - cV), acX = aX * (1 - cV) + aV * -cX;
+  W[3] = {acV * (1 - liquid), acX * (1 - liquid), 0};
+  W[4] = {(1 - cV) * liquid, -cX * liquid, 0};
+  W[5] = {cV * (1 - uV), cX * (1 - uV), 0};
+  const Extended edV = eV * (1 - dV), edX = eX * (1 - dV) + eV * -dX;
+  W[6] = {edV * near, edX * near, 0};
+  const Extended dhV = dV * (1 - hV), dhX = dX * (1 - hV) + dV * -hX;
+  W[7] = {dhV * near, dhX * near, 0};
+}
+
 }  // namespace
 
 Extended TSwitchedPolynomialFluid::TermWeight(int i, Extended Delta, Extended Tau) const {
@@ -455,7 +485,7 @@ Extended TSwitchedPolynomialFluid::Residual(int Which, Extended Tau, Extended De
 Extended TSwitchedPolynomialFluid::ResidualDeltaPass(Extended Tau, Extended Delta) const {
   const TTauState& ts = AtTau(Tau);
   TOneWayWeight w[8];
-  OneWayWeights(Bounds, Bands, Delta, ts.Steps, false, w);
+  DeltaWeights(Bounds, Bands, Delta, ts.Steps, w);
   const TDeltaPowers dPow(Delta, std::max(AlwaysD, 9), 1);
   const TRun* runs = Runs.data();
   const Extended* coefficients = Coefficients.data();
