@@ -159,6 +159,15 @@ const TInverseState InverseStates[] = {
     {"EthyleneUXSatVapourNearTc", "Ethylene", kov::slotTemperature, kU, -283.915047829619729691, kX, 1},
     {"EthyleneVXSatVapourNearTc", "Ethylene", kov::slotTemperature, kV, 0.00465927593760713950527, kX, 1},
     {"MethanolVXSatVapourNearTc", "Methanol", kov::slotTemperature, kV, 0.00361141519074039753353, kX, 1},
+    // Wet states within a part in 1E5 of Tc by their quality, from a scan
+    // of every fluid's wet states near Tc: methanol's saturated vapour at
+    // its equation's own critical point (0.5 mK below Tc), ethylene at
+    // x = 0.7 3 mK below Tc, carbon dioxide's and water's (IAPWS)
+    // saturated liquids 0.9 mK and 0.2 mK below Tc.
+    {"MethanolVXSatVapourAtOwnCriticalPoint", "Methanol", kov::slotTemperature, kV, 0.00355244885921551745, kX, 1},
+    {"EthyleneVXWetNearTc", "Ethylene", kov::slotTemperature, kV, 0.00466481975228284261, kX, 0.7},
+    {"CarbonDioxideHXSatLiquidNearTc", "CarbonDioxide", kov::slotTemperature, kH, -177.813519163043572, kX, 0},
+    {"SteamIAPWSHXSatLiquidNearTc", "Steam_IAPWS", kov::slotTemperature, kH, 2084.26306804646862, kX, 0},
     {"DeuteriumVXNearTc", "Deuterium", kov::slotTemperature, kV, 0.0217044474700489823385, kX, 0.559938117057195094972},
     {"CarbonDioxideVXNearTc", "CarbonDioxide", kov::slotTemperature, kV, 0.00213121344626360711813, kX,
      0.470348332668298896309},
