@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/Globals.h"
@@ -104,7 +105,7 @@ struct TMHWork {
   // an isotherm ask for them at every trial pressure. Emptied with the
   // volumes.
   struct TByTemperature {
-    Extended T = -1, V = 0;
+    Extended T = std::numeric_limits<Extended>::quiet_NaN(), V = 0;  // (NaN: none)
   };
   TByTemperature SatPressureMemo, DewPressureMemo, LiquidDensityMemo;
   void Reset() { *this = {}; LastCode = -99; }

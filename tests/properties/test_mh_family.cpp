@@ -95,6 +95,10 @@ TEST_F(MHFamily, SaturationValuesAtOneTemperatureFollowTheCurrentFluid) {
       ASSERT_TRUE(rec);
       MHMakeCurrent(*rec, f.Code);
       kov::Run.ErrorCode = 0;
+      // No temperature reads the emptied memo: at -1 R (no state, but the
+      // liquid density's equation has its value there) the density comes
+      // from the equation, above the critical density.
+      EXPECT_GT(static_cast<double>(MHSatLiquidDensity(-1)), 1 / static_cast<double>(rec->C[mh::vc]));
       EXPECT_NEAR(static_cast<double>(MHSatPressure(T)), f.Psat, 0.01 * f.Psat);
       EXPECT_NEAR(static_cast<double>(MHSatLiquidDensity(T)), f.RhoLiquid, 0.01 * f.RhoLiquid);
       EXPECT_EQ(kov::Run.ErrorCode, 0);
