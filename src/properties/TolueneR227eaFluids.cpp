@@ -620,7 +620,14 @@ const Extended* TSwitchedPolynomialFluid::LiquidTerms(Extended Tau, bool ByTau) 
   TTauState& s = TauState;
   const int* k = LiquidPowers;
   if (!ByTau && !s.HaveLiquid) {
-    for (int i = 0; i < 6; ++i) s.Liquid[i] = G[i] * std::pow(Tau, Extended(k[i]));
+    for (int i = 0; i < 6; ++i) {
+      // (tau^4 is also a power the terms take: the same pow call, made once.)
+      int index = -1;
+      for (int j = 0; j < DistinctCount && k[i] > 2; ++j)
+        if (DistinctT[j] == k[i]) index = j;
+      if (index >= 0) TauPowersFor(1u << index);
+      s.Liquid[i] = G[i] * (index >= 0 ? s.Power[0][index] : std::pow(Tau, Extended(k[i])));
+    }
     s.Liquid[6] = GLn * std::log(Tau);
     s.HaveLiquid = true;
   }
