@@ -761,6 +761,28 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
         if (root >= 0 || stopped()) break;
       }
     }
+    // Past the end of the equation's own line the wet states come from the
+    // ancillary densities, refined where the isotherm allows: the value
+    // jumps between pieces a fraction of the points' spacing wide, and a
+    // root inside such a piece lies between two points of one sign. Each
+    // step there, only where nothing else was found, in eight.
+    if (root < 0 && closest < 0 && withTop && !stopped()) {
+      const Extended top = EquilibriumLineTop();
+      for (size_t k = 0; k + 1 < points.size() && k + 1 < Fs.size() && root < 0 && !stopped(); ++k) {
+        if (!(points[k] >= top) || !oks[k]) continue;
+        Extended a = points[k], fa = Fs[k];
+        for (int j = 1; j <= 8 && root < 0 && !stopped(); ++j) {
+          const Extended b = j < 8 ? points[k] + (points[k + 1] - points[k]) * j / 8 : points[k + 1];
+          bool okB = j < 8 ? false : static_cast<bool>(oks[k + 1]);
+          const Extended fb = j < 8 ? value(b, okB) : Fs[k + 1];
+          if (!okB) break;
+          if (fa == 0 || (fa < 0) != (fb < 0)) root = keep(narrow(a, fa, b, fb));
+          a = b;
+          fa = fb;
+        }
+      }
+      if (root < 0 && closest >= 0) root = closest;
+    }
     // Nowhere a change of sign about Y, yet points that give Y to the
     // tolerance (a wet state's volume that stays at the critical one over
     // the last millikelvins below Tc): the first of them.

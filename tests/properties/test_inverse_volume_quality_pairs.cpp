@@ -184,6 +184,12 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesPastTheEndOfTheEquationsLineComeB
       {"HydrogenSulfide", 373.2229954L, kU, kX, 1e-6, -209.77556424810681L, 1},
       {"HydrogenSulfide", 373.2354125336L, kS, kX, 1e-6, -1.46660205067882801L, 1},
       {"R123", 456.8303965988L, kS, kX, 1e-6, 1.63390573238361349L, 1},
+      // Xenon 18 mK past its line's end: the wet value jumps there between
+      // pieces of the refined ancillary densities, and the piece holding
+      // the state lay between two points of the walk of one sign.
+      {"Xenon", 289.58830124L, kH, kX, 1e-6, -28.9900634054555353166L, 0.387003433712153455115L},
+      {"Xenon", 289.58830124L, kU, kX, 1e-6, -34.1681801811020199218L, 0.387003433712153455115L},
+      {"Xenon", 289.58830124L, kS, kX, 1e-6, -0.390446348849063515232L, 0.387003433712153455115L},
   };
   for (const TCase& c : cases) Check(c);
 }
