@@ -576,11 +576,19 @@ void TSwitchedPolynomialFluid::ResidualByDeltaPass(Extended Tau, Extended Delta,
       const Extended tp = TauPower(ts, r->T, r->TIndex, 0), *n = coefficients + r->First;
       int d = r->D;
       Extended dd = dPow(d);
-      for (int k = 0; k < r->Count; ++k, ++d) {
+      int k = 0;
+      // (d = 0 and 1 first, so that the loop over the rest has no tests.)
+      for (; k < r->Count && d < 2; ++k, ++d) {
         const Extended tt = n[k] * tp;
         q0 += dd * tt;
         if (d > 0) q1 += dPow.First(d) * tt;
-        if (d > 1) q2 += dPow.Second(d) * tt;
+        dd = dd * Delta;
+      }
+      for (; k < r->Count; ++k, ++d) {
+        const Extended tt = n[k] * tp;
+        q0 += dd * tt;
+        q1 += dPow.First(d) * tt;
+        q2 += dPow.Second(d) * tt;
         dd = dd * Delta;
       }
     }
