@@ -61,18 +61,26 @@ TEST(SwitchedPolynomialTermsTest, ValuesAndDerivativesInsideTheBands) {
 }
 
 // Asked in any order, at points that share their tau or their delta or
-// neither, each value is the one a fresh object gives for that call alone,
-// to the last bit.
+// neither (some on the liquid side, where the ideal part has its
+// correction), each value is the one a fresh object gives for that call
+// alone, to the last bit.
 TEST(SwitchedPolynomialTermsTest, AValueDoesNotDependOnTheCallsBefore) {
-  const Extended points[][2] = {{1.035L, 0.98L}, {1.035L, 0.99L}, {0.88L, 0.99L}, {0.88L, 0.5L}, {1.035L, 0.98L}};
+  const Extended points[][2] = {{1.035L, 0.98L}, {1.035L, 0.99L}, {0.88L, 0.99L}, {0.88L, 0.5L},
+                                {1.3L, 2.1L},    {1.3L, 1.5L},    {1.035L, 1.5L}, {1.035L, 0.98L}};
   TKryptonFluid f(87);
   ASSERT_TRUE(f.DataOK);
-  for (int order = 0; order < 3; ++order)
+  for (int order = 0; order < 5; ++order)
     for (const auto& p : points)
-      for (int k = 0; k < 3; ++k) {
-        const int which = (k + order) % 3;
+      for (int k = 0; k < 5; ++k) {
+        const int which = (k + order) % 5;
         auto value = [&](TSwitchedPolynomialFluid& g) {
-          return which == 0 ? g.PhiR(p[0], p[1]) : which == 1 ? g.PhiR_delta(p[0], p[1]) : g.PhiR_tau(p[0], p[1]);
+          switch (which) {
+            case 0: return g.PhiR(p[0], p[1]);
+            case 1: return g.PhiR_delta(p[0], p[1]);
+            case 2: return g.PhiR_tau(p[0], p[1]);
+            case 3: return g.Phi0(p[0], p[1]);
+            default: return g.Phi0_tau(p[0], p[1]);
+          }
         };
         const auto fresh = std::make_unique<TKryptonFluid>(87);
         EXPECT_EQ(value(f), value(*fresh)) << "order " << order << ", which " << which;
