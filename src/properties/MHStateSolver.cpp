@@ -3032,20 +3032,38 @@ bool CompressedLiquidOfEntropy(Extended h, Extended s) {
     return S.s - s;
   };
   const Extended tol = 1e-9L * (std::fabs(s) + 1);
-  for (size_t from = 0; from + 1 < grid.size();) {
-    std::vector<Extended> part(grid.begin() + from, grid.end());
-    Extended T = 0;
-    if (!FirstRootOnGrid(F, part, tol, T)) break;
-    StateTx(T, 0);
-    if (Err()) break;
-    const Extended Pest = (h - S.u) / (S.v * MHJPrime);
-    if (Pest > S.P) {
-      S.P = Pest;
-      S.h = h;
-      S.x = MHLiquidMarker;
-      return true;
+  // The roots of the line on the grid G from its cold end, each tried.
+  auto tryRoots = [&](const std::vector<Extended>& G) {
+    for (size_t from = 0; from + 1 < G.size();) {
+      std::vector<Extended> part(G.begin() + from, G.end());
+      Extended T = 0;
+      if (!FirstRootOnGrid(F, part, tol, T)) break;
+      StateTx(T, 0);
+      if (Err()) break;
+      const Extended Pest = (h - S.u) / (S.v * MHJPrime);
+      if (Pest > S.P) {
+        S.P = Pest;
+        S.h = h;
+        S.x = MHLiquidMarker;
+        return true;
+      }
+      while (from < G.size() && G[from] <= T) ++from;
     }
-    while (from < grid.size() && grid[from] <= T) ++from;
+    return false;
+  };
+  if (tryRoots(grid)) return true;
+  // A blend's line steps down 1 R below Tc. A root just below the step
+  // shares the grid's step across it with a root above it, where the
+  // narrowing closes; when that one's pressure falls short of its bubble
+  // pressure the lower one was never tried (R404A's liquid 18 Pa above its
+  // bubble pressure, 3 mK below the step). The two sides of the step part
+  // them in a second pass.
+  if (MHRecordIsBlend() && Run.ErrorCode != msgCancelledByUser) {
+    Run.ErrorCode = 0;
+    for (const Extended d : {-1e-7L, 1e-7L})
+      if (Tc() - 1 + d > lo) grid.push_back(Tc() - 1 + d);
+    std::sort(grid.begin(), grid.end());
+    if (tryRoots(grid)) return true;
   }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return false;

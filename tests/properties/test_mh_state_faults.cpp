@@ -479,6 +479,34 @@ TEST_F(MHStateFaults, BlendLiquidsAbovePcJustBelowTcByEnthalpyAndEntropy) {
   }
 }
 
+// An R404A liquid 18 Pa above its bubble pressure, 3 mK below the step of
+// the blend's liquid line 1 R below Tc (71.59117138 C, 3692.626733 kPa), by
+// h and s as its forward (T, P) calls give them. The line's entropy passes
+// s there and again 16 mK higher, beyond the step, where the pressure that
+// gives h lies below the bubble pressure: the liquid search closed on that
+// root, and the call answered a mixture at 71.505 C whose own h and s miss
+// by 1.4 %. The answer must be the liquid, giving h and s back through its
+// own (T, P).
+TEST_F(MHStateFaults, BlendLiquidJustBelowTheStepOfItsLiquidLineByEnthalpyAndEntropy) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  auto f = Make("R404A");
+  int32_t err = 0;
+  const Extended T0 = 71.59117138L, P0 = 3692.626733L;
+  ASSERT_EQ(Solve(*f, slotQuality, kT, T0, kP, P0, err), -100);
+  const Extended h = Solve(*f, slotEnthalpy, kT, T0, kP, P0, err), s = Solve(*f, slotEntropy, kT, T0, kP, P0, err);
+  ASSERT_EQ(err, 0);
+  const Extended T = Solve(*f, slotTemperature, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  const Extended P = Solve(*f, slotPressure, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(Solve(*f, slotQuality, kH, h, kS, s, err), -100);
+  EXPECT_NEAR(D(Solve(*f, slotEnthalpy, kT, T, kP, P, err)), D(h), 1e-6 * std::max(std::fabs(D(h)), 10.0));
+  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(D(T), D(T0), 1e-6);
+  EXPECT_NEAR(D(P), D(P0), 1e-7 * D(P0));
+}
+
 // An R410A wet state 1.3 K below Tc (70.85195097 C, x = 0.6367) by u and v:
 // along the mixture line the miss of v at the quality of u touches zero
 // there, or crosses it twice within one step of the blend's scan, with no
