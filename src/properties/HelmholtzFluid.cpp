@@ -2004,6 +2004,33 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       lever(x);
       return;
     }
+    // Past the end of the equation's own line the ancillary's saturation
+    // temperature of P is a second one where the ancillary's pressure runs
+    // below the line's (xenon's, krypton's): a value inside the wet range
+    // there is that wet state.
+    if (!IsPseudoPure && TL >= 0.99L * Tc) {
+      const int32_t pending = Run.ErrorCode;
+      const Extended TA = T_satAnc(P, 0);
+      const bool solved = Run.ErrorCode <= 0;
+      Run.ErrorCode = pending;
+      if (solved && TA > TL && TA < Tc && TA >= EquilibriumLineTop()) {
+        TSat LA, VA;
+        SatStates(TA, LA, VA);
+        const bool ok = Run.ErrorCode <= 0;
+        Run.ErrorCode = pending;
+        const Extended YLA = Pick(Kind, LA.h, LA.u, LA.s), YVA = Pick(Kind, VA.h, VA.u, VA.s);
+        if (ok && YLA - same <= Y && Y <= YVA + same) {
+          TL = TV = TA;
+          L = LA;
+          V = VA;
+          const Extended x = std::fabs(Y - YLA) <= same ? 0
+                             : std::fabs(Y - YVA) <= same ? 1
+                                                          : (YVA > YLA ? (Y - YLA) / (YVA - YLA) : Extended(1));
+          lever(x);
+          return;
+        }
+      }
+    }
     if (Y > YV) {
       T0 = 1.1L * (Kind == kS ? TV : TL);
       quality = 100;

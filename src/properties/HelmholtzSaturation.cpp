@@ -85,6 +85,21 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
   // stands.)
   Extended T0 = std::min(std::max(TA, TMin), Tc * (1 - 1E-9L)), F0 = F(T0);
   if (TA < TMin && !(F0 < 0)) return TA;
+  if (!std::isfinite(static_cast<double>(F0)) && TA >= 0.99L * Tc) {
+    // The ancillary's temperature lies past the end of the equation's own
+    // line (xenon's ancillary pressure runs below its line there): where
+    // the line's pressure just below its end is above P, the root lies on
+    // the line below the end, and the steps start there.
+    const Extended end = EquilibriumLineTop();
+    const Extended below = end - 1E-6L * Tc;
+    if (end < Tc && below > TMin && below < T0) {
+      const Extended Fb = F(below);
+      if (Fb > 0) {
+        T0 = below;
+        F0 = Fb;
+      }
+    }
+  }
   if (!std::isfinite(static_cast<double>(F0))) return TA;
   if (F0 == 0) return T0;
   Extended T1 = T0 * (F0 > 0 ? 1 - 1E-5L : 1 + 1E-5L);

@@ -13,11 +13,13 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
+#include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "properties/Fluid.h"
 #include "properties/FluidFactory.h"
@@ -195,6 +197,37 @@ TEST_F(InverseBesideSaturationTest, ASaturatedStateGivenByItsOwnValueIsSaturated
     }
     EXPECT_EQ(missed, 0) << c.Fluid << " kind " << c.Kind;
   }
+}
+
+// Just past the end of xenon's own line its ancillary saturation pressure
+// runs below the line's: a pressure there has two saturation temperatures,
+// the line's a few millikelvin below the end and the ancillary's above it.
+// A saturated state at either comes back through (P, h), (P, u) and (P, s)
+// (the liquid took the ancillary's temperature, the vapour the line's, and
+// each came back as another state).
+TEST_F(InverseBesideSaturationTest, AStateAtEitherOfTwoSaturationTemperaturesOfAPressureComesBack) {
+  struct TCase {
+    Extended T, X, P, H, U, S;  // K, -, kPa, kJ/kg, kJ/kg, kJ/kg-K: the state's, from (T, x)
+  } const cases[] = {
+      {289.56642813L, 0, 5820.22826746832059186L, -31.9655070378276709095L, -36.6454745594170544151L,
+       -0.400717007040707628681L},
+      {289.57180363L, 1, 5819.83244281874766202L, -24.3668731096417940617L, -30.3251448842539570068L,
+       -0.374474240845590145422L},
+  };
+  auto f = Make("Xenon");
+  auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+  ASSERT_TRUE(hf);
+  for (const TCase& c : cases)
+    for (const auto& [kind, value] : {std::pair{kH, c.H}, std::pair{kU, c.U}, std::pair{kS, c.S}}) {
+      int32_t err = 0;
+      hf->ForgetMemos();
+      Program.LastFluidState[10] = -1;
+      const Extended T = CallSlot(*f, slotTemperature, kP, c.P, kind, value, err);
+      const Extended x = CallSlot(*f, slotQuality, kP, c.P, kind, value, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5) << "T=" << static_cast<double>(c.T) << " kind " << kind;
+      EXPECT_NEAR(static_cast<double>(x), static_cast<double>(c.X), 1e-6) << "T=" << static_cast<double>(c.T) << " kind " << kind;
+    }
 }
 
 }  // namespace
