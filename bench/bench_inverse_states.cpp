@@ -244,6 +244,8 @@ const TInverseState InverseStates[] = {
     {"R410AUSVapour1mKBelowTc", "R410A", kov::slotTemperature, kU, 212.4915648976266076, kS, 0.734495432499674661146},
     {"R410ASVVapourBesideDewLine", "R410A", kov::slotTemperature, kS, 0.734566015879258435916, kV, 0.00204476376622436815283},
     {"R22mhTHLiquidAt3Pc", "R22_mh", kov::slotPressure, kT, 368.5444313752526800443, kH, 216.316431013488142746},
+    // An R410A dense fluid at 1.5 Pc 12 mK above Tc by (u, s), as a sweep drew it.
+    {"R410AUSDenseAboveTc", "R410A", kov::slotTemperature, kU, 162.158502137537997398, kS, 0.575532560788740241685},
 };
 
 __attribute__((noinline)) kov::Extended SolveInverseState(kov::TFluid& F, const TInverseState& S) {
