@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "FluidCalls.h"
+#include "TestTempFolder.h"
 #include "core/FluidTable.h"
 #include "core/ProgramState.h"
 #include "properties/HelmholtzFluid.h"
@@ -86,6 +89,46 @@ TEST_F(LineEndsTest, OnlyALineOfTheFilesOwnContentThatReadsWholeIsUsed) {
   Extended e[3];
   EXPECT_FALSE(StoredLineEnds(file + ".none", d, 1, e));
   std::remove(file.c_str());
+}
+
+// Loading a data file takes its stored ends when the file is the one they
+// were found for, and leaves them to the searches when its bytes differ (a
+// line added to the file, here).
+TEST_F(LineEndsTest, LoadedDataTakeTheEndsOfTheirOwnContentOnly) {
+  const std::string shipped = Program.ProgramDir;
+  const kovtest::TTempFolder folder("line_ends_data");
+  std::filesystem::create_directories(folder / "fluids");
+  std::string text;
+  {
+    std::ifstream in(shipped + "fluids/Krypton.txt", std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  {
+    std::ifstream in(shipped + "fluids/line-ends.txt", std::ios::binary);
+    std::ofstream(folder / "fluids" / "line-ends.txt", std::ios::binary) << in.rdbuf();
+  }
+  std::string error;
+  Extended stored[3];
+  {
+    std::ofstream(folder / "fluids" / "Krypton.txt", std::ios::binary) << text;
+    Program.ProgramDir = folder.Dir();
+    auto d = LoadHelmholtzData("Krypton.txt", error);
+    ASSERT_TRUE(d) << error;
+    ASSERT_TRUE(StoredLineEnds(folder.Dir() + "fluids/line-ends.txt", *d, 1, stored));
+    EXPECT_TRUE(d->EquilibriumTop[1] == stored[0] && stored[0] > 0);
+    EXPECT_TRUE(d->DistinctPhasesTop[1] == stored[1] && stored[1] > 0);
+    EXPECT_TRUE(d->LineTopPressure[1] == stored[2] && stored[2] > 0);
+  }
+  {
+    std::ofstream(folder / "fluids" / "Krypton.txt", std::ios::binary) << text << "# edited\n";
+    Program.ProgramDir = folder.Dir() + "./";  // another folder name: read again
+    auto d = LoadHelmholtzData("Krypton.txt", error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_TRUE(d->EquilibriumTop[1] < 0 && d->DistinctPhasesTop[1] < 0 && d->LineTopPressure[1] < 0);
+  }
+  Program.ProgramDir = shipped;
 }
 
 }  // namespace
