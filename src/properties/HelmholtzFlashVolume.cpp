@@ -768,18 +768,38 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     // step there, only where nothing else was found, in eight.
     if (root < 0 && closest < 0 && withTop && !stopped()) {
       const Extended top = EquilibriumLineTop();
-      for (size_t k = 0; k + 1 < points.size() && k + 1 < Fs.size() && root < 0 && !stopped(); ++k) {
-        if (!(points[k] >= top) || !oks[k]) continue;
-        Extended a = points[k], fa = Fs[k];
+      // The eighths whose value changes by more than half its size between
+      // their ends (a jump between pieces, a piece perhaps holding a root
+      // narrower than an eighth) are looked at again in eighths, twice
+      // more, where the eighths themselves found nothing.
+      struct TPiece {
+        Extended A, FA, B, FB;
+        bool OkB;
+      };
+      std::vector<TPiece> jumps;
+      auto scan = [&](const TPiece& P, std::vector<TPiece>& Next) {
+        const Extended A = P.A, B = P.B, FB = P.FB;
+        Extended a = A, fa = P.FA;
         for (int j = 1; j <= 8 && root < 0 && !stopped(); ++j) {
-          const Extended b = j < 8 ? points[k] + (points[k + 1] - points[k]) * j / 8 : points[k + 1];
-          bool okB = j < 8 ? false : static_cast<bool>(oks[k + 1]);
-          const Extended fb = j < 8 ? value(b, okB) : Fs[k + 1];
+          bool okB = j == 8 && P.OkB;
+          const Extended b = j < 8 ? A + (B - A) * j / 8 : B;
+          const Extended fb = j < 8 ? value(b, okB) : FB;
           if (!okB) break;
           if (fa == 0 || (fa < 0) != (fb < 0)) root = keep(narrow(a, fa, b, fb));
+          else if (std::fabs(fb - fa) > 0.5L * std::min(std::fabs(fa), std::fabs(fb))) Next.push_back({a, fa, b, fb, true});
           a = b;
           fa = fb;
         }
+      };
+      for (size_t k = 0; k + 1 < points.size() && k + 1 < Fs.size() && root < 0 && !stopped(); ++k)
+        if (points[k] >= top && oks[k]) scan({points[k], Fs[k], points[k + 1], Fs[k + 1], oks[k + 1] != 0}, jumps);
+      for (int depth = 0; depth < 2 && root < 0 && closest < 0 && !jumps.empty() && !stopped(); ++depth) {
+        std::vector<TPiece> next;
+        for (const TPiece& p : jumps) {
+          if (root >= 0 || stopped()) break;
+          scan(p, next);
+        }
+        jumps.swap(next);
       }
       if (root < 0 && closest >= 0) root = closest;
     }

@@ -190,6 +190,13 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesPastTheEndOfTheEquationsLineComeB
       {"Xenon", 289.58830124L, kH, kX, 1e-6, -28.9900634054555353166L, 0.387003433712153455115L},
       {"Xenon", 289.58830124L, kU, kX, 1e-6, -34.1681801811020199218L, 0.387003433712153455115L},
       {"Xenon", 289.58830124L, kS, kX, 1e-6, -0.390446348849063515232L, 0.387003433712153455115L},
+      // Its saturated liquid 17 mK past the end, 0.12 mK after a jump of
+      // the value: the piece between the jump and the state is narrower
+      // than an eighth of the walk's step.
+      {"Xenon", 289.58760974L, kH, kX, 1e-6, -31.8226208365711105072L, 0},
+      {"Xenon", 289.58760974L, kU, kX, 1e-6, -36.5241276852367955548L, 0},
+      {"Xenon", 289.58760974L, kS, kX, 1e-6, -0.400227723478693895416L, 0},
+      {"Xenon", 289.58760974L, kV, kX, 1e-6, 0.00080758025825154663769L, 0},
   };
   for (const TCase& c : cases) Check(c);
 }
