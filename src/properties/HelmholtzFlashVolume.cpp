@@ -764,14 +764,13 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     // Past the end of the equation's own line the wet states come from the
     // ancillary densities, refined where the isotherm allows: the value
     // jumps between pieces a fraction of the points' spacing wide, and a
-    // root inside such a piece lies between two points of one sign. Each
-    // step there, only where nothing else was found, in eight.
+    // root inside such a piece lies between two points of one sign. Only
+    // where nothing else was found: each step there in eighths, then, twice
+    // more, in eighths again each eighth whose value changes by more than
+    // half its size between its ends (a jump, beside a piece perhaps
+    // narrower than an eighth).
     if (root < 0 && closest < 0 && withTop && !stopped()) {
       const Extended top = EquilibriumLineTop();
-      // The eighths whose value changes by more than half its size between
-      // their ends (a jump between pieces, a piece perhaps holding a root
-      // narrower than an eighth) are looked at again in eighths, twice
-      // more, where the eighths themselves found nothing.
       struct TPiece {
         Extended A, FA, B, FB;
         bool OkB;
@@ -786,7 +785,8 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
           const Extended fb = j < 8 ? value(b, okB) : FB;
           if (!okB) break;
           if (fa == 0 || (fa < 0) != (fb < 0)) root = keep(narrow(a, fa, b, fb));
-          else if (std::fabs(fb - fa) > 0.5L * std::min(std::fabs(fa), std::fabs(fb))) Next.push_back({a, fa, b, fb, true});
+          else if (std::fabs(fb - fa) > 0.5L * std::min(std::fabs(fa), std::fabs(fb)))
+            Next.push_back({a, fa, b, fb, true});
           a = b;
           fa = fb;
         }

@@ -1996,12 +1996,14 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // liquid a part in 1E6 of the pressure above saturation lies a part in
     // 1E7 or more of its value beyond it: it keeps its own state.
     const Extended same = 1E-10L * (std::fabs(Y) + 1);
+    auto qualityOf = [&](Extended YL, Extended YV) {
+      return std::fabs(Y - YL) <= same ? Extended(0)
+             : std::fabs(Y - YV) <= same ? Extended(1)
+                                         : (YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
+    };
     if (YL - same <= Y && Y <= YV + same) {
       if (IsPseudoPure) return pseudoWet(YL, YV);
-      const Extended x = std::fabs(Y - YL) <= same ? 0
-                         : std::fabs(Y - YV) <= same ? 1
-                                                     : (YV > YL ? (Y - YL) / (YV - YL) : Extended(1));
-      lever(x);
+      lever(qualityOf(YL, YV));
       return;
     }
     // Past the end of the equation's own line the ancillary's saturation
@@ -2023,10 +2025,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
           TL = TV = TA;
           L = LA;
           V = VA;
-          const Extended x = std::fabs(Y - YLA) <= same ? 0
-                             : std::fabs(Y - YVA) <= same ? 1
-                                                          : (YVA > YLA ? (Y - YLA) / (YVA - YLA) : Extended(1));
-          lever(x);
+          lever(qualityOf(YLA, YVA));
           return;
         }
       }

@@ -1174,21 +1174,15 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
   if (top < 0) {
     const int32_t pending = Run.ErrorCode;
     Extended p, rl, rv, lo = 0.99L * Tc, hi = Tc;
+    // Ten halvings; where the search finds none short of Tc (a switched
+    // equation whose pair meets its spinodal there) they go on to a part in
+    // 1E12: each temperature between that end and the coarse step would be
+    // searched in vain, over whole isotherms, at every call (a saturation
+    // temperature's steps press against the end a dozen times when the
+    // pressure lies above the line's top).
     if (!EquilibriumSearch(lo, p, rl, rv)) hi = lo;
     else
-      for (int k = 0; k < 10; ++k) {
-        const Extended mid = (lo + hi) / 2;
-        if (EquilibriumSearch(mid, p, rl, rv)) lo = mid;
-        else hi = mid;
-      }
-    // Where the search finds none short of Tc (a switched equation whose
-    // pair meets its spinodal there), the halving goes on to a part in
-    // 1E12: each temperature between that end and the coarse step would
-    // be searched in vain, over whole isotherms, at every call (a
-    // saturation temperature's steps press against the end a dozen times
-    // when the pressure lies above the line's top).
-    if (hi < Tc)
-      for (int k = 0; k < 40 && hi - lo > 1E-12L * Tc; ++k) {
+      for (int k = 0; k < 50 && (k < 10 || (hi < Tc && hi - lo > 1E-12L * Tc)); ++k) {
         const Extended mid = (lo + hi) / 2;
         if (EquilibriumSearch(mid, p, rl, rv)) lo = mid;
         else hi = mid;
