@@ -30,6 +30,27 @@ class MHStateFaults : public FluidCallTest {
     return CallSlot(F, Slot, K1, A, K2, B, Err);
   }
   static double D(Extended X) { return static_cast<double>(X); }
+  // The liquid of F at (T, P) given back by its h and s: a liquid that
+  // gives h and s back through its own (T, P); where Unique, the state.
+  static void LiquidByEnthalpyAndEntropy(TFluid& F, Extended T0, Extended P0, bool Unique) {
+    int32_t err = 0;
+    ASSERT_EQ(Solve(F, slotQuality, kT, T0, kP, P0, err), -100);
+    const Extended h = Solve(F, slotEnthalpy, kT, T0, kP, P0, err);
+    const Extended s = Solve(F, slotEntropy, kT, T0, kP, P0, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Solve(F, slotTemperature, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    const Extended P = Solve(F, slotPressure, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(Solve(F, slotQuality, kH, h, kS, s, err), -100);
+    EXPECT_NEAR(D(Solve(F, slotEnthalpy, kT, T, kP, P, err)), D(h), 1e-6 * std::max(std::fabs(D(h)), 10.0));
+    EXPECT_NEAR(D(Solve(F, slotEntropy, kT, T, kP, P, err)), D(s), 1e-6 * std::max(std::fabs(D(s)), 1.0));
+    EXPECT_EQ(err, 0);
+    if (Unique) {
+      EXPECT_NEAR(D(T), D(T0), 1e-6);
+      EXPECT_NEAR(D(P), D(P0), 1e-7 * D(P0));
+    }
+  }
 };
 
 // Compressed liquids (K, kPa) given by their entropy and volume. The
@@ -459,23 +480,7 @@ TEST_F(MHStateFaults, BlendLiquidsAbovePcJustBelowTcByEnthalpyAndEntropy) {
   auto f = Make("R407C");
   for (const auto& c : cases) {
     SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)));
-    int32_t err = 0;
-    ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), -100);
-    const Extended h = Solve(*f, slotEnthalpy, kT, c.T, kP, c.P, err);
-    const Extended s = Solve(*f, slotEntropy, kT, c.T, kP, c.P, err);
-    ASSERT_EQ(err, 0);
-    const Extended T = Solve(*f, slotTemperature, kH, h, kS, s, err);
-    ASSERT_EQ(err, 0);
-    const Extended P = Solve(*f, slotPressure, kH, h, kS, s, err);
-    ASSERT_EQ(err, 0);
-    EXPECT_EQ(Solve(*f, slotQuality, kH, h, kS, s, err), -100);
-    EXPECT_NEAR(D(Solve(*f, slotEnthalpy, kT, T, kP, P, err)), D(h), 1e-6 * std::max(std::fabs(D(h)), 10.0));
-    EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-6 * std::max(std::fabs(D(s)), 1.0));
-    EXPECT_EQ(err, 0);
-    if (c.Unique) {
-      EXPECT_NEAR(D(T), D(c.T), 1e-6);
-      EXPECT_NEAR(D(P), D(c.P), 1e-7 * D(c.P));
-    }
+    LiquidByEnthalpyAndEntropy(*f, c.T, c.P, c.Unique);
   }
 }
 
@@ -490,21 +495,7 @@ TEST_F(MHStateFaults, BlendLiquidsAbovePcJustBelowTcByEnthalpyAndEntropy) {
 TEST_F(MHStateFaults, BlendLiquidJustBelowTheStepOfItsLiquidLineByEnthalpyAndEntropy) {
   Settings.UnitSystem.TempScale = 0;  // C
   auto f = Make("R404A");
-  int32_t err = 0;
-  const Extended T0 = 71.59117138L, P0 = 3692.626733L;
-  ASSERT_EQ(Solve(*f, slotQuality, kT, T0, kP, P0, err), -100);
-  const Extended h = Solve(*f, slotEnthalpy, kT, T0, kP, P0, err), s = Solve(*f, slotEntropy, kT, T0, kP, P0, err);
-  ASSERT_EQ(err, 0);
-  const Extended T = Solve(*f, slotTemperature, kH, h, kS, s, err);
-  ASSERT_EQ(err, 0);
-  const Extended P = Solve(*f, slotPressure, kH, h, kS, s, err);
-  ASSERT_EQ(err, 0);
-  EXPECT_EQ(Solve(*f, slotQuality, kH, h, kS, s, err), -100);
-  EXPECT_NEAR(D(Solve(*f, slotEnthalpy, kT, T, kP, P, err)), D(h), 1e-6 * std::max(std::fabs(D(h)), 10.0));
-  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-6);
-  EXPECT_EQ(err, 0);
-  EXPECT_NEAR(D(T), D(T0), 1e-6);
-  EXPECT_NEAR(D(P), D(P0), 1e-7 * D(P0));
+  LiquidByEnthalpyAndEntropy(*f, 71.59117138L, 3692.626733L, true);
 }
 
 // An R410A wet state 1.3 K below Tc (70.85195097 C, x = 0.6367) by u and v:
