@@ -1123,6 +1123,29 @@ Extended TMoistAir::HumRatFromVolume(Extended P, Extended T, Extended V) {
       if (X > 1) X = 1;
     }
   }
+  if (!converged && Run.ErrorCode != msgCancelledByUser) {
+    // Above the boiling point at P the vapour pressure reaches P at an R
+    // below 1, and past it the mixture does not exist (message 132): the
+    // secant from R = 0.5 can step there. The volume rises with R, so such
+    // an R lies above the root: halving between R = 0 and R = 1.
+    const int32_t secantError = Run.ErrorCode;
+    Extended lo = 0, hi = 1;
+    for (int k = 0; k < 100 && hi - lo > 1E-15L; ++k) {
+      const Extended m = (lo + hi) / 2;
+      Run.ErrorCode = 0;
+      a[2] = m;
+      const Extended f = CallSame(slotVolume, a) - V;
+      if (Run.ErrorCode == msgCancelledByUser) break;
+      const bool exists = !Failing();
+      if (exists && std::fabs(f) < tolerance) {
+        XDone = m;
+        converged = true;
+        break;
+      }
+      (exists && f < 0 ? lo : hi) = m;
+    }
+    if (!converged && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
+  }
   if (converged && XDone > 1 && XDone <= 1 + 1E-9L) XDone = 1;
   if (!converged || XDone < 0 || XDone > 1) {
     FailWith(msgFunctionNoConvergence, "The humidity ratio");

@@ -356,6 +356,9 @@ TEST_F(MoistAirTest, HumidityRatioOfAVolumeUpToSaturatedAir) {
       {67.3785490647438956024L, 61.4011641648232405905L, 1},
       {37.87927236L, 198.889267670865534293L, 0.0814766924724570729772L},
       {-35.5050292428582435489L, 101.325L, 0.001201125562L},
+      // Above the boiling point at P (the vapour pressure at R = 1 would be
+      // 69.7 kPa): the mixture exists only up to R = 0.83.
+      {89.7135965561962533954L, 57.8475811544617946683L, 0.8055712249L},
   };
   for (const auto& c : cases) {
     kov::Run.ErrorCode = 0;
