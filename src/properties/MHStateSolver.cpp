@@ -28,8 +28,11 @@ namespace {
 
 TMHStateVars& S = Properties.MH.State;
 
-// How close (Btu/lbm) a given u must be to a saturated liquid's to be that
-// liquid (the temperature searches stop within about 1e-5 of T).
+// How close (Btu/lbm) a given u must be to a saturated liquid's for that
+// liquid to be tried as the state (the temperature searches once stopped
+// within about 1e-5 of T). The (u, s) pair takes it only when it gives u
+// back: a dense fluid beside Tc at 1.5 Pc has u within 0.004 of the
+// saturated liquid of its entropy.
 constexpr Extended MHLiquidEnergyTolerance = 5e-3L;
 // The two-phase iterations of (s, v), (h, s) and (h, v) stop when the two
 // qualities agree within this (1e-5 left the temperature 0.01 R off).
@@ -2320,8 +2323,23 @@ void StateSv(Extended s, Extended v) {
   S.u = MHIntEnergy();
 }
 
-void StateHs(Extended cal, Extended s, bool isU) {
+bool StateGivesPairBack(int a, Extended Va, int b, Extended Vb, Extended Tol, bool ByVolume);
+
+// The state of h (or u) and s. The saturated liquid of entropy s (for u) and
+// a blend's state of the dome's iteration (whose vapour end is the one at
+// the bubble pressure, not the dew-line vapour of the blend's own mixture)
+// are answered before the single-phase searches run, when they give the
+// pair back; one that does not is kept in Early (HaveEarly: the first such)
+// while those searches look on.
+void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool& HaveEarly) {
   const Extended given = cal;
+  auto answers = [&] {
+    if (StateGivesPairBack(isU ? 4 : 3, given, 5, s, 1e-6L, false)) return true;
+    if (Run.ErrorCode == msgCancelledByUser) return true;
+    if (!HaveEarly) Early = S;
+    HaveEarly = true;
+    return false;
+  };
   // The saturated liquid of entropy s: the lowest such on the liquid line,
   // as the (P, s) pair answers (the line's entropy has steps near Tc). An
   // entropy above every saturated liquid's on the line (a fluid above the
@@ -2351,7 +2369,7 @@ void StateHs(Extended cal, Extended s, bool isU) {
       // The saturated liquid of entropy s (u and s leave a liquid's pressure open).
       S.u = given;
       S.h = given + MHJPrime * S.P * S.v;
-      return;
+      if (answers()) return;
     }
     if (!Err() && !isU) {
       const Extended Pest = (given - S.u) / (S.v * MHJPrime);
@@ -2456,7 +2474,10 @@ void StateHs(Extended cal, Extended s, bool isU) {
       S.u = MHIntEnergy();
     }
   };
-  if (twoPhase) return setWet(T);
+  if (twoPhase) {
+    setWet(T);
+    if (!Properties.MH.Blend || answers()) return;
+  }
   // Not two-phase: the single-phase state (an iteration that failed inside
   // the dome gets its chance there too; without one the error is 210).
   if (Run.ErrorCode == msgCancelledByUser) return;
@@ -2589,6 +2610,26 @@ void StateHs(Extended cal, Extended s, bool isU) {
       PreferDenseStateNearTc(given, s, isU);
     }
   }
+}
+
+// An early answer that does not give the pair back gives way to a
+// single-phase state of the searches that does (R410A 12 mK above Tc at
+// 1.5 Pc by u and s came back as the saturated liquid of its entropy, 10 K
+// colder, after a search along T of 20 ms found nothing better). Otherwise
+// it stands, as before, and the caller's search along T follows: a wet state
+// the searches reach after a liquid was passed over is the dome iteration's,
+// whose qualities agree to 1E-9, a few 1E-10 off in T beside Tc, where that
+// search answers it exactly.
+void StateHs(Extended cal, Extended s, bool isU) {
+  TMHStateVars early;
+  bool haveEarly = false;
+  StateHsSearch(cal, s, isU, early, haveEarly);
+  if (!haveEarly || Run.ErrorCode == msgCancelledByUser) return;
+  const bool singlePhase = S.x == MHLiquidMarker || S.x == MHVapourMarker;
+  if (!Err() && singlePhase && StateGivesPairBack(isU ? 4 : 3, cal, 5, s, 1e-6L, false)) return;
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  S = early;
 }
 
 // The isochore v at or beyond Tc where h (or u) is as given, when there is
