@@ -160,11 +160,12 @@ const TInverseState InverseStates[] = {
     {"EthyleneVXSatVapourNearTc", "Ethylene", kov::slotTemperature, kV, 0.00465927593760713950527, kX, 1},
     {"MethanolVXSatVapourNearTc", "Methanol", kov::slotTemperature, kV, 0.00361141519074039753353, kX, 1},
     // Wet states within a part in 1E5 of Tc by their quality, from a scan
-    // of every fluid's wet states near Tc: methanol's saturated vapour at
-    // its equation's own critical point (0.5 mK below Tc), ethylene at
-    // x = 0.7 3 mK below Tc, carbon dioxide's and water's (IAPWS)
-    // saturated liquids 0.9 mK and 0.2 mK below Tc.
-    {"MethanolVXSatVapourAtOwnCriticalPoint", "Methanol", kov::slotTemperature, kV, 0.00355244885921551745, kX, 1},
+    // of every fluid's wet states near Tc: methanol's saturated vapour
+    // 0.5 mK below Tc, 23 microkelvin below the end of its equation's own
+    // line (where the phase equilibrium's steps wander at the rounding of
+    // the terms), ethylene at x = 0.7 3 mK below Tc, carbon dioxide's and
+    // water's (IAPWS) saturated liquids 0.9 mK and 0.2 mK below Tc.
+    {"MethanolVXSatVapourAtOwnCriticalPoint", "Methanol", kov::slotTemperature, kV, 0.00355824336755325521, kX, 1},
     {"EthyleneVXWetNearTc", "Ethylene", kov::slotTemperature, kV, 0.00466481975228284261, kX, 0.7},
     {"CarbonDioxideHXSatLiquidNearTc", "CarbonDioxide", kov::slotTemperature, kH, -177.813519163043572, kX, 0},
     {"SteamIAPWSHXSatLiquidNearTc", "Steam_IAPWS", kov::slotTemperature, kH, 2084.26306804646862, kX, 0},

@@ -255,6 +255,10 @@ struct THelmholtzData {
     Extended T = 0, RhoL = 0, RhoV = 0;
   };
   mutable std::vector<TSaturationNode> SaturationBelow[2], SaturationAbove[2];
+  // The temperature of Above's first point whose pair settled only at the
+  // rounding of the terms (-1: none), from which on toward Tc the table's
+  // start may settle on none.
+  mutable Extended SaturationNoisyFrom[2] = {-1, -1};
   mutable int SaturationBuilt[2][2] = {{0, 0}, {0, 0}};
   // Below is continued down only as far as a search asks: the number of
   // the next step, and whether the part is complete.

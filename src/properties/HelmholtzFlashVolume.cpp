@@ -530,9 +530,11 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     const bool settled = n < 50 && Run.ErrorCode <= 0 && W.T < Tc && !(Kind == kH && negativeVolume);
     const Extended settledT = W.T;
     negativeVolume = false;
+    bool sawNoisy = false;
     auto value = [&](Extended T, bool& ok) {
       Run.ErrorCode = 0;
       const Extended f = eval(T);
+      sawNoisy = sawNoisy || LastPairNoisy;
       ok = Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(f)) && !(Kind == kH && negativeVolume);
       negativeVolume = false;
       return f;
@@ -590,6 +592,18 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       // own precision stands when it gives Y to a part in 1E6.
       const Extended near = 1E-6L * (std::fabs(Y) + (Kind == kV ? 0 : 1));
       Extended best = -1, fbest = 0;
+      // The values at the ends (fa and fb are scaled by the Illinois steps):
+      // a bracket closed with both ends that near Y holds a root of a value
+      // that does not jump there, as good as one within the tolerance (once
+      // the end of the equation's own line is known, each saturated state is
+      // a function of T alone, whatever was asked before). Not where a pair
+      // settled only at the rounding of the terms: just below the end of the
+      // line it jumps with the last digits of T, and the state written out
+      // would not give the value again.
+      Extended va = fa, vb = fb;
+      const bool endKnown = IsPseudoPure || (DataOK && Data->DistinctPhasesTop[OwnTerms ? 1 : 0] > 0);
+      sawNoisy = false;
+      auto closedOnRoot = [&] { return endKnown && !sawNoisy && std::fabs(va) < near && std::fabs(vb) < near; };
       int side = 0, repeats = 0;
       for (int j = 0; j < 200; ++j) {
         Extended m = fb != fa ? b - fb * (b - a) / (fb - fa) : (a + b) / 2;
@@ -608,10 +622,13 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
           best = m;
           fbest = fm;
         }
-        if (std::fabs(b - a) <= 1E-11L * b) return std::fabs(fbest) < near ? best : -1;
+        if (std::fabs(b - a) <= 1E-11L * b) {
+          exact = closedOnRoot();
+          return std::fabs(fbest) < near ? best : -1;
+        }
         if ((fm < 0) == (fa < 0)) {
           a = m;
-          fa = fm;
+          fa = va = fm;
           if (side == -1) {
             fb /= 2;
             ++repeats;
@@ -621,7 +638,7 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
           side = -1;
         } else {
           b = m;
-          fb = fm;
+          fb = vb = fm;
           if (side == 1) {
             fa /= 2;
             ++repeats;

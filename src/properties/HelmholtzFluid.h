@@ -104,6 +104,12 @@ class THelmholtzFluid : public TFluid {
     (void)Tau, (void)Delta, (void)F, (void)Fd, (void)Fdd;
     return false;
   }
+  // The same two derivatives alone, where phir itself costs a pass of its
+  // own (false: ResidualDeltaDerivatives serves).
+  virtual bool ResidualDeltaSlope(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd) {
+    (void)Tau, (void)Delta, (void)Fd, (void)Fdd;
+    return false;
+  }
 
   // ---- The shared layer ----
   // Solves the call's state from two arguments in user units; on return
@@ -175,7 +181,12 @@ class THelmholtzFluid : public TFluid {
   struct TEquilibriumMemo {
     Extended T = -1, P = 0, RhoL = 0, RhoV = 0;
     bool Found = false;
+    bool Noisy = false;  // a pair settled only at the rounding of the terms
   } EquilibriumMemo[64];
+  // Whether the last pair solved (PairNoisy) or given by PhaseEquilibrium
+  // (LastPairNoisy) settled only at the rounding of the terms, where it
+  // jumps with the last digits of T (microkelvins below the line's end).
+  bool PairNoisy = false, LastPairNoisy = false;
   int EquilibriumMemoNext = 0;
   void ForgetMemos();
 
@@ -232,9 +243,12 @@ class THelmholtzFluid : public TFluid {
   // phir and its first two delta derivatives at (Tau, Delta), from the
   // terms the states are evaluated with.
   void ResidualByDelta(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd);
+  // Its delta derivatives alone (an isotherm's slope and its change), the same values.
+  void ResidualSlopeByDelta(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd);
   bool SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P, Extended& RhoL,
                              Extended& RhoV);
-  bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // OneState: the flattest state of the isotherm whatever loop its samples show.
+  bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV, bool OneState = false);
   // PhaseEquilibrium's search itself, remembering nothing.
   bool EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   // The search from the ancillary densities alone (near Tc stepping toward

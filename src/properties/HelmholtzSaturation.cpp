@@ -332,6 +332,12 @@ void THelmholtzFluid::ResidualByDelta(Extended Tau, Extended Delta, Extended& F,
   }
 }
 
+void THelmholtzFluid::ResidualSlopeByDelta(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd) {
+  if (!(DeltaFromData() || StateIsTheDatas()) && ResidualDeltaSlope(Tau, Delta, Fd, Fdd)) return;
+  Extended F;
+  ResidualByDelta(Tau, Delta, F, Fd, Fdd);
+}
+
 bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P,
                                             Extended& RhoL, Extended& RhoV) {
   // Newton steps on the two reduced densities for equal pressure,
@@ -353,7 +359,10 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     const Extended cL = Phi0(tau, dL) - std::log(dL), cV = Phi0(tau, dV) - std::log(dV);
     if (finite(cL) && std::fabs(cL - cV) <= 1E-14L * (1 + std::fabs(cL))) ownIdeal = false;
   }
+  PairNoisy = false;
+  int steps = 0;
   for (int n = 0; n < 80 && !settled; ++n) {
+    steps = n;
     Extended fL, fLd, fLdd, fV, fVdd;
     ResidualByDelta(tau, dL, fL, fLd, fLdd);
     ResidualByDelta(tau, dV, fV, fVd, fVdd);
@@ -383,12 +392,23 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     // shrinking a little above it).
     const Extended r = std::max(std::fabs(nL - dL) / dL, std::fabs(nV - dV) / dV);
     settled = r <= 1E-14L || (r <= 1E-8L && r > 0.25L * lastStep);
+    // Near an equation's own critical point the two conditions are nearly
+    // one (det down to 1E-20): once the differences are at the rounding of
+    // the terms, the steps wander at parts in 1E8 ... 1E5 and seldom shrink
+    // to the 1E-8 above (whether they do within the steps allowed hung on
+    // the last digits of T). After a dozen steps, a pair at that rounding
+    // whose last two steps are under 1E-6 is the pair as well as the terms
+    // define it.
+    const bool atRounding = std::fabs(dJ) <= 5E-13L * (std::fabs(JL) + std::fabs(JV)) &&
+                            std::fabs(dK) <= 5E-13L * (std::fabs(KL) + std::fabs(KV));
+    if (!settled && n >= 12 && atRounding && r <= 1E-6L && lastStep <= 1E-6L) settled = true;
     if (n >= 15 && r > 1E-6L) return false;  // not converging
     lastStep = r;
     dL = nL;
     dV = nV;
   }
   if (!settled && !(lastStep <= 1E-8L)) return false;
+  PairNoisy = steps >= 12;
   {
     Extended fL, fLd, fLdd, fV, fVdd;
     ResidualByDelta(tau, dL, fL, fLd, fLdd);
@@ -413,9 +433,9 @@ bool THelmholtzFluid::FlattestBetween(Extended T, Extended A, Extended B, Extend
   // v of such a state and the pairs that would give it back).
   const Extended tau = Tc / T;
   auto slopeAt = [&](Extended r) {
-    Extended f, fd, fdd;
+    Extended fd, fdd;
     const Extended d = r * vc;
-    ResidualByDelta(tau, d, f, fd, fdd);
+    ResidualSlopeByDelta(tau, d, fd, fdd);
     return 1 + 2 * d * fd + d * d * fdd;
   };
   auto turn = [&](Extended r) { return slopeAt(r * (1 + 1E-5L)) - slopeAt(r * (1 - 1E-5L)); };
@@ -432,7 +452,8 @@ bool THelmholtzFluid::FlattestBetween(Extended T, Extended A, Extended B, Extend
   return true;
 }
 
-bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV,
+                                              bool OneState) {
   // The isotherm from a fifth to three times the critical density: the
   // vapour's branch up to its first maximum of the pressure, the liquid's
   // from its last minimum on. Where they overlap in pressure, the Newton
@@ -459,7 +480,7 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
       b = i;
       break;
     }
-  if (a < 0 || b < 0 || b <= a) {
+  if (OneState || a < 0 || b < 0 || b <= a) {
     int flat = 0;
     for (int i = 1; i < N; ++i)
       if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
@@ -576,9 +597,30 @@ bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL,
         std::fabs(e.T - T) <= 0.01L * Tc && (!near || std::fabs(e.T - T) < std::fabs(near->T - T)))
       near = &e;
   if (near) found = SolvePhaseEquilibrium(T, near->RhoL, near->RhoV, P, RhoL, RhoV);
-  if (!found) found = EquilibriumFromTable(T, P, RhoL, RhoV);
-  if (!found && T >= 0.9L * Tc) found = EquilibriumNearSolved(T, P, RhoL, RhoV);
-  if (!found) found = ColdEquilibrium(T, P, RhoL, RhoV);
+  // From the known end of the equation's own line on there are no two
+  // distinct phases: the table's steps would settle on none.
+  const int own = OwnTerms ? 1 : 0;
+  const Extended end = Data->DistinctPhasesTop[own];
+  const bool closed = end > 0 && T >= end;
+  if (!found && !closed) found = EquilibriumFromTable(T, P, RhoL, RhoV);
+  // Below the known end the table's start alone: a start from a pair
+  // solved before would make the answer hang on what was asked before (the
+  // steps settle on a pair from one start and on none from another within
+  // microkelvins of the end).
+  if (!found && T >= 0.9L * Tc && (closed || !(end > 0))) found = EquilibriumNearSolved(T, P, RhoL, RhoV);
+  // Past the end, without a one state nearby: the flattest state of the
+  // isotherm at once, not the steps toward T that would find no pair. So
+  // too beyond the table's last point toward Tc (its points go on until
+  // they fail) and where its points settled only at the rounding of the
+  // terms: where the table's start settles on no pair there, the
+  // isotherm, and the steps from its branches where it has a loop.
+  const auto& above = Data->SaturationAbove[own];
+  const Extended noisyFrom = Data->SaturationNoisyFrom[own];
+  const bool pastTable = end > 0 && !above.empty() && (T > above.back().T || (noisyFrom > 0 && T >= noisyFrom));
+  if (!found) {
+    if (closed || pastTable) found = EquilibriumFromIsotherm(T, P, RhoL, RhoV, closed);
+    else found = ColdEquilibrium(T, P, RhoL, RhoV);
+  }
   Run.ErrorCode = pending;
   return found;
 }
@@ -606,7 +648,7 @@ bool THelmholtzFluid::EquilibriumNearSolved(Extended T, Extended& P, Extended& R
       if (!one || std::fabs(e.T - T) < std::fabs(one->T - T)) one = &e;
     }
   }
-  if (two && SolvePhaseEquilibrium(T, two->RhoL, two->RhoV, P, RhoL, RhoV)) return true;
+  if (two && !closed && SolvePhaseEquilibrium(T, two->RhoL, two->RhoV, P, RhoL, RhoV)) return true;
   if (!one) return false;
   // The flattest state as the search from scratch finds it: between the
   // samples of the isotherm around its flattest step (the same samples,
@@ -652,9 +694,9 @@ bool THelmholtzFluid::ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, E
     // below the equation's critical point is narrower than the samples).
     const Extended tau = Tc / T, rc = 1 / vc;
     auto slopeAt = [&](Extended r) {
-      Extended f, fd, fdd;
+      Extended fd, fdd;
       const Extended d = r * vc;
-      ResidualByDelta(tau, d, f, fd, fdd);
+      ResidualSlopeByDelta(tau, d, fd, fdd);
       return 1 + 2 * d * fd + d * d * fdd;
     };
     constexpr int N = 140;
@@ -740,6 +782,7 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
   Data->SaturationBuilt[own][Half] = 1;
   auto& nodes = Half == 0 ? Data->SaturationBelow[own] : Data->SaturationAbove[own];
   nodes.clear();
+  if (Half == 1) Data->SaturationNoisyFrom[own] = -1;
   const int32_t pending = Run.ErrorCode;
   const int32_t trials = TrialsLeft;
   TrialsLeft = -1;  // a pure function of the data: no solve's bound applies
@@ -770,6 +813,7 @@ void THelmholtzFluid::BuildSaturationTable(int Half) {
           if (factor > 0.999L) break;
           continue;
         }
+        if (PairNoisy && Data->SaturationNoisyFrom[own] < 0) Data->SaturationNoisyFrom[own] = Tc - next;
         THelmholtzData::TSaturationNode b{Tc - next, rl, rv};
         // A liquid far from the one its neighbour's pair leads to, beside a
         // vapour close to its own, lies on another branch of the isotherm:
@@ -1156,12 +1200,14 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
 bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   // Below the fluid's range (where a search may look, and the ancillaries
   // give no guess worth the steps) the ancillary line stands.
+  LastPairNoisy = false;
   if (!DataOK || !(T >= TMin) || !(T < Tc)) return false;
   for (const TEquilibriumMemo& e : EquilibriumMemo)
     if (e.T == T) {
       P = e.P;
       RhoL = e.RhoL;
       RhoV = e.RhoV;
+      LastPairNoisy = e.Noisy;
       return e.Found;
     }
   // Within 1 % of Tc an equation may have no two phases of one Gibbs energy
@@ -1190,8 +1236,10 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
     top = hi;
     Run.ErrorCode = pending;
   }
+  PairNoisy = false;
   const bool found = (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV);
-  EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found};
+  LastPairNoisy = found && PairNoisy && RhoL > RhoV;
+  EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found, LastPairNoisy};
   EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 64;
   return found;
 }
