@@ -282,8 +282,12 @@ Extended TMethanolFluid::Phi0(Extended Tau, Extended Delta) {
 void TMethanolFluid::ExtraTermsAll(Extended Tau, Extended Delta, Extended Out[6]) {
   TExtraMemo& m = ExtraMemo;
   if (!(m.Tau == Tau && m.Delta == Delta)) {
-    // delta^k (k down to -1) by repeated multiplication or division.
-    auto power = [Delta](int k) {
+    // delta^k by repeated multiplication or division; those of the
+    // published terms (k from -1 to 3) formed once.
+    const Extended up[4] = {1, Delta, Delta * Delta, Delta * Delta * Delta}, inverse = 1 / Delta;
+    auto power = [&](int k) {
+      if (k >= 0 && k < 4) return up[k];
+      if (k == -1) return inverse;
       Extended r = 1;
       for (int i = 0; i < k; ++i) r *= Delta;
       for (int i = 0; i > k; --i) r /= Delta;
@@ -357,6 +361,16 @@ bool TMethanolFluid::ResidualDeltaDerivatives(Extended Tau, Extended Delta, Exte
   // fluids have it (their delta derivative, with its rounding, enters the
   // Gibbs energy beside it anyway).
   F = DataPhiR(Tau, Delta) + e[hoValue];
+  Fd = r[hoD] + e[hoD];
+  Fdd = r[hoDD] + e[hoDD];
+  return true;
+}
+
+bool TMethanolFluid::ResidualDeltaSlope(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd) {
+  if (!DataOK) return false;
+  Extended r[6], e[6];
+  EvalPhiRFlags(HelmholtzFlag(hoD) | HelmholtzFlag(hoDD), r, Tau, Delta);
+  ExtraTermsAll(Tau, Delta, e);
   Fd = r[hoD] + e[hoD];
   Fdd = r[hoDD] + e[hoDD];
   return true;

@@ -82,6 +82,7 @@ class TMethanolFluid final : public THelmholtzFluid {
   // phir and its first two delta derivatives, and the second derivatives,
   // from the analytic derivatives of every term.
   bool ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) override;
+  bool ResidualDeltaSlope(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd) override;
   bool SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) override;
   // The eight added terms: value (Which 0), delta (1) or tau (2) derivative.
   Extended ExtraTerms(int Which, Extended Tau, Extended Delta);
