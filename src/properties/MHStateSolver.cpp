@@ -2325,12 +2325,15 @@ void StateSv(Extended s, Extended v) {
 
 bool StateGivesPairBack(int a, Extended Va, int b, Extended Vb, Extended Tol, bool ByVolume);
 
-// The state of h (or u) and s. The saturated liquid of entropy s (for u) and
-// a blend's state of the dome's iteration (whose vapour end is the one at
-// the bubble pressure, not the dew-line vapour of the blend's own mixture)
-// are answered before the single-phase searches run, when they give the
-// pair back; one that does not is kept in Early (HaveEarly: the first such)
-// while those searches look on.
+// The state of h (or u) and s. The liquid of entropy s (saturated for u,
+// compressed for h) and a blend's state of the dome's iteration (whose
+// vapour end is the one at the bubble pressure, not the dew-line vapour of
+// the blend's own mixture) are answered before the single-phase searches
+// run, when they give the pair back; one that does not is kept in Early
+// (HaveEarly: the first such) while those searches look on. Beside Tc the
+// liquid line's entropy steps where the vapour's volume changes to its
+// estimate, and an entropy inside a step has no liquid: the liquid then
+// found lies on the step's edge, its entropy not the given one.
 void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool& HaveEarly) {
   const Extended given = cal;
   auto answers = [&] {
@@ -2379,7 +2382,7 @@ void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool
         S.P = Pest;
         S.h = given;
         S.x = MHLiquidMarker;
-        return;
+        if (answers()) return;
       }
     }
   }
@@ -2614,8 +2617,9 @@ void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool
 
 // An early answer that does not give the pair back gives way to a
 // single-phase state of the searches that does (R410A 12 mK above Tc at
-// 1.5 Pc by u and s came back as the saturated liquid of its entropy, 10 K
-// colder, after a search along T of 20 ms found nothing better). Otherwise
+// 1.5 Pc by u and s came back as the saturated liquid of its entropy, 11 K
+// colder, after a search along T of 20 ms found nothing better; R12 5 K
+// above Tc by h and s as a liquid 2 K below Tc, on a step of the line). Otherwise
 // it stands, as before, and the caller's search along T follows: a wet state
 // the searches reach after a liquid was passed over is the dome iteration's,
 // whose qualities agree to 1E-9, a few 1E-10 off in T beside Tc, where that

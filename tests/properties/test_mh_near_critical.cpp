@@ -397,29 +397,33 @@ TEST_F(MHNearCriticalTest, AStateFoundAlongTemperatureIsTakenOnlyWhenItGivesTheP
   EXPECT_NEAR(static_cast<double>(sBack / s), 1, 1e-4);
 }
 
-// Dense fluids a few hundredths of a kelvin above Tc, above Pc, by u and
-// s: the saturated liquid of the same entropy lies several kelvin colder
-// with a u less than 0.0116 kJ/kg lower, within the closeness at which that
-// liquid is tried as the state, and it was answered (its u misses by up to
-// 6E-5 of itself) after a search along T that found nothing better. The
-// drawn state (T in K, P in kPa) is the answer, and gives the pair back
-// from its own T and P.
+// Dense fluids beside Tc, above Pc, by u (or h) and s: the liquid of the
+// same entropy lies some kelvin colder with a u less than 0.0116 kJ/kg
+// lower (within the closeness at which the saturated liquid is tried as the
+// state), or the liquid line's entropy steps over s beside Tc and the liquid
+// on the step's edge, compressed to the given h, was taken. That liquid was
+// answered (it misses the pair by up to 6E-5) after a search along T that
+// found nothing better. The drawn state (T in K, P in kPa) is the answer,
+// and gives the pair back from its own T and P.
 TEST_F(MHNearCriticalTest, DenseFluidsBesideTcByEnergyAndEntropyAreNotTheLiquidOfTheirEntropy) {
   struct TCase {
     const char* Fluid;
-    Extended u, s, T, P;
+    int32_t E;  // kU or kH
+    Extended e, s, T, P;
   } const cases[] = {
-      {"R410A", 162.158502137537997398L, 0.575532560788740241685L, 345.28937738L, 7335.055486L},
-      {"R12", 155.283398283898324485L, 0.509040380829853795965L, 386.7429957L, 4423.687717L},
-      {"R134a_mh", 190.900589383109207345L, 0.640468494742759338577L, 374.3061789L, 4600.887888L},
-      {"R22_mh", 180.106791851292908566L, 0.602079597008313796482L, 369.99284007L, 5284.589032L},
-      {"Ammonia_mh", 885.324989493468280599L, 2.8170241250943377667L, 405.9156501L, 12006.55161L},
-      {"Propane_mh", 397.015501626741449032L, 1.31630871352454576634L, 370.708728L, 4647.311693L},
-      {"R11", 233.952217615511405921L, 0.676346914914361701328L, 472.190521L, 4779.843145L},
-      {"R13", 81.9830702031910561814L, 0.310956293319338392253L, 306.88516279L, 5149.570742L},
-      {"R14", 94.2166868618823974899L, 0.505256690070781220735L, 231.49465764L, 4864.243867L},
-      {"R407C", 198.772882537313526713L, 0.6929329637561539208L, 360.41914793L, 4759.889177L},
-      {"R507A", 175.823262050398382975L, 0.609850555216019343807L, 344.13457854L, 3747.247344L},
+      {"R410A", kU, 162.158502137537997398L, 0.575532560788740241685L, 345.28937738L, 7335.055486L},
+      {"R12", kU, 155.283398283898324485L, 0.509040380829853795965L, 386.7429957L, 4423.687717L},
+      {"R134a_mh", kU, 190.900589383109207345L, 0.640468494742759338577L, 374.3061789L, 4600.887888L},
+      {"R22_mh", kU, 180.106791851292908566L, 0.602079597008313796482L, 369.99284007L, 5284.589032L},
+      {"Ammonia_mh", kU, 885.324989493468280599L, 2.8170241250943377667L, 405.9156501L, 12006.55161L},
+      {"Propane_mh", kU, 397.015501626741449032L, 1.31630871352454576634L, 370.708728L, 4647.311693L},
+      {"R11", kU, 233.952217615511405921L, 0.676346914914361701328L, 472.190521L, 4779.843145L},
+      {"R13", kU, 81.9830702031910561814L, 0.310956293319338392253L, 306.88516279L, 5149.570742L},
+      {"R14", kU, 94.2166868618823974899L, 0.505256690070781220735L, 231.49465764L, 4864.243867L},
+      {"R407C", kU, 198.772882537313526713L, 0.6929329637561539208L, 360.41914793L, 4759.889177L},
+      {"R507A", kU, 175.823262050398382975L, 0.609850555216019343807L, 344.13457854L, 3747.247344L},
+      // 5 K above Tc; its entropy lies inside the line's step 2 K below Tc.
+      {"R12", kH, 171.364467494553394347L, 0.535901207400706127543L, 390.1226889L, 4734.038148L},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
@@ -429,20 +433,20 @@ TEST_F(MHNearCriticalTest, DenseFluidsBesideTcByEnergyAndEntropyAreNotTheLiquidO
     Properties.MH.LastCode = -99;
     Properties.MH.VolumeMemo.fill({});
     Properties.MH.LiquidOfEntropy = {};
-    const Extended T = CallSlot(*f, slotTemperature, kU, c.u, kS, c.s, err);
+    const Extended T = CallSlot(*f, slotTemperature, c.E, c.e, kS, c.s, err);
     ASSERT_EQ(err, 0);
-    const Extended P = CallSlot(*f, slotPressure, kU, c.u, kS, c.s, err);
+    const Extended P = CallSlot(*f, slotPressure, c.E, c.e, kS, c.s, err);
     ASSERT_EQ(err, 0);
-    const Extended x = CallSlot(*f, slotQuality, kU, c.u, kS, c.s, err);
+    const Extended x = CallSlot(*f, slotQuality, c.E, c.e, kS, c.s, err);
     ASSERT_EQ(err, 0);
     EXPECT_EQ(x, 100);
     EXPECT_NEAR(static_cast<double>(T / c.T), 1, 1e-8);
     EXPECT_NEAR(static_cast<double>(P / c.P), 1, 1e-8);
-    const Extended uBack = CallSlot(*f, slotIntEnergy, kT, T, kP, P, err);
+    const Extended eBack = CallSlot(*f, SlotOf[c.E], kT, T, kP, P, err);
     ASSERT_EQ(err, 0);
     const Extended sBack = CallSlot(*f, slotEntropy, kT, T, kP, P, err);
     ASSERT_EQ(err, 0);
-    EXPECT_NEAR(static_cast<double>(uBack), static_cast<double>(c.u), 1e-9 * static_cast<double>(c.u));
+    EXPECT_NEAR(static_cast<double>(eBack), static_cast<double>(c.e), 1e-9 * static_cast<double>(c.e));
     EXPECT_NEAR(static_cast<double>(sBack), static_cast<double>(c.s), 1e-9 * static_cast<double>(c.s));
   }
 }
