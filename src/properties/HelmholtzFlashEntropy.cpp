@@ -671,6 +671,33 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
         d *= Lo < 1 ? 2 : 1.1L;
         Extended f = sAt(T, d);
         if (!std::isfinite(static_cast<double>(f)) || pAt > 10 * PMax) return 0;
+        if (!(pAt > lastP) && f > 0 && T < Tc && lastP < PMax) {
+          // Below Tc a top at a pressure within the range, passed with the
+          // entropy still above S, is no end of the liquid's isotherm but
+          // a loop of the equation inside the dome: the start lay on it (a
+          // saturated liquid's density on the loop, where the equation
+          // crosses the saturation pressure between its phases). The
+          // falling stretch is stepped through to where the isotherm rises
+          // again, the liquid's branch, where the walk goes on; an entropy
+          // that falls to S on the way names no state here.
+          bool rising = false;
+          for (int m = 0; m < 60 && !rising; ++m) {
+            if (!(f > 0)) return 0;
+            d *= 1.02L;
+            sAt(T, d * (1 - 1E-7L));
+            const Extended p0 = pAt;
+            sAt(T, d * (1 + 1E-7L));
+            if (!std::isfinite(static_cast<double>(pAt + p0))) return -1;
+            rising = pAt > p0;
+            f = sAt(T, d);
+            if (!std::isfinite(static_cast<double>(f))) return -1;
+          }
+          if (!rising || !(f > 0)) return 0;
+          lastP = pAt;
+          Lo = d;
+          fLo = f;
+          continue;
+        }
         if (!(pAt > lastP)) {
           // The step passed the top of the isotherm: the densest rising
           // point short of it (by halving on the slope of the pressure),

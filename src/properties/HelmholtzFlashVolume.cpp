@@ -50,6 +50,119 @@ struct TStallWatch {
 // little).
 constexpr int SecantBudget = 20;
 
+// The root of Value (a function of T that sets its ok flag) between Top,
+// where the equation's own saturation line ends below Tc, and Hi: the wet
+// states along an isochore there come from the ancillary densities, refined
+// where the isotherm allows, and their value jumps between pieces a few
+// millikelvin wide, up and down, so that a bracket over the whole range
+// closes on a jump while a root lies inside a piece beside it. The stretch
+// on points of its own, each change of sign narrowed (one that closes on a
+// jump passed over); where none has a root, each step in eighths, twice
+// more each eighth whose value changes by more than half its size between
+// its ends (a jump beside a piece narrower than the step). -1 where none.
+template <typename V, typename S>
+Extended WetStretchRoot(Extended Top, Extended Hi, V Value, Extended Tol, S Stopped, Extended Lo) {
+  if (!(Top > 0) || !(Hi > Top)) return -1;
+  auto narrow = [&](Extended a, Extended fa, Extended b, Extended fb) -> Extended {
+    int side = 0;
+    for (int j = 0; j < 200 && !Stopped(); ++j) {
+      Extended m = side == 2 ? (a + b) / 2 : b - fb * (b - a) / (fb - fa);
+      if (!(m > a && m < b)) m = (a + b) / 2;
+      bool ok = false;
+      const Extended fm = Value(m, ok);
+      if (!ok) return -1;
+      if (std::fabs(fm) <= Tol) return m;
+      if (b - a <= 1E-14L * b) return -1;  // closed on a jump
+      // (Bisection after two steps on one side: beside a jump the values at
+      // the ends do not shrink.)
+      if ((fm < 0) == (fa < 0)) {
+        a = m;
+        fa = fm;
+        side = side == -1 ? 2 : -1;
+      } else {
+        b = m;
+        fb = fm;
+        side = side == 1 ? 2 : 1;
+      }
+    }
+    return -1;
+  };
+  // Just below the end the value rises steadily to the end (the equation's
+  // own saturated states, changing as the square root of the distance to
+  // its critical point there) and jumps at it: a root between a point a
+  // hundredth of Tc below and the end lies beside that jump, between points
+  // that close in on the end.
+  {
+    Extended a = std::max(Lo, Top * (1 - 1E-2L));
+    bool okA = false;
+    Extended fa = Value(a, okA);
+    for (Extended d = 1E-3L * Top; okA && d >= 1E-10L * Top && !Stopped(); d /= 4) {
+      const Extended b = Top - d;
+      if (!(b > a)) continue;
+      bool okB = false;
+      const Extended fb = Value(b, okB);
+      if (!okB) break;
+      if (std::fabs(fb) <= Tol) return b;
+      if ((fa < 0) != (fb < 0)) {
+        const Extended r = narrow(a, fa, b, fb);
+        if (r >= 0) return r;
+        break;
+      }
+      a = b;
+      fa = fb;
+    }
+  }
+  struct TPiece {
+    Extended A, FA, B, FB;
+  };
+  std::vector<TPiece> steps;
+  constexpr int Points = 24;
+  Extended a = Top, fa = 0;
+  bool okA = false;
+  fa = Value(a, okA);
+  for (int k = 1; k <= Points && !Stopped(); ++k) {
+    const Extended b = Top + (Hi - Top) * k / Points;
+    bool okB = false;
+    const Extended fb = Value(b, okB);
+    if (okA && okB) {
+      if (std::fabs(fb) <= Tol) return b;
+      if ((fa < 0) != (fb < 0)) {
+        const Extended r = narrow(a, fa, b, fb);
+        if (r >= 0) return r;
+      } else {
+        steps.push_back({a, fa, b, fb});
+      }
+    }
+    a = b;
+    fa = fb;
+    okA = okB;
+  }
+  for (int depth = 0; depth < 3 && !steps.empty() && !Stopped(); ++depth) {
+    std::vector<TPiece> next;
+    for (const TPiece& p : steps) {
+      Extended c = p.A, fc = p.FA;
+      for (int j = 1; j <= 8 && !Stopped(); ++j) {
+        bool ok = j == 8;
+        const Extended d = j < 8 ? p.A + (p.B - p.A) * j / 8 : p.B;
+        const Extended fd = j < 8 ? Value(d, ok) : p.FB;
+        if (!ok) break;
+        if (std::fabs(fd) <= Tol) return d;
+        if ((fc < 0) != (fd < 0)) {
+          const Extended r = narrow(c, fc, d, fd);
+          if (r >= 0) return r;
+        } else if (depth < 2 && std::fabs(fd - fc) > 0.5L * std::min(std::fabs(fc), std::fabs(fd))) {
+          next.push_back({c, fc, d, fd});
+        }
+        c = d;
+        fc = fd;
+      }
+    }
+    // (The first pass looks at every step; the later ones at the jumps.)
+    steps.swap(next);
+  }
+  return -1;
+}
+
 }  // namespace
 
 void THelmholtzFluid::QualityFromVolume() {
@@ -264,6 +377,25 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
     Run.ErrorCode = msgPropertyPairUnavailable;
     return;
   }
+  // The state of Y on this isochore among the wet states past the end of
+  // the equation's own line, set in W (its T and the wet state there).
+  auto WetStretchOnIsochore = [this](int32_t K, Extended Y, Extended Delta) {
+    const Extended top = EquilibriumLineTop();
+    if (!(top > TMin && top < Tc)) return false;
+    auto value = [&](Extended T, bool& ok) {
+      Run.ErrorCode = 0;
+      StateAt(T, Tc / T, Delta);
+      ok = Run.ErrorCode <= 0;
+      return Pick(K, W.h, W.u, W.s) - Y;
+    };
+    auto stopped = [&]() { return Run.ErrorCode == msgCancelledByUser || TrialsSpent; };
+    const Extended tol = K == kS ? 1E-10L : 1E-10L * (std::fabs(Y) + SpecificR() * Tc);
+    const Extended T = WetStretchRoot(top, Tc * (1 - 1E-9L), value, tol, stopped, TMin);
+    if (!(T > 0) || stopped()) return false;
+    Run.ErrorCode = 0;
+    StateAt(T, Tc / T, Delta);
+    return Run.ErrorCode <= 0;
+  };
   const Extended delta = vc / V;
   int evaluations = 0;
   // The trial points and their residuals, for the guard below.
@@ -333,6 +465,16 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
         if (!TrialsSpent && DomeRootOnIsochore(Kind, Y, delta)) return;
         if (Run.ErrorCode == msgCancelledByUser) return;
         Run.ErrorCode = 0;
+        // Nor there: the wet states past the end of the equation's own
+        // line, whose value jumps between pieces (the bracket over the
+        // range closed on a jump beside a piece that holds the root).
+        if (!TrialsSpent && WetStretchOnIsochore(Kind, Y, delta)) {
+          W.v = V;
+          QualityFromVolume();
+          return;
+        }
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = 0;
         NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
         return;
       }
@@ -351,6 +493,25 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     Run.ErrorCode = msgPropertyPairUnavailable;
     return;
   }
+  // The state of Y on this isochore among the wet states past the end of
+  // the equation's own line, set in W (its T and the wet state there).
+  auto WetStretchOnIsochore = [this](int32_t K, Extended Y, Extended Delta) {
+    const Extended top = EquilibriumLineTop();
+    if (!(top > TMin && top < Tc)) return false;
+    auto value = [&](Extended T, bool& ok) {
+      Run.ErrorCode = 0;
+      StateAt(T, Tc / T, Delta);
+      ok = Run.ErrorCode <= 0;
+      return Pick(K, W.h, W.u, W.s) - Y;
+    };
+    auto stopped = [&]() { return Run.ErrorCode == msgCancelledByUser || TrialsSpent; };
+    const Extended tol = K == kS ? 1E-10L : 1E-10L * (std::fabs(Y) + SpecificR() * Tc);
+    const Extended T = WetStretchRoot(top, Tc * (1 - 1E-9L), value, tol, stopped, TMin);
+    if (!(T > 0) || stopped()) return false;
+    Run.ErrorCode = 0;
+    StateAt(T, Tc / T, Delta);
+    return Run.ErrorCode <= 0;
+  };
   const Extended delta = vc / V;
   int evaluations = 0;
   auto eval = [&](Extended tau) {
@@ -399,7 +560,19 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     // the wet states need not reach the equation's single phase of that
     // entropy: the (T, P) state there, where that flash gives it.
     Run.ErrorCode = 0;
-    if (!DomeRootOnIsochore(kS, S, delta)) NoConvergence();
+    if (DomeRootOnIsochore(kS, S, delta)) return;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    // Nor there: the wet states past the end of the equation's own line,
+    // whose entropy jumps between pieces.
+    if (!TrialsSpent && WetStretchOnIsochore(kS, S, delta)) {
+      W.v = V;
+      QualityFromVolume();
+      return;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    NoConvergence();
     return;
   }
   if (n > 0) {

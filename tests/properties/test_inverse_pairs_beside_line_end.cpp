@@ -1,0 +1,131 @@
+// States given back by (h, v), (u, v) and (u, s) where the values along the
+// search's path jump: wet states beside the end of an equation's own
+// saturation line below Tc, and a liquid compressed at tens of MPa just
+// below Tc, where the saturated liquid's density that starts the walk up
+// the isotherm lies on a loop of the equation.
+//
+// Each pair's values are those the forward functions gave a state made
+// from (T, P) or, wet, from (T, x) (written to 21 digits). The pair is
+// asked back in a clean call and the answer is judged on its own forward
+// values: they give the pair back, and its temperature is the state's to a
+// part in 1E3 (past the end of the line, where the wet values jump between
+// pieces, another temperature a few millikelvin off can give the same pair).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "UnitFixtures.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "properties/Fluid.h"
+#include "properties/HelmholtzFluid.h"
+
+namespace kov {
+namespace {
+
+class InversePairsBesideLineEndTest : public FluidCallTest {
+ protected:
+  struct TCase {
+    const char* Fluid;
+    Extended T;               // K, the state's
+    int32_t A, B;             // the pair asked back
+    double TTol;              // relative, on the temperature
+    Extended ValueA, ValueB;  // the pair's values of the state
+  };
+
+  Extended Fresh(TFluid& F, int Slot, int32_t K1, Extended V1, int32_t K2, Extended V2, int32_t& Err) {
+    if (auto* hf = dynamic_cast<THelmholtzFluid*>(&F)) hf->ForgetMemos();
+    Program.LastFluidState[10] = -1;
+    return CallSlot(F, Slot, K1, V1, K2, V2, Err);
+  }
+
+  // T, P, h, u, s, v, x of the state at (T, Kind = Value), by kind.
+  void Forward(TFluid& F, Extended T, int32_t Kind, Extended Value, Extended (&Out)[8]) {
+    Out[kT] = T;
+    Out[Kind] = Value;
+    for (int32_t k : {kP, kH, kU, kS, kV, kX}) {
+      if (k == Kind) continue;
+      int32_t err = 0;
+      Out[k] = Fresh(F, SlotOf[k], kT, T, Kind, Value, err);
+      ASSERT_EQ(err, 0) << "forward " << k;
+    }
+  }
+
+  // The miss on the scale the sweep reads it on: v by its own size, h and u
+  // by at least 10 kJ/kg, s by at least 1 kJ/kg-K.
+  static double Miss(int32_t Kind, Extended Got, Extended Want) {
+    Extended scale = std::fabs(Want);
+    if (Kind == kH || Kind == kU) scale = std::max<Extended>(scale, 10);
+    if (Kind == kS) scale = std::max<Extended>(scale, 1);
+    return static_cast<double>(std::fabs(Got - Want) / scale);
+  }
+
+  void Check(const TCase& c) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
+                 std::to_string(c.A) + std::to_string(c.B));
+    auto f = Make(c.Fluid);
+    ASSERT_TRUE(f);
+    int32_t err = 0;
+    Extended answer[8] = {};
+    answer[c.A] = c.ValueA;
+    answer[c.B] = c.ValueB;
+    bool first = true;
+    for (int32_t k : {kT, kP, kX}) {
+      if (k == c.A || k == c.B) continue;
+      // The first call solves; the later ones read the state it left.
+      answer[k] = first ? Fresh(*f, SlotOf[k], c.A, c.ValueA, c.B, c.ValueB, err)
+                        : CallSlot(*f, SlotOf[k], c.A, c.ValueA, c.B, c.ValueB, err);
+      first = false;
+      ASSERT_EQ(err, 0) << "inverse " << k;
+    }
+    EXPECT_NEAR(static_cast<double>(answer[kT] / c.T), 1, c.TTol);
+    // The answer's own values: from its (T, x) when it is wet, else from
+    // its (T, P).
+    Extended back[8] = {};
+    const bool wet = answer[kX] >= 0 && answer[kX] <= 1;
+    Forward(*f, answer[kT], wet ? kX : kP, wet ? answer[kX] : answer[kP], back);
+    if (HasFatalFailure()) return;
+    EXPECT_LT(Miss(c.A, back[c.A], c.ValueA), 1e-6) << "first input";
+    EXPECT_LT(Miss(c.B, back[c.B], c.ValueB), 1e-6) << "second input";
+  }
+};
+
+// Wet states beside the end of the equation's own saturation line, a
+// fraction of a kelvin below Tc. Past the end the wet states come from the
+// ancillary densities, refined where the isotherm allows, and their h or u
+// along an isochore jumps up and down between pieces a few millikelvin
+// wide; just below the end it rises steadily to the end and jumps down
+// there. The search over the range closed its bracket on one of the jumps,
+// and the state was refused as not converging.
+TEST_F(InversePairsBesideLineEndTest, WetStatesBesideTheEndOfTheEquationsLineComeBack) {
+  const TCase cases[] = {
+      // Xenon, 1.5 mK and 72 mK past the end of its line.
+      {"Xenon", 289.57059788L, kU, kV, 1e-3, -35.5371470283153017694L, 0.000839447721844436339069L},
+      {"Xenon", 289.64105376L, kU, kV, 1e-3, -34.0171861727248168658L, 0.00089225715851563832159L},
+      {"Xenon", 289.64105376L, kU, kS, 1e-3, -34.0171861727248168658L, -0.389868194908763396182L},
+      // Krypton, 19 mK below the end of its line.
+      {"Krypton", 209.13363178L, kH, kV, 1e-3, -46.5680298261628218964L, 0.000998349856421682562304L},
+      {"Krypton", 209.13363178L, kU, kV, 1e-3, -52.0208872368217489154L, 0.000998349856421682562304L},
+      {"Krypton", 209.13363178L, kU, kS, 1e-3, -52.0208872368217489154L, -0.698260338631764527725L},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+// A liquid compressed to 57 MPa, 1.1 K below Tc. From 37.11 K up the
+// saturated liquid's density lies on a loop of the equation inside the
+// dome, where its isotherm turns down a little above the saturation
+// pressure: the walk along the isotherm toward the density of the
+// entropy took that turn for the isotherm's dense end, found no state
+// there, and the search along the isentrope closed on that step.
+TEST_F(InversePairsBesideLineEndTest, CompressedLiquidJustBelowTcComesBackThroughInternalEnergyAndEntropy) {
+  const TCase cases[] = {
+      {"Deuterium", 37.2042318L, kU, kS, 1e-6, -93.5982929409077626173L, 3.77427708089973131564L},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+}  // namespace
+}  // namespace kov
