@@ -1015,6 +1015,44 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
     if (Run.ErrorCode == msgCancelledByUser) return false;
     Run.ErrorCode = 0;
   }
+  // A step past the end of the equation's own line: the wet states there
+  // come from the ancillary densities, refined where the isotherm allows,
+  // and the quality of S jumps between pieces a few millikelvin wide (from
+  // 0.78 to past 1 at once, say), so that a saturated state of the pair lies
+  // where the quality comes back to 1 (or 0) a little beyond the step, on
+  // the side where it left [0, 1], between two points of the scan above
+  // with qualities inside [0, 1] at both. From the step outward on that
+  // side (toward Tc or toward the end of the line), on points of their own,
+  // to the first one back inside.
+  const Extended top = EquilibriumLineTop();
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  if (top > TMin && top < Tc && T > top) {
+    constexpr int Points = 32;
+    const Extended hiEnd = Tc * (1 - 1E-9L);
+    for (const bool up : {true, false}) {
+      Extended a = up ? T * (1 + 1E-12L) : T * (1 - 1E-12L);
+      Extended qa = quality(a);
+      if (Run.ErrorCode == msgCancelledByUser) return false;
+      Run.ErrorCode = 0;
+      if (!std::isfinite(static_cast<double>(qa)) || (qa >= 0 && qa <= 1)) continue;
+      for (int k = 1; k <= Points; ++k) {
+        const Extended b = up ? T + (hiEnd - T) * k / Points : T - (T - top) * k / Points;
+        const Extended qb = quality(b);
+        if (Run.ErrorCode == msgCancelledByUser) return false;
+        Run.ErrorCode = 0;
+        if (!std::isfinite(static_cast<double>(qb))) break;
+        if (qb >= 0 && qb <= 1) {
+          if (atEdge(std::min(a, b), up ? qa : qb, std::max(a, b), up ? qb : qa)) return true;
+          if (Run.ErrorCode == msgCancelledByUser) return false;
+          Run.ErrorCode = 0;
+          break;
+        }
+        a = b;
+        qa = qb;
+      }
+    }
+  }
   return false;
 }
 

@@ -1,6 +1,6 @@
-// States given back by (h, v), (u, v) and (u, s) where the values along the
-// search's path jump: wet states beside the end of an equation's own
-// saturation line below Tc, and a liquid compressed at tens of MPa just
+// States given back by (h, v), (u, v), (h, s) and (u, s) where the values
+// along the search's path jump: wet states beside the end of an equation's
+// own saturation line below Tc, and a liquid compressed at tens of MPa just
 // below Tc, where the saturated liquid's density that starts the walk up
 // the isotherm lies on a loop of the equation.
 //
@@ -110,6 +110,10 @@ TEST_F(InversePairsBesideLineEndTest, WetStatesBesideTheEndOfTheEquationsLineCom
       {"Krypton", 209.13363178L, kH, kV, 1e-3, -46.5680298261628218964L, 0.000998349856421682562304L},
       {"Krypton", 209.13363178L, kU, kV, 1e-3, -52.0208872368217489154L, 0.000998349856421682562304L},
       {"Krypton", 209.13363178L, kU, kS, 1e-3, -52.0208872368217489154L, -0.698260338631764527725L},
+      // Krypton's saturated vapour 0.14 K past the end of its line: the
+      // quality of its entropy jumps from 0.78 to past 1 a few millikelvin
+      // below it and comes back to 1 at the state itself.
+      {"Krypton", 209.29061588L, kH, kS, 1e-3, -42.8314371260913592729L, -0.680538377713405774768L},
   };
   for (const TCase& c : cases) Check(c);
 }
