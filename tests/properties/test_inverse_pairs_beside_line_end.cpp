@@ -1,15 +1,16 @@
-// States given back by (h, v), (u, v), (h, s) and (u, s) where the values
-// along the search's path jump: wet states beside the end of an equation's
-// own saturation line below Tc, and a liquid compressed at tens of MPa just
-// below Tc, where the saturated liquid's density that starts the walk up
-// the isotherm lies on a loop of the equation.
+// States given back by (h, v), (u, v), (s, v), (h, s) and (u, s) where the
+// values along the search's path jump: wet states beside the end of an
+// equation's own saturation line below Tc, and a liquid compressed at tens
+// of MPa just below Tc, where the saturated liquid's density that starts
+// the walk up the isotherm lies on a loop of the equation.
 //
 // Each pair's values are those the forward functions gave a state made
 // from (T, P) or, wet, from (T, x) (written to 21 digits). The pair is
 // asked back in a clean call and the answer is judged on its own forward
 // values: they give the pair back, and its temperature is the state's to a
 // part in 1E3 (past the end of the line, where the wet values jump between
-// pieces, another temperature a few millikelvin off can give the same pair).
+// pieces, another temperature up to a tenth of a kelvin off can give the
+// same pair).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,9 @@ TEST_F(InversePairsBesideLineEndTest, WetStatesBesideTheEndOfTheEquationsLineCom
       {"Xenon", 289.57059788L, kU, kV, 1e-3, -35.5371470283153017694L, 0.000839447721844436339069L},
       {"Xenon", 289.64105376L, kU, kV, 1e-3, -34.0171861727248168658L, 0.00089225715851563832159L},
       {"Xenon", 289.64105376L, kU, kS, 1e-3, -34.0171861727248168658L, -0.389868194908763396182L},
+      // Xenon's saturated liquid 18 microkelvin past the end of its line:
+      // another wet state of its entropy and volume lies 77 mK warmer.
+      {"Xenon", 289.5690865L, kS, kV, 1e-3, -0.39768536040422313021L, 0.000826741540660849572158L},
       // Krypton, 19 mK below the end of its line.
       {"Krypton", 209.13363178L, kH, kV, 1e-3, -46.5680298261628218964L, 0.000998349856421682562304L},
       {"Krypton", 209.13363178L, kU, kV, 1e-3, -52.0208872368217489154L, 0.000998349856421682562304L},
