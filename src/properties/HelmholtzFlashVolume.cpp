@@ -50,16 +50,18 @@ struct TStallWatch {
 // little).
 constexpr int SecantBudget = 20;
 
-// The root of Value (a function of T that sets its ok flag) between Top,
-// where the equation's own saturation line ends below Tc, and Hi: the wet
-// states along an isochore there come from the ancillary densities, refined
-// where the isotherm allows, and their value jumps between pieces a few
-// millikelvin wide, up and down, so that a bracket over the whole range
-// closes on a jump while a root lies inside a piece beside it. The stretch
-// on points of its own, each change of sign narrowed (one that closes on a
-// jump passed over); where none has a root, each step in eighths, twice
-// more each eighth whose value changes by more than half its size between
-// its ends (a jump beside a piece narrower than the step). -1 where none.
+// The root of Value (a function of T that sets its ok flag) beside Top,
+// where the equation's own saturation line ends below Tc: first just below
+// it (not below Lo), then between it and Hi. The wet states along an
+// isochore past the end come from the ancillary densities, refined where
+// the isotherm allows, and their value jumps between pieces a few
+// millikelvin wide, up and down, and at the end itself, so that a bracket
+// over the whole range closes on a jump while a root lies inside a piece
+// beside it. The stretch past the end on points of its own, each change of
+// sign narrowed (one that closes on a jump passed over); where none has a
+// root, each step in eighths, twice more each eighth whose value changes by
+// more than half its size between its ends (a jump beside a piece narrower
+// than the step). -1 where none.
 template <typename V, typename S>
 Extended WetStretchRoot(Extended Top, Extended Hi, V Value, Extended Tol, S Stopped, Extended Lo) {
   if (!(Top > 0) || !(Hi > Top)) return -1;
