@@ -2588,6 +2588,20 @@ void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool
   // the pressure is taken once it gives h (or u) to 1E-11.
   const bool rooted = RisingRoot(G, lo, hi, true, 0, Pf, 1e-11L * (std::fabs(given) + 1)) &&
                       std::fabs(G(Pf)) <= 1e-6L * (std::fabs(given) + 1);
+  // An entropy inside a step of the liquid line has no liquid, and the
+  // (P, s) routine's liquid of it (the step's edge at the dome's volume)
+  // does not give the pair back: the search may close on one at the
+  // pressure where that liquid begins (R22 30 mK above Tc by h and s, 70 kPa
+  // below its pressure, as a liquid 0.7 K below Tc). The fluid beyond Tc is
+  // looked for first; without one the liquid stands.
+  if (rooted && S.x == MHLiquidMarker && !StateGivesPairBack(isU ? 4 : 3, given, 5, s, 1e-6L, false) &&
+      Run.ErrorCode != msgCancelledByUser) {
+    if (SupercriticalIsentrope(given, s, isU)) return PreferDenseStateNearTc(given, s, isU);
+    if (Run.ErrorCode == msgCancelledByUser || DenseStateOfEntropy(given, s, isU) ||
+        Run.ErrorCode == msgCancelledByUser)
+      return;
+    Run.ErrorCode = 0;
+  }
   if (!rooted) {
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;

@@ -422,8 +422,11 @@ TEST_F(MHNearCriticalTest, DenseFluidsBesideTcByEnergyAndEntropyAreNotTheLiquidO
       {"R14", kU, 94.2166868618823974899L, 0.505256690070781220735L, 231.49465764L, 4864.243867L},
       {"R407C", kU, 198.772882537313526713L, 0.6929329637561539208L, 360.41914793L, 4759.889177L},
       {"R507A", kU, 175.823262050398382975L, 0.609850555216019343807L, 344.13457854L, 3747.247344L},
-      // 5 K above Tc; its entropy lies inside the line's step 2 K below Tc.
+      // Entropies inside the line's step 2 K (R12) and 0.7 K (R22) below Tc;
+      // the isentrope's pressure search also closed on R22's liquid of the
+      // step.
       {"R12", kH, 171.364467494553394347L, 0.535901207400706127543L, 390.1226889L, 4734.038148L},
+      {"R22_mh", kH, 200.328832316306809189L, 0.638409563348867101814L, 369.19772475L, 4985.639578L},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
