@@ -1287,10 +1287,17 @@ Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Fou
   for (int k = 0; k < 2000 && lo < Found * (1 - 1E-6L); ++k) {
     Extended hi = std::min(1.05L * lo, Found), Fhi = F(hi);
     if (!std::isfinite(static_cast<double>(Fhi))) return 0;
-    if (Fhi >= 0) {
-      if (hi >= Found * (1 - 1E-6L)) return 0;  // the root found is the lowest
-      return rootIn(lo, Flo, hi, Fhi);
+    if (hi >= Found * (1 - 1E-6L)) {
+      // The root found is the lowest, unless the isotherm falls into it:
+      // then the pressure lies above P just below it, past a maximum
+      // between the last two steps (deuterium at 38.6 K and 77.6 MPa, on a
+      // loop of its equation above Tc), and a lighter root lies below.
+      const Extended below = Found * (1 - 1E-6L), Fbelow = F(below);
+      if (below > lo && Fbelow > 0 && std::isfinite(static_cast<double>(Fbelow)))
+        return rootIn(lo, Flo, below, Fbelow);
+      return 0;
     }
+    if (Fhi >= 0) return rootIn(lo, Flo, hi, Fhi);
     if (before > 0 && Flo > Fbefore && Flo > Fhi) {
       // Golden-section search for the maximum on [before, hi].
       Extended c = 0, Fc = 0, e = 0, Fe = 0;

@@ -156,6 +156,11 @@ TEST_F(HelmholtzFlashStateTest, DenseStatesFarAbovePcLieOnTheRisingBranchOfTheir
       {"Helium", 40095.53L, {5.0L, 5.19L, 5.1953L, 5.2L, 5.25L, 5.4L}},
       {"Hydrogen", 31935.75L, {32.5L, 33.1L, 33.19L, 33.5L, 34.0L, 35.0L}},
       {"Hydrogen", 39602.63L, {32.5L, 33.1L, 33.19L, 33.5L, 34.0L, 35.0L}},
+      // Deuterium's isotherms just above Tc loop near 80 MPa (at 38.6 K the
+      // pressure peaks at 83 MPa near 0.0051 m3/kg and falls to 75 MPa at
+      // 0.0050): the iteration settled on the falling part, and the search
+      // for the lightest root stepped over the peak: (T, P) was refused.
+      {"Deuterium", 77571.9092370600082873L, {38.3L, 38.5L, 38.6L, 38.7L, 38.8L, 41.0L}},
   };
   int32_t err;
   for (const TIsobar& c : isobars) {
@@ -182,6 +187,7 @@ TEST_F(HelmholtzFlashStateTest, DenseStatesFarAbovePcLieOnTheRisingBranchOfTheir
       {"Helium", 555.9690638L, 69604.469L}, {"Helium", 253.3850585L, 69838.843L},
       {"Helium", 1199.511733L, 69689.372L}, {"Hydrogen", 21.1232727L, 31935.747L},
       {"Hydrogen", 31.0361746L, 33684.550L}, {"Hydrogen", 31.6941505L, 39602.633L},
+      {"Deuterium", 230.33649461L, 77571.9092370600082873L},
   };
   for (const TState& c : states) {
     auto f = CreateFluidObject(FindFluidIndex(c.Fluid));
