@@ -374,30 +374,29 @@ bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {
   return false;
 }
 
+bool THelmholtzFluid::WetStretchOnIsochore(int32_t K, Extended Y, Extended Delta) {
+  const Extended top = EquilibriumLineTop();
+  if (!(top > TMin && top < Tc)) return false;
+  auto value = [&](Extended T, bool& ok) {
+    Run.ErrorCode = 0;
+    StateAt(T, Tc / T, Delta);
+    ok = Run.ErrorCode <= 0;
+    return Pick(K, W.h, W.u, W.s) - Y;
+  };
+  auto stopped = [&]() { return Run.ErrorCode == msgCancelledByUser || TrialsSpent; };
+  const Extended tol = K == kS ? 1E-10L : 1E-10L * (std::fabs(Y) + SpecificR() * Tc);
+  const Extended T = WetStretchRoot(top, Tc * (1 - 1E-9L), value, tol, stopped, TMin);
+  if (!(T > 0) || stopped()) return false;
+  Run.ErrorCode = 0;
+  StateAt(T, Tc / T, Delta);
+  return Run.ErrorCode <= 0;
+}
+
 void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
   if (V <= 0) {
     Run.ErrorCode = msgPropertyPairUnavailable;
     return;
   }
-  // The state of Y on this isochore among the wet states past the end of
-  // the equation's own line, set in W (its T and the wet state there).
-  auto WetStretchOnIsochore = [this](int32_t K, Extended Y, Extended Delta) {
-    const Extended top = EquilibriumLineTop();
-    if (!(top > TMin && top < Tc)) return false;
-    auto value = [&](Extended T, bool& ok) {
-      Run.ErrorCode = 0;
-      StateAt(T, Tc / T, Delta);
-      ok = Run.ErrorCode <= 0;
-      return Pick(K, W.h, W.u, W.s) - Y;
-    };
-    auto stopped = [&]() { return Run.ErrorCode == msgCancelledByUser || TrialsSpent; };
-    const Extended tol = K == kS ? 1E-10L : 1E-10L * (std::fabs(Y) + SpecificR() * Tc);
-    const Extended T = WetStretchRoot(top, Tc * (1 - 1E-9L), value, tol, stopped, TMin);
-    if (!(T > 0) || stopped()) return false;
-    Run.ErrorCode = 0;
-    StateAt(T, Tc / T, Delta);
-    return Run.ErrorCode <= 0;
-  };
   const Extended delta = vc / V;
   int evaluations = 0;
   // The trial points and their residuals, for the guard below.
@@ -495,25 +494,6 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     Run.ErrorCode = msgPropertyPairUnavailable;
     return;
   }
-  // The state of Y on this isochore among the wet states past the end of
-  // the equation's own line, set in W (its T and the wet state there).
-  auto WetStretchOnIsochore = [this](int32_t K, Extended Y, Extended Delta) {
-    const Extended top = EquilibriumLineTop();
-    if (!(top > TMin && top < Tc)) return false;
-    auto value = [&](Extended T, bool& ok) {
-      Run.ErrorCode = 0;
-      StateAt(T, Tc / T, Delta);
-      ok = Run.ErrorCode <= 0;
-      return Pick(K, W.h, W.u, W.s) - Y;
-    };
-    auto stopped = [&]() { return Run.ErrorCode == msgCancelledByUser || TrialsSpent; };
-    const Extended tol = K == kS ? 1E-10L : 1E-10L * (std::fabs(Y) + SpecificR() * Tc);
-    const Extended T = WetStretchRoot(top, Tc * (1 - 1E-9L), value, tol, stopped, TMin);
-    if (!(T > 0) || stopped()) return false;
-    Run.ErrorCode = 0;
-    StateAt(T, Tc / T, Delta);
-    return Run.ErrorCode <= 0;
-  };
   const Extended delta = vc / V;
   int evaluations = 0;
   auto eval = [&](Extended tau) {

@@ -11,88 +11,12 @@
 // part in 1E3 (past the end of the line, where the wet values jump between
 // pieces, another temperature up to a tenth of a kelvin off can give the
 // same pair).
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <string>
-
-#include "FluidCalls.h"
-#include "UnitFixtures.h"
-#include "core/ProgramState.h"
-#include "core/RunState.h"
-#include "properties/Fluid.h"
-#include "properties/HelmholtzFluid.h"
+#include "InversePairRoundTrip.h"
 
 namespace kov {
 namespace {
 
-class InversePairsBesideLineEndTest : public FluidCallTest {
- protected:
-  struct TCase {
-    const char* Fluid;
-    Extended T;               // K, the state's
-    int32_t A, B;             // the pair asked back
-    double TTol;              // relative, on the temperature
-    Extended ValueA, ValueB;  // the pair's values of the state
-  };
-
-  Extended Fresh(TFluid& F, int Slot, int32_t K1, Extended V1, int32_t K2, Extended V2, int32_t& Err) {
-    if (auto* hf = dynamic_cast<THelmholtzFluid*>(&F)) hf->ForgetMemos();
-    Program.LastFluidState[10] = -1;
-    return CallSlot(F, Slot, K1, V1, K2, V2, Err);
-  }
-
-  // T, P, h, u, s, v, x of the state at (T, Kind = Value), by kind.
-  void Forward(TFluid& F, Extended T, int32_t Kind, Extended Value, Extended (&Out)[8]) {
-    Out[kT] = T;
-    Out[Kind] = Value;
-    for (int32_t k : {kP, kH, kU, kS, kV, kX}) {
-      if (k == Kind) continue;
-      int32_t err = 0;
-      Out[k] = Fresh(F, SlotOf[k], kT, T, Kind, Value, err);
-      ASSERT_EQ(err, 0) << "forward " << k;
-    }
-  }
-
-  // The miss on the scale the sweep reads it on: v by its own size, h and u
-  // by at least 10 kJ/kg, s by at least 1 kJ/kg-K.
-  static double Miss(int32_t Kind, Extended Got, Extended Want) {
-    Extended scale = std::fabs(Want);
-    if (Kind == kH || Kind == kU) scale = std::max<Extended>(scale, 10);
-    if (Kind == kS) scale = std::max<Extended>(scale, 1);
-    return static_cast<double>(std::fabs(Got - Want) / scale);
-  }
-
-  void Check(const TCase& c) {
-    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)) + " pair " +
-                 std::to_string(c.A) + std::to_string(c.B));
-    auto f = Make(c.Fluid);
-    ASSERT_TRUE(f);
-    int32_t err = 0;
-    Extended answer[8] = {};
-    answer[c.A] = c.ValueA;
-    answer[c.B] = c.ValueB;
-    bool first = true;
-    for (int32_t k : {kT, kP, kX}) {
-      if (k == c.A || k == c.B) continue;
-      // The first call solves; the later ones read the state it left.
-      answer[k] = first ? Fresh(*f, SlotOf[k], c.A, c.ValueA, c.B, c.ValueB, err)
-                        : CallSlot(*f, SlotOf[k], c.A, c.ValueA, c.B, c.ValueB, err);
-      first = false;
-      ASSERT_EQ(err, 0) << "inverse " << k;
-    }
-    EXPECT_NEAR(static_cast<double>(answer[kT] / c.T), 1, c.TTol);
-    // The answer's own values: from its (T, x) when it is wet, else from
-    // its (T, P).
-    Extended back[8] = {};
-    const bool wet = answer[kX] >= 0 && answer[kX] <= 1;
-    Forward(*f, answer[kT], wet ? kX : kP, wet ? answer[kX] : answer[kP], back);
-    if (HasFatalFailure()) return;
-    EXPECT_LT(Miss(c.A, back[c.A], c.ValueA), 1e-6) << "first input";
-    EXPECT_LT(Miss(c.B, back[c.B], c.ValueB), 1e-6) << "second input";
-  }
-};
+using InversePairsBesideLineEndTest = InversePairRoundTrip;
 
 // Wet states beside the end of the equation's own saturation line, a
 // fraction of a kelvin below Tc. Past the end the wet states come from the
