@@ -1562,7 +1562,28 @@ void StatePhBlend(Extended P, Extended h) {
   if (Err()) return;
   Extended vg = MHVolume(P, TD);
   Extended hg = MHEnthalpy(TD, vg, P);
-  if (h > hg) return SuperheatPh(P, h, TD);
+  if (h > hg) {
+    // Just below Pc the dome turns over (the bubble line's enthalpy lies
+    // above the dew line's) and the vapour's enthalpy along the isobar jumps
+    // where its volume leaves the liquid's: an h between the dew and bubble
+    // enthalpies that no vapour has is the compressed liquid's, below the
+    // bubble temperature (R410A 0.5 % below Pc was refused).
+    SuperheatPh(P, h, TD);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    if (!Err()) {
+      // (The isobar's search closes on the jump: the vapour there has
+      // another h.)
+      const Extended hVapour = MHEnthalpy(S.T, S.v, P);
+      if (Err() || std::fabs(hVapour - h) <= 1e-6L * (std::fabs(h) + 1)) return;
+    }
+    const TMHStateVars vapour = S;
+    const int32_t vapourError = Run.ErrorCode;
+    Run.ErrorCode = 0;
+    if (CompressedLiquidPh(P, h, TB) || Err()) return;
+    S = vapour;
+    Run.ErrorCode = vapourError;
+    return;
+  }
   Extended x = 1, T = TD, vf = 0, hfg = 0;
   for (int pass = 0; pass < 4; ++pass) {
     if (x < 0) x = 0;

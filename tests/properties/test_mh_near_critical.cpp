@@ -210,6 +210,12 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       // (refused, or answered above Tc), vapours beside the dew line and
       // saturated vapours whose dew temperature rounds to a hair.
       {"R410A", 345.27179985L, kX, 0.437247228L, kP, kH},
+      // 0.5 % below Pc the blend's dome turns over (its bubble enthalpy
+      // above its dew enthalpy), and the vapour's enthalpy along the isobar
+      // jumps past the dome's: an h between them was sent to the vapour,
+      // whose search closed on the jump, and was refused; the compressed
+      // liquid below the bubble temperature has it.
+      {"R410A", 344.8057847L, kX, 0.1312901584L, kP, kH},
       {"R407C", 359.94322895L, kX, 0.7774552318L, kP, kV},
       {"R407C", 359.94322895L, kX, 0.7774552318L, kP, kH},
       {"R12", 384.7095366L, kP, 4091.16146928731164412L, kP, kV},
