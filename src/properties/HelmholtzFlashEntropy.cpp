@@ -635,6 +635,7 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
   // highest pressure (the state is then colder).
   Extended delta = 0, yFound = 0;
   auto densityOfS = [&](Extended T, Extended Lo, Extended Hi) -> int {
+    const bool fromLiquid = Lo > 0;  // the walk starts at a liquid's density
     Extended fLo = 0, fHi = 0;
     if (Lo > 0) fLo = sAt(T, Lo);
     if (Hi > 0) fHi = sAt(T, Hi);
@@ -671,7 +672,7 @@ bool THelmholtzFluid::IsentropeYS(int32_t Kind, Extended Y, Extended S, Extended
         d *= Lo < 1 ? 2 : 1.1L;
         Extended f = sAt(T, d);
         if (!std::isfinite(static_cast<double>(f)) || pAt > 10 * PMax) return 0;
-        if (!(pAt > lastP) && f > 0 && T < Tc && lastP < PMax) {
+        if (!(pAt > lastP) && f > 0 && T < Tc && lastP < PMax && fromLiquid) {
           // Below Tc a top at a pressure within the range, passed with the
           // entropy still above S, is no end of the liquid's isotherm but
           // a loop of the equation inside the dome: the start lay on it (a

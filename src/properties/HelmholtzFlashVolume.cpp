@@ -374,7 +374,9 @@ bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {
   return false;
 }
 
-bool THelmholtzFluid::WetStretchOnIsochore(int32_t K, Extended Y, Extended Delta) {
+bool THelmholtzFluid::WetStretchOnIsochore(int32_t K, Extended Y, Extended V) {
+  if (TrialsSpent) return false;
+  const Extended Delta = vc / V;
   const Extended top = EquilibriumLineTop();
   if (!(top > TMin && top < Tc)) return false;
   auto value = [&](Extended T, bool& ok) {
@@ -389,7 +391,10 @@ bool THelmholtzFluid::WetStretchOnIsochore(int32_t K, Extended Y, Extended Delta
   if (!(T > 0) || stopped()) return false;
   Run.ErrorCode = 0;
   StateAt(T, Tc / T, Delta);
-  return Run.ErrorCode <= 0;
+  if (Run.ErrorCode > 0) return false;
+  W.v = V;
+  QualityFromVolume();
+  return true;
 }
 
 void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
@@ -469,11 +474,7 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
         // Nor there: the wet states past the end of the equation's own
         // line, whose value jumps between pieces (the bracket over the
         // range closed on a jump beside a piece that holds the root).
-        if (!TrialsSpent && WetStretchOnIsochore(Kind, Y, delta)) {
-          W.v = V;
-          QualityFromVolume();
-          return;
-        }
+        if (WetStretchOnIsochore(Kind, Y, V)) return;
         if (Run.ErrorCode == msgCancelledByUser) return;
         Run.ErrorCode = 0;
         NoConvergence(Kind, CallKind[0] == Kind ? CallValue[0] : Y, kV, CallKind[1] == kV ? CallValue[1] : V);
@@ -547,11 +548,7 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     Run.ErrorCode = 0;
     // Nor there: the wet states past the end of the equation's own line,
     // whose entropy jumps between pieces.
-    if (!TrialsSpent && WetStretchOnIsochore(kS, S, delta)) {
-      W.v = V;
-      QualityFromVolume();
-      return;
-    }
+    if (WetStretchOnIsochore(kS, S, V)) return;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
     NoConvergence();
@@ -685,11 +682,20 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     const bool settled = n < 50 && Run.ErrorCode <= 0 && W.T < Tc && !(Kind == kH && negativeVolume);
     const Extended settledT = W.T;
     negativeVolume = false;
+    // Whether the pair at T settled only at the rounding of the terms (the
+    // memo of its search answers at once).
+    auto noisyAt = [&](Extended T) {
+      const int32_t pending = Run.ErrorCode;
+      Extended p = 0, rl = 0, rv = 0;
+      PhaseEquilibrium(T, p, rl, rv);
+      Run.ErrorCode = pending;
+      return LastPairNoisy;
+    };
     bool sawNoisy = false;
     auto value = [&](Extended T, bool& ok) {
       Run.ErrorCode = 0;
       const Extended f = eval(T);
-      sawNoisy = sawNoisy || LastPairNoisy;
+      sawNoisy = sawNoisy || noisyAt(T);
       ok = Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(f)) && !(Kind == kH && negativeVolume);
       negativeVolume = false;
       return f;
@@ -748,16 +754,16 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       const Extended near = 1E-6L * (std::fabs(Y) + (Kind == kV ? 0 : 1));
       Extended best = -1, fbest = 0;
       // The values at the ends (fa and fb are scaled by the Illinois steps):
-      // a bracket closed with both ends that near Y holds a root of a value
-      // that does not jump there, as good as one within the tolerance (once
-      // the end of the equation's own line is known, each saturated state is
-      // a function of T alone, whatever was asked before). Not where a pair
-      // settled only at the rounding of the terms: just below the end of the
-      // line it jumps with the last digits of T, and the state written out
-      // would not give the value again.
+      // a bracket closed with both ends that near Y gives Y to the part in
+      // 1E6 the answers are held to, on either side of what lies between
+      // (once the end of the equation's own line is known, each saturated
+      // state is a function of T alone, whatever was asked before). Not
+      // where a pair settled only at the rounding of the terms: just below
+      // the end of the line it jumps with the last digits of T, and the
+      // state written out would not give the value again.
       Extended va = fa, vb = fb;
       const bool endKnown = IsPseudoPure || (DataOK && Data->DistinctPhasesTop[OwnTerms ? 1 : 0] > 0);
-      sawNoisy = false;
+      sawNoisy = noisyAt(a) || noisyAt(b);
       auto closedOnRoot = [&] { return endKnown && !sawNoisy && std::fabs(va) < near && std::fabs(vb) < near; };
       int side = 0, repeats = 0;
       for (int j = 0; j < 200; ++j) {

@@ -1293,7 +1293,7 @@ Extended THelmholtzFluid::LowestDensityRoot(Extended T, Extended P, Extended Fou
       // between the last two steps (deuterium at 38.6 K and 77.6 MPa, on a
       // loop of its equation above Tc), and a lighter root lies below.
       const Extended below = Found * (1 - 1E-6L), Fbelow = F(below);
-      if (below > lo && Fbelow > 0 && std::isfinite(static_cast<double>(Fbelow)))
+      if (Fbelow > 0 && std::isfinite(static_cast<double>(Fbelow)))
         return rootIn(lo, Flo, below, Fbelow);
       return 0;
     }

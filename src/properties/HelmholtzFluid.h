@@ -293,9 +293,10 @@ class THelmholtzFluid : public TFluid {
   void FlashPY(int32_t Kind, Extended P, Extended Y);   // (P,h), (P,u), (P,s)
   void FlashPV(Extended P, Extended V);
   void FlashYV(int32_t Kind, Extended Y, Extended V);   // (h,v), (u,v)
-  // The state of Y (h, u or s by K) on the isochore Delta among the wet
-  // states past the end of the equation's own line, set in W; false where none.
-  bool WetStretchOnIsochore(int32_t K, Extended Y, Extended Delta);
+  // The state of Y (h, u or s by K) of volume V among the wet states past
+  // the end of the equation's own line, set in W with its quality; false
+  // where none.
+  bool WetStretchOnIsochore(int32_t K, Extended Y, Extended V);
   // The temperature within the range at which the state of density Delta
   // has the value Y of kind K (h, u or s): the working state, true.
   bool IsochoreRoot(int32_t Kind, Extended Y, Extended Delta);

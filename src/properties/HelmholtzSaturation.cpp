@@ -359,10 +359,10 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     const Extended cL = Phi0(tau, dL) - std::log(dL), cV = Phi0(tau, dV) - std::log(dV);
     if (finite(cL) && std::fabs(cL - cV) <= 1E-14L * (1 + std::fabs(cL))) ownIdeal = false;
   }
+  // Whether the pair settled only where the steps wander (see below).
+  bool noisy = false;
   PairNoisy = false;
-  int steps = 0;
   for (int n = 0; n < 80 && !settled; ++n) {
-    steps = n;
     Extended fL, fLd, fLdd, fV, fVdd;
     ResidualByDelta(tau, dL, fL, fLd, fLdd);
     ResidualByDelta(tau, dV, fV, fVd, fVdd);
@@ -402,13 +402,18 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
     const bool atRounding = std::fabs(dJ) <= 5E-13L * (std::fabs(JL) + std::fabs(JV)) &&
                             std::fabs(dK) <= 5E-13L * (std::fabs(KL) + std::fabs(KV));
     if (!settled && n >= 12 && atRounding && r <= 1E-6L && lastStep <= 1E-6L) settled = true;
+    // (After a dozen steps a pair settles at the rounding only by wandering
+    // there: it jumps with the last digits of T.)
+    noisy = settled && n >= 12 && !(r <= 1E-14L);
     if (n >= 15 && r > 1E-6L) return false;  // not converging
     lastStep = r;
     dL = nL;
     dV = nV;
   }
-  if (!settled && !(lastStep <= 1E-8L)) return false;
-  PairNoisy = steps >= 12;
+  if (!settled) {
+    if (!(lastStep <= 1E-8L)) return false;
+    noisy = true;  // the last of all the steps allowed
+  }
   {
     Extended fL, fLd, fLdd, fV, fVdd;
     ResidualByDelta(tau, dL, fL, fLd, fLdd);
@@ -422,7 +427,9 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   RhoL = dL / vc;
   RhoV = dV / vc;
   P = RhoV * SpecificR() * T * (1 + dV * fVd);
-  return P > 0 && finite(P);
+  const bool found = P > 0 && finite(P);
+  PairNoisy = found && noisy;
+  return found;
 }
 
 bool THelmholtzFluid::FlattestBetween(Extended T, Extended A, Extended B, Extended& Rho) {

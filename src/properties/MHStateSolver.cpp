@@ -29,10 +29,10 @@ namespace {
 TMHStateVars& S = Properties.MH.State;
 
 // How close (Btu/lbm) a given u must be to a saturated liquid's for that
-// liquid to be tried as the state (the temperature searches once stopped
-// within about 1e-5 of T). The (u, s) pair takes it only when it gives u
-// back: a dense fluid beside Tc at 1.5 Pc has u within 0.004 of the
-// saturated liquid of its entropy.
+// liquid to be tried as the state (a liquid's temperature is found to
+// about 1e-5 of T, which leaves its u that far off). The (u, s) pair takes
+// it only when it gives u back: a dense fluid beside Tc at 1.5 Pc has u
+// within 0.004 of the saturated liquid of its entropy.
 constexpr Extended MHLiquidEnergyTolerance = 5e-3L;
 // The two-phase iterations of (s, v), (h, s) and (h, v) stop when the two
 // qualities agree within this (1e-5 left the temperature 0.01 R off).
@@ -1570,19 +1570,13 @@ void StatePhBlend(Extended P, Extended h) {
     // bubble temperature (R410A 0.5 % below Pc was refused).
     SuperheatPh(P, h, TD);
     if (Run.ErrorCode == msgCancelledByUser) return;
-    if (!Err()) {
-      // (The isobar's search closes on the jump: the vapour there has
-      // another h.)
-      const Extended hVapour = MHEnthalpy(S.T, S.v, P);
-      if (Err() || std::fabs(hVapour - h) <= 1e-6L * (std::fabs(h) + 1)) return;
-    }
-    const TMHStateVars vapour = S;
-    const int32_t vapourError = Run.ErrorCode;
+    // (The isobar's search closes on the jump: the vapour there has
+    // another h.)
+    if (!Err() && std::fabs(MHEnthalpy(S.T, S.v, P) - h) <= 1e-6L * (std::fabs(h) + 1) && !Err()) return;
+    const int32_t vapourError = Err() ? Run.ErrorCode : msgPropertyNoConvergence;
     Run.ErrorCode = 0;
     if (CompressedLiquidPh(P, h, TB) || Err()) return;
-    S = vapour;
-    Run.ErrorCode = vapourError;
-    return;
+    return Fail(vapourError);
   }
   Extended x = 1, T = TD, vf = 0, hfg = 0;
   for (int pass = 0; pass < 4; ++pass) {
@@ -2615,23 +2609,25 @@ void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool
   // pressure where that liquid begins (R22 30 mK above Tc by h and s, 70 kPa
   // below its pressure, as a liquid 0.7 K below Tc). The fluid beyond Tc is
   // looked for first; without one the liquid stands.
+  // The fluid beyond Tc of the pair: the state of its isentrope there, else
+  // the dense state of its entropy; false (no error) where neither is.
+  auto beyondTc = [&]() -> bool {
+    if (SupercriticalIsentrope(given, s, isU)) {
+      PreferDenseStateNearTc(given, s, isU);
+      return true;
+    }
+    return Run.ErrorCode == msgCancelledByUser || DenseStateOfEntropy(given, s, isU) ||
+           Run.ErrorCode == msgCancelledByUser;
+  };
   if (rooted && S.x == MHLiquidMarker && !StateGivesPairBack(isU ? 4 : 3, given, 5, s, 1e-6L, false) &&
       Run.ErrorCode != msgCancelledByUser) {
-    if (SupercriticalIsentrope(given, s, isU)) return PreferDenseStateNearTc(given, s, isU);
-    if (Run.ErrorCode == msgCancelledByUser || DenseStateOfEntropy(given, s, isU) ||
-        Run.ErrorCode == msgCancelledByUser)
-      return;
+    if (beyondTc()) return;
     Run.ErrorCode = 0;
   }
   if (!rooted) {
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
-    if (SupercriticalIsentrope(given, s, isU)) {
-      PreferDenseStateNearTc(given, s, isU);
-    } else if (Run.ErrorCode != msgCancelledByUser && !DenseStateOfEntropy(given, s, isU) &&
-               Run.ErrorCode != msgCancelledByUser) {
-      Fail(msgPropertyNoConvergence);
-    }
+    if (!beyondTc()) Fail(msgPropertyNoConvergence);
     return;
   }
   StatePs(Pf, s);

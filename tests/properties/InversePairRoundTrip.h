@@ -25,8 +25,9 @@ class InversePairRoundTrip : public FluidCallTest {
  protected:
   // Where the value turns over at the end of an equation's own saturation
   // line (its critical point, a little below Tc), a root just below that
-  // end gives the pair back as well (a search takes the lowest root):
-  // whether such an answer stands for the state's temperature.
+  // end gives the pair back of a state past it as well (a search takes the
+  // lowest root): whether such an answer stands for the state's
+  // temperature.
   bool LineEndRootsToo = false;
 
   struct TCase {
@@ -88,8 +89,8 @@ class InversePairRoundTrip : public FluidCallTest {
     }
     auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
     const Extended end = hf ? hf->Data->DistinctPhasesTop[hf->OwnTerms ? 1 : 0] : Extended(-1);
-    const bool atLineEnd =
-        LineEndRootsToo && end > 0 && std::fabs(static_cast<double>(answer[kT] / end) - 1) < 1e-6;
+    const bool atLineEnd = LineEndRootsToo && end > 0 && c.T > end && answer[kT] < end &&
+                           std::fabs(static_cast<double>(answer[kT] / end) - 1) < 1e-6;
     if (!atLineEnd) {
       EXPECT_NEAR(static_cast<double>(answer[kT] / c.T), 1, c.TTol);
     }

@@ -545,12 +545,12 @@ TEST_F(HelmholtzSaturationTest, WetStatesBesideTcComeBackFromTheirQuality) {
     const Extended back = CallSlot(*f, slotTemperature, c.Kind, y, kX, c.X, err);
     ASSERT_EQ(err, 0);
     // The state, or one a few millikelvins off where the value at this
-    // quality turns over near Tc, or one just below the end of the
-    // equation's own saturation line (its critical point), where the value
-    // turns over too: each gives the pair back.
+    // quality turns over near Tc, or, for a state past the end of the
+    // equation's own saturation line (its critical point), one just below
+    // that end, where the value turns over too: each gives the pair back.
     auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
     const Extended end = hf ? hf->Data->DistinctPhasesTop[hf->OwnTerms ? 1 : 0] : Extended(-1);
-    if (!(end > 0 && std::fabs(static_cast<double>(back / end) - 1) < 1e-6)) {
+    if (!(end > 0 && T > end && back < end && std::fabs(static_cast<double>(back / end) - 1) < 1e-6)) {
       EXPECT_NEAR(static_cast<double>(back), static_cast<double>(T), 0.01);
     }
     const Extended again = CallSlot(*f, SlotOf[c.Kind], kT, back, kX, c.X, err);

@@ -115,7 +115,7 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesPastTheEndOfTheEquationsLineComeB
       {"HydrogenSulfide", 373.2229954L, kU, kX, 1e-6, -209.77556424810681L, 1},
       {"HydrogenSulfide", 373.2354125336L, kS, kX, 1e-6, -1.46660205067882801L, 1},
       {"R123", 456.8303965988L, kS, kX, 1e-6, 1.63390573238361349L, 1},
-      // n-hexane's line ends 1.2 K below Tc: a bracket just below the end,
+      // n-hexane's line ends 1.7 K below Tc: a bracket just below the end,
       // where the pairs settle only at the rounding of the terms and jump
       // with the last digits of T, is no root (the answer written out gave
       // a volume a part in 1E6 off); the state past the end is.

@@ -30,7 +30,16 @@
 namespace kov {
 namespace {
 
-class MHNearCriticalTest : public FluidCallTest {};
+class MHNearCriticalTest : public FluidCallTest {
+ protected:
+  // The next call finds its state anew, not from the last state or memos.
+  static void ForgetStates() {
+    Workspace.RefrigerantLastState.fill(BlankValue);
+    Properties.MH.LastCode = -99;
+    Properties.MH.VolumeMemo.fill({});
+    Properties.MH.LiquidOfEntropy = {};
+  }
+};
 
 bool IsBlend(const std::string& Name) { return Name == "R407C" || Name == "R410A" || Name == "R404A"; }
 
@@ -272,10 +281,7 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
       ASSERT_EQ(err, 0);
     }
     // The inverse finds the state anew, not from the forward calls' memo.
-    Workspace.RefrigerantLastState.fill(BlankValue);
-    Properties.MH.LastCode = -99;
-    Properties.MH.VolumeMemo.fill({});
-    Properties.MH.LiquidOfEntropy = {};
+    ForgetStates();
     const Extended T = c.A == kT ? c.T : CallSlot(*f, slotTemperature, c.A, val[c.A], c.B, val[c.B], err);
     EXPECT_EQ(err, 0);
     if (err != 0) continue;
@@ -344,10 +350,7 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
     auto f = Make(c.Fluid);
     int32_t err = 0;
-    Workspace.RefrigerantLastState.fill(BlankValue);
-    Properties.MH.LastCode = -99;
-    Properties.MH.VolumeMemo.fill({});
-    Properties.MH.LiquidOfEntropy = {};
+    ForgetStates();
     const Extended T = c.A == kT ? c.VA : CallSlot(*f, slotTemperature, c.A, c.VA, c.B, c.VB, err);
     EXPECT_EQ(err, 0);
     if (err != 0) continue;
@@ -376,18 +379,15 @@ TEST_F(MHNearCriticalTest, VapoursAndDenseFluidsBesideTcByPairsWithoutPressure) 
 }
 
 // A dense R410A 0.001 K above Tc at 1.5 Pc by u and s: the incompressible
-// liquid estimate of 61 C has the pair to a part in 1E5; a search along T
-// found a liquid at its saturation pressure whose u missed by a tenth, and
-// it was answered. (The liquid is no longer the answer: a dense state of
-// the model beside Tc has the pair, as in the test below.)
+// liquid estimate of 61 C has the pair to a part in 1E5 only, and a liquid
+// at its saturation pressure found along T misses u by a tenth: neither is
+// taken, and the answer is a dense state of the model beside Tc that has
+// the pair (as in the test below).
 TEST_F(MHNearCriticalTest, AStateFoundAlongTemperatureIsTakenOnlyWhenItGivesThePairBack) {
   auto f = Make("R410A");
   int32_t err = 0;
   const Extended u = 162.008089077615392459L, s = 0.575072977588002638542L;
-  Workspace.RefrigerantLastState.fill(BlankValue);
-  Properties.MH.LastCode = -99;
-  Properties.MH.VolumeMemo.fill({});
-  Properties.MH.LiquidOfEntropy = {};
+  ForgetStates();
   const Extended T = CallSlot(*f, slotTemperature, kU, u, kS, s, err);
   ASSERT_EQ(err, 0);
   const Extended P = CallSlot(*f, slotPressure, kU, u, kS, s, err);
@@ -438,10 +438,7 @@ TEST_F(MHNearCriticalTest, DenseFluidsBesideTcByEnergyAndEntropyAreNotTheLiquidO
     SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
     auto f = Make(c.Fluid);
     int32_t err = 0;
-    Workspace.RefrigerantLastState.fill(BlankValue);
-    Properties.MH.LastCode = -99;
-    Properties.MH.VolumeMemo.fill({});
-    Properties.MH.LiquidOfEntropy = {};
+    ForgetStates();
     const Extended T = CallSlot(*f, slotTemperature, c.E, c.e, kS, c.s, err);
     ASSERT_EQ(err, 0);
     const Extended P = CallSlot(*f, slotPressure, c.E, c.e, kS, c.s, err);
