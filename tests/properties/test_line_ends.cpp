@@ -1,11 +1,18 @@
 // The ends of each equation's own saturation line near Tc are stored with the
 // data (fluids/line-ends.txt), so that a first property call does not search
-// them: every stored end must be the one the searches give for the data file
-// as it stands, bit for bit (after a change to the searches or to a data
-// file, `kovsweep --line-ends` prints the file again), and a line that does
-// not belong to a file's content, or does not read as numbers, is not used.
+// them, and so that every machine answers from the same ends. The ends sit
+// where the equation's two phases merge, and a search there amplifies the
+// last bits of the maths library (the x87 logarithm and exponential differ
+// between processor makers) by many orders of magnitude: a search on another
+// machine lands a few parts in 1E8 away. So every stored end must be the one
+// the searches give for the data file as it stands to a part in a million
+// (after a change to the searches or to a data file, `kovsweep --line-ends`
+// prints the file again), two distinct phases must settle just below each
+// stored end, and a line that does not belong to a file's content, or does
+// not read as numbers, is not used.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,15 +45,28 @@ TEST_F(LineEndsTest, EveryStoredEndIsWhatTheSearchesGive) {
     seen[key] = true;
     Extended stored[3] = {-2, -2, -2};
     const bool has = StoredLineEnds(path, *hf->Data, own, stored);
+    EXPECT_TRUE(has) << key << " has no stored line ends; the line: " << LineEndsLine(*hf->Data, own);
+    if (!has) continue;
+    // With the stored ends in force, as a property call meets them: two
+    // distinct phases a millionth of Tc below the end of distinct phases.
+    if (stored[1] > 0) {
+      Extended P = 0, rl = 0, rv = 0;
+      const Extended T = stored[1] - 1E-6L * hf->Tc;
+      EXPECT_TRUE(hf->PhaseEquilibrium(T, P, rl, rv) && rl > rv * (1 + 1E-6L))
+          << key << ": no two phases at " << static_cast<double>(T) << " K, below the stored end "
+          << static_cast<double>(stored[1]) << " K";
+    }
     hf->SearchLineEnds();
     const Extended found[3] = {hf->Data->EquilibriumTop[own], hf->Data->DistinctPhasesTop[own],
                                hf->Data->LineTopPressure[own]};
-    EXPECT_TRUE(has) << key << " has no stored line ends; the line: " << LineEndsLine(*hf->Data, own);
-    if (!has) continue;
-    for (int k = 0; k < 3; ++k)
-      EXPECT_TRUE(stored[k] == found[k]) << key << " end " << k << ": stored " << static_cast<double>(stored[k])
-                                         << ", searched " << static_cast<double>(found[k])
-                                         << "; the line: " << LineEndsLine(*hf->Data, own);
+    for (int k = 0; k < 3; ++k) {
+      // -1 (not searched) on one side only is a real difference.
+      const bool same = (stored[k] < 0 || found[k] < 0)
+                            ? stored[k] == found[k]
+                            : std::fabs(static_cast<double>(stored[k] / found[k] - 1)) <= 1E-6;
+      EXPECT_TRUE(same) << key << " end " << k << ": stored " << static_cast<double>(stored[k]) << ", searched "
+                        << static_cast<double>(found[k]) << "; the line: " << LineEndsLine(*hf->Data, own);
+    }
   }
   EXPECT_GE(seen.size(), 40u);
 }
@@ -59,7 +79,8 @@ TEST_F(LineEndsTest, OnlyALineOfTheFilesOwnContentThatReadsWholeIsUsed) {
   char hash[17], other[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(d.TextHash));
   std::snprintf(other, sizeof other, "%016llx", static_cast<unsigned long long>(d.TextHash ^ 1));
-  const std::string file = ::testing::TempDir() + "line-ends-test.txt";
+  const kovtest::TTempFolder folder("line_ends_read");
+  const std::string file = folder.Dir() + "line-ends-test.txt";
   struct TCase {
     std::string Line;
     bool Used;
@@ -88,7 +109,6 @@ TEST_F(LineEndsTest, OnlyALineOfTheFilesOwnContentThatReadsWholeIsUsed) {
   }
   Extended e[3];
   EXPECT_FALSE(StoredLineEnds(file + ".none", d, 1, e));
-  std::remove(file.c_str());
 }
 
 // Loading a data file takes its stored ends when the file is the one they
