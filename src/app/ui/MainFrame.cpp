@@ -201,7 +201,10 @@ class TNormalPlaceWatcher : public QObject {
 // the program gets a key until the user clicks one. The keyboard goes back
 // to the window the hidden one stood over (its parent's window when that is
 // still shown, else the frame), and there to the widget that last had the
-// focus, which is the active child window's.
+// focus, which is the active child window's. A window manager activates a
+// new window when it comes to it, which for a notice shown only for a moment
+// may be after the notice has gone again: the keyboard then sits in a window
+// nobody sees, and goes back the same way.
 class TKeyboardKeeper : public QObject {
  public:
   explicit TKeyboardKeeper(QMainWindow* frame) : QObject(frame), frame_(frame) {
@@ -211,7 +214,18 @@ class TKeyboardKeeper : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate) {
-      if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) lastActive_ = w;
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w->isWindow()) {
+        lastActive_ = w;
+        if (w != frame_ && !w->isVisible()) {
+          QPointer<QWidget> gone(w);
+          QTimer::singleShot(0, this, [this, gone] {
+            if (!gone || gone->isVisible()) return;
+            QWidget* active = QApplication::activeWindow();
+            if (!active || active == gone) GiveBack(gone);
+          });
+        }
+      }
     } else if (event->type() == QEvent::Hide && !event->spontaneous()) {
       auto* w = qobject_cast<QWidget*>(watched);
       if (w && w->isWindow() && w != frame_ && HeldTheKeyboard(w)) GiveBack(w);
