@@ -181,6 +181,40 @@ TEST_F(KeyboardAfterCommandsTest, VariableInformationOpensWithTheKeysInItsTable)
   EXPECT_TRUE(fromResiduals) << "the Residuals window opened no Variable Information";
 }
 
+// A command chosen while a free-standing window (out of the frame) has the
+// keys compiles; the notice that came and went leaves the keys in that
+// window, not in the frame.
+TEST_F(KeyboardAfterCommandsTest, TheKeysStayInAFreeStandingWindowAfterACompile) {
+  Type(Tank);
+  TEquationForm* equations = Equations();
+  equations->MakeFreeStanding();
+  FlushEvents();
+  QWidget* standing = equations->window();
+  ASSERT_NE(standing, frame) << "the window did not leave the frame";
+  standing->activateWindow();
+  equations->Memo()->setFocus();
+  FlushEvents();
+  ASSERT_EQ(QApplication::activeWindow(), standing);
+  bool compiled = false;
+  struct Watch : QObject {
+    bool* seen;
+    explicit Watch(bool* s) : seen(s) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) *seen = true;
+      return false;
+    }
+  } watch(&compiled);
+  Compiling().installEventFilter(&watch);
+  Trigger("CheckFormat1");
+  FlushEvents();
+  Compiling().removeEventFilter(&watch);
+  EXPECT_TRUE(compiled) << "Check/Format showed no compile notice";
+  QWidget* holder = KeyboardHolder();
+  EXPECT_TRUE(holder && holder->window() == standing) << "the keys go to " << Describe(holder);
+  equations->ReturnIntoFrame();
+  FlushEvents();
+}
+
 // Every window a command brings up takes the keys, and from each of them the
 // frame's keys still reach the frame: Ctrl+E brings the equations back and
 // F2 solves.
