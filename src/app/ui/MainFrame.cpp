@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -199,9 +200,13 @@ class TNormalPlaceWatcher : public QObject {
 // compile notice, the progress window, a dialog, the start-up box) leaves the
 // keyboard nowhere: without a window manager that hands it on, no window of
 // the program gets a key until the user clicks one. The keyboard goes back
-// to the window the hidden one stood over (its parent's window when that is
-// still shown, else the frame), and there to the widget that last had the
-// focus, which is the active child window's.
+// to the window that had it when the hidden one came, when that is still
+// shown (else to the window the hidden one stood over: its parent's window,
+// or the frame), and there to the widget that last had the focus, which is
+// the active child window's. A window manager activates a new window when
+// it comes to it, which for a notice shown only for a moment may be after
+// the notice has gone again: the keyboard then sits in a window nobody
+// sees, and goes back the same way.
 class TKeyboardKeeper : public QObject {
  public:
   explicit TKeyboardKeeper(QMainWindow* frame) : QObject(frame), frame_(frame) {
@@ -211,7 +216,24 @@ class TKeyboardKeeper : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate) {
-      if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) lastActive_ = w;
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w->isWindow()) {
+        lastActive_ = w;
+        if (w != frame_ && !w->isVisible()) {
+          QPointer<QWidget> gone(w);
+          QTimer::singleShot(0, this, [this, gone] {
+            if (!gone || gone->isVisible()) return;
+            QWidget* active = QApplication::activeWindow();
+            if (!active || active == gone) GiveBack(gone);
+          });
+        }
+      }
+    } else if (event->type() == QEvent::Show && !event->spontaneous()) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w->isWindow() && w != frame_) {
+        QWidget* active = QApplication::activeWindow();
+        cameOver_[w] = active != w ? active : nullptr;
+      }
     } else if (event->type() == QEvent::Hide && !event->spontaneous()) {
       auto* w = qobject_cast<QWidget*>(watched);
       if (w && w->isWindow() && w != frame_ && HeldTheKeyboard(w)) GiveBack(w);
@@ -235,7 +257,15 @@ class TKeyboardKeeper : public QObject {
     // keyboard (a notice shown for a moment): the frame still counts as
     // active then, and taking the keyboard back costs nothing.
     QWidget* active = QApplication::activeWindow();
-    return active == w || active == frame_ || (!active && lastActive_ == w);
+    return active == w || active == frame_ || (active && active == CameOver(w)) || (!active && lastActive_ == w);
+  }
+
+  // The window that had the keyboard when W came, while it is still shown.
+  QWidget* CameOver(QWidget* w) const {
+    const auto it = cameOver_.constFind(w);
+    if (it == cameOver_.constEnd()) return nullptr;
+    QWidget* before = it.value();
+    return before && before != w && before->isVisible() && !before->isMinimized() ? before : nullptr;
   }
 
   void GiveBack(QWidget* hidden) {
@@ -243,6 +273,7 @@ class TKeyboardKeeper : public QObject {
     QWidget* to = frame_;
     if (QWidget* parent = hidden->parentWidget())
       if (QWidget* over = parent->window(); over && over->isVisible() && over != hidden) to = over;
+    if (QWidget* before = CameOver(hidden)) to = before;
     // A window that keeps the others waiting (the start-up box, a dialog)
     // takes the keys it waits for.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != hidden && modal->isVisible())
@@ -252,6 +283,9 @@ class TKeyboardKeeper : public QObject {
 
   QPointer<QMainWindow> frame_;
   QPointer<QWidget> lastActive_;
+  // Per window shown, the window that was active when it came (the keys
+  // go back there); overwritten each time the window is shown again.
+  QHash<const QWidget*, QPointer<QWidget>> cameOver_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -440,9 +441,14 @@ void TProgressDlg::WaitEvent() {
   QCoreApplication::processEvents();
   if (g_dialog == this) ContinuePressed = false;
   if (!Run.UncertaintyMode) {
+    // The wait sleeps until an event comes: the timer wakes it a few times a
+    // second to look at the clock and at a stop request set meanwhile, so the
+    // summary takes no processor time while it stands.
+    QTimer wake;
+    wake.start(50);
     const uint32_t start = UI().TickCount();
     while (!ContinuePressed && !Run.StopRequested && UI().TickCount() - start <= WaitLimit)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   Waiting = false;
   ForceDraw = false;

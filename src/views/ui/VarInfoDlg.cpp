@@ -363,6 +363,9 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor)
   connect(cancel, &QPushButton::clicked, this, &TVarInfoDlg::CancelClick);
   connect(save_, &QToolButton::clicked, this, &TVarInfoDlg::SaveFileClick);
   connect(open_, &QToolButton::clicked, this, &TVarInfoDlg::OpenFileClick);
+  // The keys typed once the dialog is up go to the table (its current cell),
+  // not to the check box that comes first among the controls.
+  grid_->setFocus();
 }
 
 TVarInfoDlg::~TVarInfoDlg() = default;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -29,6 +30,8 @@
 #include "solver/SolveDriver.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/ProgressDlg.h"
+#include "views/ui/ResidualsForm.h"
+#include "views/ui/VarInfoDlg.h"
 
 // The window system's way in for a key: shortcuts first, as a key typed by
 // the user meets them (exported by Qt for its own test library).
@@ -139,6 +142,77 @@ TEST_F(KeyboardAfterCommandsTest, TheReadmeKeysFollowOneAnother) {
   EXPECT_TRUE(KeysGoTo(InSlot(wsSolution)));
   ASSERT_TRUE(Press(Qt::Key_F8));
   EXPECT_TRUE(KeysGoTo(InSlot(wsDebug)));
+}
+
+// Variable Information opens with the keyboard in its table, whether F9 or
+// the Residuals window opened it: a key typed at once edits the current
+// cell (the check box above the table, first among the controls, would
+// take nothing but a space).
+TEST_F(KeyboardAfterCommandsTest, VariableInformationOpensWithTheKeysInItsTable) {
+  Type(Tank);
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  // Looks where the keys go once the dialog is up, and closes it.
+  auto keysInTable = [this](const char* how, bool& shown) {
+    kovtest::WhenShown<TVarInfoDlg>([this, how, &shown](TVarInfoDlg* d) {
+      shown = true;
+      FlushEvents();
+      QWidget* holder = KeyboardHolder();
+      EXPECT_TRUE(holder == d->Grid() || (holder && d->Grid()->isAncestorOf(holder)))
+          << how << ": the keys go to " << Describe(holder);
+      d->CancelClick();
+    });
+  };
+  bool fromF9 = false;
+  keysInTable("F9", fromF9);
+  ASSERT_TRUE(Press(Qt::Key_F9));
+  EXPECT_TRUE(fromF9) << "F9 opened no Variable Information";
+
+  ASSERT_TRUE(Press(Qt::Key_R, Qt::ControlModifier));
+  auto* residuals = dynamic_cast<TResidualsForm*>(InSlot(wsResiduals));
+  ASSERT_NE(residuals, nullptr);
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
+    if (e->Text.find("c_p") != std::string::npos && e->Text.find("T_2") != std::string::npos) residuals->SelectedEquation = e;
+  ASSERT_NE(residuals->SelectedEquation, nullptr);
+  residuals->SelectedProblem = Workspace.MainProblem;
+  bool fromResiduals = false;
+  keysInTable("the Residuals window", fromResiduals);
+  residuals->EditEquationVariableUnits();
+  EXPECT_TRUE(fromResiduals) << "the Residuals window opened no Variable Information";
+}
+
+// A command chosen while a free-standing window (out of the frame) has the
+// keys compiles; the notice that came and went leaves the keys in that
+// window, not in the frame.
+TEST_F(KeyboardAfterCommandsTest, TheKeysStayInAFreeStandingWindowAfterACompile) {
+  Type(Tank);
+  TEquationForm* equations = Equations();
+  equations->MakeFreeStanding();
+  FlushEvents();
+  QWidget* standing = equations->window();
+  ASSERT_NE(standing, frame) << "the window did not leave the frame";
+  standing->activateWindow();
+  equations->Memo()->setFocus();
+  FlushEvents();
+  ASSERT_EQ(QApplication::activeWindow(), standing);
+  bool compiled = false;
+  struct Watch : QObject {
+    bool* seen;
+    explicit Watch(bool* s) : seen(s) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) *seen = true;
+      return false;
+    }
+  } watch(&compiled);
+  Compiling().installEventFilter(&watch);
+  Trigger("CheckFormat1");
+  FlushEvents();
+  Compiling().removeEventFilter(&watch);
+  EXPECT_TRUE(compiled) << "Check/Format showed no compile notice";
+  QWidget* holder = KeyboardHolder();
+  EXPECT_TRUE(holder && holder->window() == standing) << "the keys go to " << Describe(holder);
+  equations->ReturnIntoFrame();
+  FlushEvents();
 }
 
 // Every window a command brings up takes the keys, and from each of them the

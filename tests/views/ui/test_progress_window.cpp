@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
+#include <ctime>
+
 #include "app/SolveTable.h"
 #include "app/Workspace.h"
 #include "app/ui/MainFrame.h"
@@ -310,6 +313,30 @@ TEST_F(ProgressWindowTest, ANewBlockRefreshesOnceThenEvery500ms) {
   pw.Release();
   Flush();
   ui.Clock = 0;
+}
+
+// The end summary waits for Continue asleep: over a second of waiting the
+// program takes a small part of a second of processor time (a loop that
+// polls for events without waiting takes all of it).
+TEST_F(ProgressWindowTest, TheEndSummaryWaitsWithoutTakingTheProcessor) {
+  TProgressWindow& pw = ProgressWindow();
+  pw.Create(true);
+  ASSERT_NE(ProgressDlg(), nullptr);
+  ProgressDlg()->WaitLimit = 1000;
+  auto cpuSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSeconds();
+  pw.FinalDisplay();
+  const double cpu = cpuSeconds() - cpuStart;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  EXPECT_GE(wall, 0.9) << "the summary waited its time";
+  EXPECT_LT(cpu, 0.25 * wall) << cpu << " s of processor time in " << wall << " s of waiting";
+  pw.Release();
+  Flush();
 }
 
 // The busy cursor is the window's own entry on the cursor stack: shown at
