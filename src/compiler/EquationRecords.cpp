@@ -201,6 +201,22 @@ void AnchorProblemEquation() {
   p->Model.ProblemEquation = ours ? Workspace.CurrentEquation : nullptr;
 }
 
+namespace {
+
+// The user excluded this statement from the units check (Disable Unit
+// Checking); the list holds the statement's text without the volatile mark
+// and travels with the document.
+bool ExcludedFromUnitCheck(const std::string& text) {
+  const std::vector<std::string>& list = Workspace.Document.NoUnitCheckList;
+  if (list.empty()) return false;
+  const size_t from = !text.empty() && text[0] == VolatileMark ? 1 : 0;
+  for (const std::string& item : list)
+    if (text.compare(from, std::string::npos, item) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 bool NewEquationRec(const std::string& text, int lineNumber) {
   std::unique_ptr<TEquationRec> made;
   try {
@@ -259,7 +275,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   e->LineNumber = lineNumber;
   e->StartPos = Compilation.StatementStartPos;
   e->EndPos = Compilation.StatementEndPos + 1;
-  e->CheckUnits = Compilation.CheckUnitsState ? 1 : 0;
+  e->CheckUnits = Compilation.CheckUnitsState && !ExcludedFromUnitCheck(e->Text) ? 1 : 0;
   e->FrontEnd = Compilation.IncludedTextActive ? 1 : 0;
   if (!Compilation.DetachedCompile && p) p->Model.ProblemEquation = e;
   return reused;

@@ -78,6 +78,7 @@
 #include "core/BinaryIO.h"
 #include "core/CompileStats.h"
 #include "core/EquationEditor.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -972,6 +973,7 @@ void TMainFrame::PlaceDocumentWindows() {
       sub->setWindowState(sub->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     const TChildGeometry g = PlacedGeometry(w.Place, GeometryOf(sub->geometry()), width, height);
     sub->setGeometry(g.X, g.Y, g.Width, g.Height);
+    if (auto* table = dynamic_cast<TTableWindow*>(f)) table->KeepDocumentSize();
     // Saved again without being restored first, the window keeps this place.
     w.Rect = LayoutRectOfWindow(GeometryOf(sub->geometry()), L.ToolBarShown);
   }
@@ -1299,9 +1301,23 @@ bool TMainFrame::KeepIncompleteRead(const std::string& name, const std::vector<u
 void CheckCompileKeepingSolution() {
   Run.ErrorCode = 0;
   const bool solution = Workspace.SolutionAvailable;
+  // The check compile clears every value and works out again only what
+  // single equations give; the variables of a block (and what depends on
+  // them) would be left without their values. The document's solution is
+  // the values it kept: those the compile did not work out come back.
+  TKeptValues kept;
+  if (solution) kept = KeepVariableValues();
   Compilation.CompileOnly = true;
   CheckEquations(true);
   Workspace.SolutionAvailable = solution && Workspace.Compiled;
+  if (Workspace.SolutionAvailable)
+    for (TProblemRec* p : Workspace.ProblemList)
+      for (int n = 1; p && n <= p->Model.VariableCount; ++n) {
+        TVariableRec* v = p->Var(n);
+        if (!v || v->Value != UnsetMark) continue;
+        const auto it = kept.find({p->Model.Name, v->Name});
+        if (it != kept.end()) v->Value = it->second;
+      }
   Compilation.CompileOnly = false;
   Run.Calculating = false;
 }
@@ -1357,6 +1373,9 @@ void TMainFrame::ShowDocumentState() {
       solution->DisplaySolution();
     }
   }
+  // A document that does not say which windows it had (a text file) leaves
+  // the Formatted Equations window open: it shows the new equations.
+  if (auto* formatted = dynamic_cast<TFormattedForm*>(WindowInSlot(wsFormatted))) formatted->DocumentReplaced();
   for (int32_t kind = tkParametric; kind <= tkIntegral; ++kind) RefreshTableWindow(kind);
   setCaption();
   Run.ErrorCode = code;
@@ -1454,7 +1473,7 @@ void TMainFrame::Merge1Click() {
   Workspace.DocumentSaved = false;
 }
 
-bool TMainFrame::SaveTo(const std::string& name, bool older, bool purge) {
+TMainFrame::TSaveOutcome TMainFrame::SaveTo(const std::string& name, bool older, bool purge) {
   // The equations are checked first; an error is reported and the user
   // decides whether the document is saved all the same.
   Run.CheckOnly = true;
@@ -1464,7 +1483,7 @@ bool TMainFrame::SaveTo(const std::string& name, bool older, bool purge) {
   Compilation.CompileOnly = false;
   Run.CheckOnly = false;
   Run.Calculating = false;
-  if (Run.ErrorCode > 0 && DisplayMessage(MessageText(618), 3, true) != mrYes) return false;
+  if (Run.ErrorCode > 0 && DisplayMessage(MessageText(618), 3, true) != mrYes) return TSaveOutcome::Declined;
   const int selStart = EquationEditor().SelStart(), selLength = EquationEditor().SelLength();
   // The writer marks the document saved only when every byte reached the
   // file; a failed write has been reported and keeps the previous file.
@@ -1476,7 +1495,8 @@ bool TMainFrame::SaveTo(const std::string& name, bool older, bool purge) {
   if (!ok) Workspace.DocumentSaved = wasSaved;
   if (ok) RecordMacroLine(SaveMacroLine(name));
   EquationEditor().SetSelection(selStart, selLength);
-  return ok;
+  if (ok) return TSaveOutcome::Saved;
+  return WriteFailed() ? TSaveOutcome::NotWritten : TSaveOutcome::Declined;
 }
 
 void TMainFrame::Save1Click() {
@@ -1517,10 +1537,14 @@ void TMainFrame::SaveAs1Click() {
   // A name typed without an extension is saved as the chosen type.
   const int type = types.indexOf(r.SelectedFilter) + 1;
   const std::string name = WithTypeExtension(ToName(chosen), type >= 1 ? type : 1);
-  Commands.Document.DocumentFileName = name;
   AddSearchDirectory(ToName(QFileInfo(FromName(name)).absolutePath()) + "/");
+  const TSaveOutcome outcome = SaveTo(name, options.SaveAsOldFormat, options.PurgeUnused);
+  // Nothing reached that file (the failure was reported): the document keeps
+  // the name it had, and the file list does not offer the new one.
+  if (outcome == TSaveOutcome::NotWritten) return;
+  Commands.Document.DocumentFileName = name;
   Commands.Document.ApplicationTitle = DocumentTitleOf(name, 255);
-  const bool saved = SaveTo(name, options.SaveAsOldFormat, options.PurgeUnused);
+  const bool saved = outcome == TSaveOutcome::Saved;
   setCaption();
   if (QAction* save = Item("Save1")) save->setToolTip(FromEngineText(MessageText(501) + name));
   if (NoteSavedDocument(Settings.RecentFileList, name)) FixFileNameList();
@@ -2008,9 +2032,9 @@ void TMainFrame::MenuOpening(TMenuKind menu) {
     Run.ErrorCode = msgCancelledByUser;
     return;
   }
+  // Opening a menu changes nothing: the Options menu's commands mark the
+  // document changed themselves when they change it.
   ApplyStates(MenuOpenStates(menu, s));
-  // Opening the Options menu counts as a change of the document.
-  if (menu == TMenuKind::Options) Workspace.DocumentSaved = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -203,7 +203,10 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   void ShowSolution();
   void CloseSolution();
   void ShowWindowSlot(int slot);
-  bool SaveTo(const std::string& name, bool older, bool purge);
+  // What became of a save: written, not tried (the user kept the document
+  // back after the check), or tried and not written (reported already).
+  enum class TSaveOutcome { Saved, Declined, NotWritten };
+  TSaveOutcome SaveTo(const std::string& name, bool older, bool purge);
   bool KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
                           const std::string& openName, bool openSaved);
 

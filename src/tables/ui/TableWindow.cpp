@@ -966,9 +966,23 @@ QSize TTableWindow::FitSize(QSize requested) const {
                chromeH + tabH + frame + grid_->HeaderHeight() + 1 + count * (grid_->RowHeight() + 1) + (hbar ? bar : 0));
 }
 
+void TTableWindow::KeepDocumentSize() {
+  keepDocumentSize_ = true;
+  QMdiSubWindow* sub = SubWindow();
+  TTableForm* f = Model();
+  if (sub && f && !sub->isMaximized() && !sub->isMinimized()) {
+    f->Width = sub->width();
+    f->Height = sub->height();
+  }
+}
+
 void TTableWindow::FitToGrid(int growWidth, int growHeight) {
   QMdiSubWindow* sub = SubWindow();
   if (!sub || fitting_ || sub->isMaximized() || sub->isMinimized() || IsFreeStanding()) return;
+  // Fitted to whole columns and rows, a size the document gave would shrink
+  // at every reading and be saved so.
+  if (keepDocumentSize_ && growWidth == 0 && growHeight == 0) return;
+  keepDocumentSize_ = false;
   const QSize fit = FitSize(sub->size() + QSize(growWidth, growHeight));
   if (fit != sub->size()) {
     fitting_ = true;
@@ -989,6 +1003,7 @@ bool TTableWindow::eventFilter(QObject* watched, QEvent* event) {
     fitQueued_ = true;
     QMetaObject::invokeMethod(this, [this] {
       fitQueued_ = false;
+      keepDocumentSize_ = false;
       FitToGrid();
     }, Qt::QueuedConnection);
   }
@@ -1006,6 +1021,7 @@ bool TTableWindow::SelectTab(int index) {
     grid_->CloseEditor();
     // The window takes the size the new table was last shown at.
     QMdiSubWindow* sub = SubWindow();
+    keepDocumentSize_ = false;
     if (sub && !sub->isMaximized() && !sub->isMinimized() && !IsFreeStanding()) {
       fitting_ = true;
       sub->resize(FitSize(RequestedSize()));

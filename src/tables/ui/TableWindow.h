@@ -166,6 +166,9 @@ class TTableWindow : public TGForm {
   // Fits the window again after the table changed, from its size grown by
   // (GrowWidth, GrowHeight); nothing while maximised or minimised.
   void FitToGrid(int growWidth = 0, int growHeight = 0);
+  // A document placed the window: the size it gave stands, as the user had
+  // it, until the user or the frame sizes the window or a column again.
+  void KeepDocumentSize();
   // The size a table asks for when it becomes current: the one it was last
   // shown at, else the room the frame offers.
   QSize RequestedSize() const;
@@ -211,6 +214,7 @@ class TTableWindow : public TGForm {
   bool syncingTabs_ = false;
   bool fitting_ = false;
   bool fitQueued_ = false;
+  bool keepDocumentSize_ = false;
   qint64 activatedAt_ = -1;
 };
 

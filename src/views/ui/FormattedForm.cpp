@@ -128,6 +128,15 @@ QWidget* TFormattedForm::Canvas() const { return canvas_; }
 
 void TFormattedForm::Refresh() { canvas_->update(); }
 
+void TFormattedForm::DocumentReplaced() {
+  View.Clear();
+  dragging_ = draggingComment_ = false;
+  if (!IsShown()) return;
+  LayOutAll();
+  ApplyContentSize();
+  Refresh();
+}
+
 void TFormattedForm::LayOutAll() {
   QImage scratch(8, 8, QImage::Format_RGB32);
   QPainter p(&scratch);

@@ -43,6 +43,9 @@ class TFormattedForm : public TGForm {
   void Print();
   // Lays out everything again (the next paint).
   void Refresh();
+  // Another document was read: what the user selected and dragged among the
+  // equations that went is forgotten, and the new equations are shown.
+  void DocumentReplaced();
   // One pass without drawing anything visible: the items and the content
   // size of the equations as they are now.
   void LayOutAll();

@@ -691,10 +691,11 @@ TEST_F(MainFrameTest, IdlePassAndMenusFollowTheDocument) {
   EXPECT_TRUE(frame->Item("ResetGuesses1")->isEnabled());
   // Check Units is connected: its rule offers it outside a distributable program.
   EXPECT_TRUE(frame->Item("CheckUnits")->isEnabled());
-  // Opening Options marks the document changed.
+  // Opening Options changes nothing in the document: File > Exit then has
+  // nothing to ask.
   Workspace.DocumentSaved = true;
   frame->MenuOpening(TMenuKind::Options);
-  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_TRUE(Workspace.DocumentSaved);
 }
 
 // Too few equations: the solve opens the Debug window on the diagnosis of the
