@@ -430,21 +430,39 @@ void PressControl(TDiagramModel& m, int level, const TDiagramControlHit& hit, bo
   *selected = 1;
 }
 
+bool AtRadioGroupCorner(const TDiagramRadioGroup& g, int x, int y) {
+  return std::abs(x - (g.Left + g.Width)) <= 4 && std::abs(y - (g.Top + g.Height)) <= 4;
+}
+
+void ResizeRadioGroup(TDiagramRadioGroup& g, int dx, int dy) {
+  constexpr int smallest = 10;
+  g.Width = S16(std::max(smallest, g.Width + dx));
+  g.Height = S16(std::max(smallest, g.Height + dy));
+}
+
+std::string DescribeControl(const TDiagramModel& m, const TDiagramControlHit& control,
+                            const std::function<std::string(int)>& nameOf) {
+  const auto i = static_cast<size_t>(control.Index);
+  switch (control.Kind) {
+    case TDiagramControlKind::Button:
+      if (i < m.Buttons.size()) return ButtonDescription(m.Buttons[i]) + LeftName(nameOf, m.Buttons[i].XVar);
+      break;
+    case TDiagramControlKind::CheckBox:
+      if (i < m.CheckBoxes.size()) return " Check box " + LeftName(nameOf, m.CheckBoxes[i].PosVars[0]);
+      break;
+    case TDiagramControlKind::RadioGroup:
+      if (i < m.RadioGroups.size()) return " Radio button group " + LeftName(nameOf, m.RadioGroups[i].PosVars[0]);
+      break;
+    default: break;
+  }
+  return std::string();
+}
+
 std::string DescribeItemAt(const TDiagramModel& m, int level, int x, int y,
                            const std::function<std::string(int)>& nameOf) {
   // Buttons, check boxes and radio groups lie over everything drawn.
-  const TDiagramControlHit control = HitTestControls(m, level, x, y);
-  const auto i = static_cast<size_t>(control.Index);
-  switch (control.Kind) {
-    case TDiagramControlKind::Button: {
-      const TDiagramButton& b = m.Buttons[i];
-      return ButtonDescription(b) + LeftName(nameOf, b.XVar);
-    }
-    case TDiagramControlKind::CheckBox: return " Check box " + LeftName(nameOf, m.CheckBoxes[i].PosVars[0]);
-    case TDiagramControlKind::RadioGroup:
-      return " Radio button group " + LeftName(nameOf, m.RadioGroups[i].PosVars[0]);
-    default: break;
-  }
+  if (const TDiagramControlHit control = HitTestControls(m, level, x, y); control.Kind != TDiagramControlKind::None)
+    return DescribeControl(m, control, nameOf);
   if (const int area = HotAreaAt(m, level, x, y, false); area >= 0)
     return " Active area for child " + m.HotAreas[static_cast<size_t>(area)].Name;
   for (const TDiagramTextRec& t : m.Texts) {

@@ -128,6 +128,18 @@ TDiagramControlHit HitTestControls(const TDiagramModel& m, int level, int x, int
 // and it becomes selected.
 void PressControl(TDiagramModel& m, int level, const TDiagramControlHit& hit, bool ctrl, bool shift);
 
+// A radio group pressed at (X, Y) within 4 pixels (inclusive) of its lower
+// right corner is resized by the drag that follows, not moved.
+bool AtRadioGroupCorner(const TDiagramRadioGroup& g, int x, int y);
+// One step of that resize: the width grows by Dx and the height by Dy; a
+// group never becomes narrower or lower than what still shows its frame.
+void ResizeRadioGroup(TDiagramRadioGroup& g, int dx, int dy);
+
+// What the status bar's third panel says of a button, check box or radio
+// group (its description and, when it has one, its name).
+std::string DescribeControl(const TDiagramModel& m, const TDiagramControlHit& control,
+                            const std::function<std::string(int)>& nameOf);
+
 // What the status bar's third panel says of the point (X, Y) of Level in
 // edit mode: a text item (an input or output names its variable), else a
 // button, check box or radio group, else a drawing object, else a hot area

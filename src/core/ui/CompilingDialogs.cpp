@@ -134,7 +134,7 @@ TCompiling& Compiling() {
 
 // ---- Paste special ----------------------------------------------------------------
 
-std::vector<int> ClipboardFormatNumbers() {
+std::vector<int> ClipboardFormatNumbers(bool htmlAsRichText) {
   std::vector<int> formats;
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (!data) return formats;
@@ -145,16 +145,33 @@ std::vector<int> ClipboardFormatNumbers() {
              f == QLatin1String("image/png"))
       code = cfBitmap;
     else if (f == QLatin1String("image/x-wmf")) code = cfMetafilePicture;
-    else if (f == QLatin1String("image/x-emf")) code = cfEnhancedMetafile;
+    // The program's own drawings (a copied diagram or plot) travel as SVG.
+    else if (f == QLatin1String("image/x-emf") || f == QLatin1String("image/svg+xml")) code = cfEnhancedMetafile;
     else if (f == QLatin1String("text/rtf") || f == QLatin1String("text/richtext")) code = cfRichText;
+    else if (htmlAsRichText && f == QLatin1String("text/html")) code = cfRichText;
     else if (f == QLatin1String("application/x-kov-text")) code = cfKovText;
     else if (f == QLatin1String("text/uri-list")) code = cfLinkedObject;
-    // One image kind counts once: Qt offers the same picture under several names.
-    if (code == cfBitmap && std::find(formats.begin(), formats.end(), cfBitmap) != formats.end())
-      continue;
+    // One kind counts once: Qt offers the same picture or text under several names.
+    const bool once = code == cfBitmap || code == cfEnhancedMetafile || code == cfRichText;
+    if (once && std::find(formats.begin(), formats.end(), code) != formats.end()) continue;
     formats.push_back(code);
   }
   return formats;
+}
+
+int ChoosePasteFormat(QWidget* parent, const std::vector<int>& formats, const std::function<bool(int)>& takes,
+                      bool allowEnhancedMetafile) {
+  // What the window cannot take is left out; it still counts as a position.
+  std::vector<int> offered = formats;
+  for (int& f : offered)
+    if (!takes(f)) f = 0;
+  if (PasteSpecialItems(offered, allowEnhancedMetafile).empty()) return 0;
+  TPasteSpecialDlg d(parent);
+  d.Formats = offered;
+  d.AllowEnhancedMetafile = allowEnhancedMetafile ? 1 : 0;
+  if (d.exec() != QDialog::Accepted || d.SelectedFormat < 0 || d.SelectedFormat >= static_cast<int>(offered.size()))
+    return 0;
+  return offered[static_cast<size_t>(d.SelectedFormat)];
 }
 
 TPasteSpecialDlg::TPasteSpecialDlg(QWidget* parent) : TDlgForm(parent) {
@@ -175,7 +192,7 @@ TPasteSpecialDlg::TPasteSpecialDlg(QWidget* parent) : TDlgForm(parent) {
   buttons->addWidget(BitBtn1);
   buttons->addWidget(BitBtn2);
   layout->addLayout(buttons);
-  resize(300, 220);
+  resize(380, 240);  // wide enough for its caption
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BitBtn1Click(); });

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -77,7 +78,18 @@ class TPasteSpecialDlg : public TDlgForm {
   void showEvent(QShowEvent* event) override;
 };
 
-// The format numbers of the system clipboard's contents, in order.
-std::vector<int> ClipboardFormatNumbers();
+// The format numbers of the system clipboard's contents, in order (0: a
+// format that is not offered). A picture offered in several encodings counts
+// once: an image as a bitmap, a drawing as an enhanced metafile. With
+// HtmlAsRichText, formatted text offered as HTML counts as formatted text
+// (once, with any RTF), for the windows that take it in that form.
+std::vector<int> ClipboardFormatNumbers(bool htmlAsRichText = false);
+
+// Paste Special of a window: the dialog lists the formats of Formats (the
+// clipboard's, in order) that the window Takes, and the format number of
+// the line chosen is returned; 0 when the user cancelled or the window takes
+// none of them (then nothing is asked).
+int ChoosePasteFormat(QWidget* parent, const std::vector<int>& formats, const std::function<bool(int)>& takes,
+                      bool allowEnhancedMetafile);
 
 }  // namespace kov

@@ -266,7 +266,8 @@ TRadioDlg::TRadioDlg(const TDiagramRadioGroup& item, bool newItem, QWidget* pare
   BackColorBox = ColorBox(counts, back_);
   cl->addRow(QStringLiteral("Number of Radio Buttons"), SpinButtons);
   cl->addRow(QStringLiteral("Number of Columns"), SpinColumns);
-  cl->addRow(QStringLiteral("Color"), BackColorBox);
+  ColorLabel = new QLabel(QStringLiteral("Color"), counts);
+  cl->addRow(ColorLabel, BackColorBox);
   row->addWidget(counts);
 
   auto* location = new QGroupBox(QStringLiteral("Location"), this);
@@ -275,11 +276,11 @@ TRadioDlg::TRadioDlg(const TDiagramRadioGroup& item, bool newItem, QWidget* pare
   TopE = IntBox(location, item.Top);
   WidthE = IntBox(location, item.Width);
   HeightE = IntBox(location, item.Height);
-  auto* leftLabel = new QLabel(QStringLiteral("Left"), location);
-  auto* topLabel = new QLabel(QStringLiteral("Top"), location);
-  loc->addWidget(leftLabel, 0, 0);
+  LeftLabel = new QLabel(QStringLiteral("Left"), location);
+  TopLabel = new QLabel(QStringLiteral("Top"), location);
+  loc->addWidget(LeftLabel, 0, 0);
   loc->addWidget(LeftE, 0, 1);
-  loc->addWidget(topLabel, 1, 0);
+  loc->addWidget(TopLabel, 1, 0);
   loc->addWidget(TopE, 1, 1);
   loc->addWidget(new QLabel(QStringLiteral("Width"), location), 0, 2);
   loc->addWidget(WidthE, 0, 3);
@@ -319,9 +320,9 @@ TRadioDlg::TRadioDlg(const TDiagramRadioGroup& item, bool newItem, QWidget* pare
     captions_[static_cast<size_t>(shown_)] = E(t);
     if (QAbstractButton* b = previewGroup_->button(shown_)) b->setText(t);
   });
-  connect(NameEdit, &QLineEdit::textChanged, this, [this, leftLabel, topLabel] {
-    Underline({leftLabel, topLabel, HideB}, !TrimLeftText(E(NameEdit->text())).empty());
-  });
+  // A name drives the group's place, hiding and background colour.
+  connect(NameEdit, &QLineEdit::textChanged, this, [this] { NameEditChange(); });
+  NameEditChange();
   connect(OKBtn, &QPushButton::clicked, this, [this] {
     if (OKBtnClick()) accept();
   });
@@ -331,10 +332,16 @@ TRadioDlg::TRadioDlg(const TDiagramRadioGroup& item, bool newItem, QWidget* pare
     texts_.clear();
   }
   ButtonsChanged();
-  if (!item.Buttons.empty()) HeightE->setText(QString::number(item.Height));
+  // The group's own height (100 for a new one): the preview's height is
+  // worked out only when the number of buttons or columns changes.
+  HeightE->setText(QString::number(item.Height));
   // The dialog opens on button 1, for new and existing groups alike.
   PickButton(0);
   resize(620, 560);
+}
+
+void TRadioDlg::NameEditChange() {
+  Underline({LeftLabel, TopLabel, HideB, ColorLabel}, !TrimLeftText(E(NameEdit->text())).empty());
 }
 
 void TRadioDlg::RebuildPreview() {

@@ -61,12 +61,15 @@ class TRadioDlg : public QDialog {
   QCheckBox *BoldB, *ItalicB, *HideB, *ExecuteB;
   QGroupBox *RadioGroup1, *GroupBox1;
   QPlainTextEdit* Memo1;
+  // The labels a name drives (underlined while a name is typed).
+  QLabel *LeftLabel, *TopLabel, *ColorLabel;
 
   // Picks button K (0-based) of the preview for editing.
   void PickButton(int k);
   bool OKBtnClick();
 
  private:
+  void NameEditChange();
   void RebuildPreview();
   void ButtonsChanged();
   std::vector<std::string> captions_, texts_;

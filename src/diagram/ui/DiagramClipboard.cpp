@@ -2,8 +2,9 @@
 // items in the diagram's own format (DiagramClip.h) together with a picture
 // of them (PNG and SVG, for other programs); a copy with nothing selected
 // puts a picture of the whole level; a selected formatted text goes alone,
-// as its rich text. Paste takes the diagram's format back,
-// or makes a picture object of a pasted image.
+// as its rich text. Paste takes the diagram's format back; other content
+// becomes, in the format the user picks (Paste Special), a picture object
+// or a formatted text.
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -11,11 +12,15 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/Globals.h"
+#include "core/HelpText.h"
+#include "core/RichText.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/WorkspaceState.h"
@@ -126,31 +131,47 @@ void Repaint(TDiagramForm& form) {
   form.Surface()->update();
 }
 
-// A picture object of Image at (20, 20), shrunk to the window unless Ctrl is held.
-void PastePicture(TDiagramForm& form, const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return;
+// A picture object at (20, 20) of the clipboard's drawing (Drawing: its SVG,
+// kept as drawn) or image, shrunk to the window unless Ctrl is held. False
+// when the clipboard holds no picture that can be read.
+bool PastePicture(TDiagramForm& form, const QMimeData& data, bool drawing) {
+  QByteArray bytes;
+  QSize size;
+  if (drawing && data.hasFormat(QStringLiteral("image/svg+xml"))) {
+    bytes = data.data(QStringLiteral("image/svg+xml"));
+    const QSvgRenderer svg(bytes);
+    if (svg.isValid()) size = svg.defaultSize();
+    else bytes.clear();
+  }
+  if (bytes.isEmpty() && data.hasImage()) {
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG")) return false;
+    size = image.size();
+  }
+  if (bytes.isEmpty() || size.isEmpty()) return false;
+  form.Model().MakeBackup();
   const QSize client = form.ScrollArea()->viewport()->size();
-  double w = image.width(), h = image.height();
+  double w = size.width(), h = size.height();
   const double scale = 1.05 * std::max(w / std::max(1, client.width()), h / std::max(1, client.height()));
   if (scale > 1 && !(QApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
     w /= scale;
     h /= scale;
   }
   TDiagramModel& m = form.Model();
-  m.UnselectAll(LevelOf(form));
+  UnselectEverything(m, LevelOf(form));
   TDiagramObject o;
   o.Rec.Kind = 3;
   o.Rec.ObjRect = {20, 20, static_cast<int16_t>(20 + RoundHalfAwayToLong(w)), static_cast<int16_t>(20 + RoundHalfAwayToLong(h))};
   o.Rec.ObjScale = 1.0f;
   o.Rec.Selected = 1;
-  o.Rec.Picture.assign(png.begin(), png.end());
+  o.Rec.Picture.assign(bytes.begin(), bytes.end());
   o.SetLevel(LevelOf(form));
   m.Objects().push_back(std::move(o));
   m.Empty = false;
   Workspace.DocumentSaved = false;
+  return true;
 }
 
 }  // namespace
@@ -167,6 +188,25 @@ void DiagramCuttoClip(TDiagramForm& form, bool withoutClip) {
   RemoveSelection(form.Model(), LevelOf(form));
   Repaint(form);
 }
+
+namespace {
+
+// The clipboard formats the diagram makes something of.
+bool TakesPasteFormat(int format) {
+  switch (format) {
+    case cfText:
+    case cfBitmap:
+    case cfDib:
+    case cfEnhancedMetafile:
+    case cfRichText:
+    case cfKovText:
+    case cfLinkedObject: return true;
+    // A Windows metafile cannot be read here.
+    default: return false;
+  }
+}
+
+}  // namespace
 
 void DiagramPaste(TDiagramForm& form) {
   const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -191,33 +231,55 @@ void DiagramPaste(TDiagramForm& form) {
     return;
   }
   if (data->hasText()) {
-    // Text goes to the input being typed, else to the selected formatted
-    // text, else into a new formatted-text object.
+    // Text goes to the input being typed, else to the selected formatted text.
     if (QLineEdit* editor = form.Inputs().Editor(); editor && editor->isVisible() && editor->hasFocus()) {
       editor->paste();
       return;
     }
-    const std::string text = ToEngineText(data->text());
-    m.MakeBackup();
     if (const int rich = SelectedFormattedText(m, LevelOf(form)); rich >= 0) {
+      m.MakeBackup();
       TDiagramObject& o = m.Objects()[static_cast<size_t>(rich)];
-      o.RichText = AppendPastedText(o.RichText, text);
-    } else if (!data->hasImage()) {
-      m.Objects().push_back(NewFormattedObject(LevelOf(form), QPoint(5, 20), form.Surface()->width(),
-                                               form.Surface()->height(), AppendPastedText("", text)));
-    }
-    if (!data->hasImage()) {
+      o.RichText = AppendPastedText(o.RichText, ToEngineText(data->text()));
       Repaint(form);
       return;
     }
   }
-  if (data->hasImage()) {
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull()) return;
+  // Otherwise the user chooses what the clipboard's content becomes: a
+  // picture of an image or drawing, a formatted text of the others.
+  const int format = ChoosePasteFormat(&form, ClipboardFormatNumbers(), TakesPasteFormat, true);
+  if (format == 0) return;
+  // The dialog has run the event loop: the clipboard is read anew.
+  data = QApplication::clipboard()->mimeData();
+  if (!data) return;
+  if (format == cfBitmap || format == cfDib || format == cfEnhancedMetafile) {
+    if (!PastePicture(form, *data, format == cfEnhancedMetafile)) {
+      ThrottledBeep();
+      return;
+    }
+  } else {
     m.MakeBackup();
-    PastePicture(form, image);
-    Repaint(form);
+    std::string rtf;
+    TRichText parsed;
+    if (format == cfRichText) {
+      const QString rtfType = data->hasFormat(QStringLiteral("text/rtf")) ? QStringLiteral("text/rtf")
+                                                                         : QStringLiteral("text/richtext");
+      const QByteArray bytes = data->data(rtfType);
+      if (ParseRichText(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), parsed))
+        rtf = WriteRichText(parsed);
+    } else if (format == cfKovText) {
+      const QByteArray bytes = data->data(QStringLiteral("application/x-kov-text"));
+      rtf = AppendPastedText("", std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    }
+    if (rtf.empty()) rtf = AppendPastedText("", ToEngineText(data->text()));
+    UnselectEverything(m, LevelOf(form));
+    TDiagramObject o = NewFormattedObject(LevelOf(form), QPoint(5, 20), form.Surface()->width(),
+                                          form.Surface()->height(), rtf);
+    o.Rec.Selected = 1;
+    m.Objects().push_back(std::move(o));
+    m.Empty = false;
+    Workspace.DocumentSaved = false;
   }
+  Repaint(form);
 }
 
 }  // namespace kov

@@ -193,6 +193,10 @@ struct TDiagramEditor::TState {
   TDrag Drag = TDrag::None;
   TDiagramObjectHit Hit;
   double HitAspect = 1;
+  // The button, check box or radio group pressed, and whether the drag
+  // resizes that radio group instead of moving it.
+  TDiagramControlHit Control;
+  bool ResizingRadio = false;
   QRect Band;                      // rubber band, new hot area, background outline
   uint8_t Tool = 255;              // a shape tool waiting for its press
   int NewObject = -1;              // the object a shape tool is drawing
@@ -306,6 +310,9 @@ bool TDiagramEditor::PressControl(QPoint p, Qt::KeyboardModifiers mods) {
   const TDiagramControlHit hit = HitTestControls(m, form_.WindowLevel, p.x(), p.y());
   if (hit.Kind == TDiagramControlKind::None) return false;
   kov::PressControl(m, form_.WindowLevel, hit, (mods & Qt::ControlModifier) != 0, (mods & Qt::ShiftModifier) != 0);
+  s_->Control = hit;
+  s_->ResizingRadio = hit.Kind == TDiagramControlKind::RadioGroup &&
+                      AtRadioGroupCorner(m.RadioGroups[static_cast<size_t>(hit.Index)], p.x(), p.y());
   selectedText_ = -1;
   form_.Controls().Sync();
   return true;
@@ -348,6 +355,8 @@ bool TDiagramEditor::MousePress(QMouseEvent* e) {
   s_->PressPoint = s_->DragPoint = p;
   s_->PressTimer.start();
   s_->Drag = TDrag::None;
+  s_->Control = {};
+  s_->ResizingRadio = false;
   if (s_->Tool != 255) {
     // The shape tool's press: the shape starts here.
     m.MakeBackup();
@@ -363,7 +372,7 @@ bool TDiagramEditor::MousePress(QMouseEvent* e) {
   const int text = HitTestTexts(m.Texts, level, p.x(), p.y());
   if (PressControl(p, mods)) {
     s_->Drag = TDrag::Control;
-    form_.Surface()->setCursor(Qt::SizeAllCursor);
+    form_.Surface()->setCursor(s_->ResizingRadio ? Qt::SizeFDiagCursor : Qt::SizeAllCursor);
   } else if (text >= 0) {
     SelectTextAt(text, mods);
     s_->Drag = TDrag::Text;
@@ -447,7 +456,10 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
     case TDrag::Control: {
       if (!form_.EditMode() || !(e->buttons() & Qt::LeftButton)) return true;
       if (s_->PressTimer.isValid() && s_->PressTimer.elapsed() < DragDelayMs()) return true;
-      ShowStatus(p, QStringLiteral(" Moving selected items"));
+      // A dragged button, check box or radio group names itself.
+      ShowStatus(p, s_->Drag == TDrag::Control
+                        ? FromEngineText(DescribeControl(m, s_->Control, MainVariableNameOf))
+                        : QStringLiteral(" Moving selected items"));
       if (d.isNull()) return true;
       if (!s_->BackupTaken) {
         m.MakeBackup();
@@ -462,7 +474,19 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
         const bool keep = (mods & Qt::ShiftModifier) != 0;
         ReshapeObject(o, s_->Hit.Part, p.x(), p.y(), d.x(), d.y(), keep, s_->HitAspect);
       }
-      DragSelection(m, level, d.x(), d.y(), together);
+      if (s_->ResizingRadio && s_->Control.Index >= 0 &&
+          s_->Control.Index < static_cast<int>(m.RadioGroups.size())) {
+        // The group pressed at its corner changes its size and stays where it
+        // is; whatever else is selected moves with the pointer.
+        TDiagramRadioGroup& g = m.RadioGroups[static_cast<size_t>(s_->Control.Index)];
+        const int16_t left = g.Left, top = g.Top;
+        DragSelection(m, level, d.x(), d.y(), together);
+        g.Left = left;
+        g.Top = top;
+        ResizeRadioGroup(g, d.x(), d.y());
+      } else {
+        DragSelection(m, level, d.x(), d.y(), together);
+      }
       s_->DragPoint = p;
       if (s_->Drag == TDrag::Control) form_.Controls().Sync();
       Changed();
@@ -472,6 +496,11 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
       if (!form_.EditMode()) return false;
       ShowStatus(p, FromEngineText(DescribeItemAt(m, level, p.x(), p.y(), MainVariableNameOf)));
       form_.Surface()->setCursor(HotAreaAt(p, CtrlShift(mods)) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+      // The lower right corner of a radio group offers its resize.
+      if (const TDiagramControlHit c = HitTestControls(m, level, p.x(), p.y());
+          c.Kind == TDiagramControlKind::RadioGroup &&
+          AtRadioGroupCorner(m.RadioGroups[static_cast<size_t>(c.Index)], p.x(), p.y()))
+        form_.Surface()->setCursor(Qt::SizeFDiagCursor);
       if (s_->Tool != 255) form_.Surface()->setCursor(Qt::CrossCursor);
       return false;
     }
@@ -1043,7 +1072,9 @@ void TDiagramEditor::NewTextItem() {
   UnselectAll();
   form_.Model().MakeBackup();
   if (toolBar_) toolBar_->Button("TextButton")->setDown(true);
-  if (TextItemDialog(form_, -1, NewItemPlace())) Changed();
+  // The model places a new text item: the first at (25, 50), each next one
+  // a line below the last.
+  if (TextItemDialog(form_, -1, QPoint(-1, -1))) Changed();
   if (toolBar_) toolBar_->Button("TextButton")->setDown(false);
   UpdateToolbarButtons();
 }
@@ -1143,13 +1174,14 @@ void TDiagramEditor::NewButton(uint8_t kind) {
 
 void TDiagramEditor::NewCheckBox() {
   UnselectAll();
-  ExecCheckBoxDialog(form_, -1, NewItemPlace());
+  // The dialog offers the item's own place (10, 10).
+  ExecCheckBoxDialog(form_, -1, QPoint());
   form_.Surface()->update();
 }
 
 void TDiagramEditor::NewRadioGroup() {
   UnselectAll();
-  ExecRadioGroupDialog(form_, -1, NewItemPlace());
+  ExecRadioGroupDialog(form_, -1, QPoint());
   form_.Surface()->update();
 }
 

@@ -144,6 +144,11 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   scroll_->viewport()->installEventFilter(this);
   // The surface fills the window and grows past it to hold what is drawn.
   scroll_->setWidgetResizable(true);
+  // A level button nobody placed stays in the corner of what is seen.
+  for (QScrollBar* bar : {scroll_->horizontalScrollBar(), scroll_->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      if (WindowLevel > 0 && !levelDrag_) PlaceLevelButtons();
+    });
   layout->addWidget(scroll_);
   statusBar_ = new QStatusBar(this);
   statusBar_->setSizeGripEnabled(false);
@@ -617,12 +622,20 @@ bool TDiagramForm::LevelButtonEvent(QPushButton* button, QEvent* event) {
       return true;
     case QEvent::MouseButtonRelease:
       if (levelDrag_ == button) {
-        levelOutline_ = button->geometry().translated(p - levelPress_);
-        button->move(levelOutline_.topLeft());
+        const QPoint moved = p - levelPress_;
         levelDrag_ = nullptr;
         levelOutline_ = QRect();
-        StoreLevelButton(button);
         surface_->update();
+        // Released where it was pressed: a click, which the button does in
+        // edit mode too; only a real drag moves it.
+        if (moved.manhattanLength() < QApplication::startDragDistance()) {
+          // The scroll bars may have come or gone while it was held.
+          PlaceLevelButtons();
+          if (e->button() == Qt::LeftButton) QTimer::singleShot(0, button, [button] { button->click(); });
+          return true;
+        }
+        button->move(button->pos() + moved);
+        StoreLevelButton(button);
       }
       return true;
     default: return false;

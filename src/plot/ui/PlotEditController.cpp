@@ -6,13 +6,16 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/HelpText.h"
 #include "core/Messages.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"
@@ -749,6 +752,21 @@ void TPlotEditController::Paste() {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   QWidget* w = host_.EditWidget();
   const bool keep = QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+  QMimeData chosen;
+  if (data && !data->hasFormat(QString::fromLatin1(PlotTextsMime)) &&
+      !data->hasFormat(QString::fromLatin1(PlotObjectsMime))) {
+    // A picture goes in the encoding the user picks (Paste Special): as
+    // drawn (SVG) or as an image.
+    const auto picture = [](int f) { return f == cfBitmap || f == cfDib || f == cfEnhancedMetafile; };
+    const int format = ChoosePasteFormat(w, ClipboardFormatNumbers(), picture, true);
+    // The dialog has run the event loop: the clipboard is read anew.
+    data = format != 0 ? QApplication::clipboard()->mimeData() : nullptr;
+    if (data && format == cfEnhancedMetafile && data->hasFormat(QStringLiteral("image/svg+xml")))
+      chosen.setData(QStringLiteral("image/svg+xml"), data->data(QStringLiteral("image/svg+xml")));
+    else if (data && data->hasImage())
+      chosen.setImageData(data->imageData());
+    data = data ? &chosen : nullptr;
+  }
   if (data && PastePlotItems(Plot(), *data, w ? w->size() : QSize(800, 600), keep, host_.WorkingPlotNumber()))
     MarkChanged();
   selectionKind_ = SelNone;

@@ -36,6 +36,7 @@
 #include "app/DocumentFile.h"
 #include "app/FrameCommands.h"
 #include "app/PrintJob.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/ui/WindowPrint.h"
 #include "compiler/CompileState.h"
 #include "compiler/Routines.h"
@@ -1093,11 +1094,21 @@ void TEquationForm::Paste2Click() {
   TOwnerDrawMemo* pane = ActiveMemo();
   // The rich paste below writes through a cursor, which read-only does not stop.
   if (pane->isReadOnly() || Workspace.Document.Protected) return;
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  bool formatted = data && data->hasHtml();
+  if (formatted && data->hasText()) {
+    // Offered as plain and as formatted text: the user picks (Paste Special).
+    const auto takes = [](int f) { return f == cfText || f == cfRichText; };
+    const int format = ChoosePasteFormat(this, ClipboardFormatNumbers(true), takes, false);
+    if (format == 0) return;
+    formatted = format == cfRichText;
+    // The dialog has run the event loop: the clipboard is read anew.
+    data = QApplication::clipboard()->mimeData();
+  }
   QTextCursor c = pane->textCursor();
   if (c.hasSelection()) c.removeSelectedText();
   pane->setTextCursor(c);
-  const QMimeData* data = QApplication::clipboard()->mimeData();
-  if (!data || !data->hasHtml()) {
+  if (!data || !formatted || !data->hasHtml()) {
     pane->paste();
     return;
   }

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DialogWaits.h"
 #include "TestTempFolder.h"
 #include "core/HelpText.h"
 #include "core/Messages.h"
@@ -395,6 +396,67 @@ TEST(PasteSpecial, TheChosenLineGivesItsPosition) {
   dlg.BitBtn1Click();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.SelectedFormat, 2);
+}
+
+// The clipboard's formats as Paste Special counts them: a picture offered
+// in several encodings counts once, the program's own drawings (SVG) are
+// enhanced metafiles, and formatted text given as HTML counts as formatted
+// text only for a window that takes it so.
+TEST(PasteSpecial, ClipboardFormatsCountEachKindOnce) {
+  auto* data = new QMimeData;
+  data->setText(QStringLiteral("abc"));
+  data->setHtml(QStringLiteral("<b>abc</b>"));
+  QImage red(4, 3, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  data->setImageData(red);
+  data->setData(QStringLiteral("image/png"), QByteArray("png"));
+  data->setData(QStringLiteral("image/svg+xml"), QByteArray("<svg/>"));
+  data->setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1 abc}"));
+  QApplication::clipboard()->setMimeData(data);
+  EXPECT_EQ(ClipboardFormatNumbers(), (std::vector<int>{cfText, 0, cfBitmap, cfEnhancedMetafile, cfRichText}));
+  EXPECT_EQ(ClipboardFormatNumbers(true), (std::vector<int>{cfText, cfRichText, cfBitmap, cfEnhancedMetafile}));
+  QApplication::clipboard()->clear();
+}
+
+// A window is offered only what it takes; the format of the line chosen
+// comes back, 0 on Cancel, and nothing is asked when it takes nothing.
+TEST(PasteSpecial, AWindowIsOfferedWhatItTakes) {
+  const std::vector<int> formats{cfText, cfBitmap, cfEnhancedMetafile};
+  const auto pictures = [](int f) { return f == cfBitmap || f == cfEnhancedMetafile; };
+  struct Case {
+    bool allowMetafile;
+    int row;  // -1: Cancel
+    QStringList lines;
+    int chosen;
+  } cases[] = {
+      {true, 1, {"BitMap", "Enhanced metafile"}, cfEnhancedMetafile},
+      {true, 0, {"BitMap", "Enhanced metafile"}, cfBitmap},
+      {false, 0, {"BitMap"}, cfBitmap},
+      {true, -1, {"BitMap", "Enhanced metafile"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    QStringList lines;
+    kovtest::WhenShown<TPasteSpecialDlg>([&](TPasteSpecialDlg* d) {
+      for (int i = 0; i < d->ListBox1->count(); ++i) lines << d->ListBox1->item(i)->text();
+      if (c.row < 0) {
+        d->BitBtn2->click();
+        return;
+      }
+      d->ListBox1->setCurrentRow(c.row);
+      d->BitBtn1->click();
+    });
+    EXPECT_EQ(ChoosePasteFormat(nullptr, formats, pictures, c.allowMetafile), c.chosen);
+    EXPECT_EQ(lines, c.lines);
+  }
+  bool asked = false;
+  kovtest::WhenShown<TPasteSpecialDlg>([&](TPasteSpecialDlg* d) {
+    asked = true;
+    d->BitBtn2->click();
+  });
+  EXPECT_EQ(ChoosePasteFormat(nullptr, {cfText}, pictures, true), 0);
+  EXPECT_FALSE(asked);
+  kovtest::StopDialogWaits();
 }
 
 TEST(DrawingHelpers, LineStyleSamplesAndColours) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -402,6 +403,35 @@ TEST_F(DiagramControlsWindow, RadioDialogEditsEachButton) {
   EXPECT_EQ(d.Item.Buttons, (std::vector<std::string>{"Button 1", "fast"}));
   EXPECT_EQ(d.Item.ButtonTexts, (std::vector<std::string>{"x = 1", "x = 4"}));
   EXPECT_EQ(d.Item.Chosen, 1) << "the button last picked in the dialog";
+}
+
+// A name drives a radio group's place, hiding and background colour: their
+// labels are underlined while it is there, from the opening of the dialog
+// of a named group on.
+TEST_F(DiagramControlsWindow, RadioDialogUnderlinesWhatANameDrives) {
+  Trigger("CheckFormat1");
+  TDiagramRadioGroup g;
+  g.Buttons = {"slow", "fast"};
+  g.ButtonTexts = {"", ""};
+  auto underlined = [](TRadioDlg& d) {
+    std::vector<bool> u;
+    for (QWidget* w : std::initializer_list<QWidget*>{d.LeftLabel, d.TopLabel, d.HideB, d.ColorLabel})
+      u.push_back(w->font().underline());
+    return u;
+  };
+  const std::vector<bool> none(4, false), all(4, true);
+  {
+    TRadioDlg d(g, true, form);
+    EXPECT_EQ(underlined(d), none) << "no name";
+    d.NameEdit->setText(QStringLiteral("valve"));
+    EXPECT_EQ(underlined(d), all) << "a name typed";
+    ASSERT_TRUE(d.OKBtnClick());
+    g = d.Item;
+  }
+  ASSERT_GT(g.PosVars[0], 0);
+  TRadioDlg d(g, false, form);
+  EXPECT_EQ(d.NameEdit->text(), QStringLiteral("valve"));
+  EXPECT_EQ(underlined(d), all) << "a named group opened again";
 }
 
 TEST_F(DiagramControlsWindow, ButtonDialogOfEachKind) {

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,11 +22,13 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "core/RichText.h"
 #include "DialogWaits.h"
 #include "FrameTest.h"
+#include "app/CommandState.h"
 #include "app/Distributable.h"
 #include "app/DistributableInfo.h"
 #include "core/BinaryIO.h"
@@ -49,6 +52,8 @@
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramToolBar.h"
 #include "diagram/ui/DiagramZoomDlg.h"
+#include "diagram/ui/DiagramTextDlg.h"
+#include "core/ui/CompilingDialogs.h"
 #include "plot/ui/ObjectDialogs.h"
 #include "plot/ui/PlotTestSeams.h"
 
@@ -798,11 +803,14 @@ TEST_F(DiagramEditTest, SelectedFormattedTextIsCopiedAsItsRichText) {
 }
 
 // Plain text pasted into the diagram becomes a formatted-text object; with a
-// formatted text selected it is added at that text's end instead.
+// formatted text selected it is added at that text's end instead, without
+// a question.
 TEST_F(DiagramEditTest, PastedTextBecomesOrJoinsFormattedText) {
   EditMode();
   M().DisposeBackup();
   QApplication::clipboard()->setText(QStringLiteral("Inlet\nOutlet"));
+  // Asked what the clipboard becomes, the user takes the text.
+  WhenShown<kov::TPasteSpecialDlg>([](kov::TPasteSpecialDlg* d) { d->BitBtn1->click(); });
   Editor().Paste();
   ASSERT_EQ(M().Objects().size(), 1u);
   kov::TDiagramObject& made = M().Objects()[0];
@@ -990,6 +998,232 @@ TEST_F(DiagramEditTest, DistributableProgramFitsItsDiagramAtTheFirstPaint) {
   EXPECT_GT(filled, 0.95) << "the longer side reaches the window's edge";
   EXPECT_NEAR(double(r.Right) / r.Bottom, 2.0, 0.1) << "the drawing keeps its shape";
   EXPECT_EQ(later, r);
+}
+
+
+// A click on a level button of a child window in edit mode does what it does
+// in run mode; only a drag moves the button.
+TEST_F(DiagramEditTest, LevelButtonsClickedInEditModeLeadToTheirWindows) {
+  M().AddHotArea("Pump", R(300, 10, 360, 60), 0);
+  M().AddHotArea("Valve", R(10, 10, 60, 60), 1);
+  TDiagramForm* child = kov::OpenHotAreaWindow(0);
+  ASSERT_NE(child, nullptr);
+  TDiagramForm* grandChild = kov::OpenHotAreaWindow(1);
+  ASSERT_NE(grandChild, nullptr);
+  grandChild->SetEditMode(true);
+  FlushEvents();
+  QPushButton* up = grandChild->UpaLevelBtn();
+  ASSERT_TRUE(up->isVisible());
+  const QPoint upAt = up->pos();
+  SendMouse(up, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+  SendMouse(up, QEvent::MouseButtonRelease, {6, 5}, Qt::LeftButton);
+  FlushEvents();
+  EXPECT_FALSE(grandChild->IsShown()) << "up a level leaves this window";
+  EXPECT_TRUE(child->IsShown());
+  EXPECT_EQ(up->pos(), upAt) << "a click does not move the button";
+
+  child->SetEditMode(true);
+  FlushEvents();
+  QPushButton* home = child->GotoDBtn();
+  ASSERT_TRUE(home->isVisible());
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+  SendMouse(home, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton);
+  FlushEvents();
+  EXPECT_FALSE(child->IsShown()) << "home leaves the child window";
+  EXPECT_TRUE(form->IsShown());
+  child->SetEditMode(false);
+  grandChild->SetEditMode(false);
+}
+
+// A level button nobody placed stays in the bottom right corner of what is
+// seen of the window: when a scroll bar comes while the button is held, and
+// when the window is scrolled.
+TEST_F(DiagramEditTest, AnUnplacedLevelButtonStaysInTheCornerOfWhatIsSeen) {
+  M().AddHotArea("Pump", R(300, 10, 360, 60), 0);
+  M().NewText("Inside the pump", kov::dkText, 1);
+  TDiagramForm* child = kov::OpenHotAreaWindow(0);
+  ASSERT_NE(child, nullptr);
+  child->SubWindow()->setGeometry(0, 0, 400, 300);
+  child->SetEditMode(true);
+  FlushEvents();
+  QPushButton* home = child->GotoDBtn();
+  auto inCorner = [&] {
+    const QSize seen = child->ScrollArea()->viewport()->size();
+    return home->geometry().bottomRight() + QPoint(1, 1) == child->ScrollPosition() + QPoint(seen.width(), seen.height());
+  };
+  ASSERT_TRUE(home->isVisible());
+  EXPECT_TRUE(inCorner());
+
+  // Held while the drawing grows past the window's right edge.
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 1);
+  box.Rec.ObjRect = R(20, 20, 900, 400);
+  M().Objects().push_back(box);
+  child->Surface()->repaint();
+  FlushEvents();
+  ASSERT_TRUE(child->ScrollArea()->horizontalScrollBar()->isVisible());
+  SendMouse(home, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton);
+  EXPECT_TRUE(inCorner()) << "not under the scroll bar that came";
+  FlushEvents();
+
+  // Scrolled right and down.
+  child->Show();
+  FlushEvents();
+  child->ScrollArea()->horizontalScrollBar()->setValue(child->ScrollArea()->horizontalScrollBar()->maximum());
+  child->ScrollArea()->verticalScrollBar()->setValue(child->ScrollArea()->verticalScrollBar()->maximum());
+  FlushEvents();
+  ASSERT_GT(child->ScrollPosition().x(), 0);
+  EXPECT_TRUE(inCorner()) << "scrolled";
+  child->SetEditMode(false);
+  child->Hide();
+}
+
+// New items from the tool bar: text items go one under the other from
+// (25, 50) instead of on top of each other; a check box and a radio group
+// are offered their own place (10, 10) and a radio group its height 100.
+TEST_F(DiagramEditTest, NewItemsFromTheToolBarTakeTheirOwnPlaces) {
+  EditMode();
+  auto savedText = DiagramTestSeams().ExecDiagramText;
+  DiagramTestSeams().ExecDiagramText = [](kov::TDiagTextDlg& d) {
+    d.OKBtn->click();
+    return d.result();
+  };
+  Tool("TextButton")->click();
+  Tool("TextButton")->click();
+  DiagramTestSeams().ExecDiagramText = savedText;
+  ASSERT_EQ(M().Texts.size(), 2u);
+  EXPECT_EQ(TopLeft(M().Texts[0].Bounds), QPoint(25, 50)) << "the first item of a diagram";
+  EXPECT_EQ(TopLeft(M().Texts[1].Bounds), QPoint(25, 50 + 2 * M().Texts[0].FontSize)) << "a line below the first";
+
+  struct Case {
+    const char* Tool;
+    QString Left, Top, Height;
+  } cases[] = {{"AddCheckBox", "10", "10", ""}, {"AddRadioGroup", "10", "10", "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Tool);
+    QString left, top, height;
+    if (std::string(c.Tool) == "AddCheckBox")
+      WhenShown<kov::TCheckBoxDlg>([&](kov::TCheckBoxDlg* d) {
+        left = d->LeftE->text();
+        top = d->TopE->text();
+        d->CancelBtn->click();
+      });
+    else
+      WhenShown<kov::TRadioDlg>([&](kov::TRadioDlg* d) {
+        left = d->LeftE->text();
+        top = d->TopE->text();
+        height = d->HeightE->text();
+        d->CancelBtn->click();
+      });
+    Tool(c.Tool)->click();
+    EXPECT_EQ(left, c.Left);
+    EXPECT_EQ(top, c.Top);
+    EXPECT_EQ(height, c.Height);
+  }
+  EXPECT_TRUE(M().CheckBoxes.empty());
+  EXPECT_TRUE(M().RadioGroups.empty());
+}
+
+// A radio group pressed within 4 pixels of its lower right corner is
+// resized by the drag; pressed anywhere else it moves. While it is dragged
+// the status bar names it.
+TEST_F(DiagramEditTest, ARadioGroupPressedAtItsLowerRightCornerIsResized) {
+  Type("x = 1\n");
+  Trigger("CheckFormat1");
+  EditMode();
+  kov::TDiagramRadioGroup named;
+  named.Buttons = {"slow", "fast"};
+  named.ButtonTexts = {"", ""};
+  {
+    kov::TRadioDlg d(named, true, form);
+    d.NameEdit->setText(QStringLiteral("valve"));
+    ASSERT_TRUE(d.OKBtnClick());
+    named = d.Item;
+  }
+  kov::Commands.Frame.DialogActive = false;
+  named.Left = 100;
+  named.Top = 80;
+  named.Width = 200;
+  named.Height = 100;  // lower right corner at (300, 180)
+  struct Case {
+    QPoint Press;
+    kov::TSmallRect Expected;  // left, top, width, height after a drag by (30, 20)
+    const char* Why;
+  } cases[] = {
+      {{299, 179}, R(100, 80, 230, 120), "the last pixel inside the corner"},
+      {{296, 176}, R(100, 80, 230, 120), "4 pixels from the corner"},
+      {{295, 176}, R(130, 100, 200, 100), "5 pixels left of the corner: a move"},
+      {{150, 120}, R(130, 100, 200, 100), "the middle: a move"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    M().RadioGroups = {named};
+    M().Empty = false;
+    form->Controls().Sync();
+    Drag(c.Press, c.Press + QPoint(30, 20));
+    const kov::TDiagramRadioGroup& g = M().RadioGroups[0];
+    EXPECT_EQ(R(g.Left, g.Top, g.Width, g.Height), c.Expected);
+    EXPECT_EQ(form->StatusPanel(3)->text(), QStringLiteral(" Radio button group valve"));
+  }
+}
+
+// Paste of what another window put on the clipboard asks which of its
+// formats goes in: Solution > Copy leaves text and a picture, and the
+// diagram's own picture copy adds its drawing.
+TEST_F(DiagramEditTest, PasteAsksWhichFormatOfTheClipboardGoesIn) {
+  EditMode();
+  QImage blue(40, 30, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  const QByteArray svg(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='50'><rect width='60' height='50'/></svg>");
+  struct Case {
+    QString Line;  // the line chosen; empty: Cancel
+    int Kind;      // kind of the object made; -1 none
+    QSize Size;
+  } cases[] = {
+      {QStringLiteral("BitMap"), kov::doPicture, QSize(40, 30)},
+      {QStringLiteral("Enhanced metafile"), kov::doPicture, QSize(60, 50)},
+      {QStringLiteral("Text"), kov::doFormattedText, QSize()},
+      {QString(), -1, QSize()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line.toStdString());
+    M().Objects().clear();
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("T = 300 K"));
+    data->setImageData(blue);
+    data->setData(QStringLiteral("image/svg+xml"), svg);
+    QApplication::clipboard()->setMimeData(data);
+    QStringList lines;
+    WhenShown<kov::TPasteSpecialDlg>([&](kov::TPasteSpecialDlg* d) {
+      for (int i = 0; i < d->ListBox1->count(); ++i) lines << d->ListBox1->item(i)->text();
+      if (c.Line.isEmpty()) {
+        d->BitBtn2->click();
+        return;
+      }
+      d->ListBox1->setCurrentRow(static_cast<int>(lines.indexOf(c.Line)));
+      d->BitBtn1->click();
+    });
+    Editor().Paste();
+    EXPECT_EQ(lines, (QStringList{"Text", "BitMap", "Enhanced metafile"}));
+    if (c.Kind < 0) {
+      EXPECT_TRUE(M().Objects().empty()) << "Cancel pastes nothing";
+      continue;
+    }
+    ASSERT_EQ(M().Objects().size(), 1u);
+    const kov::TDiagramObject& o = M().Objects()[0];
+    EXPECT_EQ(o.Rec.Kind, c.Kind);
+    EXPECT_EQ(o.Rec.Selected, 1);
+    if (c.Kind == kov::doPicture) {
+      EXPECT_EQ(o.Rec.ObjRect, R(20, 20, 20 + c.Size.width(), 20 + c.Size.height()));
+      const QByteArray kept(reinterpret_cast<const char*>(o.Rec.Picture.data()), static_cast<qsizetype>(o.Rec.Picture.size()));
+      EXPECT_EQ(kept.contains("<svg"), c.Line == QStringLiteral("Enhanced metafile")) << "the drawing stays a drawing";
+    } else {
+      kov::TRichText r;
+      ASSERT_TRUE(kov::ParseRichText(o.RichText, r));
+      EXPECT_EQ(r.PlainText(), "T = 300 K");
+    }
+  }
 }
 
 }  // namespace

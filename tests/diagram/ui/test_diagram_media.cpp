@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMediaPlayer>
 #include <QMimeData>
 #include <QPrinter>
@@ -28,7 +29,9 @@
 #include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/ui/PrintDevice.h"
+#include "DialogWaits.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
@@ -284,7 +287,12 @@ TEST_F(DiagramMediaTest, CopyWithNothingSelectedIsAPictureOfTheLevel) {
   EXPECT_NEAR(size.width(), 100, 2);
   EXPECT_NEAR(size.height(), 50, 2);
 
-  // Pasting a picture makes a picture object at (20, 20) of its size.
+  // Pasting a picture (as a bitmap) makes a picture object at (20, 20) of its size.
+  kovtest::WhenShown<TPasteSpecialDlg>([](TPasteSpecialDlg* d) {
+    const QList<QListWidgetItem*> bitmap = d->ListBox1->findItems(QStringLiteral("BitMap"), Qt::MatchExactly);
+    if (!bitmap.isEmpty()) d->ListBox1->setCurrentItem(bitmap.front());
+    d->BitBtn1->click();
+  });
   DiagramPaste(Form());
   ASSERT_EQ(Diagram().Objects().size(), 2u);
   const TDiagramObject& picture = Diagram().Objects()[1];

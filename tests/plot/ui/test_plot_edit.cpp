@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -19,7 +21,10 @@
 
 #include <memory>
 
+#include "DialogWaits.h"
+#include "core/HelpText.h"
 #include "core/Settings.h"
+#include "core/ui/CompilingDialogs.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotClipFormats.h"
 #include "plot/PlotModel.h"
@@ -321,13 +326,65 @@ TEST_F(PlotEdit, ObjectsTravelWithTheirPicturesAndNothingSelectedCopiesThePictur
   data = QApplication::clipboard()->mimeData();
   EXPECT_TRUE(data->hasImage());
   EXPECT_FALSE(data->hasFormat("image/svg+xml"));
-  // Pasting a picture makes a picture object at (20, 20).
+  // Pasting a picture (Paste Special's one line) makes a picture object at (20, 20).
+  kovtest::WhenShown<TPasteSpecialDlg>([](TPasteSpecialDlg* d) { d->BitBtn1->click(); });
   cb.Paste();
   ASSERT_EQ(b.plot.Objects.size(), 2u);
   EXPECT_EQ(b.plot.Objects[1].Kind, ObjectPicture);
   EXPECT_EQ(b.plot.Objects[1].ObjRect.Left, 20);
   EXPECT_EQ(b.plot.Objects[1].ObjRect.Top, 20);
   EXPECT_FALSE(b.plot.Objects[1].Picture.empty());
+}
+
+// A picture from another window comes in the format the user picks: as
+// drawn (SVG) or as an image; text, which a plot cannot take, is not
+// offered; Cancel pastes nothing.
+TEST_F(PlotEdit, APastedPictureComesInTheFormatChosen) {
+  TStandInPlotWindow w;
+  TPlotEditController c(w);
+  QImage blue(40, 30, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  const QByteArray svg(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='50'><rect width='60' height='50'/></svg>");
+  struct Case {
+    QString Line;  // empty: Cancel
+    bool Drawing;
+    TSmallRect Rect;
+  } cases[] = {
+      {QStringLiteral("BitMap"), false, TSmallRect{20, 20, 60, 50}},
+      {QStringLiteral("Enhanced metafile"), true, TSmallRect{20, 20, 80, 70}},
+      {QString(), false, TSmallRect{}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Line.toStdString());
+    w.plot.Objects.clear();
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("T = 300 K"));
+    data->setImageData(blue);
+    data->setData(QStringLiteral("image/svg+xml"), svg);
+    QApplication::clipboard()->setMimeData(data);
+    QStringList lines;
+    kovtest::WhenShown<TPasteSpecialDlg>([&](TPasteSpecialDlg* d) {
+      for (int i = 0; i < d->ListBox1->count(); ++i) lines << d->ListBox1->item(i)->text();
+      if (k.Line.isEmpty()) {
+        d->BitBtn2->click();
+        return;
+      }
+      d->ListBox1->setCurrentRow(static_cast<int>(lines.indexOf(k.Line)));
+      d->BitBtn1->click();
+    });
+    c.Paste();
+    EXPECT_EQ(lines, (QStringList{"BitMap", "Enhanced metafile"}));
+    if (k.Line.isEmpty()) {
+      EXPECT_TRUE(w.plot.Objects.empty()) << "Cancel pastes nothing";
+      continue;
+    }
+    ASSERT_EQ(w.plot.Objects.size(), 1u);
+    EXPECT_EQ(w.plot.Objects[0].ObjRect, k.Rect);
+    const std::vector<uint8_t>& p = w.plot.Objects[0].Picture;
+    const QByteArray kept(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size()));
+    EXPECT_EQ(kept.contains("<svg"), k.Drawing);
+  }
 }
 
 TEST_F(PlotEdit, SavePlotAsPngAndSvg) {

@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPrinter>
@@ -43,6 +45,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/CompilingDialogs.h"
+#include "DialogWaits.h"
 #include "views/ui/EquationForm.h"
 
 using namespace kov;
@@ -645,32 +648,49 @@ TEST_F(EquationFormTest, CtrlArrowsMoveByTheEditorsWords) {
   }
 }
 
-// The pop-up menu's Paste replaces the selection; formatted text brings its
-// bold and highlight marks (not its fonts or colours); plain text comes in
-// plain.
+// The pop-up menu's Paste replaces the selection. Formatted text offered
+// with its plain text asks which goes in (Paste Special): formatted, it
+// brings its bold and highlight marks (not its fonts or colours); plain
+// text comes in plain, and Cancel leaves the text as it was.
 TEST_F(EquationFormTest, PopupPasteKeepsBoldAndHighlightOfFormattedText) {
+  const QString formatted = QStringLiteral("Formatted Text (RTF)"), text = QStringLiteral("Text");
   struct Case {
-    QString html;    // empty: the clipboard holds plain text only
+    QString html;    // empty: the clipboard holds plain text only (no question)
     QString plain;
+    QString choice;  // the line chosen when asked; empty: Cancel
     std::string result;
     std::vector<int> boldAt, highlightAt, plainAt;  // positions in the result
   };
+  const QString colourful = QStringLiteral("<b>ab</b><span style=\"background-color:#00ff00\">cd</span>"
+                                           "<span style=\"color:#ff0000; font-size:30pt\">ef</span>");
   const std::vector<Case> cases = {
-      {QStringLiteral("<b>ab</b><span style=\"background-color:#00ff00\">cd</span>"
-                      "<span style=\"color:#ff0000; font-size:30pt\">ef</span>"),
-       QStringLiteral("abcdef"), "x = abcdef + 2", {4, 5}, {6, 7}, {8, 9, 0}},
-      {QString(), QStringLiteral("abcdef"), "x = abcdef + 2", {}, {}, {4, 6, 8}},
-      {QStringLiteral("<p><b>a</b></p><p>b</p>"), QStringLiteral("a\nb"), "x = a\nb + 2", {4}, {}, {6}},
+      {colourful, QStringLiteral("abcdef"), formatted, "x = abcdef + 2", {4, 5}, {6, 7}, {8, 9, 0}},
+      {colourful, QStringLiteral("abcdef"), text, "x = abcdef + 2", {}, {}, {4, 6, 8}},
+      {colourful, QStringLiteral("abcdef"), QString(), "x = 1 + 2", {}, {}, {}},
+      {QString(), QStringLiteral("abcdef"), QString(), "x = abcdef + 2", {}, {}, {4, 6, 8}},
+      {QStringLiteral("<p><b>a</b></p><p>b</p>"), QStringLiteral("a\nb"), formatted, "x = a\nb + 2", {4}, {}, {6}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.result);
+    SCOPED_TRACE(c.result + " " + c.choice.toStdString());
     eq->SetText("x = 1 + 2");
     eq->SetSelection(4, 1);  // "1"
     auto* data = new QMimeData;
     if (!c.html.isEmpty()) data->setHtml(c.html);
     data->setText(c.plain);
     QApplication::clipboard()->setMimeData(data);
+    QStringList lines;
+    kovtest::WhenShown<TPasteSpecialDlg>([&](TPasteSpecialDlg* d) {
+      for (int i = 0; i < d->ListBox1->count(); ++i) lines << d->ListBox1->item(i)->text();
+      if (c.choice.isEmpty()) {
+        d->BitBtn2->click();
+        return;
+      }
+      d->ListBox1->setCurrentRow(static_cast<int>(lines.indexOf(c.choice)));
+      d->BitBtn1->click();
+    });
     eq->Paste2Click();
+    kovtest::StopDialogWaits();
+    EXPECT_EQ(lines, c.html.isEmpty() ? QStringList() : (QStringList{formatted, text}));
     EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), c.result);
     auto fmt = [&](int pos) {
       QTextCursor cur(eq->Memo()->document());
@@ -899,7 +919,12 @@ TEST_F(EquationFormTest, ProtectedTextRefusesEveryChange) {
     a->trigger();
   };
   const std::vector<Case> cases = {
-      {"popup Paste", [&] { richClipboard(); eq->Paste2Click(); }, "x = zz"},
+      {"popup Paste", [&] {
+         richClipboard();
+         kovtest::WhenShown<TPasteSpecialDlg>([](TPasteSpecialDlg* d) { d->BitBtn1->click(); });
+         eq->Paste2Click();
+         kovtest::StopDialogWaits();
+       }, "x = zz"},
       {"Edit Paste", [&] {
          QApplication::clipboard()->setText(QStringLiteral("zz"));
          command("Paste1");
