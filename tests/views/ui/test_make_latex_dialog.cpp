@@ -14,9 +14,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
@@ -335,7 +337,8 @@ TEST_F(MakeLatexSettings, DisplayingThePdfSaysWhenNoViewerCanBeStarted) {
     for (int i = 0; i < 1000 && LastReportedMessage().empty() &&
                     !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
          ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ::setenv("PATH", savedPath.c_str(), 1);
