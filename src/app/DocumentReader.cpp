@@ -64,6 +64,7 @@ void ShowReadError(const std::string& fileName, const std::string& what) {
   SetMessageParam(1, what);
   SetMessageParam(2, fileName);
   DisplayMessage(MessageText(msgReadFileError), 0, true);
+  Run.LastOfferedError = msgReadFileError;
 }
 
 // The version number of a version text (+0.0001 so that a gate from x holds
@@ -115,6 +116,7 @@ bool ProbeDocument(const std::vector<uint8_t>& bytes, const std::string& fileNam
       Run.ErrorCode = msgReadOperationsAborted;
       DisplayMessage(MessageText(msgReadOperationsAborted), 0, true);
       Run.ErrorCode = 0;
+      Run.LastOfferedError = msgReadOperationsAborted;
       return false;
     }
     if (p.Version > ProgramVersionNumber() && !Workspace.LoadingLibrary) {
@@ -138,6 +140,7 @@ bool ProbeDocument(const std::vector<uint8_t>& bytes, const std::string& fileNam
     if (!r.Failed() && k > MaxDocumentVariables) {
       SetMessageParam(1, std::to_string(k));
       DisplayMessage(MessageText(397), 0, true);
+      Run.LastOfferedError = 397;
       return false;
     }
     return true;

@@ -1141,7 +1141,9 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
       if (integralTableSetUp && !Compilation.DoLastPass) {
         ok = SetUpIntegralTable();
         if (!ok) {
-          Compilation.StatementStartPos = Compilation.StatementEndPos = 0;
+          Compilation.StatementStartPos = Compilation.IntegralTableStartPos;
+          Compilation.StatementEndPos = Compilation.IntegralTableEndPos;
+          Compilation.StatementLineNumber = Compilation.IntegralTableLineNumber;
           ShowCompileError();
           Workspace.SolutionAvailable = false;
         }

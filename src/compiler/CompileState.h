@@ -109,8 +109,12 @@ struct TCompileState {
   bool TableRunDependent = false;
 
   // ---- Work that directives leave for later (compiler/Directives, DataExchange)
-  // The text of $INTEGRALTABLE (cleared at the start of pass 1 only).
+  // The text of $INTEGRALTABLE (cleared at the start of pass 1 only), and
+  // where the directive stands: an error of its table selects it.
   std::string IntegralTableRequest;
+  int32_t IntegralTableStartPos = 0;
+  int32_t IntegralTableEndPos = 0;
+  int32_t IntegralTableLineNumber = 0;
   // Queued $EXPORT requests (upper-case text after the word).
   std::vector<std::string> ExportList;
   // Queued $SAVELOOKUP (object 1) and $SAVETABLE (object 2) requests.

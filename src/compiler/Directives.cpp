@@ -403,6 +403,9 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
     size_t a = 0;
     while (a < argument.size() && (argument[a] == ' ' || argument[a] == '\t')) ++a;
     Compilation.IntegralTableRequest = argument.substr(a);
+    Compilation.IntegralTableStartPos = Compilation.StatementStartPos;
+    Compilation.IntegralTableEndPos = Compilation.StatementEndPos;
+    Compilation.IntegralTableLineNumber = Compilation.StatementLineNumber;
   } else if (Starts(upper, "EXPORT")) {
     // Kept as written: file names on this system tell letter case apart.
     Compilation.ExportList.push_back(writtenArgument);

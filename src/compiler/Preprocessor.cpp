@@ -115,14 +115,12 @@ void StringVariableCondition(const std::string& condition, bool& holds) {
       break;
     }
   }
+  // Without a value the condition cannot be decided: a Check says so as a
+  // Solve does (its check compiles the same text, so nothing is cancelled).
   if (v->FirstUse >= 0) {
-    if (Run.CheckOnly && !Compilation.NewTableCompile) {
-      Run.ErrorCode = msgCancelledByUser;
-    } else {
-      Run.ErrorCode = msgIfStringVariable;
-      SetMessageParam(1, name);
-      Run.PendingHelpContext = IfHelpContext;
-    }
+    Run.ErrorCode = msgIfStringVariable;
+    SetMessageParam(1, name);
+    Run.PendingHelpContext = IfHelpContext;
     return;
   }
   std::string after = TrimBlanks(rest.substr(end));
@@ -326,6 +324,20 @@ void ProcessEndIfDirective() {
   Run.ErrorCode = msgNoMatchingIf;
 }
 
+namespace {
+// An include of a Diagram statement that cannot be read ends the compile
+// with Code's message, marked as every other Diagram input error is (the
+// statement has no place in the equations text to select).
+void DiagramIncludeError(int32_t code) {
+  Run.ErrorCode = code;
+  const bool wasDiagramInput = Run.DiagramInputCompile;
+  Run.DiagramInputCompile = true;
+  ShowCompileError();
+  Run.DiagramInputCompile = wasDiagramInput;
+  Run.StopRequested = true;
+}
+}  // namespace
+
 bool DiagramIncludeStatement(const std::string& statement) {
   const std::string upper = UpperAscii(statement);
   const size_t at = upper.find("$INCLUDE ");
@@ -337,30 +349,21 @@ bool DiagramIncludeStatement(const std::string& statement) {
     name = name.substr(1, name.size() - 2);
   const std::string path = name.empty() ? std::string() : LocatedFilePath(name);
   if (path.empty()) {
-    Run.ErrorText = MessageText(msgDiagramInputError);
     SetMessageParam(1, name + MessageText(msgReferencedInInclude));
-    Run.ErrorCode = msgFileNotFound;
-    ShowCompileError();
-    Run.StopRequested = true;
+    DiagramIncludeError(msgFileNotFound);
     return true;
   }
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || UpperAscii(name.substr(dot)) != ".TXT") {
-    Run.ErrorText = MessageText(msgDiagramInputError);
     SetMessageParam(1, name);
-    Run.ErrorCode = msgDiagramIncludeNeedsText;
-    ShowCompileError();
-    Run.StopRequested = true;
+    DiagramIncludeError(msgDiagramIncludeNeedsText);
     return true;
   }
   std::vector<uint8_t> raw;
   int io = 0;
   if (!NonRegularFileKind(path).empty() || !ReadFileBytes(path, raw, io)) {
-    Run.ErrorText = MessageText(msgDiagramInputError);
     SetMessageParam(1, name + MessageText(msgReferencedInInclude));
-    Run.ErrorCode = msgFileNotFound;
-    ShowCompileError();
-    Run.StopRequested = true;
+    DiagramIncludeError(msgFileNotFound);
     return true;
   }
   const std::string contents = Utf8ToText(std::string(raw.begin(), raw.end()));

@@ -24,7 +24,9 @@ struct TRunState {
   int32_t PendingHelpContext = 0;
   // The message number of the last failure that RunSolve offered the user and
   // then turned into ErrorCode 58 (19, 57 or 47 for the degrees of freedom);
-  // 0 when the last RunSolve did not do so.
+  // 0 when the last RunSolve did not do so. The document reader sets it too
+  // when it shows why a file cannot be read and returns without an error
+  // code, so that a macro's OPEN can end with that reason.
   int32_t LastOfferedError = 0;
   // The last message reported to the user, as it was shown (LastReportedMessage).
   std::string ReportedMessage;

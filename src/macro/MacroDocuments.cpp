@@ -78,6 +78,23 @@ std::string MacroFilePath(const std::string& nameIn) {
 // program runs outside any macro run).
 static bool UsersChangesAtStake() { return !Macro.Running || Macro.UserChangesAtStake; }
 
+// A document that was found but not read: the reader has shown why (a
+// damaged header, a file cut short) and that reason ends the macro; a file
+// that went away meanwhile is not found. Nothing is said when the reader
+// left an error of its own.
+static void DocumentNotRead(const std::string& name) {
+  if (Run.ErrorCode > 0) return;
+  if (Run.LastOfferedError > 0) {
+    const std::string shown = LastReportedMessage();
+    Macro.TextErrorNumber = Run.LastOfferedError;
+    Run.ErrorText = shown.empty() ? MessageText(Run.LastOfferedError) : shown;
+    Run.ErrorCode = msgTextInErrorText;
+    return;
+  }
+  Run.ErrorCode = msgFileNotFound;
+  SetMessageParam(1, name.substr(0, 120));
+}
+
 bool MacroOpen(const std::string& statement, bool log) {
   const std::string name = TrimLeftText(TrimLeftText(statement).substr(4));
   Run.MacroSetVariables.clear();
@@ -90,6 +107,8 @@ bool MacroOpen(const std::string& statement, bool log) {
   }
   if (log) MacroLog("Opening " + name);
   Run.ErrorCode = 0;
+  Run.LastOfferedError = 0;
+  ForgetReportedMessage();
   // In the windowed program the frame opens it, as its own Open does: the
   // document on screen and the one a later Save writes are then this one.
   const bool usersChanges = UsersChangesAtStake();
@@ -97,10 +116,7 @@ bool MacroOpen(const std::string& statement, bool log) {
                                                           : ReadDocumentFile(false, path);
   if (read == TDocumentRead::NotRead) {
     Macro.KeptUsersWork = usersChanges && !Workspace.DocumentSaved;
-    if (Run.ErrorCode <= 0) {
-      Run.ErrorCode = msgFileNotFound;
-      SetMessageParam(1, name.substr(0, 120));
-    }
+    DocumentNotRead(name);
   } else if (read == TDocumentRead::Incomplete) {
     // Work on a document read in part would not be the user's problem.
     Run.ErrorCode = msgMacroDocumentIncomplete;
@@ -151,15 +167,14 @@ bool MacroMerge(const std::string& statement, bool log) {
   editor.SetSelection(static_cast<int>(position), 0);
   if (log) MacroLog("Merging " + name + "  /" + std::to_string(position));
   Run.ErrorCode = 0;
+  Run.LastOfferedError = 0;
+  ForgetReportedMessage();
   Workspace.SolutionAvailable = false;
   const bool read = ReadDocument(true, path);
   Workspace.DocumentSaved = false;
   Workspace.Compiled = false;
   if (!read) {
-    if (Run.ErrorCode <= 0) {
-      Run.ErrorCode = msgFileNotFound;
-      SetMessageParam(1, name.substr(0, 120));
-    }
+    DocumentNotRead(name);
     return true;
   }
   CheckMacroEquations();

@@ -366,7 +366,12 @@ void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t Kind
   Run.ErrorCode = msgPropertyNoConvergenceInputs;
 }
 
-void THelmholtzFluid::NoConvergence() { NoConvergence(CallKind[0], CallValue[0], CallKind[1], CallValue[1]); }
+void THelmholtzFluid::NoConvergence() {
+  // The pair of a volume and an entropy is named (v, s), as its search is
+  // described; every other pair in the order of its kinds.
+  const int first = CallKind[0] == kS && CallKind[1] == kV ? 1 : 0;
+  NoConvergence(CallKind[first], CallValue[first], CallKind[1 - first], CallValue[1 - first]);
+}
 
 bool THelmholtzFluid::Spend() {
   if (TrialsLeft < 0) return true;
@@ -634,8 +639,14 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
 
 void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S) {
   if (Tau > 1000) {
-    Run.ErrorCode = msgPropertyNoConvergenceInputs;
-    for (int k = 1; k <= 4; ++k) SetMessageParam(k, "");
+    // Within a solve the message names the call's inputs; a state asked
+    // for by the program itself (a reference state, a plot line) has none.
+    if (TrialsLeft >= 0) {
+      NoConvergence();
+    } else {
+      Run.ErrorCode = msgPropertyNoConvergenceInputs;
+      for (int k = 1; k <= 4; ++k) SetMessageParam(k, "");
+    }
     U = H = S = -999;
     return;
   }

@@ -139,11 +139,13 @@ TEST_F(DirectiveStateTest, AStringConditionReadsTheParametricColumnOfTheRun) {
   const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(x->Value, 1) << "the first branch: the cell of run 2 is 'Water'";
-  // Run 1 has no value in its cell: the check ends silently.
+  // Run 1 has no value in its cell: the check says the variable has none
+  // (the table run would otherwise stop without a word).
   kov::Run.TableRunNumber = 1;
   Workspace.Compiled = false;  // each run is compiled again
   CheckEquations(false);
-  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_EQ(kov::Run.ErrorCode, 684);
+  EXPECT_EQ(kov::Run.MessageParams[1], "S$");
   Tables.Reset();
 }
 

@@ -131,6 +131,15 @@ TEST(BatchMessagesE2E, AnErrorNamesTheLineAndTextOfItsEquation) {
       {"an include of a missing file after a separator",
        "c = 1\nd = 2;  $INCLUDE missing_part.txt\n", "Error 256: missing_part.txt was not found.",
        "Line 2: $INCLUDE missing_part.txt", 2},
+      // The integral table is made after the whole text is read: its
+      // errors name the directive, wherever it stands.
+      {"an integral table without its step", Decay + "$INTEGRALTABLE t\n",
+       "Error 607: Syntax error in the $IntegralTable directive.", "Line 2: $INTEGRALTABLE t", 2},
+      {"an integral table column of four index ranges",
+       "$INTEGRALTABLE t:0.1, y, z[1..2,1..2,1..2,1..2]\n" + Decay + "w = 2\n",
+       "Error 266: An implementation limit of of three dimensional arrays is imposed for variables in "
+       "$Common.",
+       "Line 1: $INTEGRALTABLE t:0.1, y, z[1..2,1..2,1..2,1..2]", 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);

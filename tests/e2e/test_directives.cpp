@@ -157,12 +157,19 @@ TEST(DirectivesE2E, MalformedDirectivesAreReported) {
   }
 }
 
-TEST(DirectivesE2E, AnUnsetStringConditionEndsACheckSilently) {
-  // Solve: message 684; Check: the compile ends without a message.
-  const char* text = "$IF t$ = 'a'\nx = 1\n$ENDIF";
-  EXPECT_EQ(kovtest::SolveFresh(text).MessageNumber, 684);
-  const TBatchResult check = kovtest::SolveFresh(text, true);
-  EXPECT_NE(check.MessageNumber, 684) << check.ErrorOutput;
+TEST(DirectivesE2E, AnUnsetStringConditionIsReportedByACheckAsBySolve) {
+  // Nothing was cancelled: Check says what is wrong, with the directive's line.
+  const char* text = "x = 1\n$IF t$ = 'a'\ny = 1\n$ENDIF";
+  const std::string says =
+      "Error 684: String variable T$ must be set to a string constant in the Equations Window or "
+      "Diagram Window before it can be used in the $IF directive.\nLine 2: $IF t$ = 'a'\n";
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check ? "Check" : "Solve");
+    const TBatchResult r = kovtest::SolveFresh(text, check);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.MessageNumber, 684);
+    EXPECT_EQ(r.ErrorOutput, says);
+  }
 }
 
 TEST(DirectivesE2E, TabStopsWithSixNumbersAreASyntaxError) {
@@ -503,10 +510,15 @@ TEST(DirectivesE2E, DiagramStatementsIncludeTextFiles) {
   SetServices(nullptr);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(kovtest::NumericValues(r.Output).at("z"), 7) << "2*3 + 1";
+  // Each is said as every other Diagram input error is, and names no line
+  // of the equations text (the statement is not there).
   EXPECT_EQ(dat.MessageNumber, 258) << dat.ErrorOutput;
+  EXPECT_EQ(dat.ErrorOutput, "Error 258: Diagram input error: " + (folder / "more.dat").string() +
+                                 "   Only .TXT files can be specified in $Include statements with "
+                                 "Diagram input.\n");
   EXPECT_EQ(missing.MessageNumber, 374) << missing.ErrorOutput;
-  EXPECT_NE(missing.ErrorOutput.find("none.txt referenced in a $Include statement"), std::string::npos)
-      << missing.ErrorOutput;
+  EXPECT_EQ(missing.ErrorOutput, "Error 374: Diagram input error: File " + (folder / "none.txt").string() +
+                                     " referenced in a $Include statement was not found.\n");
 }
 
 // ---- DIAGRAMWIDTH#, DIAGRAMHEIGHT# ------------------------------------------

@@ -218,3 +218,30 @@ TEST(HelmholtzFlashE2E, XenonEnergyAndEntropyOfAColdLiquid) {
   EXPECT_NEAR(static_cast<double>(v["h"]), -30.16793083624572, 1e-4);
   EXPECT_NEAR(static_cast<double>(v["s"]), -0.39354134866400214, 1e-6);
 }
+
+// A call whose state is not found names its two inputs with their values,
+// in the order its search names them: the equation-of-state fluids search
+// (s, v) along an isochore and name v first, whichever order the call gives
+// them in; water's older equation and the older real fluids name the pair
+// in the order of the kinds (T, P, h, u, s, v), as for every other pair.
+TEST(HelmholtzFlashE2E, AStateNotFoundNamesItsInputs) {
+  const std::string head = "Thermodynamic function call did not converge with inputs ";
+  struct TCase {
+    const char* call;
+    std::string says;
+  } cases[] = {
+      {"Temperature(Steam_IAPWS, s=-1e6, v=1)", "v=1 m^3/kg and s=-1000000 kJ/kg-K."},
+      {"Temperature(Steam_IAPWS, v=1, s=-1e6)", "v=1 m^3/kg and s=-1000000 kJ/kg-K."},
+      {"Temperature(R134a, s=-1e6, v=1e6)", "v=1000000 m^3/kg and s=-1000000 kJ/kg-K."},
+      {"Pressure(Nitrogen, s=1e3, v=1e-6)", "v=0.000001 m^3/kg and s=1000 kJ/kg-K."},
+      {"Temperature(Steam_IAPWS, h=1e6, v=1e6)", "h=1000000 kJ/kg and v=1000000 m^3/kg."},
+      {"Temperature(Steam, v=1e6, s=1e3)", "s=1000 kJ/kg-K and v=1000000 m^3/kg."},
+      {"Temperature(R12, v=1e6, s=-1e6)", "s=-1000000 kJ/kg-K and v=1000000 m^3/kg."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.call);
+    const kov::TBatchResult r = kovtest::SolveFresh(std::string("X = ") + c.call + "\n");
+    EXPECT_EQ(r.MessageNumber, 217);
+    EXPECT_EQ(r.ErrorOutput.substr(0, r.ErrorOutput.find('\n')), "Error 217: " + head + c.says);
+  }
+}

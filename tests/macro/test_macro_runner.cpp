@@ -393,6 +393,39 @@ TEST(MacroDocuments, MergeInsertsTheEquationsAtThePositionOrAfterTheLastLine) {
   }
 }
 
+// A document that is there but cannot be read ends OPEN and MERGE with the
+// reader's own reason, not with "not found".
+TEST(MacroDocuments, ADocumentThatCannotBeReadEndsTheMacroWithTheReadersReason) {
+  TTempFolder folder("macro_open_damaged");
+  // A header without a version number, and a header cut before the text's length.
+  const std::string damaged = std::string("\x06" "Wabc.d") + std::string(9, '\0') + "\x05" +
+                              std::string(3, '\0') + "x = 1" + std::string(100, '\0');
+  std::ofstream(folder.Dir() + "badhdr.KOV", std::ios::binary) << damaged;
+  std::ofstream(folder.Dir() + "cut.KOV", std::ios::binary) << "\x03W10";
+  std::ofstream(folder.Dir() + "doc.txt") << "y = 2\n";
+  const std::string aborted = "Unexpected error while opening the file - read file operations aborted.";
+  const std::string cut = "Unexpected error 801 occurred while reading " + folder.Dir() + "cut.KOV.";
+  const struct {
+    const char* why;
+    std::vector<std::string> lines;
+    int32_t error;
+    std::string text;
+  } cases[] = {
+      {"OPEN of a damaged header", {"OPEN badhdr.KOV", "x = 1"}, 801, aborted},
+      {"OPEN of a file cut short", {"OPEN cut.KOV"}, 368, cut},
+      {"MERGE of a damaged header", {"OPEN doc.txt", "MERGE badhdr.KOV"}, 801, aborted},
+      {"OPEN of no file", {"OPEN nothere.KOV"}, 374, "File nothere.KOV was not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    EXPECT_EQ(r.Error, c.error);
+    EXPECT_EQ(r.ErrorText, c.text);
+    ASSERT_FALSE(r.Log.empty());
+    EXPECT_EQ(r.Log.back(), "*** Error *** " + c.text);
+  }
+}
+
 // A clock that moves a second at every look, so that every poll for a user
 // break is made.
 class TFastClockUI : public kov::THeadlessInterface {

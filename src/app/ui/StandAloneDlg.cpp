@@ -80,7 +80,9 @@ const char* const NoticeText =
     "Distributable program and the checked subdirectories will be copied to that subdirectory.  Additional\n"
     "files can be included in the ..UserLib directory by clicking the Include button and selecting the files.";
 
-// The placeholder of a password kept from an information file.
+// What the empty password box says while it keeps the password of an
+// information file (the file holds only its hash: neither the password nor
+// its length is known, and no marks stand in for it).
 const char* const KeptPassword = "(kept)";
 
 }  // namespace
@@ -560,7 +562,7 @@ void TStandAloneDlg::FillRecordHead() {
   d.SlotCount = DistributableSlotCount;
   // A password typed now replaces one kept from an information file.
   if (!PassWDCB->isChecked()) d.Password = TPasswordHash();
-  else if (PasswordEdit->text() != QLatin1String(KeptPassword) && !PasswordEdit->text().isEmpty())
+  else if (!PasswordEdit->text().isEmpty())
     d.Password = MakePasswordHash(E(PasswordEdit->text()));
 }
 
@@ -582,9 +584,11 @@ void TStandAloneDlg::ControlsFromRecord() {
     ForceUSCB->setChecked(false);
     ForceUSCB->setEnabled(false);
   }
-  // The password itself is not in the file, only its hash: the box says so.
+  // The password itself is not in the file, only its hash: the box stays
+  // empty and says so, and what the user types replaces the password.
   PassWDCB->setChecked(d.HasPassword());
-  PasswordEdit->setText(d.HasPassword() ? QString::fromLatin1(KeptPassword) : QString());
+  PasswordEdit->clear();
+  PasswordEdit->setPlaceholderText(d.HasPassword() ? QString::fromLatin1(KeptPassword) : QString());
   PasswordEdit->setVisible(d.HasPassword());
   TXBMenuName->setText(Q(d.MenuName));
   filling_ = false;
@@ -646,7 +650,7 @@ bool TStandAloneDlg::OKBtnClick() {
     return false;
   }
   const std::string typed = E(PasswordEdit->text());
-  if (PassWDCB->isChecked() && typed != KeptPassword && !PasswordAllowed(typed)) {
+  if (PassWDCB->isChecked() && !PasswordAllowed(typed)) {
     DisplayMessage(MessageText(731), 4, true);
     PasswordEdit->setFocus();
     return false;

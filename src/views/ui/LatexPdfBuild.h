@@ -37,7 +37,11 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
 // empty when there is none.
 std::string FirstLatexError(const std::string& log);
 
-// Opens the PDF with the desktop's viewer (never by running the file).
+// Opens the PDF with the desktop's viewer (never by running the file),
+// without waiting for the viewer. When no viewer can be started, or the
+// opener ends in failure, the user is told: message 374 for a missing file,
+// else 635 with the opener's error number. False when the opener could not
+// be started at all (said already).
 bool ShowPdf(const std::string& pdfFile);
 
 }  // namespace kov

@@ -159,10 +159,25 @@ TEST_F(DistributableProgram, SetupDialogKeepsItsChoicesInAnInformationFile) {
   EXPECT_EQ(again.TXBMenuName->text(), QStringLiteral("Fans"));
   EXPECT_TRUE(again.PassWDCB->isChecked());
   EXPECT_TRUE(PasswordMatches(again.Info().Password, "Fan9"));
-  EXPECT_NE(again.PasswordEdit->text(), QStringLiteral("Fan9"));  // never shown again
+  // The file holds only the password's hash: the box shows no marks that
+  // would stand for it (nor for its length), only that it is kept.
+  EXPECT_EQ(again.PasswordEdit->displayText(), QString());
+  EXPECT_EQ(again.PasswordEdit->placeholderText(), QStringLiteral("(kept)"));
   EXPECT_EQ(again.FN1->text().toStdString(), doc.string());
   EXPECT_FALSE(again.CB[dfPlotsMenu - 1]->isChecked());
   EXPECT_TRUE(again.CB[dfCalculateMenu - 1]->isChecked());
+
+  // Saved untouched, the password stays; what the user types in the box
+  // is the new password, whole.
+  ASSERT_TRUE(again.SaveMdiFile((folder / "same.MDI").string()));
+  TStandAloneDlg same(doc.string(), frame);
+  ASSERT_TRUE(same.LoadMdiFile((folder / "same.MDI").string()));
+  EXPECT_TRUE(PasswordMatches(same.Info().Password, "Fan9"));
+  same.PasswordEdit->insert(QStringLiteral("Pump7"));  // as typed at the cursor
+  ASSERT_TRUE(same.SaveMdiFile((folder / "new.MDI").string()));
+  TStandAloneDlg changed(doc.string(), frame);
+  ASSERT_TRUE(changed.LoadMdiFile((folder / "new.MDI").string()));
+  EXPECT_TRUE(PasswordMatches(changed.Info().Password, "Pump7"));
 }
 
 // Opened on a plain-text document, the set-up has no document for slot 1 (it

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
@@ -279,6 +285,67 @@ TEST_F(MakeLatexSettings, TheReportNeverReplacesTheDocument) {
     EXPECT_EQ(first, "x = 1");
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "KOV_TEX.ini")) << "a refused report keeps no settings";
+}
+
+// Display PDF hands the PDF to the desktop's opener without waiting for the
+// viewer; when no viewer can be started the user is told so.
+TEST_F(MakeLatexSettings, DisplayingThePdfSaysWhenNoViewerCanBeStarted) {
+  const TBatchResult r = SolveEquationsText("x = 1", false);
+  Program.ProgramDir = dir_.Dir();
+  ASSERT_EQ(r.ExitCode, 0);
+  Commands.Document.DocumentFileName = (dir_.Path() / "plant.KOV").string();
+  auto script = [](const std::filesystem::path& file, const std::string& body) {
+    std::ofstream(file) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  };
+  const std::string pdflatex = dir_.Dir() + "pdflatex";
+  script(pdflatex,
+         "for a; do case $a in -jobname=*) job=${a#-jobname=};; esac; done\n"
+         "echo PDF > \"$job.pdf\"\n");
+  const std::string pdf = (dir_.Path() / "plant.pdf").string();
+  const std::filesystem::path bin = dir_.Path() / "bin";
+  std::filesystem::create_directories(bin);
+  const char* const oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  struct TCase {
+    const char* why;
+    const char* opener;  // the body of the PATH's xdg-open; none when null
+    std::string says;
+  } cases[] = {
+      {"no opener on the PATH", nullptr,
+       "Error 8 encountered while trying to call " + pdf +
+           ".  Please check to ensure that the program exists."},
+      {"an opener that finds no viewer", "exit 3\n",
+       "Error 3 encountered while trying to call " + pdf +
+           ".  Please check to ensure that the program exists."},
+      {"an opener that hands the PDF over", "exit 0\n", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove(bin / "xdg-open");
+    if (c.opener) script(bin / "xdg-open", c.opener);
+    // Create, show the PDF, keep the LaTeX file.
+    WriteSettings({"1   //Version number: do not change", pdflatex, "", "", "5.0 in", "1 1 1 0 1 ",
+                   "1 2", "0 8", "8", "8", "0 8", "5.0 in", "10 0 1 75", "in 6.5 9 1.0 1.0",
+                   "1 1 0 "});
+    ::setenv("PATH", bin.c_str(), 1);
+    TMakeLatexDlg d;
+    ASSERT_TRUE(d.ShowPDFCB->isChecked());
+    ForgetReportedMessage();
+    const bool created = d.CreateBClick();
+    // The opener is not waited for: what it says comes when it ends.
+    for (int i = 0; i < 1000 && LastReportedMessage().empty() &&
+                    !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(created) << "the PDF was made";
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(LastReportedMessage(), c.says);
+  }
 }
 
 }  // namespace
