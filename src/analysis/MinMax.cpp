@@ -551,47 +551,45 @@ void OneVariableRun(TMinMaxRun& r) {
 
 void SeveralVariablesRun(TMinMaxRun& r) {
   TMinMaxSettings& s = *r.Settings;
-  {
-    Run.ErrorCode = 0;
-    r.GiveUp = false;
-    if (s.Method == 3) {
-      Run.MinMaxBestValue = -BlankValue;
-      r.Genetic.fill(-1);
-      r.Genetic[1] = std::abs(s.Individuals);
-      r.Genetic[2] = std::abs(s.Generations);
-      r.Genetic[8] = s.MutationPos > 0 ? std::fabs(s.MutationPos / 8.0L * 0.7L) : std::fabs(s.MutationRate);
-      // The genetic method has its own scale: 0..1 between the limits.
-      auto normalised = [&r](int i, Extended x) {
-        const TVariableRec* v = r.Var(i);
-        const Extended span = v->Upper - v->Lower;
-        return span > 0 ? (x - v->Lower) / span : 0;
-      };
-      for (int i = 1; i <= r.n; ++i)
-        r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, r.Var(i)->Value);
-      GeneticMethod(r);
-      for (int i = 1; i <= r.n; ++i)
-        r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, Run.MinMaxBestPoint[static_cast<size_t>(i)]);
-      const bool stop = Run.StopRequested;
-      Run.StopRequested = false;
+  Run.ErrorCode = 0;
+  r.GiveUp = false;
+  if (s.Method == 3) {
+    Run.MinMaxBestValue = -BlankValue;
+    r.Genetic.fill(-1);
+    r.Genetic[1] = std::abs(s.Individuals);
+    r.Genetic[2] = std::abs(s.Generations);
+    r.Genetic[8] = s.MutationPos > 0 ? std::fabs(s.MutationPos / 8.0L * 0.7L) : std::fabs(s.MutationRate);
+    // The genetic method has its own scale: 0..1 between the limits.
+    auto normalised = [&r](int i, Extended x) {
+      const TVariableRec* v = r.Var(i);
+      const Extended span = v->Upper - v->Lower;
+      return span > 0 ? (x - v->Lower) / span : 0;
+    };
+    for (int i = 1; i <= r.n; ++i)
+      r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, r.Var(i)->Value);
+    GeneticMethod(r);
+    for (int i = 1; i <= r.n; ++i)
+      r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, Run.MinMaxBestPoint[static_cast<size_t>(i)]);
+    const bool stop = Run.StopRequested;
+    Run.StopRequested = false;
+    EvaluateNormalised(r, r.NormalisedPoint);
+    if (r.EvalWarning) {
+      const uint8_t pref = Settings.Preferences.DisplayWarningsPref;
+      Settings.Preferences.DisplayWarningsPref = 1;
       EvaluateNormalised(r, r.NormalisedPoint);
-      if (r.EvalWarning) {
-        const uint8_t pref = Settings.Preferences.DisplayWarningsPref;
-        Settings.Preferences.DisplayWarningsPref = 1;
-        EvaluateNormalised(r, r.NormalisedPoint);
-        Settings.Preferences.DisplayWarningsPref = pref;
-      }
-      Run.StopRequested = stop;
-    } else if (s.Method == 4) {
-      NelderMead(r);
-    } else if (s.Method == 2) {
-      VariableMetric(r);
-    } else {
-      DirectSearch(r);
+      Settings.Preferences.DisplayWarningsPref = pref;
     }
-    TVariableRec* objective = r.ObjectiveVar();
-    if (objective && std::fabs(Run.MinMaxBestValue) != BlankValue)
-      objective->Value = Run.MinMaxBestValue * Run.MinMaxSign;
+    Run.StopRequested = stop;
+  } else if (s.Method == 4) {
+    NelderMead(r);
+  } else if (s.Method == 2) {
+    VariableMetric(r);
+  } else {
+    DirectSearch(r);
   }
+  TVariableRec* objective = r.ObjectiveVar();
+  if (objective && std::fabs(Run.MinMaxBestValue) != BlankValue)
+    objective->Value = Run.MinMaxBestValue * Run.MinMaxSign;
 }
 
 // A stop on the step test while the objective still improved is no plain
