@@ -157,7 +157,6 @@ bool OpenMinMaxLog() {
   header += "Function Calls";
   if (s.Method == 3) header += "\tGeneration";
   LogLine(header);
-  LogLine("Seed\t" + std::to_string(s.Seed));
   return true;
 }
 
@@ -251,6 +250,10 @@ Extended EvaluateOneVariable(TMinMaxRun& r, Extended t) {
 
 }  // namespace
 
+namespace {
+bool AskDoubleCallLimit(TMinMaxRun& r);
+}  // namespace
+
 Extended LineObjective(TMinMaxRun& r, Extended t) {
   CheckUserBreak();
   r.EvalWarning = false;
@@ -264,7 +267,8 @@ Extended LineObjective(TMinMaxRun& r, Extended t) {
       x[static_cast<size_t>(i)] = r.P[static_cast<size_t>(i)] + t * r.D[static_cast<size_t>(i)];
     f = EvaluateAtPoint(r, x);
   }
-  if (r.Settings->CallCount > r.Settings->MaxCalls && Run.ErrorCode <= 0) Run.ErrorCode = msgMinMaxCallLimit;
+  if (r.Settings->CallCount > r.Settings->MaxCalls && Run.ErrorCode <= 0 && !AskDoubleCallLimit(r))
+    Run.ErrorCode = msgMinMaxCallLimit;
   return f;
 }
 
@@ -468,28 +472,52 @@ bool ValidRunDefinition(TMinMaxRun& r) {
   return true;
 }
 
-// The question when the call limit is reached; true to go on.
-void AskDoubleCallLimit(TMinMaxRun& r) {
+// The call limit: reached within a search, which goes on as it stands after
+// Yes, exactly as a search allowed the larger limit from the start would.
+// False when the search must end there: No, a limit that cannot grow any
+// more (16 bits), or a batch run with nobody to ask. The time the question
+// waits for its answer is no calculation time.
+bool AskDoubleCallLimit(TMinMaxRun& r) {
   TMinMaxSettings& s = *r.Settings;
   Services().SetBusyCursor(false);
   DrawProgress();
-  // A limit that cannot grow any more (16 bits) is not offered again, and a
-  // batch run has nobody to ask. The time the question waits for its answer
-  // is no calculation time.
   const bool ask = s.MaxCalls < 65535 && !Run.BatchMode;
   const uint32_t asked = UI().TickCount();
   const bool yes = ask && DisplayMessage(MessageText(msgDoubleCallLimit), 5, true) == mrYes;
   Solving.SolveStartTime += UI().TickCount() - asked;
   r.StoppedAtCallLimit = !ask;
-  if (yes) {
-    r.GiveUp = false;
-    s.MaxCalls = static_cast<uint16_t>(std::min<int32_t>(2 * static_cast<int32_t>(s.MaxCalls), 65535));
-    Services().SetBusyCursor(true);
-  } else {
-    r.GiveUp = true;
-    Run.ErrorCode = 0;
-    s.CallCount -= 1;
-  }
+  if (!yes) return false;
+  s.MaxCalls = static_cast<uint16_t>(std::min<int32_t>(2 * static_cast<int32_t>(s.MaxCalls), 65535));
+  Services().SetBusyCursor(true);
+  return true;
+}
+
+// A search the call limit ended (error 65): the run ends with the best point
+// found as its solution, and the count at the limit.
+void EndAtCallLimit(TMinMaxRun& r) {
+  r.GiveUp = true;
+  r.EndedAtCallLimit = true;
+  Run.ErrorCode = 0;
+  r.Settings->CallCount -= 1;
+}
+
+// The search the call limit ended closed at its best point without a solve
+// there (the limit had been passed): the variables are solved at that point
+// now, so that every variable belongs to the point found. This closing
+// solve is not logged and not counted: the count stays at the limit.
+void SolveAtBestPoint(TMinMaxRun& r) {
+  if (!r.EndedAtCallLimit || r.Cancelled || Run.ErrorCode > 0 || Run.MinMaxBestValue == BlankValue) return;
+  TMinMaxSettings& s = *r.Settings;
+  const int32_t calls = s.CallCount;
+  const uint8_t logMode = s.LogMode;
+  s.LogMode = 0;
+  const std::array<Extended, 21> best = Run.MinMaxBestPoint;
+  const Extended bestValue = Run.MinMaxBestValue;
+  EvaluateBestPoint(r, best);
+  Run.MinMaxBestValue = bestValue;
+  Run.MinMaxBestPoint = best;
+  s.LogMode = logMode;
+  s.CallCount = calls;
 }
 
 void OneVariableRun(TMinMaxRun& r) {
@@ -500,74 +528,68 @@ void OneVariableRun(TMinMaxRun& r) {
   r.Points[2].x = r.Upper(1);
   r.Points[3].x = guess;
   const Extended inward = 0.001L * (r.Upper(1) - r.Lower(1));
-  do {
-    Run.ErrorCode = 0;
-    r.GiveUp = false;
-    Extended xMin = 0;
-    if (s.Method == 2) {
-      r.Points[1].f = LineObjective(r, r.Points[1].x);
-      if (Run.ErrorCode != 0) {
-        r.Points[1].x += inward;
-        if (Run.ErrorCode > 0) return;
-      }
-      r.Points[2].f = LineObjective(r, r.Points[2].x);
-      if (Run.ErrorCode != 0) {
-        r.Points[2].x -= inward;
-        if (Run.ErrorCode > 0) return;
-      }
-      r.Points[3].f = LineObjective(r, r.Points[3].x);
-      QuadraticSearch(r, r.Points, xMin);
-    } else {
-      GoldenSectionSearch(r, r.Points, xMin);
+  Run.ErrorCode = 0;
+  r.GiveUp = false;
+  Extended xMin = 0;
+  if (s.Method == 2) {
+    r.Points[1].f = LineObjective(r, r.Points[1].x);
+    if (Run.ErrorCode != 0) {
+      r.Points[1].x += inward;
+      if (Run.ErrorCode > 0) return;
     }
-    if (Run.ErrorCode == msgMinMaxCallLimit) AskDoubleCallLimit(r);
-  } while (Run.ErrorCode == msgMinMaxCallLimit && !r.GiveUp);
+    r.Points[2].f = LineObjective(r, r.Points[2].x);
+    if (Run.ErrorCode != 0) {
+      r.Points[2].x -= inward;
+      if (Run.ErrorCode > 0) return;
+    }
+    r.Points[3].f = LineObjective(r, r.Points[3].x);
+    QuadraticSearch(r, r.Points, xMin);
+  } else {
+    GoldenSectionSearch(r, r.Points, xMin);
+  }
 }
 
 void SeveralVariablesRun(TMinMaxRun& r) {
   TMinMaxSettings& s = *r.Settings;
-  do {
-    Run.ErrorCode = 0;
-    r.GiveUp = false;
-    if (s.Method == 3) {
-      Run.MinMaxBestValue = -BlankValue;
-      r.Genetic.fill(-1);
-      r.Genetic[1] = std::abs(s.Individuals);
-      r.Genetic[2] = std::abs(s.Generations);
-      r.Genetic[8] = s.MutationPos > 0 ? std::fabs(s.MutationPos / 8.0L * 0.7L) : std::fabs(s.MutationRate);
-      // The genetic method has its own scale: 0..1 between the limits.
-      auto normalised = [&r](int i, Extended x) {
-        const TVariableRec* v = r.Var(i);
-        const Extended span = v->Upper - v->Lower;
-        return span > 0 ? (x - v->Lower) / span : 0;
-      };
-      for (int i = 1; i <= r.n; ++i)
-        r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, r.Var(i)->Value);
-      GeneticMethod(r);
-      for (int i = 1; i <= r.n; ++i)
-        r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, Run.MinMaxBestPoint[static_cast<size_t>(i)]);
-      const bool stop = Run.StopRequested;
-      Run.StopRequested = false;
+  Run.ErrorCode = 0;
+  r.GiveUp = false;
+  if (s.Method == 3) {
+    Run.MinMaxBestValue = -BlankValue;
+    r.Genetic.fill(-1);
+    r.Genetic[1] = std::abs(s.Individuals);
+    r.Genetic[2] = std::abs(s.Generations);
+    r.Genetic[8] = s.MutationPos > 0 ? std::fabs(s.MutationPos / 8.0L * 0.7L) : std::fabs(s.MutationRate);
+    // The genetic method has its own scale: 0..1 between the limits.
+    auto normalised = [&r](int i, Extended x) {
+      const TVariableRec* v = r.Var(i);
+      const Extended span = v->Upper - v->Lower;
+      return span > 0 ? (x - v->Lower) / span : 0;
+    };
+    for (int i = 1; i <= r.n; ++i)
+      r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, r.Var(i)->Value);
+    GeneticMethod(r);
+    for (int i = 1; i <= r.n; ++i)
+      r.NormalisedPoint[static_cast<size_t>(i)] = normalised(i, Run.MinMaxBestPoint[static_cast<size_t>(i)]);
+    const bool stop = Run.StopRequested;
+    Run.StopRequested = false;
+    EvaluateNormalised(r, r.NormalisedPoint);
+    if (r.EvalWarning) {
+      const uint8_t pref = Settings.Preferences.DisplayWarningsPref;
+      Settings.Preferences.DisplayWarningsPref = 1;
       EvaluateNormalised(r, r.NormalisedPoint);
-      if (r.EvalWarning) {
-        const uint8_t pref = Settings.Preferences.DisplayWarningsPref;
-        Settings.Preferences.DisplayWarningsPref = 1;
-        EvaluateNormalised(r, r.NormalisedPoint);
-        Settings.Preferences.DisplayWarningsPref = pref;
-      }
-      Run.StopRequested = stop;
-    } else if (s.Method == 4) {
-      NelderMead(r);
-    } else if (s.Method == 2) {
-      VariableMetric(r);
-    } else {
-      DirectSearch(r);
+      Settings.Preferences.DisplayWarningsPref = pref;
     }
-    TVariableRec* objective = r.ObjectiveVar();
-    if (objective && std::fabs(Run.MinMaxBestValue) != BlankValue)
-      objective->Value = Run.MinMaxBestValue * Run.MinMaxSign;
-    if (Run.ErrorCode == msgMinMaxCallLimit) AskDoubleCallLimit(r);
-  } while (Run.ErrorCode == msgMinMaxCallLimit && !r.GiveUp);
+    Run.StopRequested = stop;
+  } else if (s.Method == 4) {
+    NelderMead(r);
+  } else if (s.Method == 2) {
+    VariableMetric(r);
+  } else {
+    DirectSearch(r);
+  }
+  TVariableRec* objective = r.ObjectiveVar();
+  if (objective && std::fabs(Run.MinMaxBestValue) != BlankValue)
+    objective->Value = Run.MinMaxBestValue * Run.MinMaxSign;
 }
 
 // A stop on the step test while the objective still improved is no plain
@@ -587,7 +609,11 @@ void FinishMinMax(TMinMaxRun& r, bool searched) {
     for (int i = 1; i <= r.n; ++i)
       if (TVariableRec* v = r.Var(i)) v->FirstUse = r.SavedFirstUse[static_cast<size_t>(i)];
   Workspace.SolutionAvailable = false;
-  if (Run.ErrorCode <= 0) {
+  if (Run.ErrorCode == msgMinMaxCallLimitReached) {
+    // The limit could not grow: the run did not converge, but the
+    // variables hold the solution at the best point found.
+    Workspace.SolutionAvailable = true;
+  } else if (Run.ErrorCode <= 0) {
     // A search that converged holds its solution, also when the solves
     // that close it (at the point found) took the count past the limit.
     if (s.Method == 3 && r.n > 1)
@@ -660,6 +686,8 @@ void DoMinMax() {
       OneVariableRun(r);
     else
       SeveralVariablesRun(r);
+    if (Run.ErrorCode == msgMinMaxCallLimit) EndAtCallLimit(r);
+    SolveAtBestPoint(r);
   }
 
   // The calculation time ends with the search: the messages of the ending
@@ -687,6 +715,8 @@ void DoMinMax() {
 }
 
 bool MinMaxStoppedWhileImproving() { return Files().StoppedWhileImproving; }
+
+bool MinMaxEndedAtCallLimit() { return Run.ErrorCode == msgMinMaxCallLimitReached; }
 
 std::string MinMaxStopWarning() {
   const TMinMaxSettings& s = MinMaxSettings();

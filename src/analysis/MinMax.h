@@ -42,10 +42,14 @@ void RunMinMaxCommand();
 // improving, and the warning that says so.
 bool MinMaxStoppedWhileImproving();
 std::string MinMaxStopWarning();
+// Whether the run in ErrorCode ended at its call limit without converging
+// (error 1005: nobody could allow more calls): the variables then hold the
+// solution at the best point found, which is available as a solution.
+bool MinMaxEndedAtCallLimit();
 
 // The log file: opened (rewritten) with its header line (the objective's name,
 // TAB, each independent variable's name followed by TAB, "Function Calls" and
-// for the genetic method TAB "Generation") and a line with the random seed;
+// for the genetic method TAB "Generation"), which the point lines follow;
 // LogMode is kept. False after showing the I/O error; LogMode is then 0.
 bool OpenMinMaxLog();
 // Closes the log file when it is open (after a single run, after the last run

@@ -457,6 +457,9 @@ void VariableMetric(TMinMaxRun& r) {
     ++iteration;
     Extended fret = 0;
     LineMinimise(r, fret);
+    // Stopped (a cancel, or no more calls allowed): a gradient now would be
+    // made of values that were not solved for.
+    if (Stopped()) break;
     const bool stalled = 2 * std::fabs(fret - fp) <= 1E-7L * (std::fabs(fret) + std::fabs(fp) + 1E-15L);
     if (stalled && steepest) break;
     oldG = g;

@@ -36,6 +36,9 @@ struct TMinMaxRun {
   // The call limit ended the search and nobody chose to stop there (a run
   // without a user, or a limit that cannot grow): the run did not converge.
   bool StoppedAtCallLimit = false;
+  // The call limit ended the search where it stood (No, or nobody to
+  // ask): its last evaluation, at the best point, made no solve.
+  bool EndedAtCallLimit = false;
   // The last trial solve failed and the failure became a warning.
   bool EvalWarning = false;
   std::array<int16_t, 21> SavedFirstUse{};
@@ -69,7 +72,8 @@ struct TMinMaxRun {
 // The one solve and its error handling.
 void EvaluateObjective(TMinMaxRun& r);
 // At the independent value t (one variable) or the point P + t*D; tests the
-// call limit (error 65).
+// call limit: past it, the user is asked whether to double it and the search
+// goes on as it stands after Yes; otherwise error 65 ends it.
 Extended LineObjective(TMinMaxRun& r, Extended t);
 // At u [1..n] on the scale of the search, each coordinate moved inside its limits.
 Extended EvaluateAtPoint(TMinMaxRun& r, const std::array<Extended, 21>& u);

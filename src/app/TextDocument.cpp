@@ -53,6 +53,23 @@ std::string RealText(Extended v) {
   return s;
 }
 
+// The Min/Max tolerance as the export lays it out: scientific notation in a
+// field of exactly 20 characters, as many significant digits as fit (15 for
+// a positive tolerance with a two-digit exponent). Readers take any width,
+// so exports written with the wider field read as before.
+std::string ToleranceText(Extended v) {
+  for (int digits = 19; digits >= 0; --digits) {
+    char buf[80];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits);
+    std::string s(buf, res.ptr);
+    if (s.size() > 20) continue;
+    for (char& c : s)
+      if (c == 'e') c = 'E';
+    return std::string(20 - s.size(), ' ') + s;
+  }
+  return RealText(v);
+}
+
 class TLineWriter {
  public:
   void Int(long long v) { out_ += std::to_string(v) + "\r\n"; }
@@ -489,7 +506,7 @@ bool WriteXptFile(const std::string& FileName) {
   w.Int(m.Maximise);
   w.Int(m.Objective);
   w.Int(m.MaxCalls);
-  w.Real(m.Tolerance);
+  w.Line(ToleranceText(m.Tolerance));
   w.Int(m.VariableCount);
   for (int32_t v : m.Variables) w.Int(v);
   w.Int(m.Method);

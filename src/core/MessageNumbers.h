@@ -457,6 +457,7 @@ namespace kov {
   X(msgUpdateNoConnection, 689)                                        \
   X(msgSharingViolation, 692)                                          \
   X(msgChrRange, 693)                                                  \
+  X(msgContourColumnsMissing, 695)                                     \
   X(msgMissingEndDoLast, 701)                                          \
   X(msgEndDoLastWithoutDoLast, 702)                                    \
   X(msgUncertaintyLimit, 711)                                          \
@@ -512,7 +513,6 @@ namespace kov {
   X(msgPictureFormatUnknown, 1151)                                     \
   X(msgAxisEntryRefused, 1190)                                         \
   X(msgAxisHasNoCurve, 1191)                                           \
-  X(msgContourColumnsMissing, 1210)                                    \
   X(msgPropPlotIncomplete, 1230)                                       \
   X(msgPropPlotTooManyLines, 1231)                                     \
   X(msgPropPlotUnknownSubstance, 1232)                                 \

@@ -65,8 +65,9 @@ bool MacroMinMax(const std::string& statement, bool log) {
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   RunMinMaxCommand();
   // The point found is the run's answer, as a SOLVE's solution is, also
-  // when a later line compiles the equations again.
-  if (Run.ErrorCode <= 0 && Workspace.SolutionAvailable) KeepSolvedValues();
+  // when a later line compiles the equations again; a run that ended at its
+  // call limit stops the macro with the best point it found as its answer.
+  if ((Run.ErrorCode <= 0 || MinMaxEndedAtCallLimit()) && Workspace.SolutionAvailable) KeepSolvedValues();
   return true;
 }
 

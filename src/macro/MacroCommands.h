@@ -203,6 +203,8 @@ std::vector<TMacroShowRequest> ParseShowStatement(const std::string& upper, bool
 // batch run) SHOW only logs its statement.
 // Returns the one it replaces.
 std::function<void(const TMacroShowRequest&)> SetMacroWindowShower(std::function<void(const TMacroShowRequest&)> shower);
+// Shows one window as SHOW does (nothing without a window layer).
+void ShowMacroWindow(const TMacroShowRequest& request);
 // PRINT item ...: prints the windows the words name in one print job.
 bool MacroPrint(const std::string& upper, bool log);
 // PRINTSETUP [PRINTER 'name[ ON port]'] [ORIENTATION w] [COPIES n].

@@ -5,6 +5,7 @@
 // the X-Y-Z set-up makes it from the same settings record. MODIFYAX: one
 // axis changed as the axis dialog changes it.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/Messages.h"
@@ -13,6 +14,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
@@ -35,6 +37,8 @@ namespace {
 constexpr int32_t msgUnrecognizedPlotOption = 371;
 constexpr int32_t msgPlotTableMissing = 373;
 constexpr int32_t msgPlotWindowMissing = 628;
+constexpr int32_t msgContourIntervalTooSmall = 436;
+constexpr int32_t msgContourAxisFlat = 1211;
 
 const char* const KindWords[] = {"", "Parametric", "Lookup", "Arrays", "Integral"};
 
@@ -150,10 +154,95 @@ void RefuseMissingColumn(const std::string& name, int kind) {
   Run.ErrorCode = msgNotInTable;
 }
 
+// The automatic scale of one column over the rows its curve is drawn from,
+// FirstRow..LastRow (a plot of rows 3 to 6 spans their values, not the whole
+// table's): blank cells are passed over, infinite ones count, as the set-up
+// scales a whole column.
+TAxisProposal ProposeRowsScale(const TSetupColumn* column, int firstRow, int lastRow, bool log) {
+  constexpr Extended Infinite = 1.0E3999L;
+  TDisplayFormat format;
+  Extended lo = BlankValue, hi = -BlankValue;
+  if (column && column->Column) {
+    format = column->Format;
+    const TTableColumn& c = *column->Column;
+    const int last = std::min(lastRow, c.CellCount());
+    for (int r = std::max(firstRow, 1); r <= last; ++r) {
+      const Extended v = c.Values[static_cast<size_t>(r)];
+      if (std::fabs(v) > CellValueLimit && std::fabs(v) < Infinite) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  if (format.Kind == 3 && lo != BlankValue) AutoFormat(format, 4, hi);
+  return ProposeAxisScale(log, lo, hi, format);
+}
+
+// A plot made while a macro plays in the macro window is shown, on its own
+// tab, in front of the other windows.
+void ShowMadePlot() {
+  if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
+  if (Run.MacroPlaying && !Run.BatchMode) ShowMacroWindow({wsPlot, "", false});
+}
+
 void ReportTableMissing(int kind) {
-  SetMessageParam(1, KindWords[kind]);
-  Run.ErrorCode = msgTextInErrorText;
-  Run.ErrorText = MessageText(msgPlotTableMissing);
+  SetMessageParam(1, KindWords[kind >= 1 && kind <= 4 ? kind : 0]);
+  Run.ErrorCode = msgPlotTableMissing;
+}
+
+// A statement whose X-Y-Z plot was not made stops the run with the reason,
+// as the set-up would have shown it (a macro has nobody to correct a box):
+// too few points (433), a column without values (425), a column with one
+// value in every row (1211), too many levels for the interval (436, shown
+// already). The extraction's and the gridding's own errors keep their
+// numbers; a plot of isometric lines that no level crosses goes silently.
+void ReportContourNotMade(const TContourSettings& S, const TContourOutcome& made) {
+  if (made.NothingDrawn || made.Aborted) return;
+  if (Run.ErrorCode > 0) {
+    // Too few points was shown already and left no text.
+    if (Run.ErrorCode == msgTextInErrorText && Run.ErrorText.empty()) Run.ErrorCode = msgNotEnoughContourData;
+    return;
+  }
+  const std::vector<TSetupColumn> cols = SetupColumns(S.Kind);
+  const auto name = [&cols](int index) {
+    return index >= 0 && index < static_cast<int>(cols.size()) ? cols[static_cast<size_t>(index)].Name
+                                                               : std::string();
+  };
+  const auto noData = [](const std::string& text) { return text == MessageText(msgNoDataPointsToPlot); };
+  const auto flat = [&](const std::string& column, const std::string& value) {
+    SetMessageParam(1, column.substr(0, 30));
+    SetMessageParam(2, value);
+    Run.ErrorCode = msgContourAxisFlat;
+  };
+  switch (made.Rejected) {
+    case TContourField::XMin:
+    case TContourField::YMin:
+    case TContourField::ZMin: {
+      const std::string& text = made.Rejected == TContourField::XMin   ? S.X.MinText
+                                : made.Rejected == TContourField::YMin ? S.Y.MinText
+                                                                       : S.ZMinText;
+      Run.ErrorCode = noData(text) ? msgNoDataPointsToPlot : msgNotEnoughContourData;
+      break;
+    }
+    case TContourField::XMax:
+      flat(S.TableData ? std::string("Column") : name(S.XIndex), S.X.MinText);
+      break;
+    case TContourField::YMax:
+      flat(S.TableData ? std::string("Row") : name(S.YIndex), S.Y.MinText);
+      break;
+    case TContourField::ZMax:
+      flat(S.TableData ? std::string("The table") : name(S.ZIndex), S.ZMinText);
+      break;
+    case TContourField::ZInterval:
+      // The levels the interval asks for are more than the type draws: the
+      // smallest interval allowed was shown and is still the parameter.
+      Run.ErrorCode = msgContourIntervalTooSmall;
+      break;
+    case TContourField::None:
+      break;
+    default:
+      Run.ErrorCode = msgNotEnoughContourData;
+      break;
+  }
 }
 
 }  // namespace
@@ -288,7 +377,7 @@ bool MacroNewPlot(const std::string& upper, bool log) {
     const TSetupColumn* chosen = nullptr;
     for (const TSetupColumn& c : columns)
       if (c.SourceColumn == T.SourceColumn[a]) chosen = &c;
-    TAxisProposal p = ProposeColumnsScale(kind, {chosen}, T.LogScale[a] == 1);
+    TAxisProposal p = ProposeRowsScale(chosen, firstRow, lastRow, T.LogScale[a] == 1);
     // A column of one value has no range to divide: its line lies in the
     // middle of a padded axis.
     if (!p.NoData && p.Min == p.Max) p = ProposeFlatAxisScale(p.Min, p.Format);
@@ -347,7 +436,10 @@ bool MacroNewPlot(const std::string& upper, bool log) {
   }
   if (!made && !overlay && plot->Settings.Curves.empty()) DisposePlot(Plots.Count());
   if (made) Workspace.DocumentSaved = false;
-  if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
+  if (made)
+    ShowMadePlot();
+  else if (PlotDocumentHooks().PlotsReplaced)
+    PlotDocumentHooks().PlotsReplaced();
   if (log) MacroLog(logLine);
   return true;
 }
@@ -412,8 +504,7 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
     return true;
   }
   if (x < 0 || y < 0) {
-    Run.ErrorCode = msgTextInErrorText;
-    Run.ErrorText = MessageText(msgContourColumnsMissing);
+    Run.ErrorCode = msgContourColumnsMissing;
     return true;
   }
   TContourSettings S = ContourDefaults(kind);
@@ -429,8 +520,12 @@ bool MacroNewContourPlot(const std::string& upper, bool log) {
   S.TabStripHeight = PlotDocumentHooks().TabStripHeight;
   if (S.TableData) ContourTableDataAxes(S);
   for (int axis = 1; axis <= 3; ++axis) ContourMinMax(S, axis);
-  MakeContourPlot(S);
-  if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
+  const TContourOutcome made = MakeContourPlot(S);
+  if (made.Made)
+    ShowMadePlot();
+  else if (PlotDocumentHooks().PlotsReplaced)
+    PlotDocumentHooks().PlotsReplaced();
+  if (!made.Made) ReportContourNotMade(S, made);
   if (log) MacroLog(logLine);
   return true;
 }

@@ -627,17 +627,19 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "NEWPLOT [TABLE=t] X=x Y=y [a..b] [LINE=n] [SYMBOL=n] [SYMBOLSIZE=n] [COLOR=c] [LEGEND]",
        "Makes an X-Y plot of two columns of a table (TABLE=PAR1, LOOK1, ARR ...), rows a to b. NEWXYPLOT "
        "is the same command.",
-       "NEWXYPlot options", "a column or table that is not there",
+       "NEWXYPlot options", "372 (a column that is not there), 373 (a table that is not there)",
        Word({"NEWPLOT", "NEWXYPLOT"}),
        [](S s, bool log) { return MacroNewPlot(s.Upper, log); }},
       {"Plots", "OVERLAYPLOT", "OVERLAYPLOT p [the options of NEWPLOT] [RIGHT]",
        "Adds a curve to plot p (0: the plot shown); RIGHT puts it on the right-hand axis.",
-       "OVERLAYXYPlot n options", "a column, table or plot that is not there",
+       "OVERLAYXYPlot n options", "372, 373 (a column or table that is not there), a plot that is not there",
        Word({"OVERLAYPLOT"}), [](S s, bool log) { return MacroNewPlot(s.Upper, log); }},
       {"Plots", "NEWCONTOURPLOT",
        "NEWCONTOURPLOT [TABLE=t] X=x Y=y Z=z [TYPE=ISOMETRIC|COLORBANDS|GRADIENT] [LEGEND=YES|NO] [RESOLUTION=n]",
        "Makes an X-Y-Z plot of three columns: lines, colour bands or a gradient (no TYPE: a 3-D plot).",
-       "NEWCONTOURPLOT options", "1210 (a column that is not there)",
+       "NEWCONTOURPLOT options",
+       "372, 373 (a column or table that is not there), 695 (no X or no Y column), 433, 425, 1211, 436 (too "
+       "few points, no values, one value in every row, too many levels)",
        Word({"NEWCONTOURPLOT"}),
        [](S s, bool log) { return MacroNewContourPlot(s.Upper, log); }},
       {"Plots", "PROPPLOT", "PROPPLOT substance type n x1 ... xn m y1 ... ym [P pressure] [MOLLIER] [DOQLINES]",
@@ -683,7 +685,7 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "approximations method for one variable and variable metric for several, at most 400 calls, tolerance "
        "1E-4 of each variable's range between its limits). A run that stops because its steps became smaller "
        "than the tolerance while the objective still improved ends with warning 1004.",
-       "the statement", "652 (no such variable), 385, 386 (degrees of freedom), 1000 to 1003, 1064",
+       "the statement", "652 (no such variable), 385, 386 (degrees of freedom), 1000 to 1003, 1005 (the call limit reached), 1064",
        Word({"MINIMIZE", "MAXIMIZE"}),
        [](S s, bool log) { return MacroMinMax(s.Text, log); }},
       {"Calculations", "UNCERTAINTY", "UNCERTAINTY calculated ... measured A|Rvalue ...",

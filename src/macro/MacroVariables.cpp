@@ -174,6 +174,10 @@ std::function<void(const TMacroShowRequest&)> SetMacroWindowShower(std::function
   return std::exchange(WindowShower(), std::move(shower));
 }
 
+void ShowMacroWindow(const TMacroShowRequest& request) {
+  if (WindowShower()) WindowShower()(request);
+}
+
 std::vector<TMacroShowRequest> ParseShowStatement(const std::string& upper, bool solutionAvailable) {
   std::vector<TMacroShowRequest> out;
   std::string rest = TrimLeftText(upper);

@@ -508,21 +508,66 @@ TEST_F(MinMaxTest, TheCallLimitAsksToDoubleAndNoKeepsTheBestPoint) {
   }
 }
 
+// Rosenbrock's valley, f = 100 (y - x^2)^2 + (1 - x)^2, has its minimum 0
+// at x = y = 1. The variable metric method from (-1.2, 1) in [-5, 5]^2
+// reaches its limit of 400 calls and is allowed more: it goes on where it
+// stands and runs to its own convergence test (a new limit reached would ask
+// again), the same search as one allowed 5000 calls from the start, which
+// ends near 6E-7 after about 600 calls.
+TEST_F(MinMaxTest, AfterMoreCallsAreAllowedTheSearchRunsOnToItsConvergenceTest) {
+  const char* const rosenbrock = "f = 100*(y - x^2)^2 + (1 - x)^2";
+  const std::vector<TBound> box = {{"x", -1.2L, -5, 5}, {"y", 1, -5, 5}};
+  ui_.Answer = mrYes;
+  ui_.Questions.clear();
+  Define(rosenbrock, box, "f", {"x", "y"}, 2);
+  MinMaxSettings().MaxCalls = 400;
+  kov::Run.BatchMode = false;
+  RunMinMaxCommand();
+  kov::Run.BatchMode = true;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  ASSERT_FALSE(ui_.Questions.empty());
+  // Each question doubled the limit; the search ended on its own test
+  // inside the last limit.
+  EXPECT_EQ(MinMaxSettings().MaxCalls, 400 << ui_.Questions.size());
+  EXPECT_LE(MinMaxSettings().CallCount, MinMaxSettings().MaxCalls);
+  EXPECT_FALSE(MinMaxStoppedWhileImproving());
+  const long double x = Value("x"), y = Value("y"), f = Value("f");
+  const int32_t calls = MinMaxSettings().CallCount;
+  EXPECT_NEAR(f, 100 * (y - x * x) * (y - x * x) + (1 - x) * (1 - x), 1E-15L);
+  EXPECT_LT(f, 1E-5L);
+  EXPECT_NEAR(x, 1, 3E-3L);
+  EXPECT_NEAR(y, 1, 6E-3L);
+  // The same search as one allowed 5000 calls from the start.
+  Define(rosenbrock, box, "f", {"x", "y"}, 2);
+  MinMaxSettings().MaxCalls = 5000;
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_EQ(Value("x"), x);
+  EXPECT_EQ(Value("y"), y);
+  EXPECT_EQ(MinMaxSettings().CallCount, calls);
+}
+
 // A batch run has nobody to allow more calls: it stops at the limit without
 // asking, keeps the best point found and says it did not converge.
 TEST_F(MinMaxTest, ABatchRunThatReachesTheCallLimitSaysItDidNotConverge) {
   ui_.Questions.clear();
   ui_.RunLog.clear();
-  Define("f = (x - 2)^2 + (y - 1)^2 + 0.5*x*y", {{"x", -9, -10, 10}, {"y", 9, -10, 10}}, "f", {"x", "y"}, 1);
-  MinMaxSettings().MaxCalls = 12;
+  Define("f = (x - 2)^2 + (y - 1)^2 + 0.5*x*y\ng = x + 2*y", {{"x", -9, -10, 10}, {"y", 9, -10, 10}}, "f",
+         {"x", "y"}, 1);
+  MinMaxSettings().MaxCalls = 11;
   RunMinMaxCommand();
   EXPECT_EQ(kov::Run.ErrorCode, 1005);
-  EXPECT_EQ(MinMaxSettings().MaxCalls, 12);
-  EXPECT_EQ(MinMaxSettings().CallCount, 12);
+  // The variables hold the solution at the best point found, the solution
+  // of the run: g too belongs to that point (the search stopped in a line
+  // search that had gone past it).
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_EQ(Value("g"), Value("x") + 2 * Value("y"));
+  EXPECT_EQ(MinMaxSettings().MaxCalls, 11);
+  EXPECT_EQ(MinMaxSettings().CallCount, 11);
   EXPECT_TRUE(ui_.Questions.empty());
   for (const std::string& line : ui_.RunLog)
     EXPECT_EQ(line.find(MessageText(msgDoubleCallLimit)), std::string::npos) << line;
-  EXPECT_EQ(MessageText(1005).rfind("Min/Max did not converge within its limit of 12 function calls.", 0), 0u);
+  EXPECT_EQ(MessageText(1005).rfind("Min/Max did not converge within its limit of 11 function calls.", 0), 0u);
   EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
   EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
 }
@@ -690,11 +735,11 @@ TEST_F(MinMaxTest, TheLogHoldsEveryPointOrEachNewBestPoint) {
   ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
   EXPECT_FALSE(MinMaxLogOpen());
   std::vector<std::string> lines = FileLines(file);
-  ASSERT_EQ(lines.size(), 2u + 23u);
+  // The header, then the points: nothing in between.
+  ASSERT_EQ(lines.size(), 1u + 23u);
   EXPECT_EQ(lines[0], "g\tx\tFunction Calls");
-  EXPECT_EQ(lines[1], "Seed\t5489");
   for (int k = 1; k <= 23; ++k) {
-    const std::vector<std::string> f = Fields(lines[static_cast<size_t>(k + 1)]);
+    const std::vector<std::string> f = Fields(lines[static_cast<size_t>(k)]);
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f[0].size(), 23u);
     const long double x = std::stold(f[1]);
@@ -708,8 +753,8 @@ TEST_F(MinMaxTest, TheLogHoldsEveryPointOrEachNewBestPoint) {
   ASSERT_TRUE(OpenMinMaxLog());
   RunMinMaxCommand();
   lines = FileLines(file);
-  ASSERT_GT(lines.size(), 3u);
-  for (size_t k = 3; k < lines.size(); ++k)
+  ASSERT_GT(lines.size(), 2u);
+  for (size_t k = 2; k < lines.size(); ++k)
     EXPECT_LT(std::stold(Fields(lines[k])[0]), std::stold(Fields(lines[k - 1])[0]));
   EXPECT_NEAR(std::stold(Fields(lines.back())[0]), -4, 1E-6L);
 }
@@ -773,16 +818,16 @@ TEST_F(MinMaxTest, TheGeneticLogShowsTheObjectiveAndTheGeneration) {
   ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
   const std::vector<std::string> lines = FileLines(file);
   EXPECT_EQ(lines[0], "f\tx\ty\tFunction Calls\tGeneration");
-  ASSERT_EQ(lines.size(), 2u + static_cast<size_t>(MinMaxSettings().CallCount));
-  for (size_t k = 2; k < lines.size(); ++k) {
+  ASSERT_EQ(lines.size(), 1u + static_cast<size_t>(MinMaxSettings().CallCount));
+  for (size_t k = 1; k < lines.size(); ++k) {
     const std::vector<std::string> f = Fields(lines[k]);
     ASSERT_EQ(f.size(), 5u);
     const long double x = std::stold(f[1]), y = std::stold(f[2]);
     // The objective itself, although the method maximises its negation.
     EXPECT_NEAR(std::stold(f[0]), (x - 1) * (x - 1) + (y - 2) * (y - 2) + 3, 1E-9L);
-    EXPECT_EQ(f[3], std::to_string(k - 1));
+    EXPECT_EQ(f[3], std::to_string(k));
   }
-  EXPECT_EQ(Fields(lines[2])[4], "0");
+  EXPECT_EQ(Fields(lines[1])[4], "0");
   EXPECT_EQ(Fields(lines.back())[4], "16");
 }
 

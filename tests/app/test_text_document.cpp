@@ -263,6 +263,46 @@ TEST_F(TextDocumentTest, MinMaxSettingsTravelWithTheExport) {
   EXPECT_EQ(m.Method, 4);
 }
 
+// The tolerance line is a field of 20 characters, whatever the exponent; an
+// export written with the wider field of 21 significant digits reads too.
+TEST_F(TextDocumentTest, TheMinMaxToleranceIsAFieldOfTwentyCharacters) {
+  struct TCase {
+    long double tolerance;
+    const char* line;
+  };
+  const TCase cases[] = {
+      {1E-4L, "1.00000000000000E-04"},
+      {2.5E-7L, "2.50000000000000E-07"},
+      {1E-100L, "1.0000000000000E-100"},
+      {1E-1000L, "1.000000000000E-1000"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    MakeDocument();
+    Workspace.MinMaxSettings.Tolerance = c.tolerance;
+    const auto file = tmp_ / "doc.xpt";
+    ASSERT_TRUE(WriteXptFile(file.string()));
+    std::vector<std::string> l = Lines(ReadText(file));
+    EXPECT_EQ(l[14], c.line);
+    ResetWorkspace();
+    Workspace.MinMaxSettings = TMinMaxSettings{};
+    ASSERT_TRUE(ReadXptFile(file.string()));
+    EXPECT_EQ(Workspace.MinMaxSettings.Tolerance, c.tolerance);
+  }
+  // The older layout: 21 significant digits, 26 characters.
+  MakeDocument();
+  const auto file = tmp_ / "older.xpt";
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  std::vector<std::string> l = Lines(ReadText(file));
+  l[14] = "3.00000000000000000000E-05";
+  WriteText(file, Join(l));
+  ResetWorkspace();
+  Workspace.MinMaxSettings = TMinMaxSettings{};
+  ASSERT_TRUE(ReadXptFile(file.string()));
+  EXPECT_EQ(Workspace.MinMaxSettings.Tolerance, 3E-5L);
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\r\ny = x + 1 {comment}\r\nz = 3");
+}
+
 TEST_F(TextDocumentTest, ImportRulesForOddValues) {
   MakeDocument();
   const auto file = tmp_ / "doc.xpt";

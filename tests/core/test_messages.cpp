@@ -127,7 +127,8 @@ TEST_F(MessagesTest, ShippedCatalogueCoversEveryRunWithinTheLimits) {
     for (int n = a; n <= b; ++n) inRuns.insert(n);
   ASSERT_EQ(inRuns.size(), 659u);
   // Texts written for this program (marked "*") may stand under numbers of
-  // their own outside the runs.
+  // their own outside the runs, and under 695, the number NEWCONTOURPLOT
+  // stops with when it lacks a column, which has no text of its own.
   std::set<int> ownTexts;
   {
     std::ifstream in(std::string(KOV_EXAMPLES_DIR) + "/../data/" + MessageFileName);
@@ -139,7 +140,7 @@ TEST_F(MessagesTest, ShippedCatalogueCoversEveryRunWithinTheLimits) {
     }
   }
   for (int n = 1; n <= 1100; ++n) {
-    bool expected = inRuns.count(n) != 0 || (ownTexts.count(n) != 0 && n > 804);
+    bool expected = inRuns.count(n) != 0 || (ownTexts.count(n) != 0 && (n > 804 || n == 695));
     if (n >= 1001 && n <= 1051) continue;  // argument templates: present or not
     EXPECT_EQ(HasMessage(n), expected) << "message " << n;
     if (!HasMessage(n)) continue;

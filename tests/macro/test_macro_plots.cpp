@@ -119,9 +119,31 @@ TEST(MacroPlots, RefusalsOfThePlotCommands) {
   // No plot 9.
   kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", "OVERLAYPLOT 9 X=X Y=Y"}, folder);
   EXPECT_EQ(r.ErrorText, "Plot Window 9 does not currently exist.");
-  // No parametric table.
+  // No parametric table: its columns are not there (372).
   r = RunMacroText({"OPEN doc.txt", "NEWPLOT X=X Y=Y"}, folder);
+  EXPECT_EQ(r.Error, 372);
   EXPECT_EQ(kov::Plots.Count(), 0);
+  // A table named that does not exist: error 373 names the kind.
+  struct TMissing {
+    const char* line;
+    const char* text;
+  } const missing[] = {
+      {"NEWPLOT TABLE=PAR1 X=X Y=Y", "Can not plot because Parametric table does not exist."},
+      {"NEWPLOT TABLE=LOOK1 X=A Y=B", "Can not plot because Lookup table does not exist."},
+      {"OVERLAYPLOT 0 TABLE=LOOK1 X=A Y=B", "Can not plot because Lookup table does not exist."},
+      {"NEWCONTOURPLOT TABLE=LOOK1 X=A Y=B", "Can not plot because Lookup table does not exist."},
+  };
+  for (const TMissing& m : missing) {
+    SCOPED_TRACE(m.line);
+    if (std::string(m.line).rfind("OVERLAY", 0) == 0)
+      r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=PAR1 X=X Y=Y", m.line}, folder);
+    else
+      r = RunMacroText({"OPEN doc.txt", m.line}, folder);
+    EXPECT_EQ(r.Error, 373);
+    EXPECT_EQ(r.ErrorText, m.text);
+    EXPECT_LE(kov::Plots.Count(), 1);
+    kov::Plots.Reset();
+  }
   // A column the table does not hold: nothing drawn, and the first error
   // ends the run (372), as it does for a contour plot.
   for (const char* line : {"NEWPLOT TABLE=PAR1 X=X Y=Q", "NEWCONTOURPLOT TABLE=PAR1 X=X Y=Q"}) {
@@ -201,10 +223,85 @@ TEST(MacroPlots, NewContourPlotMakesColourBandsThatAreSavedWithTheDocument) {
   EXPECT_EQ(r.ErrorText, "Unrecognized plot option: TYPE=ISOMETRICLINES.");
   EXPECT_EQ(kov::Plots.Count(), 1);
 
-  // Without a Y column the run stops.
+  // Without a Y column the run stops with 695.
   r = RunMacroText({"OPEN contour.KOV", "NEWCONTOURPLOT TABLE=PAR1 X=x Z=z"}, folder);
+  EXPECT_EQ(r.Error, 695);
   EXPECT_EQ(r.ErrorText.rfind("NEWCONTOURPLOT needs both an X and a Y column", 0), 0u) << r.ErrorText;
   EXPECT_EQ(kov::Plots.Count(), 1);
+}
+
+// A 3 x 3 lookup table: its cells as 2-D table data are 9 points, fewer
+// than the 20 a contour plot needs (433); with a Z column of one value in
+// every row the plot has no range of levels (1211). Neither makes a plot,
+// and both stop the run with their message.
+TEST(MacroPlots, AContourPlotThatCannotBeMadeStopsTheRunWithItsReason) {
+  TTempFolder folder("macro_contour_refused");
+  kov::Plots.Reset();
+  std::vector<std::string> table = {"NEWLOOK 'L' ROWS 3 COLS 3"};
+  for (int row = 1; row <= 3; ++row) {
+    const std::string r = std::to_string(row);
+    table.push_back("LOOKUP['L'," + r + ",1]=" + r);
+    table.push_back("LOOKUP['L'," + r + ",2]=" + std::to_string(row * row));
+    table.push_back("LOOKUP['L'," + r + ",3]=4");
+  }
+  struct TCase {
+    const char* line;
+    int error;
+    const char* text;
+  } const cases[] = {
+      {"NEWCONTOURPLOT TABLE=LOOK1 X=COLUMN1 Y=COLUMN2 TYPE=GRADIENT", 433,
+       "There is not enough data to prepare the contour plot."},
+      {"NEWCONTOURPLOT TABLE=LOOK1 X=COLUMN1 Y=COLUMN2 Z=COLUMN3 TYPE=GRADIENT", 1211,
+       "Column3 holds the one value 4 in every row of the plot: an X-Y-Z plot needs a range of values on each "
+       "axis, and the statement made no plot."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> lines = table;
+    lines.push_back(c.line);
+    lines.push_back("Z = 1");
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    EXPECT_EQ(r.Error, c.error);
+    EXPECT_EQ(r.ErrorText, c.text);
+    EXPECT_EQ(kov::Plots.Count(), 0);
+    EXPECT_NE(kovtest::MainValue("Z"), 1);
+  }
+  kov::Plots.Reset();
+}
+
+// NEWPLOT of rows 3 to 6 scales its axes to those rows: P runs from 100 by
+// 10 in ten runs, so rows 3..6 hold P = 120..150 and V = P/10 = 12..15;
+// both axes are whole steps of 10 and 1 from the first value to the last
+// (the whole table would give 100..190 and 10..19).
+TEST(MacroPlots, ARowRangeScalesTheAxesOverItsRowsOnly) {
+  TTempFolder folder("macro_plot_rows");
+  std::ofstream(folder.Dir() + "doc.txt") << "V = P/10\n";
+  kov::Plots.Reset();
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=10 P V", "ALTERVAL 'Table 1' P FIRST=100 INC=10",
+                    "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=P Y=V 3..6",
+                    "OVERLAYPLOT 0 TABLE=PAR1 X=P Y=P 1..2 RIGHT"},
+                   folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const kov::TCurveChain& curves = kov::Plots.Plot(1)->Settings.Curves;
+  ASSERT_EQ(curves.size(), 2u);
+  const kov::TPlotCurveRec& c = curves[0];
+  ASSERT_EQ(c.PointTotal(), 4);
+  EXPECT_EQ(c.XValues.front(), 120);
+  EXPECT_EQ(c.XValues.back(), 150);
+  EXPECT_EQ(c.ScaleMin[kov::AxisX], 120);
+  EXPECT_EQ(c.ScaleMax[kov::AxisX], 150);
+  EXPECT_NEAR(static_cast<double>(c.ScaleMin[kov::AxisY]), 12, 1e-12);
+  EXPECT_NEAR(static_cast<double>(c.ScaleMax[kov::AxisY]), 15, 1e-12);
+  // The overlay on a new right axis: rows 1..2, P = 100..110, on its own
+  // scale; its X axis is the plot's.
+  const kov::TPlotCurveRec& right = curves[1];
+  EXPECT_EQ(right.ScaleMin[kov::AxisY], 100);
+  EXPECT_EQ(right.ScaleMax[kov::AxisY], 110);
+  EXPECT_EQ(right.ScaleMin[kov::AxisX], 120);
+  EXPECT_EQ(right.ScaleMax[kov::AxisX], 150);
+  kov::Plots.Reset();
 }
 
 TEST(MacroPlots, ModifyPlotSizesAPlotAndSetsItsGridColourInTheSavedDocument) {

@@ -703,6 +703,40 @@ TEST(MacroDocuments, TheBatchOutputKeepsTheSolutionOfAMinMaxRun) {
   }
 }
 
+// A MINIMIZE that reaches its call limit in a batch run (nobody to allow
+// more calls) stops the run with error 1005, which says the variables hold
+// the best point found: the output prints that point, every variable solved
+// there. Rosenbrock's f = 100 (y - x^2)^2 + (1 - x)^2 from (-1.2, 1) needs
+// more than the 400 calls of the factory settings; g and h follow from x
+// and y, and f and g are worked again here from the printed x and y.
+TEST(MacroDocuments, AMinMaxRunStoppedAtItsCallLimitPrintsTheBestPoint) {
+  TTempFolder folder("macro_batch_minmax_limit");
+  std::ofstream(folder.Dir() + "r.txt") << "f = 100*(y - x^2)^2 + (1 - x)^2\ng = x + 2*y\nh = g - f\n";
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN 'r.txt'", "VARINFO x GUESS -1.2 LOWER -2 UPPER 2", "VARINFO y GUESS 1 LOWER -2 UPPER 2",
+                    "MINIMIZE f x y"},
+                   folder);
+  ASSERT_EQ(r.Error, 1005) << r.ErrorText;
+  const std::string out = kov::MacroBatchOutput();
+  std::map<std::string, long double> got;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    ASSERT_NE(eq, std::string::npos) << out;
+    got[line.substr(0, eq)] = std::stold(line.substr(eq + 1));
+  }
+  ASSERT_EQ(got.size(), 5u) << out;
+  for (const char* name : {"f", "g", "h", "x", "y"}) ASSERT_EQ(got.count(name), 1u) << name << " in " << out;
+  const long double x = got["x"], y = got["y"];
+  EXPECT_NEAR(got["f"], 100 * (y - x * x) * (y - x * x) + (1 - x) * (1 - x), 1E-12L);
+  EXPECT_NEAR(got["g"], x + 2 * y, 1E-12L);
+  EXPECT_NEAR(got["h"], got["g"] - got["f"], 1E-12L);
+  // The best point found, nearer the minimum 0 at (1, 1) than the start.
+  EXPECT_NEAR(got["x"], kov::Run.MinMaxBestPoint[1], 1E-15L);
+  EXPECT_NEAR(got["y"], kov::Run.MinMaxBestPoint[2], 1E-15L);
+  EXPECT_LT(got["f"], 24.2L);
+}
+
 // A problem saved as a text export and opened again solves under the units
 // it was saved with, whatever the units in between. Saturated water from
 // the steam tables: 1 atm gives 100.0 C (212 F, 373.1 K) and a liquid

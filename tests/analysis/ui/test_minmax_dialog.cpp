@@ -121,14 +121,13 @@ TEST_F(MinMaxDialogTest, DialogWithBoundsFindsTheMinimumLogsItAndMatchesItsMacro
   ASSERT_NE(solution, nullptr);
   EXPECT_TRUE(solution->IsShown());
 
-  // The log: header, seed, then every new best point with its call number.
+  // The log: the header, then every new best point with its call number.
   const std::vector<QStringList> lines = LogFields(log);
-  ASSERT_GE(lines.size(), 4u);
+  ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0].join(QLatin1Char('|')), QStringLiteral("f|x|y|Function Calls"));
-  EXPECT_EQ(lines[1].value(0), QStringLiteral("Seed"));
   double previous = 1e300;
   int previousCall = 0;
-  for (size_t k = 2; k < lines.size(); ++k) {
+  for (size_t k = 1; k < lines.size(); ++k) {
     ASSERT_EQ(lines[k].size(), 4) << k;
     const double f = lines[k][0].trimmed().toDouble(), x = lines[k][1].trimmed().toDouble(),
                  y = lines[k][2].trimmed().toDouble();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@
 #include "macro/MacroRunner.h"
 #include "macro/ui/MacroTestSeams.h"
 #include "macro/ui/MacroWindow.h"
+#include "plot/PlotModel.h"
+#include "plot/ui/PlotForm.h"
 #include "tables/TableEditing.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -414,6 +417,32 @@ TEST_F(MacroSessionTest, ARecordedSessionPlaysBackToTheSameResults) {
   EXPECT_NEAR(value("x"), 0.0, 1e-3);
   EXPECT_NEAR(value("y"), 1.0, 1e-6);
   kov::MinMaxSettings() = kov::TMinMaxSettings();
+}
+
+// A plot made while the macro window plays its lines is shown in front of
+// the other windows, on the new plot's tab, an X-Y plot and an X-Y-Z plot
+// alike.
+TEST_F(MacroWindowTest, APlotMadeByAPlayedMacroIsShownInFront) {
+  kov::Plots.Reset();
+  Type("Y = 2*X\nZ = X*Y\n");
+  OpenMacro(Path("plots.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  for (const char* l : {"NEWTABLE 'Table 1' Runs=25 X Y Z", "ALTERVAL 'Table 1' X FIRST=1 INC=1",
+                        "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y", "SHOW EQUATION",
+                        "NEWPLOT TABLE=PAR1 X=Y Y=X 3..6", "SHOW EQUATION",
+                        "NEWCONTOURPLOT TABLE=PAR1 X=X Y=Y Z=Z TYPE=COLORBANDS"})
+    MacroWindow->MacroMemoAdd(l);
+  MacroWindow->PlayBClick();
+  FlushEvents();
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 3);
+  kov::TPlotForm* plot = kov::PlotWindow();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(plot->IsShown());
+  EXPECT_EQ(frame->ActiveChild(), plot);
+  EXPECT_EQ(plot->TabBar()->count(), 3);
+  EXPECT_EQ(plot->TabBar()->currentIndex(), 2);
+  kov::Plots.Reset();
 }
 
 TEST_F(MacroWindowTest, NewLookupTableMakesTheTableAndRecordsItsLine) {
