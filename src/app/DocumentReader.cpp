@@ -216,13 +216,19 @@ class TSectionReader {
     d.KeptSectionsLegacy = p_.VersionText == LegacyVersionText;
     Section("plots", [&] {
       int failedPlot = 0;
-      const bool ok = ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot);
-      if (!ok && failedPlot > 0) {  // the plots before it stay; the message names it
-        SetMessageParam(1, "(a damaged plot record)");
-        SetMessageParam(2, "plot " + std::to_string(failedPlot) + " in " + fileName_);
+      // A damaged plot is dropped and named (the plots before it stay); the
+      // reading ends there unless Shift is held, which tries the plots after it.
+      return ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot, [&](int k) {
+        SetMessageParam(1, "");
+        SetMessageParam(2, "plot " + std::to_string(k) + " in " + fileName_);
         Run.ErrorCode = msgReadFileError;
-      }
-      return ok;
+        DisplayMessage(MessageText(msgReadFileError), 4, true);
+        DroppedPart = true;
+        StopTold = !IsShiftDown();
+        if (StopTold) return false;
+        Run.ErrorCode = 0;
+        return true;
+      });
     });
     Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
     Section("window positions", [&] { return ReadWindowPositions(r_, v); });
@@ -263,6 +269,10 @@ class TSectionReader {
   // Runs a reading step; a failed one ends the reading (the caller reports it).
   // The variable comments came from the file.
   bool CommentsRead = false;
+  // A part of the file was left out (a damaged plot, which the user was
+  // told of); what ended the reading was told already.
+  bool DroppedPart = false;
+  bool StopTold = false;
 
   template <class Step>
   static bool Guard(Step step) {
@@ -484,7 +494,9 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   }
   // The document opens in its main program.
   MakeMainProblemCurrent();
-  if (!complete) {
+  if (!complete && sections.StopTold) {
+    Run.ErrorCode = 0;
+  } else if (!complete) {
     // What was read stays; the user learns that the rest is missing.
     const int code = Run.ErrorCode > 0 ? Run.ErrorCode : msgReadOperationsAborted;
     if (code == msgReadOperationsAborted || !HasMessage(code)) {
@@ -494,6 +506,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     }
     Run.ErrorCode = 0;
   }
+  if (sections.DroppedPart) complete = false;
   if (!sections.CommentsRead) {
     // No comments in the file: one empty comment per variable and one more.
     const int32_t k = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
