@@ -219,12 +219,14 @@ class TSectionReader {
       // A damaged plot is dropped and named (the plots before it stay); the
       // reading ends there unless Shift is held, which tries the plots after it.
       return ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot, [&](int k) {
+        // The key held while the file is read counts, not the one held when
+        // the message is closed.
+        StopTold = !IsShiftDown();
         SetMessageParam(1, "");
         SetMessageParam(2, "plot " + std::to_string(k) + " in " + fileName_);
         Run.ErrorCode = msgReadFileError;
         DisplayMessage(MessageText(msgReadFileError), 4, true);
         DroppedPart = true;
-        StopTold = !IsShiftDown();
         if (StopTold) return false;
         Run.ErrorCode = 0;
         return true;
