@@ -164,7 +164,7 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   s.Title = kov::Utf8ToText(fs::path(document).stem().string());
   // The sections and layout chosen last in the report dialog, when it kept
   // them; otherwise the dialog's defaults.
-  kov::ReadLatexSettingsFile(kov::LatexSettingsFileName(), s);
+  kov::ReadLatexSettingsFile(kov::LatexSettingsFileToRead(), s);
   kov::LimitLatexSettingsToWorkspace(s);
   s.MakePdf = pdf;
   s.DocumentFile = documentPath;

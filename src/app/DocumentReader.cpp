@@ -219,13 +219,21 @@ class TSectionReader {
     d.KeptSectionsLegacy = p_.VersionText == LegacyVersionText;
     Section("plots", [&] {
       int failedPlot = 0;
-      const bool ok = ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot);
-      if (!ok && failedPlot > 0) {  // the plots before it stay; the message names it
-        SetMessageParam(1, "(a damaged plot record)");
-        SetMessageParam(2, "plot " + std::to_string(failedPlot) + " in " + fileName_);
+      // A damaged plot is dropped and named (the plots before it stay); the
+      // reading ends there unless Shift is held, which tries the plots after it.
+      return ReadPlotSection(r_, v, p_.HasModeLetter, failedPlot, [&](int k) {
+        // The key held while the file is read counts, not the one held when
+        // the message is closed.
+        StopTold = !IsShiftDown();
+        SetMessageParam(1, "");
+        SetMessageParam(2, "plot " + std::to_string(k) + " in " + fileName_);
         Run.ErrorCode = msgReadFileError;
-      }
-      return ok;
+        DisplayMessage(MessageText(msgReadFileError), 4, true);
+        DroppedPart = true;
+        if (StopTold) return false;
+        Run.ErrorCode = 0;
+        return true;
+      });
     });
     Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
     Section("window positions", [&] { return ReadWindowPositions(r_, v); });
@@ -266,6 +274,10 @@ class TSectionReader {
   // Runs a reading step; a failed one ends the reading (the caller reports it).
   // The variable comments came from the file.
   bool CommentsRead = false;
+  // A part of the file was left out (a damaged plot, which the user was
+  // told of); what ended the reading was told already.
+  bool DroppedPart = false;
+  bool StopTold = false;
 
   template <class Step>
   static bool Guard(Step step) {
@@ -487,7 +499,9 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   }
   // The document opens in its main program.
   MakeMainProblemCurrent();
-  if (!complete) {
+  if (!complete && sections.StopTold) {
+    Run.ErrorCode = 0;
+  } else if (!complete) {
     // What was read stays; the user learns that the rest is missing.
     const int code = Run.ErrorCode > 0 ? Run.ErrorCode : msgReadOperationsAborted;
     if (code == msgReadOperationsAborted || !HasMessage(code)) {
@@ -497,6 +511,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     }
     Run.ErrorCode = 0;
   }
+  if (sections.DroppedPart) complete = false;
   if (!sections.CommentsRead) {
     // No comments in the file: one empty comment per variable and one more.
     const int32_t k = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;

@@ -70,8 +70,7 @@ bool WriteLibraryManagerFile(const std::string& path, const std::vector<TLibrary
   if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
   std::string text;
   for (const TLibraryEntry& e : entries) text += e.Name + (e.Load || e.System ? " Y" : " N") + "\r\n";
-  int io = 0;
-  return WriteFileReplacing(path, text, io);
+  return WriteFileOrShowFailure(path, text);
 }
 
 void TickAllLibraries(std::vector<TLibraryEntry>& entries, bool load) {

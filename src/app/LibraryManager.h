@@ -1,5 +1,5 @@
 // The list of library files that load when the program starts
-// ("USERLIB/LibraryManager.txt": one "name Y" or "name N" a line, sorted),
+// ("LibraryManager.txt": one "name Y" or "name N" a line, sorted),
 // and textbook files (".TXB"): a book's chapters and problems as a menu, and
 // the problem lines of one menu entry as the problem index lists them.
 #pragma once
@@ -12,8 +12,8 @@
 namespace kov {
 
 // ---- Library manager -------------------------------------------------------------
-// The list file is LibraryManagerFileName in the UserLibFolderName folder of
-// the program (app/UserLibraryFolder.h).
+// The list file is the user's own, with the installation's copy in the
+// program's "USERLIB" folder as the default (app/UserLibraryFolder.h).
 
 struct TLibraryEntry {
   std::string Name;
@@ -27,7 +27,8 @@ struct TLibraryEntry {
 // list comes back sorted by name, case ignored.
 std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path);
 // Writes the list in its order, "name Y" or "name N" a line ended by CR LF,
-// whole (a failed write keeps the old file). False on failure.
+// whole, making its folder when missing (a failed write keeps the old file).
+// False, with the failure shown, when it cannot be written.
 bool WriteLibraryManagerFile(const std::string& path, const std::vector<TLibraryEntry>& entries);
 // "All" ticks every entry; "None" unticks every entry but system libraries.
 void TickAllLibraries(std::vector<TLibraryEntry>& entries, bool load);

@@ -86,6 +86,10 @@ void IdleEditState(TItemStates& m, const TMenuSituation& s) {
   }
   if (s.ComplexAlgebra) Enable(m, "Constants1", false);
   else if (s.ConstantCount > 1) Enable(m, "Constants1", true);
+  // Without a constants file there is nothing to show or to store into
+  // (unless equations defined constants since).
+  else if (s.ConstantCount >= 0 && !s.ConstantsFileFound && !s.DistributableMode)
+    Enable(m, "Constants1", false);
 }
 
 }  // namespace

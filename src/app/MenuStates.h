@@ -36,6 +36,9 @@ struct TMenuSituation {
   int VariableCount = 0;
   // Entries of the constants list; -1 when there is no list.
   int ConstantCount = -1;
+  // The last reading of the constants found its file (in a distributable
+  // program the constants come from its own file and this is not asked).
+  bool ConstantsFileFound = true;
   bool ClipboardHasText = false;
   bool ClipboardHasAnyData = false;
   // The equations editor (active pane).

@@ -214,16 +214,30 @@ bool InitializeGlobals(bool startup) {
   return defaultsRead;
 }
 
-std::string DefaultPreferencesFileName() {
+std::string UserSettingsFolder() {
   std::string folder;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
     folder = x;
   } else if (const char* h = std::getenv("HOME"); h && *h == '/') {
     folder = std::string(h) + "/.config";
   }
-  if (folder.empty()) return Program.ProgramDir + PreferencesFileBaseName;
-  return folder + "/kovrix/" + PreferencesFileBaseName;
+  if (folder.empty()) return folder;
+  return folder + "/kovrix";
 }
+
+std::string UserSettingsFile(const std::string& Name) {
+  const std::string folder = UserSettingsFolder();
+  if (folder.empty()) return Program.ProgramDir + Name;
+  return folder + "/" + Name;
+}
+
+std::string SettingsFileToRead(const std::string& UserFile, const std::string& DefaultFile) {
+  std::error_code ec;
+  if (UserFile.empty() || !std::filesystem::exists(UserFile, ec)) return DefaultFile;
+  return UserFile;
+}
+
+std::string DefaultPreferencesFileName() { return UserSettingsFile(PreferencesFileBaseName); }
 
 bool ReadPreferencesAtStartUp() {
   if (Settings.PreferencesFileName.empty()) Settings.PreferencesFileName = DefaultPreferencesFileName();

@@ -31,6 +31,19 @@ bool InitializeGlobals(bool startup = true);
 // (ReadUserLibrariesAtStartUp, app/UserLibraryFolder.h); the headless solver
 // loads only the libraries it is given.
 
+// The folder where this user's own settings files are kept, so that users
+// of one installation do not overwrite each other's settings and a
+// read-only installation can keep them: "kovrix" in $XDG_CONFIG_HOME (when
+// it is an absolute folder), else in ~/.config; "" when neither is known.
+std::string UserSettingsFolder();
+// A settings file of this user: Name in UserSettingsFolder(), or in
+// ProgramDir when that folder is not known.
+std::string UserSettingsFile(const std::string& Name);
+// The file to read a user's settings from: the user's own (UserFile) when
+// it exists, else the installation's copy (DefaultFile), which holds the
+// defaults every user starts from.
+std::string SettingsFileToRead(const std::string& UserFile, const std::string& DefaultFile);
+
 // The preferences file of this user: $XDG_CONFIG_HOME/kovrix/KOV.PRF (or
 // ~/.config/kovrix/KOV.PRF; ProgramDir's when neither is known).
 std::string DefaultPreferencesFileName();

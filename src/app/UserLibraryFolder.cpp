@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/CommandState.h"
+#include "app/StartUp.h"
 #include "compiler/LibraryFiles.h"
 #include "core/EquationEditor.h"
 #include "core/FileReplace.h"
@@ -199,15 +200,21 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
   Commands.UserLibrary.LibraryHelpMenu.clear();
   const std::string exeLib = WithSlash(folders.ExeDir) + UserLibFolderName + "/";
   const std::string programLib = WithSlash(folders.ProgramDir) + UserLibFolderName + "/";
-  const std::string listFile = programLib + LibraryManagerFileName;
+  const std::string defaultList = programLib + LibraryManagerFileName;
+  // The list is kept in the user's own file; without one, in the program
+  // folder's when that may be written; otherwise no list is used.
+  const bool userList = !folders.UserListFile.empty();
+  const std::string listFile = userList ? folders.UserListFile : defaultList;
 
   Commands.UserLibrary.LibraryManagerInUse = 0;
-  if (folders.ProgramDirWritable) {
+  std::vector<std::string> readLines;
+  if (userList || folders.ProgramDirWritable) {
     Commands.UserLibrary.LibraryManagerInUse = 1;
-    std::ifstream in(listFile, std::ios::binary);
+    std::ifstream in(userList ? SettingsFileToRead(listFile, defaultList) : listFile, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       if (!line.empty()) context.List.push_back({line, false});
+      if (!line.empty()) readLines.push_back(line);
     }
   }
   Commands.UserLibrary.TextbookFiles.clear();
@@ -228,11 +235,17 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
 
   if (Commands.UserLibrary.LibraryManagerInUse) {
     std::vector<TListLine> kept;
+    std::vector<std::string> keptLines;
     for (const TListLine& line : context.List)
-      if (line.Seen) kept.push_back(line);
-    if (!WriteList(listFile, kept) && fs::is_directory(programLib, ec)) {
-      Run.MessageParams[1] = listFile;
-      DisplayMessage(MessageText(msgCannotSaveFilePermission), 0, true);
+      if (line.Seen) kept.push_back(line), keptLines.push_back(line.Text);
+    // The user's own list is written only when the scan changed it: a user
+    // whose libraries are those of the default list keeps no copy of it.
+    if (!userList || keptLines != readLines) {
+      if (userList) fs::create_directories(fs::path(listFile).parent_path(), ec);
+      if (!WriteList(listFile, kept) && (userList || fs::is_directory(programLib, ec))) {
+        Run.MessageParams[1] = listFile;
+        DisplayMessage(MessageText(msgCannotSaveFilePermission), 0, true);
+      }
     }
   }
 }
@@ -294,7 +307,19 @@ TUserLibraryFolders ProgramUserLibraryFolders(const std::string& exeDir) {
   folders.ProgramDir = WithSlash(Program.ProgramDir);
   folders.ProgramDirWritable = Program.ProgramDirWritable;
   folders.Distributable = Run.DistributableMode;
+  if (!UserSettingsFolder().empty()) folders.UserListFile = UserLibraryListFile();
   return folders;
+}
+
+std::string UserLibraryListFile() { return UserSettingsFile(LibraryManagerFileName); }
+
+std::string DefaultLibraryListFile() {
+  return WithSlash(Program.ProgramDir) + UserLibFolderName + "/" + LibraryManagerFileName;
+}
+
+std::string LibraryListFileToRead() {
+  if (UserSettingsFolder().empty()) return DefaultLibraryListFile();
+  return SettingsFileToRead(UserLibraryListFile(), DefaultLibraryListFile());
 }
 
 void ReadUserLibraries(const TUserLibraryFolders& folders) {

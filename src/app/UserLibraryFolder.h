@@ -33,6 +33,11 @@ struct TUserLibraryFolders {
   std::string SecondSearchFolder;  // the user's second search folder ("" none)
   bool ProgramDirWritable = false;
   bool Distributable = false;      // a distributable program attaches no textbook
+  // The user's own list file, which the scan keeps up to date (""
+  // none: the list of the program folder's "USERLIB" is kept there, and only
+  // while that folder is writable). While it does not exist the program
+  // folder's list is read as the default.
+  std::string UserListFile;
 };
 
 // One item of the "Help for External Libraries" submenu.
@@ -64,6 +69,15 @@ struct TUserLibraryState {
 constexpr const char* LibraryManagerFileName = "LibraryManager.txt";
 constexpr const char* UserLibFolderName = "USERLIB";
 constexpr const char* SystemLibFolderName = "KOV_System";
+
+// The list of libraries that load at start ("LibraryManager.txt"): the
+// user's own, in the user's settings folder (app/StartUp.h), which the scan
+// and the library manager write; the installation's copy in ProgramDir's
+// "USERLIB", the default every user starts from; and the one to read (the
+// user's own when it exists, else the installation's).
+std::string UserLibraryListFile();
+std::string DefaultLibraryListFile();
+std::string LibraryListFileToRead();
 
 // The whole start-up scan (see the file comment). The process's current
 // folder is never changed: loaders are given the folder. Every folder is

@@ -4,6 +4,10 @@
 #include <string>
 #include <system_error>
 
+#include <QGuiApplication>
+
+#include "core/CoreHooks.h"
+
 namespace kov {
 
 namespace {
@@ -24,6 +28,20 @@ bool CapsLockIsOn(const std::filesystem::path& LedsRoot) {
     if (in >> brightness && brightness > 0) return true;
   }
   return false;
+}
+
+bool ModifierKeyHeld(int Which) {
+  // Without an application object there is no keyboard to ask.
+  if (!QGuiApplication::instance()) return false;
+  static constexpr Qt::KeyboardModifier Keys[] = {Qt::AltModifier, Qt::ControlModifier, Qt::ShiftModifier};
+  if (Which < 0 || Which > 2) return false;
+  return QGuiApplication::queryKeyboardModifiers().testFlag(Keys[Which]);
+}
+
+void InstallModifierKeys() {
+  TCoreHooks& hooks = CoreHooks();
+  hooks.ModifierKeyState = &ModifierKeyHeld;
+  hooks.ControlKeyHeld = [] { return ModifierKeyHeld(1); };
 }
 
 }  // namespace kov

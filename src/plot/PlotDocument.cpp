@@ -642,24 +642,29 @@ void WritePlotSection(TByteWriter& W, bool Legacy) {
   }
 }
 
-bool ReadPlotSection(TByteReader& R, Extended Version, bool HasModeLetter, int& FailedPlot) {
+bool ReadPlotSection(TByteReader& R, Extended Version, bool HasModeLetter, int& FailedPlot,
+                     const TDamagedPlot& Damaged) {
   FailedPlot = 0;
   DisposeAll();
   bool ok = true;
+  // Reads plot K; a damaged one is dropped and told. True to go on.
   auto block = [&](int k) {
     const int before = Plots.Count();
     bool made = false;
     if (ReadPlotBlock(R, Version, HasModeLetter, made) && !R.Failed()) return true;
     if (made && Plots.Count() > before) Plots.PlotList.pop_back();
     FailedPlot = k;
-    return false;
+    const bool goOn = Damaged && Damaged(k);
+    // Past the end of the file there is nothing more to try.
+    return goOn && !R.Failed();
   };
   if (Version < 3.9L || !HasModeLetter) {
-    ok = block(1);
+    ok = block(1) && FailedPlot == 0;  // the only plot: nothing after it to try
   } else {
     const int16_t p = R.I16();
     if (R.Failed() || p < 0) {
       FailedPlot = 1;
+      if (Damaged) Damaged(1);
       ok = false;
     }
     for (int k = 1; ok && k <= p; ++k) ok = block(k);

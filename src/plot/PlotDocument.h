@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/BinaryIO.h"
@@ -41,12 +42,19 @@ TPlotDocumentHooks& PlotDocumentHooks();
 // format, with shorter records and no size words).
 void WritePlotSection(TByteWriter& W, bool Legacy);
 
+// Told of a damaged plot, by its number K, once it has been dropped; true to
+// try the plots after it (read from where the damaged one stopped).
+using TDamagedPlot = std::function<bool(int K)>;
+
 // Empties the plot list and reads a plot section of a file of Version
-// (HasModeLetter: the header carried its mode letter). False when the
-// section is damaged or cut short: the plots read before the damaged one are
-// kept, the damaged one is dropped, FailedPlot is its number and the reader
-// stands where it stopped.
-bool ReadPlotSection(TByteReader& R, Extended Version, bool HasModeLetter, int& FailedPlot);
+// (HasModeLetter: the header carried its mode letter). A damaged or cut
+// plot is dropped (the plots read before it are kept), FailedPlot becomes its
+// number and Damaged is told; the section ends there, false with the reader
+// where it stopped, unless Damaged asks to go on and the file has more to
+// read. True when the section was read to its end (FailedPlot > 0 when plots
+// were dropped on the way).
+bool ReadPlotSection(TByteReader& R, Extended Version, bool HasModeLetter, int& FailedPlot,
+                     const TDamagedPlot& Damaged = {});
 
 // The first curve on each axis lends its scale to the later curves on that
 // axis; axis numbers outside 1..2 become 1.

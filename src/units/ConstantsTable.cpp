@@ -183,7 +183,9 @@ bool TNewConstantEntry::Convert() {
 
 bool TNewConstantEntry::Accept(TField& refused) {
   refused = fNone;
-  std::string name = TrimText(NameText);
+  // Only leading blanks go: the name's last character must be "#" as typed
+  // (a name that ends in a blank is refused, not stored as another name).
+  std::string name = TrimLeftText(NameText);
   if (name.empty()) {
     refused = fName;
     return false;

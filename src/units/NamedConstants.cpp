@@ -100,44 +100,43 @@ void ReadConstantsText(const std::string& text) {
       }
     }
     for (auto& f : fields) f = TrimSpaces(f);
-    if (!fields.empty() && !formatError) {
-      if (fields[0].empty() || fields[0].back() != '#') {
-        ShowFileProblem(msgBadConstantName, fields[0]);
-        complete = false;
-        continue;
-      }
+    // A bad line is reported and ends the reading: the constants of the lines
+    // before it stay, in file order.
+    if (!formatError && (fields[0].empty() || fields[0].back() != '#')) {
+      ShowFileProblem(msgBadConstantName, fields[0]);
+      complete = false;
+      break;
     }
     TConstantRec c;
-    bool ok = false;
     if (!formatError) {
       c.Name = Cut(fields[0], MaxNameLength);
       c.Description = Cut(fields[1], ConstantDescriptionLength);
+      c.SIUnits = Cut(fields[3], MaxNameLength);
+      c.EngUnits = Cut(fields[5], MaxNameLength);
+    }
+    if (!formatError && fields[2].empty() && fields[4].empty()) {
+      // The new-constant dialog accepts a constant without values (both are
+      // the blank value) and Store writes it with both value fields empty:
+      // it reads back as it was stored.
+      c.SIValue = c.EngValue = BlankValue;
+    } else if (!formatError) {
       std::string local;
       LocalizeDecimalPoint(fields[2], local);
       c.SIValueText = Cut(local, MaxNameLength);
-      ok = ReadDataFileNumber(c.SIValueText, c.SIValue);
-      formatError = !ok;
-    }
-    if (!formatError) {
-      c.SIUnits = Cut(fields[3], MaxNameLength);
-      c.EngUnits = Cut(fields[5], MaxNameLength);
-      std::string local;
-      LocalizeDecimalPoint(fields[4], local);
-      c.EngValueText = Cut(local, MaxNameLength);
-      if (!c.EngValueText.empty() && c.EngValueText[0] == '?') {
-        ComputeEnglishValue(c);
-      } else {
-        ok = ReadDataFileNumber(c.EngValueText, c.EngValue);
-        formatError = !ok;
+      formatError = !ReadDataFileNumber(c.SIValueText, c.SIValue);
+      if (!formatError) {
+        LocalizeDecimalPoint(fields[4], local);
+        c.EngValueText = Cut(local, MaxNameLength);
+        if (!c.EngValueText.empty() && c.EngValueText[0] == '?')
+          ComputeEnglishValue(c);
+        else
+          formatError = !ReadDataFileNumber(c.EngValueText, c.EngValue);
       }
     }
-    // A bad line is reported and left out; the lines after it are still read,
-    // so that one damaged entry does not take the constants after it along.
-    // The list of a damaged file stays in file order.
     if (formatError) {
       ShowFileProblem(msgConstantsFileFormat, raw);
       complete = false;
-      continue;
+      break;
     }
     UnitTables.ConstantList.push_back(c);
   }
@@ -190,10 +189,17 @@ void LoadConstants(const std::string& folder) {
 }
 
 std::string ConstantsFileText() {
-  std::string t = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\r\n";
+  // A tab or a line break inside a field (a pasted description) would split
+  // the constant's line: it is written as a blank.
+  auto field = [](std::string f) {
+    for (char& ch : f)
+      if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+    return f;
+  };
+  std::string t = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\t, EngUnits\r\n";
   for (const auto& c : UnitTables.ConstantList)
-    t += c.Name + "\t" + c.Description + "\t" + c.SIValueText + "\t" + c.SIUnits + "\t" +
-         c.EngValueText + "\t" + c.EngUnits + "\r\n";
+    t += field(c.Name) + "\t" + field(c.Description) + "\t" + field(c.SIValueText) + "\t" +
+         field(c.SIUnits) + "\t" + field(c.EngValueText) + "\t" + field(c.EngUnits) + "\r\n";
   return t;
 }
 

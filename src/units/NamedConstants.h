@@ -35,8 +35,9 @@ struct TConstantRec {
 // DistributableMode). A missing file leaves the list as it was.
 void LoadConstants(const std::string& folder);
 // Reads the text of a constants file into ConstantList (emptied first).
-// A line with a format error (491, 492) is shown and left out; the lines
-// after it are still read, and the list is then left in file order.
+// A line with a format error (491, 492) is shown and ends the reading: the
+// constants of the lines before it stay, in file order. A line whose two
+// value fields are both empty is a constant without values (BlankValue).
 void ReadConstantsText(const std::string& text);
 // The text the Store command writes: header line, one line per constant.
 std::string ConstantsFileText();

@@ -159,12 +159,13 @@ void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialog
 }
 
 std::string LatexSettingsFile(const std::string& folder) {
-  return (std::filesystem::path(folder) / "KOV_TEX.ini").string();
+  return (std::filesystem::path(folder) / LatexSettingsBaseName).string();
 }
 
-std::string LatexSettingsFileName() {
-  if (Program.ProgramDirWritable) return LatexSettingsFile(Program.ProgramDir);
-  return LatexSettingsFile(std::filesystem::path(DefaultPreferencesFileName()).parent_path().string());
+std::string LatexSettingsFileName() { return UserSettingsFile(LatexSettingsBaseName); }
+
+std::string LatexSettingsFileToRead() {
+  return SettingsFileToRead(LatexSettingsFileName(), LatexSettingsFile(Program.ProgramDir));
 }
 
 bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s) {
@@ -183,8 +184,10 @@ bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s) {
 bool WriteLatexSettingsFile(const std::string& file, const TLatexDialogSettings& s) {
   std::string text;
   for (const std::string& l : LatexSettingsLines(s)) text += l + "\r\n";
-  int io = 0;
-  return WriteFileReplacing(file, text, io);
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  return WriteFileOrShowFailure(file, text);
 }
 
 TLatexReportOptions LatexReportOptionsOf(const TLatexDialogSettings& s) {

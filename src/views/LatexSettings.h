@@ -76,13 +76,21 @@ std::vector<std::string> LatexSettingsLines(const TLatexDialogSettings& s);
 void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialogSettings& s,
                              char decimalSeparator);
 
+constexpr const char* LatexSettingsBaseName = "KOV_TEX.ini";
+
 // The name of the settings file in a folder.
 std::string LatexSettingsFile(const std::string& folder);
-// The settings file the dialog keeps: beside the program's data when that
-// folder may be written, else in the user's settings folder (that of the
-// preferences file). The batch tool reads the same file.
+// The settings file the dialog keeps for this user, in the user's settings
+// folder (app/StartUp.h: UserSettingsFile), never in the installation.
 std::string LatexSettingsFileName();
+// The settings file read: the user's own when there is one, else the copy
+// beside the program's data, which holds the defaults of every user. The
+// dialog and the batch tool read the same file.
+std::string LatexSettingsFileToRead();
 bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s);
+// Writes the settings whole (through a temporary file; a failed write keeps
+// the old file), making the file's folder when it is missing. False, with
+// the failure shown, when it cannot be written.
 bool WriteLatexSettingsFile(const std::string& file, const TLatexDialogSettings& s);
 
 // What one run of the report does with the settings.

@@ -1791,38 +1791,64 @@ TEST_F(DocumentFileTest, PlotsOfTheModelRoundTripThroughADocument) {
   EXPECT_EQ(FirstDifference(FileBytes(again), FileBytes(third)), -1);
 }
 
-// A document whose second plot is damaged keeps its first plot, and the
-// message names the damaged plot and the file.
-TEST_F(DocumentFileTest, ADamagedPlotIsNamedAndThePlotsBeforeItKept) {
+// A document whose second plot is damaged keeps its first plot; a warning
+// names the damaged plot and the file (and nothing else), and the reading
+// ends there unless Shift is held, which reads the plots after it.
+TEST_F(DocumentFileTest, ADamagedPlotIsNamedAndShiftReadsThePlotsAfterIt) {
   Solve("x = 1\r\n");
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 3; ++k) {
     TPlotCurveRec c;
     c.CurveNumber = 1;
-    c.SetPoints({1, 2}, {3, 4});
+    c.SetPoints({1, 2}, {3, 4 + static_cast<Extended>(k)});
     CreateMPRPtr().Settings.Curves.push_back(c);
   }
+  Workspace.VariableComments.assign(2, "after the plots");
   const auto file = folder / "damaged.KOV";
   SaveDocument(file.string(), false, false, false);
   std::vector<uint8_t> bytes = FileBytes(file);
-  // The second plot's curve count (the first plot block is 2 + 4 + 524 + 40
-  // + 2 + 152 + 2 + 4 + 423 bytes) becomes impossible.
+  // The three plot blocks are alike in size; the second becomes a lone
+  // impossible curve count, so that the third follows where it stops.
   TByteWriter w;
   WritePlotSection(w, false);
-  const size_t block = w.Data.size() / 2 - 1;
+  const size_t block = (w.Data.size() - 2) / 3;
   auto at = std::search(bytes.begin(), bytes.end(), w.Data.begin(), w.Data.end());
   ASSERT_NE(at, bytes.end());
-  const size_t second = static_cast<size_t>(at - bytes.begin()) + 2 + block;
-  bytes[second] = 0xFF;
-  bytes[second + 1] = 0xFF;
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const auto second = at + 2 + static_cast<long>(block);
+  const auto third = second + static_cast<long>(block);
+  bytes.erase(second + 2, third);
+  bytes[static_cast<size_t>(second - bytes.begin())] = 0xFF;
+  bytes[static_cast<size_t>(second - bytes.begin()) + 1] = 0xFF;
+  PutFile(file, bytes);
+  struct Case {
+    bool shift;
+    std::vector<Extended> plots;  // the last Y value of each plot read
+    bool comments;                // the sections after the plots were read
+  } cases[] = {{false, {4}, false}, {true, {4, 6}, true}};
+  static bool shift = false;
+  const TModifierKeyState before = CoreHooks().ModifierKeyState;
+  CoreHooks().ModifierKeyState = [](int which) { return which == 2 && shift; };
+  for (const Case& c : cases) {
+    shift = c.shift;
+    SetUp();
+    HeadlessUI().RunLog.clear();
+    HeadlessUI().BeepCount = 0;
+    kov::Run.LastBeepTick = UI().TickCount() - 5000;
+    EXPECT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Incomplete) << c.shift;
+    ASSERT_EQ(Plots.Count(), static_cast<int>(c.plots.size())) << c.shift;
+    for (size_t k = 0; k < c.plots.size(); ++k)
+      EXPECT_EQ(Plots.Plot(static_cast<int>(k) + 1)->Settings.Curves.front().YValues.back(), c.plots[k]);
+    // The one message of the reading (the batch engine logs what it shows).
+    EXPECT_EQ(HeadlessUI().RunLog,
+              std::vector<std::string>{"Warning: Unexpected error  occurred while reading plot 2 in " +
+                                       file.string() + "."})
+        << c.shift;
+    EXPECT_EQ(HeadlessUI().BeepCount, 1) << c.shift;
+    EXPECT_EQ(!Workspace.VariableComments.empty() && Workspace.VariableComments[0] == "after the plots",
+              c.comments) << c.shift;
+    EXPECT_FALSE(Workspace.DocumentSaved) << "a plot of the file is missing";
   }
-  SetUp();
-  ForgetReportedMessage();
-  EXPECT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Incomplete);
-  EXPECT_EQ(Plots.Count(), 1);
-  EXPECT_NE(LastReportedMessage().find("while reading plot 2 in"), std::string::npos) << LastReportedMessage();
+  shift = false;
+  CoreHooks().ModifierKeyState = before;
 }
 
 // The example documents keep their plots through a read and a save, and a

@@ -448,6 +448,13 @@ TEST(IdleStates, TableAndPlotButtonsAndConstants) {
   m = IdleStates(s);
   EXPECT_EQ(StateOf(m, "UpdateGuessesButton1"), "off");
   EXPECT_EQ(StateOf(m, "Constants1"), "off");
+  // Without a constants file: off until the list holds constants again.
+  s.ComplexAlgebra = false;
+  s.ConstantsFileFound = false;
+  s.ConstantCount = 0;
+  EXPECT_EQ(StateOf(IdleStates(s), "Constants1"), "off");
+  s.ConstantCount = 2;
+  EXPECT_EQ(StateOf(IdleStates(s), "Constants1"), "on");
 
   EXPECT_EQ(UnitSystemGlyph(s), 9);
   s.EnglishUnits = true;

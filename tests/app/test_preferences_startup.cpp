@@ -23,6 +23,8 @@ TEST(PreferencesAtStartAndEnd, WrittenAtTheEndAndReadAtTheStart) {
   const std::string savedDir = Program.ProgramDir;
   Settings.Reset();
   SetFactoryDefaults();
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = before ? before : "";
   ::setenv("XDG_CONFIG_HOME", tmp.Path().c_str(), 1);
   EXPECT_EQ(DefaultPreferencesFileName(), tmp.Dir() + "kovrix/KOV.PRF");
 
@@ -43,7 +45,10 @@ TEST(PreferencesAtStartAndEnd, WrittenAtTheEndAndReadAtTheStart) {
   EXPECT_EQ(Settings.StopCriteria.MaxIterations, 555);
   EXPECT_EQ(Settings.RecentFileList, std::vector<std::string>{"/docs/a.kov"});
   EXPECT_EQ(Program.ProgramDir, savedDir);
-  ::unsetenv("XDG_CONFIG_HOME");
+  if (before)
+    ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
   Settings.Reset();
 }
 

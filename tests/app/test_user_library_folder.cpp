@@ -159,6 +159,39 @@ TEST_F(UserLibraryFolderTest, ListFileThatCannotBeWrittenGivesMessage616) {
             std::string::npos);
 }
 
+// The user's own list: while it is missing the installation's list is the
+// default; what the scan changes goes into the user's file (also when the
+// program folder cannot be written), never into the installation's; an
+// unchanged list is not written.
+TEST_F(UserLibraryFolderTest, TheListIsKeptInTheUsersOwnFile) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  Touch(lib / "off.DLF");
+  Touch(lib / "on.DLF");
+  const std::string dir = lib.string() + "/";
+  const fs::path installed = lib / kov::LibraryManagerFileName;
+  std::ofstream(installed, std::ios::binary) << dir << "off.DLF N\r\n";
+  kov::TUserLibraryFolders f = Folders(false);
+  f.UserListFile = (root_ / "config" / "kovrix" / kov::LibraryManagerFileName).string();
+  kov::ReadExternals(f, loaders_);
+  EXPECT_EQ(calls_, std::vector<std::string>{"FUNC exe/USERLIB/on.DLF"}) << "the installation's list is the default";
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryManagerInUse, 1);
+  std::string upperDir = dir;
+  for (char& c : upperDir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(ReadLines(f.UserListFile), (std::vector<std::string>{dir + "off.DLF N", upperDir + "ON.DLF Y"}));
+  EXPECT_EQ(ReadLines(installed), std::vector<std::string>{dir + "off.DLF N"});
+
+  // The user's own list rules from now on; unchanged, it is not written
+  // (the blanks after a flag, which a write would drop, stay).
+  const std::string own = dir + "off.DLF Y  \r\n" + dir + "on.DLF N\r\n";
+  std::ofstream(f.UserListFile, std::ios::binary) << own;
+  calls_.clear();
+  kov::ReadExternals(f, loaders_);
+  EXPECT_EQ(calls_, std::vector<std::string>{"FUNC exe/USERLIB/off.DLF"});
+  std::ifstream in(f.UserListFile, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), own);
+  EXPECT_TRUE(kov::HeadlessUI().Shown.empty()) << kov::HeadlessUI().Shown.front();
+}
+
 TEST_F(UserLibraryFolderTest, HelpMenuListsEachFileOnceSortedAndCaptioned) {
   kov::BuildLibraryHelpMenu({
       {"PUMP", "/lib/pumps/Pumps.chm"},

@@ -482,9 +482,10 @@ TEST(LatexBatch, ARefusedReportWritesNothing) {
   EXPECT_EQ(r.out, "x=2\ny=4\n") << "the solution is printed as ever";
 }
 
-// The batch report takes the sections the report dialog keeps in
-// "KOV_TEX.ini" beside the program's data: one that leaves out the
-// equations and the arrays leaves them out, the rest stays.
+// The batch report takes the sections the report dialog keeps: the user's
+// own "KOV_TEX.ini" when there is one, else the copy beside the program's
+// data. One that leaves out the equations and the arrays leaves them out,
+// the rest stays.
 TEST(LatexBatch, TheDialogsSettingsFileChoosesTheSections) {
   TTempFolder dir("latex_settings");
   std::error_code ec;
@@ -493,27 +494,38 @@ TEST(LatexBatch, TheDialogsSettingsFileChoosesTheSections) {
   const std::string text = dir.Dir() + "doc.txt";
   std::ofstream(text) << "x = 2\ny = 3*x\nA[1] = x\nA[2] = y\n";
   const std::string out = dir.Dir() + "report.tex";
-  const std::string run =
-      "env KOV_DATA_DIR='" + dir.Dir() + "data/' " + KOVSOLVE_PATH + " --latex '" + text + "' '" + out + "'";
+  const std::string run = "env XDG_CONFIG_HOME='" + dir.Dir() + "config' KOV_DATA_DIR='" + dir.Dir() + "data/' " +
+                          KOVSOLVE_PATH + " --latex '" + text + "' '" + out + "'";
   struct Case {
-    const char* equationFlags;  // line 6 of the file: equations, numbers, one per line, ...
+    const char* equationFlags;  // line 6 of the data folder's file: equations, numbers, one per line, ...
     const char* arrays;         // line 8: arrays and their columns
+    bool usersOwn;              // the same lines in the user's file, the data folder's saying the opposite
     bool equations, arrayTable;
     const char* why;
   } cases[] = {
-      {nullptr, nullptr, true, true, "no settings file: the dialog's defaults"},
-      {"0 1 1 0 1 ", "0 8", false, false, "equations and arrays turned off"},
-      {"1 1 1 0 1 ", "1 8", true, true, "both turned on"},
+      {nullptr, nullptr, false, true, true, "no settings file: the dialog's defaults"},
+      {"0 1 1 0 1 ", "0 8", false, false, false, "equations and arrays turned off"},
+      {"1 1 1 0 1 ", "1 8", false, true, true, "both turned on"},
+      {"0 1 1 0 1 ", "0 8", true, false, false, "the user's file before the data folder's"},
+  };
+  auto write = [&out](const std::string& ini, const char* flags, const char* arrays) {
+    fs::create_directories(fs::path(ini).parent_path());
+    std::ofstream f(ini, std::ios::binary);
+    const std::string lines[] = {"1   //Version number: do not change", "", out, "Doc", "5.0 in",
+                                 flags, "1 2", arrays, "8", "8", "0 8", "5.0 in",
+                                 "10 0 1 75", "in 6.5 9 1.0 1.0", "1 1 1 "};
+    for (const std::string& l : lines) f << l << "\r\n";
   };
   for (const Case& c : cases) {
     const std::string ini = dir.Dir() + "data/KOV_TEX.ini";
+    const std::string own = dir.Dir() + "config/kovrix/KOV_TEX.ini";
     fs::remove(ini, ec);
-    if (c.equationFlags) {
-      std::ofstream f(ini, std::ios::binary);
-      const std::string lines[] = {"1   //Version number: do not change", "", out, "Doc", "5.0 in",
-                                   c.equationFlags, "1 2", c.arrays, "8", "8", "0 8", "5.0 in",
-                                   "10 0 1 75", "in 6.5 9 1.0 1.0", "1 1 1 "};
-      for (const std::string& l : lines) f << l << "\r\n";
+    fs::remove(own, ec);
+    if (c.usersOwn) {
+      write(own, c.equationFlags, c.arrays);
+      write(ini, "1 1 1 0 1 ", "1 8");
+    } else if (c.equationFlags) {
+      write(ini, c.equationFlags, c.arrays);
     }
     const kovtest::TToolRun r = RunCommand(run, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err << " " << c.why;

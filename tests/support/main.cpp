@@ -1,8 +1,11 @@
 // The one main of the engine's test programs (test_<folder>).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 
+#include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/StartUp.h"
 #include "app/Workspace.h"
@@ -31,6 +34,11 @@ class StartFromTheStartingState : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // No test reads or writes the settings of the user who runs it (the
+  // report settings, the library list): the user's settings folder is one
+  // of the test program's own, and so is that of the tools it runs.
+  const kovtest::TTempFolder config("config");
+  ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
   kov::InstallEngineHooks();
   ::testing::UnitTest::GetInstance()->listeners().Append(new StartFromTheStartingState);
   const int result = RUN_ALL_TESTS();

@@ -169,6 +169,14 @@ TEST_F(ConstantsTest, FileErrorsStopTheReading) {
        "Format error encountered while reading the Constants.Txt file.  The offending line is y#\tY\t1\tm\tx\tm"},
       {"z#\tZ\t1\tm\t1\tm\na#\tA\t1\tm\t1\tm\nq\tQ\t2\tm\t2\tm\n", 2,
        "Constant names must begin with a letter and end with the # character."},
+      // The lines after a bad one are not read.
+      {"z#\tZ\t1\tm\t1\tm\nq\tQ\t2\tm\t2\tm\nb#\tB\t1\tm\t1\tm\n", 1,
+       "Constant names must begin with a letter and end with the # character."},
+      {"z#\tZ\t1\tm\t1\tm\nq#\tQ\t2\tm\nb#\tB\t1\tm\t1\tm\n", 1,
+       "Format error encountered while reading the Constants.Txt file.  The offending line is q#\tQ\t2\tm"},
+      // Only a line with both value fields empty is a constant without values.
+      {"z#\tZ\t1\tm\t1\tm\nq#\tQ\t\tm\t2\tm\nb#\tB\t1\tm\t1\tm\n", 1,
+       "Format error encountered while reading the Constants.Txt file.  The offending line is q#\tQ\t\tm\t2\tm"},
   };
   for (const auto& c : cases) {
     HeadlessUI().Shown.clear();
@@ -179,6 +187,23 @@ TEST_F(ConstantsTest, FileErrorsStopTheReading) {
   }
   // After the error the constants read stay in file order (not sorted).
   EXPECT_EQ(UnitTables.ConstantList[0].Name, "z#");
+}
+
+// The stored file begins with its header line; a tab or a line break inside
+// a field is written as a blank, so that every constant stays on its line.
+TEST_F(ConstantsTest, StoredFileHeaderAndOneLinePerConstant) {
+  UnitTables.ConstantList.resize(1);
+  TConstantRec& c = UnitTables.ConstantList[0];
+  c = TConstantRec{};
+  c.Name = "t#";
+  c.Description = "two\tparts\r\nand a line";
+  c.SIValueText = "1";
+  c.EngValueText = "2";
+  c.SIUnits = "m";
+  c.EngUnits = "ft";
+  EXPECT_EQ(ConstantsFileText(),
+            "//Name\tDescription\tSIValue\tSIUnits\tEngValue\t, EngUnits\r\n"
+            "t#\ttwo parts  and a line\t1\tm\t2\tft\r\n");
 }
 
 TEST_F(ConstantsTest, MissingFileKeepsTheList) {

@@ -205,6 +205,7 @@ TEST_F(DialogTextsTest, RefusalsOfTheNewConstant) {
   } cases[] = {
       {"1x#", "1", "", "", "", msgBadConstantName, TNewConstantEntry::fName, "a digit first"},
       {"x", "1", "", "", "", msgBadConstantName, TNewConstantEntry::fName, "no final #"},
+      {"Ab# ", "1", "", "", "", msgBadConstantName, TNewConstantEntry::fName, "a blank after the #"},
       {"po#", "1", "", "", "", msgConstantNameInUse, TNewConstantEntry::fName, "a name in use, any case"},
       {"", "1", "", "", "", 0, TNewConstantEntry::fName, "an empty name: no message"},
       {"a#", "1..2", "", "", "", msgCannotInterpret, TNewConstantEntry::fSIValue, "not a number"},
@@ -237,7 +238,7 @@ TEST_F(DialogTextsTest, RefusalsOfTheNewConstant) {
 
 TEST_F(DialogTextsTest, AnAcceptedConstantCarriesItsFields) {
   TNewConstantEntry e;
-  e.NameText = "  Sigma2# ";
+  e.NameText = "  Sigma2#";
   e.DescriptionText = "Stefan-Boltzmann, again";
   TNewConstantEntry::TField refused;
   ASSERT_TRUE(e.Accept(refused)) << "both values and both units empty are allowed";
@@ -246,6 +247,31 @@ TEST_F(DialogTextsTest, AnAcceptedConstantCarriesItsFields) {
   EXPECT_EQ(e.NewConstant.SIValue, BlankValue);
   EXPECT_EQ(e.NewConstant.EngValue, BlankValue);
   EXPECT_TRUE(ui_.Shown.empty());
+}
+
+// A constant without values or units (as the dialog accepts it) is stored
+// and read back whole, and the constants after it stay known.
+TEST_F(DialogTextsTest, AConstantWithoutValuesSurvivesStoreAndReading) {
+  TNewConstantEntry e;
+  e.NameText = "Blank#";
+  TNewConstantEntry::TField refused;
+  ASSERT_TRUE(e.Accept(refused));
+  TConstantsSession session;
+  session.Add(e.NewConstant);
+  session.Keep();
+  const size_t count = UnitTables.ConstantList.size();
+  const std::string stored = ConstantsFileText();
+  EXPECT_NE(stored.find("\r\nBlank#\t\t\t\t\t\r\n"), std::string::npos);
+  ReadConstantsText(stored);
+  EXPECT_TRUE(ui_.Shown.empty()) << ui_.Shown.front();
+  EXPECT_EQ(UnitTables.ConstantList.size(), count);
+  const int k = FindConstantIndex("BLANK#");
+  ASSERT_GE(k, 0);
+  EXPECT_EQ(UnitTables.ConstantList[static_cast<size_t>(k)].SIValue, BlankValue);
+  EXPECT_EQ(UnitTables.ConstantList[static_cast<size_t>(k)].EngValue, BlankValue);
+  std::string units = "x";
+  EXPECT_EQ(LookupConstant("blank#", units), BlankValue);
+  EXPECT_EQ(units, "");
 }
 
 TEST_F(DialogTextsTest, DesignationListsStaySortedAndHoldEachOnce) {

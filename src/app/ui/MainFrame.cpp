@@ -7,7 +7,9 @@
 #include "app/ui/EngineStart.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/AppTestSeams.h"
+#include "core/CheckedMath.h"
 #include "core/HelpText.h"
+#include "units/UnitTables.h"
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -426,6 +428,9 @@ void TMainFrame::FormCreate() {
   connect(AutoSaveTimer, &QTimer::timeout, this, &TMainFrame::AutoSaveTimerTimer);
   RestartAutoSaveTimer();
   ConnectCommands();
+  // No constants file was found: Constants has nothing to show or store into.
+  if (!Run.DistributableMode && !UnitTables.ConstantsFileFound && UnitTables.ConstantList.size() <= 1)
+    if (QAction* constants = Item("Constants1")) constants->setEnabled(false);
 }
 
 void TMainFrame::ConnectCommands() {
@@ -1324,7 +1329,7 @@ void CheckCompileKeepingSolution() {
 
 bool TMainFrame::OpenFileName(const std::string& name) {
   const bool ok = ReadaFile(name);
-  if (ok && !(QApplication::keyboardModifiers() & Qt::ControlModifier)) {
+  if (ok && !IsCtrlDown()) {
     // The solution the document kept (its window was re-opened with it)
     // stays available when the check compile keeps the equations' values.
     // The diagram's inputs take part, as they did when it was solved.
@@ -1546,7 +1551,6 @@ void TMainFrame::SaveAs1Click() {
   Commands.Document.ApplicationTitle = DocumentTitleOf(name, 255);
   const bool saved = outcome == TSaveOutcome::Saved;
   setCaption();
-  if (QAction* save = Item("Save1")) save->setToolTip(FromEngineText(MessageText(501) + name));
   if (NoteSavedDocument(Settings.RecentFileList, name)) FixFileNameList();
   // The purged variables leave the workspace too: the document is read back.
   if (saved && options.PurgeUnused) ReadDocument(false, name);
@@ -1859,12 +1863,24 @@ void TMainFrame::AboutKOV1Click() {
 
 void TMainFrame::setCaption() {
   const bool complex = Workspace.MainProblem && Workspace.MainProblem->Model.ComplexMode;
+  ShowSaveTarget();
   const std::string caption =
       FrameCaptionText(Commands.Document.DocumentFileName, complex, Run.DistributableMode,
                        ToName(QApplication::applicationName()), Commands.Document.DocumentFileName);
   if (caption == Commands.Document.LastCaption && windowTitle() == FromEngineText(caption)) return;
   Commands.Document.LastCaption = caption;
   setWindowTitle(FromEngineText(caption));
+}
+
+void TMainFrame::ShowSaveTarget() {
+  if (Run.DistributableMode) return;
+  QAction* save = Item("Save1");
+  if (!save) return;
+  // "Save " and the document's name; an "&" of the name is shown as such,
+  // not taken for the item's access key.
+  QString name = FromName(Commands.Document.DocumentFileName);
+  name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  save->setText(QLatin1Char('&') + FromEngineText(MessageText(501)) + name);
 }
 
 TMenuSituation TMainFrame::Situation() const {
@@ -1883,6 +1899,8 @@ TMenuSituation TMainFrame::Situation() const {
   s.WarningsPending = Warnings.WarningsPending;
   s.EnglishUnits = Settings.UnitSystem.System == 1;
   s.VariableCount = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
+  s.ConstantCount = static_cast<int>(UnitTables.ConstantList.size());
+  s.ConstantsFileFound = UnitTables.ConstantsFileFound;
   const QMimeData* clip = QApplication::clipboard()->mimeData();
   s.ClipboardHasText = clip && clip->hasText();
   s.ClipboardHasAnyData = clip && !clip->formats().isEmpty();

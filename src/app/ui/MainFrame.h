@@ -118,7 +118,8 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   void ShowDocumentState();
   // Rebuilds the recent-file items of the File menu.
   void FixFileNameList();
-  // Sets the frame caption from the document's name.
+  // Sets the frame caption and the Save item ("Save " and the name) from the
+  // document's name.
   void setCaption();
   // The auto-save timer runs every AutoSaveMinutes (a preference) when that
   // is at least 1 and the program is not a distributable one; each tick
@@ -188,6 +189,8 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
 
  private:
   void FormCreate();
+  // The Save item's text: "Save " and the document's name.
+  void ShowSaveTarget();
   void BuildMenus();
   void BuildToolBar();
   void ConnectOwnCommands();

@@ -34,8 +34,6 @@ void ShowDeleteTablesDialog(QWidget* parent, int kind);
 // Tables > Store Parametric Table, Retrieve Parametric Table.
 void StoreParametricTableCommand(TMainFrame& frame);
 void RetrieveParametricTableCommand(TMainFrame& frame);
-// The library manager on ProgramDir's "USERLIB/LibraryManager.txt".
-
 // Textbook menus: the book of Commands.Frame.TextbookFileName as an extra
 // main-menu item of Frame (a wrong format shows message 394 and adds none).
 void AddTextBookMenu(TMainFrame& frame);

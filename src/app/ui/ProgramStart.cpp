@@ -37,6 +37,7 @@
 #include "app/ui/OptionAndHelpCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "core/CheckedMath.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -48,6 +49,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "diagram/ui/DiagramForm.h"
+#include "platform/KeyboardState.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
 #include "views/ui/EquationForm.h"
@@ -122,6 +124,10 @@ TMainFrame* StartToolFrame(const char* argv0) {
 
 TMainFrame* StartProgram(const TProgramStart& start) {
   Run.DistributableMode = false;
+  // Held keys change what the start-up and the commands do (Ctrl skips the
+  // user property files and parts of a document being opened, Shift reads
+  // the plots after a damaged one): the engine asks the real keyboard.
+  InstallModifierKeys();
   // Every window of the program shows its icon, never the toolkit's.
   QApplication::setWindowIcon(ProgramIcon());
   ClearWindowTable();
@@ -213,7 +219,7 @@ TMainFrame* StartProgram(const TProgramStart& start) {
   }
   if (!document.empty()) frame->ReadaFile(document);
   // The first check of the opened equations (Ctrl held skips it).
-  if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) && !document.empty()) {
+  if (!IsCtrlDown() && !document.empty()) {
     Run.ErrorCode = 0;
     Compilation.CompileOnly = true;
     if (!Workspace.Compiled) CheckEquations(false);

@@ -36,7 +36,10 @@ void ShowHelpDocument(const QString& path) {
 
 // ---- Library manager -------------------------------------------------------------------
 
-TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent) : TDlgForm(parent), path_(path) {
+TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent, const QString& defaultPath)
+    : TDlgForm(parent),
+      path_(path),
+      libraryFolder_(QFileInfo(defaultPath.isEmpty() ? path : defaultPath).absolutePath()) {
   setObjectName(QStringLiteral("LibMangDlg"));
   setWindowTitle(QStringLiteral("Select Library Files that Load when KOV Starts"));
   HelpContext = 378;
@@ -59,7 +62,8 @@ TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent) : TDlgForm(parent
   row->addWidget(cancel);
   v->addLayout(row);
 
-  entries_ = ReadLibraryManagerFile(ToEngineText(path_));
+  const bool own = defaultPath.isEmpty() || QFileInfo::exists(path_);
+  entries_ = ReadLibraryManagerFile(ToEngineText(own ? path_ : defaultPath));
   for (const TLibraryEntry& e : entries_) {
     auto* item = new QListWidgetItem(FromEngineText(e.Name), list_);
     item->setCheckState(e.Load || e.System ? Qt::Checked : Qt::Unchecked);
@@ -79,8 +83,7 @@ TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent) : TDlgForm(parent
   connect(help_, &QPushButton::clicked, this, [this] {
     const int r = list_->currentRow();
     if (r < 0) return;
-    const QString lib = QDir(QFileInfo(path_).absolutePath()).filePath(list_->item(r)->text());
-    const std::string file = LibraryHelpFile(ToEngineText(lib));
+    const std::string file = LibraryHelpFile(ToEngineText(LibraryPath(r)));
     if (!file.empty()) ShowHelpDocument(FromEngineText(file));
   });
 }
@@ -88,12 +91,11 @@ TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent) : TDlgForm(parent
 void TLibMangDlg::ListBoxClick() {
   const int r = list_->currentRow();
   bool hasHelp = false;
-  if (r >= 0) {
-    const QString lib = QDir(QFileInfo(path_).absolutePath()).filePath(list_->item(r)->text());
-    hasHelp = !LibraryHelpFile(ToEngineText(lib)).empty();
-  }
+  if (r >= 0) hasHelp = !LibraryHelpFile(ToEngineText(LibraryPath(r))).empty();
   help_->setEnabled(hasHelp);
 }
+
+QString TLibMangDlg::LibraryPath(int r) const { return QDir(libraryFolder_).filePath(list_->item(r)->text()); }
 
 void TLibMangDlg::AllButtonClick() {
   for (int i = 0; i < list_->count(); ++i) list_->item(i)->setCheckState(Qt::Checked);

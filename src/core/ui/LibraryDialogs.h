@@ -26,17 +26,25 @@ class TLibMangDlg : public TDlgForm {
   Q_OBJECT
 
  public:
-  // Path: the list file ("USERLIB/LibraryManager.txt" of the program folder).
-  explicit TLibMangDlg(const QString& path, QWidget* parent = nullptr);
+  // Path: the list file the user keeps (app/UserLibraryFolder.h:
+  // UserLibraryListFile); DefaultPath: the installation's list, shown while
+  // the user has none of their own. A library named without a folder lies
+  // in the folder of DefaultPath (of Path when there is none).
+  explicit TLibMangDlg(const QString& path, QWidget* parent = nullptr,
+                       const QString& defaultPath = QString());
   QListWidget* List() const { return list_; }
   void AllButtonClick();
   void NoneButtonClick();
-  // OK: writes the list file from the ticks.
+  // OK: writes the list file from the ticks; false, with the failure shown,
+  // when it cannot be written.
   bool OKBtnClick();
 
  private:
   void ListBoxClick();
+  // The full name of the library of row R.
+  QString LibraryPath(int r) const;
   QString path_;
+  QString libraryFolder_;
   std::vector<TLibraryEntry> entries_;
   QListWidget* list_ = nullptr;
   QPushButton* help_ = nullptr;

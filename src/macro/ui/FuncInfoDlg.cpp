@@ -60,7 +60,7 @@ std::string E(const QString& s) { return ToEngineText(s); }
 
 std::vector<std::string> ManagerLines() {
   std::vector<std::string> lines;
-  std::ifstream in(Program.ProgramDir + "USERLIB/LibraryManager.txt");
+  std::ifstream in(LibraryListFileToRead());
   std::string l;
   while (std::getline(in, l)) lines.push_back(l);
   return lines;
@@ -260,7 +260,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   std::error_code ec;
   if (std::filesystem::is_directory(userlib, ec)) {
     const std::vector<std::string> manager = ManagerLines();
-    AutoLoadAvailable = std::filesystem::exists(userlib + "/LibraryManager.txt", ec);
+    AutoLoadAvailable = std::filesystem::exists(LibraryListFileToRead(), ec);
     picLibs_ = ScanPictureLibraries(userlib, manager);
     for (const TPicLib& l : picLibs_) PicLibBox->addItem(Q(l.Name), l.Key);
   }
@@ -632,9 +632,10 @@ void TFuncInfoDlg::HelpBtnClick() {
 }
 
 void TFuncInfoDlg::AutoLoadBtnClick() {
-  const std::string path = Program.ProgramDir + UserLibFolderName + "/" + LibraryManagerFileName;
-  TLibMangDlg manager(Q(path), this);
+  // The user's own list is written; the installation's is shown until then.
+  TLibMangDlg manager(Q(UserLibraryListFile()), this, Q(DefaultLibraryListFile()));
   if (manager.exec() != QDialog::Accepted) return;
+  const std::string path = LibraryListFileToRead();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
   std::vector<TAutoLoadLine> lines;

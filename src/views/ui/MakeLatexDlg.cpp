@@ -259,12 +259,6 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
   FormActivate();
 }
 
-std::string TMakeLatexDlg::SettingsFileName() {
-  const std::string file = LatexSettingsFileName();
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  return file;
-}
 
 void TMakeLatexDlg::FormActivate() {
   TLatexDialogSettings s;
@@ -282,7 +276,7 @@ void TMakeLatexDlg::FormActivate() {
     if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
     s.Title = name;
   }
-  ReadLatexSettingsFile(SettingsFileName(), s);
+  ReadLatexSettingsFile(LatexSettingsFileToRead(), s);
   s.IncludeDiagram = Commands.Print.Flags.ReportDiagram;
   // What the open problem has decides which boxes can be chosen; the
   // members start from the choice of the last report.
@@ -543,7 +537,7 @@ bool TMakeLatexDlg::CreateBClick() {
       for (const std::string& image : images) fs::remove(image, ec);
     }
   }
-  WriteLatexSettingsFile(SettingsFileName(), s);
+  WriteLatexSettingsFile(LatexSettingsFileName(), s);
   return true;
 }
 

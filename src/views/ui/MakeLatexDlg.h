@@ -34,8 +34,6 @@ class TMakeLatexDlg : public TDlgForm {
   // The dialog's state as settings, and back.
   TLatexDialogSettings Choices() const;
   void ShowChoices(const TLatexDialogSettings& s);
-  // The settings file the dialog reads and writes.
-  static std::string SettingsFileName();
   // The file of the open document, empty when it has none.
   static std::string ReportedDocument();
 

@@ -47,6 +47,8 @@
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 #include "core/ui/FindReplace.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/InsertArrayDlg.h"
@@ -521,6 +523,20 @@ TEST_F(FrameWindowCommandsTest, ManualItemOnlyWithTheManual) {
   TMainFrame second;
   EXPECT_TRUE(kovtest::RefreshedItem(&second, "KOVManualAcrobat1")->isEnabled());
   Program.ProgramDir = saved;
+}
+
+// Without a constants file Constants has nothing to show: a frame started
+// so has it off, and it stays off until constants are known again.
+TEST_F(FrameWindowCommandsTest, ConstantsItemOffWithoutAConstantsFile) {
+  LoadConstants(dir.Dir());
+  EXPECT_FALSE(UnitTables.ConstantsFileFound);
+  EXPECT_TRUE(kovtest::RefreshedItem(frame, "Constants1")->isEnabled()) << "the list read before stays";
+  UnitTables.ConstantList.clear();
+  EXPECT_FALSE(kovtest::RefreshedItem(frame, "Constants1")->isEnabled());
+  TMainFrame second;
+  EXPECT_FALSE(second.Item("Constants1")->isEnabled());
+  LoadConstants(Program.ProgramDir);
+  EXPECT_TRUE(kovtest::RefreshedItem(frame, "Constants1")->isEnabled());
 }
 
 // The shared dialogs' items are available, and the Search items follow the

@@ -169,6 +169,8 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   EXPECT_EQ(Commands.Document.DocumentFileName, doc.string());
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
   EXPECT_TRUE(Workspace.DocumentSaved);
+  // The Save item names the file it writes.
+  EXPECT_EQ(frame->Item("Save1")->text().toStdString(), "&Save " + doc.string());
   Trigger("Solve1");
   ASSERT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved) << frame->LastOutcome.MessageText;
   // y = 2*3 + 1 = 7.
@@ -182,6 +184,7 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   // and a closing zero byte.
   EXPECT_EQ(ReadAll(copy), std::string("{$DS.}x = 2\r\ny = x*3 + 1\r\n\0", 27));
   EXPECT_EQ(Commands.Document.DocumentFileName, copy.string());
+  EXPECT_EQ(frame->Item("Save1")->text().toStdString(), "&Save " + copy.string());
   ASSERT_FALSE(Settings.RecentFileList.empty());
   EXPECT_EQ(Settings.RecentFileList.back(), copy.string());
   // The recent-file item opens it again, newest first.
@@ -194,6 +197,36 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   recent->trigger();
   FlushEvents();
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
+}
+
+// The window system's report of a key, as the toolkit's own tests send it.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
+
+// The keys held while a document is opened are those the keyboard holds
+// then: Ctrl reads the document without its later sections (the variable
+// comments among them) and skips the check of its equations.
+TEST_F(MainFrameTest, CtrlHeldWhileOpeningShortensTheReading) {
+  Type("a = 1\nb = 2*a\n");
+  Trigger("Solve1");
+  Workspace.VariableComments.assign(3, "note");
+  const auto doc = dir / "keys.KOV";
+  SaveDocument(doc.string(), false, false, false);
+  // A key as the window system reports it (an event sent inside the
+  // program does not change what the keyboard is asked to hold).
+  auto hold = [this](Qt::KeyboardModifiers keys) {
+    qt_handleKeyEvent(frame->windowHandle(), keys ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control, keys);
+  };
+  for (const bool ctrl : {false, true}) {
+    hold(ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    ASSERT_EQ(bool(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier), ctrl);
+    Workspace.Compiled = false;
+    ASSERT_TRUE(frame->OpenFileName(doc.string())) << ctrl;
+    hold(Qt::NoModifier);
+    ASSERT_EQ(Workspace.VariableComments.size(), 3u) << ctrl;
+    EXPECT_EQ(Workspace.VariableComments[0] == "note", !ctrl) << ctrl;
+    EXPECT_EQ(Workspace.Compiled, !ctrl) << "Ctrl skips the check of the equations";
+  }
 }
 
 // The recent files are the list the preferences file keeps: the list read

@@ -264,6 +264,42 @@ TEST_F(OptionDialogsTest, LibraryManagerNoneKeepsSystemLibraries) {
   EXPECT_EQ(s.str(), "b.lib N\r\nKOV_SYSTEM.lib Y\r\n");
 }
 
+// The user's own list is shown once it exists, the installation's until
+// then; OK writes the user's and leaves the installation's as it was, and a
+// list that cannot be written is reported.
+TEST_F(OptionDialogsTest, LibraryManagerWritesTheUsersOwnList) {
+  kovtest::TTempFolder dir("libmang_own");
+  const std::string installed = (dir / "LibraryManager.txt").string();
+  const std::string own = (dir / "config" / "LibraryManager.txt").string();
+  std::ofstream(installed, std::ios::binary) << "a.lib Y\r\nb.lib Y\r\n";
+  {
+    TLibMangDlg dlg(QString::fromStdString(own), nullptr, QString::fromStdString(installed));
+    ASSERT_EQ(dlg.List()->count(), 2);
+    dlg.List()->item(0)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(dlg.OKBtnClick());
+  }
+  auto text = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  EXPECT_EQ(text(own), "a.lib N\r\nb.lib Y\r\n");
+  EXPECT_EQ(text(installed), "a.lib Y\r\nb.lib Y\r\n");
+  TLibMangDlg again(QString::fromStdString(own), nullptr, QString::fromStdString(installed));
+  ASSERT_EQ(again.List()->count(), 2);
+  EXPECT_EQ(again.List()->item(0)->checkState(), Qt::Unchecked);
+
+  // A file where the list's folder belongs.
+  const std::string blocked = (dir / "installed" / "config" / "LibraryManager.txt").string();
+  std::ofstream((dir / "installed").string()) << "a file\n";
+  HeadlessUI().Shown.clear();
+  TLibMangDlg refused(QString::fromStdString(blocked), nullptr, QString::fromStdString(installed));
+  EXPECT_FALSE(refused.OKBtnClick());
+  ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+  EXPECT_NE(HeadlessUI().Shown[0].find(blocked), std::string::npos) << HeadlessUI().Shown[0];
+}
+
 // ---- Outside control over the local socket -------------------------------------------
 
 // The answer line to Command, letting the server's events run meanwhile.

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "DialogWaits.h"
+#include "TestTempFolder.h"
 #include "app/StartUp.h"
 
 namespace {
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
   // application object would make Qt's runtime folder, outside the test
   // run's own home, where the login sets no XDG_RUNTIME_DIR.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  // No test reads or writes the settings of the user who runs it (the
+  // report settings, the library list): the user's settings folder is one
+  // of the test program's own.
+  const kovtest::TTempFolder config("config");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path().string()));
   QApplication app(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnd);
   kov::InstallEngineHooks();

@@ -39,7 +39,8 @@
 namespace kov {
 namespace {
 
-// The settings file beside the program: a folder of the test's own.
+// The settings file beside the program and the user's settings folder:
+// folders of the test's own.
 class MakeLatexSettings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,8 +48,15 @@ class MakeLatexSettings : public ::testing::Test {
     savedWritable_ = Program.ProgramDirWritable;
     Program.ProgramDir = dir_.Dir();
     Program.ProgramDirWritable = true;
+    savedConfig_ = qgetenv("XDG_CONFIG_HOME");
+    hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((dir_.Path() / "config").string()));
   }
   void TearDown() override {
+    if (hadConfig_)
+      qputenv("XDG_CONFIG_HOME", savedConfig_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
     Program.ProgramDir = savedDir_;
     Program.ProgramDirWritable = savedWritable_;
     Commands.Document.DocumentFileName.clear();
@@ -60,9 +68,13 @@ class MakeLatexSettings : public ::testing::Test {
     std::ofstream out(dir_.Path() / "KOV_TEX.ini", std::ios::binary);
     for (const std::string& l : lines) out << l << "\r\n";
   }
+  // The settings file the user keeps.
+  std::filesystem::path UserSettings() const { return dir_.Path() / "config" / "kovrix" / "KOV_TEX.ini"; }
   kovtest::TTempFolder dir_{"latex_dialog"};
   std::string savedDir_;
   bool savedWritable_ = false;
+  QByteArray savedConfig_;
+  bool hadConfig_ = false;
 };
 
 // The dialog's own switches, with no settings file stored (a file left in the
@@ -232,6 +244,40 @@ TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport)
   EXPECT_EQ(Tables.TableLists[tkParametric][1]->PrintSelected, 0) << "the document keeps the choice";
 }
 
+// The settings are the user's own: the copy beside the program's data is
+// only read, as the default, until the user's file exists; a settings file
+// that cannot be written is reported.
+TEST_F(MakeLatexSettings, CreateKeepsTheSettingsInTheUsersOwnFile) {
+  const TBatchResult r = SolveEquationsText("x = 1", false);
+  Program.ProgramDir = dir_.Dir();
+  ASSERT_EQ(r.ExitCode, 0);
+  const std::string tex = (dir_.Path() / "own.tex").string();
+  WriteSettings({"1   //Version number: do not change", "", tex, "", "5.0 in", "1 1 1 0 1 ", "1 2", "1 8",
+                 "8", "8", "0 8", "5.0 in", "10 0 1 75", "in 6.5 9 1.0 1.0", "0 0 0 "});
+  const std::filesystem::path installed = dir_.Path() / "KOV_TEX.ini";
+  std::ifstream before(installed, std::ios::binary);
+  const std::string installedText((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  {
+    TMakeLatexDlg d;
+    EXPECT_EQ(d.NSolnCols->value(), 2) << "the installation's copy is the default";
+    d.NSolnCols->setValue(3);
+    ASSERT_TRUE(d.CreateBClick());
+  }
+  ASSERT_TRUE(std::filesystem::exists(UserSettings()));
+  std::ifstream after(installed, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), installedText);
+  TMakeLatexDlg next;
+  EXPECT_EQ(next.NSolnCols->value(), 3) << "the user's own file is read once it exists";
+
+  // A file standing where the settings folder belongs: the report is made,
+  // and the user is told that the settings were not kept.
+  std::filesystem::remove_all(dir_.Path() / "config");
+  std::ofstream(dir_.Path() / "config") << "not a folder\n";
+  ForgetReportedMessage();
+  ASSERT_TRUE(next.CreateBClick());
+  EXPECT_NE(LastReportedMessage().find(UserSettings().string()), std::string::npos) << LastReportedMessage();
+}
+
 // A new document without a name offers the dialog's own file name, and
 // Create writes the report under it in the current folder.
 TEST_F(MakeLatexSettings, ADocumentWithoutANameOffersKOVLatex) {
@@ -285,6 +331,7 @@ TEST_F(MakeLatexSettings, TheReportNeverReplacesTheDocument) {
     EXPECT_EQ(first, "x = 1");
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "KOV_TEX.ini")) << "a refused report keeps no settings";
+  EXPECT_FALSE(std::filesystem::exists(UserSettings())) << "a refused report keeps no settings";
 }
 
 // Display PDF hands the PDF to the desktop's opener without waiting for the
