@@ -1,6 +1,6 @@
 // Cost of the radial-basis gridding of scattered X-Y-Z points onto the
 // 51 x 51 grid of a contour plot (N = 50), for 100, 1,000 and 3,000 points:
-// the dense n x n system (filled, factorised by Eigen's LU, solved) and the
+// the dense n x n system (filled, factorised by LU, solved) and the
 // evaluation of the interpolant at every node. The system grows as n^2 in
 // memory and n^3 in time; the evaluation as n. The second benchmark times
 // the system alone, so that the two parts can be told apart.

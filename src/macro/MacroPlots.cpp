@@ -423,17 +423,8 @@ bool MacroNewPlot(const std::string& upper, bool log) {
   }
   TCurveBuildResult result;
   const bool made = NewPlotLine(*plot, q, result);
-  if (made && legend) {
-    const TPreferencesRec& pref = Settings.Preferences;
-    const int16_t number = plot->Settings.Curves.back().CurveNumber;
-    TPlotTextRec* t = NewText(Plots.CurrentPlot, FixedVarName(T.AxisName[AxisY]), 0, number,
-                              pref.PlotTextSettings[8 + AxisBottom],
-                              static_cast<int16_t>(pref.PlotTextSettings[12 + AxisBottom] - 1), 0, 0, 1);
-    if (t) {
-      const TSmallRect& r = plot->Settings.PlotRect;
-      t->TextRect = {static_cast<int16_t>(r.Left + 30), static_cast<int16_t>(r.Top + 18 * number), 999, 999};
-    }
-  }
+  if (made && legend)
+    NewLegendEntry(Plots.CurrentPlot, FixedVarName(T.AxisName[AxisY]), plot->Settings.Curves.back().CurveNumber);
   if (!made && !overlay && plot->Settings.Curves.empty()) DisposePlot(Plots.Count());
   if (made) Workspace.DocumentSaved = false;
   if (made)

@@ -544,7 +544,7 @@ void MapAxisText(const TPlotSettingsRec& S, std::vector<TPlotTextRec>& texts, in
     if (m.N == AxisX) {
       const int width = b.Right == 999 ? drawn.Width : b.Right - b.Left;
       // A legend entry's line sample stands left of its text, and inside too.
-      const int leftMost = r.Left + (t.LegendCurve >= 1 && t.Orientation == 0 ? LegendSampleWidth + 2 : 0);
+      const int leftMost = r.Left + (t.LegendCurve >= 1 && t.Orientation == 0 ? LegendEntryInset : 0);
       int left = m.Map(b.Left);
       if (left < leftMost) left = leftMost;
       else if (left + width > r.Right) left = std::max<int>(leftMost, r.Right - width);

@@ -483,11 +483,15 @@ TLegend3D Legend3DLayout(const TSurfaceGrid& g, const TView3DState& view, double
     lay.Bands.push_back(band);
   }
   double m = view.ColorBar / (ColorBarMax / 2.0);
-  // Each value from the ends rather than by adding tenths, so that a range
-  // through zero shows 0 and not a rounding remainder.
+  // Each band is labelled with the value whose colour it shows: band n is
+  // the colour n/10 after the colour scale, that is the normalised value
+  // n/10/m of the variable the colours follow (z itself, or the colour
+  // column of a surface coloured by another variable). Each value from the
+  // ends rather than by adding tenths, so that a range through zero shows 0
+  // and not a rounding remainder.
   for (int i = 0; i <= 10; ++i)
     lay.Labels.push_back({RoundInt(10 * d) + RoundInt(20 * d), down(100 + RoundInt(200.0 * (10 - i) / 12 + 2)),
-                          (g.ZHigh + (g.ZLow - g.ZHigh) * i / 10) / m});
+                          g.ColorLow + (g.ColorHigh - g.ColorLow) * (10 - i) / 10 / m});
   // The box's bottom row is drawn too: it lies on the view's last row.
   if (AreaHeight > 0 && lay.BoxBottom >= AreaHeight) FitLegendToHeight(lay, AreaHeight - 1);
   return lay;

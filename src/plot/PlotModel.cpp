@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
+#include "plot/PlotTextMeasure.h"
 
 namespace kov {
 
@@ -107,6 +108,17 @@ TPlotTextRec* NewText(int PlotNumber, const std::string& Text, uint8_t Orientati
   if (!p) return nullptr;
   return &NewText(p->TextItems, &p->Settings.PlotRect, Text, Orientation, LegendCurve, Font, Size, Style, Color,
                   Opaque);
+}
+
+TPlotTextRec* NewLegendEntry(int PlotNumber, const std::string& Text, int16_t CurveNumber) {
+  const TPreferencesRec& pref = Settings.Preferences;
+  TPlotTextRec* t = NewText(PlotNumber, Text, 0, CurveNumber, pref.PlotTextSettings[8 + AxisBottom],
+                            static_cast<int16_t>(pref.PlotTextSettings[12 + AxisBottom] - 1), 0, 0, 1);
+  if (!t) return nullptr;
+  const TSmallRect& r = Plots.Plot(PlotNumber)->Settings.PlotRect;
+  t->TextRect = {static_cast<int16_t>(r.Left + LegendEntryInset), static_cast<int16_t>(r.Top + 18 * CurveNumber), 999,
+                 999};
+  return t;
 }
 
 TDrawObjectRec& AddDrawObject(std::vector<TDrawObjectRec>& Objects, uint8_t Kind) {

@@ -52,6 +52,13 @@ TPlotTextRec& NewText(std::vector<TPlotTextRec>& List, const TSmallRect* PlotRec
 TPlotTextRec* NewText(int PlotNumber, const std::string& Text, uint8_t Orientation, int16_t LegendCurve,
                       int16_t Font, int16_t Size, int16_t Style, int16_t Color, uint8_t Opaque);
 
+// The legend entry of curve CurveNumber added to plot N: Text in the
+// preferences' font of the bottom axis numbers, a point smaller, on a white
+// ground, with the curve's line and symbol before it; placed inside the
+// plot's top-left corner, a line lower for each curve number, its sample
+// clear of the frame. Null when there is no plot N.
+TPlotTextRec* NewLegendEntry(int PlotNumber, const std::string& Text, int16_t CurveNumber);
+
 // A new line (Kind 0), rectangle (1) or ellipse (2) appended to Objects: a
 // copy of the last object of the same kind (not clipped to the plot), or the
 // defaults of that kind when there is none. The mouse then sets ObjRect.

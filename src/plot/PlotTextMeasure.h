@@ -14,6 +14,10 @@ namespace kov {
 // The length of a legend entry's line sample, drawn left of its text, in
 // pixels at drawing scale 1.
 constexpr int LegendSampleWidth = 30;
+// How far right of the plot's left edge a legend entry's text stands at the
+// least: its sample, with the white ground behind it 2 pixels wider, keeps
+// clear of the frame line (3 pixels wide when thick, about that edge).
+constexpr int LegendEntryInset = LegendSampleWidth + 2 + 3;
 
 TMarkupItem MarkupItemOf(const TPlotTextRec& item);
 // The options of a drawing at DrawScale: the preferences' subscripts, the

@@ -66,6 +66,49 @@ class TPreparingMark {
   uint8_t saved_ = 0;
 };
 
+// LU decomposition with partial pivoting of the square A in place (unit
+// lower L below the diagonal, U on and above it), by blocks of columns so
+// that the trailing updates run at the speed of a matrix product. Pivots[j]
+// is the row swapped with row j at column j. Column(j) is asked before column j is reduced and between the
+// parts of each trailing update (then with the first column still to come);
+// true stops the decomposition, which then returns false.
+bool FactorInPlace(Eigen::MatrixXd& A, std::vector<Eigen::Index>& Pivots,
+                   const std::function<bool(Eigen::Index)>& Column) {
+  using Eigen::Index;
+  const Index n = A.rows();
+  constexpr Index Panel = 48, Part = 256;
+  Pivots.assign(static_cast<size_t>(n), 0);
+  for (Index k = 0; k < n; k += Panel) {
+    const Index b = std::min(Panel, n - k);
+    for (Index j = k; j < k + b; ++j) {
+      if (Column(j)) return false;
+      Index p = 0;
+      A.col(j).tail(n - j).cwiseAbs().maxCoeff(&p);
+      p += j;
+      Pivots[static_cast<size_t>(j)] = p;
+      if (p != j) A.row(j).swap(A.row(p));
+      const Index below = n - j - 1;
+      // A column of zeros has nothing to eliminate; the solve then meets the
+      // zero pivot and the weights are not finite (a singular system).
+      if (below == 0 || A(j, j) == 0) continue;
+      A.col(j).tail(below) /= A(j, j);
+      const Index rest = k + b - j - 1;
+      if (rest > 0)
+        A.block(j + 1, j + 1, below, rest).noalias() -= A.col(j).tail(below) * A.row(j).segment(j + 1, rest);
+    }
+    const Index t = n - k - b;
+    if (t <= 0) continue;
+    auto upper = A.block(k, k + b, b, t);
+    A.block(k, k, b, b).triangularView<Eigen::UnitLower>().solveInPlace(upper);
+    for (Index c = 0; c < t; c += Part) {
+      const Index w = std::min(Part, t - c);
+      A.block(k + b, k + b + c, t, w).noalias() -= A.block(k + b, k, t, b) * A.block(k, k + b + c, b, w);
+      if (Column(k + b)) return false;
+    }
+  }
+  return true;
+}
+
 bool GridsReady(const TGridJob& Job) {
   const auto ready = [&](const TGridColumns* g) {
     if (!g || static_cast<int>(g->size()) < Job.Resolution + 1) return false;
@@ -144,12 +187,25 @@ TGridOutcome SolveRadialBasis(const std::vector<double>& X, const std::vector<do
         return out;
       }
     }
-    Eigen::PartialPivLU<Eigen::Ref<Eigen::MatrixXd>> lu(A);  // in place: no second n x n copy
+    // The decomposition is most of the time for a few thousand points: the
+    // bar moves from 20 to 90 over its columns and a stop is heard at each.
+    std::vector<Eigen::Index> pivots;
+    const auto column = [&](Eigen::Index j) {
+      return Report(Progress, RoundHalfEvenToInt<double>(70.0 * static_cast<double>(j) / static_cast<double>(n)) + 20);
+    };
+    if (!FactorInPlace(A, pivots, column)) {
+      out.Aborted = true;
+      return out;
+    }
     if (Report(Progress, 90)) {
       out.Aborted = true;
       return out;
     }
-    const Eigen::MatrixXd W = lu.solve(B);
+    for (Eigen::Index j = 0; j < n; ++j)
+      if (pivots[static_cast<size_t>(j)] != j) B.row(j).swap(B.row(pivots[static_cast<size_t>(j)]));
+    A.triangularView<Eigen::UnitLower>().solveInPlace(B);
+    A.triangularView<Eigen::Upper>().solveInPlace(B);
+    const Eigen::MatrixXd& W = B;
     if (!W.allFinite()) {
       out.ErrorCode = msgSingularity;
       return out;

@@ -4,7 +4,8 @@
 // lines, colour bands, gradients and the 3-D surface. Two methods:
 // - the radial basis function: every point takes part; the weights of the
 //   multiquadric sqrt(r^2 + c) come from one dense n x n linear system,
-//   factorised by Eigen's LU with partial pivoting;
+//   factorised by an LU decomposition with partial pivoting, by blocks of
+//   columns, that reports its progress and hears a stop at every column;
 // - the bi-quadratic polynomial: at every node a quadratic surface is fitted
 //   by weighted least squares to the nearest points inside the scales.
 // Both report progress (0..100) through a callback that keeps the window

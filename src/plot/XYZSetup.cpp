@@ -249,6 +249,12 @@ TContourRange ContourMinMax(TContourSettings& S, int Axis) {
       S.ZMaxText = Auto(r.Max, 3);
       S.ZIntervalText = Auto((r.Max - r.Min) / 10, 3);
     }
+  } else if (r.NoData) {
+    S.ColorMinText = MessageText(msgNoDataPointsToPlot);
+    S.ColorMaxText.clear();
+  } else {
+    S.ColorMinText = Auto(r.Min, 3);
+    S.ColorMaxText = Auto(r.Max, 3);
   }
   return r;
 }
@@ -577,9 +583,11 @@ TContourOutcome BuildContourPlot(TContourSettings S, TPlotWorkingCopy* Update) {
     y[5] = y[6] = y[7] = 1;
     x[8] = y[8] = -1;
     x[9] = y[9] = 1;
-    x[10] = colourRange.Min;
-    y[10] = colourRange.Max;
+    // The range the colour values were normalised over: the colour column's,
+    // or the heights' own when the colours follow z.
     const bool ownColour = colour && colour != zc;
+    x[10] = ownColour ? colourRange.Min : zMin;
+    y[10] = ownColour ? colourRange.Max : zMax;
     for (int i = 0; i <= N; ++i)
       for (int j = 0; j <= N; ++j) {
         const size_t k = 20 + static_cast<size_t>(i) * static_cast<size_t>(N + 1) + static_cast<size_t>(j);

@@ -71,6 +71,9 @@ struct TContourSettings {
   int SmoothingPosition = 0;  // 0..5
   TContourAxis X, Y;
   std::string ZMinText, ZMaxText, ZIntervalText;
+  // The colour column's range as the Z boxes show it while the list picks
+  // the colour of a 3-D plot (read by nothing else).
+  std::string ColorMinText, ColorMaxText;
   std::string Title, Description;
   bool PrintDescription = false;
   int TabStripHeight = 0;  // of the plot window (a new plot sits below it)
@@ -90,7 +93,8 @@ TContourSettings ContourDefaults(int Kind);
 // digits), Z the data's own limits and a tenth of them as interval
 // (automatic, 3 digits). 2-D table data: X and Y stay as they are and Z
 // spans every column. No data: the minimum text says so, the others empty.
-// Axis 4 only reports the range (it has no boxes).
+// Axis 4, the colour column of a 3-D plot, its limits into the colour texts
+// in Z's format.
 struct TContourRange {
   bool NoData = true;
   Extended Min = 0, Max = 0;

@@ -26,6 +26,7 @@ TSurfaceCurve MakeSurface(int n, double (*h)(int, int)) {
   c.Y[5] = c.Y[6] = c.Y[7] = 1;
   c.X[8] = c.Y[8] = -1;
   c.X[9] = c.Y[9] = 1;
+  c.X[10] = 100, c.Y[10] = 200;  // the colours follow z
   for (int i = 0; i <= n; ++i)
     for (int j = 0; j <= n; ++j) c.X[20 + i * (n + 1) + j] = c.Y[20 + i * (n + 1) + j] = h(i, j);
   return c;
@@ -272,9 +273,25 @@ TEST(Plot3D, LegendBandsAndLabels) {
   EXPECT_DOUBLE_EQ(lay.Labels[0].Value, 200);
   EXPECT_DOUBLE_EQ(lay.Labels[10].Value, 100);
   EXPECT_EQ(lay.Labels[10].Y, 102);
+  // The numbers are those of the variable the colours follow: a surface
+  // coloured by another variable shows that variable's range, not z's.
+  grid.ColorLow = 1, grid.ColorHigh = 40;
+  lay = Legend3DLayout(grid, view, 1);
+  EXPECT_DOUBLE_EQ(lay.Labels[0].Value, 40);  // the bottom band, red: the highest value
+  EXPECT_DOUBLE_EQ(lay.Labels[5].Value, 20.5);
+  EXPECT_DOUBLE_EQ(lay.Labels[10].Value, 1);
+  // With the colour scale at its top (1000, twice the middle) the colours
+  // run through their spectrum over the lower half of the values: the red
+  // band is the middle value, the blue one still the lowest.
+  view.ColorBar = 1000;
+  lay = Legend3DLayout(grid, view, 1);
+  EXPECT_DOUBLE_EQ(lay.Labels[0].Value, 20.5);
+  EXPECT_DOUBLE_EQ(lay.Labels[8].Value, 1 + 39 * 0.1);
+  EXPECT_DOUBLE_EQ(lay.Labels[10].Value, 1);
+  view.ColorBar = 500;
   // A range through zero labels its middle 0, not a remainder of adding
   // tenths.
-  grid.ZLow = -0.3, grid.ZHigh = 0.7;
+  grid.ColorLow = -0.3, grid.ColorHigh = 0.7;
   lay = Legend3DLayout(grid, view, 1);
   EXPECT_EQ(lay.Labels[7].Value, 0.0);
   view.ColorMode = scmGrey;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
@@ -275,6 +277,43 @@ TEST(XYZGridding, AbortEndsTheGriddingAndRestoresTheCurveKind) {
     EXPECT_EQ(kindSeen, CurveKindPreparing);
     EXPECT_EQ(head.CurveKind, CurveKindBands);
   }
+}
+
+// The decomposition of the radial basis's system is where a few thousand
+// points spend their time: the bar moves through 20 .. 90 while it runs, a
+// report comes at least once per column, and a stop asked halfway ends it
+// at once.
+TEST(XYZGridding, DecompositionReportsEveryColumnAndHearsAStop) {
+  const int n = 300;
+  const TScatteredPoints p = Scatter(n, 0, 1, 0, 1, Paraboloid);
+  const std::vector<double> x(p.X.begin(), p.X.end()), y(p.Y.begin(), p.Y.end());
+  const std::vector<std::vector<double>> rhs{std::vector<double>(p.Z.begin(), p.Z.end())};
+
+  std::vector<int> seen;
+  TRbfSystem system;
+  TGridOutcome out = SolveRadialBasis(x, y, rhs, 0.02, system, [&](int at) {
+    seen.push_back(at);
+    return false;
+  });
+  ASSERT_TRUE(out.Ok());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  const auto inDecomposition = std::count_if(seen.begin(), seen.end(), [](int at) { return at > 20 && at < 90; });
+  EXPECT_GE(inDecomposition, n * 68 / 70);  // the columns whose position lies strictly inside
+  EXPECT_NE(std::find(seen.begin(), seen.end(), 55), seen.end());
+  // The weights still interpolate: exact at a data point.
+  const double at7 = EvaluateRadialBasis(system, 0, 0.02, x[7], y[7]);
+  EXPECT_NEAR(at7, rhs[0][7], 1e-9);
+
+  int calls = 0, stoppedAt = -1;
+  out = SolveRadialBasis(x, y, rhs, 0.02, system, [&](int at) {
+    ++calls;
+    if (stoppedAt >= 0) ADD_FAILURE() << "asked again after the stop, at " << at;
+    if (at >= 55) stoppedAt = at;
+    return stoppedAt >= 0;
+  });
+  EXPECT_TRUE(out.Aborted);
+  EXPECT_EQ(out.ErrorCode, 0);
+  EXPECT_EQ(stoppedAt, 55);
 }
 
 // The progress bar climbs to 100 and never goes back.

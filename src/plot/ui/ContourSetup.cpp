@@ -498,6 +498,7 @@ void TContourSetup::ListBoxZClick() {
   OKBtn->setEnabled(ListBoxX->currentRow() >= 0 && ListBoxY->currentRow() >= 0 && ListBoxZ->currentRow() >= 0);
   if (ColorMode) {
     S.ColorIndex = row;
+    if (!IsCtrlDown()) MinMax(4);
     return;
   }
   S.ZIndex = row;
@@ -547,7 +548,16 @@ void TContourSetup::ShowType() {
   IntervalLZ->setVisible(!surface);
   ColorVariableCB->setVisible(surface && !S.TableData);
   if (!surface) S.ColorIndex = -1;
+  ShowZGroupTitle();
   MethodBoxChange();
+}
+
+void TContourSetup::ShowZGroupTitle() {
+  const bool surface = S.Type == TContourType::Surface;
+  GroupBox3->setTitle(S.TableData  ? QStringLiteral("Z-Axis")
+                      : ColorMode  ? QStringLiteral("[ Color Variable ]")
+                      : surface    ? QStringLiteral("[ Z-Axis Variable ]")
+                                   : QStringLiteral("Contour Variable"));
 }
 
 void TContourSetup::LayoutClick() {
@@ -559,7 +569,6 @@ void TContourSetup::LayoutClick() {
   ColBox2D->setVisible(table);
   RowBox2D->setVisible(table);
   GroupRowBox->setVisible(!table);
-  GroupBox3->setTitle(table ? QStringLiteral("Z-Axis") : QStringLiteral("Contour Variable"));
   if (table) {
     if (ColorMode) ColorVariableClick();
     FirstRow2D->setText(QString::number(SpinFirst->value()));
@@ -582,16 +591,21 @@ void TContourSetup::ColorVariableClick() {
   ColorMode = !ColorMode;
   ColorVariableCB->setChecked(ColorMode);
   if (ColorMode) {
-    GroupBox3->setTitle(QStringLiteral("[ Color Variable ]"));
+    // The Z boxes show the colour column's range meanwhile: what was typed
+    // in them comes back with the Z variable.
+    S.ZMinText = Engine(MinZV->text());
+    S.ZMaxText = Engine(MaxZV->text());
+    S.ZIntervalText = Engine(IntervalVZ->text());
     ListBoxZ->setStyleSheet(QStringLiteral("QListWidget { background: #ffff80; }"));
     ListBoxZ->setCurrentRow(S.ColorIndex >= 0 ? S.ColorIndex : S.ZIndex);
     S.ColorIndex = ListBoxZ->currentRow();
+    MinMax(4);
   } else {
-    GroupBox3->setTitle(S.Type == TContourType::Surface ? QStringLiteral("[ Z-Axis Variable ]")
-                                                        : QStringLiteral("Contour Variable"));
     ListBoxZ->setStyleSheet(QString());
     ListBoxZ->setCurrentRow(S.ZIndex);
+    ShowAxis(3);
   }
+  ShowZGroupTitle();
   MinZV->setEnabled(!ColorMode);
   MaxZV->setEnabled(!ColorMode);
 }
@@ -620,7 +634,14 @@ void TContourSetup::MinMax(int Axis) {
 }
 
 void TContourSetup::ShowAxis(int Axis) {
+  if (Axis == 4) {
+    MinZV->setText(Text(S.ColorMinText));
+    MaxZV->setText(Text(S.ColorMaxText));
+    return;
+  }
   if (Axis == 3) {
+    // Shown again when the list returns to the Z variable.
+    if (ColorMode) return;
     MinZV->setText(Text(S.ZMinText));
     MaxZV->setText(Text(S.ZMaxText));
     IntervalVZ->setText(Text(S.ZIntervalText));

@@ -139,6 +139,9 @@ class TContourSetup : public TDlgForm {
   void FillLists();
   void SetRows();
   void ShowAxis(int Axis);
+  // "Z-Axis" over a block of a table; for a 3-D plot which variable the
+  // list picks; else "Contour Variable".
+  void ShowZGroupTitle();
   void ShowType();
   void ReadControls();
   void Reject(TContourField Field);

@@ -701,6 +701,7 @@ bool TModPlot::ApplyChanges(bool final) {
       }
     }
   }
+  RefreshLineLabels();
   TCurveLook look = before;
   look.LineType = static_cast<int16_t>(LineBox->currentIndex());
   look.Symbol = static_cast<int16_t>(SymbolBox->currentIndex());
@@ -765,8 +766,19 @@ bool TModPlot::ApplyChanges(bool final) {
       CarryCurveChange(before, shown, t, HasTableWindow(t), frames);
     }
   }
+  RefreshLineLabels();
   Repaint();
   return sourceOk;
+}
+
+void TModPlot::RefreshLineLabels() {
+  const TCurveChain& curves = Plot().Settings.Curves;
+  // Lines dragged to another place name their curves until Apply reorders them.
+  if (Reordered->isVisibleTo(this) || PlotListBox->count() != static_cast<int>(curves.size())) return;
+  for (int i = 0; i < PlotListBox->count(); ++i) {
+    const QString label = Text(CurveLabel(curves[static_cast<size_t>(i)]));
+    if (PlotListBox->item(i)->text() != label) PlotListBox->item(i)->setText(label);
+  }
 }
 
 void TModPlot::ErrorBarsClick(int axis, bool checked) {

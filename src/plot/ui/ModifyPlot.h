@@ -109,6 +109,8 @@ class TModPlot : public TDlgForm {
   void ErrorBarsClick(int axis, bool checked);
   void WidthUnitsClick();
   void FillCurveList();
+  // Each line names its curve as it now stands (its axes among others).
+  void RefreshLineLabels();
   // Moves list line From to To (0-based) as the right-button drag does.
   void MoveLine(int from, int to);
   void reject() override;

@@ -809,13 +809,7 @@ bool TPlotSetup::ReadScaleBox(QLineEdit* box, int slot, const char* word, Extend
 }
 
 void TPlotSetup::AddLegendItem(int curveNumber) {
-  const TPreferencesRec& pref = Settings.Preferences;
-  const std::string text = FixedVarName(CurveTemplate.AxisName[AxisY]);
-  TPlotTextRec* t = NewText(PlotNumber, text, 0, static_cast<int16_t>(curveNumber), pref.PlotTextSettings[8 + AxisBottom],
-                            static_cast<int16_t>(pref.PlotTextSettings[12 + AxisBottom] - 1), 0, 0, 1);
-  if (!t) return;
-  const TSmallRect& r = PlotRecord->Settings.PlotRect;
-  t->TextRect = {static_cast<int16_t>(r.Left + 30), static_cast<int16_t>(r.Top + 18 * curveNumber), 999, 999};
+  NewLegendEntry(PlotNumber, FixedVarName(CurveTemplate.AxisName[AxisY]), static_cast<int16_t>(curveNumber));
 }
 
 namespace {

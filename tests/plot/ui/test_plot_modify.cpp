@@ -146,9 +146,13 @@ TEST_F(PlotModifyTest, ACurveMovedToANewRightAxisGetsItsTitle) {
   TModPlot d(*kov::PlotWindow());
   d.FormActivate();
   EXPECT_TRUE(d.Y2RB->isEnabled());  // two curves: a right axis may be made
+  EXPECT_EQ(d.PlotListBox->item(1)->text().toStdString().find("(Y2)"), std::string::npos);
   d.Y2RB->setChecked(true);
   d.ApplyClick();
   EXPECT_EQ(CurveOf(2).YSide, 2);
+  // The line names the new axis at once, not only when the dialog is opened again.
+  EXPECT_EQ(d.PlotListBox->item(1)->text().toStdString(), "2.  w (Y2) vs x");
+  EXPECT_EQ(d.PlotListBox->item(0)->text().toStdString(), "1.  y vs x");
   int titles = 0;
   for (const kov::TPlotTextRec& t : Working().TextItems)
     if (t.AxisTitleMark == 3) {

@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -23,6 +25,7 @@
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
 #include "plot/PlotModel.h"
+#include "plot/ui/PlotCanvas.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetupDlg.h"
 #include "plot/ui/PlotTestSeams.h"
@@ -165,6 +168,47 @@ TEST_F(PlotSetupTest, NewPlotThenOverlayOnASecondYAxis) {
   EXPECT_EQ(Value(again.MaxYV), 18);
   again.CancelBtnClick();
   EXPECT_EQ(plot->Settings.Curves.size(), 2u);  // an overlay's Cancel undoes nothing
+}
+
+// A curve's legend entry stands inside the plot's top-left corner with the
+// curve's line before it: neither that sample nor the white ground behind
+// the entry covers the plot's left frame line, thin or thick.
+TEST_F(PlotSetupTest, TheLegendEntryLeavesTheFrameLineWhole) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  ChooseY(d, {1});
+  d.LegendBox->setChecked(true);
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  kov::TPlotWorkingCopy& plot = kov::PlotWindow()->WorkingPlot();
+  const kov::TSmallRect frame = plot.Settings.PlotRect;
+  const kov::TPlotTextRec* entry = nullptr;
+  for (const kov::TPlotTextRec& t : plot.TextItems)
+    if (t.LegendCurve == 1) entry = &t;
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Opaque, 1);
+  for (int16_t thick : {0, 1}) {
+    SCOPED_TRACE(thick);
+    plot.Settings.BorderThick = thick;
+    QImage img(frame.Right + 100, frame.Bottom + 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+      QPainter p(&img);
+      kov::PaintPlot(p, plot, kov::TPlotPaintOptions());
+    }
+    const kov::TSmallRect& r = entry->TextRect;  // as measured by the drawing
+    ASSERT_LT(r.Top, r.Bottom);
+    ASSERT_GT(r.Left, frame.Left);
+    const QColor border = img.pixelColor(frame.Left, frame.Bottom - 5);
+    EXPECT_NE(border, QColor(Qt::white));
+    for (int y = r.Top - 1; y <= r.Bottom + 1; ++y) EXPECT_EQ(img.pixelColor(frame.Left, y), border) << y;
+    // The sample is there, in the curve's colour, right of the frame.
+    const int lineY = (r.Top + r.Bottom) / 2 - 1;
+    int sample = 0;
+    for (int x = frame.Left + 2; x < r.Left; ++x) sample += img.pixelColor(x, lineY) != QColor(Qt::white);
+    EXPECT_GT(sample, 20);
+  }
 }
 
 TEST_F(PlotSetupTest, TwoYColumnsMakeTwoCurvesWithAutoLookAndOneTitle) {

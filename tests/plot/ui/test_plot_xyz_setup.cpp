@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -182,9 +184,35 @@ TEST_F(ContourSetupTest, SurfaceColouredByAnotherColumn) {
   d.MethodBox->setCurrentIndex(1);
   d.MethodBoxChange();
   d.ResolutionInd->setValue(0);  // N = 50
+  // The group says which variable the list picks: z first, then the colour,
+  // whose range the Z boxes show while it is picked.
+  EXPECT_EQ(d.GroupBox3->title().toStdString(), "[ Z-Axis Variable ]");
+  d.MaxZV->setText(QStringLiteral("2.5"));
   d.ColorVariableCB->click();
   EXPECT_EQ(d.GroupBox3->title().toStdString(), "[ Color Variable ]");
   EXPECT_FALSE(d.MinZV->isEnabled());
+  EXPECT_EQ(d.ListBoxZ->currentRow(), 2);
+  EXPECT_EQ(d.MinZV->text().toStdString(), "0");
+  EXPECT_EQ(d.MaxZV->text().toStdString(), "2");
+  d.ListBoxZ->setCurrentRow(0);
+  d.ListBoxZClick();
+  EXPECT_EQ(d.MinZV->text().toStdString(), "-1");
+  EXPECT_EQ(d.MaxZV->text().toStdString(), "1");
+  d.ColorVariableCB->click();
+  EXPECT_EQ(d.GroupBox3->title().toStdString(), "[ Z-Axis Variable ]");
+  EXPECT_EQ(d.ListBoxZ->currentRow(), 2);
+  EXPECT_EQ(d.MaxZV->text().toStdString(), "2.5");
+  d.MaxZV->setText(QStringLiteral("2"));
+  d.ColorVariableCB->click();
+  EXPECT_EQ(d.ListBoxZ->currentRow(), 0);
+  EXPECT_EQ(d.MinZV->text().toStdString(), "-1");
+  // Other plot types have a contour variable again.
+  Click(d.BandsB);
+  EXPECT_EQ(d.GroupBox3->title().toStdString(), "Contour Variable");
+  EXPECT_EQ(d.MaxZV->text().toStdString(), "2");
+  Click(d.Plot3DRB);
+  EXPECT_EQ(d.GroupBox3->title().toStdString(), "[ Z-Axis Variable ]");
+  d.ColorVariableCB->click();
   d.ListBoxZ->setCurrentRow(0);
   d.ListBoxZClick();
   d.OKBtnClick();
@@ -209,6 +237,37 @@ TEST_F(ContourSetupTest, SurfaceColouredByAnotherColumn) {
   EXPECT_TRUE(colourLine);
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_NE(recorded[0].find("  TYPE=  LEGEND=YES"), std::string::npos) << recorded[0];
+}
+
+// Abort clicked while the radial basis's system is being decomposed (the
+// bar between 20 and 90, the window alive meanwhile) ends the gridding
+// there: the progress panel goes, no plot is made and the dialog stays open.
+TEST_F(ContourSetupTest, AbortDuringTheDecompositionLeavesNoPlot) {
+  ParaboloidLookup();
+  TContourSetup d;
+  d.FormActivate();
+  Click(d.BandsB);
+  d.MethodBox->setCurrentIndex(0);  // the radial basis
+  d.MethodBoxChange();
+  int clickedAt = -1;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const int at = d.ProgressBar1->value();
+    if (clickedAt < 0 && at > 20 && at < 90 && !d.ProgressPanel->isHidden()) {
+      clickedAt = at;
+      d.AbortBtn->click();
+    }
+  });
+  watch.start();
+  d.OKBtnClick();
+  watch.stop();
+  EXPECT_GT(clickedAt, 20);
+  EXPECT_TRUE(d.LastOutcome.Aborted);
+  EXPECT_FALSE(d.LastOutcome.Made);
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(d.ProgressPanel->isHidden());
+  EXPECT_EQ(kov::Plots.Count(), 0);
 }
 
 // Too many isometric lines: OK is refused, no plot is made and the dialog

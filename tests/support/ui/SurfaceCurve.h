@@ -1,6 +1,6 @@
 // A surface curve for the 3-D view's tests: 4 x 4 cells flat at half height
 // (h = 0), x and y over 0..1, z 10..20, the camera at (3, 4, 8), the colour
-// value Colour everywhere.
+// value Colour everywhere, the colours following z (their range z's).
 #pragma once
 
 #include <utility>
@@ -24,6 +24,7 @@ inline TPlotCurveRec FlatSurface(double colour) {
   y[5] = y[6] = y[7] = 1;
   x[8] = y[8] = -1;
   x[9] = y[9] = 1;
+  x[10] = 10, y[10] = 20;
   for (size_t k = 20; k < count; ++k) {
     x[k] = 0.5;
     y[k] = colour;
