@@ -1993,13 +1993,11 @@ bool IsentropeVolume(Extended T, Extended s, Extended& v) {
 
 // The single-phase state of the equation at T and v, of entropy s.
 void EquationStateTv(Extended T, Extended v, Extended s) {
-  S.T = T;
-  S.v = v;
+  // The vapour of (T, v) as that pair answers it: beside Tc the vapour of
+  // (T, P) is the corresponding-states estimate, whose equation pressure is
+  // not its P, and the pressure is the one whose vapour has the volume v.
+  SuperheatTv(T, v);
   S.s = s;
-  S.P = MHPressure(v, T);
-  S.h = MHEnthalpy(T, v, S.P);
-  S.x = MHVapourMarker;
-  S.u = MHIntEnergy();
 }
 
 bool SupercriticalIsochoreOfEntropy(Extended s, Extended v) {
@@ -3456,8 +3454,24 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   }
   if (Err()) return;
   // A state found outside the range (by any pair) is refused as the same
-  // temperature given would be.
-  if (TemperatureOutOfRange(S.T)) return;
+  // temperature given would be, unless the pair names a state inside it as
+  // well: far above the range the equation's energy along an isobar can fall
+  // again (propane's u at 0.5 kPa and 1493 K is that of 728 K), and a search
+  // that wandered there found a second root. The isobar's or the isotherm's
+  // states over the range are searched for it.
+  if (TemperatureOutOfRange(S.T)) {
+    const bool isobar = pair >= 23 && pair <= 26;
+    const bool isotherm = pair == 35 || pair == 45 || pair == 36 || pair == 46 || pair == 56;
+    if (saturatedEnd || blendTwoPhase || !(isobar || isotherm)) return;
+    const TMHStateVars far = S;
+    Run.ErrorCode = 0;
+    const bool inside = (isobar ? IsobarStateOfValue(Va, b, Vb) : IsothermStateOfPair(a, Va, b, Vb)) && !Err() &&
+                        StateGivesPairBack(a, Va, b, Vb, 1e-6L, false);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!inside) S = far;
+    if (TemperatureOutOfRange(S.T)) return;
+  }
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);
