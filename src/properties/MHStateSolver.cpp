@@ -3420,6 +3420,22 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       }
     }
   }
+  // Just below Tc a blend's saturated liquid can have a higher entropy (or
+  // enthalpy) than its dew-line vapour at the same pressure (the vapour is
+  // the equation's, the liquid the line's estimate): a value between the
+  // two lies on neither side of the isobar's dome and is no wet state of
+  // it, and where the isobar's routine finds no state, it is a liquid's
+  // colder than the bubble temperature (R410A at 4904 kPa and 71.66 C).
+  if (isobarSide == 0 && !saturatedEnd && !blendTwoPhase && !blendLiquid && Properties.MH.Blend && a == 2 &&
+      (b == 3 || b == 5) && TBubble > 0 && Run.ErrorCode == msgPropertyNoConvergence) {
+    const TMHStateVars failed = S;
+    const int32_t was = Run.ErrorCode;
+    Run.ErrorCode = 0;
+    if (!(b == 3 ? CompressedLiquidPh(Va, Vb, TBubble) : CompressedLiquidPs(Va, Vb, TBubble)) || Err()) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
+      S = failed;
+    }
+  }
   // The pressure limit of the fluid's data, or (where the data give none)
   // ten times the critical pressure: far above it the equation's vapour
   // branch answers a state (ammonia at 1 GPa with 2000 kJ/kg) that is none
