@@ -1454,8 +1454,10 @@ void THelmholtzFluid::FlashTX(Extended T, Extended X) {
     return;
   }
   // The critical temperature given back through the user's units (C or F
-  // and back) can come a few parts in 1E15 above Tc: it is Tc.
-  if (T > Tc && T <= Tc * (1 + CriticalRoundTrip)) T = Tc;
+  // and back) can come a few parts in 1E15 off Tc: it is Tc (where an
+  // equation's own line ends below the critical pressure, the wet state a
+  // rounding below Tc is the line's end, at Tc the critical point).
+  if (std::fabs(T - Tc) <= Tc * CriticalRoundTrip) T = Tc;
   if (T > Tc) {
     Run.ErrorCode = msgAboveCriticalTwoPhase;
     return;

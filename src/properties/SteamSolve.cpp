@@ -832,7 +832,7 @@ void SolvePX(Extended P, Extended X, TSteamState& st) {
   // critical pressure itself names the critical point; the pressures
   // between are the saturation pressure of no temperature up to T_crit.
   if (t > SteamTCrit) {
-    if (!(P >= SteamPCrit * (1 - 1E-12L))) {
+    if (!(P >= SteamPCrit * (1 - 1E-12L) || t <= SteamTCrit * (1 + 1E-12L))) {
       Run.ErrorCode = msgAboveCriticalTwoPhase;
       return;
     }

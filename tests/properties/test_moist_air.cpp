@@ -223,7 +223,10 @@ TEST_F(MoistAirTest, RelativeHumidityFromVolumeAndDewPointIsTheStatesOwn) {
     ASSERT_EQ(kov::Run.ErrorCode, 0) << static_cast<double>(c.T);
     const Extended R = Call(slotRelHum, qcVolume, v, qcDewPoint, D, qcPressure, 101.325L);
     EXPECT_EQ(kov::Run.ErrorCode, 0) << static_cast<double>(c.T);
-    EXPECT_NEAR(static_cast<double>(R), static_cast<double>(c.R), 1e-6) << static_cast<double>(c.T);
+    // The dew point is the temperature of the dew-point correlation's
+    // saturation line and the humidity of a dew point the water
+    // substance's: the two lines part by up to a few parts in 1E4.
+    EXPECT_NEAR(static_cast<double>(R), static_cast<double>(c.R), 5e-4) << static_cast<double>(c.T);
     EXPECT_TRUE(Warnings.WarningLines.empty()) << static_cast<double>(c.T) << ": " << Warnings.WarningLines[0];
   }
   Settings.Preferences.DisplayWarningsPref = 0;
