@@ -2964,7 +2964,7 @@ bool IsothermStateOfValue(Extended T, int Kind, Extended Y) {
 // false (no error, unless the user stopped) without one. No warning is
 // added while the grid is searched.
 template <class TMake>
-bool TemperatureScan(TMake Make, int Kind, Extended Y) {
+bool TemperatureScan(TMake Make, int Kind, Extended Y, Extended From = 0) {
   const TMHStateVars saved = S;
   const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
   Settings.Preferences.DisplayWarningsPref = 0;
@@ -2986,6 +2986,7 @@ bool TemperatureScan(TMake Make, int Kind, Extended Y) {
     grid.push_back(Tc() * (1 + d));
   }
   std::sort(grid.begin(), grid.end());
+  if (From > 0) grid.erase(grid.begin(), std::lower_bound(grid.begin(), grid.end(), From));
   Extended root = 0;
   const bool found = FirstRootOnGrid(
       [&](Extended T, bool& ok) {
@@ -3418,6 +3419,31 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
         Run.ErrorCode = was;
         S = found;
       }
+    }
+  }
+  // The incompressible liquid at T has the saturated liquid's volume: a
+  // smaller volume below Tc is none of its states, though (T, v) answers it
+  // as the saturated liquid with that volume and gives h, u and s of it.
+  // Where a dense isochore's energy or entropy jumps down at Tc (R141b's u
+  // at 0.00126 m^3/kg falls from 346 to 322 kJ/kg), a value of the fluid
+  // above Tc is also had by such a "liquid" colder than Tc, which the
+  // searches met first: the state above Tc is looked for then.
+  if (!saturatedEnd && !blendTwoPhase && !Err() && (pair == 46 || pair == 56) && S.x == MHLiquidMarker &&
+      S.T < Tc()) {
+    const Extended vf = 1 / MHSatLiquidDensity(S.T);
+    if (!Err() && S.v < vf * (1 - 1e-9L)) {
+      const TMHStateVars liquid = S;
+      const Extended v = Vb;
+      if (TemperatureScan([&](Extended T) { SuperheatTv(T, v); }, a, Va, Tc()) && !Err() &&
+          StateGivesPairBack(a, Va, b, Vb, 1e-6L, false)) {
+        Run.ErrorCode = 0;
+      } else {
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = 0;
+        S = liquid;
+      }
+    } else if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = 0;
     }
   }
   // Just below Tc a blend's saturated liquid can have a higher entropy (or

@@ -752,4 +752,28 @@ TEST_F(MHStateFaults, ANearCriticalVapourByEntropyAndVolumeHasThePressureOfItsVo
   EXPECT_NEAR(D(P), 4631.47, 0.01);
 }
 
+// A dense R141b fluid 10.7 K above Tc by (u, v) or (s, v): along its
+// isochore u and s jump down at Tc, and the same value is had 17.6 K below
+// Tc by the "liquid" that (T, v) answers for a volume smaller than the
+// saturated liquid's (the incompressible liquid has that volume at every
+// pressure), which the searches answered. The state above Tc is the one.
+TEST_F(MHStateFaults, ADenseFluidAboveTcByEnergyOrEntropyAndVolumeIsNoColderLiquid) {
+  auto f = Make("R141b");
+  const Extended T0 = 214.8727L + 273.15L, P0 = 6491.4L;
+  int32_t err = 0;
+  const Extended v = Solve(*f, slotVolume, kT, T0, kP, P0, err);
+  const Extended u = Solve(*f, slotIntEnergy, kT, T0, kP, P0, err);
+  const Extended s = Solve(*f, slotEntropy, kT, T0, kP, P0, err);
+  ASSERT_EQ(err, 0);
+  for (int32_t kind : {kU, kS}) {
+    SCOPED_TRACE(kind);
+    const Extended y = kind == kU ? u : s;
+    const Extended T = Solve(*f, slotTemperature, kind, y, kV, v, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(T), D(T0), 1e-4);
+    EXPECT_NEAR(D(Solve(*f, slotPressure, kind, y, kV, v, err)), D(P0), 1e-4 * D(P0));
+    EXPECT_EQ(Solve(*f, slotQuality, kind, y, kV, v, err), 100);
+  }
+}
+
 }  // namespace kov
