@@ -150,12 +150,11 @@ bool RisingRoot(const std::function<Extended(Extended)>& F, Extended X0, Extende
 // still the mixture's (fog is not modelled), and message 138, naming both
 // humidity ratios, is added to the warnings. The warning never stops the
 // calculation and leaves any error pending as it was.
-void WarnIfSupersaturated(Extended W, Extended T, Extended P) {
+// Psat: the saturation pressure at T from SatVaporEnthalpy.
+void WarnIfSupersaturated(Extended W, Extended T, Extended P, Extended Psat) {
   const int32_t pending = Run.ErrorCode;
   Run.ErrorCode = 0;
-  Extended Psat = 0;
-  SatVaporEnthalpy(T, Psat);
-  if (!Failing() && Psat < P) {
+  if (Psat < P) {
     const Extended Ws = WaterAirMassRatio * Psat / (P - Psat);
     if (W > 1.01L * Ws) {
       SetMessageParam(1, FormatNumber(W, Settings.MessageNumberFormat));
@@ -176,7 +175,9 @@ void WarnIfDewPointAboveDryBulb(Extended T, Extended D, Extended P) {
   if (!(D > T) || Failing()) return;
   const int32_t pending = Run.ErrorCode;
   const Extended W = HumRatFromDewPoint(D, P);
-  if (!Failing()) WarnIfSupersaturated(W, T, P);
+  Extended Psat = 0;
+  if (!Failing()) SatVaporEnthalpy(T, Psat);
+  if (!Failing()) WarnIfSupersaturated(W, T, P, Psat);
   Run.ErrorCode = pending;
 }
 
@@ -907,7 +908,7 @@ Extended TMoistAir::EnthalpyCore(Extended* Args) {
     }
     A.W = WaterAirMassRatio * pv / (A.P - pv);
   } else if (!ProbeOnly && !Searching) {
-    WarnIfSupersaturated(A.W, A.T, A.P);
+    WarnIfSupersaturated(A.W, A.T, A.P, Psat);
   }
   Extended ha = DryAirEnthalpy(A.T);
   if (Failing()) return 1;

@@ -229,11 +229,12 @@ void RefusesImpossibleStatesWithAMessage() {
 TEST(MoistAirE2E, DewPointAboveTheDryBulbIsWarnedAbout) {
   for (const char* text : {"x = HumRat(AirH2O, T=25, P=101.325, D=30)", "x = Enthalpy(AirH2O, T=25, P=101.325, D=26)",
                            "x = Volume(AirH2O, T=25, P=101.325, D=30)"}) {
-    const TBatchResult r = kovtest::SolveFresh(text);
+    const TBatchResult r = kovtest::SolveFresh(std::string("$WARNINGS ON\n") + text);
     EXPECT_EQ(r.ExitCode, 0) << text << ": " << r.ErrorOutput;
     EXPECT_NE(r.WarningOutput.find("is greater than the saturation humidity ratio"), std::string::npos)
         << text << ": " << r.WarningOutput;
   }
+  Settings.Preferences.DisplayWarningsPref = 0;
 }
 
 TEST(MoistAirE2E, EnglishUnitsGiveTheSameStates) {
