@@ -632,46 +632,6 @@ bool ComputeSaturation(Extended T, TSteamSaturation& Sat) {
 
 }  // namespace
 
-namespace {
-
-// The density on the vapour's branch of the isotherm T where the pressure
-// is P (MPa), walked up from the saturated vapour's DV towards DBeyond (a
-// root beyond the branch): the first rise through P, narrowed by halving;
-// DV itself where the branch turns over (or reaches DBeyond) below P.
-Extended VapourBranchDensity(TSteamCache& Cc, Extended T, Extended P, Extended DV, Extended DBeyond,
-                             bool& Converged) {
-  const Extended rt = R * T;
-  auto pressure = [&](Extended d, Extended& slope) {
-    Extended q, dq, ur, sr, y, z, dz, x, virial;
-    ResidualAt(Cc, d, T, q, dq, ur, sr, false);
-    SteamBaseZ(Cc, T, d, y, x, virial, z, dz);
-    slope = rt * (z + y * dz) + dq;
-    return rt * d * z + q;
-  };
-  Extended slope = 0, lo = DV, plo = pressure(lo, slope);
-  if (!(plo < P)) return DV;
-  const Extended step = (DBeyond - DV) / 200;
-  for (int i = 0; i < 200 && Run.ErrorCode <= 0; ++i) {
-    const Extended hi = lo + step;
-    const Extended phi = pressure(hi, slope);
-    if (!Finite(phi) || !(slope > 0)) break;
-    if (phi >= P) {
-      Extended a = lo, b = hi;
-      for (int k = 0; k < 100 && b - a > 1E-15L * b; ++k) {
-        const Extended m = (a + b) / 2;
-        (pressure(m, slope) < P ? a : b) = m;
-      }
-      Converged = true;
-      return (a + b) / 2;
-    }
-    lo = hi;
-  }
-  Converged = true;
-  return DV;
-}
-
-}  // namespace
-
 bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   St = TSteamTPState{};
   TSteamCache cc;
@@ -697,11 +657,6 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   TSteamTPState r;
   if (pm <= psat) {
     r.x = 100;
-    // Beside the saturation pressure the saturated vapour's density is the
-    // start: within a kelvin of the critical point the vapour and liquid
-    // roots lie close, and the Newton steps from the dilute start pass the
-    // vapour's spinodal and settle on the liquid root.
-    if (dv > 0) start = dv;
   } else {
     r.x = -100;
     start = dl;
@@ -722,15 +677,6 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   bool converged = true;
   Extended d = SteamDensity(cc, T, pm, start, dpdd);
   d = SteamDensity(cc, T, pm, d, dpdd, &converged);
-  // Within a kelvin of the critical point the saturated vapour is the
-  // power law's, a few kPa off the surface: the surface's vapour just past
-  // it lies below the saturation pressure, and a vapour of a pressure
-  // between has no root on the vapour's side (or one up its branch that the
-  // Newton steps pass) and they settle on the liquid's. The vapour's branch
-  // is walked up from the saturated vapour's density to P; where it turns
-  // over first, the vapour is the saturated one.
-  if (r.x == 100 && dv > 0 && T > TDensitySearchMax && T < SteamTCrit && d > dv * (1 + 1E-3L))
-    d = VapourBranchDensity(cc, T, pm, dv, d, converged);
   // A density that still misses the pressure after both searches is no
   // state of the surface.
   if (!converged) {

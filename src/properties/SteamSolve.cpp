@@ -318,10 +318,9 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
   if (OnPressure && Kind == qcVolume) rule.MinSteps = 4;
   Extended X = Start;
   const TSearchEnd end = SecantSearch(Start, 1.01L * Start, f, rule, X);
-  // A root the secant found outside the phase's temperatures (the
-  // formulation's volume at 2.9 GPa has a spurious one at 14 K) is none.
-  const bool settled =
-      !Failed() && end.Converged && end.Counter < 20 && (OnPressure || !(Hi > Lo && Lo > 0) || (X >= Lo && X <= Hi));
+  // A root the secant found far below the range (the formulation's volume
+  // at 2.9 GPa has a spurious one at 14 K) is none.
+  const bool settled = !Failed() && end.Converged && end.Counter < 20 && (OnPressure || !(X < 0.9L * SteamTMin));
   if (!settled && !OnPressure && Run.ErrorCode != msgCancelledByUser && Hi > Lo && Lo > 0) {
     // The phase's temperatures on the isobar (Lo to Hi): each of h, u, s
     // and v rises with T there, but near the critical point so steeply on

@@ -173,30 +173,6 @@ TEST_F(SteamHardStatesTest, AHotVapourNearTheLowestEnthalpyOfItsIsothermComesBac
   }
 }
 
-// A vapour a part in 1E6 below the saturation pressure, 0.33 K below the
-// critical temperature: there the saturated vapour is the power law's
-// density, and the surface's vapour beside it lies 2 kPa lower, so that
-// the vapour's branch holds no pressure between. The density search from
-// the dilute start settled on the liquid's root (h 2008 kJ/kg, v 0.00268,
-// marked a vapour); the vapour is the saturated one. Farther below the
-// saturation pressure it is the surface's own vapour, larger still.
-TEST_F(SteamHardStatesTest, AVapourJustBelowTheSaturationPressureNearTheCriticalPointIsNoLiquid) {
-  const Extended T = 646.810433L;
-  int32_t err = 0;
-  const auto sat = State(kT, T, kX, 1, err);
-  ASSERT_EQ(err, 0);
-  // (hV 2177.15 kJ/kg and vV 0.0036622 m^3/kg; the liquid's root 2008.2
-  // and 0.0026802.)
-  for (Extended P : {21975.49L, 21975.3L, 21973.3L, 21900.0L}) {
-    const auto st = State(kT, T, kP, P, err);
-    ASSERT_EQ(err, 0) << static_cast<double>(P);
-    EXPECT_EQ(st[kX], 100) << static_cast<double>(P);
-    EXPECT_GE(st[kV], sat[kV] * (1 - 1e-12)) << static_cast<double>(P);
-    EXPECT_GE(st[kH], sat[kH] - 1e-9) << static_cast<double>(P);
-    if (P > 21974) EXPECT_NEAR(static_cast<double>(st[kH]), static_cast<double>(sat[kH]), 1e-6);
-  }
-}
-
 // At 2.87 GPa and 808 C the volume's secant from 400 K settled on a root of
 // the formulation at 14 K, outside the liquid's and vapour's temperatures,
 // and the state was refused as below the range.
