@@ -1439,11 +1439,25 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
   W.x = 100;
 }
 
+namespace {
+// How far above a critical value a value given back through the user's
+// units may come (a few parts in 1E15 in a double).
+constexpr Extended CriticalRoundTrip = 1E-12L;
+// How near a saturation temperature's own saturation pressure lies to the
+// pressure it was found for (its searches settle to a part in 1E7 or better).
+constexpr Extended SaturationPressureMatch = 1E-6L;
+}  // namespace
+
 void THelmholtzFluid::FlashTX(Extended T, Extended X) {
   if (T <= 0) {
     Run.ErrorCode = msgDivisionByZero;
     return;
   }
+  // The critical temperature given back through the user's units (C or F
+  // and back) can come a few parts in 1E15 off Tc: it is Tc (where an
+  // equation's own line ends below the critical pressure, the wet state a
+  // rounding below Tc is the line's end, at Tc the critical point).
+  if (std::fabs(T - Tc) <= Tc * CriticalRoundTrip) T = Tc;
   if (T > Tc) {
     Run.ErrorCode = msgAboveCriticalTwoPhase;
     return;
@@ -1483,8 +1497,31 @@ void THelmholtzFluid::FlashPX(Extended P, Extended X) {
     Run.ErrorCode = msgQualityRange;
     return;
   }
-  const Extended T = SatTemperature(P, X);
+  if (P > Pc && P <= Pc * (1 + CriticalRoundTrip)) P = Pc;
+  Extended T = SatTemperature(P, X);
   if (Run.ErrorCode > 0) return;
+  // The saturation line need not reach every pressure up to Pc: where an
+  // equation's own line ends below Pc (n-hexane's at 2993 kPa of 3058), or
+  // where it meets the ancillary line's end with a step, the search for the
+  // saturation temperature presses against Tc and would answer a wet state
+  // whose pressure is not its temperature's saturation pressure. A pressure
+  // that is the saturation pressure of no temperature up to Tc names no wet
+  // state; the critical pressure (and the saturation pressure at Tc) names
+  // the critical point.
+  if (T >= TMin && T <= Tc) {
+    const Extended Ps = SatPressure(T, X);
+    if (Run.ErrorCode > 0) return;
+    if (!(std::fabs(Ps - P) <= SaturationPressureMatch * P)) {
+      const Extended Pt = SatPressure(Tc, X);
+      if (Run.ErrorCode > 0) return;
+      if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || std::fabs(P - Pt) <= SaturationPressureMatch * P) {
+        T = Tc;
+      } else {
+        Run.ErrorCode = msgAboveCriticalTwoPhase;
+        return;
+      }
+    }
+  }
   if (T < TMin || T > TMax) {
     SetMessageParam(1, Auto(T, 4) + " K");
     SetMessageParam(2, Auto(P, 4) + " kPa");

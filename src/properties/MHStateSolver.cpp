@@ -1993,13 +1993,11 @@ bool IsentropeVolume(Extended T, Extended s, Extended& v) {
 
 // The single-phase state of the equation at T and v, of entropy s.
 void EquationStateTv(Extended T, Extended v, Extended s) {
-  S.T = T;
-  S.v = v;
+  // The vapour of (T, v) as that pair answers it: beside Tc the vapour of
+  // (T, P) is the corresponding-states estimate, whose equation pressure is
+  // not its P, and the pressure is the one whose vapour has the volume v.
+  SuperheatTv(T, v);
   S.s = s;
-  S.P = MHPressure(v, T);
-  S.h = MHEnthalpy(T, v, S.P);
-  S.x = MHVapourMarker;
-  S.u = MHIntEnergy();
 }
 
 bool SupercriticalIsochoreOfEntropy(Extended s, Extended v) {
@@ -2966,7 +2964,7 @@ bool IsothermStateOfValue(Extended T, int Kind, Extended Y) {
 // false (no error, unless the user stopped) without one. No warning is
 // added while the grid is searched.
 template <class TMake>
-bool TemperatureScan(TMake Make, int Kind, Extended Y) {
+bool TemperatureScan(TMake Make, int Kind, Extended Y, Extended From = 0) {
   const TMHStateVars saved = S;
   const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
   Settings.Preferences.DisplayWarningsPref = 0;
@@ -2988,6 +2986,7 @@ bool TemperatureScan(TMake Make, int Kind, Extended Y) {
     grid.push_back(Tc() * (1 + d));
   }
   std::sort(grid.begin(), grid.end());
+  if (From > 0) grid.erase(grid.begin(), std::lower_bound(grid.begin(), grid.end(), From));
   Extended root = 0;
   const bool found = FirstRootOnGrid(
       [&](Extended T, bool& ok) {
@@ -3422,6 +3421,47 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       }
     }
   }
+  // The incompressible liquid at T has the saturated liquid's volume: a
+  // smaller volume below Tc is none of its states, though (T, v) answers it
+  // as the saturated liquid with that volume and gives h, u and s of it.
+  // Where a dense isochore's energy or entropy jumps down at Tc (R141b's u
+  // at 0.00126 m^3/kg falls from 346 to 322 kJ/kg), a value of the fluid
+  // above Tc is also had by such a "liquid" colder than Tc, which the
+  // searches met first: the state above Tc is looked for then.
+  if (!saturatedEnd && !blendTwoPhase && !Err() && (pair == 46 || pair == 56) && S.x == MHLiquidMarker &&
+      S.T < Tc()) {
+    const Extended vf = 1 / MHSatLiquidDensity(S.T);
+    if (!Err() && S.v < vf * (1 - 1e-9L)) {
+      const TMHStateVars liquid = S;
+      const Extended v = Vb;
+      if (TemperatureScan([&](Extended T) { SuperheatTv(T, v); }, a, Va, Tc()) && !Err() &&
+          StateGivesPairBack(a, Va, b, Vb, 1e-6L, false)) {
+        Run.ErrorCode = 0;
+      } else {
+        if (Run.ErrorCode == msgCancelledByUser) return;
+        Run.ErrorCode = 0;
+        S = liquid;
+      }
+    } else if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = 0;
+    }
+  }
+  // Just below Tc a blend's saturated liquid can have a higher entropy (or
+  // enthalpy) than its dew-line vapour at the same pressure (the vapour is
+  // the equation's, the liquid the line's estimate): a value between the
+  // two lies on neither side of the isobar's dome and is no wet state of
+  // it, and where the isobar's routine finds no state, it is a liquid's
+  // colder than the bubble temperature (R410A at 4904 kPa and 71.66 C).
+  if (isobarSide == 0 && !saturatedEnd && !blendTwoPhase && !blendLiquid && Properties.MH.Blend && a == 2 &&
+      (b == 3 || b == 5) && TBubble > 0 && Run.ErrorCode == msgPropertyNoConvergence) {
+    const TMHStateVars failed = S;
+    const int32_t was = Run.ErrorCode;
+    Run.ErrorCode = 0;
+    if (!(b == 3 ? CompressedLiquidPh(Va, Vb, TBubble) : CompressedLiquidPs(Va, Vb, TBubble)) || Err()) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
+      S = failed;
+    }
+  }
   // The pressure limit of the fluid's data, or (where the data give none)
   // ten times the critical pressure: far above it the equation's vapour
   // branch answers a state (ammonia at 1 GPa with 2000 kJ/kg) that is none
@@ -3456,8 +3496,24 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   }
   if (Err()) return;
   // A state found outside the range (by any pair) is refused as the same
-  // temperature given would be.
-  if (TemperatureOutOfRange(S.T)) return;
+  // temperature given would be, unless the pair names a state inside it as
+  // well: far above the range the equation's energy along an isobar can fall
+  // again (propane's u at 0.5 kPa and 1493 K is that of 728 K), and a search
+  // that wandered there found a second root. The isobar's or the isotherm's
+  // states over the range are searched for it.
+  if (TemperatureOutOfRange(S.T)) {
+    const bool isobar = pair >= 23 && pair <= 26;
+    const bool isotherm = pair == 35 || pair == 45 || pair == 36 || pair == 46 || pair == 56;
+    if (saturatedEnd || blendTwoPhase || !(isobar || isotherm)) return;
+    const TMHStateVars far = S;
+    Run.ErrorCode = 0;
+    const bool inside = (isobar ? IsobarStateOfValue(Va, b, Vb) : IsothermStateOfPair(a, Va, b, Vb)) && !Err() &&
+                        StateGivesPairBack(a, Va, b, Vb, 1e-6L, false);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!inside) S = far;
+    if (TemperatureOutOfRange(S.T)) return;
+  }
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);

@@ -29,6 +29,9 @@ constexpr Extended UniversalGasEnglish = 1.9858L;   // Btu/lbmol-R
 constexpr Extended MoistAirMolarMassHint = 28.967L;
 // The searches start at room temperature.
 constexpr Extended SearchStartK = 298.0L;
+// How far apart the two saturation lines of the moist-air functions may lie
+// (relatively): the dew-point correlation's and the water substance's.
+constexpr Extended SaturationLinesApart = 2E-3L;
 // At most this many secant steps per search (plus the starting point).
 constexpr int MaxSearchSteps = 25;
 
@@ -142,19 +145,40 @@ bool RisingRoot(const std::function<Extended(Extended)>& F, Extended X0, Extende
   return false;
 }
 
+// Air holding more vapour than saturated air at T and P (a humidity ratio W
+// more than 1 % above the saturation one) is supersaturated: its values are
+// still the mixture's (fog is not modelled), and message 138, naming both
+// humidity ratios, is added to the warnings. The warning never stops the
+// calculation and leaves any error pending as it was.
+// Psat: the saturation pressure at T from SatVaporEnthalpy.
+void WarnIfSupersaturated(Extended W, Extended T, Extended P, Extended Psat) {
+  const int32_t pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  if (Psat < P) {
+    const Extended Ws = WaterAirMassRatio * Psat / (P - Psat);
+    if (W > 1.01L * Ws) {
+      SetMessageParam(1, FormatNumber(W, Settings.MessageNumberFormat));
+      SetMessageParam(2, FormatNumber(Ws, Settings.MessageNumberFormat));
+      SetMessageParam(3, FormatNumber(T, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcTemperature));
+      SetMessageParam(4, FormatNumber(P, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcPressure));
+      std::string text;
+      GetMessageText(1000, msgHumRatAboveSaturation, text);
+      AddWarning(text, false);
+    }
+  }
+  Run.ErrorCode = pending;
+}
+
 // A dew point above the dry bulb T: the air would hold more vapour than
-// saturated air at T. Message 138 names both humidity ratios.
-bool RefuseAboveDryBulb(Extended T, Extended X, Extended P) {
-  if (!(X > T) || Failing()) return false;
-  const Extended W = HumRatFromDewPoint(X, P);
-  const Extended Ws = HumRatFromDewPoint(T, P);
-  if (Failing()) return true;
-  SetMessageParam(1, FormatNumber(W, Settings.MessageNumberFormat));
-  SetMessageParam(2, FormatNumber(Ws, Settings.MessageNumberFormat));
-  SetMessageParam(3, FormatNumber(T, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcTemperature));
-  SetMessageParam(4, FormatNumber(P, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcPressure));
-  Run.ErrorCode = msgHumRatAboveSaturation;
-  return true;
+// saturated air at T (warned, see WarnIfSupersaturated).
+void WarnIfDewPointAboveDryBulb(Extended T, Extended D, Extended P) {
+  if (!(D > T) || Failing()) return;
+  const int32_t pending = Run.ErrorCode;
+  const Extended W = HumRatFromDewPoint(D, P);
+  Extended Psat = 0;
+  if (!Failing()) SatVaporEnthalpy(T, Psat);
+  if (!Failing()) WarnIfSupersaturated(W, T, P, Psat);
+  Run.ErrorCode = pending;
 }
 
 // Argument-kind sets of the slots' readers.
@@ -201,8 +225,8 @@ namespace {
 // R outside 0..1 sets 128. With RefuseR an R argument sets 203 and the
 // reader returns false (the slot then stops at once).
 template <typename TArgs>
-bool ReadCallArgs(const TFluid& F, const Extended* Args, uint32_t Taken, uint32_t Ignored, int Message,
-                  TArgs& A, bool RefuseR = false) {
+bool ReadCallArgs(const TFluid& F, bool Searching, const Extended* Args, uint32_t Taken, uint32_t Ignored,
+                  int Message, TArgs& A, bool RefuseR = false) {
   if (F.ArgCount != 3) Fail(Message);
   const int32_t n = F.ArgCount < 0 ? 0 : (F.ArgCount > 3 ? 3 : F.ArgCount);
   for (int32_t k = 1; k <= n; ++k) {
@@ -237,7 +261,9 @@ bool ReadCallArgs(const TFluid& F, const Extended* Args, uint32_t Taken, uint32_
   }
   // (A wet bulb above the dry bulb is not refused: the relation extends
   // smoothly there, which an iteration passing through needs.)
-  if (!F.ProbeOnly && A.HaveT && A.HaveP && A.HaveD) RefuseAboveDryBulb(A.T, A.D, A.P);
+  // A trial temperature of a search is no state of the user's: only the
+  // state asked for is warned about.
+  if (!F.ProbeOnly && !Searching && A.HaveT && A.HaveP && A.HaveD) WarnIfDewPointAboveDryBulb(A.T, A.D, A.P);
   return true;
 }
 
@@ -387,7 +413,7 @@ void TMoistAir::ParseMoistAirArgs(const char* Name, const Extended* Args) {
       default: break;  // 0, u, v and kinds above 14 are ignored
     }
   }
-  if (!ProbeOnly && S.HaveT && S.HaveP && S.HaveD) RefuseAboveDryBulb(S.T, D, S.P);
+  if (!ProbeOnly && !Searching && S.HaveT && S.HaveP && S.HaveD) WarnIfDewPointAboveDryBulb(S.T, D, S.P);
   // The derived quantities are computed only from valid inputs.
   if (ProbeOnly) {
     if (!(S.HaveT && S.HaveP && (S.HaveR || S.HaveW || S.HaveB || S.HaveD)) &&
@@ -478,6 +504,8 @@ Extended TMoistAir::Cv(Extended* Args) { return Checked(DerivativeCore(Args, fal
 Extended TMoistAir::DerivativeCore(Extended* Args, bool Cp) {
   ParseMoistAirArgs("SpecHeat", Args);
   if (Failing() || ProbeOnly) return FailedOutput;
+  // T + 1 and T - 1 are no states of the user's.
+  const TSearchScope scope(Searching);
   const TMoistAirState S = MoistAirState;
   // The derivative perturbs the temperature argument; a temperature derived
   // from the other arguments has none.
@@ -557,7 +585,7 @@ Extended TMoistAir::HumRatCore(Extended* Args) {
     return -1;
   }
   TCallArgs A;
-  ReadCallArgs(*this, Args, kT | kP | kH | kV | kB | kD | kR, kNone | kU | kAbove, msgHumRatArguments, A);
+  ReadCallArgs(*this, Searching > 0, Args, kT | kP | kH | kV | kB | kD | kR, kNone | kU | kAbove, msgHumRatArguments, A);
   if (Failing() || ProbeOnly) return -1;
   if (A.HaveP && A.HaveV && A.HaveR && !A.HaveT) {
     A.T = TFromVolume(A.VPos, true, Args, UserTemperature(SearchStartK), A.V);
@@ -609,7 +637,7 @@ Extended TMoistAir::RelHum(Extended* Args) { return Checked(RelHumCore(Args)); }
 
 Extended TMoistAir::RelHumCore(Extended* Args) {
   TCallArgs A;
-  if (!ReadCallArgs(*this, Args, kT | kP | kH | kV | kB | kD | kW, kNone | kU | kAbove, msgRelHumArguments, A,
+  if (!ReadCallArgs(*this, Searching > 0, Args, kT | kP | kH | kV | kB | kD | kW, kNone | kU | kAbove, msgRelHumArguments, A,
                     true))
     return -99;
   if (Failing() || ProbeOnly) return -99;
@@ -667,7 +695,7 @@ Extended TMoistAir::DewPoint(Extended* Args) { return Checked(DewPointCore(Args)
 
 Extended TMoistAir::DewPointCore(Extended* Args) {
   TCallArgs A;
-  ReadCallArgs(*this, Args, kT | kP | kV | kB | kW | kR, kNone | kU | kAbove, msgDewPointArguments, A);
+  ReadCallArgs(*this, Searching > 0, Args, kT | kP | kV | kB | kW | kR, kNone | kU | kAbove, msgDewPointArguments, A);
   if (Failing() || ProbeOnly) return -99;
   if (A.HaveP && A.HaveV && (A.HaveW || A.HaveR) && !A.HaveT) {
     A.T = TFromVolume(A.VPos, A.HaveR, Args, UserTemperature(SearchStartK), A.V);
@@ -720,7 +748,7 @@ Extended TMoistAir::WetBulb(Extended* Args) {
 Extended TMoistAir::WetBulbCore(Extended* Args) {
   Settings.PropertyUnitConversion = 1;
   TCallArgs A;
-  ReadCallArgs(*this, Args, kT | kP | kH | kD | kW | kR, 0, msgWetBulbArguments, A);
+  ReadCallArgs(*this, Searching > 0, Args, kT | kP | kH | kD | kW | kR, 0, msgWetBulbArguments, A);
   if (Failing() || ProbeOnly) return -99;
   Extended a[3] = {Args[0], Args[1], Args[2]};
   if (A.HaveD && A.HaveP) {
@@ -758,6 +786,7 @@ Extended TMoistAir::WetBulbCore(Extended* Args) {
   }
   if (Failing()) return FailedOutput;
   // Secant search on the adiabatic-saturation balance.
+  const TSearchScope scope(Searching);
   TSearch s;
   s.FPrev = WetBulbResidual(A, TS);
   s.XPrev = TS;
@@ -841,7 +870,7 @@ Extended TMoistAir::Enthalpy(Extended* Args) { return Checked(EnthalpyCore(Args)
 
 Extended TMoistAir::EnthalpyCore(Extended* Args) {
   TCallArgs A;
-  ReadCallArgs(*this, Args, kT | kP | kV | kB | kD | kW | kR, 0, msgMoistEnthalpyArguments, A);
+  ReadCallArgs(*this, Searching > 0, Args, kT | kP | kV | kB | kD | kW | kR, 0, msgMoistEnthalpyArguments, A);
   if (Failing() || ProbeOnly) return 1;
   bool WDerived = false;
   if (A.HaveD && A.HaveP) {
@@ -878,18 +907,8 @@ Extended TMoistAir::EnthalpyCore(Extended* Args) {
       return 1;
     }
     A.W = WaterAirMassRatio * pv / (A.P - pv);
-  } else if (Psat < A.P && !ProbeOnly) {
-    const Extended Ws = WaterAirMassRatio * Psat / (A.P - Psat);
-    if (A.W > 1.01L * Ws) {
-      // Supersaturated air: the value is still the mixture's (fog is not modelled).
-      SetMessageParam(1, FormatNumber(A.W, Settings.MessageNumberFormat));
-      SetMessageParam(2, FormatNumber(Ws, Settings.MessageNumberFormat));
-      SetMessageParam(3, FormatNumber(A.T, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcTemperature));
-      SetMessageParam(4, FormatNumber(A.P, Settings.MessageNumberFormat) + " " + UnitTextOfQuantity(qcPressure));
-      std::string text;
-      GetMessageText(1000, msgHumRatAboveSaturation, text);
-      AddWarning(text, false);
-    }
+  } else if (!ProbeOnly && !Searching) {
+    WarnIfSupersaturated(A.W, A.T, A.P, Psat);
   }
   Extended ha = DryAirEnthalpy(A.T);
   if (Failing()) return 1;
@@ -920,7 +939,7 @@ bool TMoistAir::TemperatureOfEnthalpy(const TCallArgs& A, Extended X0, Extended,
 Extended TMoistAir::TemperatureCore(Extended* Args) {
   Settings.PropertyUnitConversion = 1;
   TCallArgs A;
-  ReadCallArgs(*this, Args, kP | kH | kV | kB | kW | kR, 0, msgMoistTemperatureArguments, A);
+  ReadCallArgs(*this, Searching > 0, Args, kP | kH | kV | kB | kW | kR, 0, msgMoistTemperatureArguments, A);
   if (Failing() || ProbeOnly) return -99;
   if (A.HaveR && A.HaveW && A.HaveP) return TFromHumRatRelHum(A.P, A.R, A.W);
   if (A.HaveB && (A.HaveR || A.HaveW) && A.HaveP) return TFromWetBulb(A, Args, A.B + 5);
@@ -928,6 +947,7 @@ Extended TMoistAir::TemperatureCore(Extended* Args) {
     return TFromVolume(A.VPos, A.HaveR, Args, UserTemperature(SearchStartK), A.V);
   if (A.HaveH && A.HaveP && (A.HaveW || A.HaveR)) {
     // Secant search on the mixture enthalpy; start warm enough to lie above.
+    const TSearchScope scope(Searching);
     Extended X0 = UserTemperature(SearchStartK);
     Extended F0 = EnthalpyAtT(A, X0) - A.H;
     for (int k = 0; k < 10 && F0 < 0 && !Failing(); ++k) {
@@ -968,6 +988,7 @@ Extended TMoistAir::TemperatureCore(Extended* Args) {
 
 Extended TMoistAir::TFromWetBulb(const TCallArgs& A, const Extended* Args, Extended TStart) {
   if (ProbeOnly) return TStart;
+  const TSearchScope scope(Searching);
   const int32_t savedKinds[4] = {ArgKind[0], ArgKind[1], ArgKind[2], ArgKind[3]};
   Extended a[3] = {Args[0], Args[1], Args[2]};
   const int32_t pos = A.BPos;
@@ -1033,6 +1054,7 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
   Extended a[3] = {Args[0], Args[1], Args[2]};
   ArgKind[Pos] = qcTemperature;
   a[Pos - 1] = TGuess;
+  const TSearchScope scope(Searching);
   // The volume is nearly proportional to T: a relative tolerance keeps the
   // temperature to about 1E-6 K in every unit system.
   const Extended tolerance = 1E-9L * std::fabs(VTarget) + 1E-12L;
@@ -1081,7 +1103,11 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
       a[Pos - 1] = XDone;
       const Extended R = CallSame(slotRelHum, a);
       MoistAirState.R = R;
-      if (!Failing() && (R > 1 || R < 0)) FailWith(msgFunctionNoConvergence, "Temperature");
+      // Saturated air comes back a little above R = 1: a dew point is the
+      // temperature of the dew-point correlation's saturation line, the
+      // humidity of it the water substance's, and the two lines part by
+      // up to a few parts in 1E4 (over ice more).
+      if (!Failing() && (R > 1 + SaturationLinesApart || R < 0)) FailWith(msgFunctionNoConvergence, "Temperature");
     }
   }
   for (int k = 0; k < 4; ++k) ArgKind[k] = savedKinds[k];
@@ -1089,6 +1115,7 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
 }
 
 Extended TMoistAir::HumRatFromVolume(Extended P, Extended T, Extended V) {
+  const TSearchScope scope(Searching);
   const int32_t savedCount = ArgCount;
   const int32_t savedKinds[4] = {ArgKind[0], ArgKind[1], ArgKind[2], ArgKind[3]};
   ArgCount = 3;
@@ -1165,7 +1192,7 @@ Extended TMoistAir::IntEnergy(Extended* Args) { return Checked(IntEnergyCore(Arg
 
 Extended TMoistAir::IntEnergyCore(Extended* Args) {
   TCallArgs A;
-  ReadCallArgs(*this, Args, kT | kP | kH | kW | kR, kNone | kU | kV | kAbove, msgMoistIntEnergyArguments, A);
+  ReadCallArgs(*this, Searching > 0, Args, kT | kP | kH | kW | kR, kNone | kU | kV | kAbove, msgMoistIntEnergyArguments, A);
   if (Failing() || ProbeOnly) return -99;
   if (!(A.HaveP && (A.HaveR || A.HaveW) && (A.HaveT || A.HaveH))) {
     Fail(msgMoistIntEnergyArguments);

@@ -77,6 +77,17 @@ class TMoistAir : public TAirIdealGas {
 
  private:
   struct TCallArgs;
+  // Above 0 while a search of this object tries states (trial temperatures,
+  // humidities) that are not the state asked for: nothing is warned about
+  // them.
+  int32_t Searching = 0;
+  struct TSearchScope {
+    int32_t& Depth;
+    explicit TSearchScope(int32_t& D) : Depth(D) { ++Depth; }
+    ~TSearchScope() { --Depth; }
+    TSearchScope(const TSearchScope&) = delete;
+    TSearchScope& operator=(const TSearchScope&) = delete;
+  };
   Extended VolumeCore(Extended* Args);
   Extended EntropyCore(Extended* Args);
   Extended DerivativeCore(Extended* Args, bool Cp);

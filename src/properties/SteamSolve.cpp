@@ -318,7 +318,9 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
   if (OnPressure && Kind == qcVolume) rule.MinSteps = 4;
   Extended X = Start;
   const TSearchEnd end = SecantSearch(Start, 1.01L * Start, f, rule, X);
-  const bool settled = !Failed() && end.Converged && end.Counter < 20;
+  // A root the secant found far below the range (the formulation's volume
+  // at 2.9 GPa has a spurious one at 14 K) is none.
+  const bool settled = !Failed() && end.Converged && end.Counter < 20 && (OnPressure || !(X < 0.9L * SteamTMin));
   if (!settled && !OnPressure && Run.ErrorCode != msgCancelledByUser && Hi > Lo && Lo > 0) {
     // The phase's temperatures on the isobar (Lo to Hi): each of h, u, s
     // and v rises with T there, but near the critical point so steeply on
@@ -822,6 +824,19 @@ void SolvePX(Extended P, Extended X, TSteamState& st) {
     Run.ErrorCode = 0;
   }
   if (Failed()) return;
+  // The saturation line runs on to 647.1422 K, past the critical temperature
+  // the substance reports, where (T, x) finds no wet state: a pressure of
+  // that stretch (within 0.6 kPa below the critical pressure) would give a
+  // saturation temperature whose saturation pressure is refused. The
+  // critical pressure itself names the critical point; the pressures
+  // between are the saturation pressure of no temperature up to T_crit.
+  if (t > SteamTCrit) {
+    if (!(P >= SteamPCrit * (1 - 1E-12L) || t <= SteamTCrit * (1 + 1E-12L))) {
+      Run.ErrorCode = msgAboveCriticalTwoPhase;
+      return;
+    }
+    t = SteamTCrit;
+  }
   TSteamSaturation sat;
   if (!SteamSaturation(t, sat)) return;
   TwoPhase(sat, t, P, X, qcQuality, st);

@@ -192,8 +192,6 @@ void RefusesImpossibleStatesWithAMessage() {
       {"x = HumRat(AirH2O, T=25, P=101.325, R=1.2)", 128, "relative humidity above 1"},
       {"x = Volume(AirH2O, T=25, P=101.325, R=-0.1)", 128, "negative relative humidity"},
       {"x = Volume(AirH2O, T=25, P=101.325, W=-0.001)", 135, "negative humidity ratio"},
-      {"x = HumRat(AirH2O, T=25, P=101.325, D=30)", 138, "dew point above the dry bulb"},
-      {"x = Enthalpy(AirH2O, T=25, P=101.325, D=26)", 138, "dew point above the dry bulb"},
       {"x = HumRat(AirH2O, T=25, P=3, R=1)", 132, "P below the saturation pressure at T"},
       {"x = HumRat(AirH2O, T=25, P=2, D=20)", 132, "P below the saturation pressure at D"},
       {"x = HumRat(AirH2O, T=25, P=2, B=20)", 132, "P below the saturation pressure at B"},
@@ -224,6 +222,19 @@ void RefusesImpossibleStatesWithAMessage() {
     EXPECT_EQ(r.ExitCode, 1) << c.text << " (" << c.why << ")";
     EXPECT_EQ(r.MessageNumber, c.message) << c.text << " (" << c.why << "): " << r.ErrorOutput;
   }
+}
+
+// A dew point above the dry bulb is supersaturated air: warned about
+// (message 138), and the calculation goes on with the mixture's values.
+TEST(MoistAirE2E, DewPointAboveTheDryBulbIsWarnedAbout) {
+  for (const char* text : {"x = HumRat(AirH2O, T=25, P=101.325, D=30)", "x = Enthalpy(AirH2O, T=25, P=101.325, D=26)",
+                           "x = Volume(AirH2O, T=25, P=101.325, D=30)"}) {
+    const TBatchResult r = kovtest::SolveFresh(std::string("$WARNINGS ON\n") + text);
+    EXPECT_EQ(r.ExitCode, 0) << text << ": " << r.ErrorOutput;
+    EXPECT_NE(r.WarningOutput.find("is greater than the saturation humidity ratio"), std::string::npos)
+        << text << ": " << r.WarningOutput;
+  }
+  Settings.Preferences.DisplayWarningsPref = 0;
 }
 
 TEST(MoistAirE2E, EnglishUnitsGiveTheSameStates) {

@@ -15,6 +15,7 @@
 
 #include "FluidCalls.h"
 #include "core/FluidTable.h"
+#include "core/MessageNumbers.h"
 #include "properties/HelmholtzFluid.h"
 
 namespace kov {
@@ -558,6 +559,66 @@ TEST_F(HelmholtzSaturationTest, WetStatesBesideTcComeBackFromTheirQuality) {
     const Extended scale = c.Kind == kV ? std::fabs(y) : std::fabs(y) + 1;
     EXPECT_NEAR(static_cast<double>((again - y) / scale), 0, 1E-6);
   }
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// The critical temperature given in C comes back into the program a few
+// parts in 1E15 above Tc (T_crit - 273.15 + 273.15 in a double): it is Tc,
+// where (T, x) answers the critical point, as it does in K. Published
+// critical pressures: helium 227.6 kPa, hydrogen (normal) 1296.4, neon
+// 2680, nitrogen 3395.8.
+TEST_F(HelmholtzSaturationTest, TheCriticalTemperatureGivenInCelsiusHasItsWetState) {
+  const struct {
+    const char* Fluid;
+    double Pc;
+  } cases[] = {{"Helium", 227.6}, {"Hydrogen", 1296.4}, {"Neon", 2680}, {"Nitrogen", 3395.8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended PK = CallSlot(*f, slotPressure, kT, CallSlot(*f, slotTCrit, 0, 0, 0, 0, err), kX, 0.5L, err);
+    ASSERT_EQ(err, 0);
+    Settings.UnitSystem.TempScale = 0;  // C
+    const double TC = static_cast<double>(CallSlot(*f, slotTCrit, 0, 0, 0, 0, err));
+    const Extended PC = CallSlot(*f, slotPressure, kT, TC, kX, 0.5L, err);
+    Settings.UnitSystem.TempScale = 1;
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(PC / PK), 1, 1e-9);
+    EXPECT_NEAR(static_cast<double>(PC) / c.Pc, 1, 0.01);
+  }
+}
+
+// n-hexane's own saturation line ends at Tc at 2992.8 kPa, below its
+// critical pressure (3058 kPa, and the ancillary's at Tc): a pressure
+// between names no wet state, and its saturation temperature was answered
+// a few parts in 1E11 below Tc, whose saturation pressure is 2992.8 kPa.
+// It is refused; a pressure on the line comes back from its saturation
+// temperature, and the critical pressure is the critical point.
+TEST_F(HelmholtzSaturationTest, APressureAboveTheTopOfTheSaturationLineHasNoSaturationTemperature) {
+  auto f = Make("n-Hexane");
+  int32_t err = 0;
+  const Extended Tc = CallSlot(*f, slotTCrit, 0, 0, 0, 0, err), Pc = CallSlot(*f, slotPCrit, 0, 0, 0, 0, err);
+  // Published (Span and Wagner): 507.82 K, 3034 kPa.
+  EXPECT_NEAR(static_cast<double>(Tc), 507.82, 0.1);
+  for (Extended P : {3000.0L, 3030.0L}) {
+    CallSlot(*f, slotTSat, kP, P, 0, 0, err);
+    EXPECT_EQ(err, msgAboveCriticalTwoPhase) << static_cast<double>(P);
+    CallSlot(*f, slotEnthalpy, kP, P, kX, 0.5L, err);
+    EXPECT_EQ(err, msgAboveCriticalTwoPhase) << static_cast<double>(P);
+  }
+  for (Extended P : {2900.0L, 2992.7L}) {
+    const Extended T = CallSlot(*f, slotTSat, kP, P, 0, 0, err);
+    ASSERT_EQ(err, 0) << static_cast<double>(P);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotPSat, kT, T, 0, 0, err) / P), 1, 1e-9);
+    EXPECT_EQ(err, 0);
+  }
+  EXPECT_EQ(CallSlot(*f, slotTSat, kP, Pc, 0, 0, err), Tc);
+  EXPECT_EQ(err, 0);
 }
 
 }  // namespace

@@ -701,4 +701,79 @@ TEST_F(MHStateFaults, BlendStatesAbovePcMilliKelvinsBelowTcByEnergyAndEntropy) {
   }
 }
 
+// R410A just below Tc at 4904 kPa (above its data's limit of 600 psia): the
+// saturated liquid's entropy there lies above the dew-line vapour's, and
+// an entropy between, the liquid's 2 mK below the bubble temperature, is on
+// neither side of the isobar's dome. The isobar's routine found nothing and
+// the pressure limit was reported as an error; the liquid is the state (the
+// limit a warning).
+TEST_F(MHStateFaults, ABlendsLiquidBesideTcAboveThePressureLimitComesBackFromItsEntropy) {
+  auto f = Make("R410A");
+  const Extended P = 4904.285840737147L, s = 0.7361901030322034L;
+  int32_t err = 0;
+  const Extended T = Solve(*f, slotTemperature, kP, P, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(Solve(*f, slotQuality, kP, P, kS, s, err), -100);
+  // The incompressible liquid has the saturated liquid's entropy.
+  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kX, 0, err)), D(s), 1e-9);
+  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-9);
+  EXPECT_EQ(err, 0);
+  // Its critical temperature is 72.13 C; the state 71.66 C.
+  EXPECT_NEAR(D(T), 71.66 + 273.15, 0.01);
+}
+
+// Propane's vapour at 0.52 kPa and 728 K by (P, u): the equation's u along
+// the isobar falls again far above the range (1493 K has the same u), and
+// the search that wandered there was refused as outside the range.
+TEST_F(MHStateFaults, AnEnergyWhoseSearchWanderedBeyondTheRangeHasItsStateInside) {
+  auto f = Make("Propane_mh");
+  const Extended P = 0.5226744552062963L, u = 1480.466676987732L;
+  int32_t err = 0;
+  const Extended T = Solve(*f, slotTemperature, kP, P, kU, u, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(T), 454.60 + 273.15, 0.01);
+  EXPECT_NEAR(D(Solve(*f, slotIntEnergy, kT, T, kP, P, err)), D(u), 1e-6 * D(u));
+  EXPECT_EQ(err, 0);
+}
+
+// An R410A vapour 2.6 K below Tc by (s, v): beside Tc the vapour of (T, P)
+// is the corresponding-states estimate, whose equation pressure (4567 kPa)
+// was answered, while the (T, P) state of that volume lies at 4631 kPa.
+TEST_F(MHStateFaults, ANearCriticalVapourByEntropyAndVolumeHasThePressureOfItsVolume) {
+  auto f = Make("R410A");
+  const Extended s = 0.735364541423119L, v = 0.0021542071297577193L;
+  int32_t err = 0;
+  const Extended T = Solve(*f, slotTemperature, kS, s, kV, v, err);
+  const Extended P = Solve(*f, slotPressure, kS, s, kV, v, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(Solve(*f, slotVolume, kT, T, kP, P, err)), D(v), 1e-6 * D(v));
+  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(D(P), 4631.47, 0.01);
+}
+
+// A dense R141b fluid 10.7 K above Tc by (u, v) or (s, v): along its
+// isochore u and s jump down at Tc, and the same value is had 17.6 K below
+// Tc by the "liquid" that (T, v) answers for a volume smaller than the
+// saturated liquid's (the incompressible liquid has that volume at every
+// pressure), which the searches answered. The state above Tc is the one.
+TEST_F(MHStateFaults, ADenseFluidAboveTcByEnergyOrEntropyAndVolumeIsNoColderLiquid) {
+  auto f = Make("R141b");
+  const Extended T0 = 214.8727L + 273.15L, P0 = 6491.4L;
+  int32_t err = 0;
+  const Extended v = Solve(*f, slotVolume, kT, T0, kP, P0, err);
+  const Extended u = Solve(*f, slotIntEnergy, kT, T0, kP, P0, err);
+  const Extended s = Solve(*f, slotEntropy, kT, T0, kP, P0, err);
+  ASSERT_EQ(err, 0);
+  for (int32_t kind : {kU, kS}) {
+    SCOPED_TRACE(kind);
+    const Extended y = kind == kU ? u : s;
+    const Extended T = Solve(*f, slotTemperature, kind, y, kV, v, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(T), D(T0), 1e-4);
+    EXPECT_NEAR(D(Solve(*f, slotPressure, kind, y, kV, v, err)), D(P0), 1e-4 * D(P0));
+    EXPECT_EQ(Solve(*f, slotQuality, kind, y, kV, v, err), 100);
+  }
+}
+
 }  // namespace kov

@@ -206,6 +206,52 @@ TEST_F(MoistAirTest, SupersaturatedAirWarnsButTheEnthalpyIsComputed) {
   ClearWarningsAfter(0);
 }
 
+// A dew point above a search's trial temperature is no fault of the state
+// asked for: the relative humidity of the volume and dew point of air made
+// from (T, P, R) is that R, with no warning (the searches try temperatures
+// below the dew point on their way).
+TEST_F(MoistAirTest, RelativeHumidityFromVolumeAndDewPointIsTheStatesOwn) {
+  Settings.Preferences.DisplayWarningsPref = 1;
+  struct {
+    Extended T, R;
+  } cases[] = {{60, 0.5L}, {25, 0.3L}, {85, 0.9L}, {5, 0.05L}, {40, 1}};
+  for (const auto& c : cases) {
+    ClearWarningsAfter(0);
+    kov::Run.ErrorCode = 0;
+    const Extended v = Call(slotVolume, qcTemperature, c.T, qcPressure, 101.325L, qcRelHum, c.R);
+    const Extended D = Call(slotDewPoint, qcTemperature, c.T, qcPressure, 101.325L, qcRelHum, c.R);
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << static_cast<double>(c.T);
+    const Extended R = Call(slotRelHum, qcVolume, v, qcDewPoint, D, qcPressure, 101.325L);
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << static_cast<double>(c.T);
+    // The dew point is the temperature of the dew-point correlation's
+    // saturation line and the humidity of a dew point the water
+    // substance's: the two lines part by up to a few parts in 1E4.
+    EXPECT_NEAR(static_cast<double>(R), static_cast<double>(c.R), 5e-4) << static_cast<double>(c.T);
+    EXPECT_TRUE(Warnings.WarningLines.empty()) << static_cast<double>(c.T) << ": " << Warnings.WarningLines[0];
+  }
+  Settings.Preferences.DisplayWarningsPref = 0;
+  ClearWarningsAfter(0);
+}
+
+// Air given a dew point above its dry bulb holds more vapour than saturated
+// air: its values are the mixture's, with warning 138 naming both humidity
+// ratios, and the calculation goes on.
+TEST_F(MoistAirTest, DewPointAboveTheDryBulbWarnsAndTheValueIsComputed) {
+  Settings.Preferences.DisplayWarningsPref = 1;
+  ClearWarningsAfter(0);
+  // W from the dew point alone: 0.62198 pv / (P - pv), pv = 4.2470 kPa at
+  // 30 C (ASHRAE table 3: 4.2467), about 0.02732.
+  const Extended W = Call(slotHumRat, qcTemperature, 25, qcPressure, 101.325L, qcDewPoint, 30);
+  Settings.Preferences.DisplayWarningsPref = 0;
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(W), 0.62198 * 4.2467 / (101.325 - 4.2467), 2e-4);
+  ASSERT_FALSE(Warnings.WarningLines.empty());
+  EXPECT_NE(Warnings.WarningLines[0].find("greater than the saturation humidity ratio"), std::string::npos);
+  EXPECT_NE(Warnings.WarningLines[0].find("at temperature 25 C and pressure 101.3 kPa"), std::string::npos)
+      << Warnings.WarningLines[0];
+  ClearWarningsAfter(0);
+}
+
 TEST_F(MoistAirTest, FugacityIsThePressureAndConstantsReport) {
   TMoistAir air;
   air.ArgCount = 3;

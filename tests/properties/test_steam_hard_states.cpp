@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FluidCalls.h"
+#include "core/MessageNumbers.h"
 #include "core/WorkspaceState.h"
 #include "properties/SteamNBS.h"
 
@@ -170,6 +171,44 @@ TEST_F(SteamHardStatesTest, AHotVapourNearTheLowestEnthalpyOfItsIsothermComesBac
     ASSERT_EQ(err, 0);
     ComesBack(st, kT, kH, "T=" + std::to_string(static_cast<double>(c.T)));
   }
+}
+
+// At 2.87 GPa and 808 C the volume's secant from 400 K settled on a root of
+// the formulation at 14 K, outside the liquid's and vapour's temperatures,
+// and the state was refused as below the range.
+TEST_F(SteamHardStatesTest, ADenseHotFluidComesBackFromItsVolumeInsideTheRange) {
+  int32_t err = 0;
+  const auto st = State(kT, 808.473936082706478L + 273.15L, kP, 2865992.5699752285L, err);
+  ASSERT_EQ(err, 0);
+  ComesBack(st, kP, kV, "2.87 GPa");
+}
+
+// The saturation line runs on to 647.1422 K, past the critical temperature
+// the substance reports (647.134 K), where (T, x) finds no wet state. A
+// pressure between the line's at T_crit and the critical pressure gave a
+// saturation temperature above T_crit whose saturation pressure was then
+// refused; it is refused itself. The critical pressure is the critical
+// point, and every other pressure's saturation temperature gives it back.
+TEST_F(SteamHardStatesTest, SaturationTemperatureAndPressureAreEachOthersInverseUpToTheCriticalPoint) {
+  int32_t err = 0;
+  const Extended Ptop = CallSlot(Water, slotPSat, kT, 647.134L, 0, 0, err);
+  ASSERT_EQ(err, 0);
+  // IAPWS: 22064 kPa at 647.096 K, rising by 0.27 kPa per mK.
+  EXPECT_NEAR(static_cast<double>(Ptop), 22064, 15);
+  for (Extended P : {22000.0L, Ptop - 0.01L, Ptop}) {
+    const Extended T = CallSlot(Water, slotTSat, kP, P, 0, 0, err);
+    ASSERT_EQ(err, 0) << static_cast<double>(P);
+    EXPECT_LE(T, 647.134L);
+    const Extended back = CallSlot(Water, slotPSat, kT, T, 0, 0, err);
+    ASSERT_EQ(err, 0) << static_cast<double>(P);
+    EXPECT_NEAR(static_cast<double>(back / P), 1, 1e-9) << static_cast<double>(P);
+  }
+  if (Ptop < 22063.57L) {
+    CallSlot(Water, slotTSat, kP, 22063.57L, 0, 0, err);
+    EXPECT_EQ(err, msgAboveCriticalTwoPhase);
+  }
+  EXPECT_EQ(CallSlot(Water, slotTSat, kP, 22064, 0, 0, err), 647.134L);
+  EXPECT_EQ(err, 0);
 }
 
 }  // namespace
