@@ -303,10 +303,11 @@ TEST_F(DialogTextsTest, ConversionInformationTexts) {
   ConversionTexts("m", "ft", forward, inverse);
   EXPECT_EQ(forward, "1 m = 3.2808399 ft");
   EXPECT_EQ(inverse, "1 ft = 0.3048 m");
-  // A degree F is 5/9 of a degree C: 1 C = 1.8 F, 1 F = 0.555555556 C.
+  // The file writes a degree F as 0.55555556 of a degree C:
+  // 1 / 0.55555556 = 1.7999999856, eight decimals.
   ConversionTexts("C", "F", forward, inverse);
-  EXPECT_EQ(forward, "1 C = 1.8 F");
-  EXPECT_EQ(inverse, "1 F = 0.555555556 C");
+  EXPECT_EQ(forward, "1 C = 1.79999999 F");
+  EXPECT_EQ(inverse, "1 F = 0.55555556 C");
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   // Unequal dimensions: the factor text of the failed call, in both lines.
   ConversionTexts("m", "kg", forward, inverse);
