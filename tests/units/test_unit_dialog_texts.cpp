@@ -323,10 +323,11 @@ TEST_F(DialogTextsTest, ConversionInformationTexts) {
   std::vector<TConversionUnitItem> area = DerivedConversionUnits("Area ");
   ASSERT_EQ(area.size(), length.size());
   EXPECT_EQ(area[0].Text, "m^2");
-  // An acre is 43560 ft^2: 1 ft^2 = 1/43560 acre = 2.2956841E-05 acre (five decimals).
+  // The file's acre is 4046.856 m^2, 4046.856 / 0.3048^2 = 43559.9955 ft^2 (four
+  // decimals): 1 ft^2 = 2.2956841E-05 acre (five decimals).
   ConversionTexts("ft^2", "acre", forward, inverse);
   EXPECT_EQ(forward, "1 ft^2 = 2.29568E-05 acre");
-  EXPECT_EQ(inverse, "1 acre = 43560 ft^2");
+  EXPECT_EQ(inverse, "1 acre = 43559.9955 ft^2");
   EXPECT_TRUE(DerivedConversionUnits("Length ").empty());
   EXPECT_EQ(DerivedConversionUnits("Power ").size(), ConversionUnitsOf("Energy ", label).size());
 }
