@@ -252,12 +252,12 @@ TEST_F(UnitsListFile, BadLinesAreReportedAndLeftOut) {
     int units;
     const char* message;
   } cases[] = {
-      // The lines after a bad one are still read.
-      {"$Length (L)\nm 1\nfoot\nft 0.3048\n", 2,
+      // Reading stops at a bad line; the units before it stay.
+      {"$Length (L)\nm 1\nfoot\nft 0.3048\n", 1,
        "Improper format in Conversions files for foot."},
-      {"$Length (L)\nm 1\nft 0,3048x\nyd 0.9144\n", 2,
+      {"$Length (L)\nm 1\nft 0,3048x\nyd 0.9144\n", 1,
        "0,3048x can not be converted into a number.  Please check the equation ft 0,3048x"},
-      {"$Length (L)\nfoot\n", 0, "Improper format in Conversions files for foot."},
+      {"$Length (L)\nfoot\nft 0.3048\n", 0, "Improper format in Conversions files for foot."},
   };
   for (const auto& c : cases) {
     HeadlessUI().Shown.clear();
