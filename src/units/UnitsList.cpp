@@ -233,18 +233,18 @@ void ReadUnitsText(const std::string& fileText) {
     ReplaceAll(line, "#$", "$");
     if (line[0] == '}') continue;
     size_t blank = line.find_first_of(" \t");
-    // A bad line is reported and left out; the lines after it are still read,
-    // so that one damaged entry does not take the units after it along.
+    // A bad line is reported and ends the reading: the units of the lines
+    // before it stay, as the constants file does.
     if (blank == std::string::npos) {
       ReportUnitsFileError(msgUnitsFileFormat, line, "");
-      continue;
+      break;
     }
     std::string name = line.substr(0, blank);
     std::string factorText = TrimLeftBlanks(line.substr(blank + 1));
     Extended factor = 1;
     if (!ReadDataFileNumber(factorText, factor)) {
       ReportUnitsFileError(msgNotANumber, factorText, raw);
-      continue;
+      break;
     }
     AppendUnit(name, factor, dims, dimensionName);
   }

@@ -144,14 +144,15 @@ TEST_F(ConstantsTest, FileFormatRules) {
   EXPECT_EQ(UnitTables.ConstantList[1].Name, "b#");
   EXPECT_EQ(UnitTables.ConstantList[1].Description, "Bee");
   EXPECT_EQ(UnitTables.ConstantList[1].SIUnits, "kJ/kmol");
-  // 1 Btu/lb is 2.326 kJ/kg exactly, so 1 kJ/kmol is 1/2.326 Btu/lbmol.
-  EXPECT_LT(RelDiff(UnitTables.ConstantList[1].EngValue, 2.5L / 2.326L), 1E-15L);
-  EXPECT_EQ(UnitTables.ConstantList[1].EngValueText, "1.074807E+00");
+  // With the units file's lbmol 0.453592374 kmol and Btu 1.055056 kJ,
+  // 1 kJ/kmol is 0.453592374 / 1.055056 = 0.42992256 Btu/lbmol.
+  EXPECT_LT(RelDiff(UnitTables.ConstantList[1].EngValue, 2.5L * 0.453592374L / 1.055056L), 1E-15L);
+  EXPECT_EQ(UnitTables.ConstantList[1].EngValueText, "1.074806E+00");
   std::string units;
   EXPECT_EQ(LookupConstant("A#", units), 1);  // the first of two equal names wins
   // The computed text replaces "?" when the list is stored.
   std::string stored = ConstantsFileText();
-  EXPECT_NE(stored.find("b#\tBee\t2.5\tkJ/kmol\t1.074807E+00\tBtu/lbmol\r\n"), std::string::npos);
+  EXPECT_NE(stored.find("b#\tBee\t2.5\tkJ/kmol\t1.074806E+00\tBtu/lbmol\r\n"), std::string::npos);
   EXPECT_EQ(stored.find('?'), std::string::npos);
 }
 

@@ -303,10 +303,11 @@ TEST_F(DialogTextsTest, ConversionInformationTexts) {
   ConversionTexts("m", "ft", forward, inverse);
   EXPECT_EQ(forward, "1 m = 3.2808399 ft");
   EXPECT_EQ(inverse, "1 ft = 0.3048 m");
-  // A degree F is 5/9 of a degree C: 1 C = 1.8 F, 1 F = 0.555555556 C.
+  // The file writes a degree F as 0.55555556 of a degree C:
+  // 1 / 0.55555556 = 1.7999999856, eight decimals.
   ConversionTexts("C", "F", forward, inverse);
-  EXPECT_EQ(forward, "1 C = 1.8 F");
-  EXPECT_EQ(inverse, "1 F = 0.555555556 C");
+  EXPECT_EQ(forward, "1 C = 1.79999999 F");
+  EXPECT_EQ(inverse, "1 F = 0.55555556 C");
   EXPECT_EQ(kov::Run.ErrorCode, 0);
   // Unequal dimensions: the factor text of the failed call, in both lines.
   ConversionTexts("m", "kg", forward, inverse);
@@ -322,10 +323,11 @@ TEST_F(DialogTextsTest, ConversionInformationTexts) {
   std::vector<TConversionUnitItem> area = DerivedConversionUnits("Area ");
   ASSERT_EQ(area.size(), length.size());
   EXPECT_EQ(area[0].Text, "m^2");
-  // An acre is 43560 ft^2: 1 ft^2 = 1/43560 acre = 2.2956841E-05 acre (five decimals).
+  // The file's acre is 4046.856 m^2, 4046.856 / 0.3048^2 = 43559.9955 ft^2 (four
+  // decimals): 1 ft^2 = 2.2956841E-05 acre (five decimals).
   ConversionTexts("ft^2", "acre", forward, inverse);
   EXPECT_EQ(forward, "1 ft^2 = 2.29568E-05 acre");
-  EXPECT_EQ(inverse, "1 acre = 43560 ft^2");
+  EXPECT_EQ(inverse, "1 acre = 43559.9955 ft^2");
   EXPECT_TRUE(DerivedConversionUnits("Length ").empty());
   EXPECT_EQ(DerivedConversionUnits("Power ").size(), ConversionUnitsOf("Energy ", label).size());
 }

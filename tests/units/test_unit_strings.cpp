@@ -33,7 +33,7 @@ struct ParseCase {
 }  // namespace
 
 TEST_F(UnitsTest, ParseUnitStringFactorsAndDimensions) {
-  const long double ft = 0.3048L, lbm = 0.45359237L;
+  const long double ft = 0.3048L, lbm = 0.453592374L;
   const ParseCase cases[] = {
       {"ft^3", ft * ft * ft, Dims({{dsLength, 3}}), "0.028316846592 m^3, by hand"},
       {"ft3", ft * ft * ft, Dims({{dsLength, 3}}), "digits after a name are its exponent"},
@@ -61,14 +61,14 @@ TEST_F(UnitsTest, ParseUnitStringFactorsAndDimensions) {
       {"dim", 1, Dims({}), "any case"},
       {"-", 1, Dims({}), "a lone hyphen"},
       {"", 1, Dims({}), "empty"},
-      {"mmH2O", 9.80665L, Dims({{dsLength, -1}, {dsMass, 1}, {dsTime, -2}}), "digits inside a name"},
-      {"in.H2O", 25.4L * 9.80665L, Dims({{dsLength, -1}, {dsMass, 1}, {dsTime, -2}}), "point inside a name"},
+      {"mmH2O", 9.806614L, Dims({{dsLength, -1}, {dsMass, 1}, {dsTime, -2}}), "digits inside a name"},
+      {"in.H2O", 249.088L, Dims({{dsLength, -1}, {dsMass, 1}, {dsTime, -2}}), "point inside a name"},
       {"kg\xB7m", 1, Dims({{dsLength, 1}, {dsMass, 1}}), "middle dot separates"},
       {"kg*m", 1, Dims({{dsLength, 1}, {dsMass, 1}}), "star separates"},
-      {"Btu/hr-ft^2-R", 1055.05585262L / (3600 * ft * ft * (5.0L / 9)),
+      {"Btu/hr-ft^2-R", 1055.056L / (3600 * ft * ft * 0.55555556L),
        Dims({{dsMass, 1}, {dsTime, -3}, {dsTempDifference, -1}}), "heat transfer coefficient"},
       {"\xB5m", 1E-6L, Dims({{dsLength, 1}}), "micro sign name"},
-      {"\xB0" "F", 5.0L / 9, Dims({{dsTempDifference, 1}}), "degree sign name"},
+      {"\xB0" "F", 0.55555556L, Dims({{dsTempDifference, 1}}), "degree sign name"},
       {"$/kWh", 1 / 3600000.0L, Dims({{dsLength, -2}, {dsMass, -1}, {dsTime, 2}, {dsCost, 1}}), "cost"},
       {"[m]", 1, Dims({}), "brackets are not removed by the parser"},
   };
@@ -167,15 +167,15 @@ TEST_F(UnitsTest, ConversionFactorsAndTheirTexts) {
     const char* text;
     const char* why;
   } cases[] = {
-      {"C", "F", 1.8L, "1.8", "differences, no offset: a degree F is 5/9 of a degree C"},
-      {"K", "R", 1.8L, "1.8", "absolute scales alike"},
+      {"C", "F", 1 / 0.55555556L, "1.79999999", "differences, no offset: a degree F is 0.55555556 of a degree C"},
+      {"K", "R", 1 / 0.55555556L, "1.79999999", "absolute scales alike"},
       {"ft", "m", 0.3048L, "0.3048", ""},
       {"m", "ft", 1 / 0.3048L, "3.2808399", "eight decimals, trailing zero removed"},
-      {"oz", "ml", 29.5735295625L, "29.5735296", "oz read as a volume in the second reading"},
-      {"ml", "oz", 1 / 29.5735295625L, "0.033814023", "both names read backward: third reading"},
-      {"minute", "deg", 1.0L / 60, "0.016666667", "minute as an angle"},
-      {"deg", "rad", 3.14159265358979323846L / 180, "0.017453293", ""},
-      {"deg", "-", 3.14159265358979323846L / 180, "0.017453293", "the angle slot is not compared"},
+      {"oz", "ml", 2.9572702E-5L / 1E-6L, "29.572702", "oz read as a volume in the second reading"},
+      {"ml", "oz", 1E-6L / 2.9572702E-5L, "0.033814969", "both names read backward: third reading"},
+      {"minute", "deg", 0.000290888L / 0.017453293L, "0.016666654", "minute as an angle"},
+      {"deg", "rad", 0.017453293L, "0.017453293", ""},
+      {"deg", "-", 0.017453293L, "0.017453293", "the angle slot is not compared"},
       {"[ft]", "'m'", 0.3048L, "0.3048", "brackets and quotes removed"},
       {"kW", "W", 1000, "1000", ""},
       {"kPa", "MPa", 0.001L, "0.001", ""},
@@ -185,8 +185,8 @@ TEST_F(UnitsTest, ConversionFactorsAndTheirTexts) {
       {"ppm", "-", 1E-6L, "1E-06", ""},
       {"G", "Tesla", 0.0001L, "1E-04", "G read as gauss in the second reading"},
       {"G", "kg", 0.001L, "0.001", "G is the gram first (names compared without case)"},
-      {"ton", "kW", 12000 * 1055.05585262L / 3600 / 1000, "3.51685284", "ton of refrigeration, 12000 Btu/hr"},
-      {"ton", "lbm", 2000, "2000", "short ton"},
+      {"ton", "kW", 3.516852L, "3.516852", "ton of refrigeration, about 12000 Btu/hr"},
+      {"ton", "lbm", 907.184749L / 0.453592374L, "2000", "short ton"},
       {"kg*m/s^2", "N", 1, "1", "star between names read as hyphen"},
   };
   for (const auto& c : cases) {

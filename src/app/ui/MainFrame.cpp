@@ -550,8 +550,8 @@ void TMainFrame::BuildMenus() {
   AddItem(o, "FunctionInfo1", "&Function Info...", K(Qt::CTRL | Qt::ALT | Qt::Key_F));
   o->addSeparator();
   AddItem(o, "UnitSystem1", "&Unit System...", K(Qt::CTRL | Qt::ALT | Qt::Key_U));
-  AddItem(o, "UnitConversionInfo1", "Unit Conversion Info...");
-  AddItem(o, "Constants1", "&Constants...");
+  AddItem(o, "UnitConversionInfo1", "Unit &Conversion Info...");
+  AddItem(o, "Constants1", "Co&nstants...");
   AddItem(o, "StopCriteria1", "&Stop Criteria...", K(Qt::CTRL | Qt::ALT | Qt::Key_S));
   AddItem(o, "DefaultInfo1", "&Default Info...");
   o->addSeparator();

@@ -153,6 +153,9 @@ TEST_F(MainFrameTest, EveryMenuAndItemIsFoundByItsName) {
   QAction* prefs = kovtest::RefreshedItem(frame, "Preferences1");
   EXPECT_TRUE(prefs->isEnabled());
   EXPECT_EQ(prefs->text(), "&Preferences...");
+  // Alt+O then C opens the conversion information, N the constants.
+  EXPECT_EQ(frame->findChild<QAction*>("UnitConversionInfo1")->text(), "Unit &Conversion Info...");
+  EXPECT_EQ(frame->findChild<QAction*>("Constants1")->text(), "Co&nstants...");
   EXPECT_EQ(frame->findChild<QAction*>("Solve1")->shortcut(), QKeySequence(Qt::Key_F2));
   // Each connected item runs one handler: a second one would, for Cut or
   // Paste, do the edit twice.
