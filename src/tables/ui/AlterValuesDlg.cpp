@@ -22,6 +22,7 @@
 #include "tables/TableState.h"
 #include "tables/ui/TableChooserBox.h"
 #include "tables/ui/TableDialogParts.h"
+#include "tables/ui/TableWindow.h"
 
 namespace kov {
 
@@ -143,7 +144,11 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
     Workspace.DocumentSaved = false;
     if (refused == 0) accept();
   });
-  connect(apply, &QPushButton::clicked, this, [this] { FillTable(); });
+  // Apply shows the values at once: the grid draws the model as it stands,
+  // but only when asked to paint.
+  connect(apply, &QPushButton::clicked, this, [this] {
+    if (FillTable() == 0) RepaintTableGrid(tkParametric);
+  });
   connect(this, &QDialog::rejected, this, &TAlterValuesDlg::CancelBtnClick);
 }
 

@@ -1,4 +1,5 @@
 #include "tables/ui/TableChgDlg.h"
+#include "tables/ui/TableWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -181,7 +182,9 @@ TTableChgDlg::TTableChgDlg(int32_t kind, int32_t colNo, const std::string& units
   connect(ok, &QPushButton::clicked, this, [this] {
     if (OKBtnClick()) accept();
   });
-  connect(apply, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  connect(apply, &QPushButton::clicked, this, [this] {
+    if (OKBtnClick()) RepaintTableGrid(kind_);
+  });
   connect(this, &QDialog::rejected, this, &TTableChgDlg::CancelBtnClick);
 }
 

@@ -1405,6 +1405,10 @@ TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
   return w;
 }
 
+void RepaintTableGrid(int32_t Kind) {
+  if (TTableWindow* w = TableWindowOfKind(Kind)) w->Grid()->viewport()->update();
+}
+
 void RefreshTableWindow(int32_t Kind) {
   if (TTableWindow* w = TableWindowOfKind(Kind)) {
     if (!Tables.TableForms[Kind]) w->Release();

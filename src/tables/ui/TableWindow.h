@@ -235,6 +235,9 @@ TTableWindowHooks& TableWindowHooks();
 TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo = 0);
 // The window of a kind when it exists.
 TTableWindow* TableWindowOfKind(int32_t Kind);
+// Repaints the grid of the table window of Kind, if one is shown, after its
+// model was changed from outside it (a dialog's Apply).
+void RepaintTableGrid(int32_t Kind);
 // The window of a kind, made (hidden) over the kind's model when it does not
 // exist yet; Created tells whether it was. Null when the kind has no table.
 TTableWindow* MakeTableWindow(int32_t Kind, bool* Created = nullptr);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,54 @@ TEST_F(TableDialogsTest, CancelOfAlterValuesPutsTheColumnBack) {
   });
   Trigger("AlterValues1");
   for (int r = 1; r <= 4; ++r) EXPECT_EQ(Cell(r, 1), r);
+}
+
+// Counts the paint events a widget gets.
+class TPaintCounter : public QObject {
+ public:
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// Apply of both Alter Values dialogs shows the values in the grid at once,
+// not only after OK.
+TEST_F(TableDialogsTest, ApplyOfAlterValuesRepaintsTheGrid) {
+  MakeTable(4);
+  FillX("1", "1");
+  kov::TTableWindow* w = kov::ShowTableWindow(kov::tkParametric);
+  ASSERT_NE(w, nullptr);
+  TPaintCounter counter;
+  w->Grid()->viewport()->installEventFilter(&counter);
+  QApplication::processEvents();
+  counter.Paints = 0;
+  WhenShown<kov::TAlterValuesDlg>([&counter](kov::TAlterValuesDlg* d) {
+    d->ListBox()->setCurrentRow(0);
+    d->SetValues()->setChecked(true);
+    d->FirstValue()->setText(QStringLiteral("5"));
+    d->IncorLast()->setText(QStringLiteral("1"));
+    d->findChild<QPushButton*>(QStringLiteral("Apply"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Cell(1, 1), 5);
+    EXPECT_GE(counter.Paints, 1) << "the grid was not repainted after Apply";
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("AlterValues1");
+  QApplication::processEvents();
+  counter.Paints = 0;
+  {
+    kov::TTableChgDlg d(kov::tkParametric, 1, "", kov::TGridRect{1, 1, 1, 4});
+    d.ClearValues()->setChecked(true);
+    d.findChild<QPushButton*>(QStringLiteral("Apply"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Cell(2, 1), kov::BlankValue);
+    EXPECT_GE(counter.Paints, 1) << "the grid was not repainted after the column's Apply";
+  }
+  w->Grid()->viewport()->removeEventFilter(&counter);
 }
 
 TEST_F(TableDialogsTest, InsertDeleteVariablesAppliesAndCancelRestores) {
