@@ -22,6 +22,7 @@
 #include "tables/ColumnFormat.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableDialogParts.h"
+#include "units/ui/UnitDesignationsDialog.h"
 
 namespace kov {
 
@@ -60,6 +61,7 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   units_->setObjectName(QStringLiteral("Units"));
   hf->addRow(QStringLiteral("Title:"), title_);
   hf->addRow(QStringLiteral("Units:"), units_);
+  AttachUnitsEditMenu(units_, [this] { UnitsListClick(); });
   v->addWidget(header_);
 
   format_ = new QGroupBox(QStringLiteral("Format"), this);
@@ -88,17 +90,20 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   memo_->setObjectName(QStringLiteral("Memo1"));
   memo_->setReadOnly(true);
   memo_->setPlainText(QStringLiteral(
-      "A hidden column can be restored by changing the Display setting in Variable Info "
-      "command with Show Array Variables unchecked."));
+      "A hidden column can be restored by changing the \n"
+      "Display setting in Variable Info command with \n"
+      "Show Array Variables unchecked."));
   memo_->setMaximumHeight(70);
   memo_->hide();
   fg->addWidget(new QLabel(QStringLiteral("Style:"), format_), 0, 0);
   fg->addWidget(style_, 0, 1);
   fg->addWidget(digitsLabel_, 0, 2);
   fg->addWidget(digits_, 0, 3);
-  fg->addWidget(new QLabel(QStringLiteral("Background color"), format_), 1, 0);
+  colourLabel_ = new QLabel(QStringLiteral("Background color"), format_);
+  widthLabel_ = new QLabel(QStringLiteral("Column width"), format_);
+  fg->addWidget(colourLabel_, 1, 0);
   fg->addWidget(colour_, 1, 1, 1, 3);
-  fg->addWidget(new QLabel(QStringLiteral("Column width"), format_), 2, 0);
+  fg->addWidget(widthLabel_, 2, 0);
   fg->addWidget(width_, 2, 1, 1, 3);
   fg->addWidget(memo_, 3, 0, 1, 4);
   v->addWidget(format_);
@@ -136,8 +141,7 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   {
     // The fields of every group start at one line: the labels of the header
     // and statistics groups are as wide as the format group's widest.
-    auto* colourLabel = qobject_cast<QLabel*>(fg->itemAtPosition(1, 0)->widget());
-    const int labelWidth = colourLabel ? colourLabel->sizeHint().width() : 0;
+    const int labelWidth = colourLabel_->sizeHint().width();
     for (QFormLayout* form : {hf, sf})
       for (int row = 0; row < form->rowCount(); ++row)
         if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole))
@@ -235,7 +239,8 @@ void TFormatTableDlg::Activate() {
 
 void TFormatTableDlg::ChooseStyle(int kind) {
   ColumnFormat.Kind = static_cast<uint8_t>(kind);
-  if (kind == fkTime && (ColumnFormat.Digits < 1 || ColumnFormat.Digits > 2)) ColumnFormat.Digits = 1;
+  // The digits stay as they are: a time column shows M for 1 and S for more,
+  // and going on to another style gives back the digits the column had.
   ShowExample();
 }
 
@@ -248,7 +253,7 @@ void TFormatTableDlg::ShowExample() {
   const bool hidden = ColumnFormat.Kind == fkHidden;
   const bool range = SelectionRect.Left < SelectionRect.Right;
   format_->setTitle(FromEngineText(FormatGroupCaption(ColumnFormat, ExampleValue)));
-  for (QWidget* w : std::initializer_list<QWidget*>{colour_, width_, digits_, digitsLabel_})
+  for (QWidget* w : std::initializer_list<QWidget*>{colour_, colourLabel_, width_, widthLabel_, digits_, digitsLabel_})
     w->setVisible(!hidden);
   memo_->setVisible(hidden);
   position_->setVisible(!hidden && !range);
@@ -281,6 +286,15 @@ void TFormatTableDlg::ColEditChange(const QString& text) {
   int32_t n = target_;
   if (!text.trimmed().isEmpty() && ColumnNumberFromText(ToEngineText(text.trimmed()), GridColCount, n))
     target_ = n;
+}
+
+void TFormatTableDlg::UnitsListClick() {
+  TSelUnitsDlg list(this);
+  // Beside the header group, a little above the dialog, so that the edit
+  // stays in view.
+  list.move(x() + header_->width() + 5, y() - 36);
+  if (list.exec() == QDialog::Accepted && !list.SelectedUnits.empty())
+    units_->setText(FromEngineText(list.SelectedUnits));
 }
 
 bool TFormatTableDlg::OKBtnClick() {

@@ -52,6 +52,9 @@ class TFormatTableDlg : public TDlgForm {
   void ShowExample();
   // The column number typed into the position box.
   void ColEditChange(const QString& text);
+  // The units edit's "Units List" (its pop-up menu, or a double click):
+  // the units chosen in the units list dialog replace the edit's text.
+  void UnitsListClick();
   // False when the dialog stays open (a lookup header too long, answered Yes).
   bool OKBtnClick();
 
@@ -75,7 +78,7 @@ class TFormatTableDlg : public TDlgForm {
   QLineEdit *sum_ = nullptr, *avg_ = nullptr, *stdDev_ = nullptr, *min_ = nullptr, *max_ = nullptr;
   QGroupBox *header_ = nullptr, *format_ = nullptr, *position_ = nullptr, *statistics_ = nullptr;
   QPushButton *style_ = nullptr, *digits_ = nullptr, *delete_ = nullptr;
-  QLabel* digitsLabel_ = nullptr;
+  QLabel *digitsLabel_ = nullptr, *colourLabel_ = nullptr, *widthLabel_ = nullptr;
   QComboBox* colour_ = nullptr;
   QSpinBox* width_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;

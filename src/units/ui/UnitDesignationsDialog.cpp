@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -250,6 +253,43 @@ void TSelUnitsDlg::done(int result) {
     if (access_.DefaultListInUse) *access_.DefaultListInUse = savedInUse_;
   }
   TDlgForm::done(result);
+}
+
+namespace {
+
+class TUnitsEditDoubleClick : public QObject {
+ public:
+  TUnitsEditDoubleClick(QObject* parent, std::function<void()> unitsList)
+      : QObject(parent), unitsList_(std::move(unitsList)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      unitsList_();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> unitsList_;
+};
+
+}  // namespace
+
+void AttachUnitsEditMenu(QLineEdit* edit, std::function<void()> unitsList) {
+  edit->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, unitsList](const QPoint& at) {
+    QMenu menu(edit);
+    menu.addAction(QStringLiteral("Units List"), edit, [unitsList] { unitsList(); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Undo"), edit, &QLineEdit::undo)->setEnabled(edit->isUndoAvailable());
+    menu.addAction(QStringLiteral("Cut"), edit, &QLineEdit::cut)->setEnabled(edit->hasSelectedText());
+    menu.addAction(QStringLiteral("Copy"), edit, &QLineEdit::copy)->setEnabled(edit->hasSelectedText());
+    menu.addAction(QStringLiteral("Paste"), edit, &QLineEdit::paste);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Select All"), edit, &QLineEdit::selectAll);
+    menu.exec(edit->mapToGlobal(at));
+  });
+  edit->installEventFilter(new TUnitsEditDoubleClick(edit, std::move(unitsList)));
 }
 
 }  // namespace kov

@@ -13,6 +13,8 @@
 class QListWidget;
 class QPushButton;
 
+class QLineEdit;
+
 namespace kov {
 
 // Where the dialog finds the designation list it edits and its file.
@@ -78,5 +80,10 @@ class TSelUnitsDlg : public TDlgForm {
   bool savedChanged_ = false;
   bool savedInUse_ = false;
 };
+
+// The pop-up menu of a units edit: "Units List" (which runs unitsList),
+// then the edit's own Undo, Cut, Copy, Paste and Select All. A double click
+// in the edit runs unitsList as well.
+void AttachUnitsEditMenu(QLineEdit* edit, std::function<void()> unitsList);
 
 }  // namespace kov

@@ -143,20 +143,7 @@ TFormatSolnDlg::TFormatSolnDlg(QWidget* parent) : TDlgForm(parent) {
   unitsEdit_ = new QLineEdit(group_);
   unitsEdit_->setMaxLength(30);
   connect(unitsEdit_, &QLineEdit::textChanged, this, [this](const QString& t) { state_.Units = ToEngineText(t); });
-  unitsEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(unitsEdit_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Units List"), this, [this] { UnitsListClick(); });
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Undo"), unitsEdit_, &QLineEdit::undo)->setEnabled(unitsEdit_->isUndoAvailable());
-    menu.addAction(QStringLiteral("Cut"), unitsEdit_, &QLineEdit::cut)->setEnabled(unitsEdit_->hasSelectedText());
-    menu.addAction(QStringLiteral("Copy"), unitsEdit_, &QLineEdit::copy)->setEnabled(unitsEdit_->hasSelectedText());
-    menu.addAction(QStringLiteral("Paste"), unitsEdit_, &QLineEdit::paste);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Select All"), unitsEdit_, &QLineEdit::selectAll);
-    menu.exec(unitsEdit_->mapToGlobal(at));
-  });
-  unitsEdit_->installEventFilter(this);
+  AttachUnitsEditMenu(unitsEdit_, [this] { UnitsListClick(); });
   keyBox_ = new QCheckBox(QStringLiteral("Key Variable"), group_);
   memo_ = new QPlainTextEdit(group_);
   memo_->setFixedHeight(60);
@@ -262,14 +249,6 @@ void TFormatSolnDlg::SetComplexStyle(int style) {
 void TFormatSolnDlg::SetColours(int text, int back) {
   fgBox_->setCurrentIndex(text);
   bgBox_->setCurrentIndex(back);
-}
-
-bool TFormatSolnDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == unitsEdit_ && event->type() == QEvent::MouseButtonDblClick) {
-    UnitsListClick();
-    return true;
-  }
-  return TDlgForm::eventFilter(watched, event);
 }
 
 void TFormatSolnDlg::UnitsListClick() {

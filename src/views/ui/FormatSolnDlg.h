@@ -50,9 +50,6 @@ class TFormatSolnDlg : public TDlgForm {
   void UnitsListClick();
   QLineEdit* UnitsEdit() const { return unitsEdit_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void Update();       // captions by kind
   void ShowExample();  // enable states by highlight

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +41,7 @@
 #include "tables/ui/SolveTableDlg.h"
 #include "tables/ui/TableChooserBox.h"
 #include "tables/ui/TableWindow.h"
+#include "units/ui/UnitDesignationsDialog.h"
 
 namespace kovtest {
 namespace {
@@ -436,6 +438,54 @@ TEST_F(ColumnDialogsTest, FormatDialogShowsTheColumnsStatisticsAndTheTypedPositi
   range.Activate();
   EXPECT_EQ(range.windowTitle(), QStringLiteral("Format Columns 2 to 4"));
   EXPECT_FALSE(range.DeleteBtn()->isVisibleTo(&range));
+}
+
+TEST_F(ColumnDialogsTest, FormatDialogStylesKeepTheDigitsAndHiddenHidesWhatItDoesNotUse) {
+  kov::TFormatTableDlg d;
+  d.Kind = kov::tkArrays;
+  d.ColumnFormat = kov::MakeFormat(kov::fkAutomatic, 3);
+  d.Activate();
+  // Through Time and on to Fixed the column keeps its 3 digits.
+  d.ChooseStyle(kov::fkTime);
+  EXPECT_EQ(d.DigitBox()->text(), QStringLiteral("S"));
+  d.ChooseStyle(kov::fkFixed);
+  EXPECT_EQ(d.ColumnFormat.Digits, 3);
+  EXPECT_EQ(d.DigitBox()->text(), QStringLiteral("3"));
+
+  // Hidden leaves the style and the restore note; every other control of
+  // the format group goes, its label with it.
+  d.ChooseStyle(kov::fkHidden);
+  EXPECT_EQ(d.FormatGroup()->title(), QStringLiteral("Delete Column"));
+  for (QLabel* label : d.FormatGroup()->findChildren<QLabel*>()) {
+    const bool style = label->text() == QStringLiteral("Style:");
+    EXPECT_EQ(label->isVisibleTo(&d), style) << label->text().toStdString();
+  }
+  auto* note = d.FormatGroup()->findChild<QWidget*>(QStringLiteral("Memo1"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisibleTo(&d));
+}
+
+TEST_F(ColumnDialogsTest, FormatDialogUnitsListFillsTheUnitsOnADoubleClick) {
+  kov::TFormatTableDlg d;
+  d.Kind = kov::tkParametric;
+  d.UnitsText = "m";
+  d.Activate();
+  for (const bool paste : {false, true}) {
+    QTimer::singleShot(0, [paste] {
+      auto* list = qobject_cast<kov::TSelUnitsDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(list, nullptr);
+      if (!paste) return list->reject();
+      list->ListBox1->addItem(QStringLiteral("kPa"));
+      list->ListBox1->setCurrentRow(list->ListBox1->count() - 1);
+      list->PasteBClick();
+    });
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d.Units(), &click);
+    EXPECT_EQ(d.Units()->text(), paste ? QStringLiteral("kPa") : QStringLiteral("m"));
+  }
+  ASSERT_TRUE(d.OKBtnClick());
+  EXPECT_EQ(d.UnitsText, "kPa");
 }
 
 }  // namespace
