@@ -307,6 +307,9 @@ TSolveResult RunSolveCommand(bool checkOnly) {
     number = Run.LastOfferedError;
   if (Run.ErrorCode == msgTextInErrorText && Run.LastOfferedError == msgEquationCountMismatch)
     number = msgEquationCountMismatch;
+  // Equations left off their solution by limits were reported, and the
+  // solution withheld: that is the outcome, not a cancelled calculation.
+  if (number <= 0 && Run.LastOfferedError == msgConstrained) number = msgConstrained;
   if (number <= 0) number = msgCancelledByUser;
   result.Status = number == msgCancelledByUser ? TSolveStatus::Cancelled : TSolveStatus::Failed;
   result.MessageNumber = number;

@@ -206,6 +206,8 @@ void CheckConstrainedEquations(bool Quiet) {
     text += MessageText(msgMoreInformation);
     if (DisplayMessage(text, 3, true) == mrYes) Services().ShowDebugWindow(1, found);
   }
+  // The error is cleared once shown; the command still reports what ended it.
+  Run.LastOfferedError = msgConstrained;
   Workspace.SolutionAvailable = false;
   Run.ErrorCode = 0;
   Run.PendingHelpContext = 0;

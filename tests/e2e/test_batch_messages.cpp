@@ -232,3 +232,15 @@ TEST(BatchMessagesE2E, AVariableInformationFileThatCannotBeUsedStopsTheRun) {
     EXPECT_TRUE(Holds(r.err, c.says)) << r.err;
   }
 }
+
+TEST(BatchMessagesE2E, EquationsHeldOffTheirSolutionByLimitsEndTheRunWithTheirOwnNumber) {
+  const kovtest::TTempFolder folder("batch_constrained");
+  // x*y = 0.5 and x + y = 1.5 are met only at x = 0.5 or x = 1; limits of 2
+  // and 3 on x leave both equations off their solution.
+  const std::string text = WriteFile(folder, "pair.txt", "x*y = 0.5\nx + y = 1.5\n");
+  const std::string var = WriteFile(folder, "pair.var", "X\t2.5\t2\t3\tA4\t1\t\r\n");
+  const TToolRun r = RunKovsolve("--varinfo " + var + " " + text, folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Error 54: " + MessageText(msgConstrained), 0), 0u) << r.err;
+}
