@@ -334,6 +334,32 @@ TEST_F(MHStateFaults, PressuresFarAboveTheLimitGetTheRangeMessage) {
     }
 }
 
+// An enthalpy above every state of the isotherm has no state: along an
+// isotherm the gas's enthalpy rises as the pressure falls, towards the
+// ideal gas's, which the state at a millionth of a kPa stands for. Such
+// a pair came back as a "gas" at 3E-10 kPa (R12 at 300 K and 1E6 kJ/kg),
+// where the equation's volume limit let P v, and with it h, grow without
+// end.
+TEST_F(MHStateFaults, AnEnthalpyAboveTheIsothermsGasHasNoState) {
+  const struct {
+    const char* Fluid;
+    Extended T, h;
+  } cases[] = {
+      {"R12", 300, 1e6L}, {"R12", 300, 400}, {"R12", 500, 600}, {"R410A", 300, 1e5L}, {"Ammonia_mh", 300, 5e4L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(D(c.T)) + " h=" + std::to_string(D(c.h)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    ASSERT_LT(Solve(*f, slotEnthalpy, kT, c.T, kP, 1e-6L, err), c.h);
+    ASSERT_EQ(err, 0);
+    Solve(*f, slotPressure, kT, c.T, kH, c.h, err);
+    EXPECT_EQ(err, msgPropertyNoConvergenceInputs);
+    EXPECT_EQ(kov::Run.MessageParams[1], "T");
+    EXPECT_EQ(kov::Run.MessageParams[3], "h");
+  }
+}
+
 // (T, P) on the saturation line is refused naming P and T as the caller
 // gave them: T = 0 C, converted to R and back, was named "2.776E-17 C".
 TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {
