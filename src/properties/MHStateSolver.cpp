@@ -685,7 +685,10 @@ void StateTP(Extended T, Extended P) {
       return Fail(msgSaturationPressureGiven);
     }
   }
-  if (P > Psat && T <= Tc()) return CompressedFromTx(T, P);
+  // At Tc itself there is no saturation pressure to be above (the test
+  // against the -999 that stands for none sent every pressure, 100 kPa too,
+  // to the liquid): as above Tc, the state is the equation's.
+  if (T < Tc() && P > Psat) return CompressedFromTx(T, P);
   VapourTP(T, P);
 }
 

@@ -360,6 +360,30 @@ TEST_F(MHStateFaults, AnEnthalpyAboveTheIsothermsGasHasNoState) {
   }
 }
 
+// At exactly the critical temperature (as T_crit gives it) every pressure
+// was answered with the compressed-liquid estimate, the saturated liquid's
+// volume at 100 kPa too. A gas there is nearly ideal: v close to R T / P,
+// with R = 8.314 kJ/kmol-K over the molar mass.
+TEST_F(MHStateFaults, AGasAtTheCriticalTemperatureIsAGas) {
+  const struct {
+    const char* Fluid;
+    Extended MolarMass;
+  } cases[] = {{"R12", 120.91L}, {"Ammonia_mh", 17.031L}, {"R134a_mh", 102.03L}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Extended none[3] = {0, 0, 0};
+    const Extended Tc = CallFluidSlot(*f, slotTCrit, none);
+    for (const Extended P : {10.0L, 100.0L}) {
+      EXPECT_EQ(Solve(*f, slotQuality, kT, Tc, kP, P, err), 100) << P;
+      const Extended v = Solve(*f, slotVolume, kT, Tc, kP, P, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_NEAR(D(v / (8.314L / c.MolarMass * Tc / P)), 1, 0.02) << P;
+    }
+  }
+}
+
 // (T, P) on the saturation line is refused naming P and T as the caller
 // gave them: T = 0 C, converted to R and back, was named "2.776E-17 C".
 TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {
