@@ -410,7 +410,9 @@ class TPropPlotBuilder {
     V = TextToValue(Text, ok);
     return ok && V != BlankValue;
   }
-  int PL(int Mode, int N, const Extended* Values);
+  // One line (or value) call with Values; Left, when given, receives the
+  // values as the call left them.
+  int PL(int Mode, int N, const Extended* Values, Extended* Left = nullptr);
   bool NewPropCurve(int16_t Code, bool Add, int16_t Style, uint8_t Smoothing, int16_t Color, Extended Value);
   void ShowErrorCode();
   void RealFluidLines();
@@ -424,13 +426,14 @@ class TPropPlotBuilder {
   }
 };
 
-int TPropPlotBuilder::PL(int Mode, int N, const Extended* Values) {
+int TPropPlotBuilder::PL(int Mode, int N, const Extended* Values, Extended* Left) {
   Extended v[10];
   std::copy(Values, Values + 10, v);
   int32_t count = N, points = 0;
   line_.X.clear();
   line_.Y.clear();
   fluid_->PlotLine(Mode, count, v, points, line_.X, line_.Y);
+  if (Left) std::copy(v, v + 10, Left);
   const int n = std::max(0, std::min<int>(points, static_cast<int>(std::min(line_.X.size(), line_.Y.size()))));
   line_.X.resize(static_cast<size_t>(n));
   line_.Y.resize(static_cast<size_t>(n));
@@ -504,12 +507,17 @@ void TPropPlotBuilder::RealFluidLines() {
   const auto curve = [&](int Line, int16_t Style, uint8_t Smoothing, int16_t Color, Extended Value) {
     if (NewPropCurve(PropLineCode(kind_, Line), started, Style, Smoothing, Color, Value)) started = true;
   };
-  // The dome of a real fluid.
+  // The dome of a real fluid. The vapour branch is asked for with the
+  // values the liquid branch left: on the P-h diagram of the older real
+  // fluids the liquid branch leaves in the tenth value the enthalpy at which
+  // the vapour branch starts (without it, at h = 0).
   if (!ideal_) {
-    PL(10 * t + PropLineLiquid, 0, lineValues_);
+    Extended dome[10];
+    std::copy(lineValues_, lineValues_ + 10, dome);
+    PL(10 * t + PropLineLiquid, 0, dome, dome);
     const bool splined = kind_ == PropPlotPH || kind_ == PropPlotHS;
     curve(PropLineLiquid, 3, splined ? 1 : 0, 0, NoPropertyValue);
-    PL(10 * t + PropLineVapour, 0, lineValues_);
+    PL(10 * t + PropLineVapour, 0, dome);
     curve(PropLineVapour, 3, 0, 0, NoPropertyValue);
   }
   // Lines of the first group.

@@ -685,7 +685,10 @@ void StateTP(Extended T, Extended P) {
       return Fail(msgSaturationPressureGiven);
     }
   }
-  if (P > Psat && T <= Tc()) return CompressedFromTx(T, P);
+  // At Tc itself there is no saturation pressure to be above (the test
+  // against the -999 that stands for none sent every pressure, 100 kPa too,
+  // to the liquid): as above Tc, the state is the equation's.
+  if (T < Tc() && P > Psat) return CompressedFromTx(T, P);
   VapourTP(T, P);
 }
 
@@ -793,7 +796,13 @@ bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Exte
 // [vLo, vHi] is widened until it holds the root, then narrowed by the
 // Illinois form of regula falsi in ln v. False (error 210) without a root.
 template <class TFun>
-bool VolumeOnIsotherm(TFun G, Extended vLo, Extended vHi, Extended& v) {
+bool VolumeOnIsotherm(TFun Given, Extended vLo, Extended vHi, Extended& v) {
+  // Beyond v - b = 1e12 the equation holds w at that limit while P v keeps
+  // growing with v, so the enthalpy rises without end: any enthalpy, however
+  // far above the ideal gas's at T, would find a "root" there (R12 at 300 K
+  // and 1E6 kJ/kg came back at 3E-10 kPa). The search stops at the limit.
+  const Extended vMax = MHC(mh::b) + 1e12L;
+  auto G = [&](Extended vv) { return Given(std::min(vv, vMax)); };
   // Below the saturated vapour (or far into the dense fluid, where the
   // equation was never fitted) the search does not go.
   const Extended floor = vLo >= MHC(mh::vc) ? vLo : std::max<Extended>(0.25L * MHC(mh::vc), MHC(mh::b));
@@ -3534,7 +3543,8 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   last[6] = S.v;
   last[7] = S.x;
   Properties.MH.LastCode = Properties.MH.FluidCode;
-  if (S.x == MHLiquidMarker && Run.ErrorCode <= 0 && !CheckOnly) AddSubcooledWarning("");
+  // The (T, v) routine has already said so in its own longer words.
+  if (S.x == MHLiquidMarker && Run.ErrorCode <= 0 && !CheckOnly && pair != 16) AddSubcooledWarning("");
 }
 
 }  // namespace kov

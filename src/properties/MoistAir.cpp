@@ -51,6 +51,22 @@ void FailWith(int Message, const char* What) {
 
 bool Failing() { return Run.ErrorCode > 0; }
 
+// A search that ends without its root is reported with its own message,
+// also when an evaluation on its way failed: that failure (the water
+// relations beyond the critical point, a vapour pressure above P) concerns
+// a trial value, not the caller's inputs ("the temperature or pressure is
+// above the critical point" for a Temperature of moist air misled). A
+// user's break stands.
+void SearchFailed(int Message, const char* What) {
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  if (What) {
+    FailWith(Message, What);
+  } else {
+    Fail(Message);
+  }
+}
+
 // No NaN or infinity leaves a slot.
 Extended Checked(Extended V) {
   if (std::isfinite(V)) return V;
@@ -802,7 +818,6 @@ Extended TMoistAir::WetBulbCore(Extended* Args) {
     }
     s.Step(counter, X, F);
   }
-  const int32_t secantError = Run.ErrorCode;
   if (!converged && Run.ErrorCode != msgCancelledByUser) {
     // The balance falls as the wet bulb rises, without bound towards the
     // boiling point at P, where a secant from 25 C may step past it (for
@@ -823,9 +838,7 @@ Extended TMoistAir::WetBulbCore(Extended* Args) {
     XDone = T;
   }
   if (!converged) {
-    // The secant's own failure is the one reported.
-    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
-    Fail(msgWetBulbNoConvergence);
+    SearchFailed(msgWetBulbNoConvergence, nullptr);
     return FailedOutput;
   }
   // The wet bulb never exceeds the dry bulb.
@@ -971,15 +984,11 @@ Extended TMoistAir::TemperatureCore(Extended* Args) {
     }
     if (converged) return XDone;
     if (!Failing() && std::fabs(XDone - 32) < 1E-6L) return XDone;
-    const int32_t secantError = Run.ErrorCode;
     if (Run.ErrorCode != msgCancelledByUser) {
       Extended T = 0;
       if (TemperatureOfEnthalpy(A, X0, F0, T)) return T;
-      if (Run.ErrorCode == msgCancelledByUser) return FailedOutput;
-      // The secant's own failure is the one reported.
-      Run.ErrorCode = secantError;
     }
-    FailWith(msgFunctionNoConvergence, "Temperature");
+    SearchFailed(msgFunctionNoConvergence, "Temperature");
     return FailedOutput;
   }
   Fail(msgMoistTemperatureArguments);
@@ -1021,7 +1030,6 @@ Extended TMoistAir::TFromWetBulb(const TCallArgs& A, const Extended* Args, Exten
     }
   }
   Extended T = 0;
-  const int32_t secantError = Run.ErrorCode;
   if (converged) {
     result = XDone;
   } else if (!Failing() && s.FPos != 0 && s.FNeg != 0 && std::fabs(s.XPos - s.XNeg) < 1) {
@@ -1036,9 +1044,7 @@ Extended TMoistAir::TFromWetBulb(const TCallArgs& A, const Extended* Args, Exten
     // From the wet bulb itself: the dry bulb is never below it.
     result = T;
   } else {
-    // The secant's own failure is the one reported.
-    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
-    FailWith(msgFunctionNoConvergence, "Temperature");
+    SearchFailed(msgFunctionNoConvergence, "Temperature");
   }
   for (int k = 0; k < 4; ++k) ArgKind[k] = savedKinds[k];
   return result;
@@ -1083,7 +1089,6 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
     }
   }
   if (!converged && Run.ErrorCode != msgCancelledByUser) {
-    const int32_t secantError = Run.ErrorCode;
     Extended T = 0;
     converged = RisingRoot(
         [&](Extended X) {
@@ -1092,11 +1097,9 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
         },
         TGuess, tolerance, T);
     XDone = T;
-    // The secant's own failure is the one reported.
-    if (!converged && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
   }
   if (!converged) {
-    FailWith(msgFunctionNoConvergence, "Temperature");
+    SearchFailed(msgFunctionNoConvergence, "Temperature");
   } else {
     result = XDone;
     if (!NoRelHumCheck) {
@@ -1107,7 +1110,9 @@ Extended TMoistAir::TFromVolume(int32_t Pos, bool NoRelHumCheck, const Extended*
       // temperature of the dew-point correlation's saturation line, the
       // humidity of it the water substance's, and the two lines part by
       // up to a few parts in 1E4 (over ice more).
-      if (!Failing() && (R > 1 + SaturationLinesApart || R < 0)) FailWith(msgFunctionNoConvergence, "Temperature");
+      // A relative humidity that cannot be had (beyond water's critical
+      // point) is no check passed either.
+      if (Failing() || R > 1 + SaturationLinesApart || R < 0) SearchFailed(msgFunctionNoConvergence, "Temperature");
     }
   }
   for (int k = 0; k < 4; ++k) ArgKind[k] = savedKinds[k];
@@ -1155,7 +1160,6 @@ Extended TMoistAir::HumRatFromVolume(Extended P, Extended T, Extended V) {
     // below 1, and past it the mixture does not exist (message 132): the
     // secant from R = 0.5 can step there. The volume rises with R, so such
     // an R lies above the root: halving between R = 0 and R = 1.
-    const int32_t secantError = Run.ErrorCode;
     Extended lo = 0, hi = 1;
     for (int k = 0; k < 100 && hi - lo > 1E-15L; ++k) {
       const Extended m = (lo + hi) / 2;
@@ -1171,11 +1175,10 @@ Extended TMoistAir::HumRatFromVolume(Extended P, Extended T, Extended V) {
       }
       (exists && f < 0 ? lo : hi) = m;
     }
-    if (!converged && Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = secantError;
   }
   if (converged && XDone > 1 && XDone <= 1 + 1E-9L) XDone = 1;
   if (!converged || XDone < 0 || XDone > 1) {
-    FailWith(msgFunctionNoConvergence, "The humidity ratio");
+    SearchFailed(msgFunctionNoConvergence, "The humidity ratio");
   } else {
     a[2] = XDone;
     result = CallSame(slotHumRat, a);

@@ -335,6 +335,25 @@ TEST_F(PropertyPlotTest, WaterPhDomeReachesTheCriticalPressure) {
   EXPECT_TRUE(HasText(p, "P [kPa]"));
 }
 
+// P-h of the older real fluids: the saturated-vapour branch starts at the
+// critical pressure with the enthalpy the liquid branch ends on (its last
+// point, the saturated vapour at 0.995 Pc); it began at h = 0 instead, a
+// bold line along Pc from the axis to the dome's top.
+TEST_F(PropertyPlotTest, OlderRealFluidPhVapourBranchStartsAtTheDomesTop) {
+  for (const int32_t fluid : {R134aMH, 16 /* R12 */, 45 /* R410A */}) {
+    SCOPED_TRACE(fluid);
+    Plots.Reset();
+    TPlotRec& p = MadePlot(Request(fluid, PropPlotPH, {"273.15"}));
+    const auto liquid = Curves(p, -41), vapour = Curves(p, -42);
+    ASSERT_EQ(liquid.size(), 1u);
+    ASSERT_EQ(vapour.size(), 1u);
+    ASSERT_FALSE(vapour[0]->XValues.empty());
+    const double hTop = static_cast<double>(liquid[0]->XValues.back());
+    EXPECT_GT(hTop, 100);  // kJ/kg near the critical point, far from the axis
+    EXPECT_NEAR(static_cast<double>(vapour[0]->XValues.front()), hTop, 1e-9 * hTop);
+  }
+}
+
 // P-h of R134a: the dome's top at the critical pressure 4059.3 kPa and an
 // isotherm at 0 C crossing it at 292.8 kPa (published saturation tables).
 TEST_F(PropertyPlotTest, R134aPhDome) {

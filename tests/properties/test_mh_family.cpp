@@ -177,6 +177,26 @@ TEST_F(MHFamily, CompressedLiquidAddsItsWarningNamingTheFluid) {
   Settings.Preferences.DisplayWarningsPref = 0;
 }
 
+// A volume below the saturated liquid's at T is told in the (T, v)
+// routine's own longer words, once: the shorter subcooled note that every
+// other compressed liquid gets was added after it as well.
+TEST_F(MHFamily, AVolumeBelowTheLiquidsIsToldOnceInItsOwnWords) {
+  Settings.Preferences.DisplayWarningsPref = 1;
+  const TCurrentProblemScope noProblem(nullptr);
+  ClearWarningsAfter(0);
+  MHSolveState(15, 0, 0, 137.38, -999, 2, 7, 1, 6, 540, 0.005);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(Workspace.RefrigerantLastState[7], -100);
+  // Each warning is followed by the window's blank separator line.
+  EXPECT_EQ(Warnings.WarningLines,
+            (std::vector<std::string>{"The specific volume provided to this routine is less than the specific volume "
+                                      "for saturated liquid at the same temperature.  Properties for R11 in the "
+                                      "subcooled region have been estimated assuming the fluid to be incompressible.",
+                                      " "}));
+  ClearWarningsAfter(0);
+  Settings.Preferences.DisplayWarningsPref = 0;
+}
+
 TEST_F(MHFamily, PlotModeOneGivesTheCriticalData) {
   auto f = MakeR11();
   long double values[10] = {};

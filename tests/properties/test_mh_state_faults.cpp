@@ -334,6 +334,56 @@ TEST_F(MHStateFaults, PressuresFarAboveTheLimitGetTheRangeMessage) {
     }
 }
 
+// An enthalpy above every state of the isotherm has no state: along an
+// isotherm the gas's enthalpy rises as the pressure falls, towards the
+// ideal gas's, which the state at a millionth of a kPa stands for. Such
+// a pair came back as a "gas" at 3E-10 kPa (R12 at 300 K and 1E6 kJ/kg),
+// where the equation's volume limit let P v, and with it h, grow without
+// end.
+TEST_F(MHStateFaults, AnEnthalpyAboveTheIsothermsGasHasNoState) {
+  const struct {
+    const char* Fluid;
+    Extended T, h;
+  } cases[] = {
+      {"R12", 300, 1e6L}, {"R12", 300, 400}, {"R12", 500, 600}, {"R410A", 300, 1e5L}, {"Ammonia_mh", 300, 5e4L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(D(c.T)) + " h=" + std::to_string(D(c.h)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    ASSERT_LT(Solve(*f, slotEnthalpy, kT, c.T, kP, 1e-6L, err), c.h);
+    ASSERT_EQ(err, 0);
+    Solve(*f, slotPressure, kT, c.T, kH, c.h, err);
+    EXPECT_EQ(err, msgPropertyNoConvergenceInputs);
+    EXPECT_EQ(kov::Run.MessageParams[1], "T");
+    EXPECT_EQ(kov::Run.MessageParams[3], "h");
+  }
+}
+
+// At exactly the critical temperature (as T_crit gives it) every pressure
+// was answered with the compressed-liquid estimate, the saturated liquid's
+// volume at 100 kPa too. A gas there is nearly ideal: v close to R T / P,
+// with R = 8.314 kJ/kmol-K over the molar mass.
+TEST_F(MHStateFaults, AGasAtTheCriticalTemperatureIsAGas) {
+  const struct {
+    const char* Fluid;
+    Extended MolarMass;
+  } cases[] = {{"R12", 120.91L}, {"Ammonia_mh", 17.031L}, {"R134a_mh", 102.03L}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    Extended none[3] = {0, 0, 0};
+    const Extended Tc = CallFluidSlot(*f, slotTCrit, none);
+    for (const Extended P : {10.0L, 100.0L}) {
+      EXPECT_EQ(Solve(*f, slotQuality, kT, Tc, kP, P, err), 100) << P;
+      const Extended v = Solve(*f, slotVolume, kT, Tc, kP, P, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_NEAR(D(v / (8.314L / c.MolarMass * Tc / P)), 1, 0.02) << P;
+    }
+  }
+}
+
 // (T, P) on the saturation line is refused naming P and T as the caller
 // gave them: T = 0 C, converted to R and back, was named "2.776E-17 C".
 TEST_F(MHStateFaults, TheSaturationPressureMessageNamesTheGivenTemperature) {

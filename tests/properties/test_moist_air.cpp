@@ -416,3 +416,24 @@ TEST_F(MoistAirTest, HumidityRatioOfAVolumeUpToSaturatedAir) {
     EXPECT_NEAR(static_cast<double>(Wv / W), 1, 2e-5 * (1 + W / 0.62198)) << c.T;
   }
 }
+
+TEST_F(MoistAirTest, ATemperatureSearchThatCannotEndSaysItDidNotConverge) {
+  // Air at 101.325 kPa with W = 0.01 whose temperature lies beyond water's
+  // critical point (374 C), where the relations of the vapour stop: h = 800
+  // kJ/kg is 756 C by the linear enthalpies (1.006 t + W (2501 + 1.86 t)),
+  // v = 3 m3/kg is 769 C as an ideal gas, and a wet bulb of 90 C needs
+  // about 1.4 kg of water per kg of air evaporated into it. The searches
+  // reported the failure of a trial point instead, "The temperature or
+  // pressure is above the critical point. A two-phase condition can not
+  // exist." (209).
+  struct {
+    int32_t Kind;
+    Extended Value;
+  } cases[] = {{qcEnthalpy, 800}, {qcVolume, 3}, {qcWetBulb, 90}};
+  for (const auto& c : cases) {
+    kov::Run.ErrorCode = 0;
+    Call(slotTemperature, c.Kind, c.Value, qcPressure, 101.325L, qcHumRat, 0.01L);
+    EXPECT_EQ(kov::Run.ErrorCode, msgFunctionNoConvergence) << c.Kind;
+    EXPECT_EQ(kov::Run.MessageParams[1], "Temperature") << c.Kind;
+  }
+}
