@@ -533,14 +533,15 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
   bool failed = RoundStackEntry(a[0]) % 2 == 0 && !known && ::ftruncate(fd, 0) != 0;
   if (!known) written.push_back(file);
   // The text of each value, as written in the statement: the parts after the
-  // last list separators. A part that names a string writes the string.
+  // last list separators. A part that names a string writes the string; the
+  // first value too, whose part begins after the file name's separator.
   const std::string& text = ev.Equation->Text;
   std::vector<size_t> separators;
   for (size_t k = 0; k < text.size(); ++k)
     if (text[k] == Settings.ListSeparator) separators.push_back(k);
   auto isString = [&](int32_t k) {
     const size_t fromEnd = static_cast<size_t>(n - k);  // parts after this value's separator
-    if (k <= 2 || fromEnd > separators.size()) return false;
+    if (k < 2 || fromEnd > separators.size()) return false;
     const size_t begin = separators[separators.size() - fromEnd] + 1;
     const size_t end = fromEnd == 1 ? text.size() : separators[separators.size() - fromEnd + 1];
     return text.substr(begin, end - begin).find('$') != std::string::npos;

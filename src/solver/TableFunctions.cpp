@@ -928,6 +928,14 @@ void StatisticStep(TEvaluation& ev, int32_t) {
   const int32_t slot = ev.Top - 4;
   const int32_t sub = RoundHalfEvenWithin(S[slot], TableNumberLimit);
   if (sub == ssProbability) {
+    // The normal distribution has no meaning without a positive standard
+    // deviation: the formula would give a negative probability or 0/0.
+    if (!(S[slot + 4] > 0)) {
+      SetMessageParam(1, "Probability");
+      Run.ErrorCode = msgArgumentOutOfRange;
+      ev.ReturnAt(-999);
+      return;
+    }
     Finish(ev, slot, ProbabilityBetween(S[slot + 1], S[slot + 2], S[slot + 3], S[slot + 4]));
     return;
   }

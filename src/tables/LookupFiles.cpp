@@ -563,7 +563,9 @@ Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
     }
   }
   const int32_t rows = FileRec->Rows;
-  FirstRow = std::clamp(FirstRow, 1, std::max(1, rows - 1));
+  // The rows asked for, within the file: a range of the last row alone is
+  // that row, as for a Lookup table tab (not the row before it as well).
+  FirstRow = std::clamp(FirstRow, 1, std::max(1, rows));
   LastRow = std::min(LastRow, rows);
   if (FirstRow > LastRow) std::swap(FirstRow, LastRow);
   if (FirstRow < 1) FirstRow = 1;

@@ -69,6 +69,30 @@ TEST(PrintE2E, RoutinesWriteTheirValuesIntoFiles) {
   EXPECT_EQ(FileText(kept), "old line\n\"label(1)\"\t5\tok\t6\n");
 }
 
+// The first value after the file name is a value like the others: a string
+// there is written as its text (it came out as a number), and a "$" in the
+// file's name makes no number a string.
+TEST(PrintE2E, AStringFirstIsWrittenAsText) {
+  kovtest::TTempFolder folder("print_first");
+  const std::filesystem::path dir = folder / "alpha";
+  std::filesystem::create_directory(dir);
+  const std::string file = (dir / "out.txt").string(), dollar = (dir / "a$b.txt").string();
+  struct Case {
+    std::string statement, path, line;
+  };
+  const Case cases[] = {
+      {"PRINT '" + file + "' s$, x", file, "\"p(1)\"\tok\t2\n"},
+      {"PRINT '" + file + "' s$", file, "\"p(1)\"\tok\n"},
+      {"PRINT '" + dollar + "' x, s$", dollar, "\"p(1)\"\t2\tok\n"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh("PROCEDURE p(x : y)\n  s$ := 'ok'\n  " + c.statement +
+                                               "\n  y := x\nEND\nCALL p(2 : y)\n");
+    ASSERT_EQ(r.ExitCode, 0) << c.statement << "\n" << r.ErrorOutput;
+    EXPECT_EQ(FileText(c.path), c.line) << c.statement;
+  }
+}
+
 TEST(PrintE2E, OnlyRegularFilesAreWritten) {
   // A folder and a named pipe are left as they are, with a warning naming
   // each; a pipe that nobody reads does not hold the run up.

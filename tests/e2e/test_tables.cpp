@@ -203,6 +203,10 @@ TEST_F(TablesE2E, TableErrors) {
        "no name=value"},
       {"x = LOOKUP(" + t + ", 2, 2, 4)", msgLookupArgumentCount, "four arguments"},
       {"x = LOOKUP('" + folder.Dir() + "none.csv', 2, 2)", msgLookupTableNotFound, "no such file"},
+      // A normal distribution needs a positive standard deviation: -1 gave
+      // the probability -0.68, and 0 a bare arithmetic fault.
+      {"x = PROBABILITY(-1, 1, 0, -1)", msgArgumentOutOfRange, "a negative standard deviation"},
+      {"x = PROBABILITY(0, 1, 0, 0)", msgArgumentOutOfRange, "a standard deviation of 0"},
   };
   for (const Case& c : cases) {
     const TBatchResult r = kovtest::SolveFresh(c.text);

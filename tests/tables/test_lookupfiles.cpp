@@ -543,8 +543,10 @@ TEST_F(LookupFilesTest, ColumnStatistics) {
   EXPECT_EQ(LookupFileStatistic(rec, 4, "", 1, 1, 6), 7);
   // Reversed limits are exchanged: rows 2..5 hold 4, 4, 5.
   EXPECT_EQ(LookupFileStatistic(rec, 4, "", 1, 5, 2), 5);
-  // The first row is limited to rows - 1: rows 5..6 hold 5, 7.
-  EXPECT_NEAR(LookupFileStatistic(rec, 0, "", 1, 6, 6), 12, 1e-15);
+  // The last row alone is that row: 7 (not rows 5..6), for every statistic.
+  EXPECT_NEAR(LookupFileStatistic(rec, 0, "", 1, 6, 6), 7, 1e-15);
+  EXPECT_EQ(LookupFileStatistic(rec, 3, "", 1, 6, 6), 7);
+  EXPECT_EQ(LookupFileStatistic(rec, 1, "", 1, 9, 6), 7);
   // Rows 4..9 are limited to 4..6: 4, 5, 7.
   EXPECT_NEAR(LookupFileStatistic(rec, 0, "", 1, 4, 9), 16, 1e-15);
   // One value: standard deviation 0, no warning.
