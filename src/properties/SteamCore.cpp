@@ -300,13 +300,64 @@ Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, 
     d += step;
     if (d <= 0) d = 1E-8L;
     if (pass >= 31) {
-      if (Converged) *Converged = miss < 1E-5L;
+      if (Converged) *Converged = false;
       break;
     }
   }
   DPDD = dpd;
   return d;
 }
+
+namespace {
+
+// The pressure (MPa) of density D at T.
+Extended PressureAt(TSteamCache& Cc, Extended T, Extended D) {
+  Extended q, dq, ur, sr, y, x, virial, z, dz;
+  ResidualAt(Cc, D, T, q, dq, ur, sr, false);
+  SteamBaseZ(Cc, T, D, y, x, virial, z, dz);
+  return R * T * D * z + q;
+}
+
+// The density of P at T found by walking along the isotherm and halving the
+// step that crosses P: from the lowest density up (the vapour's root) or
+// from the highest down (the liquid's). Within a kelvin below the critical
+// point the isotherm is all but flat over a wide range of densities, where
+// the Newton steps crawl and run out of passes short of the root. False
+// when the walk finds no crossing.
+bool BracketedDensity(TSteamCache& Cc, Extended T, Extended P, bool FromLow, Extended& D) {
+  constexpr Extended DLow = 1E-8L, DHigh = 1.9L;
+  auto next = [&](Extended d) {
+    if (FromLow) return d < 0.05L ? d * 1.02L : d + 0.0005L;
+    return d > 0.05L ? d - 0.0005L : d / 1.02L;
+  };
+  // From below the pressure first rises through P; from above it first falls
+  // through it.
+  auto crossed = [&](Extended f) { return FromLow ? f >= 0 : f <= 0; };
+  Extended a = FromLow ? DLow : DHigh;
+  if (crossed(PressureAt(Cc, T, a) - P)) return false;
+  for (;;) {
+    Extended b = next(a);
+    if (b > DHigh || b < DLow) return false;
+    const Extended fb = PressureAt(Cc, T, b) - P;
+    if (!Finite(fb)) return false;
+    if (!crossed(fb)) {
+      a = b;
+      continue;
+    }
+    // a lies before the crossing, b after it.
+    for (int i = 0; i < 200 && std::fabs(b - a) > 1E-15L * b; ++i) {
+      const Extended m = (a + b) / 2;
+      if (crossed(PressureAt(Cc, T, m) - P))
+        b = m;
+      else
+        a = m;
+    }
+    D = (a + b) / 2;
+    return true;
+  }
+}
+
+}  // namespace
 
 Extended SteamPsat(Extended T) {
   if (T < SteamTMelt) {
@@ -677,11 +728,17 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   bool converged = true;
   Extended d = SteamDensity(cc, T, pm, start, dpdd);
   d = SteamDensity(cc, T, pm, d, dpdd, &converged);
-  // A density that still misses the pressure after both searches is no
-  // state of the surface.
   if (!converged) {
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
-    return false;
+    // The searches ran out of passes: the root of the side asked for is
+    // looked for along the isotherm. A density that still misses the
+    // pressure then is no state of the surface.
+    Extended root;
+    if (BracketedDensity(cc, T, pm, pm <= psat, root))
+      d = root;
+    else if (!(std::fabs(1 - PressureAt(cc, T, d) / pm) < 1E-5L)) {
+      if (Run.ErrorCode <= 0) Run.ErrorCode = msgPropertyNoConvergence;
+      return false;
+    }
   }
   Extended U, H, S;
   SteamProps(cc, T, d, U, H, S);

@@ -73,7 +73,7 @@ void SteamIdealPart(TSteamCache& C, Extended T, Extended& UI, Extended& SI);
 void SteamProps(TSteamCache& C, Extended T, Extended D, Extended& U, Extended& H, Extended& S);
 // The density (g/cm^3) of pressure P (MPa) at T by a damped Newton search
 // from Dstart; DPDD the slope dP/dD there. Never reports; Converged (when
-// given) is false when the passes ran out more than 1E-5 from P.
+// given) is false when the passes ran out before the search met its test.
 Extended SteamDensity(TSteamCache& C, Extended T, Extended P, Extended Dstart, Extended& DPDD,
                       bool* Converged = nullptr);
 

@@ -184,6 +184,9 @@ bool ResolveTableArgument(Extended Value, TTableTarget& Target) {
     }
     TLookupFileRec* file = nullptr;
     ref = FindLookupTable(name, file);
+    // Only the table argument written as Parametric means that table: a
+    // string's text "Parametric" names a lookup file of that name.
+    if (ref == ParametricTableRef) ref = FindLookupTable(TrimRightText(name) + ".LKT", file);
     if (ref == 0) return false;
   }
   if (ref == ParametricTableRef) {

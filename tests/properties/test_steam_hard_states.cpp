@@ -110,6 +110,31 @@ TEST_F(SteamHardStatesTest, AStateBesideTheDomeNearTheCriticalPointComesBack) {
   }
 }
 
+// Near 646.7 K a pressure a part in 1E7 to 1E5 below the auxiliary
+// saturation pressure lies just above the top of the surface's own loop:
+// the isotherm is almost flat from 0.26 to 0.38 g/cm^3 and its one root is
+// the dense one. The Newton steps from the vapour's start crawled along the
+// flat part, so the call did not converge (217) or answered a volume whose
+// pressure missed P by up to 1E-5. The volumes are the roots of the
+// published equation, evaluated apart from the program.
+TEST_F(SteamHardStatesTest, AVapourJustBelowTheAuxiliaryPressureNearTheCriticalPointIsARootOfTheSurface) {
+  const struct {
+    Extended T, P, v;
+  } cases[] = {{646.7L, 21946.2369L, 0.0026225200838766245L},
+               {646.704L, 21947.2565L, 0.002624833122606479L},
+               {646.696L, 21945.1384L, 0.002621350151718466L},
+               {646.708L, 21948.1621L, 0.002628946119530268L},
+               {646.688L, 21943.0601L, 0.00261742079293032L}};
+  for (const auto& c : cases) {
+    int32_t err = 0;
+    const auto st = State(kT, c.T, kP, c.P, err);
+    const std::string why = "T=" + std::to_string(static_cast<double>(c.T));
+    ASSERT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(st[kV] / c.v), 1, 1e-7) << why;
+    EXPECT_EQ(st[kX], 100) << why << ": below the auxiliary saturation pressure";
+  }
+}
+
 // States a few millikelvin below the critical temperature whose volume
 // lies inside the auxiliary dome although the density search of their
 // (T, P) finds them single-phase: along the isochore the equilibrium

@@ -578,6 +578,12 @@ TEST(LookupFilesThroughEquations, StringVariableNamesTheFile) {
   EXPECT_EQ(FindLookupTable("U$", rec), 0);
   EXPECT_EQ(kov::Run.ErrorCode, 354);
   LookupFiles.Reset();
+  // So it is when a lookup function reads the variable as it runs: the file
+  // is missing (354), where the Parametric table was meant before (66).
+  const kov::TBatchResult r = kovtest::SolveFresh("U$ = 'Parametric'\nx = Lookup(U$, 1, 1)\n");
+  EXPECT_EQ(r.MessageNumber, 354) << r.ErrorOutput;
+  EXPECT_NE(r.ErrorOutput.find("with name Parametric.LKT was not found"), std::string::npos) << r.ErrorOutput;
+  LookupFiles.Reset();
 }
 
 }  // namespace
