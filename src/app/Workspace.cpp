@@ -127,6 +127,14 @@ void ResetWorkspace() {
   Compilation.DoLastLines.clear();
   Settings.UnitSystem = Settings.DefaultUnitSystem;
   Settings.StopCriteria = Settings.SavedStopCriteria;
+  // What the document before brought with it (complex mode and its imaginary
+  // unit, the condition-number setting) does not carry over: a new document
+  // starts from the stored preferences.
+  Settings.Preferences.ComplexDefault = Settings.SavedPreferences.ComplexDefault;
+  Settings.Preferences.ImaginaryJ = Settings.SavedPreferences.ImaginaryJ;
+  Settings.Preferences.ConditionNumber = Settings.SavedPreferences.ConditionNumber;
+  Settings.ImaginaryUnit = Settings.Preferences.ImaginaryJ ? "j" : "i";
+  if (Workspace.MainProblem) Workspace.MainProblem->Model.ComplexMode = Settings.Preferences.ComplexDefault;
   if (Settings.Preferences.ConditionNumber < 4 || Settings.Preferences.ConditionNumber > 14)
     Settings.Preferences.ConditionNumber = 7;
 }

@@ -201,17 +201,35 @@ void AnchorProblemEquation() {
   p->Model.ProblemEquation = ours ? Workspace.CurrentEquation : nullptr;
 }
 
+std::string UnitCheckExclusionText(const std::string& text) {
+  size_t from = !text.empty() && text[0] == VolatileMark ? 1 : 0;
+  // "@" Module number "\" call number ": " before a Module statement's copy.
+  if (from < text.size() && text[from] == '@') {
+    size_t i = from + 1;
+    const auto digits = [&] {
+      const size_t start = i;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+      return i > start;
+    };
+    if (digits() && i < text.size() && text[i] == '\\') {
+      ++i;
+      if (digits() && text.compare(i, 2, ": ") == 0) from = i + 2;
+    }
+  }
+  return text.substr(from);
+}
+
 namespace {
 
 // The user excluded this statement from the units check (Disable Unit
-// Checking); the list holds the statement's text without the volatile mark
-// and travels with the document.
+// Checking); the list travels with the document. Lists saved with a Module
+// statement's copy name that statement too.
 bool ExcludedFromUnitCheck(const std::string& text) {
   const std::vector<std::string>& list = Workspace.Document.NoUnitCheckList;
   if (list.empty()) return false;
-  const size_t from = !text.empty() && text[0] == VolatileMark ? 1 : 0;
+  const std::string key = UnitCheckExclusionText(text);
   for (const std::string& item : list)
-    if (text.compare(from, std::string::npos, item) == 0) return true;
+    if (UnitCheckExclusionText(item) == key) return true;
   return false;
 }
 

@@ -25,6 +25,13 @@ void FreeDetachedEquation();
 // Volatile records carry "~" in front of their text and never match the cache.
 constexpr char VolatileMark = '~';
 
+// The text under which the user's exclusion of a statement from the units
+// check is kept in the document: the statement without the volatile mark and,
+// for the copy of a Module's statement in its caller, without the copy's
+// "@n\k: " mark, so that it names the Module's own statement (the copies are
+// made anew from it by every compile).
+std::string UnitCheckExclusionText(const std::string& text);
+
 // ---- Records ----------------------------------------------------------------------
 // Creates CurrentEquation for the statement Text, or takes it over from
 // CompiledEquationCache; true when the record was reused (its code is complete).

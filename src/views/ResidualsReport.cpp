@@ -19,6 +19,7 @@
 #include "core/WorkspaceState.h"
 #include "compiler/Arrays.h"
 #include "compiler/CompileState.h"
+#include "compiler/EquationRecords.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/UnitsCheck.h"
@@ -508,12 +509,14 @@ void ResetUnitChecks(bool unitsColumn) {
 bool ToggleUnitChecking(TEquationRec* e) {
   if (!e) return false;
   e->CheckUnits = e->CheckUnits ? 0 : 1;
-  std::string text = e->Text;
-  if (!text.empty() && text[0] == '~') text.erase(0, 1);
+  // A Module statement's copy is kept as the Module's statement: the next
+  // compile makes the copies anew from it.
+  const std::string text = UnitCheckExclusionText(e->Text);
   std::vector<std::string>& list = Workspace.Document.NoUnitCheckList;
-  const auto at = std::find(list.begin(), list.end(), text);
-  if (e->CheckUnits && at != list.end()) list.erase(at);
-  if (!e->CheckUnits && at == list.end()) list.push_back(text);
+  const auto same = [&text](const std::string& item) { return UnitCheckExclusionText(item) == text; };
+  const bool listed = std::any_of(list.begin(), list.end(), same);
+  if (e->CheckUnits) list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
+  if (!e->CheckUnits && !listed) list.push_back(text);
   Workspace.DocumentSaved = false;
   return e->CheckUnits != 0;
 }

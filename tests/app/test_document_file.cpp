@@ -194,6 +194,33 @@ TEST_F(DocumentFileTest, ComplexModeAndItsImaginaryUnitComeBack) {
   }
 }
 
+// A complex document read sets the complex mode, its imaginary unit and the
+// condition-number setting; the next document starts from the stored
+// preferences again and is solved in real numbers.
+TEST_F(DocumentFileTest, TheNextDocumentDoesNotKeepTheComplexModeOfTheOneBefore) {
+  EquationEditor().SetText("$COMPLEX ON i\r\nz = 3 + 4*i\r\n");
+  Workspace.MainProblem->Model.ComplexMode = 1;
+  Settings.ImaginaryUnit = "i";
+  Settings.Preferences.ConditionNumber = 9;
+  const auto file = folder / "complex.KOV";
+  SaveDocument(file.string(), false, false, false);
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  ASSERT_EQ(Workspace.MainProblem->Model.ComplexMode, 1);
+  ASSERT_EQ(Settings.Preferences.ConditionNumber, 9);
+
+  ResetWorkspace();
+  EXPECT_EQ(Workspace.MainProblem->Model.ComplexMode, 0);
+  EXPECT_EQ(Settings.Preferences.ComplexDefault, Settings.SavedPreferences.ComplexDefault);
+  EXPECT_EQ(Settings.ImaginaryUnit, Settings.SavedPreferences.ImaginaryJ ? "j" : "i");
+  EXPECT_EQ(Settings.Preferences.ConditionNumber, Settings.SavedPreferences.ConditionNumber);
+
+  ASSERT_TRUE(ReadDocument(false, file.string()));
+  const TBatchResult r = SolveEquationsText("x^2 = 4\r\n", false);
+  EXPECT_EQ(Workspace.MainProblem->Model.ComplexMode, 0);
+  EXPECT_EQ(r.Output.find("x_r"), std::string::npos) << r.Output;
+}
+
 TEST_F(DocumentFileTest, SolvedDocumentReadsBackWithItsVariablesAndSavesByteIdentical) {
   Solve(NumericText);
   TVariableRec* d = Workspace.MainProblem->Var(1);

@@ -378,11 +378,14 @@ TEST(ProblemRecords, ResetKeepsLibraryProblemsInactiveAndFreesTheRest) {
   EXPECT_EQ(Workspace.CurrentProblem, Workspace.MainProblem);
   EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 0);
   EXPECT_EQ(Workspace.MainProblem->Model.EquationList, nullptr);
+  // A new document takes the stored preference, brought back into 4..14.
+  const int16_t stored = Settings.SavedPreferences.ConditionNumber;
   for (int16_t setting : {3, 15}) {
-    Settings.Preferences.ConditionNumber = setting;
+    Settings.SavedPreferences.ConditionNumber = Settings.Preferences.ConditionNumber = setting;
     ResetWorkspace();
     EXPECT_EQ(Settings.Preferences.ConditionNumber, 7) << setting;
   }
+  Settings.SavedPreferences.ConditionNumber = stored;
   DisposeAllProblems();
   EXPECT_TRUE(Workspace.ProblemList.empty());
   InitProblems();

@@ -380,6 +380,35 @@ TEST_F(DebugPages, UnitCheckingSwitchKeepsTheDocumentList) {
   EXPECT_TRUE(list.empty());
 }
 
+// A Module statement excluded through its copy in the caller ("@1\\1: ...")
+// stays excluded when the text is compiled again, as after Solve or after the
+// document is read back, also from a list that holds the copy's text.
+TEST_F(DebugPages, AModuleStatementStaysExcludedWhenCompiledAgain) {
+  const std::string text = "MODULE M1(x : z)\n  z = x + 4 [s]\nEND\nCALL M1(2 : w)\n";
+  const auto solve = [&](const std::vector<std::string>& excluded) {
+    LoadEquationsText(text);
+    Workspace.Document.NoUnitCheckList = excluded;
+    const TBatchResult r = SolveLoadedWorkspace(false);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  };
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  solve({});
+  TEquationRec* copy = nullptr;
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
+    if (e->Text.find("z=x+4") != std::string::npos) copy = e;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->Text.rfind("@", 0), 0u) << copy->Text;
+  ASSERT_TRUE(UnitChecksPage(0).AnyReported);
+  EXPECT_FALSE(ToggleUnitChecking(copy));
+  EXPECT_EQ(Workspace.Document.NoUnitCheckList, std::vector<std::string>{"z=x+4[s]"});
+  for (const std::vector<std::string>& list :
+       {Workspace.Document.NoUnitCheckList, std::vector<std::string>{copy->Text}}) {
+    SCOPED_TRACE(list.front());
+    solve(list);
+    EXPECT_FALSE(UnitChecksPage(0).AnyReported);
+  }
+}
+
 // The variables of one equation replace the display list while their units
 // are edited, each once, and come back afterwards.
 TEST_F(DebugPages, DisplayListSwap) {

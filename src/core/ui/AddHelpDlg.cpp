@@ -110,10 +110,11 @@ void TAddHelpDlg::SetupWindow() {
   }
   std::string file = HelpFile;
   int topic = 0;
-  bool hasTopic = SplitHelpTopic(file, ".CHM", topic);
+  SplitHelpTopic(file, ".CHM", topic);
   std::string upper = UpperCase1252(file);
   if (upper.find(".CHM") != std::string::npos) {
-    if (!hasTopic) topic = ContextFromCtxFile(file, HelpItem);
+    // A topic that is not a number counts as none: the .CTX file names it.
+    if (topic < 1) topic = ContextFromCtxFile(file, HelpItem);
     ShowOutside(file, topic < 1 ? 0 : topic);
     return;
   }
@@ -122,7 +123,7 @@ void TAddHelpDlg::SetupWindow() {
     return;
   }
   setWindowTitle(FromEngineText(HelpCaptionFor(HelpItem)));
-  hasTopic = SplitHelpTopic(file, ".HLP", topic);
+  SplitHelpTopic(file, ".HLP", topic);
 
   std::string bytes;
   if (!ReadBytes(file, bytes, MaxEquationTextLength)) {
@@ -132,7 +133,7 @@ void TAddHelpDlg::SetupWindow() {
   }
   THelpKind kind = HelpKindOf(file, bytes.substr(0, 2048));
   if (kind == THelpKind::WinHelp) {
-    if (!hasTopic && UpperCase1252(file).find(".HLP") != std::string::npos)
+    if (topic < 1 && UpperCase1252(file).find(".HLP") != std::string::npos)
       topic = ContextFromCtxFile(file, HelpItem);
     ShowOutside(file, topic);
     return;

@@ -77,12 +77,16 @@ void TCompiling::showEvent(QShowEvent* event) {
   }
   QWidget::showEvent(event);
   activateWindow();
+  // The window manager need not give the notice the keyboard: while it is
+  // shown, a key typed in any window of the program is the notice's.
+  qApp->installEventFilter(this);
   ShownFlag = 1;
   stopAsked_ = false;
   FormActivate();
 }
 
 void TCompiling::hideEvent(QHideEvent* event) {
+  qApp->removeEventFilter(this);
   ShownFlag = 0;
   lateLine_->stop();
   QWidget::hideEvent(event);
@@ -97,6 +101,26 @@ void TCompiling::FormActivate() {
 void TCompiling::keyPressEvent(QKeyEvent* event) {
   if (KeyStopsCompiling(event->key() == Qt::Key_Shift)) stopAsked_ = true;
   event->accept();
+}
+
+bool TCompiling::eventFilter(QObject* watched, QEvent* event) {
+  // A message box shown meanwhile takes its keys as usual.
+  if (!isVisible() || QApplication::activeModalWidget()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // No shortcut of another window runs: the key arrives as a key press.
+      event->accept();
+      return true;
+    case QEvent::KeyPress:
+      // The key stops the compilation and never reaches the text being
+      // compiled.
+      if (KeyStopsCompiling(static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift)) stopAsked_ = true;
+      return true;
+    case QEvent::KeyRelease:
+      return true;
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
 }
 
 void TCompiling::Update(int line) {

@@ -215,7 +215,7 @@ TEST_F(HelpDlgTest, CompiledHelpGoesOutsideWithItsTopic) {
   std::ofstream(tmp / "pumps.CTX") << "31 PUMP\n";
   dlg.HelpFile = tmp.Dir() + "pumps.chm@intro";
   dlg.SetupWindow();
-  EXPECT_EQ(viewedTopic, 0) << "a topic that is not a number is 0, not looked up";
+  EXPECT_EQ(viewedTopic, 31) << "a topic that is not a number counts as none: the .CTX file gives it";
   dlg.HelpFile = tmp.Dir() + "pumps.chm";
   dlg.SetupWindow();
   EXPECT_EQ(viewedTopic, 31) << "without a topic the .CTX file gives it";
@@ -370,6 +370,38 @@ TEST(CompilingNotice, ALineThatCameSoonAfterTheLastIsShownLater) {
   c.hide();
   SetUserInterface(nullptr);
   kov::Run.Reset();
+}
+
+// The window manager may leave the keyboard with the window the compile was
+// started from: a key typed there still stops the compilation, and it is not
+// typed into the text being compiled.
+TEST(CompilingNotice, AKeyTypedInAnotherWindowStopsTheCompilationAndIsNotTyped) {
+  kov::Run.Reset();
+  Program.HideMode = false;
+  QPlainTextEdit editor;
+  editor.show();
+  editor.setFocus();
+  TCompiling& c = Compiling();
+  c.show();
+  c.Update(1);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+    bool stops;
+  } cases[] = {{Qt::Key_Shift, Qt::ShiftModifier, "", false}, {Qt::Key_Q, Qt::NoModifier, "q", true}};
+  for (const Case& k : cases) {
+    QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, k.key, k.mods, k.text));
+    c.Update(2);
+    EXPECT_EQ(kov::Run.StopRequested, k.stops) << k.text;
+    EXPECT_EQ(kov::Run.ErrorCode, k.stops ? 58 : 0) << k.text;
+    EXPECT_EQ(editor.toPlainText(), "") << "the key reached the editor";
+  }
+  c.hide();
+  kov::Run.Reset();
+  QCoreApplication::postEvent(&editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor.toPlainText(), "q") << "once the notice is gone the editor has its keys again";
 }
 
 TEST(CompilingNotice, ItIsShownCentredOnTheScreen) {
