@@ -56,6 +56,7 @@
 #include "solver/SpecialFns.h"
 #include "solver/Traceback.h"
 #include "units/NamedConstants.h"
+#include "units/PreferencesFile.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
 #include "core/EquationEditor.h"
@@ -410,10 +411,13 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
       Run.StopRequested = true;
       return false;
     }
+    Services().CompilingHide();  // it shows again at the next statement
     const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true);
     if (answer != mrYes) return false;
     const std::string chosen = Services().BrowseForIncludeFile(name);
     if (chosen.empty()) return false;
+    // The text names the file chosen: the next compile finds it.
+    RenameFileInEquations(name, chosen);
     name = chosen;
     path = chosen;
   }
@@ -446,8 +450,31 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     }
     return true;
   }
-  if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL" ||
-      ext == ".PRF" || ext == ".EMF" || ext == ".UNT") {
+  if (ext == ".PRF") {
+    // The preferences of the file are in force from here on (a file that
+    // cannot be read has said why and changes nothing).
+    if (ReadPreferencesFile(path)) {
+      Settings.PreferencesFileName = path;
+      EquationEditor().SetFontInfo();
+    }
+    return true;
+  }
+  if (ext == ".UNT") {
+    // The unit designations offered come from the file from now on; the list
+    // in use is written back first when it was changed.
+    SaveUnitDesignations();
+    Settings.UnitsListChanged = false;
+    Settings.DefaultUnitsListInUse = false;
+    Settings.DefaultUnitsFileName = path;
+    if (!LoadUnitDesignations()) ThrottledBeep();
+    return true;
+  }
+  if (ext == ".EMF") {
+    // The macro file is opened in the macro window, which records from now on.
+    Services().OpenMacroFile(path);
+    return true;
+  }
+  if (ext == ".DLF" || ext == ".DLP" || ext == ".FDL" || ext == ".DLL") {
     ReportNotSupported("$INCLUDE of a " + ext + " file");
     Compilation.StatementLineNumber += 1;
     ShowCompileError();
@@ -457,6 +484,51 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
   IncludeTextFile(path);
   return true;
 }
+
+}  // namespace
+
+bool ReplaceInEquations(int32_t at, int32_t length, const std::string& with) {
+  // A library compiled through the editor is not the document's text.
+  if (Workspace.LoadingLibrary || at < 0 || length < 0) return false;
+  TEquationEditor& editor = EquationEditor();
+  if (static_cast<size_t>(at) + static_cast<size_t>(length) > editor.Text().size()) return false;
+  const int line = editor.LineFromChar(at);
+  std::string lineText = editor.GetLine(line);
+  const size_t inLine = static_cast<size_t>(at - editor.LineStart(line));
+  if (inLine + static_cast<size_t>(length) > lineText.size()) return false;  // over a line break
+  lineText.replace(inLine, static_cast<size_t>(length), with);
+  editor.PutLine(line, lineText);
+  // The pass reads on in the text as it now is: what stands after the change
+  // moved by its difference in length.
+  const int32_t shift = static_cast<int32_t>(with.size()) - length;
+  if (Compilation.EquationTextLength > 1) {
+    Compilation.EquationTextBuffer = editor.Text();
+    Compilation.EquationTextLength = static_cast<int32_t>(Compilation.EquationTextBuffer.size()) + 1;
+    if (at < Compilation.Reader.ReadPos) Compilation.Reader.ReadPos += shift;
+    if (Compilation.Reader.HasPending && at < Compilation.Reader.PendingStart) {
+      Compilation.Reader.PendingStart += shift;
+      Compilation.Reader.PendingEnd += shift;
+      for (TStatementSegment& seg : Compilation.Reader.PendingSegments)
+        if (at < seg.TextPos) seg.TextPos += shift;
+    }
+  }
+  Workspace.DocumentSaved = false;
+  return true;
+}
+
+bool RenameFileInEquations(const std::string& old, const std::string& chosen) {
+  if (old.empty() || old == chosen) return false;
+  const std::string& text = EquationEditor().Text();
+  size_t at = std::string::npos;
+  if (Compilation.StatementStartPos >= 0 &&
+      static_cast<size_t>(Compilation.StatementStartPos) < text.size())
+    at = text.find(old, static_cast<size_t>(Compilation.StatementStartPos));
+  if (at == std::string::npos) at = text.find(old);
+  if (at == std::string::npos) return false;
+  return ReplaceInEquations(static_cast<int32_t>(at), static_cast<int32_t>(old.size()), chosen);
+}
+
+namespace {
 
 // Pass holds the current problem for the whole pass.
 void ResetPassState(const TCurrentProblemScope& pass) {
@@ -581,7 +653,8 @@ void ReadEquationText() {
   editor.ClearTextStyle(0, -1);
   std::vector<int32_t>& linePos = editor.LinePositions();
   linePos.assign(static_cast<size_t>(editor.LineCount()) + 1, 0);
-  const int32_t textEnd = Compilation.EquationTextLength - 1;
+  // The end of the text, which a file name written back into it moves.
+  int32_t textEnd = Compilation.EquationTextLength - 1;
 
   auto noteLine = [&](int32_t line) {
     if (line < 0 || line >= static_cast<int32_t>(linePos.size())) return;
@@ -590,9 +663,11 @@ void ReadEquationText() {
       linePos[k] = Compilation.Reader.ReadPos;
   };
 
-  while ((Compilation.Reader.ReadPos < textEnd || Compilation.Reader.HasPending) &&
+  while ((Compilation.Reader.ReadPos < Compilation.EquationTextLength - 1 ||
+          Compilation.Reader.HasPending) &&
          Run.ErrorCode <= 0) {
     if (Run.StopRequested) break;
+    textEnd = Compilation.EquationTextLength - 1;
     std::string statement;
     Compilation.Reader.Segments.clear();
     if (Compilation.Reader.HasPending) {

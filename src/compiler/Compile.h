@@ -32,6 +32,14 @@ void CompileStatement(std::string text);
 void PreprocessStatement(std::string& text);
 // Sizes the Arrays table after a pass in which array dimensions were asked for.
 void UpdateArrayDimensions();
+// Replaces Length characters of the equations text at position At (within
+// one line) by With: the editor's line is rewritten, the pass reads on in
+// the new text and the document counts as changed. False when it cannot.
+bool ReplaceInEquations(int32_t at, int32_t length, const std::string& with);
+// The equations text names Chosen where it named Old, the file a directive
+// asked for (the name in the statement being compiled, else the first one in
+// the text). False when the text does not hold Old.
+bool RenameFileInEquations(const std::string& old, const std::string& chosen);
 // Sorts positions First..Last of CurrentProblem's display list by name; the
 // elements of an array by their subscript values (X[2] before X[10]).
 void SortDisplayList(int first, int last);

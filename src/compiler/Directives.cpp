@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/Common.h"
+#include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/ComplexForms.h"
 #include "compiler/DataExchange.h"
@@ -508,6 +509,22 @@ bool FindOpenLookupTable(const std::string& fileName, std::string& tableName) {
   return false;
 }
 
+// "$OPENLOOKUP ?" asks once: the directive's line names the file chosen in
+// place of the "?" (quoted when it holds a blank), unless it asks with "??".
+// A Diagram statement is not in the equations text.
+void WriteLookupChoiceBack(const std::string& chosen) {
+  if (Compilation.StatementFromDiagram || Compilation.StatementStartPos < 0) return;
+  TEquationEditor& editor = EquationEditor();
+  const int line = editor.LineFromChar(Compilation.StatementStartPos);
+  const std::string text = editor.GetLine(line);
+  const size_t from = static_cast<size_t>(std::max(0, Compilation.StatementStartPos - editor.LineStart(line)));
+  const size_t q = text.find(" ?", from);
+  if (q == std::string::npos || text.find("??", from) != std::string::npos) return;
+  std::string name = chosen.find_first_of(" \t") != std::string::npos ? "'" + chosen + "'" : chosen;
+  if (q + 2 < text.size() && text[q + 2] != ' ' && text[q + 2] != '\t') name += ' ';
+  ReplaceInEquations(editor.LineStart(line) + static_cast<int32_t>(q) + 1, 1, name);
+}
+
 }  // namespace
 
 void ProcessOpenLookupDirective(const std::string& argumentIn) {
@@ -546,14 +563,21 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
   }
   std::string fileName = argument;
   if (!fileName.empty() && fileName[0] == '?') {
-    // The file would be chosen in a dialog; without one the compile ends.
-    Run.ErrorCode = msgCancelledByUser;
-    return;
-  }
-  if (fileName.size() >= 2 && fileName.front() == '\'' && fileName.back() == '\'')
+    // The user chooses the file: "?" once (the choice is written into the
+    // directive), "??" at every compile.
+    Services().CompilingHide();  // it shows again at the next statement
+    fileName = Services().BrowseForLookupFile(std::string(), true);
+    if (fileName.empty()) {
+      Run.ErrorCode = msgCancelledByUser;
+      return;
+    }
+    const size_t slash = fileName.find_last_of('/');
+    if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));
+    if (argument.compare(0, 2, "??") != 0) WriteLookupChoiceBack(fileName);
+  } else if (fileName.size() >= 2 && fileName.front() == '\'' && fileName.back() == '\'') {
     fileName = fileName.substr(1, fileName.size() - 2);
-  else if ((fileName.size() > 1 && fileName.back() == '$') ||
-           fileName.find("$[") != std::string::npos) {
+  } else if ((fileName.size() > 1 && fileName.back() == '$') ||
+             fileName.find("$[") != std::string::npos) {
     bool found = false;
     fileName = MainStringVariable(fileName, true, found);
   }
@@ -570,15 +594,19 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
           Run.ErrorCode = msgFileNotFound;
           return;
         }
+        Services().CompilingHide();
         if (DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true) != mrYes) {
           Run.ErrorCode = msgCancelledByUser;
           return;
         }
-        const std::string chosen = Services().BrowseForIncludeFile(fileName);
+        const std::string chosen = Services().BrowseForLookupFile(fileName, false);
         if (chosen.empty()) {
           Run.ErrorCode = msgCancelledByUser;
           return;
         }
+        // The directive names the file chosen from now on (a name that came
+        // from a string variable is not in the text and stays as it is).
+        RenameFileInEquations(fileName, chosen);
         fileName = chosen;
       } else if (std::error_code ec; !std::filesystem::exists(std::filesystem::path(fileName), ec)) {
         // Found along the search folders: named with its folder. A name that

@@ -49,6 +49,15 @@ class TWorkspaceServices {
 
   // The open-file dialog of a missing $INCLUDE file; "" when cancelled.
   virtual std::string BrowseForIncludeFile(const std::string& name) { return std::string(); }
+  // The open-file dialog of $OPENLOOKUP: with Asking ("$OPENLOOKUP ?") the
+  // "Open Lookup File" dialog, otherwise the dialog that locates the missing
+  // lookup file Name; "" when cancelled.
+  virtual std::string BrowseForLookupFile(const std::string& name, bool asking) {
+    return std::string();
+  }
+
+  // $INCLUDE of a macro file: the macro window opens on it and records.
+  virtual void OpenMacroFile(const std::string& name) {}
 
   // Queued directive work after a solve ($SAVELOOKUP/$SAVETABLE, $EXPORT).
   virtual void ExecuteSaveLookups(int32_t run) {}

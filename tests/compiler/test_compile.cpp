@@ -18,6 +18,7 @@
 #include "compiler/Statements.h"
 #include "core/Globals.h"
 #include "core/RunState.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
 #include "app/Workspace.h"
@@ -25,6 +26,7 @@
 #include "core/UserInterface.h"
 #include "core/EquationEditor.h"
 #include "TestTempFolder.h"
+#include "units/PreferencesFile.h"
 #include "core/WorkspaceState.h"
 
 using namespace kov;
@@ -245,6 +247,72 @@ TEST_F(DriverTest, AMissingIncludeEndsTheTextWithoutAnError) {
   EXPECT_EQ(seen[0].Text, "a=1");
   ASSERT_FALSE(HeadlessUI().Shown.empty());
   EXPECT_NE(HeadlessUI().Shown.back().find("no_such_file_here.txt"), std::string::npos);
+}
+
+// The user answers Yes to the browse question and picks a file: it is
+// compiled, and the text names it from then on.
+TEST_F(DriverTest, AMissingIncludeLocatedByTheUserIsWrittenIntoTheText) {
+  struct TYes : THeadlessInterface {
+    int ShowMessageBox(const std::string& text, int kind, int help, bool tb) override {
+      THeadlessInterface::ShowMessageBox(text, kind, help, tb);
+      return mrYes;
+    }
+  } yes;
+  struct TChooser : TWorkspaceServices {
+    std::string File;
+    std::string BrowseForIncludeFile(const std::string&) override { return File; }
+  } chooser;
+  const kovtest::TTempFolder folder("include_located");
+  std::filesystem::create_directories(folder.Path());
+  chooser.File = (folder.Path() / "found.txt").string();
+  std::ofstream(chooser.File, std::ios::binary) << "b=2";
+  SetUserInterface(&yes);
+  SetServices(&chooser);
+  kov::Run.BatchMode = false;
+  const std::string before = "a=1\r\n$INCLUDE lost.txt\r\nc=3";
+  Check(before);
+  kov::Run.BatchMode = true;
+  SetServices(nullptr);
+  SetUserInterface(nullptr);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  std::vector<std::string> texts;
+  for (const TSeen& s : seen) texts.push_back(s.Text);
+  ASSERT_EQ(texts, (std::vector<std::string>{"a=1", "b=2", "c=3"}));
+  EXPECT_EQ(HeadlessEditor().Text(), "a=1\r\n$INCLUDE " + chooser.File + "\r\nc=3");
+  EXPECT_EQ(seen[2].Start, static_cast<int32_t>(HeadlessEditor().Text().size()) - 3)
+      << "the statements after it keep their places in the new text";
+  EXPECT_FALSE(Workspace.DocumentSaved);
+}
+
+// A preferences, units-list or macro file named by $INCLUDE takes effect
+// where it stands; the statements after it are compiled.
+TEST_F(DriverTest, IncludedSettingsFilesTakeEffect) {
+  struct TMacroOpener : TWorkspaceServices {
+    std::string Opened;
+    void OpenMacroFile(const std::string& name) override { Opened = name; }
+  } opener;
+  const kovtest::TTempFolder folder("include_settings");
+  std::filesystem::create_directories(folder.Path());
+  const std::string prf = (folder.Path() / "english.prf").string();
+  const std::string unt = (folder.Path() / "mine.unt").string();
+  const std::string emf = (folder.Path() / "record.emf").string();
+  Settings.DefaultUnitSystem.System = 1;  // English units in the file
+  ASSERT_TRUE(WritePreferencesFile(prf));
+  Settings.DefaultUnitSystem.System = Settings.UnitSystem.System = 0;
+  std::ofstream(unt, std::ios::binary) << "kPa\r\nbar\r\n";
+  std::ofstream(emf, std::ios::binary) << "SOLVE\r\n";
+  SetServices(&opener);
+  Check("a=1\r\n$INCLUDE " + prf + "\r\n$INCLUDE " + unt + "\r\n$INCLUDE " + emf + "\r\nb=2");
+  SetServices(nullptr);
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
+  std::vector<std::string> texts;
+  for (const TSeen& s : seen) texts.push_back(s.Text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_EQ(Settings.UnitSystem.System, 1);
+  EXPECT_EQ(Settings.PreferencesFileName, prf);
+  EXPECT_EQ(Settings.UnitDesignations, (std::vector<std::string>{"kPa", "bar"}));
+  EXPECT_EQ(Settings.DefaultUnitsFileName, unt);
+  EXPECT_EQ(opener.Opened, emf);
 }
 
 TEST_F(DriverTest, AMissingIncludeInBatchWorkIsAnError) {

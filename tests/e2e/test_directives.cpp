@@ -18,6 +18,7 @@
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
+#include "core/EquationEditor.h"
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
@@ -484,6 +485,61 @@ TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
   EXPECT_EQ(missing.MessageNumber, 374) << missing.ErrorOutput;
   EXPECT_NE(missing.ErrorOutput.find("none.csv"), std::string::npos);
   // The forms go before the program's state objects do (see StopBatchEngine).
+  Tables.Reset();
+}
+
+// The user's answers to the file dialogs of $OPENLOOKUP and $INCLUDE.
+class TFileChooser : public TWorkspaceServices {
+ public:
+  std::string File;
+  int Asked = 0;
+  std::string BrowseForLookupFile(const std::string&, bool) override {
+    ++Asked;
+    return File;
+  }
+  std::string BrowseForIncludeFile(const std::string&) override {
+    ++Asked;
+    return File;
+  }
+};
+
+// "?" asks for the file and writes the choice into the directive, so that
+// the next compile reads it without asking; "??" asks at every compile.
+TEST(DirectivesE2E, AQuestionMarkAsksForTheLookupFile) {
+  const kovtest::TTempFolder folder("lookup_asked");
+  const std::string data = (folder / "pumps.csv").string();
+  const std::string spaced = (folder / "my pumps.csv").string();
+  WriteText(data, "1,10\n2,20\n");
+  WriteText(spaced, "1,10\n2,20\n3,30\n");
+  struct {
+    const char* why;
+    std::string text, chosen, rewritten;
+  } cases[] = {
+      {"asked once", "$OPENLOOKUP ? t$\nx = 1", data, "$OPENLOOKUP " + data + " t$\nx = 1"},
+      {"without a target", "$OPENLOOKUP ?\nx = 1", data, "$OPENLOOKUP " + data + "\nx = 1"},
+      {"a name with a blank is quoted", "$OPENLOOKUP ? t$\nx = 1", spaced,
+       "$OPENLOOKUP '" + spaced + "' t$\nx = 1"},
+      {"asked every time", "$OPENLOOKUP ?? t$\nx = 1", data, "$OPENLOOKUP ?? t$\nx = 1"},
+  };
+  for (const auto& c : cases) {
+    TFileChooser chooser;
+    chooser.File = c.chosen;
+    SetServices(&chooser);
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(r.ExitCode, 0) << c.why << ": " << r.ErrorOutput;
+    EXPECT_EQ(chooser.Asked, 1) << c.why;
+    EXPECT_NE(r.Output.find("x=1"), std::string::npos) << c.why << ": the text after it is compiled";
+    EXPECT_EQ(WithoutCarriageReturns(EquationEditor().Text()), c.rewritten) << c.why;
+    SetServices(nullptr);
+    Tables.Reset();
+  }
+  // A cancelled choice ends the compile without a message.
+  TFileChooser cancel;
+  SetServices(&cancel);
+  const TBatchResult r = kovtest::SolveFresh("$OPENLOOKUP ? t$\nx = 1");
+  SetServices(nullptr);
+  EXPECT_EQ(r.MessageNumber, 58) << r.ErrorOutput;
+  EXPECT_EQ(WithoutCarriageReturns(EquationEditor().Text()), "$OPENLOOKUP ? t$\nx = 1");
   Tables.Reset();
 }
 

@@ -3,14 +3,23 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMdiArea>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
 
 #include "analysis/ui/AnalysisCommands.h"
+#include "app/CommandState.h"
 #include "app/ui/ShowWarningDlg.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/ui/FrameAccess.h"
+#include "platform/TextCodec.h"
 #include "core/WindowTable.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
 #include "diagram/DiagramInputs.h"
+#include "macro/ui/MacroWindow.h"
 #include "tables/TableModel.h"
 #include "tables/ui/TableWindow.h"
 #include "views/ui/DebugForm.h"
@@ -75,6 +84,85 @@ bool TFrameServices::OfferWarnings() {
 bool TFrameServices::ShowMinMaxDialog() {
   QMdiArea* area = FrameClientArea();
   return AskMinMaxProblem(area ? area->window() : nullptr);
+}
+
+namespace {
+
+// The file dialog's filter of a "Name (.X)|*.X|..." list: each name with the
+// patterns of its entry in either letter case ("All types" matches all).
+QStringList QtFilters(const std::string& list) {
+  const QStringList parts = FromEngineText(list).split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i].trimmed();
+    const int open = name.lastIndexOf(QLatin1Char('('));
+    if (open > 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
+    const QString pattern = parts[i + 1].trimmed();
+    const QString patterns = pattern == QStringLiteral("*.*")
+                                 ? QStringLiteral("*")
+                                 : pattern.toUpper() + QLatin1Char(' ') + pattern.toLower();
+    filters << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return filters;
+}
+
+// One existing file chosen in the frame's dialog, starting at Name with the
+// entry Index (from 0) of Filter; empty when cancelled or without a frame.
+std::string ChooseExistingFile(const QString& title, const std::string& name,
+                               const std::string& filter, int index) {
+  TFrameAccess* frame = RunningFrame();
+  if (!frame) return std::string();
+  const QStringList filters = QtFilters(filter);
+  TFileRequest request;
+  request.Title = title;
+  request.Filter = filters.join(QStringLiteral(";;"));
+  request.StartName = FromEngineText(name);
+  if (index >= 0 && index < filters.size()) request.SelectedFilter = filters[index];
+  return ToEngineText(frame->ChooseOne(request));
+}
+
+}  // namespace
+
+std::string TFrameServices::BrowseForIncludeFile(const std::string& name) {
+  static const char* const kinds[] = {".LIB", ".FDL", ".DLF", ".DLP", ".VAR",
+                                      ".PRF", ".UNT", ".DLL", ".EMF"};
+  const size_t dot = name.find_last_of('.');
+  const std::string ext = dot == std::string::npos ? std::string() : UpperAscii(name.substr(dot));
+  int index = 0;
+  for (int k = 0; k < 9; ++k)
+    if (ext == kinds[k]) index = k + 1;
+  return ChooseExistingFile(QStringLiteral("Open"), name,
+                            "Text files (.TXT)|*.TXT|KOV Library files (.LIB)|*.LIB|"
+                            "FORTRAN DLLs (.FDL)|*.FDL|C/Pascal functions (.DLF)|*.DLF|"
+                            "C/Pascal procs (.DLP)|*.DLP|Variable Info files (*.VAR)|*.VAR|"
+                            "KOV Preference Files (*.PRF)|*.PRF|Units List Files (*.UNT)|*.UNT|"
+                            "KOV DLL Library files (*.DLL)|*.DLL|KOV Macro files (*.EMF)|*.EMF|",
+                            index);
+}
+
+std::string TFrameServices::BrowseForLookupFile(const std::string& name, bool asking) {
+  if (asking)
+    return ChooseExistingFile(QStringLiteral("Open Lookup File"), name,
+                              "KOV Lookup files (*.LKT)|*.LKT|Text Lookup files (*.TXT)|*.TXT|"
+                              "CSV data files (*.CSV)|*.CSV|All types (*.*)|*.*",
+                              0);
+  return ChooseExistingFile(QStringLiteral("Open"), name,
+                            "Text files (.TXT)|*.TXT|KOV Lookup files (.LKT)|*.LKT|"
+                            "Comma-Separated Value files (.CSV)|*.CSV|All files(*.*)|*.*",
+                            0);
+}
+
+void TFrameServices::OpenMacroFile(const std::string& name) {
+  if (MacroWindow && Commands.Frame.MacroFileName == name) return;  // open on it already
+  if (MacroWindow) CloseMacroWindow();
+  Commands.Frame.MacroFileName = name;
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) {
+    AddSearchDirectory(name.substr(0, slash + 1));
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::path(name.substr(0, slash + 1)), ec);
+  }
+  CreateMacroWindow();
 }
 
 void InstallFrameServices() {

@@ -25,6 +25,13 @@ class TFrameServices : public TWorkspaceServices {
   void CloseFormattedWindow() override;
   // The Arrays window is made (hidden) with the arrays table.
   void BuildArraysTable(bool show) override;
+  // The frame's open-file dialog locates a missing $INCLUDE file, or chooses
+  // the lookup file of $OPENLOOKUP.
+  std::string BrowseForIncludeFile(const std::string& name) override;
+  std::string BrowseForLookupFile(const std::string& name, bool asking) override;
+  // The macro window opens on the file (a window open on another file is
+  // closed first, offering to save its changes) and records.
+  void OpenMacroFile(const std::string& name) override;
 };
 
 // Installs the windowed program's services (once, at its start).

@@ -736,6 +736,44 @@ TEST_F(MainFrameTest, IdlePassAndMenusFollowTheDocument) {
 
 // Too few equations: the solve opens the Debug window on the diagnosis of the
 // main program, naming the variables.
+// The files the equations ask for are chosen in the frame's file dialog: a
+// missing $INCLUDE file that the user agrees to locate, and the lookup file
+// of "$OPENLOOKUP ?"; the text names the files chosen from then on.
+TEST_F(MainFrameTest, FilesTheEquationsAskForAreChosenInTheFileDialog) {
+  std::filesystem::create_directories(dir.Path());
+  const std::string part = (dir.Path() / "part.txt").string();
+  const std::string table = (dir.Path() / "table.csv").string();
+  WriteAll(part, "b = 2*a\n");
+  WriteAll(table, "1,10\n2,20\n");
+  auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
+  ui.Answers = {mrYes};
+  chooser = {part};
+  Type("a = 1\n$INCLUDE lost_part.txt\n");
+  Trigger("Solve1");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].StartName, QStringLiteral("lost_part.txt"));
+  EXPECT_EQ(requests[0].SelectedFilter, QStringLiteral("Text files (*.TXT *.txt)"));
+  EXPECT_EQ(ResultValue("b"), " = 2 ");
+  EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), "a = 1\n$INCLUDE " + part + "\n");
+  // A variable-information file starts the dialog on its own type; cancelled,
+  // the text stays as it was.
+  ui.Answers = {mrYes};
+  chooser = {""};
+  Type("a = 1\n$INCLUDE lost.var\n");
+  Trigger("Solve1");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].SelectedFilter, QStringLiteral("Variable Info files (*.VAR *.var)"));
+  EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), "a = 1\n$INCLUDE lost.var\n");
+  chooser = {table};
+  Type("$OPENLOOKUP ? t$\nx = 1\n");
+  Trigger("Solve1");
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[2].Title, QStringLiteral("Open Lookup File"));
+  EXPECT_EQ(requests[2].SelectedFilter, QStringLiteral("KOV Lookup files (*.LKT *.lkt)"));
+  EXPECT_EQ(ResultValue("x"), " = 1 ");
+  EXPECT_EQ(eq->Memo()->toPlainText().toStdString(), "$OPENLOOKUP " + table + " t$\nx = 1\n");
+}
+
 TEST_F(MainFrameTest, TooFewEquationsOpenTheDebugWindow) {
   Type("x + y = 3\n");
   Trigger("Solve1");
