@@ -98,6 +98,13 @@ void InstallEngineHooks() {
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;
   compiler.InitProblems = &InitProblems;
+  // KOVFILEDIR$: the folder the open document was read from or saved to;
+  // empty (the program folder) for a document that has no file yet.
+  compiler.DocumentFolder = [] {
+    const std::string& name = Workspace.Document.FileName;
+    if (name.empty()) return std::string();
+    return std::filesystem::absolute(std::filesystem::path(name)).parent_path().string();
+  };
   // A library document (".LIB" as the program writes it) loads by its text.
   compiler.LibraryDocumentText = &LibraryDocumentText;
   // Calls of routines whose locals share main-program variables ($COMMON)

@@ -916,7 +916,8 @@ bool TranslateSpecialName(TNameContext& ctx) {
   if (u == "KOVFILEDIR$") {
     std::string folder = CompilerHooks().DocumentFolder && !Run.DistributableMode
                              ? CompilerHooks().DocumentFolder()
-                             : Program.ProgramDir;
+                             : std::string();
+    if (folder.empty()) folder = Program.ProgramDir;
     EmitStringValue(WithTrailingSeparator(folder));
     return true;
   }

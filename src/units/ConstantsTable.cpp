@@ -42,6 +42,8 @@ std::string ConstantCellText(int row, int column) {
     case 2: {
       std::string units;
       Extended v = ConstantValue(c, units);
+      // A constant stored without values has nothing to show.
+      if ((Settings.UnitSystem.System == 0 ? c.SIValue : c.EngValue) == BlankValue) return std::string();
       return FormatNumber(v, Settings.MessageNumberFormat);
     }
     default: {

@@ -134,3 +134,17 @@ TEST(DocumentPaths, APlotWhosePictureCannotBeWrittenIsNamed) {
 }
 
 }  // namespace
+
+TEST(DocumentPaths, KovFileDirIsTheDocumentsFolderWhereverKovsolveRuns) {
+  TTempFolder root("document_paths_filedir");
+  const fs::path doc = root / "proj" / "doc";
+  fs::create_directories(doc);
+  std::ofstream(doc / "d.txt") << "F$ = KOVFileDir$\n";
+  const std::string want = "F$='" + fs::canonical(doc).string() + "/'";
+  for (const auto& [folder, name] : {std::pair{doc, std::string("d.txt")}, std::pair{root.Path(), std::string("proj/doc/d.txt")}}) {
+    SCOPED_TRACE(folder.string());
+    const kovtest::TToolRun r = RunIn(folder, name, root);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
+  }
+}

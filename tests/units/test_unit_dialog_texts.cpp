@@ -84,6 +84,13 @@ TEST_F(DialogTextsTest, GridTextsFollowTheUnitSystem) {
       << "a name without the final # is shown with it";
   EXPECT_EQ(ConstantCellText(static_cast<int>(UnitTables.ConstantList.size()) + 1, 0), "")
       << "a row beyond the list";
+
+  // A constant stored without values shows an empty value, not a number.
+  TConstantRec blank;
+  blank.Name = "Blank#";
+  blank.SIValue = blank.EngValue = BlankValue;
+  UnitTables.ConstantList.push_back(blank);
+  EXPECT_EQ(ConstantCellText(static_cast<int>(UnitTables.ConstantList.size()), 2), "");
 }
 
 TEST_F(DialogTextsTest, HeaderClicksSortAndTheSessionUndoesThem) {
