@@ -597,7 +597,10 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     }
   }
   if (Run.ErrorCode <= 0 && !SkipRangeCheck) {
-    if (FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) {
+    // A search that ends far outside the range has wandered off; a (T, v)
+    // state is evaluated, not searched, and however far beyond the range
+    // its pressure lies, the range is what the message names.
+    if (pairKey != 16 && FarOutsideRange(W.T, W.P, TMin, TMax, PMax)) {
       NoConvergence();
     } else {
       // A state found outside the range is refused as the same temperature

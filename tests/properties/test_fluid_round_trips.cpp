@@ -641,6 +641,10 @@ TEST_F(FluidRoundTripTest, StatesOutsideTheRangeGetTheRangeMessage) {
        msgTemperatureOutOfRange, "216.6 < T [K] < 1100"},
       {"Nitrogen", slotPressure, kT, 146.193L, kV, 0.0008244906663415199L, msgPressureOutOfRange,
        "0 < P [kPa] < 1000000"},
+      // A given (T, v) far beyond the pressure limit: R134a at 300 K and
+      // 2000 kg/m^3 is at about 1.6 GPa on its equation (a python
+      // evaluation of the published residual terms), over ten times 70 MPa.
+      {"R134a", slotPressure, kT, 300, kV, 0.0005L, msgPressureOutOfRange, "0 < P [kPa] < 70000"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(static_cast<double>(c.V1)));
