@@ -892,9 +892,11 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   Solve("a = 1\r\nb = 2*a\r\nc = 3\r\n");
   TProblemRec* m = Workspace.MainProblem;
   // The first variable is no longer used by the equations but shown in a
-  // table column; the second is used nowhere.
+  // table column; the second is used nowhere; the third only by a diagram
+  // output box.
   m->Var(1)->FirstUse = 0;
   m->Var(2)->FirstUse = 0;
+  m->Var(3)->FirstUse = 0;
   Tables.ParamTableVarIndex = {0, 1, 3};
   Tables.ParamColumnCount = 2;
   ASSERT_NE(NewParametricTable(1, "T"), nullptr);
