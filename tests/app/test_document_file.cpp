@@ -405,7 +405,9 @@ TEST_F(DocumentFileTest, FailedOrCancelledOpenKeepsTheCurrentWork) {
     kov::Run.LastOfferedError = 0;
     EXPECT_FALSE(ReadDocument(false, (folder / n).string())) << n;
     EXPECT_EQ(EquationEditor().Text(), "mine = 42\r\n") << n;
-    if (told != 0) EXPECT_EQ(kov::Run.LastOfferedError, told) << n;
+    if (told != 0) {
+      EXPECT_EQ(kov::Run.LastOfferedError, told) << n;
+    }
   }
   // A newer version's file: the user cancels.
   class CancelUI : public THeadlessInterface {
