@@ -74,6 +74,8 @@ bool CheckTextLimit(int64_t Length) {
   Run.ErrorCode = msgEditorTextLimit;
   DisplayMessage(MessageText(msgEditorTextLimit), 0, true);
   Run.ErrorCode = 0;
+  // The caller (a macro's OPEN or MERGE) names this refusal, not a missing file.
+  Run.LastOfferedError = msgEditorTextLimit;
   return false;
 }
 

@@ -124,7 +124,12 @@ bool ProbeDocument(const std::vector<uint8_t>& bytes, const std::string& fileNam
       SetMessageParam(2, Program.ProgramVersion);
       if (DisplayMessage(MessageText(561), 2, false) == mrCancel) return false;
     }
-    if (n < 0 || !CheckTextLimit(n)) return false;
+    // A negative length is a damaged file, told as a text cut short is.
+    if (n < 0) {
+      ShowReadError(fileName, "100");
+      return false;
+    }
+    if (!CheckTextLimit(n)) return false;
     if (!r.Has(static_cast<size_t>(n))) {
       ShowReadError(fileName, "100");
       return false;

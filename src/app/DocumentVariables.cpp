@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "core/MessageNumbers.h"
+#include "diagram/DiagramModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -80,6 +81,11 @@ void WriteVariables(TByteWriter& W, bool Purge) {
     if (Tables.TableForms[1]) markColumns(Tables.TableForms[1]->Columns.get());
     for (const auto& t : Tables.TableLists[1])
       if (t) markColumns(t->Columns.get());
+    // So is the variable of a diagram input or output box: the box would
+    // otherwise lose its variable and become plain text.
+    for (const TDiagramTextRec& t : Diagram().Texts)
+      if ((t.Kind == dkInput || t.Kind == dkOutput) && t.VarIndex >= 1 && t.VarIndex <= count)
+        if (TVariableRec* v = p->Var(t.VarIndex)) v->TableMark = 1;
   }
   int kept = 0;
   for (int i = 1; i <= count; ++i) {

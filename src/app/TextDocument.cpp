@@ -583,6 +583,7 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
   }
   if (!parsed) {
     ShowIOError(code);
+    Run.LastOfferedError = msgUnexpectedIOError;
     return false;
   }
 

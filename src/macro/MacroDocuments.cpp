@@ -91,6 +91,15 @@ static void DocumentNotRead(const std::string& name) {
     Run.ErrorCode = msgTextInErrorText;
     return;
   }
+  // The file was found (LocateMacroFile): a refusal the reader told the user
+  // of stops the macro with that text, not with a missing file.
+  const std::string told = LastReportedMessage();
+  if (!told.empty()) {
+    Macro.TextErrorNumber = 0;
+    Run.ErrorText = told;
+    Run.ErrorCode = msgTextInErrorText;
+    return;
+  }
   Run.ErrorCode = msgFileNotFound;
   SetMessageParam(1, name.substr(0, 120));
 }

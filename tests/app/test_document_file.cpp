@@ -391,11 +391,23 @@ TEST_F(DocumentFileTest, FailedOrCancelledOpenKeepsTheCurrentWork) {
   cut.I32(100);
   cut.Bytes(reinterpret_cast<const uint8_t*>("abc"), 3);
   PutFile(folder / "cut.KOV", cut.Data);
-  const std::string names[] = {"missing.KOV", "junk.KOV", "long.KOV", "cut.KOV", "missing.KOZ",
-                               "lib.DLF"};
-  for (const std::string& n : names) {
+  TByteWriter negative;
+  negative.ShortStr("X8.133", 15);
+  negative.I32(-5);
+  negative.Bytes(reinterpret_cast<const uint8_t*>("abcdefgh"), 8);
+  PutFile(folder / "negative.KOV", negative.Data);
+  // Each refusal is told, with the message a macro's OPEN then names (0: the
+  // library kinds are left to the library loader without a word).
+  const std::pair<std::string, int> cases[] = {
+      {"missing.KOV", 0},   {"junk.KOV", 801},  {"long.KOV", 399}, {"cut.KOV", 368},
+      {"negative.KOV", 368}, {"missing.KOZ", 0}, {"lib.DLF", 0}};
+  for (const auto& [n, told] : cases) {
+    kov::Run.LastOfferedError = 0;
     EXPECT_FALSE(ReadDocument(false, (folder / n).string())) << n;
     EXPECT_EQ(EquationEditor().Text(), "mine = 42\r\n") << n;
+    if (told != 0) {
+      EXPECT_EQ(kov::Run.LastOfferedError, told) << n;
+    }
   }
   // A newer version's file: the user cancels.
   class CancelUI : public THeadlessInterface {
@@ -882,9 +894,11 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   Solve("a = 1\r\nb = 2*a\r\nc = 3\r\n");
   TProblemRec* m = Workspace.MainProblem;
   // The first variable is no longer used by the equations but shown in a
-  // table column; the second is used nowhere.
+  // table column; the second is used nowhere; the third only by a diagram
+  // output box.
   m->Var(1)->FirstUse = 0;
   m->Var(2)->FirstUse = 0;
+  m->Var(3)->FirstUse = 0;
   Tables.ParamTableVarIndex = {0, 1, 3};
   Tables.ParamColumnCount = 2;
   ASSERT_NE(NewParametricTable(1, "T"), nullptr);

@@ -403,6 +403,14 @@ TEST(MacroDocuments, ADocumentThatCannotBeReadEndsTheMacroWithTheReadersReason) 
   std::ofstream(folder.Dir() + "badhdr.KOV", std::ios::binary) << damaged;
   std::ofstream(folder.Dir() + "cut.KOV", std::ios::binary) << "\x03W10";
   std::ofstream(folder.Dir() + "doc.txt") << "y = 2\n";
+  // A text length below zero, a text over the editor's limit and an export
+  // that ends early.
+  std::ofstream(folder.Dir() + "neglen.KOV", std::ios::binary)
+      << std::string("\x06" "X8.133") + std::string(9, '\0') + "\xfb\xff\xff\xff" + "x = 1";
+  std::ofstream(folder.Dir() + "long.txt") << std::string(655361, ' ');
+  std::ofstream(folder.Dir() + "cut.XPT") << "-303\r\n0\r\n0\r\n";
+  const std::string tooLong =
+      "This operation exceeds the 655360 maximum character limit of the editor.  Sorry...";
   const std::string aborted = "Unexpected error while opening the file - read file operations aborted.";
   const std::string cut = "Unexpected error 801 occurred while reading " + folder.Dir() + "cut.KOV.";
   const struct {
@@ -415,6 +423,11 @@ TEST(MacroDocuments, ADocumentThatCannotBeReadEndsTheMacroWithTheReadersReason) 
       {"OPEN of a file cut short", {"OPEN cut.KOV"}, 368, cut},
       {"MERGE of a damaged header", {"OPEN doc.txt", "MERGE badhdr.KOV"}, 801, aborted},
       {"OPEN of no file", {"OPEN nothere.KOV"}, 374, "File nothere.KOV was not found."},
+      {"OPEN of a negative text length", {"OPEN neglen.KOV"}, 368,
+       "Unexpected error 100 occurred while reading " + folder.Dir() + "neglen.KOV."},
+      {"OPEN of a text over the limit", {"OPEN long.txt"}, 399, tooLong},
+      {"MERGE of a text over the limit", {"OPEN doc.txt", "MERGE long.txt"}, 399, tooLong},
+      {"OPEN of an export cut short", {"OPEN cut.XPT"}, 389, "Unexpected I/O error: number 100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
