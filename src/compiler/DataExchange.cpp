@@ -667,7 +667,15 @@ void WriteChosenFileIntoDirective(const char* directive, const std::string& requ
     if (at == std::string::npos || text.find(written, at) == std::string::npos) continue;
     const size_t mark = text.find(" ?", at);
     if (mark == std::string::npos || text.find("??", at) != std::string::npos) continue;
+    // Naming the file changes no equation: the results of the solve stand,
+    // also where the editor takes every longer text for an edit that
+    // outdates them.
+    const bool solution = Workspace.SolutionAvailable, residuals = Workspace.ResidualsAvailable,
+               iterations = Workspace.IterationValuesAvailable;
     editor.PutLine(line, text.substr(0, mark + 1) + "'" + chosen + "'" + text.substr(mark + 2));
+    Workspace.SolutionAvailable = solution;
+    Workspace.ResidualsAvailable = residuals;
+    Workspace.IterationValuesAvailable = iterations;
     return;
   }
 }

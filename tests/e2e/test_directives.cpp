@@ -560,12 +560,23 @@ class TTableFileChooser : public TWorkspaceServices {
   }
 };
 
+// As the equations window does, a longer line outdates the results.
+class TResultsOutdatingEditor : public THeadlessEditor {
+ public:
+  void PutLine(int line, const std::string& text) override {
+    if (text.size() != GetLine(line).size()) Workspace.SolutionAvailable = false;
+    THeadlessEditor::PutLine(line, text);
+  }
+};
+
 TEST(DirectivesE2E, AQuestionMarkForTheFileAsksForIt) {
   const kovtest::TTempFolder folder("save_lookup_asks");
   const std::string data = (folder / "data.csv").string();
   WriteText(data, "1,10\n2,20\n");
   TTableFileChooser chooser;
   SetServices(&chooser);
+  TResultsOutdatingEditor editor;
+  SetEquationEditor(&editor);
   struct TCase {
     const char* request;
     const char* answer;  // file name in the folder; "" cancels
@@ -586,10 +597,12 @@ TEST(DirectivesE2E, AQuestionMarkForTheFileAsksForIt) {
     if (const size_t at = line.find("FOLDER/"); at != std::string::npos)
       line.replace(at, 7, folder.Dir());
     EXPECT_EQ(EquationEditor().GetLine(1), line) << c.request;
+    EXPECT_TRUE(Workspace.SolutionAvailable) << c.request << ": naming the file changes no equation";
     if (*c.answer) {
       EXPECT_EQ(WithoutCarriageReturns(ReadText(folder / c.answer)), "1,10\n2,20\n") << c.request;
     }
   }
+  SetEquationEditor(nullptr);
   SetServices(nullptr);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Dir()), {}), 3)
       << "data.csv and the two files chosen: the cancelled request wrote nothing";
