@@ -11,6 +11,7 @@
 #include "core/BinaryIO.h"
 #include "core/CompileStats.h"
 #include "core/DocumentWrites.h"
+#include "core/EquationEditor.h"
 #include "core/Globals.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -18,6 +19,7 @@
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/Rounding.h"
+#include "core/Services.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -651,6 +653,33 @@ std::string KindCaption(int32_t kind) {
   return caption;
 }
 
+// The directive line that holds Request with a single "?" for its file gets
+// the chosen file in quotes in place of the "?", so that the next Solve saves
+// there without asking ("??" asks every time).
+void WriteChosenFileIntoDirective(const char* directive, const std::string& request,
+                                  const std::string& chosen) {
+  TEquationEditor& editor = EquationEditor();
+  const std::string keyword = UpperAscii(directive);
+  const std::string written = TrimBlanks(request);
+  for (int line = 0; line < editor.LineCount(); ++line) {
+    const std::string text = editor.GetLine(line);
+    const size_t at = UpperAscii(text).find(keyword);
+    if (at == std::string::npos || text.find(written, at) == std::string::npos) continue;
+    const size_t mark = text.find(" ?", at);
+    if (mark == std::string::npos || text.find("??", at) != std::string::npos) continue;
+    // Naming the file changes no equation: the results of the solve stand,
+    // also where the editor takes every longer text for an edit that
+    // outdates them.
+    const bool solution = Workspace.SolutionAvailable, residuals = Workspace.ResidualsAvailable,
+               iterations = Workspace.IterationValuesAvailable;
+    editor.PutLine(line, text.substr(0, mark + 1) + "'" + chosen + "'" + text.substr(mark + 2));
+    Workspace.SolutionAvailable = solution;
+    Workspace.ResidualsAvailable = residuals;
+    Workspace.IterationValuesAvailable = iterations;
+    return;
+  }
+}
+
 // One save request; false (with ErrorCode) when it could not be parsed or
 // written. Skipped requests return true.
 bool SaveOne(int32_t runNo, const std::string& requestIn, int32_t object) {
@@ -734,9 +763,17 @@ bool SaveOne(int32_t runNo, const std::string& requestIn, int32_t object) {
     Run.ErrorCode = msgTableMustExist;
     return false;
   }
-  // A file to be chosen by the user: there is no dialog to ask with, and a
-  // request without a file is skipped.
-  if (fileName.empty() || fileName[0] == '?') return true;
+  // A request without a file is skipped; "?" asks for one (cancelled:
+  // skipped).
+  if (fileName.empty()) return true;
+  if (fileName[0] == '?') {
+    const std::string chosen = Services().ChooseTableFile("Save " + KindCaption(kind));
+    if (chosen.empty()) return true;
+    if (const size_t slash = chosen.find_last_of('/'); slash != std::string::npos)
+      AddSearchDirectory(chosen.substr(0, slash + 1));
+    if (fileName.compare(0, 2, "??") != 0) WriteChosenFileIntoDirective(directive, requestIn, chosen);
+    fileName = "'" + chosen + "'";
+  }
   if (IsStringName(Unquoted(fileName)) && fileName[0] != '\'') {
     std::string value;
     if (!StringVariableText(fileName, value)) {

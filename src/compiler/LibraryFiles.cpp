@@ -201,6 +201,7 @@ void BeginLibraryTextLoad(TLibraryTextLoad& load, const std::string& path) {
   load.Path = path;
   load.HelpFile = LibraryHelpFileOf(path);
   load.OuterFileName = Workspace.LibraryFileBeingLoaded;
+  if (Workspace.LibraryLoadChain.empty()) Workspace.AskBeforeReplacingLibraryRoutines = true;
   Workspace.LibraryFileBeingLoaded = FileNameOf(path);
   Workspace.LibraryLoadChain.push_back(path);
   load.Replaced.clear();

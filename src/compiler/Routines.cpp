@@ -25,6 +25,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Messages.h"
+#include "core/UserInterface.h"
 #include "core/Problems.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
@@ -223,12 +224,31 @@ void CheckRoutineName(const std::string& name, bool includeRoutines) {
   }
 }
 
+namespace {
+
+// A library text being loaded replaces R, which another library defined:
+// the user is told which routine and which files, and may decline the
+// notices for the rest of the load.
+void NoticeReplacedLibraryRoutine(const TRoutineRec& r) {
+  if (!Workspace.AskBeforeReplacingLibraryRoutines || r.LibraryFile.empty() || r.MadeByLibraryLoad)
+    return;
+  SetMessageParam(1, (r.IsProcedure() ? "Procedure " : "Function ") + r.Name);
+  SetMessageParam(2, r.LibraryFile);
+  SetMessageParam(3, Workspace.LibraryLoadChain.empty() ? Workspace.LibraryFileBeingLoaded
+                                                        : Workspace.LibraryLoadChain.back());
+  if (DisplayMessage(MessageText(msgRoutineReplacedByLibrary), 6, false) != mrYes)
+    Workspace.AskBeforeReplacingLibraryRoutines = false;
+}
+
+}  // namespace
+
 int32_t FindOrAddRoutine(const std::string& name, const std::string& header, bool& isNew) {
   isNew = true;
   const int32_t found = FindRoutine(name);
   if (found > 0) {
     TRoutineRec* r = Routine(found);
     if (r->HeaderText == header && !r->LibraryRoutine) isNew = false;
+    else if (Workspace.LoadingLibrary) NoticeReplacedLibraryRoutine(*r);
     return found;
   }
   if (Workspace.RoutineCount >= MaxRoutines) {

@@ -48,6 +48,7 @@ namespace kov {
   X(msgFunctionResultUnset, 39)                                        \
   X(msgTooManyRoutines, 40)                                            \
   X(msgParameterIsFunctionName, 41)                                    \
+  X(msgRoutineReplacedByLibrary, 42)                                   \
   X(msgTableIntegralOutsideTable, 43)                                  \
   X(msgTableInputPreviouslySet, 44)                                    \
   X(msgIllegalTableEntry, 45)                                          \

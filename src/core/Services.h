@@ -59,6 +59,11 @@ class TWorkspaceServices {
   // $INCLUDE of a macro file: the macro window opens on it and records.
   virtual void OpenMacroFile(const std::string& name) {}
 
+  // The save dialog of a $SAVELOOKUP or $SAVETABLE request whose file is
+  // "?" (Title "Save " and the table kind's caption); the file chosen, ""
+  // when cancelled or nobody is there to answer (the request is skipped).
+  virtual std::string ChooseTableFile(const std::string& title) { return std::string(); }
+
   // Queued directive work after a solve ($SAVELOOKUP/$SAVETABLE, $EXPORT).
   virtual void ExecuteSaveLookups(int32_t run) {}
   virtual void ExecuteExports(int32_t run) {}

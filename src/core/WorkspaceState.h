@@ -56,6 +56,9 @@ struct TWorkspace {
   // The full paths of the library texts being loaded, outermost first (a
   // library may include another, but never one of these).
   std::vector<std::string> LibraryLoadChain;
+  // A library text that replaces a routine of another library says so until
+  // the user declines further notices; each load starts asking again.
+  bool AskBeforeReplacingLibraryRoutines = true;
 
   // ---- User routines (Function, Procedure)
   // [1..RoutineCount]; [0] unused. The records belong to the table.

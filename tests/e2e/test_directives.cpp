@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestTempFolder.h"
 #include "compiler/CompileState.h"
+#include "core/EquationEditor.h"
 #include "core/FileReplace.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -540,6 +543,69 @@ TEST(DirectivesE2E, AQuestionMarkAsksForTheLookupFile) {
   SetServices(nullptr);
   EXPECT_EQ(r.MessageNumber, 58) << r.ErrorOutput;
   EXPECT_EQ(WithoutCarriageReturns(EquationEditor().Text()), "$OPENLOOKUP ? t$\nx = 1");
+  Tables.Reset();
+}
+
+// A file name "?" asks for the file with the save dialog; the line of the
+// directive then names the file chosen, so that the next Solve saves there
+// without asking. "??" asks every time and leaves the line; a cancelled
+// dialog skips the request.
+class TTableFileChooser : public TWorkspaceServices {
+ public:
+  std::string Answer;
+  std::vector<std::string> Titles;
+  std::string ChooseTableFile(const std::string& title) override {
+    Titles.push_back(title);
+    return Answer;
+  }
+};
+
+// As the equations window does, a longer line outdates the results.
+class TResultsOutdatingEditor : public THeadlessEditor {
+ public:
+  void PutLine(int line, const std::string& text) override {
+    if (text.size() != GetLine(line).size()) Workspace.SolutionAvailable = false;
+    THeadlessEditor::PutLine(line, text);
+  }
+};
+
+TEST(DirectivesE2E, AQuestionMarkForTheFileAsksForIt) {
+  const kovtest::TTempFolder folder("save_lookup_asks");
+  const std::string data = (folder / "data.csv").string();
+  WriteText(data, "1,10\n2,20\n");
+  TTableFileChooser chooser;
+  SetServices(&chooser);
+  TResultsOutdatingEditor editor;
+  SetEquationEditor(&editor);
+  struct TCase {
+    const char* request;
+    const char* answer;  // file name in the folder; "" cancels
+    const char* lineAfter;  // the directive's line after the solve ("" as before)
+  } cases[] = {
+      {"$SAVELOOKUP 'data' ?", "back.csv", "$SAVELOOKUP 'data' 'FOLDER/back.csv'"},
+      {"$SAVELOOKUP 'data' ??", "again.csv", ""},
+      {"$SAVELOOKUP 'data' ?", "", ""},
+  };
+  for (const TCase& c : cases) {
+    chooser.Titles.clear();
+    chooser.Answer = *c.answer ? (folder / c.answer).string() : std::string();
+    const TBatchResult r = kovtest::SolveFresh("$OPENLOOKUP '" + data + "'\n" + c.request + "\nx = 1");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(chooser.Titles, (std::vector<std::string>{"Save Lookup Table"})) << c.request;
+    std::string line = c.lineAfter;
+    if (line.empty()) line = c.request;
+    if (const size_t at = line.find("FOLDER/"); at != std::string::npos)
+      line.replace(at, 7, folder.Dir());
+    EXPECT_EQ(EquationEditor().GetLine(1), line) << c.request;
+    EXPECT_TRUE(Workspace.SolutionAvailable) << c.request << ": naming the file changes no equation";
+    if (*c.answer) {
+      EXPECT_EQ(WithoutCarriageReturns(ReadText(folder / c.answer)), "1,10\n2,20\n") << c.request;
+    }
+  }
+  SetEquationEditor(nullptr);
+  SetServices(nullptr);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Dir()), {}), 3)
+      << "data.csv and the two files chosen: the cancelled request wrote nothing";
   Tables.Reset();
 }
 

@@ -196,6 +196,54 @@ TEST_F(LibraryFiles, ReloadAsksUnlessQuiet) {
   EXPECT_EQ(FindRoutine("SUMPROD"), 0);
 }
 
+// A library that replaces routines another library defined says so, naming
+// the routine, the old file and the new one; No keeps the rest of that load
+// quiet, and the next load asks again. The new definitions are the ones
+// called: sq(3) = 27 and sumprod(2, 5) gives 10 and 7 after b.lib.
+TEST_F(LibraryFiles, RedefinitionByAnotherLibraryIsAnnouncedUntilDeclined) {
+  const std::string a = LibraryPathOf(Write("a.lib", GoodLibrary));
+  const std::string b = LibraryPathOf(Write("b.lib",
+                                            "FUNCTION sq(x)\n  sq := x*x*x\nEND\n"
+                                            "PROCEDURE sumprod(a, b : s, p)\n  s := a*b\n  p := a + b\nEND\n"));
+  const std::string c = LibraryPathOf(Write("c.lib", "FUNCTION sq(x)\n  sq := x\nEND\n"));
+  auto notice = [](const std::string& routine, const std::string& before, const std::string& now) {
+    return routine + " was previously defined in file " + before +
+           " and it will be overwritten with the routine found in " + now +
+           ".  Do you wish to see other warnings of this nature?";
+  };
+  struct TDeclining : THeadlessInterface {
+    int ShowMessageBox(const std::string& text, int kind, int help, bool tb) override {
+      THeadlessInterface::ShowMessageBox(text, kind, help, tb);
+      return mrNo;
+    }
+  } declining;
+  ASSERT_TRUE(LoadLibraryFile(a, false));
+  SetUserInterface(&declining);
+  kov::Run.BatchMode = false;
+  ASSERT_TRUE(LoadLibraryFile(b, false));
+  ASSERT_TRUE(LoadLibraryFile(c, false));
+  kov::Run.BatchMode = true;
+  SetUserInterface(nullptr);
+  EXPECT_EQ(declining.Shown, (std::vector<std::string>{notice("Function sq", a, b), notice("Function sq", b, c)}))
+      << "once per load: No silences the rest of the load, the next load asks again";
+
+  // A batch run takes the default answer, Yes: every replaced routine is
+  // named in the run log.
+  StopBatchEngine();
+  Workspace.LibraryFileList.clear();
+  kovtest::SolveFresh("x = 1");
+  ASSERT_TRUE(LoadLibraryFile(a, false));
+  HeadlessUI().RunLog.clear();
+  ASSERT_TRUE(LoadLibraryFile(b, false));
+  EXPECT_TRUE(RunLogHas(notice("Function sq", a, b)));
+  EXPECT_TRUE(RunLogHas(notice("Procedure sumprod", a, b)));
+  auto r = kovtest::SolveFresh("y = sq(3)\nCALL sumprod(2, 5 : s, p)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "y")), 27.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value(r, "s")), 10.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value(r, "p")), 7.0, 1e-9);
+}
+
 // After loading, the routine table is in name order, and calls compiled
 // before the order changed still reach their routines: zeta(2) = 21,
 // alpha(5) = 4; b0(1) = (1 + 100)*2 = 202 through zz, whose place the sort

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,21 @@ bool TFrameServices::OfferWarnings() {
   if (!UI().CanAskUser()) return true;
   QMdiArea* area = FrameClientArea();
   return AskToShowWarnings(area ? area->window() : nullptr);
+}
+
+std::string TFrameServices::ChooseTableFile(const std::string& title) {
+  TFrameAccess* frame = RunningFrame();
+  if (!frame || !UI().CanAskUser()) return std::string();
+  TFileRequest r;
+  r.Title = FromEngineText(title);
+  r.Filter = QStringLiteral(
+      "KOV Lookup files (*.LKT *.lkt);;Text Lookup files (*.TXT *.txt);;"
+      "CSV data files (*.CSV *.csv);;All types (*)");
+  r.Save = true;
+  std::string chosen = ToEngineText(frame->ChooseOne(r));
+  // A name typed without an extension is a lookup file.
+  if (!chosen.empty() && QFileInfo(FromEngineText(chosen)).suffix().isEmpty()) chosen += ".LKT";
+  return chosen;
 }
 
 bool TFrameServices::ShowMinMaxDialog() {

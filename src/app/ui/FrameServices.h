@@ -19,6 +19,8 @@ class TFrameServices : public TWorkspaceServices {
   void ShowDebugWindow(int mode, TProblemRec* problem) override;
   // The "Warnings" question, when someone is there to answer it.
   bool OfferWarnings() override;
+  // The save dialog of a $SAVELOOKUP or $SAVETABLE request whose file is "?".
+  std::string ChooseTableFile(const std::string& title) override;
   // The Min/Max dialog of the Min/Max command's solve step.
   bool ShowMinMaxDialog() override;
   // A failed solve hides the Formatted Equations window.
