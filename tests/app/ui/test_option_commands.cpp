@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
@@ -195,12 +196,21 @@ TEST_F(OptionDialogsTest, PreferencesBadPlotSizeLeftForCancelCancels) {
   if (!dlg.isActiveWindow()) GTEST_SKIP() << "the platform gives no active window";
   auto* width = dlg.findChild<QLineEdit*>(QStringLiteral("PWidth"));
   auto* height = dlg.findChild<QLineEdit*>(QStringLiteral("PHeight"));
-  width->setFocus();
-  width->setText(QStringLiteral("0.1"));
+  auto type = [](QLineEdit* e, const QString& text) {  // as the user types it
+    e->setFocus();
+    e->clear();
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(e, &press);
+    }
+  };
+  type(width, QStringLiteral("0.1"));
+  ASSERT_EQ(width->text(), QStringLiteral("0.1"));
   height->setFocus();
   QCoreApplication::processEvents();
   EXPECT_TRUE(width->hasFocus()) << "the bad field is brought back";
   EXPECT_EQ(dlg.RefusedField(), width);
+  type(height, QStringLiteral("0.2"));
   dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->setFocus();
   QCoreApplication::processEvents();
   EXPECT_FALSE(dlg.isVisible());
