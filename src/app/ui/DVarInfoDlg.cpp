@@ -129,6 +129,8 @@ bool TDVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
 TDVarInfoDlg::~TDVarInfoDlg() { Commands.Frame.DialogActive = false; }
 
 void TDVarInfoDlg::Refresh() {
+  // Every cell shows the table again: no unread text is left in the grid.
+  badRow_ = badColumn_ = -1;
   refreshing_ = true;
   for (int r = 0; r < DefaultVarLetters; ++r) {
     for (int c = 0; c < DefaultVarColumns; ++c) {
@@ -152,6 +154,7 @@ void TDVarInfoDlg::GridSetEditText(int row, int column, const QString& text) {
   } else if (column >= dvGuess && column <= dvUpper) {
     badRow_ = row;
     badColumn_ = column;
+    badCellShown_ = false;
   }
 }
 
@@ -168,11 +171,12 @@ void TDVarInfoDlg::SetRowDigits(int row, int digits) {
 }
 
 void TDVarInfoDlg::CellPressed(int row, int column) {
-  if (badRow_ >= 0) {
-    // Back to the number that does not read, once.
+  if (badRow_ >= 0 && !badCellShown_ && (row != badRow_ || column != badColumn_)) {
+    // Back to the number that does not read, once: a second click elsewhere
+    // is let through, but OK still refuses until the cell reads.
     ThrottledBeep();
     grid_->setCurrentCell(badRow_, badColumn_);
-    badRow_ = badColumn_ = -1;
+    badCellShown_ = true;
     return;
   }
   if (column != dvStyle && column != dvDigits) return;

@@ -51,6 +51,7 @@ class TDVarInfoDlg : public TDlgForm {
   QTableWidget* grid_ = nullptr;
   TDefaultVarTable cancelCopy_;
   int badRow_ = -1, badColumn_ = -1;
+  bool badCellShown_ = false;  // the click back to the bad cell was made
   bool refreshing_ = false;
   struct THeading {
     QLabel* Label;

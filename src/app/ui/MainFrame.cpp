@@ -1767,6 +1767,13 @@ void TMainFrame::Exit1Click() {
     return;
   }
   ReturnAllWindowsIntoFrame();
+  // A running plot animation is only stopped: the next Exit ends the program
+  // (closing the frame under the animation's frames would pull the plot
+  // window from under it).
+  if (TPlotForm* plot = PlotWindow(); plot && plot->TimeSequenceRunning()) {
+    plot->StopAnimation();
+    return;
+  }
   if (!(Run.DistributableMode || Run.BatchMode) && !CanClear()) return;
   Commands.Document.ExitConfirmed = true;
   Program.ProgramExiting = true;
@@ -1784,7 +1791,9 @@ void TMainFrame::closeEvent(QCloseEvent* event) {
   if (Commands.Document.ExitConfirmed) {
     idleTimer_->stop();
     WritePlacement();
-    if (KeepsPreferences) WritePreferencesAtEnd();
+    // A distributable program or a batch run leaves the user's preferences
+    // as they were.
+    if (KeepsPreferences && !Run.DistributableMode && !Run.BatchMode) WritePreferencesAtEnd();
     event->accept();
     // The program ends with its frame: the help window, a window of its own,
     // goes too, and nothing else keeps the event loop going.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -444,14 +446,29 @@ void TPreferencesDlg::BuildPlotsPage() {
     plotHeight_->setText(Q(PlotSizeText(plotHeightPx_, plotUnitsValue_, pixelsPerInch_, 1.0)));
     plotUnits_->setText(plotUnitsValue_ == 1 ? QStringLiteral("cm") : QStringLiteral("in"));
   };
-  // A typed size is read when the field is left; one that does not read is
-  // refused there (kept for OK to report).
+  // A typed size is read when the field is left; one that does not read, or
+  // lies outside 50..32,000 pixels, keeps the old size and is refused there.
   auto take = [this](QLineEdit* e, int& px) {
     int v = px;
-    if (ReadPlotSize(E(e->text()), plotUnitsValue_, pixelsPerInch_, 1.0, v)) px = v;
+    if (ReadPlotSize(E(e->text()), plotUnitsValue_, pixelsPerInch_, 1.0, v)) {
+      px = v;
+      return true;
+    }
+    return false;
   };
-  connect(plotWidth_, &QLineEdit::editingFinished, this, [this, take] { take(plotWidth_, plotWidthPx_); });
-  connect(plotHeight_, &QLineEdit::editingFinished, this, [this, take] { take(plotHeight_, plotHeightPx_); });
+  // Leaving a bad size for Cancel cancels; for another control of the dialog
+  // it brings the field back. Focus that leaves the dialog is left to OK.
+  auto leave = [this, take](QLineEdit* e, int& px) {
+    if (take(e, px)) return;
+    QWidget* next = QApplication::focusWidget();
+    if (next == cancelBtn_) {
+      reject();
+    } else if (next && next != e && isAncestorOf(next)) {
+      MarkRefused(e, 7);
+    }
+  };
+  connect(plotWidth_, &QLineEdit::editingFinished, this, [this, leave] { leave(plotWidth_, plotWidthPx_); });
+  connect(plotHeight_, &QLineEdit::editingFinished, this, [this, leave] { leave(plotHeight_, plotHeightPx_); });
   connect(plotUnits_, &QPushButton::clicked, this, [this, take, show] {
     take(plotWidth_, plotWidthPx_);
     take(plotHeight_, plotHeightPx_);
@@ -763,6 +780,17 @@ void TPreferencesDlg::MarkRefused(QWidget* field, int page) {
 
 void TPreferencesDlg::OKBtnClick(bool withFolders) {
   refusedField_ = nullptr;
+  // The typed plot sizes, also when their field was not left: one that does
+  // not read keeps the old size and is refused like the other fields, while
+  // the rest of the settings are applied.
+  QLineEdit* badPlotSize = nullptr;
+  for (auto [e, px] : {std::pair{plotWidth_, &plotWidthPx_}, std::pair{plotHeight_, &plotHeightPx_}}) {
+    int v = *px;
+    if (ReadPlotSize(E(e->text()), plotUnitsValue_, pixelsPerInch_, 1.0, v))
+      *px = v;
+    else if (!badPlotSize)
+      badPlotSize = e;
+  }
   TPreferencesFields f = ReadFields();
   if (!withFolders) {
     // Store applies everything but the folders.
@@ -773,6 +801,10 @@ void TPreferencesDlg::OKBtnClick(bool withFolders) {
   if (c.AskRadians) {
     const int answer = DisplayMessage(MessageText(msgComplexWantsRadians), 6, true);
     AnswerRadiansQuestion(answer == mrYes);
+  }
+  if (badPlotSize) {
+    MarkRefused(badPlotSize, 7);
+    return;  // the dialog stays open
   }
   if (!c.Refused.empty()) {
     const TPreferencesField first = c.Refused.front();

@@ -1260,6 +1260,41 @@ TEST_F(MainFrameTest, NoWindowOutlivesTheFrame) {
   EXPECT_EQ(ReadAll(doc), std::string("{$DS.}e = 2\r\n\0", 14));
 }
 
+// Exit writes the preferences file of an ordinary program; a distributable
+// program or a batch run leaves the file as it was.
+TEST_F(MainFrameTest, ExitWritesThePreferencesOnlyInAnOrdinaryProgram) {
+  struct Case {
+    const char* way;
+    bool distributable, batch, written;
+  };
+  const Case cases[] = {
+      {"ordinary", false, false, true},
+      {"distributable", true, false, false},
+      {"batch", false, true, false},
+  };
+  const auto prf = dir / "KOV.PRF";
+  const std::string savedName = Settings.PreferencesFileName;
+  for (const Case& c : cases) {
+    std::filesystem::remove(prf);
+    frame->show();
+    Commands.Document.ExitConfirmed = false;
+    Program.ProgramExiting = false;
+    Settings.PreferencesFileName = prf.string();
+    frame->KeepsPreferences = true;
+    Workspace.DocumentSaved = true;
+    kov::Run.DistributableMode = c.distributable;
+    kov::Run.BatchMode = c.batch;
+    frame->Exit1Click();
+    FlushEvents();
+    kov::Run.DistributableMode = false;
+    kov::Run.BatchMode = false;
+    EXPECT_TRUE(Commands.Document.ExitConfirmed) << c.way;
+    EXPECT_EQ(std::filesystem::exists(prf), c.written) << c.way;
+  }
+  frame->KeepsPreferences = false;
+  Settings.PreferencesFileName = savedName;
+}
+
 // The caret stood just after a comment when the document was replaced by an
 // empty one: what is typed next is code, in the look of code, not in the
 // comment's colour until the next Check.

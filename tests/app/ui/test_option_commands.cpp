@@ -13,11 +13,13 @@
 #include <QIcon>
 #include <QImage>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -136,6 +138,85 @@ TEST_F(OptionDialogsTest, PreferencesRefusedFieldKeepsTheDialogOpen) {
   EXPECT_EQ(Settings.StopCriteria.MaxIterations, 32760);
 }
 
+// A typed plot size is refused like the other fields when it does not read
+// or comes to fewer than 50 (or more than 32,000) pixels: OK leaves the
+// dialog open on the Plots page with the field focused, the old size stays
+// and the other settings of that OK are applied. Pixels are the typed inches
+// times the screen's pixels per inch.
+TEST_F(OptionDialogsTest, PreferencesRefuseABadPlotSize) {
+  struct Case {
+    const char* field;
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"PWidth", "0.1", true},   // a few pixels
+      {"PWidth", "abc", true},
+      {"PHeight", "400", true},  // far beyond 32,000 pixels
+      {"PWidth", "5", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    Settings.Reset();
+    Settings.Preferences.TabUnits2 = 2;  // inches
+    const int16_t widthBefore = Settings.Preferences.PlotWidth;
+    const int16_t heightBefore = Settings.Preferences.PlotHeight;
+    TPreferencesDlg dlg(3);
+    dlg.show();
+    QCoreApplication::processEvents();
+    const int ppi = static_cast<int>(dlg.screen()->logicalDotsPerInch());
+    auto* field = dlg.findChild<QLineEdit*>(QString::fromLatin1(c.field));
+    ASSERT_TRUE(field);
+    field->setText(QString::fromLatin1(c.text));
+    dlg.findChild<QLineEdit*>(QStringLiteral("Iters"))->setText(QStringLiteral("99"));
+    dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    EXPECT_EQ(Settings.StopCriteria.MaxIterations, 99) << "the rest of the OK is applied";
+    if (c.refused) {
+      EXPECT_TRUE(dlg.isVisible()) << "OK does not close over a refused size";
+      EXPECT_EQ(dlg.RefusedField(), field);
+      EXPECT_EQ(dlg.Pages()->currentIndex(), 7);
+      EXPECT_EQ(Settings.Preferences.PlotWidth, widthBefore);
+      EXPECT_EQ(Settings.Preferences.PlotHeight, heightBefore);
+      dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+    } else {
+      EXPECT_FALSE(dlg.isVisible());
+      EXPECT_EQ(Settings.Preferences.PlotWidth, 5 * ppi);
+    }
+  }
+}
+
+// Leaving a bad plot size for Cancel cancels the dialog instead of bringing
+// the field back; leaving it for another control brings it back.
+TEST_F(OptionDialogsTest, PreferencesBadPlotSizeLeftForCancelCancels) {
+  Settings.Preferences.TabUnits2 = 2;
+  TPreferencesDlg dlg(7);
+  dlg.show();
+  dlg.activateWindow();
+  QCoreApplication::processEvents();
+  if (!dlg.isActiveWindow()) GTEST_SKIP() << "the platform gives no active window";
+  auto* width = dlg.findChild<QLineEdit*>(QStringLiteral("PWidth"));
+  auto* height = dlg.findChild<QLineEdit*>(QStringLiteral("PHeight"));
+  auto type = [](QLineEdit* e, const QString& text) {  // as the user types it
+    e->setFocus();
+    e->clear();
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(e, &press);
+    }
+  };
+  type(width, QStringLiteral("0.1"));
+  ASSERT_EQ(width->text(), QStringLiteral("0.1"));
+  height->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(width->hasFocus()) << "the bad field is brought back";
+  EXPECT_EQ(dlg.RefusedField(), width);
+  type(height, QStringLiteral("0.2"));
+  dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
 // Every colour list of the dialog offers the palette the windows draw with:
 // item i is palette number i. The expected colours are the standard named
 // colours (black, blue, red, green #008000, purple #800080, maroon #800000,
@@ -178,6 +259,31 @@ TEST_F(OptionDialogsTest, DefaultInfoPushesGuessesAndRefusesBadNumbers) {
   EXPECT_EQ(t1->Guess, 300.0L);
   EXPECT_EQ(t1->Lower, -10.0L);
   EXPECT_EQ(Settings.DefaultVarInfo[rowT].Guess, 300.0L);
+}
+
+// Letters typed as a lower limit, then a click on another cell: a beep and
+// the grid goes back to that cell once; a second click elsewhere is let
+// through, but OK refuses until the cell holds a number.
+TEST_F(OptionDialogsTest, DefaultInfoBadCellGoesBackOnceAndOKStillRefuses) {
+  TDVarInfoDlg dlg;
+  dlg.show();
+  const int rowT = 'T' - 'A';
+  const Extended lowerBefore = Settings.DefaultVarInfo[rowT].Lower;
+  dlg.Grid()->item(rowT, 2)->setText(QStringLiteral("abc"));
+  emit dlg.Grid()->cellPressed(rowT, 1);
+  EXPECT_EQ(dlg.Grid()->currentRow(), rowT);
+  EXPECT_EQ(dlg.Grid()->currentColumn(), 2) << "back to the cell that does not read";
+  dlg.Grid()->setCurrentCell(0, 1);
+  emit dlg.Grid()->cellPressed(0, 1);
+  EXPECT_EQ(dlg.Grid()->currentRow(), 0) << "the second click elsewhere is let through";
+  EXPECT_FALSE(dlg.OKBtnClick()) << "the cell still holds letters";
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.Grid()->currentRow(), rowT);
+  EXPECT_EQ(dlg.Grid()->currentColumn(), 2);
+  EXPECT_EQ(Settings.DefaultVarInfo[rowT].Lower, lowerBefore) << "the letters were not stored";
+  dlg.Grid()->item(rowT, 2)->setText(QStringLiteral("-10"));
+  EXPECT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(Settings.DefaultVarInfo[rowT].Lower, -10.0L);
 }
 
 // At its opening size every column of the grid is in sight: the numbers and

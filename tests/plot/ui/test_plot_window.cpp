@@ -437,6 +437,30 @@ TEST_F(PlotWindowTest, TheTabDialogSavesAndAppliesAPlotTemplate) {
   EXPECT_EQ(after.Curves.front().LineType, 2);
 }
 
+// File > Exit while the time sequence runs only stops it: the program does
+// not end and the frames after the current one are not shown.
+TEST_F(PlotWindowTest, ExitDuringTheTimeSequenceOnlyStopsIt) {
+  ASSERT_NE(Table(4, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  p.Settings.Curves.push_back(Curve(1, 4, 2, kov::PalRed, 4));
+  p.Settings.Curves[1].FrameNumber = 2;
+  p.Settings.TimeSequence = 1;
+  p.Settings.AnimationSpeed = 100;
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  std::vector<int> frames;
+  w->FrameShown = [&](int frame) {
+    frames.push_back(frame);
+    if (frame == 0) this->frame->Exit1Click();
+  };
+  w->Animate(false, "", "");
+  w->FrameShown = nullptr;
+  EXPECT_EQ(frames, (std::vector<int>{0}));
+  EXPECT_FALSE(w->TimeSequenceRunning());
+  EXPECT_FALSE(kov::Commands.Document.ExitConfirmed) << "the first Exit only stops the animation";
+}
+
 TEST_F(PlotWindowTest, TheTimeSequenceShowsEachFrameOnceAndEverythingAfterwards) {
   ASSERT_NE(Table(4, true), nullptr);
   kov::TPlotRec& p = NewPlot();
