@@ -412,6 +412,12 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* e) {
     form_->Redo();
     return;
   }
+  // The copy key is the Edit menu's Copy: a final line break stays out of
+  // the clipboard.
+  if (e->matches(QKeySequence::Copy)) {
+    form_->Copy1Click();
+    return;
+  }
   // Ctrl+arrows move by the editor's own words: x[3], T_1 and 1.5E3 are one
   // word each, operators and brackets words of their own.
   const bool select = e->matches(QKeySequence::SelectNextWord) || e->matches(QKeySequence::SelectPreviousWord);

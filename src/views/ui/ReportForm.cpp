@@ -530,10 +530,7 @@ TReportForm::TReportForm(QMdiArea* area) : TGForm(area) {
   // The first paragraph's stops at 24 and 100 points; the typing attributes
   // are the editor's font.
   {
-    QTextCursor c(edit_->document());
-    TRichParagraph p;
-    p.Tabs = {24 * 20, 100 * 20};
-    ApplyParagraph(c, p);
+    StartParagraph();
     QFont f(FromEngineText(EquationFontFace(Settings.Preferences.ScreenFont)));
     f.setPointSize(std::max(6, EquationFontPoints(Settings.Preferences.ScreenFontSize)));
     edit_->document()->setDefaultFont(f);
@@ -859,10 +856,25 @@ void TReportForm::RulerDrop(TReportRuler::TMarker m, int index, int left) {
 
 // ---- Commands
 
+// An empty report starts with stops at 24 and 100 points, at start-up and
+// whenever its text is emptied again.
+void TReportForm::StartParagraph() {
+  QTextDocument* doc = edit_->document();
+  // Not an edit the user could undo.
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor c(doc);
+  TRichParagraph p;
+  p.Tabs = {24 * 20, 100 * 20};
+  ApplyParagraph(c, p);
+  doc->setUndoRedoEnabled(undo);
+}
+
 void TReportForm::FileNew() {
   const bool quiet = edit_->Quiet;
   edit_->Quiet = true;
   edit_->Clear();
+  StartParagraph();
   edit_->Quiet = quiet;
   edit_->ValueFields.clear();
   edit_->document()->setModified(false);

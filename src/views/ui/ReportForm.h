@@ -207,6 +207,7 @@ class TReportForm : public TGForm {
  private:
   void BuildToolBar();
   void BuildPopup();
+  void StartParagraph();
   void RulerDrop(TReportRuler::TMarker marker, int index, int left);
   void ToggleScript(int script);
   TParagraphLayout CurrentLayout() const;

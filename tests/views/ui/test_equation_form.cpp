@@ -820,6 +820,8 @@ TEST_F(EquationFormTest, CutKeepsTheLineBreakThatCopyLeavesOut) {
        "b = 2\na = 1\n"},
       {"Copy", [&] { eq->Copy1Click(); }, QStringLiteral("a = 1"), "a = 1\nb = 2\n",
        "a = 1\nb = 2\na = 1"},
+      {"copy key", [&] { Key(Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier); }, QStringLiteral("a = 1"),
+       "a = 1\nb = 2\n", "a = 1\nb = 2\na = 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSpinBox>
@@ -40,6 +41,7 @@
 #include "views/ReportWindowModel.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/ReportForm.h"
+#include "views/ui/SetTabsDlg.h"
 #include "views/ui/ReportRichText.h"
 
 using namespace kov;
@@ -172,6 +174,38 @@ TEST_F(ReportWindowTest, ToolBarFormatsTheSelectionAndFollowsIt) {
   report->CenterAlign->trigger();
   EXPECT_EQ(edit->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
   EXPECT_TRUE(report->CenterAlign->isChecked());
+}
+
+// An empty report's paragraph has stops at 24 and 100 points (0.33 and
+// 1.39 inches in the Set Tab Positions dialog), also once the report was
+// emptied again by New or by reading a document without a report.
+TEST_F(ReportWindowTest, EmptyReportStartsWithItsTwoTabStops) {
+  struct Case {
+    const char* name;
+    std::function<void()> empty;
+  };
+  const std::vector<Case> cases = {
+      {"New", [&] { report->FileNew(); }},
+      {"document without a report", [&] {
+         Workspace.Document.ReportText.clear();
+         report->LoadText();
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    edit->setPlainText(QStringLiteral("text"));
+    QTextCursor c(edit->document());
+    TRichParagraph other;
+    other.Tabs = {1440};
+    ApplyParagraph(c, other);
+    k.empty();
+    edit->setTextCursor(QTextCursor(edit->document()));
+    TSetTabsDlg dlg(edit);
+    ASSERT_EQ(dlg.ListBox1->count(), 2);
+    EXPECT_EQ(dlg.ListBox1->item(0)->text(), QStringLiteral("0.33"));
+    EXPECT_EQ(dlg.ListBox1->item(1)->text(), QStringLiteral("1.39"));
+    EXPECT_FALSE(edit->document()->isUndoAvailable()) << "nothing the user did to undo";
+  }
 }
 
 TEST_F(ReportWindowTest, RulerFollowsTheParagraphAndDraggingSetsIt) {
