@@ -173,7 +173,18 @@ void THelmholtzFluid::QualityFromVolume() {
     return;
   }
   const Extended vL = SatVolume(W.T, 0), vV = SatVolume(W.T, 1);
+  // A saturated state given by its own volume ends its search at a
+  // temperature a little off its own (the searches settle h, u or s to a
+  // part in 1E7), whose saturated volume then differs from the given one:
+  // a vapour's by parts in 1E8, a liquid's, which hardly changes with the
+  // temperature, far less. A volume that close to a saturated one is that
+  // saturated state, not the liquid or vapour beside it. (A compressed
+  // liquid a few parts in 1E5 above its saturation pressure lies only a
+  // part in 1E9 off the saturated liquid's volume: the liquid's band is
+  // narrower than that.)
   if (!(vL > 0) || !(vV > 0)) W.x = W.v < vc ? -100 : 100;
+  else if (std::fabs(W.v - vL) <= 1E-10L * vL) W.x = 0;
+  else if (std::fabs(W.v - vV) <= 1E-7L * vV) W.x = 1;
   else if (W.v < vL) W.x = -100;
   else if (W.v > vV) W.x = 100;
   else W.x = vV > vL ? (W.v - vL) / (vV - vL) : 1;

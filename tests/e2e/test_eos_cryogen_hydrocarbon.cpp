@@ -462,7 +462,8 @@ TEST(CryogenHydrocarbonFluidsE2E, SinglePhaseStatesRoundTripThroughOtherInputPai
 // recommended correlations as tabulated): nitrogen at its normal boiling
 // point 8.85, argon at 90 K 11.9, oxygen at its normal boiling point 13.2,
 // propane at its normal boiling point 15.5, n-butane and isobutane at 25 C
-// 11.9 and 9.9, methanol at 25 C 22.1.
+// 11.9 and 9.9, methanol at 25 C 22.1, krypton at 120 K 15.50 and at 180 K
+// 3.88 (krypton's was 6.0 and, between 148 K and 189 K, below 0).
 TEST(CryogenHydrocarbonFluidsE2E, SurfaceTensionAgreesWithTabulatedValues) {
   struct TCase {
     const char* Name;
@@ -470,17 +471,20 @@ TEST(CryogenHydrocarbonFluidsE2E, SurfaceTensionAgreesWithTabulatedValues) {
   } cases[] = {
       {"Nitrogen", 77.35, 8.85}, {"Argon", 90, 11.9},      {"Oxygen", 90.19, 13.2},      {"Propane", 231.1, 15.5},
       {"n_Butane", 298.15, 11.9}, {"Isobutane", 298.15, 9.9}, {"Methanol", 298.15, 22.1},
+      {"Krypton", 120, 15.50},    {"Krypton", 180, 3.88},
   };
   std::string text;
+  int i = 0;
   for (const TCase& c : cases) {
     const std::string n = std::string(c.Name) == "n_Butane" ? "n-Butane" : c.Name;
-    text += std::string("s_") + c.Name + " = SurfaceTension(" + n + ", T=" + Num(c.T) + ")\n";
+    text += "s_" + std::to_string(i++) + " = SurfaceTension(" + n + ", T=" + Num(c.T) + ")\n";
   }
   const TBatchResult r = SolveSI(text);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   auto v = kovtest::NumericValues(r.Output);
+  i = 0;
   for (const TCase& c : cases)
-    EXPECT_NEAR(Value(v, std::string("s_") + c.Name) * 1e3, c.Sigma, 0.03 * c.Sigma) << c.Name;
+    EXPECT_NEAR(Value(v, "s_" + std::to_string(i++)) * 1e3, c.Sigma, 0.03 * c.Sigma) << c.Name << " " << c.T;
 }
 
 // Cold dense liquids just above the lowest temperature, given back by their

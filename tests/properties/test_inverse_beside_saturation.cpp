@@ -199,6 +199,38 @@ TEST_F(InverseBesideSaturationTest, ASaturatedStateGivenByItsOwnValueIsSaturated
   }
 }
 
+// A saturated liquid or vapour given by its own volume and h, u, s or P,
+// or by its h or u and s (each from the (T, x) state), is that saturated
+// state: quality 0 or 1. The search's temperature is a little off the
+// state's, and the saturated volume there differs from the given one: a
+// vapour a part in 1E17 to 1E8 beyond it came back as +100, a liquid as
+// -100.
+TEST_F(InverseBesideSaturationTest, ASaturatedStateGivenByItsVolumeIsSaturated) {
+  struct TCase {
+    const char* Fluid;
+    double T;  // K
+  } const cases[] = {
+      {"R134a", 250},      {"Steam_IAPWS", 400}, {"Krypton", 150},
+      {"Ammonia", 300},    {"Isopentane", 350},  {"Hydrogen", 25},
+  };
+  const std::pair<int32_t, int32_t> pairs[] = {{kH, kV}, {kU, kV}, {kS, kV}, {kP, kV}, {kH, kS}, {kU, kS}};
+  for (const TCase& c : cases) {
+    auto f = Make(c.Fluid);
+    for (const Extended x : {0.0L, 1.0L}) {
+      for (const auto& [a, b] : pairs) {
+        int32_t err = 0;
+        const Extended ya = CallSlot(*f, SlotOf[a], kT, c.T, kX, x, err);
+        const Extended yb = CallSlot(*f, SlotOf[b], kT, c.T, kX, x, err);
+        ASSERT_EQ(err, 0) << c.Fluid;
+        const Extended gotX = CallSlot(*f, slotQuality, a, ya, b, yb, err);
+        EXPECT_EQ(err, 0) << c.Fluid << " kinds " << a << ", " << b << " x=" << static_cast<double>(x);
+        EXPECT_NEAR(static_cast<double>(gotX), static_cast<double>(x), 1e-9)
+            << c.Fluid << " kinds " << a << ", " << b << " x=" << static_cast<double>(x);
+      }
+    }
+  }
+}
+
 // Just past the end of xenon's own line its ancillary saturation pressure
 // runs below the line's: a pressure there has two saturation temperatures,
 // the line's a few millikelvin below the end and the ancillary's above it.
