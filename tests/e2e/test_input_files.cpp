@@ -191,9 +191,10 @@ TEST(InputFilesE2E, AnIncludedFileHasItsExtensionWithOrWithoutAFolder) {
     const TToolRun full = RunKovsolve(dir + "full.txt", folder);
     // The same message; the statement named after it is each text's own.
     EXPECT_EQ(bare.err.substr(0, bare.err.find('\n')), full.err.substr(0, full.err.find('\n')));
-    if (ext == "var") {
+    if (ext == "var" || ext == "emf") {
       // Read as variable information: its line has no TAB, so it sets
-      // nothing and the equations are solved.
+      // nothing and the equations are solved. A macro file opens in the
+      // macro window, which a batch run does not have.
       EXPECT_EQ(bare.exitCode, 0) << bare.err;
       EXPECT_EQ(bare.out, "y=2\n");
       EXPECT_EQ(full.out, "y=2\n");
