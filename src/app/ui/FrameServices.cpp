@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <filesystem>
-
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/CommandState.h"
 #include "app/ui/ShowWarningDlg.h"
@@ -170,15 +168,7 @@ std::string TFrameServices::BrowseForLookupFile(const std::string& name, bool as
 
 void TFrameServices::OpenMacroFile(const std::string& name) {
   if (MacroWindow && Commands.Frame.MacroFileName == name) return;  // open on it already
-  if (MacroWindow) CloseMacroWindow();
-  Commands.Frame.MacroFileName = name;
-  const size_t slash = name.find_last_of('/');
-  if (slash != std::string::npos) {
-    AddSearchDirectory(name.substr(0, slash + 1));
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::path(name.substr(0, slash + 1)), ec);
-  }
-  CreateMacroWindow();
+  OpenMacroWindowOn(name);
 }
 
 void InstallFrameServices() {

@@ -294,6 +294,17 @@ void TMacroWindow::closeEvent(QCloseEvent* event) {
 
 // ---- Creation and closing -------------------------------------------------------------
 
+TMacroWindow* OpenMacroWindowOn(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+  if (!folder.empty()) {
+    AddSearchDirectory(folder.string() + "/");
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+  }
+  Commands.Frame.MacroFileName = name;
+  return CreateMacroWindow();
+}
+
 TMacroWindow* CreateMacroWindow() {
   if (MacroWindow) CloseMacroWindow();
   auto* w = new TMacroWindow(FrameClientArea());

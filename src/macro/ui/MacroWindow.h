@@ -92,5 +92,8 @@ TMacroWindow* CreateMacroWindow();
 // Frees the macro window (offering to save changed text) and turns
 // recording off.
 void CloseMacroWindow();
+// Opens the macro window on the macro file Name (a full path): its folder
+// becomes a search folder and the working folder, then CreateMacroWindow.
+TMacroWindow* OpenMacroWindowOn(const std::string& name);
 
 }  // namespace kov

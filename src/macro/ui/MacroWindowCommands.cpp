@@ -1,11 +1,9 @@
 #include "macro/ui/MacroWindowCommands.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <filesystem>
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
@@ -43,13 +41,8 @@ void MakeMacroCommand(TFrameAccess& frame) {
   r.MayNotExist = true;
   const QString chosen = frame.ChooseOne(r);
   if (chosen.isEmpty()) return;
-  const std::string name = MacroFileNameWithExtension(ToEngineText(chosen));
-  const std::string folder = ToEngineText(QFileInfo(chosen).absolutePath());
-  AddSearchDirectory(folder + "/");
-  std::error_code ec;
-  std::filesystem::current_path(std::filesystem::path(folder), ec);
-  Commands.Frame.MacroFileName = name;
-  CreateMacroWindow();
+  // The dialog gives a full path.
+  OpenMacroWindowOn(MacroFileNameWithExtension(ToEngineText(chosen)));
 }
 
 void ConnectMacroWindowCommands(TFrameAccess& frame) {
