@@ -582,13 +582,14 @@ bool ParseTableBlock(TByteReader& R, int32_t Kind, bool AsLookupFile, Extended V
 
 // ---- The parametric-table file -------------------------------------------------------
 
-bool TTableForm::StoreTable(const std::string& FileName, const std::string& DocumentName) {
+bool TTableForm::StoreTable(const std::string& FileName, const std::string& DocumentName,
+                            int32_t Top, int32_t Left) {
   MultipleTableRefresh();
   TByteWriter w;
   w.ShortStr(Program.ProgramVersion, 15);
   w.ShortStr(UpperAscii(FileNamePart(DocumentName)), 255);
-  w.I32(0);  // top
-  w.I32(0);  // left
+  w.I32(Top);
+  w.I32(Left);
   w.I32(Width);
   w.I32(Height);
   WriteTableBlock(w, Tag, false);
@@ -602,7 +603,8 @@ bool TTableForm::StoreTable(const std::string& FileName, const std::string& Docu
   return true;
 }
 
-bool RetrieveParametricTable(const std::string& FileName, const std::string& DocumentName) {
+bool RetrieveParametricTable(const std::string& FileName, const std::string& DocumentName,
+                             TStoredTablePlace* Place) {
   auto fail = [&](int32_t code) {
     Run.ErrorCode = code;
     DisplayMessage(MessageText(code), 0, true);
@@ -624,8 +626,6 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   std::string version = r.ShortStr(15);
   std::string storedDocument = r.ShortStr(255);
   int32_t top = r.I32(), left = r.I32(), width = r.I32(), height = r.I32();
-  (void)top;
-  (void)left;
   Extended fileVersion = 0;
   int code = 0;
   ParseNumber(TrimText(version), fileVersion, code);
@@ -671,6 +671,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   if (!f) return fail(Run.ErrorCode > 0 ? Run.ErrorCode : msgReadOperationsAborted);
   if (width > 0) f->Width = width;
   if (height > 0) f->Height = height;
+  if (Place) *Place = TStoredTablePlace{top, left, width, height};
   for (int32_t i = 1; i <= rows && i < static_cast<int32_t>(f->RowInfo.size()); ++i) {
     if (block.RowInfo.empty()) break;
     TTableRowInfo ri = block.RowInfo[i - 1];

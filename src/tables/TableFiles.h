@@ -123,7 +123,13 @@ TAddMainVariable SetAddMainVariableHook(TAddMainVariable Hook);
 // message for a file that cannot be read; the message is shown. A table
 // stored from another document than DocumentName (the open document's file
 // name, empty when untitled) is read only when the user agrees (question
-// 395). Refused with ErrorCode 58 while a calculation runs.
-bool RetrieveParametricTable(const std::string& FileName, const std::string& DocumentName = "");
+// 395). Refused with ErrorCode 58 while a calculation runs. The window's
+// place stored with the table is given in Place (when not null) for the
+// window to take; its size is the table's.
+struct TStoredTablePlace {
+  int32_t Top = 0, Left = 0, Width = 0, Height = 0;
+};
+bool RetrieveParametricTable(const std::string& FileName, const std::string& DocumentName = "",
+                             TStoredTablePlace* Place = nullptr);
 
 }  // namespace kov

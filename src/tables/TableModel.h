@@ -248,9 +248,11 @@ class TTableForm {
   void ReadTable(std::istream& F, bool WithFlags, int32_t& LinesToSkip,
                  const std::string& FileName);
   // The current parametric table as a parametric-table file (".PAR").
-  // DocumentName is the open document's file name. False (ErrorCode 105) when
-  // the file cannot be written.
-  bool StoreTable(const std::string& FileName, const std::string& DocumentName = "");
+  // DocumentName is the open document's file name; Top and Left are where
+  // the table window stands. False (ErrorCode 105) when the file cannot be
+  // written.
+  bool StoreTable(const std::string& FileName, const std::string& DocumentName = "",
+                  int32_t Top = 0, int32_t Left = 0);
 
   // ---- Editing (tables/TableEditing.cpp)
   // The grid's current cell, kept with the selection.

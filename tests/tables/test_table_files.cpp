@@ -286,12 +286,16 @@ TEST_F(TableFilesTest, ParametricTableFileRoundTrip) {
   f->theDataLink(2)->Width = 120;
   f->theDataLink(2)->BackColor = 3;
   f->RowInfo[2].Border = 1;
+  f->Width = 520;
+  f->Height = 300;
   const std::string name = (dir / "Runs.par").string();
-  ASSERT_TRUE(f->StoreTable(name, "/docs/pump.kov"));
+  ASSERT_TRUE(f->StoreTable(name, "/docs/pump.kov", 40, 75));
   const std::string bytes = FileText(name);
   ASSERT_GT(bytes.size(), 288u + 40u);
   EXPECT_EQ(bytes.substr(0, 6), std::string("\x05" "8.133"));
   EXPECT_EQ(bytes.substr(16, 9), std::string("\x08PUMP.KOV"));
+  // The window's top, left, width and height, little-endian, after the name.
+  EXPECT_EQ(bytes.substr(272, 16), std::string("\x28\0\0\0" "\x4b\0\0\0" "\x08\x02\0\0" "\x2c\x01\0\0", 16));
   EXPECT_EQ(bytes.substr(bytes.size() - 40), std::string(40, '\0'));
 
   // Stored from another document: read only when the user agrees.
@@ -308,7 +312,12 @@ TEST_F(TableFilesTest, ParametricTableFileRoundTrip) {
   kov::Run.ErrorCode = 0;
   ASSERT_EQ(Tables.TableLists[1].size(), 2u);
   f->DeleteSingleTable(2);
-  ASSERT_TRUE(kov::RetrieveParametricTable(name));  // unattended: Yes
+  kov::TStoredTablePlace place;
+  ASSERT_TRUE(kov::RetrieveParametricTable(name, "", &place));  // unattended: Yes
+  EXPECT_EQ(place.Top, 40);
+  EXPECT_EQ(place.Left, 75);
+  EXPECT_EQ(place.Width, 520);
+  EXPECT_EQ(place.Height, 300);
   ASSERT_EQ(Tables.TableLists[1].size(), 2u);
   EXPECT_EQ(f->TableName, "Runs");
   EXPECT_EQ(f->TableNo, 2);

@@ -29,6 +29,7 @@
 #include "app/Workspace.h"
 #include "app/ui/DVarInfoDlg.h"
 #include "tables/ui/DeleteTableDlg.h"
+#include "tables/ui/TableWindow.h"
 #include "core/ui/LibraryDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/StartOptions.h"
@@ -175,7 +176,10 @@ void StoreParametricTableCommand(TMainFrame& frame) {
                                   QStringLiteral("Parametric table files (*.par)"), Q(proposed), true);
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".PAR") : name;
-  if (!form->StoreTable(E(file), DocumentName())) {
+  // The table window's place goes with the table.
+  const TTableWindow* window = TableWindowOfKind(tkParametric);
+  const int top = window ? window->Top() : 0, left = window ? window->Left() : 0;
+  if (!form->StoreTable(E(file), DocumentName(), top, left)) {
     DisplayMessage(MessageText(Run.ErrorCode), 0, true);
     Run.ErrorCode = 0;
     return;
@@ -189,7 +193,16 @@ void RetrieveParametricTableCommand(TMainFrame& frame) {
                                   QStringLiteral("Parametric table files (*.par)"), QString(), false);
   if (name.isEmpty()) return;
   AddSearchDirectory(E(QFileInfo(name).absolutePath()) + "/");
-  if (RetrieveParametricTable(E(name), DocumentName())) Workspace.DocumentSaved = false;
+  TStoredTablePlace place;
+  if (!RetrieveParametricTable(E(name), DocumentName(), &place)) return;
+  Workspace.DocumentSaved = false;
+  // The window comes up where the table was stored from, at its stored size.
+  if (TTableWindow* window = ShowTableWindow(tkParametric)) {
+    const int width = place.Width > 0 ? place.Width : window->HostWindow()->width();
+    const int height = place.Height > 0 ? place.Height : window->HostWindow()->height();
+    window->SetBounds(place.Left, place.Top, width, height);
+    window->KeepDocumentSize();
+  }
 }
 
 // ---- Textbooks -----------------------------------------------------------------------------
