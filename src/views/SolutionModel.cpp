@@ -154,6 +154,19 @@ std::string CallsText(long calls) {
 
 }  // namespace
 
+// The name of a complex variable without the "_r" or "_i" of its part: the
+// last two characters, or for an array element the two before its index
+// (the compiler names the parts of Z[1] Z_r[1] and Z_i[1]).
+static std::string WithoutPartSuffix(const std::string& name) {
+  size_t end = name.size();
+  if (!name.empty() && name.back() == ']') {
+    const size_t open = name.find('[');
+    if (open != std::string::npos && open >= 2 && name[open - 2] == '_') end = open;
+  }
+  if (end <= 2) return name;
+  return name.substr(0, end - 2) + name.substr(end);
+}
+
 bool ArrayElementInArraysWindow(const TVariableRec& v, bool mainProgram) {
   // Array elements are left to the Arrays window only while that window
   // exists; otherwise their values would be shown nowhere.
@@ -365,7 +378,7 @@ bool MakeItem(TProblemRec* p, int pIndex, int n, int callNo, TListContext& ctx, 
   if (p->Model.ComplexMode && !v->IsString) {
     const bool partnerInUse = PartnerInUse(p, v->Partner);
     if (v->ImaginaryPart && partnerInUse) return false;  // shown with its real part
-    if (partnerInUse && name.size() > 2) name.resize(name.size() - 2);
+    if (partnerInUse) name = WithoutPartSuffix(name);
     const std::string value = ComplexValueText(p, n, v->ImaginaryPart ? 0 : v->Partner, style.ComplexStyle);
     item.Value = " = " + value + " ";
     if (style.ComplexStyle > 0) item.PolarSplit = static_cast<int>(item.Value.find(Settings.PolarSeparator));

@@ -272,6 +272,17 @@ TEST(SolutionRoutines, LocalsTabSortedAndTight) {
 
 namespace {
 
+TEST(SolutionComplex, ArrayElementsKeepTheirIndex) {
+  // The parts of A[3] are A_r[3] and A_i[3]: the shown name drops the part's
+  // suffix, not the index.
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("$COMPLEX ON\nA[3] = 6\nZ = 3 + 4*j\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"A[3]", "Z"}));
+}
+
 TEST(SolutionComplex, PartsShownTogether) {
   SolutionView.Reset();
   const TBatchResult r = kovtest::SolveFresh("$COMPLEX ON\nZ = 3 + 4*j\n");

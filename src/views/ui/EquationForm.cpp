@@ -163,15 +163,23 @@ class TEquationHighlighter : public TLinkLookHighlighter {
   }
 };
 
+// The key's code as the snapshot rule counts keys: the word-boundary keys
+// have their own codes, letters and digits their character; every other key
+// gets a code of its own that is none of the boundary codes (the low bits of
+// Shift's key code, say, are those of a blank, and of the period those of
+// Delete).
 int VirtualKey(const QKeyEvent* e) {
-  switch (e->key()) {
+  const int key = e->key();
+  switch (key) {
     case Qt::Key_Space: return vkSpace;
     case Qt::Key_Return: case Qt::Key_Enter: return vkReturn;
     case Qt::Key_Backspace: return vkBack;
     case Qt::Key_Delete: return vkDelete;
     case Qt::Key_Clear: return vkClear;
-    default: return e->key() & 0xFFFF;
+    default: break;
   }
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+  return 0x10000 | (key & 0xFFFF) | (key >= 0x01000000 ? 0x20000 : 0);
 }
 
 // The equations window a merged document goes into.

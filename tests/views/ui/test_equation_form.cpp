@@ -156,6 +156,36 @@ TEST_F(EquationFormTest, UndoAndRedoThroughEightSteps) {
   EXPECT_FALSE(eq->CanUndo());
 }
 
+TEST_F(EquationFormTest, ShiftAndPunctuationKeysTakeNoSnapshot) {
+  // Only word boundaries and caret jumps take snapshots: an undo after the
+  // keys below goes back to the blank typed before them.
+  auto shifted = [this](int key, const QString& text) {
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(eq->Memo(), &shiftDown);
+    Key(key, text, Qt::ShiftModifier);
+    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(eq->Memo(), &shiftUp);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"capitals", [&] { shifted(Qt::Key_C, "C"); shifted(Qt::Key_D, "D"); }, "CD"},
+      {"a period", [&] { Type("1"); Key(Qt::Key_Period, "."); Type("5"); }, "1.5"},
+  };
+  for (const Case& c : cases) {
+    eq->ResetForNewDocument();
+    eq->RestartUndo();
+    Type("ab ");
+    c.keys();
+    ASSERT_EQ(eq->Text(), std::string("ab ") + c.typed) << c.name;
+    eq->Undo();
+    EXPECT_EQ(eq->Text(), "ab ") << c.name;
+  }
+}
+
 TEST_F(EquationFormTest, UndoBringsStylesAndSelectionBack) {
   eq->SetText("x = 1 {note}\ny = 2");
   eq->ColorText(6, 11, 0);
