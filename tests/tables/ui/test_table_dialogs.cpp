@@ -2,6 +2,7 @@
 // a new table of three variables and ten runs, a column filled by Alter
 // Values, Solve Table, and the results read from the table; Cancel of Alter
 // Values and of Insert/Delete Variables puts the tables back.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,11 +13,13 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,6 +35,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/AlterValues.h"
+#include "tables/ColumnFormat.h"
 #include "tables/ui/AlterValuesDlg.h"
 #include "tables/ui/FormatTableDlg.h"
 #include "tables/ui/TableChgDlg.h"
@@ -457,6 +461,30 @@ TEST_F(ColumnDialogsTest, FormatDialogShowsTheColumnsStatisticsAndTheTypedPositi
   range.Activate();
   EXPECT_EQ(range.windowTitle(), QStringLiteral("Format Columns 2 to 4"));
   EXPECT_FALSE(range.DeleteBtn()->isVisibleTo(&range));
+}
+
+// Each entry of the colour list is its colour, framed in white, under its
+// name.
+TEST_F(ColumnDialogsTest, FormatDialogColourEntriesAreFilledWithTheirColour) {
+  kov::TFormatTableDlg d;
+  d.Activate();
+  auto* box = d.findChild<QComboBox*>(QStringLiteral("ColorBox"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), kov::ColumnColourCount);
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 120, 18);
+  option.font = box->font();
+  option.state = QStyle::State_Enabled;
+  for (int i = 0; i < box->count(); ++i) {
+    const kov::TColumnColour& c = kov::ColumnColour(i);
+    QImage image(120, 18, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter p(&image);
+    box->view()->itemDelegate()->paint(&p, option, box->model()->index(i, 0));
+    p.end();
+    EXPECT_EQ(image.pixelColor(110, 9), QColor(c.R, c.G, c.B)) << c.Name;
+    EXPECT_EQ(image.pixelColor(60, 0), QColor(Qt::white)) << c.Name;
+  }
 }
 
 TEST_F(ColumnDialogsTest, FormatDialogStylesKeepTheDigitsAndHiddenHidesWhatItDoesNotUse) {
