@@ -423,6 +423,8 @@ void BuildIntegralRunTabs() {
     Commands.SolveTable.IntegralRunTabs.push_back("Run " + std::to_string(shown));
   }
   Commands.SolveTable.IntegralRunTab = static_cast<int32_t>(Commands.SolveTable.IntegralRunTabs.size()) - 1;
+  // The last tab is selected: the table shown is that of the last run solved.
+  integral->TabIndex = std::max<int32_t>(Commands.SolveTable.IntegralRunTab, 0);
 }
 
 void AnimationPauseAndSkip(int32_t interval, int32_t rows, int32_t& pauseMs, int32_t& skip) {

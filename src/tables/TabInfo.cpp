@@ -22,6 +22,25 @@ const char* TableSaveFilter() {
          "Data only (*.csv)|*.csv|";
 }
 
+std::string WithFilterExtension(const std::string& fileName, const std::string& filter,
+                                int32_t filterIndex) {
+  const size_t slash = fileName.find_last_of('/');
+  const size_t dot = fileName.find_last_of('.');
+  if (fileName.empty() || (dot != std::string::npos && (slash == std::string::npos || dot > slash)))
+    return fileName;
+  // The pattern of entry N is the text after its N-th "|".
+  size_t at = std::string::npos;
+  for (int32_t i = 0; i < (filterIndex < 1 ? 1 : filterIndex) * 2 - 1; ++i) {
+    at = filter.find('|', at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) return fileName;
+  }
+  const size_t end = filter.find_first_of("|;", at + 1);
+  const std::string pattern = filter.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  const size_t star = pattern.find("*.");
+  if (star == std::string::npos || pattern.find('*', star + 1) != std::string::npos) return fileName;
+  return fileName + pattern.substr(star + 1);
+}
+
 bool SaveTabTable(const std::string& fileName, int32_t kind, int32_t filterIndex) {
   const size_t slash = fileName.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash));

@@ -16,6 +16,11 @@ std::string TabInfoCaption(int32_t kind, int32_t tabNo);
 // only, column names and data, the lookup text format, the binary lookup
 // format, and CSV data.
 const char* TableSaveFilter();
+// The name chosen in a save dialog with the extension of the filter chosen
+// (Filter as "text|*.ext|...", FilterIndex 1-based) added when it has none,
+// as a dialog with a default extension gives it.
+std::string WithFilterExtension(const std::string& fileName, const std::string& filter,
+                                int32_t filterIndex);
 // Writes the current table of Kind to FileName as the filter chosen says:
 // the lookup header with filter 3, column names with filters 2 and 3,
 // strings quoted. The folder joins the search folders. False (the writer

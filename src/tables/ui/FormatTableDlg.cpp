@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "core/Messages.h"
@@ -34,6 +35,30 @@ QLineEdit* ReadOnly(QWidget* parent, const char* name) {
   e->setReadOnly(true);
   return e;
 }
+
+// An entry of the colour list: a rectangle filled with its colour and a
+// white frame, its name in black 15 pixels from the left and 1 from the top.
+class TColourEntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const TColumnColour& c = ColumnColour(index.row());
+    const QRect r = option.rect;
+    p->save();
+    p->fillRect(r, QColor(c.R, c.G, c.B));
+    p->setPen(Qt::white);
+    p->drawRect(r.adjusted(0, 0, -1, -1));
+    p->setPen(Qt::black);
+    p->setFont(option.font);
+    p->drawText(r.adjusted(15, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+    // The entry under the mouse or the keys keeps a dotted frame.
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+      p->setPen(QPen(Qt::black, 1, Qt::DotLine));
+      p->drawRect(r.adjusted(1, 1, -2, -2));
+    }
+    p->restore();
+  }
+};
 
 QIcon ColourSwatch(int index) {
   const TColumnColour& c = ColumnColour(index);
@@ -81,6 +106,7 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   colour_->setObjectName(QStringLiteral("ColorBox"));
   for (int i = 0; i < ColumnColourCount; ++i)
     colour_->addItem(ColourSwatch(i), QString::fromLatin1(ColumnColour(i).Name));
+  colour_->setItemDelegate(new TColourEntryDelegate(colour_));
   width_ = new QSpinBox(format_);
   width_->setObjectName(QStringLiteral("SpinWidth"));
   width_->setRange(20, 240);

@@ -10,11 +10,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 #include "compiler/EquationRecords.h"
 #include "core/FileReplace.h"
@@ -39,6 +43,25 @@ std::string AskFile(QWidget* parent, bool save, const std::string& title, const 
   filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
   return ToEngineText(name);
 }
+
+// Calls Action on a left click on the widget itself.
+class TClickFilter : public QObject {
+ public:
+  TClickFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      action_();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
 
 }  // namespace
 
@@ -157,11 +180,13 @@ TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
     TimeSequenceInterval = value;
     ShowAnimationCaption();
   });
-  animation_->setCheckable(true);
-  connect(animation_, &QGroupBox::clicked, this, [this](bool) {
+  // A click on the group (its caption reads "[X]" or "[ ]") switches the
+  // display; the speed and the loop stay usable either way, since moving
+  // the speed switches it on.
+  animation_->installEventFilter(new TClickFilter(animation_, [this] {
     TimeSequenceMode = TimeSequenceMode != 0 ? 0 : (loop_->isChecked() ? 2 : 1);
     ShowAnimationCaption();
-  });
+  }));
   connect(saveTemplate, &QPushButton::clicked, this, [this] {
     if (SaveTemplateClick()) accept();
   });
@@ -184,8 +209,6 @@ void TTabInfoDlg::SetTabColor(const QColor& c) {
 void TTabInfoDlg::ShowAnimationCaption() {
   animation_->setTitle(TimeSequenceMode != 0 ? QStringLiteral("[X] Time Sequence Display")
                                              : QStringLiteral("[ ] Time Sequence Display"));
-  QSignalBlocker block(animation_);
-  animation_->setChecked(TimeSequenceMode != 0);
 }
 
 void TTabInfoDlg::Activate() {
@@ -216,8 +239,9 @@ void TTabInfoDlg::Activate() {
 
 bool TTabInfoDlg::SaveTable() {
   int filter = LastTableSaveFilterIndex();
-  const std::string name =
-      ChooseFile(true, "Save Table as", TableSaveFilter(), ToEngineText(title_->text()), filter);
+  const std::string name = WithFilterExtension(
+      ChooseFile(true, "Save Table as", TableSaveFilter(), ToEngineText(title_->text()), filter),
+      TableSaveFilter(), filter);
   if (name.empty()) return false;
   TabFileName = name;
   LastTableSaveFilterIndex() = filter;
@@ -227,8 +251,9 @@ bool TTabInfoDlg::SaveTable() {
 bool TTabInfoDlg::SaveTemplateClick() {
   if (!CurrentLook) return false;
   int filter = 1;
-  const std::string name = ChooseFile(true, "Save KOV Plot Template ",
-                                      "KOV Plot Template (*.KPT)|*.KPT", "", filter);
+  const std::string templates = "KOV Plot Template (*.KPT)|*.KPT";
+  const std::string name =
+      WithFilterExtension(ChooseFile(true, "Save KOV Plot Template ", templates, "", filter), templates, filter);
   if (name.empty()) return false;
   return WriteFileOrShowFailure(name, PlotTemplateText(CurrentLook(), DefaultLabel));
 }

@@ -159,9 +159,13 @@ TTableChgDlg::TTableChgDlg(int32_t kind, int32_t colNo, const std::string& units
       first_->setText(FromEngineText(FormatNumberPlain(c->PatternFirst, MakeFormat(fkAutomatic, 6))));
       second_->setText(FromEngineText(FormatNumberPlain(c->PatternSecond, MakeFormat(fkAutomatic, 6))));
     } else if (form_) {
-      first_->setText(FromEngineText(ColumnCellText(*form_, *c, firstRow_->value())));
-      second_->setText(FromEngineText(
-          ProposedSecondValue(*form_, *c, mode_->currentIndex(), firstRow_->value(), rows)));
+      // Entries are proposed only from a first row that holds a value.
+      const std::string firstText = ColumnCellText(*form_, *c, firstRow_->value());
+      if (!firstText.empty()) {
+        first_->setText(FromEngineText(firstText));
+        second_->setText(FromEngineText(
+            ProposedSecondValue(*form_, *c, mode_->currentIndex(), firstRow_->value(), rows)));
+      }
     }
     if (isString_)
       for (QWidget* w : std::initializer_list<QWidget*>{pattern_, patternKind_, patternRows_, rowsLabel,

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 
+#include "app/CommandState.h"
 #include "app/SolveTable.h"
 #include "core/ui/WindowPrint.h"
 #include "core/Messages.h"
@@ -83,6 +84,17 @@ class TTableTabBar : public QTabBar {
  private:
   int32_t kind_;
 };
+
+// The run tabs of the integral table after a Solve Table, one per run in
+// the order solved, while every column keeps its copy of each run; none
+// otherwise (a later solve makes the table anew).
+std::vector<std::string> IntegralRunCaptions(const TTableForm& f) {
+  const std::vector<std::string>& tabs = Commands.SolveTable.IntegralRunTabs;
+  if (!f.Columns || tabs.empty()) return {};
+  for (const TTableColumn* c = f.Columns.get(); c; c = c->Next.get())
+    if (c->RunData.size() != tabs.size()) return {};
+  return tabs;
+}
 
 }  // namespace
 
@@ -840,18 +852,20 @@ TTableWindow::TTableWindow(int32_t kind, QMdiArea* area)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  if (Tabbed(kind)) {
+  if (Tabbed(kind) || kind == tkIntegral) {
     tabs_ = new TTableTabBar(kind, this);
     tabs_->setExpanding(false);
     tabs_->setFocusPolicy(Qt::NoFocus);
     tabs_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(tabs_);
+    // The integral table shows its run tabs only after a Solve Table.
+    if (kind == tkIntegral) tabs_->hide();
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
       if (!syncingTabs_) SelectTab(index);
     });
     connect(tabs_, &QTabBar::customContextMenuRequested, this, [this](const QPoint& pos) {
       const int tab = tabs_->tabAt(pos);
-      if (tab < 0) return;
+      if (tab < 0 || !Tabbed(kind_)) return;
       if (!SelectTab(tab)) return;
       if (OnTabInformation) OnTabInformation(*this, tab);
       Refresh();
@@ -893,15 +907,19 @@ void TTableWindow::Refresh() {
   if (!f) return;
   if (tabs_) {
     syncingTabs_ = true;
-    const std::vector<std::string> captions = f->TabCaptions();
+    // The integral table has a tab per run of the last Solve Table.
+    const bool runs = kind_ == tkIntegral;
+    const std::vector<std::string> captions = runs ? IntegralRunCaptions(*f) : f->TabCaptions();
     while (tabs_->count() > static_cast<int>(captions.size())) tabs_->removeTab(tabs_->count() - 1);
     for (size_t i = 0; i < captions.size(); ++i) {
       if (static_cast<int>(i) >= tabs_->count()) tabs_->addTab(QString());
       tabs_->setTabText(static_cast<int>(i), FromEngineText(captions[i]));
+      if (runs) continue;
       const auto& rec = Tables.TableLists[kind_][i];
       tabs_->setTabToolTip(static_cast<int>(i), FromEngineText(rec ? rec->Description : std::string()));
     }
-    tabs_->setCurrentIndex(f->TableNo - 1);
+    tabs_->setCurrentIndex(runs ? f->TabIndex : f->TableNo - 1);
+    if (runs) tabs_->setVisible(!captions.empty());
     syncingTabs_ = false;
   }
   f->ManageRowInfo();
@@ -932,7 +950,7 @@ QSize TTableWindow::FitSize(QSize requested) const {
   const QRect inner = sub->contentsRect();
   const int chromeW = sub->width() - inner.width(), chromeH = sub->height() - inner.height();
   const int frame = 2 * grid_->frameWidth();
-  const int tabH = tabs_ ? tabs_->sizeHint().height() : 0;
+  const int tabH = tabs_ && !tabs_->isHidden() ? tabs_->sizeHint().height() : 0;
   const int bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
   const int cols = std::max(f->GridCols - 1, 0), rows = std::max(f->GridRows - 1, 0);
   const int contentW = grid_->ContentWidth(), contentH = grid_->ContentHeight();

@@ -106,6 +106,7 @@ void TabInformation(TTableWindow& window, int tab) {
   if (tab < 0 || tab >= static_cast<int>(list.size())) return;
   TTableRec& rec = *list[static_cast<size_t>(tab)];
   TTabInfoDlg dlg(&window);
+  dlg.setWindowTitle(FromEngineText(TabInfoCaption(kind, tab + 1)));
   dlg.TableKind = kind;
   dlg.TitleEdit()->setText(FromEngineText(rec.Name));
   dlg.SpinPos()->setRange(1, static_cast<int>(list.size()));
@@ -119,8 +120,7 @@ void TabInformation(TTableWindow& window, int tab) {
   // Compiled equations address tables by name and position.
   ClearSolution(1);
   switch (result) {
-    case QDialog::Accepted:
-    case TTabInfoDlg::ResultSave: {
+    case QDialog::Accepted: {
       const std::string title = ToEngineText(dlg.TitleEdit()->text().trimmed());
       int32_t other = 0;
       if (!title.empty() && !(window.Model()->ExistingName(title, other) && other != tab + 1)) rec.Name = title;
@@ -134,7 +134,7 @@ void TabInformation(TTableWindow& window, int tab) {
       }
       Workspace.DocumentSaved = false;
       const int to = dlg.SpinPos()->value() - 1;
-      if (result == QDialog::Accepted && to != tab) MoveTableTab(kind, tab, to);
+      if (to != tab) MoveTableTab(kind, tab, to);
       break;
     }
     case TTabInfoDlg::ResultDuplicate:

@@ -2,6 +2,7 @@
 // a new table of three variables and ten runs, a column filled by Alter
 // Values, Solve Table, and the results read from the table; Cancel of Alter
 // Values and of Insert/Delete Variables puts the tables back.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,10 +13,13 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +35,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/AlterValues.h"
+#include "tables/ColumnFormat.h"
 #include "tables/ui/AlterValuesDlg.h"
 #include "tables/ui/FormatTableDlg.h"
 #include "tables/ui/TableChgDlg.h"
@@ -400,6 +405,24 @@ TEST_F(ColumnDialogsTest, ColumnAlterValuesFillsTheSelectedRowsWithAPatternAndRe
   EXPECT_EQ(Cell(4, 2), 1);
 }
 
+// The entries are proposed from the column's first row and last row, and
+// only when the first row holds a value.
+TEST_F(ColumnDialogsTest, ColumnAlterValuesProposesEntriesOnlyFromAFilledFirstRow) {
+  form->SetmyCell(0, 0, 5, 6, 2, 0);  // column 2: blank but for its last row
+  const struct {
+    int col;
+    const char* first;
+    const char* second;
+  } cases[] = {{1, "1", "6"}, {2, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.col);
+    form->theDataLink(c.col)->AlterMode = kov::amLastValue;
+    kov::TTableChgDlg d(kov::tkLookup, c.col, "", kov::TGridRect{});
+    EXPECT_EQ(d.FirstValue()->text(), QString::fromLatin1(c.first));
+    EXPECT_EQ(d.IncorLast()->text(), QString::fromLatin1(c.second));
+  }
+}
+
 TEST_F(ColumnDialogsTest, ColumnAlterValuesCancelPutsBackEveryApply) {
   kov::TTableChgDlg d(kov::tkLookup, 1, "", kov::TGridRect{});
   d.ClearValues()->setChecked(true);
@@ -438,6 +461,30 @@ TEST_F(ColumnDialogsTest, FormatDialogShowsTheColumnsStatisticsAndTheTypedPositi
   range.Activate();
   EXPECT_EQ(range.windowTitle(), QStringLiteral("Format Columns 2 to 4"));
   EXPECT_FALSE(range.DeleteBtn()->isVisibleTo(&range));
+}
+
+// Each entry of the colour list is its colour, framed in white, under its
+// name.
+TEST_F(ColumnDialogsTest, FormatDialogColourEntriesAreFilledWithTheirColour) {
+  kov::TFormatTableDlg d;
+  d.Activate();
+  auto* box = d.findChild<QComboBox*>(QStringLiteral("ColorBox"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), kov::ColumnColourCount);
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 120, 18);
+  option.font = box->font();
+  option.state = QStyle::State_Enabled;
+  for (int i = 0; i < box->count(); ++i) {
+    const kov::TColumnColour& c = kov::ColumnColour(i);
+    QImage image(120, 18, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter p(&image);
+    box->view()->itemDelegate()->paint(&p, option, box->model()->index(i, 0));
+    p.end();
+    EXPECT_EQ(image.pixelColor(110, 9), QColor(c.R, c.G, c.B)) << c.Name;
+    EXPECT_EQ(image.pixelColor(60, 0), QColor(Qt::white)) << c.Name;
+  }
 }
 
 TEST_F(ColumnDialogsTest, FormatDialogStylesKeepTheDigitsAndHiddenHidesWhatItDoesNotUse) {
@@ -500,7 +547,9 @@ TEST_F(TabInfoTest, SavedTablesReadBackAsLookupTables) {
   for (int r = 1; r <= 6; ++r) form->SetmyCell(0, 0, 10.0L * r, r, 2, 0);
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  struct Case { const char* file; int filter; } cases[] = {{"ByText.txt", 3}, {"ByBinary.lkt", 4}};
+  // A name typed without an extension takes that of the filter chosen.
+  struct Case { const char* file; int filter; const char* written; } cases[] = {
+      {"ByText.txt", 3, "ByText.txt"}, {"ByBinary.lkt", 4, "ByBinary.lkt"}, {"Plain", 4, "Plain.lkt"}};
   for (const Case& c : cases) {
     kov::TTabInfoDlg d;
     d.TableKind = kov::tkLookup;
@@ -515,17 +564,43 @@ TEST_F(TabInfoTest, SavedTablesReadBackAsLookupTables) {
     };
     d.Activate();
     ASSERT_TRUE(d.SaveTable()) << c.file;
-    EXPECT_EQ(d.TabFileName, path);
+    const std::string written = dir.filePath(QString::fromLatin1(c.written)).toStdString();
+    EXPECT_EQ(d.TabFileName, written);
     EXPECT_EQ(kov::LastTableSaveFilterIndex(), c.filter);
-    ASSERT_EQ(kov::ReadLookupFile(path, "", true), 0) << c.file;
+    ASSERT_EQ(kov::ReadLookupFile(written, "", true), 0) << c.file;
     // The file became a new tab of the lookup window, named after it.
-    EXPECT_EQ(form->TableName, c.filter == 3 ? "ByText" : "ByBinary");
+    EXPECT_EQ(form->TableName, std::string(c.written).substr(0, std::string(c.written).find('.')));
     EXPECT_EQ(Tables.TableRows[kov::tkLookup], 6);
     EXPECT_EQ(Cell(4, 1), 4);
     EXPECT_EQ(Cell(6, 2), 60);
     form->TabIndex = 0;
     form->TabControl1Change();
   }
+}
+
+// With the time-sequence display off, moving the speed switches it on.
+TEST_F(TabInfoTest, TheSpeedSwitchesTheTimeSequenceDisplayOn) {
+  kov::TTabInfoDlg d;
+  d.IsPlotInfo = true;
+  d.TimeSequenceMode = 0;
+  d.TimeSequenceInterval = 20;
+  d.Activate();
+  auto* group = d.findChild<QGroupBox*>(QStringLiteral("Animation"));
+  auto* speed = d.findChild<QSlider*>(QStringLiteral("AnimationInterval"));
+  ASSERT_TRUE(group && speed);
+  EXPECT_EQ(group->title(), QStringLiteral("[ ] Time Sequence Display"));
+  ASSERT_TRUE(speed->isEnabled());
+  speed->setValue(50);
+  EXPECT_EQ(d.TimeSequenceMode, 1);
+  EXPECT_EQ(d.TimeSequenceInterval, 50);
+  EXPECT_EQ(group->title(), QStringLiteral("[X] Time Sequence Display"));
+  // A click on the group switches it off again; the speed stays usable.
+  QMouseEvent click(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(group, &click);
+  EXPECT_EQ(d.TimeSequenceMode, 0);
+  EXPECT_EQ(group->title(), QStringLiteral("[ ] Time Sequence Display"));
+  EXPECT_TRUE(speed->isEnabled());
 }
 
 TEST_F(TabInfoTest, CancelUndoesEveryTemplateAppliedWhileTheDialogWasOpen) {

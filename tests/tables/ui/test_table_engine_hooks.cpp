@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 
 #include <string>
 
@@ -102,6 +103,38 @@ TEST_F(TableHooksTest, SolveTableHidesTheLookupWindowForItsRunsAndShowsItAgain) 
   EXPECT_EQ(Cell(3, 2), 30);
   ASSERT_EQ(kov::TableWindowOfKind(kov::tkLookup), w);
   EXPECT_TRUE(w->IsShown());
+}
+
+// Solve Table over runs 3..5 in reverse order keeps the integral table of
+// every run: its window has the tabs "Run 5", "Run 4", "Run 3", the last
+// chosen, and each tab shows its run's table (y = x t, so y at t = 1 is x).
+TEST_F(TableHooksTest, TheIntegralTableWindowHasATabPerRunSolved) {
+  Type("$INTEGRALTABLE t: 0.5, y\ny = INTEGRAL(x, t, 0, 1)\n");
+  MakeTable(6, "1", "1");
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->SpinFirst()->setValue(3);
+    d->SpinLast()->setValue(5);
+    d->findChild<QCheckBox*>(QStringLiteral("BackwardsCB"))->setChecked(true);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  kov::TTableWindow* w = kov::ShowTableWindow(kov::tkIntegral);
+  ASSERT_NE(w, nullptr);
+  QTabBar* tabs = w->TabBar();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_TRUE(tabs->isVisibleTo(w));
+  ASSERT_EQ(tabs->count(), 3);
+  const char* captions[] = {"Run 5", "Run 4", "Run 3"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(tabs->tabText(i), QString::fromLatin1(captions[i])) << i;
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  auto yAtEnd = [] {
+    std::string text;
+    uint8_t input = 0;
+    return Tables.TableForms[kov::tkIntegral]->GetMyCell(0, 3, 2, text, input, 2);
+  };
+  EXPECT_NEAR(static_cast<double>(yAtEnd()), 3, 1e-6);
+  tabs->setCurrentIndex(0);
+  EXPECT_NEAR(static_cast<double>(yAtEnd()), 5, 1e-6);
 }
 
 TEST_F(TableHooksTest, AlterValuesProposesTheStepOfAColumnInEvenSteps) {

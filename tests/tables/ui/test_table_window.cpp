@@ -731,8 +731,10 @@ TEST_F(TableWindowTest, TabInformationMovesATab) {
   ASSERT_NE(w, nullptr);
   FlushEvents();
   bool enabled = false;
-  WhenShown<kov::TTabInfoDlg>([&enabled](kov::TTabInfoDlg* d) {
+  QString caption;
+  WhenShown<kov::TTabInfoDlg>([&enabled, &caption](kov::TTabInfoDlg* d) {
     enabled = d->SpinPos()->isEnabled();
+    caption = d->windowTitle();
     EXPECT_EQ(d->SpinPos()->maximum(), 3);
     d->SpinPos()->setValue(1);
     d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
@@ -740,6 +742,7 @@ TEST_F(TableWindowTest, TabInformationMovesATab) {
   w->OnTabInformation(*w, 2);
   FlushEvents();
   EXPECT_TRUE(enabled);
+  EXPECT_EQ(caption, QStringLiteral("Information for Lookup Table 3"));
   ASSERT_EQ(w->TabBar()->count(), 3);
   EXPECT_EQ(w->TabBar()->tabText(0), QStringLiteral("C"));
   EXPECT_EQ(w->TabBar()->tabText(1), QStringLiteral("A"));
@@ -754,6 +757,18 @@ TEST_F(TableWindowTest, TabInformationMovesATab) {
   w->SelectTab(2);
   EXPECT_EQ(f->TableName, "B");
   EXPECT_EQ(f->theDataLink(1)->Header, "B1");
+
+  // Save writes the table and takes nothing else over: the title and
+  // position typed before it stay unapplied.
+  WhenShown<kov::TTabInfoDlg>([](kov::TTabInfoDlg* d) {
+    d->TitleEdit()->setText(QStringLiteral("Renamed"));
+    d->SpinPos()->setValue(1);
+    d->done(kov::TTabInfoDlg::ResultSave);
+  });
+  w->OnTabInformation(*w, 2);
+  FlushEvents();
+  EXPECT_EQ(w->TabBar()->tabText(2), QStringLiteral("B"));
+  EXPECT_EQ(kov::Tables.TableLists[2][2]->Name, "B");
 }
 
 // Tables > Insert/Delete Runs opens the runs dialog; two runs inserted at
