@@ -243,7 +243,11 @@ class TSectionReader {
     Section("Min/Max settings", [&] { return ReadMinMaxSettings(r_, v); });
     Section("window positions", [&] { return ReadWindowPositions(r_, v); });
     if (v >= 3.51L)
-      Section("diagram", [&] { return ReadDocumentDiagram(r_, v, Diagram()); });
+      Section("diagram", [&] {
+        std::string folder = std::filesystem::path(fileName_).parent_path().string();
+        if (folder.empty()) folder = ".";
+        return ReadDocumentDiagram(r_, v, Diagram(), folder);
+      });
     if (v >= 4.42L) Section("string constants", [&] { return ReadStringConstantsSection(r_, v); });
     if (v >= 4.43L)
       Section("diagram objects", [&] {
@@ -476,6 +480,9 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     ResetWorkspace();
     Plots.Reset();  // the plots point into the tables
     Tables.Reset();
+    // The plot window lets go of the plots just dropped (a text document
+    // brings none of its own).
+    if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
   }
   PrepareReadOptions(probe.HasModeLetter);
   if (!Merge) ApplyHeader(probe);

@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -59,6 +60,13 @@ int16_t Narrow(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -
 bool VersionBefore(Extended version, Extended gate) { return version + 0.0001L < gate; }
 
 TWindowState& Win(int tag) { return Workspace.WindowLayout.Windows[tag]; }
+
+// The plots the section speaks of are the plot window's, as they stand.
+void TakePlotsIntoLayout() {
+  TWindowLayout& L = Workspace.WindowLayout;
+  L.PlotCount = Plots.Count();
+  if (Plots.CurrentPlot >= 1 && Plots.CurrentPlot <= L.PlotCount) L.CurrentPlot = Plots.CurrentPlot;
+}
 
 bool PlotExists(int p) { return p >= 1 && p <= Workspace.WindowLayout.PlotCount; }
 
@@ -118,8 +126,11 @@ TWindowRecord MakeRecord(int i, bool legacy) {
     // A plot's record: the plot window's corner with that plot's size.
     const int p = i - 8;
     const TPlotSize s = p < static_cast<int>(L.PlotSizes.size()) ? L.PlotSizes[p] : TPlotSize();
-    rect.Right = rect.Left + s.Width;
-    rect.Bottom = rect.Top + s.Height;
+    // A plot without a size of its own takes the window's.
+    if (s.Width > 0 && s.Height > 0) {
+      rect.Right = rect.Left + s.Width;
+      rect.Bottom = rect.Top + s.Height;
+    }
   }
   if (L.ToolBarShown) rect.Top -= kToolBarShift, rect.Bottom -= kToolBarShift;
   // A window on a second screen to the right comes back onto the first.
@@ -294,6 +305,7 @@ int32_t WindowOrder(int32_t Tag) {
 }
 
 void WriteWindowPositions(TByteWriter& W) {
+  TakePlotsIntoLayout();
   const TWindowLayout& L = Workspace.WindowLayout;
   const bool legacy = Commands.DocumentSections.SaveAsOld;
   const int count = legacy ? 8 + std::clamp(L.PlotCount, 0, 32767 - 8) : kCurrentRecords;
@@ -332,6 +344,8 @@ bool ReadWindowPositions(TByteReader& R, Extended Version) {
   if (R.Failed()) return false;
 
   TWindowLayout& L = Workspace.WindowLayout;
+  // The plot section, read before this one, made the plots.
+  L.PlotCount = Plots.Count();
   L.KeptRecordCount = std::min<int32_t>(count, kPlotTag);
   for (int i = 1; i <= L.KeptRecordCount; ++i) {
     TByteWriter out;
@@ -352,6 +366,7 @@ bool ReadWindowPositions(TByteReader& R, Extended Version) {
       L.CurrentPlot = 1;
     }
   }
+  if (PlotExists(L.CurrentPlot)) Plots.CurrentPlot = L.CurrentPlot;
   L.ReopenActive = active;
   L.KeptActive = active;
   L.ReopenMaximised = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/RunState.h"
@@ -88,6 +89,28 @@ bool ReadBackground(TByteReader& R, TDiagramBackground& b) {
   b.Bits.resize(static_cast<size_t>(n));
   R.Bytes(b.Bits.data(), b.Bits.size());
   return !R.Failed();
+}
+
+// The background of a child window that an older file kept in a file of its
+// own, named by the record, in the document's folder. Only a plain file name
+// is followed; a missing or unreadable file leaves the window without one.
+TDiagramBackground SideFileBackground(const std::string& folder, const std::string& name) {
+  if (folder.empty() || name.empty() || name == "." || name == ".." ||
+      name.find_first_of("/\\") != std::string::npos)
+    return TDiagramBackground();
+  const std::string dir = folder.back() == '/' ? folder : folder + "/";
+  for (const std::string& candidate : {name, LowerCase1252(name)}) {
+    std::vector<uint8_t> bytes;
+    int io = 0;
+    if (!NonRegularFileKind(dir + candidate).empty() ||
+        !ReadFileBytes(dir + candidate, bytes, io, static_cast<size_t>(MaxDataBytes)))
+      continue;
+    TByteReader r(bytes);
+    TDiagramBackground b;
+    if (ReadBackground(r, b)) return b;
+    return TDiagramBackground();
+  }
+  return TDiagramBackground();
 }
 
 void WriteBackgroundData(TByteWriter& W, const TDiagramBackground& b) {
@@ -459,7 +482,7 @@ void DecodeTextHead(const TRunHead& h, TDiagramTextRec& t) {
 
 // ---- The diagram section
 
-bool ReadDocumentDiagram(TByteReader& R, Extended v, TDiagramModel& M) {
+bool ReadDocumentDiagram(TByteReader& R, Extended v, TDiagramModel& M, const std::string& DocumentFolder) {
   M.Clear();
   if (!ReadBackground(R, M.Main.Background)) return false;
   if (M.Main.Background.Present) M.Empty = false;
@@ -522,7 +545,11 @@ bool ReadDocumentDiagram(TByteReader& R, Extended v, TDiagramModel& M) {
         }
       } else {
         c.Background = TDiagramBackground();
-        if (v >= 5.5L && !ReadBackground(R, c.Background)) return false;
+        if (v >= 5.5L) {
+          if (!ReadBackground(R, c.Background)) return false;
+        } else {
+          c.Background = SideFileBackground(DocumentFolder, rec.Text);
+        }
         c.Background.OriginX = I16At(b, 27);
         c.Background.OriginY = I16At(b, 29);
       }
@@ -815,7 +842,10 @@ bool ReadObjectList(TByteReader& R, Extended v, int depth, TDiagramModel& M, TDi
       }
       o.RichText.assign(data.begin(), data.end());
     }
-    if (kind > 8) continue;  // not a valid object
+    if (kind > 8) {  // not a valid object
+      ThrottledBeep();
+      continue;
+    }
     list.Objects.push_back(std::move(o));
   }
   return true;

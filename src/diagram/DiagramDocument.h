@@ -20,8 +20,11 @@ namespace kov {
 
 // The diagram section of a file of that version (from 3.51); the model is
 // emptied first. False when the section is cut short or impossible (the
-// items read so far stay).
-bool ReadDocumentDiagram(TByteReader& R, Extended Version, TDiagramModel& M);
+// items read so far stay). A file before 5.5 keeps a child window's
+// background in a file of its own beside the document: DocumentFolder is
+// where that is looked for.
+bool ReadDocumentDiagram(TByteReader& R, Extended Version, TDiagramModel& M,
+                         const std::string& DocumentFolder = std::string());
 // Legacy: the legacy layout (child backgrounds are not written there).
 void WriteDocumentDiagram(TByteWriter& W, bool Legacy, const TDiagramModel& M);
 

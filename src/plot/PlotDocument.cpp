@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/FluidTable.h"
+#include "core/Messages.h"
 #include "core/StateRegistry.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
@@ -23,6 +24,8 @@ namespace {
 // Largest record believed (anything larger is a damaged file).
 constexpr int32_t MaxRecordBytes = 1 << 20;
 constexpr int32_t MaxPictureBytes = 1 << 28;
+// "The plot from this old version ... was not read."
+constexpr int MsgOldPlotNotRead = 398;
 
 // ---- Bytes of a record image
 int16_t I16At(const std::vector<uint8_t>& b, size_t at) {
@@ -347,8 +350,9 @@ bool ReadPlotBlock(TByteReader& R, Extended v, bool hasMode, bool& made) {
     const Extended scale[] = {-5, 10, 60, 3, 1};
     for (size_t i = 0; i < 5; ++i) curves.front().YValues[11 + i] = scale[i];
   }
-  if (v < 3.0L) {  // the oldest plots end with their curves
+  if (v < 3.0L) {  // the oldest plots keep their curves; the rest is not read
     plot.Settings.Curves = std::move(curves);
+    DisplayMessage(MessageText(MsgOldPlotNotRead), 0, true);
     return true;
   }
   // Text records.

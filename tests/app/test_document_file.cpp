@@ -1705,6 +1705,26 @@ TEST_F(DocumentFileTest, HighlightingIsSavedWhateverLineBreaksTheEditorHolds) {
   EXPECT_TRUE(Workspace.Document.EquationStyles.HasHighlight());
 }
 
+// A text document replaces the plots of the document before it: the plot
+// window is told, so that it no longer shows them.
+TEST_F(DocumentFileTest, TextDocumentTellsThePlotWindowItsPlotsAreGone) {
+  CreateMPRPtr();
+  const auto file = folder / "plain.txt";
+  std::ofstream(file) << "x = 2\n";
+  static int told = 0;
+  static int plotsWhenTold = -1;
+  told = 0;
+  PlotDocumentHooks().PlotsReplaced = [] {
+    ++told;
+    plotsWhenTold = Plots.Count();
+  };
+  const TDocumentRead read = ReadDocumentFile(false, file.string());
+  PlotDocumentHooks().PlotsReplaced = nullptr;
+  ASSERT_EQ(read, TDocumentRead::Complete);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(plotsWhenTold, 0);
+}
+
 // The plots of a document of an older version (same byte layout, fields that
 // later versions set) are read, upgraded, and written back, not dropped.
 TEST_F(DocumentFileTest, PlotsOfAnOlderDocumentAreWrittenBack) {

@@ -26,6 +26,7 @@
 #include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -823,8 +824,8 @@ TEST_F(WindowPositionsTest, WrittenAndReadBack) {
   L().Windows[2].ZOrder = 4;
   L().DiagramOffsetX = -30;
   L().DiagramOffsetY = 45;
-  L().PlotCount = 3;
-  L().CurrentPlot = 2;
+  for (int p = 0; p < 3; ++p) CreateMPRPtr();
+  Plots.CurrentPlot = 2;
   L().ActiveTag = 7;
   Settings.Preferences.ConditionNumber = 20;
   Tables.FirstRun = 3;
@@ -861,6 +862,7 @@ TEST_F(WindowPositionsTest, WrittenAndReadBack) {
   Tables.TableRows[1] = 10;
   L().DiagramOffsetX = L().DiagramOffsetY = 0;
   L().CurrentPlot = 1;
+  Plots.CurrentPlot = 1;
   Settings.Preferences.ConditionNumber = 12;
   Tables.FirstRun = Tables.LastRun = 0;
   Commands.SolveTable = TSolveTableState();
@@ -874,6 +876,7 @@ TEST_F(WindowPositionsTest, WrittenAndReadBack) {
   EXPECT_EQ(L().DiagramOffsetX, -30);
   EXPECT_EQ(L().DiagramOffsetY, 45);
   EXPECT_EQ(L().CurrentPlot, 2);
+  EXPECT_EQ(Plots.CurrentPlot, 2);  // the plot window shows that plot
   EXPECT_TRUE(L().Windows[1].Close);
   const TWindowPlace eq = L().Windows[1].Place;
   EXPECT_TRUE(eq.Move);
@@ -928,9 +931,32 @@ TEST_F(WindowPositionsTest, ActiveMaximisedEquationsComeToTheFront) {
   EXPECT_EQ(L().OpenOrder[1], 1);
 }
 
+// The plot window's record counts while the document has plots: saved open
+// on top of the equations, it is re-opened last (on top), and as the active
+// window it stays the active one when the document is saved again.
+TEST_F(WindowPositionsTest, PlotWindowOpenOnTopComesBackOnTop) {
+  for (int p = 0; p < 2; ++p) CreateMPRPtr();
+  std::vector<TStoredRecord> recs(9);
+  recs[0].order = 2;
+  recs[8].order = 1;
+  recs[8].b = 2;
+  ASSERT_TRUE(ReadAll(WindowSection(recs, 9), ReadWindowPositions));
+  EXPECT_EQ(L().OpenOrder[1], 2);
+  EXPECT_EQ(L().OpenOrder[9], 1);
+  EXPECT_EQ(Plots.CurrentPlot, 2);
+  TReopenState st;
+  st.OpenOrder = L().OpenOrder;
+  st.ActiveWindow = L().ReopenActive;
+  TReopenInputs in;
+  in.Extension = ".KOV";
+  EXPECT_EQ(PlanWindowReopening(st, in).ShowTags, (std::vector<int32_t>{1, 9}));
+  const std::vector<uint8_t> d = Bytes([](TByteWriter& w) { WriteWindowPositions(w); });
+  EXPECT_EQ(I16At(d, 2 + 9 * 19), 9);  // the active window
+}
+
 TEST_F(WindowPositionsTest, OlderLayoutWithPlotsSelectsThePlot) {
   // Version 5.4: eight window records and one per plot; active 11 = plot 3.
-  L().PlotCount = 3;
+  for (int p = 0; p < 3; ++p) CreateMPRPtr();
   L().PlotTabHeight = 20;
   std::vector<TStoredRecord> recs(11);
   recs[8].rect = {50, 60, 650, 560};   // plot 1: 600 x 500
@@ -1066,7 +1092,7 @@ TEST_F(WindowPositionsTest, TruncatedSectionChangesNothing) {
   EXPECT_EQ(L().DiagramOffsetX, 5);
   EXPECT_FALSE(L().Windows[1].Close);
 
-  L().PlotCount = 2;
+  for (int p = 0; p < 2; ++p) CreateMPRPtr();
   Commands.DocumentSections.SaveAsOld = true;
   const std::vector<uint8_t> valid = Bytes([](TByteWriter& w) { WriteWindowPositions(w); });
   EXPECT_EQ(I16At(valid, 0), 10);  // the older layout: 8 + 2 plots

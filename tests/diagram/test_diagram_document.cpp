@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "TestTempFolder.h"
 #include "app/BatchSolve.h"
 #include "app/Workspace.h"
 #include "core/BinaryIO.h"
 #include "core/RunState.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramDocument.h"
 #include "diagram/DiagramModel.h"
@@ -319,6 +321,78 @@ TEST(DiagramDocument, ReaderRules) {
     ASSERT_EQ(back.CheckBoxes.size(), 1u);
     EXPECT_EQ(back.CheckBoxes[0].Checked, 0);
   }
+}
+
+// A file before 5.5 keeps a child window's background in a file of its own
+// beside the document, named by the child-background record; a missing file
+// (or a name that leaves the folder) leaves the child without a background
+// and the records after it are read on.
+TEST(DiagramDocument, OlderFilesTakeAChildBackgroundFromItsSideFile) {
+  const kovtest::TTempFolder folder("diagram_side_background");
+  const std::vector<uint8_t> bits = {'w', 'm', 'f', 0, 7};
+  {
+    TByteWriter side;
+    side.I32(16);
+    for (int word : {8, 2540, 1270, 0}) side.I16(static_cast<int16_t>(word));
+    side.I32(static_cast<int32_t>(bits.size()));
+    side.Bytes(bits.data(), bits.size());
+    int io = 0;
+    ASSERT_TRUE(WriteFileBytes((folder.Path() / "PLANT_1.WMF").string(), side.Data, io));
+  }
+  struct Case {
+    const char* name;
+    bool found;
+  } cases[] = {{"PLANT_1.WMF", true}, {"OTHER_1.WMF", false}, {"../PLANT_1.WMF", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TByteWriter w;
+    w.I32(0);
+    w.I16(5);
+    PutRecord(w, THead().U8(0, 11), "Calculate");
+    PutRecord(w, THead().I16(3, -1).I16(19, 10).I16(21, 10).I16(23, 50).I16(25, 40).I16(31, 300).I16(61, -1), "Pump");
+    PutRecord(w, THead().I16(3, -1).I16(61, -3), "Go\x01Up");
+    PutRecord(w, THead().I16(3, -1).I16(27, 12).I16(29, 34).I16(61, -2), c.name);
+    PutRecord(w, THead().U8(0, 0).I16(19, 5).I16(21, 6).I16(61, 0), "After");
+    TDiagramModel m;
+    TByteReader r(w.Data);
+    ASSERT_TRUE(ReadDocumentDiagram(r, 5.0L, m, folder.Path().string()));
+    EXPECT_EQ(r.Remaining(), 0u);
+    ASSERT_EQ(m.HotAreas.size(), 1u);
+    const TDiagramBackground& b = m.ChildWindows[0].Background;
+    EXPECT_EQ(b.Present, c.found);
+    if (c.found) {
+      EXPECT_EQ(b.Bits, bits);
+      EXPECT_EQ(b.ExtentX, 2540);
+      EXPECT_EQ(b.OriginX, 12);
+      EXPECT_EQ(b.OriginY, 34);
+    }
+    ASSERT_EQ(m.Texts.size(), 1u);
+    EXPECT_EQ(m.Texts[0].Text, "After");
+  }
+}
+
+// An object record of a kind the program does not know is passed over with a
+// beep; the objects around it stay.
+TEST(DiagramDocument, ObjectOfUnknownKindIsSkippedWithABeep) {
+  TByteWriter w;
+  w.I16(3);
+  for (uint8_t kind : {0, 9, 0}) {
+    TDrawObjectRec o;
+    o.Kind = kind;
+    o.ObjRect = {1, 2, 30, 40};
+    TByteWriter one;
+    WriteDrawObject(one, o);
+    w.Bytes(one.Data.data(), one.Data.size());
+  }
+  TDiagramModel m;
+  TByteReader r(w.Data);
+  std::string report;
+  bool has = false;
+  HeadlessUI().BeepCount = 0;
+  kov::Run.LastBeepTick = HeadlessUI().TickCount() - 5000u;  // no beep just before
+  ASSERT_TRUE(ReadDiagramObjectsSection(r, Current, m, report, has));
+  EXPECT_EQ(m.Objects().size(), 2u);
+  EXPECT_EQ(HeadlessUI().BeepCount, 1);
 }
 
 // A group with two lines and one text item: group record, nested count 4,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 
@@ -198,6 +199,33 @@ TEST_F(PlotDocumentTest, OldestFilesHoldSixByteRealsAndNameThePlot) {
   EXPECT_EQ(p.Settings.ToolBarVisible, 1);
   ASSERT_EQ(p.TextItems.size(), 1u);
   EXPECT_EQ(p.TextItems[0].TextRect, (TSmallRect{240, 280 + PlotTabStripHeight, 999, 999 + PlotTabStripHeight}));
+}
+
+// A plot of the oldest versions: its curves (509-byte records) are kept, the
+// rest of the plot is not read, and the user is told so.
+TEST_F(PlotDocumentTest, OldestVersionPlotKeepsItsCurvesAndSaysTheRestWasNotRead) {
+  TByteWriter w;
+  w.I16(1);
+  std::vector<uint8_t> curve(509, 0);
+  curve[0] = 1;
+  w.Bytes(curve.data(), curve.size());
+  for (Extended v : {Extended(3), Extended(7)}) {
+    uint8_t b[6];
+    WriteReal48(b, v);
+    w.Bytes(b, 6);
+    w.Zeros(4);
+  }
+  HeadlessUI().Shown.clear();
+  TByteReader r(w.Data);
+  int failed = 0;
+  ASSERT_TRUE(ReadPlotSection(r, 2.5L, false, failed));
+  EXPECT_EQ(failed, 0);
+  ASSERT_EQ(Plots.Count(), 1);
+  ASSERT_EQ(Plots.Plot(1)->Settings.Curves.size(), 1u);
+  EXPECT_EQ(Plots.Plot(1)->Settings.Curves[0].YValues, (std::vector<Extended>{7}));
+  ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+  EXPECT_NE(HeadlessUI().Shown[0].find("The plot from this old version of "), std::string::npos);
+  EXPECT_NE(HeadlessUI().Shown[0].find(" was not read."), std::string::npos);
 }
 
 TEST_F(PlotDocumentTest, CurvesOnOneAxisShareTheFirstCurvesScale) {
