@@ -21,6 +21,7 @@
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/Records.h"
+#include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
@@ -348,9 +349,15 @@ int CountTableInputColumns(const TProblemRec* m) {
   return count;
 }
 
+// A Module or Subprogram, or a Function or Procedure, that reads variables of
+// the main program through $COMMON.
 bool SharesCommonVariables() {
   for (const TProblemRec* p : Workspace.ProblemList)
     if (p && !p->Model.CommonVars.empty()) return true;
+  for (int32_t i = 1; i <= Workspace.RoutineCount; ++i)
+    if (const TRoutineRec* r = Routine(i))
+      for (const TLocalVarRec& l : r->Locals)
+        if (l.CommonVar > 0) return true;
   return false;
 }
 

@@ -672,6 +672,15 @@ TEST_F(MinMaxTest, DegreesOfFreedomOutsideOneToTwentyAreErrors385And386) {
   EXPECT_EQ(kov::Run.ErrorCode, msgMinMaxTooFewFreedoms);
   EXPECT_EQ(MessageText(kov::Run.ErrorCode),
             "The number of degrees of freedom is 0.  Optimization is not possible.");
+  // A Function reading a main-program variable through $COMMON: the message
+  // adds that such variables cannot be optimisation variables.
+  Define("FUNCTION g(z)\n$COMMON w\n  g := z + w\nEND\nw = 1\nx = 2\nf = g(x)\n", {{"x", 1, -5, 5}}, "f",
+         {"x"}, 1);
+  RunMinMaxCommand();
+  EXPECT_EQ(kov::Run.ErrorCode, msgTextInErrorText);
+  EXPECT_EQ(kov::Run.ErrorText,
+            "The number of degrees of freedom is 0.  Optimization is not possible.  Note that variables in "
+            "$COMMON can not be used as optimization variables.");
   // 21 free variables.
   std::string sum = "f = 0";
   for (int i = 1; i <= 21; ++i) sum += " + x" + std::to_string(i) + "^2";

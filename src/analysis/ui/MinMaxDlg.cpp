@@ -461,6 +461,13 @@ void TMinMaxDlg::BoundsBClick() {
     }
     const TCurrentProblemScope inMain(m);
     for (int var : vars) {
+      // A guess outside bounds that are both set starts the search in the
+      // middle of them (as OK does), not at the nearer bound where applying
+      // the guess would leave it.
+      if (TVariableRec* v = m->Var(var);
+          v && v->Lower <= v->Upper && v->Upper < BlankValue && v->Lower > -BlankValue &&
+          (v->Guess < v->Lower || v->Guess > v->Upper))
+        v->Guess = (v->Lower + v->Upper) / 2;
       ApplyGuessAndLimits(var, true);
       if (Run.ErrorCode > 0) {
         std::string text = Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode);

@@ -202,6 +202,33 @@ TEST_F(MinMaxDialogTest, MaximisingRecordsMaximizeAndCancelRunsNothing) {
   EXPECT_EQ(recorded.back(), "MAXIMIZE g x");
 }
 
+// A guess typed outside the bounds given through the Bounds button starts the
+// search in the middle of the bounds, as one outside its stored bounds does.
+TEST_F(MinMaxDialogTest, AGuessOutsideTheBoundsStartsInTheirMiddle) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("start.log"));
+  Type("f = (x-1)^2 + (y-2)^2 + 3\n");
+  WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+    d->ChooseObjective(QStringLiteral("f"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->ChooseVariable(QStringLiteral("y"));
+    d->LogFileCB()->setCheckState(Qt::Checked);
+    d->LogFileCBClick();
+    d->LogFileNameEdit()->setText(log);
+    GiveBounds(d, {{"x", "20", "-5", "5"}, {"y", "-30", "-4", "8"}});
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("MinMax1");
+  ASSERT_TRUE(Workspace.SolutionAvailable) << kov::Run.ErrorCode;
+  EXPECT_EQ(Var("x")->Guess, 0);
+  EXPECT_EQ(Var("y")->Guess, 2);
+  // The first point solved is that start.
+  const std::vector<QStringList> lines = LogFields(log);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1][1].trimmed().toDouble(), 0);
+  EXPECT_EQ(lines[1][2].trimmed().toDouble(), 2);
+}
+
 TEST_F(MinMaxDialogTest, ListsKeepTheObjectiveOutAndAtMostTheDegreesOfFreedom) {
   Type("f = (x-1)^2 + (y-2)^2 + 3\ny = 2*v\n");
   WhenShown<kov::TMinMaxDlg>([](kov::TMinMaxDlg* d) {
