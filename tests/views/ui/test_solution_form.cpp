@@ -466,6 +466,22 @@ TEST_F(SolutionFormTest, LongCommentsWrapInsideTheWindow) {
 // After Solve the frame shows the Solution window only when it has
 // something to show: here the one variable is hidden by its first-letter
 // default (the N format).
+// Opened on a Function's local, as on a variable, the dialog gives the
+// units edit the focus: what the user types goes into the units.
+TEST(FormatDialogOnALocal, UnitsEditHasTheFocus) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("FUNCTION f(x)\n  f := 2*x\nEND\nz = f(3)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  TFormatSolnDlg dlg;
+  ASSERT_TRUE(dlg.OpenLocal(1, 1));
+  dlg.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg.focusWidget(), dlg.UnitsEdit());
+  dlg.reject();
+  SolutionView.Reset();
+}
+
 TEST(SolutionAfterSolve, ShownOnlyWithSomethingToShow) {
   THeadlessInterface ui;
   SetUserInterface(&ui);
