@@ -119,8 +119,11 @@ bool OpenFormatDialog(TFormatDialogState& s, int problemIndex, int varNo, const 
   const bool keyTabs = tabCaption == "Main" || tabCaption == "Key Variables";
   s.KeyBoxShown = keyTabs;
   s.KeyVariable = p == Workspace.MainProblem && v->KeyVariable > 0 && keyTabs;
+  // The comment line stands ready for the memo, also for a variable that
+  // becomes a key variable in the dialog: storing the memo must not wipe a
+  // comment typed elsewhere (the Variable Information table).
   s.Comment.clear();
-  if (s.KeyVariable && varNo < static_cast<int>(Workspace.VariableComments.size()))
+  if (p == Workspace.MainProblem && varNo < static_cast<int>(Workspace.VariableComments.size()))
     for (const char c : Workspace.VariableComments[varNo]) s.Comment += c == '|' ? '\n' : c;
   if (p != Workspace.MainProblem) s.KeyBoxShown = false;
   s.ComplexBoxShown = p->Model.ComplexMode != 0;

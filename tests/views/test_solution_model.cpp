@@ -224,6 +224,22 @@ TEST_F(SolutionModel, KeyVariablesOrderAndCopy) {
   EXPECT_EQ(Workspace.KeyVariableOrder[1], VarNo("D"));
 }
 
+// A variable made a key variable in the dialog brings along the comment it
+// already had (typed in the Variable Information table): the memo shows it,
+// and storing the memo keeps it.
+TEST_F(SolutionModel, NewKeyVariableKeepsItsComment) {
+  Workspace.VariableComments.assign(static_cast<size_t>(Workspace.MainProblem->Model.VariableCount) + 1, "");
+  Workspace.VariableComments[static_cast<size_t>(VarNo("C"))] = "twice A|in m";
+  TFormatDialogState s;
+  ASSERT_TRUE(OpenFormatDialog(s, 0, VarNo("C"), "Main"));
+  EXPECT_EQ(s.Comment, "twice A\nin m");
+  s.KeyVariable = true;  // the box checked
+  ApplyFormatDialog(s);
+  EXPECT_GT(Var("C")->KeyVariable, 0);
+  EXPECT_EQ(Workspace.VariableComments[static_cast<size_t>(VarNo("C"))], "twice A|in m");
+  Workspace.VariableComments.clear();
+}
+
 TEST(SolutionModules, ModuleCallsListedPerInstance) {
   SolutionView.Reset();
   const TBatchResult r = kovtest::SolveFresh(

@@ -210,6 +210,7 @@ bool TFormatSolnDlg::OpenLocal(int routine, int index) {
   complexBox_->hide();
   Update();
   ShowExample();
+  unitsEdit_->setFocus();
   return true;
 }
 

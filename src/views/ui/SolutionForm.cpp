@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -479,6 +480,14 @@ TSolutionForm::TSolutionForm(QMdiArea* area) : TGForm(area) {
   connect(tabControl_, &QTabBar::currentChanged, this, [this](int i) { TabControlChange(i); });
   connect(chkUnits_, &QPushButton::clicked, this, [this] { ChkUnitsButtonClick(); });
   setFocusPolicy(Qt::StrongFocus);
+  // Inside the frame the window becomes the active child through its
+  // sub-window, which gives the form no activation event of its own; its
+  // activation handler runs when the sub-window turns active, before the
+  // press that activated it arrives.
+  if (QMdiSubWindow* sub = SubWindow())
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+      if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && !printing_ && !Run.Calculating) FormActivate();
+    });
   resize(520, 360);
   if (!SolutionForm) SolutionForm = this;
   RegisterWindow(this, wsSolution);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSizeGrip>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -295,7 +296,13 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor)
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->verticalHeader()->setVisible(false);
   grid_->verticalHeader()->setDefaultSectionSize(18);
-  grid_->setFont(QFont(QStringLiteral("Arial"), 10));
+  // The cells in plain Arial of 13 pixels, not the dialog's bold: bold marks
+  // the guess of a variable set to a constant, and the bold highlight.
+  QFont cells(QStringLiteral("Arial"));
+  cells.setPixelSize(13);
+  cells.setBold(false);
+  grid_->setFont(cells);
+  grid_->horizontalHeader()->setFont(bold);  // the headings stay in the dialog's font
   grid_->setItemDelegate(new TVarInfoDelegate(grid_, model_, dragging_, dragTarget_));
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
@@ -338,7 +345,7 @@ TVarInfoDlg::TVarInfoDlg(bool unitsMode, QWidget* parent, bool fromEditor)
   BlockChanged(model_.SelectedBlock());
   if (startRow < grid_->rowCount()) {
     grid_->setCurrentCell(startRow, startCol);
-    if (topRow > 0) grid_->scrollToItem(grid_->item(topRow, startCol), QAbstractItemView::PositionAtTop);
+    if (topRow > 0) pendingTopRow_ = topRow;
   }
 
   connect(blocks_, &QComboBox::currentIndexChanged, this, &TVarInfoDlg::BlockChanged);
@@ -468,6 +475,16 @@ void TVarInfoDlg::FitColumns() {
 void TVarInfoDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   FitColumns();
+}
+
+void TVarInfoDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Only a grid of its final height can put a row at its top.
+  if (pendingTopRow_ > 0 && pendingTopRow_ < grid_->rowCount()) {
+    if (QLayout* l = layout()) l->activate();
+    grid_->scrollToItem(grid_->item(pendingTopRow_, 0), QAbstractItemView::PositionAtTop);
+  }
+  pendingTopRow_ = -1;
 }
 
 void TVarInfoDlg::TypeIntoCell(int row, int col, const QString& text) {

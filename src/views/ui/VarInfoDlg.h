@@ -78,6 +78,7 @@ class TVarInfoDlg : public QDialog {
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BlockChanged(int index);
@@ -103,6 +104,7 @@ class TVarInfoDlg : public QDialog {
   int dragTarget_ = -1;
   QElapsedTimer lastScroll_;  // when the grid last scrolled by itself while a fill was dragged
   int fullWidth_ = 0;
+  int pendingTopRow_ = -1;  // the row to scroll to the top once the grid has its size
 };
 
 }  // namespace kov

@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QListWidget>
 #include <QTimer>
 #include <QMouseEvent>
@@ -280,6 +282,41 @@ TEST_F(SolutionFormTest, ActivationRebuildsAndClosingUnselects) {
   Var("A")->KeyVariable = 0;
 }
 
+// Inside the frame the window turns active through its sub-window: that
+// activation rebuilds it (a key variable made meanwhile gets its tab), and
+// the press that activated it, within 100 ms, selects nothing.
+TEST_F(SolutionFormTest, ActivationThroughTheFrameRebuildsAndIgnoresItsPress) {
+  QMdiArea area;
+  area.resize(900, 600);
+  area.show();
+  TSolutionForm form(&area);
+  form.ShowSolution();
+  QMdiSubWindow* other = area.addSubWindow(new QWidget);
+  other->show();
+  area.setActiveSubWindow(other);
+  Flush();
+  ASSERT_EQ(area.activeSubWindow(), other);
+  QThread::msleep(120);
+  Var("A")->KeyVariable = 1;
+  area.setActiveSubWindow(form.SubWindow());
+  bool keyTab = false;
+  for (const TSolutionTab& t : form.Tabs()) keyTab = keyTab || t.Number == KeyVariablesTab;
+  EXPECT_TRUE(keyTab);
+  const TSolutionForm::THit* hit = nullptr;
+  for (const auto& h : form.Hits())
+    if (h.Item.Name == "T_1") hit = &h;
+  ASSERT_NE(hit, nullptr);
+  const QPointF at = hit->Rect.center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, form.Canvas()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(form.Canvas(), &press);
+  EXPECT_GT(Var("T_1")->DisplayStyle, 0) << "the activating press is ignored";
+  QThread::msleep(120);
+  QApplication::sendEvent(form.Canvas(), &press);
+  EXPECT_LT(Var("T_1")->DisplayStyle, 0) << "a later press selects";
+  Var("A")->KeyVariable = 0;
+}
+
 // A right click opens the format dialog once, however the platform follows
 // the press with a context-menu event.
 TEST_F(SolutionFormTest, RightClickOpensTheDialogOnce) {
@@ -429,6 +466,22 @@ TEST_F(SolutionFormTest, LongCommentsWrapInsideTheWindow) {
 // After Solve the frame shows the Solution window only when it has
 // something to show: here the one variable is hidden by its first-letter
 // default (the N format).
+// Opened on a Function's local, as on a variable, the dialog gives the
+// units edit the focus: what the user types goes into the units.
+TEST(FormatDialogOnALocal, UnitsEditHasTheFocus) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("FUNCTION f(x)\n  f := 2*x\nEND\nz = f(3)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  TFormatSolnDlg dlg;
+  ASSERT_TRUE(dlg.OpenLocal(1, 1));
+  dlg.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg.focusWidget(), dlg.UnitsEdit());
+  dlg.reject();
+  SolutionView.Reset();
+}
+
 TEST(SolutionAfterSolve, ShownOnlyWithSomethingToShow) {
   THeadlessInterface ui;
   SetUserInterface(&ui);

@@ -87,6 +87,44 @@ class VarInfoDialogTest : public ::testing::Test {
   }
 };
 
+// Bold marks the guess of a variable that an equation sets to a constant;
+// the other cells are drawn in the grid's plain font.
+TEST_F(VarInfoDialogTest, OnlyTheGuessOfAConstantIsBold) {
+  const TBatchResult r = kovtest::SolveFresh("k = 2\nx + y = k\nx - y = 1\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  TVarInfoDlg dlg;
+  QTableWidget* grid = dlg.Grid();
+  auto bold = [&](const QString& name, int col) {
+    const QTableWidgetItem* item = grid->item(RowOf(dlg, name), col);
+    return item->data(Qt::FontRole).isValid() ? item->font().resolve(grid->font()).bold() : grid->font().bold();
+  };
+  EXPECT_TRUE(bold("k", vcGuess));
+  EXPECT_FALSE(bold("x", vcGuess)) << "solved with y in a block";
+  EXPECT_FALSE(bold("k", vcName));
+  EXPECT_FALSE(bold("k", vcLower));
+  dlg.CancelClick();
+}
+
+// Opened from the equations window on a block of more than twelve
+// variables, the dialog shows the variable at the caret in its top row.
+TEST_F(VarInfoDialogTest, VariableAtTheCaretIsTheTopRow) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "x" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  const TBatchResult r = kovtest::SolveFresh(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  EquationEditor().SetText(text);
+  EquationEditor().SetSelection(static_cast<int>(text.find("x07")) + 1, 0);
+  TVarInfoDlg dlg(false, nullptr, true);
+  dlg.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(RowOf(dlg, "x07"), 7);
+  EXPECT_EQ(dlg.Grid()->currentRow(), 7);
+  EXPECT_EQ(dlg.Grid()->rowAt(1), 7) << "the row at the caret is the top row";
+  dlg.CancelClick();
+}
+
 TEST_F(VarInfoDialogTest, FillHandleDragCopiesTheGuessDown) {
   TVarInfoDlg dlg;
   dlg.show();
