@@ -12,8 +12,8 @@
 namespace kov {
 
 void TTableChooser::Fill(const std::vector<std::string>& captions, int32_t currentTab,
-                         bool chooseAll) {
-  items_.assign(1, "All Parametric Tables");
+                         bool chooseAll, const std::string& allText) {
+  items_.assign(1, allText);
   states_.assign(1, AllItem);
   for (const std::string& c : captions) {
     items_.push_back(c);

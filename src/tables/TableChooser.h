@@ -16,9 +16,10 @@ class TTableChooser {
   // Item states (the image drawn in front of each item).
   static constexpr int32_t NotChosen = 1, Chosen = 2, AllItem = 3;
 
-  // Item 0 "All Parametric Tables", then Captions; the current tab
-  // (0-based) chosen, or every table when ChooseAll and there are several.
-  void Fill(const std::vector<std::string>& captions, int32_t currentTab, bool chooseAll);
+  // Item 0 AllText, then Captions; the current tab (0-based) chosen, or
+  // every table when ChooseAll and there are several.
+  void Fill(const std::vector<std::string>& captions, int32_t currentTab, bool chooseAll,
+            const std::string& allText = "All Parametric Tables");
 
   int32_t ItemCount() const { return static_cast<int32_t>(items_.size()); }
   const std::string& ItemText(int32_t item) const { return items_[item]; }

@@ -163,6 +163,9 @@ class TTableForm {
   int32_t Height = 0, Width = 0;
   TGridRect Selection;
   int32_t FirstRun = 1, LastRun = 0;
+  // The run range the corner cell of the parametric window shows: the
+  // selected rows while Shift is held, FirstRun..LastRun otherwise.
+  int32_t ShownFirstRun = 1, ShownLastRun = 0;
   int16_t FirstRunVariable = 0, LastRunVariable = 0;
   uint8_t ShowUncert = 0;
   int32_t SolvingRow = 0;

@@ -10,6 +10,7 @@
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/CommandState.h"
 #include "app/ui/ShowWarningDlg.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/ui/FrameAccess.h"
@@ -20,6 +21,7 @@
 #include "diagram/DiagramInputs.h"
 #include "macro/ui/MacroWindow.h"
 #include "tables/TableModel.h"
+#include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "views/ui/DebugForm.h"
 #include "views/ui/ResidualsForm.h"
@@ -46,11 +48,18 @@ void TFrameServices::CloseFormattedWindow() {
   if (TWindowHandle* w = WindowInSlot(wsFormatted)) w->Hide();
 }
 
-void TFrameServices::BuildArraysTable(bool) {
+void TFrameServices::BuildArraysTable(bool show) {
   // Array elements are left to the Arrays window only while it exists: made
   // with its table, it leaves the Solution window the same after the first
   // solve as after later ones, whether or not the user has shown it yet.
   MakeTableWindow(tkArrays);
+  // A solve brings the arrays up when they have their own window, unless the
+  // user was working in the diagram, which shows the results itself.
+  if (!show || !Settings.Preferences.UseArrayWindow || !Tables.TableForms[tkArrays]) return;
+  TFrameAccess* frame = RunningFrame();
+  TGForm* active = frame ? frame->ActiveChild() : nullptr;
+  if (active && active == dynamic_cast<TGForm*>(WindowInSlot(wsDiagram))) return;
+  ShowTableWindow(tkArrays);
 }
 
 void TFrameServices::ShowResidualsWindow() {

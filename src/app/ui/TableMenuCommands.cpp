@@ -130,6 +130,7 @@ void ConnectTableCommands(TMainFrame& frame) {
     return true;
   };
   TableCommandHooks().ShowLookupWindow = [] { ShowTableWindow(tkLookup); };
+  TableWindowHooks().InsertVariables = [f](int afterCol) { NewTableCommand(f, true, false, afterCol); };
   frame.On("NewParametricTable1", [f] { NewTableCommand(f, false); });
   frame.On("NewTableButton1", [f] { NewTableCommand(f, false); });
   frame.On("InsertDeleteVars1", [f] { NewTableCommand(f, true); });

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/CommandState.h"
@@ -29,19 +30,14 @@ TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : TDlgForm(parent)
   if (f) f->MakeUndo();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Table:"), this));
-  TableIDBox = new QListWidget(this);
-  TableIDBox->addItem(runs ? QStringLiteral("All Parametric Tables") : QStringLiteral("All Lookup Tables"));
-  if (f)
-    for (const std::string& c : f->TabCaptions()) {
-      auto* item = new QListWidgetItem(FromEngineText(c), TableIDBox);
-      item->setCheckState(static_cast<int>(TableIDBox->count() - 1) == StartTableNo ? Qt::Checked : Qt::Unchecked);
-    }
-  TableIDBox->setMaximumHeight(90);
-  TableIDBox->setEnabled(TableIDBox->count() > 2);
-  connect(TableIDBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    if (TableIDBox->row(item) == 0)
-      for (int i = 1; i < TableIDBox->count(); ++i) TableIDBox->item(i)->setCheckState(Qt::Checked);
-  });
+  TableIDBox = new TTableChooserBox(this);
+  TableIDBox->FillFromTables(false, TableKind);
+  TableIDBox->OnChoice = [this](int item) {
+    // The table chosen is shown, so that the user sees what is changed.
+    if (item > 0)
+      if (TTableWindow* w = TableWindowOfKind(TableKind)) w->SelectTab(item - 1);
+    if (OKBtn) OKBtn->setEnabled(TableIDBox->Chooser().ChosenCount() > 0);
+  };
   layout->addWidget(TableIDBox);
   auto* mode = new QHBoxLayout;
   InsertButton = new QRadioButton(runs ? QStringLiteral("Insert Runs") : QStringLiteral("Insert Rows"), this);
@@ -78,6 +74,7 @@ TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : TDlgForm(parent)
   count->addStretch(1);
   layout->addLayout(count);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  OKBtn = buttons->button(QDialogButtonBox::Ok);
   layout->addWidget(buttons);
   AfterRowEdit->setEnabled(false);
   connect(AfterRow, &QRadioButton::toggled, AfterRowEdit, &QSpinBox::setEnabled);
@@ -88,6 +85,7 @@ TInsertRunsDlg::TInsertRunsDlg(int32_t kind, QWidget* parent) : TDlgForm(parent)
     accept();
   });
   connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+    ShowStartTable();
     if (TTableForm* m = Tables.TableForms[TableKind].get()) m->DisposeUndo();
     reject();
   });
@@ -115,20 +113,29 @@ void TInsertRunsDlg::ModeChanged() {
 }
 
 std::vector<int32_t> TInsertRunsDlg::ChosenTables() const {
-  std::vector<int32_t> tables;
-  for (int i = 1; i < TableIDBox->count(); ++i)
-    if (TableIDBox->item(i)->checkState() == Qt::Checked) tables.push_back(i);
+  std::vector<int32_t> tables = TableIDBox->Chooser().ChosenTables();
   if (tables.empty() && StartTableNo > 0) tables.push_back(StartTableNo);
   return tables;
 }
 
+void TInsertRunsDlg::ShowStartTable() {
+  TTableForm* f = Tables.TableForms[TableKind].get();
+  if (!f || StartTableNo < 1 || f->TableNo == StartTableNo) return;
+  if (TTableWindow* w = TableWindowOfKind(TableKind)) w->SelectTab(StartTableNo - 1);
+}
+
 void TInsertRunsDlg::OKBtnClick() {
+  // The change starts from the table the dialog opened on (its undo copy).
+  ShowStartTable();
   const TInsertPosition position = Attop->isChecked() ? ipTop : Atbottom->isChecked() ? ipBottom : ipAfter;
   InsertDeleteRuns(TableKind, ChosenTables(), InsertButton->isChecked(), position, AfterRowEdit->value(),
                    RowsEdit->value());
   RefreshTableWindow(TableKind);
 }
 
-TInsertRunsDlg::~TInsertRunsDlg() { Commands.Frame.DialogActive = false; }
+TInsertRunsDlg::~TInsertRunsDlg() {
+  Commands.Frame.DialogActive = false;
+  ShowStartTable();
+}
 
 }  // namespace kov

@@ -5,8 +5,9 @@
 
 #include "core/ui/DialogForm.h"
 #include "tables/TableEditing.h"
+#include "tables/ui/TableChooserBox.h"
 
-class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -18,6 +19,7 @@ class TInsertRunsDlg : public TDlgForm {
  public:
   // Kind 1 parametric, 2 lookup (anything else counts as 1).
   explicit TInsertRunsDlg(int32_t kind, QWidget* parent = nullptr);
+  // The table that was current when the dialog opened is current again.
   ~TInsertRunsDlg() override;
 
   QRadioButton* InsertButton = nullptr;
@@ -27,8 +29,10 @@ class TInsertRunsDlg : public TDlgForm {
   QRadioButton* AfterRow = nullptr;
   QSpinBox* AfterRowEdit = nullptr;
   QSpinBox* RowsEdit = nullptr;
-  // Item 0 chooses every table; the others are the tabs, checked when chosen.
-  QListWidget* TableIDBox = nullptr;
+  // Item 0 chooses every table; the others are the tabs. Choosing a table
+  // shows it in the window.
+  TTableChooserBox* TableIDBox = nullptr;
+  QPushButton* OKBtn = nullptr;
 
   int32_t TableKind = 1;
   int32_t StartTableNo = 0;
@@ -49,6 +53,10 @@ class TInsertRunsDlg : public TDlgForm {
   std::vector<int32_t> ChosenTables() const;
   // OK: applies the change to each chosen table.
   void OKBtnClick();
+
+ private:
+  // Makes the table current when the dialog opened the current one again.
+  void ShowStartTable();
 };
 
 }  // namespace kov

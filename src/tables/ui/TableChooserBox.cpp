@@ -50,15 +50,17 @@ TTableChooserBox::TTableChooserBox(QWidget* parent) : QComboBox(parent) {
   });
 }
 
-void TTableChooserBox::FillFromTables(bool chooseAll) {
-  const TTableForm* form = Tables.TableForms[tkParametric].get();
+void TTableChooserBox::FillFromTables(bool chooseAll, int32_t kind) {
+  if (kind != tkLookup) kind = tkParametric;
+  const TTableForm* form = Tables.TableForms[kind].get();
   std::vector<std::string> captions;
   int current = 0;
   if (form) {
     captions = form->TabCaptions();
     current = form->TabIndex;
   }
-  chooser_.Fill(captions, current, chooseAll);
+  chooser_.Fill(captions, current, chooseAll,
+                kind == tkLookup ? "All Lookup Tables" : "All Parametric Tables");
   clear();
   for (int i = 0; i < chooser_.ItemCount(); ++i)
     addItem(FromEngineText(chooser_.ItemText(i)));

@@ -18,9 +18,9 @@ class TTableChooserBox : public QComboBox {
  public:
   explicit TTableChooserBox(QWidget* parent = nullptr);
 
-  // Fills the box from the parametric tables: the current one chosen, or
-  // every table when ChooseAll.
-  void FillFromTables(bool chooseAll);
+  // Fills the box from the tables of the parametric window (or of the lookup
+  // window, Kind 2): the current one chosen, or every table when ChooseAll.
+  void FillFromTables(bool chooseAll, int32_t kind = 1);
   TTableChooser& Chooser() { return chooser_; }
   // A click on Item as the user makes it (Shift held or not).
   void ClickItem(int item, bool shift);

@@ -433,10 +433,12 @@ void TTableGrid::DrawCorner(QPainter& p, TTableForm& f, const QRect& r) {
     p.drawPolygon(tri);
     solveButton_ = QRect(x, r.top() + 10, 8, 15);
     int first = f.FirstRun, last = f.LastRun;
-    if (QApplication::keyboardModifiers() & Qt::ShiftModifier && f.Selection.Top >= 1) {
+    if (shiftHeld_ && f.Selection.Top >= 1) {
       first = f.Selection.Top;
       last = std::min(f.Selection.Bottom, Tables.TableRows[1]);
     }
+    f.ShownFirstRun = first;
+    f.ShownLastRun = last;
     p.setFont(small);
     p.setPen(QColor(0, 128, 0));
     p.drawText(QRect(r.left(), r.top() + 25, r.width(), QFontMetrics(small).height()), Qt::AlignHCenter,
@@ -628,7 +630,16 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
         return window_->Delete();
       return;
     case Qt::Key_F2: OpenEditor(); return;
-    case Qt::Key_Shift: viewport()->update(); break;
+    case Qt::Key_Shift:
+      // While Shift is held the corner cell shows the selected rows as the
+      // runs its Solve Table button solves.
+      shiftHeld_ = true;
+      if (f->Kind == tkParametric && f->Selection.Top >= 1) {
+        f->ShownFirstRun = f->Selection.Top;
+        f->ShownLastRun = std::min(f->Selection.Bottom, Tables.TableRows[1]);
+      }
+      viewport()->update();
+      break;
     default: break;
   }
   const QString typed = event->text();
@@ -636,6 +647,28 @@ void TTableGrid::keyPressEvent(QKeyEvent* event) {
     if (OpenEditor(&typed)) return;
   }
   QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TTableGrid::keyReleaseEvent(QKeyEvent* event) {
+  // Letting Shift go gives the corner cell the table's own run range back.
+  if (event->key() == Qt::Key_Shift) {
+    shiftHeld_ = false;
+    if (TTableForm* f = Model()) {
+      f->ShownFirstRun = f->FirstRun;
+      f->ShownLastRun = f->LastRun;
+    }
+    viewport()->update();
+  }
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void TTableGrid::focusOutEvent(QFocusEvent* event) {
+  // A Shift let go elsewhere is not seen here.
+  if (shiftHeld_) {
+    shiftHeld_ = false;
+    viewport()->update();
+  }
+  QAbstractScrollArea::focusOutEvent(event);
 }
 
 void TTableGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -655,7 +688,10 @@ void TTableGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     if (row == 0 && col >= 1 && !Tabbed(f->Kind)) {
       window_->FormatCol = col;
-      f->Selection = TGridRect{col, 1, col, f->GridRows - 1};
+      // A column inside the selected columns formats all of them.
+      const bool inside = col >= f->Selection.Left && col <= f->Selection.Right;
+      f->Selection = inside ? TGridRect{f->Selection.Left, 1, f->Selection.Right, f->GridRows - 1}
+                            : TGridRect{col, 1, col, f->GridRows - 1};
       if (window_->OnFormatColumn) window_->OnFormatColumn(*window_, col);
       return;
     }
@@ -1153,7 +1189,15 @@ void TTableWindow::RunsDialogFromRowMenu(bool insert) {
 
 void TTableWindow::InsertColumn(bool right) {
   TTableForm* f = Model();
-  if (!f || kind_ != tkLookup) return;
+  if (!f) return;
+  if (kind_ == tkParametric) {
+    // Parametric columns are variables: they come through Insert/Delete Vars.
+    const int after = right ? f->Selection.Right : std::max(f->Selection.Left - 1, 0);
+    if (TableWindowHooks().InsertVariables) TableWindowHooks().InsertVariables(after);
+    if (Model()) Refresh();
+    return;
+  }
+  if (kind_ != tkLookup) return;
   const int col = right ? std::max(f->Selection.Right, FormatCol) : std::max(FormatCol, 1) - 1;
   f->MakeUndo();
   if (f->InsertLookupColumns(col, 1) != 1) f->Undo();
@@ -1316,9 +1360,9 @@ QMenu* TTableWindow::PrepareContextMenu(int col, int row) {
     if (!Tabbed(kind_)) return nullptr;
     item(colMenu_, "AlterValues2")->setEnabled(s.Left == s.Right && numeric && OnAlterValues);
     item(colMenu_, "Properties2")->setEnabled(static_cast<bool>(OnFormatColumn));
-    const bool lookup = kind_ == tkLookup;
-    item(colMenu_, "InsertColumntotheLeft1")->setEnabled(lookup);
-    item(colMenu_, "InsertColumn1")->setEnabled(lookup);
+    const bool insert = kind_ == tkLookup || (kind_ == tkParametric && TableWindowHooks().InsertVariables);
+    item(colMenu_, "InsertColumntotheLeft1")->setEnabled(insert);
+    item(colMenu_, "InsertColumn1")->setEnabled(insert);
     return colMenu_;
   }
   if (col >= 1 && row >= 1) {

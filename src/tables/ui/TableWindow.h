@@ -80,6 +80,8 @@ class TTableGrid : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +110,9 @@ class TTableGrid : public QAbstractScrollArea {
   bool selectingRows_ = false, selectingCols_ = false, selecting_ = false;
   int mouseRow_ = 0;
   QRect solveButton_, pasteSpecial_, sortButton_;
+  // Shift is held over the grid (from its own key events: the keyboard state
+  // the system reports lags behind a modifier's press and release).
+  bool shiftHeld_ = false;
 };
 
 class TTableWindow : public TGForm {
@@ -225,6 +230,9 @@ struct TTableWindowHooks {
   std::function<void(TTableWindow&, int col)> AlterValues;
   std::function<void(TTableWindow&, int col)> FormatColumn;
   std::function<void(TTableWindow&, int tab)> TabInformation;
+  // The Insert/Delete Vars dialog on the current parametric table, new
+  // variables going after its first AfterCol columns.
+  std::function<void(int afterCol)> InsertVariables;
 };
 TTableWindowHooks& TableWindowHooks();
 

@@ -9,6 +9,7 @@
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "tables/TabInfo.h"
+#include "tables/TableEditing.h"
 #include "tables/TableState.h"
 #include "tables/ui/FormatTableDlg.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -141,6 +142,8 @@ void TabInformation(TTableWindow& window, int tab) {
       window.DuplicateTable();
       return;
     case TTabInfoDlg::ResultDelete:
+      // A lookup table deleted here can be deleted again by a recorded macro.
+      if (kind == tkLookup) RecordTableMacroLine("DELETELOOKUP '" + rec.Name + "'");
       window.DeleteCurrentTable();
       return;
     default:

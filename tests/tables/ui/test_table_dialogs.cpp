@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FrameTest.h"
 #include "app/ui/TableMenuCommands.h"
@@ -305,6 +307,44 @@ TEST_F(TableDialogsTest, InsertDeleteVariablesAppliesAndCancelRestores) {
   EXPECT_EQ(Tables.TableCols[kov::tkParametric], 2);
   kov::GetColumnHeaderName(Form()->theDataLink(2), name);
   EXPECT_EQ(name, "z");
+}
+
+// The column menu of the parametric window inserts variables through the
+// Insert/Delete Vars dialog, right or left of the column clicked.
+TEST_F(TableDialogsTest, ParametricColumnMenuInsertsVariablesBesideTheColumn) {
+  const struct {
+    const char* item;
+    std::vector<std::string> columns;
+  } cases[] = {{"InsertColumn1", {"x", "y", "z"}}, {"InsertColumntotheLeft1", {"y", "x", "z"}}};
+  for (const auto& c : cases) {
+    WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+      for (const char* n : {"x", "z"}) SelectNamed(d->VarList(), QString::fromLatin1(n));
+      d->IncludeBtnClick();
+      d->SpinRuns()->setValue(2);
+      d->OKBtn()->click();
+    });
+    Trigger("NewParametricTable1");
+    kov::TTableWindow* w = kov::ShowTableWindow(kov::tkParametric);
+    ASSERT_NE(w, nullptr);
+    QMenu* menu = w->PrepareContextMenu(1, 0);
+    ASSERT_NE(menu, nullptr);
+    QAction* insert = menu->findChild<QAction*>(QString::fromLatin1(c.item));
+    ASSERT_NE(insert, nullptr);
+    ASSERT_TRUE(insert->isEnabled()) << c.item;
+    WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+      SelectNamed(d->VarList(), QStringLiteral("y"));
+      d->IncludeBtnClick();
+      d->OKBtn()->click();
+    });
+    insert->trigger();
+    std::vector<std::string> names;
+    for (kov::TTableColumn* col = Form()->Columns.get(); col; col = col->Next.get()) {
+      std::string name;
+      kov::GetColumnHeaderName(col, name);
+      names.push_back(name);
+    }
+    EXPECT_EQ(names, c.columns) << c.item;
+  }
 }
 
 TEST_F(TableDialogsTest, ANewTableWithoutANameStaysOpenAndANameInUseGetsCopy) {

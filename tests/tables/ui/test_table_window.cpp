@@ -35,7 +35,9 @@
 #include "FrameTest.h"
 #include "PdfText.h"
 #include "app/CommandState.h"
+#include "core/CoreHooks.h"
 #include "core/Settings.h"
+#include "core/WindowTable.h"
 #include "tables/LookupFiles.h"
 #include "tables/AlterValues.h"
 #include "tables/TableEditing.h"
@@ -402,17 +404,36 @@ TEST_F(TableWindowTest, InsertRunsDialogChoosesTablesAndApplies) {
     l->MultipleTableRefresh();
   }
   ASSERT_NE(kov::ShowTableWindow(kov::tkLookup, 1), nullptr);
-  kov::TInsertRunsDlg dlg(kov::tkLookup);
-  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Insert or Delete Lookup Table Rows"));
-  EXPECT_EQ(dlg.ChosenTables(), std::vector<int32_t>{1}) << "the current table";
-  emit dlg.TableIDBox->itemClicked(dlg.TableIDBox->item(0));
-  EXPECT_EQ(dlg.ChosenTables(), (std::vector<int32_t>{1, 2}));
-  dlg.DeleteButton->setChecked(true);
-  EXPECT_EQ(dlg.Attop->text(), QStringLiteral("From the top"));
-  dlg.RowsEdit->setValue(3);
-  dlg.OKBtnClick();
+  {
+    kov::TInsertRunsDlg dlg(kov::tkLookup);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Insert or Delete Lookup Table Rows"));
+    EXPECT_EQ(dlg.TableIDBox->itemText(0), QStringLiteral("All Lookup Tables"));
+    EXPECT_EQ(dlg.ChosenTables(), std::vector<int32_t>{1}) << "the current table";
+    // A table chosen is shown in the window; with none chosen there is no OK.
+    dlg.TableIDBox->ClickItem(2, false);
+    EXPECT_EQ(kov::Tables.TableForms[2]->TableNo, 2);
+    EXPECT_EQ(dlg.TableIDBox->Chooser().FieldText(), "B");
+    dlg.TableIDBox->ClickItem(2, true);
+    EXPECT_EQ(dlg.TableIDBox->Chooser().FieldText(), "none of the tables is selected");
+    EXPECT_FALSE(dlg.OKBtn->isEnabled());
+    dlg.TableIDBox->ClickItem(0, false);
+    EXPECT_TRUE(dlg.OKBtn->isEnabled());
+    EXPECT_EQ(dlg.TableIDBox->Chooser().FieldText(), "All (2) tables selected");
+    EXPECT_EQ(dlg.ChosenTables(), (std::vector<int32_t>{1, 2}));
+    dlg.DeleteButton->setChecked(true);
+    EXPECT_EQ(dlg.Attop->text(), QStringLiteral("From the top"));
+    dlg.RowsEdit->setValue(3);
+    dlg.OKBtnClick();
+  }
   EXPECT_EQ(kov::Tables.TableLists[2][0]->Rows, 1);
   EXPECT_EQ(kov::Tables.TableLists[2][1]->Rows, 1);
+  EXPECT_EQ(kov::Tables.TableForms[2]->TableNo, 1) << "the table the dialog opened on";
+  {
+    // Cancelled after showing another table: the first is current again.
+    kov::TInsertRunsDlg dlg(kov::tkLookup);
+    dlg.TableIDBox->ClickItem(2, false);
+    EXPECT_EQ(kov::Tables.TableForms[2]->TableNo, 2);
+  }
   EXPECT_EQ(kov::Tables.TableForms[2]->TableNo, 1);
 }
 
@@ -769,6 +790,121 @@ TEST_F(TableWindowTest, TabInformationMovesATab) {
   FlushEvents();
   EXPECT_EQ(w->TabBar()->tabText(2), QStringLiteral("B"));
   EXPECT_EQ(kov::Tables.TableLists[2][2]->Name, "B");
+}
+
+// A solve brings the Arrays window up when array variables go there; with
+// the preference off it stays out of sight.
+TEST_F(TableWindowTest, SolvingArraysBringsUpTheArraysWindow) {
+  const struct {
+    uint8_t preference;
+    bool shown;
+  } cases[] = {{1, true}, {0, false}};
+  for (const auto& c : cases) {
+    kov::Settings.Preferences.UseArrayWindow = c.preference;
+    Type("duplicate i=1,3\n  T[i] = i*2\nend\n");
+    Trigger("Solve1");
+    FlushEvents();
+    kov::TWindowHandle* arrays = kov::WindowInSlot(kov::wsArrays);
+    EXPECT_EQ(arrays != nullptr && arrays->IsShown(), c.shown) << int(c.preference);
+    if (arrays) arrays->Hide();
+  }
+  kov::Settings.Preferences.UseArrayWindow = 1;
+}
+
+// A right press on a header of the Arrays window opens the format dialog at
+// once: for the selected columns when the column lies among them, else for
+// that column alone.
+TEST_F(TableWindowTest, ArraysHeaderRightPressFormatsTheSelectedColumns) {
+  Type("duplicate i=1,3\n  T[i] = i\n  U[i] = 2*i\n  V[i] = 3*i\nend\n");
+  Trigger("Solve1");
+  FlushEvents();
+  TTableWindow* w = kov::ShowTableWindow(kov::tkArrays);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  QThread::msleep(120);  // presses just after the activation are ignored
+  TTableForm* f = w->Model();
+  const struct {
+    int col, left, right;
+  } cases[] = {{2, 1, 2}, {3, 3, 3}};
+  for (const auto& c : cases) {
+    f->Selection = TGridRect{1, 1, 2, f->GridRows - 1};
+    TGridRect dialogRect{-1, -1, -1, -1};
+    WhenShown<kov::TFormatTableDlg>([&dialogRect](kov::TFormatTableDlg* d) {
+      dialogRect = d->SelectionRect;
+      d->reject();
+    });
+    const QPointF at = w->Grid()->CellRect(c.col, 0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->Grid()->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->Grid()->viewport(), &press);
+    FlushEvents();
+    EXPECT_EQ(dialogRect.Left, c.left) << "column " << c.col;
+    EXPECT_EQ(dialogRect.Right, c.right) << "column " << c.col;
+  }
+}
+
+// Holding Shift over a selection of runs 2..4 shows them in the corner cell
+// as the runs to solve; letting it go shows the table's range 1..10 again.
+TEST_F(TableWindowTest, ShiftShowsTheSelectedRunsUntilItIsLetGo) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  TTableForm* f = w->Model();
+  f->FirstRun = 1;
+  f->LastRun = 10;
+  f->Selection = TGridRect{1, 2, 3, 4};
+  // The grid follows its own Shift key events, painted at once (the
+  // keyboard state the system reports can lag behind them).
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(w->Grid(), &press);
+  EXPECT_EQ(f->ShownFirstRun, 2);
+  EXPECT_EQ(f->ShownLastRun, 4);
+  (void)w->Grid()->viewport()->grab();
+  EXPECT_EQ(f->ShownFirstRun, 2);
+  EXPECT_EQ(f->ShownLastRun, 4);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->Grid(), &release);
+  EXPECT_EQ(f->ShownFirstRun, 1);
+  EXPECT_EQ(f->ShownLastRun, 10);
+  (void)w->Grid()->viewport()->grab();
+  EXPECT_EQ(f->ShownFirstRun, 1);
+  EXPECT_EQ(f->ShownLastRun, 10);
+}
+
+// The tab information dialog is captioned with the kind and number of its
+// table; deleting a lookup table there is recorded as a macro line (the
+// parametric window records nothing for it).
+TEST_F(TableWindowTest, TabInformationCaptionAndTheRecordedDeletion) {
+  static std::vector<std::string> recorded;
+  kov::CoreHooks().RecordMacroLine = [](const std::string& line) { recorded.push_back(line); };
+  struct TCase {
+    int kind;
+    const char* caption;
+    std::vector<std::string> lines;
+  };
+  const TCase cases[] = {{kov::tkLookup, "Information for Lookup Table 2", {"DELETELOOKUP 'B'"}},
+                         {kov::tkParametric, "Information for Parametric Table 2", {}}};
+  for (const TCase& c : cases) {
+    if (c.kind == kov::tkLookup) {
+      for (const char* name : {"A", "B", "C"}) LookupTable(name, 2, 1);
+    } else {
+      ASSERT_NE(SolvableTable(), nullptr);
+      ASSERT_NE(kov::MakeParametricTable({VarNo("x")}, 3, "Second"), nullptr);
+    }
+    TTableWindow* w = kov::ShowTableWindow(c.kind, 2);
+    ASSERT_NE(w, nullptr);
+    FlushEvents();
+    std::string caption;
+    recorded.clear();
+    WhenShown<kov::TTabInfoDlg>([&caption](kov::TTabInfoDlg* d) {
+      caption = d->windowTitle().toStdString();
+      d->findChild<QPushButton*>(QStringLiteral("Delete"))->click();
+    });
+    w->OnTabInformation(*w, 1);
+    FlushEvents();
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(recorded, c.lines) << c.caption;
+  }
+  kov::CoreHooks().RecordMacroLine = nullptr;
 }
 
 // Tables > Insert/Delete Runs opens the runs dialog; two runs inserted at
