@@ -23,12 +23,17 @@ std::string Trim(const std::string& s) {
 
 int ArrayNameMessage(const std::string& name) {
   if (name.empty() || name[0] == '-') return 422;
-  const int saved = Run.ErrorCode;
+  // The check's error and help topic are its own: the dialog shows its own
+  // message, as plain information.
+  const int saved = Run.ErrorCode, savedHelp = Run.PendingHelpContext;
+  const std::string savedText = Run.ErrorText;
   Run.ErrorCode = 0;
   CheckVariableName(name);
   const bool bad = Run.ErrorCode != 0 || name.find('[') != std::string::npos ||
                    name.find(']') != std::string::npos;
   Run.ErrorCode = saved;
+  Run.PendingHelpContext = savedHelp;
+  Run.ErrorText = savedText;
   return bad ? 423 : 0;
 }
 

@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
+#include "views/ResidualsReport.h"
 
 namespace kov {
 
@@ -259,7 +260,7 @@ class TDiagnosis {
     line_ += 2;
     for (TEquationRec* e : page_.Suspects) {
       std::string t = e->Text.empty() ? " " : e->Text;
-      while (!t.empty() && t[0] == '~') t.erase(0, 1);
+      t = WithoutVolatileMark(t);
       Put(1, dsPlain, Trim(t));
       page_.Targets.push_back({line_, p_, 0, e->LineNumber, e});
       ++line_;
@@ -371,7 +372,7 @@ TDebugPage ConstrainedPage() {
         first = false;
       }
       std::string t = e->Text.empty() ? " " : e->Text;
-      while (!t.empty() && t[0] == '~') t.erase(0, 1);
+      t = WithoutVolatileMark(t);
       if (p != Workspace.MainProblem) t = p->Model.Name + ": " + t;
       put(1, dsPlain, t);
       page.Targets.push_back({line, p, 0, e->LineNumber, e});

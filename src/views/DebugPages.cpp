@@ -32,7 +32,7 @@ bool IsUnitProblem(int32_t code) { return code != 0 && code != msgLookupTableNot
 
 std::string WithoutTilde(const std::string& text) {
   if (text.empty()) return " ";
-  return text[0] == '~' ? text.substr(1) : text;
+  return WithoutVolatileMark(text);
 }
 
 class TUnitsPage {
@@ -165,8 +165,7 @@ TDebugPage TracebackPage() {
         const size_t f = text.find_first_not_of(" \t\r\n");
         text = f == std::string::npos ? std::string() : text.substr(f, text.find_last_not_of(" \t\r\n") - f + 1);
       }
-      if (text.size() > 1 && text[0] == '~') text.erase(0, 1);
-      text = FixAtSigns(FixCall(text, r.Equation));
+      text = FixAtSigns(FixCall(WithoutVolatileMark(text), r.Equation));
     }
     put(30, style, text);
     TDebugTarget t;

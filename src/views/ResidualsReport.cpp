@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 
+#include "app/DistributableOptions.h"
 #include "core/CodeWords.h"
 #include "core/EquationEditor.h"
 #include "core/IntegrationRecords.h"
@@ -326,7 +327,7 @@ class TBuilder {
     }
     const int32_t calls = e->EvaluationCount < 1 ? 1 : e->EvaluationCount;
     line += "\t" + (calls >= 999999 ? std::string(">>") : std::to_string(calls));
-    line += "\t" + EquationText(e, e->BlockNumber);
+    line += "\t" + (hidden_ ? std::string(" ") : EquationText(e, e->BlockNumber));
     Add(TResidualsLineKind::Equation, line, e);
   }
 
@@ -339,7 +340,7 @@ class TBuilder {
     }
     // The compiler's "do not reuse" mark goes before the part prefix is added,
     // so that it never shows after it.
-    while (!text.empty() && text[0] == '~') text.erase(0, 1);
+    text = WithoutVolatileMark(text);
     if (current_->Model.ComplexMode) text = (e->ImaginaryResult == 1 ? "(i)  " : "(r)  ") + text;
     const bool merged = !e->Text.empty() && e->Text[0] == '@';
     text = FixCall(text, e);
@@ -381,6 +382,7 @@ class TBuilder {
   }
 
   bool units_;
+  const bool hidden_ = ResidualsHideEquations();
   TProblemRec* current_ = nullptr;
   // Each section's problem is current while it is written.
   const TCurrentProblemScope* keep_ = nullptr;
@@ -533,6 +535,16 @@ std::string ResidualText(Extended r) {
   return ResidualFormat(std::fabs(r));
 }
 
+std::string WithoutVolatileMark(std::string text) {
+  while (text.size() > 1 && text[0] == '~') text.erase(0, 1);
+  const size_t prefix = text.size() - UnitCheckExclusionText(text).size();
+  if (prefix > 0) {
+    const size_t end = text.find_first_not_of('~', prefix);
+    text.erase(prefix, (end == std::string::npos ? text.size() : end) - prefix);
+  }
+  return text;
+}
+
 std::string StripResidualsMarks(const std::string& text) {
   std::string s;
   for (char c : text)
@@ -605,14 +617,18 @@ TResidualsReport BuildResidualsReport(bool unitsColumn) {
   return TBuilder(unitsColumn).Build();
 }
 
+bool ResidualsHideEquations() { return Run.DistributableMode && !ProgramFlag(dfEquationsVisible); }
+
 std::vector<TResidualsPrintField> ResidualsPrintFields(const std::string& lineText) {
   static constexpr int Columns[] = {0, 7, 20, 33, 39, 48};
+  const bool hidden = ResidualsHideEquations();
   std::vector<TResidualsPrintField> fields;
   size_t from = 0;
   for (size_t k = 0;; ++k) {
     const size_t tab = lineText.find('\t', from);
     const size_t to = tab == std::string::npos ? lineText.size() : tab;
-    fields.push_back({Columns[std::min<size_t>(k, std::size(Columns) - 1)], lineText.substr(from, to - from)});
+    fields.push_back({Columns[std::min<size_t>(k, std::size(Columns) - 1)],
+                      hidden && k > 0 ? std::string() : lineText.substr(from, to - from)});
     if (tab == std::string::npos) break;
     from = tab + 1;
   }

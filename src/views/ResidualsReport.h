@@ -40,8 +40,15 @@ TResidualsReport BuildResidualsReport(bool unitsColumn);
 // The section header sentence of a problem ("There are a total of ...").
 std::string ResidualsSectionHeader(const TProblemRec* p, size_t problemCount);
 
+// Whether the report keeps the equations to itself: a packaged program
+// whose options hide its equations. Its equation lines then show a blank for
+// the text, print nothing after the block, and the window's commands on an
+// equation do nothing.
+bool ResidualsHideEquations();
+
 // Printing: a line's fields (split at TABs, mark characters kept) at their
 // character columns 0, 7, 20, 33, 39 and 48; any further field also at 48.
+// While the equations are hidden every field after the first is empty.
 struct TResidualsPrintField {
   int Column = 0;
   std::string Text;
@@ -56,6 +63,11 @@ std::vector<size_t> ResidualsPrintLines(const TResidualsReport& report);
 // A residual in the residual column format: "    ******    " for the blank
 // value, " 0.000E+00" for a vanishing one, else the magnitude in E3 format.
 std::string ResidualText(Extended r);
+
+// An equation's stored text without the compiler's "~" (the mark of an
+// equation never taken from its cache), at the text's start and after the
+// "@n\\c: " that begins a Module statement's copy. A text of "~" alone stays.
+std::string WithoutVolatileMark(std::string text);
 
 // Text with the mark characters removed.
 std::string StripResidualsMarks(const std::string& text);

@@ -490,9 +490,22 @@ TEST(ProgressFigures, RefreshTimeAndSummary) {
 
 }  // namespace
 
+#include "core/RunState.h"
 #include "views/ArrayBlock.h"
 
 namespace {
+
+// The name check behind messages 422 and 423 leaves nothing behind: no
+// error, and no help topic that would put a Help button on the next message.
+TEST(ArrayBlock, NameCheckLeavesNoErrorBehind) {
+  for (const char* name : {"2x", "B[1]", "x y", "-", "B"}) {
+    kov::Run.ErrorCode = 0;
+    kov::Run.PendingHelpContext = 0;
+    ArrayNameMessage(name);
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << name;
+    EXPECT_EQ(kov::Run.PendingHelpContext, 0) << name;
+  }
+}
 
 TEST(ArrayBlock, LinesPlacementAndPaste) {
   EXPECT_EQ(ArrayNameMessage("-"), 422);

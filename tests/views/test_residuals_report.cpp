@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/Distributable.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
@@ -14,6 +15,8 @@
 #include "e2e/E2eSupport.h"
 #include "macro/MacroTestSupport.h"
 #include "solver/Blocking.h"
+#include "solver/SolveState.h"
+#include "solver/Traceback.h"
 #include "views/DebugDiagnosis.h"
 #include "views/ResidualsReport.h"
 
@@ -127,6 +130,41 @@ TEST_F(Residuals, MacroSetValuesGetMacroLines) {
   const TResidualsReport units = BuildResidualsReport(true);
   ASSERT_GE(units.Lines.size(), 3u);
   EXPECT_EQ(units.Lines[2].Text, "Macro\t0.000E+00\t 0.000E+00\t OK\t1\t\x01v\x02=1.5");
+}
+
+// The compiler marks an equation that calls a Function with "~"; in a
+// Module statement's copy the mark follows the copy's "@n\\c: ". It is
+// never shown: not in the Residuals window, not in the traceback.
+TEST_F(Residuals, CacheMarkOfAModuleStatementCopyIsNotShown) {
+  const struct {
+    const char* stored;
+    const char* shown;
+  } marks[] = {
+      {"~b=g(a)", "b=g(a)"},
+      {"@1\\2: ~b=g(a)", "@1\\2: b=g(a)"},
+      {"~@1\\2: ~b=g(a)", "@1\\2: b=g(a)"},
+      {"@1\\2: b=g(a)", "@1\\2: b=g(a)"},
+      {"~", "~"},
+  };
+  for (const auto& m : marks) EXPECT_EQ(WithoutVolatileMark(m.stored), m.shown) << m.stored;
+
+  const TBatchResult r =
+      kovtest::SolveFresh("FUNCTION g(x)\n  g = 2*x\nEND\nMODULE M(a : b)\n  b = g(a)\nEND\nCALL M(4 : y)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TEquationRec* copy = nullptr;
+  for (TEquationRec* e = Workspace.MainProblem->Model.EquationList; e; e = e->Next)
+    if (e->Text.find("b=g(a)") != std::string::npos) copy = e;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->Text.find(": ~"), std::string::npos) << copy->Text;  // the case shown here
+  const TResidualsReport rep = BuildResidualsReport(false);
+  EXPECT_NE(EquationLine(rep, "M\\1: b=g(a)"), nullptr);
+  TTracebackRecord record;
+  record.Problem = Workspace.MainProblem;
+  record.Equation = copy;
+  Solving.TracebackList = {record};
+  const std::string page = DebugPageText(TracebackPage());
+  Solving.TracebackList.clear();
+  EXPECT_NE(page.find("M\\1: b=g(a)"), std::string::npos) << page;
 }
 
 TEST_F(Residuals, StatusTextListsEachVariableOnce) {
@@ -313,6 +351,31 @@ TEST_F(Residuals, PrintFieldsAtTheirColumns) {
       {"\t", {{0, ""}, {7, ""}}},
   };
   for (const Case& c : cases) EXPECT_EQ(ResidualsPrintFields(c.line), c.fields) << c.line;
+}
+
+// A packaged program whose options hide its equations: the Equations field
+// of every line is a blank and a printed line keeps only its first field;
+// with its equations shown, nothing is hidden.
+TEST_F(Residuals, PackagedProgramThatHidesItsEquationsShowsNone) {
+  const TBatchResult r = kovtest::SolveFresh("x + y = 10\nx - y = 2\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const std::string line = " 1\t0.000E+00\t 0.000E+00\t2\t\x01x\x02+\x01y\x02=10";
+  for (const bool shown : {false, true}) {
+    kov::Run.DistributableMode = true;
+    Distributable().ProgramNo = 1;
+    Distributable().Info.Slot(1).SetFlag(dfEquationsVisible, shown);
+    const TResidualsReport rep = BuildResidualsReport(false);
+    const std::vector<TResidualsPrintField> printed = ResidualsPrintFields(line);
+    kov::Run.DistributableMode = false;
+    std::vector<std::string> texts;
+    for (const TResidualsLine& l : rep.Lines)
+      if (l.Kind == TResidualsLineKind::Equation) texts.push_back(StripResidualsMarks(Fields(l.Text).back()));
+    EXPECT_EQ(texts, shown ? (std::vector<std::string>{"x+y=10", "x-y=2"}) : (std::vector<std::string>{" ", " "}));
+    ASSERT_EQ(printed.size(), 5u);
+    EXPECT_EQ(printed[0].Text, " 1");
+    for (size_t k = 1; k < printed.size(); ++k)
+      EXPECT_EQ(printed[k].Text.empty(), !shown) << "field " << k << " shown " << shown;
+  }
 }
 
 // The closing notes, and the blank line after them, are not printed; every

@@ -125,8 +125,7 @@ void TDebugCanvas::paintEvent(QPaintEvent*) {
 }
 
 void TDebugCanvas::mousePressEvent(QMouseEvent* event) {
-  // The click that activates the window does nothing.
-  if (form_->activated_.isValid() && form_->activated_.elapsed() < 100) return;
+  if (!form_->ClickMayAct()) return;
   const QPoint pos = event->position().toPoint();
   if (form_->DebugMode <= 1 && form_->ResidualsLinkRect.contains(pos)) {
     Services().ShowResidualsWindow();
@@ -150,6 +149,12 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
   scroll_->installEventFilter(this);
   canvas_->installEventFilter(this);
   resize(732, 300);
+  // A child window of the frame is activated by its sub-window, which the
+  // page itself never hears of.
+  if (QMdiSubWindow* sub = SubWindow())
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+      if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) activated_.start();
+    });
   const auto& at = Run.DebugWindowPlacement;
   if (at.Width > 0 && at.Height > 0)
     SetBounds(at.Left, at.Top, at.Width, at.Height);
@@ -207,6 +212,16 @@ void TDebugForm::Release() {
 }
 
 TDebugForm::~TDebugForm() = default;
+
+// The click that makes the window the active one, and any click in the
+// first 100 ms after that, only activates it: the page under the mouse may
+// not be the one the user saw before.
+bool TDebugForm::ClickMayAct() const {
+  QMdiSubWindow* sub = SubWindow();
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  const bool active = area ? area->activeSubWindow() == sub : HostWindow()->isActiveWindow();
+  return active && activated_.isValid() && activated_.elapsed() >= 100;
+}
 
 bool TDebugForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) activated_.start();

@@ -67,6 +67,9 @@ class TDebugForm : public TGForm {
   // places a pop-up menu.
   void ClickLine(int line, int x, const QPoint& globalPos = QPoint());
   QRect ResidualsLinkRect;
+  // Whether a click on the page acts: the window is the active one and was
+  // made so at least 100 ms ago.
+  bool ClickMayAct() const;
 
   // The equation (and its Function or Procedure, 1-based; else 0) that the
   // last click chose for the pop-up commands.

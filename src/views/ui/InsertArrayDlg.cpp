@@ -459,9 +459,14 @@ bool TInsertArrayDlg::OKBtnClick() {
   for (int i = 0; i < editor_.LineCount(); ++i) lines.push_back(editor_.GetLine(i));
   // A last empty line is the text's final line break, not a line of its own.
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::string text;
+  std::string text, before;
   for (const std::string& l : PlaceArrayBlock(lines, name, block)) text += l + "\n";
+  for (const std::string& l : lines) before += l + "\n";
+  if (text == before) return true;
   editor_.SetText(text);
+  // Written as a whole, the text is not a typed change: the document is
+  // marked changed here, so that the block is offered for saving.
+  Workspace.DocumentSaved = false;
   return true;
 }
 

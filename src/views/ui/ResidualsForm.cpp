@@ -186,6 +186,10 @@ bool TResidualsForm::eventFilter(QObject* watched, QEvent* event) {
   if (display_ && watched == display_->viewport()) {
     if (event->type() == QEvent::MouseMove) {
       MouseOverLine(LineAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+    } else if (ResidualsHideEquations() &&
+               (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::ContextMenu)) {
+      // A program that hides its equations offers no way to them.
+      return true;
     } else if (event->type() == QEvent::MouseButtonDblClick) {
       JumpToEquation(LineAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
       return true;
@@ -311,7 +315,7 @@ void TResidualsForm::RewriteUnitsField(TEquationRec* e) {
 
 void TResidualsForm::CheckUnitsClick() {
   TEquationRec* e = SelectedEquation;
-  if (!e) return;
+  if (!e || ResidualsHideEquations()) return;
   const TEquationUnitsCheck check = CheckUnitsOfEquation(SelectedProblem, e);
   if (!check.Problem) {
     if (ShowMenus) DisplayMessage(check.Text, 1, false);

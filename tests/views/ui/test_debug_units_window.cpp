@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -155,6 +157,51 @@ TEST_F(DebugUnitsWindow, CheckUnitsShowsTheProblemAndItsCommands) {
   ASSERT_EQ(Workspace.Document.NoUnitCheckList.size(), 1u);
   EXPECT_EQ(Workspace.Document.NoUnitCheckList[0], "c=a+b");
   Workspace.Document.NoUnitCheckList.clear();
+}
+
+// A click on the page while another window is the active one only makes
+// the Debug window active, and so does a click in the first 100 ms after
+// that; a later click acts.
+TEST_F(DebugUnitsWindow, AClickThatActivatesTheDebugWindowDoesNothing) {
+  frame->show();
+  Type("c = a + b\na = 2\nb = 3\n");
+  Trigger("Solve1");
+  Var("a")->Units = "m";
+  Var("b")->Units = "s";
+  Trigger("CheckUnits");
+  auto* debug = dynamic_cast<TDebugForm*>(WindowInSlot(wsDebug));
+  ASSERT_NE(debug, nullptr);
+  debug->ShowMenus = false;
+  auto* canvas = debug->findChild<TDebugCanvas*>();
+  ASSERT_NE(canvas, nullptr);
+  QMdiArea* area = debug->SubWindow()->mdiArea();
+  auto press = [&] {
+    const QPoint at(10, Y(debug, 1));
+    QMouseEvent e(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
+    Flush();
+  };
+  auto wait = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
+  auto* equations = dynamic_cast<TGForm*>(WindowInSlot(wsEquations));
+  ASSERT_NE(equations, nullptr);
+  area->setActiveSubWindow(equations->SubWindow());
+  Flush();
+  ASSERT_NE(area->activeSubWindow(), debug->SubWindow());
+  wait(150);
+  press();
+  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::None) << "a click on the inactive window";
+  area->setActiveSubWindow(debug->SubWindow());
+  Flush();
+  press();
+  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::None) << "a click just after the activation";
+  wait(150);
+  press();
+  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::UnitCheck) << "a click on the active window";
 }
 
 // The Debug window opened afresh (the units page of Check Units, and the

@@ -16,6 +16,7 @@
 
 #include "core/EquationEditor.h"
 #include "core/UserInterface.h"
+#include "core/WorkspaceState.h"
 #include "views/ui/InsertArrayDlg.h"
 
 using namespace kov;
@@ -250,6 +251,33 @@ TEST_F(InsertArrayWindow, ElementsBeyondTheGridStay) {
   EXPECT_EQ(editor.Text(), "{Array A}\nA[1]=1;  A[1000]=5\n{Array A end}\n{Array C}\nC[1]=1\n{Array C end}\n");
 }
 
+
+// The block OK writes is a change of the document: it must be offered for
+// saving like any typed change; a dialog that changes nothing leaves the
+// document as it was.
+TEST_F(InsertArrayWindow, OkThatChangesTheEquationsMarksTheDocumentChanged) {
+  const struct {
+    const char* before;
+    const char* cell;  // typed into the first cell ("" leaves the grid empty)
+    bool changed;
+  } cases[] = {
+      {"x = 1\n", "5", true},                                   // a new block
+      {"x = 1\n{Array A}\nA[1]=5\n{Array A end}\n", "5", false}, // the same block again
+      {"x = 1\n{Array A}\nA[1]=5\n{Array A end}\n", "", true},   // the block removed
+  };
+  for (const auto& c : cases) {
+    editor.SetText(c.before);
+    Workspace.DocumentSaved = true;
+    TInsertArrayDlg dlg(editor, {});
+    dlg.ArrayName->setEditText(QStringLiteral("A"));
+    dlg.Grid->setRowCount(1);
+    dlg.Grid->setColumnCount(1);
+    if (*c.cell) dlg.Grid->setItem(0, 0, new QTableWidgetItem(QString::fromLatin1(c.cell)));
+    ASSERT_TRUE(dlg.OKBtnClick());
+    EXPECT_EQ(!Workspace.DocumentSaved, c.changed) << c.before << " cell " << c.cell << "\n" << editor.Text();
+  }
+  Workspace.DocumentSaved = true;
+}
 }  // namespace
 
 namespace {
