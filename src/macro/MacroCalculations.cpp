@@ -65,7 +65,7 @@ int32_t FindUnitsKeyword(const std::string& word) {
 
 bool MacroUnits(const std::string& statement, bool log) {
   std::string rest = TrimLeftText(statement).substr(5);
-  if (log) MacroLog("Setting the Unit System to " + TrimText(rest));
+  if (log) MacroLog("Setting the Unit Sytem to " + TrimText(rest));
   rest = UpperCase1252(rest);
   TUnitSystem& u = Settings.UnitSystem;
   while (true) {
@@ -207,7 +207,7 @@ bool MacroUpdateGuess(const std::string& upper, bool log) {
 }
 
 bool MacroResetGuess(const std::string& upper, bool log) {
-  if (log) MacroLog("Resetting guess values");
+  if (log) MacroLog("Reseting guess values");
   (void)upper;
   ResetGuesses(0);
   return true;

@@ -314,6 +314,8 @@ bool MacroNewPlot(const std::string& upper, bool log) {
       const size_t dots = word.find("..");
       const std::string a = word.substr(0, dots).substr(0, 30);
       const std::string b = TrimLeftText(word.substr(dots + 2)).substr(0, 30);
+      // The range is echoed as written and again as the bounds read from it.
+      logLine += " " + word;
       int lo = 0, hi = 0;
       if (!WholeNumber(a, lo) || !WholeNumber(b, hi)) {
         SetMessageParam(1, "");
@@ -342,10 +344,7 @@ bool MacroNewPlot(const std::string& upper, bool log) {
       word = value;
     }
     if (word == "RIGHT") right = overlay;
-    if (word == "LEGEND") {
-      legend = true;
-      logLine += "  LEGEND";
-    }
+    if (word == "LEGEND") legend = true;
   }
   if (Run.ErrorCode > 0) return true;
   TTableForm* form = kind >= 1 && kind <= 4 ? Tables.TableForms[static_cast<size_t>(kind)].get() : nullptr;

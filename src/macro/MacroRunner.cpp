@@ -518,7 +518,7 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
       {"Calculations", "UNITS", "UNITS word ...",
        "Sets the unit system from its words: C, K, F, R, KPA, BAR, PA, MPA, PSIA, ATM, MASS, MOLAR, DEG, RAD, "
        "J, KJ. Other words are passed over.",
-       "Setting the Unit System to words", "",
+       "Setting the Unit Sytem to words", "",
        Word({"UNITS"}), [](S s, bool log) { return MacroUnits(s.Text, log); }},
       {"Documents and files", "QUIT", "QUIT", "Ends the run and the program.", "Quitting", "",
        Word({"QUIT"}), [](S s, bool log) { return MacroQuit(s.Text, log); }},
@@ -602,7 +602,7 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        Stem("UPDATEGUESS"),
        [](S s, bool log) { return MacroUpdateGuess(s.Upper, log); }},
       {"Calculations", "RESETGUESS", "RESETGUESS", "Sets every guess back to its default.",
-       "Resetting guess values", "",
+       "Reseting guess values", "",
        Stem("RESETGUESS"),
        [](S s, bool log) { return MacroResetGuess(s.Upper, log); }},
       {"Variables, printing and windows", "PRINTSETUP",

@@ -57,8 +57,11 @@ class TEscapeWatch : public QObject {
  public:
   explicit TEscapeWatch(bool* flag) : flag_(flag) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && Run.Calculating &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    // Esc stops a calculation, and a run of the macro window's lines (its
+    // PAUSE waits for it); Esc that answers a message box of the run only
+    // closes that box.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        (Run.Calculating || (Run.MacroPlaying && !QApplication::activeModalWidget())))
       *flag_ = true;
     return QObject::eventFilter(watched, event);
   }

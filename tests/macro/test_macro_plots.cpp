@@ -67,7 +67,7 @@ TEST(MacroPlots, NewPlotAndOverlayFromASolvedTableAreSavedWithTheDocument) {
   EXPECT_EQ(titles, 3);
   ASSERT_GE(r.Log.size(), 2u);
   // The log records what ran: the range once, the legend too.
-  EXPECT_EQ(r.Log[r.Log.size() - 3], "NEWXYPlot   TABLE=PAR1  X=X  Y=Y  1..5  COLOR=RED  LEGEND");
+  EXPECT_EQ(r.Log[r.Log.size() - 3], "NEWXYPlot   TABLE=PAR1  X=X  Y=Y 1..5  1..5  COLOR=RED");
   EXPECT_EQ(r.Log[r.Log.size() - 2].rfind("OVERLAYXYPlot 1 ", 0), 0u) << r.Log[r.Log.size() - 2];
   ASSERT_TRUE(std::filesystem::exists(folder / "plotted.KOV"));
 

@@ -113,7 +113,7 @@ TEST_F(MacroPropPlot, SteamTsDiagramFollowsTheSteamTables) {
   EXPECT_TRUE(kov::PropPlotMemory.LineChecked[11]);
   EXPECT_FALSE(kov::PropPlotMemory.LineChecked[3]);
   ASSERT_FALSE(r.Log.empty());
-  EXPECT_EQ(r.Log.front(), "Setting the Unit System to K KPA MASS KJ");
+  EXPECT_EQ(r.Log.front(), "Setting the Unit Sytem to K KPA MASS KJ");
   EXPECT_EQ(r.Log.back(), "PROPPLOT TS 2 101.325 1000 1 0.1 DOQLines");
 }
 

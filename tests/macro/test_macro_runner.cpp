@@ -272,8 +272,8 @@ TEST(MacroControl, TheRunLogSaysWhatACommandDid) {
     const char* line;
     const char* logged;
   } cases[] = {
-      {"UNITS K KPA MASS KJ", "Setting the Unit System to K KPA MASS KJ"},
-      {"RESETGUESS", "Resetting guess values"},
+      {"UNITS K KPA MASS KJ", "Setting the Unit Sytem to K KPA MASS KJ"},
+      {"RESETGUESS", "Reseting guess values"},
   };
   for (const auto& c : cases) {
     TTempFolder folder("macro_log");

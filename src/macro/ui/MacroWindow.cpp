@@ -199,6 +199,8 @@ void TMacroWindow::PlayBClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RunMacroLines(lines, "MACROWINDOW", std::string());
   QApplication::restoreOverrideCursor();
+  // An Esc the run did not wait for is not left to stop the next calculation.
+  UI().PollUserBreak();
   // A failed run shows the line after the one that failed and the message;
   // an OPEN or NEW that kept the user's unsaved work shows its own line.
   if (Macro.ErrorNumber > 0 && MacroWindow == this) {

@@ -152,21 +152,29 @@ TEST(QtUserInterface, StopRequestIsReportedOnce) {
   EXPECT_FALSE(ui.PollUserBreak());
 }
 
-TEST(QtUserInterface, EscapeStopsOnlyARunningCalculation) {
+TEST(QtUserInterface, EscapeStopsOnlyARunningCalculationOrMacroWindowRun) {
   TQtUserInterface ui;
   QWidget window;
   auto pressEscape = [&] {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &press);
   };
+  const struct {
+    bool calculating, macroPlaying, stops;
+  } cases[] = {
+      {false, false, false},
+      {true, false, true},
+      {false, true, true},  // a PAUSE of the macro window's lines waits for it
+  };
+  for (const auto& c : cases) {
+    kov::Run.Calculating = c.calculating;
+    kov::Run.MacroPlaying = c.macroPlaying;
+    pressEscape();
+    EXPECT_EQ(ui.PollUserBreak(), c.stops) << c.calculating << c.macroPlaying;
+    EXPECT_FALSE(ui.PollUserBreak());
+  }
   kov::Run.Calculating = false;
-  pressEscape();
-  EXPECT_FALSE(ui.PollUserBreak());
-  kov::Run.Calculating = true;
-  pressEscape();
-  EXPECT_TRUE(ui.PollUserBreak());
-  EXPECT_FALSE(ui.PollUserBreak());
-  kov::Run.Calculating = false;
+  kov::Run.MacroPlaying = false;
 }
 
 TEST(QtUserInterface, RunLogIsKeptAndWrittenAsUtf8) {
