@@ -46,6 +46,7 @@
 
 #include "app/DistributableOptions.h"
 #include "app/DocumentCommands.h"
+#include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentWindowPositions.h"
 #include "app/SolveCommand.h"
@@ -1160,10 +1161,12 @@ void TMainFrame::ShowStatusText(const std::string& text) { status_->setText(From
 
 void TMainFrame::SolveTable1Click() {
   if (!TDiagramForm::CommitAllInputs()) return;
+  const QPointer<TGForm> activeAtStart = ActiveChild();
   // The status line speaks of these runs, not of an earlier Solve; a table
   // the user stopped shows no message, so the line says it was cancelled.
   const TTableRunEnd end = SolveTableCommand(this);
   if (end != TTableRunEnd::NotRun) {
+    ShowWindowAfterTableRuns(activeAtStart);
     TSolveResult stopped;
     stopped.Status = TSolveStatus::Cancelled;
     status_->setText(end == TTableRunEnd::StoppedByUser ? FromEngineText(OutcomeStatusText(stopped)) : QString());
@@ -1335,6 +1338,7 @@ bool TMainFrame::OpenFileName(const std::string& name) {
     // The diagram's inputs take part, as they did when it was solved.
     Workspace.UseDiagramInput = true;
     CheckCompileKeepingSolution();
+    ConvertNumberedNoUnitCheck();
     // A document read only in part stays changed.
     Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
   }
