@@ -35,6 +35,7 @@
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
 #include "app/TableCommands.h"
+#include "app/MenuStates.h"
 #include "app/ui/AppTestSeams.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrame.h"
@@ -265,6 +266,28 @@ TEST_F(MainFrameTest, CtrlHeldWhileOpeningShortensTheReading) {
     EXPECT_EQ(Workspace.VariableComments[0] == "note", !ctrl) << ctrl;
     EXPECT_EQ(Workspace.Compiled, !ctrl) << "Ctrl skips the check of the equations";
   }
+}
+
+// A shortcut reaches its item although the item's menu was last opened before
+// the item became available: F3 opens Solve Table as soon as a table exists.
+TEST_F(MainFrameTest, AShortcutReachesAnItemItsMenuHasNotShownSinceItBecameAvailable) {
+  Type("y = 2*x\n");
+  Trigger("CheckFormat1");
+  frame->MenuOpening(TMenuKind::Calculate);
+  ASSERT_FALSE(frame->Item("SolveTable1")->isEnabled());
+  ASSERT_NE(MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1"), nullptr);
+  ShowTableWindow(tkParametric);
+  QApplication::setActiveWindow(frame);
+  FlushEvents();
+  bool shown = false;
+  kovtest::WhenShown<TSolveTableDlg>([&shown](TSolveTableDlg* d) {
+    shown = true;
+    d->reject();
+  });
+  qt_handleKeyEvent(frame->windowHandle(), QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+  qt_handleKeyEvent(frame->windowHandle(), QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier);
+  FlushEvents();
+  EXPECT_TRUE(shown);
 }
 
 // The recent files are the list the preferences file keeps: the list read
