@@ -4,6 +4,8 @@
 
 #include "app/DecimalSeparator.h"
 #include "app/DocumentFile.h"
+#include "compiler/EquationRecords.h"
+#include "core/Numbers.h"
 #include "core/EquationEditor.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
@@ -187,10 +189,35 @@ void ReadFolderDirective() {
   EquationEditor().SetSelection(0, 0);
 }
 
+namespace {
+
+// The opening of the list of equations excluded from the unit check. The
+// current form lists the equations' texts, each ended by \x01; documents of
+// older versions list the equations' numbers, separated by blanks.
+const char* const NoUnitCheckOpener = "{$NC$";
+
+// The numbered form's body: no \x01 in it (an empty list is either form).
+bool NumberedNoUnitCheckBody(const std::string& body) {
+  return body.find('\x01') == std::string::npos && !TrimText(body).empty();
+}
+
+}  // namespace
+
 void ReadNoUnitCheckDirective() {
   std::string text = EquationEditor().Text();
   std::string body;
-  if (CutDirective(text, "{$NC$", body)) {
+  // The numbered form names equations that exist only once the equations
+  // are compiled: it stays in the text for ConvertNumberedNoUnitCheck.
+  if (const size_t at = text.find(NoUnitCheckOpener); at != std::string::npos) {
+    const size_t close = text.find('}', at);
+    const size_t from = at + std::string(NoUnitCheckOpener).size();
+    if (close != std::string::npos && NumberedNoUnitCheckBody(text.substr(from, close - from))) {
+      Workspace.DocumentSaved = true;
+      EquationEditor().SetSelection(0, 0);
+      return;
+    }
+  }
+  if (CutDirective(text, NoUnitCheckOpener, body)) {
     EquationEditor().SetText(text);
     FitStylesTo(text);
     std::vector<std::string>& list = Workspace.Document.NoUnitCheckList;
@@ -205,6 +232,55 @@ void ReadNoUnitCheckDirective() {
   }
   Workspace.DocumentSaved = true;
   EquationEditor().SetSelection(0, 0);
+}
+
+bool ConvertNumberedNoUnitCheck() {
+  std::string text = EquationEditor().Text();
+  const size_t at = text.find(NoUnitCheckOpener);
+  if (at == std::string::npos) return false;
+  const size_t close = text.find('}', at);
+  const size_t from = at + std::string(NoUnitCheckOpener).size();
+  if (close == std::string::npos) return false;
+  std::string list = text.substr(from, close - from);
+  if (!NumberedNoUnitCheckBody(list)) return false;
+  text.erase(at, close + 1 - at);
+  EquationEditor().SetText(text);
+  FitStylesTo(text);
+  // The equations a number may name: the main program's, then those of the
+  // Modules and Subprograms in use, each counted from its first equation.
+  std::vector<TProblemRec*> problems;
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p && (p == Workspace.MainProblem ||
+              (!p->Model.Library && (p->Work.CallCount > 0 || p->Model.CallSiteCount > 0))))
+      problems.push_back(p);
+  std::vector<std::string>& excluded = Workspace.Document.NoUnitCheckList;
+  for (;;) {
+    const size_t first = list.find_first_not_of(' ');
+    if (first == std::string::npos) break;
+    list.erase(0, first);
+    const size_t blank = list.find(' ');
+    const std::string item = list.substr(0, std::min<size_t>(blank, 10));
+    list.erase(0, blank == std::string::npos ? list.size() : blank);
+    bool ok = false;
+    const int number = ParseInteger(item, ok);
+    TEquationRec* found = nullptr;
+    for (TProblemRec* p : problems) {
+      int n = 0;
+      for (TEquationRec* e = p->Model.EquationList; e && !found; e = e->Next)
+        if (++n == number && ok) found = e;
+      if (found) break;
+    }
+    // A number that names no equation ends the list.
+    if (!found) break;
+    found->CheckUnits = 0;
+    const std::string key = UnitCheckExclusionText(found->Text);
+    if (std::none_of(excluded.begin(), excluded.end(),
+                     [&key](const std::string& e) { return UnitCheckExclusionText(e) == key; }))
+      excluded.push_back(key);
+  }
+  Workspace.DocumentSaved = true;
+  EquationEditor().SetSelection(0, 0);
+  return true;
 }
 
 }  // namespace kov

@@ -45,6 +45,11 @@ void ReadProtectionDirective();
 TPasswordHash ProtectionPasswordOf(const std::string& body);
 void ReadFolderDirective();
 void ReadNoUnitCheckDirective();
+// After the check compile of an opened document: the older form of the list
+// of equations excluded from the unit check, "{$NC$" with the equations'
+// numbers and "}", is taken out of the equations text and those equations are
+// excluded (the list then keeps their texts). True when there was one.
+bool ConvertNumberedNoUnitCheck();
 
 // A line feed after every carriage return that has none.
 std::string ConvertLineBreaks(const std::string& text);

@@ -1,6 +1,7 @@
 #include "analysis/ui/AnalysisCommands.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include "analysis/MinMax.h"
 #include "analysis/Uncertainty.h"
@@ -53,8 +54,9 @@ bool AskMinMaxProblem(QWidget* parent) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void MinMaxTableCommand(QWidget* parent) {
+void MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart) {
   if (Busy() || ParametricTableMissing()) return;
+  const QPointer<TGForm> active = activeAtStart;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   Run.TableRunNumber = 0;
   Run.ErrorCode = 0;
@@ -78,6 +80,7 @@ void MinMaxTableCommand(QWidget* parent) {
   DoSolveTable();
   Run.MinMaxRunning = false;
   ShowTableWindow(tkParametric);
+  ShowWindowAfterTableRuns(active);
 }
 
 // The status line after a propagation: "Solved" only when it gave a
@@ -89,6 +92,7 @@ static void ShowPropagationOutcome(TFrameAccess& frame, bool solved) {
 void UncertaintyCommand(TFrameAccess& frame, bool tableMode) {
   if (Busy()) return;
   if (tableMode && ParametricTableMissing()) return;
+  const QPointer<TGForm> activeAtStart = frame.ActiveChild();
   QWidget* parent = frame.FrameWidget();
   ShowPropagationOutcome(frame, false);
   Run.MinMaxRunning = false;
@@ -117,6 +121,7 @@ void UncertaintyCommand(TFrameAccess& frame, bool tableMode) {
   if (tableMode) {
     DoSolveTable();
     ShowTableWindow(tkParametric);
+    ShowWindowAfterTableRuns(activeAtStart);
   } else if (Workspace.SolutionAvailable && Run.ErrorCode <= 0) {
     if (solution) solution->setWindowTitle(QStringLiteral("Solution"));
     ShowSolutionWindow();
@@ -130,7 +135,7 @@ void ConnectAnalysisCommands(TFrameAccess& frame) {
   frame.On("MinMaxButton1", [f] {
     if (!Busy()) f->MinMaxSolve();
   });
-  frame.On("MinMaxTable1", WithDiagramInputs([f] { MinMaxTableCommand(f->FrameWidget()); }));
+  frame.On("MinMaxTable1", WithDiagramInputs([f] { MinMaxTableCommand(f->FrameWidget(), f->ActiveChild()); }));
   frame.On("UncertaintyPropagation1", WithDiagramInputs([f] { UncertaintyCommand(*f, false); }));
   frame.On("UncertaintyPropagationTable1", WithDiagramInputs([f] { UncertaintyCommand(*f, true); }));
 }

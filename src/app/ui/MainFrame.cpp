@@ -32,6 +32,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -46,6 +48,7 @@
 
 #include "app/DistributableOptions.h"
 #include "app/DocumentCommands.h"
+#include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentWindowPositions.h"
 #include "app/SolveCommand.h"
@@ -210,6 +213,37 @@ class TNormalPlaceWatcher : public QObject {
 // it comes to it, which for a notice shown only for a moment may be after
 // the notice has gone again: the keyboard then sits in a window nobody
 // sees, and goes back the same way.
+// An item's state is brought up to date when its menu opens; its shortcut
+// reaches it without the menu. So that F3 runs Solve Table as soon as a table
+// exists, or Ctrl+G updates the guesses right after a Solve, the menu holding
+// the shortcut's item gets its states before the keys are looked up (the
+// window is asked whether it wants the keys first). Not while a calculation
+// runs: the menus refuse then.
+class TShortcutStates : public QObject {
+ public:
+  explicit TShortcutStates(TMainFrame* frame) : QObject(frame), frame_(frame) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || Run.Calculating || Run.AnimationRunning) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != frame_ || key->isAutoRepeat()) return false;
+    // The event climbs from the focused widget to the window: once is enough.
+    const QKeyCombination keys = key->keyCombination();
+    if (key->timestamp() == lastStamp_ && keys == lastKeys_) return false;
+    lastStamp_ = key->timestamp();
+    lastKeys_ = keys;
+    frame_->RefreshStatesForShortcut(QKeySequence(keys));
+    return false;
+  }
+
+ private:
+  TMainFrame* frame_;
+  quint64 lastStamp_ = 0;
+  QKeyCombination lastKeys_;
+};
+
 class TKeyboardKeeper : public QObject {
  public:
   explicit TKeyboardKeeper(QMainWindow* frame) : QObject(frame), frame_(frame) {
@@ -321,6 +355,7 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
     TheMainFrame = this;
     SetRunningFrame(this);
     new TKeyboardKeeper(this);
+    new TShortcutStates(this);
   }
   FormCreate();
   if (TheMainFrame == this) {
@@ -493,6 +528,7 @@ void TMainFrame::BuildMenus() {
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     menus_[name] = m;
     items_[name] = m->menuAction();
+    menuKinds_[m] = kind;
     connect(m, &QMenu::aboutToShow, this, [this, kind] { MenuOpening(kind); });
     return m;
   };
@@ -1160,10 +1196,12 @@ void TMainFrame::ShowStatusText(const std::string& text) { status_->setText(From
 
 void TMainFrame::SolveTable1Click() {
   if (!TDiagramForm::CommitAllInputs()) return;
+  const QPointer<TGForm> activeAtStart = ActiveChild();
   // The status line speaks of these runs, not of an earlier Solve; a table
   // the user stopped shows no message, so the line says it was cancelled.
   const TTableRunEnd end = SolveTableCommand(this);
   if (end != TTableRunEnd::NotRun) {
+    ShowWindowAfterTableRuns(activeAtStart);
     TSolveResult stopped;
     stopped.Status = TSolveStatus::Cancelled;
     status_->setText(end == TTableRunEnd::StoppedByUser ? FromEngineText(OutcomeStatusText(stopped)) : QString());
@@ -1335,6 +1373,7 @@ bool TMainFrame::OpenFileName(const std::string& name) {
     // The diagram's inputs take part, as they did when it was solved.
     Workspace.UseDiagramInput = true;
     CheckCompileKeepingSolution();
+    ConvertNumberedNoUnitCheck();
     // A document read only in part stays changed.
     Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
   }
@@ -2062,6 +2101,18 @@ void TMainFrame::MenuOpening(TMenuKind menu) {
   // Opening a menu changes nothing: the Options menu's commands mark the
   // document changed themselves when they change it.
   ApplyStates(MenuOpenStates(menu, s));
+}
+
+void TMainFrame::RefreshStatesForShortcut(const QKeySequence& keys) {
+  std::function<bool(const QMenu*)> holds = [&](const QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->menu() && holds(a->menu())) return true;
+      if (!a->isEnabled() && a->shortcut() == keys) return true;
+    }
+    return false;
+  };
+  for (const auto& [menu, kind] : menuKinds_)
+    if (holds(menu)) MenuOpening(kind);
 }
 
 // ---------------------------------------------------------------------------

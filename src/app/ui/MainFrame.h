@@ -6,6 +6,7 @@
 // own handler in ConnectCommands.
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -144,6 +145,9 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   void Idle();
   // The states of the items of one menu, applied as it opens.
   void MenuOpening(TMenuKind menu);
+  // Before the keys of a shortcut are looked up: the menu whose unavailable
+  // item has that shortcut gets its states as if it opened.
+  void RefreshStatesForShortcut(const QKeySequence& keys);
 
   // The situation the enable rules are computed from.
   TMenuSituation Situation() const;
@@ -222,6 +226,7 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   std::map<std::string, QAction*> items_;
   std::vector<std::string> doubleHandlers_;
   std::map<std::string, QMenu*> menus_;
+  std::map<QMenu*, TMenuKind> menuKinds_;
   std::set<std::string> handled_;
   bool closing_ = false;
   // Frame commands running now (a command's calculation lets the idle pass in).

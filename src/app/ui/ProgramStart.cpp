@@ -25,6 +25,7 @@
 
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
+#include "app/DocumentEquations.h"
 #include "app/DocumentCommands.h"
 #include "app/FatalError.h"
 #include "app/StartUp.h"
@@ -223,6 +224,7 @@ TMainFrame* StartProgram(const TProgramStart& start) {
     Run.ErrorCode = 0;
     Compilation.CompileOnly = true;
     if (!Workspace.Compiled) CheckEquations(false);
+    ConvertNumberedNoUnitCheck();
     Compilation.CompileOnly = false;
     Run.Calculating = false;
     // A document read only in part stays changed.

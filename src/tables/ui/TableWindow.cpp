@@ -1467,6 +1467,30 @@ TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
   return w;
 }
 
+void ShowWindowAfterTableRuns(TGForm* ActiveAtStart) {
+  const int32_t n = Run.ShowWindowAfterSolve;
+  TGForm* w = nullptr;
+  if (n == -1) {
+    w = ActiveAtStart;
+  } else if (n >= 1 && n <= WindowTableSize) {
+    // A table window is made over its model when first shown.
+    if (const int32_t kind = GetTableKindOfTag(n); kind > 0) {
+      if (Tables.TableForms[kind]) ShowTableWindow(kind);
+      return;
+    }
+    w = dynamic_cast<TGForm*>(WindowInSlot(n - 1));
+  }
+  if (!w) return;
+  w->Show();
+  if (QMdiSubWindow* sub = w->SubWindow())
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  w->raise();
+  // The keys go there too: the window that had them before the dialog would
+  // otherwise take them back and come to the front again.
+  if (QWidget* keys = w->focusWidget()) keys->setFocus(Qt::OtherFocusReason);
+  else w->setFocus(Qt::OtherFocusReason);
+}
+
 void RepaintTableGrid(int32_t Kind) {
   if (TTableWindow* w = TableWindowOfKind(Kind)) w->Grid()->viewport()->update();
 }

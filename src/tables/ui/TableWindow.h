@@ -241,6 +241,11 @@ TTableWindowHooks& TableWindowHooks();
 // with table TableNo (1-based; 0 keeps the current one) current, and makes
 // it the active child window. Null when the kind has no table.
 TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo = 0);
+// After the runs of a table command, the window that the equations' choice of
+// window to show after a calculation names: -1 brings back ActiveAtStart, the
+// window that was active when the command started (when there was one); a
+// window's number (1 to 12) shows that window; 0 leaves the windows as they are.
+void ShowWindowAfterTableRuns(TGForm* ActiveAtStart);
 // The window of a kind when it exists.
 TTableWindow* TableWindowOfKind(int32_t Kind);
 // Repaints the grid of the table window of Kind, if one is shown, after its

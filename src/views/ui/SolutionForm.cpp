@@ -39,6 +39,7 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/WindowTable.h"
+#include "core/Messages.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "units/UnitsCheck.h"
@@ -538,8 +539,12 @@ void TSolutionForm::FormActivate() {
   dragFrom_ = 0;
   dragging_ = false;
   dragRect_ = QRect();
-  setWindowTitle(Settings.Preferences.ComplexDefault ? QStringLiteral("Solution (Complex Mode)")
-                                                     : QStringLiteral("Solution"));
+  // After a run that failed the window shows the last iteration's values and
+  // the command titled it so: that caption stays until there is a solution.
+  const QString lastIteration = FromEngineText(MessageText(514));
+  if (Workspace.SolutionAvailable || windowTitle() != lastIteration)
+    setWindowTitle(Settings.Preferences.ComplexDefault ? QStringLiteral("Solution (Complex Mode)")
+                                                       : QStringLiteral("Solution"));
   const std::string shown = TabCaption();
   bool tall = false;
   tabs_ = ActivateSolution(tall);

@@ -29,9 +29,13 @@
 #include <sstream>
 
 #include "FrameTest.h"
+#include "tables/ui/SolveTableDlg.h"
+#include "DialogWaits.h"
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "app/TableCommands.h"
+#include "app/MenuStates.h"
 #include "app/ui/AppTestSeams.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrame.h"
@@ -56,6 +60,7 @@
 #include "core/ui/TestSeams.h"
 #include "macro/MacroRunner.h"
 #include "plot/PlotModel.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "platform/QtUserInterface.h"
 #include "views/LatexSettings.h"
@@ -202,6 +207,37 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
 }
 
+// A document of an older version lists the equations excluded from the unit
+// check by their numbers in its text. Opened, the list leaves the text, those
+// equations are left out of the unit check, and the document has no changes.
+TEST_F(MainFrameTest, AnOlderDocumentsNumberedUnitCheckExclusionsAreConverted) {
+  const std::string equations =
+      "a = 1 [m]\nb = 2 [s]\nc = a + b\nd = 4\ne = 5 [m]\nf = 6 [s]\ng = e + f\n";
+  for (const std::string kind : {"txt", "KOV"}) {
+    const auto doc = dir / ("older." + kind);
+    if (kind == "txt") {
+      WriteAll(doc, equations + "{$NC$ 3 7}\n");
+    } else {
+      Type(equations + "{$NC$ 3 7}\n");
+      Workspace.Document.NoUnitCheckList.clear();
+      SaveDocument(doc.string(), false, false, false);
+    }
+    Workspace.Document.NoUnitCheckList.clear();
+    Workspace.DocumentSaved = true;
+    chooser.push_back(doc.string());
+    Trigger("Open1");
+    ASSERT_EQ(Commands.Document.DocumentFileName, doc.string()) << kind;
+    EXPECT_EQ(EquationEditor().Text().find("{$NC$"), std::string::npos) << kind << ": " << EquationEditor().Text();
+    EXPECT_EQ(Workspace.Document.NoUnitCheckList.size(), 2u) << kind;
+    EXPECT_TRUE(Workspace.DocumentSaved) << kind;
+    // c = a + b and g = e + f add metres to seconds: excluded, the solved
+    // document shows no unit problem.
+    Trigger("Solve1");
+    ASSERT_TRUE(Workspace.SolutionAvailable) << kind;
+    EXPECT_FALSE(HasUnitErrors()) << kind;
+  }
+}
+
 // The window system's report of a key, as the toolkit's own tests send it.
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
                                     const QString& text = QString(), bool autorep = false, ushort count = 1);
@@ -230,6 +266,28 @@ TEST_F(MainFrameTest, CtrlHeldWhileOpeningShortensTheReading) {
     EXPECT_EQ(Workspace.VariableComments[0] == "note", !ctrl) << ctrl;
     EXPECT_EQ(Workspace.Compiled, !ctrl) << "Ctrl skips the check of the equations";
   }
+}
+
+// A shortcut reaches its item although the item's menu was last opened before
+// the item became available: F3 opens Solve Table as soon as a table exists.
+TEST_F(MainFrameTest, AShortcutReachesAnItemItsMenuHasNotShownSinceItBecameAvailable) {
+  Type("y = 2*x\n");
+  Trigger("CheckFormat1");
+  frame->MenuOpening(TMenuKind::Calculate);
+  ASSERT_FALSE(frame->Item("SolveTable1")->isEnabled());
+  ASSERT_NE(MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1"), nullptr);
+  ShowTableWindow(tkParametric);
+  QApplication::setActiveWindow(frame);
+  FlushEvents();
+  bool shown = false;
+  kovtest::WhenShown<TSolveTableDlg>([&shown](TSolveTableDlg* d) {
+    shown = true;
+    d->reject();
+  });
+  qt_handleKeyEvent(frame->windowHandle(), QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+  qt_handleKeyEvent(frame->windowHandle(), QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier);
+  FlushEvents();
+  EXPECT_TRUE(shown);
 }
 
 // The recent files are the list the preferences file keeps: the list read
@@ -702,6 +760,57 @@ TEST_F(MainFrameTest, SolveFromTheReportKeepsTheReportInFront) {
   EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsReport)));
   EXPECT_TRUE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->IsShown());
   EXPECT_TRUE(dynamic_cast<TGForm*>(WindowInSlot(wsSolution))->IsShown());
+}
+
+// The Solution window after a failed Solve holds the last iteration's values
+// and says so, also once it is brought up; after the next successful Solve it
+// is the solution again.
+TEST_F(MainFrameTest, AfterAFailedSolveTheSolutionWindowSaysLastIterationValues) {
+  auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+  ASSERT_NE(solution, nullptr);
+  Type("x + y = 10\nx - y = 2\nz^2 = -1\n");
+  Trigger("Solve1");
+  ASSERT_FALSE(Workspace.SolutionAvailable);
+  Trigger("Solution1");
+  FlushEvents();
+  ASSERT_EQ(frame->ActiveChild(), solution);
+  EXPECT_EQ(solution->windowTitle().toStdString(), "Last Iteration Values");
+  Type("x + y = 10\nx - y = 2\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  FlushEvents();
+  EXPECT_EQ(solution->windowTitle().toStdString(), "Solution");
+}
+
+// After Solve Table the equations' choice of the window to show decides what
+// is in front: None brings back the window the command was started from, a
+// named window comes up.
+TEST_F(MainFrameTest, SolveTableShowsTheWindowTheEquationsChoose) {
+  struct Case {
+    const char* directive;
+    int slot;
+  };
+  const Case cases[] = {{"$ShowWindow None", wsEquations}, {"$ShowWindow Solution", wsSolution}};
+  Type("y = 2*x\n");
+  Trigger("CheckFormat1");
+  TTableForm* table = MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1");
+  ASSERT_NE(table, nullptr);
+  for (int r = 1; r <= 3; ++r) table->SetmyCell(0, 1, r, r, 1, 1);
+  for (const Case& c : cases) {
+    Type(std::string(c.directive) + "\ny = 2*x\n");
+    Trigger("CheckFormat1");
+    ShowTableWindow(tkParametric);
+    Trigger("Equations1");
+    FlushEvents();
+    ASSERT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsEquations))) << c.directive;
+    kovtest::WhenShown<TSolveTableDlg>([](TSolveTableDlg* d) {
+      if (d->OKBtnClick()) d->accept();
+    });
+    Trigger("SolveTable1");
+    FlushEvents();
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.directive;
+    EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(c.slot))) << c.directive;
+  }
 }
 
 TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {
