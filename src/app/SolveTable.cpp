@@ -674,6 +674,9 @@ void DoSolveTable() {
   Run.ErrorCode = 0;
   Run.ErrorText.clear();
   Run.StopRequested = false;
+  // Nor does an Esc pressed before the runs (one that closed a list or the
+  // Solve Table dialog, which the runs count as theirs while it is open).
+  UI().DiscardUserBreak();
   s.TableIntegralUncertainty = 0;
   if (Tables.TableForms[tkIntegral]) DestroyTableForm(tkIntegral);
   Services().SetBusyCursor(true);

@@ -45,6 +45,8 @@ class TUserInterface {
   virtual void ProcessPendingEvents() {}
   // True when the user pressed Esc or the stop button since the last poll.
   virtual bool PollUserBreak() { return false; }
+  // Forgets a break asked for before the calculation now starting.
+  virtual void DiscardUserBreak() {}
   virtual void Beep() {}
   // Milliseconds from an arbitrary origin; monotonic.
   virtual uint32_t TickCount();

@@ -117,6 +117,7 @@ class TMacroLogInterface : public TUserInterface {
   }
   void ProcessPendingEvents() override { inner_.ProcessPendingEvents(); }
   bool PollUserBreak() override { return inner_.PollUserBreak(); }
+  void DiscardUserBreak() override { inner_.DiscardUserBreak(); }
   void Beep() override { inner_.Beep(); }
   uint32_t TickCount() override { return inner_.TickCount(); }
   std::string ClipboardText() override { return inner_.ClipboardText(); }

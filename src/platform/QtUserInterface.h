@@ -28,6 +28,7 @@ class TQtUserInterface : public TUserInterface {
   // True once after RequestStop (the stop button of the progress window) or
   // after Esc was pressed while a calculation runs.
   bool PollUserBreak() override;
+  void DiscardUserBreak() override { stopRequested_ = false; }
   void Beep() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& text) override;

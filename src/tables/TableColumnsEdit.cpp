@@ -147,6 +147,8 @@ void MoveSelected(std::vector<TVarEntry>& from, std::vector<TVarEntry>& to,
   std::vector<TVarEntry> moved, kept;
   for (TVarEntry& e : from) (e.Selected ? moved : kept).push_back(e);
   from = std::move(kept);
+  // They arrive unselected: a later move takes only what is chosen then.
+  for (TVarEntry& e : moved) e.Selected = false;
   for (TVarEntry& e : to) e.Selected = false;
   size_t at = insertPosition >= 0 ? std::min<size_t>(insertPosition, to.size()) : to.size();
   to.insert(to.begin() + static_cast<std::ptrdiff_t>(at), moved.begin(), moved.end());

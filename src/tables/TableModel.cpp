@@ -860,7 +860,7 @@ TTableForm* MakeParametricTable(const std::vector<int32_t>& Vars, int32_t Runs,
   }
   if (TTableForm* f = Tables.TableForms[tkParametric].get()) {
     f->MultipleTableRefresh();
-    if (f->FindTab(name) >= 0) name += " (copy)";
+    if (f->FindTab(name) >= 0) name += "(copy)";
   }
   Tables.ParamTableVarIndex.assign(Vars.size() + 1, 0);
   for (size_t i = 0; i < Vars.size(); ++i)

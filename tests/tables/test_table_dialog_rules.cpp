@@ -221,6 +221,7 @@ TEST_F(ColumnListsTest, MovesAndDragsGiveTheColumnOrder) {
   Select(vars, "w");
   kov::MoveSelected(vars, table, 1);  // inserted at the window's column
   EXPECT_EQ(Names(table), std::vector<std::string>({"z", "w", "x", "y"}));
+  for (const kov::TVarEntry& e : table) EXPECT_FALSE(e.Selected) << e.Name << " arrives unselected";
   // Shift-click selects the items between it and the nearest selected above.
   std::vector<kov::TVarEntry> l = {{"a"}, {"b"}, {"c"}, {"d"}, {"e"}};
   l[1].Selected = true;

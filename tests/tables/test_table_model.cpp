@@ -419,7 +419,7 @@ TEST_F(TablesTest, NewParametricTablesAreAddedAsTabs) {
   f->SetmyCell(0, 1, 4.0L, 10, 1, 1);
   kov::TTableForm* g = kov::MakeParametricTable({VarNo("y")}, 3, "runs");
   ASSERT_EQ(g, f);
-  EXPECT_EQ(f->TabCaptions(), (std::vector<std::string>{"Runs", "runs (copy)"}));
+  EXPECT_EQ(f->TabCaptions(), (std::vector<std::string>{"Runs", "runs(copy)"}));
   EXPECT_EQ(Tables.TableCols[1], 1);
   EXPECT_EQ(Tables.TableLists[1][0]->Rows, 10);  // the first table kept its size
   EXPECT_EQ(Tables.TableLists[1][0]->Cols, 2);

@@ -10,6 +10,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -50,6 +51,8 @@ TTableRunEnd SolveTableCommand(QWidget* parent) {
   Run.Calculating = true;
   const bool solved = dlg.exec() == QDialog::Accepted;
   Run.Calculating = false;
+  // An Esc the dialog took (its Cancel) stops no calculation that follows.
+  UI().DiscardUserBreak();
   // Esc or the progress window's Stop end the runs silently; so does the
   // offer of the Residuals window after a failed run, which the user saw.
   const bool stopped = solved && Run.ErrorCode == msgCancelledByUser && Run.LastOfferedError == 0;

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -27,9 +30,10 @@ constexpr int SeparatorCodes[] = {3, 1, 2, 4, 0};
 }  // namespace
 
 TFileErrDlg::TFileErrDlg(const std::string& fileName, const TFileProblemAnswer& proposed, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), proposed_(proposed) {
   const QString name = FromEngineText(fileName);
-  setWindowTitle(QStringLiteral("Correct Problem with Lookup File ") + name);
+  // The caption ends in a blank, and a blank goes before the file's name.
+  setWindowTitle(QStringLiteral("Correct Problem with Lookup File  ") + name);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("A non-numeric character was encountered while attempting to read file: "), this));
   layout->addWidget(new QLabel(name, this));
@@ -67,15 +71,29 @@ TFileErrDlg::TFileErrDlg(const std::string& fileName, const TFileProblemAnswer& 
   for (int i = 0; i < 5; ++i)
     if (SeparatorCodes[i] == proposed.Separator) item = i;
   DelimBox->setCurrentIndex(item);
-  connect(DelimBox, qOverload<int>(&QComboBox::activated), this, [this](int) { StringCB->setChecked(true); });
+  // Going into the separator list checks the conversion box.
+  DelimBox->installEventFilter(this);
   delim->addWidget(DelimBox);
   delim->addStretch();
   layout->addLayout(delim);
+  // Shown, but reading with a format specification is not offered.
+  auto* format = new QHBoxLayout;
+  format->addWidget(new QCheckBox(QStringLiteral("Read with format specification"), this));
+  format->addWidget(new QLineEdit(this), 1);
+  auto* browse = new QPushButton(QStringLiteral("Browse"), this);
+  browse->setEnabled(false);
+  format->addWidget(browse);
+  layout->addLayout(format);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   resize(560, 420);
+}
+
+bool TFileErrDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == DelimBox && event->type() == QEvent::FocusIn) StringCB->setChecked(true);
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFileErrDlg::REditMouseMove() {
@@ -86,7 +104,8 @@ void TFileErrDlg::REditMouseMove() {
 TFileProblemAnswer TFileErrDlg::Answer() const {
   TFileProblemAnswer a;
   a.OK = true;
-  a.LinesToSkip = SkipRowsCB->isChecked() ? SpinRows->value() : 0;
+  // Without the box the count the reader proposed stands.
+  a.LinesToSkip = SkipRowsCB->isChecked() ? SpinRows->value() : proposed_.LinesToSkip;
   a.Separator = SeparatorCodes[std::max(0, DelimBox->currentIndex())];
   a.ConvertToString = StringCB->isChecked();
   return a;

@@ -35,6 +35,12 @@ class TFileErrDlg : public QDialog {
   void REditMouseMove();
   // The answer of OK.
   TFileProblemAnswer Answer() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TFileProblemAnswer proposed_;
 };
 
 // Installs the dialog as the reader's question (the program's start does).

@@ -214,6 +214,19 @@ bool TNewTableDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     auto* m = static_cast<QMouseEvent*>(event);
     dragRow_ = list->indexAt(m->position().toPoint()).row();
+    // Shift with a click in the variables also selects those between the
+    // item and the nearest selected one; the click itself toggles the item.
+    if (inVars && dragRow_ >= 0 && (m->modifiers() & Qt::ShiftModifier)) {
+      ReadSelection();
+      ShiftSelect(vars_, dragRow_);
+      {
+        const QSignalBlocker block(varList_);
+        for (int i = 0; i < varList_->count() && i < static_cast<int>(vars_.size()); ++i)
+          varList_->item(i)->setSelected(vars_[i].Selected);
+      }
+      tableList_->clearSelection();
+      SetButtons();
+    }
   } else if (event->type() == QEvent::MouseButtonRelease && dragRow_ >= 0) {
     auto* m = static_cast<QMouseEvent*>(event);
     const QPoint global = m->globalPosition().toPoint();

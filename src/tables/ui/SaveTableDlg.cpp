@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/CommandState.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
@@ -67,8 +69,21 @@ TSaveTableDlg::TSaveTableDlg(QWidget* parent) : QDialog(parent) {
   ChooseFile = [this](const QString& title, const QString& name, int filter) {
     const QStringList filters = {QStringLiteral("Text file (*.txt)"), QStringLiteral("Comma-separated values (*.csv)"),
                                  QStringLiteral("KOV Lookup table (*.lkt)")};
-    QString chosen = filters[filter - 1];
-    return QFileDialog::getSaveFileName(this, title, name, filters.join(QStringLiteral(";;")), &chosen);
+    // A name typed without its extension gets the one of the file type
+    // chosen: the extension decides what is written.
+    const QStringList extensions = {QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("lkt")};
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(QStringLiteral("SaveTableFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[filter - 1]);
+    dialog.setDefaultSuffix(extensions[filter - 1]);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+      dialog.setDefaultSuffix(extensions[std::max<qsizetype>(0, filters.indexOf(chosen))]);
+    });
+    if (!name.isEmpty()) dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
   };
   FormActivate();
 }

@@ -471,3 +471,40 @@ TEST_F(SolveTableProgressTest, EscReachesTheRunsNotTheDialog) {
   EXPECT_LT(seen.size(), 10u);
   EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
 }
+
+// An Esc that the Solve Table dialog took, to cancel it or while it is open
+// (closing its list of tables), stops no runs that follow.
+TEST_F(SolveTableProgressTest, AnEscTheDialogTookStopsNoRuns) {
+  Type("y = 2*x\n");
+  Trigger("CheckFormat1");
+  TTableForm* f = MakeParametricTable({VarNo("x"), VarNo("y")}, 40, "Table 1");
+  ASSERT_NE(f, nullptr);
+  for (int r = 1; r <= 40; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+  ShowTableWindow(tkParametric);
+  kovtest::FlushEvents();
+  auto inTheDialog = [this](const std::function<void(TSolveTableDlg*)>& act) {
+    QTimer::singleShot(0, [act] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TSolveTableDlg*>(w); d && d->isVisible()) return act(d);
+    });
+    ASSERT_TRUE(kovtest::RunItem(frame, "SolveTable1"));
+  };
+  auto esc = [](QObject* to) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &key);
+  };
+  auto ok = [](TSolveTableDlg* d) { d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); };
+  inTheDialog([esc](TSolveTableDlg* d) { esc(d); });
+  ASSERT_TRUE(seen.empty()) << "cancelled";
+  inTheDialog(ok);
+  EXPECT_EQ(seen.size(), 40u) << "after an Esc that cancelled the dialog";
+  seen.clear();
+  inTheDialog([esc, ok](TSolveTableDlg* d) {
+    QWidget list;  // the closed list keeps its Esc
+    esc(&list);
+    ok(d);
+  });
+  EXPECT_EQ(seen.size(), 40u) << "after an Esc inside the dialog";
+  EXPECT_NE(kov::Run.ErrorCode, msgCancelledByUser);
+}
+

@@ -360,7 +360,7 @@ TEST_F(TableDialogsTest, ANewTableWithoutANameStaysOpenAndANameInUseGetsCopy) {
   });
   Trigger("NewParametricTable1");
   ASSERT_EQ(Tables.TableLists[kov::tkParametric].size(), 2u);
-  EXPECT_EQ(Form()->TableName, "TABLE 1 (copy)");
+  EXPECT_EQ(Form()->TableName, "TABLE 1(copy)");
   EXPECT_EQ(Tables.TableCols[kov::tkParametric], 1);
 }
 
@@ -727,6 +727,49 @@ TEST_F(TableDialogsTest, SelectedNamesKeepTheirUnderscores) {
   });
   Trigger("AlterValues1");
   EXPECT_GT(inAlterValues, 0) << "Alter Values";
+}
+
+namespace {
+
+// Clicks an item of a list as the mouse does, with the given keys held.
+void ClickItem(QListWidget* list, int row, Qt::KeyboardModifiers keys) {
+  const QPoint at = list->visualItemRect(list->item(row)).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), QPointF(list->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, keys);
+    QCoreApplication::sendEvent(list->viewport(), &e);
+  }
+}
+
+}  // namespace
+
+// A click toggles one variable; with Shift it also selects the variables
+// between it and the nearest selected one above it (or else below it).
+TEST_F(TableDialogsTest, AShiftClickInTheVariablesSelectsThoseBetween) {
+  Type("a = 1\nb = 2\nc = 3\nd = 4\ne = 5\n");
+  std::vector<std::vector<bool>> seen;
+  WhenShown<kov::TNewTableDlg>([&seen](kov::TNewTableDlg* d) {
+    QListWidget* l = d->VarList();
+    auto selected = [l] {
+      std::vector<bool> s;
+      for (int i = 0; i < l->count(); ++i) s.push_back(l->item(i)->isSelected());
+      return s;
+    };
+    if (l->count() != 5) return d->reject();
+    ClickItem(l, 1, Qt::NoModifier);
+    ClickItem(l, 3, Qt::ShiftModifier);
+    seen.push_back(selected());
+    for (int row : {1, 2, 3, 4}) ClickItem(l, row, Qt::NoModifier);
+    seen.push_back(selected());
+    ClickItem(l, 0, Qt::ShiftModifier);  // none above: down to the nearest below
+    seen.push_back(selected());
+    d->reject();
+  });
+  Trigger("NewParametricTable1");
+  ASSERT_EQ(seen.size(), 3u) << "the five variables are offered";
+  EXPECT_EQ(seen[0], (std::vector<bool>{false, true, true, true, false}));
+  EXPECT_EQ(seen[1], (std::vector<bool>{false, false, false, false, true})) << "a plain click only toggles";
+  EXPECT_EQ(seen[2], (std::vector<bool>{true, true, true, true, true}));
 }
 
 }  // namespace kovtest

@@ -3,6 +3,8 @@
 // undo, in-place editing, the grid's menus, tabs, saving and printing.
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -386,6 +388,57 @@ TEST_F(TableWindowTest, FileProblemDialogShowsLineAndColumnOfTheCaret) {
   kov::TFileProblemAnswer a = dlg.Answer();
   EXPECT_EQ(a.LinesToSkip, 2) << "changing the count checks the box";
   EXPECT_EQ(a.Separator, 2) << "comma";
+}
+
+// The caption names the file after the dialog's own blank; OK without the
+// skip box keeps the count the reader proposed (a file read again after a
+// skip is not read from its first line once more); going into the
+// separator list checks the conversion box.
+TEST_F(TableWindowTest, FileProblemDialogNamesTheFileAndKeepsTheProposedSkip) {
+  QTemporaryDir dir;
+  const QString name = QDir(dir.path()).filePath("bad.txt");
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("title\nx y\n1 2\n");
+  f.close();
+  kov::TFileProblemAnswer proposed;
+  proposed.LinesToSkip = 1;
+  kov::TFileErrDlg dlg(name.toStdString(), proposed);
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Correct Problem with Lookup File  ") + name);
+  EXPECT_EQ(dlg.Answer().LinesToSkip, 1);
+  EXPECT_FALSE(dlg.StringCB->isChecked());
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(dlg.DelimBox, &in);
+  EXPECT_TRUE(dlg.StringCB->isChecked());
+}
+
+// A name typed without an extension gets the one of the file type chosen in
+// the save dialog, and the table is written in that form.
+TEST_F(TableWindowTest, SaveTableAddsTheExtensionOfTheChosenFileType) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  QTemporaryDir dir;
+  struct Case {
+    const char* filter;
+    const char* written;
+  } cases[] = {{"Comma-separated values (*.csv)", "t1.csv"}, {"KOV Lookup table (*.lkt)", "t2.lkt"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString typed = QDir(dir.path()).filePath(QStringLiteral("t%1").arg(++n));
+    kov::TSaveTableDlg dlg;
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!chooser) return;
+      chooser->selectNameFilter(QString::fromLatin1(c.filter));
+      emit chooser->filterSelected(QString::fromLatin1(c.filter));
+      chooser->selectFile(typed);
+      QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
+    });
+    EXPECT_TRUE(dlg.OKBtnClick()) << c.filter;
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QString::fromLatin1(c.written)))) << c.filter;
+    EXPECT_FALSE(QFile::exists(typed)) << c.filter;
+  }
 }
 
 }  // namespace
