@@ -467,10 +467,10 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
     // $COMMON links: a second line.
     std::vector<std::string> common;
     for (const TLocalVarRec& l : r->Locals)
-      if (l.Number < 0) common.push_back(l.Name);
+      if (l.Number < 0 || l.CommonVar != 0) common.push_back(l.Name);
     if (!common.empty()) {
       AdvanceFormattedLines(FormatLineStep);
-      lines += 1;
+      lines += 2;
       Painter.MoveTo(x + state.DX, Y + state.DY);
       Painter.DrawString("$Common");
       for (size_t i = 0; i < common.size(); ++i) {
@@ -480,6 +480,7 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
         MakeDisplayName(name, FormatTextMax, symbol);
         DrawFuncName(name, symbol ? fsSymbol : fsPlain);
       }
+      AdvanceFormattedLines(FormatLineStep);
     }
   }
   TFormatBox box{x - 3, y - 4, std::max(Painter.MaxX - state.DX, x) + 3,

@@ -288,6 +288,8 @@ TEST_F(FormattedPassTest, HeaderArgumentsAreShownAsWritten) {
        "D[1..2] = [1,2]\nCALL p(3, D[1..2] : w, v[1..2])\n",
        "Procedurep (x, B1..2 : y, z1..2)", "ranges among plain inputs and outputs"},
       {"FUNCTION g(u, v)\n g := u*v\nEND\nr = g(2, 3)\n", "Functiong (u, v)", "plain arguments"},
+      {"FUNCTION h(u)\n $COMMON k, m\n h := u*k*m\nEND\nk = 2\nm = 3\nr = h(3)\n",
+       "Functionh (u)$Common k, m", "a $COMMON line under the header"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);
