@@ -632,6 +632,39 @@ TEST(FormattedCopies, SelectedItemsGiveTheirSourceTextOnce) {
     EXPECT_EQ(GetSelectedText(view, item, EquationEditor().Text(), changed), "");
 }
 
+// A routine's header and a CALL copy as the user wrote them, to the last
+// character; a CALL is not the internal statement it compiles into.
+TEST(FormattedCopies, HeadersAndCallsCopyAsWritten) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "PROCEDURE P(a : b, c)\n b := a\n c := 2*a\nEND\nFUNCTION G(x)\n G := x\nEND\n"
+      "CALL P(2 : u, v)\nCALL P(3 : r, s)   \"two outputs\"\nw = G(u)\n",
+      true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFixedMetrics metrics;
+  TRecordingFormatCanvas canvas;
+  TFormattedView view;
+  TFormattedPass(metrics, canvas, view, {}).Run();
+  std::string all;
+  bool changed = false;
+  for (const TFormatItemRec& item : view.Items) {
+    view.State(TFormattedView::KeyOf(item)).Selected = true;
+    const std::string t = GetSelectedText(view, item, EquationEditor().Text(), changed);
+    if (!t.empty()) all += t + "|";
+  }
+  const struct {
+    const char* copy;
+    const char* why;
+  } cases[] = {
+      {"|PROCEDURE P(a : b, c)|", "a Procedure header with its closing parenthesis"},
+      {"|FUNCTION G(x)|", "a Function header"},
+      {"|CALL P(2 : u, v)|", "a CALL with two outputs, once"},
+      {"|CALL P(3 : r, s) ", "a CALL without its comment"},
+  };
+  all = "|" + all;
+  for (const auto& c : cases) EXPECT_NE(all.find(c.copy), std::string::npos) << c.why << ": " << all;
+  EXPECT_EQ(all.find("two outputs"), std::string::npos) << all;
+}
+
 }  // namespace
 }  // namespace kov
 
