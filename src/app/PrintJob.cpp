@@ -245,7 +245,9 @@ void NewPrintPage() {
   }
   j.PrintLine = 1;
   PrintPageHeader();
-  if (j.PrintThisPage) AdvancePrintLine(1);
+  // A discarded page takes the same lines as a printed one, so that a page
+  // of a range holds what it holds in a full print.
+  AdvancePrintLine(1);
 }
 
 void PrintPageHeader() {

@@ -14,6 +14,7 @@
 #include "core/Records.h"
 #include "core/RoutineRecords.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/Rounding.h"
 
@@ -467,10 +468,10 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
     // $COMMON links: a second line.
     std::vector<std::string> common;
     for (const TLocalVarRec& l : r->Locals)
-      if (l.Number < 0) common.push_back(l.Name);
+      if (l.Number < 0 || l.CommonVar != 0) common.push_back(l.Name);
     if (!common.empty()) {
       AdvanceFormattedLines(FormatLineStep);
-      lines += 1;
+      lines += 2;
       Painter.MoveTo(x + state.DX, Y + state.DY);
       Painter.DrawString("$Common");
       for (size_t i = 0; i < common.size(); ++i) {
@@ -480,6 +481,7 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
         MakeDisplayName(name, FormatTextMax, symbol);
         DrawFuncName(name, symbol ? fsSymbol : fsPlain);
       }
+      AdvanceFormattedLines(FormatLineStep);
     }
   }
   TFormatBox box{x - 3, y - 4, std::max(Painter.MaxX - state.DX, x) + 3,
@@ -898,8 +900,12 @@ std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
         e->AuxBlock() && e->AuxBlock()->Unsubstituted ? e->AuxBlock()->Unsubstituted.get() : e;
     text = shown->Text;
     if (text.size() >= 6 && text[0] == '3' && text.find(':') == 5) return {};
-    if (text.find_first_of(std::string("\xFE@\xC7", 3)) != std::string::npos) {
-      text = CutAtComment(Trimmed(Slice(editorText, e->StartPos, e->EndPos - 1)));
+    // The statements a CALL compiles into hold the outputs' internal form
+    // (an output as the last argument): the CALL copies as written instead.
+    const std::string written = Trimmed(Slice(editorText, e->StartPos, e->EndPos));
+    const bool call = UpperAscii(written.substr(0, 5)) == "CALL " && UpperAscii(text.substr(0, 5)) != "CALL ";
+    if (call || text.find_first_of(std::string("\xFE@\xC7", 3)) != std::string::npos) {
+      text = CutAtComment(written);
       selectionChanged = true;
     }
     if (!text.empty() && text[0] == '~') text.erase(0, 1);
@@ -911,7 +917,7 @@ std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
     state.Selected = false;
     if (item.Routine > 0) {
       if (const TRoutineRec* r = RoutineOf(item.Routine)) {
-        text = Trimmed(CutAtComment(Slice(editorText, r->HeaderStart, r->HeaderEnd - 1)));
+        text = Trimmed(CutAtComment(Slice(editorText, r->HeaderStart, r->HeaderEnd)));
         selectionChanged = true;
       }
     } else if (item.Routine < 0 || item.Problem < 0) {
@@ -935,7 +941,7 @@ std::string HeaderCopyLine(TFormattedView& view, const TFormatItemRec& item,
   state.Selected = false;
   if (item.Routine > 0) {
     const TRoutineRec* r = RoutineOf(item.Routine);
-    return r ? Trimmed(CutAtComment(Slice(editorText, r->HeaderStart, r->HeaderEnd - 1))) + "\r\n" : std::string();
+    return r ? Trimmed(CutAtComment(Slice(editorText, r->HeaderStart, r->HeaderEnd))) + "\r\n" : std::string();
   }
   if (item.Routine < 0) {
     const TRoutineRec* r = RoutineOf(-item.Routine);

@@ -267,6 +267,23 @@ TEST_F(PrintJobTest, RangeKeepsOnlyItsPagesWhereAFullPrintPutsThem) {
   EXPECT_TRUE(d.KeptContent(3).empty());
 }
 
+// A later page of a range holds the lines it holds in a full print (27
+// lines a page, the last three empty, a continuation page from line 6: page 3
+// begins with the 40th line), however many pages before it were discarded.
+TEST_F(PrintJobTest, ALaterPageOfARangeHoldsItsFullPrintLines) {
+  TRecordingDevice d;
+  Commands.Print.Job.AllPages = false;
+  Commands.Print.Job.PageRangeText = "3";
+  ASSERT_TRUE(BeginPrintJob("t", 1, d));
+  PrintLines(d, 50);
+  EndPrintJob();
+  EXPECT_EQ(d.Pages, (std::vector<bool>{false, false, true}));
+  auto kept = d.KeptContent(3);
+  ASSERT_EQ(kept.size(), 11u);
+  EXPECT_EQ(kept.front(), "L40");
+  EXPECT_EQ(kept.back(), "L50");
+}
+
 TEST_F(PrintJobTest, AltLeavesTheHeaderBlankButKeepsItsLines) {
   TRecordingDevice d;
   d.Alt = true;

@@ -288,6 +288,8 @@ TEST_F(FormattedPassTest, HeaderArgumentsAreShownAsWritten) {
        "D[1..2] = [1,2]\nCALL p(3, D[1..2] : w, v[1..2])\n",
        "Procedurep (x, B1..2 : y, z1..2)", "ranges among plain inputs and outputs"},
       {"FUNCTION g(u, v)\n g := u*v\nEND\nr = g(2, 3)\n", "Functiong (u, v)", "plain arguments"},
+      {"FUNCTION h(u)\n $COMMON k, m\n h := u*k*m\nEND\nk = 2\nm = 3\nr = h(3)\n",
+       "Functionh (u)$Common k, m", "a $COMMON line under the header"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);
@@ -628,6 +630,39 @@ TEST(FormattedCopies, SelectedItemsGiveTheirSourceTextOnce) {
   // The selection is consumed: a second copy gives nothing.
   for (const TFormatItemRec& item : view.Items)
     EXPECT_EQ(GetSelectedText(view, item, EquationEditor().Text(), changed), "");
+}
+
+// A routine's header and a CALL copy as the user wrote them, to the last
+// character; a CALL is not the internal statement it compiles into.
+TEST(FormattedCopies, HeadersAndCallsCopyAsWritten) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "PROCEDURE P(a : b, c)\n b := a\n c := 2*a\nEND\nFUNCTION G(x)\n G := x\nEND\n"
+      "CALL P(2 : u, v)\nCALL P(3 : r, s)   \"two outputs\"\nw = G(u)\n",
+      true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFixedMetrics metrics;
+  TRecordingFormatCanvas canvas;
+  TFormattedView view;
+  TFormattedPass(metrics, canvas, view, {}).Run();
+  std::string all;
+  bool changed = false;
+  for (const TFormatItemRec& item : view.Items) {
+    view.State(TFormattedView::KeyOf(item)).Selected = true;
+    const std::string t = GetSelectedText(view, item, EquationEditor().Text(), changed);
+    if (!t.empty()) all += t + "|";
+  }
+  const struct {
+    const char* copy;
+    const char* why;
+  } cases[] = {
+      {"|PROCEDURE P(a : b, c)|", "a Procedure header with its closing parenthesis"},
+      {"|FUNCTION G(x)|", "a Function header"},
+      {"|CALL P(2 : u, v)|", "a CALL with two outputs, once"},
+      {"|CALL P(3 : r, s) ", "a CALL without its comment"},
+  };
+  all = "|" + all;
+  for (const auto& c : cases) EXPECT_NE(all.find(c.copy), std::string::npos) << c.why << ": " << all;
+  EXPECT_EQ(all.find("two outputs"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -541,8 +541,11 @@ void TFormattedForm::CopyasLaTeX1Click() {
 }
 
 void TFormattedForm::CopyasMathType1Click() {
-  // No outside equation editor can be driven on this system.
+  // No outside equation editor can be driven on this system. Like every
+  // copy, the failed one still consumes the selection.
   DisplayMessage(MessageText(msgEquationEditorMissing), 4, true);
+  View.UnselectAll();
+  canvas_->update();
 }
 
 // ---- The frame's command ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // equation's text, copies put a picture or rich text on the clipboard, and
 // the window prints into a running job.
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -159,6 +160,18 @@ TEST_F(FormattedFormTest, CopyAsLatexHandsTheSelectedSourceTextsToTheGenerator) 
   EXPECT_TRUE(latex.contains(QStringLiteral("\\sqrt"))) << latex.toStdString();
   EXPECT_FALSE(latex.contains(QStringLiteral("x/2")));
   EXPECT_FALSE(form->IsSelected(false));  // the copy consumes the selection
+}
+
+TEST_F(FormattedFormTest, AFailedEquationEditorCopyStillConsumesTheSelection) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  form->View.State(TFormattedView::KeyOf(form->View.Items[1])).Selected = true;
+  form->PreparePopup(QPoint(0, 0));
+  ASSERT_TRUE(form->CopyMathTypeItem()->isEnabled());
+  kovtest::WhenShown<QDialog>([](QDialog* d) { d->accept(); });
+  form->CopyMathTypeItem()->trigger();
+  EXPECT_FALSE(form->IsSelected(false));
 }
 
 TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
