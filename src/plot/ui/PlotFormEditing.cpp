@@ -228,6 +228,13 @@ void TPlotFormEditing::StopTimeSequence() {
   if (form_.TimeSequenceRunning()) form_.StopAnimation();
 }
 void TPlotFormEditing::ShowPlot(int n) {
+  // A plot made just now (the copy a zoom makes) has no tab yet: without one
+  // the selection would stay on the old tab and the edit go into that plot.
+  // The working copy was stored before the plot was made.
+  if (n > form_.TabBar()->count()) {
+    Plots.CurrentPlot = n;
+    form_.RebuildTabs(false);
+  }
   form_.SelectTab(n - 1);
   PlaceToolBar();
 }

@@ -343,6 +343,31 @@ TEST_F(PlotEditWindowTest, TheToolBarIsDraggedAndItsPlaceKept) {
   EXPECT_EQ(bar->pos(), QPoint(0, w->TabStripHeight()));
 }
 
+// A zoom band makes a new tab holding the zoomed copy, which is shown; the
+// plot the band was drawn on keeps its scales.
+TEST_F(PlotEditWindowTest, ZoomingAddsATabAndLeavesThePlotItCameFrom) {
+  NewPlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->resize(700, 500);
+  kov::PlotEditingOf(*w).ToolBar()->ZoomBtn->trigger();
+  // X 0..10 over pixels 100..500, Y 50..0 over pixels 50..350.
+  Drag(w->Area(), QPoint(200, 110), QPoint(300, 230));
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  EXPECT_EQ(w->TabBar()->count(), 2);
+  EXPECT_EQ(w->TabBar()->currentIndex(), 1);
+  EXPECT_EQ(w->WorkingPlotNumber(), 2);
+  const kov::TPlotCurveRec& from = kov::Plots.Plot(1)->Settings.Curves.front();
+  EXPECT_DOUBLE_EQ(static_cast<double>(from.ScaleMin[1]), 0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(from.ScaleMax[1]), 10);
+  EXPECT_DOUBLE_EQ(static_cast<double>(from.ScaleMax[2]), 50);
+  const kov::TPlotCurveRec& zoomed = kov::Plots.Plot(2)->Settings.Curves.front();
+  EXPECT_DOUBLE_EQ(static_cast<double>(zoomed.ScaleMin[1]), 2.5);
+  EXPECT_DOUBLE_EQ(static_cast<double>(zoomed.ScaleMax[1]), 5);
+  EXPECT_DOUBLE_EQ(static_cast<double>(zoomed.ScaleMin[2]), 20);
+  EXPECT_DOUBLE_EQ(static_cast<double>(zoomed.ScaleMax[2]), 40);
+}
+
 // Over a 3-D view Up and Down zoom by 5 % (the track bar follows); Left and
 // Right neither zoom nor switch the tab.
 TEST_F(PlotEditWindowTest, ArrowKeysZoomTheThreeDView) {
