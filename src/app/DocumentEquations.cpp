@@ -196,8 +196,16 @@ namespace {
 // older versions list the equations' numbers, separated by blanks.
 const char* const NoUnitCheckOpener = "{$NC$";
 
-// The numbered form's body: no \x01 in it (an empty list is either form).
-bool NumberedNoUnitCheckBody(const std::string& body) {
+// Where the numbered form stands in Text: its opener at At, its closing
+// brace at Close, its list between (no \x01 in it; an empty list is either
+// form). False when the text holds no numbered list.
+bool FindNumberedNoUnitCheck(const std::string& Text, size_t& At, size_t& Close) {
+  At = Text.find(NoUnitCheckOpener);
+  if (At == std::string::npos) return false;
+  Close = Text.find('}', At);
+  if (Close == std::string::npos) return false;
+  const size_t from = At + std::string(NoUnitCheckOpener).size();
+  const std::string body = Text.substr(from, Close - from);
   return body.find('\x01') == std::string::npos && !TrimText(body).empty();
 }
 
@@ -208,14 +216,10 @@ void ReadNoUnitCheckDirective() {
   std::string body;
   // The numbered form names equations that exist only once the equations
   // are compiled: it stays in the text for ConvertNumberedNoUnitCheck.
-  if (const size_t at = text.find(NoUnitCheckOpener); at != std::string::npos) {
-    const size_t close = text.find('}', at);
-    const size_t from = at + std::string(NoUnitCheckOpener).size();
-    if (close != std::string::npos && NumberedNoUnitCheckBody(text.substr(from, close - from))) {
-      Workspace.DocumentSaved = true;
-      EquationEditor().SetSelection(0, 0);
-      return;
-    }
+  if (size_t at = 0, close = 0; FindNumberedNoUnitCheck(text, at, close)) {
+    Workspace.DocumentSaved = true;
+    EquationEditor().SetSelection(0, 0);
+    return;
   }
   if (CutDirective(text, NoUnitCheckOpener, body)) {
     EquationEditor().SetText(text);
@@ -236,13 +240,10 @@ void ReadNoUnitCheckDirective() {
 
 bool ConvertNumberedNoUnitCheck() {
   std::string text = EquationEditor().Text();
-  const size_t at = text.find(NoUnitCheckOpener);
-  if (at == std::string::npos) return false;
-  const size_t close = text.find('}', at);
+  size_t at = 0, close = 0;
+  if (!FindNumberedNoUnitCheck(text, at, close)) return false;
   const size_t from = at + std::string(NoUnitCheckOpener).size();
-  if (close == std::string::npos) return false;
   std::string list = text.substr(from, close - from);
-  if (!NumberedNoUnitCheckBody(list)) return false;
   text.erase(at, close + 1 - at);
   EquationEditor().SetText(text);
   FitStylesTo(text);

@@ -202,17 +202,6 @@ class TNormalPlaceWatcher : public QObject {
   }
 };
 
-// A window of the program that goes away while it holds the keyboard (the
-// compile notice, the progress window, a dialog, the start-up box) leaves the
-// keyboard nowhere: without a window manager that hands it on, no window of
-// the program gets a key until the user clicks one. The keyboard goes back
-// to the window that had it when the hidden one came, when that is still
-// shown (else to the window the hidden one stood over: its parent's window,
-// or the frame), and there to the widget that last had the focus, which is
-// the active child window's. A window manager activates a new window when
-// it comes to it, which for a notice shown only for a moment may be after
-// the notice has gone again: the keyboard then sits in a window nobody
-// sees, and goes back the same way.
 // An item's state is brought up to date when its menu opens; its shortcut
 // reaches it without the menu. So that F3 runs Solve Table as soon as a table
 // exists, or Ctrl+G updates the guesses right after a Solve, the menu holding
@@ -244,6 +233,17 @@ class TShortcutStates : public QObject {
   QKeyCombination lastKeys_;
 };
 
+// A window of the program that goes away while it holds the keyboard (the
+// compile notice, the progress window, a dialog, the start-up box) leaves the
+// keyboard nowhere: without a window manager that hands it on, no window of
+// the program gets a key until the user clicks one. The keyboard goes back
+// to the window that had it when the hidden one came, when that is still
+// shown (else to the window the hidden one stood over: its parent's window,
+// or the frame), and there to the widget that last had the focus, which is
+// the active child window's. A window manager activates a new window when
+// it comes to it, which for a notice shown only for a moment may be after
+// the notice has gone again: the keyboard then sits in a window nobody
+// sees, and goes back the same way.
 class TKeyboardKeeper : public QObject {
  public:
   explicit TKeyboardKeeper(QMainWindow* frame) : QObject(frame), frame_(frame) {
