@@ -68,7 +68,8 @@ struct TPropPlotMemory {
   std::array<bool, 17> LineChecked{};
   int Substance = -1;  // list index of the substance, -1 none yet
   int Kind = PropPlotTS;
-  bool QualityLines = false;
+  // The quality lines are offered checked until the user unchecks them.
+  bool QualityLines = true;
   void Reset() { *this = TPropPlotMemory(); }
 };
 extern TPropPlotMemory PropPlotMemory;

@@ -506,6 +506,10 @@ TContourOutcome BuildContourPlot(TContourSettings S, TPlotWorkingCopy* Update) {
     return out;
   }
   TPlotCurveRec& made = curves[at];
+  // Once the points are read the resolution and the layout are remembered,
+  // also when the gridding is stopped.
+  ContourOptions.Resolution = S.ResolutionPosition;
+  ContourOptions.TableData = S.TableData ? 1 : 0;
 
   // Axis labels of a new plot.
   if (newPlot) {
@@ -674,8 +678,6 @@ TContourOutcome BuildContourPlot(TContourSettings S, TPlotWorkingCopy* Update) {
   settings.Description = Cut(S.Description, 255);
   settings.PrintDescription = S.PrintDescription ? 1 : 0;
   Workspace.DocumentSaved = false;
-  ContourOptions.Resolution = S.ResolutionPosition;
-  ContourOptions.TableData = S.TableData ? 1 : 0;
   ContourOptions.ThreeD = surface ? 1 : 0;
   ContourOptions.ColorBands = S.Type == TContourType::ColorBands || S.Type == TContourType::Gradient ? 1 : 0;
   ContourOptions.LastTableKind = kind;

@@ -418,7 +418,8 @@ TEST_F(XYZSetupTest, LevelLimitsDependOnTheType) {
 }
 
 // Stopping the gridding takes back what this OK added: the new plot, or
-// the curve of an overlay (the plot keeps its own).
+// the curve of an overlay (the plot keeps its own); the resolution chosen
+// stays for the next use.
 TEST_F(XYZSetupTest, AbortedGriddingLeavesThePlotsAsTheyWere) {
   ParaboloidGrid();
   TContourSettings S = Opened(TContourType::ColorBands, 0, 0);
@@ -427,6 +428,8 @@ TEST_F(XYZSetupTest, AbortedGriddingLeavesThePlotsAsTheyWere) {
   EXPECT_FALSE(out.Made);
   EXPECT_TRUE(out.Aborted);
   EXPECT_EQ(Plots.Count(), 0);
+  // The points were read: the resolution is remembered all the same.
+  EXPECT_EQ(ContourOptions.Resolution, 0);
   ASSERT_TRUE(MakeContourPlot(Opened(TContourType::ColorBands)).Made);
   S.Overlay = true;
   S.Method = 1;

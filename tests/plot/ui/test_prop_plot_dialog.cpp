@@ -122,7 +122,7 @@ class PropPlotDialogTest : public FrameTest {
 };
 
 // The controls follow the substance: the first entry without a remembered
-// plot; T-h only for the equation-of-state fluids (an ideal gas turns it
+// plot, a real fluid with its quality lines on; T-h only for the equation-of-state fluids (an ideal gas turns it
 // back to T-s); moist air brings the chart's inputs in place of the types,
 // and another substance returns to T-s; h-s has no second group.
 TEST_F(PropPlotDialogTest, ControlsFollowTheSubstanceAndType) {
@@ -135,6 +135,8 @@ TEST_F(PropPlotDialogTest, ControlsFollowTheSubstanceAndType) {
     EXPECT_LT(d.ListBox1->item(i - 1)->text().toUpper().toLatin1(), d.ListBox1->item(i)->text().toUpper().toLatin1());
 
   Choose(d, "R134a");
+  // The quality lines are on until the user turns them off.
+  EXPECT_TRUE(d.doQualityB->isChecked());
   EXPECT_TRUE(d.TypeButtons[kov::PropPlotTH]->isEnabled());
   d.TypeButtons[kov::PropPlotTH]->click();
   EXPECT_EQ(d.Form.PlotKind, kov::PropPlotTH);
