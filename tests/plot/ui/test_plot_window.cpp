@@ -563,6 +563,42 @@ TEST_F(PlotWindowTest, PrintToPdfWritesAPage) {
   }
 }
 
+// A description typed over two lines in the tab dialog prints on two lines
+// and shows its two lines again when the dialog is opened next.
+TEST_F(PlotWindowTest, ADescriptionTypedOverTwoLinesPrintsOnTwoLines) {
+  PDF_TEXT_OR_SKIP();
+  ASSERT_NE(Table(10, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  const QString typed = QStringLiteral("first line\nsecond line");
+  QString shown;
+  const auto saved = PlotTestSeams().ExecTabInfo;
+  PlotTestSeams().ExecTabInfo = [&](kov::TTabInfoDlg& dlg) {
+    shown = dlg.DescriptionEdit()->toPlainText();
+    dlg.DescriptionEdit()->setPlainText(typed);
+    dlg.DoPrintCB()->setChecked(true);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w->TabInformation(0);
+  w->TabInformation(0);
+  PlotTestSeams().ExecTabInfo = saved;
+  EXPECT_EQ(shown.toStdString(), typed.toStdString());
+  QTemporaryDir dir;
+  const QString pdf = QDir(dir.path()).filePath("plot.pdf");
+  w->ChoosePrinter = [pdf](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
+  w->PrintCommand();
+  const std::string text = PdfText(pdf);
+  const size_t first = text.find("first line"), second = text.find("second line");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.substr(first, second - first).find('\n'), std::string::npos) << text;
+}
+
 // A table and two plots in one job, as the print dialog prints them: each
 // plot below what came before it, with its description; the tab shown
 // stays.
