@@ -75,6 +75,7 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
     for (TPlotCurveRec& c : s.Curves) ApplyScaleOverrides(s, c);
     TPlotPaint paint;
     paint.Canvas = CanvasOf(painter, o, nullptr);
+    paint.SmoothSamples = o.SmoothSamples;
     // Printing, like a picture copy, clips segments by hand.
     paint.Canvas.CopyingPicture = o.CopyingPicture || o.Printing;
     paint.Settings = &s;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "plot/PlotRecords.h"
+#include "plot/PlotSmoothing.h"
 #include "plot/ui/PlotCanvas.h"
 #include "plot/ui/PlotObjects.h"
 #include "plot/ui/PlotPens.h"
@@ -686,6 +688,37 @@ TEST(PlotObjects, ObjectsNotDrawnDoNotGrowThePaintedExtent) {
     const TIntRect extent = PaintPlot(p, plot, o);
     EXPECT_LT(extent.Right, 1000) << c.what;
     EXPECT_LT(extent.Bottom, 1000) << c.what;
+  }
+}
+
+// A smoothed line is drawn through 200 samples on the screen and 205 on
+// paper.
+TEST(PlotCurves, ASmoothedLineHasMoreSamplesOnPaper) {
+  struct Case {
+    bool printing;
+    int samples;
+  } const cases[] = {{false, 200}, {true, 205}};
+  for (const Case& c : cases) {
+    TPlotWorkingCopy plot;
+    plot.Settings.PlotRect = {100, 50, 1100, 550};
+    TPlotCurveRec curve;
+    curve.LineType = 1;
+    curve.Smoothing = SmoothSpline;
+    curve.ScaleMin = {0, 0, 0};
+    curve.ScaleMax = {0, 10, 100};
+    curve.Divisions = {0, 5, 5};
+    curve.SetPoints({0, 5, 10}, {0, 25, 100});
+    plot.Settings.Curves.push_back(curve);
+    TRecordingDevice device;
+    QPainter p(&device);
+    TPlotPaintOptions o;
+    o.Printing = c.printing;
+    o.SmoothSamples = c.printing ? 205 : 200;
+    PaintPlot(p, plot, o);
+    p.end();
+    size_t longest = 0;
+    for (const auto& polygon : device.Engine.Polygons) longest = std::max<size_t>(longest, polygon.Points.size());
+    EXPECT_EQ(longest, static_cast<size_t>(c.samples)) << (c.printing ? "printed" : "on the screen");
   }
 }
 
