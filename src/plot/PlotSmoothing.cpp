@@ -215,10 +215,10 @@ Extended EvalFitPolynomial(const TSmoothPolynomial& polynomial, Extended u) {
 }
 
 bool PrepareSmoothLine(const Extended* x, const Extended* y, int count, bool xLog, bool yLog,
-                       Extended xMin, Extended xMax, int code, TSmoothLine& line) {
+                       Extended xMin, Extended xMax, int code, TSmoothLine& line, int samples) {
   line = TSmoothLine{};
   line.Code = code;
-  line.Points = SmoothingPoints(x, y, count, xLog, yLog, xMin, xMax);
+  line.Points = SmoothingPoints(x, y, count, xLog, yLog, xMin, xMax, samples);
   if (code == SmoothSpline) return CubicSplineCoefficients(line.Points, line.Spline);
   if (IsPolynomialCode(code)) return FitSmoothingPolynomial(line.Points, code, line.Polynomial);
   return false;

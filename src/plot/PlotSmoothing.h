@@ -78,10 +78,12 @@ struct TSmoothLine {
   TCubicSpline Spline;
   TSmoothPolynomial Polynomial;
 };
-// Builds the line for Code (1, or 241 .. 255); false when it cannot be
-// computed (the curve is then drawn unsmoothed).
+// Builds the line for Code (1, or 241 .. 255) of Samples samples (205 on
+// paper); false when it cannot be computed (the curve is then drawn
+// unsmoothed).
 bool PrepareSmoothLine(const Extended* x, const Extended* y, int count, bool xLog, bool yLog,
-                       Extended xMin, Extended xMax, int code, TSmoothLine& line);
+                       Extended xMin, Extended xMax, int code, TSmoothLine& line,
+                       int samples = SmoothSamples);
 // The path of the line: its first point, then Samples - 1 samples evenly
 // spaced from the first to the last X of its points; OddOnly keeps only the
 // samples with an odd number (the dotted line style).

@@ -30,6 +30,7 @@
 #include "app/ui/AppTestSeams.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/MainFrame.h"
+#include "core/Settings.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
 #include "core/ui/PrintSelectDlg.h"
@@ -237,7 +238,7 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   pageBreaks_->setChecked(Commands.Print.Flags.PageBreaks);
   colour_ = new QCheckBox("Print in color", this);
   colour_->setObjectName("PrintColorCB");
-  colour_->setChecked(Commands.Print.Printer.Colour);
+  colour_->setChecked(Settings.Preferences.PlotOption1 != 0);
   copies_ = new QSpinBox(this);
   copies_->setObjectName("SpinCopy");
   copies_->setRange(1, 999);
@@ -391,7 +392,9 @@ bool TPrintDlg::RunJob(bool preview) {
   }
   Commands.Print.Job.PrintCopies = preview ? 1 : copies_->value();
   Commands.Print.Printer.Copies = Commands.Print.Job.PrintCopies;
+  // The choice is the preference the plots print by, and the diagram's.
   Commands.Print.Printer.Colour = colour_->isChecked();
+  Settings.Preferences.PlotOption1 = colour_->isChecked() ? 1 : 0;
   std::string pdf;
   if (!preview && WritesPdf(Commands.Print.Printer)) {
     pdf = ToEngineText(WithPdfExtension(CallSeam(AppTestSeams().ChoosePdfFile, ChoosePdfFile, this)));

@@ -75,6 +75,7 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
     for (TPlotCurveRec& c : s.Curves) ApplyScaleOverrides(s, c);
     TPlotPaint paint;
     paint.Canvas = CanvasOf(painter, o, nullptr);
+    paint.SmoothSamples = o.SmoothSamples;
     // Printing, like a picture copy, clips segments by hand.
     paint.Canvas.CopyingPicture = o.CopyingPicture || o.Printing;
     paint.Settings = &s;
@@ -104,6 +105,8 @@ TIntRect PaintPlot(QPainter& painter, TPlotWorkingCopy& plot, const TPlotPaintOp
   const TPlotCanvas canvas = CanvasOf(painter, o, o.Printing || o.Bitmap ? nullptr : &extent);
   DrawPlotObjects(canvas, plot.Objects, plotRect, o.TimeSequenceRunning);
   for (const TDrawObjectRec& ob : plot.Objects) {
+    // Only what is drawn: no unknown kind, nothing hidden in this frame.
+    if (ob.Kind > ObjectPicture || (o.TimeSequenceRunning && ob.FrameHidden)) continue;
     Grow(extent, std::min(ob.ObjRect.Left, ob.ObjRect.Right), std::min(ob.ObjRect.Top, ob.ObjRect.Bottom));
     Grow(extent, std::max(ob.ObjRect.Left, ob.ObjRect.Right), std::max(ob.ObjRect.Top, ob.ObjRect.Bottom));
   }

@@ -84,7 +84,8 @@ void DrawCurveData(TPlotPaint& paint, TPlotCurveRec& curve, const TSmoothLine* s
       }
     } else if (curve.CurveKind != CurveKind3D) {
       if (smooth)
-        DrawLinePixels(paint, SmoothPathPixels(SmoothPath(*smooth, style == 2), mapping), style, color);
+        DrawLinePixels(paint, SmoothPathPixels(SmoothPath(*smooth, style == 2, paint.SmoothSamples), mapping), style,
+                       color);
       else
         DrawLinePixels(paint, CurveLinePixels(curve, mapping, &points), style, color);
     }
@@ -150,7 +151,7 @@ void DrawCurve(TPlotPaint& paint, size_t index) {
     smoothed = PrepareSmoothLine(curve.XValues.data(), curve.YValues.data(), count,
                                  curve.LogScale[AxisX] == 1, curve.LogScale[AxisY] == 1,
                                  curve.ScaleMin[AxisX], curve.ScaleMax[AxisX], curve.Smoothing,
-                                 smooth);
+                                 smooth, paint.SmoothSamples);
     if (smoothed) {
       barCount = static_cast<int>(smooth.Points.size());
     } else {

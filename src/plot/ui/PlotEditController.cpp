@@ -18,7 +18,9 @@
 #include "core/ui/CompilingDialogs.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/SmallPlotDialogs.h"
 
@@ -345,7 +347,12 @@ void TPlotEditController::ZoomInto(const TSmallRect& band) {
     const TPlotRec& copy = MakeDuplicate(*source, true);
     host_.ShowPlot(copy.PlotNumber);
   }
-  ZoomPlot(Plot(), band);
+  auto& zoomed = Plot();
+  ZoomPlot(zoomed, band);
+  // The zoomed scale may write longer numbers: the Y title moves left of them.
+  KeepYTitleClearOfLabels(zoomed.Settings, zoomed.TextItems, zoomed.Objects, PlotTextMeasure());
+  zoomed.FrameLeft = zoomed.Settings.PlotRect.Left;
+  zoomed.FrameRight = zoomed.Settings.PlotRect.Right;
   MarkChanged();
   host_.Store();
 }

@@ -596,7 +596,9 @@ void TPlotForm::TabInformation(int index) {
   dlg.TimeSequenceInterval = working_.Settings.AnimationSpeed;
   dlg.TabFileName = ToEngineText(tabs_->tabText(index));
   dlg.setWindowTitle(FromEngineText(TabInfoCaption(0, index + 1)));
-  dlg.DescriptionEdit()->setPlainText(FromEngineText(working_.Settings.Description));
+  // The record keeps line breaks as carriage return and line feed.
+  dlg.DescriptionEdit()->setPlainText(
+      FromEngineText(working_.Settings.Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   dlg.TitleEdit()->setText(FromEngineText(p->PlotName));
   dlg.SpinPos()->setRange(1, tabs_->count());
   dlg.SpinPos()->setValue(index + 1);
@@ -621,7 +623,9 @@ void TPlotForm::TabInformation(int index) {
     const std::string title = ToEngineText(dlg.TitleEdit()->text()).substr(0, 80);
     p->PlotName = title;
     working_.PlotName = title;
-    s.Description = ToEngineText(dlg.DescriptionEdit()->toPlainText()).substr(0, 255);
+    s.Description =
+        ToEngineText(dlg.DescriptionEdit()->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")))
+            .substr(0, 255);
     p->Settings.Description = s.Description;
     SetCaption(title);
     tabs_->setTabText(index, FromEngineText(title));

@@ -15,6 +15,7 @@
 #include "core/Globals.h"
 #include "plot/PlotRecords.h"
 #include "plot/PlotScales.h"
+#include "plot/PlotSmoothing.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotText.h"
 
@@ -36,6 +37,7 @@ struct TPlotPaint {
   TPlotSettingsRec* Settings = nullptr;  // look, plot rectangle and curves
   int ScreenLineHeight = 16;
   TDrawXYZCurve DrawXYZCurve = nullptr;
+  int SmoothSamples = kov::SmoothSamples;  // samples of a smoothed line: more on paper
 
   // What the painting learns from curve to curve (cleared by DrawPlotCurves).
   bool HasX2Axis = false;   // a curve on the upper X axis has been drawn

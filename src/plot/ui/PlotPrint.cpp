@@ -10,6 +10,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
+#include "core/Settings.h"
 #include "core/ui/WindowPrint.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotWindowRules.h"
@@ -92,6 +93,9 @@ void PrintPlotCopy(const TPlotWorkingCopy& plot, const TPlotPrintScreen& screen,
   TPlotPaintOptions o;
   o.DrawScale = place.DrawScale;
   o.Printing = true;
+  // Without "Print in color" lines, symbols and text print black, objects
+  // and colour bands grey.
+  o.InColor = Settings.Preferences.PlotOption1 != 0;
   o.SmoothSamples = 205;
   painter.setClipRect(QRect(0, 0, page.PageWidth, page.PageHeight));
   if (drawScale) *drawScale = place.DrawScale;

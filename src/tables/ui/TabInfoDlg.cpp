@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -169,10 +171,20 @@ TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::rejected, this, &TTabInfoDlg::CancelBtnClick);
   connect(description_, &QPlainTextEdit::textChanged, this, [this] {
-    // At most 255 characters.
-    if (description_->toPlainText().size() > 255) {
+    // At most 255 characters: what was typed or pasted beyond them, just
+    // before the cursor, is taken out again and the cursor stays there.
+    QString text = description_->toPlainText();
+    const int excess = static_cast<int>(text.size()) - 255;
+    if (excess > 0) {
       QSignalBlocker block(description_);
-      description_->setPlainText(description_->toPlainText().left(255));
+      const int at = description_->textCursor().position();
+      const int from = std::max(0, at - excess);
+      text.remove(from, at - from);
+      if (text.size() > 255) text.truncate(255);
+      description_->setPlainText(text);
+      QTextCursor cursor = description_->textCursor();
+      cursor.setPosition(std::min(from, static_cast<int>(text.size())));
+      description_->setTextCursor(cursor);
     }
   });
   connect(interval_, &QSlider::valueChanged, this, [this](int value) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -17,6 +18,8 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "plot/PlotRecords.h"
+#include "plot/PlotSmoothing.h"
+#include "plot/ui/PlotCanvas.h"
 #include "plot/ui/PlotObjects.h"
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotText.h"
@@ -654,6 +657,69 @@ TEST(PlotObjects, ClippingToThePlotAndPictures) {
   EXPECT_EQ(img.pixelColor(218, 38), QColor(0, 255, 0)) << "the picture at twice its size";
   EXPECT_EQ(img.pixelColor(222, 42), QColor(Qt::white));
   EXPECT_EQ(extent, (TIntRect{0, 0, 210, 150})) << "the unknown kind grows nothing";
+}
+
+// The extent of a painted plot (the window's scroll range) takes in the
+// objects drawn only: neither an object of an unknown kind nor one hidden in
+// the frame the time sequence shows reaches it.
+TEST(PlotObjects, ObjectsNotDrawnDoNotGrowThePaintedExtent) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    uint8_t frameHidden;
+  } const cases[] = {{"an unknown kind", 7, 0}, {"hidden in this frame", ObjectRectangle, 1}};
+  for (const Case& c : cases) {
+    TPlotWorkingCopy plot;
+    plot.Settings.PlotRect = {100, 50, 300, 200};
+    TPlotCurveRec curve;
+    curve.LineType = 1;
+    curve.ScaleMin = {0, 0, 0};
+    curve.ScaleMax = {0, 10, 10};
+    curve.Divisions = {0, 5, 5};
+    curve.SetPoints({0, 10}, {0, 10});
+    plot.Settings.Curves.push_back(curve);
+    TDrawObjectRec far = Object(c.kind, {1500, 1500, 1600, 1600});
+    far.FrameHidden = c.frameHidden;
+    plot.Objects.push_back(far);
+    QImage img = White(2000, 2000);
+    QPainter p(&img);
+    TPlotPaintOptions o;
+    o.TimeSequenceRunning = true;
+    const TIntRect extent = PaintPlot(p, plot, o);
+    EXPECT_LT(extent.Right, 1000) << c.what;
+    EXPECT_LT(extent.Bottom, 1000) << c.what;
+  }
+}
+
+// A smoothed line is drawn through 200 samples on the screen and 205 on
+// paper.
+TEST(PlotCurves, ASmoothedLineHasMoreSamplesOnPaper) {
+  struct Case {
+    bool printing;
+    int samples;
+  } const cases[] = {{false, 200}, {true, 205}};
+  for (const Case& c : cases) {
+    TPlotWorkingCopy plot;
+    plot.Settings.PlotRect = {100, 50, 1100, 550};
+    TPlotCurveRec curve;
+    curve.LineType = 1;
+    curve.Smoothing = SmoothSpline;
+    curve.ScaleMin = {0, 0, 0};
+    curve.ScaleMax = {0, 10, 100};
+    curve.Divisions = {0, 5, 5};
+    curve.SetPoints({0, 5, 10}, {0, 25, 100});
+    plot.Settings.Curves.push_back(curve);
+    TRecordingDevice device;
+    QPainter p(&device);
+    TPlotPaintOptions o;
+    o.Printing = c.printing;
+    o.SmoothSamples = c.printing ? 205 : 200;
+    PaintPlot(p, plot, o);
+    p.end();
+    size_t longest = 0;
+    for (const auto& polygon : device.Engine.Polygons) longest = std::max<size_t>(longest, polygon.Points.size());
+    EXPECT_EQ(longest, static_cast<size_t>(c.samples)) << (c.printing ? "printed" : "on the screen");
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <QStyleHints>
@@ -366,6 +367,47 @@ TEST_F(PlotEditWindowTest, ZoomingAddsATabAndLeavesThePlotItCameFrom) {
   EXPECT_DOUBLE_EQ(static_cast<double>(zoomed.ScaleMax[1]), 5);
   EXPECT_DOUBLE_EQ(static_cast<double>(zoomed.ScaleMin[2]), 20);
   EXPECT_DOUBLE_EQ(static_cast<double>(zoomed.ScaleMax[2]), 40);
+}
+
+// Zooming into a small area gives the Y axis longer numbers (16.88 where the
+// plot had 20): the vertical Y title moves left of them instead of being
+// drawn over them.
+TEST_F(PlotEditWindowTest, ZoomingKeepsTheYTitleClearOfTheLongerNumbers) {
+  kov::TPlotRec& p = NewPlot();
+  kov::TPlotTextRec& title = kov::NewText(p.TextItems, nullptr, "y", 1, 0, 0, 15, kov::StyleBold, 0, 0);
+  title.AxisTitleMark = 2;
+  title.TextRect = {70, 190, 999, 999};  // just left of the numbers 0 .. 50
+  title.HomeRect = title.TextRect;
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->resize(700, 500);
+  kov::PlotEditingOf(*w).ToolBar()->ZoomBtn->trigger();
+  // X 0..10 over pixels 100..500, Y 50..0 over pixels 50..350: a band of
+  // 0.75 x 2.5 units.
+  Drag(w->Area(), QPoint(330, 170), QPoint(360, 185));
+  ASSERT_EQ(w->WorkingPlotNumber(), 2);
+  kov::TRecordingDevice device;
+  {
+    QPainter painter(&device);
+    w->PaintArea(painter);
+  }
+  const kov::TPlotWorkingCopy& zoomed = w->WorkingPlot();
+  const auto t = std::find_if(zoomed.TextItems.begin(), zoomed.TextItems.end(),
+                              [](const kov::TPlotTextRec& x) { return x.AxisTitleMark == 2; });
+  ASSERT_NE(t, zoomed.TextItems.end());
+  const int frameLeft = zoomed.Settings.PlotRect.Left;
+  double labelsLeft = frameLeft;
+  bool decimals = false;
+  for (const auto& text : device.Engine.Texts) {
+    const QRectF ink = kov::InkOf(text, &device);
+    // The Y numbers: right-aligned against the frame's left edge.
+    if (ink.right() > frameLeft || ink.right() < frameLeft - 10 || text.Text == "y") continue;
+    labelsLeft = std::min(labelsLeft, ink.left());
+    decimals = decimals || text.Text.contains('.');
+  }
+  EXPECT_TRUE(decimals);
+  EXPECT_GE(t->TextRect.Left, 0);
+  EXPECT_LE(t->TextRect.Right, labelsLeft);
 }
 
 // Over a 3-D view Up and Down zoom by 5 % (the track bar follows); Left and

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QFrame>
@@ -34,6 +35,7 @@
 #include "app/ui/WindowPrinters.h"
 #include "core/ui/Drawing.h"
 #include "core/BinaryIO.h"
+#include "core/Settings.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -561,6 +563,95 @@ TEST_F(PlotWindowTest, PrintToPdfWritesAPage) {
     EXPECT_NE(text.find("Page1"), std::string::npos) << text;
     EXPECT_NE(text.find("y=2x+0.5overtenruns"), std::string::npos) << text;
   }
+}
+
+// Without "Print in color" in the print dialog a printed plot's curve and
+// symbols are black; with it they keep their blue. The dialog shows the
+// choice made last.
+TEST_F(PlotWindowTest, APrintedPlotIsInColourOnlyWithPrintInColor) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdftoppm"))) GTEST_SKIP() << "no pdftoppm";
+  ASSERT_NE(Table(10, true), nullptr);
+  kov::TPlotCurveRec blue = Curve(1, 2, 1, kov::PalBlue, 10);
+  blue.LineType = 3;
+  blue.Symbol = 9;
+  blue.SymbolSize = 12;
+  NewPlot().Settings.Curves.push_back(blue);
+  ASSERT_NE(kov::ShowPlotWindow(), nullptr);
+  const uint8_t saved = kov::Settings.Preferences.PlotOption1;
+  bool shownBefore = true;
+  for (const bool colour : {false, true}) {
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath("plot.pdf");
+    kov::AppTestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+    WhenShown<kov::TPrintDlg>([&](kov::TPrintDlg* d) {
+      auto* box = d->findChild<QCheckBox*>(QStringLiteral("PrintColorCB"));
+      ASSERT_NE(box, nullptr);
+      shownBefore = box->isChecked();
+      box->setChecked(colour);
+      for (int kind : {kov::pkEquations, kov::pkFormatted, kov::pkSolution, kov::pkArrays, kov::pkParametric})
+        if (d->Box(kind)) d->Box(kind)->setCheckState(Qt::Unchecked);
+      d->Box(kov::pkPlots)->setCheckState(Qt::Checked);
+      const auto found = d->PrinterListBox()->findItems(kov::PdfPrinterName, Qt::MatchExactly);
+      if (!found.isEmpty()) d->PrinterListBox()->setCurrentItem(found[0]);
+      d->OKBtnClick();
+    });
+    Trigger("Print1");
+    kov::AppTestSeams().ChoosePdfFile = nullptr;
+    if (colour) EXPECT_FALSE(shownBefore) << "the dialog shows the last choice";
+    QProcess render;
+    render.start(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                        QStringLiteral("-singlefile"), pdf, QDir(dir.path()).filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QImage page(QDir(dir.path()).filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    int bluish = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor c = page.pixelColor(x, y);
+        bluish += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+      }
+    if (colour)
+      EXPECT_GT(bluish, 20) << "in colour";
+    else
+      EXPECT_EQ(bluish, 0) << "black and white";
+  }
+  kov::Settings.Preferences.PlotOption1 = saved;
+}
+
+// A description typed over two lines in the tab dialog prints on two lines
+// and shows its two lines again when the dialog is opened next.
+TEST_F(PlotWindowTest, ADescriptionTypedOverTwoLinesPrintsOnTwoLines) {
+  PDF_TEXT_OR_SKIP();
+  ASSERT_NE(Table(10, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 10));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  const QString typed = QStringLiteral("first line\nsecond line");
+  QString shown;
+  const auto saved = PlotTestSeams().ExecTabInfo;
+  PlotTestSeams().ExecTabInfo = [&](kov::TTabInfoDlg& dlg) {
+    shown = dlg.DescriptionEdit()->toPlainText();
+    dlg.DescriptionEdit()->setPlainText(typed);
+    dlg.DoPrintCB()->setChecked(true);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w->TabInformation(0);
+  w->TabInformation(0);
+  PlotTestSeams().ExecTabInfo = saved;
+  EXPECT_EQ(shown.toStdString(), typed.toStdString());
+  QTemporaryDir dir;
+  const QString pdf = QDir(dir.path()).filePath("plot.pdf");
+  w->ChoosePrinter = [pdf](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
+  w->PrintCommand();
+  const std::string text = PdfText(pdf);
+  const size_t first = text.find("first line"), second = text.find("second line");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.substr(first, second - first).find('\n'), std::string::npos) << text;
 }
 
 // A table and two plots in one job, as the print dialog prints them: each

@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include <QStyleOptionViewItem>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <functional>
@@ -615,6 +618,31 @@ TEST_F(TabInfoTest, SavedTablesReadBackAsLookupTables) {
     EXPECT_EQ(Cell(6, 2), 60);
     form->TabIndex = 0;
     form->TabControl1Change();
+  }
+}
+
+// The description holds 255 characters: what is typed beyond them is refused
+// where it is typed, at the end or in the middle, and the text already there
+// stays as it was with the cursor where the typing left it.
+TEST_F(TabInfoTest, TypingPastTheDescriptionsLimitLeavesItsTextAlone) {
+  const QString full = QString(254, QLatin1Char('a')) + QLatin1Char('Z');
+  struct Case { const char* where; int at; } cases[] = {{"at the end", 255}, {"in the middle", 10}};
+  for (const Case& c : cases) {
+    kov::TTabInfoDlg d;
+    d.IsPlotInfo = true;
+    d.Activate();
+    auto* edit = d.findChild<QPlainTextEdit*>(QStringLiteral("DescriptionEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(full);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(c.at);
+    edit->setTextCursor(cursor);
+    for (const QChar ch : QStringLiteral("xy")) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_X + (ch.unicode() - 'x'), Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(edit, &key);
+    }
+    EXPECT_EQ(edit->toPlainText().toStdString(), full.toStdString()) << c.where;
+    EXPECT_EQ(edit->textCursor().position(), c.at) << c.where;
   }
 }
 
