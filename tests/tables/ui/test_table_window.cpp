@@ -304,12 +304,11 @@ TEST_F(TableWindowTest, PrintSelectionWritesAPdfWithoutAPrinter) {
   // in color" is chosen; the colour preference of picture copies has no say.
   if (!QFile::exists(QStringLiteral("/usr/bin/pdftoppm"))) return;
   const kov::TPreferencesRec saved = kov::Settings.Preferences;
-  const bool printInColour = kov::Commands.Print.Printer.Colour;
   kov::Settings.Preferences.ColourOutput = 1;
   kov::Settings.Preferences.EnteredTableColour = 2;
   kov::Settings.Preferences.CalculatedTableColour = 1;
   for (const bool colour : {true, false}) {
-    kov::Commands.Print.Printer.Colour = colour;
+    kov::Settings.Preferences.PlotOption1 = colour ? 1 : 0;
     QFile::remove(pdf);
     w->PrintSelection();
     const QString page = QDir(dir.path()).filePath(colour ? "colour" : "black");
@@ -327,7 +326,6 @@ TEST_F(TableWindowTest, PrintSelectionWritesAPdfWithoutAPrinter) {
     EXPECT_EQ(coloured > 0, colour) << coloured << " coloured pixels";
   }
   kov::Settings.Preferences = saved;
-  kov::Commands.Print.Printer.Colour = printInColour;
 }
 
 TEST_F(TableWindowTest, GridPaintsOnlyWhatShowsAndHeadersCarryUnits) {
