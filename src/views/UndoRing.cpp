@@ -47,8 +47,18 @@ const TEditorSnapshot* TUndoRing::RestoreUndoSnapshot(
   int slot;
   if (undo) {
     if (UndoDepth == 0) {
-      SaveUndoSnapshot(present ? present() : TEditorSnapshot{});
-      UndoDepth = 1;
+      const TEditorSnapshot now = present ? present() : TEditorSnapshot{};
+      // A boundary key (a blank, Return) takes its snapshot after its edit,
+      // so the newest slot may already hold the text as it stands. Saving it
+      // again would make this undo restore what the user sees: that slot
+      // stands for the present instead, and the undo goes one step back.
+      const TEditorSnapshot& newest = Slots[Head == 0 ? RingSize - 1 : Head - 1];
+      if (UndoCount > 0 && newest.Text == now.Text && newest.Runs == now.Runs)
+        UndoDepth = 1;
+      else {
+        SaveUndoSnapshot(now);
+        UndoDepth = 1;
+      }
     }
     if (UndoDepth == RingSize) return nullptr;
     if (--UndoCount < 0) UndoCount = RingSize;

@@ -939,7 +939,9 @@ void TMainFrame::ConnectOwnCommands() {
 
 TGForm* TMainFrame::ActiveChild() const {
   QMdiSubWindow* sub = clientArea_->activeSubWindow();
-  if (!sub) return nullptr;
+  // The client area keeps naming the last window closed while no other is
+  // left: a closed window is no longer the one the commands work on.
+  if (!sub || sub->isHidden()) return nullptr;
   for (int slot = 0; slot < WindowTableSize; ++slot)
     if (auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot)))
       if (f->SubWindow() == sub) return f;

@@ -1,5 +1,6 @@
 #include "plot/ui/TextItemDialog.h"
 
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -167,6 +168,7 @@ void TPlotTextDlg::Build() {
     g->addWidget(new QLabel(QStringLiteral("Text"), TextInputBox), 0, 0);
     TextEdit = new QLineEdit(QStringLiteral("New Text"), TextInputBox);
     TextEdit->setMaxLength(240);
+    TextEdit->installEventFilter(this);
     g->addWidget(TextEdit, 0, 1, 1, 3);
     TextRB = new QRadioButton(QStringLiteral("Text item"), TextInputBox);
     KOVVarRB = new QRadioButton(QStringLiteral("KOV variable"), TextInputBox);
@@ -582,12 +584,33 @@ void TPlotTextDlg::VariableBoxChange() {
 
 // ---- The text and its codes ------------------------------------------------------------------
 
+bool TPlotTextDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TextEdit) {
+    // Seen before the box handles the event: on leaving, the selection it is
+    // about to drop is kept for the font, size and colour boxes.
+    if (event->type() == QEvent::FocusOut) {
+      leftSelStart_ = TextEdit->hasSelectedText() ? TextEdit->selectionStart() : TextEdit->cursorPosition();
+      leftSelLength_ = TextEdit->hasSelectedText() ? static_cast<int>(TextEdit->selectedText().size()) : 0;
+    } else if (event->type() == QEvent::FocusIn) {
+      leftSelStart_ = -1;
+      leftSelLength_ = 0;
+    }
+  }
+  return TDlgForm::eventFilter(watched, event);
+}
+
 TTextSelection TPlotTextDlg::Selection() const {
   TTextSelection t;
   t.Text = EngineText(TextEdit->text());
   // The edit's positions count characters; the engine text is one byte each.
   t.SelStart = TextEdit->hasSelectedText() ? TextEdit->selectionStart() : TextEdit->cursorPosition();
   t.SelLength = TextEdit->hasSelectedText() ? static_cast<int>(TextEdit->selectedText().size()) : 0;
+  const int length = static_cast<int>(TextEdit->text().size());
+  if (!TextEdit->hasSelectedText() && !TextEdit->hasFocus() && leftSelStart_ >= 0 &&
+      leftSelStart_ + leftSelLength_ <= length) {
+    t.SelStart = leftSelStart_;
+    t.SelLength = leftSelLength_;
+  }
   return t;
 }
 
@@ -595,6 +618,10 @@ void TPlotTextDlg::SetSelection(const TTextSelection& t) {
   TextEdit->setText(DialogText(t.Text));
   if (t.SelLength > 0) TextEdit->setSelection(t.SelStart, t.SelLength);
   else TextEdit->setCursorPosition(t.SelStart);
+  if (!TextEdit->hasFocus()) {
+    leftSelStart_ = t.SelStart;
+    leftSelLength_ = t.SelLength;
+  }
   TextChanged();
 }
 

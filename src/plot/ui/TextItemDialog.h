@@ -155,6 +155,13 @@ class TPlotTextDlg : public TDlgForm {
   TPlotHost& host_;
   bool loading_ = false;
   std::vector<int> curveOfIntegralEntry_;
+  // The part of the text selected when the focus left the text box (the
+  // box drops its selection then): the font, size and colour boxes work on
+  // it. -1 while the text box has the focus.
+  int leftSelStart_ = -1, leftSelLength_ = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace kov

@@ -184,7 +184,10 @@ class TTablePrinter {
         const bool entered = row < static_cast<int>(c->InputFlags.size()) && c->InputFlags[row] == 1;
         const int style = entered ? Settings.Preferences.PrintEnteredHighlight : Settings.Preferences.PrintCalculatedHighlight;
         font = sumRow || style == 1 ? bold_ : style == 2 ? italic_ : normal_;
-        if (Settings.Preferences.ColourOutput && !sumRow)
+        // The "Print in color" preference (the print dialog's choice), not
+        // the picture copies' one: without it the two kinds differ only by
+        // their styles.
+        if (Settings.Preferences.PlotOption1 != 0 && !sumRow)
           ink = ColorOfIndex(entered ? Settings.Preferences.EnteredTableColour : Settings.Preferences.CalculatedTableColour);
       }
       p.setFont(font);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,10 @@ TFuncProcUnits::TFuncProcUnits(const std::string& caption, TRoutineRec* routine,
   setObjectName(QStringLiteral("FuncProcUnits"));
   setWindowTitle(caption.empty() ? QStringLiteral("Enter units for the following variables")
                                  : FromEngineText(caption));
+  // The grid and its buttons are in the bold dialog font.
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(bold);
   Grid = new QTableWidget(static_cast<int>(entries_.size()), 2, this);
   Grid->setObjectName(QStringLiteral("Grid"));
   Grid->setHorizontalHeaderLabels({QStringLiteral("VARIABLE"), QStringLiteral("UNITS")});
@@ -33,10 +38,14 @@ TFuncProcUnits::TFuncProcUnits(const std::string& caption, TRoutineRec* routine,
   if (routine_) {
     const auto rows = RoutineUnitsRows(entries_, *routine_, Workspace.MainProblem);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      // Names and units are drawn centred, near the top of their cells.
       auto* name = new QTableWidgetItem(FromEngineText(rows[i].Name));
       name->setFlags(Qt::ItemIsEnabled);  // only the units are edited
+      name->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
       Grid->setItem(i, 0, name);
-      Grid->setItem(i, 1, new QTableWidgetItem(FromEngineText(rows[i].Units)));
+      auto* units = new QTableWidgetItem(FromEngineText(rows[i].Units));
+      units->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+      Grid->setItem(i, 1, units);
     }
   }
   // Rows of 24 pixels, header included, columns 128 and 206 wide. With

@@ -391,24 +391,23 @@ void TReportEdit::dragEnterEvent(QDragEnterEvent* e) {
 
 void TReportEdit::dragMoveEvent(QDragMoveEvent* e) {
   if (!FirstDroppedFile(e->mimeData()).isEmpty()) {
-    // The file goes in where the text would.
-    setTextCursor(cursorForPosition(e->position().toPoint()));
+    // A file goes in at the caret, as an import does: the pointer moving
+    // over the text leaves the caret where the user put it.
     e->acceptProposedAction();
     return;
   }
   TOLEEdit::dragMoveEvent(e);
 }
 
-bool TReportEdit::DropFiles(const QMimeData* data, const QPoint& point) {
+bool TReportEdit::DropFiles(const QMimeData* data) {
   const QString file = FirstDroppedFile(data);
   if (file.isEmpty() || !OnFileDropped) return false;
-  setTextCursor(cursorForPosition(point));
   OnFileDropped(file);
   return true;
 }
 
 void TReportEdit::dropEvent(QDropEvent* e) {
-  if (DropFiles(e->mimeData(), e->position().toPoint())) {
+  if (DropFiles(e->mimeData())) {
     e->acceptProposedAction();
     return;
   }

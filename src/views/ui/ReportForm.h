@@ -62,9 +62,9 @@ class TReportEdit : public TOLEEdit {
   std::function<void(const std::string&)> OnURLClick;
   // Files dropped on the text: the first one is imported.
   std::function<void(const QString&)> OnFileDropped;
-  // Files dropped at Point: the first one is imported there; false when the
-  // data names no file.
-  bool DropFiles(const QMimeData* data, const QPoint& point);
+  // Files dropped on the text: the first one is imported at the caret, wherever
+  // the pointer let go; false when the data names no file.
+  bool DropFiles(const QMimeData* data);
   // After any key (the status panels follow the key states).
   std::function<void()> OnKeyDown;
   // The paste key: the window's paste, which asks what of the clipboard goes

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMdiSubWindow>
 
 #include <filesystem>
 
@@ -21,6 +24,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
+#include "views/ui/EquationForm.h"
 
 using namespace kov;
 
@@ -103,6 +107,31 @@ TEST_F(IdleToolButtonsTest, CutAndCopyButtonsOfATableFollowItsSelection) {
   std::string text;
   uint8_t input = 0;
   EXPECT_EQ(f->GetMyCell(f->TableNo, 3, 1, text, input, 0), BlankValue);
+}
+
+// With every window closed no window is active: the buttons keep the state
+// they had, and the Cut button left on takes nothing from the closed
+// Equations window.
+TEST_F(IdleToolButtonsTest, WithEveryWindowClosedTheButtonsActOnNoWindow) {
+  TEquationForm* eq = Equations();
+  ASSERT_NE(eq, nullptr);
+  Trigger("Equations1");
+  FlushEvents();
+  Type("x = 3");
+  eq->SetSelection(0, 5);
+  frame->Idle();
+  ASSERT_TRUE(frame->Item("Cutbutton1")->isEnabled());
+  for (QMdiSubWindow* sub : frame->findChildren<QMdiSubWindow*>())
+    if (sub->isVisible()) sub->close();
+  FlushEvents();
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  frame->Idle();
+  EXPECT_EQ(kov::Run.ActiveChildForm, nullptr);
+  EXPECT_TRUE(frame->Item("Cutbutton1")->isEnabled()) << "left as it was";
+  frame->Item("Cutbutton1")->trigger();
+  FlushEvents();
+  EXPECT_EQ(eq->Text(), "x = 3");
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 // An edit in the diagram makes Undo (and so its Ctrl+Z) available at the next

@@ -194,6 +194,50 @@ TEST_F(PlotItemDialogsTest, DoubleClickEditsAnItemBoldTwiceAndLinkToAPoint) {
   EXPECT_EQ(item.PointNumber, 5);
 }
 
+// The user selects part of the text, then goes to the font list, the size
+// box or the colour list: the text box drops its selection as the focus
+// leaves it, but the change still goes to that part only.
+TEST_F(PlotItemDialogsTest, FontSizeAndColourOfAPartSelectedBeforeTheFocusLeft) {
+  kov::TPlotForm* w = Window();
+  struct Case {
+    const char* box;
+    const char* start;  // the text begins so; the item's own value follows
+  };
+  const Case cases[] = {{"font", "New \\fn2Text\\fn"}, {"size", "New \\fs09Text\\fs"},
+                        {"colour", "New \\fc04Text\\fc"}};
+  for (const Case& c : cases) {
+    QString text;
+    kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+      d.show();
+      d.activateWindow();
+      QApplication::processEvents();
+      d.TextEdit->setFocus();
+      QApplication::processEvents();
+      d.TextEdit->setSelection(4, 4);  // "Text"
+      QWidget* box = std::string(c.box) == "font" ? static_cast<QWidget*>(d.SFontBox)
+                     : std::string(c.box) == "size" ? static_cast<QWidget*>(d.SizeV)
+                                                    : static_cast<QWidget*>(d.ColorBox);
+      box->setFocus();
+      QApplication::processEvents();
+      if (std::string(c.box) == "font") {
+        d.SFontBox->setCurrentIndex(2);
+        d.SFontBox->activated(2);
+      } else if (std::string(c.box) == "size") {
+        d.SizeV->setText(QStringLiteral("9"));
+        d.SizeV->editingFinished();
+      } else {
+        d.ColorBox->setCurrentIndex(4);
+        d.ColorBox->activated(4);
+      }
+      text = d.TextEdit->text();
+      d.CancelBtn->click();
+      return d.result();
+    };
+    kov::PlotEditingOf(*w).Controller().AddText();
+    EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.start))) << c.box << ": " << text.toStdString();
+  }
+}
+
 TEST_F(PlotItemDialogsTest, UnreadableSizeRefusesOkAndCancelRestoresTheItem) {
   kov::TPlotForm* w = Window();
   kov::TPlotTextRec t;

@@ -300,6 +300,32 @@ TEST_F(TableWindowTest, PrintSelectionWritesAPdfWithoutAPrinter) {
     EXPECT_EQ(text.find("Run88"), std::string::npos) << text;
     EXPECT_EQ(text.find("0.5"), std::string::npos) << text;
   }
+  // Entered and calculated values print in their colours only while "Print
+  // in color" is chosen; the colour preference of picture copies has no say.
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdftoppm"))) return;
+  const kov::TPreferencesRec saved = kov::Settings.Preferences;
+  kov::Settings.Preferences.ColourOutput = 1;
+  kov::Settings.Preferences.EnteredTableColour = 2;
+  kov::Settings.Preferences.CalculatedTableColour = 1;
+  for (const bool colour : {true, false}) {
+    kov::Settings.Preferences.PlotOption1 = colour ? 1 : 0;
+    QFile::remove(pdf);
+    w->PrintSelection();
+    const QString page = QDir(dir.path()).filePath(colour ? "colour" : "black");
+    QProcess::execute(QStringLiteral("/usr/bin/pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                       QStringLiteral("-singlefile"), pdf, page});
+    const QImage image(page + ".png");
+    ASSERT_FALSE(image.isNull()) << colour;
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60) ++coloured;
+      }
+    EXPECT_EQ(coloured > 0, colour) << coloured << " coloured pixels";
+  }
+  kov::Settings.Preferences = saved;
 }
 
 TEST_F(TableWindowTest, GridPaintsOnlyWhatShowsAndHeadersCarryUnits) {

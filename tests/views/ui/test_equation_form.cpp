@@ -156,6 +156,28 @@ TEST_F(EquationFormTest, UndoAndRedoThroughEightSteps) {
   EXPECT_FALSE(eq->CanUndo());
 }
 
+// A blank or Return takes its snapshot once its edit is made: the first undo
+// after it must still take something back, and a redo brings it again.
+TEST_F(EquationFormTest, UndoRightAfterABoundaryKeyTakesItBack) {
+  struct Case {
+    const char* typed;
+    const char* before;
+  };
+  const Case cases[] = {{"x = 1\n", "x = "}, {"x = 1 ", "x = "}, {"a b", "a "}};
+  for (const Case& c : cases) {
+    eq->ResetForNewDocument();
+    eq->RestartUndo();
+    Type(c.typed);
+    const std::string typed = eq->Text();
+    ASSERT_TRUE(eq->Undo());
+    EXPECT_EQ(eq->Text(), c.before) << c.typed;
+    ASSERT_TRUE(eq->CanRedo()) << c.typed;
+    eq->Redo();
+    EXPECT_EQ(eq->Text(), typed) << c.typed;
+    EXPECT_FALSE(eq->CanRedo()) << c.typed;
+  }
+}
+
 TEST_F(EquationFormTest, ShiftAndPunctuationKeysTakeNoSnapshot) {
   // Only word boundaries and caret jumps take snapshots: an undo after the
   // keys below goes back to the blank typed before them.

@@ -104,6 +104,11 @@ TEST(FuncProcUnits, FewEntriesShowWithoutScrolling) {
   EXPECT_EQ(g->viewport()->width(), 128 + 206);
   EXPECT_EQ(g->currentRow(), 0);
   EXPECT_EQ(g->currentColumn(), 1);
+  // The grid's text is bold and each cell's text centred across the cell.
+  EXPECT_TRUE(g->font().bold());
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 2; ++column)
+      EXPECT_TRUE(g->item(row, column)->textAlignment() & Qt::AlignHCenter) << row << "," << column;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLabel>
@@ -307,11 +308,26 @@ TEST_F(ReportWindowTest, ExportImportAndDroppedFiles) {
   edit->setTextCursor(c);
   ASSERT_TRUE(report->ImportFile(rtf));
   EXPECT_EQ(edit->ExportText(), "[Speed: 2.5 [m/s]]");
+  // Dropped, the first file goes in at the caret too, not where the pointer
+  // lets go (here over the start of the line).
   report->FileNew();
+  edit->setPlainText(QStringLiteral("[]"));
+  c = edit->textCursor();
+  c.setPosition(1);
+  edit->setTextCursor(c);
+  QTextCursor start = edit->textCursor();
+  start.setPosition(0);
+  const QPoint over = edit->cursorRect(start).center();
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(txt), QUrl::fromLocalFile(rtf)});
-  ASSERT_TRUE(edit->DropFiles(&mime, QPoint(5, 5)));
-  EXPECT_EQ(edit->ExportText(), "Speed: 2.5 [m/s]\n") << "the text file alone";
+  QDragEnterEvent enter(over, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit->viewport(), &enter);
+  QDragMoveEvent move(over, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit->viewport(), &move);
+  QDropEvent drop(over, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit->viewport(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(edit->ExportText(), "[Speed: 2.5 [m/s]\n]") << "the text file alone, at the caret";
 
   // A folder that does not exist: reported, nothing written.
   const int shown = static_cast<int>(ui.Shown.size());
