@@ -247,10 +247,11 @@ class TModifyHotAreaDlg : public TDlgForm {
 bool ExecHotAreaDialog(TDiagramForm& form, int index, QRect bounds) {
   TDiagramModel& m = Diagram();
   if (index < 0) {
-    // A new hot area over Bounds: its name first.
+    // A new hot area over Bounds: its name first, without leading blanks.
     bool ok = false;
-    const QString name = QInputDialog::getText(&form, QStringLiteral("Hot Area"), FromEngineText(MessageText(444)),
-                                               QLineEdit::Normal, QString(), &ok);
+    QString name = QInputDialog::getText(&form, FromEngineText(MessageText(444)), QStringLiteral("Name: "),
+                                         QLineEdit::Normal, QString(), &ok);
+    while (!name.isEmpty() && name.front() == QLatin1Char(' ')) name.remove(0, 1);
     if (!ok || name.trimmed().isEmpty()) return false;
     m.DisposeBackup();
     const QRect r = bounds.normalized();

@@ -25,6 +25,7 @@
 #include "diagram/DiagramChoices.h"
 #include "diagram/DiagramDropDowns.h"
 #include "diagram/DiagramValues.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTextPaint.h"
 #include "platform/TextCodec.h"
@@ -341,6 +342,10 @@ bool TDiagramInputs::eventFilter(QObject* watched, QEvent* event) {
         UnloadHide();
         return true;
       }
+    } else if (event->type() == QEvent::KeyRelease) {
+      // The editor keeps its key releases: the window still learns that Ctrl,
+      // Shift or Alt went up (the hot-area outlines go, the hint clears).
+      form_.Editor().KeyRelease(static_cast<QKeyEvent*>(event));
     } else if (event->type() == QEvent::FocusOut) {
       // Leaving the editor commits it; during an animation it stops first.
       if (Run.AnimationRunning) Run.ErrorCode = msgCancelledByUser;
