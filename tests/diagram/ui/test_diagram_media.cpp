@@ -338,6 +338,26 @@ TEST_F(DiagramMediaTest, CopyWithNothingSelectedIsAPictureOfTheLevel) {
   EXPECT_EQ(picture.Rec.ObjRect,
             (TSmallRect{20, 20, static_cast<int16_t>(20 + size.width()), static_cast<int16_t>(20 + size.height())}));
   EXPECT_FALSE(QImage::fromData(picture.Rec.Picture.data(), static_cast<int>(picture.Rec.Picture.size())).isNull());
+
+  // A text item far from the line widens the picture, unless Ctrl is held.
+  Diagram().Objects().resize(1);
+  AddText("far away", 300, 200);
+  struct Case {
+    bool Ctrl;
+    int Wider;
+  } cases[] = {{false, 1}, {true, 0}};
+  for (const Case& c : cases) {
+    DiagramCopytoClip(Form(), c.Ctrl);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+    const QSize shot = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData()).size();
+    if (c.Wider) {
+      EXPECT_GT(shot.width(), 290) << "the text item is in the picture";
+    } else {
+      EXPECT_NEAR(shot.width(), 100, 2) << "Ctrl leaves the text items out";
+      EXPECT_NEAR(shot.height(), 50, 2);
+    }
+  }
+  EXPECT_EQ(Diagram().Texts.size(), 1u) << "the diagram keeps its text item";
 }
 
 TEST_F(DiagramMediaTest, PastedItemsOfAnotherProblemLoseTheVariablesItLacks) {
