@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QIcon>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -362,8 +363,9 @@ void TDiagramInputs::RespondtoTabKey() {
   TDiagramModel& m = form_.Model();
   const int level = form_.WindowLevel;
   QWidget* focus = form_.Surface()->focusWidget();
+  // The diagram's buttons and the level buttons; check boxes are no stop.
   QList<QAbstractButton*> buttons;
-  for (QAbstractButton* b : form_.Surface()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+  for (QPushButton* b : form_.Surface()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
     if (b->isVisible() && b->isEnabled()) buttons.push_back(b);
   auto focusInput = [&](int index) {
     if (index < 0) return false;
