@@ -146,7 +146,9 @@ void TDiagramModel::MakeBackup() {
   Undo.ClientWidth = ClientWidth;
   Undo.ClientHeight = ClientHeight;
   Undo.Level = ClientLevel;
-  Undo.Background = Main.Background;
+  // The background of the window the copies are taken on (a child window
+  // has its own).
+  if (const TDiagramWindowState* w = WindowOfLevel(ClientLevel)) Undo.Background = w->Background;
   Undo.Texts = Texts;
   Undo.Objects = ObjectList.Objects;
 }
@@ -158,7 +160,7 @@ void TDiagramModel::RestoreBackup() {
     std::swap(ClientWidth, Undo.ClientWidth);
     std::swap(ClientHeight, Undo.ClientHeight);
   }
-  std::swap(Main.Background, Undo.Background);
+  if (TDiagramWindowState* w = WindowOfLevel(Undo.Level)) std::swap(w->Background, Undo.Background);
   std::swap(Texts, Undo.Texts);
   std::swap(ObjectList.Objects, Undo.Objects);
 }

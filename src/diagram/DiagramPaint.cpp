@@ -252,10 +252,13 @@ bool TextNeedsFormatting(const std::string& text, bool formattedNames) {
   return IsGreekName(BaseName(text));
 }
 
-std::string PrepareFormattedText(const std::string& text, bool formattedNames) {
+namespace {
+
+// T[2] = ... shows T with the subscript 2: the element's index becomes a
+// subscript before anything looks for markup.
+std::string SubscriptArrayElement(const std::string& text, bool formattedNames) {
   std::string s = text;
   if (formattedNames) {
-    // T[2] = ... shows T with the subscript 2.
     const size_t eq = s.find(" = ");
     const size_t open = s.find('[');
     if (open != std::string::npos && eq != std::string::npos && open < eq) {
@@ -264,6 +267,13 @@ std::string PrepareFormattedText(const std::string& text, bool formattedNames) {
       if (close != std::string::npos) s.erase(close, 1);
     }
   }
+  return s;
+}
+
+}  // namespace
+
+std::string PrepareFormattedText(const std::string& text, bool formattedNames) {
+  std::string s = SubscriptArrayElement(text, formattedNames);
   static const struct {
     const char* Word;
     const char* Escape;
@@ -332,7 +342,7 @@ TTextItemLayout LayoutTextItem(const TDiagramTextRec& item, const TDiagramTextCo
                              x + m.Width(line, plain) + Scaled(c.Scale, 12), at.Top + height + Scaled(c.Scale, 3)};
     }
   } else {
-    const std::string text = parts.Text();
+    const std::string text = SubscriptArrayElement(parts.Text(), c.FormattedNames);
     const bool formatted = !c.MeasuringOnly && !parts.StringVar && TextNeedsFormatting(text, c.FormattedNames);
     out.Formatted = formatted;
     if (formatted) {

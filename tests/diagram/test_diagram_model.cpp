@@ -90,6 +90,23 @@ TEST(DiagramModel, UndoExchangesAndASecondUndoRedoes) {
   EXPECT_EQ(m.Texts[0].Bounds.Left, 200);
 }
 
+TEST(DiagramModel, UndoGivesTheBackgroundBackToTheWindowTheCopiesWereTakenOn) {
+  TDiagramModel m;
+  m.AddHotArea("Pump", {10, 10, 60, 60}, 0);
+  TDiagramWindowState* child = m.WindowOfLevel(1);
+  ASSERT_NE(child, nullptr);
+  child->Background.Present = true;
+  child->Background.ExtentX = 1000;
+  m.Main.Background.Present = true;
+  m.Main.Background.ExtentX = 3000;
+  m.ClientLevel = 1;                          // the child window is active
+  m.MakeBackup();
+  child->Background.ExtentX = 500;            // a zoom of the child window
+  m.RestoreBackup();
+  EXPECT_EQ(m.WindowOfLevel(1)->Background.ExtentX, 1000);
+  EXPECT_EQ(m.Main.Background.ExtentX, 3000) << "the main window's picture is not touched";
+}
+
 TEST(DiagramModel, AlignmentCases) {
   struct Case {
     const char* why;

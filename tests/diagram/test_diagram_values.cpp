@@ -370,6 +370,14 @@ TEST_F(DiagramValuesTest, LayoutOfTextItems) {
   EXPECT_EQ(l.Marks[0].U1, 0);
   EXPECT_EQ(l.Marks[0].U2, 10);
   EXPECT_EQ(PrepareFormattedText("T[2] = 300", true), "T_2 = 300");
+  TDiagramTextRec element = Item(dkText, 0);
+  element.Text = "T[2] = 300";
+  l = LayoutTextItem(element, edit, metrics);
+  ASSERT_TRUE(l.Formatted) << "the bracket alone takes the formatted path";
+  ASSERT_GE(l.Runs.size(), 2u);
+  EXPECT_EQ(l.Runs[0].Text, "T");
+  EXPECT_EQ(l.Runs[1].Text, "2");
+  EXPECT_TRUE(l.Runs[1].Font.Small);
 
   // Vertical text reads upward: as wide as a line, as high as the text.
   TDiagramTextRec up = Item(dkText, 0);

@@ -51,8 +51,10 @@ TDiagramForm* OpenHotAreaWindow(int index);
 
 // ---- Clipboard (DiagramClipboard.cpp)
 // Copies the selection of the window's level, or the whole level when
-// nothing is selected.
+// nothing is selected (as a picture, without the text items while Ctrl is
+// held).
 void DiagramCopytoClip(TDiagramForm& form);
+void DiagramCopytoClip(TDiagramForm& form, bool ctrlHeld);
 // Copies and removes the selection; WithoutClip: only removes it (Delete).
 void DiagramCuttoClip(TDiagramForm& form, bool withoutClip = false);
 void DiagramPaste(TDiagramForm& form);

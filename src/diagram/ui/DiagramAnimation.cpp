@@ -47,6 +47,7 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramButtons.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramPrint.h"
 #include "platform/TextCodec.h"
@@ -585,6 +586,7 @@ bool TDiagramAnimation::eventFilter(QObject* watched, QEvent* event) {
         const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         bar_->move(bar_->pos() + now - dragFrom_);
         dragFrom_ = now;
+        form_.Editor().ShowStatus(form_.Surface()->mapFromGlobal(now), QStringLiteral(" Moving Animation Controls"));
         return true;
       }
       break;

@@ -95,7 +95,7 @@ QMimeData* RichTextOf(const TDiagramObject& o) {
   return data;
 }
 
-bool Copy(TDiagramForm& form, bool toClipboard) {
+bool Copy(TDiagramForm& form, bool toClipboard, bool textsOutOfPicture = false) {
   TDiagramModel& m = form.Model();
   m.MakeBackup();
   // A selected formatted text is copied alone; a cut removes it alone.
@@ -108,7 +108,15 @@ bool Copy(TDiagramForm& form, bool toClipboard) {
   const TDiagramClip clip = CollectSelection(m, LevelOf(form));
   if (!toClipboard) return !clip.Empty();
   if (clip.Empty()) {
-    QApplication::clipboard()->setMimeData(PictureOf(form, nullptr));
+    if (!textsOutOfPicture) {
+      QApplication::clipboard()->setMimeData(PictureOf(form, nullptr));
+      return false;
+    }
+    // The level without its text items.
+    TDiagramModel only = m;
+    const int16_t level = LevelOf(form);
+    std::erase_if(only.Texts, [level](const TDiagramTextRec& t) { return t.Level == level; });
+    QApplication::clipboard()->setMimeData(PictureOf(form, &only));
     return false;
   }
   QMimeData* data;
@@ -177,7 +185,11 @@ bool PastePicture(TDiagramForm& form, const QMimeData& data, bool drawing) {
 }  // namespace
 
 void DiagramCopytoClip(TDiagramForm& form) {
-  Copy(form, true);
+  DiagramCopytoClip(form, (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0);
+}
+
+void DiagramCopytoClip(TDiagramForm& form, bool ctrlHeld) {
+  Copy(form, true, ctrlHeld);
   UnselectEverything(form.Model(), LevelOf(form));
   form.Controls().Sync();
   form.Surface()->update();

@@ -110,6 +110,13 @@ TSmallRect ToSmall(const QRect& r) {
   return RectToSmallRect({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
 }
 
+// The outline from one corner to the other: as wide and high as the pointer
+// moved, so that a drag of 7 pixels gives an outline 7 pixels across.
+QRect SpanRect(QPoint a, QPoint b) {
+  return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+               QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
+}
+
 bool CtrlShift(Qt::KeyboardModifiers m) { return (m & Qt::ControlModifier) && (m & Qt::ShiftModifier); }
 
 // The wheel scrolls the window by the wheel's delta (120 a notch).
@@ -322,7 +329,7 @@ bool TDiagramEditor::PressControl(QPoint p, Qt::KeyboardModifiers mods) {
 // what lies under it.
 void TDiagramEditor::ShowStatus(QPoint p, const QString& doing) {
   if (!form_.EditMode()) return;
-  form_.StatusPanel(1)->setText(QStringLiteral(" Cursor: %1, %2").arg(p.x()).arg(p.y()));
+  form_.StatusPanel(0)->setText(QStringLiteral(" Cursor: %1, %2").arg(p.x()).arg(p.y()));
   form_.StatusPanel(3)->setText(doing);
 }
 
@@ -426,7 +433,7 @@ bool TDiagramEditor::MouseMove(QMouseEvent* e) {
   switch (s_->Drag) {
     case TDrag::HotArea:
       ShowStatus(p, QStringLiteral(" Creating new child Diagram window"));
-      s_->Band = QRect(s_->PressPoint, p).normalized();
+      s_->Band = SpanRect(s_->PressPoint, p);
       form_.Surface()->update();
       return true;
     case TDrag::RubberBand:
@@ -946,6 +953,7 @@ TDiagramToolBar* TDiagramEditor::EditToolBar() {
     toolBar_ = new TDiagramToolBar(*this, parent);
     toolBar_->hide();
     toolBar_->Moved = [this](QPoint at) {
+      ShowStatus(form_.Surface()->mapFromGlobal(QCursor::pos()), QStringLiteral(" Moving Toolbar"));
       if (TDiagramWindowState* w = form_.Model().WindowOfLevel(form_.WindowLevel)) {
         const int width = w->ToolBar.Right - w->ToolBar.Left, height = w->ToolBar.Bottom - w->ToolBar.Top;
         w->ToolBar = RectToSmallRect({at.x(), at.y(), at.x() + width, at.y() + height});

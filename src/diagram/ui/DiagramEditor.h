@@ -115,6 +115,9 @@ class TDiagramEditor {
   int SelectedTextItem() const { return selectedText_; }
   // The red dotted selection frame around R (diagram coordinates).
   void FrameSelected(QPainter& painter, const QRect& r) const;
+  // In edit mode the status bar shows where the pointer is (P, diagram
+  // coordinates) and what is going on.
+  void ShowStatus(QPoint p, const QString& doing);
 
  private:
   struct TState;
@@ -128,7 +131,6 @@ class TDiagramEditor {
   void MakeGroupPicture(int objectIndex);
   QPoint NewItemPlace() const;
   void Changed();
-  void ShowStatus(QPoint p, const QString& doing);
   bool PressControl(QPoint p, Qt::KeyboardModifiers mods);
 
   TDiagramForm& form_;

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/DistributableOptions.h"
@@ -152,6 +153,9 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   layout->addWidget(scroll_);
   statusBar_ = new QStatusBar(this);
   statusBar_->setSizeGripEnabled(false);
+  cursorPanel_ = new QLabel(statusBar_);
+  cursorPanel_->setMinimumWidth(130);
+  statusBar_->addWidget(cursorPanel_);
   levelPanel_ = new QLabel(statusBar_);
   levelPanel_->setMinimumWidth(110);
   statusBar_->addWidget(levelPanel_);
@@ -398,6 +402,17 @@ void TDiagramForm::PaintDiagram(QPainter& painter, const TDiagramPaintContext& c
   if (TDiagramWindowState* w = WindowState(); w && w->Background.Present) {
     if (background_->Load(w->Background)) {
       const QSize size = background_->SizeFor(w->Background, scroll_->viewport()->size(), context.Scale);
+      // A picture without a size keeps the size it is first drawn at, in its
+      // record: a zoom then scales it with the items drawn over it, and it
+      // counts in the diagram's extent.
+      if (w->Background.ExtentX == 0 && w->Background.ExtentY == 0 && !size.isEmpty() && context.Scale > 0) {
+        const double x = std::round(size.width() / context.Scale * 25.4);
+        const double y = std::round(size.height() / context.Scale * 25.4);
+        if (x <= 32767 && y <= 32767) {
+          w->Background.ExtentX = static_cast<int16_t>(x);
+          w->Background.ExtentY = static_cast<int16_t>(y);
+        }
+      }
       const QRect target(QPoint(static_cast<int>(w->Background.OriginX * context.Scale),
                                 static_cast<int>(w->Background.OriginY * context.Scale)) - context.Scroll,
                          size);
@@ -503,6 +518,7 @@ void TDiagramForm::SetClientSize(int width, int height) {
 
 QLabel* TDiagramForm::StatusPanel(int n) const {
   switch (n) {
+    case 0: return cursorPanel_;
     case 1: return levelPanel_;
     case 2: return panel2_;
     case 3: return panel3_;

@@ -147,8 +147,8 @@ class TDiagramForm : public TGForm {
   // The level buttons in edit mode: a left (or middle) press drags the
   // button, a right press asks for a new caption.
   QStatusBar* StatusBar() const { return statusBar_; }
-  // The status bar's panels: 1 the level or the pointer's place, 2 spare,
-  // 3 what lies under the pointer.
+  // The status bar's panels: 0 the pointer's place, 1 the level, 2 spare,
+  // 3 what lies under the pointer or what a drag does.
   QLabel* StatusPanel(int n) const;
   QLabel* HintLabel() const { return hintLabel_; }
   // Shows or hides the edit tool bar of the main window and of every child
@@ -200,6 +200,7 @@ class TDiagramForm : public TGForm {
   QScrollArea* scroll_ = nullptr;
   TDiagramSurface* surface_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
+  QLabel* cursorPanel_ = nullptr;
   QLabel* levelPanel_ = nullptr;
   QLabel* panel2_ = nullptr;
   QLabel* panel3_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 #include "compiler/VarTable.h"
@@ -247,10 +248,16 @@ class TModifyHotAreaDlg : public TDlgForm {
 bool ExecHotAreaDialog(TDiagramForm& form, int index, QRect bounds) {
   TDiagramModel& m = Diagram();
   if (index < 0) {
-    // A new hot area over Bounds: its name first.
-    bool ok = false;
-    const QString name = QInputDialog::getText(&form, QStringLiteral("Hot Area"), FromEngineText(MessageText(444)),
-                                               QLineEdit::Normal, QString(), &ok);
+    // A new hot area over Bounds: its name first, without leading blanks.
+    QInputDialog box(&form);
+    box.setWindowTitle(FromEngineText(MessageText(444)));
+    box.setLabelText(QStringLiteral("Name: "));
+    // Wide enough for its title to be read whole.
+    box.resize(std::max(box.sizeHint().width(), box.fontMetrics().horizontalAdvance(box.windowTitle()) * 3 / 2 + 150),
+               box.sizeHint().height());
+    const bool ok = box.exec() == QDialog::Accepted;
+    QString name = box.textValue();
+    while (!name.isEmpty() && name.front() == QLatin1Char(' ')) name.remove(0, 1);
     if (!ok || name.trimmed().isEmpty()) return false;
     m.DisposeBackup();
     const QRect r = bounds.normalized();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QIcon>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -25,6 +26,7 @@
 #include "diagram/DiagramChoices.h"
 #include "diagram/DiagramDropDowns.h"
 #include "diagram/DiagramValues.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTextPaint.h"
 #include "platform/TextCodec.h"
@@ -341,6 +343,10 @@ bool TDiagramInputs::eventFilter(QObject* watched, QEvent* event) {
         UnloadHide();
         return true;
       }
+    } else if (event->type() == QEvent::KeyRelease) {
+      // The editor keeps its key releases: the window still learns that Ctrl,
+      // Shift or Alt went up (the hot-area outlines go, the hint clears).
+      form_.Editor().KeyRelease(static_cast<QKeyEvent*>(event));
     } else if (event->type() == QEvent::FocusOut) {
       // Leaving the editor commits it; during an animation it stops first.
       if (Run.AnimationRunning) Run.ErrorCode = msgCancelledByUser;
@@ -357,8 +363,9 @@ void TDiagramInputs::RespondtoTabKey() {
   TDiagramModel& m = form_.Model();
   const int level = form_.WindowLevel;
   QWidget* focus = form_.Surface()->focusWidget();
+  // The diagram's buttons and the level buttons; check boxes are no stop.
   QList<QAbstractButton*> buttons;
-  for (QAbstractButton* b : form_.Surface()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+  for (QPushButton* b : form_.Surface()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
     if (b->isVisible() && b->isEnabled()) buttons.push_back(b);
   auto focusInput = [&](int index) {
     if (index < 0) return false;

@@ -20,6 +20,7 @@
 #include "app/PrintJob.h"
 #include "core/ui/TestSeams.h"
 #include "core/ui/WindowPrint.h"
+#include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/Settings.h"
@@ -193,14 +194,25 @@ bool DiagramMakeJPG(TDiagramForm& form, const std::string& fileName, int quality
     return false;
   }
   if (Settings.Preferences.ColourOutput == 0) image = image.convertToFormat(QImage::Format_Grayscale8);
-  QImageWriter writer(FromEngineText(fileName), "jpeg");
+  // The image is made in memory and replaces the file whole: a failed write
+  // leaves an older picture as it was, and no link is written through.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(std::clamp(quality, 1, 100));
-  if (!writer.write(image)) {
-    SetMessageParam(1, fileName);
+  int io = 0;
+  if (writer.write(image) &&
+      WriteFileReplacing(fileName, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), io))
+    return true;
+  SetMessageParam(1, fileName);
+  if (io == IONotRegularFile) {
+    SetMessageParam(2, NonRegularWriteTarget(fileName));
+    DisplayMessage(MessageText(msgNotRegularFile), 0, false);
+  } else {
     DisplayMessage(MessageText(msgCannotWriteFile), 0, false);
-    return false;
   }
-  return true;
+  return false;
 }
 
 // ---- Zoom

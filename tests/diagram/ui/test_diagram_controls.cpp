@@ -136,6 +136,25 @@ TEST_F(DiagramControlsWindow, CalculateButtonSolvesTheDocument) {
   EXPECT_NEAR(static_cast<double>(Value("y")), 7.0, 1e-12);
 }
 
+TEST_F(DiagramControlsWindow, TabGoesFromTheLastInputToTheButtonsAndBack) {
+  Trigger("CheckFormat1");
+  ASSERT_GT(VarNo("x"), 0);
+  InputAndOutput("x", "1", "y");
+  Diagram().CheckBoxes.push_back(MakeCheckBox(0));
+  Diagram().Buttons.push_back(MakeButton(dbCalculate, 30, 120));
+  Sync();
+  QAbstractButton* button = form->Controls().ButtonWidget(0);
+  ASSERT_NE(button, nullptr);
+  form->Inputs().CurrentInput = 0;
+  form->LoadShow(0);
+  ASSERT_TRUE(form->Inputs().Editor()->isVisible());
+  form->RespondtoTabKey();
+  EXPECT_EQ(form->Surface()->focusWidget(), button) << "from the last input to the first button";
+  form->RespondtoTabKey();
+  EXPECT_EQ(form->Inputs().CurrentInput, 0) << "from the last button to the first input, past the check box";
+  EXPECT_TRUE(form->Inputs().Editor()->isVisible());
+}
+
 TEST_F(DiagramControlsWindow, CheckBoxClickChangesTheStatementsAndUpdates) {
   Diagram().CheckBoxes.push_back(MakeCheckBox(1));
   Diagram().Buttons.push_back(MakeButton(dbCalculate, 30, 20));

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@
 #include "diagram/DiagramZoom.h"
 #include "core/ui/Drawing.h"
 #include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramAnimation.h"
 #include "diagram/ui/DiagramButtonDlgs.h"
 #include "diagram/ui/DiagramAlignDlg.h"
 #include "diagram/ui/DiagramControls.h"
@@ -858,7 +860,8 @@ TEST_F(DiagramEditTest, StatusBarNamesWhatLiesUnderThePointerAndKeysClearIt) {
   };
   for (const Case& c : cases) {
     Mouse(QEvent::MouseMove, c.At, Qt::NoButton);
-    EXPECT_EQ(form->StatusPanel(1)->text(), QStringLiteral(" Cursor: %1, %2").arg(c.At.x()).arg(c.At.y())) << c.Why;
+    EXPECT_EQ(form->StatusPanel(0)->text(), QStringLiteral(" Cursor: %1, %2").arg(c.At.x()).arg(c.At.y())) << c.Why;
+    EXPECT_EQ(form->StatusPanel(1)->text(), QStringLiteral(" Main")) << "the level stays shown beside the pointer";
     EXPECT_EQ(form->StatusPanel(3)->text().toStdString(), c.Panel3) << c.Why;
   }
   // A child window shows its level.
@@ -885,6 +888,68 @@ TEST_F(DiagramEditTest, StatusBarNamesWhatLiesUnderThePointerAndKeysClearIt) {
   // the platform's state toggled by the key.)
   QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
   QApplication::sendEvent(form, &shiftUp);
+}
+
+TEST_F(DiagramEditTest, StatusBarTellsThatTheToolBarOrTheAnimationBarIsMoved) {
+  EditMode();
+  form->FormActivate();
+  QWidget* animationBar = form->Animation().Bar();
+  ASSERT_NE(animationBar, nullptr);
+  animationBar->show();
+  struct Case {
+    QWidget* Bar;
+    const char* Panel3;
+  } cases[] = {{Editor().EditToolBar(), " Moving Toolbar"}, {animationBar, " Moving Animation Controls"}};
+  for (const Case& c : cases) {
+    form->StatusPanel(3)->clear();
+    const QPoint grip(4, 4), global = c.Bar->mapToGlobal(grip);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(c.Bar, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(10, 5)), QPointF(global + QPoint(10, 5)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c.Bar, &move);
+    EXPECT_EQ(form->StatusPanel(3)->text().toStdString(), c.Panel3);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(grip + QPoint(10, 5)), QPointF(global + QPoint(10, 5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(c.Bar, &release);
+  }
+  animationBar->hide();
+}
+
+TEST_F(DiagramEditTest, ANewHotAreaNeedsFiftySquarePixelsAndAName) {
+  EditMode();
+  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  struct Case {
+    QPoint From, To;
+    bool Asked;
+    const char* Why;
+  } cases[] = {
+      {{100, 100}, {107, 107}, false, "7 x 7 is 49 square pixels: dropped"},
+      {{200, 100}, {205, 110}, true, "5 x 10 is 50 square pixels: a name is asked"},
+  };
+  for (const Case& c : cases) {
+    QString title, label;
+    bool asked = false;
+    WhenShown<QInputDialog>([&](QInputDialog* d) {
+      asked = true;
+      title = d->windowTitle();
+      label = d->labelText();
+      d->setTextValue(QStringLiteral("  Pump"));
+      d->accept();
+    });
+    Drag(c.From, c.To, ctrlShift);
+    FlushEvents();
+    StopDialogWaits();
+    EXPECT_EQ(asked, c.Asked) << c.Why;
+    if (!asked) continue;
+    EXPECT_EQ(title, QStringLiteral("Enter a name for this hot area"));
+    EXPECT_EQ(label, QStringLiteral("Name: "));
+    ASSERT_EQ(M().HotAreas.size(), 1u);
+    EXPECT_EQ(M().HotAreas[0].Name, "Pump") << "leading blanks are removed";
+    EXPECT_EQ(M().HotAreas[0].Bounds, R(200, 100, 205, 110)) << "the outline as drawn";
+  }
+  EXPECT_EQ(M().HotAreas.size(), 1u);
 }
 
 TEST_F(DiagramEditTest, UndoGivesTheWindowBackItsSizeOnTheLevelOfTheCopies) {

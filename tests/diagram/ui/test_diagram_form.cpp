@@ -31,6 +31,7 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramInputEditor.h"
@@ -346,4 +347,24 @@ TEST_F(DiagramFormTest, CalculateButtonSolvesAndTheDiagramShowsTheResult) {
   EXPECT_FALSE(kov::Run.QuietCalculation);
   EXPECT_EQ(ComposeTextItem(Diagram().Texts[1], true).Text(), "y = 7.0");  // 2 * 3 + 1
   EXPECT_EQ(frame->ActiveChild(), form);
+}
+
+TEST_F(DiagramFormTest, ReleasingCtrlOrShiftInTheInputEditorEndsTheHotAreaOutlines) {
+  TDiagramForm* form = InputOutputDiagram();
+  ASSERT_NE(form, nullptr);
+  const TSmallRect b = Diagram().Texts[0].Bounds;
+  Click(form, QPoint(b.Right - 5, (b.Top + b.Bottom) / 2));
+  QWidget* editor = form->Inputs().Editor();
+  ASSERT_TRUE(editor->isVisible());
+  // Keys go to the editor, which holds the focus; what it leaves goes on to the window.
+  QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  QApplication::sendEvent(editor, &ctrl);
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+  QApplication::sendEvent(editor, &shift);
+  ASSERT_TRUE(form->Editor().ShowHotAreas());
+  QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::sendEvent(editor, &shiftUp);
+  EXPECT_FALSE(form->Editor().ShowHotAreas());
+  QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+  QApplication::sendEvent(editor, &ctrlUp);
 }

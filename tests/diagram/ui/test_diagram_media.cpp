@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -208,6 +209,16 @@ TEST_F(DiagramMediaTest, AJpegIsThreeTimesTheDiagramAndReadsBack) {
 
   EXPECT_FALSE(DiagramMakeJPG(Form(), ToEngineText(dir.filePath("no/such/folder/x.jpg")), 80));
   EXPECT_FALSE(Interface().Shown.empty()) << "a file that cannot be written is reported";
+
+  // A link is not written through: the file it names keeps its bytes.
+  QFile target(File("target.jpg"));
+  ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+  target.write("old");
+  target.close();
+  ASSERT_TRUE(QFile::link(File("target.jpg"), File("link.jpg")));
+  EXPECT_FALSE(DiagramMakeJPG(Form(), ToEngineText(File("link.jpg")), 80));
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_EQ(target.readAll(), QByteArray("old"));
 }
 
 TEST_F(DiagramMediaTest, ZoomToFitScalesTheLevelIntoTheWindowAndUndoReturns) {
@@ -223,6 +234,33 @@ TEST_F(DiagramMediaTest, ZoomToFitScalesTheLevelIntoTheWindowAndUndoReturns) {
   EXPECT_GT(r.Right - r.Left, 100) << "the window is larger than the diagram";
   Diagram().RestoreBackup();
   EXPECT_EQ(Diagram().Objects()[0].Rec.ObjRect, (TSmallRect{50, 50, 150, 100}));
+}
+
+TEST_F(DiagramMediaTest, AZoomScalesABackgroundPictureWithoutASizeAndUndoBringsItBack) {
+  // A 40 x 30 picture whose record gives no size: it is drawn at its own size.
+  QImage red(40, 30, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  TDiagramBackground& b = Diagram().Main.Background;
+  b.Present = true;
+  b.Bits.assign(png.begin(), png.end());
+  b.OriginX = 200;
+  b.OriginY = 100;
+  Diagram().Empty = false;
+  Form().Surface()->grab();
+  DiagramZoomWindow(Form(), 0.5);
+  // The picture is the whole diagram: it moves to the window's origin at half its size.
+  QImage shot = Form().Surface()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(10, 7), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(30, 7), QColor(Qt::white)) << "20 pixels wide after the zoom";
+  EXPECT_EQ(shot.pixelColor(10, 22), QColor(Qt::white)) << "15 pixels high after the zoom";
+  Diagram().RestoreBackup();
+  shot = Form().Surface()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(235, 125), QColor(Qt::red)) << "back at its place and size";
+  EXPECT_EQ(shot.pixelColor(10, 7), QColor(Qt::white));
 }
 
 // ---- Clipboard
@@ -300,6 +338,26 @@ TEST_F(DiagramMediaTest, CopyWithNothingSelectedIsAPictureOfTheLevel) {
   EXPECT_EQ(picture.Rec.ObjRect,
             (TSmallRect{20, 20, static_cast<int16_t>(20 + size.width()), static_cast<int16_t>(20 + size.height())}));
   EXPECT_FALSE(QImage::fromData(picture.Rec.Picture.data(), static_cast<int>(picture.Rec.Picture.size())).isNull());
+
+  // A text item far from the line widens the picture, unless Ctrl is held.
+  Diagram().Objects().resize(1);
+  AddText("far away", 300, 200);
+  struct Case {
+    bool Ctrl;
+    int Wider;
+  } cases[] = {{false, 1}, {true, 0}};
+  for (const Case& c : cases) {
+    DiagramCopytoClip(Form(), c.Ctrl);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasImage());
+    const QSize shot = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData()).size();
+    if (c.Wider) {
+      EXPECT_GT(shot.width(), 290) << "the text item is in the picture";
+    } else {
+      EXPECT_NEAR(shot.width(), 100, 2) << "Ctrl leaves the text items out";
+      EXPECT_NEAR(shot.height(), 50, 2);
+    }
+  }
+  EXPECT_EQ(Diagram().Texts.size(), 1u) << "the diagram keeps its text item";
 }
 
 TEST_F(DiagramMediaTest, PastedItemsOfAnotherProblemLoseTheVariablesItLacks) {
