@@ -188,6 +188,25 @@ TEST_F(PlotModifyTest, DeletingCurvesDownToNoneDisposesOfThePlot) {
   EXPECT_EQ(kov::Plots.Count(), 0);
 }
 
+// With other plots left, the window shows the first plot after the emptied
+// one has gone.
+TEST_F(PlotModifyTest, AnEmptiedPlotGoesAndTheFirstPlotIsShown) {
+  PlotOfTwoCurves();
+  kov::TPlotForm* w = kov::PlotWindow();
+  w->DuplicatePlot(0);
+  w->DuplicatePlot(0);
+  ASSERT_EQ(kov::Plots.Count(), 3);
+  w->SelectTab(1);
+  TModPlot d(*w);
+  d.FormActivate();
+  Select(d, {0, 1}, 1);
+  d.DeleteClick();
+  d.OKBtnClick();
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  EXPECT_EQ(w->TabBar()->currentIndex(), 0);
+  EXPECT_EQ(w->WorkingPlotNumber(), 1);
+}
+
 TEST_F(PlotModifyTest, ASizeBelowHalfAnInchIsRefusedAndTheDialogStaysOpen) {
   PlotOfTwoCurves();
   TModPlot d(*kov::PlotWindow());
