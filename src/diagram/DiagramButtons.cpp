@@ -308,4 +308,15 @@ int RemoveDiagramPlotItems(int n, TDiagramModel& m) {
   return removed;
 }
 
+void RenumberDiagramPlotButtons(const std::vector<int32_t>& OldNumbers, TDiagramModel& m) {
+  std::vector<bool> done(m.Buttons.size(), false);
+  for (size_t i = 0; i < OldNumbers.size(); ++i)
+    for (size_t k = 0; k < m.Buttons.size(); ++k) {
+      TDiagramButton& b = m.Buttons[k];
+      if (done[k] || b.Kind != dbPlot || b.Setting != OldNumbers[i]) continue;
+      b.Setting = static_cast<decltype(b.Setting)>(i + 1);
+      done[k] = true;
+    }
+}
+
 }  // namespace kov

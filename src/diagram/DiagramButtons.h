@@ -122,6 +122,11 @@ void NewPrintButtonPlace(const TDiagramModel& m, int level, int clientWidth, int
 // shows the plot it showed before. Returns the number of buttons removed.
 int RemoveDiagramPlotItems(int n, TDiagramModel& m = Diagram());
 
+// The plots were put into a new order; OldNumbers[i] is the number plot i + 1
+// had before. Every plot button follows its plot: a button that showed plot
+// OldNumbers[i] shows plot i + 1. Each button is renumbered at most once.
+void RenumberDiagramPlotButtons(const std::vector<int32_t>& OldNumbers, TDiagramModel& m = Diagram());
+
 // ---- Link buttons
 
 // Takes the next argument off the front of Rest: blanks, and the list

@@ -524,12 +524,19 @@ bool ReadSourcePoints(const TSourceChoice& s, std::vector<Extended>& x, std::vec
   return true;
 }
 
-int FirstBlankSourceRow(const TSourceChoice& s) {
+int FirstBlankSourceRow(const TSourceChoice& s, int* Axis) {
   SelectSourceTab(FormOf(s.Kind), s.Kind, s.Tab);
-  const TTableColumn* cx = SourceColumn(s, AxisX);
-  const TTableColumn* cy = SourceColumn(s, AxisY);
-  for (int r = s.FirstRow; r <= s.LastRow; ++r)
-    if ((cx && IsBlank(ColumnCell(cx, r))) || (cy && IsBlank(ColumnCell(cy, r)))) return r;
+  // The X column is looked at over the whole range before the Y column, so
+  // that the question names the column that holds the blank.
+  for (int axis : {AxisX, AxisY}) {
+    const TTableColumn* col = SourceColumn(s, axis);
+    if (!col) continue;
+    for (int r = s.FirstRow; r <= s.LastRow; ++r)
+      if (IsBlank(ColumnCell(col, r))) {
+        if (Axis) *Axis = axis;
+        return r;
+      }
+  }
   return 0;
 }
 

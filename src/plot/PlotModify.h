@@ -168,9 +168,10 @@ void DiscardPendingSources(std::vector<TPendingSource>& pending, TCurveChain& cu
 // not blank (nothing when a column is missing); Missing: a column was not
 // found.
 bool ReadSourcePoints(const TSourceChoice& choice, std::vector<Extended>& x, std::vector<Extended>& y);
-// The first row FirstRow..LastRow of the source whose X or Y cell is blank
-// (0 none) -- the question before such a change.
-int FirstBlankSourceRow(const TSourceChoice& choice);
+// The first row FirstRow..LastRow of the source whose X cell is blank, else
+// the first whose Y cell is (0 none) -- the question before such a change;
+// Axis (when given) tells which column holds that blank.
+int FirstBlankSourceRow(const TSourceChoice& choice, int* Axis = nullptr);
 
 // ---- Plot data to a lookup table
 enum TPlotDataResult { PlotDataMade, PlotDataNameTaken, PlotDataNoName, PlotDataFailed };

@@ -404,8 +404,10 @@ void THotWirePropDlg::OKBtnClick() {
     c.YColumn = columns_[static_cast<size_t>(yRow)].SourceColumn;
     // A lookup table's blank cells are simply left out; the other tables ask.
     if (c.Kind != tkLookup) {
-      if (const int row = FirstBlankSourceRow(c); row > 0) {
-        SetMessageParam(1, std::to_string(row + off - 1) + " for " + c.YName + MessageText(msgContinuePlotting));
+      int axis = AxisY;
+      if (const int row = FirstBlankSourceRow(c, &axis); row > 0) {
+        const std::string& name = axis == AxisX ? c.XName : c.YName;
+        SetMessageParam(1, std::to_string(row + off - 1) + " for " + name + MessageText(msgContinuePlotting));
         if (!Ask(msgMissingDataInRow)) return;
       }
     }

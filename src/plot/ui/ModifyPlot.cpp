@@ -944,6 +944,8 @@ void TModPlot::OKBtnClick() {
   const int n = form_.WorkingPlotNumber();
   if (p.Settings.Curves.empty()) {
     form_.DeletePlot(n - 1);
+    // A plot emptied of its curves goes; the first plot is shown then.
+    if (Plots.Count() > 0) form_.SelectTab(0);
     QDialog::accept();
     return;
   }

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDateTime>
+#include <QLocale>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMimeData>
@@ -17,9 +19,11 @@
 #include "app/FrameCommands.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotClipFormats.h"
 #include "plot/ui/PlotXYZDraw.h"
@@ -172,6 +176,11 @@ QImage RenderPlotImage(TPlotHost& host, Extended scale, bool inColor) {
   return image;
 }
 
+std::string PictureComment(const std::string& dateTime) {
+  return ("KOV|V" + Program.ProgramVersion).substr(0, 20) + "|" + Workspace.Document.FileName + "|" + dateTime + "|" +
+         Program.NetworkUserName + "|";
+}
+
 QByteArray RenderPlotSvg(TPlotHost& host, Extended scale, bool inColor) {
   const TPictureLayout layout = LayoutPicture(host.WorkingPlot(), scale);
   QByteArray bytes;
@@ -183,7 +192,10 @@ QByteArray RenderPlotSvg(TPlotHost& host, Extended scale, bool inColor) {
   svg.setViewBox(QRect(0, 0, layout.Width, layout.Height));
   svg.setResolution(RoundHalfAwayToInt(96 * static_cast<double>(scale)));
   svg.setTitle(QString::fromStdString(host.WorkingPlot().PlotName));
-  svg.setDescription(QStringLiteral("KOV"));
+  const QLocale locale;
+  const QDateTime now = QDateTime::currentDateTime();
+  svg.setDescription(FromEngineText(PictureComment(ToEngineText(locale.toString(now.date(), QLocale::ShortFormat) + ' ' +
+                                                                locale.toString(now.time(), QLocale::LongFormat)))));
   QPainter painter(&svg);
   PaintLayout(host, painter, layout, scale, inColor);
   painter.end();

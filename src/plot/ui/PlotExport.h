@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+
 #include "plot/PlotEditing.h"
 #include "plot/ui/PlotCanvas.h"
 
@@ -49,6 +51,11 @@ void PaintLayout(TPlotHost& host, QPainter& painter, const TPictureLayout& layou
 // The plot painted into an image at Scale (white ground); InColor false
 // paints black and white.
 QImage RenderPlotImage(TPlotHost& host, Extended scale, bool inColor);
+// The comment that names where a vector picture of a plot came from:
+// "KOV|V" and the program version (together at most 20 characters), then the
+// open document's file name, the date and time and the network user name,
+// each followed by "|". The SVG document carries it as its description.
+std::string PictureComment(const std::string& dateTime);
 // The plot as an SVG document at Scale.
 QByteArray RenderPlotSvg(TPlotHost& host, Extended scale, bool inColor);
 // The plot as a one-page PDF document (empty when it cannot be made).

@@ -653,6 +653,16 @@ void TPlotForm::TabInformation(int index) {
       Plots.CurrentPlot = to + 1;
       working_ = TPlotWorkingCopy();
       RebuildTabs(false);
+      // The diagram's plot buttons follow their plots to their new places
+      // (taken from the move itself: a record's stored number may be stale
+      // after an earlier deletion).
+      std::vector<int32_t> before(static_cast<size_t>(tabs_->count()));
+      for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<int32_t>(i + 1);
+      const int32_t moved = before[static_cast<size_t>(index)];
+      before.erase(before.begin() + index);
+      before.insert(before.begin() + to, moved);
+      RenumberDiagramPlotButtons(before);
+      RepaintDiagramWindows();
     }
     RenumberPlots();
     if (const TPlotRec* moved = Plots.Plot(tabs_->currentIndex() + 1); moved && !Run.DistributableMode)

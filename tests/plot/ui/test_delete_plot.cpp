@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 
 #include <string>
@@ -19,6 +20,7 @@
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/PlotToolBar.h"
+#include "tables/ui/TabInfoDlg.h"
 
 namespace kovtest {
 namespace {
@@ -133,6 +135,25 @@ TEST_F(PlotCommandsTest, DeletingATabKeepsTheDiagramButtonsOnTheirPlots) {
   EXPECT_EQ(Buttons(), (std::vector<std::pair<std::string, int>>{{"show Beta", 1}, {"show Gamma", 2}}));
   // The tab that followed the deleted one is shown.
   EXPECT_EQ(w->WorkingPlot().PlotName, "Gamma");
+}
+
+// Moving a plot to another place in the tab dialog: every diagram button
+// keeps showing its plot under the plot's new number, also after an earlier
+// deletion has renumbered the buttons.
+TEST_F(PlotCommandsTest, MovingATabKeepsTheDiagramButtonsOnTheirPlots) {
+  kov::TPlotForm* w = MakePlots({"Alpha", "Beta", "Gamma", "Delta"}, 1);
+  ASSERT_NE(w, nullptr);
+  w->DeletePlot(0);
+  const auto saved = kov::PlotTestSeams().ExecTabInfo;
+  kov::PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg& dlg) {
+    dlg.SpinPos()->setValue(1);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w->TabInformation(2);  // Delta, now third, to the front
+  kov::PlotTestSeams().ExecTabInfo = saved;
+  ASSERT_EQ(kov::Plots.Count(), 3);
+  EXPECT_EQ(kov::Plots.Plot(1)->PlotName, "Delta");
+  EXPECT_EQ(Buttons(), (std::vector<std::pair<std::string, int>>{{"show Beta", 2}, {"show Gamma", 3}, {"show Delta", 1}}));
 }
 
 TEST(PlotToolBarPlace, ABarOutsideTheClientIsBroughtInside) {

@@ -23,6 +23,7 @@
 
 #include "DialogWaits.h"
 #include "core/HelpText.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/ui/CompilingDialogs.h"
 #include "core/WorkspaceState.h"
@@ -409,15 +410,27 @@ TEST_F(PlotEdit, SavePlotAsPngAndSvg) {
   EXPECT_EQ(w.plot.FrameLeft, 100);
   EXPECT_EQ(w.plot.Settings.PlotRect, (TSmallRect{100, 50, 500, 350}));
 
-  ASSERT_TRUE(SavePlotPicture(w, svg));
+  // The vector picture names the program's version, the document and the
+  // user that made it.
+  const std::string version = Program.ProgramVersion, user = Program.NetworkUserName;
+  const std::string document = Workspace.Document.FileName;
+  Program.ProgramVersion = "9.1";
+  Program.NetworkUserName = "user1";
+  Workspace.Document.FileName = "/home/u/Cycle.KOV";
+  const bool saved = SavePlotPicture(w, svg);
+  Program.ProgramVersion = version;
+  Program.NetworkUserName = user;
+  Workspace.Document.FileName = document;
+  ASSERT_TRUE(saved);
   QFile f(svg);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QXmlStreamReader xml(&f);
   bool curve = false;
-  QString stroke;
+  QString stroke, desc;
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
+    if (xml.name() == QLatin1String("desc")) desc = xml.readElementText();
     if (xml.name() == QLatin1String("g") && xml.attributes().hasAttribute("stroke"))
       stroke = xml.attributes().value("stroke").toString();
     if ((xml.name() == QLatin1String("polyline") || xml.name() == QLatin1String("path")) &&
@@ -426,6 +439,9 @@ TEST_F(PlotEdit, SavePlotAsPngAndSvg) {
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_TRUE(curve);
+  EXPECT_TRUE(desc.startsWith(QStringLiteral("KOV|V9.1|/home/u/Cycle.KOV|"))) << desc.toStdString();
+  EXPECT_TRUE(desc.endsWith(QStringLiteral("|user1|"))) << desc.toStdString();
+  EXPECT_EQ(desc.count(QLatin1Char('|')), 5) << desc.toStdString();
 
   // 300 dpi on a 96 dpi screen: 3.125 times, (400 + 2 x 40) x 3.125 + 40 wide.
   Settings.Preferences.PictureResolution = 2;

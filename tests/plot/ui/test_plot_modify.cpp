@@ -25,6 +25,8 @@
 #include "PlotTableTest.h"
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/CurveDataDialogs.h"
 #include "plot/ui/ModifyPlot.h"
@@ -186,6 +188,25 @@ TEST_F(PlotModifyTest, DeletingCurvesDownToNoneDisposesOfThePlot) {
   EXPECT_EQ(kov::Plots.Count(), 0);
 }
 
+// With other plots left, the window shows the first plot after the emptied
+// one has gone.
+TEST_F(PlotModifyTest, AnEmptiedPlotGoesAndTheFirstPlotIsShown) {
+  PlotOfTwoCurves();
+  kov::TPlotForm* w = kov::PlotWindow();
+  w->DuplicatePlot(0);
+  w->DuplicatePlot(0);
+  ASSERT_EQ(kov::Plots.Count(), 3);
+  w->SelectTab(1);
+  TModPlot d(*w);
+  d.FormActivate();
+  Select(d, {0, 1}, 1);
+  d.DeleteClick();
+  d.OKBtnClick();
+  ASSERT_EQ(kov::Plots.Count(), 2);
+  EXPECT_EQ(w->TabBar()->currentIndex(), 0);
+  EXPECT_EQ(w->WorkingPlotNumber(), 1);
+}
+
 TEST_F(PlotModifyTest, ASizeBelowHalfAnInchIsRefusedAndTheDialogStaysOpen) {
   PlotOfTwoCurves();
   TModPlot d(*kov::PlotWindow());
@@ -273,6 +294,40 @@ TEST_F(PlotModifyTest, ANewRowRangeOfTheDataDialogIsReadAtApply) {
   EXPECT_EQ(CurveOf(2).YValues[0], 9);
   d.reject();
   EXPECT_EQ(CurveOf(2).PointTotal(), 6);
+}
+
+// Blank cells in the chosen rows: the question names the column that holds
+// the blank, X looked at before Y.
+TEST_F(PlotModifyTest, TheMissingDataQuestionNamesTheColumnWithTheBlank) {
+  PlotOfTwoCurves();
+  CurveOf(2).HotWire = 1;
+  kov::TTableForm* f = kov::Tables.TableForms[kov::tkParametric].get();
+  ASSERT_NE(f, nullptr);
+  struct Case {
+    int col, row;
+    const char* asked;
+  } cases[] = {{1, 4, "Missing data in row 4 for x"}, {3, 2, "Missing data in row 2 for w"}};
+  for (const Case& c : cases) {
+    std::string text;
+    uint8_t input = 0;
+    const Extended kept = f->GetMyCell(0, c.row, c.col, text, input, 0);
+    f->SetmyCell(0, 1, kov::BlankValue, c.row, c.col, 1);
+    std::string asked;
+    TModPlot d(*kov::PlotWindow());
+    d.ExecHotWireDlg = [&asked](kov::THotWirePropDlg& h) {
+      h.Ask = [&asked](int message) {
+        asked = kov::MessageText(message);
+        return false;
+      };
+      h.OKBtnClick();
+      return h.result();
+    };
+    d.FormActivate();
+    d.HotWirePropsBClick();
+    EXPECT_EQ(asked.substr(0, asked.find('.')), c.asked) << asked;
+    d.reject();
+    f->SetmyCell(0, 1, kept, c.row, c.col, 1);
+  }
 }
 
 TEST_F(PlotModifyTest, GetDataCopiesTheShownCurveIntoANewLookupTable) {
