@@ -9,6 +9,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 
 namespace kov {
 
@@ -190,11 +191,14 @@ TPlotTextRec& PlaceFitLegend(std::vector<TPlotTextRec>& Items, const TSmallRect&
   const TPreferencesRec& p = Settings.Preferences;
   const int x = PlotRect.Left + 30;
   int y = PlotRect.Top + 12;
-  auto taken = [&](int at) {
-    return std::any_of(Items.begin(), Items.end(),
-                       [&](const TPlotTextRec& t) { return t.TextRect.Left == x && t.TextRect.Top == at; });
+  // Each earlier legend in the column pushes the new one 12 pixels down, or
+  // by its own height when its font is taller, so that none covers another.
+  auto takenAt = [&](int at) -> const TPlotTextRec* {
+    for (const TPlotTextRec& t : Items)
+      if (t.TextRect.Left == x && t.TextRect.Top == at) return &t;
+    return nullptr;
   };
-  while (taken(y)) y += 12;
+  while (const TPlotTextRec* above = takenAt(y)) y += std::max(12, DrawnTextExtent(*above, PlotTextMeasure()).Height);
   TPlotTextRec& t = NewText(Items, &PlotRect, Text, 0, Number, p.PlotTextSettings[8 + AxisBottom],
                             static_cast<int16_t>(p.PlotTextSettings[12 + AxisBottom] - 1), 0, 0, 1);
   t.TextRect.Left = static_cast<int16_t>(x);

@@ -43,8 +43,8 @@ TPlotCurveRec MakeFitCurve(const TPlotCurveRec& Source, TCurveFit& Fit, int16_t 
 bool AddFitCurve(TCurveChain& Curves, size_t SourceIndex, TCurveFit& Fit);
 
 // The legend of a fit curve: a text item of Text in front of curve Number,
-// 30 pixels right of the plot area's left edge and 12 pixels lower than
-// every earlier legend placed there.
+// 30 pixels right of the plot area's left edge, below every earlier legend
+// placed there (12 pixels, or the earlier legend's height when taller).
 TPlotTextRec& PlaceFitLegend(std::vector<TPlotTextRec>& Items, const TSmallRect& PlotRect, const std::string& Text,
                              int16_t Number);
 

@@ -25,6 +25,7 @@
 #include "core/Records.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotTextMeasure.h"
 #include "plot/ui/PlotForm.h"
 
 namespace kovtest {
@@ -166,8 +167,9 @@ TEST_F(CurveFitDialogTest, CubicOfAPlottedCurveWithStatisticsCurveLegendAndCopy)
   EXPECT_EQ(kov::CurveFitSettings.PlaceLegend, 1);
   EXPECT_EQ(kov::CurveFitSettings.CopyEquation, 1);
 
-  // A second fit's legend goes 12 pixels below the first; the dialog opens
-  // with the choices of the last use.
+  // A second fit's legend goes below the first, by 12 pixels or by the
+  // first one's height when its font is taller, so that it does not cover
+  // it; the dialog opens with the choices of the last use.
   kov::TCurveFitDlg again;
   again.Window = kov::PlotWindow();
   again.FormActivate();
@@ -181,7 +183,10 @@ TEST_F(CurveFitDialogTest, CubicOfAPlottedCurveWithStatisticsCurveLegendAndCopy)
   ASSERT_EQ(after->Settings.Curves.size(), 3u);
   EXPECT_EQ(after->TextItems.back().LegendCurve, 3);
   EXPECT_EQ(after->TextItems.back().TextRect.Left, rect.Left + 30);
-  EXPECT_EQ(after->TextItems.back().TextRect.Top, rect.Top + 24);
+  const kov::TPlotTextRec& first = after->TextItems[after->TextItems.size() - 2];
+  const int firstHeight = kov::DrawnTextExtent(first, kov::PlotTextMeasure()).Height;
+  ASSERT_GT(firstHeight, 12);
+  EXPECT_EQ(after->TextItems.back().TextRect.Top, rect.Top + 12 + firstHeight);
 }
 
 TEST_F(CurveFitDialogTest, TypedEquationWithItsGuessValues) {
