@@ -323,8 +323,16 @@ TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
     TPlotSetup d;
     d.FormActivate();
     ASSERT_EQ(d.ListBoxX->count(), 2);
-    d.ListBoxX->setCurrentRow(0);
-    d.ListBoxXClick();
+    // The text column's font boxes stand in place of the format and scale
+    // boxes; a number column brings those back.
+    for (int x : {0, 1, 0}) {
+      d.ListBoxX->setCurrentRow(x);
+      d.ListBoxXClick();
+      const bool text = x == 0;
+      EXPECT_EQ(d.AxisLabelsBoxX->isHidden(), !text);
+      for (QWidget* w : std::initializer_list<QWidget*>{d.MinXV, d.MaxXV, d.IntervalVX, d.XStylebox, d.LogX})
+        EXPECT_EQ(w->isHidden(), text) << x;
+    }
     ChooseY(d, {1});
     d.SpinFirst->setValue(k.First);
     d.SpinLast->setValue(4);
