@@ -563,8 +563,27 @@ void TPlotSetup::TableIDFill() {
     return;
   }
   if (SourceTableKind == tkIntegral) {
-    // Runs as tabs only when the window keeps one table per run.
-    TableIDBox->hide();
+    // Runs as tabs only when the window keeps one table per run (every
+    // column holds a copy of each run of the last Solve Table).
+    const std::vector<std::string>& runs = Commands.SolveTable.IntegralRunTabs;
+    bool asTabs = form->Columns && !runs.empty();
+    for (const TTableColumn* c = form->Columns.get(); c && asTabs; c = c->Next.get())
+      asTabs = c->RunData.size() == runs.size();
+    if (!asTabs) {
+      TableIDBox->hide();
+      return;
+    }
+    for (const std::string& caption : runs) TableIDBox->addItem(Text(caption));
+    // The run of the plot's last curve when it came from this table, else the first.
+    int tab = 0;
+    const TCurveChain& curves = PlotRecord->Settings.Curves;
+    if (!curves.empty() && curves.back().TableKind == tkIntegral) {
+      const int last = curves.back().TabNumber - form->RunTabsFirstRun;
+      if (last >= 0 && last < TableIDBox->count()) tab = last;
+    }
+    TableIDBox->setCurrentIndex(tab);
+    TableIDBox->show();
+    TableIDBoxChange();
     return;
   }
   for (const std::string& caption : form->TabCaptions()) TableIDBox->addItem(Text(caption));
