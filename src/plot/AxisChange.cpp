@@ -371,7 +371,7 @@ std::string ModifyAxisMacroLine(const TPlotSettingsRec& S, const TAxisEntry& e, 
   if (!e.ShowScale)
     line += " ShowScale=OFF";
   else
-    line += std::string(" Format=") + e.Format + (e.Format == 'A' ? std::string() : std::to_string(e.Digits));
+    line += std::string(" Format=") + e.Format + std::to_string(e.Digits);
   return line.substr(0, 255);
 }
 

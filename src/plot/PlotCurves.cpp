@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotModel.h"
@@ -256,7 +257,13 @@ std::string UnitsOf(const TCurveBuildRequest& q, const TPlotCurveRec& c, int axi
   if (kind == TableKindParametric) {
     const TVariableRec* v = MainVariable(c.SourceColumn[static_cast<size_t>(axis)]);
     if (!v || v->Units.empty()) return {};
-    return "[" + v->Units + "]";
+    // Units that name a string variable ("U$") show that variable's text.
+    std::string units = v->Units;
+    if (units.size() > 1 && units.back() == '$') {
+      ResolveStringVar(v->Units, 0, false, units);
+      if (units.empty()) return {};
+    }
+    return "[" + units + "]";
   }
   if (kind == TableKindLookup || kind == TableKindArrays) return given;
   if (kind == TableKindIntegral && !given.empty()) return Cut("[" + given + "]", 32);

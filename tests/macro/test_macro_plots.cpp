@@ -112,6 +112,25 @@ TEST(MacroPlots, AnOverlayOnTheRightAxisIsMarkedOverTheWholeFrame) {
   kov::Plots.Reset();
 }
 
+// The axis titles carry the columns' units in brackets; units that name a
+// string variable show its text, and "-" stays "-".
+TEST(MacroPlots, AxisTitlesShowTheTextOfAUnitsStringVariable) {
+  TTempFolder folder("macro_plot_units");
+  std::ofstream(folder.Dir() + "doc.txt") << "U$ = 'kPa'\nY = 3*X\n";
+  kov::Plots.Reset();
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "VARINFO X UNITS U$", "VARINFO Y UNITS -", "NEWTABLE 'Table 1' Runs=3 X Y",
+                    "ALTERVAL 'Table 1' X FIRST=1 INC=1", "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y"},
+                   folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const std::vector<kov::TPlotTextRec>& titles = kov::Plots.Plot(1)->TextItems;
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0].Text, "X  \\[kPa]");
+  EXPECT_EQ(titles[1].Text, "Y  [-]");
+  kov::Plots.Reset();
+}
+
 TEST(MacroPlots, RefusalsOfThePlotCommands) {
   TTempFolder folder("macro_plot_refusals");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";

@@ -247,6 +247,12 @@ TEST(AxisChange, MacroLine) {
   ASSERT_EQ(Apply(s, e), AxisBoxNone);
   EXPECT_EQ(ModifyAxisMacroLine(s, e, 1),
             "ModifyAxis Y Plot=1 AutoScale Size=10 Style=None Color=Blue Log Ticks239 Grids=ON ShowScale=OFF");
+  // An automatic format still names the digits its box shows.
+  e.ShowScale = true;
+  e.Format = 'A';
+  e.Digits = 3;
+  EXPECT_EQ(ModifyAxisMacroLine(s, e, 1),
+            "ModifyAxis Y Plot=1 AutoScale Size=10 Style=None Color=Blue Log Ticks239 Grids=ON Format=A3");
   e.Axis = AxisTop;
   EXPECT_EQ(ModifyAxisMacroLine(s, e, 1), "");
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/FrameCommands.h"
 #include "compiler/VarTable.h"
@@ -71,6 +72,30 @@ class TCaptionFollows : public QObject {
 
  private:
   QWidget* caption_;
+};
+
+// The font boxes of a text X column stand in place of the number format and
+// scale boxes, which mean nothing for it: while the group is shown they are
+// hidden, and they come back with it hidden (the interval only on a linear
+// axis).
+class TStandsInPlaceOf : public QObject {
+ public:
+  TStandsInPlaceOf(QWidget* group, std::vector<QWidget*> boxes, QWidget* interval, const QRadioButton* linear)
+      : QObject(group), boxes_(std::move(boxes)), interval_(interval), linear_(linear) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool shown = event->type() == QEvent::ShowToParent;
+    if (!shown && event->type() != QEvent::HideToParent) return false;
+    for (QWidget* w : boxes_) w->setVisible(!shown);
+    interval_->setVisible(!shown && linear_->isChecked());
+    return false;
+  }
+
+ private:
+  std::vector<QWidget*> boxes_;
+  QWidget* interval_;
+  const QRadioButton* linear_;
 };
 
 constexpr int HelpNewPlot = 225, HelpBarPlot = 226, HelpOverlay = 65;
@@ -160,13 +185,19 @@ void TPlotSetup::Build() {
     grid = new QCheckBox(QStringLiteral("Grid lines"), g);
     l->addWidget(list, 0, 0, 7, 1);
     l->addWidget(side, 0, 1, 1, 3);
-    l->addWidget(new QLabel(QStringLiteral("Format"), g), 1, 1);
+    auto* formatLabel = new QLabel(QStringLiteral("Format"), g);
+    l->addWidget(formatLabel, 1, 1);
     l->addWidget(style, 1, 2);
     l->addWidget(digits, 1, 3);
-    l->addWidget(new QLabel(QStringLiteral("Minimum"), g), 2, 1);
+    auto* loLabel = new QLabel(QStringLiteral("Minimum"), g);
+    l->addWidget(loLabel, 2, 1);
     l->addWidget(lo, 2, 2, 1, 2);
-    l->addWidget(new QLabel(QStringLiteral("Maximum"), g), 3, 1);
+    auto* hiLabel = new QLabel(QStringLiteral("Maximum"), g);
+    l->addWidget(hiLabel, 3, 1);
     l->addWidget(hi, 3, 2, 1, 2);
+    style->installEventFilter(new TCaptionFollows(formatLabel, style));
+    lo->installEventFilter(new TCaptionFollows(loLabel, lo));
+    hi->installEventFilter(new TCaptionFollows(hiLabel, hi));
     auto* stepLabel = new QLabel(QStringLiteral("Interval"), g);
     l->addWidget(stepLabel, 4, 1);
     l->addWidget(step, 4, 2, 1, 2);
@@ -202,13 +233,21 @@ void TPlotSetup::Build() {
                          QStringLiteral("Bold Italic"), QStringLiteral("Underline")});
     OrientationBoxX = new QComboBox(AxisLabelsBoxX);
     OrientationBoxX->addItems({QStringLiteral("Horz"), QStringLiteral("Vert"), QString::fromUtf8("45°")});
-    l->addWidget(SFontBoxX, 0, 0);
-    l->addWidget(SizeVX, 0, 1);
-    l->addWidget(StyleBoxX, 1, 0);
+    // As narrow as the scale boxes it stands in for.
+    for (QComboBox* box : {SFontBoxX, StyleBoxX}) {
+      box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      box->setMinimumContentsLength(8);
+    }
+    l->setContentsMargins(4, 4, 4, 4);
+    l->addWidget(SFontBoxX, 0, 0, 1, 2);
+    l->addWidget(SizeVX, 1, 0);
     l->addWidget(OrientationBoxX, 1, 1);
+    l->addWidget(StyleBoxX, 2, 0, 1, 2);
   }
   static_cast<QGridLayout*>(xg->layout())->addWidget(AxisLabelsBoxX, 7, 0, 1, 4);
   AxisLabelsBoxX->hide();
+  AxisLabelsBoxX->installEventFilter(new TStandsInPlaceOf(
+      AxisLabelsBoxX, {XStylebox, XDigitBox, MinXV, MaxXV, LinearX, LogX}, IntervalVX, LinearX));
   QGroupBox* yg = axisGroup(QStringLiteral("Y-Axis"), ListBoxY, YScaleBox, YStyleBox, YDigitBox, MinYV, MaxYV,
                             IntervalVY, LinearY, LogY, GridY);
   YScaleBox->addItems({QStringLiteral(" Y1 (left Y-scale)"), QStringLiteral(" Y2 (right Y-scale)")});
@@ -346,7 +385,8 @@ void TPlotSetup::ShowMemory(int axis, const TScaleMemory& m) {
   (m.Log == 1 ? log : lin)->setChecked(true);
   lin->setEnabled(false);
   log->setEnabled(false);
-  step->setVisible(m.Log != 1);
+  // A text X column keeps its font boxes in place of the interval.
+  step->setVisible(m.Log != 1 && !(x && !AxisLabelsBoxX->isHidden()));
 }
 
 // ---- Opening ----------------------------------------------------------------------------
@@ -523,8 +563,27 @@ void TPlotSetup::TableIDFill() {
     return;
   }
   if (SourceTableKind == tkIntegral) {
-    // Runs as tabs only when the window keeps one table per run.
-    TableIDBox->hide();
+    // Runs as tabs only when the window keeps one table per run (every
+    // column holds a copy of each run of the last Solve Table).
+    const std::vector<std::string>& runs = Commands.SolveTable.IntegralRunTabs;
+    bool asTabs = form->Columns && !runs.empty();
+    for (const TTableColumn* c = form->Columns.get(); c && asTabs; c = c->Next.get())
+      asTabs = c->RunData.size() == runs.size();
+    if (!asTabs) {
+      TableIDBox->hide();
+      return;
+    }
+    for (const std::string& caption : runs) TableIDBox->addItem(Text(caption));
+    // The run of the plot's last curve when it came from this table, else the first.
+    int tab = 0;
+    const TCurveChain& curves = PlotRecord->Settings.Curves;
+    if (!curves.empty() && curves.back().TableKind == tkIntegral) {
+      const int last = curves.back().TabNumber - form->RunTabsFirstRun;
+      if (last >= 0 && last < TableIDBox->count()) tab = last;
+    }
+    TableIDBox->setCurrentIndex(tab);
+    TableIDBox->show();
+    TableIDBoxChange();
     return;
   }
   for (const std::string& caption : form->TabCaptions()) TableIDBox->addItem(Text(caption));

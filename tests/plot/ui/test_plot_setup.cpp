@@ -323,8 +323,16 @@ TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
     TPlotSetup d;
     d.FormActivate();
     ASSERT_EQ(d.ListBoxX->count(), 2);
-    d.ListBoxX->setCurrentRow(0);
-    d.ListBoxXClick();
+    // The text column's font boxes stand in place of the format and scale
+    // boxes; a number column brings those back.
+    for (int x : {0, 1, 0}) {
+      d.ListBoxX->setCurrentRow(x);
+      d.ListBoxXClick();
+      const bool text = x == 0;
+      EXPECT_EQ(d.AxisLabelsBoxX->isHidden(), !text);
+      for (QWidget* w : std::initializer_list<QWidget*>{d.MinXV, d.MaxXV, d.IntervalVX, d.XStylebox, d.LogX})
+        EXPECT_EQ(w->isHidden(), text) << x;
+    }
     ChooseY(d, {1});
     d.SpinFirst->setValue(k.First);
     d.SpinLast->setValue(4);
@@ -401,6 +409,48 @@ TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
 
 // "Show array indices": each point of an arrays-table curve carries its
 // array index, 6 pixels right of and 10 above the point, linked to it.
+// An integral table that keeps a table per run of the last Solve Table
+// offers its runs; the run chosen is the one plotted: y = k t^2 / 2 of run 2
+// (k = 2) at t = 0, 0.5 .. 2 is t^2.
+TEST_F(PlotSetupTest, TheRunsOfAnIntegralTableAreOfferedAsTabs) {
+  Type("$IntegralTable t:0.5, y\ny = integral(k*t, t, 0, 2)\n");
+  Trigger("CheckFormat1");
+  kov::TTableForm* f = kov::MakeParametricTable({VarNo("k"), VarNo("y")}, 3, "Table 1");
+  ASSERT_NE(f, nullptr);
+  for (int r = 1; r <= 3; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+  kov::ShowTableWindow(kov::tkParametric);
+  FlushEvents();
+  kov::Tables.FirstRun = 1;
+  kov::Tables.LastRun = 3;
+  kov::DoSolveTable();
+  ASSERT_NE(kov::Tables.TableForms[kov::tkIntegral], nullptr);
+  TPlotSetup d;
+  d.FormActivate();
+  d.WhichTableBox->setCurrentIndex(d.WhichTableBox->findData(kov::tkIntegral));
+  d.WhichTableBoxChange();
+  ASSERT_FALSE(d.TableIDBox->isHidden());
+  ASSERT_EQ(d.TableIDBox->count(), 3);
+  EXPECT_EQ(d.TableIDBox->itemText(0).toStdString(), "Run 1");
+  EXPECT_EQ(d.TableIDBox->currentIndex(), 0);
+  d.TableIDBox->setCurrentIndex(1);
+  d.TableIDBoxChange();
+  ASSERT_EQ(d.ListBoxX->count(), 2);
+  d.ListBoxX->setCurrentRow(0);
+  d.ListBoxXClick();
+  ChooseY(d, {1});
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  const TPlotCurveRec& c = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  EXPECT_EQ(c.TabNumber, 2);
+  ASSERT_EQ(c.PointTotal(), 5);
+  for (int k = 0; k < 5; ++k) {
+    const double t = 0.5 * k;
+    EXPECT_NEAR(static_cast<double>(c.XValues[static_cast<size_t>(k)]), t, 1e-9);
+    // Within the integrator's error, far from runs 1 and 3 (t^2/2, 3t^2/2).
+    EXPECT_NEAR(static_cast<double>(c.YValues[static_cast<size_t>(k)]), t * t, 1e-3) << t;
+  }
+}
+
 TEST_F(PlotSetupTest, ShowArrayIndicesLabelsEveryPoint) {
   auto& form = kov::Tables.TableForms[kov::tkArrays];
   form = std::make_unique<kov::TTableForm>(kov::tkArrays);
