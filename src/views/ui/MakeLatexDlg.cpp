@@ -439,8 +439,10 @@ bool TMakeLatexDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     auto* box = qobject_cast<QGroupBox*>(watched);
     auto* press = static_cast<QMouseEvent*>(event);
-    // A click on the box's caption switches the section.
-    if (box && box->isEnabled() && press->position().y() < box->fontMetrics().height() + 4) {
+    // A click anywhere on the box switches the section, but not one on a
+    // control inside it (a label passes its click on to the box).
+    const QWidget* under = box ? box->childAt(press->position().toPoint()) : nullptr;
+    if (box && box->isEnabled() && (!under || qobject_cast<const QLabel*>(under))) {
       BoxClick(box);
       return true;
     }

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -203,6 +204,34 @@ TEST_F(MakeLatexSettings, HelpOpensTheDialogsTopic) {
   SetApplicationHelpHandler(nullptr);
   EXPECT_EQ(asked, 368);
   EXPECT_FALSE(HelpTopicTarget(368).empty()) << "the manual has the topic";
+}
+
+// A section box switches on a click anywhere on it, its caption or its
+// empty body; a click on one of its controls is that control's.
+TEST_F(MakeLatexSettings, AClickAnywhereOnASectionBoxSwitchesIt) {
+  TMakeLatexDlg d;
+  d.show();
+  QCoreApplication::processEvents();
+  QGroupBox* box = d.EquationsBox;
+  auto press = [](QWidget* w, QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  const struct {
+    QWidget* target;
+    QPoint at;
+    const char* mark;
+    const char* what;
+  } clicks[] = {
+      {box, QPoint(box->width() / 2, 4), "[ ]", "the caption"},
+      {box, QPoint(box->width() - 4, box->height() - 4), "[X]", "the body, beside the controls"},
+      {d.LineNumbersCB, d.LineNumbersCB->rect().center(), "[X]", "a check box inside"},
+  };
+  for (const auto& c : clicks) {
+    press(c.target, c.at);
+    EXPECT_EQ(box->title().left(3).toStdString(), c.mark) << c.what;
+  }
 }
 
 TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport) {
