@@ -478,10 +478,19 @@ void TMakeLatexDlg::LandScapeCBClick() {
 }
 
 void TMakeLatexDlg::BrowseClick() {
-  const QString f = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Select a filename for the LaTeX output"), LatexFNE->text(),
-      QStringLiteral("TeX files (*.tex);;LaTeX files (*.ltx);;All files (*)"));
-  if (!f.isEmpty()) LatexFNE->setText(f);
+  QString f = CallSeam(
+      ViewsTestSeams().ChooseLatexFile,
+      [this](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Select a filename for the LaTeX output"),
+                                            LatexFNE->text(),
+                                            QStringLiteral("TeX files (*.tex);;LaTeX files (*.ltx);;All files (*)"));
+      },
+      static_cast<QWidget*>(this));
+  if (f.isEmpty()) return;
+  // A name typed without an extension is a LaTeX file: the PDF and the
+  // pictures take their names from it.
+  if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".tex");
+  LatexFNE->setText(f);
 }
 
 void TMakeLatexDlg::ConfigureBClick() {

@@ -64,6 +64,7 @@ class MakeLatexSettings : public ::testing::Test {
     Commands.Print.Flags.Reset();
     Tables.Reset();
     ViewsTestSeams().ExecLatexSelectList = nullptr;
+    ViewsTestSeams().ChooseLatexFile = nullptr;
   }
   void WriteSettings(const std::vector<std::string>& lines) {
     std::ofstream out(dir_.Path() / "KOV_TEX.ini", std::ios::binary);
@@ -231,6 +232,31 @@ TEST_F(MakeLatexSettings, AClickAnywhereOnASectionBoxSwitchesIt) {
   for (const auto& c : clicks) {
     press(c.target, c.at);
     EXPECT_EQ(box->title().left(3).toStdString(), c.mark) << c.what;
+  }
+}
+
+// Browse: a name chosen without an extension is a LaTeX file, ".tex"; one
+// with an extension keeps it; a cancelled chooser changes nothing.
+TEST_F(MakeLatexSettings, BrowseGivesANameWithoutExtensionTex) {
+  const struct {
+    const char* chosen;
+    const char* shown;
+  } cases[] = {
+      {"/tmp/r/report", "/tmp/r/report.tex"},
+      {"/tmp/r.d/report", "/tmp/r.d/report.tex"},
+      {"/tmp/r/report.ltx", "/tmp/r/report.ltx"},
+      {"", "KOVLatex.tex"},
+  };
+  for (const auto& c : cases) {
+    TMakeLatexDlg d;
+    d.LatexFNE->setText(QStringLiteral("KOVLatex.tex"));
+    ViewsTestSeams().ChooseLatexFile = [&c](QWidget*) { return QString::fromUtf8(c.chosen); };
+    QPushButton* browse = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Browse")) browse = b;
+    ASSERT_NE(browse, nullptr);
+    browse->click();
+    EXPECT_EQ(d.LatexFNE->text().toStdString(), c.shown) << c.chosen;
   }
 }
 
