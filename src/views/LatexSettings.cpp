@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -140,14 +141,23 @@ void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialog
     const char other = decimalSeparator == '.' ? ',' : '.';
     for (char& c : t)
       if (c == other) c = decimalSeparator;
-    const std::vector<std::string> w = Words(t);
-    if (w.size() >= 5) {
-      s.PageUnit = w[0] == "cm" ? "cm" : "in";
-      s.TextWidth = w[1];
-      s.TextHeight = w[2];
-      s.LeftMargin = w[3];
-      s.TopMargin = w[4];
-      s.Landscape = w.size() >= 6 && w[5] == "L";
+    // The unit, then the four values each up to its single blank: a value
+    // the user left empty stays empty and the others keep their places.
+    t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+    if (t.size() >= 4) {
+      std::vector<std::string> v;
+      size_t at = 3;
+      for (int i = 0; i < 4; ++i) {
+        const size_t blank = std::min(t.find(' ', at), t.size());
+        v.push_back(t.substr(at, blank - at));
+        at = std::min(blank + 1, t.size());
+      }
+      s.PageUnit = t.substr(0, 2) == "cm" ? "cm" : "in";
+      s.TextWidth = v[0];
+      s.TextHeight = v[1];
+      s.LeftMargin = v[2];
+      s.TopMargin = v[3];
+      s.Landscape = Trim(t.substr(at)) == "L";
     }
   }
   if (lines.size() >= 15) {

@@ -52,6 +52,37 @@ TEST(LatexSettings, ReadBack) {
   EXPECT_EQ(other.Title, "") << "the title belongs to the file it was written for";
 }
 
+// A page value the user left empty reads back empty, and the values after
+// it keep their places.
+TEST(LatexSettings, EmptyPageValueKeepsTheOthers) {
+  const struct {
+    std::string TextWidth, TextHeight, LeftMargin, TopMargin;
+    bool Landscape;
+  } cases[] = {
+      {"6.5", "", "1.0", "2.54", false},
+      {"", "9", "1.5", "", true},
+      {"16.51", "22.86", "", "2.54", true},
+  };
+  for (const auto& c : cases) {
+    TLatexDialogSettings s;
+    s.PageUnit = "cm";
+    s.TextWidth = c.TextWidth;
+    s.TextHeight = c.TextHeight;
+    s.LeftMargin = c.LeftMargin;
+    s.TopMargin = c.TopMargin;
+    s.Landscape = c.Landscape;
+    TLatexDialogSettings r;
+    ApplyLatexSettingsLines(LatexSettingsLines(s), r, '.');
+    const std::string line = LatexSettingsLines(s)[13];
+    EXPECT_EQ(r.PageUnit, "cm") << line;
+    EXPECT_EQ(r.TextWidth, c.TextWidth) << line;
+    EXPECT_EQ(r.TextHeight, c.TextHeight) << line;
+    EXPECT_EQ(r.LeftMargin, c.LeftMargin) << line;
+    EXPECT_EQ(r.TopMargin, c.TopMargin) << line;
+    EXPECT_EQ(r.Landscape, c.Landscape) << line;
+  }
+}
+
 TEST(LatexSettings, OlderAndForeignLines) {
   TLatexDialogSettings s;
   std::vector<std::string> lines = LatexSettingsLines(s);

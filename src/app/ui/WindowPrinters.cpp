@@ -54,7 +54,7 @@ void RegisterWindowPrinters() {
     i.Exists = d != nullptr;
     i.Shown = d && d->IsShown();
     i.Empty = Diagram().IsEmpty();
-    i.Members.push_back("Diagram Window");
+    i.Members.push_back("Main Diagram Window");
     for (const TDiagramWindowState& w : Diagram().ChildWindows)
       i.Members.push_back(w.Caption.empty() ? "Level " + std::to_string(w.Level) : w.Caption);
     return i;

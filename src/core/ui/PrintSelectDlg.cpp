@@ -85,10 +85,14 @@ void TPrintSelectDlg::OKBtnClick() {
   accept();
 }
 
-void TPrintSelectDlg::CancelBtnClick() {
+void TPrintSelectDlg::CancelBtnClick() { reject(); }
+
+void TPrintSelectDlg::reject() {
+  // However the list is left without OK, the caller's box shows the flags
+  // as they were, not "none".
   for (size_t i = 0; i < members_.size(); ++i) members_[i].Flag = savedFlags_[i];
   result_ = SelectionResult(savedFlags_);
-  reject();
+  QDialog::reject();
 }
 
 }  // namespace kov

@@ -34,6 +34,8 @@ class TPrintSelectDlg : public QDialog {
 
   void OKBtnClick();
   void CancelBtnClick();
+  // Escape and the close box cancel as the Cancel button does.
+  void reject() override;
   void SetAllChecks(bool on);
 
  private:

@@ -439,8 +439,10 @@ bool TMakeLatexDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     auto* box = qobject_cast<QGroupBox*>(watched);
     auto* press = static_cast<QMouseEvent*>(event);
-    // A click on the box's caption switches the section.
-    if (box && box->isEnabled() && press->position().y() < box->fontMetrics().height() + 4) {
+    // A click anywhere on the box switches the section, but not one on a
+    // control inside it (a label passes its click on to the box).
+    const QWidget* under = box ? box->childAt(press->position().toPoint()) : nullptr;
+    if (box && box->isEnabled() && (!under || qobject_cast<const QLabel*>(under))) {
       BoxClick(box);
       return true;
     }
@@ -476,10 +478,19 @@ void TMakeLatexDlg::LandScapeCBClick() {
 }
 
 void TMakeLatexDlg::BrowseClick() {
-  const QString f = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Select a filename for the LaTeX output"), LatexFNE->text(),
-      QStringLiteral("TeX files (*.tex);;LaTeX files (*.ltx);;All files (*)"));
-  if (!f.isEmpty()) LatexFNE->setText(f);
+  QString f = CallSeam(
+      ViewsTestSeams().ChooseLatexFile,
+      [this](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Select a filename for the LaTeX output"),
+                                            LatexFNE->text(),
+                                            QStringLiteral("TeX files (*.tex);;LaTeX files (*.ltx);;All files (*)"));
+      },
+      static_cast<QWidget*>(this));
+  if (f.isEmpty()) return;
+  // A name typed without an extension is a LaTeX file: the PDF and the
+  // pictures take their names from it.
+  if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".tex");
+  LatexFNE->setText(f);
 }
 
 void TMakeLatexDlg::ConfigureBClick() {

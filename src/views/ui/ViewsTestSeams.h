@@ -20,6 +20,8 @@ struct TViewsTestSeams {
   // The modal run of the Make LaTeX dialog's list of items to put in the
   // report: what exec() would return.
   std::function<int(TPrintSelectDlg&)> ExecLatexSelectList;
+  // Make LaTeX's chooser of the report's file name (empty when cancelled).
+  std::function<QString(QWidget* parent)> ChooseLatexFile;
   // Variable Information's units chooser (the chosen units, empty when
   // cancelled), its file chooser (empty when cancelled) and its printer
   // (false when cancelled).

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "core/ProgramState.h"
@@ -50,6 +51,36 @@ TEST(PrintSelectDlg, OkWritesChecksCancelKeepsFlags) {
     dlg.CancelBtn()->click();
     EXPECT_EQ(dlg.Result(), 2);  // the flags as they were: two of three
     EXPECT_FALSE(dlg.Members()[1].Flag);
+  }
+}
+
+// Escape and the close box are Cancel too: the flags stay as they were and
+// the result describes them, so the caller's box keeps its state.
+TEST(PrintSelectDlg, EscapeAndCloseBoxCancel) {
+  const struct {
+    const char* how;
+    std::vector<TPrintMember> members;
+    int result;
+  } cases[] = {
+      {"escape", {{"a", true}, {"b", true}, {"c", true}}, 1},
+      {"close", {{"a", true}, {"b", true}, {"c", true}}, 1},
+      {"escape", ThreePlots(), 2},
+      {"close", {{"a", false}, {"b", false}}, 0},
+  };
+  for (const auto& c : cases) {
+    TPrintSelectDlg dlg(psmParametric, c.members);
+    dlg.show();
+    dlg.AllButton()->click();
+    if (c.members.front().Flag) dlg.NoneButton()->click();
+    if (std::string(c.how) == "escape") {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&dlg, &press);
+    } else {
+      dlg.close();
+    }
+    EXPECT_FALSE(dlg.isVisible()) << c.how;
+    EXPECT_EQ(dlg.Result(), c.result) << c.how;
+    for (size_t i = 0; i < c.members.size(); ++i) EXPECT_EQ(dlg.Members()[i].Flag, c.members[i].Flag) << c.how;
   }
 }
 

@@ -140,6 +140,7 @@ TEST_F(DiagramMediaTest, ThePrintDialogOffersTheDiagramOnceItHasItems) {
   EXPECT_TRUE(info.Exists);
   EXPECT_FALSE(info.Empty);
   ASSERT_EQ(info.Members.size(), 1u) << "the main diagram, no child windows";
+  EXPECT_EQ(info.Members[0], "Main Diagram Window") << "its line in the selection list";
   EXPECT_TRUE(static_cast<bool>(WindowPrinter(pkDiagram)));
   TPrintBox box = PreselectBox(pkDiagram, info, 0);
   EXPECT_TRUE(box.Enabled);

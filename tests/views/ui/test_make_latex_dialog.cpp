@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +64,7 @@ class MakeLatexSettings : public ::testing::Test {
     Commands.Print.Flags.Reset();
     Tables.Reset();
     ViewsTestSeams().ExecLatexSelectList = nullptr;
+    ViewsTestSeams().ChooseLatexFile = nullptr;
   }
   void WriteSettings(const std::vector<std::string>& lines) {
     std::ofstream out(dir_.Path() / "KOV_TEX.ini", std::ios::binary);
@@ -203,6 +205,59 @@ TEST_F(MakeLatexSettings, HelpOpensTheDialogsTopic) {
   SetApplicationHelpHandler(nullptr);
   EXPECT_EQ(asked, 368);
   EXPECT_FALSE(HelpTopicTarget(368).empty()) << "the manual has the topic";
+}
+
+// A section box switches on a click anywhere on it, its caption or its
+// empty body; a click on one of its controls is that control's.
+TEST_F(MakeLatexSettings, AClickAnywhereOnASectionBoxSwitchesIt) {
+  TMakeLatexDlg d;
+  d.show();
+  QCoreApplication::processEvents();
+  QGroupBox* box = d.EquationsBox;
+  auto press = [](QWidget* w, QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  const struct {
+    QWidget* target;
+    QPoint at;
+    const char* mark;
+    const char* what;
+  } clicks[] = {
+      {box, QPoint(box->width() / 2, 4), "[ ]", "the caption"},
+      {box, QPoint(box->width() - 4, box->height() - 4), "[X]", "the body, beside the controls"},
+      {d.LineNumbersCB, d.LineNumbersCB->rect().center(), "[X]", "a check box inside"},
+  };
+  for (const auto& c : clicks) {
+    press(c.target, c.at);
+    EXPECT_EQ(box->title().left(3).toStdString(), c.mark) << c.what;
+  }
+}
+
+// Browse: a name chosen without an extension is a LaTeX file, ".tex"; one
+// with an extension keeps it; a cancelled chooser changes nothing.
+TEST_F(MakeLatexSettings, BrowseGivesANameWithoutExtensionTex) {
+  const struct {
+    const char* chosen;
+    const char* shown;
+  } cases[] = {
+      {"/tmp/r/report", "/tmp/r/report.tex"},
+      {"/tmp/r.d/report", "/tmp/r.d/report.tex"},
+      {"/tmp/r/report.ltx", "/tmp/r/report.ltx"},
+      {"", "KOVLatex.tex"},
+  };
+  for (const auto& c : cases) {
+    TMakeLatexDlg d;
+    d.LatexFNE->setText(QStringLiteral("KOVLatex.tex"));
+    ViewsTestSeams().ChooseLatexFile = [&c](QWidget*) { return QString::fromUtf8(c.chosen); };
+    QPushButton* browse = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Browse")) browse = b;
+    ASSERT_NE(browse, nullptr);
+    browse->click();
+    EXPECT_EQ(d.LatexFNE->text().toStdString(), c.shown) << c.chosen;
+  }
 }
 
 TEST_F(MakeLatexSettings, TablesChosenInTheSelectionListAreKeptForTheNextReport) {
