@@ -21,6 +21,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramFormattedText.h"
+#include "views/ui/InsertVarDlg.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextDlg.h"
 #include "macro/MacroRunner.h"
@@ -255,6 +256,35 @@ TEST_F(DiagramTextTest, TheFormattedTextDialogKeepsTheStoredTextUnlessEdited) {
   const std::string now = RichTextToPlain(Diagram().Objects()[0].RichText);
   EXPECT_NE(now.find("As read #1p"), std::string::npos);
   EXPECT_NE(now.find("#3p "), std::string::npos) << now;
+}
+
+// The Insert Variable dialog lists the variables in the order of their first
+// use, in upper case, the array elements only while "Hide array variables"
+// is off; a box combination that makes no reference keeps it open.
+TEST_F(DiagramTextTest, TheInsertVariableDialogListsByFirstUseAndRefusesNameAndUnits) {
+  Solved("b = 2\na = b + 1\nx[1] = 3\n");
+  TInsertVarintoRTFDlg d;
+  auto entries = [&d] {
+    QStringList names;
+    for (int i = 0; i < d.VarList->count(); ++i) names << d.VarList->item(i)->text();
+    return names.join(QLatin1Char(' ')).toStdString();
+  };
+  EXPECT_EQ(entries(), "B A X[1]");
+  EXPECT_EQ(d.VarIndex(), VarNo("b"));
+  d.HideArrayElmtsCB->setChecked(true);
+  EXPECT_EQ(entries(), "B A");
+  struct Case {
+    bool Name, Value, Units;
+    bool Accepted;
+  } cases[] = {{true, false, true, false}, {false, false, false, false}, {true, true, true, true}};
+  for (const Case& c : cases) {
+    d.setResult(0);
+    d.NameBox->setChecked(c.Name);
+    d.ValueBox->setChecked(c.Value);
+    d.UnitsBox->setChecked(c.Units);
+    d.OKBtn->click();
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.Accepted) << c.Name << c.Value << c.Units;
+  }
 }
 
 TEST_F(DiagramTextTest, FindSelectsTheItem) {
