@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTextCursor>
 
+#include "DialogWaits.h"
 #include "FrameTest.h"
 #include "core/RichText.h"
 #include "diagram/DiagramModel.h"
@@ -22,13 +23,17 @@
 #include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "views/ui/InsertVarDlg.h"
+#include "views/ui/SetTabsDlg.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextDlg.h"
 #include "macro/MacroRunner.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
+#include <QMenu>
 #include <QTabBar>
+
+#include <memory>
 
 using namespace kov;
 using kovtest::FlushEvents;
@@ -285,6 +290,25 @@ TEST_F(DiagramTextTest, TheInsertVariableDialogListsByFirstUseAndRefusesNameAndU
     d.OKBtn->click();
     EXPECT_EQ(d.result() == QDialog::Accepted, c.Accepted) << c.Name << c.Value << c.Units;
   }
+}
+
+// The right-button menu of a formatted text ends with "Tabs", which opens
+// the tab positions dialog on that text.
+TEST_F(DiagramTextTest, TheFormattedTextMenuOffersTabs) {
+  TFormattedTextEdit edit;
+  std::unique_ptr<QMenu> menu(edit.MakeMenu(nullptr));
+  QStringList entries;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) entries << a->text();
+  EXPECT_EQ(entries.join(QLatin1Char(',')).toStdString(),
+            "Insert Variable,Cut,Copy,Paste,Undo,Font,Style,Size,Color,Tabs");
+  bool opened = false;
+  kovtest::WhenShown<TSetTabsDlg>([&opened](TSetTabsDlg* d) {
+    opened = true;
+    d->reject();
+  });
+  menu->actions().back()->trigger();
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(DiagramTextTest, FindSelectsTheItem) {
