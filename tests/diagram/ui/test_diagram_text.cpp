@@ -357,6 +357,22 @@ TEST(DiagramFindToolBar, TheToolBarGoesWhereItLeavesTheFoundItemInView) {
   }
 }
 
+// Find selects a found button as it selects any other item.
+TEST_F(DiagramTextTest, FindSelectsAButtonPlacedByTheVariable) {
+  Solved("x = 2\n");
+  TDiagramButton b;
+  b.Kind = dbCalculate;
+  b.Bounds = {20, 20, 100, 45};
+  b.XVar = static_cast<int16_t>(VarNo("x"));
+  Diagram().Buttons.push_back(b);
+  Diagram().Empty = false;
+  DiagramTestSeams().AskFindVariable = [] { return std::string("X"); };
+  DiagramFind();
+  FlushEvents();
+  ASSERT_EQ(DiagramFoundItems().size(), 1u);
+  EXPECT_EQ(Diagram().Buttons[0].Selected, 1);
+}
+
 TEST_F(DiagramTextTest, FindInAChildWindowMovesTheToolBarOffTheItem) {
   Solved("T = 300\ny = 2*T + 1\n");
   Diagram().AddHotArea("Heater", TSmallRect{300, 10, 360, 60}, 0);
