@@ -86,7 +86,10 @@ std::vector<TFoundItem> FindDiagramItems(const TDiagramModel& model, const TProb
   }
   for (size_t k = 0; k < model.Buttons.size(); ++k) {
     const TDiagramButton& b = model.Buttons[k];
-    if (b.XVar == n || b.YVar == n) out.push_back({TFoundKind::Button, static_cast<int>(k), b.Level});
+    // Placed, sized or hidden by the variable (a movie item keeps its four
+    // position variables apart; NameVar is the button's ".hide").
+    const bool placed = b.Kind == dbMovie ? AnyIs(b.MovieValues, n) : (b.XVar == n || b.YVar == n);
+    if (placed || b.NameVar == n) out.push_back({TFoundKind::Button, static_cast<int>(k), b.Level});
   }
   return out;
 }

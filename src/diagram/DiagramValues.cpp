@@ -1,4 +1,5 @@
 #include "diagram/DiagramValues.h"
+#include "diagram/DiagramButtons.h"
 
 #include <algorithm>
 #include <cctype>
@@ -313,7 +314,42 @@ void DiagramReplaced() {
 
 namespace kov {
 
+namespace {
+
+void DeleteHotAreaRecords(TDiagramModel& m, int index);
+
+}  // namespace
+
 void DeleteHotArea(TDiagramModel& m, int index) {
+  if (index < 0 || index >= static_cast<int>(m.HotAreas.size())) return;
+  // A child-window link holds the position of its hot area, which the
+  // deletion changes: it follows its hot area by name, and goes when that
+  // hot area went. A link to the main window (0) or to no hot area stays.
+  constexpr char kNamed = '\x01';
+  auto childLink = [](const TDiagramButton& b) { return b.Kind == dbLink && b.Setting == laChildWindow; };
+  for (TDiagramButton& b : m.Buttons) {
+    if (!childLink(b)) continue;
+    bool ok = false;
+    const int n = ParseInteger(TrimText(b.Target), ok);
+    if (ok && n >= 1 && n <= static_cast<int>(m.HotAreas.size()))
+      b.Target = kNamed + m.HotAreas[static_cast<size_t>(n - 1)].Name;
+  }
+  DeleteHotAreaRecords(m, index);
+  std::erase_if(m.Buttons, [&](TDiagramButton& b) {
+    if (!childLink(b) || b.Target.empty() || b.Target[0] != kNamed) return false;
+    const std::string name = b.Target.substr(1);
+    for (size_t i = 0; i < m.HotAreas.size(); ++i)
+      if (m.HotAreas[i].Name == name) {
+        b.Target = std::to_string(i + 1);
+        return false;
+      }
+    return true;
+  });
+}
+
+namespace {
+
+void DeleteHotAreaRecords(TDiagramModel& m, int index) {
   if (index < 0 || index >= static_cast<int>(m.HotAreas.size())) return;
   const int first = m.HotAreas[static_cast<size_t>(index)].Child;
   bool shared = false;
@@ -345,7 +381,7 @@ void DeleteHotArea(TDiagramModel& m, int index) {
       return -1;
     }();
     if (on < 0) break;
-    DeleteHotArea(m, on);
+    DeleteHotAreaRecords(m, on);
   }
   index = self();
   const int child = m.HotAreas[static_cast<size_t>(index)].Child;
@@ -375,6 +411,8 @@ void DeleteHotArea(TDiagramModel& m, int index) {
     if (a.Child > child) --a.Child;
   Workspace.DocumentSaved = false;
 }
+
+}  // namespace
 
 }  // namespace kov
 

@@ -4,6 +4,7 @@
 
 #include "compiler/VarInfoFile.h"
 #include "core/BinaryIO.h"
+#include "core/CompileStats.h"
 #include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/Records.h"
@@ -17,11 +18,13 @@ std::vector<std::string> DiagramInputsFileLines(const TDiagramModel& M, const st
   std::vector<std::string> lines;
   const std::string document = UpperCase1252(DocumentFile);
   if (document.find(".KOV") != std::string::npos) lines.push_back("//" + document);
+  // The guesses take the values of the last calculation; a variable the
+  // equations leave without a value (an item's ".hide", say) keeps its guess.
+  UpdateGuesses(-1);
   if (TProblemRec* main = Workspace.MainProblem) {
     for (int i = 1; i <= main->Model.VariableCount; ++i) {
       TVariableRec* v = main->Var(i);
       if (!v) continue;
-      if (v->Value != BlankValue) v->Guess = v->Value;
       std::string line = VarInfoLine(main, v);
       // A string variable's text stands between single quotes.
       const size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);

@@ -62,6 +62,14 @@ class DiagramFindTest : public ::testing::Test {
     TDiagramButton b;
     b.YVar = static_cast<int16_t>(x);
     m.Buttons.push_back(b);
+    // A button hidden by T, and a movie item sized by X.
+    TDiagramButton hidden;
+    hidden.NameVar = static_cast<int16_t>(t);
+    m.Buttons.push_back(hidden);
+    TDiagramButton movie;
+    movie.Kind = dbMovie;
+    movie.MovieValues = {0, 0, static_cast<int16_t>(x), 0};
+    m.Buttons.push_back(movie);
   }
   void TearDown() override {
     Diagram().Clear();
@@ -92,11 +100,11 @@ TEST_F(DiagramFindTest, FindsEveryItemThatUsesTheVariable) {
     const char* name;
     V found;
   } cases[] = {
-      {"bound items; statements as substrings (WATER holds T)", "t",
-       {"TEXT 0 @1", "TEXT 1 @0", "TEXT 2 @0", "MYRADIOGROUP 0 @2"}},
+      {"bound items, a hidden button; statements as substrings (WATER holds T)", "t",
+       {"TEXT 0 @1", "TEXT 1 @0", "TEXT 2 @0", "MYRADIOGROUP 0 @2", "PLOTBUTTON 1 @0"}},
       {"a drop-down line after // sets F$; before // does not count", "F$", {"TEXT 1 @0"}},
-      {"placed, hidden, named in statements (MAX holds X), moved", "x",
-       {"TEXT 3 @0", "OBJECT 0 @0", "MYCHECKBOX 0 @0", "MYRADIOGROUP 0 @2", "PLOTBUTTON 0 @0"}},
+      {"placed, hidden, named in statements (MAX holds X), moved, a movie sized", "x",
+       {"TEXT 3 @0", "OBJECT 0 @0", "MYCHECKBOX 0 @0", "MYRADIOGROUP 0 @2", "PLOTBUTTON 0 @0", "PLOTBUTTON 2 @0"}},
       {"only in the unchecked statements of a check box", "MAX", {"MYCHECKBOX 0 @0"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Found(c.name), c.found) << c.why;

@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramButtons.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramPaint.h"
 #include "diagram/DiagramValues.h"
@@ -294,6 +295,41 @@ TEST_F(DiagramValuesTest, DeletingAHotAreaTakesItsWindowsAndRenumbersTheRest) {
   ASSERT_EQ(m.HotAreas.size(), 1u);
   EXPECT_EQ(m.ChildWindows.size(), 1u);
   EXPECT_EQ(m.Texts.size(), 2u);
+}
+
+// Child-window links hold the position of their hot area: deleting a hot
+// area drops the links to the windows that went and renumbers the links to
+// those that stay.
+TEST_F(DiagramValuesTest, DeletingAHotAreaFollowsTheChildWindowLinks) {
+  TDiagramModel& m = Diagram();
+  m.AddHotArea("A", {0, 0, 50, 50}, 0);    // 1, on the main window
+  m.AddHotArea("B", {0, 0, 50, 50}, 1);    // 2, on A's window
+  m.AddHotArea("C", {60, 0, 110, 50}, 0);  // 3, on the main window
+  struct Case {
+    const char* Target;
+    const char* After;  // nullptr: the link goes
+  } cases[] = {{"1", nullptr}, {"2", nullptr}, {"3", "1"}, {"0", "0"}, {"9", "9"}};
+  for (const Case& c : cases) {
+    TDiagramButton b;
+    b.Kind = dbLink;
+    b.Setting = laChildWindow;
+    b.Caption = c.Target;
+    b.Target = c.Target;
+    m.Buttons.push_back(b);
+  }
+  TDiagramButton other;
+  other.Kind = dbLink;
+  other.Setting = laDocument;
+  other.Caption = other.Target = "1";
+  m.Buttons.push_back(other);
+  DeleteHotArea(m, 0);
+  std::vector<std::string> targets;
+  for (const TDiagramButton& b : m.Buttons) targets.push_back(b.Caption + ":" + b.Target);
+  std::vector<std::string> expected;
+  for (const Case& c : cases)
+    if (c.After) expected.push_back(std::string(c.Target) + ":" + c.After);
+  expected.push_back("1:1");
+  EXPECT_EQ(targets, expected);
 }
 
 TEST_F(DiagramValuesTest, LayoutOfTextItems) {

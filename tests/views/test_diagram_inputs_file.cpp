@@ -7,8 +7,10 @@
 
 #include "TestTempFolder.h"
 #include "app/Workspace.h"
+#include "core/Globals.h"
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramButtons.h"
 #include "diagram/DiagramModel.h"
 #include "e2e/E2eSupport.h"
 #include "views/DiagramInputsFile.h"
@@ -54,6 +56,20 @@ TEST_F(DiagramInputsFileTest, LinesOfAnUntitledAndANamedDocument) {
   const std::vector<std::string> named = DiagramInputsFileLines(model, "/home/u/Pump.kov");
   ASSERT_EQ(named.size(), untitled.size() + 1);
   EXPECT_EQ(named[0], "///HOME/U/PUMP.KOV");
+}
+
+// A variable the equations do not use (an item's ".hide", made with the
+// guess 0) is written with its guess, which the save leaves as it was.
+TEST_F(DiagramInputsFileTest, AVariableWithoutAValueIsWrittenWithItsGuess) {
+  TItemBinding binding;
+  ASSERT_TRUE(BindItemName("pump", false, false, binding));
+  Named("pump.hide")->Value = UnsetMark;  // as a compilation leaves a variable no equation uses
+  const std::vector<std::string> lines = DiagramInputsFileLines(model, "");
+  std::string hide;
+  for (const std::string& line : lines)
+    if (line.rfind("PUMP.HIDE\t", 0) == 0) hide = line.substr(0, line.find('\t', 10));
+  EXPECT_EQ(hide, "PUMP.HIDE\t0");
+  EXPECT_EQ(Named("pump.hide")->Guess, 0.0L);
 }
 
 TEST_F(DiagramInputsFileTest, LoadGivesBackTheValuesAndTheChoices) {

@@ -581,6 +581,14 @@ bool TDiagramAnimation::eventFilter(QObject* watched, QEvent* event) {
       }
       // In edit mode the bar's buttons only press Stop.
       break;
+    case QEvent::ContextMenu:
+      // The bar's right press has done what it does; the window's own
+      // right-press action does not follow.
+      if (bar_ && watched == bar_) {
+        event->accept();
+        return true;
+      }
+      break;
     case QEvent::MouseMove:
       if (bar_ && watched == bar_ && dragging_) {
         const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();

@@ -604,11 +604,17 @@ bool TDiagramEditor::MouseDoubleClick(QMouseEvent* e) {
   s_->Drag = TDrag::None;
   // The double click's own point is the press point of its second press.
   s_->PressPoint = e->position().toPoint();
-  // A double click on a button opens its properties, as its right press does.
+  // A double click on a button, check box or radio group opens its
+  // properties, as its right press does.
   TDiagramModel& m = form_.Model();
   if (const TDiagramControlHit control = HitTestControls(m, form_.WindowLevel, s_->PressPoint.x(), s_->PressPoint.y());
-      control.Kind == TDiagramControlKind::Button) {
-    ExecButtonDialog(form_, control.Index, m.Buttons[static_cast<size_t>(control.Index)].Kind, s_->PressPoint);
+      control.Kind != TDiagramControlKind::None) {
+    if (control.Kind == TDiagramControlKind::Button)
+      ExecButtonDialog(form_, control.Index, m.Buttons[static_cast<size_t>(control.Index)].Kind, s_->PressPoint);
+    else if (control.Kind == TDiagramControlKind::CheckBox)
+      ExecCheckBoxDialog(form_, control.Index, s_->PressPoint);
+    else
+      ExecRadioGroupDialog(form_, control.Index, s_->PressPoint);
     form_.Surface()->update();
     return true;
   }
@@ -1176,7 +1182,8 @@ void TDiagramEditor::NewButton(uint8_t kind) {
       return;
     }
   }
-  ExecButtonDialog(form_, -1, kind, NewItemPlace());
+  // A new button's dialog offers the place (10, 10).
+  ExecButtonDialog(form_, -1, kind, QPoint());
   form_.Surface()->update();
 }
 

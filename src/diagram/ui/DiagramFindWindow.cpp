@@ -76,7 +76,7 @@ void Select(TDiagramModel& m, const TFoundItem& f) {
     case TFoundKind::Object: m.Objects()[static_cast<size_t>(f.Index)].Rec.Selected = 1; break;
     case TFoundKind::CheckBox: m.CheckBoxes[static_cast<size_t>(f.Index)].Selected = 1; break;
     case TFoundKind::RadioGroup: m.RadioGroups[static_cast<size_t>(f.Index)].Selected = 1; break;
-    case TFoundKind::Button: break;  // a button shows its selection by its own control
+    case TFoundKind::Button: m.Buttons[static_cast<size_t>(f.Index)].Selected = 1; break;
   }
 }
 

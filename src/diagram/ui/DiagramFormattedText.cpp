@@ -29,6 +29,7 @@
 #include "platform/TextCodec.h"
 #include "views/ui/InsertVarDlg.h"
 #include "views/ui/ReportRichText.h"
+#include "views/ui/SetTabsDlg.h"
 #include "core/Rounding.h"
 #include "core/StateRegistry.h"
 
@@ -153,6 +154,11 @@ QMenu* TFormattedTextEdit::MakeMenu(QWidget* parent) {
       f.setForeground(index == 0 ? QColor(Qt::black) : ColorOfIndex(index));
       mergeCurrentCharFormat(f);
     });
+  // The tab positions of the paragraph, as the report window sets them.
+  menu->addAction(QStringLiteral("Tabs"), this, [this] {
+    TSetTabsDlg d(this, this);
+    d.exec();
+  });
   return menu;
 }
 

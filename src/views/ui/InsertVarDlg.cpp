@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Messages.h"
 #include "core/Problems.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "views/ReportWindowModel.h"
@@ -18,39 +21,56 @@ TInsertVarintoRTFDlg::TInsertVarintoRTFDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("InsertVarintoRTFDlg"));
   setWindowTitle(QStringLiteral("Insert Variable"));
   VarList = new QListWidget(this);
-  if (TProblemRec* p = Workspace.MainProblem)
-    for (int i = 1; i <= p->Model.VariableCount; ++i)
-      if (TVariableRec* v = p->Var(i)) {
-        auto* item = new QListWidgetItem(FromEngineText(v->Name), VarList);
-        item->setData(Qt::UserRole, i);
-      }
-  VarList->sortItems();
-  if (VarList->count() > 0) VarList->setCurrentRow(0);
-  NameBox = new QCheckBox(QStringLiteral("Name"), this);
-  ValueBox = new QCheckBox(QStringLiteral("Value"), this);
-  UnitsBox = new QCheckBox(QStringLiteral("Units"), this);
+  HideArrayElmtsCB = new QCheckBox(QStringLiteral("Hide array variables"), this);
+  auto* kinds = new QGroupBox(QStringLiteral("Insertion Type"), this);
+  NameBox = new QCheckBox(QStringLiteral("Name"), kinds);
+  ValueBox = new QCheckBox(QStringLiteral("Value"), kinds);
+  UnitsBox = new QCheckBox(QStringLiteral("Units"), kinds);
   NameBox->setChecked(true);
   ValueBox->setChecked(true);
   UnitsBox->setChecked(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   OKBtn = buttons->button(QDialogButtonBox::Ok);
-  auto* boxes = new QHBoxLayout;
+  auto* boxes = new QHBoxLayout(kinds);
   boxes->addWidget(NameBox);
   boxes->addWidget(ValueBox);
   boxes->addWidget(UnitsBox);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(VarList);
-  layout->addLayout(boxes);
+  layout->addWidget(HideArrayElmtsCB);
+  layout->addWidget(kinds);
   layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::accepted, this, &TInsertVarintoRTFDlg::OKBtnClick);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  for (QCheckBox* b : {NameBox, ValueBox, UnitsBox})
-    connect(b, &QCheckBox::toggled, this, &TInsertVarintoRTFDlg::UpdateOK);
-  connect(VarList, &QListWidget::currentRowChanged, this, &TInsertVarintoRTFDlg::UpdateOK);
-  connect(VarList, &QListWidget::itemDoubleClicked, this, [this] {
-    if (OKBtn->isEnabled()) accept();
-  });
-  UpdateOK();
+  connect(HideArrayElmtsCB, &QCheckBox::toggled, this, &TInsertVarintoRTFDlg::FillVarList);
+  connect(VarList, &QListWidget::itemDoubleClicked, this, &TInsertVarintoRTFDlg::OKBtnClick);
+  FillVarList();
+}
+
+// The main program's variables in the order of their first use, in upper
+// case, without the program's own ("@") and unused (-9) ones and, when the
+// box says so, without array elements.
+void TInsertVarintoRTFDlg::FillVarList() {
+  VarList->clear();
+  if (TProblemRec* p = Workspace.MainProblem)
+    for (int i = 1; i <= p->Model.VariableCount; ++i) {
+      const TVariableRec* v = p->Var(i);
+      if (!v || v->Name.empty() || v->Name[0] == '@' || v->FirstUse == -9) continue;
+      if (HideArrayElmtsCB->isChecked() && v->Name.back() == ']') continue;
+      auto* item = new QListWidgetItem(FromEngineText(UpperCase1252(v->Name)), VarList);
+      item->setData(Qt::UserRole, i);
+    }
+  if (VarList->count() > 0) VarList->setCurrentRow(0);
+}
+
+// A combination of the boxes that makes no field, or no variable to insert,
+// keeps the dialog open.
+void TInsertVarintoRTFDlg::OKBtnClick() {
+  if (Kind() == 0 || VarIndex() <= 0) {
+    ThrottledBeep();
+    return;
+  }
+  accept();
 }
 
 int TInsertVarintoRTFDlg::Kind() const {
@@ -61,7 +81,5 @@ int TInsertVarintoRTFDlg::VarIndex() const {
   const QListWidgetItem* item = VarList->currentItem();
   return item ? item->data(Qt::UserRole).toInt() : 0;
 }
-
-void TInsertVarintoRTFDlg::UpdateOK() { OKBtn->setEnabled(Kind() != 0 && VarIndex() > 0); }
 
 }  // namespace kov

@@ -20,13 +20,15 @@ class TInsertVarintoRTFDlg : public QDialog {
   int VarIndex() const;
 
   QListWidget* VarList = nullptr;
+  QCheckBox* HideArrayElmtsCB = nullptr;
   QCheckBox* NameBox = nullptr;
   QCheckBox* ValueBox = nullptr;
   QCheckBox* UnitsBox = nullptr;
   QPushButton* OKBtn = nullptr;
 
  private:
-  void UpdateOK();
+  void FillVarList();
+  void OKBtnClick();
 };
 
 }  // namespace kov

@@ -1144,8 +1144,9 @@ TEST_F(DiagramEditTest, AnUnplacedLevelButtonStaysInTheCornerOfWhatIsSeen) {
 }
 
 // New items from the tool bar: text items go one under the other from
-// (25, 50) instead of on top of each other; a check box and a radio group
-// are offered their own place (10, 10) and a radio group its height 100.
+// (25, 50) instead of on top of each other; a check box, a radio group and
+// the buttons made through a dialog are offered the place (10, 10), a radio
+// group its height 100.
 TEST_F(DiagramEditTest, NewItemsFromTheToolBarTakeTheirOwnPlaces) {
   EditMode();
   auto savedText = DiagramTestSeams().ExecDiagramText;
@@ -1163,11 +1164,20 @@ TEST_F(DiagramEditTest, NewItemsFromTheToolBarTakeTheirOwnPlaces) {
   struct Case {
     const char* Tool;
     QString Left, Top, Height;
-  } cases[] = {{"AddCheckBox", "10", "10", ""}, {"AddRadioGroup", "10", "10", "100"}};
+  } cases[] = {{"AddCheckBox", "10", "10", ""},    {"AddRadioGroup", "10", "10", "100"},
+               {"KOVLink", "10", "10", "25"},      {"AddHelpBtn", "10", "10", "25"},
+               {"MakeSaveButton", "10", "10", "25"}, {"MakeLoadButton", "10", "10", "25"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Tool);
     QString left, top, height;
-    if (std::string(c.Tool) == "AddCheckBox")
+    if (std::string(c.Tool) != "AddCheckBox" && std::string(c.Tool) != "AddRadioGroup")
+      WhenShown<kov::TButtonDlg>([&](kov::TButtonDlg* d) {
+        left = d->LeftE->text();
+        top = d->TopE->text();
+        height = d->HeightE->text();
+        d->CancelBtn->click();
+      });
+    else if (std::string(c.Tool) == "AddCheckBox")
       WhenShown<kov::TCheckBoxDlg>([&](kov::TCheckBoxDlg* d) {
         left = d->LeftE->text();
         top = d->TopE->text();
@@ -1187,6 +1197,7 @@ TEST_F(DiagramEditTest, NewItemsFromTheToolBarTakeTheirOwnPlaces) {
   }
   EXPECT_TRUE(M().CheckBoxes.empty());
   EXPECT_TRUE(M().RadioGroups.empty());
+  EXPECT_TRUE(M().Buttons.empty());
 }
 
 // A radio group pressed within 4 pixels of its lower right corner is
@@ -1230,6 +1241,55 @@ TEST_F(DiagramEditTest, ARadioGroupPressedAtItsLowerRightCornerIsResized) {
     EXPECT_EQ(R(g.Left, g.Top, g.Width, g.Height), c.Expected);
     EXPECT_EQ(form->StatusPanel(3)->text(), QStringLiteral(" Radio button group valve"));
   }
+}
+
+// In edit mode a double click on a check box or a radio group opens its
+// dialog, as a right press does, and not the window's Resize.
+TEST_F(DiagramEditTest, DoubleClickOnACheckBoxOrRadioGroupOpensItsDialog) {
+  EditMode();
+  const auto savedZoom = DiagramTestSeams().ExecDiagramZoom;
+  int zooms = 0;
+  DiagramTestSeams().ExecDiagramZoom = [&](kov::TDiagZoomDlg&) {
+    ++zooms;
+    return static_cast<int>(QDialog::Rejected);
+  };
+  kov::TDiagramCheckBox box;
+  box.Caption = "Insulated";
+  box.Left = 40;
+  box.Top = 40;
+  kov::TDiagramRadioGroup group;
+  group.Buttons = {"slow", "fast"};
+  group.ButtonTexts = {"", ""};
+  group.Left = 100;
+  group.Top = 120;
+  group.Width = 200;
+  group.Height = 100;
+  M().CheckBoxes = {box};
+  M().RadioGroups = {group};
+  M().Empty = false;
+  form->Controls().Sync();
+  FlushEvents();
+  struct Case {
+    QPoint At;
+    const char* Caption;  // of the dialog that opens
+  } cases[] = {{{50, 48}, "Check Box Characteristics"}, {{200, 170}, "Radio Button Characteristics"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    QString opened;
+    WhenShown<QDialog>([&opened](QDialog* d) {
+      opened = d->windowTitle();
+      d->reject();
+    });
+    Press(c.At);
+    Release(c.At);
+    Mouse(QEvent::MouseButtonDblClick, c.At, Qt::LeftButton);
+    FlushEvents();
+    EXPECT_EQ(opened.toStdString(), c.Caption);
+  }
+  EXPECT_EQ(zooms, 0) << "not the window's Resize";
+  ASSERT_EQ(M().CheckBoxes.size(), 1u);
+  ASSERT_EQ(M().RadioGroups.size(), 1u);
+  DiagramTestSeams().ExecDiagramZoom = savedZoom;
 }
 
 // Paste of what another window put on the clipboard asks which of its

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -33,6 +35,8 @@
 #include "core/ui/CompilingDialogs.h"
 #include "core/ui/PrintDevice.h"
 #include "DialogWaits.h"
+#include "diagram/ui/DiagramTestSeams.h"
+#include "diagram/ui/DiagramZoomDlg.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
@@ -568,6 +572,37 @@ TEST_F(DiagramMediaTest, PlayInEditModeRunsNothing) {
   Form().Animation().Play();
   EXPECT_EQ(frames, 0);
   EXPECT_EQ(Form().Animation().State().Down, TAnimationButton::Stop);
+  Form().SetEditMode(false);
+}
+
+// In edit mode a right press on the animation bar opens the bar's dialog;
+// the window's own right-press action (its Resize) does not follow.
+TEST_F(DiagramMediaTest, TheBarsRightPressOpensOnlyItsDialog) {
+  AnimatedTable();
+  Form().SetEditMode(true);
+  const auto savedZoom = DiagramTestSeams().ExecDiagramZoom;
+  int zooms = 0;
+  DiagramTestSeams().ExecDiagramZoom = [&zooms](TDiagZoomDlg&) {
+    ++zooms;
+    return static_cast<int>(QDialog::Rejected);
+  };
+  QString opened;
+  kovtest::WhenShown<QDialog>([&opened](QDialog* d) {
+    opened = d->objectName();
+    d->reject();
+  });
+  QWidget* bar = Form().Animation().Bar();
+  ASSERT_NE(bar, nullptr);
+  const QPoint at(3, 3);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &press);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+  QApplication::sendEvent(bar, &menu);
+  FlushEvents();
+  EXPECT_EQ(opened.toStdString(), "AnimButtonDlg");
+  EXPECT_EQ(zooms, 0) << "not the window's Resize";
+  DiagramTestSeams().ExecDiagramZoom = savedZoom;
   Form().SetEditMode(false);
 }
 

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTextCursor>
 
+#include "DialogWaits.h"
 #include "FrameTest.h"
 #include "core/RichText.h"
 #include "diagram/DiagramModel.h"
@@ -21,13 +22,18 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramHotAreas.h"
 #include "diagram/ui/DiagramFormattedText.h"
+#include "views/ui/InsertVarDlg.h"
+#include "views/ui/SetTabsDlg.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramTextDlg.h"
 #include "macro/MacroRunner.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
+#include <QMenu>
 #include <QTabBar>
+
+#include <memory>
 
 using namespace kov;
 using kovtest::FlushEvents;
@@ -257,6 +263,54 @@ TEST_F(DiagramTextTest, TheFormattedTextDialogKeepsTheStoredTextUnlessEdited) {
   EXPECT_NE(now.find("#3p "), std::string::npos) << now;
 }
 
+// The Insert Variable dialog lists the variables in the order of their first
+// use, in upper case, the array elements only while "Hide array variables"
+// is off; a box combination that makes no reference keeps it open.
+TEST_F(DiagramTextTest, TheInsertVariableDialogListsByFirstUseAndRefusesNameAndUnits) {
+  Solved("b = 2\na = b + 1\nx[1] = 3\n");
+  TInsertVarintoRTFDlg d;
+  auto entries = [&d] {
+    QStringList names;
+    for (int i = 0; i < d.VarList->count(); ++i) names << d.VarList->item(i)->text();
+    return names.join(QLatin1Char(' ')).toStdString();
+  };
+  EXPECT_EQ(entries(), "B A X[1]");
+  EXPECT_EQ(d.VarIndex(), VarNo("b"));
+  d.HideArrayElmtsCB->setChecked(true);
+  EXPECT_EQ(entries(), "B A");
+  struct Case {
+    bool Name, Value, Units;
+    bool Accepted;
+  } cases[] = {{true, false, true, false}, {false, false, false, false}, {true, true, true, true}};
+  for (const Case& c : cases) {
+    d.setResult(0);
+    d.NameBox->setChecked(c.Name);
+    d.ValueBox->setChecked(c.Value);
+    d.UnitsBox->setChecked(c.Units);
+    d.OKBtn->click();
+    EXPECT_EQ(d.result() == QDialog::Accepted, c.Accepted) << c.Name << c.Value << c.Units;
+  }
+}
+
+// The right-button menu of a formatted text ends with "Tabs", which opens
+// the tab positions dialog on that text.
+TEST_F(DiagramTextTest, TheFormattedTextMenuOffersTabs) {
+  TFormattedTextEdit edit;
+  std::unique_ptr<QMenu> menu(edit.MakeMenu(nullptr));
+  QStringList entries;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) entries << a->text();
+  EXPECT_EQ(entries.join(QLatin1Char(',')).toStdString(),
+            "Insert Variable,Cut,Copy,Paste,Undo,Font,Style,Size,Color,Tabs");
+  bool opened = false;
+  kovtest::WhenShown<TSetTabsDlg>([&opened](TSetTabsDlg* d) {
+    opened = true;
+    d->reject();
+  });
+  menu->actions().back()->trigger();
+  EXPECT_TRUE(opened);
+}
+
 TEST_F(DiagramTextTest, FindSelectsTheItem) {
   Solved("T = 300\ny = 2*T + 1\n");
   Diagram().NewText("title", dkText, 0);
@@ -301,6 +355,22 @@ TEST(DiagramFindToolBar, TheToolBarGoesWhereItLeavesTheFoundItemInView) {
     SCOPED_TRACE(c.Case);
     EXPECT_EQ(ToolBarClearOf(c.Bar, c.Item, c.Client), c.Expected);
   }
+}
+
+// Find selects a found button as it selects any other item.
+TEST_F(DiagramTextTest, FindSelectsAButtonPlacedByTheVariable) {
+  Solved("x = 2\n");
+  TDiagramButton b;
+  b.Kind = dbCalculate;
+  b.Bounds = {20, 20, 100, 45};
+  b.XVar = static_cast<int16_t>(VarNo("x"));
+  Diagram().Buttons.push_back(b);
+  Diagram().Empty = false;
+  DiagramTestSeams().AskFindVariable = [] { return std::string("X"); };
+  DiagramFind();
+  FlushEvents();
+  ASSERT_EQ(DiagramFoundItems().size(), 1u);
+  EXPECT_EQ(Diagram().Buttons[0].Selected, 1);
 }
 
 TEST_F(DiagramTextTest, FindInAChildWindowMovesTheToolBarOffTheItem) {
