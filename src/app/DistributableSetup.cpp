@@ -66,7 +66,12 @@ TSetupOpening SetupOpening(const std::string& documentName) {
   o.ExeName = folder + bare.substr(0, bare.find('.')) + ".EXE";
   const size_t dot = bare.find_last_of('.');
   o.CompressedWarning = dot != std::string::npos && UpperAscii(bare.substr(dot)) == ".KOZ";
-  o.FileName = folder + (dot == std::string::npos ? bare : bare.substr(0, dot)) + ".KOV";
+  // A document that already is a .KOV file in any case keeps its own name:
+  // on a file system that minds case, PUMP.KOV would not find pump.kov, and
+  // the slot of the document being packaged would stay empty.
+  const std::string ext = dot == std::string::npos ? std::string() : bare.substr(dot);
+  o.FileName = folder + (dot == std::string::npos ? bare : bare.substr(0, dot)) +
+               (UpperAscii(ext) == ".KOV" ? ext : std::string(".KOV"));
   o.MenuText = MenuTextForDocument(documentName);
   return o;
 }

@@ -582,6 +582,34 @@ std::string Extension(const std::string& path) {
   return dot == std::string::npos ? std::string() : UpperCase1252(path.substr(dot));
 }
 
+// The list of the library manager names its files in upper case. On a file
+// system that minds case that name is found by matching each part of the
+// path without regard to case; a path that exists as written, or that no
+// folder entry matches, is kept as it is.
+std::string NameOnDisk(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || fs::exists(path, ec)) return path;
+  const fs::path whole(path);
+  fs::path found = whole.root_path();
+  for (const fs::path& part : whole.relative_path()) {
+    fs::path next = found / part;
+    if (!fs::exists(next, ec)) {
+      const std::string want = UpperCase1252(part.string());
+      bool matched = false;
+      for (fs::directory_iterator it(found.empty() ? fs::path(".") : found, ec), end; !ec && it != end;
+           it.increment(ec))
+        if (UpperCase1252(it->path().filename().string()) == want) {
+          next = found / it->path().filename();
+          matched = true;
+          break;
+        }
+      if (!matched) return path;
+    }
+    found = next;
+  }
+  return found.string();
+}
+
 void AutoLoadLibraryFile(const std::string& file, bool load, const std::function<void(const std::string&)>& loader) {
   const std::string path = UpperCase1252(file);
   bool found = false, unloaded = false;
@@ -603,7 +631,7 @@ void AutoLoadLibraryFile(const std::string& file, bool load, const std::function
       unloaded = true;
     }
   }
-  if (!found && load && loader) loader(file);
+  if (!found && load && loader) loader(NameOnDisk(file));
   if (unloaded) MarkLibraryUnloaded(path);
 }
 
@@ -620,7 +648,7 @@ void AutoLoadExternalFile(List& list, const std::string& file, bool load,
     }
     return;
   }
-  if (load && loader) loader(file);
+  if (load && loader) loader(NameOnDisk(file));
 }
 
 void AutoLoadTextbookFile(const std::string& file, bool load, const std::function<void(bool)>& menu) {

@@ -606,6 +606,9 @@ TEST(DistributableSetup, OpeningValuesForTheDocument) {
   EXPECT_EQ(z.ExeName, "/WORK/pump.EXE");
   EXPECT_EQ(z.FileName, "/WORK/pump.v2.KOV");
   EXPECT_EQ(MenuTextForDocument("/a/Fan.kov.bak"), "Fan");
+  // A document saved with a lower-case extension is found as it is named.
+  EXPECT_EQ(SetupOpening("/work/pump.kov").FileName, "/work/pump.kov");
+  EXPECT_EQ(SetupOpening("/work/Pump.Kov").FileName, "/work/Pump.Kov");
 }
 
 TEST(DistributableSetup, CommittingSlots) {

@@ -282,7 +282,9 @@ TEST_F(Catalogue, AutoLoadUnloadsAndLoadsLibraryFiles) {
   EXPECT_FALSE(listed());
   ASSERT_FALSE(Workspace.LibraryFileList.empty());
   EXPECT_EQ(Workspace.LibraryFileList.back().back(), '~');
-  ApplyAutoLoad({{full, true}}, loader);
+  // The library manager's list names the file in upper case; the file is
+  // loaded under its own name all the same.
+  ApplyAutoLoad({{UpperCase1252(full), true}}, loader);
   EXPECT_EQ(loads, 1);
   ApplyAutoLoad({{full, true}}, loader);
   EXPECT_EQ(loads, 1);

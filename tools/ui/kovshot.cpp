@@ -159,7 +159,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include <QPrinter>
 #include "app/ui/DistributableStart.h"
-#include "app/ui/PassWordDlg.h"
+#include "views/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
 #include "diagram/DiagramEditing.h"
 #include "diagram/ui/DiagramEditor.h"

@@ -28,7 +28,7 @@
 #include "app/StartUp.h"
 #include "app/Workspace.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/PassWordDlg.h"
+#include "views/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"

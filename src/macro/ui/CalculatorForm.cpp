@@ -140,8 +140,10 @@ void TCalculator::EnterPressed() {
   CurrentLine = editor_->textCursor().blockNumber();
   const QString text = editor_->document()->findBlockByNumber(CurrentLine).text();
   Evaluate(ToEngineText(text));
-  if (!isVisible() || editor_->document()->isEmpty()) return;
-  // A new line after the caret's line (the value's line, when one was shown).
+  if (editor_->document()->isEmpty()) return;
+  // A new line after the caret's line (the value's line, when one was shown);
+  // after EXIT too, so that the line typed when the window is shown again
+  // does not run on from the command.
   QTextCursor c = editor_->textCursor();
   c.movePosition(QTextCursor::EndOfBlock);
   c.insertBlock(QTextBlockFormat(), PlainFormat());

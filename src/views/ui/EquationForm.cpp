@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -59,6 +58,7 @@
 #include "views/Hyperlink.h"
 #include "views/ui/FormatSolnDlg.h"
 #include "views/ui/LinkLook.h"
+#include "views/ui/PassWordDlg.h"
 #include "units/ui/UnitDesignationsDialog.h"
 #include "core/StateRegistry.h"
 
@@ -1348,13 +1348,12 @@ QMenu* TEquationForm::PreparePopupMenu() {
     QAction* protect = add("ProtectIt", QStringLiteral("Protected"), [this] {
       if (Workspace.Document.Protected && Workspace.Document.ProtectPassword.empty()) return;
       for (;;) {
-        bool ok = false;
-        const QString pw = QInputDialog::getText(
-            this, QStringLiteral("Password"),
-            Workspace.Document.Protected ? QStringLiteral("Password:") : QStringLiteral("Set a password:"),
-            QLineEdit::Password, QString(), &ok);
-        if (!ok) return;
-        const std::string typed = ToEngineText(pw).substr(0, 30);
+        // Locking asks twice (a mistyped lock could not be undone); unlocking
+        // asks once. Blanks and "}" are refused: the password is stored
+        // inside a brace comment of the document.
+        TPassWordDlg dlg(!Workspace.Document.Protected, this);
+        if (dlg.exec() != QDialog::Accepted) return;
+        const std::string typed = dlg.Entry().substr(0, MaxPasswordLength);
         if (!Workspace.Document.Protected) {
           SetProtectionPassword(typed);
           break;

@@ -28,7 +28,7 @@
 #include "app/Distributable.h"
 #include "app/DocumentFile.h"
 #include "app/ui/DistributableStart.h"
-#include "app/ui/PassWordDlg.h"
+#include "views/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
 #include "core/EquationEditor.h"
 #include "core/Messages.h"

@@ -75,8 +75,10 @@ TEST_F(CalculatorWindowTest, ExitClosesAndForgetsTheCalculatorsVariables) {
   EXPECT_EQ(VarNo("NewVar"), 0);
   EXPECT_EQ(kov::Workspace.MainProblem->Model.VariableCount, before);
   EXPECT_GT(VarNo("x"), 0);
-  // The menu shows the same window again.
+  // The menu shows the same window again, ready for a line of its own.
   EXPECT_EQ(Open(), c);
+  Enter(c, "?2*3");
+  EXPECT_TRUE(c->Lines().contains(QStringLiteral("6."))) << c->Lines().join(QLatin1Char('|')).toStdString();
 }
 
 // SOLVE typed into the calculator solves the equations; the variables that

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QMdiArea>
@@ -45,6 +46,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/CompilingDialogs.h"
+#include "views/ui/PassWordDlg.h"
 #include "DialogWaits.h"
 #include "views/ui/EquationForm.h"
 
@@ -421,6 +423,43 @@ TEST_F(EquationFormTest, SplitPaneShowsOneTextEditedFromEitherPane) {
   ASSERT_TRUE(eq->SplitOpen());
   eq->ResetForNewDocument();
   EXPECT_FALSE(eq->SplitOpen());
+}
+
+// The Protected command asks through the password dialog: twice when
+// locking (the second entry confirms the first), once when unlocking.
+TEST_F(EquationFormTest, ProtectedCommandAsksThroughThePasswordDialog) {
+  eq->SetText("x = 1");
+  eq->Show();
+  Flush();
+  QStringList titles;
+  // Each step answers the dialog as it stands and records its caption.
+  const auto answer = [&](const char* text) {
+    kovtest::WhenShown<kov::TPassWordDlg>([&titles, text](kov::TPassWordDlg* d) {
+      titles << d->windowTitle();
+      d->PasswordEdit()->setText(QString::fromLatin1(text));
+      d->OKBtnClick();
+      if (d->isVisible()) QTimer::singleShot(0, [d, &titles] {
+        titles << d->windowTitle();
+        d->PasswordEdit()->setText(QStringLiteral("Lock1"));
+        d->OKBtnClick();
+      });
+    });
+  };
+  answer("Lock1");
+  eq->PreparePopupMenu()->findChild<QAction*>("ProtectIt")->trigger();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Enter Password (case-sensitive)"),
+                                 QStringLiteral("Re-enter Password for confirmation")}));
+  ASSERT_TRUE(Workspace.Document.Protected);
+  EXPECT_TRUE(ProtectionPasswordMatches("Lock1"));
+  titles.clear();
+  kovtest::WhenShown<kov::TPassWordDlg>([&titles](kov::TPassWordDlg* d) {
+    titles << d->windowTitle();
+    d->PasswordEdit()->setText(QStringLiteral("Lock1"));
+    d->OKBtnClick();
+  });
+  eq->PreparePopupMenu()->findChild<QAction*>("ProtectIt")->trigger();
+  EXPECT_EQ(titles, QStringList{QStringLiteral("Enter Password (case-sensitive)")});
+  EXPECT_FALSE(Workspace.Document.Protected);
 }
 
 TEST_F(EquationFormTest, ProtectionShowsInBothPanesAndTravelsWithTheDocument) {

@@ -1,4 +1,4 @@
-#include "app/ui/PassWordDlg.h"
+#include "views/ui/PassWordDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,8 @@
 // The password dialog: asks for a password once (entry mode) or twice, the
 // second time for confirmation. The distributable program's start asks with
-// it; what it decides is app/DistributableSetup.h's TPasswordEntry.
+// it, and the equations window's Protected command (twice when locking, once
+// when unlocking); what it decides is app/DistributableSetup.h's
+// TPasswordEntry.
 #pragma once
 
 #include <string>
