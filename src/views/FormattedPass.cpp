@@ -907,6 +907,11 @@ std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
     if (call || text.find_first_of(std::string("\xFE@\xC7", 3)) != std::string::npos) {
       text = CutAtComment(written);
       selectionChanged = true;
+      // A one-line IF holds its branches in its own text: their statements
+      // are not copied a second time.
+      if (e->IfTargets() && UpperAscii(text).find(" THEN ") != std::string::npos)
+        for (const TEquationRec* branch : {e->IfThen(), e->IfElse()})
+          if (branch) view.State({TFormatObject::Equation, branch, 0}).Selected = false;
     }
     if (!text.empty() && text[0] == '~') text.erase(0, 1);
     if (e->AuxBlock())
