@@ -1112,7 +1112,9 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
     ErrorCode = error;
     return false;
   };
-  const bool printStatement = eq.Text.rfind("print@=", 0) == 0;
+  // A routine's PRINT is compiled as an assignment to print@ (":=" inside
+  // a routine): only the print call is shown.
+  const bool printStatement = eq.Text.rfind("print@=", 0) == 0 || eq.Text.rfind("print@:=", 0) == 0;
   const TFluid* nextFluid = eq.FluidObjects();
   // The equation's side records, taken in the order of their code words.
   const TCallRecord* nextCall = eq.FunctionCalls();

@@ -907,6 +907,13 @@ std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
     if (call || text.find_first_of(std::string("\xFE@\xC7", 3)) != std::string::npos) {
       text = CutAtComment(written);
       selectionChanged = true;
+      // A one-line IF holds its branches in its own text: their statements,
+      // compiled from the same stretch of the editor, are not copied again.
+      if (e->IfTargets() && UpperAscii(text).find(" THEN ") != std::string::npos)
+        for (const TFormatItemRec& other : view.Items)
+          if (other.Equation && other.Equation != e && other.Equation->StartPos >= e->StartPos &&
+              other.Equation->EndPos <= e->EndPos)
+            view.State(TFormattedView::KeyOf(other)).Selected = false;
     }
     if (!text.empty() && text[0] == '~') text.erase(0, 1);
     if (e->AuxBlock())

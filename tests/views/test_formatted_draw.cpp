@@ -665,6 +665,35 @@ TEST(FormattedCopies, HeadersAndCallsCopyAsWritten) {
   EXPECT_EQ(all.find("two outputs"), std::string::npos) << all;
 }
 
+
+// A one-line IF copies as written, once: the statements of its branches,
+// which its text already holds, are not copied again after it.
+TEST(FormattedCopies, AOneLineIfCopiesItsBranchesOnce) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "PROCEDURE P(x : y)\n IF (x > 2) THEN y := 2*x ELSE y := 3*x\n y := y + 1\nEND\nCALL P(3 : u)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFixedMetrics metrics;
+  TRecordingFormatCanvas canvas;
+  TFormattedView view;
+  TFormattedPass(metrics, canvas, view, {}).Run();
+  for (const TFormatItemRec& item : view.Items) view.State(TFormattedView::KeyOf(item)).Selected = true;
+  std::string all;
+  int thenCopies = 0, elseCopies = 0, after = 0;
+  bool changed = false;
+  for (const TFormatItemRec& item : view.Items) {
+    std::string t = GetSelectedText(view, item, EquationEditor().Text(), changed);
+    all += t + "|";
+    std::erase(t, ' ');
+    thenCopies += t.find("2*x") != std::string::npos;
+    elseCopies += t.find("3*x") != std::string::npos;
+    after += t.find("y:=y+1") != std::string::npos;
+  }
+  EXPECT_NE(all.find("IF (x > 2) THEN y := 2*x ELSE y := 3*x|"), std::string::npos) << all;
+  EXPECT_EQ(thenCopies, 1) << all;
+  EXPECT_EQ(elseCopies, 1) << all;
+  EXPECT_EQ(after, 1) << "the statement after the IF is copied: " << all;
+}
+
 }  // namespace
 }  // namespace kov
 

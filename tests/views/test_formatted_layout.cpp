@@ -1383,6 +1383,34 @@ TEST_F(FormattedLayout, ProcedureCallsInsideAProcedure) {
   EXPECT_NE(all.find("Call  |Q|(|x| :|y|, |z|)|"), std::string::npos) << all;
 }
 
+// A PRINT statement shows the print call alone, not the local it assigns.
+TEST_F(FormattedLayout, PrintStatementsHideTheirLeftSide) {
+  kovtest::TTempFolder dir("print_statement");
+  const std::string out = (dir / "out.txt").string();
+  const TBatchResult run = kovtest::SolveFresh(
+      "PROCEDURE P(x : y)\n PRINT '" + out + "' x, x^2\n y := 2*x\nEND\nCALL P(3 : u)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  int p = 0;
+  for (size_t r = 1; r < Workspace.RoutineTable.size(); ++r)
+    if (Workspace.RoutineTable[r] && Workspace.RoutineTable[r]->Name == "P") p = static_cast<int>(r);
+  ASSERT_GT(p, 0);
+  const TRoutineRec& routine = *Workspace.RoutineTable[static_cast<size_t>(p)];
+  T.Sources.LocalName = [&](int32_t n) {
+    return n >= 0 && n < static_cast<int32_t>(routine.Locals.size())
+               ? routine.Locals[static_cast<size_t>(n)].Name : std::string("?");
+  };
+  std::string printLine;
+  for (const auto& e : routine.Statements) {
+    const std::string shown = Shown(T.FormatEquation(*e, 0, p));
+    if (shown.find("Print") != std::string::npos) printLine = shown;
+  }
+  ASSERT_FALSE(printLine.empty());
+  EXPECT_EQ(printLine.find("print@"), std::string::npos) << printLine;
+  EXPECT_EQ(printLine.find(":="), std::string::npos) << printLine;
+  EXPECT_EQ(printLine.rfind("Print|", 0), 0u) << printLine;
+}
+
 // A formatted equation shows the value its equation computes: a negated or
 // powered base and a negative right operand are bracketed (a = 7, b = 2:
 // (-a)^2 is 49, -a^2 is -49).

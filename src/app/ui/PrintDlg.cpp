@@ -442,7 +442,16 @@ bool TPrintDlg::RunJob(bool preview) {
       previewDlg->SetLastPage();
       if (Commands.Print.Job.PreviewCommand == pcBack) Commands.Print.Job.PreviewZoomAgain = previewDlg->Zoomed();
     }
+    // A PDF file is written whole when the job ends; a file that could not
+    // be written is a print that failed (its message has been shown).
+    const int errorBefore = Run.ErrorCode;
+    Run.ErrorCode = 0;
     EndPrintJob();
+    if (!previewDlg && Run.ErrorCode != 0) {
+      started = false;
+      break;
+    }
+    Run.ErrorCode = errorBefore;
     if (previewDlg && Commands.Print.Job.PreviewCommand == pcBack) {
       // The job runs again and shows the page before the one on screen
       // (the drawing stopped on that page).

@@ -205,6 +205,29 @@ TEST_F(PrintDialogTest, TheMacroLineOfAPrintIsRecorded) {
   EXPECT_EQ(lines, (std::vector<std::string>{"PRINT  Equ Res"}));
 }
 
+// A PDF file that cannot be written is a print that failed: the message
+// shows, no PRINT line is recorded and the dialog stays open for another
+// choice.
+TEST_F(PrintDialogTest, AnUnwritablePdfIsNoPrint) {
+  TFakeWindows windows;
+  pdf = dir.filePath("no-such-folder/job.pdf");
+  std::vector<std::string> lines;
+  Commands.Frame.MacroRecording = true;
+  Commands.Frame.RecordMacroLine = [&](const std::string& l) { lines.push_back(l); };
+  TPrintDlg dlg;
+  Prepare(dlg);
+  kov::Run.ErrorCode = 0;
+  dlg.OKBtnClick();
+  Commands.Frame.MacroRecording = false;
+  Commands.Frame.RecordMacroLine = nullptr;
+  EXPECT_NE(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_FALSE(Program.Printing);
+  kov::Run.ErrorCode = 0;
+}
+
 TEST_F(PrintDialogTest, PreviewShowsEveryPageAndBackRunsTheJobAgain) {
   TFakeWindows windows;
   windows.Extra = 2 * 200;  // three pages or more
