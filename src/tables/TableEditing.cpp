@@ -735,6 +735,11 @@ void TTableForm::SetRowColor(int16_t Color) {
 void TTableForm::ShowSumClick() {
   if (Kind != tkParametric) return;
   Settings.Preferences.TableSumRow = Settings.Preferences.TableSumRow ? 0 : 1;
+  FollowSumRowPreference();
+}
+
+void TTableForm::FollowSumRowPreference() {
+  if (Kind != tkParametric) return;
   if (Settings.Preferences.TableSumRow) {
     SumRows = 1;
     GridRows = Tables.TableRows[Kind] + 2;

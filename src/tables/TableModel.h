@@ -296,6 +296,8 @@ class TTableForm {
   void SetBorder1Click();
   void SetRowColor(int16_t Color);
   void ShowSumClick();
+  // The grid gains or loses its Sum row as the preference now says.
+  void FollowSumRowPreference();
   // A copy of the current table as a new last tab named Name + " (copy)".
   void DuplicateTable();
   // Sorts rows Top..Bottom by column SortCol (the heap sort; not stable).

@@ -39,6 +39,9 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
 #include "units/PreferencesFile.h"
 
 namespace kov {
@@ -798,6 +801,13 @@ void TPreferencesDlg::OKBtnClick(bool withFolders) {
       f.Folders[i] = Settings.FolderList[i];
   }
   const TPreferencesCommit c = CommitPreferencesFields(f, pixelsPerInch_, Run.DistributableMode);
+  if (c.SumRowChanged) {
+    // An open Parametric table shows or drops its Sum row at once.
+    if (TTableForm* form = Tables.TableForms[tkParametric].get()) {
+      form->FollowSumRowPreference();
+      if (TTableWindow* window = TableWindowOfKind(tkParametric)) window->Refresh();
+    }
+  }
   if (c.AskRadians) {
     const int answer = DisplayMessage(MessageText(msgComplexWantsRadians), 6, true);
     AnswerRadiansQuestion(answer == mrYes);

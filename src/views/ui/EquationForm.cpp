@@ -1545,7 +1545,8 @@ QFont PrintFont(int kind) {
 // Directives in teal; comments, printing in colour, in their colour.
 QColor PrintColour(const TPrintPiece& piece) {
   if (piece.Teal) return QColor(0x00, 0x80, 0x80);
-  if (Settings.Preferences.ColourOutput == 0 || piece.Font == pfPlain) return Qt::black;
+  // "Print in color" (the print dialog's choice), not the copies' colour.
+  if (Settings.Preferences.PlotOption1 == 0 || piece.Font == pfPlain) return Qt::black;
   return CommentColour(piece.Font == pfComment ? Settings.Preferences.CommentColour1
                                                : Settings.Preferences.CommentColour2);
 }

@@ -592,7 +592,7 @@ void TSolutionForm::ShowSolution() {
 
 void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
   UseColours = !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) &&
-               (!printing_ || Settings.Preferences.ColourOutput != 0);
+               (!printing_ || Settings.Preferences.PlotOption1 != 0);  // "Print in color"
   // Printing, the pass draws into the running job in the printer's font;
   // Painter is then not used.
   TPass pass(&painter, printing_ ? nullptr : painter.device(), printing_ ? JobFont(pfNormal) : font(), TallLines,

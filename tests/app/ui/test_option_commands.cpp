@@ -338,6 +338,28 @@ TEST_F(OptionDialogsTest, DefaultInfoCancelRestoresTheTable) {
   EXPECT_EQ(Settings.DefaultVarInfo[0].Format.Kind, 3);
 }
 
+// The Sum-row preference reaches a Parametric table that is already open:
+// the row comes and goes with OK, without Hide Sum / Show Sum.
+TEST_F(OptionDialogsTest, SumRowPreferenceReachesAnOpenParametricTable) {
+  MakeMainProblemCurrent();
+  const int32_t x = FindOrAddVariable("x", 0, 0);
+  TTableForm* form = MakeParametricTable({x}, 3, "Runs");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(Settings.Preferences.TableSumRow, 0);
+  ASSERT_EQ(form->SumRows, 0);
+  const int32_t rows = form->GridRows;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "switched on" : "switched off");
+    TPreferencesDlg dlg(1);
+    auto* sum = dlg.findChild<QCheckBox*>(QStringLiteral("TableSumRowB"));
+    ASSERT_NE(sum, nullptr);
+    sum->setChecked(on);
+    dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    EXPECT_EQ(form->SumRows, on ? 1 : 0);
+    EXPECT_EQ(form->GridRows, on ? rows + 1 : rows);
+  }
+}
+
 TEST_F(OptionDialogsTest, DeleteTablesDialogCaptionAndButton) {
   MakeMainProblemCurrent();
   const int32_t x = FindOrAddVariable("x", 0, 0);

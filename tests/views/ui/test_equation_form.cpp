@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMenu>
+#include <QFile>
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -320,6 +323,36 @@ TEST_F(EquationFormTest, PrintToPdfWithoutAPrinter) {
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
   EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+// Comments print in their colour only with "Print in color" (the print
+// dialog's choice); the colour preference of copied pictures has no say.
+TEST_F(EquationFormTest, PrintedCommentsAreColouredOnlyWithPrintInColour) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdftoppm"))) return;
+  eq->SetText("P = 100 {a comment that is printed in its colour}\nT = 300");
+  kovtest::TTempFolder dir{"printcolour"};
+  const TPreferencesRec saved = Settings.Preferences;
+  Settings.Preferences.CommentColour1 = 2;
+  for (const bool colour : {true, false}) {
+    Settings.Preferences.PlotOption1 = colour ? 1 : 0;
+    Settings.Preferences.ColourOutput = colour ? 0 : 1;
+    const QString pdf = QString::fromStdString((dir.Path() / (colour ? "colour.pdf" : "black.pdf")).string());
+    ASSERT_TRUE(eq->PrintToPdf(pdf));
+    const QString page = QString::fromStdString((dir.Path() / (colour ? "colour" : "black")).string());
+    QProcess::execute(QStringLiteral("/usr/bin/pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                       QStringLiteral("-singlefile"), pdf, page});
+    const QImage image(page + ".png");
+    ASSERT_FALSE(image.isNull()) << colour;
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60) ++coloured;
+      }
+    EXPECT_EQ(coloured > 0, colour) << coloured << " coloured pixels";
+  }
+  Settings.Preferences = saved;
 }
 
 TEST_F(EquationFormTest, FindAndReplace) {

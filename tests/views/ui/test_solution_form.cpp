@@ -255,6 +255,27 @@ TEST_F(SolutionFormTest, PrintDrawsTheTabWithoutTouchingTheScreen) {
   EXPECT_FALSE(Program.Printing);
 }
 
+// A printout is in colour by "Print in color" (the print dialog's choice);
+// the colour preference of copied pictures has no say.
+TEST_F(SolutionFormTest, PrintInColourFollowsThePrintChoice) {
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  const TPreferencesRec saved = Settings.Preferences;
+  QTemporaryDir dir;
+  for (const bool colour : {true, false}) {
+    Settings.Preferences.PlotOption1 = colour ? 1 : 0;
+    Settings.Preferences.ColourOutput = colour ? 0 : 1;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(colour ? QStringLiteral("colour.pdf") : QStringLiteral("black.pdf")));
+    ASSERT_TRUE(form.Print(printer, 0, nullptr));
+    EXPECT_EQ(form.UseColours, colour);
+  }
+  Settings.Preferences = saved;
+}
+
 // Activation rebuilds the tabs from the solution as it is now; closing
 // hides the window, ends the selection and makes the main program current.
 TEST_F(SolutionFormTest, ActivationRebuildsAndClosingUnselects) {
