@@ -87,6 +87,7 @@ std::vector<TStateCase> SeamCases() {
       KOV_SEAM(PlotTestSeams, ExecDeletePlot),
       KOV_SEAM(PlotTestSeams, UpdateContours),
       KOV_SEAM(ViewsTestSeams, ExecLatexSelectList),
+      KOV_SEAM(ViewsTestSeams, ChooseLatexFile),
       KOV_SEAM(ViewsTestSeams, ChooseVarInfoUnits),
       KOV_SEAM(ViewsTestSeams, ChooseVarInfoFile),
       KOV_SEAM(ViewsTestSeams, ChooseVarInfoPrinter),
