@@ -1,5 +1,6 @@
 #include "plot/ui/ObjectDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -451,7 +452,14 @@ void TPlotBoxDlg::FormActivate() {
   TDrawObjectRec& o = Objects()[static_cast<size_t>(Item)];
   LoadFrame(o);
   const bool one = SelectedObjects < 2;
-  for (QLineEdit* e : {LeftE, TopE, WidthE, HeightE}) e->setEnabled(one);
+  for (QLineEdit* e : {LeftE, TopE, WidthE, HeightE}) {
+    e->setEnabled(one);
+    // With several objects the numbers are the first object's only: they are
+    // drawn in the button-face colour so that they cannot be read for all.
+    QPalette pal = QApplication::palette(e);
+    if (!one) pal.setColor(QPalette::Disabled, QPalette::Text, pal.color(QPalette::Disabled, QPalette::Button));
+    e->setPalette(pal);
+  }
   BoundsG->setEnabled(one);
   SizeG->setEnabled(one);
   if (!o.Picture.empty() || o.Kind == ObjectPicture) {

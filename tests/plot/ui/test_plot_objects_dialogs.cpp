@@ -336,6 +336,36 @@ TEST_F(PlotItemDialogsTest, LineAndBoxDialogsFromThePopUpMenu) {
   EXPECT_EQ(w->WorkingPlot().Objects[0].Kind, kov::ObjectLine);
 }
 
+// Two selected boxes: the location and size boxes are disabled and their
+// numbers, the first box's only, drawn unreadable in the button-face colour.
+TEST_F(PlotItemDialogsTest, SeveralSelectedBoxesHideTheirLocationNumbers) {
+  kov::TPlotForm* w = Window();
+  w->WorkingPlot().Settings.ToolBarVisible = 1;
+  PropertiesOnMenu(w);
+  kov::TDrawObjectRec box;
+  box.Kind = kov::ObjectRectangle;
+  box.LineType = 1;
+  box.FillColor = 0xFFFFFF;
+  box.Selected = 1;
+  box.ObjRect = {150, 100, 250, 150};
+  kov::TDrawObjectRec other = box;
+  other.ObjRect = {300, 200, 400, 260};
+  w->WorkingPlot().Objects = {box, other};
+  int boxes = 0;
+  kov::PlotTestSeams().ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
+    ++boxes;
+    EXPECT_EQ(d.SelectedObjects, 2);
+    for (QLineEdit* e : {d.LeftE, d.TopE, d.WidthE, d.HeightE}) {
+      EXPECT_FALSE(e->isEnabled());
+      const QPalette& pal = e->palette();
+      EXPECT_EQ(pal.color(QPalette::Disabled, QPalette::Text), pal.color(QPalette::Disabled, QPalette::Button));
+    }
+    return static_cast<int>(QDialog::Rejected);
+  };
+  DoubleClickAt(w, {200, 125});
+  EXPECT_EQ(boxes, 1);
+}
+
 TEST_F(PlotItemDialogsTest, SmallDialogs) {
   // The skip count goes into the first line's caption.
   kov::TSkipStrLabelDlg skip;
