@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -165,6 +166,18 @@ TScaleMinMax::TScaleMinMax(QWidget* parent) : TDlgForm(parent) {
   top->setSizeConstraint(QLayout::SetFixedSize);
   connect(OKBtn, &QPushButton::clicked, this, &TScaleMinMax::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TScaleMinMax::reject);
+}
+
+void TScaleMinMax::changeEvent(QEvent* event) {
+  TDlgForm::changeEvent(event);
+  if (event->type() != QEvent::WindowTitleChange) return;
+  // Room for the caption in the frame's (often bold) font, its icon and its
+  // three buttons.
+  const int needed = QFontMetrics(font()).horizontalAdvance(windowTitle()) * 3 / 2 + 120;
+  const int extra = needed - sizeHint().width();
+  if (extra <= 0) return;
+  for (QLineEdit* e : {MinEdit, MaxEdit}) e->setMinimumWidth(e->sizeHint().width() + extra);
+  if (layout()) layout()->activate();
 }
 
 void TScaleMinMax::OKBtnClick() {

@@ -48,6 +48,11 @@ class TScaleMinMax : public TDlgForm {
   // OK: both edits read with "." as the decimal separator; a text that is
   // no number keeps the dialog open with it selected.
   void OKBtnClick();
+
+ protected:
+  // The caller's caption names the axis: the dialog widens so that the frame
+  // shows it whole.
+  void changeEvent(QEvent* event) override;
 };
 
 // A number written with "." as the decimal separator, whatever the user's

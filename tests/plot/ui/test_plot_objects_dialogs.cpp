@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -364,6 +365,15 @@ TEST_F(PlotItemDialogsTest, SeveralSelectedBoxesHideTheirLocationNumbers) {
   };
   DoubleClickAt(w, {200, 125});
   EXPECT_EQ(boxes, 1);
+}
+
+// The scale-limits dialog is as wide as the caption naming its axis, so that
+// the frame does not cut it.
+TEST_F(PlotItemDialogsTest, ScaleLimitsDialogShowsItsWholeCaption) {
+  kov::TScaleMinMax d;
+  const QString caption = QStringLiteral("Scale limits for PR (X-axis)");
+  d.setWindowTitle(caption);
+  EXPECT_GE(d.sizeHint().width(), QFontMetrics(d.font()).horizontalAdvance(caption) + 100);
 }
 
 TEST_F(PlotItemDialogsTest, SmallDialogs) {
