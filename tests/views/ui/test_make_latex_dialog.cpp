@@ -316,6 +316,8 @@ TEST_F(MakeLatexSettings, CreateKeepsTheSettingsInTheUsersOwnFile) {
     TMakeLatexDlg d;
     EXPECT_EQ(d.NSolnCols->value(), 2) << "the installation's copy is the default";
     d.NSolnCols->setValue(3);
+    // The report goes into the test's own folder, not the current one.
+    d.LatexFNE->setText(QString::fromStdString(tex));
     ASSERT_TRUE(d.CreateBClick());
   }
   ASSERT_TRUE(std::filesystem::exists(UserSettings()));
@@ -329,6 +331,7 @@ TEST_F(MakeLatexSettings, CreateKeepsTheSettingsInTheUsersOwnFile) {
   std::filesystem::remove_all(dir_.Path() / "config");
   std::ofstream(dir_.Path() / "config") << "not a folder\n";
   ForgetReportedMessage();
+  next.LatexFNE->setText(QString::fromStdString(tex));
   ASSERT_TRUE(next.CreateBClick());
   EXPECT_NE(LastReportedMessage().find(UserSettings().string()), std::string::npos) << LastReportedMessage();
 }
