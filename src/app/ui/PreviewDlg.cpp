@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 #include "app/PrintJob.h"
@@ -217,7 +219,44 @@ TPrintProgressDlg::TPrintProgressDlg(QWidget* parent) : QDialog(parent) {
   resize(260, 90);
 }
 
+TPrintProgressDlg::~TPrintProgressDlg() {
+  if (busyCursor_) QApplication::restoreOverrideCursor();
+}
+
 void TPrintProgressDlg::keyPressEvent(QKeyEvent*) { abortAsked_ = true; }
+
+void TPrintProgressDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // In the middle of the screen rather than over the dialog that started the job.
+  if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  if (!busyCursor_) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busyCursor_ = true;
+  }
+}
+
+void TPrintProgressDlg::ShowForJob() {
+  show();
+  raise();
+  QElapsedTimer waited;
+  waited.start();
+  while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 500)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TPrintProgressDlg::hideEvent(QHideEvent* event) {
+  if (busyCursor_) {
+    QApplication::restoreOverrideCursor();
+    busyCursor_ = false;
+  }
+  QDialog::hideEvent(event);
+}
 
 bool TPrintProgressDlg::Aborted() {
   // The clicks and keys that wait for the window are handled first.

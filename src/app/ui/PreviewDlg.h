@@ -90,16 +90,25 @@ class TPreviewDevice : private TPreviewPageImage, public TQtPrintDevice {
 class TPrintProgressDlg : public QDialog {
  public:
   explicit TPrintProgressDlg(QWidget* parent = nullptr);
+  ~TPrintProgressDlg() override;
   QPushButton* OKBtn() const { return abort_; }
   // True when the user asked to abort (Abort, or any key) since the last call.
   bool Aborted();
+  // Shows the window and lets it paint: the job that follows keeps the
+  // program busy, and the window would stay unpainted until the job next
+  // looks for an abort.
+  void ShowForJob();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Shown in the middle of the screen, with the busy cursor while the job runs.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QPushButton* abort_;
   bool abortAsked_ = false;
+  bool busyCursor_ = false;
 };
 
 }  // namespace kov

@@ -400,7 +400,7 @@ bool TPrintDlg::RunJob(bool preview) {
     pdf = ToEngineText(WithPdfExtension(CallSeam(AppTestSeams().ChoosePdfFile, ChoosePdfFile, this)));
     if (pdf.empty()) return false;
   }
-  progress_->show();
+  progress_->ShowForJob();
   std::string macroLine;
   bool started = true;
   while (true) {

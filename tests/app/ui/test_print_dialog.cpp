@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -352,6 +354,21 @@ TEST(PrintProgressDlg, AnyKeyOrAbortStopsTheJob) {
   EXPECT_FALSE(progress.Aborted()) << "asked once, answered once";
   progress.OKBtn()->click();
   EXPECT_TRUE(progress.Aborted());
+}
+
+TEST(PrintProgressDlg, ShowsInTheMiddleOfTheScreenWithTheBusyCursorWhileShown) {
+  QWidget printDialog;
+  printDialog.setGeometry(0, 0, 240, 160);
+  printDialog.show();
+  TPrintProgressDlg progress(&printDialog);
+  progress.ShowForJob();
+  const QPoint screenMiddle = printDialog.screen()->availableGeometry().center();
+  EXPECT_LE((progress.frameGeometry().center() - screenMiddle).manhattanLength(), 2)
+      << "not over the dialog that started the job";
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  progress.hide();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(PreviewDlg, LandscapePagesHaveNoZoom) {
