@@ -678,6 +678,10 @@ void TFuncInfoDlg::LoadPicLib() {
   if (lib && key >= 2000) table = LoadValueTable(*lib);
   else if (lib) pictures = LoadPictureLibrary(*lib);
   if (lib && !(key >= 2000 ? table.Read : pictures.Read)) return;
+  // Auto Load as the category offers it; a value table with a help file of
+  // its own hides it below.
+  AutoLoadBtn->setVisible(AutoLoadAvailable);
+  AutoLoadBtn->setEnabled(Program.ProgramDirWritable);
   PicGroup->setVisible(lib && key < 2000);
   GridGroup->setVisible(lib && key >= 2000);
   if (!lib) return;

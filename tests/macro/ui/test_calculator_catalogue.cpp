@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -228,6 +229,38 @@ TEST_F(FunctionInfoTest, PictureLibraryFaultsAreReportedOrLeaveTheView) {
     d.PicLibBoxChange();
     EXPECT_EQ(d.PicGroup->title(), QStringLiteral("Good"));
     EXPECT_EQ(d.Ids[2]->text(), QStringLiteral("the plant"));
+  }
+  kov::Program.ProgramDir = programDir;
+}
+
+// A value table with a help file of its own offers "&Help" in place of Auto
+// Load; the next library chosen without one offers Auto Load again.
+TEST_F(FunctionInfoTest, AutoLoadComesBackAfterAValueTableWithItsOwnHelp) {
+  kovtest::TTempFolder folder("funcinfo_value_help");
+  const std::string tables = folder.Dir() + "USERLIB/TABLES/";
+  std::filesystem::create_directories(tables);
+  for (const char* name : {"helped", "plain"}) {
+    std::ofstream(tables + name + ".csv") << "\"Steel\"\t7850\t50\n\"Lead\"\t11340\t35\n";
+    std::ofstream(tables + name + ".TOC") << "rho_" << name << "\n2\n\n\n\n\n" << name << ".csv\n1\n2\n3\n";
+  }
+  std::ofstream(tables + "helped.chm") << "help";
+  const std::string programDir = kov::Program.ProgramDir;
+  kov::Program.ProgramDir = folder.Dir();
+  {
+    kov::TFuncInfoDlg d;
+    d.AutoLoadAvailable = true;
+    struct Step {
+      const char* library;
+      bool autoLoad;
+    } steps[] = {{"plain", true}, {"helped", false}, {"plain", true}};
+    for (const Step& s : steps) {
+      d.PicLibBox->setCurrentIndex(d.PicLibBox->findText(QString::fromLatin1(s.library)));
+      if (d.CurrentCategory != 6) d.SelectCategory(6);
+      else d.PicLibBoxChange();
+      EXPECT_EQ(d.GridList->rowCount(), 3) << s.library;
+      EXPECT_EQ(d.ListFuncHelp->isVisibleTo(&d), !s.autoLoad) << s.library;
+      EXPECT_EQ(d.AutoLoadBtn->isVisibleTo(&d), s.autoLoad) << s.library;
+    }
   }
   kov::Program.ProgramDir = programDir;
 }
