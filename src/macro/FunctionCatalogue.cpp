@@ -58,6 +58,12 @@ std::string FileNameOnly(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+// The order of the catalogue's sorted lists: by text, whatever the letter case.
+void SortWithoutCase(std::vector<std::string>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const std::string& a, const std::string& b) { return UpperCase1252(a) < UpperCase1252(b); });
+}
+
 std::vector<std::string> ReadLines(const std::string& path, bool& ok) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
@@ -670,12 +676,21 @@ void ApplyAutoLoad(const std::vector<TAutoLoadLine>& linesIn, const std::functio
   std::vector<TAutoLoadLine> lines = linesIn;
   std::stable_sort(lines.begin(), lines.end(),
                    [](const TAutoLoadLine& a, const TAutoLoadLine& b) { return UpperCase1252(a.Path) < UpperCase1252(b.Path); });
+  // A file that fails to load has shown its message; its error is not left
+  // pending, where it would stop what the user does next (a lookup file read
+  // for the catalogue, for one).
+  const std::function<void(const std::string&)> loadOne = [&load](const std::string& file) {
+    if (!load) return;
+    const int32_t error = Run.ErrorCode;
+    load(file);
+    Run.ErrorCode = error;
+  };
   for (const TAutoLoadLine& l : lines) {
     if (l.Path.size() < 3) continue;
     const std::string ext = Extension(l.Path);
-    if (ext == ".LIB") AutoLoadLibraryFile(l.Path, l.Load, load);
-    else if (ext == ".DLP" || ext == ".FDL") AutoLoadExternalFile(Outside.ExternalProcedureList, l.Path, l.Load, load);
-    else if (ext == ".DLF") AutoLoadExternalFile(Outside.ExternalFunctionList, l.Path, l.Load, load);
+    if (ext == ".LIB") AutoLoadLibraryFile(l.Path, l.Load, loadOne);
+    else if (ext == ".DLP" || ext == ".FDL") AutoLoadExternalFile(Outside.ExternalProcedureList, l.Path, l.Load, loadOne);
+    else if (ext == ".DLF") AutoLoadExternalFile(Outside.ExternalFunctionList, l.Path, l.Load, loadOne);
     else if (ext == ".TXB") AutoLoadTextbookFile(l.Path, l.Load, textbookMenu);
   }
   DisposeRoutines();
@@ -729,7 +744,7 @@ bool SolidLiquidProperties(const std::string& folder, std::vector<std::string>& 
     const std::string c = ConvertPropertyLine(l);
     if (!c.empty()) items.push_back(c);
   }
-  std::sort(items.begin(), items.end());
+  SortWithoutCase(items);
   return true;
 }
 
@@ -798,7 +813,7 @@ std::vector<std::string> MaterialsWithProperty(const std::string& folder, const 
       if (TableHasColumn(d.path().string(), p)) out.push_back(material);
     }
   }
-  std::sort(out.begin(), out.end());
+  SortWithoutCase(out);
   return out;
 }
 
@@ -813,6 +828,10 @@ std::string SolidLiquidExample(const std::string& property, const std::string& m
 // ---- 6 Picture and value-table libraries --------------------------------------------------
 
 namespace {
+
+std::string TocFileOf(const TPicLib& lib) {
+  return lib.TocFile.empty() ? lib.Folder + lib.Name + ".TOC" : lib.TocFile;
+}
 
 int32_t LeadingInteger(const std::string& line) {
   try {
@@ -851,7 +870,7 @@ void ScanTocFolder(const fs::path& folder, const std::vector<std::string>& manag
     ++registered;
     std::string dir = folder.string();
     if (dir.empty() || dir.back() != '/') dir += '/';
-    libs.push_back({name.substr(0, name.size() - 4), dir, LeadingInteger(lines[1]), 0});
+    libs.push_back({name.substr(0, name.size() - 4), dir, d.path().string(), LeadingInteger(lines[1]), 0});
   }
   std::sort(subfolders.begin(), subfolders.end());
   for (const fs::path& s : subfolders) ScanTocFolder(s, managerLines, libs, seen, depth + 1);
@@ -870,15 +889,18 @@ std::vector<TPicLib> ScanPictureLibraries(const std::string& folder, const std::
     const int32_t t = std::abs(libs[i].Type);
     libs[i].Key = static_cast<int32_t>(i) + (t - 1) * 2000 + 1;
   }
-  std::stable_sort(libs.begin(), libs.end(), [](const TPicLib& a, const TPicLib& b) { return a.Name < b.Name; });
+  // The library box is sorted as its user reads it, whatever the letter case.
+  std::stable_sort(libs.begin(), libs.end(),
+                   [](const TPicLib& a, const TPicLib& b) { return UpperCase1252(a.Name) < UpperCase1252(b.Name); });
   return libs;
 }
 
 TPictureLibrary LoadPictureLibrary(const TPicLib& lib) {
   TPictureLibrary out;
   bool ok = false;
-  const std::vector<std::string> lines = ReadLines(lib.Folder + lib.Name + ".TOC", ok);
+  const std::vector<std::string> lines = ReadLines(TocFileOf(lib), ok);
   if (!ok) return out;
+  out.Read = true;
   for (size_t i = 2; i < 6; ++i) out.Ids.push_back(lib.Type < 0 && i < lines.size() ? lines[i] : std::string());
   if (out.Ids.size() == 4 && out.Ids[3].find(':') == std::string::npos) out.Ids[3].clear();
   int32_t section = -1;
@@ -968,8 +990,10 @@ std::string PictureEntryCodeText(const std::string& example) {
 TValueTable LoadValueTable(const TPicLib& lib) {
   TValueTable out;
   bool ok = false;
-  const std::vector<std::string> lines = ReadLines(lib.Folder + lib.Name + ".TOC", ok);
-  if (!ok || lines.size() < 10) return out;
+  const std::vector<std::string> lines = ReadLines(TocFileOf(lib), ok);
+  if (!ok) return out;
+  out.Read = true;
+  if (lines.size() < 10) return out;
   out.Caption = TrimText(lines[0]);
   const std::string file = TrimText(lines[6]);
   const int32_t c1 = LeadingInteger(lines[7]), c2 = LeadingInteger(lines[8]), c3 = LeadingInteger(lines[9]);
@@ -984,11 +1008,16 @@ TValueTable LoadValueTable(const TPicLib& lib) {
       break;
     }
   }
+  // The lookup refuses to read while an error is pending; the one pending
+  // (a library that failed to load, a bad picture library) is kept for later.
   const int32_t error = Run.ErrorCode;
+  const std::string errorText = Run.ErrorText;
+  Run.ErrorCode = 0;
   TLookupFileRec* rec = nullptr;
   const int32_t tag = FindLookupTable(path, rec);
   if (tag <= 0 || !rec) {
     Run.ErrorCode = error;
+    Run.ErrorText = errorText;
     return out;
   }
   const TLookupColumnRec* k1 = rec->Column(c1);
@@ -1008,6 +1037,7 @@ TValueTable LoadValueTable(const TPicLib& lib) {
     out.Rows.push_back({name, number(rec->Value(r, c2)), number(rec->Value(r, c3))});
   }
   Run.ErrorCode = error;
+  Run.ErrorText = errorText;
   return out;
 }
 

@@ -144,6 +144,7 @@ struct TPictureEntry {
 struct TPicLib {
   std::string Name;            // the .TOC file's name without ".TOC"
   std::string Folder;          // its folder, ending with "/"
+  std::string TocFile;         // the .TOC file as found (its extension in any case); "" Folder + Name + ".TOC"
   int32_t Type = 1;            // line 2: 1 or -1 picture library, 2 or -2 value table
   int32_t Key = 0;
 };
@@ -156,6 +157,7 @@ struct TPictureLibrary {
   std::vector<std::string> Sections;  // the section box; "dummy" when there is none
   std::vector<TPictureEntry> Entries;
   bool Bad = false;                   // a malformed entry line ended the reading (error 100 left)
+  bool Read = false;                  // false when the .TOC could not be read (nothing else is set)
 };
 TPictureLibrary LoadPictureLibrary(const TPicLib& lib);
 // The entry at Position of Section: the first entry of the section moved on
@@ -177,7 +179,10 @@ struct TValueTable {
   std::string HelpFile;                        // beside the lookup file (".CHM", else ".htm"); "" none
   std::string Caption;                         // line 1: the library's function
   std::vector<std::vector<std::string>> Rows;  // row 0 the header; 3 cells each
+  bool Read = false;                           // false when the .TOC could not be read
 };
+// An error left pending before the call neither stops the lookup file from
+// being read nor is cleared by it.
 TValueTable LoadValueTable(const TPicLib& lib);
 // The example of a click on a grid row whose first cell is Name: r=rho_metal('Steel').
 std::string ValueTableExample(const std::string& caption, const std::string& name);

@@ -291,6 +291,26 @@ TEST_F(Catalogue, AutoLoadUnloadsAndLoadsLibraryFiles) {
   EXPECT_TRUE(listed());
 }
 
+// A library that fails to load has shown its message; its error is not left
+// pending for the next thing the user does (the catalogue's value grid read
+// nothing while it was).
+TEST_F(Catalogue, AutoLoadLeavesNoErrorPendingAfterALibraryThatFails) {
+  kovtest::TTempFolder folder("catalogue_autoload_bad");
+  // The failing file comes last in the list's order, after a file that loads.
+  const std::string good = folder.Dir() + "GOOD.LIB", bad = folder.Dir() + "ZERO.LIB";
+  std::ofstream(bad) << "FUNCTION Broken(x\n  Broken := 2*\nEND\n";
+  std::ofstream(good) << "FUNCTION Twice(x)\n  Twice := 2*x\nEND\n";
+  kov::Run.ErrorCode = 0;
+  std::vector<bool> loaded;
+  ApplyAutoLoad({{bad, true}, {good, true}},
+                [&loaded](const std::string& p) { loaded.push_back(LoadLibraryFile(p, true)); });
+  EXPECT_EQ(loaded, (std::vector<bool>{true, false}));
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  bool twice = false;
+  for (const TCatalogueTreeItem& i : LibraryTree()) twice = twice || i.Text == "Twice";
+  EXPECT_TRUE(twice);
+}
+
 // A textbook line: the textbook marked to load is attached once; marked not
 // to load, the attached one is detached; another textbook's "N" line leaves
 // the attached one alone.
@@ -439,6 +459,19 @@ TEST_F(Catalogue, PropertyLinesFollowTheUnitSystem) {
   }
 }
 
+// The property list is sorted as its user reads it, whatever the letter case.
+TEST_F(Catalogue, PropertyListIsSortedWithoutRegardToCase) {
+  kovtest::TTempFolder folder("catalogue_property_order");
+  std::ofstream(folder.Dir() + "SOLID-LIQUID_PROPS.TXT") << "rho_ [kg/m^3] [lbm/ft^3]\nPv_ [kPa] [psia]\n"
+                                                            "c_ [kJ/kg-K] [Btu/lbm-R]\n";
+  Settings.UnitSystem.System = 0;
+  Settings.UnitSystem.EnergyUnit = 1;
+  Settings.UnitSystem.PressureUnit = 0;
+  std::vector<std::string> properties;
+  ASSERT_TRUE(SolidLiquidProperties(folder.Dir(), properties));
+  EXPECT_EQ(properties, (std::vector<std::string>{"c_ [kJ/kg-K]", "Pv_ [kPa]", "rho_ [kg/m^3]"}));
+}
+
 // The shipped tables hold the handbook's values: the program's own lookup
 // reader reads them (aluminium at 300 K: k = 237 W/m-K, rho = 2702 kg/m^3).
 TEST_F(Catalogue, ShippedTablesReadAsLookupFiles) {
@@ -476,6 +509,13 @@ TEST_F(Catalogue, ShippedValueTableLibraryGivesACallPerRow) {
   EXPECT_TRUE(copper);
   EXPECT_EQ(ValueTableExample(t.Caption, "Copper"), "r=rho_metal('Copper')");
   EXPECT_EQ(ValueTableExample(t.Caption, "<none>"), "");
+  // An error left pending (a bad picture library chosen before, a library
+  // that failed to load) neither empties the grid nor is cleared by it.
+  kov::Run.ErrorCode = 100;
+  kov::Run.ErrorText = "Bad PicLib file: x";
+  EXPECT_EQ(LoadValueTable(*it).Rows.size(), t.Rows.size());
+  EXPECT_EQ(kov::Run.ErrorCode, 100);
+  EXPECT_EQ(kov::Run.ErrorText, "Bad PicLib file: x");
 }
 
 TEST_F(Catalogue, PictureLibraryTocIsReadBySections) {
@@ -507,6 +547,17 @@ TEST_F(Catalogue, PictureLibraryTocIsReadBySections) {
   // A library switched off in the library manager's list is not registered.
   const std::string off = UpperCase1252(folder.Dir() + "PUMPS.lib N");
   EXPECT_EQ(ScanPictureLibraries(folder.Dir(), {off}).size(), 1u);
+  // A .toc named in lower case is listed by its name whatever the case and
+  // read as it was found; one gone since it was found reads nothing.
+  std::filesystem::rename(folder.Dir() + "FANS.TOC", folder.Dir() + "fans.toc");
+  const std::vector<TPicLib> lower = ScanPictureLibraries(folder.Dir(), {});
+  ASSERT_EQ(lower.size(), 2u);
+  EXPECT_EQ(lower[0].Name, "fans");
+  const TPictureLibrary fans = LoadPictureLibrary(lower[0]);
+  EXPECT_TRUE(fans.Read);
+  EXPECT_EQ(fans.Entries.size(), 1u);
+  std::filesystem::remove(folder.Dir() + "fans.toc");
+  EXPECT_FALSE(LoadPictureLibrary(lower[0]).Read);
 }
 
 }  // namespace

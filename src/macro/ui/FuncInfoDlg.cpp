@@ -671,11 +671,22 @@ void TFuncInfoDlg::LoadPicLib() {
   const TPicLib* lib = nullptr;
   for (const TPicLib& l : picLibs_)
     if (l.Key == key) lib = &l;
+  // A library whose .TOC has gone since the dialog was made leaves the view as it was.
+  TValueTable table;
+  TPictureLibrary pictures;
+  const int32_t error = Run.ErrorCode;
+  if (lib && key >= 2000) table = LoadValueTable(*lib);
+  else if (lib) pictures = LoadPictureLibrary(*lib);
+  if (lib && !(key >= 2000 ? table.Read : pictures.Read)) return;
+  // Auto Load as the category offers it; a value table with a help file of
+  // its own hides it below.
+  AutoLoadBtn->setVisible(AutoLoadAvailable);
+  AutoLoadBtn->setEnabled(Program.ProgramDirWritable);
   PicGroup->setVisible(lib && key < 2000);
   GridGroup->setVisible(lib && key >= 2000);
   if (!lib) return;
   if (key >= 2000) {
-    valueTable_ = LoadValueTable(*lib);
+    valueTable_ = std::move(table);
     // A value table with a help file of its own offers it in place of Auto Load.
     ListFuncHelp->setVisible(!valueTable_.HelpFile.empty());
     if (!valueTable_.HelpFile.empty()) AutoLoadBtn->hide();
@@ -697,8 +708,7 @@ void TFuncInfoDlg::LoadPicLib() {
     GridList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     return;
   }
-  const int32_t error = Run.ErrorCode;
-  picLib_ = LoadPictureLibrary(*lib);
+  picLib_ = std::move(pictures);
   if (picLib_.Bad) Run.ErrorCode = msgTextInErrorText;  // left pending, as the reading found it
   else Run.ErrorCode = error;
   updating_ = true;
@@ -739,8 +749,16 @@ void TFuncInfoDlg::ShowPictureEntry() {
   const TPictureEntry* e = PictureEntryAt(picLib_, PicLibScroll->value(), std::max(PicLibSubMenuBox->currentIndex(), 0));
   if (!e) return;
   QPixmap p(Q(e->Folder + e->PictureFile));
-  if (!p.isNull()) PicLibImage->setPixmap(p.scaled(213, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  else PicLibImage->clear();
+  if (p.isNull()) {
+    // A picture that cannot be read is reported, and its entry is not shown.
+    PicLibImage->clear();
+    PicGroup->setTitle(QString());
+    Example->clear();
+    SetMessageParam(1, e->Folder + e->PictureFile);
+    DisplayMessage(MessageText(msgDiagramPictureUnreadable), 0, true);
+    return;
+  }
+  PicLibImage->setPixmap(p.scaled(213, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   PicGroup->setTitle(Q(e->Title));
   CodeFileName = e->Title;
   Example->setText(Q(PictureEntryExample(*e)));

@@ -2,17 +2,26 @@
 // pressed, the value in blue bold below, CLEAR, EXIT and the variables it
 // forgets on closing) and the Function Information dialog opened from the
 // Options menu (categories, the composed example, Paste into the equations).
+#include <filesystem>
+#include <fstream>
+
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
 #include "FrameTest.h"
+#include "TestTempFolder.h"
+#include "core/ProgramState.h"
 #include "macro/ui/CalculatorForm.h"
 #include "macro/ui/FuncInfoDlg.h"
 #include "macro/ui/MacroTestSeams.h"
@@ -183,6 +192,77 @@ TEST_F(FunctionInfoTest, TheIndexButtonShowsInTheSixthCategoryOnly) {
   };
   Trigger("FunctionInfo1");
   kov::MacroTestSeams().ExecFuncInfo = nullptr;
+}
+
+// A picture that cannot be read is reported and its entry is not shown; a
+// library whose .TOC has gone since the dialog was made leaves the view as
+// it was.
+TEST_F(FunctionInfoTest, PictureLibraryFaultsAreReportedOrLeaveTheView) {
+  kovtest::TTempFolder folder("funcinfo_pictures");
+  const std::string pics = folder.Dir() + "USERLIB/PICS/";
+  std::filesystem::create_directories(pics);
+  QImage image(32, 24, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(pics + "good.bmp"), "BMP"));
+  std::ofstream(pics + "broken.bmp") << "not a picture";
+  std::ofstream(pics + "PUMPS.TOC") << "pumps\n-1\nPumps\nof\nthe plant\n\n"
+                                       "Good|p.lib|p.chm|good.bmp|y=Sq(x)\n"
+                                       "Broken|p.lib|p.chm|broken.bmp|y=Sq(x)\n";
+  std::ofstream(pics + "GONE.TOC") << "gone\n1\n\n\n\n\nOther|p.lib|p.chm|good.bmp|z=Sq(x)\n";
+  const std::string programDir = kov::Program.ProgramDir;
+  kov::Program.ProgramDir = folder.Dir();
+  {
+    kov::TFuncInfoDlg d;
+    d.PicLibBox->setCurrentIndex(d.PicLibBox->findText(QStringLiteral("PUMPS")));
+    d.SelectCategory(6);
+    EXPECT_EQ(d.PicGroup->title(), QStringLiteral("Good"));
+    EXPECT_TRUE(Interface().Shown.empty());
+    d.PicLibScroll->setValue(1);
+    ASSERT_EQ(Interface().Shown.size(), 1u);
+    EXPECT_NE(Interface().Shown[0].find("broken.bmp is not a picture"), std::string::npos) << Interface().Shown[0];
+    EXPECT_TRUE(d.PicGroup->title().isEmpty());
+    EXPECT_TRUE(d.ExampleText().isEmpty());
+    d.PicLibScroll->setValue(0);
+    EXPECT_EQ(d.PicGroup->title(), QStringLiteral("Good"));
+    std::filesystem::remove(pics + "GONE.TOC");
+    d.PicLibBox->setCurrentIndex(d.PicLibBox->findText(QStringLiteral("GONE")));
+    d.PicLibBoxChange();
+    EXPECT_EQ(d.PicGroup->title(), QStringLiteral("Good"));
+    EXPECT_EQ(d.Ids[2]->text(), QStringLiteral("the plant"));
+  }
+  kov::Program.ProgramDir = programDir;
+}
+
+// A value table with a help file of its own offers "&Help" in place of Auto
+// Load; the next library chosen without one offers Auto Load again.
+TEST_F(FunctionInfoTest, AutoLoadComesBackAfterAValueTableWithItsOwnHelp) {
+  kovtest::TTempFolder folder("funcinfo_value_help");
+  const std::string tables = folder.Dir() + "USERLIB/TABLES/";
+  std::filesystem::create_directories(tables);
+  for (const char* name : {"helped", "plain"}) {
+    std::ofstream(tables + name + ".csv") << "\"Steel\"\t7850\t50\n\"Lead\"\t11340\t35\n";
+    std::ofstream(tables + name + ".TOC") << "rho_" << name << "\n2\n\n\n\n\n" << name << ".csv\n1\n2\n3\n";
+  }
+  std::ofstream(tables + "helped.chm") << "help";
+  const std::string programDir = kov::Program.ProgramDir;
+  kov::Program.ProgramDir = folder.Dir();
+  {
+    kov::TFuncInfoDlg d;
+    d.AutoLoadAvailable = true;
+    struct Step {
+      const char* library;
+      bool autoLoad;
+    } steps[] = {{"plain", true}, {"helped", false}, {"plain", true}};
+    for (const Step& s : steps) {
+      d.PicLibBox->setCurrentIndex(d.PicLibBox->findText(QString::fromLatin1(s.library)));
+      if (d.CurrentCategory != 6) d.SelectCategory(6);
+      else d.PicLibBoxChange();
+      EXPECT_EQ(d.GridList->rowCount(), 3) << s.library;
+      EXPECT_EQ(d.ListFuncHelp->isVisibleTo(&d), !s.autoLoad) << s.library;
+      EXPECT_EQ(d.AutoLoadBtn->isVisibleTo(&d), s.autoLoad) << s.library;
+    }
+  }
+  kov::Program.ProgramDir = programDir;
 }
 
 }  // namespace
