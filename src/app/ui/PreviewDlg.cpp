@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,12 +48,33 @@ TPreviewDlg::TPreviewDlg(QWidget* parent) : QDialog(parent) {
   image_ = new QLabel;
   image_->setObjectName("PageImage");
   scroll_->setWidget(image_);
-  auto* buttons = new QVBoxLayout;
-  for (QPushButton* b : {next_, back_, cancel_, zoom_}) buttons->addWidget(b);
-  buttons->addStretch();
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(scroll_, 1);
-  layout->addLayout(buttons);
+  ArrangeButtons(false);
+}
+
+void TPreviewDlg::ArrangeButtons(bool landscape) {
+  if (layout() && landscape == landscape_) return;
+  landscape_ = landscape;
+  delete layout();
+  auto* grid = new QGridLayout(this);
+  if (landscape) {
+    // A landscape page takes the width: Next and Cancel in a row above it,
+    // Back below Next, the page centred under the row.
+    grid->addWidget(next_, 0, 0);
+    grid->addWidget(cancel_, 0, 2, Qt::AlignRight);
+    grid->addWidget(back_, 1, 0, Qt::AlignTop);
+    grid->addWidget(scroll_, 1, 1, 1, 2);
+    grid->addWidget(zoom_, 0, 1, Qt::AlignHCenter);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+  } else {
+    // A portrait page: the buttons in a column at the right.
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {next_, back_, cancel_, zoom_}) buttons->addWidget(b);
+    buttons->addStretch();
+    grid->addWidget(scroll_, 0, 0);
+    grid->addLayout(buttons, 0, 1);
+    grid->setColumnStretch(0, 1);
+  }
 }
 
 void TPreviewDlg::SetSize(int pageWidth, int pageHeight) {
@@ -62,6 +84,7 @@ void TPreviewDlg::SetSize(int pageWidth, int pageHeight) {
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, 1280, 1024);
   setGeometry(screen);
+  ArrangeButtons(pageW_ >= pageH_);
   zoom_->setVisible(pageW_ < pageH_);
   if (!page_.isNull()) Draw(page_);
 }

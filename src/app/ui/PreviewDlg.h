@@ -53,6 +53,10 @@ class TPreviewDlg : public QDialog {
  private:
   void SetAnswer(int command);
 
+  // Portrait pages keep the buttons in a column at the right, landscape
+  // pages in a row above the page.
+  void ArrangeButtons(bool landscape);
+  bool landscape_ = false;
   QPushButton *next_, *back_, *cancel_, *zoom_;
   QScrollArea* scroll_;
   QLabel* image_;

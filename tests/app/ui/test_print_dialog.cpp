@@ -379,6 +379,29 @@ TEST(PreviewDlg, LandscapePagesHaveNoZoom) {
   EXPECT_FALSE(p.ZoomBtn()->isHidden());
 }
 
+TEST(PreviewDlg, LandscapeButtonsStandInARowAboveThePage) {
+  TPreviewDlg p;
+  p.SetSize(1754, 1240);
+  p.show();
+  QApplication::processEvents();
+  const QRect page = p.findChild<QWidget*>("ScrollBox")->geometry();
+  const QRect next = p.findChild<QWidget*>("NextBtn")->geometry();
+  const QRect back = p.findChild<QWidget*>("BackBtn")->geometry();
+  const QRect cancel = p.findChild<QWidget*>("CancelBtn")->geometry();
+  EXPECT_LE(next.bottom(), page.top()) << "Next above the page";
+  EXPECT_LE(cancel.bottom(), page.top()) << "Cancel above the page";
+  EXPECT_LT(next.right(), cancel.left()) << "Next at the left, Cancel at the right";
+  EXPECT_EQ(back.left(), next.left()) << "Back below Next";
+  EXPECT_GT(back.top(), next.bottom());
+  // A portrait page puts them back in a column at the right of the page.
+  p.SetSize(1240, 1754);
+  QApplication::processEvents();
+  const QRect portraitPage = p.findChild<QWidget*>("ScrollBox")->geometry();
+  const QRect portraitNext = p.findChild<QWidget*>("NextBtn")->geometry();
+  EXPECT_GT(portraitNext.left(), portraitPage.right());
+  EXPECT_GT(p.findChild<QWidget*>("BackBtn")->geometry().top(), portraitNext.bottom());
+}
+
 TEST(PreviewDlg, ZoomFillsTheWidthAndKeysAnswer) {
   TPreviewDlg p;
   p.resize(800, 600);
