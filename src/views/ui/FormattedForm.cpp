@@ -513,7 +513,13 @@ void TFormattedForm::CopytoClip() {
     image.save(&buffer, "PNG");
     html += QStringLiteral("<img src=\"data:image/png;base64,%1\">&nbsp;&nbsp;<br>")
                 .arg(QString::fromLatin1(png.toBase64()));
-    plain += FromEngineText(item.Equation->Text) + QStringLiteral("\r\n");
+    // The plain text beside the pictures is the statement as the user wrote
+    // it (as the LaTeX copy takes it), not its compiled form; worked out on a
+    // copy of the view, so that no other item's selection is touched.
+    TFormattedView probe = View;
+    probe.State(TFormattedView::KeyOf(item)).Selected = true;
+    bool moved = false;
+    plain += FromEngineText(GetSelectedText(probe, item, editor, moved)) + QStringLiteral("\r\n");
   }
   QClipboard* clip = QGuiApplication::clipboard();
   if (pictures == 1 && lines == 0) {

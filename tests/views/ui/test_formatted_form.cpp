@@ -168,6 +168,27 @@ TEST_F(FormattedFormTest, CopiesGiveAPictureOrRichText) {
   EXPECT_TRUE(kovtest::RefreshedItem(frame, "Copy1")->isEnabled());
 }
 
+// The plain text beside the pictures of a rich-text copy holds the
+// statements as written, never their compiled forms.
+TEST_F(FormattedFormTest, RichTextCopyGivesTheStatementsAsWritten) {
+  TFormattedForm* form = Open(
+      "FUNCTION f(x)\n  IF (x > 2) THEN\n    y := 2*x\n  ELSE\n    y := 3*x\n  ENDIF\n  k := 0\n"
+      "  REPEAT\n    k := k + 1\n  UNTIL (k > 2)\n  f := y + k\nEND\nd = f(1) + 2\n");
+  ASSERT_NE(form, nullptr);
+  Trigger("SelectAll1");
+  Trigger("Copy1");
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  ASSERT_TRUE(mime->hasHtml());
+  QString plain = mime->text();
+  plain.remove(QLatin1Char(' '));
+  for (const char* written : {"IF(x>2)THEN", "REPEAT", "UNTIL(k>2)", "\nd=f(1)+2"})
+    EXPECT_TRUE(plain.contains(QString::fromLatin1(written))) << written << " in " << plain.toStdString();
+  EXPECT_FALSE(plain.contains(QStringLiteral("32001"))) << plain.toStdString();
+  EXPECT_FALSE(plain.contains(QStringLiteral("~"))) << plain.toStdString();
+  EXPECT_FALSE(plain.contains(QChar(0xC7))) << plain.toStdString();
+}
+
 TEST_F(FormattedFormTest, CopyAsLatexHandsTheSelectedSourceTextsToTheGenerator) {
   TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nz = sqrt(y)\n");
   ASSERT_NE(form, nullptr);
