@@ -335,6 +335,14 @@ bool NeedsParentheses(const TFormatList& list) {
 
 int TFormulaTypesetter::FormatTextWidth(const std::string& text, int size, int style) const {
   std::string t = text.substr(0, FormatTextMax);
+  // Without subscripts and Greek symbols every character is drawn as it
+  // stands, the marks included: the box must hold all of them, or a long
+  // name runs into what follows it.
+  if (Settings.Preferences.Subscripts == 0) {
+    int width = 0;
+    for (char ch : t) width += Metrics.CharWidth(static_cast<unsigned char>(ch), size, style);
+    return width;
+  }
   for (const char* accent : {"\\.", "\\:", "\\*", "\\_", "\\^"}) {
     const size_t at = t.find(accent);
     if (at != std::string::npos) t.erase(at, 2);
@@ -1338,7 +1346,15 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           }
           break;
         case cwRadiansMark:
-          if (!stack.empty()) stack.back().front().Text += "rad";
+          // Widened as the degree sign is, so that what follows the angle
+          // (a product's dot) is not drawn over "rad".
+          if (!stack.empty()) {
+            TFormatRec& r = stack.back().front();
+            const int w = FormatTextWidth("rad", BaseSize, fsPlain);
+            r.Text += "rad";
+            r.Box.Right += w;
+            r.Width += w;
+          }
           break;
         default:
           break;

@@ -331,14 +331,16 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
         ShiftV(list, h + FormatLineStep);
         x = LeftX;
       }
-      int y = 0;
+      // A statement the user moved prints where it was moved to.
+      int y = state.DY;
       const TFormatBox first = list.front().Box;
       drawn = Moved(first, x, 0);
       drawn.Left -= 3;
       drawn.Right += 3;
+      x += state.DX;
       while (!list.empty()) {
         BreakPrintedEquation(list, x, y, h);
-        x = LeftX * 4 / 3;
+        x = LeftX * 4 / 3 + state.DX;
       }
     } else {
       drawn = Moved(Painter.DrawFormattedEqn(list, x + state.DX, state.DY, Depth_), x, 0);
@@ -887,6 +889,17 @@ std::string RemoveConstantUnits(std::string text) {
   return text;
 }
 
+namespace {
+// The ELSE, ENDIF or REPEAT that opens a stretch of routine text, as written;
+// empty for anything else.
+std::string BlockKeyword(const std::string& source) {
+  const std::string t = Trimmed(CutAtComment(source));
+  const std::string word = t.substr(0, t.find_first_of(" \t;:"));
+  const std::string upper = UpperAscii(word);
+  return upper == "ELSE" || upper == "ENDIF" || upper == "REPEAT" ? word : std::string();
+}
+}  // namespace
+
 std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
                             const std::string& editorText, bool& selectionChanged) {
   std::string text;
@@ -899,7 +912,11 @@ std::string GetSelectedText(TFormattedView& view, const TFormatItemRec& item,
     const TEquationRec* shown =
         e->AuxBlock() && e->AuxBlock()->Unsubstituted ? e->AuxBlock()->Unsubstituted.get() : e;
     text = shown->Text;
-    if (text.size() >= 6 && text[0] == '3' && text.find(':') == 5) return {};
+    // The labels a block IF or REPEAT compiles into are its Else, EndIf and
+    // Repeat lines: they copy as the keyword written there, or the copy
+    // would run both branches of an IF one after the other.
+    if (text.size() >= 6 && text[0] == '3' && text.find(':') == 5)
+      return BlockKeyword(Slice(editorText, e->StartPos, e->EndPos));
     // The statements a CALL compiles into hold the outputs' internal form
     // (an output as the last argument): the CALL copies as written instead.
     const std::string written = Trimmed(Slice(editorText, e->StartPos, e->EndPos));

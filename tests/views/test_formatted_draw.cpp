@@ -694,6 +694,29 @@ TEST(FormattedCopies, AOneLineIfCopiesItsBranchesOnce) {
   EXPECT_EQ(after, 1) << "the statement after the IF is copied: " << all;
 }
 
+// A block IF and a REPEAT copy with their ELSE, ENDIF and REPEAT lines as
+// written, so that the copy keeps the routine's structure.
+TEST(FormattedCopies, BlockLinesCopyAsTheirKeywords) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "FUNCTION f(x)\n  IF (x > 2) THEN\n    y := 2*x\n  else  {the other side}\n    y := 3*x\n"
+      "  EndIf\n  k := 0\n  REPEAT\n    k := k + 1\n  UNTIL (k > 2)\n  f := y + k\nEND\nw = f(3)\n",
+      true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFixedMetrics metrics;
+  TRecordingFormatCanvas canvas;
+  TFormattedView view;
+  TFormattedPass(metrics, canvas, view, {}).Run();
+  for (const TFormatItemRec& item : view.Items) view.State(TFormattedView::KeyOf(item)).Selected = true;
+  std::string all;
+  bool changed = false;
+  for (const TFormatItemRec& item : view.Items) {
+    std::string t = GetSelectedText(view, item, EquationEditor().Text(), changed);
+    std::erase(t, ' ');
+    if (!t.empty()) all += t + "|";
+  }
+  EXPECT_NE(all.find("IF(x>2)THEN|y:=2*x|else|y:=3*x|EndIf|k:=0|REPEAT|k:=k+1|"), std::string::npos) << all;
+}
+
 }  // namespace
 }  // namespace kov
 

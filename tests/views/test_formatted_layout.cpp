@@ -10,6 +10,7 @@
 
 #include "core/CodeWords.h"
 #include "core/Records.h"
+#include "core/Settings.h"
 #include "views/FormattedLayout.h"
 
 namespace kov {
@@ -79,6 +80,16 @@ TEST_F(FormattedLayout, NewRecordsAreMeasuredOnce) {
     EXPECT_EQ(r.Height, 16) << "15 becomes 16: " << c.Why;
     EXPECT_EQ(r.Box, (TFormatBox{0, 0, c.Width, 16})) << c.Why;
   }
+  // Without subscripts and Greek symbols the marks are drawn as characters:
+  // the box holds every one of them at full width.
+  const uint8_t saved = Settings.Preferences.Subscripts;
+  Settings.Preferences.Subscripts = 0;
+  struct Plain {
+    std::string Text;
+    int Width;
+  } plain[] = {{"v_1", 3 * 6 + 3}, {"T_alpha", 7 * 6 + 3}, {"x\\.", 3 * 6 + 3}};
+  for (const Plain& c : plain) EXPECT_EQ(T.NewFormatRec(c.Text, 12, fsPlain).Width, c.Width) << c.Text;
+  Settings.Preferences.Subscripts = saved;
 }
 
 TEST_F(FormattedLayout, OperatorsJoinOnOneAxis) {
@@ -671,7 +682,7 @@ TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
       {{cwImaginaryVariable, X}, {}, "x", 9, "the imaginary part of x shows x"},
       {{cwPixelsPerInch}, {}, "PixelsperInch#", 87, ""},
       {{cwConstant, cwDegreesMark}, {30}, "30\xB0", 15 + 6, "the degree sign widens the box"},
-      {{cwConstant, cwRadiansMark}, {2}, "2rad", 9, "\"rad\" does not"},
+      {{cwConstant, cwRadiansMark}, {2}, "2rad", 9 + 18, "\"rad\" widens it too, or a product's dot is drawn under it"},
   };
   for (const Case& c : cases) {
     const TFormatList l = Format(c.Code, c.Constants);
@@ -679,6 +690,14 @@ TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
     EXPECT_EQ(l[0].Text, c.Text) << c.Why;
     EXPECT_EQ(l[0].Box.Right, c.Right) << c.Text << ": " << c.Why;
   }
+  // 2rad·x: the product's dot stands after "2rad" (4·6 + 3 = 27 wide), not
+  // under "rad".
+  const TFormatList product = Format({cwConstant, cwRadiansMark, cwVariable, X, opTimes}, {2});
+  ASSERT_EQ(T.ErrorCode, 0);
+  ASSERT_GE(product.size(), 4u);
+  EXPECT_EQ(product[1].Text, "2rad");
+  EXPECT_EQ(product[2].Text, std::string(" ") + MiddleDot + " ");
+  EXPECT_GT(product[2].Box.Left, 27);
   // A labelled statement shows the label, underlined, in front of it:
   // "12:" is 3·6 + 3 = 21 wide and a + b (42) follows it.
   Eq.More().Label = 12;

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
+#include <cmath>
 #include <optional>
 
 #include "app/CommandState.h"
@@ -377,16 +378,21 @@ void PrintFormattedEquations(const TFormattedView& view) {
   opt.RightMargin = Commands.Print.Job.PrintRightMargin;
   opt.PrintLineHeight = lh;
   opt.LinesPerPage = Commands.Print.Job.LinesPerPage;
-  opt.ColourComments = Settings.Preferences.ColourOutput != 0;
+  // "Print in color" (the print dialog's choice), not the copies' colour.
+  opt.ColourComments = Settings.Preferences.PlotOption1 != 0;
   opt.NewPage = [lh] {
     NewPrintPage();
     return Commands.Print.Job.PrintLine * lh;
   };
   opt.Stopped = [] { return Commands.Print.Job.PreviewCommand >= pcDone; };
-  // Printing keeps the window's own selections and places apart.
+  // The printout shows no selection, but every equation, header and comment
+  // the user moved stands where it was moved to, at the printer's scale.
   TFormattedView printed = view;
   printed.UnselectAll();
-  for (auto& [key, state] : printed.Objects) state.DX = state.DY = 0;
+  for (auto& [key, state] : printed.Objects) {
+    state.DX = static_cast<int>(std::lround(state.DX * scale));
+    state.DY = static_cast<int>(std::lround(state.DY * scale));
+  }
   TFormattedPass pass(metrics, canvas, printed, opt);
   pass.Run();
   Commands.Print.Job.PrintLine = (pass.Y + lh - 1) / lh;
@@ -507,7 +513,13 @@ void TFormattedForm::CopytoClip() {
     image.save(&buffer, "PNG");
     html += QStringLiteral("<img src=\"data:image/png;base64,%1\">&nbsp;&nbsp;<br>")
                 .arg(QString::fromLatin1(png.toBase64()));
-    plain += FromEngineText(item.Equation->Text) + QStringLiteral("\r\n");
+    // The plain text beside the pictures is the statement as the user wrote
+    // it (as the LaTeX copy takes it), not its compiled form; worked out on a
+    // copy of the view, so that no other item's selection is touched.
+    TFormattedView probe = View;
+    probe.State(TFormattedView::KeyOf(item)).Selected = true;
+    bool moved = false;
+    plain += FromEngineText(GetSelectedText(probe, item, editor, moved)) + QStringLiteral("\r\n");
   }
   QClipboard* clip = QGuiApplication::clipboard();
   if (pictures == 1 && lines == 0) {

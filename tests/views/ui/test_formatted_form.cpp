@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 
 #include "FrameTest.h"
+#include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "core/ui/PrintDevice.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "views/LatexReport.h"
 #include "views/ui/FormattedForm.h"
@@ -47,6 +49,28 @@ class FormattedFormTest : public kovtest::FrameTest {
     Mouse(w, QEvent::MouseButtonPress, p);
     if (release != p) Mouse(w, QEvent::MouseMove, release);
     Mouse(w, QEvent::MouseButtonRelease, release);
+  }
+  // Prints the formatted equations alone into a PDF file, as File > Print does.
+  static bool PrintPdf(const QString& file) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    Commands.Print.Job = TPrintJobState{};
+    TQtPrintDevice device(printer);
+    return RunPrintJob(device, "formatted.kov", 1, [](TQtPrintDevice&) { WindowPrinter(pkFormatted)(0); });
+  }
+  // The left edge, in points, of the first word of a PDF's text that starts
+  // with Word; -1 when there is none.
+  static double LeftOfWord(const QString& pdf, const QString& word) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+      const qsizetype at = line.indexOf(QLatin1String("xMin=\""));
+      if (at < 0 || !line.contains(QLatin1String(">") + word)) continue;
+      return line.mid(at + 6, line.indexOf(QLatin1Char('"'), at + 6) - at - 6).toDouble();
+    }
+    return -1;
   }
 };
 
@@ -144,6 +168,27 @@ TEST_F(FormattedFormTest, CopiesGiveAPictureOrRichText) {
   EXPECT_TRUE(kovtest::RefreshedItem(frame, "Copy1")->isEnabled());
 }
 
+// The plain text beside the pictures of a rich-text copy holds the
+// statements as written, never their compiled forms.
+TEST_F(FormattedFormTest, RichTextCopyGivesTheStatementsAsWritten) {
+  TFormattedForm* form = Open(
+      "FUNCTION f(x)\n  IF (x > 2) THEN\n    y := 2*x\n  ELSE\n    y := 3*x\n  ENDIF\n  k := 0\n"
+      "  REPEAT\n    k := k + 1\n  UNTIL (k > 2)\n  f := y + k\nEND\nd = f(1) + 2\n");
+  ASSERT_NE(form, nullptr);
+  Trigger("SelectAll1");
+  Trigger("Copy1");
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  ASSERT_TRUE(mime->hasHtml());
+  QString plain = mime->text();
+  plain.remove(QLatin1Char(' '));
+  for (const char* written : {"IF(x>2)THEN", "REPEAT", "UNTIL(k>2)", "\nd=f(1)+2"})
+    EXPECT_TRUE(plain.contains(QString::fromLatin1(written))) << written << " in " << plain.toStdString();
+  EXPECT_FALSE(plain.contains(QStringLiteral("32001"))) << plain.toStdString();
+  EXPECT_FALSE(plain.contains(QStringLiteral("~"))) << plain.toStdString();
+  EXPECT_FALSE(plain.contains(QChar(0xC7))) << plain.toStdString();
+}
+
 TEST_F(FormattedFormTest, CopyAsLatexHandsTheSelectedSourceTextsToTheGenerator) {
   TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nz = sqrt(y)\n");
   ASSERT_NE(form, nullptr);
@@ -204,6 +249,66 @@ TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
   EXPECT_TRUE(text.contains(QStringLiteral("longname"))) << text.toStdString();
   // The window's own selection is not printed as a highlight and stays.
   EXPECT_FALSE(form->IsSelected(false));
+}
+
+// An equation and a comment the user dragged print where they were dragged
+// to, at the printer's scale (a screen pixel is 1/96 inch, 0.75 point).
+TEST_F(FormattedFormTest, MovedItemsPrintWhereTheyWereMoved) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext"))) GTEST_SKIP() << "no pdftotext";
+  TFormattedForm* form = Open("x = 1\n\"farcomment\"\nyvalue = 2\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  ASSERT_EQ(form->View.Comments.size(), 1u);
+  kovtest::TTempFolder dir{"formatted-moved"};
+  const QString before = QString::fromStdString((dir.Path() / "before.pdf").string());
+  const QString after = QString::fromStdString((dir.Path() / "after.pdf").string());
+  ASSERT_TRUE(PrintPdf(before));
+  form->View.State(form->View.Comments[0]).DX = 200;
+  form->View.State(TFormattedView::KeyOf(form->View.Items[1])).DX = 120;
+  ASSERT_TRUE(PrintPdf(after));
+  const struct {
+    const char* Word;
+    double Shift;  // points
+  } cases[] = {{"farcomment", 150}, {"yvalue", 90}, {"x", 0}};
+  for (const auto& c : cases) {
+    const double from = LeftOfWord(before, QString::fromLatin1(c.Word));
+    const double to = LeftOfWord(after, QString::fromLatin1(c.Word));
+    ASSERT_GE(from, 0) << c.Word;
+    EXPECT_NEAR(to - from, c.Shift, 2) << c.Word;
+  }
+}
+
+// Comments print in their colour only with "Print in color" (the print
+// dialog's choice); the colour preference of copies has no say.
+TEST_F(FormattedFormTest, PrintedCommentsAreColouredOnlyWithPrintInColour) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdftoppm"))) GTEST_SKIP() << "no pdftoppm";
+  TFormattedForm* form = Open("P = 100 {a comment in its colour}\nT = 300 \"and another one\"\n");
+  ASSERT_NE(form, nullptr);
+  kovtest::TTempFolder dir{"formatted-colour"};
+  const TPreferencesRec saved = Settings.Preferences;
+  Settings.Preferences.CommentColour1 = 2;
+  Settings.Preferences.CommentColour2 = 2;
+  for (const bool colour : {true, false}) {
+    Settings.Preferences.PlotOption1 = colour ? 1 : 0;
+    Settings.Preferences.ColourOutput = colour ? 0 : 1;
+    const std::string name = colour ? "colour" : "black";
+    const QString pdf = QString::fromStdString((dir.Path() / (name + ".pdf")).string());
+    ASSERT_TRUE(PrintPdf(pdf));
+    const QString page = QString::fromStdString((dir.Path() / name).string());
+    QProcess::execute(QStringLiteral("/usr/bin/pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                       QStringLiteral("-singlefile"), pdf, page});
+    const QImage image(page + ".png");
+    ASSERT_FALSE(image.isNull()) << name;
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60) ++coloured;
+      }
+    EXPECT_EQ(coloured > 0, colour) << coloured << " coloured pixels";
+  }
+  Settings.Preferences = saved;
 }
 
 }  // namespace
