@@ -636,7 +636,12 @@ void TLatexWorkspaceSections::Solution(TLatexTranslator& t) {
   // The key variables as the Solution window lists them (a batch run has no
   // window that would have ordered them).
   RebuildKeyVariableOrder();
-  WriteSolutionSection(t, choices_.SolutionColumns, BuildSolutionTabs(), choices_.SolutionChosen);
+  // The Solution window shows its pages only with local variables shown or
+  // after an uncertainty propagation; without them it lists the main
+  // program alone, and so does the report.
+  std::vector<TSolutionTab> tabs = BuildSolutionTabs();
+  if (!ShowLocalVariables() && !Run.UncertaintyMode && tabs.size() > 1) tabs.resize(1);
+  WriteSolutionSection(t, choices_.SolutionColumns, tabs, choices_.SolutionChosen);
 }
 
 namespace {

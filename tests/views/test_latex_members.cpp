@@ -135,6 +135,24 @@ TEST_F(LatexSolutionPages, WithoutPagesOneTableOfTheMainProgram) {
             "\\begin{longtable}{ll}\n${x=2 \\rm}$\\end{longtable}\n");
 }
 
+// With local variables not shown the Solution window has no pages, even when
+// Modules, routines and key variables would give it some: the report then
+// has the one untitled table of the main program, as the window shows it.
+TEST_F(LatexSolutionPages, WithoutShownPagesModulesAndRoutinesGetNoTables) {
+  const TBatchResult r = kovtest::SolveFresh(
+      "FUNCTION Twice(x)\n  Twice := 2*x\nEND\n"
+      "MODULE Sq(x : y)\n  y = x^2\nEND\n"
+      "CALL Sq(2 : a)\nq = Twice(4)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.Preferences.ShowArraysFlag = 0;
+  TLatexTranslator t{TLatexNames{}};
+  TLatexWorkspaceSections sections(TLatexSectionChoices{}, "report.tex");
+  sections.Solution(t);
+  EXPECT_EQ(t.Output,
+            "\\subsection*{Solution}\n\\setlength\\LTleft{0pt}\n\\setlength\\LTright{0pt}\n"
+            "\\begin{longtable}{ll}\n${a=4 \\rm}$ & \n${q=8 \\rm}$\\end{longtable}\n");
+}
+
 // A = L W with L = 2 +- 0.1 and W = 3 +- 0.2: dA/dL = W = 3, dA/dW = L = 2,
 // uA = sqrt(0.3^2 + 0.4^2) = 0.5; the shares are 0.09/0.25 = 36 % and
 // 0.16/0.25 = 64 %.

@@ -342,19 +342,21 @@ void SaveInputs(TDiagramButton& b) {
   SetFileNameVariable(b, file);
 }
 
-void LoadInputs(TDiagramButton& b) {
+// True when a file was read: the diagram's inputs are then to take the
+// values it gave.
+bool LoadInputs(TDiagramButton& b) {
   TFileRequest request;
   request.Title = QStringLiteral("Load Diagram Inputs");
   request.Filter = QStringLiteral("Variable Input File (*.VAR *.var)");
   request.StartName = FromEngineText(b.FileName.empty() ? b.Target : b.FileName);
   request.MayNotExist = true;
   const QString picked = ChooseFile(request);
-  if (picked.isEmpty()) return;
+  if (picked.isEmpty()) return false;
   const std::string file = ToEngineText(picked);
   b.FileName = b.Target = file;
   {
     TFolderKept kept;
-    if (!LocateFile(file)) return;
+    if (!LocateFile(file)) return false;
   }
   AddSearchDirectory(FolderOf(file));
   LoadDiagramInputsFile(file, Diagram(), DocumentNameForInputs());
@@ -362,6 +364,7 @@ void LoadInputs(TDiagramButton& b) {
   for (TDiagramButton& other : Diagram().Buttons)
     if (other.Kind == dbSaveInputs) other.FileName = other.Target = file;
   TDiagramForm::InvalidateAllWindows();
+  return true;
 }
 
 }  // namespace
@@ -392,7 +395,11 @@ void RunDiagramButton(TDiagramForm& form, int index) {
       break;
     case dbHelp: ShowHelpButton(b); break;
     case dbSaveInputs: SaveInputs(m.Buttons[static_cast<size_t>(index)]); break;
-    case dbLoadInputs: LoadInputs(m.Buttons[static_cast<size_t>(index)]); break;
+    case dbLoadInputs:
+      // The loaded values are shown in the input boxes, which the next
+      // calculation reads.
+      if (LoadInputs(m.Buttons[static_cast<size_t>(index)])) form.UpdateInputs();
+      break;
     default: break;
   }
 }

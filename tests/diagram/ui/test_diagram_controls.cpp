@@ -277,10 +277,16 @@ TEST_F(DiagramControlsWindow, SavedInputsLoadBack) {
   Diagram().RadioGroups[0].Chosen = 0;
   Diagram().CheckBoxes[0].Checked = 0;
   Diagram().Buttons[1].FileName.clear();
+  // The input since set to 7 (typed and solved) takes the saved 4 again.
+  TVariableRec* x = Workspace.MainProblem->Var(VarNo("x"));
+  x->Guess = x->Value = 7;
+  input.Text = "7";
   form->Controls().PressButton(2);
   EXPECT_EQ(Diagram().RadioGroups[0].Chosen, 1);
   EXPECT_EQ(Diagram().CheckBoxes[0].Checked, 1);
   EXPECT_EQ(Diagram().Buttons[1].FileName, file.toStdString());
+  EXPECT_EQ(input.Text, "4");
+  EXPECT_EQ(Value("x"), 4);
 }
 
 TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforeStartingAProgram) {
