@@ -426,6 +426,10 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   kov::TGetDiagramStrings strings;
   strings.ChooseFile = [&](const QString&) { return QString::fromStdString(elsewhere); };
   strings.FormActivate();
+  // Its caption carries no buttons.
+  const Qt::WindowFlags flags = strings.windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
   EXPECT_FALSE(strings.Browse->isEnabled());
   strings.Browse->setEnabled(true);
   strings.BrowseClick();
