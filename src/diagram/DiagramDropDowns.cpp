@@ -1,9 +1,11 @@
 #include "diagram/DiagramDropDowns.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "core/ProgramState.h"
 #include "core/TextUtil.h"
 #include "diagram/DiagramTextItem.h"
 
@@ -27,16 +29,24 @@ bool ReplaceDropDownStrings(TDiagramTextRec& item, const std::vector<std::string
   return lines.empty() || lines[static_cast<size_t>(item.DropDownIndex)] != before;
 }
 
+std::string StringsFilePath(const std::string& name) {
+  const std::string found = LocatedFilePath(name);
+  if (!found.empty() || name.empty() || name.find('/') != std::string::npos) return found;
+  std::error_code ec;
+  const std::filesystem::path inProgram = std::filesystem::path(Program.ProgramDir) / name;
+  return std::filesystem::is_regular_file(inProgram, ec) ? inProgram.string() : std::string();
+}
+
 TStringsFileCheck RereadStringsFile(TDiagramTextRec& item, Extended& fileTime) {
   if (item.StringsFile < 1) return TStringsFileCheck::None;
-  const std::string name = GetStringConstant(item.StringsFile);
-  if (!LocateFile(name)) {
+  const std::string path = StringsFilePath(GetStringConstant(item.StringsFile));
+  if (path.empty()) {
     item.StringsFile = 0;
     return TStringsFileCheck::Forgotten;
   }
-  const Extended date = GetFileDate(name);
+  const Extended date = GetFileDate(path);
   if (date == fileTime) return TStringsFileCheck::Unchanged;
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     item.StringsFile = 0;
     return TStringsFileCheck::Forgotten;

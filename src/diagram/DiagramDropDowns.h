@@ -35,6 +35,11 @@ TDropDownLineLayout LayoutDropDownLine(const std::string& line, const TDiagramTe
 // text changed.
 bool ReplaceDropDownStrings(TDiagramTextRec& item, const std::vector<std::string>& lines);
 
+// The full name of strings file Name: found as named or along the search
+// folders, else, for a bare name, in the program's folder (where the strings
+// dialog keeps only the bare name of a file chosen there); empty when none.
+std::string StringsFilePath(const std::string& name);
+
 enum class TStringsFileCheck { None, Unchanged, Reread, Forgotten };
 // When the list of Item drops down: an item with a strings file whose date
 // differs from FileTime (the date of the file when it was last read, 0

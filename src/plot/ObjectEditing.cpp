@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "core/Messages.h"
+#include "core/Globals.h"
 #include "core/Numbers.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "compiler/VarTable.h"
 #include "plot/TextItemEditing.h"
 #include "core/Rounding.h"
 
@@ -149,6 +152,81 @@ int DeleteSelectedObjects(std::vector<TDrawObjectRec>& objects, bool lines) {
   const int removed = static_cast<int>(before - objects.size());
   if (removed > 0) Workspace.DocumentSaved = false;
   return removed;
+}
+
+bool ReadRotationAngle(const std::string& text, int16_t& angle) {
+  const std::string t = TrimText(text);
+  if (t.empty()) {
+    angle = 0;
+    return true;
+  }
+  if (std::string("-0123456789").find(t[0]) == std::string::npos) return false;
+  bool ok = false;
+  int v = ParseInteger(t, ok);
+  if (!ok) return false;
+  // A whole turn more or less draws the same; the stored angle stays within
+  // one turn either way (the dialog shows nothing wider).
+  while (v > 360) v -= 360;
+  while (v < -360) v += 360;
+  angle = Small(v);
+  return true;
+}
+
+std::string DiagramObjectName(const TDrawObjectRec& o) {
+  const TProblemRec* main = Workspace.MainProblem;
+  const TVariableRec* v = main && o.PosVariables[1] > 0 ? main->Var(o.PosVariables[1]) : nullptr;
+  if (!v) return std::string();
+  const size_t at = UpperAscii(v->Name).find(o.Kind == ObjectLine ? ".X1" : ".LEFT");
+  return at == std::string::npos ? std::string() : v->Name.substr(0, at);
+}
+
+bool BindDiagramObjectName(TDrawObjectRec& o, const std::string& typed) {
+  const std::string name = TrimText(typed);
+  if (name.empty()) {
+    o.PosVariables = {};
+    o.LineColorVariable = o.FillColorVariable = o.AngleVariable = o.HideVariable = 0;
+    return true;
+  }
+  TProblemRec* main = Workspace.MainProblem;
+  if (!main || name.find('.') != std::string::npos) return false;
+  const int savedError = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  CheckVariableName(name);
+  if (Run.ErrorCode > 0) {
+    Run.ErrorCode = savedError;
+    return false;
+  }
+  const TCurrentProblemScope inMain(main);
+  auto make = [&](const char* suffix, Extended* guess) -> int16_t {
+    const std::string full = (name + suffix).substr(0, MaxNameLength);
+    int n = FindVarIndex(full);
+    if (n <= 0 && Run.ErrorCode == 0) n = FindOrAddVariable(full, 0, 0);
+    if (Run.ErrorCode > 0 || n <= 0) return 0;
+    if (guess)
+      if (TVariableRec* v = main->Var(n)) v->Guess = *guess;
+    return static_cast<int16_t>(n);
+  };
+  TDrawObjectRec b = o;
+  Extended zero = 0;
+  if (o.Kind == ObjectLine) {
+    Extended x1 = o.ObjRect.Left, y1 = o.ObjRect.Top, x2 = o.ObjRect.Right, y2 = o.ObjRect.Bottom;
+    Extended color = o.LineColor;
+    b.PosVariables = {0, make(".X1", &x1), make(".Y1", &y1), make(".X2", &x2), make(".Y2", &y2)};
+    b.LineColorVariable = make(".Color", &color);
+    b.HideVariable = make(".Hide", &zero);
+  } else {
+    b.PosVariables = {0, make(".left", nullptr), make(".top", nullptr), make(".width", nullptr),
+                      make(".height", nullptr)};
+    b.AngleVariable = make(".angle", nullptr);
+    b.FillColorVariable = make(".fillColor", nullptr);
+    b.LineColorVariable = make(".lineColor", nullptr);
+    b.HideVariable = make(".hide", &zero);
+  }
+  const bool failed = Run.ErrorCode > 0;
+  Run.ErrorCode = savedError;
+  if (failed) return false;
+  o = b;
+  return true;
 }
 
 uint32_t FillColorForStyle(int style, uint32_t color) { return style == 0 ? 0xFFFFFFu : color; }

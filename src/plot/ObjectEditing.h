@@ -71,6 +71,26 @@ struct TBoxChoice {
 // selected. Returns the place field refused (0..3) or FieldAccepted.
 int StoreBoxObject(std::vector<TDrawObjectRec>& objects, int item, const TBoxChoice& choice, TScreenSize screen);
 
+// The diagram window's objects. The angle text of a rectangle, ellipse or
+// picture: empty gives 0; otherwise it starts with a sign or a digit and is
+// an integer, and whole turns beyond one are taken off (400 gives 40, -400
+// gives -40). False when the text is refused.
+bool ReadRotationAngle(const std::string& text, int16_t& angle);
+
+// The name that binds a diagram object to variables of the main program: the
+// part of its first position variable's name before ".X1" (a line) or
+// ".LEFT" (the other kinds); empty when it has none.
+std::string DiagramObjectName(const TDrawObjectRec& object);
+
+// Binds a diagram object to the variables of name Typed (trimmed), made in
+// the main program when absent: a line to Typed + ".X1", ".Y1", ".X2",
+// ".Y2", ".Color" and ".Hide", whose guesses become its end points, its line
+// colour and 0; another kind to Typed + ".left", ".top", ".width",
+// ".height", ".angle", ".fillColor", ".lineColor" and ".hide" (the last
+// guessing 0). An empty name unbinds the object. False, and nothing changed,
+// when the name is refused: no variable name, or holding ".".
+bool BindDiagramObjectName(TDrawObjectRec& object, const std::string& typed);
+
 // Removes the selected lines (Lines) or the selected rectangles, ellipses
 // and pictures; returns how many went.
 int DeleteSelectedObjects(std::vector<TDrawObjectRec>& objects, bool lines);

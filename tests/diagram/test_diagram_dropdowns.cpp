@@ -12,6 +12,7 @@
 
 #include "app/BatchSolve.h"
 #include "app/Workspace.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "diagram/DiagramDropDowns.h"
@@ -181,4 +182,22 @@ TEST_F(StringsFileTest, VanishedFileKeepsTheLinesAndIsForgotten) {
   EXPECT_EQ(item.DropDownIndex, 1);
   // Without a file nothing is looked at.
   EXPECT_EQ(RereadStringsFile(item, time), TStringsFileCheck::None);
+}
+
+// The strings dialog keeps only the bare name of a file chosen in the
+// program's folder: that name still finds the file from another folder.
+TEST_F(StringsFileTest, BareNameIsFoundInTheProgramFolder) {
+  const std::string savedProgramDir = Program.ProgramDir;
+  Program.ProgramDir = dir.string() + "/";
+  Write("Alpha\nBeta\n", 10);
+  fs::current_path(fs::temp_directory_path());
+  TDiagramTextRec item;
+  item.HasDropDown = true;
+  item.StringsFile = static_cast<int16_t>(AddStringConstant("choices.txt"));
+  Extended time = 0;
+  const TStringsFileCheck check = RereadStringsFile(item, time);
+  Program.ProgramDir = savedProgramDir;
+  EXPECT_EQ(check, TStringsFileCheck::Reread);
+  EXPECT_EQ(item.DropDownStrings, (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_GT(item.StringsFile, 0);
 }

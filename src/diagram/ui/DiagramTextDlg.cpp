@@ -31,6 +31,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/TestSeams.h"
+#include "diagram/DiagramDropDowns.h"
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
@@ -620,7 +621,7 @@ void TDiagTextDlg::EditStrings() {
     d.theChoices->setPlainText(lines.join(QLatin1Char('\n')));
   } else {
     const std::string file = GetStringConstant(item->StringsFile);
-    if (!LocateFile(file)) {
+    if (StringsFilePath(file).empty()) {
       Run.ErrorCode = msgFileNotFound;
       SetMessageParam(1, file);
       DisplayMessage(MessageText(msgFileNotFound), 0, true);

@@ -30,6 +30,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/PlotTestSeams.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -98,8 +99,20 @@ QPushButton* TObjectDlgBase::ColorButton(QWidget* parent, uint32_t& value, std::
 }
 
 void TObjectDlgBase::BuildCommon(QVBoxLayout* top) {
+  auto* marks = new QHBoxLayout;
   LockedB = new QCheckBox(QStringLiteral("Locked"), this);
-  top->addWidget(LockedB);
+  HideB = new QCheckBox(QStringLiteral("Hide"), this);
+  HideB->setVisible(DiagramMode);
+  marks->addWidget(LockedB);
+  marks->addWidget(HideB);
+  marks->addStretch();
+  top->addLayout(marks);
+  ObjectNameGroup = new QGroupBox(QStringLiteral("Name"), this);
+  auto* n = new QHBoxLayout(ObjectNameGroup);
+  NameEdit = new QLineEdit(ObjectNameGroup);
+  NameEdit->setMaxLength(20);
+  n->addWidget(NameEdit);
+  ObjectNameGroup->setVisible(DiagramMode);
   AnimationGroup = new QGroupBox(QStringLiteral("Time Sequence Display"), this);
   auto* a = new QHBoxLayout(AnimationGroup);
   a->addWidget(new QLabel(QStringLiteral("Display if frame #"), AnimationGroup));
@@ -111,6 +124,7 @@ void TObjectDlgBase::BuildCommon(QVBoxLayout* top) {
   a->addWidget(SpinFrame);
   a->addStretch();
   top->addWidget(AnimationGroup);
+  top->addWidget(ObjectNameGroup);
   auto* buttons = new QHBoxLayout;
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
   CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
@@ -133,6 +147,31 @@ void TObjectDlgBase::LoadFrame(const TDrawObjectRec& o) {
   }
   LockedB->setChecked(o.Locked != 0);
   Delete->show();
+}
+
+void TObjectDlgBase::LoadDiagramFields(const TDrawObjectRec& o, bool nameShown, bool nameEnabled) {
+  HideB->setVisible(DiagramMode);
+  ObjectNameGroup->setVisible(DiagramMode && nameShown);
+  if (!DiagramMode) return;
+  AnimationGroup->hide();
+  HideB->setChecked(o.Hidden != 0);
+  ObjectNameGroup->setEnabled(nameEnabled);
+  NameEdit->setText(nameEnabled ? FromEngineText(DiagramObjectName(o)) : QString());
+}
+
+void TObjectDlgBase::StoreHidden() {
+  if (!DiagramMode) return;
+  for (TDrawObjectRec& o : Objects())
+    if (o.Selected) o.Hidden = HideB->isChecked() ? 1 : 0;
+}
+
+bool TObjectDlgBase::StoreName() {
+  if (!DiagramMode || !ObjectNameGroup->isVisibleTo(this) || !ObjectNameGroup->isEnabled()) return true;
+  if (Item < 0 || Item >= static_cast<int>(Objects().size())) return true;
+  if (BindDiagramObjectName(Objects()[static_cast<size_t>(Item)], EngineText(NameEdit->text()))) return true;
+  ThrottledBeep();
+  Refuse(NameEdit);
+  return false;
 }
 
 void TObjectDlgBase::Refuse(QLineEdit* box) {
@@ -245,6 +284,7 @@ TPlotLineDlg::TPlotLineDlg(TPlotHost& host, QWidget* parent, bool diagram) : TOb
   };
   edits(QStringLiteral("Start (pixels)"), QStringLiteral("X1"), QStringLiteral("Y1"), StartXE, StartYE);
   edits(QStringLiteral("End (Pixels)"), QStringLiteral("X2"), QStringLiteral("Y2"), EndXE, EndYE);
+  DiagramMode = diagram;
   BuildCommon(top);
   connect(OKBtn, &QPushButton::clicked, this, &TPlotLineDlg::OKBtnClick);
   connect(Delete, &QPushButton::clicked, this, &TPlotLineDlg::DeleteClick);
@@ -268,6 +308,7 @@ void TPlotLineDlg::FormActivate() {
   EndXE->setText(Number(o.ObjRect.Right));
   EndYE->setText(Number(o.ObjRect.Bottom));
   for (QLineEdit* e : {StartXE, StartYE, EndXE, EndYE}) e->setEnabled(SelectedObjects <= 1);
+  LoadDiagramFields(o, SelectedObjects == 1, SelectedObjects == 1);
 }
 
 int TPlotLineDlg::ArrowStyle() const {
@@ -294,12 +335,14 @@ TLineChoice TPlotLineDlg::Choice() const {
 }
 
 void TPlotLineDlg::OKBtnClick() {
+  StoreHidden();
   const int refused = StoreLineObject(Objects(), Item, Choice(), Screen);
   if (refused != FieldAccepted) {
     QLineEdit* boxes[] = {StartXE, StartYE, EndXE, EndYE};
     Refuse(boxes[refused]);
     return;
   }
+  if (!StoreName()) return;
   Finish(false);
 }
 
@@ -397,11 +440,22 @@ TPlotBoxDlg::TPlotBoxDlg(TPlotHost& host, QWidget* parent, bool diagram) : TObje
   AspectCB = new QCheckBox(QStringLiteral("Fix aspect ratio"), SizeG);
   AspectCB->setChecked(true);
   sizeGrid->addWidget(AspectCB, 2, 0, 1, 2);
+  AngleGroup = new QGroupBox(QStringLiteral("Angle (deg)"), this);
+  {
+    auto* g = new QHBoxLayout(AngleGroup);
+    AngleEdit = new QLineEdit(AngleGroup);
+    AngleEdit->setMaxLength(5);  // a sign and four digits
+    AngleEdit->setMaximumWidth(60);
+    g->addWidget(AngleEdit);
+  }
+  AngleGroup->setVisible(diagram);
+  placeRow->addWidget(AngleGroup);
   connect(WidthE, &QLineEdit::textEdited, this, [this] { SizeEdited(true); });
   connect(HeightE, &QLineEdit::textEdited, this, [this] { SizeEdited(false); });
   PMetaTransparent = new QCheckBox(QStringLiteral("Transparent"), this);
   PMetaTransparent->hide();
   top->addWidget(PMetaTransparent);
+  DiagramMode = diagram;
   BuildCommon(top);
   connect(OKBtn, &QPushButton::clicked, this, &TPlotBoxDlg::OKBtnClick);
   connect(Delete, &QPushButton::clicked, this, &TPlotBoxDlg::DeleteClick);
@@ -470,8 +524,13 @@ void TPlotBoxDlg::FormActivate() {
     PMetaTransparent->setChecked(o.Transparent() != 0);
   }
   PutBoxInOrder(o);
+  const int variables = Workspace.MainProblem ? Workspace.MainProblem->Model.VariableCount : 0;
   for (int16_t& v : o.PosVariables)
-    if (v < 0) v = 0;
+    if (v < 0 || v > variables) v = 0;
+  AngleGroup->setVisible(DiagramMode && o.EmbeddedPlot == 0);
+  AngleGroup->setEnabled(one);
+  AngleEdit->setText(o.RotationAngle >= -360 && o.RotationAngle <= 360 ? Number(o.RotationAngle) : QStringLiteral("0"));
+  LoadDiagramFields(o, true, one);
   LeftE->setText(Number(o.ObjRect.Left));
   TopE->setText(Number(o.ObjRect.Top));
   AspectAdjusting = true;
@@ -542,12 +601,23 @@ TBoxChoice TPlotBoxDlg::Choice() const {
 }
 
 void TPlotBoxDlg::OKBtnClick() {
+  StoreHidden();
   const int refused = StoreBoxObject(Objects(), Item, Choice(), Screen);
   if (refused != FieldAccepted) {
     QLineEdit* boxes[] = {LeftE, TopE, WidthE, HeightE};
     Refuse(boxes[refused]);
     return;
   }
+  if (DiagramMode && Item >= 0 && AngleGroup->isVisibleTo(this) && AngleGroup->isEnabled()) {
+    int16_t angle = 0;
+    if (!ReadRotationAngle(EngineText(AngleEdit->text()), angle)) {
+      ThrottledBeep();
+      Refuse(AngleEdit);
+      return;
+    }
+    Objects()[static_cast<size_t>(Item)].RotationAngle = angle;
+  }
+  if (!StoreName()) return;
   Finish(false);
 }
 

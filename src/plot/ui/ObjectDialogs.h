@@ -55,6 +55,12 @@ class TObjectDlgBase : public TDlgForm {
   QSpinBox* SpinFrame = nullptr;
   QComboBox* EqualGreaterCB = nullptr;
   QCheckBox* LockedB = nullptr;
+  // The diagram window only: "Hide" and the name that binds the object to
+  // variables of the main program.
+  bool DiagramMode = false;
+  QCheckBox* HideB = nullptr;
+  QGroupBox* ObjectNameGroup = nullptr;
+  QLineEdit* NameEdit = nullptr;
   QPushButton *OKBtn = nullptr, *CancelBtn = nullptr, *Delete = nullptr;
   static constexpr int DeleteResult = 3;
   // The screen the positions are kept on.
@@ -68,6 +74,14 @@ class TObjectDlgBase : public TDlgForm {
   void SetColorButton(QPushButton* button, uint32_t value);
   void BuildCommon(QVBoxLayout* top);
   void LoadFrame(const TDrawObjectRec& o);
+  // Diagram: "Hide" and the name of object O; NameShown: the name group is
+  // shown (else hidden), NameEnabled: it can be edited.
+  void LoadDiagramFields(const TDrawObjectRec& o, bool nameShown, bool nameEnabled);
+  // Diagram: "Hide" into the selected objects before OK stores them.
+  void StoreHidden();
+  // Diagram: binds object Item to the variables of the name typed; false
+  // (with a beep, the name selected) when the name is refused.
+  bool StoreName();
   void Refuse(QLineEdit* box);
   void Finish(bool deleted);
   TPlotHost& host_;
@@ -111,6 +125,8 @@ class TPlotBoxDlg : public TObjectDlgBase {
   QCheckBox* PMetaTransparent = nullptr;
   QLineEdit *LeftE = nullptr, *TopE = nullptr, *WidthE = nullptr, *HeightE = nullptr;
   QCheckBox* AspectCB = nullptr;
+  QGroupBox* AngleGroup = nullptr;  // "Angle (deg)", diagram only
+  QLineEdit* AngleEdit = nullptr;
   uint32_t LineColor = 0, FillColor = 0xFFFFFF;
   std::string EnteredWidth, EnteredHeight;
   bool AspectAdjusting = false;

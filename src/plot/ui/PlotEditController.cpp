@@ -359,6 +359,10 @@ void TPlotEditController::ZoomInto(const TSmallRect& band) {
 
 void TPlotEditController::DoubleClick(QPoint client, Qt::KeyboardModifiers) {
   auto& plot = Plot();
+  // The double click acts where it happens: after a dialog opened by the
+  // previous double click, the press before this one was taken as the end
+  // of that click and left the old press point behind.
+  mouseDown_ = Scrolled(client);
   const TEditPoint p = mouseDown_;
   dblClickActive_ = true;
   drag_ = TDrag::None;

@@ -217,10 +217,13 @@ std::vector<std::string> ReadStringsFile(const std::string& name, const std::str
 
 TGetDiagramStrings::TGetDiagramStrings(QWidget* parent) : TDlgForm(parent) {
   setWindowTitle(QStringLiteral("Enter allowable strings for A$"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  // A caption without buttons: the dialog ends by OK or Cancel only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setSizeGripEnabled(true);
   theChoices = new QPlainTextEdit(this);
   theChoices->setLineWrapMode(QPlainTextEdit::NoWrap);
+  theChoices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  theChoices->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   CB1 = new QCheckBox(QStringLiteral("Read strings from file:"), this);
   FileNameEdit = new QLineEdit(this);
   Browse = new QPushButton(QStringLiteral("Browse"), this);

@@ -5,9 +5,11 @@
 // the grid and the painting of objects with their handles.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -383,6 +385,80 @@ TEST_F(DiagramEditTest, DoubleClickOpensTheObjectDialogs) {
   kov::PlotTestSeams().ExecLineDialog = savedLine;
   ASSERT_EQ(M().Objects().size(), 1u);
   EXPECT_EQ(M().Objects()[0].Rec.Kind, kov::doRectangle);
+}
+
+// In the diagram the line dialog's name binds the line to new variables of
+// the main program (a name with "." is refused and makes none); the box
+// dialog's angle keeps within one turn and refuses a text not starting with
+// a sign or a digit.
+TEST_F(DiagramEditTest, ObjectDialogsNameTheLineAndTurnTheBox) {
+  Type("y = 1\n");
+  Trigger("CheckFormat1");
+  ASSERT_GT(VarNo("y"), 0);
+  EditMode();
+  kov::TDiagramObject line = kov::NewDrawingObject(M(), kov::doLine, 0);
+  line.Rec.ObjRect = R(50, 60, 250, 60);
+  line.Rec.LineColor = 0x0000FF;
+  kov::TDiagramObject box = kov::NewDrawingObject(M(), kov::doRectangle, 0);
+  box.Rec.ObjRect = R(300, 300, 360, 340);
+  M().Objects() = {box, line};
+  const auto savedLine = PlotTestSeams().ExecLineDialog;
+  const auto savedBox = PlotTestSeams().ExecBoxDialog;
+  bool dottedRefused = false;
+  QString shownName;
+  PlotTestSeams().ExecLineDialog = [&](kov::TPlotLineDlg& d) {
+    EXPECT_TRUE(d.HideB->isVisibleTo(&d));
+    EXPECT_TRUE(d.ObjectNameGroup->isVisibleTo(&d));
+    shownName = d.NameEdit->text();
+    d.NameEdit->setText(QStringLiteral("P.1"));
+    d.OKBtnClick();
+    dottedRefused = d.result() != QDialog::Accepted;
+    d.NameEdit->setText(QStringLiteral("P1"));
+    d.OKBtnClick();
+    return d.result();
+  };
+  Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
+  Press({10, 10});
+  EXPECT_TRUE(dottedRefused);
+  EXPECT_EQ(VarNo("P.1.X1"), 0);
+  struct Bound {
+    const char* Name;
+    double Guess;
+  } bound[] = {{"P1.X1", 50}, {"P1.Y1", 60}, {"P1.X2", 250}, {"P1.Y2", 60}, {"P1.Color", 0x0000FF}, {"P1.Hide", 0}};
+  for (const Bound& b : bound) {
+    const int n = VarNo(b.Name);
+    ASSERT_GT(n, 0) << b.Name;
+    EXPECT_EQ(static_cast<double>(kov::Workspace.MainProblem->Var(n)->Guess), b.Guess) << b.Name;
+  }
+  EXPECT_EQ(M().Objects()[1].Rec.PosVariables[1], VarNo("P1.X1"));
+  EXPECT_EQ(M().Objects()[1].Rec.HideVariable, VarNo("P1.Hide"));
+  // Opened again, the dialog shows the name.
+  Mouse(QEvent::MouseButtonDblClick, {150, 60}, Qt::LeftButton);
+  Press({10, 10});
+  EXPECT_EQ(shownName, QStringLiteral("P1"));
+
+  struct Angle {
+    const char* Text;
+    bool Accepted;
+    int Stored;
+  } angles[] = {{"400", true, 40}, {"-30", true, -30}, {"720", true, 360}, {"", true, 0}, {"a5", false, 0}};
+  for (const Angle& a : angles) {
+    bool accepted = false;
+    M().Objects()[0].Rec.RotationAngle = 0;
+    PlotTestSeams().ExecBoxDialog = [&](kov::TPlotBoxDlg& d) {
+      EXPECT_TRUE(d.AngleGroup->isVisibleTo(&d));
+      d.AngleEdit->setText(QString::fromLatin1(a.Text));
+      d.OKBtnClick();
+      accepted = d.result() == QDialog::Accepted;
+      return accepted ? d.result() : 0;
+    };
+    Mouse(QEvent::MouseButtonDblClick, {330, 320}, Qt::LeftButton);
+    Press({10, 10});
+    EXPECT_EQ(accepted, a.Accepted) << a.Text;
+    EXPECT_EQ(M().Objects()[0].Rec.RotationAngle, a.Stored) << a.Text;
+  }
+  PlotTestSeams().ExecLineDialog = savedLine;
+  PlotTestSeams().ExecBoxDialog = savedBox;
 }
 
 TEST_F(DiagramEditTest, RubberBandAlignmentAndOrder) {

@@ -195,6 +195,33 @@ TEST_F(PlotItemDialogsTest, DoubleClickEditsAnItemBoldTwiceAndLinkToAPoint) {
   EXPECT_EQ(item.PointNumber, 5);
 }
 
+// The release of a double click goes to the dialog it opened: the next
+// double click, on another item, still opens that other item.
+TEST_F(PlotItemDialogsTest, DoubleClickAfterADialogEditsTheItemClicked) {
+  kov::TPlotForm* w = Window();
+  w->WorkingPlot().Settings.ToolBarVisible = 1;
+  for (const char* text : {"First", "Second"}) {
+    kov::TPlotTextRec t;
+    t.Text = text;
+    t.TextSize = 12;
+    const int16_t top = w->WorkingPlot().TextItems.empty() ? 100 : 200;
+    t.TextRect = {150, top, 230, static_cast<int16_t>(top + 15)};
+    w->WorkingPlot().TextItems.push_back(t);
+  }
+  QStringList opened;
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    opened << d.TextEdit->text();
+    d.OKBtn->click();
+    return d.result();
+  };
+  kov::TPlotEditController& c = kov::PlotEditingOf(*w).Controller();
+  c.MousePress({160, 105}, Qt::LeftButton, Qt::NoModifier);
+  c.DoubleClick({160, 105}, Qt::NoModifier);  // its release went to the dialog
+  w->grab();  // the window is painted again: the items are measured anew
+  DoubleClickAt(w, {160, 205});
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+}
+
 // The user selects part of the text, then goes to the font list, the size
 // box or the colour list: the text box drops its selection as the focus
 // leaves it, but the change still goes to that part only.
@@ -426,6 +453,10 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   kov::TGetDiagramStrings strings;
   strings.ChooseFile = [&](const QString&) { return QString::fromStdString(elsewhere); };
   strings.FormActivate();
+  // Its caption carries no buttons.
+  const Qt::WindowFlags flags = strings.windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
   EXPECT_FALSE(strings.Browse->isEnabled());
   strings.Browse->setEnabled(true);
   strings.BrowseClick();
