@@ -378,7 +378,9 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   } else if (Starts(upper, "UNITS")) {
     ProcessUnitSystemDirective(argument);
   } else if (Starts(upper, "PRIVATE")) {
-    if (!InsideRoutine() && InsideModule()) {
+    if (InsideRoutine()) {
+      if (TRoutineRec* r = Routine(Workspace.CurrentRoutine)) r->Private = 1;
+    } else if (InsideModule()) {
       TProblemRec* p = Compilation.ModuleBeingDefined ? Compilation.ModuleBeingDefined
                                                       : Workspace.CurrentProblem;
       p->Model.Private = 1;

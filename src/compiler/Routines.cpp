@@ -428,6 +428,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->DefinitionPos = startPos;
   r->EndPos = 0;
   r->LibraryRoutine = Workspace.LoadingLibrary ? 1 : 0;
+  r->Private = 0;
   r->MadeByLibraryLoad = r->LibraryRoutine;
   if (!r->LibraryRoutine) r->LibraryFile.clear(), r->LibraryHelpFile.clear();
   r->ColonPos = 0;

@@ -57,6 +57,8 @@ struct TRoutineRec {
   int32_t DefinitionPos = 0;
   int32_t EndPos = 0;
   uint8_t LibraryRoutine = 0;
+  // Set by $PRIVATE in its body: a library's helper the catalogue does not list.
+  uint8_t Private = 0;
   std::string SourceFile;
   // The library text that defined it (full path) and that library's help
   // file ("$" when it has none); empty for the document's own routines.

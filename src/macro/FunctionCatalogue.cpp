@@ -452,7 +452,7 @@ std::vector<TCatalogueTreeItem> LibraryTree() {
   std::vector<TCatalogueTreeItem> tree = files;
   for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
     const TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(i)].get();
-    if (!r || !r->LibraryRoutine) continue;
+    if (!r || !r->LibraryRoutine || r->Private) continue;
     AddUnder(tree, FileNameOnly(r->LibraryFile), {r->Name, i, -1});
   }
   for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
@@ -498,7 +498,18 @@ std::string LibraryRoutineExample(int32_t d, std::string& codeFile) {
 
 std::vector<TCatalogueTreeItem> ExternalTree() {
   std::vector<TCatalogueTreeItem> tree;
-  for (const std::string& f : Outside.LoadedFiles) tree.push_back({UpperCase1252(FileNameOnly(f)), 0, -1});
+  for (const std::string& file : Outside.LoadedFiles) {
+    // A ".CHM" of the file's name beside it is the file's help (in either
+    // case of the extension, as this file system tells them apart).
+    int32_t data = 0;
+    for (const char* extension : {".CHM", ".chm"}) {
+      const std::string help = LocatedFilePath(fs::path(file).replace_extension(extension).string());
+      if (help.empty()) continue;
+      data = -AddStringConstant(help);
+      break;
+    }
+    tree.push_back({UpperCase1252(FileNameOnly(file)), data, -1});
+  }
   struct Key {
     std::string Text;
     int32_t Number;
@@ -526,38 +537,40 @@ bool ExternalRoutineExample(int32_t d, std::string& example) {
   const int32_t functions = static_cast<int32_t>(Outside.ExternalFunctionList.size());
   std::string name;
   bool dlpProtocol = true;
-  try {
-    if (d <= 0) {
-      t = " ";
-    } else if (d <= functions) {
-      const TExternalFunction& f = *Outside.ExternalFunctionList[static_cast<size_t>(d - 1)];
-      name = f.Name;
-      if (!f.Entry) return false;
-      f.Entry(buffer, -1, nullptr);
-      t = buffer;
-    } else {
-      const size_t k = static_cast<size_t>(d - functions - 1);
-      if (k >= Outside.ExternalProcedureList.size()) return false;
-      const TExternalRoutine& p = *Outside.ExternalProcedureList[k];
-      name = p.Name;
-      if (p.Convention == 1) {
-        dlpProtocol = false;
-        if (p.Name == "CURVEFIT1D") {
-          t = MessageText(msgCurveFit1DSyntax);
-        } else {
-          if (!p.FortranEntry) return false;
-          double x[10] = {}, y[10] = {};
-          int32_t len = 0, mode = -1, n = p.InputCount, m = p.OutputCount;
-          p.FortranEntry(buffer, len, &mode, &n, x, &m, y);
-          t = buffer;
-        }
+  // The syntax query runs the user's code: a routine that faults or throws
+  // while answering is reported and the catalogue stays open.
+  bool answered = true;
+  if (d <= 0) {
+    t = " ";
+  } else if (d <= functions) {
+    const TExternalFunction& f = *Outside.ExternalFunctionList[static_cast<size_t>(d - 1)];
+    name = f.Name;
+    if (!f.Entry) return false;
+    answered = CallGuarded([&] { f.Entry(buffer, -1, nullptr); });
+    t = buffer;
+  } else {
+    const size_t k = static_cast<size_t>(d - functions - 1);
+    if (k >= Outside.ExternalProcedureList.size()) return false;
+    const TExternalRoutine& p = *Outside.ExternalProcedureList[k];
+    name = p.Name;
+    if (p.Convention == 1) {
+      dlpProtocol = false;
+      if (p.Name == "CURVEFIT1D") {
+        t = MessageText(msgCurveFit1DSyntax);
       } else {
-        if (!p.Entry) return false;
-        p.Entry(buffer, -1, nullptr, nullptr);
+        if (!p.FortranEntry) return false;
+        double x[10] = {}, y[10] = {};
+        int32_t len = 0, mode = -1, n = p.InputCount, m = p.OutputCount;
+        answered = CallGuarded([&] { p.FortranEntry(buffer, len, &mode, &n, x, &m, y); });
         t = buffer;
       }
+    } else {
+      if (!p.Entry) return false;
+      answered = CallGuarded([&] { p.Entry(buffer, -1, nullptr, nullptr); });
+      t = buffer;
     }
-  } catch (...) {
+  }
+  if (!answered) {
     SetMessageParam(1, name.substr(0, 120));
     std::string text = MessageText(msgExternalAccessFailed);
     if (dlpProtocol) text += MessageText(msgExternalProtocolChanged);

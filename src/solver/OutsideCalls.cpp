@@ -413,6 +413,8 @@ void ClearOutsideCallMemos() {
   }
 }
 
+bool CallGuarded(const std::function<void()>& call) { return Guarded([&] { call(); }); }
+
 std::string ExternalFunctionSyntax(TExternalFunction& f) {
   char s[ExternalTextBufferSize] = {};
   TExternalValueNode node{0, nullptr};

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,10 @@ void ClearOutsideCallMemos();
 // The calling syntax a routine reports for Mode -1 ("" when it gives none).
 std::string ExternalFunctionSyntax(TExternalFunction& f);
 std::string ExternalProcedureSyntax(TExternalRoutine& r);
+// Runs Call (a call into a user's routine) inside the guard that keeps a
+// fault of the routine (a bad pointer, a trap, an exception) from ending the
+// program; false when the call did not return normally.
+bool CallGuarded(const std::function<void()>& call);
 
 // ---- Calls ----------------------------------------------------------------------
 // The chain-form and array-form calls of procedure R with the numeric Inputs

@@ -27,8 +27,10 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "macro/FunctionCatalogue.h"
+#include "solver/OutsideCalls.h"
 
 namespace {
 
@@ -255,6 +257,94 @@ TEST_F(Catalogue, ALibraryFileListsItsRoutinesWithCallExamples) {
   // A file item has no example.
   std::string file;
   EXPECT_EQ(LibraryRoutineExample(tree[0].Data, file), "");
+}
+
+TEST_F(Catalogue, PrivateRoutinesAndModulesOfALibraryAreNotListed) {
+  kovtest::TTempFolder folder("catalogue_private");
+  const std::string path = folder.Dir() + "helpers.lib";
+  std::ofstream(path) << "FUNCTION Helper(x)\n$PRIVATE\n  Helper := 3*x\nEND\n\n"
+                         "PROCEDURE Inner(a : b)\n$PRIVATE\n  b := Helper(a)\nEND\n\n"
+                         "FUNCTION Triple(x)\n  Triple := Helper(x)\nEND\n\n"
+                         "MODULE Hidden(a : b)\n$PRIVATE\n  b = 3*a\nEND\n\n"
+                         "MODULE Twice(a : b)\n  b = 2*a\nEND\n";
+  ASSERT_TRUE(LoadLibraryFile(path, true));
+  std::vector<std::string> listed;
+  for (const TCatalogueTreeItem& i : LibraryTree())
+    if (i.Parent >= 0) listed.push_back(i.Text);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Triple", "Twice"}));
+}
+
+// ---- External routines
+
+int32_t ExternalNumber(const std::string& name) {
+  const auto& functions = Outside.ExternalFunctionList;
+  for (size_t i = 0; i < functions.size(); ++i)
+    if (functions[i]->Name == name) return static_cast<int32_t>(i) + 1;
+  const auto& procedures = Outside.ExternalProcedureList;
+  for (size_t i = 0; i < procedures.size(); ++i)
+    if (procedures[i]->Name == name) return static_cast<int32_t>(functions.size() + 1 + i);
+  return 0;
+}
+
+TEST_F(Catalogue, AnExternalRoutineThatFaultsWhileGivingItsSyntaxIsReported) {
+  const std::string libs = std::string(KOV_OUTSIDE_LIB_DIR) + "/";
+  ASSERT_TRUE(LoadCompiledLibraryFile(libs + "kovtestm.so"));
+  ASSERT_TRUE(LoadCompiledLibraryFile(libs + "kovtestf.dlf"));
+  const std::string access = "An unresolvable error was encountered while trying to access ";
+  const std::string changed =
+      "The calling parameters for .DLF and .DLP dynamic link library files were changed in version 6.210.  "
+      "The on-line help provides details.";
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"KOVFAULT", access + "KOVFAULT.  " + changed},  // a function reading through a null pointer
+      {"KOVSWAP", access + "KOVSWAP.  " + changed},    // a chain-form procedure reading its inputs
+      {"KOVAFAULT", access + "KOVAFAULT.  "},          // an array-form procedure writing through null
+  };
+  for (const auto& c : cases) {
+    HeadlessUI().RunLog.clear();
+    std::string example = "as before";
+    EXPECT_FALSE(ExternalRoutineExample(ExternalNumber(c.name), example)) << c.name;
+    EXPECT_EQ(example, "as before") << c.name;
+    EXPECT_EQ(HeadlessUI().RunLog, std::vector<std::string>{"Error: " + c.message}) << c.name;
+  }
+  // The routines that answer still give their syntax.
+  std::string example;
+  EXPECT_TRUE(ExternalRoutineExample(ExternalNumber("KOVTESTF"), example));
+  EXPECT_EQ(example, "Y = KOVTESTF(a, b)");
+}
+
+TEST_F(Catalogue, AnExternalFileWithAHelpFileOfItsNameOffersIt) {
+  kovtest::TTempFolder folder("catalogue_external_help");
+  const std::string libs = std::string(KOV_OUTSIDE_LIB_DIR) + "/";
+  const struct {
+    const char* file;
+    const char* help;  // written beside it ("" none)
+    const char* item;
+  } cases[] = {
+      {"kovtestf.dlf", "kovtestf.CHM", "KOVTESTF.DLF"},
+      {"kovtestp.dlp", "kovtestp.chm", "KOVTESTP.DLP"},
+      {"kovtesta.fdl", "", "KOVTESTA.FDL"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::copy_file(libs + c.file, folder.Dir() + c.file);
+    if (*c.help) std::ofstream(folder.Dir() + c.help) << "help";
+    ASSERT_TRUE(LoadCompiledLibraryFile(folder.Dir() + c.file)) << c.file;
+  }
+  const std::vector<TCatalogueTreeItem> tree = ExternalTree();
+  for (const auto& c : cases) {
+    const auto item = std::find_if(tree.begin(), tree.end(),
+                                   [&](const TCatalogueTreeItem& i) { return i.Parent < 0 && i.Text == c.item; });
+    ASSERT_NE(item, tree.end()) << c.item;
+    if (*c.help) {
+      ASSERT_LT(item->Data, 0) << c.item;
+      EXPECT_EQ(GetStringConstant(-item->Data), folder.Dir() + c.help);
+    } else {
+      EXPECT_EQ(item->Data, 0) << c.item;
+    }
+  }
 }
 
 // Auto Load: a loaded library marked "N" is unloaded (its routines disposed,
