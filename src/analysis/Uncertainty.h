@@ -42,6 +42,10 @@ constexpr Extended UncertaintyAbsoluteStep = 1E-5L;
 // the table variant every parametric column's uncertainties are freed.
 void ClearUncertaintyPos(bool TableMode);
 
+// Every main-program variable's single-equation mark := 0, so that the
+// marks of a propagation do not reach the solves after it.
+void ClearSingleEquationMarks();
+
 enum class TUncertaintyRole { None, Calculated, Measured };
 
 class TUncertaintyPropagation {

@@ -83,6 +83,11 @@ bool MacroUncertainty(const std::string& statement, bool log) {
   // as if uncertainties had been propagated.
   const bool wasQuiet = Run.QuietCalculation;
   Run.QuietCalculation = true;
+  // The marks of the one-unknown sweep last as long as the propagation, as
+  // they do while its dialog is open.
+  struct TMarksCleared {
+    ~TMarksCleared() { ClearSingleEquationMarks(); }
+  } marksCleared;
   TUncertaintyPropagation u;
   if (!u.Begin()) {
     Run.QuietCalculation = wasQuiet;

@@ -175,6 +175,30 @@ TEST_F(UncertaintyTest, RefusalsLeaveAnErrorForTheCaller) {
   EXPECT_EQ(kov::Run.ErrorCode, msgUncertaintyNothingChosen);
 }
 
+// A variable that one equation computes directly from inputs (x = w + 1)
+// may be measured instead: it is offered as movable, and once moved the
+// analysis holds it at its value and perturbs it as an input. One that needs
+// other unknowns (z = x*y) is not.
+TEST_F(UncertaintyTest, AVariableOneEquationComputesMayBeMeasuredInstead) {
+  LoadEquationsText("z = x*y\nx = w + 1\nw = 2\ny = 3\n");
+  TUncertaintyPropagation u;
+  ASSERT_TRUE(u.Begin()) << Log();
+  EXPECT_TRUE(u.Movable(VarNo("x")));
+  EXPECT_FALSE(u.Movable(VarNo("z")));
+  ASSERT_TRUE(u.MoveToMeasured(VarNo("x")));
+  EXPECT_EQ(u.RoleOf(VarNo("x")), TUncertaintyRole::Measured);
+  // The last calculated candidate stays.
+  EXPECT_FALSE(u.MoveToMeasured(VarNo("z")));
+  u.SelectCalculated(VarNo("z"));
+  u.SelectMeasured(VarNo("x"), 0.5L, false);
+  u.SelectMeasured(VarNo("y"), 0.1L, false);
+  ASSERT_TRUE(u.Propagate()) << Log();
+  EXPECT_EQ(Var("x")->Value, 3);
+  EXPECT_NEAR(Var("z")->Value, 9, 1e-12L);
+  // dz/dx = y = 3, dz/dy = x = 3: sqrt((3 0.5)^2 + (3 0.1)^2).
+  EXPECT_NEAR(Var("z")->Uncertainty, std::sqrt(1.5L * 1.5L + 0.3L * 0.3L), 1e-8L);
+}
+
 TEST_F(UncertaintyTest, PerRunVariantFillsTheTablesUncertaintyCells) {
   EquationEditor().SetText("Y = 3*x\nZ = x*w\n");
   MakeMainProblemCurrent();
