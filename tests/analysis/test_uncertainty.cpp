@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnalysisTestFixture.h"
+#include "analysis/MeasuredUncertainties.h"
 #include "analysis/Uncertainty.h"
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
@@ -197,6 +198,32 @@ TEST_F(UncertaintyTest, AVariableOneEquationComputesMayBeMeasuredInstead) {
   EXPECT_NEAR(Var("z")->Value, 9, 1e-12L);
   // dz/dx = y = 3, dz/dy = x = 3: sqrt((3 0.5)^2 + (3 0.1)^2).
   EXPECT_NEAR(Var("z")->Uncertainty, std::sqrt(1.5L * 1.5L + 0.3L * 0.3L), 1e-8L);
+}
+
+// A table column's variable has no value of its own before the runs (the
+// unset mark -9999): the uncertainty grid shows no value for it, and
+// switching it to relative leaves its uncertainty alone rather than
+// dividing by -9999.
+TEST_F(UncertaintyTest, TheGridShowsNoValueForAVariableThatHasNone) {
+  EquationEditor().SetText("Y = 3*x\n");
+  MakeMainProblemCurrent();
+  std::vector<int32_t> vars;
+  for (const char* name : {"x", "Y"}) vars.push_back(FindOrAddVariable(name, 0, 0));
+  ASSERT_NE(MakeParametricTable(vars, 3, "Table 1"), nullptr);
+  for (int r = 1; r <= 3; ++r) Tables.TableForms[tkParametric]->SetmyCell(0, 1, r, r, 1, 1);
+  TUncertaintyPropagation u(true);
+  ASSERT_TRUE(u.Begin());
+  TVariableRec* x = Var("x");
+  x->Value = UnsetMark;
+  x->Uncertainty = 0.3L;
+  TUncertaintySettings& s = UncertaintySettings();
+  s.MeasCount = 1;
+  s.MeasVars[1] = vars[0];
+  TMeasuredUncertaintyGrid grid(true);
+  EXPECT_EQ(grid.CellText(1, TMeasuredUncertaintyGrid::ColValue), "");
+  grid.ClickColumn(1, TMeasuredUncertaintyGrid::ColRelative);
+  EXPECT_EQ(x->RelativeUncertainty, 1);
+  EXPECT_EQ(x->Uncertainty, 0.3L);
 }
 
 TEST_F(UncertaintyTest, PerRunVariantFillsTheTablesUncertaintyCells) {
