@@ -249,7 +249,8 @@ bool TUncertaintyPropagation::Begin() {
   std::stable_sort(MeasuredList.begin(), MeasuredList.end(), [m](int32_t a, int32_t b) {
     return UpperAscii(m->Var(a)->Name) < UpperAscii(m->Var(b)->Name);
   });
-  ClearUncertaintyPos(tableMode_);
+  // The positions of the last analysis stay: the dialog shows its choice
+  // again. The propagation itself starts by clearing them.
   return true;
 }
 

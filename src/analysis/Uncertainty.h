@@ -55,7 +55,7 @@ class TUncertaintyPropagation {
   // Sets the uncertainty mode and compiles (the single-solution variant);
   // false, with the mode cleared, when the compile failed or the equations
   // do not have zero degrees of freedom (ErrorCode tells). Then fills the
-  // candidate lists and clears the positions of the last analysis.
+  // candidate lists; the positions of the last analysis stay.
   bool Begin();
 
   // The candidates, by variable number: calculated ones in the solution

@@ -94,6 +94,8 @@ bool MacroUncertainty(const std::string& statement, bool log) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgUncertaintyNotSquare;
     return true;
   }
+  // Only the variables named here are chosen.
+  ClearUncertaintyPos(false);
   auto refuse = [&](int32_t code, const std::string& name, const std::string& text) {
     Run.ErrorCode = code;
     SetMessageParam(1, name.substr(0, 120));
