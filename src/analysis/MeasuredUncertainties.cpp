@@ -19,8 +19,14 @@ namespace {
 
 TVariableRec* MainVar(int32_t v) { return Workspace.MainProblem ? Workspace.MainProblem->Var(v) : nullptr; }
 
-// The value a cell shows: the solved value, else the one stored beside it.
-Extended ShownValue(const TVariableRec* r) { return r->Value != BlankValue ? r->Value : r->SavedValue; }
+// The value a cell shows: the solved value, else the one stored beside it;
+// BlankValue when neither is set (blank, or the unset mark -9999 of a
+// variable that no solve has given a value yet, e.g. a table column).
+Extended ShownValue(const TVariableRec* r) {
+  auto set = [](Extended v) { return v != BlankValue && v != UnsetMark; };
+  if (set(r->Value)) return r->Value;
+  return set(r->SavedValue) ? r->SavedValue : BlankValue;
+}
 
 std::string WithoutBlanks(const std::string& text) {
   std::string s;
@@ -70,7 +76,7 @@ std::string TMeasuredUncertaintyGrid::CellText(int row, int col) {
   const int16_t source = UncertaintySettings().UncertSource[static_cast<size_t>(row)];
   if (const TVariableRec* s = source > 0 ? MainVar(source) : nullptr) {
     // A variable named as the uncertainty lends its present value.
-    r->Uncertainty = ShownValue(s);
+    r->Uncertainty = s->Value != BlankValue ? s->Value : s->SavedValue;
     return s->Name;
   }
   if (r->Uncertainty == BlankValue) return "unspecified";

@@ -163,6 +163,12 @@ bool MeasuredUncertainty(int32_t j, Extended x0, int32_t run, Extended& result) 
 
 }  // namespace
 
+void ClearSingleEquationMarks() {
+  if (TProblemRec* m = Main())
+    for (int32_t v = 1; v <= m->Model.VariableCount; ++v)
+      if (TVariableRec* r = m->Var(v)) r->UncertaintyMark = 0;
+}
+
 void ClearUncertaintyPos(bool TableMode) {
   if (TProblemRec* m = Main())
     for (int32_t v = 1; v <= m->Model.VariableCount; ++v)
@@ -190,9 +196,7 @@ bool TUncertaintyPropagation::Begin() {
   calculated_.clear();
   measured_.clear();
   if (!tableMode_) {
-    if (TProblemRec* m = Main())
-      for (int32_t v = 1; v <= m->Model.VariableCount; ++v)
-        if (TVariableRec* r = m->Var(v)) r->UncertaintyMark = 0;
+    ClearSingleEquationMarks();
     Run.ErrorCode = 0;
     CompileAndSolve(false, false);
     if (Run.ErrorCode <= 0 && Workspace.MinMaxDegreesOfFreedom != 0) {
@@ -203,6 +207,14 @@ bool TUncertaintyPropagation::Begin() {
       Run.UncertaintyMode = false;
       return false;
     }
+    // The one-unknown sweep marks (-1) the variables that one equation
+    // computes directly from the others: the user may measure those instead.
+    // A failure here is met again, and shown, by the propagation's own solve.
+    {
+      const TCurrentProblemScope inMain(Main());
+      SolveSingleEquations(true);
+    }
+    Run.ErrorCode = 0;
   }
   TProblemRec* m = Main();
   if (!m) return false;
@@ -237,7 +249,8 @@ bool TUncertaintyPropagation::Begin() {
   std::stable_sort(MeasuredList.begin(), MeasuredList.end(), [m](int32_t a, int32_t b) {
     return UpperAscii(m->Var(a)->Name) < UpperAscii(m->Var(b)->Name);
   });
-  ClearUncertaintyPos(tableMode_);
+  // The positions of the last analysis stay: the dialog shows its choice
+  // again. The propagation itself starts by clearing them.
   return true;
 }
 
@@ -340,7 +353,12 @@ bool TUncertaintyPropagation::Propagate() {
     r->UncertaintyMark = 1;
   }
   if (tableMode_) return PrepareTable();
-  if (sweepAgain) SolveSingleEquations(true);
+  if (sweepAgain) {
+    // The equations of the variables now measured give their values here;
+    // the perturbed solves then hold them as inputs.
+    const TCurrentProblemScope inMain(Main());
+    SolveSingleEquations(true);
+  }
   ComputeSingle();
   return Run.ErrorCode <= 0;
 }

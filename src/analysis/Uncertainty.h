@@ -42,6 +42,10 @@ constexpr Extended UncertaintyAbsoluteStep = 1E-5L;
 // the table variant every parametric column's uncertainties are freed.
 void ClearUncertaintyPos(bool TableMode);
 
+// Every main-program variable's single-equation mark := 0, so that the
+// marks of a propagation do not reach the solves after it.
+void ClearSingleEquationMarks();
+
 enum class TUncertaintyRole { None, Calculated, Measured };
 
 class TUncertaintyPropagation {
@@ -51,7 +55,7 @@ class TUncertaintyPropagation {
   // Sets the uncertainty mode and compiles (the single-solution variant);
   // false, with the mode cleared, when the compile failed or the equations
   // do not have zero degrees of freedom (ErrorCode tells). Then fills the
-  // candidate lists and clears the positions of the last analysis.
+  // candidate lists; the positions of the last analysis stay.
   bool Begin();
 
   // The candidates, by variable number: calculated ones in the solution

@@ -83,12 +83,19 @@ bool MacroUncertainty(const std::string& statement, bool log) {
   // as if uncertainties had been propagated.
   const bool wasQuiet = Run.QuietCalculation;
   Run.QuietCalculation = true;
+  // The marks of the one-unknown sweep last as long as the propagation, as
+  // they do while its dialog is open.
+  struct TMarksCleared {
+    ~TMarksCleared() { ClearSingleEquationMarks(); }
+  } marksCleared;
   TUncertaintyPropagation u;
   if (!u.Begin()) {
     Run.QuietCalculation = wasQuiet;
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgUncertaintyNotSquare;
     return true;
   }
+  // Only the variables named here are chosen.
+  ClearUncertaintyPos(false);
   auto refuse = [&](int32_t code, const std::string& name, const std::string& text) {
     Run.ErrorCode = code;
     SetMessageParam(1, name.substr(0, 120));

@@ -117,9 +117,13 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   p->Model.ProblemEquation = E;
   if (!E->SolveAtOnce || CallsLinkedRoutine(E)) return;
 
-  // 3. The unknowns of the equation.
+  // 3. The unknowns of the equation. An uncertainty propagation moves the
+  // inputs too, so there every variable counts; the variables that are
+  // unknowns of the problem itself are counted apart.
+  const bool uncertaintyRun = Run.UncertaintyMode && !Run.UncertaintyTableMode &&
+                              p == Workspace.MainProblem && Workspace.CurrentRoutine == 0;
   bool anyVariable = false;
-  int32_t unknowns = 0, u = 0;
+  int32_t unknowns = 0, u = 0, trueUnknowns = 0, trueUnknown = 0;
   const std::vector<int32_t>& code = E->Code;
   for (size_t i = 0; i < code.size(); ++i) {
     const int32_t w = code[i];
@@ -131,10 +135,11 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       if (!var) continue;
       anyVariable = true;
       if (var->FirstUse == -3) return;  // the integration variable of an integral
+      if (uncertaintyRun && var->FirstUse > 0 && v != trueUnknown && ++trueUnknowns == 1) trueUnknown = v;
       if (v != u && (var->FirstUse > 0 || Run.UncertaintyMode)) {
-        // A second unknown ends the look: nothing further in the code could
-        // make this a single equation or an error.
-        if (++unknowns >= 2) return;
+        // Outside a propagation a second unknown ends the look: nothing
+        // further in the code could make this a single equation or an error.
+        if (++unknowns >= 2 && !uncertaintyRun) return;
         u = v;
       }
     } else if (OperandHasArgument(w)) {
@@ -146,7 +151,20 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     Run.ErrorCode = msgNoVariable;
     return;
   }
-  if (unknowns >= 2) return;
+  if (unknowns >= 2) {
+    // In a propagation an equation with one unknown of its own computes that
+    // variable directly from the others: it is marked (-1) as one the user
+    // may measure instead. Once it is measured (1) the equation gives its
+    // value here, and the perturbed solves then hold it as an input.
+    if (!uncertaintyRun || trueUnknowns != 1) return;
+    TVariableRec* only = p->Var(trueUnknown);
+    if (only->UncertaintyMark <= 0) {
+      only->UncertaintyMark = -1;
+      return;
+    }
+    u = trueUnknown;
+    unknowns = 1;
+  }
   if (unknowns == 0) {
     Run.ErrorCode = msgResetsKnownVariable;
     return;

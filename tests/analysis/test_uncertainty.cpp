@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnalysisTestFixture.h"
+#include "analysis/MeasuredUncertainties.h"
 #include "analysis/Uncertainty.h"
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
@@ -173,6 +174,56 @@ TEST_F(UncertaintyTest, RefusalsLeaveAnErrorForTheCaller) {
   z.SelectCalculated(VarNo("Y"));
   EXPECT_FALSE(z.Propagate());
   EXPECT_EQ(kov::Run.ErrorCode, msgUncertaintyNothingChosen);
+}
+
+// A variable that one equation computes directly from inputs (x = w + 1)
+// may be measured instead: it is offered as movable, and once moved the
+// analysis holds it at its value and perturbs it as an input. One that needs
+// other unknowns (z = x*y) is not.
+TEST_F(UncertaintyTest, AVariableOneEquationComputesMayBeMeasuredInstead) {
+  LoadEquationsText("z = x*y\nx = w + 1\nw = 2\ny = 3\n");
+  TUncertaintyPropagation u;
+  ASSERT_TRUE(u.Begin()) << Log();
+  EXPECT_TRUE(u.Movable(VarNo("x")));
+  EXPECT_FALSE(u.Movable(VarNo("z")));
+  ASSERT_TRUE(u.MoveToMeasured(VarNo("x")));
+  EXPECT_EQ(u.RoleOf(VarNo("x")), TUncertaintyRole::Measured);
+  // The last calculated candidate stays.
+  EXPECT_FALSE(u.MoveToMeasured(VarNo("z")));
+  u.SelectCalculated(VarNo("z"));
+  u.SelectMeasured(VarNo("x"), 0.5L, false);
+  u.SelectMeasured(VarNo("y"), 0.1L, false);
+  ASSERT_TRUE(u.Propagate()) << Log();
+  EXPECT_EQ(Var("x")->Value, 3);
+  EXPECT_NEAR(Var("z")->Value, 9, 1e-12L);
+  // dz/dx = y = 3, dz/dy = x = 3: sqrt((3 0.5)^2 + (3 0.1)^2).
+  EXPECT_NEAR(Var("z")->Uncertainty, std::sqrt(1.5L * 1.5L + 0.3L * 0.3L), 1e-8L);
+}
+
+// A table column's variable has no value of its own before the runs (the
+// unset mark -9999): the uncertainty grid shows no value for it, and
+// switching it to relative leaves its uncertainty alone rather than
+// dividing by -9999.
+TEST_F(UncertaintyTest, TheGridShowsNoValueForAVariableThatHasNone) {
+  EquationEditor().SetText("Y = 3*x\n");
+  MakeMainProblemCurrent();
+  std::vector<int32_t> vars;
+  for (const char* name : {"x", "Y"}) vars.push_back(FindOrAddVariable(name, 0, 0));
+  ASSERT_NE(MakeParametricTable(vars, 3, "Table 1"), nullptr);
+  for (int r = 1; r <= 3; ++r) Tables.TableForms[tkParametric]->SetmyCell(0, 1, r, r, 1, 1);
+  TUncertaintyPropagation u(true);
+  ASSERT_TRUE(u.Begin());
+  TVariableRec* x = Var("x");
+  x->Value = UnsetMark;
+  x->Uncertainty = 0.3L;
+  TUncertaintySettings& s = UncertaintySettings();
+  s.MeasCount = 1;
+  s.MeasVars[1] = vars[0];
+  TMeasuredUncertaintyGrid grid(true);
+  EXPECT_EQ(grid.CellText(1, TMeasuredUncertaintyGrid::ColValue), "");
+  grid.ClickColumn(1, TMeasuredUncertaintyGrid::ColRelative);
+  EXPECT_EQ(x->RelativeUncertainty, 1);
+  EXPECT_EQ(x->Uncertainty, 0.3L);
 }
 
 TEST_F(UncertaintyTest, PerRunVariantFillsTheTablesUncertaintyCells) {

@@ -146,9 +146,7 @@ TUncert::TUncert(TUncertaintyPropagation& propagation, bool tableMode, QWidget* 
 TUncert::~TUncert() {
   Commands.Frame.DialogActive = false;
   // An ordinary solve afterwards is not affected by the marks of this one.
-  if (TProblemRec* m = Workspace.MainProblem)
-    for (int v = 1; v <= m->Model.VariableCount; ++v)
-      if (TVariableRec* r = m->Var(v)) r->UncertaintyMark = 0;
+  ClearSingleEquationMarks();
 }
 
 void TUncert::FillCalculated() {

@@ -136,6 +136,20 @@ TEST_F(UncertaintyDialogTest, ThreeMeasuredInputsPropagateToTheSolutionWindowAnd
       }
   EXPECT_TRUE(found);
 
+  // Opened again, the dialog shows the choice of this analysis.
+  bool again = false;
+  WhenShown<kov::TUncert>([&](kov::TUncert* d) {
+    again = true;
+    QStringList measured;
+    for (const QListWidgetItem* item : d->ListBox2()->selectedItems()) measured << item->text();
+    EXPECT_EQ(measured, (QStringList{QStringLiteral("w"), QStringLiteral("x"), QStringLiteral("y")}));
+    ASSERT_EQ(d->ListBox1()->selectedItems().size(), 1);
+    EXPECT_EQ(d->ListBox1()->selectedItems()[0]->text(), QStringLiteral("z"));
+    d->reject();
+  });
+  Trigger("UncertaintyPropagation1");
+  ASSERT_TRUE(again);
+
   // The recorded line repeats the propagation through the macro command.
   ASSERT_EQ(recorded, std::vector<std::string>{"UNCERTAINTY z, w=A0.3, x=A0.1, y=A0.2"});
   for (const char* n : {"w", "x", "y", "z"}) Var(n)->Uncertainty = kov::BlankValue;
