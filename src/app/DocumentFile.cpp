@@ -104,7 +104,7 @@ bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>
   ::close(fd);
   const std::string temp = buffer.data();
   int error = 0;
-  const TZipLibrary* z = ZipLibrary();
+  const TZipLibrary* z = ZipAvailable() ? ZipLibrary() : nullptr;
   zip_t* zip = z ? z->Open(temp.c_str(), ZIP_TRUNCATE, &error) : nullptr;
   bool ok = zip != nullptr;
   if (ok) {
@@ -149,7 +149,7 @@ std::string ZipOpenErrorText(int error) {
 bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8_t>& Document) {
   Document.clear();
   int error = 0;
-  const TZipLibrary* z = ZipLibrary();
+  const TZipLibrary* z = UnzipAvailable() ? ZipLibrary() : nullptr;
   zip_t* zip = z ? z->Open(ArchiveName.c_str(), ZIP_RDONLY, &error) : nullptr;
   if (!zip) {
     if (error == ZIP_ER_NOENT || error == ZIP_ER_OPEN) {

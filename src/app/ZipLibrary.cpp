@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 
 namespace kov {
@@ -10,12 +11,40 @@ namespace kov {
 namespace {
 
 template <typename F>
-bool Resolve(void* handle, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(handle, name));
-  return f != nullptr;
+void Resolve(const std::function<void*(const char*)>& lookup, const char* name, F& f) {
+  f = reinterpret_cast<F>(lookup(name));
 }
 
 }  // namespace
+
+TZipLibrary ResolveZipEntries(const std::function<void*(const char*)>& lookup) {
+  TZipLibrary z;
+  Resolve(lookup, "zip_open", z.Open);
+  Resolve(lookup, "zip_close", z.Close);
+  Resolve(lookup, "zip_discard", z.Discard);
+  Resolve(lookup, "zip_source_buffer", z.SourceBuffer);
+  Resolve(lookup, "zip_source_free", z.SourceFree);
+  Resolve(lookup, "zip_file_add", z.FileAdd);
+  Resolve(lookup, "zip_set_file_compression", z.SetFileCompression);
+  Resolve(lookup, "zip_stat_init", z.StatInit);
+  Resolve(lookup, "zip_get_num_entries", z.NumEntries);
+  Resolve(lookup, "zip_stat_index", z.StatIndex);
+  Resolve(lookup, "zip_fopen_index", z.FopenIndex);
+  Resolve(lookup, "zip_fread", z.Fread);
+  Resolve(lookup, "zip_fclose", z.Fclose);
+  Resolve(lookup, "zip_source_file", z.SourceFile);
+  return z;
+}
+
+bool CanPackWith(const TZipLibrary& z) {
+  return z.Open && z.Close && z.Discard && z.SourceBuffer && z.SourceFree && z.FileAdd &&
+         z.SetFileCompression && z.SourceFile;
+}
+
+bool CanUnpackWith(const TZipLibrary& z) {
+  return z.Open && z.Discard && z.StatInit && z.NumEntries && z.StatIndex && z.FopenIndex && z.Fread &&
+         z.Fclose;
+}
 
 const TZipLibrary* ZipLibrary() {
   static TZipLibrary library;
@@ -28,20 +57,8 @@ const TZipLibrary* ZipLibrary() {
     if (handle) break;
   }
   if (!handle) return nullptr;
-  TZipLibrary z;
-  const bool all = Resolve(handle, "zip_open", z.Open) && Resolve(handle, "zip_close", z.Close) &&
-                   Resolve(handle, "zip_discard", z.Discard) &&
-                   Resolve(handle, "zip_source_buffer", z.SourceBuffer) &&
-                   Resolve(handle, "zip_source_free", z.SourceFree) &&
-                   Resolve(handle, "zip_file_add", z.FileAdd) &&
-                   Resolve(handle, "zip_set_file_compression", z.SetFileCompression) &&
-                   Resolve(handle, "zip_stat_init", z.StatInit) &&
-                   Resolve(handle, "zip_get_num_entries", z.NumEntries) &&
-                   Resolve(handle, "zip_stat_index", z.StatIndex) &&
-                   Resolve(handle, "zip_fopen_index", z.FopenIndex) &&
-                   Resolve(handle, "zip_fread", z.Fread) && Resolve(handle, "zip_fclose", z.Fclose) &&
-                   Resolve(handle, "zip_source_file", z.SourceFile);
-  if (!all) {
+  const TZipLibrary z = ResolveZipEntries([handle](const char* name) { return dlsym(handle, name); });
+  if (!CanPackWith(z) && !CanUnpackWith(z)) {
     dlclose(handle);
     return nullptr;
   }
@@ -50,13 +67,20 @@ const TZipLibrary* ZipLibrary() {
   return &library;
 }
 
-bool ZipAvailable() { return ZipLibrary() != nullptr; }
-bool UnzipAvailable() { return ZipLibrary() != nullptr; }
+bool ZipAvailable() {
+  const TZipLibrary* z = ZipLibrary();
+  return z && CanPackWith(*z);
+}
+
+bool UnzipAvailable() {
+  const TZipLibrary* z = ZipLibrary();
+  return z && CanUnpackWith(*z);
+}
 
 bool PackFilesToZip(const std::string& archive,
                     const std::vector<std::pair<std::string, std::string>>& storedNameAndFile) {
+  if (!ZipAvailable()) return false;
   const TZipLibrary* z = ZipLibrary();
-  if (!z) return false;
   std::remove(archive.c_str());
   int error = 0;
   zip_t* zip = z->Open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);

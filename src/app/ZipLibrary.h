@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,13 +31,21 @@ struct TZipLibrary {
   decltype(&::zip_source_file) SourceFile = nullptr;
 };
 
-// The library with every entry point resolved; nullptr when it cannot be
-// loaded (asked again at the next use).
+// The entry points Lookup finds by name (nullptr where one is missing).
+TZipLibrary ResolveZipEntries(const std::function<void*(const char*)>& lookup);
+// Whether the entries needed to pack, or to unpack, an archive are all there:
+// a library that lacks some entries of one side still serves the other.
+bool CanPackWith(const TZipLibrary& z);
+bool CanUnpackWith(const TZipLibrary& z);
+
+// The library with the entry points it has; nullptr when it cannot be
+// loaded or serves neither side (asked again at the next use). An entry may
+// be called only while the flag of its side below is set.
 const TZipLibrary* ZipLibrary();
 
 // Whether archives can be packed (ZipAvailable) and unpacked
 // (UnzipAvailable): the library loads at the first question, and a feature
-// that needs it is not offered without it.
+// that needs one side is not offered without it.
 bool ZipAvailable();
 bool UnzipAvailable();
 

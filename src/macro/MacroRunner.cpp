@@ -741,7 +741,9 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
 void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool log) {
   matched = false;
   TMacroStatement s;
-  s.Text = TrimLeftText(statementIn.substr(0, 255));
+  // The statement is taken whole, however long: a cut would silently run
+  // another statement than the one written.
+  s.Text = TrimLeftText(statementIn);
   s.Upper = UpperCase1252(s.Text);
   s.First = FirstWordUpper(s.Text);
   // "name = ..." gives a variable a value whatever the name (a variable

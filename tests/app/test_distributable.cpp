@@ -744,6 +744,32 @@ TEST(DistributableFiles, LibraryFoldersAreCopiedWithoutOverwriting) {
   EXPECT_FALSE(fs::exists(to / "v1.0"));
 }
 
+// A library that lacks some entries still serves the side whose entries are
+// all there: without the unpacking entries archives are still packed (the
+// set-up dialog offers "Create Zip file"), and the other way round.
+TEST(DistributableFiles, EachSideOfTheZipLibraryIsOfferedOnItsOwn) {
+  static int present = 0;
+  const struct {
+    const char* missing;
+    bool pack, unpack;
+  } cases[] = {
+      {"", true, true},
+      {"zip_fopen_index", true, false},
+      {"zip_fread", true, false},
+      {"zip_source_file", false, true},
+      {"zip_file_add", false, true},
+      {"zip_open", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const TZipLibrary z = ResolveZipEntries([&](const char* name) -> void* {
+      return std::string(name) == c.missing ? nullptr : &present;
+    });
+    EXPECT_EQ(CanPackWith(z), c.pack);
+    EXPECT_EQ(CanUnpackWith(z), c.unpack);
+  }
+}
+
 TEST(DistributableFiles, ZipStepPacksThenRemovesWhatItPacked) {
   if (!ZipAvailable()) GTEST_SKIP() << "no zip library";
   kovtest::TTempFolder folder("zip");

@@ -208,6 +208,9 @@ struct TValueCase {
 };
 
 TEST(MacroControl, AssignmentsConditionsJumpsAndLoops) {
+  // 140 terms: a statement of 283 characters.
+  std::string longSum = "x = 1";
+  for (int i = 1; i < 140; ++i) longSum += "+1";
   const TValueCase cases[] = {
       {"an assignment from a known variable", {"y = 4", "x = 2 * y"}, "x", 8},
       {"REPEAT runs until its condition holds", {"x = 0", "REPEAT", "x = x + 1", "UNTIL x >= 10"}, "x", 10},
@@ -224,6 +227,7 @@ TEST(MacroControl, AssignmentsConditionsJumpsAndLoops) {
       {"an IF inside a REPEAT block runs in its pass",
        {"n = 0", "s = 0", "REPEAT", "n = n + 1", "IF n > 2 THEN s = s + n", "UNTIL n >= 4"}, "s", 7},
       {"functions of the equations", {"x = sqrt(16) + abs(-1)"}, "x", 5},
+      {"a statement longer than 255 characters is taken whole", {longSum}, "x", 140},
   };
   for (const TValueCase& c : cases) {
     TTempFolder folder("macro_control");
