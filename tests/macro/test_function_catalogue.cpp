@@ -488,7 +488,8 @@ TEST(SolidLiquidLibrary, PropertiesInEveryUnitSystem) {
 // A library kept as plain text is read as written with decimal points
 // unless its "{$DS" prefix names the comma, and means the same under either
 // separator of the program, loaded as the start loads it or by $INCLUDE.
-// Expected: Incropera 6th ed. Table A.1, pure aluminum at 300 K: k 237 W/m-K;
+// Expected: Incropera 6th ed. Table A.1, pure aluminum at 300 K (26.85 C in the
+// factory unit system): k 237 W/m-K;
 // F(2, 1) = 2*2.5 + 1 = 6.
 TEST(LibraryText, ReadUnderEitherDecimalSeparator) {
   const std::string shipped = SolidLiquidFolder(FindDataFolder("")) + "SOLID-LIQUID_PROPS.LIB";
@@ -502,8 +503,8 @@ TEST(LibraryText, ReadUnderEitherDecimalSeparator) {
     double want;
   };
   const Case cases[] = {
-      {"shipped library under a comma", ',', "", false, "k=k_('Aluminum'; 300)", 237},
-      {"shipped library by $INCLUDE under a comma", ',', "", true, "k=k_('Aluminum'; 300)", 237},
+      {"shipped library under a comma", ',', "", false, "k=k_('Aluminum'; 26,85)", 237},
+      {"shipped library by $INCLUDE under a comma", ',', "", true, "k=k_('Aluminum'; 26,85)", 237},
       {"comma named by its prefix, read under a point", '.',
        "{$DS,}FUNCTION F(x; y)\r\n  F := x*2,5 + y\r\nEND\r\n", false, "k=F(2, 1)", 6},
       {"point named by its prefix, read under a comma", ',',
