@@ -57,10 +57,11 @@ bool WriteDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W);
 bool WriteLegacyDocument(const std::string& FileName, bool PurgeVars, TByteWriter& W);
 
 // The compiler's LibraryDocumentText hook: the equations text of a library
-// document in Bytes, converted to the program's decimal separator (1), no
-// library document (0), or a damaged one, reported (-1).
+// document in Bytes, or of a plain text library when PlainLibrary, converted
+// to the program's decimal separator (1), no library document (0), or a
+// damaged one, reported (-1).
 int LibraryDocumentText(const std::vector<uint8_t>& Bytes, const std::string& FileName,
-                        std::string& Text);
+                        bool PlainLibrary, std::string& Text);
 
 // False, with message 399, when Length exceeds MaxEquationTextLength.
 bool CheckTextLimit(int64_t Length);

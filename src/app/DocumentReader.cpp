@@ -415,8 +415,22 @@ class TLoadingDocumentMark {
 }  // namespace
 
 int LibraryDocumentText(const std::vector<uint8_t>& Bytes, const std::string& FileName,
-                        std::string& Text) {
-  if (!IsLibraryDocument(Bytes)) return 0;
+                        bool PlainLibrary, std::string& Text) {
+  if (!IsLibraryDocument(Bytes)) {
+    if (!PlainLibrary) return 0;
+    // As a plain text document is read: the separator is "." unless a "{$DS"
+    // prefix names the one the text was written with. Without this a library
+    // written with decimal points would not compile under a decimal comma.
+    Text = Utf8ToText(std::string(Bytes.begin(), Bytes.end()));
+    char written = '.';
+    if (Text.compare(0, 4, "{$DS") == 0) {
+      if (Text.size() > 4 && (Text[4] == ',' || Text[4] == '.')) written = Text[4];
+      Text.erase(0, std::min<size_t>(6, Text.size()));
+    }
+    while (!Text.empty() && Text.back() == '\0') Text.pop_back();
+    if (written != Settings.DecimalSeparator) ConvertTextSeparators(Text, Settings.DecimalSeparator);
+    return 1;
+  }
   TDocumentProbe probe;
   if (!ProbeDocument(Bytes, FileName, false, probe)) return -1;
   Text.assign(Bytes.begin() + static_cast<long>(probe.TextStart),

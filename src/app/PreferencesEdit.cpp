@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/Rounding.h"
+#include "core/Settings.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
@@ -23,12 +26,17 @@ constexpr double CentimetresPerInch = 2.54;
 constexpr Extended DegreeFactor = 0.017453293L;
 
 // Reads a real number the way the run-time parser does: the whole text must
-// be a number (blanks around it allowed).
+// be a number (blanks around it allowed), written with the program's decimal
+// separator or a point. The C library's own locale plays no part: the window
+// program runs under the user's locale, whose decimal comma would otherwise
+// refuse every number written with a point (and one with a comma elsewhere).
 bool ReadReal(const std::string& text, double& value) {
-  const std::string t = TrimText(text);
+  std::string t = TrimText(text);
   if (t.empty()) return false;
+  if (Settings.DecimalSeparator == ',') std::replace(t.begin(), t.end(), ',', '.');
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
   char* end = nullptr;
-  value = std::strtod(t.c_str(), &end);
+  value = cLocale ? strtod_l(t.c_str(), &end, cLocale) : std::strtod(t.c_str(), &end);
   return end && *end == '\0' && std::isfinite(value);
 }
 

@@ -180,7 +180,7 @@ void IncludeTextFile(const std::string& name, bool joinContinuations = false) {
   std::string line;
   bool first = true;
   std::string contents;
-  if (!LibraryDocumentTextOf(raw, name, contents)) return;
+  if (!LibraryDocumentTextOf(raw, name, contents, joinContinuations)) return;
   raw = std::vector<uint8_t>();
   size_t pos = 0;
   bool hasPendingLine = false;

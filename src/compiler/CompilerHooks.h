@@ -21,11 +21,14 @@ struct TCompilerHooks {
   std::string (*DocumentFolder)() = nullptr;
   // The equations text of a library document (the ".LIB" the program writes:
   // a "$SB1-" header, the text, then binary sections), converted to the
-  // program's decimal separator. 0: Bytes are no library document (a plain
-  // library text); 1: Text holds its text; -1: a damaged library document
-  // (the message has been shown). Unset: every file is a plain text.
+  // program's decimal separator. A library kept as plain text (PlainLibrary)
+  // is read as a plain text document: a "{$DS" prefix names the separator it
+  // was written with (else "."), and it is converted likewise. 0: Bytes are
+  // no library document and PlainLibrary is false (the file's text as it
+  // stands); 1: Text holds its text; -1: a damaged library document (the
+  // message has been shown). Unset: every file is a plain text as it stands.
   int (*LibraryDocumentText)(const std::vector<uint8_t>& Bytes, const std::string& FileName,
-                             std::string& Text) = nullptr;
+                             bool PlainLibrary, std::string& Text) = nullptr;
 };
 
 TCompilerHooks& CompilerHooks();

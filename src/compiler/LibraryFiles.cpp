@@ -141,9 +141,11 @@ bool CompileLibraryText(const std::string& text) {
 
 }  // namespace
 
-bool LibraryDocumentTextOf(const std::vector<uint8_t>& raw, const std::string& path, std::string& text) {
-  const int document =
-      CompilerHooks().LibraryDocumentText ? CompilerHooks().LibraryDocumentText(raw, path, text) : 0;
+bool LibraryDocumentTextOf(const std::vector<uint8_t>& raw, const std::string& path, std::string& text,
+                           bool plainLibrary) {
+  const int document = CompilerHooks().LibraryDocumentText
+                           ? CompilerHooks().LibraryDocumentText(raw, path, plainLibrary, text)
+                           : 0;
   if (document == 0) text = Utf8ToText(std::string(raw.begin(), raw.end()));
   if (document >= 0) return true;
   Run.ErrorCode = msgReadFileError;
@@ -364,7 +366,7 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
                            : " could not be read.");
       Run.ErrorCode = msgTextInErrorText;
       if (!kind.empty() || raw.size() > MaxLibraryTextBytes) DisplayMessage(Run.ErrorText, 0, true);
-    } else if (std::string text; LibraryDocumentTextOf(raw, path, text)) {
+    } else if (std::string text; LibraryDocumentTextOf(raw, path, text, true)) {
       TLibraryTextLoad load;
       BeginLibraryTextLoad(load, path);
       Workspace.LibraryLinesInEditor = true;

@@ -3,6 +3,8 @@
 // page's pressure rules and the tab-stop and plot-size texts.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
@@ -194,6 +196,32 @@ TEST_F(PreferencesEditTest, TabStops) {
   const std::array<int32_t, 5> one{9600, 0, 0, 0, 0};
   EXPECT_EQ(FormatTabStops(one, 2, Ppi), " 1.00");
   EXPECT_EQ(FormatTabStops(one, 1, Ppi), " 2.54");
+}
+
+// The window program runs under the user's locale. With a decimal comma
+// there, the tab stops the dialog shows ("0,50 7,61") are read back, and so is
+// a stop written with a point; the OK button refused them before.
+// Stops are centimetres / 2.54 x 96 x 100.
+TEST_F(PreferencesEditTest, TabStopsUnderADecimalCommaLocale) {
+  const std::string before = setlocale(LC_NUMERIC, nullptr);
+  if (!setlocale(LC_NUMERIC, "de_DE.UTF-8") && !setlocale(LC_NUMERIC, "de_DE.utf8"))
+    GTEST_SKIP() << "no decimal-comma locale installed";
+  const char separator = Settings.DecimalSeparator, list = Settings.ListSeparator;
+  Settings.DecimalSeparator = ',';
+  Settings.ListSeparator = ';';
+  struct Case { const char* text; std::array<int32_t, 5> stops; };
+  const Case cases[] = {
+      {" 0,50 7,61", {1890, 28762, 0, 0, 0}},
+      {"2.54", {9600, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TTabStopsRead r = ParseTabStops(c.text, 1, Ppi);
+    EXPECT_FALSE(r.Bad) << c.text;
+    EXPECT_EQ(r.Stops, c.stops) << c.text;
+  }
+  Settings.DecimalSeparator = separator;
+  Settings.ListSeparator = list;
+  setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST_F(PreferencesEditTest, PlotSizes) {

@@ -17,6 +17,7 @@
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
+#include "app/StartUp.h"
 #include "compiler/LibraryFiles.h"
 #include "compiler/Statements.h"
 #include "core/EquationEditor.h"
@@ -482,6 +483,61 @@ TEST(SolidLiquidLibrary, PropertiesInEveryUnitSystem) {
     EXPECT_NEAR(v["c"], c.c, 1e-6 * c.c);
     EXPECT_NEAR(v["rho"], c.rho, 1e-6 * c.rho);
   }
+}
+
+// A library kept as plain text is read as written with decimal points
+// unless its "{$DS" prefix names the comma, and means the same under either
+// separator of the program, loaded as the start loads it or by $INCLUDE.
+// Expected: Incropera 6th ed. Table A.1, pure aluminum at 300 K (26.85 C in the
+// factory unit system): k 237 W/m-K;
+// F(2, 1) = 2*2.5 + 1 = 6.
+TEST(LibraryText, ReadUnderEitherDecimalSeparator) {
+  const std::string shipped = SolidLiquidFolder(FindDataFolder("")) + "SOLID-LIQUID_PROPS.LIB";
+  kovtest::TTempFolder dir("library_separators");
+  struct Case {
+    const char* why;
+    char program;            // the decimal separator of the program
+    std::string library;     // the library's text; empty: the shipped library
+    bool include;            // loaded by $INCLUDE, else as the start loads it
+    std::string equations;   // written with the program's separators
+    double want;
+  };
+  const Case cases[] = {
+      {"shipped library under a comma", ',', "", false, "k=k_('Aluminum'; 26,85)", 237},
+      {"shipped library by $INCLUDE under a comma", ',', "", true, "k=k_('Aluminum'; 26,85)", 237},
+      {"comma named by its prefix, read under a point", '.',
+       "{$DS,}FUNCTION F(x; y)\r\n  F := x*2,5 + y\r\nEND\r\n", false, "k=F(2, 1)", 6},
+      {"point named by its prefix, read under a comma", ',',
+       "{$DS.}FUNCTION F(x, y)\r\n  F := x*2.5 + y\r\nEND\r\n", false, "k=F(2; 1)", 6},
+      {"point named by its prefix, by $INCLUDE under a comma", ',',
+       "{$DS.}FUNCTION F(x, y)\r\n  F := x*2.5 + y\r\nEND\r\n", true, "k=F(2; 1)", 6},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetEngineState();
+    StartBatchEngine(FindDataFolder(""));
+    ApplyLocaleDecimalSeparator(c.program);
+    std::string path = shipped;
+    if (!c.library.empty()) {
+      path = dir.Dir() + "lib" + std::to_string(++n) + ".LIB";
+      std::ofstream(path, std::ios::binary) << c.library;
+    }
+    std::string equations = c.equations;
+    if (c.include) {
+      equations = "$INCLUDE " + path + "\r\n" + equations;
+    } else {
+      ASSERT_TRUE(LoadLibraryFile(path, true));
+    }
+    const TBatchResult r = SolveEquationsText(equations, false);
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    std::string value;
+    const size_t at = r.Output.find("k=");
+    if (at != std::string::npos) value = r.Output.substr(at + 2, r.Output.find('\n', at) - at - 2);
+    std::replace(value.begin(), value.end(), ',', '.');
+    EXPECT_NEAR(std::atof(value.c_str()), c.want, 1e-6 * c.want) << r.Output;
+  }
+  ApplyLocaleDecimalSeparator('.');
 }
 
 // The Info, Index and View buttons of a picture library's entry.
