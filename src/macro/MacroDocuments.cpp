@@ -18,6 +18,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/Services.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
@@ -26,6 +27,7 @@
 #include "macro/MacroLoadProgram.h"
 #include "macro/MacroRunner.h"
 #include "solver/OutsideCalls.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/PreferencesFile.h"
 
@@ -384,6 +386,17 @@ bool ParseSaveCommand(const std::string& keyword, const std::string& statement,
   if (dollar != std::string::npos && dollar + 1 == fileName.size())
     fileName = StringVariableValue(fileName, false, false);
   fileName = StripQuotes(fileName);
+  if (fileName == "?") {
+    // The file is asked for; a cancelled dialog leaves no name, so nothing
+    // is written. The solution has no table kind: its own caption stands.
+    std::string caption = "Solution";
+    if (keyword == "SAVETABLE") GetTableKindCaption(tkParametric, caption);
+    else if (keyword == "SAVELOOK") GetTableKindCaption(tkLookup, caption);
+    else if (keyword == "SAVEARR") GetTableKindCaption(tkArrays, caption);
+    fileName = Services().ChooseTableFile("Save " + caption);
+    if (const size_t slash = fileName.find_last_of('/'); slash != std::string::npos)
+      AddSearchDirectory(fileName.substr(0, slash + 1));
+  }
   if (fileName.size() <= 3) return true;
   carry = true;
   const std::string options = UpperCase1252(rest);

@@ -26,6 +26,17 @@ using namespace latex;
 
 namespace {
 
+// The title's six LaTeX specials are set in math mode ("$\_$"), every
+// occurrence of them; any other character goes through the text escaping.
+std::string TitleText(const std::string& title) {
+  return LiteralTextExcept(title, {{'\\', "$\\backslash$"},
+                                   {'$', "$\\$$"},
+                                   {'_', "$\\_$"},
+                                   {'&', "$\\&$"},
+                                   {'%', "$\\%$"},
+                                   {'#', "$\\#$"}});
+}
+
 const char* const ColourDefinitions[] = {
     "\\definecolor{silver}{rgb}{0.75,0.75,0.75}", "\\definecolor{gray}{rgb}{0.5,0.5,0.5}",
     "\\definecolor{aqua}{rgb}{0.5,1,1}",          "\\definecolor{navy}{rgb}{0.0,0.0,0.5}",
@@ -125,7 +136,7 @@ std::string LatexPreamble(const TLatexReportOptions& o) {
   title.erase(0, title.find_first_not_of(' ') == std::string::npos ? title.size()
                                                                      : title.find_first_not_of(' '));
   if (!title.empty()) {
-    title = "\\mbox{" + LiteralText(title) + "}";
+    title = "\\mbox{" + TitleText(title) + "}";
     line("\\begin{center}");
     line("\\bf " + title);
     line("\\vspace{0.2 in}");

@@ -18,6 +18,7 @@
 #include "app/OutsideControl.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
@@ -1090,6 +1091,34 @@ TEST(MacroDocuments, SaveSolHandsTheFileToTheSolutionWriter) {
   kov::SetSolutionSaver(nullptr);
   TTempFolder folder("macro_savesol");
   EXPECT_EQ(RunMacroText({"SAVESOL sol.txt"}, folder).Error, 1060);
+}
+
+// SAVESOL ? asks for the file; a cancelled dialog writes nothing.
+TEST(MacroDocuments, SaveSolAsksForTheFileOfAQuestionMark) {
+  struct TChooser : kov::TWorkspaceServices {
+    std::string Answer;
+    std::vector<std::string> Titles;
+    std::string ChooseTableFile(const std::string& title) override {
+      Titles.push_back(title);
+      return Answer;
+    }
+  } chooser;
+  kov::SetServices(&chooser);
+  kov::SetSolutionSaver(&RecordSolutionWrite);
+  for (const char* answer : {"chosen.txt", ""}) {
+    TTempFolder folder("macro_savesol_ask");
+    chooser.Titles.clear();
+    chooser.Answer = *answer ? folder.Dir() + answer : std::string();
+    SolutionWrites.clear();
+    const kovtest::TMacroOutcome r = RunMacroText({"x = 1", "SAVESOL ? /A"}, folder);
+    EXPECT_EQ(r.Error, 0) << answer;
+    EXPECT_EQ(chooser.Titles, std::vector<std::string>{"Save Solution"}) << answer;
+    std::vector<std::pair<std::string, bool>> expected;
+    if (*answer) expected.emplace_back(chooser.Answer, true);
+    EXPECT_EQ(SolutionWrites, expected) << answer;
+  }
+  kov::SetSolutionSaver(nullptr);
+  kov::SetServices(nullptr);
 }
 
 // LOAD #n: in a distributable program it opens packaged program n and the

@@ -40,9 +40,18 @@ TEST(LatexReport, ReportWithEverySectionOffHasOnlyItsFrame) {
 
 TEST(LatexReport, TitleSpecialsAreEscaped) {
   TLatexReportOptions o;
-  o.Title = "A_b & c% \\$";
-  const std::string r = LatexPreamble(o);
-  EXPECT_TRUE(Has(r, "\\bf \\mbox{A\\_b \\& c\\% \\textbackslash{}\\$}"));
+  // Each special in math mode, every occurrence of it; the others as text.
+  const struct {
+    const char* title;
+    const char* line;
+  } cases[] = {
+      {"A_b & c% \\$", "\\bf \\mbox{A$\\_$b $\\&$ c$\\%$ $\\backslash$$\\$$}"},
+      {"x_1_2 #3 ^", "\\bf \\mbox{x$\\_$1$\\_$2 $\\#$3 \\textasciicircum{}}"},
+  };
+  for (const auto& c : cases) {
+    o.Title = c.title;
+    EXPECT_TRUE(Has(LatexPreamble(o), c.line)) << c.title;
+  }
 }
 
 TEST(LatexReport, PageGeometryInInchesAndCentimetres) {
