@@ -22,7 +22,8 @@ namespace {
 constexpr int32_t msgPainterNotLoaded = 366;
 
 // The window kinds a batch run prints.
-constexpr int kPrintedKinds[] = {pkEquations, pkSolution, pkParametric, pkLookup, pkArrays, pkIntegral, pkPlots};
+constexpr int kPrintedKinds[] = {pkEquations, pkFormatted, pkSolution, pkResiduals, pkParametric,
+                                 pkLookup,    pkArrays,    pkIntegral, pkPlots};
 
 std::string ModuleFile() {
   const std::string exe = RunningProgramFile();

@@ -54,6 +54,12 @@ int TableNumber(const std::string& digits, int tableKind) {
 // Prints one item of the statement; false when the statement ends here.
 bool PrintItem(const std::string& word) {
   if (StartsWith(word, "DIAG")) {
+    // The diagram is drawn by its window alone: a run without windows has
+    // none to print, and says so rather than leave it out of the job.
+    if (!WindowPrinter(pkDiagram)) {
+      MissingWindow("Diagram Window");
+      return false;
+    }
     MacroLogAppend(" DIAG");
     PrintWindowKind(pkDiagram, 0);
   } else if (StartsWith(word, "EQU")) {
@@ -115,7 +121,10 @@ bool MacroPrint(const std::string& upper, bool log) {
   NextWord(rest);  // PRINT
   Macro.LogLinePending.clear();
   MacroLogAppend("Printing ");
-  std::string title = Commands.Document.DocumentFileName + " from " + Macro.FileName;
+  // A run without windows has no main frame: its document is the one OPEN read.
+  const std::string& document =
+      !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName : Workspace.Document.FileName;
+  std::string title = document + " from " + Macro.FileName;
   if (title.size() > 255) title.resize(255);
   // Without a printer the job goes into a PDF file beside the document (or
   // beside the macro file while the document has no name).

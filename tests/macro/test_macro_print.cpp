@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
@@ -200,6 +203,68 @@ TEST(MacroPrintBatch, KovsolveWritesThePdfOfTheJob) {
   // Worked by hand: y = 2*3 + 1 = 7.
   EXPECT_NE(text.find("y=7"), std::string::npos) << text;
   EXPECT_NE(text.find("x=3"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string WithoutBlanks(std::string s) {
+  s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; }), s.end());
+  return s;
+}
+
+// The formatted equations and the residuals print in a batch run as their
+// windows print them; the diagram, drawn by its window alone, is refused
+// with message 367 instead of being left out of the job unsaid. The page
+// header names the document OPEN read.
+TEST(MacroPrintBatch, FormattedEquationsResidualsAndDiagram) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  const struct {
+    const char* Print;
+    int Exit;
+    std::vector<std::string> InPdf;      // blanks removed
+    std::vector<std::string> NotInPdf;   // blanks removed
+    std::string LogLine;
+  } cases[] = {
+      // Formatted: the product is drawn with a centred dot, the source's
+      // "*" is not printed.
+      {"PRINT FOR", 0, {"doc.txtfrom", "Q=4\u00b7P"}, {"4*P"}, "Printing  FOR"},
+      // Two equations, each its own block; Q = 4*2 = 8 holds exactly.
+      {"SOLVE\nPRINT RES", 0,
+       {"doc.txtfrom", "Thereareatotalof2equationsin2blocks.", "Rel.Res.", "Q=4*P", "0.000E+00"}, {},
+       "Printing  RES"},
+      {"PRINT DIAG", 1, {"doc.txtfrom"}, {}, "Printing "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Print);
+    kovtest::TTempFolder folder("macro_print_batch_kinds");
+    std::ofstream(folder.Dir() + "doc.txt") << "Q = 4*P\nP = 2\n";
+    std::ofstream(folder.Dir() + "run.emf") << "OPEN doc.txt\n"
+                                               "PRINTSETUP PRINTER='PDF file ON job.pdf'\n"
+                                            << c.Print << "\n";
+    const std::string command = "cd '" + folder.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                KOVSOLVE_PATH + " --macro run.emf > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.Exit) << FileText(folder.Dir() + "err.txt");
+    ASSERT_EQ(std::system(("cd '" + folder.Dir() + "' && pdftotext job.pdf job.txt").c_str()), 0);
+    const std::string text = WithoutBlanks(FileText(folder.Dir() + "job.txt"));
+    for (const std::string& s : c.InPdf) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    for (const std::string& s : c.NotInPdf) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    const std::string log = FileText(folder.Dir() + "KOVMacro.log");
+    EXPECT_NE(log.find("\n" + c.LogLine + "\n"), std::string::npos) << log;
+    if (c.Exit != 0)
+      EXPECT_NE(FileText(folder.Dir() + "err.txt")
+                    .find("Error 367: Error encountered while attempting to print the Diagram Window.  Perhaps the "
+                          "Diagram Window does not exist."),
+                std::string::npos);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/EquationEditor.h"
 #include "core/Problems.h"
 #include "core/WorkspaceState.h"
@@ -29,6 +30,8 @@
 #include "tables/ui/TablePrint.h"
 #include "tables/TableModel.h"
 #include "views/SolutionExport.h"
+#include "views/ui/FormattedPrint.h"
+#include "views/ui/ResidualsPrint.h"
 
 namespace kov {
 
@@ -142,6 +145,13 @@ void InstallBatchPrinters() {
         const TVariableRec* v = main->Var(n);
         if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
       }
+    });
+  // The formatted equations and the residuals print as their windows print
+  // them when never shown: laid out afresh from the compiled equations.
+  if (!WindowPrinter(pkFormatted)) SetWindowPrinter(pkFormatted, [](int) { PrintFormattedEquations(TFormattedView{}); });
+  if (!WindowPrinter(pkResiduals))
+    SetWindowPrinter(pkResiduals, [](int) {
+      PrintResidualsReport(BuildResidualsReport(Settings.Preferences.ResidualUnits != 0));
     });
   // Tables print from their models and plots from their records, as their
   // windows print them.

@@ -2,6 +2,7 @@
 
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
+#include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramPrint.h"
@@ -11,6 +12,7 @@
 #include "views/ui/EquationForm.h"
 #include "views/ui/ReportForm.h"
 #include "views/ui/ResidualsForm.h"
+#include "views/ui/ResidualsPrint.h"
 #include "views/ui/SolutionForm.h"
 
 namespace kov {
@@ -32,7 +34,10 @@ void RegisterWindowPrinters() {
     if (auto* f = FormInSlot<TSolutionForm>(wsSolution)) f->Print(tab);
   });
   SetWindowPrinter(pkResiduals, [](int) {
+    // Until the window is first opened it does not exist: the report of the
+    // current solution prints all the same, as the window would show it.
     if (auto* f = FormInSlot<TResidualsForm>(wsResiduals)) f->Print();
+    else PrintResidualsReport(BuildResidualsReport(Settings.Preferences.ResidualUnits != 0));
   });
   SetWindowPrinter(pkParametric, [](int n) { PrintTableOfKind(tkParametric, n); });
   SetWindowPrinter(pkLookup, [](int n) { PrintTableOfKind(tkLookup, n); });

@@ -13,6 +13,7 @@
 
 #include "core/ui/ChildForm.h"
 #include "views/FormattedPass.h"
+#include "views/ui/FormattedPrint.h"
 
 class QMenu;
 class QAction;
@@ -123,10 +124,6 @@ class TFormattedForm : public TGForm {
 // Opens the window (made on first use) after compiling the equations; false
 // when the compile failed.
 bool ShowFormattedEquations();
-// Prints the formatted equations into the running print job from its
-// current line on, with the units switches of View (its selections and
-// moved places are not printed).
-void PrintFormattedEquations(const TFormattedView& view);
 // Registers the window's printer with the print-job service.
 void RegisterFormattedPrinter();
 

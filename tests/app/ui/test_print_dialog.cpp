@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "FrameTest.h"
+#include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PrintDialogModel.h"
@@ -38,6 +39,8 @@
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/WindowTable.h"
+#include "macro/MacroRunner.h"
 
 using namespace kov;
 
@@ -455,6 +458,22 @@ TEST_F(FilePrintTest, FilePrintOpensTheDialogAndPrints) {
   SetWindowPrinter(pkEquations, nullptr);
   EXPECT_TRUE(preselected) << "the equations window is shown";
   EXPECT_TRUE(PdfText(pdf).contains("FRAME-EQUATIONS"));
+}
+
+// A macro's PRINT RES prints the residuals of the solution although their
+// window was never opened.
+TEST_F(FilePrintTest, MacroPrintsTheResidualsOfAWindowNeverOpened) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  InstallMacroHooks();
+  kovtest::TTempFolder dir("frame_print_residuals");
+  Type("y = x + 1\nx = 3");
+  ASSERT_EQ(WindowInSlot(wsResiduals), nullptr);
+  RunMacroLines({"SOLVE", "PRINTSETUP PRINTER='PDF file ON res.pdf'", "PRINT RES"}, "test.emf", dir.Dir());
+  kovtest::FlushEvents();
+  Commands.Print.Printer = TPrinterChoice{};
+  const QString text = PdfText(QString::fromStdString(dir.Dir() + "res.pdf")).simplified();
+  EXPECT_TRUE(text.contains("There are a total of 2 equations")) << text.toStdString();
+  EXPECT_TRUE(text.contains("y=x+1")) << text.toStdString();
 }
 
 }  // namespace

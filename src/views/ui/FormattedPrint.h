@@ -1,0 +1,15 @@
+// Printing the formatted equations into the running print job. Apart from
+// the window so that a run without windows (the painter module a batch run
+// loads) draws them as the window's printout does.
+#pragma once
+
+#include "views/FormattedPass.h"
+
+namespace kov {
+
+// Prints the formatted equations into the running print job from its
+// current line on, with the units switches of View (its selections and
+// moved places are not printed).
+void PrintFormattedEquations(const TFormattedView& view);
+
+}  // namespace kov
