@@ -94,6 +94,8 @@ class PrintDialogTest : public ::testing::Test {
     Commands.Print.Flags.Reset();
     Commands.Print.Printer = TPrinterChoice{};
     Program.Printing = false;
+    // The jobs print an untitled document, whatever an earlier test opened.
+    Commands.Document.Reset();
     // Only the fake windows of each test exist.
     for (int k = 1; k <= pkLastKind; ++k) SetPrintKindSource(k, nullptr);
     Settings.Preferences.PrintFontSize = 2;

@@ -119,6 +119,10 @@ class FrameTest : public ::testing::Test {
     kov::SetUserInterface(nullptr);
     kov::SetServices(nullptr);
     kov::ClearWindowTable();
+    // A document the test opened or saved lives in the test's own folder,
+    // which goes with it: later tests in this process (a print job's header,
+    // a caption) start from an untitled document again.
+    kov::Commands.Document.Reset();
   }
   virtual kov::THeadlessInterface& Interface() { return headless_; }
   // Runs a menu item that must exist and be enabled (its state brought up
