@@ -335,7 +335,6 @@ TLineChoice TPlotLineDlg::Choice() const {
 }
 
 void TPlotLineDlg::OKBtnClick() {
-  StoreHidden();
   const int refused = StoreLineObject(Objects(), Item, Choice(), Screen);
   if (refused != FieldAccepted) {
     QLineEdit* boxes[] = {StartXE, StartYE, EndXE, EndYE};
@@ -343,6 +342,8 @@ void TPlotLineDlg::OKBtnClick() {
     return;
   }
   if (!StoreName()) return;
+  // Hide is taken only once every box was accepted, like the rest.
+  StoreHidden();
   Finish(false);
 }
 
@@ -601,7 +602,6 @@ TBoxChoice TPlotBoxDlg::Choice() const {
 }
 
 void TPlotBoxDlg::OKBtnClick() {
-  StoreHidden();
   const int refused = StoreBoxObject(Objects(), Item, Choice(), Screen);
   if (refused != FieldAccepted) {
     QLineEdit* boxes[] = {LeftE, TopE, WidthE, HeightE};
@@ -618,6 +618,8 @@ void TPlotBoxDlg::OKBtnClick() {
     Objects()[static_cast<size_t>(Item)].RotationAngle = angle;
   }
   if (!StoreName()) return;
+  // Hide is taken only once every box was accepted, like the rest.
+  StoreHidden();
   Finish(false);
 }
 
