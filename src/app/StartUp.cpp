@@ -95,6 +95,7 @@ void InstallEngineHooks() {
                                           [](const TDiagramTextRec& t) { return t.Kind == dkInput; }));
   };
   UnitsHooks().PropertyCallShape = &DescribePropertyCall;
+  UnitsHooks().TableCallUnits = &TableCallUnitsForCheck;
   TCompilerHooks& compiler = CompilerHooks();
   compiler.RunSolve = &RunSolve;
   compiler.InitProblems = &InitProblems;

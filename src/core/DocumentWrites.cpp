@@ -29,6 +29,14 @@ bool PathLiesInFolder(const std::string& path, const std::string& folder) {
   return true;
 }
 
+std::string DocumentTargetPath(const std::string& path) {
+  const std::string& document = Workspace.Document.FileName;
+  if (document.empty() || path.empty() || !fs::path(path).is_relative()) return path;
+  std::error_code ec;
+  const fs::path folder = fs::absolute(fs::path(document), ec).parent_path();
+  return (folder / path).lexically_normal().string();
+}
+
 bool DocumentMayWriteFile(std::string& path) {
   const std::string& document = Workspace.Document.FileName;
   if (document.empty()) return true;

@@ -18,6 +18,10 @@ namespace kov {
 // %%1 the file.
 bool DocumentMayWriteFile(std::string& path);
 
+// The file a document means by Path: a relative Path of a document read
+// from a file lies in the document's folder; any other Path as it stands.
+std::string DocumentTargetPath(const std::string& path);
+
 // True when Path lies in Folder or below it, symbolic links followed as
 // far as the path exists.
 bool PathLiesInFolder(const std::string& path, const std::string& folder);

@@ -13,6 +13,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/CodeWords.h"
+#include "core/DocumentWrites.h"
 #include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
@@ -511,9 +512,27 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
     return false;
   }
   r = -999;
-  const std::string file = TextOf(a[1]);
+  const std::string named = TextOf(a[1]);
   std::vector<std::string>& written = routine->PrintFiles;
-  const bool known = std::find(written.begin(), written.end(), file) != written.end();
+  const bool known = std::find(written.begin(), written.end(), named) != written.end();
+  // A document may come from someone else: the files its Functions write lie
+  // in its own folder, and any other file is written only when the user
+  // agrees (once a calculation, the first time the file is met). A name
+  // that is no text names no file.
+  const int32_t nameIndex = RoundStackEntry(a[1]);
+  if (!ValidStringIndex(nameIndex) || TrimText(named).empty()) {
+    SetMessageParam(1, named);
+    AddWarning(MessageText(msgErrorInFile), false);
+    return true;
+  }
+  if (!known) {
+    std::string asked = named;
+    if (!DocumentMayWriteFile(asked)) {
+      ev.ReturnAt(FailedOutput);
+      return false;
+    }
+  }
+  const std::string file = DocumentTargetPath(named);
   // Only a regular file is written: a folder, a device or a named pipe is
   // left as it is (a pipe without a reader would wait for ever). The file is
   // opened without waiting and checked for what it is before it is emptied.
@@ -531,7 +550,7 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
   // A file this routine has not written yet in this run starts afresh
   // unless the statement appends.
   bool failed = RoundStackEntry(a[0]) % 2 == 0 && !known && ::ftruncate(fd, 0) != 0;
-  if (!known) written.push_back(file);
+  if (!known) written.push_back(named);
   // The text of each value, as written in the statement: the parts after the
   // last list separators. A part that names a string writes the string; the
   // first value too, whose part begins after the file name's separator.

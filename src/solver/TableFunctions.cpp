@@ -32,6 +32,7 @@
 #include "tables/LookupFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "units/UnitsHooks.h"
 #include "core/StateRegistry.h"
 
 namespace kov {
@@ -1360,6 +1361,266 @@ bool AssignLookupColumnName(const TEquationRec* Equation, Extended Residual) {
   if (slash != std::string::npos) header[slash] = '\r';
   c->Header = header;
   return true;
+}
+
+// ---- Units of a table call, for the units check ----------------------------------
+
+namespace {
+
+// The tabs of the Parametric and Lookup windows as they were before the units
+// of a call were read: reading a column of another tab makes that tab current.
+class TTabsKept {
+ public:
+  TTabsKept() {
+    for (int32_t kind : {tkParametric, tkLookup})
+      if (TTableForm* f = FormOf(kind)) tab_[kind] = f->TabIndex;
+  }
+  ~TTabsKept() {
+    for (int32_t kind : {tkParametric, tkLookup}) {
+      TTableForm* f = FormOf(kind);
+      if (f && tab_[kind] >= 0 && f->TabIndex != tab_[kind]) {
+        f->TabIndex = tab_[kind];
+        f->TabControl1Change();
+      }
+    }
+  }
+  TTabsKept(const TTabsKept&) = delete;
+  TTabsKept& operator=(const TTabsKept&) = delete;
+
+ private:
+  int32_t tab_[tkIntegral + 1] = {-1, -1, -1, -1, -1};
+};
+
+std::string WithoutBrackets(std::string u) {
+  u = TrimText(u);
+  if (u.size() >= 2 && u.front() == '[' && u.back() == ']') u = u.substr(1, u.size() - 2);
+  return TrimText(u);
+}
+
+// The units of column Col of a resolved target (a tab made current or a file).
+std::string TargetColumnUnits(const TTableTarget& t, int32_t col) {
+  if (t.File) {
+    const TLookupColumnRec* c = t.File->Column(col);
+    return c ? WithoutBrackets(c->Units) : "";
+  }
+  TTableForm* form = FormOf(tkLookup);
+  if (!form) return "";
+  std::string name, units;
+  TDisplayFormat format;
+  form->HeaderInfo(form->theDataLink(col), name, format, units);
+  return WithoutBrackets(units);
+}
+
+// A quotient of two units texts as the units check writes one.
+std::string UnitsQuotient(const std::string& num, const std::string& den) {
+  auto bracketed = [](const std::string& u) {
+    const bool plain = u.find_first_of("-*/^") == std::string::npos;
+    return plain ? u : "(" + u + ")";
+  };
+  if (den.empty()) return num;
+  if (num.empty()) return "1/" + bracketed(den);
+  return "(" + num + ")/(" + den + ")";
+}
+
+bool InterpolationUnits(const Extended* S, TTableCallUnits& out) {
+  TTableTarget t;
+  if (!ResolveTableArgument(S[1], t)) return false;
+  const int32_t wanted = TruncToInt(ColumnOperand(t, S[2], true));
+  if (Run.ErrorCode > 0) return false;
+  const int32_t xCol = TruncToInt(ColumnOperand(t, S[3], true));
+  if (Run.ErrorCode > 0) return false;
+  const int32_t sub = RoundHalfEvenWithin(S[0], TableNumberLimit);
+  out.HasUnits = true;
+  out.Column = wanted;
+  if (sub <= 3) {
+    out.Units = TargetColumnUnits(t, wanted);
+    out.Text = "Interpolate()";
+    return true;
+  }
+  // A derivative: the wanted column's units over the X column's, the other
+  // way round when the reciprocal is asked for.
+  std::string num = TargetColumnUnits(t, wanted), den = TargetColumnUnits(t, xCol);
+  if (S[4] < 0) std::swap(num, den);
+  out.Units = UnitsQuotient(num, den);
+  out.Text = "Differentiate(" + num + ", " + den + ")";
+  return true;
+}
+
+bool LookupUnits(const Extended* S, TTableCallUnits& out) {
+  const int32_t sub = RoundHalfEvenWithin(S[0], TableNumberLimit);
+  if (sub == lkLookupCellEmpty) {
+    out.Text = "LookupCellEmpty()";
+    return true;
+  }
+  TTableTarget t;
+  if (!ResolveTableArgument(S[1], t)) return false;
+  Extended col = S[3];
+  if (S[4] > 0) {
+    col = ColumnOperand(t, col, true);
+    if (Run.ErrorCode > 0) return false;
+  }
+  // A fractional column interpolates between two columns: a plain number.
+  const Extended whole = std::round(col);
+  if (std::fabs(col - whole) > 1E-6L || !(std::fabs(whole) < 1E6L)) return true;
+  out.HasUnits = true;
+  out.Column = static_cast<int32_t>(whole);
+  out.Units = TargetColumnUnits(t, out.Column);
+  out.Text = "Lookup()";
+  return true;
+}
+
+bool StatisticUnits(const Extended* S, TTableCallUnits& out) {
+  static const char* const Names[11] = {"",
+                                        "SumParametric",
+                                        "AvgParametric",
+                                        "SumLookup",
+                                        "AvgLookup",
+                                        "StdDevParametric",
+                                        "StdDevLookup",
+                                        "MinParametric",
+                                        "MaxParametric",
+                                        "MinLookup",
+                                        "MaxLookup"};
+  const int32_t sub = RoundHalfEvenWithin(S[0], TableNumberLimit);
+  if (sub < 1 || sub > 10) return true;  // PROBABILITY and the like: a number
+  const int32_t kind = sub == 3 || sub == 4 || sub == 6 || sub == 9 || sub == 10 ? tkLookup
+                                                                                 : tkParametric;
+  out.Text = std::string(Names[sub]) + "( )";
+  std::string tableName, colName;
+  int32_t colNo = 0;
+  StringOperandText(S[1], tableName);
+  if (!DecodeColumnOperand(S[2], Workspace.CurrentRoutine, colName, colNo)) return false;
+  const std::string want = UpperCase1252(TrimText(colName));
+  if (kind == tkLookup && TabNumber(tkLookup, tableName) == 0) {
+    const int32_t saved = Run.ErrorCode;
+    TLookupFileRec* file = nullptr;
+    if (FindLookupTable(tableName, file) > 0 && file) {
+      const TLookupColumnRec* c = nullptr;
+      for (const TLookupColumnRec* k = file->FirstColumn.get(); k && !c; k = k->Next.get())
+        if (want.empty() ? k->Number == colNo : UpperCase1252(TrimText(k->Name)) == want) c = k;
+      if (!c) {
+        SetMessageParam(1, colName.empty() ? std::to_string(colNo) : colName);
+        SetMessageParam(2, " file " + file->FileName);
+        Run.ErrorCode = msgColumnOutsideTable;
+        return false;
+      }
+      out.HasUnits = true;
+      out.Column = c->Number;
+      out.Units = WithoutBrackets(c->Units);
+      return true;
+    }
+    if (Run.ErrorCode == msgLookupTableNotFound) Run.ErrorCode = saved;
+    if (Run.ErrorCode > 0) return false;
+  }
+  TTableForm* form = FormOf(kind);
+  if (!form) {
+    SetMessageParam(1, kind == tkParametric ? "Parametric" : "Lookup");
+    Run.ErrorCode = msgTableMustExist;
+    return false;
+  }
+  int32_t tab = form->TableNo;
+  if (!TrimText(tableName).empty()) {
+    tab = TabNumber(kind, tableName);
+    if (tab == 0) {
+      SetMessageParam(1, tableName);
+      Run.ErrorCode = kind == tkParametric ? msgParametricTableNotExist : msgLookupTableNotExist;
+      return false;
+    }
+  }
+  int32_t rows = 0, cols = 0;
+  MakeTabCurrent(*form, kind, tab, rows, cols);
+  if (!want.empty()) {
+    colNo = 0;
+    for (int32_t c = 1; c <= cols && colNo == 0; ++c) {
+      std::string h;
+      GetColumnHeaderName(form->theDataLink(c), h);
+      if (UpperCase1252(TrimText(h)) == want) colNo = c;
+    }
+  }
+  if (colNo < 1 || colNo > cols) {
+    std::string caption;
+    GetTableKindCaption(kind, caption);
+    SetMessageParam(1, colName.empty() ? std::to_string(colNo) : colName);
+    SetMessageParam(2, " " + caption + (TrimText(tableName).empty() ? "" : " " + tableName));
+    Run.ErrorCode = msgColumnOutsideTable;
+    return false;
+  }
+  std::string name, units;
+  TDisplayFormat format;
+  form->HeaderInfo(form->theDataLink(colNo), name, format, units);
+  out.HasUnits = true;
+  out.Column = colNo;
+  out.Units = WithoutBrackets(units);
+  return true;
+}
+
+bool TableValueUnits(const Extended* S, TTableCallUnits& out) {
+  out.Text = "TableValue( )";
+  TTableForm* form = FormOf(tkParametric);
+  std::string name;
+  if (!form || !StringOperandText(S[0], name)) {
+    SetMessageParam(1, "Parametric");
+    Run.ErrorCode = msgTableMustExist;
+    return false;
+  }
+  const int32_t tab = TabNumber(tkParametric, name);
+  if (tab == 0) {
+    SetMessageParam(1, name);
+    Run.ErrorCode = msgParametricTableNotExist;
+    return false;
+  }
+  int32_t rows = 0, cols = 0;
+  MakeTabCurrent(*form, tkParametric, tab, rows, cols);
+  std::string colName;
+  int32_t col = 0;
+  const int32_t c = RoundHalfEvenWithin(S[2], TableNumberLimit);
+  if (c > StringColumnBase && c <= StringVariableColumnBase) {
+    colName = GetStringConstant(c - StringColumnBase);
+    const std::string want = UpperCase1252(TrimText(colName));
+    for (int32_t k = 1; k <= cols && col == 0; ++k) {
+      std::string h;
+      GetColumnHeaderName(form->theDataLink(k), h);
+      if (UpperCase1252(TrimText(h)) == want) col = k;
+    }
+  } else {
+    col = TruncToInt(S[2]);
+  }
+  if (col < 1 || col > cols) {
+    SetMessageParam(1, colName.empty() ? IntText(S[2]) : "'" + colName + "'");
+    Run.ErrorCode = msgTableValueColumn;
+    return false;
+  }
+  const TTableColumn* column = form->theDataLink(col);
+  std::string header, units;
+  TDisplayFormat format;
+  form->HeaderInfo(column, header, format, units);
+  out.HasUnits = true;
+  out.Column = col;
+  out.Units = WithoutBrackets(units);
+  const int32_t row = TruncToInt(S[1]);
+  if (column && row >= 1 && row < static_cast<int32_t>(column->Values.size()) &&
+      !IsBlankCell(column->Values[static_cast<size_t>(row)]))
+    out.Value = column->Values[static_cast<size_t>(row)];
+  return true;
+}
+
+}  // namespace
+
+bool TableCallUnitsForCheck(int32_t w, const Extended* operands, int count, TTableCallUnits& out) {
+  out = TTableCallUnits{};
+  const TTabsKept tabs;
+  switch (w) {
+    case fwInterpolate:
+      return count == 6 && InterpolationUnits(operands, out);
+    case fwLookup:
+      return count == 5 && LookupUnits(operands, out);
+    case fwColumnStatistic:
+      return count == 5 && StatisticUnits(operands, out);
+    case fwTableValue:
+      return count == 3 && TableValueUnits(operands, out);
+    default:
+      return true;
+  }
 }
 
 void InstallTableFunctions() {

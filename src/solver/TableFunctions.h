@@ -39,6 +39,7 @@ namespace kov {
 
 struct TEquationRec;
 struct TLookupFileRec;
+struct TTableCallUnits;
 
 // Encodings of table and column operands.
 constexpr int32_t StringColumnBase = 8000;      // 8000 + i: string constant i
@@ -132,6 +133,13 @@ bool AssignLookupColumnName(const TEquationRec* Equation, Extended Residual);
 // TABLENAME$: the string index of the current parametric table's name (added
 // when absent), 0 when there is no parametric table.
 Extended ParametricTableNameIndex();
+
+// The units of the column a table function reads (INTERPOLATE...,
+// DIFFERENTIATE..., the column statistics, LOOKUP, TABLEVALUE), from the
+// call's operands as the units check carries them: the units check's hook.
+// False with ErrorCode set when the table or the column does not exist; the
+// tabs of the table windows stay as they were.
+bool TableCallUnitsForCheck(int32_t w, const Extended* operands, int count, TTableCallUnits& out);
 
 // Installs the evaluator's handlers of the table code words (once).
 void InstallTableFunctions();

@@ -7,6 +7,7 @@
 #include "core/BuiltinFunctions.h"
 #include "core/CheckedMath.h"
 #include "core/CodeWords.h"
+#include "core/IntegrationRecords.h"
 #include "core/CoreHooks.h"
 #include "core/EquationEditor.h"
 #include "core/FunctionTable.h"
@@ -454,6 +455,8 @@ class TUnitsCheck {
                            const TUnitOperand& arg, bool tinyFactorAgrees);
   void ModuleCall();
   void ArrayElementCall();
+  void TableCall(int32_t w);
+  void IntegralCall();
 
   void Fail100(int msg) {
     kov::Run.ErrorText = MessageText(msg);
@@ -1147,6 +1150,15 @@ void TUnitsCheck::Function(int32_t w) {
       return ModuleCall();
     case fwArrayElement:
       return ArrayElementCall();
+    case fwInterpolate:
+    case fwColumnStatistic:
+    case fwLookup:
+    case fwLookupColumn:
+    case fwLookupRow:
+    case fwTableValue:
+      return TableCall(w);
+    case fwIntegral:
+      return IntegralCall();
     case fwOutsideFunction:
       ++callsSeen_;
       finished_ = true;
@@ -1433,6 +1445,112 @@ void TUnitsCheck::ArrayElementCall() {
   if (kov::Run.ErrorCode != 0) return;
   o.UnitsText = Cut(o.UnitsText, 255);
   ReplaceBy(n + 2, o);
+}
+
+// A table function: INTERPOLATE and DIFFERENTIATE (241), the column
+// statistics and PROBABILITY (243), LOOKUP (244), LOOKUPCOL (245), LOOKUPROW
+// (246) and TABLEVALUE (252). The result has the units of the column read
+// (a derivative the quotient of two columns' units); a search along a row or
+// a column gives a position, which has none.
+void TUnitsCheck::TableCall(int32_t w) {
+  const int count = w == fwInterpolate ? 6 : w == fwTableValue ? 3 : w == fwLookupColumn ? 4 : 5;
+  if (level_ < count) return FailCode(msgSyntaxError);
+  const int first = level_ - count + 1;
+  if (w == fwLookupColumn || w == fwLookupRow)
+    return MakeResult(count, w == fwLookupColumn ? "LookupCol()" : "LookupRow()");
+  if (w == fwColumnStatistic && RoundHalfAwayToInt(st_[first].Value) == ssProbability)
+    return MakeResult(count, "Probability");
+  if (!UnitsHooks().TableCallUnits) {
+    finished_ = true;  // no tables in this program: nothing to compare with
+    return;
+  }
+  Extended operands[6] = {};
+  for (int k = 0; k < count; ++k) operands[k] = st_[first + k].Value;
+  TTableCallUnits call;
+  kov::Run.ErrorCode = 0;
+  if (!UnitsHooks().TableCallUnits(w, operands, count, call)) {
+    if (kov::Run.ErrorCode == 0) {
+      finished_ = true;
+      return;
+    }
+    kov::Run.ErrorText = MessageText(kov::Run.ErrorCode);
+    return;
+  }
+  TUnitOperand r;
+  r.Text = call.Text;
+  r.Value = call.Value;
+  if (!call.HasUnits) {
+    r.IsNumber = 1;
+    return ReplaceBy(count, r);
+  }
+  r.UnitsText = Cut(TrimBoth(call.Units), 255);
+  if (r.UnitsText == "-") r.UnitsText.clear();
+  if (!r.UnitsText.empty()) {
+    kov::Run.ErrorCode = 0;
+    r.Factor = ParseUnitString(r.UnitsText, r.Dims);
+    if (kov::Run.ErrorCode != 0) {
+      SetMessageParam(1, kov::Run.MessageParams[1] + " appearing in column " +
+                             std::to_string(call.Column) + " of the table");
+      kov::Run.ErrorText = MessageText(kov::Run.ErrorCode);
+      kov::Run.PendingHelpContext = HelpUnitArgument;
+      return;
+    }
+  }
+  ReplaceBy(count, r);
+}
+
+// INTEGRAL(integrand, variable, ...): on the stack the sub-code, the
+// integrand, the variable's number and the occurrence's number, and for an
+// integral between limits the two limits and the step. The result has the
+// units of the integrand times those of the integration variable.
+void TUnitsCheck::IntegralCall() {
+  const TIntegralObj* occurrence = nullptr;
+  int count = 0;
+  auto find = [&](int level) -> const TIntegralObj* {
+    if (level < 1) return nullptr;
+    const Extended id = st_[level].Value;
+    for (const TIntegralObj* o = eq_->Integrals(); o; o = o->Next.get())
+      if (o->Number == id) return o;
+    return nullptr;
+  };
+  if (const TIntegralObj* o = find(level_); o && o->TableBased) {
+    occurrence = o;
+    count = 4;
+  } else if (const TIntegralObj* o2 = find(level_ - 3); o2 && !o2->TableBased) {
+    occurrence = o2;
+    count = 7;
+  }
+  if (!occurrence) return FailCode(msgIntegralsNested);
+  if (level_ < count) return FailCode(msgSyntaxError);
+  const TUnitOperand& integrand = st_[level_ - count + 2];
+  const TVariableRec* v =
+      Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(occurrence->Variable) : nullptr;
+  TUnitOperand variable;
+  if (v && !v->IsString) {
+    variable.Text = v->Name;
+    variable.Value = v->FirstUse == -1 ? v->Value : v->Guess;
+    // The variable stands in the call, not in the equation's sums: its
+    // temperature scale says nothing of the equation's.
+    const std::string savedRelative = relativeScale_, savedAbsolute = absoluteScale_;
+    NamedOperandUnits(variable, v->Units, v->Format.Kind == fkTime, v->Name, 0);
+    relativeScale_ = savedRelative;
+    absoluteScale_ = savedAbsolute;
+    if (kov::Run.ErrorCode != 0) return;
+  }
+  TUnitOperand r = integrand;
+  r.Factor *= variable.Factor;
+  r.Value *= variable.Value;
+  r.IsNumber = 0;
+  if (variable.UnitsText.empty())
+    r.UnitsText = BracketOperand(integrand.UnitsText);
+  else if (integrand.UnitsText.empty())
+    r.UnitsText = BracketOperand(variable.UnitsText);
+  else
+    r.UnitsText = BracketOperand(integrand.UnitsText) + "*" + BracketOperand(variable.UnitsText);
+  r.UnitsText = Cut(r.UnitsText, 255);
+  for (int i = 0; i < DimensionCount; ++i) r.Dims[i] += variable.Dims[i];
+  r.Text = Cut("Integral" + Bracket(integrand.Text + "," + variable.Text), 255);
+  ReplaceBy(count, r);
 }
 
 // Applies the units rule of F to its N arguments on top of the stack; the

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "core/Globals.h"
 
 namespace kov {
 
@@ -19,11 +22,30 @@ struct TPropertyCallShape {
   TFluid* NextFluid = nullptr;
 };
 
+// What a table function of an equation reads, for the units check: the units
+// of the column the call takes its value from.
+struct TTableCallUnits {
+  bool HasUnits = false;  // false: the result is a number without units
+  std::string Units;      // the column's units text, without brackets
+  std::string Text;       // the call in messages ("Interpolate()")
+  Extended Value = 1;     // a value carried along (TABLEVALUE's cell)
+  int32_t Column = 0;     // the column read, for a message about its units
+};
+
 struct TUnitsHooks {
   // Fills Shape from substance object F (the units check of property calls).
   // Unset: every field stays 0, so no call is recognised and the check of the
   // equation stops there.
   void (*PropertyCallShape)(const TFluid* f, TPropertyCallShape& shape) = nullptr;
+  // The units of a table function's result: code W (241 INTERPOLATE and
+  // DIFFERENTIATE, 243 the column statistics, 244 LOOKUP, 252 TABLEVALUE)
+  // with its Count operands as the compiler lays them, bottom first (the
+  // sub-code first where the family has one). False with ErrorCode (and its
+  // parameters) set when the table or the column does not exist. The tabs of
+  // the table windows are left as they were. Unset: the check of the
+  // equation stops at the call without a problem.
+  bool (*TableCallUnits)(int32_t w, const Extended* operands, int count, TTableCallUnits& out) =
+      nullptr;
 };
 
 TUnitsHooks& UnitsHooks();

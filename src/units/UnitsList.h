@@ -60,8 +60,8 @@ struct TUnitRec {
 // program file in DistributableMode. A missing file leaves the list as it was.
 void LoadUnitsDatabase(const std::string& folder);
 // Reads a units text (the contents of a units file) into a new list that
-// replaces the old one. A bad line is shown (344/345) and left out; the
-// lines after it are still read.
+// replaces the old one. A bad line is shown (344/345) and ends the reading:
+// the units of the lines before it stay.
 void ReadUnitsText(const std::string& text);
 void FreeUnitsList();
 // Appends one record at the tail.

@@ -148,3 +148,37 @@ TEST(DocumentPaths, KovFileDirIsTheDocumentsFolderWhereverKovsolveRuns) {
     EXPECT_NE(r.out.find(want), std::string::npos) << r.out;
   }
 }
+
+namespace {
+
+// A Function's PRINT writes where the document's other writes go: a relative
+// name in the document's folder; a file elsewhere only when the user agrees,
+// so a run without a user refuses it (and an even mode, which empties the
+// file, never reaches it); a name that is no text names no file.
+TEST(DocumentPaths, AFunctionsPrintWritesOnlyInsideTheDocumentsFolder) {
+  TTempFolder root("document_paths_print");
+  fs::create_directory(root / "docs");
+  fs::create_directory(root / "other");
+  std::ofstream(root / "other" / "victim.txt") << "KEEP";
+  const auto run = [&](const std::string& print) {
+    std::ofstream(root / "docs" / "p.txt") << "FUNCTION f(a)\n  z := PRINT(" << print
+                                            << ", a)\n  f := a\nEND\nx = f(2)\n";
+    return RunIn(root.Path(), "docs/p.txt", root);
+  };
+  kovtest::TToolRun r = run("2, 'log.txt'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(root / "docs" / "log.txt"));
+  EXPECT_FALSE(fs::exists(root / "log.txt"));
+
+  r = run("2, '" + (root / "other" / "victim.txt").string() + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Error 1492"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll((root / "other" / "victim.txt").string()), "KEEP");
+
+  r = run("2, 0");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(fs::exists(root / "docs" / "??"));
+  EXPECT_FALSE(fs::exists(root / "??"));
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
+#include "tables/TableModel.h"
 #include "units/UnitsCheck.h"
 #include "core/EquationEditor.h"
 
@@ -540,4 +541,64 @@ TEST_F(UnitsCheckTest, ConvertOfCompiledTextBetweenTemperatureScales) {
     EXPECT_EQ(r.Code, c.code) << c.why;
     if (c.code == 499) EXPECT_EQ(r.Text, refused) << c.why;
   }
+}
+
+// The table functions give the units of the column they read: a Lookup tab's
+// header holds its units after the line break ("X\r[m]"); a derivative has
+// the quotient of two columns' units; LOOKUPROW gives a row number; an
+// integral multiplies the integrand's units by the integration variable's.
+TEST_F(UnitsCheckTest, TableFunctionsAndIntegralsHaveTheUnitsOfWhatTheyRead) {
+  LoadEquationsText(
+      "a = Interpolate('Lookup 1', 'T', 'X', X=xx)\n"
+      "b = Differentiate('Lookup 1', 'T', 'X', X=xx)\n"
+      "c = Lookup('Lookup 1', 2, 'T')\n"
+      "d = LookupRow('Lookup 1', 'X', xx)\n"
+      "e = MaxLookup('Lookup 1', 'X')\n"
+      "xx = 1.5 [m]\n"
+      "P = 2 [W]\n"
+      "E = integral(P, time, 0, 10)\n");
+  TTableForm* form = NewLookupTable("Lookup 1", 3, 2);
+  ASSERT_NE(form, nullptr);
+  TTableColumn* x = form->theDataLink(1);
+  TTableColumn* t = form->theDataLink(2);
+  ASSERT_TRUE(x && t);
+  x->Header = "X\r[m]";
+  t->Header = "T\r[s]";
+  for (int r = 1; r <= 3; ++r) {
+    x->Values[static_cast<size_t>(r)] = r;
+    t->Values[static_cast<size_t>(r)] = 10 * r;
+  }
+  const TBatchResult solved = SolveLoadedWorkspace(true);
+  ASSERT_EQ(solved.ExitCode, 0) << solved.ErrorOutput;
+  MakeMainProblemCurrent();
+  struct TCase {
+    const char* name;
+    const char* units;
+    int line;
+    int code;
+    const char* why;
+  } cases[] = {
+      {"a", "s", 1, 0, "T is in s"},
+      {"a", "m", 1, 100, "T is not in m"},
+      {"b", "s/m", 2, 0, "dT/dX"},
+      {"b", "m/s", 2, 100, "not dX/dT"},
+      {"c", "s", 3, 0, "the cell of column T"},
+      {"c", "kg", 3, 100, "column T is in s"},
+      {"d", "", 4, 0, "a row number has no units"},
+      {"d", "m", 4, 100, "a row number is no length"},
+      {"e", "m", 5, 0, "the largest X"},
+      {"e", "mm", 5, 100, "X is in m: a factor of 1000"},
+      {"E", "J", 8, 0, "W times s"},
+      {"E", "W", 8, 100, "J is not W"},
+  };
+  Units("xx", "m");
+  Units("P", "W");
+  Units("time", "s");
+  for (const TCase& c : cases) {
+    Units(c.name, c.units);
+    const TCheckResult r = CheckLine(c.line);
+    EXPECT_EQ(r.Code, c.code) << c.name << " [" << c.units << "]: " << c.why << " — " << r.Text;
+  }
+  // The check leaves the Lookup window on the tab it was on.
+  EXPECT_EQ(form->TableNo, 1);
 }
