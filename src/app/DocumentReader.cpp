@@ -554,7 +554,9 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     if (DocumentHooks().EquationStylesReplaced) DocumentHooks().EquationStylesReplaced();
   }
   if (Merge) Workspace.DocumentSaved = false;
-  // The diagram windows rebuild over the items just read.
+  // Background pictures of older documents become picture objects; the
+  // diagram windows rebuild over the items just read.
+  if (!Merge) ConvertDiagramBackgrounds(Diagram());
   if (!Merge) DiagramReplaced();
   if (!Merge) RestoreWindowsAfterRead(probe.Kind == TFileKind::Binary ? ".KOV" : ext);
   return complete ? TDocumentRead::Complete : TDocumentRead::Incomplete;

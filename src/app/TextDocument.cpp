@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -40,24 +41,11 @@ constexpr Extended NoLimitThreshold = 1E98L;
 
 // ---- Writing ------------------------------------------------------------------
 
-// A real as the export writes it: scientific notation with the 21
-// significant digits that bring an extended real back unchanged,
-// right-aligned in at least 20 characters.
+// A real as the export writes it: scientific notation right-aligned in a
+// field of exactly 20 characters, with as many significant digits as fit
+// (15 for a positive number with a two-digit exponent). Readers take any
+// width, so exports written with a wider field read as before.
 std::string RealText(Extended v) {
-  char buf[80];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 20);
-  std::string s(buf, res.ptr);
-  for (char& c : s)
-    if (c == 'e') c = 'E';
-  if (s.size() < 20) s.insert(0, 20 - s.size(), ' ');
-  return s;
-}
-
-// The Min/Max tolerance as the export lays it out: scientific notation in a
-// field of exactly 20 characters, as many significant digits as fit (15 for
-// a positive tolerance with a two-digit exponent). Readers take any width,
-// so exports written with the wider field read as before.
-std::string ToleranceText(Extended v) {
   for (int digits = 19; digits >= 0; --digits) {
     char buf[80];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits);
@@ -67,7 +55,10 @@ std::string ToleranceText(Extended v) {
       if (c == 'e') c = 'E';
     return std::string(20 - s.size(), ' ') + s;
   }
-  return RealText(v);
+  // Nothing this long is written by to_chars for a finite number.
+  char buf[80];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 0);
+  return std::string(buf, res.ptr);
 }
 
 class TLineWriter {
@@ -241,6 +232,13 @@ struct TXptData {
 
 bool InRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
+// A line that holds one integer and nothing else (blanks around it aside).
+bool ReadOneInt(const std::string& line, long long& v) {
+  const std::string t = TrimText(line);
+  const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+  return !t.empty() && res.ec == std::errc() && res.ptr == t.data() + t.size();
+}
+
 // Reads a table section: "rows columns", the columns' descriptions and the
 // cells. Counts are bounded by the lines the file still holds.
 void ReadTableSection(TLineReader& in, bool lookup, int32_t marker, TXptTable& t) {
@@ -298,16 +296,17 @@ bool ParseXpt(const std::string& text, TXptData& d, int& code) {
   // 1. The pressure unit is kept as written when the system has it (SI
   // kPa, bar, Pa, MPa; English psia, atm), else it is the second unit: a
   // problem in Pa or MPa read as bar would give another answer. The energy
-  // unit follows the angle unit on its line; an older export without it is
-  // in kJ.
+  // unit follows the tables (older exports of this program wrote it after
+  // the angle unit on its line); an export without it is in kJ.
   d.Units.System = in.Int() == 0 ? 0 : 1;
   d.Units.Basis = in.Int() == 0 ? 0 : 1;
   d.Units.TempScale = in.Int() == 0 ? 0 : 1;
   const long long pressure = in.Int();
   const long long pressureUnits = d.Units.System == 0 ? 4 : 2;
   d.Units.PressureUnit = static_cast<uint8_t>(InRange(pressure, 0, pressureUnits - 1) ? pressure : 1);
-  long long energy = 1;
+  long long energy = LLONG_MIN;
   d.Units.AngleUnit = in.IntAndOptional(energy) == 0 ? 0 : 1;
+  const bool energyOnAngleLine = energy != LLONG_MIN;
   d.Units.EnergyUnit = energy == 0 ? 0 : 1;
   d.Units.Reserved.fill(0);
   d.Units.RadiansPerAngleUnit = in.Real();
@@ -371,6 +370,14 @@ bool ParseXpt(const std::string& text, TXptData& d, int& code) {
   }
   if (!in.Failed()) ReadTableSection(in, false, d.Marker, d.Parametric);
   if (!in.Failed()) ReadTableSection(in, true, d.Marker, d.Lookup);
+  // The energy unit after the tables, unless the angle unit's line gave it
+  // (exports written before it moved there).
+  if (!in.Failed() && !energyOnAngleLine && in.Remaining() > 0) {
+    std::string s;
+    in.Line(s);
+    long long e = 1;
+    if (ReadOneInt(s, e)) d.Units.EnergyUnit = e == 0 ? 0 : 1;
+  }
   code = in.Code();
   return !in.Failed();
 }
@@ -489,9 +496,7 @@ bool WriteXptFile(const std::string& FileName) {
   w.Int(u.Basis);
   w.Int(u.TempScale);
   w.Int(u.PressureUnit);
-  // The energy unit shares the angle unit's line: a reader that takes the
-  // first number of each line reads the angle unit as before.
-  w.Raw(std::to_string(u.AngleUnit) + " " + std::to_string(u.EnergyUnit) + "\r\n");
+  w.Int(u.AngleUnit);
   w.Real(u.RadiansPerAngleUnit);
   const TStopCriteria& s = Settings.StopCriteria;
   w.Real(s.ResidualTolerance);
@@ -506,7 +511,7 @@ bool WriteXptFile(const std::string& FileName) {
   w.Int(m.Maximise);
   w.Int(m.Objective);
   w.Int(m.MaxCalls);
-  w.Line(ToleranceText(m.Tolerance));
+  w.Real(m.Tolerance);
   w.Int(m.VariableCount);
   for (int32_t v : m.Variables) w.Int(v);
   w.Int(m.Method);
@@ -555,6 +560,9 @@ bool WriteXptFile(const std::string& FileName) {
     tables << "0 0\r\n";
   }
   w.Raw(tables.str());
+  // The energy unit has no place among the unit lines; it follows the
+  // tables, where a reader that stops after them does not look.
+  w.Int(u.EnergyUnit);
 
   int io = 0;
   if (!WriteFileReplacing(FileName, w.Text(), io)) return DocumentNotWritten(FileName, io);

@@ -1,14 +1,18 @@
 #include "diagram/DiagramDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramEditing.h"
 
 namespace kov {
 
@@ -928,6 +932,52 @@ std::string DiagramLeftOutOfLegacy(const TDiagramModel& M) {
   std::string text;
   for (size_t i = 0; i < lost.size(); ++i) text += (i == 0 ? "" : " and ") + lost[i];
   return text;
+}
+
+// ---- Backgrounds into picture objects ---------------------------------------------------
+
+namespace {
+TDiagramPictureSizeHook pictureSizeHook = nullptr;
+TStateRegistration pictureSizeHookEntry{
+    StateHooks("DiagramPictureSizeHook", "diagram/DiagramDocument.h", slDiagram, pictureSizeHook)};
+
+int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+
+// The picture's size in pixels: its stored extents (hundredths of a
+// millimetre, drawn at 25.4 to a pixel), else its own size as the window
+// layer measures it.
+bool BackgroundSize(const TDiagramBackground& b, int32_t& width, int32_t& height) {
+  if (b.ExtentX > 0 && b.ExtentY > 0) {
+    width = static_cast<int32_t>(std::lround(b.ExtentX / 25.4));
+    height = static_cast<int32_t>(std::lround(b.ExtentY / 25.4));
+    return width > 0 && height > 0;
+  }
+  return pictureSizeHook && pictureSizeHook(b.Bits, width, height) && width > 0 && height > 0;
+}
+}  // namespace
+
+TDiagramPictureSizeHook SetDiagramPictureSizeHook(TDiagramPictureSizeHook Hook) {
+  return std::exchange(pictureSizeHook, Hook);
+}
+
+void ConvertDiagramBackgrounds(TDiagramModel& M) {
+  auto convert = [&M](TDiagramWindowState& w) {
+    TDiagramBackground& b = w.Background;
+    if (!b.Present || b.Bits.empty()) return;
+    int32_t width = 0, height = 0;
+    if (!BackgroundSize(b, width, height)) return;
+    TDiagramObject o;
+    o.Rec.Kind = doPicture;
+    o.Rec.ObjScale = 1.0f;
+    o.Rec.ObjRect = {b.OriginX, b.OriginY, Clamp16(int64_t{b.OriginX} + width), Clamp16(int64_t{b.OriginY} + height)};
+    o.Rec.Picture = std::move(b.Bits);
+    o.SetLevel(w.Level);
+    M.ObjectList.Objects.push_back(std::move(o));
+    b = TDiagramBackground();
+    M.Empty = false;
+  };
+  convert(M.Main);
+  for (TDiagramWindowState& c : M.ChildWindows) convert(c);
 }
 
 }  // namespace kov

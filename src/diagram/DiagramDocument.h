@@ -10,7 +10,9 @@
 // background picture is kept as the bytes read.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/BinaryIO.h"
 #include "core/Globals.h"
@@ -40,6 +42,19 @@ void WriteDiagramObjectsSection(TByteWriter& W, bool Legacy, const TDiagramModel
 // What the legacy layout cannot carry of the model: "diagram",
 // "diagram drawings" joined by " and "; empty when nothing is lost.
 std::string DiagramLeftOutOfLegacy(const TDiagramModel& M);
+
+// After a document is read: every window's background picture (the main
+// window's and each child window's) becomes a picture object of that
+// window's level at the end of the object list, at the background's place
+// and size, where the drawing tools reach it; the background goes. A picture
+// whose size is neither stored nor measured (the window layer measures;
+// batch runs do not) stays the window's background.
+void ConvertDiagramBackgrounds(TDiagramModel& M);
+// The window layer's measure of a picture's own size in pixels; false when
+// the bytes are no picture it can read.
+using TDiagramPictureSizeHook = bool (*)(const std::vector<uint8_t>& Bytes, int32_t& Width, int32_t& Height);
+// Returns the hook it replaces.
+TDiagramPictureSizeHook SetDiagramPictureSizeHook(TDiagramPictureSizeHook Hook);
 
 // One text item as its stored head, and back (the text is not in the head).
 TRunHead EncodeTextHead(const TDiagramTextRec& T);

@@ -10,9 +10,11 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotEditing.h"
 #include "plot/PlotScales.h"
+#include "plot/PlotTextMeasure.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -359,6 +361,43 @@ std::string Y2AxisTitleText(const TPlotCurveRec& c) {
     }
   }
   return Cut(FixedVarName(c.AxisName[AxisY]) + "  " + units, 255);
+}
+
+void ScaleNewRightAxis(TPlotCurveRec& c) {
+  if (c.CurveKind == CurveKindBands || c.CurveKind == CurveKind3D) return;
+  const bool log = c.LogScale[AxisY] == 1;
+  Extended min = 0, max = 0;
+  bool any = false;
+  const size_t n = std::min(c.YValues.size(), static_cast<size_t>(std::max(0, c.PointTotal())));
+  for (size_t k = 0; k < n; ++k) {
+    const Extended v = c.YValues[k];
+    if (!std::isfinite(v) || v == BlankValue || std::fabs(v) >= 1.0E3000L || (log && v <= 0)) continue;
+    min = any ? std::min(min, v) : v;
+    max = any ? std::max(max, v) : v;
+    any = true;
+  }
+  if (!any) return;
+  int16_t intervals = c.Divisions[AxisY];
+  NiceScale(log, min, max, intervals);
+  c.ScaleMin[AxisY] = min;
+  c.ScaleMax[AxisY] = max;
+  c.Divisions[AxisY] = intervals;
+  if (!log && intervals > 0) c.ScaleInterval[AxisY] = (max - min) / intervals;
+}
+
+int KeepToolBarClearOfRightAxis(TPlotWorkingCopy& plot) {
+  TPlotSettingsRec& s = plot.Settings;
+  int clear = 0;
+  for (const TPlotTextRec& t : plot.TextItems)
+    if (t.AxisTitleMark == 3)
+      clear = std::max(clear, t.TextRect.Left + DrawnTextExtent(t, PlotTextMeasure()).Width +
+                                  Program.ScreenLineHeight / 2);
+  // A tool bar the user put elsewhere (left of the plot's right edge) stays.
+  if (clear == 0 || s.ToolBarLeft < s.PlotRect.Right || s.ToolBarLeft >= clear) return 0;
+  const int dx = clear - s.ToolBarLeft;
+  s.ToolBarLeft = Clamp16(clear);
+  s.WindowWidth = Clamp16(s.WindowWidth + dx);
+  return dx;
 }
 
 void AddY2AxisTitle(TPlotWorkingCopy& plot, const TPlotCurveRec& c) {

@@ -110,6 +110,14 @@ void ExchangeXY(TPlotWorkingCopy& plot, int charWidth, int lineHeight);
 // the units in brackets; placed 55 pixels right of the plot, centred on its
 // height. The right axis takes the left axis's look.
 void AddY2AxisTitle(TPlotWorkingCopy& plot, const TPlotCurveRec& curve);
+// A curve that opens a new right Y axis: the axis spans the curve's own Y
+// values, rounded as an automatic axis rounds them (the left axis keeps its
+// range). An X-Y-Z curve or a curve without a value keeps its scale.
+void ScaleNewRightAxis(TPlotCurveRec& curve);
+// The tool bar of a plot stands right of the plot rectangle, where a new
+// right axis puts its numbers and title: it moves right of the title (the
+// window grows as much). Returns how far it moved (0: it was clear).
+int KeepToolBarClearOfRightAxis(TPlotWorkingCopy& plot);
 std::string Y2AxisTitleText(const TPlotCurveRec& curve);
 
 // ---- Error bars

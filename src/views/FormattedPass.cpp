@@ -305,6 +305,7 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
     else if (LinePending_) CloseLine();
     else if (!CommentOnLine_) CommentShift_ = 0;
 
+    const int indentBefore = Typesetter.IndentLevel, elseBefore = Typesetter.PendingElseMarker;
     TFormatList list = Typesetter.FormatEquation(*s, Y, routine);
     if (Typesetter.ErrorCode) {
       ErrorCode = Typesetter.ErrorCode;
@@ -355,6 +356,8 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
     item.Equation = s;
     item.Routine = routine;
     item.Problem = problemNo;
+    item.IndentLevel = indentBefore;
+    item.PendingElseMarker = elseBefore;
     AddItem(item, s->LineNumber);
     if (state.Selected && !Opt.Printing && !Opt.CopyingPicture)
       Painter.InverttheRect(drawn, state.DX, state.DY);

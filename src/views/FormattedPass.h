@@ -33,6 +33,11 @@ struct TFormatItemRec {
   // -n its end; 0 for routine lines. Statements: their Module, 0 main program.
   int32_t Problem = 0;
   int Bookmark = -1;                // index in Compilation.Bookmarks, -1 none
+  // Statements: the block structure (the typesetter's IndentLevel and
+  // PendingElseMarker) the statement was laid out in, so that it can be laid
+  // out alone again as the window shows it (an Else, an EndIf).
+  int IndentLevel = 0;
+  int PendingElseMarker = 0;
 };
 
 // What can be selected and moved.

@@ -103,7 +103,12 @@ std::string LatexVariableCell(const TLatexTranslator& t, const TLatexCell& c) {
   if (value.empty())
     value = c.IsString ? GetStringConstant(RoundHalfAwayToInt(c.Value))
                        : FormatNumber(c.Value, c.Format);
-  if (c.IsString) {
+  if (c.IsString && value.find("//") != std::string::npos) {
+    // A string with "//" in it is set as a name is: its blanks are kept as
+    // spaces, its "_" parts are its subscripts, and nothing of it is a command.
+    ReplaceChar(value, '\\', "/");
+    t.TableNameText(value);
+  } else if (c.IsString) {
     // A string prints as written.
     value = "\\SC{" + LiteralText(value) + "}";
   } else if (value.find("//") != std::string::npos) {
@@ -469,11 +474,19 @@ std::vector<std::optional<TLatexCell>> ModuleCallCells(int moduleNo, int callNo,
   if (!m) return cells;
   for (int k = 1; k <= m->Model.DisplayCount && k < static_cast<int>(m->Model.DisplayList.size()); ++k) {
     const TVariableRec* v = m->Var(m->Model.DisplayList[static_cast<size_t>(k)]);
-    if (!v || v->Name.empty() || v->Name[0] != '@') continue;
+    // Every entry of the display list counts for the separators, so the
+    // last cell of a call is followed by one unless it ends the list.
+    if (!v || v->Name.empty() || v->Name[0] != '@') {
+      cells.emplace_back();
+      continue;
+    }
     std::string local = v->Name;
     int p = 0, c = 0;
     SplitModuleLocalName(local, p, c);
-    if (p != moduleNo || c != callNo) continue;
+    if (p != moduleNo || c != callNo) {
+      cells.emplace_back();
+      continue;
+    }
     any = true;
     cells.emplace_back(CellOfVariable(*v, local));
   }

@@ -23,6 +23,7 @@
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "diagram/DiagramEditing.h"
 #include "diagram/DiagramModel.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -1012,6 +1013,60 @@ TEST_F(DocumentFileTest, DiagramRoundTripsThroughTheDocument) {
   // A new document forgets the diagram.
   ResetWorkspace();
   EXPECT_TRUE(Diagram().Texts.empty());
+}
+
+// The background pictures of a document (the main window's and a child
+// window's) open as picture objects at the end of the object list, on their
+// windows, where they stood and as large as they were; saved again they stay
+// picture objects. A picture of no known size stays a background.
+TEST_F(DocumentFileTest, BackgroundPicturesOpenAsPictureObjects) {
+  Solve(NumericText);
+  TDiagramObject box;
+  box.Rec.Kind = doRectangle;
+  box.Rec.ObjRect = {30, 30, 60, 60};
+  box.Rec.ObjScale = 1.0f;
+  Diagram().ObjectList.Objects.push_back(box);
+  Diagram().AddHotArea("Details", {5, 5, 50, 50}, 0);
+  ASSERT_EQ(Diagram().ChildWindows.size(), 1u);
+  const int16_t childLevel = Diagram().ChildWindows[0].Level;
+  ASSERT_GT(childLevel, 0);
+  TDiagramBackground& main = Diagram().Main.Background;
+  main.Present = true;
+  main.ExtentX = 5080;  // hundredths of a millimetre: 200 by 100 pixels
+  main.ExtentY = 2540;
+  main.Bits = {1, 2, 3};
+  TDiagramBackground& child = Diagram().ChildWindows[0].Background;
+  child.Present = true;
+  child.ExtentX = 2540;
+  child.ExtentY = 1300;  // 51.18 pixels: 51
+  child.OriginX = 7;     // a child window keeps where its picture stands
+  child.OriginY = 9;
+  child.Bits = {4, 5};
+  const auto file = folder / "backgrounds.KOV";
+  SaveDocument(file.string(), false, false, false);
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE(read);
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    const std::vector<TDiagramObject>& objects = Diagram().ObjectList.Objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].Rec.Kind, doRectangle);
+    const TDrawObjectRec& a = objects[1].Rec;
+    EXPECT_EQ(a.Kind, doPicture);
+    EXPECT_EQ(objects[1].Level(), 0);
+    EXPECT_EQ(a.ObjRect, (TSmallRect{0, 0, 200, 100}));
+    EXPECT_EQ(a.Picture, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(a.ObjScale, 1.0f);
+    const TDrawObjectRec& b = objects[2].Rec;
+    EXPECT_EQ(b.Kind, doPicture);
+    EXPECT_EQ(objects[2].Level(), childLevel);
+    EXPECT_EQ(b.ObjRect, (TSmallRect{7, 9, 107, 60}));
+    EXPECT_EQ(b.Picture, (std::vector<uint8_t>{4, 5}));
+    EXPECT_FALSE(Diagram().Main.Background.Present);
+    ASSERT_EQ(Diagram().ChildWindows.size(), 1u);
+    EXPECT_FALSE(Diagram().ChildWindows[0].Background.Present);
+    SaveDocument(file.string(), false, false, false);
+  }
 }
 
 TEST_F(DocumentFileTest, EngineResetForgetsTheDocument) {

@@ -40,6 +40,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramButtons.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramValues.h"
 #include "macro/MacroCommands.h"
@@ -93,6 +94,7 @@ void NoMacro(const std::string&) {}
 void NoCreate(bool) {}
 void NoCode(TEvaluation&, int32_t) {}
 bool NoHeader(std::string&, int32_t, int32_t) { return false; }
+bool NoSize(const std::vector<uint8_t>&, int32_t&, int32_t&) { return false; }
 
 std::vector<TStateCase> Cases(const std::string& folder) {
   auto builtIn = std::make_shared<std::vector<std::string>>();
@@ -168,6 +170,7 @@ std::vector<TStateCase> Cases(const std::string& folder) {
       Hook("ReopenHooks", ReopenHooks().PlaceWindows, &NoHook),
       Hook<TColumnFormulaEvaluator>("ColumnFormulaEvaluator", ColumnFormulaEvaluator(), &NoFormula),
       Setter<TDiagramReplacedHook>("DiagramReplacedHook", &SetDiagramReplacedHook, &NoHook),
+      Setter<TDiagramPictureSizeHook>("DiagramPictureSizeHook", &SetDiagramPictureSizeHook, &NoSize),
       Setter<TLookupStringVariableText>("LookupStringVariableHook", &SetLookupStringVariableHook, &NoText),
       Setter<TLookupClearSolution>("LookupClearSolutionHook", &SetLookupClearSolutionHook, &NoClear),
       Setter<TTableLayoutHook>("TableLayoutHook", &SetTableLayoutHook, &NoLayout),

@@ -97,7 +97,7 @@ class TextDocumentTest : public ::testing::Test {
     x->Units = "ft";
     x->Format = {1, 4};
     TVariableRec* y = NewVar("y");
-    y->Value = 1.0L / 3;  // every digit must come back
+    y->Value = 1.0L / 3;  // the 15 digits of its field come back
     y->Upper = 1E99L;
     y->Format = {5, 3};
     TVariableRec* z = NewVar("z");
@@ -162,10 +162,10 @@ TEST_F(TextDocumentTest, ExportFollowsItsLayout) {
   EXPECT_EQ(l[2], "1");  // molar
   EXPECT_EQ(l[3], "0");
   EXPECT_EQ(l[4], "1");  // atm
-  EXPECT_EQ(l[5], "1 1");  // radians, and the energy unit kJ
-  EXPECT_EQ(std::stold(l[6]), 1.0L);
-  EXPECT_GE(l[6].size(), 20u);
-  EXPECT_EQ(std::stold(l[7]), 1E-8L);
+  EXPECT_EQ(l[5], "1");  // radians
+  EXPECT_EQ(l[6], "1.00000000000000E+00");
+  EXPECT_EQ(l[7], "1.00000000000000E-08");
+  EXPECT_EQ(l[8], "1.00000000000000E-11");
   EXPECT_EQ(l[9], "321");
   EXPECT_EQ(l[10], "60");
   EXPECT_EQ(l[kLinesBeforeText], "3");  // one line more than line feeds
@@ -174,14 +174,26 @@ TEST_F(TextDocumentTest, ExportFollowsItsLayout) {
   EXPECT_EQ(l[kLinesBeforeText + 4], "3");  // not compiled: every variable
   const size_t firstVar = kLinesBeforeText + 5;
   EXPECT_EQ(l[firstVar], "x");
-  EXPECT_EQ(std::stold(l[firstVar + 1]), 2);
+  EXPECT_EQ(l[firstVar + 1], "2.00000000000000E+00");
+  EXPECT_EQ(l[firstVar + 2], "1.50000000000000E+00");
+  EXPECT_EQ(l[firstVar + 3], "-1.0000000000000E+01");
+  EXPECT_EQ(l[firstVar + 8 + 1], "3.33333333333333E-01");
+  EXPECT_EQ(l[firstVar + 8 + 4], "1.00000000000000E+99");
   EXPECT_EQ(l[firstVar + 5], "ft");
   EXPECT_EQ(l[firstVar + 6], "1");
   EXPECT_EQ(l[firstVar + 7], "4");
-  // No tables: two "0 0" lines end the file.
-  ASSERT_EQ(l.size(), firstVar + 3 * 8 + 2);
+  // No tables: two "0 0" lines, then the energy unit (kJ).
+  ASSERT_EQ(l.size(), firstVar + 3 * 8 + 3);
+  EXPECT_EQ(l[l.size() - 3], "0 0");
   EXPECT_EQ(l[l.size() - 2], "0 0");
-  EXPECT_EQ(l[l.size() - 1], "0 0");
+  EXPECT_EQ(l[l.size() - 1], "1");
+  // Degrees: the radians per degree in the same field.
+  Settings.UnitSystem.AngleUnit = 0;
+  Settings.UnitSystem.RadiansPerAngleUnit = RadiansPerDegree;
+  ASSERT_TRUE(WriteXptFile(file.string()));
+  const std::vector<std::string> d = Lines(ReadText(file));
+  EXPECT_EQ(d[5], "0");
+  EXPECT_EQ(d[6], "1.74532925199433E-02");  // pi/180
 }
 
 TEST_F(TextDocumentTest, ExportReadBackGivesTheDocument) {
@@ -217,7 +229,7 @@ TEST_F(TextDocumentTest, ExportReadBackGivesTheDocument) {
   EXPECT_EQ(x->Format.Digits, 4);
   TVariableRec* y = Var("y");
   ASSERT_NE(y, nullptr);
-  EXPECT_EQ(y->Value, 1.0L / 3);
+  EXPECT_EQ(y->Value, 0.333333333333333L);
   EXPECT_EQ(y->Upper, InfinityValue);  // 1E99 is at or beyond 1E98: no limit
   EXPECT_EQ(y->Format.Kind, 5);        // engineering is kept
   EXPECT_EQ(Var("z")->Units, "Btu/lbm");
@@ -384,6 +396,7 @@ TEST_F(TextDocumentTest, OlderExportsAndUnknownPressureCodes) {
   const auto file = tmp_ / "old.xpt";
   ASSERT_TRUE(WriteXptFile(file.string()));
   std::vector<std::string> l = Lines(ReadText(file));
+  l.pop_back();  // the energy unit after the tables
   const struct {
     const char* system;
     const char* pressure;
@@ -479,9 +492,11 @@ TEST_F(TextDocumentTest, LookupTableTravelsWithTheExport) {
   // column its header, its format (0 exponential, other fixed) and digits;
   // then the cells row by row as "flag value".
   std::vector<std::string> l = Lines(ReadText(file));
+  ASSERT_EQ(l.back(), "1");  // the energy unit after the tables
+  l.pop_back();
   ASSERT_EQ(l.back(), "0 0");
   l.pop_back();
-  for (const char* line : {"2 2", "T [C]", "1", "2", "P", "0", "4", "0 1.5", "0 100", "0 2.5", "0 200"})
+  for (const char* line : {"2 2", "T [C]", "1", "2", "P", "0", "4", "0 1.5", "0 100", "0 2.5", "0 200", "1"})
     l.push_back(line);
   WriteText(file, Join(l));
 
@@ -571,7 +586,7 @@ TEST_F(TextDocumentTest, SaveAndOpenGoThroughTheTextKinds) {
   EXPECT_TRUE(ReadDocument(false, xpt.string()));
   EXPECT_EQ(EquationEditor().Text(), "x = 2\r\ny = x + 1 {comment}\r\nz = 3");
   ASSERT_NE(Var("y"), nullptr);
-  EXPECT_EQ(Var("y")->Value, 1.0L / 3);
+  EXPECT_EQ(Var("y")->Value, 0.333333333333333L);
 
   EquationEditor().SetText("something else");
   EXPECT_TRUE(ReadDocument(false, txt.string()));

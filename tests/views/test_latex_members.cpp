@@ -99,6 +99,10 @@ TEST_F(LatexSolutionPages, ModulesFunctionsProceduresAndKeyVariables) {
   // Call 2 squares 3: its y is 9.
   const size_t second = s.find("Sq:2");
   EXPECT_NE(s.find("${y=9 \\rm}$", second), std::string::npos) << s;
+  // The display list goes on after a call's variables (the main program's
+  // own follow them), so a call's last cell keeps the separator after it.
+  EXPECT_NE(s.find("${y=4 \\rm}$ \\\\\n\\end{longtable}"), std::string::npos) << s;
+  EXPECT_NE(s.find("${y=9 \\rm}$ \\\\\n\\end{longtable}", second), std::string::npos) << s;
   // A Function lists every local, its own name first; a Procedure leaves its
   // own name out: Halve(8) has x = 8 and h = 4.
   EXPECT_NE(s.find("\\subsubsection*{Variables in Function Twice}"), std::string::npos) << s;

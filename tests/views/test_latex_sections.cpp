@@ -69,6 +69,30 @@ TEST(LatexSolution, VariableCells) {
   }
 }
 
+// A string value with "//" in it is set as a name is, in math: its blanks
+// are spaces ("\ "), it is no \SC text, and nothing in it becomes a
+// command (a backslash is a slash there, braces are printed).
+TEST(LatexSolution, AStringWithTwoSlashesIsSetAsAName) {
+  struct Case {
+    const char* value;
+    const char* expected;  // the value between "=" and " \rm"
+  };
+  const Case cases[] = {
+      {"p//q r", "\\V{p//q\\ r}"},
+      {"a//\\input{x} 50%", "\\V{a///input\\{x\\}\\ 50\\%}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TLatexCell cell = Cell("b$", c.value);
+    cell.IsString = true;
+    TLatexTranslator t{TLatexNames{}};
+    const std::string out = LatexVariableCell(t, cell);
+    EXPECT_EQ(out.find("\\SC"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("=") + c.expected + " \\rm"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\\input"), std::string::npos) << out;
+  }
+}
+
 TEST(LatexSolution, CellsFillRowsOfNAndTheLastEndsTheTable) {
   TLatexTranslator t{TLatexNames{}};
   std::vector<std::optional<TLatexCell>> cells;

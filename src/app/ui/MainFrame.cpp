@@ -956,6 +956,11 @@ void TMainFrame::ShowWindowSlot(int slot) {
     ShowTableWindow(kind);
     return;
   }
+  // So is the plot window when a plot is first shown.
+  if (slot == wsPlot && !WindowInSlot(slot)) {
+    ShowPlotWindow();
+    return;
+  }
   auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
   if (!f) return;
   f->Show();

@@ -31,6 +31,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "core/ui/TestSeams.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramAnimation.h"
@@ -193,6 +194,7 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   if (level == 0) {
     RegisterWindow(this, wsDiagram);
     SetDiagramReplacedHook(&ReplacedHook);
+    SetDiagramPictureSizeHook(&MeasureDiagramPicture);
   } else {
     Tag = wsDiagram + 1;
   }
@@ -216,6 +218,7 @@ TDiagramForm::~TDiagramForm() {
   if (mainDiagram == this) {
     mainDiagram = nullptr;
     SetDiagramReplacedHook(nullptr);
+    SetDiagramPictureSizeHook(nullptr);
     ForgetHotAreaWindows();
   }
   UnregisterWindow(this);

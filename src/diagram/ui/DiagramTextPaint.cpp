@@ -177,6 +177,22 @@ void TDiagramBackgroundPicture::Forget() {
   keptSize_ = QSize();
 }
 
+bool MeasureDiagramPicture(const std::vector<uint8_t>& bytes, int32_t& width, int32_t& height) {
+  if (bytes.empty()) return false;
+  const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QSize own;
+  if (QSvgRenderer svg(data); svg.isValid()) {
+    own = svg.defaultSize();
+  } else {
+    QImage image;
+    if (image.loadFromData(data)) own = image.size();
+  }
+  if (!own.isValid() || own.isEmpty()) return false;
+  width = own.width();
+  height = own.height();
+  return true;
+}
+
 bool TDiagramBackgroundPicture::Load(const TDiagramBackground& b) {
   if (!b.Present || b.Bits.empty()) {
     Forget();

@@ -52,6 +52,10 @@ TDiagramTextContext TextContextOf(const TDiagramForm& form, const TDiagramPaintC
 // places the item's drop-down list. Returns the layout drawn.
 TTextItemLayout DrawTextItem(TDiagramForm& form, QPainter& painter, int index, const TDiagramPaintContext& context);
 
+// The own size in pixels of a picture in Bytes (SVG or any picture Qt
+// reads); false when it cannot be read or has no size.
+bool MeasureDiagramPicture(const std::vector<uint8_t>& bytes, int32_t& width, int32_t& height);
+
 // A background picture: SVG or any picture Qt reads from the bytes the
 // document keeps. A picture that cannot be read is kept as bytes.
 class TDiagramBackgroundPicture {

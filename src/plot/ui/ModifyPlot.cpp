@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -442,7 +443,7 @@ void TModPlot::Build() {
       BandedLegendBox->setChecked(Plot().Settings.ColorBandLegend != 0);
     }
     if (TPlotCurveRec* c = Shown()) {
-      if (QListWidgetItem* item = PlotListBox->item(place)) item->setText(Text(CurveLabel(*c)));
+      if (QListWidgetItem* item = PlotListBox->item(LineOfCurve(place))) item->setText(Text(CurveLabel(*c)));
       // Y values 11 (gradient arrows when positive) and 6 (full spectrum),
       // counted from 0: what the boxes' own reactions write.
       if (c->YValues.size() >= 12) {
@@ -621,20 +622,33 @@ void TModPlot::ShowSize() {
   Height->setText(Text(SizeText(l.Height, cm)));
 }
 
+int TModPlot::CurveOfLine(int line) const {
+  if (line < 0 || line >= PlotListBox->count()) return -1;
+  // A line dragged to another place keeps the number of its curve until
+  // Apply puts the curves in the list's order.
+  const QVariant moved = PlotListBox->item(line)->data(Qt::UserRole);
+  return moved.isValid() ? moved.toInt() - 1 : line;
+}
+
+int TModPlot::LineOfCurve(int place) const {
+  for (int line = 0; line < PlotListBox->count(); ++line)
+    if (CurveOfLine(line) == place) return line;
+  return -1;
+}
+
 std::vector<int> TModPlot::SelectedPlaces() const {
   std::vector<int> places;
   for (int i = 0; i < PlotListBox->count(); ++i)
-    if (PlotListBox->item(i)->isSelected()) places.push_back(i + 1);
+    if (PlotListBox->item(i)->isSelected()) places.push_back(CurveOfLine(i) + 1);
+  std::sort(places.begin(), places.end());
   return places;
 }
 
 void TModPlot::PlotListBoxClick() {
   DiscardPendingSources(PendingSources, Plot().Settings.Curves);
-  const int row = PlotListBox->currentRow();
+  const int place = CurveOfLine(PlotListBox->currentRow());
   TCurveChain& curves = Plot().Settings.Curves;
-  ShownCurve = -1;
-  for (size_t i = 0; i < curves.size(); ++i)
-    if (curves[i].CurveNumber == row + 1) ShownCurve = static_cast<int>(i);
+  ShownCurve = place >= 0 && place < static_cast<int>(curves.size()) ? place : -1;
   SetPlotLineInfo();
   SelectedCount = static_cast<int>(SelectedPlaces().size());
   const bool any = SelectedCount > 0;
@@ -679,6 +693,12 @@ bool TModPlot::ApplyChanges(bool final) {
     c->LabelFormat[AxisY] = c->LabelFormat[AxisX];
     AddY2AxisTitle(p, *c);
     p.Settings.AutoScale[AxisRight] = 1;
+    ScaleNewRightAxis(*c);
+    if (const int dx = KeepToolBarClearOfRightAxis(p); dx > 0) {
+      if (QMdiSubWindow* sub = form_.SubWindow(); sub && !sub->isMaximized() && !sub->isMinimized())
+        sub->resize(sub->width() + dx, sub->height());
+      if (form_.PlotLoaded) form_.PlotLoaded();  // the tool bar goes to its new place
+    }
     HasY2 = true;
   }
   if (HasX2 || HasY2) {
@@ -892,8 +912,11 @@ bool TModPlot::eventFilter(QObject* watched, QEvent* event) {
       if (e->button() == Qt::RightButton && draggingArmed_) {
         draggingArmed_ = false;
         const QPoint d = e->position().toPoint() - *pressPoint_;
-        if (std::abs(d.x()) + std::abs(d.y()) > 5 && dragFrom_ >= 0) {
-          int to = PlotListBox->indexAt(e->position().toPoint()).row();
+        // Let go outside the list, the drag moves nothing; below its last
+        // line, the line goes to the end.
+        const QPoint at = e->position().toPoint();
+        if (std::abs(d.x()) + std::abs(d.y()) > 5 && dragFrom_ >= 0 && PlotListBox->viewport()->rect().contains(at)) {
+          int to = PlotListBox->indexAt(at).row();
           if (to < 0) to = PlotListBox->count() - 1;
           MoveLine(dragFrom_, to);
         }

@@ -136,7 +136,11 @@ class TModPlot : public TDlgForm {
   void LoadXYZOptions();
   void ShowSize();
   bool HasTableWindow(const TPlotCurveRec& c) const;
+  // The curves (1-based places in the plot) of the selected lines, in order.
   std::vector<int> SelectedPlaces() const;
+  // The 0-based place of the curve a list line shows (-1 none), and back.
+  int CurveOfLine(int line) const;
+  int LineOfCurve(int place) const;
   void SetErrorBox(QCheckBox* box, bool checked, bool enabled);
   void Refuse(QLineEdit* box);
   void Repaint();

@@ -356,7 +356,8 @@ void RegisterFormattedPrinter() {
 
 // ---- Copies -------------------------------------------------------------------------
 
-QImage TFormattedForm::EquationPicture(TEquationRec* e, int routine, int problem, QByteArray* svg) {
+QImage TFormattedForm::EquationPicture(TEquationRec* e, int routine, int problem, QByteArray* svg,
+                                       int indentLevel, int pendingElseMarker) {
   std::optional<TCurrentProblemScope> inProblem(std::in_place);
   if (problem > 0)
     for (TProblemRec* p : Workspace.ProblemList)
@@ -378,6 +379,9 @@ QImage TFormattedForm::EquationPicture(TEquationRec* e, int routine, int problem
                  ? r->Locals[static_cast<size_t>(n)].Name : std::string("?");
     };
   }
+  // Within a block IF an Else or an EndIf is one only in the block it closes.
+  t.IndentLevel = indentLevel;
+  t.PendingElseMarker = pendingElseMarker;
   TFormatList list = t.FormatEquation(*e, 0, routine);
   inProblem.reset();
   if (list.empty()) return {};
@@ -448,7 +452,8 @@ void TFormattedForm::CopytoClip() {
     s.Selected = false;
     QByteArray svg;
     const QImage image = EquationPicture(item.Equation, std::abs(item.Routine), std::abs(item.Problem),
-                                         pictures == 0 ? &svg : nullptr);
+                                         pictures == 0 ? &svg : nullptr, item.IndentLevel,
+                                         item.PendingElseMarker);
     if (image.isNull()) continue;
     if (pictures == 0) {
       firstImage = image;

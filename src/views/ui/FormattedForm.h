@@ -84,7 +84,10 @@ class TFormattedForm : public TGForm {
   void CopyasLaTeX1Click();
   void CopyasMathType1Click();
   // The picture of one equation (for the copies and tests).
-  QImage EquationPicture(TEquationRec* e, int routine, int problem, QByteArray* svg = nullptr);
+  // IndentLevel and PendingElseMarker: the block structure the window laid
+  // the statement out in (TFormatItemRec).
+  QImage EquationPicture(TEquationRec* e, int routine, int problem, QByteArray* svg = nullptr,
+                         int indentLevel = 0, int pendingElseMarker = 0);
 
   QScrollArea* ScrollArea() const { return scroll_; }
   QWidget* Canvas() const;

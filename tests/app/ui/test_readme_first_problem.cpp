@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "DialogWaits.h"
 #include "FrameTest.h"
+#include "app/CommandState.h"
 #include "core/WindowTable.h"
 #include "core/ui/ChildForm.h"
 #include "tables/TableState.h"
@@ -93,4 +96,14 @@ TEST_F(ReadmeFirstProblemTest, TheWindowsAndChoicesItNamesAreThoseShown) {
   ASSERT_TRUE(report.DeleteTEXCB->isChecked());
   EXPECT_TRUE(Says(readme, "\"" + report.DeleteTEXCB->text() + "\" ticked"));
   EXPECT_TRUE(Says(readme, "only the PDF is left"));
+  // The report file the dialog offers for the document saved in step 6.
+  const std::string keptName = Commands.Document.DocumentFileName;
+  Commands.Document.DocumentFileName = "/tmp/readme/tank.KOV";
+  TMakeLatexDlg named;
+  Commands.Document.DocumentFileName = keptName;
+  const QString offered = QString::fromStdString(
+      std::filesystem::path(named.LatexFNE->text().toStdString()).filename().string());
+  EXPECT_EQ(offered.toStdString(), "tank.tex");
+  EXPECT_TRUE(Says(readme, "`" + offered + "`")) << offered.toStdString();
+  EXPECT_TRUE(Says(readme, "`tank.KOV`"));
 }

@@ -27,6 +27,7 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -170,6 +171,37 @@ TEST_F(WindowPlacesTest, TableWindowsNotYetMadeComeBackWhereTheyStood) {
   EXPECT_EQ(Sub(wsParametricTable)->geometry(), parametricFirst);
   EXPECT_EQ(Sub(wsLookupTable)->geometry(), lookupFirst);
   EXPECT_EQ(frame->ActiveChild(), Form(wsParametricTable));
+}
+
+// The plot window is made when a plot is first shown. A document saved with
+// it open opens it again, on top, in a run that has not made it yet (the
+// first read after start-up), and a second read does the same.
+TEST_F(WindowPlacesTest, PlotWindowNotYetMadeComesBackWhereItStood) {
+  Workspace.DocumentSaved = true;
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  ASSERT_NE(ShowPlotWindow(), nullptr);
+  FlushEvents();
+  Sub(wsPlot)->setGeometry(40, 30, 420, 300);
+  frame->ClientArea()->setActiveSubWindow(Sub(wsPlot));
+  FlushEvents();
+  const auto doc = dir / "PLOTOPEN.KOV";
+  chooser.push_back(doc.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+
+  // As after a new start: no plot window yet.
+  for (int read = 1; read <= 2; ++read) {
+    SCOPED_TRACE(read);
+    ReleaseWindowSlot(wsPlot);
+    FlushEvents();
+    ASSERT_EQ(WindowInSlot(wsPlot), nullptr);
+    ASSERT_TRUE(frame->OpenFileName(doc.string()));
+    FlushEvents();
+    ASSERT_NE(Sub(wsPlot), nullptr);
+    EXPECT_TRUE(Sub(wsPlot)->isVisible());
+    EXPECT_EQ(frame->ActiveChild(), Form(wsPlot));
+  }
 }
 
 // A document with rectangles no screen could hold (far off, negative, huge)

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSpinBox>
 
 #include <string>
@@ -167,6 +168,39 @@ TEST_F(PlotModifyTest, ACurveMovedToANewRightAxisGetsItsTitle) {
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[1].YSide, 2);
 }
 
+// The new right axis spans the moved curve's own values at once (rounded
+// outwards to whole steps), while the left axis keeps its range.
+TEST_F(PlotModifyTest, ANewRightAxisTakesItsCurvesOwnRange) {
+  PlotOfTwoCurves();
+  // w from 300 to 1800, far above the left axis's y (2.5 to 12.5).
+  for (Extended& v : CurveOf(2).YValues) v *= 100;
+  const Extended leftMin = CurveOf(1).ScaleMin[kov::AxisY], leftMax = CurveOf(1).ScaleMax[kov::AxisY];
+  ASSERT_LT(leftMax, 100);
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  d.PlotListBox->setCurrentRow(1);
+  d.Y2RB->setChecked(true);
+  d.ApplyClick();
+  ASSERT_EQ(CurveOf(2).YSide, 2);
+  const Extended min = CurveOf(2).ScaleMin[kov::AxisY], max = CurveOf(2).ScaleMax[kov::AxisY];
+  EXPECT_LE(min, 300);
+  EXPECT_GE(min, 0);
+  EXPECT_GE(max, 1800);
+  EXPECT_LE(max, 2000);
+  EXPECT_GT(CurveOf(2).Divisions[kov::AxisY], 0);
+  EXPECT_EQ(CurveOf(1).ScaleMin[kov::AxisY], leftMin);
+  EXPECT_EQ(CurveOf(1).ScaleMax[kov::AxisY], leftMax);
+  // The tool bar leaves the new axis's numbers and title free: it stands
+  // right of the title.
+  const kov::TPlotTextRec* title = nullptr;
+  for (const kov::TPlotTextRec& t : Working().TextItems)
+    if (t.AxisTitleMark == 3) title = &t;
+  ASSERT_NE(title, nullptr);
+  EXPECT_GT(Working().Settings.ToolBarLeft, title->TextRect.Left);
+  d.OKBtnClick();
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[1].ScaleMax[kov::AxisY], max);
+}
+
 TEST_F(PlotModifyTest, DeletingCurvesDownToNoneDisposesOfThePlot) {
   PlotOfTwoCurves();
   {
@@ -248,6 +282,55 @@ TEST_F(PlotModifyTest, ARightButtonDragReordersTheCurvesAtApply) {
   EXPECT_EQ(d.PlotListBox->item(0)->text().toStdString().rfind("1.  w vs x", 0), 0u);
   d.OKBtnClick();
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves[0].AxisName[kov::AxisY], "w");
+}
+
+// A right-button drag by the mouse: line From pressed, let go at the point
+// To of the list's viewport.
+void RightDrag(TModPlot& d, int from, QPoint to) {
+  QWidget* v = d.PlotListBox->viewport();
+  const QPoint at = d.PlotListBox->visualItemRect(d.PlotListBox->item(from)).center();
+  auto send = [v](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(p), QPointF(v->mapToGlobal(p)), Qt::RightButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(v, &e);
+  };
+  send(QEvent::MouseButtonPress, at, Qt::RightButton);
+  send(QEvent::MouseMove, to, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// Until Apply puts the curves in the list's order, a line dragged elsewhere
+// still stands for its own curve: a click shows that curve and Delete takes
+// that curve away, whatever place the line now has. A drag let go outside the
+// list moves nothing.
+TEST_F(PlotModifyTest, ALineDraggedElsewhereStillStandsForItsCurve) {
+  PlotOfTwoCurves();
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  d.show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(d.PlotListBox->count(), 2);
+  const QRect second = d.PlotListBox->visualItemRect(d.PlotListBox->item(1));
+  // Outside the list: nothing moves.
+  RightDrag(d, 0, QPoint(second.center().x(), d.PlotListBox->viewport()->height() + 40));
+  EXPECT_FALSE(d.Reordered->isVisibleTo(&d));
+  EXPECT_EQ(d.PlotListBox->item(0)->text().toStdString().rfind("1.  y vs x", 0), 0u);
+  RightDrag(d, 0, second.center());
+  ASSERT_TRUE(d.Reordered->isVisibleTo(&d));
+  // Line 2 now names curve 1 (y) and is the selected line.
+  ASSERT_EQ(d.PlotListBox->item(1)->text().toStdString().rfind("1.  y vs x", 0), 0u);
+  EXPECT_TRUE(d.PlotListBox->item(1)->isSelected());
+  EXPECT_EQ(d.ShownCurve, 0);
+  // A click on line 1 shows curve 2 (w).
+  Select(d, {0}, 0);
+  EXPECT_EQ(d.ShownCurve, 1);
+  Select(d, {1}, 1);
+  EXPECT_EQ(d.ShownCurve, 0);
+  d.DeleteClick();
+  ASSERT_EQ(Working().Settings.Curves.size(), 1u);
+  EXPECT_EQ(CurveOf(1).AxisName[kov::AxisY], "w");
+  ASSERT_EQ(d.PlotListBox->count(), 1);
+  EXPECT_EQ(d.PlotListBox->item(0)->text().toStdString().rfind("1.  w vs x", 0), 0u);
+  d.reject();
 }
 
 TEST_F(PlotModifyTest, ErrorBarsFromTheirDialogHiddenByTheBoxAndDroppedAtOK) {

@@ -189,6 +189,41 @@ TEST_F(FormattedFormTest, RichTextCopyGivesTheStatementsAsWritten) {
   EXPECT_FALSE(plain.contains(QChar(0xC7))) << plain.toStdString();
 }
 
+// Every statement of a block IF that the window shows gives its picture,
+// the Else and the EndIf among them: each is laid out in the block it
+// stands in, as the window lays it out.
+TEST_F(FormattedFormTest, APictureCopyOfABlockIfHasItsElseAndEndIf) {
+  TFormattedForm* form = Open(
+      "FUNCTION f(x)\n  IF (x > 2) THEN\n    y := 2*x\n  ELSE\n    y := 3*x\n  ENDIF\n  f := y\nEND\n"
+      "d = f(1) + 2\n");
+  ASSERT_NE(form, nullptr);
+  int statements = 0;
+  for (const TFormatItemRec& item : form->View.Items)
+    if (item.Equation) ++statements;
+  // IF, y := 2*x, Else, y := 3*x, EndIf, f := y, d = ...
+  ASSERT_EQ(statements, 7);
+  Trigger("SelectAll1");
+  Trigger("Copy1");
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  ASSERT_TRUE(mime->hasHtml());
+  EXPECT_EQ(mime->html().count(QStringLiteral("data:image/png;base64,")), statements);
+  // The Else alone: a picture of its own, as wide as the word.
+  const TFormatItemRec* elseItem = nullptr;
+  int k = 0;
+  for (const TFormatItemRec& item : form->View.Items)
+    if (item.Equation && ++k == 3) elseItem = &item;
+  ASSERT_NE(elseItem, nullptr);
+  form->View.State(TFormattedView::KeyOf(*elseItem)).Selected = true;
+  form->CopyPicItem()->trigger();
+  const QMimeData* one = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(one, nullptr);
+  ASSERT_TRUE(one->hasImage());
+  const QImage image = qvariant_cast<QImage>(one->imageData());
+  EXPECT_GT(image.width(), 30);
+  EXPECT_LT(image.width(), 120);
+}
+
 TEST_F(FormattedFormTest, CopyAsLatexHandsTheSelectedSourceTextsToTheGenerator) {
   TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nz = sqrt(y)\n");
   ASSERT_NE(form, nullptr);
