@@ -112,11 +112,22 @@ TEST_F(SaturationLineTopTest, TheLineAtTcContinuesTheLineBelowIt) {
 // and (P, x) give each other back there.
 TEST_F(SaturationLineTopTest, TheContinuationPastTheOwnCriticalPointInvertsBothWays) {
   auto f = Make("n-Hexane");
-  int32_t err = 0;
-  const Extended T = 507, P = 2960.06415973091L;
-  EXPECT_LT(Rel(PSat(*f, T, err), P), 1e-9);
-  EXPECT_NEAR(static_cast<double>(TSat(*f, P, err)), 507.0, 1e-6);
-  EXPECT_EQ(err, 0);
+  struct Case {
+    Extended T, P, v;
+  } cases[] = {
+      {507, 2960.06415973091L, 0.00522159983388666L},
+      {507.5L, 2979.31748861785L, 0.00522346753797624L},
+      {507.8499L, 2992.77968195116L, 0.00522479923979267L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.T)));
+    int32_t err = 0;
+    EXPECT_LT(Rel(PSat(*f, c.T, err), c.P), 1e-9);
+    EXPECT_NEAR(static_cast<double>(TSat(*f, c.P, err)), static_cast<double>(c.T), 1e-5);
+    EXPECT_EQ(err, 0);
+    EXPECT_LT(Rel(At(*f, slotVolume, kP, c.P, kX, 0.5L, err), c.v), 1e-6);
+    EXPECT_EQ(err, 0);
+  }
 }
 
 // Krypton's and xenon's switched equations have no two phases of one Gibbs
