@@ -188,6 +188,8 @@ class THelmholtzFluid : public TFluid {
   // jumps with the last digits of T (microkelvins below the line's end).
   bool PairNoisy = false, LastPairNoisy = false;
   int EquilibriumMemoNext = 0;
+  // The pairs of equal areas found (EqualAreaEquilibrium), by temperature.
+  std::map<Extended, TEquilibriumMemo> AreaMemo;
   void ForgetMemos();
 
  protected:
@@ -250,6 +252,8 @@ class THelmholtzFluid : public TFluid {
   // The pair of equal areas on T's isotherm (the Maxwell construction on
   // the pressure alone), or its flattest state where it has no loop.
   bool EqualAreaEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
+  // EqualAreaEquilibrium's search itself, remembering nothing.
+  bool EqualAreaSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   // The line's pair at Tc itself: the limit of the line below it.
   bool CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL, Extended& RhoV);
   // OneState: the flattest state of the isotherm whatever loop its samples show.

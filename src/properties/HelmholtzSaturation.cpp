@@ -1212,6 +1212,22 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
 }
 
 bool THelmholtzFluid::EqualAreaEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // A flash tries a few hundred temperatures near Tc again and again, more
+  // than the equilibrium memo keeps: each answer here (hundreds of
+  // evaluations) is kept until the memos are forgotten.
+  if (const auto it = AreaMemo.find(T); it != AreaMemo.end()) {
+    P = it->second.P;
+    RhoL = it->second.RhoL;
+    RhoV = it->second.RhoV;
+    return it->second.Found;
+  }
+  const bool found = EqualAreaSearch(T, P, RhoL, RhoV);
+  if (AreaMemo.size() >= 4096) AreaMemo.clear();
+  AreaMemo[T] = TEquilibriumMemo{T, P, RhoL, RhoV, found, false};
+  return found;
+}
+
+bool THelmholtzFluid::EqualAreaSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   // The isotherm sampled as for the search (a fifth to three times the
   // critical density): the vapour's branch up to its first maximum of the
   // pressure, the liquid's from its last minimum on. Without such a loop
@@ -1239,6 +1255,9 @@ bool THelmholtzFluid::EqualAreaEquilibrium(Extended T, Extended& P, Extended& Rh
   // Each phase's density at pressure Pt: the root on its own rising branch
   // (regula falsi, Illinois, to the rounding of the density).
   auto branchRoot = [&](int lo, int hi, Extended Pt, Extended& r) {
+    // The samples around Pt on the rising branch.
+    while (lo + 1 < hi && p[lo + 1] <= Pt) ++lo;
+    while (hi - 1 > lo && p[hi - 1] >= Pt) --hi;
     Extended x0 = rho[lo], f0 = p[lo] - Pt, x1 = rho[hi], f1 = p[hi] - Pt;
     if (!(f0 <= 0 && f1 >= 0)) return false;
     if (f0 == 0 || f1 == 0) {
