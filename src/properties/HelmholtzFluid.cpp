@@ -225,7 +225,6 @@ void THelmholtzFluid::ForgetMemos() {
   SatMemoNext[0] = SatMemoNext[1] = 0;
   for (TEquilibriumMemo& e : EquilibriumMemo) e = TEquilibriumMemo{};
   EquilibriumMemoNext = 0;
-  AreaMemo.clear();
 }
 
 bool THelmholtzFluid::StateIsTheDatas() {

@@ -188,8 +188,6 @@ class THelmholtzFluid : public TFluid {
   // jumps with the last digits of T (microkelvins below the line's end).
   bool PairNoisy = false, LastPairNoisy = false;
   int EquilibriumMemoNext = 0;
-  // The pairs of equal areas found (EqualAreaEquilibrium), by temperature.
-  std::map<Extended, TEquilibriumMemo> AreaMemo;
   void ForgetMemos();
 
  protected:
@@ -249,11 +247,6 @@ class THelmholtzFluid : public TFluid {
   void ResidualSlopeByDelta(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd);
   bool SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P, Extended& RhoL,
                              Extended& RhoV);
-  // The pair of equal areas on T's isotherm (the Maxwell construction on
-  // the pressure alone), or its flattest state where it has no loop.
-  bool EqualAreaEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
-  // EqualAreaEquilibrium's search itself, remembering nothing.
-  bool EqualAreaSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   // The line's pair at Tc itself: the limit of the line below it.
   bool CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL, Extended& RhoV);
   // OneState: the flattest state of the isotherm whatever loop its samples show.

@@ -1211,149 +1211,6 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
   return SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV);
 }
 
-bool THelmholtzFluid::EqualAreaEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
-  // A flash tries a few hundred temperatures near Tc again and again, more
-  // than the equilibrium memo keeps: each answer here (hundreds of
-  // evaluations) is kept until the memos are forgotten.
-  if (const auto it = AreaMemo.find(T); it != AreaMemo.end()) {
-    P = it->second.P;
-    RhoL = it->second.RhoL;
-    RhoV = it->second.RhoV;
-    return it->second.Found;
-  }
-  const bool found = EqualAreaSearch(T, P, RhoL, RhoV);
-  if (AreaMemo.size() >= 4096) AreaMemo.clear();
-  AreaMemo[T] = TEquilibriumMemo{T, P, RhoL, RhoV, found, false};
-  return found;
-}
-
-bool THelmholtzFluid::EqualAreaSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
-  // The isotherm sampled as for the search (a fifth to three times the
-  // critical density): the vapour's branch up to its first maximum of the
-  // pressure, the liquid's from its last minimum on. Without such a loop
-  // the two phases are one, the flattest state of the isotherm.
-  constexpr int N = 140;
-  const Extended rc = 1 / vc;
-  Extended rho[N + 1], p[N + 1];
-  for (int i = 0; i <= N; ++i) {
-    rho[i] = rc * (0.2L + 2.8L * i / N);
-    p[i] = PressureTRho(T, rho[i]);
-    if (!std::isfinite(static_cast<double>(p[i]))) return false;
-  }
-  int a = -1, b = -1;
-  for (int i = 1; i < N; ++i)
-    if (p[i] >= p[i - 1] && p[i] > p[i + 1]) {
-      a = i;
-      break;
-    }
-  for (int i = N - 1; i > 0; --i)
-    if (p[i] <= p[i + 1] && p[i] < p[i - 1]) {
-      b = i;
-      break;
-    }
-  if (a < 0 || b < 0 || b <= a) return EquilibriumFromIsotherm(T, P, RhoL, RhoV, true);
-  // Each phase's density at pressure Pt: the root on its own rising branch
-  // (regula falsi, Illinois, to the rounding of the density).
-  auto branchRoot = [&](int lo, int hi, Extended Pt, Extended& r) {
-    // The samples around Pt on the rising branch.
-    while (lo + 1 < hi && p[lo + 1] <= Pt) ++lo;
-    while (hi - 1 > lo && p[hi - 1] >= Pt) --hi;
-    Extended x0 = rho[lo], f0 = p[lo] - Pt, x1 = rho[hi], f1 = p[hi] - Pt;
-    if (!(f0 <= 0 && f1 >= 0)) return false;
-    if (f0 == 0 || f1 == 0) {
-      r = f0 == 0 ? x0 : x1;
-      return true;
-    }
-    int side = 0;
-    r = (x0 + x1) / 2;
-    for (int k = 0; k < 200 && x1 - x0 > 1E-15L * x1; ++k) {
-      Extended m = x1 - f1 * (x1 - x0) / (f1 - f0);
-      if (!(m > x0 && m < x1)) m = (x0 + x1) / 2;
-      const Extended fm = PressureTRho(T, m) - Pt;
-      if (!std::isfinite(static_cast<double>(fm))) return false;
-      r = m;
-      if (fm == 0) break;
-      if (fm < 0) {
-        x0 = m;
-        f0 = fm;
-        if (side == -1) f1 /= 2;
-        side = -1;
-      } else {
-        x1 = m;
-        f1 = fm;
-        if (side == 1) f0 /= 2;
-        side = 1;
-      }
-    }
-    return true;
-  };
-  // The area between the isotherm and the line of pressure Pt from the
-  // liquid's to the vapour's volume: the integral of (p - Pt) dv, in the
-  // density (dv = -drho/rho^2), by Gauss-Legendre rules on panels evenly
-  // spread in ln rho. Zero at the pressure of two phases: the work of the
-  // isotherm between them is that of the straight line (the Maxwell
-  // construction on the pressure alone, which needs no Helmholtz energy
-  // continuous between the phases).
-  static const Extended gx[8] = {-0.9602898564975362316835609L, -0.7966664774136267395915539L,
-                                 -0.5255324099163289858177390L, -0.1834346424956498049394761L,
-                                 0.1834346424956498049394761L,  0.5255324099163289858177390L,
-                                 0.7966664774136267395915539L,  0.9602898564975362316835609L};
-  static const Extended gw[8] = {0.1012285362903762591525314L, 0.2223810344533744705443560L,
-                                 0.3137066458778872873379622L, 0.3626837833783619829651504L,
-                                 0.3626837833783619829651504L, 0.3137066458778872873379622L,
-                                 0.2223810344533744705443560L, 0.1012285362903762591525314L};
-  Extended rv = 0, rl = 0;
-  auto area = [&](Extended Pt) {
-    if (!branchRoot(0, a, Pt, rv) || !branchRoot(b, N, Pt, rl)) return std::numeric_limits<Extended>::quiet_NaN();
-    constexpr int Panels = 24;
-    const Extended l0 = std::log(rv), l1 = std::log(rl), hw = (l1 - l0) / (2 * Panels);
-    Extended sum = 0;
-    for (int k = 0; k < Panels; ++k) {
-      const Extended mid = l0 + (2 * k + 1) * hw;
-      for (int j = 0; j < 8; ++j) {
-        const Extended r = std::exp(mid + gx[j] * hw);
-        // (p - Pt)/rho^2 drho = (p - Pt)/rho d(ln rho)
-        sum += gw[j] * (PressureTRho(T, r) - Pt) / r;
-      }
-    }
-    return sum * hw;
-  };
-  // Between the branches' ends the area falls with the pressure: positive
-  // where the line runs below the loop's middle, negative above.
-  const Extended Plo = std::max(p[b], p[0]), Phi = std::min(p[a], p[N]);
-  if (!(Phi > Plo)) return false;
-  Extended lo = Plo + 1E-12L * (Phi - Plo), hi = Phi - 1E-12L * (Phi - Plo);
-  Extended flo = area(lo), fhi = area(hi);
-  if (!std::isfinite(static_cast<double>(flo)) || !std::isfinite(static_cast<double>(fhi))) return false;
-  if (!(flo > 0 && fhi < 0)) return false;
-  int side = 0;
-  Extended Pe = (lo + hi) / 2;
-  for (int k = 0; k < 200 && hi - lo > 1E-15L * hi; ++k) {
-    Extended m = hi - fhi * (hi - lo) / (fhi - flo);
-    if (!(m > lo && m < hi)) m = (lo + hi) / 2;
-    const Extended fm = area(m);
-    if (!std::isfinite(static_cast<double>(fm))) return false;
-    Pe = m;
-    if (fm == 0) break;
-    if (fm > 0) {
-      lo = m;
-      flo = fm;
-      if (side == -1) fhi /= 2;
-      side = -1;
-    } else {
-      hi = m;
-      fhi = fm;
-      if (side == 1) flo /= 2;
-      side = 1;
-    }
-  }
-  if (!std::isfinite(static_cast<double>(area(Pe)))) return false;
-  P = Pe;
-  RhoL = rl;
-  RhoV = rv;
-  return RhoL > RhoV && P > 0;
-}
-
 bool THelmholtzFluid::CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL, Extended& RhoV) {
   // The line at Tc is the limit of the line below it: from the pair a part
   // in 1E9 of Tc below, the pair at Tc itself where the equation still has
@@ -1364,9 +1221,6 @@ bool THelmholtzFluid::CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL
   if (!(Tb >= TMin) || !PhaseEquilibrium(Tb, Pb, lb, vb)) return false;
   if (lb > vb * (1 + 1E-6L)) {
     if (SolvePhaseEquilibrium(Tc, lb, vb, P, RhoL, RhoV)) return true;
-    // A pair that does not settle at Tc (the equal-area pair of a switched
-    // equation): the same rule at Tc.
-    if (EqualAreaEquilibrium(Tc, P, RhoL, RhoV) && RhoL > RhoV * (1 + 1E-6L)) return true;
   }
   if (EquilibriumFromIsotherm(Tc, P, RhoL, RhoV, true) && std::fabs(P / Pb - 1) <= 1E-3L) return true;
   // Nothing of its own at Tc: the line's last point below it.
@@ -1417,18 +1271,8 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
   }
   PairNoisy = false;
   const int32_t pending = Run.ErrorCode;
-  bool found = T < Tc ? (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV)
-                      : CriticalTemperatureEquilibrium(P, RhoL, RhoV);
-  // Near Tc where no two states of one pressure have one Gibbs energy (a
-  // switched equation's Helmholtz energy steps at fixed densities between
-  // the phases): the pair of equal areas on the isotherm, which the
-  // pressure alone defines, or the flattest state where the isotherm has no
-  // loop. Never the ancillary line there, whose pressure is that of
-  // neither saturated volume.
-  if (!found && T >= 0.99L * Tc) {
-    found = EqualAreaEquilibrium(T, P, RhoL, RhoV);
-    PairNoisy = false;
-  }
+  const bool found = T < Tc ? (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV)
+                            : CriticalTemperatureEquilibrium(P, RhoL, RhoV);
   Run.ErrorCode = pending;
   LastPairNoisy = found && PairNoisy && RhoL > RhoV;
   EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found, LastPairNoisy};

@@ -3,11 +3,9 @@
 // equation's own up to Tc (its phase equilibrium, or past the equation's own
 // critical point the flattest state of the isotherm), a state at Tc
 // continues it, a pressure up to Pc always names a wet state (the state at
-// Tc where no temperature up to Tc has that saturation pressure), and where
-// a switched equation has no two phases of one Gibbs energy the pair of
-// equal areas on the isotherm stands. The expected values come from
-// tools/saturation-line-ends.py (the data files' terms in 40 digits;
-// krypton's and xenon's switched terms by the fit tool's model).
+// Tc where no temperature up to Tc has that saturation pressure). The
+// expected values come from tools/saturation-line-ends.py (the data files'
+// terms in 40 digits).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +13,6 @@
 
 #include "FluidCalls.h"
 #include "core/MessageNumbers.h"
-#include "properties/HelmholtzFluid.h"
 
 namespace kov {
 namespace {
@@ -127,42 +124,6 @@ TEST_F(SaturationLineTopTest, TheContinuationPastTheOwnCriticalPointInvertsBothW
     EXPECT_EQ(err, 0);
     EXPECT_LT(Rel(At(*f, slotVolume, kP, c.P, kX, 0.5L, err), c.v), 1e-6);
     EXPECT_EQ(err, 0);
-  }
-}
-
-// Krypton's and xenon's switched equations have no two phases of one Gibbs
-// energy in the last tenths of a kelvin below their own critical points:
-// the pair of equal areas on the isotherm stands there, each volume at the
-// saturation pressure on the equation, so that a liquid a part in 1E6 above
-// it is denser than the saturated liquid and a vapour below it lighter than
-// the saturated vapour.
-TEST_F(SaturationLineTopTest, ASwitchedEquationsLineIsTheEqualAreaPairNearTc) {
-  struct Case {
-    const char* Fluid;
-    Extended T, P, vL, vV;
-  } cases[] = {
-      {"Krypton", 209.2L, 5476.02951612L, 0.000949038653608L, 0.00129120848132L},
-      {"Krypton", 209.3L, 5491.41583622L, 0.000972368629726L, 0.00125427392516L},
-      {"Krypton", 209.433L, 5511.96889974L, 0.00103293791563L, 0.00117962841463L},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(static_cast<double>(c.T)));
-    auto f = Make(c.Fluid);
-    int32_t err = 0;
-    const Extended Ps = PSat(*f, c.T, err);
-    EXPECT_EQ(err, 0);
-    EXPECT_LT(Rel(Ps, c.P), 1e-8);
-    const Extended vL = At(*f, slotVolume, kT, c.T, kX, 0, err), vV = At(*f, slotVolume, kT, c.T, kX, 1, err);
-    EXPECT_LT(Rel(vL, c.vL), 1e-6);
-    EXPECT_LT(Rel(vV, c.vV), 1e-6);
-    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
-    ASSERT_TRUE(hf);
-    EXPECT_LT(Rel(hf->PressureTRho(c.T, 1 / vL), Ps), 1e-9);
-    EXPECT_LT(Rel(hf->PressureTRho(c.T, 1 / vV), Ps), 1e-9);
-    if (c.T < 209.433L) {
-      EXPECT_LT(At(*f, slotVolume, kT, c.T, kP, Ps * (1 + 1E-6L), err), vL);
-      EXPECT_GT(At(*f, slotVolume, kT, c.T, kP, Ps * (1 - 1E-6L), err), vV);
-    }
   }
 }
 
