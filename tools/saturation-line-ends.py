@@ -162,7 +162,7 @@ class Fluid:
         if T >= Tcrit:
             raise ValueError("above the own critical point")
         # a start far enough below: scan the isotherm for the loop
-        Ts = Tcrit * mp.mpf("0.98")
+        Ts = min(Tcrit * mp.mpf("0.98"), T)
         tau = self.Tc / Ts
         xs = [dcrit * (mp.mpf("0.2") + mp.mpf("2.6") * i / 400) for i in range(401)]
         Js = [self.J(tau, x) for x in xs]

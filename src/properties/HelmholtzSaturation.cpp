@@ -1219,10 +1219,19 @@ bool THelmholtzFluid::CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL
   const Extended Tb = Tc * (1 - 1E-9L);
   Extended Pb = 0, lb = 0, vb = 0;
   if (!(Tb >= TMin) || !PhaseEquilibrium(Tb, Pb, lb, vb)) return false;
+  // A state at Tc of the line below: its pressure within a part in 1E5 of
+  // the pair's a part in 1E9 of Tc below (not a pair of another loop of
+  // the isotherm), its densities within a per cent.
+  auto continues = [&] {
+    return std::fabs(P / Pb - 1) <= 1E-5L && std::fabs(RhoL / lb - 1) <= 0.01L && std::fabs(RhoV / vb - 1) <= 0.01L;
+  };
   if (lb > vb * (1 + 1E-6L)) {
-    if (SolvePhaseEquilibrium(Tc, lb, vb, P, RhoL, RhoV)) return true;
+    if (SolvePhaseEquilibrium(Tc, lb, vb, P, RhoL, RhoV) && continues()) return true;
+    // Within a part in 1E8 of the equation's own critical point the Newton
+    // steps from there need not settle: the search from the isotherm.
+    if (EquilibriumFromIsotherm(Tc, P, RhoL, RhoV) && RhoL > RhoV * (1 + 1E-6L) && continues()) return true;
   }
-  if (EquilibriumFromIsotherm(Tc, P, RhoL, RhoV, true) && std::fabs(P / Pb - 1) <= 1E-3L) return true;
+  if (EquilibriumFromIsotherm(Tc, P, RhoL, RhoV, true) && std::fabs(P / Pb - 1) <= 1E-5L) return true;
   // Nothing of its own at Tc: the line's last point below it.
   P = Pb;
   RhoL = lb;
