@@ -22,7 +22,11 @@ the data file's ARRAY N, in double precision: about 1E-10).
 Usage:
   tools/saturation-line-ends.py [--data DIR] critical Fluid ...
       the equation's own critical point (where dJ/ddelta and d2J/ddelta2
-      vanish): T_c, P_c, rho_c, against the file's Tc and Pc
+      vanish, the root nearest the file's Tc and critical density): T_c,
+      P_c, rho_c, against the file's Tc and Pc.  An equation whose
+      reducing point was made an inflection point can have such a root
+      inside its dome (ethanol's, at Tc, where "line" still finds two
+      phases): "line" just below the T_c found tells.
   tools/saturation-line-ends.py [--data DIR] line Fluid T1 [T2 ...]
       the saturated pressure and volumes at each T (K): P kPa, vL, vV m^3/kg
   tools/saturation-line-ends.py [--data DIR] area Krypton|Xenon T1 [T2 ...]
