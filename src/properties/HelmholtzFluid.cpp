@@ -1449,6 +1449,9 @@ constexpr Extended CriticalRoundTrip = 1E-12L;
 // How near a saturation temperature's own saturation pressure lies to the
 // pressure it was found for (its searches settle to a part in 1E7 or better).
 constexpr Extended SaturationPressureMatch = 1E-6L;
+// How far above the highest saturation pressure a pressure given back
+// rounded (ten digits printed) may lie and still name the top of the line.
+constexpr Extended SaturationTopRounding = 1E-9L;
 }  // namespace
 
 void THelmholtzFluid::FlashTX(Extended T, Extended X) {
@@ -1491,8 +1494,9 @@ void THelmholtzFluid::FlashTX(Extended T, Extended X) {
 
 void THelmholtzFluid::FlashPX(Extended P, Extended X) {
   // Near Tc the equation's saturation pressure can exceed Pc a little: a
-  // wet state there has its pressure.
-  if (P > Pc && !(P <= DomeTopPressure())) {
+  // wet state there has its pressure (the top's pressure as a caller gives
+  // it back, rounded to a part in 1E9, too).
+  if (P > Pc && !(P <= DomeTopPressure() * (1 + SaturationTopRounding))) {
     Run.ErrorCode = msgAboveCriticalTwoPhase;
     return;
   }
@@ -1504,20 +1508,21 @@ void THelmholtzFluid::FlashPX(Extended P, Extended X) {
   Extended T = SatTemperature(P, X);
   if (Run.ErrorCode > 0) return;
   // The saturation line need not reach every pressure up to Pc: where an
-  // equation's own line ends below Pc (n-hexane's at 2993 kPa of 3058), or
-  // where it meets the ancillary line's end with a step, the search for the
-  // saturation temperature presses against Tc and would answer a wet state
-  // whose pressure is not its temperature's saturation pressure. A pressure
-  // that is the saturation pressure of no temperature up to Tc names no wet
-  // state; the critical pressure (and the saturation pressure at Tc) names
-  // the critical point.
+  // equation's line ends at Tc below Pc (n-hexane's at 2993 kPa of 3058,
+  // carbon monoxide's a few kPa below, most equations a small fraction of
+  // a kPa below), the search for the saturation temperature presses
+  // against Tc. A pressure from the line's pressure at Tc up to Pc is the
+  // saturation pressure of no temperature up to Tc: it names the state at
+  // Tc, at the pressure given (as a saturation temperature that reports the
+  // critical point is taken as Tc). Only a pressure below the line's
+  // pressure at Tc that the search cannot find names no wet state.
   if (T >= TMin && T <= Tc) {
     const Extended Ps = SatPressure(T, X);
     if (Run.ErrorCode > 0) return;
     if (!(std::fabs(Ps - P) <= SaturationPressureMatch * P)) {
       const Extended Pt = SatPressure(Tc, X);
       if (Run.ErrorCode > 0) return;
-      if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || std::fabs(P - Pt) <= SaturationPressureMatch * P) {
+      if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || !(P < Pt * (1 - SaturationPressureMatch))) {
         T = Tc;
       } else {
         Run.ErrorCode = msgAboveCriticalTwoPhase;

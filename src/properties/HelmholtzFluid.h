@@ -139,7 +139,7 @@ class THelmholtzFluid : public TFluid {
   Extended SatVolume(Extended T, Extended X);
   // Pressure (kPa) on the equation of state at (T, rho).
   Extended PressureTRho(Extended T, Extended Rho);
-  // The saturation line of the equation itself at T below Tc: the pressure
+  // The saturation line of the equation itself at T up to Tc: the pressure
   // (kPa) and the liquid and vapour densities (kg/m^3) at which both phases
   // have one pressure and one Gibbs energy, found from the ancillary values
   // (remembered per temperature). False when the equation has no two
@@ -247,6 +247,8 @@ class THelmholtzFluid : public TFluid {
   void ResidualSlopeByDelta(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd);
   bool SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P, Extended& RhoL,
                              Extended& RhoV);
+  // The line's pair at Tc itself: the limit of the line below it.
+  bool CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL, Extended& RhoV);
   // OneState: the flattest state of the isotherm whatever loop its samples show.
   bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV, bool OneState = false);
   // PhaseEquilibrium's search itself, remembering nothing.

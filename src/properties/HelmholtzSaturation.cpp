@@ -1149,6 +1149,13 @@ Extended THelmholtzFluid::DomeTopPressure() {
     TrialsLeft = trials;
     Run.ErrorCode = pending;
   }
+  // The line goes on to Tc (past the equation's own critical point as the
+  // flattest state of each isotherm), where its pressure can lie above both.
+  Extended P = 0, rl = 0, rv = 0;
+  const int32_t pending = Run.ErrorCode;
+  const bool atTc = PhaseEquilibrium(Tc, P, rl, rv);
+  Run.ErrorCode = pending;
+  if (atTc && std::isfinite(static_cast<double>(P)) && P > known) return P;
   return known;
 }
 
@@ -1204,11 +1211,39 @@ bool THelmholtzFluid::EquilibriumFromTable(Extended T, Extended& P, Extended& Rh
   return SolvePhaseEquilibrium(T, l0, v0, P, RhoL, RhoV);
 }
 
+bool THelmholtzFluid::CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL, Extended& RhoV) {
+  // The line at Tc is the limit of the line below it: from the pair a part
+  // in 1E9 of Tc below, the pair at Tc itself where the equation still has
+  // two phases there (its own critical point above Tc), else the flattest
+  // state of the Tc isotherm (the line has closed at or below Tc).
+  const Extended Tb = Tc * (1 - 1E-9L);
+  Extended Pb = 0, lb = 0, vb = 0;
+  if (!(Tb >= TMin) || !PhaseEquilibrium(Tb, Pb, lb, vb)) return false;
+  // A state at Tc of the line below: its pressure within a part in 1E5 of
+  // the pair's a part in 1E9 of Tc below (not a pair of another loop of
+  // the isotherm), its densities within a per cent.
+  auto continues = [&] {
+    return std::fabs(P / Pb - 1) <= 1E-5L && std::fabs(RhoL / lb - 1) <= 0.01L && std::fabs(RhoV / vb - 1) <= 0.01L;
+  };
+  if (lb > vb * (1 + 1E-6L)) {
+    if (SolvePhaseEquilibrium(Tc, lb, vb, P, RhoL, RhoV) && continues()) return true;
+    // Within a part in 1E8 of the equation's own critical point the Newton
+    // steps from there need not settle: the search from the isotherm.
+    if (EquilibriumFromIsotherm(Tc, P, RhoL, RhoV) && RhoL > RhoV * (1 + 1E-6L) && continues()) return true;
+  }
+  if (EquilibriumFromIsotherm(Tc, P, RhoL, RhoV, true) && std::fabs(P / Pb - 1) <= 1E-5L) return true;
+  // Nothing of its own at Tc: the line's last point below it.
+  P = Pb;
+  RhoL = lb;
+  RhoV = vb;
+  return true;
+}
+
 bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
   // Below the fluid's range (where a search may look, and the ancillaries
   // give no guess worth the steps) the ancillary line stands.
   LastPairNoisy = false;
-  if (!DataOK || !(T >= TMin) || !(T < Tc)) return false;
+  if (!DataOK || !(T >= TMin) || !(T <= Tc)) return false;
   for (const TEquilibriumMemo& e : EquilibriumMemo)
     if (e.T == T) {
       P = e.P;
@@ -1244,7 +1279,10 @@ bool THelmholtzFluid::PhaseEquilibrium(Extended T, Extended& P, Extended& RhoL, 
     Run.ErrorCode = pending;
   }
   PairNoisy = false;
-  const bool found = (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV);
+  const int32_t pending = Run.ErrorCode;
+  const bool found = T < Tc ? (top < 0 || T < top) && EquilibriumSearch(T, P, RhoL, RhoV)
+                            : CriticalTemperatureEquilibrium(P, RhoL, RhoV);
+  Run.ErrorCode = pending;
   LastPairNoisy = found && PairNoisy && RhoL > RhoV;
   EquilibriumMemo[EquilibriumMemoNext] = TEquilibriumMemo{T, P, RhoL, RhoV, found, LastPairNoisy};
   EquilibriumMemoNext = (EquilibriumMemoNext + 1) % 64;

@@ -826,17 +826,12 @@ void SolvePX(Extended P, Extended X, TSteamState& st) {
   if (Failed()) return;
   // The saturation line runs on to 647.1422 K, past the critical temperature
   // the substance reports, where (T, x) finds no wet state: a pressure of
-  // that stretch (within 0.6 kPa below the critical pressure) would give a
-  // saturation temperature whose saturation pressure is refused. The
-  // critical pressure itself names the critical point; the pressures
-  // between are the saturation pressure of no temperature up to T_crit.
-  if (t > SteamTCrit) {
-    if (!(P >= SteamPCrit * (1 - 1E-12L) || t <= SteamTCrit * (1 + 1E-12L))) {
-      Run.ErrorCode = msgAboveCriticalTwoPhase;
-      return;
-    }
-    t = SteamTCrit;
-  }
+  // that stretch (within about 2 kPa below the critical pressure) is the
+  // saturation pressure of no temperature up to T_crit. Like a pressure
+  // whose saturation temperature reports the critical point, it names the
+  // state at T_crit, at the pressure given: up to the critical pressure a
+  // wet state is refused only above it.
+  if (t > SteamTCrit) t = SteamTCrit;
   TSteamSaturation sat;
   if (!SteamSaturation(t, sat)) return;
   TwoPhase(sat, t, P, X, qcQuality, st);

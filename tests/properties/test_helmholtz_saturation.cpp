@@ -570,13 +570,15 @@ namespace {
 // The critical temperature given in C comes back into the program a few
 // parts in 1E15 above Tc (T_crit - 273.15 + 273.15 in a double): it is Tc,
 // where (T, x) answers the critical point, as it does in K. Published
-// critical pressures: helium 227.6 kPa, hydrogen (normal) 1296.4, neon
-// 2680, nitrogen 3395.8.
+// critical pressures: helium 227.6 kPa, neon 2680, nitrogen 3395.8;
+// hydrogen's equation has its own critical point 0.25 K below the Tc it
+// reports, and its line continued to Tc (the flattest state of the
+// isotherm) lies at 1331.76 kPa (tools/saturation-line-ends.py).
 TEST_F(HelmholtzSaturationTest, TheCriticalTemperatureGivenInCelsiusHasItsWetState) {
   const struct {
     const char* Fluid;
     double Pc;
-  } cases[] = {{"Helium", 227.6}, {"Hydrogen", 1296.4}, {"Neon", 2680}, {"Nitrogen", 3395.8}};
+  } cases[] = {{"Helium", 227.6}, {"Hydrogen", 1331.76}, {"Neon", 2680}, {"Nitrogen", 3395.8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Fluid);
     auto f = Make(c.Fluid);
@@ -595,22 +597,25 @@ TEST_F(HelmholtzSaturationTest, TheCriticalTemperatureGivenInCelsiusHasItsWetSta
 
 // n-hexane's own saturation line ends at Tc at 2992.8 kPa, below its
 // critical pressure (3058 kPa, and the ancillary's at Tc): a pressure
-// between names no wet state, and its saturation temperature was answered
-// a few parts in 1E11 below Tc, whose saturation pressure is 2992.8 kPa.
-// It is refused; a pressure on the line comes back from its saturation
+// between is the saturation pressure of no temperature up to Tc. Like a
+// pressure whose saturation temperature reports the critical point, it
+// names the state at Tc (it was refused with 209, below the critical
+// pressure); a pressure on the line comes back from its saturation
 // temperature, and the critical pressure is the critical point.
-TEST_F(HelmholtzSaturationTest, APressureAboveTheTopOfTheSaturationLineHasNoSaturationTemperature) {
+TEST_F(HelmholtzSaturationTest, APressureAboveTheTopOfTheSaturationLineNamesTheStateAtTc) {
   auto f = Make("n-Hexane");
   int32_t err = 0;
   const Extended Tc = CallSlot(*f, slotTCrit, 0, 0, 0, 0, err), Pc = CallSlot(*f, slotPCrit, 0, 0, 0, 0, err);
   // Published (Span and Wagner): 507.82 K, 3034 kPa.
   EXPECT_NEAR(static_cast<double>(Tc), 507.82, 0.1);
   for (Extended P : {3000.0L, 3030.0L}) {
-    CallSlot(*f, slotTSat, kP, P, 0, 0, err);
-    EXPECT_EQ(err, msgAboveCriticalTwoPhase) << static_cast<double>(P);
-    CallSlot(*f, slotEnthalpy, kP, P, kX, 0.5L, err);
-    EXPECT_EQ(err, msgAboveCriticalTwoPhase) << static_cast<double>(P);
+    EXPECT_EQ(CallSlot(*f, slotTSat, kP, P, 0, 0, err), Tc) << static_cast<double>(P);
+    EXPECT_EQ(err, 0) << static_cast<double>(P);
+    EXPECT_EQ(CallSlot(*f, slotTemperature, kP, P, kX, 0.5L, err), Tc) << static_cast<double>(P);
+    EXPECT_EQ(err, 0) << static_cast<double>(P);
   }
+  CallSlot(*f, slotTSat, kP, Pc * 1.0001L, 0, 0, err);
+  EXPECT_EQ(err, msgAboveCriticalTwoPhase);
   for (Extended P : {2900.0L, 2992.7L}) {
     const Extended T = CallSlot(*f, slotTSat, kP, P, 0, 0, err);
     ASSERT_EQ(err, 0) << static_cast<double>(P);

@@ -210,10 +210,12 @@ TEST_F(SteamHardStatesTest, ADenseHotFluidComesBackFromItsVolumeInsideTheRange) 
 
 // The saturation line runs on to 647.1422 K, past the critical temperature
 // the substance reports (647.134 K), where (T, x) finds no wet state. A
-// pressure between the line's at T_crit and the critical pressure gave a
-// saturation temperature above T_crit whose saturation pressure was then
-// refused; it is refused itself. The critical pressure is the critical
-// point, and every other pressure's saturation temperature gives it back.
+// pressure between the line's at T_crit and the critical pressure is the
+// saturation pressure of no temperature up to T_crit: like a pressure whose
+// saturation temperature reports the critical point, its saturation
+// temperature is T_crit (it was refused with 209, below the critical
+// pressure). Every pressure up to the line's at T_crit gives its
+// saturation temperature back.
 TEST_F(SteamHardStatesTest, SaturationTemperatureAndPressureAreEachOthersInverseUpToTheCriticalPoint) {
   int32_t err = 0;
   const Extended Ptop = CallSlot(Water, slotPSat, kT, 647.134L, 0, 0, err);
@@ -228,10 +230,13 @@ TEST_F(SteamHardStatesTest, SaturationTemperatureAndPressureAreEachOthersInverse
     ASSERT_EQ(err, 0) << static_cast<double>(P);
     EXPECT_NEAR(static_cast<double>(back / P), 1, 1e-9) << static_cast<double>(P);
   }
-  if (Ptop < 22063.57L) {
-    CallSlot(Water, slotTSat, kP, 22063.57L, 0, 0, err);
-    EXPECT_EQ(err, msgAboveCriticalTwoPhase);
+  for (Extended P : {22062.0L, 22063.0L, 22063.57L}) {
+    if (!(P > Ptop)) continue;
+    EXPECT_EQ(CallSlot(Water, slotTSat, kP, P, 0, 0, err), 647.134L) << static_cast<double>(P);
+    EXPECT_EQ(err, 0);
   }
+  CallSlot(Water, slotTSat, kP, 22064.01L, 0, 0, err);
+  EXPECT_EQ(err, msgAboveCriticalTwoPhase);
   EXPECT_EQ(CallSlot(Water, slotTSat, kP, 22064, 0, 0, err), 647.134L);
   EXPECT_EQ(err, 0);
 }
