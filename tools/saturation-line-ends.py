@@ -196,9 +196,9 @@ def switched_area(data, name, temps):
     from scipy import integrate, optimize
     saved = sys.argv
     sys.argv = [saved[0], data, "krypton" if name == "Krypton" else "xenon"]
-    spec = importlib.util.spec_from_file_location("switched", os.path.join(HERE, "fit-switched-polynomial.py"))
-    sw = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(sw)
+    found = importlib.util.spec_from_file_location("switched", os.path.join(HERE, "fit-switched-polynomial.py"))
+    sw = importlib.util.module_from_spec(found)
+    found.loader.exec_module(sw)
     sys.argv = saved
     path = os.path.join(data, name + ".txt")
     coef = sw.read_coefficients(path)
