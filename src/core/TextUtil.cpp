@@ -1,5 +1,6 @@
 #include "core/TextUtil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -159,6 +160,33 @@ bool SameText1252(const std::string& A, const std::string& B) {
   for (size_t i = 0; i < A.size(); ++i)
     if (UpCase1252(A[i]) != UpCase1252(B[i])) return false;
   return true;
+}
+
+namespace {
+// The rank of a character in the user's order: its class (0 blanks and
+// control characters, 1 punctuation and symbols, 2 digits, 3 letters) and
+// then its upper-case byte.
+int UserOrderRank(char c) {
+  const auto u = static_cast<unsigned char>(UpCase1252(c));
+  int group = 1;
+  if (u <= ' ' || u == 0x7F) group = 0;
+  else if (u >= '0' && u <= '9') group = 2;
+  else if ((u >= 'A' && u <= 'Z') || u == 0x8A || u == 0x8C || u == 0x8E || u == 0x9F ||
+           (u >= 0xC0 && u != 0xD7 && u != 0xF7))
+    group = 3;
+  return group * 256 + u;
+}
+}  // namespace
+
+int CompareTextUserOrder(const std::string& A, const std::string& B) {
+  const size_t n = std::min(A.size(), B.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int a = UserOrderRank(A[i]), b = UserOrderRank(B[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (A.size() != B.size()) return A.size() < B.size() ? -1 : 1;
+  const int bytes = A.compare(B);
+  return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
 }
 
 static bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }

@@ -159,6 +159,12 @@ std::string TrimBlanks(const std::string& S);
 std::vector<std::string> SplitTextLines(const std::string& text);
 std::string LowerCase1252(const std::string& S);
 bool SameText1252(const std::string& A, const std::string& B);
+// -1, 0 or 1 in the order a sorted list shows names to the user: letters
+// without regard to case, and blanks and control characters before
+// punctuation and symbols, those before digits, digits before letters (so
+// "T_1" comes before "TM" and "A2" before "AB"). Texts that differ only in
+// case are ordered by their bytes, so the order is total.
+int CompareTextUserOrder(const std::string& A, const std::string& B);
 // Blanks (and control characters) trimmed, as the system's Trim does.
 std::string TrimText(const std::string& S);
 std::string TrimLeftText(const std::string& S);

@@ -258,7 +258,8 @@ bool ReadButton(const TRunRecord& rec, Extended v, int hotAreas, TDiagramButton&
         btn.XVar = I16At(b, 35);
         btn.YVar = I16At(b, 37);
       }
-      btn.NoIcon = b[49] ? 1 : btn.NoIcon;
+      // Their no-icon byte is 49; byte 51 is set whatever the icon.
+      btn.NoIcon = b[49] ? 1 : 0;
       break;
   }
   return true;

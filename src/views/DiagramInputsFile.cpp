@@ -33,9 +33,9 @@ std::vector<std::string> DiagramInputsFileLines(const TDiagramModel& M, const st
       lines.push_back(line);
     }
   }
-  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-    return UpperCase1252(a) < UpperCase1252(b);
-  });
+  // In the order the user's sorted lists show (the document line, "//", first).
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::string& a, const std::string& b) { return CompareTextUserOrder(a, b) < 0; });
   for (const std::string& line : DiagramChoiceLines(M)) lines.push_back(line);
   return lines;
 }

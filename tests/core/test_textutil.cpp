@@ -437,3 +437,15 @@ TEST_F(TextUtilTest, SearchFoldersAndLocateFile) {
   Program.SearchDirectories = savedDirs;
   fs::remove_all(root);
 }
+
+TEST_F(TextUtilTest, UserOrderComparison) {
+  struct TCase {
+    const char *A, *B;
+    int Expected;
+  } const cases[] = {
+      {"T_1", "TM", -1},           {"TM", "T_1", 1},       {"A2", "AB", -1},   {"ab", "AC", -1},
+      {"T\tx", "T_1", -1},         {"T", "T_1", -1},       {"//DOC", "A", -1}, {"t2", "T_1", 1},
+      {"abc", "ABC", 1},           {"ABC", "ABC", 0},      {"\xE9t\xE9", "Z", 1},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CompareTextUserOrder(c.A, c.B), c.Expected) << c.A << " / " << c.B;
+}

@@ -253,6 +253,8 @@ TEST(DiagramDocument, ButtonIconsSurviveTheDocument) {
   const Case cases[] = {
       {dbPrint, 0, 0, 1, 1}, {dbPrint, 1, 0, 0, 1}, {dbPlot, 0, 0, 1, 1}, {dbPlot, 1, 0, 0, 1},
       {dbLink, 0, 5, 5, 1},  {dbLink, 1, 0, 0, 1},  {dbCalculate, 0, 0, 0, 0}, {dbCalculate, 1, 0, 0, 1},
+      {dbSaveInputs, 0, 0, 0, 1}, {dbSaveInputs, 1, 0, 0, 1}, {dbLoadInputs, 0, 0, 0, 1},
+      {dbLoadInputs, 1, 0, 0, 1}, {dbHelp, 0, 0, 0, 1}, {dbHelp, 1, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << " no icon " << int(c.NoIcon));

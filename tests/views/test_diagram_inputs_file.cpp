@@ -89,3 +89,17 @@ TEST_F(DiagramInputsFileTest, LoadGivesBackTheValuesAndTheChoices) {
   EXPECT_EQ(other.Buttons[0].FileName, file);  // the next save proposes it
   EXPECT_FALSE(LoadDiagramInputsFile((folder / "missing.VAR").string(), other, ""));
 }
+
+// The variable lines stand in the order the user's sorted lists show:
+// without regard to case, a name ending before another's next character,
+// punctuation ("_") before digits and digits before letters.
+TEST_F(DiagramInputsFileTest, VariableLinesInTheUsersOrder) {
+  const TBatchResult r = kovtest::SolveFresh("TM = 1\nT_1 = 2\nt = 3\nab = 4\nA2 = 5\nT2 = 6\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  std::vector<std::string> names;
+  for (const std::string& line : DiagramInputsFileLines(model, "/home/u/Pump.kov"))
+    names.push_back(line.substr(0, line.find('\t')));
+  const std::vector<std::string> expected = {"///HOME/U/PUMP.KOV", "A2", "AB", "T", "T_1", "T2", "TM",
+                                             "//RG1=1", "//RG2=0", "//CB1=1"};
+  EXPECT_EQ(names, expected);
+}

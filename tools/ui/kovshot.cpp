@@ -31,7 +31,9 @@
 // ScaleLimitsDialog and AllowableStringsDialog picture the plot window's
 // item dialogs (on its current plot). DiagramTextDialog and
 // DiagramFormattedTextDialog picture the diagram's text item dialog (a new
-// input) and the formatted-text dialog (a new text with a reference).
+// input) and the formatted-text dialog (a new text with a reference);
+// DiagramFormattedTextInPlace the diagram window in edit mode with a new
+// formatted text selected and typed into where it stands.
 // ModifyPlot pictures the Modify Plot dialog of the plot shown (ModifyPlotN
 // of tab N); ErrorBarDlg
 // and HotWirePropDlg the error-bar (Y axis) and data dialogs it opens for
@@ -838,6 +840,7 @@ int main(int argc, char** argv) {
       run = TableWindowItem(item);
     }
     if (!run) run = kov::PlotDialogItem(item);
+    const bool diagramItem = !run;
     if (!run) run = kov::DiagramShotItem(item);
     if (!run) {
       std::fprintf(stderr, "kovshot: no available menu item %s\n", item.c_str());
@@ -865,7 +868,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     // A menu item that opened no dialog: the frame as the item left it, its
     // windows where and as large as they opened (the end tiles them).
-    if (!pictured && action && !itemPictures.contains(QString::fromStdString(item)) &&
+    if (!pictured && (action || diagramItem) && !itemPictures.contains(QString::fromStdString(item)) &&
         frame->grab().save(out.filePath(QString::fromStdString(item) + QStringLiteral(".png")))) {
       ++written;
       itemPictures << QString::fromStdString(item);

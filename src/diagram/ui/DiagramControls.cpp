@@ -65,6 +65,15 @@ void Show(QWidget* w, bool visible) {
   if (w->isVisibleTo(w->parentWidget()) != visible) w->setVisible(visible);
 }
 
+// The control draws its own selection frame: a change repaints it (the
+// window's repaint does not reach a control that did not change otherwise).
+template <class W>
+void MarkSelected(W* w, bool selected) {
+  if (w->Selected == selected) return;
+  w->Selected = selected;
+  w->update();
+}
+
 // In edit mode the editor sees the mouse; in run mode the control does.
 void SetEditMode(QWidget* w, bool edit) {
   w->setAttribute(Qt::WA_TransparentForMouseEvents, edit);
@@ -276,7 +285,7 @@ void TDiagramControls::SyncButtons() {
       }
       w->setIcon(icon);
     }
-    w->Selected = edit && IsSelected(b);
+    MarkSelected(w, edit && IsSelected(b));
     w->setEnabled(ButtonEnabled(b, edit, Workspace.SolutionAvailable, hasInput));
     SetEditMode(w, edit);
     Place(w, QRect(place.Left, place.Top, width, height));
@@ -318,7 +327,7 @@ void TDiagramControls::SyncCheckBoxes() {
     // A white box lies on the diagram like its text items; a coloured one is filled.
     w->setAutoFillBackground(c.Color != 0xFFFFFF);
     if (w->isChecked() != (c.Checked != 0)) w->setChecked(c.Checked != 0);
-    w->Selected = edit && c.Selected;
+    MarkSelected(w, edit && c.Selected);
     SetEditMode(w, edit);
     const TItemPlace place = CheckBoxPlace(c, edit);
     Place(w, QRect(place.Left, place.Top, c.Width, c.Height));
@@ -359,7 +368,7 @@ void TDiagramControls::SyncRadioGroups() {
       for (QAbstractButton* b : w->Group()->buttons()) b->setPalette(pal);
     }
     w->setAutoFillBackground(true);
-    w->Selected = edit && g.Selected;
+    MarkSelected(w, edit && g.Selected);
     SetEditMode(w, edit);
     Place(w, QRect(place.Left, place.Top, g.Width, g.Height));
     Show(w, place.Visible);

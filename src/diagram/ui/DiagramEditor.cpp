@@ -43,6 +43,7 @@
 #include "diagram/ui/DiagramAnimation.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/ui/DiagramToolBar.h"
 #include "plot/PlotModel.h"
@@ -233,7 +234,18 @@ void TDiagramEditor::UnselectAll() {
   s_->DialogJustClosed = false;
   if (s_->Drag == TDrag::Background) s_->Drag = TDrag::None;
   UpdateToolbarButtons();
+  InPlaceText().Sync(false);
   form_.Surface()->update();
+}
+
+TFormattedTextInPlace& TDiagramEditor::InPlaceText() {
+  if (!inPlaceText_) inPlaceText_ = std::make_unique<TFormattedTextInPlace>(form_);
+  return *inPlaceText_;
+}
+
+void TDiagramEditor::ObjectProperties(int index) {
+  s_->RightPress = true;
+  ObjectDialog(index);
 }
 
 void TDiagramEditor::SelectAll() {
@@ -419,6 +431,8 @@ bool TDiagramEditor::MousePress(QMouseEvent* e) {
     }
   }
   UpdateToolbarButtons();
+  // A formatted-text object selected by this press takes the typing.
+  InPlaceText().Sync(true);
   form_.Surface()->update();
   return true;
 }
@@ -1009,6 +1023,7 @@ void TDiagramEditor::ModeChanged(bool editMode) {
   }
   if (w) w->ToolBarShown = editMode ? 1 : 0;
   UnselectEverything(m, form_.WindowLevel);
+  InPlaceText().Sync(false);
   selectedText_ = -1;
   UpdateToolbarButtons();
   Workspace.DocumentSaved = false;

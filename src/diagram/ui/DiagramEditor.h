@@ -25,6 +25,7 @@ namespace kov {
 
 class TDiagramForm;
 class TDiagramToolBar;
+class TFormattedTextInPlace;
 struct TDiagramPaintContext;
 struct TDiagramTextRec;
 
@@ -67,6 +68,10 @@ class TDiagramEditor {
   void Paste();
   // Properties: the dialog of the item under the last press, or of the selection.
   void Properties();
+  // The dialog of drawing object Index of the model (its Properties).
+  void ObjectProperties(int index);
+  // The editor of the selected formatted-text object (made on first use).
+  TFormattedTextInPlace& InPlaceText();
   // A new text, input or output item with the given values, placed at At
   // (diagram coordinates): what the text item dialog's OK of a new item
   // does, without the dialog. Returns its index in the model's texts.
@@ -135,6 +140,7 @@ class TDiagramEditor {
 
   TDiagramForm& form_;
   std::unique_ptr<TState> s_;
+  std::unique_ptr<TFormattedTextInPlace> inPlaceText_;
   TDiagramToolBar* toolBar_ = nullptr;
   int selectedText_ = -1;
   bool showHotAreas_ = false;

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -15,15 +16,18 @@
 #include <map>
 
 #include "core/Messages.h"
+#include "core/ProgramState.h"
 #include "core/Records.h"
 #include "core/RichText.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "core/ui/TestSeams.h"
+#include "diagram/DiagramEditing.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "platform/TextCodec.h"
@@ -47,6 +51,8 @@ void TFormattedTextEdit::LoadTemplate(const std::string& rtf) {
   TRichText r;
   if (!ParseRichText(rtf, r)) r = PlainToRichText(rtf);
   LoadRichText(document(), r);
+  // Undo takes back what the user did, never the loading of the text.
+  document()->clearUndoRedoStacks();
   document()->setModified(false);
 }
 
@@ -82,6 +88,7 @@ void TFormattedTextEdit::ToggleScript(bool superscript) {
 QMenu* TFormattedTextEdit::MakeMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   const bool selection = textCursor().hasSelection();
+  if (Properties) menu->addAction(QStringLiteral("Properties"), this, [this] { Properties(); });
   menu->addAction(QStringLiteral("Insert Variable"), this, [this] { InsertVariableClick(); });
   menu->addSeparator();
   menu->addAction(QStringLiteral("Cut"), this, &QTextEdit::cut)->setEnabled(selection);
@@ -99,13 +106,17 @@ QMenu* TFormattedTextEdit::MakeMenu(QWidget* parent) {
       QTextCharFormat f;
       const std::string shown = name == QLatin1String("Default") ? ToEngineText(document()->defaultFont().family())
                                                                   : PlatformFaceOf(ToEngineText(name));
-      f.setFontFamilies({FromEngineText(shown)});
+      // The text keeps the chosen face's name; the installed face that
+      // stands in for it draws it.
+      QStringList families{FromEngineText(shown)};
+      if (name != QLatin1String("Default") && shown != ToEngineText(name)) families.prepend(name);
+      f.setFontFamilies(families);
       mergeCurrentCharFormat(f);
     });
     a->setCheckable(true);
     const QStringList families = now.fontFamilies().toStringList();
     a->setChecked(name != QLatin1String("Default") && !families.isEmpty() &&
-                  families.front().toUpper() == FromEngineText(PlatformFaceOf(face)).toUpper());
+                  families.front().toUpper() == name.toUpper());
   }
   QMenu* style = menu->addMenu(QStringLiteral("Style"));
   QAction* bold = style->addAction(QStringLiteral("Bold"), this, [this, now] {
@@ -166,6 +177,114 @@ void TFormattedTextEdit::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = MakeMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
+}
+
+void TFormattedTextEdit::ArmDoubleClick() {
+  armedAt_ = QDateTime::currentMSecsSinceEpoch();
+}
+
+bool TFormattedTextEdit::ArmedClick() {
+  const bool armed = armedAt_ >= 0 && Properties &&
+                     QDateTime::currentMSecsSinceEpoch() - armedAt_ <= QApplication::doubleClickInterval();
+  armedAt_ = -1;
+  return armed;
+}
+
+// The second click of a double click may come as a press or as a double
+// click: it went to the surface first, and now lands on this editor.
+void TFormattedTextEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && ArmedClick()) {
+    Properties();
+    return;
+  }
+  TOLEEdit::mousePressEvent(event);
+}
+
+void TFormattedTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && ArmedClick()) {
+    Properties();
+    return;
+  }
+  TOLEEdit::mouseDoubleClickEvent(event);
+}
+
+// ---- The editor in the diagram window
+
+TFormattedTextInPlace::TFormattedTextInPlace(TDiagramForm& form) : form_(form) {}
+
+TFormattedTextInPlace::~TFormattedTextInPlace() = default;
+
+TFormattedTextEdit* TFormattedTextInPlace::Editor() {
+  if (!editor_) {
+    editor_ = new TFormattedTextEdit(form_.Surface());
+    editor_->setObjectName(QStringLiteral("InPlaceRichEdit"));
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->hide();
+    QObject::connect(editor_, &QTextEdit::textChanged, editor_, [this] { TextChanged(); });
+  }
+  return editor_;
+}
+
+void TFormattedTextInPlace::Sync(bool focus) {
+  TDiagramModel& m = form_.Model();
+  const auto& objects = m.Objects();
+  int target = -1, selected = 0;
+  if (form_.EditMode() && !Program.Printing)
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const TDiagramObject& o = objects[i];
+      if (o.Level() != form_.WindowLevel || !o.Rec.Selected) continue;
+      ++selected;
+      if (o.Rec.Kind == doFormattedText) target = static_cast<int>(i);
+    }
+  if (selected != 1) target = -1;
+  if (target < 0) {
+    shown_ = -1;
+    if (editor_ && editor_->isVisible()) {
+      const bool hadFocus = editor_->hasFocus();
+      editor_->hide();
+      if (hadFocus) form_.Surface()->setFocus();
+    }
+    return;
+  }
+  TFormattedTextEdit* e = Editor();
+  const TDiagramObject& o = objects[static_cast<size_t>(target)];
+  // Another object, or this one's text changed elsewhere (its dialog, Undo).
+  if (target != shown_ || o.RichText != loaded_) {
+    loading_ = true;
+    e->LoadTemplate(o.RichText);
+    loading_ = false;
+    loaded_ = o.RichText;
+    shown_ = target;
+    backupTaken_ = false;
+  }
+  const int index = target;
+  e->Properties = [this, index] {
+    if (shown_ == index) form_.Editor().ObjectProperties(index);
+  };
+  QRect r(QPoint(o.Rec.ObjRect.Left, o.Rec.ObjRect.Top), QPoint(o.Rec.ObjRect.Right, o.Rec.ObjRect.Bottom));
+  r = r.normalized().translated(-form_.ScrollPosition()).adjusted(5, 5, -5, -5);
+  if (e->geometry() != r) e->setGeometry(r);
+  if (!e->isVisible()) {
+    e->show();
+    if (focus) e->ArmDoubleClick();
+  }
+  if (focus) e->setFocus();
+}
+
+void TFormattedTextInPlace::TextChanged() {
+  TDiagramModel& m = form_.Model();
+  if (loading_ || !editor_ || shown_ < 0 || shown_ >= static_cast<int>(m.Objects().size()) ||
+      m.Objects()[static_cast<size_t>(shown_)].Rec.Kind != doFormattedText)
+    return;
+  if (!backupTaken_) {
+    m.MakeBackup();
+    backupTaken_ = true;
+  }
+  TDiagramObject& o = m.Objects()[static_cast<size_t>(shown_)];
+  o.RichText = editor_->Template();
+  loaded_ = o.RichText;
+  m.Empty = false;
+  Workspace.DocumentSaved = false;
 }
 
 // ---- The object's dialog
@@ -286,6 +405,12 @@ TDiagramObject NewFormattedObject(int level, QPoint at, int clientWidth, int cli
 
 void PaintFormattedTextObject(TDiagramForm& form, QPainter& painter, const TDiagramObject& object,
                               const TDiagramPaintContext& context) {
+  // On the window, the object being typed into shows its editor instead.
+  const int typed = form.Editor().InPlaceText().Object();
+  if (!context.Printing && !context.ToPicture && typed >= 0 &&
+      typed < static_cast<int>(form.Model().Objects().size()) &&
+      &form.Model().Objects()[static_cast<size_t>(typed)] == &object)
+    return;
   const TSmallRect& b = object.Rec.ObjRect;
   const double scale = context.Scale;
   const int inset = RoundHalfAwayToInt(5 * scale);

@@ -4,6 +4,7 @@
 // it is rewritten only when the user changed it in an editor.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <functional>
 #include <string>
@@ -45,11 +46,49 @@ class TFormattedTextEdit : public TOLEEdit {
   void InsertVariableClick();
   // Subscript or superscript toggled on the selection.
   void ToggleScript(bool superscript);
-  // The right-button menu (built anew for the current selection).
+  // The right-button menu (built anew for the current selection). It starts
+  // with "Properties" when the editor has a Properties action (the editor
+  // of an object in the diagram window).
   QMenu* MakeMenu(QWidget* parent);
+  std::function<void()> Properties;
+  // A double click whose first click showed this editor (the press that
+  // selected its object) opens the object's Properties, as a double click
+  // on any other item opens its dialog.
+  void ArmDoubleClick();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  bool ArmedClick();
+  qint64 armedAt_ = -1;
+};
+
+// The editor a selected formatted-text object shows in edit mode, so that
+// the user types into the object where it stands. What is typed goes into
+// the object's rich text at once; the first change after the editor was
+// loaded takes the diagram's undo copies.
+class TFormattedTextInPlace {
+ public:
+  explicit TFormattedTextInPlace(TDiagramForm& form);
+  ~TFormattedTextInPlace();
+  // Shows the editor over the formatted-text object when it is the only
+  // selected object of the window's level in edit mode, otherwise hides it.
+  // Focus: the editor takes the keyboard (a press selected the object).
+  void Sync(bool focus);
+  // Index in the model's objects of the object the editor shows; -1 none.
+  int Object() const { return shown_; }
+  TFormattedTextEdit* Editor();
+
+ private:
+  void TextChanged();
+  TDiagramForm& form_;
+  QPointer<TFormattedTextEdit> editor_;
+  int shown_ = -1;
+  std::string loaded_;  // the object's rich text as the editor last loaded or wrote it
+  bool loading_ = false, backupTaken_ = false;
 };
 
 // The dialog of one formatted-text object: its editor and Insert Variable,

@@ -21,6 +21,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramFormattedText.h"
 #include "plot/ui/PlotObjects.h"
 #include "plot/ui/PlotPens.h"
 
@@ -230,6 +231,8 @@ void DrawDiagramObject(TDiagramForm& form, QPainter& p, const TDiagramObject& ob
 }
 
 void PaintDiagramObjects(TDiagramForm& form, QPainter& painter, const TDiagramPaintContext& context) {
+  // The editor of a selected formatted text follows its object.
+  if (!context.Printing && !context.ToPicture) form.Editor().InPlaceText().Sync(false);
   painter.save();
   painter.translate(-context.Scroll);
   PenNormal(painter);

@@ -35,6 +35,7 @@
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramTestSeams.h"
 #include "platform/TextCodec.h"
@@ -829,6 +830,25 @@ std::function<void()> DiagramShotItem(const std::string& name) {
     };
     ExecFormattedTextDialog(*form, -1, QPoint(20, 20));
     seam = shown;
+  };
+  if (name == "DiagramFormattedTextInPlace") return [] {
+    // A new formatted text in edit mode, selected as a click selects it, and
+    // a word typed into it where it stands.
+    TDiagramForm* form = DiagramForm();
+    if (!form) return;
+    form->Show();
+    form->SetEditMode(true);
+    TDiagramModel& m = form->Model();
+    m.Objects().push_back(NewFormattedObject(form->WindowLevel, QPoint(20, 80), 420, 200,
+                                             "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Pump curve "
+                                             "#3T_1 \\par}"));
+    m.Objects().back().Rec.Selected = 1;
+    form->Editor().InPlaceText().Sync(true);
+    if (TFormattedTextEdit* e = form->Editor().InPlaceText().Editor()) {
+      e->moveCursor(QTextCursor::End);
+      e->insertPlainText(QStringLiteral("typed here"));
+    }
+    form->Surface()->update();
   };
   return {};
 }

@@ -148,7 +148,9 @@ class TDiagTextDlg : public TDlgForm {
 
 // The pictures kovshot takes of the dialogs: "DiagramTextDialog" (a new
 // input item on the main diagram window) and "DiagramFormattedTextDialog"
-// (a new formatted text with a reference inserted); empty for other names.
+// (a new formatted text with a reference inserted), and
+// "DiagramFormattedTextInPlace" (the diagram window in edit mode with a new
+// formatted text selected and typed into); empty for other names.
 std::function<void()> DiagramShotItem(const std::string& name);
 
 }  // namespace kov

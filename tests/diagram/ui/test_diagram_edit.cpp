@@ -26,7 +26,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QToolButton>
+
+#include <memory>
 
 #include "core/RichText.h"
 #include "DialogWaits.h"
@@ -880,6 +883,71 @@ TEST_F(DiagramEditTest, SelectedFormattedTextIsCopiedAsItsRichText) {
   EXPECT_EQ(M().Objects()[0].RichText, rtf);
 }
 
+// A formatted text selected in edit mode shows its editor where it stands:
+// the keys go into it, its right-button menu starts with Properties (the
+// object's dialog), and what was typed stays when the background is clicked;
+// the diagram's Undo takes the typing back.
+TEST_F(DiagramEditTest, ASelectedFormattedTextTakesTypingAndOffersItsProperties) {
+  EditMode();
+  const std::string rtf = "{\\rtf1\\ansi Pump\\par}";
+  M().Objects().push_back(kov::NewFormattedObject(0, QPoint(20, 20), 500, 250, rtf));
+  M().DisposeBackup();
+  FlushEvents();
+  kov::TFormattedTextInPlace& inPlace = Editor().InPlaceText();
+  EXPECT_EQ(inPlace.Object(), -1);
+  Press(QPoint(100, 100));
+  Release(QPoint(100, 100));
+  FlushEvents();
+  ASSERT_EQ(inPlace.Object(), 0);
+  kov::TFormattedTextEdit* edit = inPlace.Editor();
+  EXPECT_TRUE(edit->isVisible());
+  const kov::TSmallRect& b = M().Objects()[0].Rec.ObjRect;
+  EXPECT_EQ(edit->geometry(), QRect(QPoint(b.Left + 5, b.Top + 5), QPoint(b.Right - 5, b.Bottom - 5)));
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  edit->moveCursor(QTextCursor::Start);
+  edit->moveCursor(QTextCursor::EndOfBlock);
+  for (QChar c : QStringLiteral(" curve")) {
+    QKeyEvent key(QEvent::KeyPress, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(QApplication::focusWidget(), &key);
+  }
+  EXPECT_EQ(kov::RichTextToPlain(M().Objects()[0].RichText).find("Pump curve"), 0u) << M().Objects()[0].RichText;
+
+  // The right-button menu: Properties first, then the formatting.
+  std::unique_ptr<QMenu> menu(edit->MakeMenu(nullptr));
+  QStringList entries;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) entries << a->text();
+  EXPECT_EQ(entries.join(QLatin1Char(',')).toStdString(),
+            "Properties,Insert Variable,Cut,Copy,Paste,Undo,Font,Style,Size,Color,Tabs");
+  bool opened = false;
+  const auto savedFormatted = DiagramTestSeams().ExecFormattedText;
+  DiagramTestSeams().ExecFormattedText = [&opened](kov::TFormattedTextDlg& d) {
+    opened = true;
+    EXPECT_EQ(d.Editor->toPlainText().trimmed(), QStringLiteral("Pump curve"));
+    return int(QDialog::Rejected);
+  };
+  menu->actions().front()->trigger();
+  DiagramTestSeams().ExecFormattedText = savedFormatted;
+  EXPECT_TRUE(opened);
+  FlushEvents();
+  EXPECT_FALSE(edit->isVisible()) << "the dialog leaves the object unselected";
+
+  // Selected again and left by a click on the background: the text stays.
+  Press(QPoint(100, 100));
+  Release(QPoint(100, 100));
+  FlushEvents();
+  EXPECT_TRUE(edit->isVisible());
+  Press(QPoint(650, 400));
+  Release(QPoint(650, 400));
+  FlushEvents();
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_EQ(M().Objects()[0].Rec.Selected, 0);
+  EXPECT_EQ(kov::RichTextToPlain(M().Objects()[0].RichText).find("Pump curve"), 0u);
+  Trigger("Undo1");
+  EXPECT_EQ(kov::RichTextToPlain(M().Objects()[0].RichText).find("Pump"), 0u);
+  EXPECT_EQ(kov::RichTextToPlain(M().Objects()[0].RichText).find("curve"), std::string::npos);
+}
+
 // Plain text pasted into the diagram becomes a formatted-text object; with a
 // formatted text selected it is added at that text's end instead, without
 // a question.
@@ -1316,6 +1384,55 @@ TEST_F(DiagramEditTest, ARadioGroupPressedAtItsLowerRightCornerIsResized) {
     const kov::TDiagramRadioGroup& g = M().RadioGroups[0];
     EXPECT_EQ(R(g.Left, g.Top, g.Width, g.Height), c.Expected);
     EXPECT_EQ(form->StatusPanel(3)->text(), QStringLiteral(" Radio button group valve"));
+  }
+}
+
+// A radio group moved or resized and then left by a click on the
+// background is unselected like every other item: no red frame is left on
+// it, neither drawn by the window nor by the group itself.
+TEST_F(DiagramEditTest, ARadioGroupLeftByABackgroundClickLosesItsFrame) {
+  EditMode();
+  kov::TDiagramRadioGroup group;
+  group.Buttons = {"slow", "fast"};
+  group.ButtonTexts = {"", ""};
+  group.Left = 100;
+  group.Top = 80;
+  group.Width = 200;
+  group.Height = 100;
+  auto redPixels = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+    return n;
+  };
+  const struct {
+    QPoint Press;
+    const char* Why;
+  } cases[] = {{{150, 120}, "moved"}, {{299, 179}, "resized"}, {{0, 0}, "only selected"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    M().RadioGroups = {group};
+    M().Empty = false;
+    form->Controls().Sync();
+    FlushEvents();
+    const QPoint press = c.Press.isNull() ? QPoint(150, 120) : c.Press;
+    Press(press);
+    if (!c.Press.isNull()) {
+      MoveTo(press + QPoint(15, 10));
+      MoveTo(press + QPoint(30, 20));
+    }
+    Release(c.Press.isNull() ? press : press + QPoint(30, 20));
+    FlushEvents();
+    ASSERT_EQ(M().RadioGroups[0].Selected, 1);
+    QWidget* w = form->Controls().RadioGroupWidget(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(redPixels(w->grab().toImage()), 0) << "selected: framed";
+    Press(QPoint(600, 420));
+    Release(QPoint(600, 420));
+    FlushEvents();
+    EXPECT_EQ(M().RadioGroups[0].Selected, 0);
+    EXPECT_EQ(redPixels(w->grab().toImage()), 0) << "the group's own frame";
+    EXPECT_EQ(redPixels(form->Surface()->grab().toImage()), 0) << "the window's frame";
   }
 }
 

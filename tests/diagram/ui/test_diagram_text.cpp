@@ -263,6 +263,75 @@ TEST_F(DiagramTextTest, TheFormattedTextDialogKeepsTheStoredTextUnlessEdited) {
   EXPECT_NE(now.find("#3p "), std::string::npos) << now;
 }
 
+// Undo in the editor takes back what was typed, never the text the editor
+// was opened with: right after opening it is disabled, and OK after an Undo
+// keeps the object's text.
+TEST_F(DiagramTextTest, UndoInTheFormattedTextEditorKeepsTheLoadedText) {
+  TDiagramForm* window = Solved("p = 1\n");
+  ASSERT_NE(window, nullptr);
+  const std::string templ = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Pump curve\\par}";
+  Diagram().Objects().push_back(NewFormattedObject(0, QPoint(10, 10), 500, 250, templ));
+  auto undoAction = [](TFormattedTextEdit& e) {
+    std::unique_ptr<QMenu> menu(e.MakeMenu(nullptr));
+    for (QAction* a : menu->actions())
+      if (a->text() == QStringLiteral("Undo")) return a->isEnabled();
+    ADD_FAILURE() << "no Undo";
+    return false;
+  };
+  bool undoAtStart = true, undoAfterTyping = false;
+  QString afterUndo;
+  DiagramTestSeams().ExecFormattedText = [&](TFormattedTextDlg& d) {
+    undoAtStart = undoAction(*d.Editor);
+    d.Editor->undo();  // as the menu's Undo does
+    d.Editor->moveCursor(QTextCursor::End);
+    d.Editor->insertPlainText(QStringLiteral(" now"));
+    undoAfterTyping = undoAction(*d.Editor);
+    d.Editor->undo();
+    afterUndo = d.Editor->toPlainText();
+    d.OKBtn->click();
+    return d.result();
+  };
+  ExecFormattedTextDialog(*window, 0, QPoint());
+  EXPECT_FALSE(undoAtStart);
+  EXPECT_TRUE(undoAfterTyping);
+  EXPECT_EQ(afterUndo.trimmed(), QStringLiteral("Pump curve"));
+  ASSERT_EQ(Diagram().Objects().size(), 1u);
+  EXPECT_EQ(RichTextToPlain(Diagram().Objects()[0].RichText).find("Pump curve"), 0u)
+      << Diagram().Objects()[0].RichText;
+}
+
+// The Font submenu checks the one face the selection has, by its name; the
+// text keeps that name.
+TEST_F(DiagramTextTest, TheFontMenuChecksTheFaceOfTheSelection) {
+  const char* faces[] = {"MS Sans Serif", "Arial", "Times New Roman", "Courier New", "Century SchoolBk",
+                         "Bookman Old Style", "Symbol"};
+  for (const char* face : faces) {
+    SCOPED_TRACE(face);
+    TFormattedTextEdit edit;
+    edit.LoadTemplate("{\\rtf1\\ansi abc\\par}");
+    edit.selectAll();
+    auto fontMenu = [](QMenu& menu) -> QMenu* {
+      for (QAction* a : menu.actions())
+        if (a->text() == QStringLiteral("Font")) return a->menu();
+      return nullptr;
+    };
+    std::unique_ptr<QMenu> menu(edit.MakeMenu(nullptr));
+    QMenu* font = fontMenu(*menu);
+    ASSERT_NE(font, nullptr);
+    for (QAction* a : font->actions())
+      if (a->text() == QLatin1String(face)) a->trigger();
+    edit.selectAll();
+    std::unique_ptr<QMenu> again(edit.MakeMenu(nullptr));
+    QStringList checked;
+    for (QAction* a : fontMenu(*again)->actions())
+      if (a->isChecked()) checked << a->text();
+    EXPECT_EQ(checked.join(QLatin1Char(',')).toStdString(), face);
+    TRichText r;
+    ASSERT_TRUE(ParseRichText(edit.Template(), r));
+    EXPECT_NE(std::find(r.Fonts.begin(), r.Fonts.end(), std::string(face)), r.Fonts.end()) << edit.Template();
+  }
+}
+
 // The Insert Variable dialog lists the variables in the order of their first
 // use, in upper case, the array elements only while "Hide array variables"
 // is off; a box combination that makes no reference keeps it open.
