@@ -389,10 +389,17 @@ void TUncertaintyPropagation::ComputeSingle() {
     ShowError(Run.ErrorCode);
     return;
   }
+  // A propagation that fails leaves no uncertainty on its calculated
+  // variables: neither one from an earlier propagation nor a partial sum.
+  auto forgetResults = [&u] {
+    for (int32_t c = 1; c <= u.CalcCount; ++c)
+      if (TVariableRec* y = MainVar(u.CalcVars[static_cast<size_t>(c)])) y->Uncertainty = BlankValue;
+  };
   UI().ProgressOpen("Uncertainty Propagation", !(Run.BatchMode || Run.QuietCalculation));
   Run.TableRunNumber = 0;
   PerturbedSolve();
   if (Run.ErrorCode > 0) {
+    forgetResults();
     ShowError(Run.ErrorCode);
     UI().ProgressClose();
     return;
@@ -423,10 +430,12 @@ void TUncertaintyPropagation::ComputeSingle() {
       MeasuredUncertainty(j, x0, 0, uj);
       sum += (derivative * uj) * (derivative * uj);
     }
+    if (Run.ErrorCode > 0) break;
     y->Uncertainty = std::sqrt(sum);
     y->RelativeUncertainty = 0;
   }
-  if (Solving.UncertaintyOfUsed) PerturbedSolve();
+  if (Run.ErrorCode > 0) forgetResults();
+  if (Run.ErrorCode <= 0 && Solving.UncertaintyOfUsed) PerturbedSolve();
   if (Run.ErrorCode > 0) ShowError(Run.ErrorCode);
   Solving.SolveEndTime = UI().TickCount();
   UI().ProgressClose();

@@ -9,6 +9,7 @@
 #include "app/MacroHooks.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
+#include "core/QuotedParam.h"
 #include "core/EquationEditor.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
@@ -63,7 +64,7 @@ void DefaultExecuteMacroLine(const std::string& line) {
       SolveOrCheck(true);
     } else if (!statement.empty()) {
       Run.ErrorCode = msgUnrecognizedCommand;
-      Run.MessageParams[1] = statement.substr(0, 120);
+      SetLiteralMessageParam(1, statement.substr(0, 120));
     }
     if (semi == std::string::npos) break;
     rest = rest.substr(semi + 1);
@@ -292,7 +293,7 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
     case TOutsideCommandKind::Quit: return Quit();
     case TOutsideCommandKind::Unknown: break;
   }
-  Run.MessageParams[1] = c.Word.substr(0, 120);
+  SetLiteralMessageParam(1, c.Word.substr(0, 120));
   TOutsideReply r;
   r.Error = true;
   r.Message = MessageText(msgUnrecognizedCommand);

@@ -1112,6 +1112,11 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
   // before it afterwards.
   const TCurrentProblemScope pass;
   ResetPassState(pass);
+  struct TSilentCheckScope {
+    bool Saved = Compilation.SilentCheck;
+    ~TSilentCheckScope() { Compilation.SilentCheck = Saved; }
+  } silentCheck;
+  Compilation.SilentCheck = Run.CheckOnly && !showCounts;
   // Explicit equations are evaluated as they are compiled: no block is being
   // solved, whatever block the last solve stopped in.
   Workspace.MainProblem->Work.CurrentBlock = 0;

@@ -65,6 +65,11 @@ struct TCompileState {
   bool RecompileNeeded = false;
   // Set by the New Parametric Table command around its check compile.
   bool NewTableCompile = false;
+  // Set during the pass of a check compile that shows no counts: the check
+  // that opening a document, Variable Information, the Formatted Equations
+  // window and the like run before they show something. What such a check
+  // cannot decide yet ends it silently.
+  bool SilentCheck = false;
   // While set (a variable-name check outside a compile), a subscript that names
   // a variable without a fixed value passes as valid syntax: no variable is
   // created and no second compile pass is asked for.

@@ -113,9 +113,10 @@ bool AssignComplexConstant(TEquationRec* e) {
   } else if (c.size() == 7 && c[4] == cwConstant && c[5] == opNegate && c[6] == opEquals && one) {
     value = -e->Constants[0];
   } else if (c.size() == 7 && c[4] == cwNamedConstant && c[6] == opEquals) {
-    if (c[5] < 0 || c[5] >= static_cast<int32_t>(UnitTables.ConstantList.size())) return false;
+    const TConstantRec* k = ConstantByReference(c[5]);
+    if (!k) return false;
     std::string units;
-    value = ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[5])], units);
+    value = ConstantValue(*k, units);
   } else {
     return false;
   }

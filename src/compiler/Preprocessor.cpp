@@ -115,9 +115,16 @@ void StringVariableCondition(const std::string& condition, bool& holds) {
       break;
     }
   }
-  // Without a value the condition cannot be decided: a Check says so as a
-  // Solve does (its check compiles the same text, so nothing is cancelled).
+  // Without a value the condition cannot be decided. The Check command and
+  // the check of a run of Solve Table say so as a Solve does (stopping without
+  // a word would hide the fault); a check compile that shows nothing of its
+  // own (Variable Information, the Formatted Equations window, opening a
+  // document ...) stops silently.
   if (v->FirstUse >= 0) {
+    if (Compilation.SilentCheck && !Compilation.NewTableCompile && CurrentTableRun() <= 0) {
+      Run.ErrorCode = msgCancelledByUser;
+      return;
+    }
     Run.ErrorCode = msgIfStringVariable;
     SetMessageParam(1, name);
     Run.PendingHelpContext = IfHelpContext;

@@ -740,10 +740,15 @@ void TranslateName(std::string& text, int& pos) {
   if (FallbackBuiltin(ctx)) return;
   // Named constants.
   if (!ctx.UpperName.empty() && ctx.UpperName.back() == '#') {
-    const int k = FindConstantIndex(ctx.UpperName);
-    if (k >= 0) {
+    const int32_t ref = ConstantReference(ctx.UpperName);
+    if (const TConstantRec* c = ConstantByReference(ref)) {
+      if (!ConstantHasValue(*c)) {
+        Run.ErrorText = ConstantWithoutValueText(c->Name);
+        Run.ErrorCode = msgTextInErrorText;
+        return;
+      }
       EmitCodeWord(cwNamedConstant);
-      EmitCodeWord(k);
+      EmitCodeWord(ref);
       return;
     }
   }
@@ -1014,9 +1019,9 @@ void AdoptConstantUnits() {
   TVariableRec* r = p->Var(c[1]);
   if (!r) return;
   if (c.size() == 5 && c[2] == cwNamedConstant && c[4] == opEquals) {
-    if (c[3] >= 0 && c[3] < static_cast<int32_t>(UnitTables.ConstantList.size())) {
+    if (const TConstantRec* k = ConstantByReference(c[3])) {
       std::string units;
-      ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[3])], units);
+      ConstantValue(*k, units);
       r->Units = units.substr(0, MaxNameLength);
       r->AutoUnits = 0;
     }
@@ -1037,8 +1042,8 @@ void AdoptConstantUnits() {
   std::string units;
   bool found = false;
   if (c.size() == 7 && c[4] == cwNamedConstant && c[6] == opEquals) {
-    if (c[5] >= 0 && c[5] < static_cast<int32_t>(UnitTables.ConstantList.size())) {
-      ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[5])], units);
+    if (const TConstantRec* k = ConstantByReference(c[5])) {
+      ConstantValue(*k, units);
       found = true;
     }
   } else {
@@ -1091,9 +1096,9 @@ void AssignConstantStatement() {
   if (c.size() == 4 && c[2] == cwConstant && c[3] == opEquals && oneConstant) {
     AssignConstant(e->Constants[0]);
   } else if (c.size() == 5 && c[2] == cwNamedConstant && c[4] == opEquals) {
-    if (c[3] >= 0 && c[3] < static_cast<int32_t>(UnitTables.ConstantList.size())) {
+    if (const TConstantRec* k = ConstantByReference(c[3])) {
       std::string units;
-      AssignConstant(ConstantValue(UnitTables.ConstantList[static_cast<size_t>(c[3])], units));
+      AssignConstant(ConstantValue(*k, units));
     }
   } else if (c.size() == 5 && c[2] == cwConstant && c[3] == opNegate && c[4] == opEquals &&
              oneConstant) {

@@ -9,6 +9,7 @@
 
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
+#include "core/QuotedParam.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -185,10 +186,20 @@ void GetMessageText(int /*table*/, int id, std::string& text) {
       continue;
     }
     std::string& param = Run.MessageParams[digit - '0'];
-    if (param.find("%%") != std::string::npos) param = "****";
-    text = text.substr(0, p) + param + text.substr(p + 3);
-    from = p + param.size();
+    // A quoted text of the user's is inserted as it stands: the search goes
+    // on after it, so its "%%" can never be taken for a placeholder.
+    const bool literal = !param.empty() && param[0] == LiteralParamMark;
+    if (!literal && param.find("%%") != std::string::npos) param = "****";
+    const std::string inserted = literal ? param.substr(1) : param;
+    text = text.substr(0, p) + inserted + text.substr(p + 3);
+    from = p + inserted.size();
   }
+}
+
+void SetLiteralMessageParam(int n, const std::string& text) {
+  if (n < 1 || n > 4) return;
+  Run.MessageParams[n] =
+      LiteralParamMark + (text.size() > static_cast<size_t>(MaxParamLength) ? text.substr(0, MaxParamLength) : text);
 }
 
 std::string MessageText(int id) {

@@ -631,21 +631,24 @@ std::string NameOnDisk(const std::string& path) {
 
 void AutoLoadLibraryFile(const std::string& file, bool load, const std::function<void(const std::string&)>& loader) {
   const std::string path = UpperCase1252(file);
+  // Only what still carries the library mark is loaded: a Module unloaded
+  // earlier in the run stays in the problem list without it until the next
+  // compile, and must not keep the file from being loaded again.
   bool found = false, unloaded = false;
   for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
     TProblemRec* p = Workspace.ProblemList[i];
-    if (!p || UpperCase1252(p->Model.LibraryFile) != path) continue;
+    if (!p || !p->Model.Library || UpperCase1252(p->Model.LibraryFile) != path) continue;
     found = true;
-    if (p->Model.Library && !load) {
+    if (!load) {
       p->Model.Library = 0;
       unloaded = true;
     }
   }
   for (int32_t i = 1; i <= Workspace.RoutineCount; ++i) {
     TRoutineRec* r = Workspace.RoutineTable[static_cast<size_t>(i)].get();
-    if (!r || UpperCase1252(r->LibraryFile) != path) continue;
+    if (!r || !r->LibraryRoutine || UpperCase1252(r->LibraryFile) != path) continue;
     found = true;
-    if (r->LibraryRoutine && !load) {
+    if (!load) {
       r->LibraryRoutine = 0;
       unloaded = true;
     }

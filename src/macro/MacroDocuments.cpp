@@ -12,6 +12,7 @@
 #include "compiler/CompileState.h"
 #include "compiler/DataExchange.h"
 #include "compiler/EquationRecords.h"
+#include "core/QuotedParam.h"
 #include "core/FileReplace.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
@@ -221,7 +222,7 @@ bool MacroSave(const std::string& statement, bool log) {
   const std::string name = StripQuotes(NextWord(rest));
   if (name.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
-    SetMessageParam(1, statement.substr(0, 120));
+    SetLiteralMessageParam(1, statement.substr(0, 120));
     return true;
   }
   if (log) MacroLog("Saving " + name);

@@ -3,6 +3,7 @@
 // picture file).
 #include <string>
 
+#include "core/QuotedParam.h"
 #include "core/FluidTable.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -203,7 +204,7 @@ bool MacroSavePlot(const std::string& statement, bool log) {
   const std::string file = StripQuotes(TrimText(rest));
   if (file.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
-    SetMessageParam(1, statement.substr(0, 120));
+    SetLiteralMessageParam(1, statement.substr(0, 120));
     return true;
   }
   StoreWindowPlot();

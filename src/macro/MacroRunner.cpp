@@ -10,6 +10,7 @@
 
 #include "app/MacroHooks.h"
 #include "compiler/VarTable.h"
+#include "core/QuotedParam.h"
 #include "core/CheckedMath.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -761,7 +762,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
   }
   if (!matched && !s.Text.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
-    SetMessageParam(1, s.Text.substr(0, 120));
+    SetLiteralMessageParam(1, s.Text.substr(0, 120));
     ReportMacroError(MessageText(msgUnrecognizedCommand));
   }
   if (Run.ErrorCode > 0) ThrottledBeep();

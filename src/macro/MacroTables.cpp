@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "compiler/VarTable.h"
+#include "core/QuotedParam.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -47,7 +48,7 @@ TTableColumn* ColumnOfVariable(TTableForm& form, int32_t v) {
 
 void RejectMacroStatement(const std::string& statement) {
   Run.ErrorCode = msgUnrecognizedCommand;
-  SetMessageParam(1, statement.substr(0, 120));
+  SetLiteralMessageParam(1, statement.substr(0, 120));
 }
 
 }  // namespace

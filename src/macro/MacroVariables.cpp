@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "compiler/VarTable.h"
+#include "core/QuotedParam.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -150,7 +151,7 @@ bool MacroDefVarInfo(const std::string& statement, bool log) {
   const char letter = word.empty() ? ' ' : word[0];
   if (letter < 'A' || letter > 'Z') {
     Run.ErrorCode = msgUnrecognizedCommand;
-    SetMessageParam(1, statement.substr(0, 120));
+    SetLiteralMessageParam(1, statement.substr(0, 120));
     return true;
   }
   TDefaultVarRec& d = Settings.DefaultVarInfo[static_cast<size_t>(letter - 'A')];

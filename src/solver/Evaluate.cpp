@@ -303,13 +303,19 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
           if (!ev.Push(Program.ScreenPixelsPerInch)) return -999;
           break;
         case cwNamedConstant: {
-          const int32_t k = ev.Position < count ? code[ev.Position++] : 0;
-          if (k < 0 || k >= static_cast<int32_t>(UnitTables.ConstantList.size())) {
+          const int32_t k = ev.Position < count ? code[ev.Position++] : -1;
+          const TConstantRec* c = ConstantByReference(k);
+          if (!c) {
             FailNotAvailable(cwNamedConstant);
             break;
           }
+          if (!ConstantHasValue(*c)) {
+            Run.ErrorText = ConstantWithoutValueText(c->Name);
+            Run.ErrorCode = msgTextInErrorText;
+            break;
+          }
           std::string units;
-          if (!ev.Push(ConstantValue(UnitTables.ConstantList[k], units))) return -999;
+          if (!ev.Push(ConstantValue(*c, units))) return -999;
           break;
         }
         case cwDegreesMark:

@@ -70,6 +70,7 @@ void SortConstantsByColumn(int column, int& sortColumn) {
   auto& list = UnitTables.ConstantList;
   std::stable_sort(list.begin(), list.end(),
                    [compare](const TConstantRec& a, const TConstantRec& b) { return compare(a, b) < 0; });
+  ConstantListChanged();
   sortColumn = column;
 }
 
@@ -82,6 +83,7 @@ TConstantsSession::TConstantsSession() : saved_(UnitTables.ConstantList) {
 void TConstantsSession::Restore() {
   if (kept_) return;
   UnitTables.ConstantList = saved_;
+  ConstantListChanged();
   saved_.clear();
   kept_ = true;
 }
@@ -91,7 +93,10 @@ void TConstantsSession::Keep() {
   kept_ = true;
 }
 
-void TConstantsSession::Add(const TConstantRec& constant) { UnitTables.ConstantList.push_back(constant); }
+void TConstantsSession::Add(const TConstantRec& constant) {
+  UnitTables.ConstantList.push_back(constant);
+  ConstantListChanged();
+}
 
 bool TConstantsSession::EditingAllowed(bool programDirIsExeDir) {
   if (Run.DistributableMode) return false;

@@ -67,6 +67,7 @@ int CompareTexts(const std::string& a, const std::string& b) {
 
 void ReadConstantsText(const std::string& text) {
   UnitTables.ConstantList.clear();
+  ConstantListChanged();
   size_t pos = 0;
   bool complete = true;
   while (pos < text.size()) {
@@ -148,6 +149,7 @@ void ReadConstantsText(const std::string& text) {
                        return CompareConstantDescriptions(a, b) < 0;
                      });
     UnitTables.ConstantSortDirection = saved;
+    ConstantListChanged();
   }
 }
 
@@ -243,6 +245,7 @@ bool ReadConstantsBlock(TByteReader& r) {
     return false;
   }
   UnitTables.ConstantList.clear();
+  ConstantListChanged();
   for (int k = 0; k < count; ++k) {
     if (!r.Has(ConstantRecordSize)) {
       ThrottledBeep();
@@ -293,6 +296,69 @@ int FindConstantIndex(const std::string& name) {
   return -1;
 }
 
+void ConstantListChanged() { ++UnitTables.ConstantListRevision; }
+
+int32_t ConstantReference(const std::string& name) {
+  if (FindConstantIndex(name) < 0) return -1;
+  const std::string key = Upper30(name);
+  auto& names = UnitTables.ConstantReferenceNames;
+  for (size_t r = 0; r < names.size(); ++r)
+    if (names[r] == key) return static_cast<int32_t>(r);
+  names.push_back(key);
+  return static_cast<int32_t>(names.size()) - 1;
+}
+
+namespace {
+
+// A record's name equals an upper-case key (only the first 30 characters count).
+bool NameIs(const std::string& name, const std::string& upperKey) {
+  const size_t n = std::min(name.size(), static_cast<size_t>(MaxNameLength));
+  if (n != upperKey.size()) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upperKey[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const TConstantRec* ConstantByReference(int32_t reference) {
+  TUnitTables& t = UnitTables;
+  const auto& names = t.ConstantReferenceNames;
+  if (reference < 0 || reference >= static_cast<int32_t>(names.size())) return nullptr;
+  if (t.ConstantSlotsRevision != t.ConstantListRevision || t.ConstantReferenceSlots.size() != names.size()) {
+    t.ConstantReferenceSlots.assign(names.size(), -1);
+    t.ConstantSlotsRevision = t.ConstantListRevision;
+  }
+  const auto& list = t.ConstantList;
+  const std::string& key = names[static_cast<size_t>(reference)];
+  int32_t& slot = t.ConstantReferenceSlots[static_cast<size_t>(reference)];
+  // The remembered place is checked by name as well, so that a change of the
+  // list that nobody announced still finds the right constant.
+  if (slot < 0 || slot >= static_cast<int32_t>(list.size()) ||
+      !NameIs(list[static_cast<size_t>(slot)].Name, key))
+    slot = FindConstantIndex(key);
+  return slot >= 0 ? &list[static_cast<size_t>(slot)] : nullptr;
+}
+
+std::string ConstantReferenceName(int32_t reference) {
+  const auto& names = UnitTables.ConstantReferenceNames;
+  if (reference < 0 || reference >= static_cast<int32_t>(names.size())) return std::string();
+  return names[static_cast<size_t>(reference)];
+}
+
+bool ConstantHasValue(const TConstantRec& c) {
+  return (Settings.UnitSystem.System == 0 ? c.SIValue : c.EngValue) != BlankValue;
+}
+
+std::string ConstantWithoutValueText(const std::string& name) {
+  return "The constant " + name + " has no value in " +
+         (Settings.UnitSystem.System == 0 ? "SI" : "English") +
+         " units.  Give it one in the Constants dialog or with a $CONSTANT directive.";
+}
+
 Extended LookupConstant(const std::string& name, std::string& units) {
   int k = FindConstantIndex(name);
   if (k < 0) {
@@ -321,6 +387,7 @@ void DefineConstant(const std::string& name, const std::string& description,
     TConstantRec fresh;
     fresh.Name = Cut(name, MaxNameLength);
     UnitTables.ConstantList.push_back(fresh);
+    ConstantListChanged();
     index = static_cast<int>(UnitTables.ConstantList.size()) - 1;
   }
   TConstantRec& c = UnitTables.ConstantList[index];

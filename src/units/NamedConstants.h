@@ -57,6 +57,24 @@ Extended LookupConstant(const std::string& name, std::string& units);
 // 0-based index of the named constant in ConstantList, -1 when none.
 int FindConstantIndex(const std::string& name);
 
+// Compiled code names a constant by a reference, not by its place in
+// ConstantList: the reference of a name stays the same for the whole run, while
+// the list is sorted, grown or replaced. -1 when no constant has that name.
+int32_t ConstantReference(const std::string& name);
+// The constant a reference names now (the first of its name in ConstantList);
+// nullptr when the reference is unknown or no constant has the name any more.
+const TConstantRec* ConstantByReference(int32_t reference);
+// The upper-case name a reference stands for ("" when unknown).
+std::string ConstantReferenceName(int32_t reference);
+// To be called after every change of ConstantList's order or content.
+void ConstantListChanged();
+
+// Whether the constant has a value in the current unit system (a constant
+// added or read without values has none).
+bool ConstantHasValue(const TConstantRec& c);
+// The message for an equation that uses a constant without a value.
+std::string ConstantWithoutValueText(const std::string& name);
+
 // Adds or redefines a constant (the $CONSTANT directive). A name that does not
 // end with "#": ErrorCode 492. A value text that is not a number: message 326
 // is shown and ErrorCode 326 stays; that value becomes BlankValue.

@@ -43,9 +43,20 @@ struct TUnitTables {
   int64_t BundleUnitBlockOffset = 0;
 
   // ---- Constants list
-  // In display order; the compiled code word -7 is followed by a 0-based index
-  // into this list.
+  // In display order (the constants dialog sorts it, Cancel and a reload
+  // replace it).
   std::vector<TConstantRec> ConstantList;
+  // What compiled code names a constant by: the code word -7 is followed by an
+  // index into this list of upper-case names, which only grows, so compiled
+  // equations keep meaning the same constant whatever becomes of the order of
+  // ConstantList.
+  std::vector<std::string> ConstantReferenceNames;
+  // Where each reference was last found in ConstantList (-1: not looked up),
+  // valid while ConstantSlotsRevision equals ConstantListRevision.
+  std::vector<int32_t> ConstantReferenceSlots;
+  // Counts the changes of ConstantList's order or content.
+  uint64_t ConstantListRevision = 0;
+  uint64_t ConstantSlotsRevision = 0;
   // 1 when a $CONSTANT directive changed the value of an existing constant in
   // the current unit system; cleared by the compile driver and the reset.
   uint8_t DocumentConstants = 0;

@@ -624,9 +624,9 @@ void TUnitsCheck::Operand(int32_t w) {
       if (!Push()) return;
       TUnitOperand& o = Top();
       o.IsNumber = 1;
-      if (k >= 0 && k < static_cast<int32_t>(UnitTables.ConstantList.size())) {
-        o.Value = ConstantValue(UnitTables.ConstantList[k], o.UnitsText);
-        o.Text = UnitTables.ConstantList[k].Name;
+      if (const TConstantRec* c = ConstantByReference(k)) {
+        o.Value = ConstantValue(*c, o.UnitsText);
+        o.Text = c->Name;
         bool ok = false;
         if (!o.UnitsText.empty()) {
           ParseInto(o, ok);

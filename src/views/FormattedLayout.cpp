@@ -202,9 +202,9 @@ TFormatSources WorkspaceFormatSources() {
   };
   s.NamedConstant = [](int32_t k, std::string& units) {
     units.clear();
-    if (k < 0 || k >= static_cast<int32_t>(UnitTables.ConstantList.size()))
-      return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(ConstantValue(UnitTables.ConstantList[static_cast<size_t>(k)], units));
+    const TConstantRec* c = ConstantByReference(k);
+    if (!c) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(ConstantValue(*c, units));
   };
   s.ComplexMode = [] {
     return Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode != 0;

@@ -681,18 +681,38 @@ bool TVarInfoModel::SetValueOrLink(int row, int col, const std::string& typed) {
   const bool number = text[0] == '-' || std::isdigit(c0) || text[0] == Settings.DecimalSeparator ||
                       UpperAscii(text.substr(0, 3)) == "INF";
   const bool folded = !ShowArrays && IsElementName(v->Name);
+  // A name looked up without leaving an error behind (0: none).
+  auto find = [](const std::string& name) {
+    const int32_t saved = Run.ErrorCode;
+    const int t = FindVarIndex(name);
+    Run.ErrorCode = saved;
+    return t;
+  };
+  // The array's general element (base + "[i]"), when there is one: elements
+  // made later (a DUPLICATE grown by a larger bound) copy their links from it.
+  auto generalElement = [&]() -> TVariableRec* {
+    if (!folded) return nullptr;
+    const int g = find(BaseOf(v->Name) + "[i]");
+    return g > 0 && g != RowVariable(row) ? p->Var(g) : nullptr;
+  };
+  auto isGeneral = [](const TVariableRec* e) { return e->Key.size() >= 3 && e->Key.compare(e->Key.size() - 3, 3, "[I]") == 0; };
   if (number) {
     bool ok = false;
     const Extended x = TextToValue(text, ok);
     if (!ok) return false;
     field(v) = x;
     link(v) = 0;
-    if (folded)
+    if (folded) {
       for (int n : ArrayElements(UpperAscii(BaseOf(v->Name))))
         if (TVariableRec* e = p->Var(n)) {
           field(e) = x;
           link(e) = 0;
         }
+      if (TVariableRec* g = generalElement()) {
+        field(g) = x;
+        link(g) = 0;
+      }
+    }
     return true;
   }
   const std::string name = UpperAscii(text);
@@ -702,15 +722,23 @@ bool TVarInfoModel::SetValueOrLink(int row, int col, const std::string& typed) {
     const std::string otherBase = elementWise ? name.substr(0, name.find("[]")) : std::string();
     for (int n : ArrayElements(UpperAscii(BaseOf(v->Name)))) {
       TVariableRec* e = p->Var(n);
+      if (isGeneral(e)) continue;  // linked below, to the other general element
       const std::string target = elementWise ? otherBase + e->Key.substr(e->Key.find('[')) : name;
-      const int32_t saved = Run.ErrorCode;
-      const int t = FindVarIndex(target);
-      Run.ErrorCode = saved;
+      const int t = find(target);
       if (t <= 0) break;
       link(e) = static_cast<int16_t>(t);
       field(e) = p->Var(t)->Value;
       linked = true;
     }
+    if (linked)
+      if (TVariableRec* g = generalElement()) {
+        // Element-wise: the other array's general element, which a new
+        // element's link follows to its own subscript; else the one variable.
+        // Without that general element a link given earlier is dropped.
+        const int t = find(elementWise ? otherBase + "[i]" : name);
+        link(g) = static_cast<int16_t>(t > 0 ? t : 0);
+        if (t > 0) field(g) = p->Var(t)->Value;
+      }
   }
   if (!linked) {
     int match = 0;

@@ -19,6 +19,7 @@
 #include "core/EquationEditor.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -147,6 +148,28 @@ TEST_F(DirectiveStateTest, AStringConditionReadsTheParametricColumnOfTheRun) {
   EXPECT_EQ(kov::Run.ErrorCode, 684);
   EXPECT_EQ(kov::Run.MessageParams[1], "S$");
   Tables.Reset();
+}
+
+// A string condition on a variable no equation sets: the Check command
+// names the variable (a check that stopped without a word would hide it), and
+// so does Solve; the check compile that another command runs before it shows
+// something (Variable Information, the Formatted Equations window) stops
+// without a message box of its own.
+TEST_F(DirectiveStateTest, AnUnsetStringConditionStopsTheQuietCheckSilently) {
+  const char* text = "$IF s$ = 'water'\nx = 1\n$ELSE\nx = 2\n$ENDIF\ny = 3\n";
+  for (const bool checkCommand : {true, false}) {
+    const TBatchResult r = SolveEquationsText(text, checkCommand);
+    EXPECT_EQ(r.MessageNumber, 684) << (checkCommand ? "Check" : "Solve") << ": " << r.ErrorOutput;
+  }
+  LoadEquationsText(text);
+  HeadlessUI().Shown.clear();
+  HeadlessUI().RunLog.clear();
+  CheckEquations(true);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+  EXPECT_TRUE(HeadlessUI().Shown.empty()) << HeadlessUI().Shown.front();
+  EXPECT_TRUE(HeadlessUI().RunLog.empty()) << HeadlessUI().RunLog.front();
+  kov::Run.ErrorCode = 0;
+  kov::Run.CheckOnly = false;
 }
 
 std::string ReadText(const std::filesystem::path& p) {

@@ -444,14 +444,20 @@ TEST_F(TranslateTest, NamedConstants) {
   AddNamedConstant("G#", 9.807L, "m/s^2");
   TEquationRec* e = Compile("x = g#");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(e->Code, Expect("-2 x -7 1 7"));  // 0-based index in the list
+  // The code word names the constant by its reference, whatever its place
+  // in the list.
+  const int32_t g = ConstantReference("g#");
+  ASSERT_GE(g, 0);
+  EXPECT_EQ(e->Code, Expect("-2 x -7 " + std::to_string(g) + " 7"));
+  ASSERT_NE(ConstantByReference(g), nullptr);
+  EXPECT_EQ(ConstantByReference(g)->Name, "G#");
   const TVariableRec* x = Workspace.MainProblem->Var(FindVarIndex("x"));
   EXPECT_EQ(x->Value, 9.807L);
   EXPECT_EQ(x->Units, "m/s^2");
   EXPECT_EQ(x->FirstUse, -1);
   e = Compile("y = 2*g#");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(e->Code, Expect("-2 y -1 -7 1 8 7"));
+  EXPECT_EQ(e->Code, Expect("-2 y -1 -7 " + std::to_string(g) + " 8 7"));
   EXPECT_EQ(e->Solved, 0);
   // A subscript may use a named constant.
   AddNamedConstant("N#", 2, "");

@@ -166,6 +166,39 @@ TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {
   EXPECT_EQ(RunKovsolve("--macro " + folder.Dir() + "none.emf", folder).exitCode, 2);
 }
 
+// A statement that holds "%%" is quoted as it stands in the message that
+// refuses it: the user sees what was written, not a mask.
+TEST(MacroBatch, AnUnrecognisedStatementIsQuotedAsWrittenEvenWithPercentSigns) {
+  TTempFolder folder("macro_batch_percent");
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"FOO 50%% done", "Error 359: Unrecognized command: FOO 50%% done."},
+      {"FOO %%1 and %%2", "Error 359: Unrecognized command: FOO %%1 and %%2."},
+      {"DEFVARINFO 1%% x", "Error 359: Unrecognized command: DEFVARINFO 1%% x."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(folder.Dir() + "bad.emf") << "x = 2\n" << c.line << "\n";
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "bad.emf", folder);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(LastLine(r.err), c.message) << r.err;
+  }
+}
+
+// A propagation whose perturbed solve fails (ln of a negative number a step
+// below x = 3.00001) ends with the solve's error and prints no uncertainty.
+TEST(MacroBatch, AFailedPropagationPrintsNoUncertainty) {
+  TTempFolder folder("macro_batch_failed_propagation");
+  std::ofstream(folder.Dir() + "ln.txt") << "Y = ln(x-3)\nx = 3.00001\n";
+  std::ofstream(folder.Dir() + "run.emf") << "OPEN ln.txt\nUNCERTAINTY Y x A0.1\n";
+  const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_EQ(LastLine(r.err).rfind("Error 6: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.out.find("uncertainty("), std::string::npos) << r.out;
+}
+
 TEST(MacroBatch, SaveSolWritesTheSolutionBesideTheMacro) {
   TTempFolder folder("macro_batch_savesol");
   std::ofstream(folder.Dir() + "t.txt") << "x = 2*y\ny = 3\n";

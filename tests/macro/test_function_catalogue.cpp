@@ -382,6 +382,42 @@ TEST_F(Catalogue, AutoLoadUnloadsAndLoadsLibraryFiles) {
   EXPECT_TRUE(listed());
 }
 
+// A library that holds a Module as well as a Function: switched off and on
+// again in the same run, it is loaded anew, listed, and its Function and
+// Module serve a solve again.
+TEST_F(Catalogue, AutoLoadReloadsALibraryWithAModuleSwitchedOffEarlier) {
+  kovtest::TTempFolder folder("catalogue_autoload_module");
+  const std::string path = folder.Dir() + "MYLIB.LIB";
+  std::ofstream(path) << "FUNCTION dbl_it(x)\n  dbl_it := 2*x\nEND\n"
+                         "MODULE Halve(a : b)\n  b = a/2\nEND\n";
+  ASSERT_TRUE(LoadLibraryFile(path, true));
+  const std::string full = LibraryPathOf(path);
+  auto listed = [](const std::string& text) {
+    bool found = false;
+    for (const TCatalogueTreeItem& i : LibraryTree()) found = found || i.Text == text;
+    return found;
+  };
+  ASSERT_TRUE(listed("dbl_it"));
+  int loads = 0;
+  auto loader = [&loads](const std::string& p) {
+    ++loads;
+    LoadLibraryFile(p, true);
+  };
+  ApplyAutoLoad({{full, false}}, loader);
+  EXPECT_FALSE(listed("dbl_it"));
+  ApplyAutoLoad({{UpperCase1252(full), true}}, loader);
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(listed("dbl_it"));
+  EXPECT_TRUE(listed("Halve"));
+  // Loaded once: a second application finds it loaded.
+  ApplyAutoLoad({{full, true}}, loader);
+  EXPECT_EQ(loads, 1);
+  const TBatchResult r = SolveEquationsText("y = dbl_it(3)\nCALL Halve(8 : z)\n", false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NE(r.Output.find("y=6\n"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find("z=4\n"), std::string::npos) << r.Output;
+}
+
 // A library that fails to load has shown its message; its error is not left
 // pending for the next thing the user does (the catalogue's value grid read
 // nothing while it was).

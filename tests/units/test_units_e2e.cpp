@@ -1,5 +1,7 @@
 // End to end: an equations text with a convert factor is compiled and solved,
 // and the Check Units command names the equation whose units disagree.
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "UnitsTestSupport.h"
@@ -9,6 +11,8 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
+#include "units/ConstantsTable.h"
+#include "units/NamedConstants.h"
 #include "units/UnitsCheck.h"
 
 using namespace kov;
@@ -168,4 +172,97 @@ TEST_F(UnitsEndToEnd, ComplexConstantsGiveBothPartsTheirUnits) {
     EXPECT_EQ(p.Equation->LineNumber, 6) << p.Text;
     EXPECT_NE(p.Text.find("inconsistent"), std::string::npos) << p.Text;
   }
+}
+
+// A compiled equation names its constant, not the constant's place in the
+// list: sorting the list (the Constants dialog's header click), adding a
+// constant and undoing that again leave every equation reading its own
+// constant, also where the equations are solved again without a new compile
+// and where the units check reads the compiled code.
+TEST_F(UnitsEndToEnd, ConstantsKeepTheirMeaningWhenTheListIsReordered) {
+  LoadEquationsText("x = Po#\ny = g#*2\nz = R#*T_zero#\n");
+  TBatchResult r = SolveLoadedWorkspace(false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  struct TStep {
+    const char* what;
+    std::function<void()> change;
+  };
+  int sortColumn = 1;
+  std::unique_ptr<TConstantsSession> session;
+  TConstantRec early;
+  early.Name = "Aaa#";
+  early.Description = "A";
+  early.SIValue = early.EngValue = 7;
+  early.SIValueText = early.EngValueText = "7";
+  const TStep steps[] = {
+      {"sorted by name", [&] { SortConstantsByColumn(0, sortColumn); }},
+      {"sorted by name, descending", [&] { SortConstantsByColumn(0, sortColumn); }},
+      {"sorted by value", [&] { SortConstantsByColumn(2, sortColumn); }},
+      {"a constant added and sorted to the front",
+       [&] {
+         session = std::make_unique<TConstantsSession>();
+         session->Add(early);
+         SortConstantsByColumn(0, sortColumn);
+       }},
+      {"the dialog cancelled", [&] { session->Restore(); }},
+  };
+  for (const TStep& step : steps) {
+    step.change();
+    r = SolveLoadedWorkspace(false);
+    ASSERT_EQ(r.ExitCode, 0) << step.what << ": " << r.ErrorOutput;
+    long double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(ValueOf(r, "x", x)) << step.what << "\n" << r.Output;
+    ASSERT_TRUE(ValueOf(r, "y", y)) << step.what << "\n" << r.Output;
+    ASSERT_TRUE(ValueOf(r, "z", z)) << step.what << "\n" << r.Output;
+    EXPECT_LT(RelDiff(x, 101.325L), 1E-15L) << step.what;
+    EXPECT_LT(RelDiff(y, 2 * 9.807L), 1E-15L) << step.what;
+    EXPECT_LT(RelDiff(z, 8.31434L * 273.15L), 1E-15L) << step.what;
+    // The units check reads the same code: Po# is in kPa, g# in m/s^2.
+    Var("x")->Units = "kPa";
+    Var("y")->Units = "m/s^2";
+    Var("z")->Units = "kJ/kmol";
+    std::vector<TUnitProblem> problems = CheckUnitsOfProblem(nullptr, false);
+    EXPECT_TRUE(problems.empty()) << step.what << ": " << (problems.empty() ? "" : problems[0].Text);
+  }
+}
+
+// A constant without a value (added with a name only, or read so from a
+// constants file) cannot be computed with: its use is an error that names it.
+TEST_F(UnitsEndToEnd, ConstantWithoutValueIsAnError) {
+  struct TCase {
+    const char* how;
+    std::function<void()> make;
+  };
+  const TCase cases[] = {
+      {"added in the dialog",
+       [] {
+         TConstantsSession session;
+         TConstantRec empty;
+         empty.Name = "Empty#";
+         session.Add(empty);
+         session.Keep();
+       }},
+      {"read from a constants file",
+       [] {
+         std::string text = ConstantsFileText();
+         text += "Empty#\tNo value\t\t\t\t\n";
+         ReadConstantsText(text);
+       }},
+  };
+  for (const TCase& c : cases) {
+    LoadConstants(Program.ProgramDir);
+    c.make();
+    ASSERT_GE(FindConstantIndex("EMPTY#"), 0) << c.how;
+    for (const char* text : {"x = Empty# + 1\n", "y = 2\nx = y*Empty#\n"}) {
+      TBatchResult r = SolveEquationsText(text, false);
+      EXPECT_EQ(r.ExitCode, 1) << c.how << ": " << text << r.Output;
+      EXPECT_NE(r.ErrorOutput.find("The constant Empty# has no value"), std::string::npos)
+          << c.how << ": " << r.ErrorOutput;
+      EXPECT_EQ(r.Output.find("x="), std::string::npos) << c.how << ": " << r.Output;
+    }
+    // The other constants are still there and computed with.
+    TBatchResult r = SolveEquationsText("x = Po#\n", false);
+    EXPECT_EQ(r.ExitCode, 0) << c.how << ": " << r.ErrorOutput;
+  }
+  LoadConstants(Program.ProgramDir);
 }

@@ -7,6 +7,7 @@
 
 #include "app/CommandState.h"
 #include "app/Workspace.h"
+#include "compiler/CompileState.h"
 #include "compiler/VarTable.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
@@ -692,4 +693,50 @@ TEST_F(VarInfoModel, PrintedStringLeavesThirtyCharactersBeforeItsUnits) {
   // on, at 42: "s$", 10 blanks, "pump", 26 blanks, "m".
   EXPECT_EQ(m.PrintLines()[static_cast<size_t>(rs) + 1],
             "s$" + std::string(10, ' ') + "pump" + std::string(26, ' ') + "m");
+}
+
+// "U[]" typed as a limit of the folded row of T links every element of T to
+// the element of U with its subscript, and the general element T[i] to U[i]:
+// an element that a larger DUPLICATE bound makes later takes its link from
+// there. A number typed afterwards drops the links again, T[i]'s as well.
+TEST_F(VarInfoModel, ElementWiseLinkReachesTheGeneralElement) {
+  const TBatchResult r =
+      kovtest::SolveFresh("N = 3\nDUPLICATE i=1,N\n  U[i] = 10*i\n  T[i] = U[i] + 1\nEND\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  MakeMainProblemCurrent();
+  // The general elements, as a detached compile of a statement of the loop
+  // makes them: in the variable table, not among the displayed variables.
+  Compilation.DetachedCompile = true;
+  FindOrAddVariable("U[k]", 0, 0);
+  FindOrAddVariable("T[k]", 0, 0);
+  Compilation.DetachedCompile = false;
+  ASSERT_NE(Var("T[i]"), nullptr);
+  for (const bool elementWise : {true, false}) {
+    SCOPED_TRACE(elementWise ? "U[]" : "N");
+    TVarInfoModel m;
+    m.Open(false);
+    m.ShowArrays = false;
+    m.BuildRows();
+    const int rt = Row(m, "T[]");
+    ASSERT_GE(rt, 0);
+    m.SetEditText(rt, vcLower, elementWise ? "U[]" : "N");
+    MakeMainProblemCurrent();
+    for (const char* e : {"1", "2", "3", "i"}) {
+      const std::string t = std::string("T[") + e + "]";
+      const std::string u = elementWise ? std::string("U[") + e + "]" : std::string("N");
+      ASSERT_NE(Var(t), nullptr) << t;
+      EXPECT_EQ(Var(t)->LowerLink, FindVarIndex(u)) << t;
+    }
+    // A fourth element takes the link of the general element to its own
+    // subscript (a plain variable as it is).
+    const std::string next = elementWise ? "4]" : "5]";
+    const int u = FindOrAddVariable("U[" + next, 0, 0);
+    FindOrAddVariable("T[" + next, 0, 0);
+    EXPECT_EQ(Var("T[" + next)->LowerLink, elementWise ? u : FindVarIndex("N"));
+    m.SetEditText(rt, vcLower, "0");
+    MakeMainProblemCurrent();
+    EXPECT_EQ(Var("T[i]")->LowerLink, 0);
+    EXPECT_EQ(Var("T[1]")->LowerLink, 0);
+  }
 }

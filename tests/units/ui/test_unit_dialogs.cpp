@@ -24,7 +24,9 @@
 #include "core/UserInterface.h"
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
+#include "app/BatchSolve.h"
 #include "app/Workspace.h"
+#include "compiler/VarTable.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
@@ -143,6 +145,33 @@ TEST_F(UnitDialogsTest, PastePutsTheSelectedNameOnTheClipboardAndKeepsTheOrder) 
   EXPECT_EQ(UI().ClipboardText(), sorted[1]);
   EXPECT_EQ(pasted, 1);
   EXPECT_EQ(Names(), sorted) << "the list keeps the order the user chose";
+}
+
+// Equations solved before the list is sorted by a header click and the
+// dialog left by its close box read the same constants when solved again.
+TEST_F(UnitDialogsTest, SortingAndTheCloseBoxLeaveSolvedEquationsTheirConstants) {
+  StartBatchEngine(DataDir());
+  LoadEquationsText("x = Po#\ny = g#*2\n");
+  auto solved = [](const char* name) {
+    const TBatchResult r = SolveLoadedWorkspace(false);
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    MakeMainProblemCurrent();
+    const TVariableRec* v = Workspace.MainProblem->Var(FindVarIndex(name));
+    return v ? static_cast<double>(v->Value) : -1.0;
+  };
+  EXPECT_DOUBLE_EQ(solved("x"), 101.325);
+  for (const int column : {0, 2, 3}) {
+    SCOPED_TRACE(column);
+    {
+      TConstantDlg dlg;
+      dlg.show();
+      dlg.GridMouseDown(column);
+      dlg.close();  // the caption's close box keeps the order
+    }
+    EXPECT_DOUBLE_EQ(solved("x"), 101.325);
+    EXPECT_DOUBLE_EQ(solved("y"), 2 * 9.807);
+  }
+  kov::Run.BatchMode = false;
 }
 
 TEST_F(UnitDialogsTest, AddAndStoreAreRefusedInADistributableProgram) {
