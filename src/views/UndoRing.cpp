@@ -13,6 +13,7 @@ bool TUndoRing::InitUndoRing(int n) {
   Current = 0;
   try {
     Slots.assign(static_cast<size_t>(RingSize), TEditorSnapshot{});
+    Written.assign(static_cast<size_t>(RingSize), 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -22,6 +23,7 @@ bool TUndoRing::InitUndoRing(int n) {
 bool TUndoRing::FreeUndoRing() {
   Slots.clear();
   Slots.shrink_to_fit();
+  Written.clear();
   UndoCount = -1;
   return true;
 }
@@ -34,6 +36,7 @@ bool TUndoRing::SaveUndoSnapshot(const TEditorSnapshot& state) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  Written[Head] = 1;
   Head = Head == RingSize - 1 ? 0 : Head + 1;
   UndoDepth = 0;
   RedoDepth = 0;
@@ -61,10 +64,13 @@ const TEditorSnapshot* TUndoRing::RestoreUndoSnapshot(
       }
     }
     if (UndoDepth == RingSize) return nullptr;
+    slot = Head - UndoDepth - 1;
+    if (slot < 0) slot += RingSize;
+    // A slot no snapshot was stored in since the ring was made holds no
+    // earlier state (restoring it would empty the text): the walk ends.
+    if (!Written[static_cast<size_t>(slot)]) return nullptr;
     if (--UndoCount < 0) UndoCount = RingSize;
     ++UndoDepth;
-    slot = Head - UndoDepth;
-    if (slot < 0) slot += RingSize;
     Current = slot;
   } else {
     // Without an undo in progress there is nothing to redo: the slot after

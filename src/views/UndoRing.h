@@ -55,6 +55,8 @@ class TUndoRing {
   int UndoCount = 0;
   int Current = 0;
   std::vector<TEditorSnapshot> Slots;
+  // 1 for each slot a snapshot was stored in since the ring was made.
+  std::vector<uint8_t> Written;
 };
 
 }  // namespace kov

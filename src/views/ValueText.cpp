@@ -113,7 +113,11 @@ bool IntegralUncertainty(int varNo, Extended& uncertainty) {
 std::string CalculationTimeText(long long tenths) {
   if (tenths < 0) tenths = 0;
   const std::string s = std::to_string(tenths);
-  return s.substr(0, s.size() - 1) + Settings.DecimalSeparator + s.back() + " sec";
+  // A bare ",5" would read as a list separator before a 5: under a decimal
+  // comma the whole seconds are written even when they are 0.
+  std::string whole = s.substr(0, s.size() - 1);
+  if (whole.empty() && Settings.DecimalSeparator == ',') whole = "0";
+  return whole + Settings.DecimalSeparator + s.back() + " sec";
 }
 
 std::string MinMaxLine() {

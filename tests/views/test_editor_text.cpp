@@ -267,6 +267,23 @@ TEST(UndoRing, EightSnapshotsWrapAndStopAfterSevenSteps) {
   EXPECT_EQ(last, "xx");
 }
 
+// Undo never walks into a slot no snapshot was stored in: it would bring back
+// an empty text.
+TEST(UndoRing, UndoStopsBeforeSlotsNeverWritten) {
+  const auto present = [] { return Snap("now"); };
+  TUndoRing fresh;
+  EXPECT_EQ(fresh.RestoreUndoSnapshot(true, present), nullptr) << "nothing stored before";
+  TUndoRing one;
+  one.SaveUndoSnapshot(Snap("before"));
+  const TEditorSnapshot* s = one.RestoreUndoSnapshot(true, present);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Text, "before");
+  EXPECT_EQ(one.RestoreUndoSnapshot(true, present), nullptr) << "the oldest snapshot was reached";
+  s = one.RestoreUndoSnapshot(false, present);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Text, "now") << "redo still returns to the present";
+}
+
 TEST(UndoRing, SnapshotKeepsStylesSelectionAndTopLine) {
   TUndoRing ring;
   TEditorSnapshot s = Snap("x=1 {c}");

@@ -160,6 +160,12 @@ TEST(ValueText, FixedLines) {
     const char* text;
   } times[] = {{5, ".5 sec"}, {0, ".0 sec"}, {123, "12.3 sec"}, {10, "1.0 sec"}};
   for (const Case& c : times) EXPECT_EQ(CalculationTimeText(c.tenths), c.text) << c.tenths;
+  // Under a decimal comma a bare ",5" would read as a list separator: the
+  // whole seconds are written even when they are 0.
+  Settings.DecimalSeparator = ',';
+  const Case commaTimes[] = {{5, "0,5 sec"}, {0, "0,0 sec"}, {123, "12,3 sec"}, {10, "1,0 sec"}};
+  for (const Case& c : commaTimes) EXPECT_EQ(CalculationTimeText(c.tenths), c.text) << c.tenths;
+  Settings.DecimalSeparator = '.';
 
   InitProblems();
   EXPECT_EQ(UnitSettingsLine(), "Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]");

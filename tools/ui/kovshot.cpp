@@ -73,8 +73,9 @@
 // opens; StandAloneFiles its File Information page, StandAloneReorder its
 // reorder page with three programs, StandAloneMessage its Startup page
 // with a message and a password; LibraryNotice the notice shown before a
-// build, PassWordDlg the password dialog and StartupPicture the start-up
-// picture form. DiagramAnimationBar pictures the diagram window in run mode
+// build, PassWordDlg the password dialog, StartupPicture the start-up
+// picture form, StartupMessage the start-up message and StartupMessageLong
+// one that is a single word of the longest length kept. DiagramAnimationBar pictures the diagram window in run mode
 // with its animation bar; DiagramAviDialog the dialog of a movie item. Questions
 // are answered with their
 // default button; messages go to stderr. A picture of the
@@ -160,6 +161,8 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramForm.h"
 #include <QPrinter>
+#include "app/Distributable.h"
+#include "app/DistributableInfo.h"
 #include "app/ui/DistributableStart.h"
 #include "views/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
@@ -282,6 +285,20 @@ std::function<void()> DistributableItem(const std::string& name, kov::TMainFrame
     return [] {
       kov::TPassWordDlg d(false);
       d.exec();
+    };
+  }
+  if (name == "StartupMessage" || name == "StartupMessageLong") {
+    // The packaged program's start-up message; Long: a word of the longest
+    // message the program keeps, without a blank.
+    return [frame, name] {
+      kov::TDistributableInfo& info = kov::Distributable().Info;
+      const kov::TDistributableInfo saved = info;
+      info.StartupKind = 1;
+      info.StartupText = name == "StartupMessage"
+                             ? std::string("Pump sizing for the plant's cooling loop. Enter the flow and the head, then Solve.")
+                             : std::string(kov::DistributableStartupTextSize - 1, 'W');
+      kov::ShowDistributableStartup(frame);
+      info = saved;
     };
   }
   if (name == "StartupPicture") {

@@ -197,7 +197,7 @@ void ConnectUnitAndSearchCommands(QWidget& frame) {
   TConstantDlg::PasteIntoEquations = [] {
     TEquationForm* eq = EquationsWindow();
     if (!eq || !eq->Memo() || eq->Protected()) return;
-    eq->Memo()->insertPlainText(QApplication::clipboard()->text());
+    eq->PasteText(QApplication::clipboard()->text());
   };
 }
 

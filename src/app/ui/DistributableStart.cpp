@@ -256,10 +256,27 @@ QImage DistributableStartupPicture() {
   return format ? QImage::fromData(bytes, format) : QImage();
 }
 
+QString BreakableText(const QString& text, int longestRun) {
+  QString out;
+  out.reserve(text.size() * 2);
+  int run = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    run = ch.isSpace() ? 0 : run + 1;
+    out += ch;
+    // Past LongestRun characters without a blank, a zero-width space after
+    // each character lets the line break anywhere in the word.
+    if (run >= longestRun && i + 1 < text.size() && !text.at(i + 1).isSpace()) out += QChar(0x200B);
+  }
+  return out;
+}
+
 void ShowDistributableStartup(QWidget* parent) {
   const TDistributableInfo& info = Distributable().Info;
   if (info.StartupKind == 1) {
-    QMessageBox box(QMessageBox::NoIcon, ProgramCaption(), FromEngineText(info.StartupText),
+    // The message is the author's text: a word longer than the box is wide
+    // (a long address, a row of signs) is broken rather than cut at the edge.
+    QMessageBox box(QMessageBox::NoIcon, ProgramCaption(), BreakableText(FromEngineText(info.StartupText), 40),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("StartupMessage"));
     box.exec();

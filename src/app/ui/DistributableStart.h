@@ -73,6 +73,9 @@ class TSAStartup : public QDialog {
 // The start-up message (kind 1) or picture (kinds 2 to 4); nothing for kind
 // 0 or a figure that was not packaged. A picture that cannot be read beeps.
 void ShowDistributableStartup(QWidget* parent);
+// Text with a break allowed anywhere in its words longer than LongestRun
+// characters, so that a label that wraps never runs past its edge.
+QString BreakableText(const QString& text, int longestRun);
 // The picture of the figure block; a null image when there is none.
 QImage DistributableStartupPicture();
 // Appends "Help for " + the menu text (when the slot has a help file) and

@@ -561,9 +561,7 @@ void TFuncInfoDlg::PasteClick() {
   // Typed into the equations window's main pane, as its Paste does (the
   // editor's undo keeps it); without that window into the equations text.
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations)); eq && eq->MainMemo()) {
-    QTextCursor c = eq->MainMemo()->textCursor();
-    c.insertText(text);
-    eq->MainMemo()->setTextCursor(c);
+    eq->PasteText(text, eq->MainMemo());
   } else {
     PasteExampleIntoEquations(E(text));
   }

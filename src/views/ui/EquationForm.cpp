@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -188,9 +189,7 @@ TStatePartRegistration liveFormPart{
     StateStartValues("LiveWindows", "", TStateKind::Singleton, slViewsUi, 0, liveForm)};
 
 void InsertAtCaret(const std::string& text) {
-  if (!liveForm) return;
-  liveForm->SaveUndoSnapshot();
-  liveForm->Memo()->textCursor().insertText(FromEngineText(text));
+  if (liveForm) liveForm->PasteText(FromEngineText(text));
 }
 
 // The colour Highlight puts behind a word.
@@ -426,6 +425,17 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* e) {
     form_->Copy1Click();
     return;
   }
+  // The text has a limit of its own: a key that would add characters past
+  // it is refused, as a paste is.
+  if (!isReadOnly() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    const QString typed = e->text();
+    const bool adds = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab ||
+                      (!typed.isEmpty() && typed.at(0).isPrint());
+    if (adds && !form_->FitsTextLimit(textCursor(), std::max<qsizetype>(1, typed.size()))) {
+      ThrottledBeep();
+      return;
+    }
+  }
   // Ctrl+arrows move by the editor's own words: x[3], T_1 and 1.5E3 are one
   // word each, operators and brackets words of their own.
   const bool select = e->matches(QKeySequence::SelectNextWord) || e->matches(QKeySequence::SelectPreviousWord);
@@ -499,23 +509,23 @@ QMimeData* TOwnerDrawMemo::createMimeDataFromSelection() const {
   return data;
 }
 
+void TOwnerDrawMemo::dropEvent(QDropEvent* e) {
+  // A drag out of either pane took its undo step when it started, before the
+  // dragged text left its place; text dropped from elsewhere takes one now.
+  // Either way the drop is one step back, the moved text at its old place.
+  const auto* from = qobject_cast<QWidget*>(e->source());
+  const bool fromPane = from && (from == form_->memo_->viewport() ||
+                                 (form_->upperMemo_ && from == form_->upperMemo_->viewport()));
+  if (!fromPane && !isReadOnly() && !Workspace.Document.Protected) form_->SaveUndoSnapshot();
+  dropping_ = true;
+  QPlainTextEdit::dropEvent(e);
+  dropping_ = false;
+}
+
 void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   // Edit > Paste reaches here even while the text is protected.
   if (!source || !source->hasText() || isReadOnly() || Workspace.Document.Protected) return;
-  // The text has a limit of its own: a paste that would pass it is refused.
-  const QTextCursor c = textCursor();
-  const qsizetype after = document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart()) +
-                          source->text().size();
-  if (after > MaxEquationTextLength) {
-    ThrottledBeep();
-    return;
-  }
-  form_->SaveUndoSnapshot();
-  // A long line pasted is unwrapped before the document lays it out.
-  const QString pasted = source->text();
-  form_->FitWrapToLines(c.block().length() - 1 + LongestLine(pasted), false);
-  // Pasted text comes in plain: the colouring is the editor's own.
-  textCursor().insertText(pasted);
+  form_->InsertAsStep(this, source->text(), !dropping_);
 }
 
 // ---- Splitter -------------------------------------------------------------------
@@ -1002,6 +1012,11 @@ void TEquationForm::RestoreSnapshot(const TEditorSnapshot& s) {
   TOwnerDrawMemo* pane = ActiveMemo();
   pane->setUpdatesEnabled(false);
   FitWrapToLines(LongestLine(s.Text), false);
+  // The text is put in plain, its looks from the snapshot's runs: the look
+  // at the caret now (the bold of a formatted paste, say) would else cover
+  // the whole text.
+  for (TOwnerDrawMemo* p : {memo_, upperMemo_})
+    if (p) p->setCurrentCharFormat(QTextCharFormat());
   memo_->setPlainText(FromEngineText(s.Text));
   ApplyRuns(s.Runs);
   SetPaneSelection(pane, s.SelStart, s.SelLength);
@@ -1119,28 +1134,26 @@ void TEquationForm::Paste2Click() {
     // The dialog has run the event loop: the clipboard is read anew.
     data = QApplication::clipboard()->mimeData();
   }
-  QTextCursor c = pane->textCursor();
-  if (c.hasSelection()) c.removeSelectedText();
-  pane->setTextCursor(c);
-  if (!data || !formatted || !data->hasHtml()) {
-    pane->paste();
-    return;
-  }
+  if (!data) return;
   QTextDocument rich;
-  rich.setHtml(data->html());
+  if (formatted && data->hasHtml()) rich.setHtml(data->html());
   const QString plain = rich.toPlainText();
   if (plain.isEmpty()) {
-    pane->paste();
+    if (data->hasText()) PasteText(data->text(), pane);
     return;
   }
-  if (pane->document()->characterCount() - 1 + plain.size() > MaxEquationTextLength) {
+  QTextCursor c = pane->textCursor();
+  if (!FitsTextLimit(c, plain.size())) {
     ThrottledBeep();
     return;
   }
+  // The undo step holds the selection the paste replaces.
   SaveUndoSnapshot();
+  FitWrapToLines(c.block().length() - 1 + LongestLine(plain), false);
   // Only the marks the editor itself sets come in: a coloured background as
   // the highlight, and bold. Fonts, sizes and colours stay the editor's.
   c.beginEditBlock();
+  c.removeSelectedText();
   bool firstBlock = true;
   for (QTextBlock b = rich.begin(); b.isValid(); b = b.next()) {
     if (!firstBlock) c.insertText(QStringLiteral("\n"), QTextCharFormat());
@@ -1158,6 +1171,51 @@ void TEquationForm::Paste2Click() {
   }
   c.endEditBlock();
   pane->setTextCursor(c);
+}
+
+bool TEquationForm::FitsTextLimit(const QTextCursor& c, qsizetype added) const {
+  const qsizetype after = memo_->document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart()) + added;
+  return after <= MaxEquationTextLength;
+}
+
+bool TEquationForm::InsertAsStep(TOwnerDrawMemo* pane, const QString& text, bool takeSnapshot) {
+  QTextCursor c = pane->textCursor();
+  // The text has a limit of its own: an insertion that would pass it is refused.
+  if (!FitsTextLimit(c, text.size())) {
+    ThrottledBeep();
+    return false;
+  }
+  if (takeSnapshot) SaveUndoSnapshot();
+  // A long line put in is unwrapped before the document lays it out.
+  FitWrapToLines(c.block().length() - 1 + LongestLine(text), false);
+  // It comes in plain, whatever the look beside the caret: the colouring is
+  // the editor's own.
+  c.insertText(text, QTextCharFormat());
+  pane->setTextCursor(c);
+  return true;
+}
+
+bool TEquationForm::PasteText(const QString& text, TOwnerDrawMemo* pane) {
+  if (!pane) pane = ActiveMemo();
+  if (text.isEmpty() || pane->isReadOnly() || Workspace.Document.Protected) return false;
+  return InsertAsStep(pane, text, true);
+}
+
+void TEquationForm::ReplaceTextAsEdit(const std::string& text) {
+  const std::string old = lines_.Text();
+  if (text == old) return;
+  size_t head = 0;
+  while (head < old.size() && head < text.size() && old[head] == text[head]) ++head;
+  size_t tail = 0;
+  while (tail < old.size() - head && tail < text.size() - head &&
+         old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
+    ++tail;
+  SaveUndoSnapshot();
+  FitWrapToLines(LongestLine(text), false);
+  QTextCursor c(memo_->document());
+  c.setPosition(static_cast<int>(head));
+  c.setPosition(static_cast<int>(old.size() - tail), QTextCursor::KeepAnchor);
+  c.insertText(FromEngineText(text.substr(head, text.size() - head - tail)), QTextCharFormat());
 }
 
 void TEquationForm::SetSelectionHidden(bool hidden) {

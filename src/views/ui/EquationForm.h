@@ -63,6 +63,7 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   // The pointing hand over a link, else the text cursor.
   void mouseMoveEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
   void focusInEvent(QFocusEvent* e) override;
@@ -77,6 +78,8 @@ class TOwnerDrawMemo : public QPlainTextEdit {
   TEquationForm* form_;
   QWidget* gutter_ = nullptr;
   int pressPos_ = -1;
+  // While a drop inserts: its undo step was taken before the dragged text moved.
+  bool dropping_ = false;
   bool compileCursor_ = false;
   Qt::CursorShape ownCursor_ = Qt::IBeamCursor;
 };
@@ -196,6 +199,17 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // bold marks of formatted text on the clipboard (the colours of comments
   // and units stay the editor's own); plain text pastes as Edit > Paste.
   void Paste2Click();
+  // Puts Text in over the selection of Pane (the active pane when none), as
+  // a paste: one step that one Undo takes back whole, in the plain style,
+  // the rest of the text keeping its look. Refused (false) while the text is
+  // locked, and with a beep when it would pass the editor's limit.
+  bool PasteText(const QString& text, TOwnerDrawMemo* pane = nullptr);
+  // Replaces the whole text by Text as one step of the undo ring; only the
+  // characters that differ change, so the rest keeps its look.
+  void ReplaceTextAsEdit(const std::string& text);
+  // True when replacing the selection of C by Added characters keeps the
+  // text within the editor's limit.
+  bool FitsTextLimit(const QTextCursor& c, qsizetype added) const;
 
   // ---- Find and replace
   // Options: bit 0 whole word, bit 1 match case.
@@ -243,6 +257,7 @@ class TEquationForm : public TGForm, public TEquationEditor {
   void ApplyWrapMode();
   void ApplyRuns(const std::vector<TStyleRun>& runs);
   void RestoreSnapshot(const TEditorSnapshot& s);
+  bool InsertAsStep(TOwnerDrawMemo* pane, const QString& text, bool takeSnapshot);
   TOwnerDrawMemo* memo_ = nullptr;
   TOwnerDrawMemo* upperMemo_ = nullptr;
   TOwnerDrawMemo* activePane_ = nullptr;

@@ -463,7 +463,10 @@ bool TInsertArrayDlg::OKBtnClick() {
   for (const std::string& l : PlaceArrayBlock(lines, name, block)) text += l + "\n";
   for (const std::string& l : lines) before += l + "\n";
   if (text == before) return true;
-  editor_.SetText(text);
+  // In the equations window the block goes in as an edit of its own, which
+  // one Undo takes back; the rest of the text keeps its look.
+  if (auto* form = dynamic_cast<TEquationForm*>(&editor_)) form->ReplaceTextAsEdit(text);
+  else editor_.SetText(text);
   // Written as a whole, the text is not a typed change: the document is
   // marked changed here, so that the block is offered for saving.
   Workspace.DocumentSaved = false;

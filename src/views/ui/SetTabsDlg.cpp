@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "core/Messages.h"
 #include "core/UserInterface.h"
 #include "platform/TextCodec.h"
 #include "core/Rounding.h"
@@ -68,10 +69,11 @@ void TSetTabsDlg::ShowList() {
 void TSetTabsDlg::AddButtonClick() {
   int dropped = 0;
   switch (List.Add(ToEngineText(Edit1->text()), &dropped)) {
-    case TTabStopList::TAddResult::NotANumber: UI().Beep(); return;
+    case TTabStopList::TAddResult::NotANumber: ThrottledBeep(); return;
     default: break;
   }
-  for (int i = 0; i < dropped; ++i) UI().Beep();
+  // Like every refusal, at most one beep a second.
+  for (int i = 0; i < dropped; ++i) ThrottledBeep();
   Edit1->clear();
   AddButton->setEnabled(false);
   ShowList();

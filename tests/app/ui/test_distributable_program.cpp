@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QScreen>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -24,8 +27,10 @@
 #include <sstream>
 
 #include "FrameTest.h"
+#include "DialogWaits.h"
 #include "TestTempFolder.h"
 #include "app/Distributable.h"
+#include "app/DistributableInfo.h"
 #include "app/DocumentFile.h"
 #include "app/ui/DistributableStart.h"
 #include "views/ui/PassWordDlg.h"
@@ -398,4 +403,33 @@ TEST_F(DistributableProgram, TheNoticeListsTheSubfoldersOfTheProgramsUserLibrary
   Program.ProgramDir = savedDir;
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"FANS", "PUMPS"}));
+}
+
+// The start-up message is the author's text: a word without blanks wider than
+// the box wraps inside it instead of running past its edge.
+TEST_F(DistributableProgram, ALongStartupWordStaysInsideItsBox) {
+  TDistributableInfo& info = Distributable().Info;
+  const TDistributableInfo saved = info;
+  info.StartupKind = 1;
+  info.StartupText = std::string(DistributableStartupTextSize - 1, 'W');
+  int labelWidth = 0, needed = 0, boxWidth = 0, screenWidth = 0;
+  QString shown;
+  kovtest::WhenShown<QMessageBox>([&](QMessageBox* box) {
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      labelWidth = label->width();
+      needed = label->minimumSizeHint().width();  // the widest piece that cannot break
+      shown = label->text();
+    }
+    boxWidth = box->width();
+    screenWidth = box->screen()->availableGeometry().width();
+    box->accept();
+  });
+  ShowDistributableStartup(frame);
+  kovtest::StopDialogWaits();
+  info = saved;
+  ASSERT_GT(labelWidth, 0);
+  EXPECT_LE(needed, labelWidth) << "no piece of the text runs past the label";
+  EXPECT_LE(boxWidth, screenWidth);
+  shown.remove(QChar(0x200B));
+  EXPECT_EQ(shown, QString(DistributableStartupTextSize - 1, QLatin1Char('W'))) << "every character is shown";
 }

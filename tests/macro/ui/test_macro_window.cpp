@@ -27,6 +27,7 @@
 #include "app/MacroHooks.h"
 #include "app/MacroRecordLines.h"
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/Settings.h"
 #include "macro/MacroRunner.h"
 #include "macro/ui/MacroTestSeams.h"
@@ -209,6 +210,37 @@ TEST_F(MacroWindowCancelTest, ARefusedOpenOrNewStaysSelected) {
     kov::CloseMacroWindow();
     FlushEvents();
   }
+}
+
+// The user presses Stop while the run waits in a PAUSE.
+class TStoppingUI : public kov::THeadlessInterface {
+ public:
+  void ProcessPendingEvents() override {
+    if (++calls_ == 3 && MacroWindow) MacroWindow->StopB()->click();
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+class MacroWindowStopTest : public MacroWindowTest {
+ protected:
+  kov::THeadlessInterface& Interface() override { return stopping_; }
+  TStoppingUI stopping_;
+};
+
+// Stop ends the run as an error does: the message, and the line after the
+// last one played selected.
+TEST_F(MacroWindowStopTest, StopDuringARunShowsTheMessage) {
+  OpenMacro(Path("stopped.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  for (const char* l : {"PAUSE 20", "zz = 5"}) MacroWindow->MacroMemoAdd(l);
+  const size_t shown = stopping_.Shown.size();
+  MacroWindow->PlayBClick();
+  EXPECT_EQ(kov::Macro.ErrorNumber, kov::msgCancelledByUser);
+  ASSERT_GT(stopping_.Shown.size(), shown) << "the stop is shown to the user";
+  EXPECT_EQ(stopping_.Shown.back(), kov::MessageText(kov::msgCancelledByUser));
+  EXPECT_EQ(MacroWindow->MacroMemo()->textCursor().selectedText(), QStringLiteral("zz = 5"));
 }
 
 TEST_F(MacroWindowTest, StopWithoutARunStaysDownUntilTheNextPlay) {

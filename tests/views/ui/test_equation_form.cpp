@@ -27,6 +27,8 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QComboBox>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -52,6 +54,9 @@
 #include "views/ui/PassWordDlg.h"
 #include "DialogWaits.h"
 #include "views/ui/EquationForm.h"
+#include "views/ui/InsertArrayDlg.h"
+#include "macro/ui/FuncInfoDlg.h"
+#include "units/ui/ConstantsDialog.h"
 
 using namespace kov;
 
@@ -1233,3 +1238,143 @@ TEST_F(EquationFormTest, ACheckChangesTheLookOfWhatChangedOnly) {
   EXPECT_EQ(look(30).foreground().color(), comment);  // the "h" of {three}
   EXPECT_EQ(look(0).foreground().color(), plain);
 }
+
+namespace {
+
+// Every way text goes into the editor is one undo step: one Undo brings back
+// the text as it stood, with its looks, and nothing else; Redo the insertion.
+TEST_F(EquationFormTest, EachInsertionIsOneUndoStepKeepingTheLooks) {
+  const std::string base = "a = 1\nb = 2\n";
+  const int caret = 11;  // after "b = 2"
+  const QString rtf = QStringLiteral("Formatted Text (RTF)");
+  struct Case {
+    const char* name;
+    std::function<void()> insert;
+  };
+  const std::vector<Case> cases = {
+      {"constants dialog", [&] {
+         // The dialog's Paste puts the name on the clipboard, then this.
+         ASSERT_TRUE(TConstantDlg::PasteIntoEquations);
+         QApplication::clipboard()->setText(QStringLiteral("g#"));
+         TConstantDlg::PasteIntoEquations();
+       }},
+      {"formatted paste", [&] {
+         auto* data = new QMimeData;
+         data->setHtml(QStringLiteral("<b>zz</b>"));
+         data->setText(QStringLiteral("zz"));
+         QApplication::clipboard()->setMimeData(data);
+         kovtest::WhenShown<TPasteSpecialDlg>([&](TPasteSpecialDlg* d) {
+           for (int i = 0; i < d->ListBox1->count(); ++i)
+             if (d->ListBox1->item(i)->text() == rtf) d->ListBox1->setCurrentRow(i);
+           d->BitBtn1->click();
+         });
+         eq->Paste2Click();
+         kovtest::StopDialogWaits();
+       }},
+      {"formatted paste over a selection", [&] {
+         eq->SetSelection(4, 1);  // the "1" goes
+         auto* data = new QMimeData;
+         data->setHtml(QStringLiteral("<b>zz</b>"));
+         data->setText(QStringLiteral("zz"));
+         QApplication::clipboard()->setMimeData(data);
+         kovtest::WhenShown<TPasteSpecialDlg>([&](TPasteSpecialDlg* d) {
+           for (int i = 0; i < d->ListBox1->count(); ++i)
+             if (d->ListBox1->item(i)->text() == rtf) d->ListBox1->setCurrentRow(i);
+           d->BitBtn1->click();
+         });
+         eq->Paste2Click();
+         kovtest::StopDialogWaits();
+       }},
+      {"pop-up paste of plain text over a selection", [&] {
+         eq->SetSelection(4, 1);
+         QApplication::clipboard()->setText(QStringLiteral("zz"));
+         eq->Paste2Click();
+       }},
+      {"edit paste", [&] {
+         QApplication::clipboard()->setText(QStringLiteral(" + zz"));
+         eq->MainMemo()->paste();
+       }},
+      {"function information", [&] {
+         TFuncInfoDlg dlg;
+         dlg.Example->setText(QStringLiteral("y = sin(x)"));
+         dlg.PasteClick();
+       }},
+      {"merged text", [&] { DocumentHooks().InsertTextAtCaret(" + merged"); }},
+      {"insert array", [&] {
+         TInsertArrayDlg dlg(*eq, std::vector<TArrayElementInfo>{});
+         dlg.ArrayName->setEditText(QStringLiteral("T"));
+         dlg.Grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("7")));
+         ASSERT_TRUE(dlg.OKBtnClick());
+       }},
+  };
+  eq->Show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eq->SetText(base);
+    eq->RestartUndo();
+    // "a" in bold and "b" highlighted, as the bracket marks and Highlight leave them.
+    QTextCursor look(eq->MainMemo()->document());
+    look.setPosition(0);
+    look.setPosition(1, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    look.mergeCharFormat(bold);
+    look.setPosition(6);
+    look.setPosition(7, QTextCursor::KeepAnchor);
+    QTextCharFormat yellow;
+    yellow.setBackground(QColor(255, 255, 0));
+    look.mergeCharFormat(yellow);
+    eq->SetSelection(caret, 0);
+    c.insert();
+    Flush();
+    const std::string inserted = eq->Text();
+    ASSERT_NE(inserted, base) << "the text went in";
+    eq->Undo();
+    EXPECT_EQ(eq->Text(), base) << "one Undo takes back just the insertion";
+    EXPECT_TRUE(BoldAt(0));
+    for (int p : {2, 4, 6, 8, 10}) EXPECT_FALSE(BoldAt(p)) << p;
+    QTextCursor at(eq->MainMemo()->document());
+    at.setPosition(7);
+    EXPECT_EQ(at.charFormat().background().color(), QColor(255, 255, 0)) << "the highlight stays";
+    eq->Redo();
+    EXPECT_EQ(eq->Text(), inserted);
+  }
+  QApplication::clipboard()->clear();
+}
+
+// An Undo with no step back in the ring leaves the text as it is.
+TEST_F(EquationFormTest, UndoWithNothingToUndoKeepsTheText) {
+  eq->SetText("a = 1\n");
+  eq->RestartUndo();
+  eq->SetSelection(5, 0);
+  QTextCursor c = eq->MainMemo()->textCursor();
+  c.insertText(QStringLiteral("0"));
+  Key(Qt::Key_Z, QString(), Qt::ControlModifier);
+  EXPECT_EQ(eq->Text(), "a = 10\n");
+}
+
+// Typing is held to the editor's limit as a paste is.
+TEST_F(EquationFormTest, TypingPastTheTextLimitIsRefused) {
+  const std::string full = OrdinaryLines(MaxEquationTextLength, "\n");
+  eq->SetText(full);
+  ASSERT_EQ(eq->Text().size(), full.size());
+  eq->SetSelection(static_cast<int>(full.size()), 0);
+  const int beeps = ui.BeepCount;
+  Type("zzz");
+  Key(Qt::Key_Return, QStringLiteral("\r"));
+  Key(Qt::Key_Tab, QStringLiteral("\t"));
+  EXPECT_EQ(eq->Text().size(), full.size()) << "nothing went in";
+  EXPECT_GT(ui.BeepCount, beeps) << "the refusal beeps";
+  // A character typed over a selected one replaces it; one deleted makes room.
+  eq->SetSelection(0, 1);
+  Type("q");
+  EXPECT_EQ(eq->Text()[0], 'q');
+  EXPECT_EQ(eq->Text().size(), full.size());
+  eq->SetSelection(static_cast<int>(full.size()), 0);
+  Key(Qt::Key_Backspace, QStringLiteral("\b"));
+  Type("z");
+  EXPECT_EQ(eq->Text().size(), full.size());
+  EXPECT_EQ(eq->Text().back(), 'z');
+}
+
+}  // namespace

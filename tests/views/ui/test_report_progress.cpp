@@ -165,6 +165,15 @@ TEST(SetTabs, ParagraphStopsShownAddedAndApplied) {
   f.setTabPositions({QTextOption::Tab(48, QTextOption::LeftTab), QTextOption::Tab(96, QTextOption::LeftTab)});
   c.setBlockFormat(f);
   edit.setTextCursor(c);
+  // A clock that stands still: every beep after the first falls within its second.
+  struct TStillClock : kov::THeadlessInterface {
+    uint32_t TickCount() override { return 50000; }
+  } beeper;
+  kov::Run.LastBeepTick = 0;
+  kov::SetUserInterface(&beeper);
+  struct TRestore {
+    ~TRestore() { kov::SetUserInterface(nullptr); }
+  } restore;
   TSetTabsDlg dlg(&edit);
   ASSERT_EQ(dlg.ListBox1->count(), 2);
   EXPECT_EQ(dlg.ListBox1->item(0)->text(), QStringLiteral("0.50"));
@@ -178,6 +187,11 @@ TEST(SetTabs, ParagraphStopsShownAddedAndApplied) {
   dlg.Edit1->setText(QStringLiteral("abc"));
   dlg.AddButtonClick();
   EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("abc")) << "not a number: kept in the box";
+  // Its beep is the program's one a second: a second refusal at once is silent.
+  EXPECT_EQ(beeper.BeepCount, 1);
+  dlg.AddButtonClick();
+  dlg.AddButtonClick();
+  EXPECT_EQ(beeper.BeepCount, 1) << "no second beep within the second";
   dlg.OKBtnClick();
   const QList<QTextOption::Tab> tabs = edit.textCursor().blockFormat().tabPositions();
   ASSERT_EQ(tabs.size(), 3);
