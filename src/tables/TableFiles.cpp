@@ -309,7 +309,9 @@ restart:
           asked = true;
           TFileProblemAnswer answer;
           answer.LinesToSkip = LinesToSkip;
-          answer.Separator = 1;
+          // The separator this read used is proposed, so that skipping lines
+          // alone reads the numbers below them as they split now.
+          answer.Separator = mode;
           if (FileProblemDialog) FileProblemDialog(FileName, answer);
           if (!answer.OK) {
             Run.ErrorCode = msgLookupReadAborted;
@@ -317,8 +319,8 @@ restart:
             GetMessageText(1000, msgLookupReadAborted, Run.ErrorText);
             return;
           }
-          // The dialog proposes TAB; other settings read the file again.
-          if (answer.LinesToSkip != LinesToSkip || answer.Separator != 1) {
+          // Other settings read the file again.
+          if (answer.LinesToSkip != LinesToSkip || answer.Separator != mode) {
             LinesToSkip = answer.LinesToSkip < 0 ? 0 : answer.LinesToSkip;
             mode = answer.Separator < 0 || answer.Separator > 4 ? 0 : answer.Separator;
             goto restart;
