@@ -966,7 +966,7 @@ bool CollectWindowTable(TTableForm& Form, int32_t Kind, TParsedTable& T,
       p.Header = c->Header;
     }
     SplitLookupHeader(p.Header, p.Name, p.Units);
-    p.Width = c->Width;
+    p.Width = Form.ShownColumnWidth(*c);
     p.BackColor = c->BackColor;
     for (int32_t r = 1; r <= T.Rows; ++r) {
       const bool held = r < static_cast<int32_t>(c->Values.size());

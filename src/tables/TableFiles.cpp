@@ -458,7 +458,7 @@ void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile, bool Purged
         col.Header = var->Name;
         if (!var->Units.empty()) col.Header += "\r[" + var->Units + "]";
       }
-      col.Width = c->Width;
+      col.Width = f->ShownColumnWidth(*c);
       col.BackColor = c->BackColor >= 1 && c->BackColor <= 7 ? c->BackColor : 0;
       for (int32_t r = 1; r <= rows; ++r) {
         const Extended v = r < static_cast<int32_t>(c->Values.size()) ? c->Values[r] : BlankValue;

@@ -116,6 +116,8 @@ TTableGrid::TTableGrid(TTableWindow* window) : QAbstractScrollArea(window), wind
   const QFontMetrics fm(font());
   rowHeight_ = std::max(fm.height() + 2, 19);
   defaultColWidth_ = std::max(13 * fm.averageCharWidth(), 90);
+  // What the grid shows is what a saved table keeps.
+  if (TTableForm* f = window->Model()) f->DefaultColWidth = defaultColWidth_;
   const int chars = window->Kind() == tkArrays ? 9 : window->Kind() == tkIntegral ? 12 : 11;
   labelWidth_ = chars * fm.averageCharWidth();
 }
@@ -941,6 +943,7 @@ TTableForm* TTableWindow::Model() const {
 void TTableWindow::Refresh() {
   TTableForm* f = Model();
   if (!f) return;
+  f->DefaultColWidth = grid_->DefaultColumnWidth();
   if (tabs_) {
     syncingTabs_ = true;
     // The integral table has a tab per run of the last Solve Table.
