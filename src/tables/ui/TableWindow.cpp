@@ -997,14 +997,14 @@ QSize TTableWindow::FitSize(QSize requested) const {
   // The bottom stays inside the frame's client area.
   if (QMdiArea* area = sub->mdiArea(); area && area->viewport()->height() > 0)
     height = std::min(height, area->viewport()->height() - sub->y());
-  bool hbar = false, vbar = false;
-  int roomW = 0, roomH = 0;
-  for (int pass = 0; pass < 2; ++pass) {  // each bar takes room from the other direction
-    roomW = requested.width() - chromeW - frame - (vbar ? bar : 0);
-    hbar = roomW < contentW;
-    roomH = height - chromeH - tabH - frame - (hbar ? bar : 0);
-    vbar = roomH < contentH;
-  }
+  // The columns shown are those the width holds; a vertical bar that rows
+  // beyond the height need widens the window rather than taking a column
+  // out of view (a sum row turned on, say, keeps every column in sight).
+  // A horizontal bar takes its room from the rows.
+  const int roomW = requested.width() - chromeW - frame;
+  bool hbar = roomW < contentW;
+  const int roomH = height - chromeH - tabH - frame - (hbar ? bar : 0);
+  bool vbar = roomH < contentH;
   // Whole columns from the first (at least one), whole rows (at least one).
   int shownW = contentW;
   if (hbar) {
