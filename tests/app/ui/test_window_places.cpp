@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -175,6 +176,16 @@ TEST_F(WindowPlacesTest, TableWindowsNotYetMadeComeBackWhereTheyStood) {
 // New table columns are shown at the grid's default width (from its font);
 // saved and read again they keep the width they were shown at.
 TEST_F(WindowPlacesTest, TableColumnsComeBackAtTheWidthsTheyWereShown) {
+  // A font wide enough that the default width is not the stored default.
+  struct TFontBack {
+    QFont Saved = QApplication::font();
+    ~TFontBack() { QApplication::setFont(Saved); }
+  } fontBack;
+  QFont wide = fontBack.Saved;
+  wide.setPixelSize(16);
+  QApplication::setFont(wide);
+  ReleaseWindowSlot(wsParametricTable);
+  ReleaseWindowSlot(wsLookupTable);
   Type("x = 2\ny = x*3 + 1\n");
   Trigger("CheckFormat1");
   ASSERT_NE(MakeParametricTable({VarNo("x"), VarNo("y")}, 4, "Table 1"), nullptr);
@@ -185,6 +196,7 @@ TEST_F(WindowPlacesTest, TableColumnsComeBackAtTheWidthsTheyWereShown) {
     TTableWindow* w = ShowTableWindow(kinds[k]);
     ASSERT_NE(w, nullptr);
     for (int col = 1; col <= 2; ++col) shown[k].push_back(w->Grid()->ColumnWidth(col));
+    ASSERT_GT(shown[k][0], 90);
   }
   FlushEvents();
   const auto doc = dir / "WIDTHS.KOV";
