@@ -697,8 +697,12 @@ TEST_F(MinMaxTest, DegreesOfFreedomOutsideOneToTwentyAreErrors385And386) {
 // check did: a square set solved by its single equations has none too many.
 TEST_F(MinMaxTest, TheDebugWindowAfterZeroDegreesOfFreedomCountsNoEquationTooMany) {
   Define("f = (x-0.3)^2+2\nx = 1", {{"x", 1, -5, 5}}, "f", {"x"}, 1);
-  RunMinMaxCommand();
-  ASSERT_EQ(kov::Run.ErrorCode, msgMinMaxTooFewFreedoms);
+  // As the menu command runs it: the single equations are solved before the
+  // degrees of freedom are counted.
+  kov::Run.MinMaxRunning = true;
+  const kov::TBatchResult r = SolveLoadedWorkspace(false);
+  EXPECT_EQ(r.MessageNumber, msgMinMaxTooFewFreedoms) << r.ErrorOutput;
+  kov::Run.MinMaxRunning = false;
   ASSERT_EQ(Workspace.MinMaxDegreesOfFreedom, 0);
   kov::Run.ErrorCode = 0;
   const TDebugPage page = DiagnoseEquationCount(Workspace.MainProblem);
