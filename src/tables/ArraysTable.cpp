@@ -142,12 +142,19 @@ void BuildArraysTable(bool Show) {
   TSameColumn previous;
   if (m && static_cast<int32_t>(Tables.ArraysColumnLink.size()) <= m->Model.VariableCount)
     Tables.ArraysColumnLink.resize(static_cast<size_t>(m->Model.VariableCount) + 1, 0);
+  // The problem keeps the records of variables that earlier texts used; only
+  // those the last compile met (its display list) belong to this calculation.
+  std::vector<uint8_t> inCalculation(m ? static_cast<size_t>(m->Model.VariableCount) + 1 : 0, 0);
+  for (int32_t k = 1; m && k <= m->Model.DisplayCount && k < static_cast<int32_t>(m->Model.DisplayList.size()); ++k) {
+    const int32_t n = m->Model.DisplayList[static_cast<size_t>(k)];
+    if (n >= 1 && n < static_cast<int32_t>(inCalculation.size())) inCalculation[static_cast<size_t>(n)] = 1;
+  }
   for (int32_t i = 1; m && i <= m->Model.VariableCount; ++i) {
     TVariableRec* v = m->Var(i);
     if (!v || v->Name.empty() || v->Name[0] == '@') continue;
     int32_t index = 0;
     size_t open = 0, close = 0;
-    if (v->Name.find('[') == std::string::npos || v->DisplayStyle < 1 ||
+    if (!inCalculation[static_cast<size_t>(i)] || v->Name.find('[') == std::string::npos || v->DisplayStyle < 1 ||
         !ElementIndex(*v, index, open, close)) {
       LinkOf(i) = 0;
       continue;

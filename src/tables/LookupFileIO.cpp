@@ -426,16 +426,18 @@ class TCellReader {
       // text columns. Without the dialog the read is abandoned.
       if (!asked_) {
         asked_ = true;
+        // The dialog proposes the separator this read used: skipping a line
+        // of names must not also change how the numbers below it split.
         TFileProblemAnswer answer;
         answer.LinesToSkip = 0;
-        answer.Separator = 1;
+        answer.Separator = mode_;
         if (TFileProblemDialog ask = GetFileProblemDialog()) ask(fileName_, answer);
         if (!answer.OK) {
           SetLookupError(msgLookupReadAborted, fileName_);
           return false;
         }
         convert_ = answer.ConvertToString;
-        if (answer.LinesToSkip != 0 || answer.Separator != 1) {
+        if (answer.LinesToSkip != 0 || answer.Separator != mode_) {
           restart_.Wanted = true;
           restart_.LinesToSkip = std::max(0, answer.LinesToSkip);
           restart_.Mode = answer.Separator < 0 || answer.Separator > 4 ? 0 : answer.Separator;
@@ -964,7 +966,7 @@ bool CollectWindowTable(TTableForm& Form, int32_t Kind, TParsedTable& T,
       p.Header = c->Header;
     }
     SplitLookupHeader(p.Header, p.Name, p.Units);
-    p.Width = c->Width;
+    p.Width = Form.ShownColumnWidth(*c);
     p.BackColor = c->BackColor;
     for (int32_t r = 1; r <= T.Rows; ++r) {
       const bool held = r < static_cast<int32_t>(c->Values.size());

@@ -342,8 +342,19 @@ bool TTableForm::Paste() {
             Navigating = 0;
             return false;
           }
+          // The numbers the column held before stay as the texts they were
+          // shown as; as string indexes they would show as placeholders.
+          std::vector<std::string> shown(static_cast<size_t>(c->CellCount()));
+          for (int32_t r = 1; r <= Tables.TableRows[Kind] && r < c->CellCount(); ++r) {
+            if (r == row || !(c->Values[r] <= CellValueLimit)) continue;
+            uint8_t input = 0;
+            GetMyCell(0, r, c->ColNo, shown[static_cast<size_t>(r)], input, 2);
+          }
           c->Format = MakeFormat(fkString, c->Format.Digits);
           c->IsString = 1;
+          for (int32_t r = 1; r < static_cast<int32_t>(shown.size()); ++r)
+            if (!shown[static_cast<size_t>(r)].empty())
+              c->Values[r] = AddStringConstant(shown[static_cast<size_t>(r)]);
           c->Values[row] = AddStringConstant(field);
           c->InputFlags[row] = 1;
         }

@@ -309,7 +309,9 @@ restart:
           asked = true;
           TFileProblemAnswer answer;
           answer.LinesToSkip = LinesToSkip;
-          answer.Separator = 1;
+          // The separator this read used is proposed, so that skipping lines
+          // alone reads the numbers below them as they split now.
+          answer.Separator = mode;
           if (FileProblemDialog) FileProblemDialog(FileName, answer);
           if (!answer.OK) {
             Run.ErrorCode = msgLookupReadAborted;
@@ -317,8 +319,8 @@ restart:
             GetMessageText(1000, msgLookupReadAborted, Run.ErrorText);
             return;
           }
-          // The dialog proposes TAB; other settings read the file again.
-          if (answer.LinesToSkip != LinesToSkip || answer.Separator != 1) {
+          // Other settings read the file again.
+          if (answer.LinesToSkip != LinesToSkip || answer.Separator != mode) {
             LinesToSkip = answer.LinesToSkip < 0 ? 0 : answer.LinesToSkip;
             mode = answer.Separator < 0 || answer.Separator > 4 ? 0 : answer.Separator;
             goto restart;
@@ -456,7 +458,7 @@ void WriteTableBlock(TByteWriter& W, int32_t Tag, bool AsLookupFile, bool Purged
         col.Header = var->Name;
         if (!var->Units.empty()) col.Header += "\r[" + var->Units + "]";
       }
-      col.Width = c->Width;
+      col.Width = f->ShownColumnWidth(*c);
       col.BackColor = c->BackColor >= 1 && c->BackColor <= 7 ? c->BackColor : 0;
       for (int32_t r = 1; r <= rows; ++r) {
         const Extended v = r < static_cast<int32_t>(c->Values.size()) ? c->Values[r] : BlankValue;

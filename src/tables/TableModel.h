@@ -161,6 +161,10 @@ class TTableForm {
   int32_t GridRows = 0, GridCols = 0;
   int32_t LeftCol = 1, TopRow = 1;
   int32_t Height = 0, Width = 0;
+  // The width the grid gives a column whose Width is 0 (not sized yet); the
+  // window sets it from its font. A stored table keeps the width shown.
+  int32_t DefaultColWidth = 90;
+  int32_t ShownColumnWidth(const TTableColumn& c) const { return c.Width > 0 ? c.Width : DefaultColWidth; }
   TGridRect Selection;
   int32_t FirstRun = 1, LastRun = 0;
   // The run range the corner cell of the parametric window shows: the

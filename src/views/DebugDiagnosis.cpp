@@ -44,11 +44,10 @@ std::vector<int32_t> CodeVariables(const TEquationRec* e) {
   return vars;
 }
 
-int CountEquationsToSolve(const TProblemRec* p) {
-  int n = 0;
-  for (const TEquationRec* e = p->Model.EquationList; e; e = e->Next) ++n;
-  return p->Model.EquationsToSolve > 0 ? p->Model.EquationsToSolve : n;
-}
+// The equations still to be solved once the single equations were: an
+// equation that fixed its variable is no longer counted, just as its
+// variable is no longer an unknown (a square set solved that way has none).
+int CountEquationsToSolve(const TProblemRec* p) { return std::max<int>(p->Model.EquationsToSolve, 0); }
 
 class TDiagnosis {
  public:

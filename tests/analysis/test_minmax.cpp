@@ -31,6 +31,7 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "views/DebugDiagnosis.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "tables/TableModel.h"
@@ -690,6 +691,27 @@ TEST_F(MinMaxTest, DegreesOfFreedomOutsideOneToTwentyAreErrors385And386) {
   EXPECT_EQ(MessageText(kov::Run.ErrorCode),
             "The number of degrees of freedom is 21.  The maximum degrees of freedom is 20.");
   EXPECT_FALSE(kov::Run.MinMaxRunning);
+}
+
+// The Debug window offered with message 385 counts the equations as the
+// check did: a square set solved by its single equations has none too many.
+TEST_F(MinMaxTest, TheDebugWindowAfterZeroDegreesOfFreedomCountsNoEquationTooMany) {
+  Define("f = (x-0.3)^2+2\nx = 1", {{"x", 1, -5, 5}}, "f", {"x"}, 1);
+  // As the menu command runs it: the single equations are solved before the
+  // degrees of freedom are counted.
+  kov::Run.MinMaxRunning = true;
+  const kov::TBatchResult r = SolveLoadedWorkspace(false);
+  EXPECT_EQ(r.MessageNumber, msgMinMaxTooFewFreedoms) << r.ErrorOutput;
+  kov::Run.MinMaxRunning = false;
+  ASSERT_EQ(Workspace.MinMaxDegreesOfFreedom, 0);
+  kov::Run.ErrorCode = 0;
+  const TDebugPage page = DiagnoseEquationCount(Workspace.MainProblem);
+  EXPECT_EQ(page.DegreesOfFreedom, 0);
+  const std::string text = DebugPageText(page);
+  EXPECT_EQ(text.find("too many"), std::string::npos) << text;
+  // f occurs once; nothing else can be said of a problem that is complete.
+  EXPECT_NE(text.find("The following variables only appear once and may be mistyped."), std::string::npos) << text;
+  EXPECT_NE(text.find("Additional debug information is not available.  Sorry..."), std::string::npos) << text;
 }
 
 TEST_F(MinMaxTest, AFailedSolveStopsTheRunWithItsCallNumberOrBecomesAPenalty) {

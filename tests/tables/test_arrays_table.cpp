@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TablesFixture.h"
+#include "app/DocumentEquations.h"
 #include "tables/ArraysTable.h"
 
 namespace kovtest {
@@ -16,6 +17,13 @@ class ArraysTableTest : public TablesTest {
   // Solves Text without resetting the tables, as a second calculation does.
   static void Solve(const std::string& text) {
     kov::TBatchResult r = SolveFresh(text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  }
+  // Replaces the equations of the loaded workspace and solves them, as the
+  // user does in the Equations window: the problem keeps its records.
+  static void SolveReplaced(const std::string& text) {
+    ASSERT_TRUE(kov::PutEquationsText(text, false, false));
+    kov::TBatchResult r = kov::SolveLoadedWorkspace(false);
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   }
   static std::string Header(int col) {
@@ -84,6 +92,24 @@ TEST_F(ArraysTableTest, HiddenElementsAreLeftOutAndNoShownElementMeansNoTable) {
   EXPECT_EQ(Tables.TableForms[3], nullptr);
 }
 
+// The problem keeps the records of variables an earlier text used; the
+// table shows only the arrays of the last calculation.
+TEST_F(ArraysTableTest, ArraysTheEquationsNoLongerHaveLeaveTheTable) {
+  Solve("T[1]=1\nT[2]=2\nT[3]=3\nX[1]=4\n");
+  ASSERT_NE(Tables.TableForms[3], nullptr);
+  SolveReplaced("q=3\n");
+  EXPECT_EQ(Tables.TableForms[3], nullptr);
+  Solve("T[1]=1\nT[2]=2\nT[3]=3\nX[1]=4\n");
+  SolveReplaced("T[2]=5\n");
+  kov::TTableForm* f = Tables.TableForms[3].get();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Tables.TableCols[3], 1);
+  EXPECT_EQ(Header(1), "T[i]");
+  EXPECT_EQ(Tables.ArraysFirstRow, 2);
+  EXPECT_EQ(Tables.TableRows[3], 1);
+  EXPECT_EQ(Cell(f, 1, 1), 5.0L);
+}
+
 TEST_F(ArraysTableTest, UnitsGoUnderTheNameAndStringArraysGetTheStringFormat) {
   Solve("P[1]=2\nN$[1]='a'\nN$[2]='b'\n");
   Var("P[1]")->Units = "kPa";
@@ -108,6 +134,10 @@ TEST_F(ArraysTableTest, ATableOfManyColumnsHasEveryElementInItsColumn) {
     m->Model.Variables.resize(static_cast<size_t>(m->Model.VariableCount) + 1);
     m->Model.Variables.push_back(std::move(v));
     ++m->Model.VariableCount;
+    // In the calculation, as the compiler lists what it meets.
+    m->Model.DisplayList.resize(static_cast<size_t>(m->Model.DisplayCount) + 1);
+    m->Model.DisplayList.push_back(static_cast<int16_t>(m->Model.VariableCount));
+    ++m->Model.DisplayCount;
   }
   kov::BuildArraysTable(false);
   kov::BuildArraysTable(false);  // a second build over the first keeps it whole

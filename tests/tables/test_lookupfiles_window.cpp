@@ -588,9 +588,10 @@ TEST_F(LookupWindowTest, WideOneLineFilesAreReadAndWrittenInLinearTime) {
 }
 
 namespace {
-TFileProblemAnswer FileProblemReply;
+TFileProblemAnswer FileProblemReply;  // a Separator of -1 keeps the one proposed
 std::string FileProblemAskedFor;
 int FileProblemAsked = 0;
+int FileProblemProposedSeparator = -1;
 }  // namespace
 
 // A first row that is not numbers opens the file-problem dialog once: its
@@ -608,16 +609,20 @@ TEST_F(LookupWindowTest, ATextFirstRowAsksHowToReadTheFile) {
     std::vector<const char*> cells;  // row by row; a text cell as it reads
   };
   const Case cases[] = {
-      // A line of names above the numbers: skip it (the dialog proposes the
-      // TAB, so a comma-separated file is read again with the comma chosen).
+      // A line of names above the numbers: skip it, with the comma or the
+      // TAB chosen, or with the separator proposed (the one the file was
+      // first read with), which splits the numbers as before.
       {"names.csv", "x,y\r\n1,2\r\n3,4.5\r\n", true, 1, 2, false, 0, 2, 2, {"1", "2", "3", "4.5"}},
       {"names.dat", "x\ty\r\n1\t2\r\n3\t4.5\r\n", true, 1, 1, false, 0, 2, 2, {"1", "2", "3", "4.5"}},
+      {"word.csv", "abc,2\r\n1,3\r\n4,5\r\n7,8\r\n", true, 1, -1, false, 0, 3, 2,
+       {"1", "3", "4", "5", "7", "8"}},
+      {"word.dat", "abc\t2\r\n1\t3\r\n4\t5\r\n", true, 1, -1, false, 0, 2, 2, {"1", "3", "4", "5"}},
       // Text columns kept as texts, numbers beside them as numbers.
-      {"texts.csv", "a,1\r\nb,2\r\n", true, 0, 1, true, 0, 2, 2, {"'a'", "1", "'b'", "2"}},
+      {"texts.csv", "a,1\r\nb,2\r\n", true, 0, -1, true, 0, 2, 2, {"'a'", "1", "'b'", "2"}},
       // A ";" separator: blanks inside a cell belong to it.
       {"semi.dat", "p q;1\r\nr s;2\r\n", true, 0, 4, true, 0, 2, 2, {"'p q'", "1", "'r s'", "2"}},
       // OK without any choice, and Cancel: nothing is read.
-      {"plain.csv", "a,1\r\n", true, 0, 1, false, 58, 0, 0, {}},
+      {"plain.csv", "a,1\r\n", true, 0, -1, false, 58, 0, 0, {}},
       {"cancel.csv", "x,y\r\n1,2\r\n", false, 0, 1, false, 749, 0, 0, {}},
   };
   for (const Case& c : cases) {
@@ -626,7 +631,10 @@ TEST_F(LookupWindowTest, ATextFirstRowAsksHowToReadTheFile) {
     SetFileProblemDialog([](const std::string& file, TFileProblemAnswer& a) {
       ++FileProblemAsked;
       FileProblemAskedFor = file;
+      FileProblemProposedSeparator = a.Separator;
+      const int proposed = a.Separator;
       a = FileProblemReply;
+      if (a.Separator == -1) a.Separator = proposed;
     });
     FileProblemReply = TFileProblemAnswer{c.ok, c.skip, c.separator, c.convert};
     FileProblemAsked = 0;
@@ -634,6 +642,8 @@ TEST_F(LookupWindowTest, ATextFirstRowAsksHowToReadTheFile) {
     EXPECT_EQ(ReadLookupFile(path, "", true), c.result);
     EXPECT_EQ(FileProblemAsked, 1);
     EXPECT_EQ(FileProblemAskedFor, path);
+    // The file was first read with any of blank, TAB and the list separator.
+    EXPECT_EQ(FileProblemProposedSeparator, 0);
     if (c.result != 0) {
       EXPECT_EQ(Tabs(), 0);
       continue;

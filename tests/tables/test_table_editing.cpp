@@ -286,6 +286,25 @@ TEST_F(TableEditingTest, NonNumericFieldAsksInTheFirstRowAndStopsWithOkLater) {
   EXPECT_EQ(f->theDataLink(1)->IsString, 0);
 }
 
+// A column turned into strings keeps the numbers it held as the texts they
+// were shown as, in the rows before, after and beside the pasted ones.
+TEST_F(TableEditingTest, AColumnTurnedIntoStringsKeepsItsNumbersAsTexts) {
+  TTableForm* f = MakeLookup(5, 2, "L");
+  Fixed2(f, 1);
+  Set(f, 1, 1, 1.5);
+  Set(f, 4, 1, 7);
+  Set(f, 5, 2, 9);
+  ui.SetClipboardText("3\nabc\n");
+  f->Row = 2;
+  f->Col = 1;
+  ui.Answers = {kov::mrYes};
+  EXPECT_TRUE(f->Paste());
+  EXPECT_EQ(f->theDataLink(1)->IsString, 1);
+  EXPECT_EQ(ColumnTexts(f, 1), (Texts{"1.50", "3.00", "abc", "7.00", ""}));
+  EXPECT_EQ(f->theDataLink(2)->IsString, 0);
+  EXPECT_EQ(CellText(f, 5, 2), "9");
+}
+
 TEST_F(TableEditingTest, PasteSpecialTakesNamesAndUnits) {
   TTableForm* f = MakeLookup(2, 2, "L");
   ui.SetClipboardText("T\tp\n[C]\tkPa\n10\t100\n20\t200");

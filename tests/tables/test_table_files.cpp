@@ -254,6 +254,18 @@ TEST_F(TableFilesTest, NonNumberInTheFirstRowGoesThroughTheFileProblemDialog) {
     EXPECT_EQ(Cell(f, 2, 2), 4.0L);
     EXPECT_EQ(Cell(f, 3, 1), BlankValue);
   }
+  // A comma-separated file is read again with the separator it was first
+  // read with, unless the user picks another.
+  {
+    kov::TTableForm* f = MakeLookup(4, 2, "P");
+    std::istringstream in("abc,2\r\n1,3\r\n4,5\r\n7,8\r\n");
+    int32_t skip = 0;
+    f->ReadTable(in, false, skip, "comma.csv");
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
+    const Extended want[3][2] = {{1, 3}, {4, 5}, {7, 8}};
+    for (int r = 1; r <= 3; ++r)
+      for (int k = 1; k <= 2; ++k) EXPECT_EQ(Cell(f, r, k), want[r - 1][k - 1]) << r << "," << k;
+  }
   // Converting: the columns with texts become string columns.
   kov::SetFileProblemDialog([](const std::string&, kov::TFileProblemAnswer& a) {
     a.OK = true;

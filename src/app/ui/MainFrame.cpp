@@ -1351,16 +1351,20 @@ bool TMainFrame::KeepIncompleteRead(const std::string& name, const std::vector<u
 void CheckCompileKeepingSolution() {
   Run.ErrorCode = 0;
   const bool solution = Workspace.SolutionAvailable;
+  const bool iterations = Workspace.IterationValuesAvailable;
   // The check compile clears every value and works out again only what
   // single equations give; the variables of a block (and what depends on
   // them) would be left without their values. The document's solution is
-  // the values it kept: those the compile did not work out come back.
+  // the values it kept: those the compile did not work out come back. The
+  // values of the last iteration of a failed run are kept the same way, so
+  // that what the Solution window shows is what prints.
   TKeptValues kept;
-  if (solution) kept = KeepVariableValues();
+  if (solution || iterations) kept = KeepVariableValues();
   Compilation.CompileOnly = true;
   CheckEquations(true);
   Workspace.SolutionAvailable = solution && Workspace.Compiled;
-  if (Workspace.SolutionAvailable)
+  Workspace.IterationValuesAvailable = iterations && Workspace.Compiled;
+  if (Workspace.SolutionAvailable || Workspace.IterationValuesAvailable)
     for (TProblemRec* p : Workspace.ProblemList)
       for (int n = 1; p && n <= p->Model.VariableCount; ++n) {
         TVariableRec* v = p->Var(n);

@@ -116,6 +116,8 @@ TTableGrid::TTableGrid(TTableWindow* window) : QAbstractScrollArea(window), wind
   const QFontMetrics fm(font());
   rowHeight_ = std::max(fm.height() + 2, 19);
   defaultColWidth_ = std::max(13 * fm.averageCharWidth(), 90);
+  // What the grid shows is what a saved table keeps.
+  if (TTableForm* f = window->Model()) f->DefaultColWidth = defaultColWidth_;
   const int chars = window->Kind() == tkArrays ? 9 : window->Kind() == tkIntegral ? 12 : 11;
   labelWidth_ = chars * fm.averageCharWidth();
 }
@@ -941,6 +943,7 @@ TTableForm* TTableWindow::Model() const {
 void TTableWindow::Refresh() {
   TTableForm* f = Model();
   if (!f) return;
+  f->DefaultColWidth = grid_->DefaultColumnWidth();
   if (tabs_) {
     syncingTabs_ = true;
     // The integral table has a tab per run of the last Solve Table.
@@ -994,14 +997,14 @@ QSize TTableWindow::FitSize(QSize requested) const {
   // The bottom stays inside the frame's client area.
   if (QMdiArea* area = sub->mdiArea(); area && area->viewport()->height() > 0)
     height = std::min(height, area->viewport()->height() - sub->y());
-  bool hbar = false, vbar = false;
-  int roomW = 0, roomH = 0;
-  for (int pass = 0; pass < 2; ++pass) {  // each bar takes room from the other direction
-    roomW = requested.width() - chromeW - frame - (vbar ? bar : 0);
-    hbar = roomW < contentW;
-    roomH = height - chromeH - tabH - frame - (hbar ? bar : 0);
-    vbar = roomH < contentH;
-  }
+  // The columns shown are those the width holds; a vertical bar that rows
+  // beyond the height need widens the window rather than taking a column
+  // out of view (a sum row turned on, say, keeps every column in sight).
+  // A horizontal bar takes its room from the rows.
+  const int roomW = requested.width() - chromeW - frame;
+  bool hbar = roomW < contentW;
+  const int roomH = height - chromeH - tabH - frame - (hbar ? bar : 0);
+  bool vbar = roomH < contentH;
   // Whole columns from the first (at least one), whole rows (at least one).
   int shownW = contentW;
   if (hbar) {

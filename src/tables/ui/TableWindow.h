@@ -38,6 +38,7 @@ class TTableGrid : public QAbstractScrollArea {
   int RowHeight() const { return rowHeight_; }
   int HeaderHeight() const { return 2 * rowHeight_ + 8; }
   int ColumnWidth(int col) const;
+  int DefaultColumnWidth() const { return defaultColWidth_; }
   int LabelWidth() const { return labelWidth_; }
   // The whole table drawn: the row labels and every column (each width + 1
   // for its line), the header row and every row (height + 1).

@@ -40,6 +40,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
 #include "macro/MacroRunner.h"
 
 using namespace kov;
@@ -460,6 +461,34 @@ TEST_F(FilePrintTest, FilePrintOpensTheDialogAndPrints) {
   SetWindowPrinter(pkEquations, nullptr);
   EXPECT_TRUE(preselected) << "the equations window is shown";
   EXPECT_TRUE(PdfText(pdf).contains("FRAME-EQUATIONS"));
+}
+
+// After a failed Solve the Solution window holds the last iteration's
+// values; File > Print prints those values, not what the check compile the
+// command starts with leaves (y solves y^3 + y = -498: -7.884, by bisection).
+TEST_F(FilePrintTest, ThePrintOfLastIterationValuesShowsTheValuesOfTheWindow) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("iterations.pdf");
+  AppTestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  Type("x = 2\ny^3 + y = x - 500\nz = ln(y)\n");
+  Trigger("Solve1");
+  ASSERT_FALSE(Workspace.SolutionAvailable);
+  ASSERT_TRUE(Workspace.IterationValuesAvailable);
+  Trigger("Solution1");
+  kovtest::FlushEvents();
+  kovtest::WhenShown<TPrintDlg>([&](TPrintDlg* d) {
+    d->Box(pkSolution)->setChecked(true);
+    const auto found = d->PrinterListBox()->findItems(PdfPrinterName, Qt::MatchExactly);
+    if (!found.isEmpty()) d->PrinterListBox()->setCurrentItem(found[0]);
+    d->OKBtnClick();
+  });
+  Trigger("Print1");
+  const QString text = PdfText(pdf).simplified();
+  EXPECT_TRUE(text.contains("y = -7.884")) << text.toStdString();
+  EXPECT_FALSE(text.contains("-9999")) << text.toStdString();
+  // The values stay those of the last iteration for the window too.
+  EXPECT_TRUE(Workspace.IterationValuesAvailable);
 }
 
 // A macro's PRINT RES prints the residuals of the solution although their

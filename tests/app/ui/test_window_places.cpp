@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -201,6 +202,51 @@ TEST_F(WindowPlacesTest, PlotWindowNotYetMadeComesBackWhereItStood) {
     ASSERT_NE(Sub(wsPlot), nullptr);
     EXPECT_TRUE(Sub(wsPlot)->isVisible());
     EXPECT_EQ(frame->ActiveChild(), Form(wsPlot));
+  }
+}
+
+// New table columns are shown at the grid's default width (from its font);
+// saved and read again they keep the width they were shown at.
+TEST_F(WindowPlacesTest, TableColumnsComeBackAtTheWidthsTheyWereShown) {
+  // A font wide enough that the default width is not the stored default.
+  struct TFontBack {
+    QFont Saved = QApplication::font();
+    ~TFontBack() { QApplication::setFont(Saved); }
+  } fontBack;
+  QFont wide = fontBack.Saved;
+  wide.setPixelSize(16);
+  QApplication::setFont(wide);
+  ReleaseWindowSlot(wsParametricTable);
+  ReleaseWindowSlot(wsLookupTable);
+  Type("x = 2\ny = x*3 + 1\n");
+  Trigger("CheckFormat1");
+  ASSERT_NE(MakeParametricTable({VarNo("x"), VarNo("y")}, 4, "Table 1"), nullptr);
+  ASSERT_NE(NewLookupTable("Lookup 1", 3, 2), nullptr);
+  std::vector<int> shown[2];
+  const int kinds[2] = {tkParametric, tkLookup};
+  for (int k = 0; k < 2; ++k) {
+    TTableWindow* w = ShowTableWindow(kinds[k]);
+    ASSERT_NE(w, nullptr);
+    for (int col = 1; col <= 2; ++col) shown[k].push_back(w->Grid()->ColumnWidth(col));
+    ASSERT_GT(shown[k][0], 90);
+  }
+  FlushEvents();
+  const auto doc = dir / "WIDTHS.KOV";
+  chooser.push_back(doc.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  ReleaseWindowSlot(wsParametricTable);
+  ReleaseWindowSlot(wsLookupTable);
+  FlushEvents();
+  ASSERT_TRUE(frame->OpenFileName(doc.string()));
+  FlushEvents();
+  for (int k = 0; k < 2; ++k) {
+    TTableWindow* w = ShowTableWindow(kinds[k]);
+    ASSERT_NE(w, nullptr);
+    for (int col = 1; col <= 2; ++col) {
+      EXPECT_EQ(w->Grid()->ColumnWidth(col), shown[k][static_cast<size_t>(col - 1)]) << kinds[k] << " " << col;
+      EXPECT_EQ(Tables.TableForms[kinds[k]]->theDataLink(col)->Width, shown[k][static_cast<size_t>(col - 1)]);
+    }
   }
 }
 

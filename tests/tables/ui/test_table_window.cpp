@@ -823,6 +823,32 @@ TEST_F(TableWindowTest, WindowSizesItselfToItsGrid) {
   EXPECT_EQ(sub->height(), height - 10 * (g->RowHeight() + 1));
 }
 
+// Show Sum adds a row to a window that shows the whole table: the window
+// keeps its height, so the rows need a scroll bar, and it grows by the bar's
+// width so that every column stays in view.
+TEST_F(TableWindowTest, ShowSumKeepsEveryColumnInView) {
+  frame->resize(1600, 1400);
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  QMdiSubWindow* sub = w->SubWindow();
+  sub->move(0, 0);
+  sub->resize(1500, 1200);
+  FlushEvents();
+  kov::TTableGrid* g = w->Grid();
+  ASSERT_EQ(g->viewport()->width(), g->ContentWidth());
+  ASSERT_EQ(g->horizontalScrollBar()->maximum(), 0);
+  const int height = sub->height(), width = sub->width();
+  const int bar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+  w->ShowSum();
+  FlushEvents();
+  ASSERT_EQ(w->Model()->SumRows, 1);
+  EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "no column out of view";
+  EXPECT_GE(g->viewport()->width(), g->ContentWidth());
+  EXPECT_EQ(sub->width(), width + bar);
+  EXPECT_EQ(sub->height(), height);
+  EXPECT_GT(g->verticalScrollBar()->maximum(), 0) << "the sum row lies below";
+}
+
 // The information dialog moves a tab: table 3 to position 1 becomes table
 // 1, the others follow in their order and are renumbered.
 TEST_F(TableWindowTest, TabInformationMovesATab) {
