@@ -194,7 +194,7 @@ std::string NonRegularFileKind(const std::string& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(fs::path(path), ec);
   if (ec || !fs::exists(st)) return std::string();
-  if (fs::is_regular_file(st)) return OnKernelFileSystem(path) ? "a file of the kernel's" : std::string();
+  if (fs::is_regular_file(st)) return OnKernelFileSystem(path) ? "a kernel file (of /proc, /sys or the like)" : std::string();
   if (fs::is_directory(st)) return "a folder";
   if (fs::is_character_file(st) || fs::is_block_file(st)) return "a device";
   if (fs::is_fifo(st)) return "a named pipe";

@@ -99,8 +99,8 @@ class TByteReader {
 bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& ioCode,
                    size_t maxBytes = 0);
 // What Path is when it exists but is not a regular file: "a folder", "a
-// device", "a named pipe", "a socket", "a file of the kernel's" (/proc, /sys
-// and the like: OnKernelFileSystem) or "not a regular file"; empty for a
+// device", "a named pipe", "a socket", "a kernel file (of /proc, /sys or the
+// like)" (the kernel's own file systems) or "not a regular file"; empty for a
 // regular file or when nothing of that name exists. Asked without opening it
 // (opening a named pipe waits for a writer).
 std::string NonRegularFileKind(const std::string& path);

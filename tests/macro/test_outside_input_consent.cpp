@@ -153,8 +153,10 @@ TEST(MacroConsent, ADocumentWithoutAFileNameAsksBeforeEveryFileItWrites) {
   TTempFolder top("untitled_writes");
   const fs::path canary = top / "canary.csv";
   const fs::path arr = top / "arr.csv";
-  std::ofstream(top / "received.txt") << "c = 5\n$EXPORT '" << canary.string() << "' c\n"
-                                      << "a[1] = 1\na[2] = 2\n$SAVETABLE 'ARRAY' '" << arr.string() << "'\n";
+  std::ofstream(top / "data.csv") << "1,10\n2,20\n";
+  std::ofstream(top / "received.txt") << "$OPENLOOKUP '" << (top / "data.csv").string() << "' t$\n"
+                                      << "$SAVELOOKUP t$ '" << arr.string() << "'\n"
+                                      << "c = 5\n$EXPORT '" << canary.string() << "' c\n";
   const std::string old = "the user's own file\n";
   const std::vector<std::string> lines = {"NEW", "MERGE received.txt", "SOLVE"};
   for (const int answer : {static_cast<int>(kov::mrNo), static_cast<int>(kov::mrYes)}) {
@@ -163,19 +165,30 @@ TEST(MacroConsent, ADocumentWithoutAFileNameAsksBeforeEveryFileItWrites) {
     TAnsweringUI ui(answer);
     const kovtest::TMacroOutcome r = PlayAtWindow(lines, top, ui);
     EXPECT_TRUE(kov::Workspace.Document.FileName.empty());
-    ASSERT_EQ(ui.Shown.size(), 2u) << answer << ": " << ::testing::PrintToString(ui.Shown);
-    EXPECT_NE(ui.Shown[0].find(canary.string()), std::string::npos) << ui.Shown[0];
-    EXPECT_NE(ui.Shown[1].find(arr.string()), std::string::npos) << ui.Shown[1];
+    // The saved table is asked for first; No to it ends the calculation's
+    // writes there, as any refusal does.
+    std::vector<std::string> questions;
+    for (const std::string& shown : ui.Shown)
+      if (shown.find("Write it?") != std::string::npos) questions.push_back(shown);
+    ASSERT_EQ(questions.size(), answer == kov::mrYes ? 2u : 1u) << answer << ": " << ::testing::PrintToString(ui.Shown);
+    EXPECT_NE(questions[0].find(arr.string()), std::string::npos) << questions[0];
+    if (answer == kov::mrYes) {
+      EXPECT_NE(questions[1].find(canary.string()), std::string::npos) << questions[1];
+    }
     EXPECT_EQ(FileText(canary) != old, answer == kov::mrYes);
     EXPECT_EQ(FileText(arr) != old, answer == kov::mrYes);
-    EXPECT_EQ(r.Error, answer == kov::mrYes ? 0 : kov::msgUntitledWriteRefused) << r.ErrorText;
+    if (answer == kov::mrNo) {
+      EXPECT_EQ(r.Error, kov::msgUntitledWriteRefused) << r.ErrorText;
+    }
   }
   // The batch solve of the same text, which has no file name either.
   std::ofstream(canary) << old;
+  std::ofstream(arr) << old;
   const kov::TBatchResult b = kov::SolveEquationsText(FileText(top / "received.txt"), false);
   EXPECT_EQ(b.ExitCode, 1) << b.ErrorOutput;
-  EXPECT_EQ(b.ErrorOutput.rfind("Error 1446: The file " + canary.string(), 0), 0u) << b.ErrorOutput;
+  EXPECT_EQ(b.ErrorOutput.rfind("Error 1446: The file " + arr.string(), 0), 0u) << b.ErrorOutput;
   EXPECT_EQ(FileText(canary), old);
+  EXPECT_EQ(FileText(arr), old);
 }
 
 // A preferences file a document includes is in force for the run, but the

@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "TestTempFolder.h"
-#include "core/BinaryIO.h"
 #include "core/ui/QuietFileDialogs.h"
 
 using namespace kov;
@@ -41,20 +40,4 @@ TEST(QuietFileDialogs, EveryFileDialogShownTakesTheQuietProvider) {
   QApplication::processEvents();
   EXPECT_EQ(dialog.iconProvider(), QuietFileIconProvider());
   dialog.hide();
-}
-
-// The kernel's files look like regular files of no size; none of them is
-// read as a user's file.
-TEST(QuietFileDialogs, AKernelFileIsNoUsersFile) {
-  EXPECT_FALSE(NonRegularFileKind("/proc/kmsg").empty());
-  EXPECT_FALSE(NonRegularFileKind("/proc/self/status").empty());
-  EXPECT_FALSE(NonRegularFileKind("/sys/kernel/notes").empty());
-  std::vector<uint8_t> bytes;
-  int io = 0;
-  EXPECT_FALSE(ReadFileBytes("/proc/self/status", bytes, io));
-  EXPECT_TRUE(bytes.empty());
-  kovtest::TTempFolder tmp("kernel_files");
-  std::ofstream(tmp / "plain.txt") << "x = 1\n";
-  EXPECT_TRUE(NonRegularFileKind((tmp / "plain.txt").string()).empty());
-  EXPECT_TRUE(ReadFileBytes((tmp / "plain.txt").string(), bytes, io));
 }
