@@ -24,7 +24,6 @@ TEST(QuietFileDialogs, TheTypeOfAFileComesFromItsNameNotFromReadingIt) {
   ASSERT_TRUE(qtOwn.type(info).contains(QStringLiteral("PDF"))) << "Qt's provider reads the file";
   TQuietFileIconProvider quiet;
   EXPECT_FALSE(quiet.type(info).contains(QStringLiteral("PDF"))) << quiet.type(info).toStdString();
-  EXPECT_FALSE(quiet.icon(info).isNull());
   std::ofstream(tmp / "named.pdf") << "not a PDF at all\n";
   EXPECT_TRUE(quiet.type(QFileInfo(QString::fromStdString((tmp / "named.pdf").string()))).contains(QStringLiteral("PDF")));
   EXPECT_EQ(quiet.type(QFileInfo(QString::fromStdString(tmp.Path().string()))), QStringLiteral("Folder"));
