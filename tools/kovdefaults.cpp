@@ -10,8 +10,16 @@
 #include "core/Globals.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "ToolUsage.h"
 
 int main(int argc, char** argv) {
+  constexpr const char* usage = "usage: kovdefaults [OUTPUT_FILE]";
+  if (kovtools::UsageAsked(argc, argv, usage)) return 0;
+  // An option it does not know is no file name to write.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "%s\n", usage);
+    return 2;
+  }
   const std::string out = argc > 1 ? argv[1] : kov::Program.ProgramDir + kov::DefaultsFileName;
   kov::SetFactoryDefaults();
   kov::Settings.SavedDefaultVarInfo = kov::FactoryDefaultVarInfo();

@@ -21,6 +21,7 @@
 #include "core/WorkspaceState.h"
 #include "plot/PlotModel.h"
 #include "tables/TableState.h"
+#include "ToolUsage.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ std::string Shown(const std::string& text) { return kov::TextToUtf8(text); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kovtools::UsageAsked(argc, argv, "usage: kovdump [--text] FILE")) return 0;
   const bool textOnly = argc == 3 && std::strcmp(argv[1], "--text") == 0;
   if (argc != 2 && !textOnly) {
     std::fprintf(stderr, "usage: kovdump [--text] FILE\n");

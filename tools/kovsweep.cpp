@@ -54,8 +54,8 @@ struct TOptions {
   std::vector<int> Pairs;
 };
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE* to = stderr) {
+  std::fprintf(to,
                "usage: kovsweep [--seed N] [--count N] [--fluids A,B,...] [--pairs Th,Pv,...] [--jobs N] "
                "[--worst N] [--all-rows] [--cases FILE [--every]] [--list] [--line-ends]\n");
 }
@@ -294,6 +294,11 @@ void PrintTable(const TOptions& O, const std::vector<TFluidCase>& fluids, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      Usage(stdout);
+      return 0;
+    }
   TOptions O;
   if (!ParseOptions(argc, argv, O)) {
     Usage();

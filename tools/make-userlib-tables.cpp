@@ -19,6 +19,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "tables/LookupFileIO.h"
+#include "ToolUsage.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ bool WriteTable(const std::string& source, const std::string& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kovtools::UsageAsked(argc, argv, "usage: make-userlib-tables SOURCE_FOLDER OUTPUT_FOLDER NAME...")) return 0;
   if (argc < 4) {
     std::fprintf(stderr, "usage: make-userlib-tables SOURCE_FOLDER OUTPUT_FOLDER NAME...\n");
     return 2;

@@ -7,6 +7,7 @@
 
 #include <climits>
 
+#include "app/StartUp.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -143,6 +144,14 @@ bool WriteWindowPlacement(const std::string& path, int state, int left, int top,
                            std::to_string(height) + '\n';
   int io = 0;
   return WriteFileReplacing(path, text, io);
+}
+
+std::string WindowPlacementFile() { return UserSettingsFile(WindowPlacementBaseName); }
+
+std::string WindowPlacementFileToRead(const std::string& exeDir) {
+  std::string installed;
+  if (!exeDir.empty()) installed = exeDir + (exeDir.back() == '/' ? "" : "/") + WindowPlacementBaseName;
+  return SettingsFileToRead(WindowPlacementFile(), installed);
 }
 
 bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,

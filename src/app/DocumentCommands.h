@@ -83,6 +83,14 @@ std::string OutcomeStatusText(const TSolveResult& outcome);
 // temporary file; false when it could not be written.
 bool WriteWindowPlacement(const std::string& path, int state, int left, int top, int width,
                           int height);
+// The placement is this user's setting: written into the user's settings
+// folder (app/StartUp.h: UserSettingsFile), so that a read-only installation
+// keeps it and users of one installation do not overwrite each other's; a
+// "KOV.ini" beside the program (ExeDir) is the default read when the user
+// has none of their own.
+constexpr const char* WindowPlacementBaseName = "KOV.ini";
+std::string WindowPlacementFile();
+std::string WindowPlacementFileToRead(const std::string& exeDir);
 // Reads it back; false when the file is missing or unreadable or its width or
 // height is below 1 (the frame then keeps its own placement).
 bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,

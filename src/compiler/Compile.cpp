@@ -36,6 +36,7 @@
 #include "core/BinaryIO.h"
 #include "core/CheckedMath.h"
 #include "core/CompileStats.h"
+#include "core/DocumentWrites.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -452,11 +453,9 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
   }
   if (ext == ".PRF") {
     // The preferences of the file are in force from here on (a file that
-    // cannot be read has said why and changes nothing).
-    if (ReadPreferencesFile(path)) {
-      Settings.PreferencesFileName = path;
-      EquationEditor().SetFontInfo();
-    }
+    // cannot be read has said why and changes nothing). The file stays the
+    // document's: the user's own preferences file is the one written at the end.
+    if (ReadPreferencesFile(path, true)) EquationEditor().SetFontInfo();
     return true;
   }
   if (ext == ".UNT") {
@@ -466,6 +465,19 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     Settings.UnitsListChanged = false;
     Settings.DefaultUnitsListInUse = false;
     Settings.DefaultUnitsFileName = path;
+    // A list outside the document's folder is someone else's file: a change
+    // made to the list is written into it only when the user agrees.
+    TIncludedUnitsList& included = IncludedUnitsList();
+    included = TIncludedUnitsList{};
+    const std::string& document = Workspace.Document.FileName;
+    std::error_code ec;
+    const std::string documentFolder =
+        document.empty() ? std::string()
+                         : std::filesystem::absolute(std::filesystem::path(document), ec).parent_path().string();
+    if (documentFolder.empty() || !PathLiesInFolder(path, documentFolder)) {
+      included.File = path;
+      included.DocumentFolder = documentFolder.empty() ? "it has no file name" : documentFolder;
+    }
     if (!LoadUnitDesignations()) ThrottledBeep();
     return true;
   }

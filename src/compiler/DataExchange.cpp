@@ -265,7 +265,7 @@ std::string TakeExportSwitches(const std::string& request, TExportSwitches& sw) 
 }
 
 // One $EXPORT request; false when the remaining requests must not be run.
-bool ExportOne(int32_t runNo, const std::string& request) {
+bool ExportOne(int32_t runNo, const std::string& request, const std::function<bool(const std::string&)>& mayWrite) {
   TExportSwitches sw;
   std::string rest = TakeExportSwitches(request, sw);
   int32_t firstRun = Tables.FirstRun;
@@ -344,6 +344,7 @@ bool ExportOne(int32_t runNo, const std::string& request) {
   // file from the document's folder, and writes outside that folder only
   // when the user agrees.
   if (!target.Clipboard && runNo >= 0 && !DocumentMayWriteFile(target.FileName)) return false;
+  if (!target.Clipboard && runNo < 0 && mayWrite && !mayWrite(target.FileName)) return false;
   std::error_code ec;
   const bool exists =
       target.Clipboard || std::filesystem::exists(std::filesystem::path(target.FileName), ec);
@@ -610,13 +611,14 @@ void ImportData(const std::string& textIn, bool fromMacro) {
   }
 }
 
-void ExecuteExports(int32_t runNo, const std::vector<std::string>& requests) {
+void ExecuteExports(int32_t runNo, const std::vector<std::string>& requests,
+                    const std::function<bool(const std::string&)>& mayWrite) {
   // Each request starts without an error; the first error is what remains.
   int32_t first = Run.ErrorCode > 0 ? Run.ErrorCode : 0;
   for (const std::string& request : requests) {
     const int32_t before = Run.ErrorCode;
     Run.ErrorCode = 0;
-    const bool goOn = ExportOne(runNo, request);
+    const bool goOn = ExportOne(runNo, request, mayWrite);
     if (Run.ErrorCode > 0 && first == 0) first = Run.ErrorCode;
     if (Run.ErrorCode <= 0) Run.ErrorCode = before;
     if (!goOn) break;
@@ -811,7 +813,7 @@ void ExecuteSaveLookups(int32_t runNo) {
   for (const auto& [request, object] : requests) {
     Run.ErrorCode = 0;
     if (SaveOne(runNo, request, object) || Run.ErrorCode <= 0) continue;
-    if (Run.ErrorCode == msgDocumentWriteRefused) {
+    if (IsDocumentWriteRefusal(Run.ErrorCode)) {
       // A write the user did not allow is no mere warning: the run says it failed.
       if (refused == 0) refused = Run.ErrorCode;
     } else {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@ namespace kov {
 void ImportData(const std::string& text, bool fromMacro);
 
 // Carries out $EXPORT requests. RunNo: 0 after a plain solve, the run number
-// during Solve Table, -1 for a macro command.
-void ExecuteExports(int32_t runNo, const std::vector<std::string>& requests);
+// during Solve Table, -1 for a macro command. A macro's command asks
+// MayWrite (when given) before it writes a file: false writes nothing (it
+// has set ErrorCode).
+void ExecuteExports(int32_t runNo, const std::vector<std::string>& requests,
+                    const std::function<bool(const std::string&)>& mayWrite = nullptr);
 
 // Carries out the queued $SAVELOOKUP and $SAVETABLE requests (RunNo as
 // above). A request that fails becomes a warning and is skipped.

@@ -1,5 +1,7 @@
 #include "core/BinaryIO.h"
 
+#include <sys/vfs.h>
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -129,6 +131,11 @@ bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& io
                    size_t maxBytes) {
   bytes.clear();
   ioCode = 0;
+  // A pipe, a device or a kernel file could hold the read for ever.
+  if (!NonRegularFileKind(name).empty()) {
+    ioCode = 5;
+    return false;
+  }
   FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) {
     ioCode = IOCodeFromErrno(errno, 2);
@@ -152,11 +159,42 @@ bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& io
   return true;
 }
 
+// True when Path lies on one of the kernel's own file systems (proc, sysfs,
+// debugfs ...), whose files may block a read or act when read or written.
+static bool OnKernelFileSystem(const std::string& path) {
+  // The kernel's own file systems show their files as regular ones, of no
+  // size, and a read of some of them waits for ever (/proc/kmsg) or has
+  // effects of its own: none of them is a user's file.
+  struct statfs fs{};
+  if (path.empty() || ::statfs(path.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0UL:      // proc
+    case 0x62656572UL:  // sysfs
+    case 0x64626720UL:  // debugfs
+    case 0x74726163UL:  // tracefs
+    case 0x73636673UL:  // securityfs
+    case 0x27e0ebUL:    // cgroup
+    case 0x63677270UL:  // cgroup2
+    case 0x1cd1UL:      // devpts
+    case 0xcafe4a11UL:  // bpf
+    case 0x6165676cUL:  // pstore
+    case 0x62656570UL:  // configfs
+    case 0xde5e81e4UL:  // efivarfs
+    case 0x42494e4dUL:  // binfmt_misc
+    case 0x50495045UL:  // pipefs
+    case 0x534f434bUL:  // sockfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string NonRegularFileKind(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status st = fs::status(fs::path(path), ec);
-  if (ec || !fs::exists(st) || fs::is_regular_file(st)) return std::string();
+  if (ec || !fs::exists(st)) return std::string();
+  if (fs::is_regular_file(st)) return OnKernelFileSystem(path) ? "a kernel file (of /proc, /sys or the like)" : std::string();
   if (fs::is_directory(st)) return "a folder";
   if (fs::is_character_file(st) || fs::is_block_file(st)) return "a device";
   if (fs::is_fifo(st)) return "a named pipe";

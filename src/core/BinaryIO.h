@@ -95,10 +95,12 @@ class TByteReader {
 // IOCode: 2 not found, 5 access denied, 101 disk full or write failure,
 // 100 read failure.
 // MaxBytes > 0 reads at most that many bytes from the start of the file.
+// A name that is no regular file (NonRegularFileKind) is not opened: IOCode 5.
 bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& ioCode,
                    size_t maxBytes = 0);
 // What Path is when it exists but is not a regular file: "a folder", "a
-// device", "a named pipe", "a socket" or "not a regular file"; empty for a
+// device", "a named pipe", "a socket", "a kernel file (of /proc, /sys or the
+// like)" (the kernel's own file systems) or "not a regular file"; empty for a
 // regular file or when nothing of that name exists. Asked without opening it
 // (opening a named pipe waits for a writer).
 std::string NonRegularFileKind(const std::string& path);

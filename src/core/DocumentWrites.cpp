@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/Globals.h"
+#include "core/ConsentMessages.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -39,8 +40,17 @@ std::string DocumentTargetPath(const std::string& path) {
 
 bool DocumentMayWriteFile(std::string& path) {
   const std::string& document = Workspace.Document.FileName;
-  if (document.empty()) return true;
   std::error_code ec;
+  if (document.empty()) {
+    // A document without a file name (typed, pasted or merged into a new
+    // one) has no folder of its own: every file it writes is the user's to allow.
+    if (!path.empty()) path = fs::absolute(fs::path(path), ec).lexically_normal().string();
+    SetMessageParam(1, path);
+    if (AskRiskyQuestion(MessageText(msgUntitledWriteQuestion), 6, true) == mrYes) return true;
+    SetMessageParam(1, path);
+    Run.ErrorCode = msgUntitledWriteRefused;
+    return false;
+  }
   const std::string folder = fs::absolute(fs::path(document), ec).parent_path().string();
   if (!path.empty() && fs::path(path).is_relative()) path = (fs::path(folder) / path).lexically_normal().string();
   if (PathLiesInFolder(path, folder)) return true;
@@ -58,5 +68,7 @@ bool DocumentMayWriteFile(std::string& path) {
   Run.ErrorCode = msgDocumentWriteRefused;
   return false;
 }
+
+bool IsDocumentWriteRefusal(int code) { return code == msgDocumentWriteRefused || code == msgUntitledWriteRefused; }
 
 }  // namespace kov

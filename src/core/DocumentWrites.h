@@ -12,11 +12,14 @@ namespace kov {
 // document read from a file is the document's own: it is taken from the
 // document's folder (wherever the program runs, in batch as in the window)
 // and Path becomes that full name. A document that was not read from a file
-// (typed by the user) writes anywhere. Outside its folder the user is asked,
-// naming the file; where nobody can answer (batch runs, outside control)
-// the write is refused. When false: ErrorCode is set to the refusal with
-// %%1 the file.
+// (new, typed, pasted or merged) has no folder of its own: every file it
+// writes is asked for (a relative Path is taken from the current folder).
+// Outside its folder the user is asked, naming the file; where nobody can
+// answer (batch runs, outside control) the write is refused. When false:
+// ErrorCode is set to the refusal with %%1 the file.
 bool DocumentMayWriteFile(std::string& path);
+// True for the error codes DocumentMayWriteFile refuses with.
+bool IsDocumentWriteRefusal(int code);
 
 // The file a document means by Path: a relative Path of a document read
 // from a file lies in the document's folder; any other Path as it stands.

@@ -217,6 +217,8 @@ static TStateRegistration fullDiskEntry{{"FullDiskSimulation", "core/FileReplace
                                          [] { FullDiskAfter = SIZE_MAX; }, {}, {SpanOf(FullDiskAfter)}}};
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {
+  // A pipe, a device or a kernel file (/proc) would hold the program.
+  if (!NonRegularFileKind(name).empty()) return false;
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 
@@ -31,11 +32,32 @@ bool SplitHelpTopic(std::string& name, const std::string& extension, int& topic)
   return true;
 }
 
+namespace {
+
+// The name ends in one of Extensions (upper case), or carries one followed
+// by "@" and a topic.
+bool NameOfKind(const std::string& upperName, std::initializer_list<const char*> extensions) {
+  for (const char* e : extensions) {
+    const std::string ext(e);
+    if (upperName.size() >= ext.size() && upperName.compare(upperName.size() - ext.size(), ext.size(), ext) == 0)
+      return true;
+    if (upperName.find(ext + "@") != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 THelpKind HelpKindOf(const std::string& helpFile, const std::string& fileStart) {
+  // Only a file whose name says what it is goes to a viewer outside: the
+  // desktop's opener picks its program by the name, and a document may name
+  // any file ("notes.chm.sh" is no compiled help).
   std::string upper = UpperCase1252(helpFile);
-  if (upper.find(".CHM") != std::string::npos) return THelpKind::CompiledHelp;
-  if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".PDF") == 0) return THelpKind::Pdf;
-  if (fileStart.size() >= 2 && fileStart[0] == '?' && fileStart[1] == '_') return THelpKind::WinHelp;
+  if (NameOfKind(upper, {".CHM"})) return THelpKind::CompiledHelp;
+  if (NameOfKind(upper, {".PDF"})) return THelpKind::Pdf;
+  if (fileStart.size() >= 2 && fileStart[0] == '?' && fileStart[1] == '_')
+    return NameOfKind(upper, {".HLP"}) ? THelpKind::WinHelp : THelpKind::Text;
+  if (!NameOfKind(upper, {".HTM", ".HTML", ".TXT"})) return THelpKind::Text;
   std::vector<std::string> lines = SplitTextLines(fileStart);
   for (size_t i = 0; i < lines.size() && i < 5; ++i) {
     std::string l = UpperCase1252(TrimLeftText(lines[i]));

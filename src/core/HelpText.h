@@ -24,7 +24,10 @@ bool SplitHelpTopic(std::string& name, const std::string& extension, int& topic)
 // What a help request for HelpFile is.
 enum class THelpKind { CompiledHelp, Pdf, WinHelp, Html, Text };
 // Decided from the name and, for other files, from the first bytes of the
-// file (FileStart: up to five lines of it).
+// file (FileStart: up to five lines of it). Only a name of the kind's own
+// (".CHM", ".PDF", ".HLP" with the help file's first bytes, ".HTM", ".HTML"
+// or ".TXT" with "<HTM" in its first lines) makes a kind that an outside
+// viewer shows; any other file is Text, shown in the help window.
 THelpKind HelpKindOf(const std::string& helpFile, const std::string& fileStart);
 
 // The help of Item in a help text file with "{$" markers: the rest of the

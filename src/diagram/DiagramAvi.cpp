@@ -19,6 +19,7 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramValues.h"
 #include "core/Rounding.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -110,6 +111,8 @@ TAviFrameSize ReadAVIFrameSize(const uint8_t* data, size_t size) {
 }
 
 TAviFrameSize ReadAVIFrameSize(const std::string& fileName) {
+  // A pipe, a device or a kernel file (/proc) would hold the program.
+  if (!NonRegularFileKind(fileName).empty()) return {};
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return {};
   std::vector<uint8_t> bytes(MaxHeaderBytes);

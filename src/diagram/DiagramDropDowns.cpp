@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/TextUtil.h"
 #include "diagram/DiagramTextItem.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -46,8 +47,10 @@ TStringsFileCheck RereadStringsFile(TDiagramTextRec& item, Extended& fileTime) {
   }
   const Extended date = GetFileDate(path);
   if (date == fileTime) return TStringsFileCheck::Unchanged;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::ifstream in;
+  // A pipe, a device or a kernel file (/proc) would hold the program.
+  if (NonRegularFileKind(path).empty()) in.open(path, std::ios::binary);
+  if (!in.is_open() || !in) {
     item.StringsFile = 0;
     return TStringsFileCheck::Forgotten;
   }

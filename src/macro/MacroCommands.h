@@ -97,6 +97,16 @@ std::string LocateMacroFile(const std::string& name);
 // The path of a file the macro writes: a relative name lies in the macro's
 // folder.
 std::string MacroFilePath(const std::string& name);
+// A macro played in the macro window may have come from someone else (or
+// been brought in by a document's $INCLUDE): before it starts a program,
+// and before it deletes or writes a file outside its own folder, the user
+// is asked, naming the program or file. A macro run as a script (kovsolve
+// --macro) or started from a diagram button the user agreed to acts as a
+// script does. False when the user declined: ErrorCode is then set and the
+// macro stops. Path is the file's full name (MacroFilePath).
+bool MacroMayStartProgram(const std::string& command);
+bool MacroMayDeleteFile(const std::string& path);
+bool MacroMayWriteFile(const std::string& path);
 // After a document was opened or merged: the equations are checked (their
 // faults are left for SOLVE) so that later statements find the variables.
 void CheckMacroEquations();

@@ -14,7 +14,9 @@
 #include "compiler/EquationRecords.h"
 #include "core/QuotedParam.h"
 #include "core/FileReplace.h"
+#include "core/DocumentWrites.h"
 #include "core/EquationEditor.h"
+#include "core/ConsentMessages.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -74,6 +76,55 @@ std::string MacroFilePath(const std::string& nameIn) {
   const fs::path path(name);
   if (path.is_absolute() || Macro.Folder.empty()) return name;
   return (fs::path(Macro.Folder) / path).lexically_normal().string();
+}
+
+namespace {
+
+// The person at the macro window answers for the macro.
+bool MacroAsksFirst() { return Run.MacroPlaying && !Run.BatchMode; }
+
+bool MacroAgreed(int question, const std::string& shown) {
+  SetMessageParam(1, shown);
+  SetMessageParam(2, Macro.Folder);
+  if (AskRiskyQuestion(MessageText(question), 6, true) == mrYes) return true;
+  SetMessageParam(1, shown);
+  Run.ErrorCode = msgMacroActionRefused;
+  return false;
+}
+
+// The file as it will be touched, with where a link leads when it leads
+// elsewhere than the name reads.
+std::string ShownTarget(const std::string& path) {
+  std::error_code ec;
+  const fs::path full = fs::absolute(fs::path(path), ec).lexically_normal();
+  const fs::path target = fs::weakly_canonical(full, ec);
+  std::string shown = full.string();
+  if (!ec && target != full) shown += " (it leads to " + target.string() + ")";
+  return shown;
+}
+
+bool InMacroFolder(const std::string& path) {
+  std::error_code ec;
+  const std::string folder = Macro.Folder.empty() ? fs::current_path(ec).string() : Macro.Folder;
+  const fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(folder) / path;
+  return PathLiesInFolder(full.lexically_normal().string(), folder);
+}
+
+}  // namespace
+
+bool MacroMayStartProgram(const std::string& command) {
+  if (!MacroAsksFirst()) return true;
+  return MacroAgreed(msgMacroStartQuestion, command);
+}
+
+bool MacroMayDeleteFile(const std::string& path) {
+  if (!MacroAsksFirst() || InMacroFolder(path)) return true;
+  return MacroAgreed(msgMacroDeleteQuestion, ShownTarget(path));
+}
+
+bool MacroMayWriteFile(const std::string& path) {
+  if (!MacroAsksFirst() || InMacroFolder(path)) return true;
+  return MacroAgreed(msgMacroWriteQuestion, ShownTarget(path));
 }
 
 // Whether replacing the open document would drop changes of the user's:
@@ -228,6 +279,7 @@ bool MacroSave(const std::string& statement, bool log) {
   if (log) MacroLog("Saving " + name);
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(name);
+  if (!MacroMayWriteFile(path)) return true;
   SaveDocument(path, false, false, false);
   // The failure was shown naming the file; the macro stops on it.
   if (WriteFailed() && Run.ErrorCode <= 0) {
@@ -287,7 +339,9 @@ bool MacroQuit(const std::string& statement, bool log) {
 }
 
 bool MacroRun(const std::string& statement) {
-  RunAndWait(TrimLeftText(statement.size() > 4 ? statement.substr(4) : std::string()));
+  const std::string command = TrimText(statement.size() > 4 ? statement.substr(4) : std::string());
+  if (!MacroMayStartProgram(command)) return true;
+  RunAndWait(command);
   return true;
 }
 
@@ -308,6 +362,7 @@ bool MacroDelete(const std::string& statement, bool log) {
   const std::string path = MacroFilePath(name);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return true;
+  if (!MacroMayDeleteFile(path)) return true;
   const bool removed = fs::remove(path, ec);
   if (log) MacroLog((removed ? "Deleted file " : "Unable to delete file ") + name);
   return true;
@@ -359,7 +414,7 @@ bool MacroImportExport(const std::string& statement, bool import) {
   Run.ErrorCode = 0;
   const TCurrentProblemScope inMain(Workspace.MainProblem);
   if (import) ImportData(request, true);
-  else ExecuteExports(-1, {request});
+  else ExecuteExports(-1, {request}, [](const std::string& file) { return MacroMayWriteFile(MacroFilePath(file)); });
   return true;
 }
 

@@ -216,6 +216,7 @@ bool MacroSavePlot(const std::string& statement, bool log) {
     return true;
   }
   const std::string path = MacroFilePath(file);
+  if (!MacroMayWriteFile(path)) return true;
   if (log) MacroLog("Saving plot " + std::to_string(p) + " to file " + path);
   std::string param;
   const int32_t failure = writer(p, path, param);

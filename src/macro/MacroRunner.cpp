@@ -26,6 +26,7 @@
 #include "macro/MacroCommands.h"
 #include "macro/MacroWord.h"
 #include "core/Rounding.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -780,8 +781,10 @@ void RunMacro(const std::string& name) {
     Macro.FileName = name;
     if (Run.ErrorCode == 0) {
       const std::string file = folder.empty() ? name : path.filename().string();
-      std::ifstream in(file, std::ios::binary);
-      if (!in || fs::is_directory(file)) {
+      std::ifstream in;
+      // A pipe, a device or a kernel file (/proc) would hold the program.
+      if (NonRegularFileKind(file).empty()) in.open(file, std::ios::binary);
+      if (!in.is_open() || !in) {
         SetMessageParam(1, "File " + name);
         Run.ErrorCode = msgNotFound;
       } else {

@@ -268,6 +268,7 @@ bool MacroSaveTable(const std::string& statement, bool log) {
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (log) MacroLog("Saving Parametric Table to file " + file);
   Run.ErrorCode = 0;
+  if (!MacroMayWriteFile(MacroFilePath(file))) return true;
   form->SaveTable(MacroFilePath(file), a);
   return true;
 }
@@ -420,6 +421,7 @@ bool MacroSaveLook(const std::string& statement, bool log) {
   if (ext == ".LKT") a = t = e = n = false;
   if (e) t = false;
   Run.ErrorCode = 0;
+  if (!MacroMayWriteFile(MacroFilePath(file))) return true;
   WriteLookupFile(MacroFilePath(file), tkLookup, false, false, a, t, n, e);
   return true;
 }
@@ -431,6 +433,7 @@ bool MacroSaveArr(const std::string& statement, bool log) {
   if (!carry) return true;
   if (log) MacroLog("Saving Arrays Table to file " + file);
   Run.ErrorCode = 0;
+  if (!MacroMayWriteFile(MacroFilePath(file))) return true;
   WriteLookupFile(MacroFilePath(file), tkArrays, false, false, a, t, n, e);
   return true;
 }
@@ -451,6 +454,7 @@ bool MacroSaveSol(const std::string& statement, bool log) {
   if (log) MacroLog("Saving Solution Window to file " + file);
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(file);
+  if (!MacroMayWriteFile(path)) return true;
   if (int io = 0; !saver(path, a, io)) {
     std::string text;
     Run.ErrorCode = WriteFailureMessage(path, io, text);

@@ -15,11 +15,13 @@
 #include "core/BinaryIO.h"
 #include "core/CheckedMath.h"  // CheckUserBreak
 #include "core/FileReplace.h"
+#include "core/ConsentMessages.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "units/NamedConstants.h"
@@ -142,7 +144,9 @@ bool WritePreferencesFile(const std::string& FileName) {
   return ReadPreferencesFile(FileName);
 }
 
-bool ReadPreferencesFile(const std::string& FileName) {
+bool ReadPreferencesFile(const std::string& FileName) { return ReadPreferencesFile(FileName, false); }
+
+bool ReadPreferencesFile(const std::string& FileName, bool Included) {
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!NonRegularFileKind(FileName).empty()) io = 5;
@@ -219,9 +223,13 @@ bool ReadPreferencesFile(const std::string& FileName) {
   Settings.SavedStopCriteria = stop;
   Settings.SavedPreferences = prefs;
   Settings.DefaultVarInfo = vars;
-  Settings.FolderList = std::move(folders);
-  Settings.RecentFileList = std::move(recent);
-  if (haveUser) Program.NetworkUserName = user;
+  // Someone else's file brings its settings, not its folders, recent
+  // documents or name: those stay the user's own.
+  if (!Included) {
+    Settings.FolderList = std::move(folders);
+    Settings.RecentFileList = std::move(recent);
+    if (haveUser) Program.NetworkUserName = user;
+  }
 
   Settings.UnitSystem = Settings.DefaultUnitSystem;
   Settings.Preferences = Settings.SavedPreferences;
@@ -231,7 +239,7 @@ bool ReadPreferencesFile(const std::string& FileName) {
   // false alarm) on assigning a chosen literal here.
   Settings.ImaginaryUnit.assign(1, Settings.Preferences.ImaginaryJ ? 'j' : 'i');
 
-  ChooseProgramFolder();
+  if (!Included) ChooseProgramFolder();
   return true;
 }
 
@@ -266,8 +274,28 @@ bool LoadUnitDesignations() {
   return true;
 }
 
+TIncludedUnitsList& IncludedUnitsList() {
+  static TIncludedUnitsList list;
+  return list;
+}
+static TStateRegistration includedUnitsListEntry{
+    StateValue("IncludedUnitsList", "units/PreferencesFile.h", TStateKind::Singleton, slUnits, IncludedUnitsList())};
+
 void SaveUnitDesignations() {
   if (!Settings.UnitDesignationsLoaded || !Settings.UnitsListChanged) return;
+  TIncludedUnitsList& included = IncludedUnitsList();
+  if (!included.File.empty() && included.File == Settings.DefaultUnitsFileName) {
+    // Someone else's list, named by a document: asked once; No keeps the
+    // file as it is.
+    SetMessageParam(1, included.File);
+    SetMessageParam(2, included.DocumentFolder);
+    const bool agreed = AskRiskyQuestion(MessageText(msgIncludedFileWriteQuestion), 6, true) == mrYes;
+    included.File.clear();
+    if (!agreed) {
+      Settings.UnitsListChanged = false;
+      return;
+    }
+  }
   std::string text;
   for (const std::string& d : Settings.UnitDesignations) text += TextToUtf8(d) + "\r\n";
   int io = 0;

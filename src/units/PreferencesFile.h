@@ -39,6 +39,11 @@ bool WritePreferencesFile(const std::string& FileName);
 // the ones in force. A missing, truncated or corrupted file shows the I/O
 // error and returns false, and leaves every setting as it was.
 bool ReadPreferencesFile(const std::string& FileName);
+// The same for a file a document names ($INCLUDE): its settings come into
+// force for the run, but the user's folders, recent documents and name stay,
+// the program's data folder is not moved, and the file does not become the
+// one written at the end (Settings.PreferencesFileName is left alone).
+bool ReadPreferencesFile(const std::string& FileName, bool Included);
 
 // The unit-designation list file of unit system System (0 SI, 1 English) in
 // Folder (with or without a trailing '/').
@@ -47,7 +52,17 @@ std::string UnitDesignationsFileName(const std::string& Folder, int System);
 // designation a line). False when the file cannot be read (list unchanged).
 bool LoadUnitDesignations();
 // Writes the list back when it was loaded and changed; failures are ignored.
+// A list a document included from outside its own folder (IncludedUnitsList)
+// is someone else's file: it is written only when the user agrees (asked
+// once; No drops the change).
 void SaveUnitDesignations();
+// The units list a document's $INCLUDE read from outside the document's
+// folder, and that folder (empty File: none).
+struct TIncludedUnitsList {
+  std::string File;
+  std::string DocumentFolder;
+};
+TIncludedUnitsList& IncludedUnitsList();
 
 // Reads the first-letter defaults from ProgramDir's "KOV_DFLT.DVI" when it
 // exists (an 11-byte header, then the 1,664-byte table). False when it exists

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestTempFolder.h"
+#include "app/DocumentCommands.h"
 #include "app/StartUp.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -50,6 +51,35 @@ TEST(PreferencesAtStartAndEnd, WrittenAtTheEndAndReadAtTheStart) {
   else
     ::unsetenv("XDG_CONFIG_HOME");
   Settings.Reset();
+}
+
+// The frame's placement is the user's own setting: it is written into the
+// user's settings folder, never beside the program (a read-only installation
+// cannot keep it there, and users of one installation would overwrite each
+// other's); a copy beside the program is read while the user has none.
+TEST(PreferencesAtStartAndEnd, TheWindowPlacementIsTheUsersAndTheInstallationsCopyOnlyItsDefault) {
+  kovtest::TTempFolder home("placement_home");
+  kovtest::TTempFolder install("placement_install");
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = before ? before : "";
+  ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+  const std::string installed = install.Dir() + "KOV.ini";
+  ASSERT_TRUE(WriteWindowPlacement(installed, 0, 10, 20, 800, 600));
+  const std::string own = home.Dir() + "kovrix/KOV.ini";
+  EXPECT_EQ(WindowPlacementFile(), own);
+  EXPECT_EQ(WindowPlacementFileToRead(install.Dir()), installed) << "the default while the user has none";
+  std::filesystem::create_directories(home / "kovrix");
+  ASSERT_TRUE(WriteWindowPlacement(WindowPlacementFile(), 0, 30, 40, 1000, 700));
+  EXPECT_EQ(WindowPlacementFileToRead(install.Dir()), own);
+  int state = 0, left = 0, top = 0, width = 0, height = 0;
+  ASSERT_TRUE(ReadWindowPlacement(WindowPlacementFileToRead(install.Dir()), state, left, top, width, height));
+  EXPECT_EQ(left, 30);
+  ASSERT_TRUE(ReadWindowPlacement(installed, state, left, top, width, height));
+  EXPECT_EQ(left, 10) << "the installation's copy is untouched";
+  if (before)
+    ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -522,6 +522,8 @@ TEST_F(SolveTableTest, AnExportWritesOneLinePerRun) {
   const kovtest::TTempFolder folder("solvetable_export");
   const std::string csv = (folder / "runs.csv").string();
   MakeTable("y = x^2\n$EXPORT '" + csv + "' x:F1 y:F1\n", 3, {"x", "y"});
+  // A document read from that folder: its writes there are its own.
+  kov::Workspace.Document.FileName = (folder / "runs.kov").string();
   for (int r = 1; r <= 3; ++r) Enter(r, 1, r);
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, 0) << Log();

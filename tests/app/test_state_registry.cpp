@@ -3,6 +3,8 @@
 // and the state table of docs/developers.md agree.
 #include <gtest/gtest.h>
 
+#include "units/PreferencesFile.h"
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -110,6 +112,8 @@ std::vector<TStateCase> Cases(const std::string& folder) {
       {"Program", [] { Program.ProgramDirWritable = true; }, [] { return !Program.ProgramDirWritable; }},
       {"Workspace", [] { Workspace.LoadingDocument = true; }, [] { return !Workspace.LoadingDocument; }},
       {"UnitTables", [] { UnitTables.UpperNames.Valid = true; }, [] { return !UnitTables.UpperNames.Valid; }},
+      {"IncludedUnitsList", [] { kov::IncludedUnitsList().File = "/elsewhere/my.UNT"; },
+       [] { return kov::IncludedUnitsList().File.empty(); }},
       {"Properties", [] { Properties.MH.LastCode = 7; }, [] { return Properties.MH.LastCode == -99; }},
       {"Tables", [] { Tables.NewTableKind = 3; }, [] { return Tables.NewTableKind == 0; }},
       {"LookupFiles", [] { LookupFiles.List = std::make_unique<TLookupFileRec>(); },

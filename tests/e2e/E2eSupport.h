@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "app/BatchSolve.h"
+#include "core/WorkspaceState.h"
 #include "TestTempFolder.h"
 
 namespace kovtest {
@@ -69,6 +70,15 @@ inline std::map<std::string, long double> NumericValues(const std::string& outpu
 inline kov::TBatchResult SolveFresh(const std::string& text, bool checkOnly = false) {
   kov::StartBatchEngine(kov::FindDataFolder(""));
   return kov::SolveEquationsText(text, checkOnly);
+}
+
+// The same for the text of a document read from Folder (as kovsolve names
+// the file it solves): the files it writes there are its own.
+inline kov::TBatchResult SolveFreshDocumentIn(const std::string& folder, const std::string& text) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(text);
+  kov::Workspace.Document.FileName = folder + "/document.txt";
+  return kov::SolveLoadedWorkspace(false);
 }
 
 }  // namespace kovtest

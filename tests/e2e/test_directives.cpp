@@ -234,15 +234,15 @@ TEST(DirectivesE2E, RequiredOutputsLetACallLeaveOutputsAway) {
 TEST(DirectivesE2E, ExportWritesALineThatReadsBack) {
   const kovtest::TTempFolder folder("export");
   const std::string csv = (folder / "out.csv").string();
-  const TBatchResult r = kovtest::SolveFresh("a = 1\nb = 2\ns$ = 'text'\n$EXPORT '" + csv +
+  const TBatchResult r = kovtest::SolveFreshDocumentIn(folder.Path().string(), "a = 1\nb = 2\ns$ = 'text'\n$EXPORT '" + csv +
                                              "' a, b:F2, s$");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(ReadText(csv), "1.00000000E+00,2.00,'text'\n");
   // /A appends a line; /Q writes strings without quotes.
-  kovtest::SolveFresh("a = 3\ns$ = 'more'\n$EXPORT /A '" + csv + "' a:E2 s$ /Q");
+  kovtest::SolveFreshDocumentIn(folder.Path().string(), "a = 3\ns$ = 'more'\n$EXPORT /A '" + csv + "' a:E2 s$ /Q");
   EXPECT_EQ(ReadText(csv), "1.00000000E+00,2.00,'text'\n3.00E+00,more\n");
   // Without /A the file is written anew.
-  kovtest::SolveFresh("a = 4\n$EXPORT '" + csv + "' a:F1");
+  kovtest::SolveFreshDocumentIn(folder.Path().string(), "a = 4\n$EXPORT '" + csv + "' a:F1");
   EXPECT_EQ(ReadText(csv), "4.0\n");
 }
 
@@ -251,7 +251,7 @@ TEST(DirectivesE2E, ExportFormsByExtension) {
   const std::string txt = (folder / "out.txt").string();
   const std::string dat = (folder / "out.dat").string();
   const std::string tab = (folder / "out.tab").string();
-  const TBatchResult r = kovtest::SolveFresh(
+  const TBatchResult r = kovtest::SolveFreshDocumentIn(folder.Path().string(), 
       "T = 25 \"[C]\"\nP = 100\nX[1] = 1; X[2] = 2; X[3] = 3\n$EXPORT '" + txt + "' T:F3, P:E2\n$EXPORT '" +
       dat + "' X[1..3]:F0\n$EXPORT '" + tab + "' P:F0, X[2]:F0");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
@@ -268,7 +268,7 @@ TEST(DirectivesE2E, ExportFailuresAreSaid) {
   const kovtest::TTempFolder folder("export_fail");
   // A wrong extension: message 565, nothing written; the solution stands,
   // but the command does not count as a success.
-  const TBatchResult xls = kovtest::SolveFresh("x = 1\n$EXPORT '" + (folder / "out.xls").string() + "' x");
+  const TBatchResult xls = kovtest::SolveFreshDocumentIn(folder.Path().string(), "x = 1\n$EXPORT '" + (folder / "out.xls").string() + "' x");
   EXPECT_TRUE(Logged("must be .TXT, .CSV, .DAT, or .TAB"));
   EXPECT_FALSE(std::filesystem::exists(folder / "out.xls"));
   EXPECT_EQ(xls.ExitCode, 1);
@@ -276,19 +276,19 @@ TEST(DirectivesE2E, ExportFailuresAreSaid) {
   EXPECT_EQ(kovtest::NumericValues(xls.Output).at("x"), 1);
   // A folder that does not exist: message 105 naming the file.
   const std::string missing = (folder / "no" / "such" / "out.csv").string();
-  const TBatchResult notWritten = kovtest::SolveFresh("x = 1\n$EXPORT '" + missing + "' x");
+  const TBatchResult notWritten = kovtest::SolveFreshDocumentIn(folder.Path().string(), "x = 1\n$EXPORT '" + missing + "' x");
   EXPECT_TRUE(Logged("Can not write to " + missing));
   EXPECT_EQ(notWritten.MessageNumber, 105);
   EXPECT_NE(notWritten.ErrorOutput.find(missing), std::string::npos) << notWritten.ErrorOutput;
   // A folder in place of the file is not written either: it is not a
   // regular file, said as every writer says it.
   std::filesystem::create_directories(folder / "dir.csv");
-  EXPECT_EQ(kovtest::SolveFresh("x = 1\n$EXPORT '" + (folder / "dir.csv").string() + "' x").MessageNumber,
+  EXPECT_EQ(kovtest::SolveFreshDocumentIn(folder.Path().string(), "x = 1\n$EXPORT '" + (folder / "dir.csv").string() + "' x").MessageNumber,
             910);
   // A variable that does not exist: message 564, the file left as it was.
   const std::string csv = (folder / "keep.csv").string();
   WriteText(csv, "old\n");
-  kovtest::SolveFresh("x = 1\n$EXPORT '" + csv + "' x, nosuch");
+  kovtest::SolveFreshDocumentIn(folder.Path().string(), "x = 1\n$EXPORT '" + csv + "' x, nosuch");
   EXPECT_TRUE(Logged("Variable nosuch in the $Export directive was not found"));
   EXPECT_EQ(ReadText(csv), "old\n");
   // A disk that fills while the file is written: message 105, and the old
@@ -298,13 +298,13 @@ TEST(DirectivesE2E, ExportFailuresAreSaid) {
     WriteText(csv, "old\n");
     SimulateFullDiskAfter(2);
     const TBatchResult full =
-        kovtest::SolveFresh("x = 1\n$EXPORT " + std::string(option) + "'" + csv + "' x");
+        kovtest::SolveFreshDocumentIn(folder.Path().string(), "x = 1\n$EXPORT " + std::string(option) + "'" + csv + "' x");
     SimulateFullDiskAfter(SIZE_MAX);
     EXPECT_EQ(full.MessageNumber, 105) << full.ErrorOutput;
     EXPECT_EQ(ReadText(csv), "old\n");
   }
   // A destination that is no string variable: message 566.
-  kovtest::SolveFresh("x = 1\n$EXPORT out x");
+  kovtest::SolveFreshDocumentIn(folder.Path().string(), "x = 1\n$EXPORT out x");
   EXPECT_TRUE(Logged("out is not a valid filename.  The $Export directive has been aborted."));
 }
 
@@ -467,7 +467,7 @@ TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
   const std::string data = (folder / "data.csv").string();
   const std::string back = (folder / "back.csv").string();
   WriteText(data, "1,10\n2,20\n3,30\n");
-  const TBatchResult r = kovtest::SolveFresh("$OPENLOOKUP '" + data + "' t$\n$SAVELOOKUP t$ '" +
+  const TBatchResult r = kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP '" + data + "' t$\n$SAVELOOKUP t$ '" +
                                              back + "'\nx = 1");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(kovtest::OutputValues(r.Output).at("t$"), "'data'") << "the tab is named after the file";
@@ -475,7 +475,7 @@ TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
   EXPECT_EQ(Tables.TableRows[tkLookup], 3);
   EXPECT_EQ(WithoutCarriageReturns(ReadText(back)), "1,10\n2,20\n3,30\n");
   // Requests that cannot be carried out become warnings; the solve stands.
-  const TBatchResult w = kovtest::SolveFresh("$OPENLOOKUP '" + data + "'\n$SAVELOOKUP nosuch '" +
+  const TBatchResult w = kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP '" + data + "'\n$SAVELOOKUP nosuch '" +
                                              back + "'\n$SAVETABLE Parametric '" +
                                              (folder / "p.csv").string() + "'\nx = 1");
   ASSERT_EQ(w.ExitCode, 0) << w.ErrorOutput;
@@ -484,7 +484,7 @@ TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
   EXPECT_FALSE(std::filesystem::exists(folder / "p.csv"));
   // A file that is not there ends the compile with its name.
   const TBatchResult missing =
-      kovtest::SolveFresh("$OPENLOOKUP '" + (folder / "none.csv").string() + "'\nx = 1");
+      kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP '" + (folder / "none.csv").string() + "'\nx = 1");
   EXPECT_EQ(missing.MessageNumber, 374) << missing.ErrorOutput;
   EXPECT_NE(missing.ErrorOutput.find("none.csv"), std::string::npos);
   // The forms go before the program's state objects do (see StopBatchEngine).
@@ -589,7 +589,7 @@ TEST(DirectivesE2E, AQuestionMarkForTheFileAsksForIt) {
   for (const TCase& c : cases) {
     chooser.Titles.clear();
     chooser.Answer = *c.answer ? (folder / c.answer).string() : std::string();
-    const TBatchResult r = kovtest::SolveFresh("$OPENLOOKUP '" + data + "'\n" + c.request + "\nx = 1");
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP '" + data + "'\n" + c.request + "\nx = 1");
     ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
     EXPECT_EQ(chooser.Titles, (std::vector<std::string>{"Save Lookup Table"})) << c.request;
     std::string line = c.lineAfter;

@@ -465,8 +465,8 @@ TEST_F(TablesE2E, ASavedLookupFileReadsBackAsTheSameTableEverywhere) {
   const std::string in = (folder / "in.txt").string();
   const std::string out = (folder / "out.dat").string();
   WriteFile(in, "3 -2\r\nF1 T [C]\r\nS0 Name\r\n20 'cold'\r\n50 'warm water'\r\n90 'hot'\r\n");
-  const TBatchResult saved = kovtest::SolveFresh("$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " +
-                                                 Q(out) + "\nx = 1");
+  const TBatchResult saved = kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP " + Q(in) +
+                                                           "\n$SAVELOOKUP 'in' " + Q(out) + "\nx = 1");
   ASSERT_EQ(saved.ExitCode, 0) << saved.ErrorOutput;
   ASSERT_TRUE(std::filesystem::exists(out));
   const TBatchResult r = kovtest::SolveFresh(
@@ -502,7 +502,7 @@ TEST_F(TablesE2E, ASaveThatCannotBeWrittenIsAWarningAndKeepsTheOldFile) {
   // The disk fills after 8 bytes of the new file.
   SimulateFullDiskAfter(8);
   const TBatchResult full =
-      kovtest::SolveFresh("$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(out) + "\nx = 1");
+      kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(out) + "\nx = 1");
   SimulateFullDiskAfter(SIZE_MAX);
   EXPECT_EQ(kovtest::NumericValues(full.Output).at("x"), 1) << full.ErrorOutput;
   EXPECT_NE(full.WarningOutput.find("Can not write to " + out), std::string::npos)
@@ -512,7 +512,8 @@ TEST_F(TablesE2E, ASaveThatCannotBeWrittenIsAWarningAndKeepsTheOldFile) {
   // A file whose folder cannot be made (its parent is a file).
   const std::string blocked = (folder / "t.csv" / "out.csv").string();
   const TBatchResult r =
-      kovtest::SolveFresh("$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(blocked) + "\nx = 1");
+      kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(blocked) +
+                                                         "\nx = 1");
   EXPECT_NE(r.WarningOutput.find("Can not write to " + blocked), std::string::npos)
       << r.WarningOutput;
 }

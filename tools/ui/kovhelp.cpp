@@ -18,9 +18,11 @@
 #include "core/FileReplace.h"
 #include "core/UserInterface.h"
 #include "macro/MacroHelpPage.h"
+#include "ToolUsage.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (kovtools::UsageAsked(argc, argv, "usage: kovhelp FOLDER")) return 0;
+  if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: kovhelp FOLDER\n");
     return 2;
   }

@@ -171,6 +171,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include <QImage>
 #include <QPainter>
+#include "ToolUsage.h"
 
 namespace {
 
@@ -425,6 +426,7 @@ std::function<void()> FitItem(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (kovtools::UsageAsked(argc, argv, "usage: kovshot DOCUMENT FOLDER [WIDTHxHEIGHT] [--item NAME ...]")) return 0;
   if (argc < 3) {
     std::fprintf(stderr, "usage: kovshot DOCUMENT FOLDER [WIDTHxHEIGHT] [--item NAME ...]\n");
     return 2;

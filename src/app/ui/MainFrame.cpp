@@ -58,6 +58,7 @@
 #include "app/FrameCommands.h"
 #include "app/HelpManual.h"
 #include "app/StartUp.h"
+#include "core/ui/QuietFileDialogs.h"
 #include "app/UserLibraryFolder.h"
 #include "app/VariableHint.h"
 #include "app/WindowReopening.h"
@@ -405,6 +406,8 @@ void TMainFrame::FormCreate() {
     if (!InitializeGlobals(true)) Run.ErrorCode = 0;
     FrameEngineStarted() = true;
   }
+  // A name typed into a file dialog lists that folder: nothing in it is read.
+  InstallQuietFileDialogs();
   ChooseFiles = [this](const TFileRequest& r) -> QStringList {
     if (r.Save && r.SaveOptions) {
       TMySaveDialog dialog(*r.SaveOptions, r.Title, r.Filter, this);
@@ -1900,15 +1903,16 @@ void TMainFrame::AutoSaveTimerTimer() {
 }
 
 void TMainFrame::WritePlacement() {
-  // The frame starts maximised when no placement was left; nothing is
-  // written in batch or hidden runs or where the program may not write.
-  if (ExeDir.empty() || Run.BatchMode || ::access(ExeDir.c_str(), W_OK) != 0) return;
-  const std::string path = ExeDir + "KOV.ini";
+  // Nothing is written in batch or hidden runs. The placement is the user's
+  // own setting: the installation's copy beside the program is left alone.
+  if (ExeDir.empty() || Run.BatchMode || Program.HideMode) return;
+  const std::string path = WindowPlacementFile();
   std::error_code ec;
-  std::filesystem::remove(path, ec);
-  if (isMaximized() || Program.HideMode) return;
-  const QRect g = geometry();
-  WriteWindowPlacement(path, isMinimized() ? 1 : 0, g.left(), g.top(), g.width(), g.height());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  // A maximised frame keeps the place it had before, to come back to.
+  const QRect g = isMaximized() ? normalGeometry() : geometry();
+  const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+  WriteWindowPlacement(path, state, g.left(), g.top(), g.width(), g.height());
 }
 
 void TMainFrame::AboutKOV1Click() {

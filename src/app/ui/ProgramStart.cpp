@@ -149,7 +149,7 @@ TMainFrame* StartProgram(const TProgramStart& start) {
   bool placed = false;  // the placement of the last end was restored
   if (!quiet) {
     int state = 0, left = 0, top = 0, width = 0, height = 0;
-    if (ReadWindowPlacement(start.ExeDir + "KOV.ini", state, left, top, width, height)) {
+    if (ReadWindowPlacement(WindowPlacementFileToRead(start.ExeDir), state, left, top, width, height)) {
       frame->setGeometry(left, top, width, height);
       if (QScreen* screen = frame->screen()) {
         const QRect s = screen->availableGeometry();

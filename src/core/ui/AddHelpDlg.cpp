@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/BinaryIO.h"
 #include "core/HelpText.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -41,6 +42,8 @@ namespace {
 constexpr const char* NoHelpText = "Help is not available for this subject.";
 
 bool ReadBytes(const std::string& path, std::string& bytes, int64_t limit) {
+  // A pipe, a device or a kernel file would hold the window until it ends.
+  if (!NonRegularFileKind(path).empty()) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string data;
@@ -111,8 +114,7 @@ void TAddHelpDlg::SetupWindow() {
   std::string file = HelpFile;
   int topic = 0;
   SplitHelpTopic(file, ".CHM", topic);
-  std::string upper = UpperCase1252(file);
-  if (upper.find(".CHM") != std::string::npos) {
+  if (HelpKindOf(file, std::string()) == THelpKind::CompiledHelp) {
     // A topic that is not a number counts as none: the .CTX file names it.
     if (topic < 1) topic = ContextFromCtxFile(file, HelpItem);
     ShowOutside(file, topic < 1 ? 0 : topic);

@@ -10,6 +10,7 @@
 #include "core/ui/WindowPrint.h"
 #include "compiler/Compile.h"
 #include "core/CompileStats.h"
+#include "core/DocumentWrites.h"
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
@@ -305,7 +306,16 @@ void ShowHelpButton(const TDiagramButton& b) {
     DisplayMessage(MessageText(msgFileNotFound), 0, true);
     return;
   }
-  ShowHelpFile(LocatedPath(file), b.Caption);
+  const std::string path = LocatedPath(file);
+  // A help file outside the document's folder (and the program's own) was
+  // named by whoever made the document: it is opened only when the user
+  // agrees, as a link button's program is started.
+  const std::string& document = Commands.Document.DocumentFileName;
+  const bool own = (!document.empty() && PathLiesInFolder(path, FolderOf(document))) ||
+                   (Run.DistributableMode && PathLiesInFolder(path, Program.ProgramDir)) ||
+                   (!Program.ProgramDir.empty() && PathLiesInFolder(path, Program.ProgramDir));
+  if (!own && !LinkStartAgreed(b.Target, path)) return;
+  ShowHelpFile(path, b.Caption);
 }
 
 // ---- Inputs files

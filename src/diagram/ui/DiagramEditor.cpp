@@ -51,6 +51,7 @@
 #include "plot/ui/PlotCanvas.h"
 #include "plot/ui/PlotTestSeams.h"
 #include "platform/TextCodec.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -1124,7 +1125,8 @@ uint8_t TDiagramEditor::PendingShapeTool() const { return s_->Tool; }
 bool TDiagramEditor::AddPictureFile(const std::string& fileName, QPoint at) {
   QFile file(QString::fromStdString(fileName));
   QByteArray data;
-  if (file.open(QIODevice::ReadOnly)) data = file.readAll();
+  // A pipe, a device or a kernel file (/proc) would hold the program.
+  if (NonRegularFileKind(fileName).empty() && file.open(QIODevice::ReadOnly)) data = file.readAll();
   QSize size;
   if (!data.isEmpty()) {
     QSvgRenderer svg(data);

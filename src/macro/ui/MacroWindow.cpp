@@ -33,6 +33,7 @@
 #include "macro/ui/MacroTestSeams.h"
 #include "platform/TextCodec.h"
 #include "core/StateRegistry.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -151,7 +152,7 @@ bool TMacroWindow::Modified() const { return memo_->document()->isModified(); }
 void TMacroWindow::LoadMacroFile(const std::string& name) {
   if (!FileExistsOnPath(name)) return;  // a new macro: created by the first save
   QFile f(FromEngineText(name));
-  if (!LocateFile(name) || !f.open(QIODevice::ReadOnly)) return;
+  if (!LocateFile(name) || !NonRegularFileKind(name).empty() || !f.open(QIODevice::ReadOnly)) return;
   std::vector<std::string> lines = SplitTextLines(Utf8ToText(f.readAll().toStdString()));
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   bool locked = false;

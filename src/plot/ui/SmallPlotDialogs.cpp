@@ -27,6 +27,7 @@
 #include "core/ProgramState.h"
 #include "core/TextUtil.h"
 #include "plot/ui/PlotDialogParts.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -204,9 +205,11 @@ std::string StringsFileName(const std::string& path, const std::string& programD
 
 std::vector<std::string> ReadStringsFile(const std::string& name, const std::string& programDir) {
   std::vector<std::string> lines;
-  std::ifstream in(name);
-  if (!in) in.open(programDir + name);
-  if (!in) return lines;
+  std::ifstream in;
+  // A pipe, a device or a kernel file (/proc) would hold the program.
+  if (NonRegularFileKind(name).empty()) in.open(name);
+  if (!in.is_open() && NonRegularFileKind(programDir + name).empty()) in.open(programDir + name);
+  if (!in.is_open() || !in) return lines;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -19,6 +19,7 @@
 #include <climits>
 
 #include "platform/TextCodec.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -43,7 +44,7 @@ TFileErrDlg::TFileErrDlg(const std::string& fileName, const TFileProblemAnswer& 
   REdit->setLineWrapMode(QPlainTextEdit::NoWrap);
   REdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   QFile file(name);
-  if (file.open(QIODevice::ReadOnly)) REdit->setPlainText(FromEngineText(file.read(1 << 20).toStdString()));
+  if (NonRegularFileKind(ToEngineText(name)).empty() && file.open(QIODevice::ReadOnly)) REdit->setPlainText(FromEngineText(file.read(1 << 20).toStdString()));
   REdit->moveCursor(QTextCursor::Start);
   layout->addWidget(REdit, 1);
   Label3 = new QLabel(QStringLiteral("Click within text to locate line and column"), this);

@@ -25,6 +25,7 @@
 #include "platform/TextCodec.h"
 #include "units/UnitDesignationEdits.h"
 #include "units/ui/UnitsTestSeams.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -192,8 +193,10 @@ void TSelUnitsDlg::ClearBClick() {
 }
 
 bool TSelUnitsDlg::LoadFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::ifstream in;
+  // A pipe, a device or a kernel file (/proc) would hold the program.
+  if (NonRegularFileKind(path).empty()) in.open(path, std::ios::binary);
+  if (!in.is_open() || !in) {
     ShowIOError(2);
     return false;
   }

@@ -59,6 +59,7 @@
 #include "views/ui/SetTabsDlg.h"
 #include "core/Rounding.h"
 #include "core/StateRegistry.h"
+#include "core/BinaryIO.h"
 
 namespace kov {
 
@@ -881,7 +882,8 @@ void TReportForm::FileNew() {
 
 bool TReportForm::ImportFile(const QString& name) {
   QFile f(name);
-  if (!f.open(QIODevice::ReadOnly)) {
+  // A pipe, a device or a kernel file (/proc) would hold the program.
+  if (!NonRegularFileKind(ToEngineText(name)).empty() || !f.open(QIODevice::ReadOnly)) {
     Run.MessageParams[1] = ToEngineText(name).substr(0, 120);
     DisplayMessage(MessageText(515), 4, true);
     return false;

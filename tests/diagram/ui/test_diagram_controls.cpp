@@ -21,6 +21,10 @@
 
 #include "macro/MacroRunner.h"
 #include "FrameTest.h"
+#include "DialogWaits.h"
+#include "app/CommandState.h"
+#include "core/ui/AddHelpDlg.h"
+#include "core/ui/TestSeams.h"
 #include "compiler/VarTable.h"
 #include "core/CompileStats.h"
 #include "diagram/DiagramButtons.h"
@@ -382,6 +386,68 @@ TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforePlayingAMacro) {
   form->Controls().PressButton(0);
   EXPECT_TRUE(QFileInfo::exists(log));
   EXPECT_EQ(kov::Macro.FileName, played);
+}
+
+// A help button of a received diagram opens a help file only, and one
+// outside the document's folder only after the user's Yes (as a link's
+// program). A file whose name is of no help kind is never handed to the
+// desktop's opener: it is shown as text in the help window.
+TEST_F(DiagramControlsWindow, HelpButtonOpensOnlyHelpFilesAndAsksOutsideTheDocumentsFolder) {
+  QTemporaryDir docDir, otherDir;
+  ASSERT_TRUE(docDir.isValid() && otherDir.isValid());
+  const std::string doc = docDir.filePath(QStringLiteral("pump.kov")).toStdString();
+  const std::string inside = docDir.filePath(QStringLiteral("h.htm")).toStdString();
+  const std::string outside = otherDir.filePath(QStringLiteral("h.htm")).toStdString();
+  const std::string script = otherDir.filePath(QStringLiteral("h.chm.sh")).toStdString();
+  for (const std::string& f : {inside, outside}) std::ofstream(f) << "<html><body>Pump help</body></html>\n";
+  std::ofstream(script) << "<html>\n#!/bin/sh\n";
+  const std::string savedDocument = Commands.Document.DocumentFileName;
+  Commands.Document.DocumentFileName = doc;
+  const auto viewer = TestSeams().OutsideHelpViewer;
+  std::string opened;
+  TestSeams().OutsideHelpViewer = [&opened](const std::string& file, int) { opened = file; };
+  struct Case {
+    std::string file;
+    int answer;
+    bool asked;
+    bool outside;  // handed to the desktop's opener
+    bool window;   // shown in the help window
+    const char* why;
+  } cases[] = {
+      {inside, mrNo, false, true, false, "a help file beside the document opens at once"},
+      {outside, mrNo, true, false, false, "No opens nothing"},
+      {outside, mrYes, true, true, false, "Yes opens it"},
+      {script, mrYes, true, false, true, "no help file by its name: shown as text, not opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Diagram().Buttons.clear();
+    TDiagramButton b = MakeButton(dbHelp, 10, 10);
+    b.Target = c.file;
+    b.Caption = "Pump";
+    Diagram().Buttons.push_back(b);
+    Sync();
+    opened.clear();
+    bool window = false;
+    if (c.window || !c.outside)
+      kovtest::WhenShown<TAddHelpDlg>([&window](TAddHelpDlg* d) {
+        window = true;
+        d->reject();
+      });
+    TLinkAnsweringUI ui(c.answer, QString());
+    SetUserInterface(&ui);
+    form->Controls().PressButton(0);
+    kovtest::FlushEvents();
+    SetUserInterface(&Interface());
+    EXPECT_EQ(!ui.Shown.empty(), c.asked) << ::testing::PrintToString(ui.Shown);
+    if (c.asked && !ui.Shown.empty()) {
+      EXPECT_NE(ui.Shown.front().find(c.file), std::string::npos) << ui.Shown.front();
+    }
+    EXPECT_EQ(opened, c.outside ? c.file : std::string());
+    EXPECT_EQ(window, c.window);
+  }
+  TestSeams().OutsideHelpViewer = viewer;
+  Commands.Document.DocumentFileName = savedDocument;
 }
 
 TEST_F(DiagramControlsWindow, CheckBoxDialogRefusesAndBinds) {
