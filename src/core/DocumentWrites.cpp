@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/Globals.h"
-#include "core/ConsentMessages.h"
+#include "core/MessageNumbers.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"

@@ -532,6 +532,13 @@ namespace kov {
   X(msgDiagramBackgroundUnreadable, 1420)                              \
   X(msgDiagramPictureUnreadable, 1430)                                 \
   X(msgDiagramLinkQuestion, 1440)                                      \
+  X(msgMacroStartQuestion, 1441)                                       \
+  X(msgMacroDeleteQuestion, 1442)                                      \
+  X(msgMacroWriteQuestion, 1443)                                       \
+  X(msgMacroActionRefused, 1444)                                       \
+  X(msgUntitledWriteQuestion, 1445)                                    \
+  X(msgUntitledWriteRefused, 1446)                                     \
+  X(msgIncludedFileWriteQuestion, 1447)                                \
   X(msgDiagramVariableInUse, 1450)                                     \
   X(msgDiagramSelectVariable, 1451)                                    \
   X(msgPastedVariableUnknown, 1460)                                     \

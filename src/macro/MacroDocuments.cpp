@@ -16,7 +16,7 @@
 #include "core/FileReplace.h"
 #include "core/DocumentWrites.h"
 #include "core/EquationEditor.h"
-#include "core/ConsentMessages.h"
+#include "core/MessageNumbers.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"

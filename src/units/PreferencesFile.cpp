@@ -15,7 +15,7 @@
 #include "core/BinaryIO.h"
 #include "core/CheckedMath.h"  // CheckUserBreak
 #include "core/FileReplace.h"
-#include "core/ConsentMessages.h"
+#include "core/MessageNumbers.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"

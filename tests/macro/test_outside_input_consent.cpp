@@ -18,7 +18,7 @@
 #include "app/DocumentFile.h"
 #include "app/StartUp.h"
 #include "compiler/Compile.h"
-#include "core/ConsentMessages.h"
+#include "core/MessageNumbers.h"
 #include "core/MessageNumbers.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
