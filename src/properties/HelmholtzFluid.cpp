@@ -41,6 +41,17 @@ const char* KindLetter(int32_t Kind) {
 
 std::string Auto(Extended X, int Digits) { return FormatNumber(X, MakeFormat(fkAutomatic, static_cast<int16_t>(Digits))); }
 
+// The automatic format with Digits significant digits of its own (the
+// automatic format otherwise takes the program's AutoFormatDigits): for a
+// message whose numbers have a set number of digits.
+std::string AutoDigits(Extended X, int Digits) {
+  const int32_t saved = Settings.AutoFormatDigits;
+  Settings.AutoFormatDigits = Digits;
+  std::string s = FormatNumber(X, MakeFormat(fkAutomatic, static_cast<int16_t>(Digits)));
+  Settings.AutoFormatDigits = saved;
+  return s;
+}
+
 // A value with its unit text, as the messages write it.
 std::string WithUnit(Extended X, int32_t Kind) {
   std::string s = FormatNumber(X, Settings.MessageNumberFormat);
@@ -565,6 +576,9 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       default: Run.ErrorCode = msgBadPropertyIndicator; break;
     }
   }
+  if (Run.ErrorCode <= 0 && !TrialsSpent && !IsPseudoPure && (W.x == 0 || W.x == 1) && W.T < Tc &&
+      (pairKey == 26 || pairKey == 36 || pairKey == 46 || pairKey == 56 || pairKey == 35 || pairKey == 45))
+    SettleSaturatedMark(Kind1, a, Kind2, b);
   if (TrialsSpent) {
     // A search cut short answers nothing, whatever it left behind.
     TrialsSpent = false;
@@ -638,6 +652,120 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   // the state, finds it remembered instead of searching again.
   L[Kind1] = Value1;
   L[Kind2] = Value2;
+}
+
+// A liquid is so stiff that a compressed liquid a fraction of a per cent
+// above its saturation pressure lies within a part in 1E9 of the saturated
+// liquid's volume, well inside the band in which QualityFromVolume takes a
+// volume for the saturated one (the band a search's temperature needs, a
+// little off the state's own). The pressure tells them apart: a state is
+// saturated only when its pressure is the saturation pressure, that is when
+// the saturated state whose volume (or entropy, for (h, s) and (u, s)) is
+// the given one also has the pair's other value, to the rounding of the
+// pair. That state is then the answer, at its saturation pressure; any
+// other is the single phase (or wet state) the search found, marked by its
+// volume alone.
+void THelmholtzFluid::SettleSaturatedMark(int32_t KindA, Extended A, int32_t KindB, Extended B) {
+  const int side = W.x == 0 ? 0 : 1;
+  const TWork found = W;
+  const int32_t pending = Run.ErrorCode;
+  auto pick = [](int32_t K, const TSat& S) {
+    switch (K) {
+      case kP: return S.P;
+      case kH: return S.h;
+      case kU: return S.u;
+      case kS: return S.s;
+      default: return S.v;
+    }
+  };
+  // The saturated state of the side at T (only its volume when that is
+  // what is matched).
+  auto sat = [&](Extended T, TSat& S, bool Full) {
+    const Extended v = SatVolume(T, side);
+    if (!(v > 0) || Run.ErrorCode > 0) return false;
+    S = TSat{v, 0, 0, 0, 0};
+    if (!Full) return true;
+    StateAt(T, Tc / T, vc / v);
+    if (Run.ErrorCode > 0) return false;
+    S = TSat{v, W.u, W.h, W.s, W.P};
+    return true;
+  };
+  // The saturation temperature of the given volume or entropy: Newton
+  // steps along the side's saturated states from the temperature found.
+  const bool full = KindB != kV;
+  Extended T = found.T;
+  TSat S;
+  bool ok = sat(T, S, full);
+  for (int n = 0; ok && n < 20; ++n) {
+    const Extended dT = 1E-7L * T;
+    TSat S2;
+    if (!sat(T + dT, S2, full)) {
+      ok = false;
+      break;
+    }
+    const Extended slope = (pick(KindB, S2) - pick(KindB, S)) / dT;
+    const Extended step = (pick(KindB, S) - B) / slope;
+    if (!std::isfinite(static_cast<double>(step)) || !(T - step > 0) || !(T - step < Tc)) {
+      ok = false;
+      break;
+    }
+    T -= step;
+    ok = sat(T, S, full);
+    if (std::fabs(step) <= 1E-15L * T) break;
+  }
+  if (ok && !full) {
+    StateAt(T, Tc / T, vc / S.v);
+    ok = Run.ErrorCode <= 0;
+    if (ok) S = TSat{S.v, W.u, W.h, W.s, W.P};
+  }
+  // (A pressure to a part in 1E10, an energy or entropy to a part in 1E12
+  // of its scale: the saturated states, each from a search of the phase
+  // equilibrium, give back a saturated state's own values to parts in
+  // 1E13; a liquid a part in 1E5 above a saturation pressure of a
+  // kilopascal differs by more.)
+  const Extended tolB = 1E-12L * (KindB == kV ? std::fabs(B) : ValueScale(KindB, B, T));
+  const Extended tolA = (KindA == kP ? 1E-10L : 1E-12L) * ValueScale(KindA, A, T);
+  // And the state found has the pressure of the saturated state at its own
+  // temperature (the equation's at the saturated volume), to a part in 1E6
+  // and to what the rounding of its volume moves a stiff liquid's pressure
+  // by: its search settles the pair to the rounding, and a saturated state
+  // found on the single-phase side lies there within that much of it.
+  // ((u, s) is the exception: at a liquid's entropy its u changes by P dv
+  // alone, and its search does not settle the pressure that far.)
+  bool atSaturation = KindA == kU && KindB == kS;
+  if (ok && !atSaturation) {
+    const Extended vs = SatVolume(found.T, side);
+    if (vs > 0 && Run.ErrorCode <= 0) {
+      SinglePhaseAt(found.T, Tc / found.T, vc / vs);
+      const Extended Ps = W.P, d = vc / found.v, dd = 1E-9L * d;
+      SinglePhaseAt(found.T, Tc / found.T, d + dd);
+      const Extended above = W.P;
+      SinglePhaseAt(found.T, Tc / found.T, d);
+      const Extended slope = std::fabs((above - W.P) / dd) * d;  // |dP/d ln rho|
+      atSaturation = Run.ErrorCode <= 0 && std::isfinite(static_cast<double>(slope)) &&
+                     std::fabs(found.P - Ps) <= 1E-6L * std::fabs(Ps) + 1E-15L * slope;
+    }
+  }
+  if (ok && atSaturation && std::fabs(pick(KindB, S) - B) <= tolB && std::fabs(pick(KindA, S) - A) <= tolA) {
+    W.T = T;
+    W.P = KindA == kP ? A : S.P;
+    W.h = S.h;
+    W.u = S.u;
+    W.s = S.s;
+    W.v = KindB == kV ? B : S.v;
+    W.x = side;
+    Run.ErrorCode = pending;
+    return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = pending;
+  W = found;
+  const Extended vL = SatVolume(W.T, 0), vV = SatVolume(W.T, 1);
+  Run.ErrorCode = pending;
+  if (!(vL > 0) || !(vV > 0)) W.x = W.v < vc ? -100 : 100;
+  else if (W.v < vL) W.x = -100;
+  else if (W.v > vV) W.x = 100;
+  else W.x = vV > vL ? (W.v - vL) / (vV - vL) : 1;
 }
 
 void THelmholtzFluid::PropsFromTRho(Extended Tau, Extended Delta, Extended& U, Extended& H, Extended& S) {
@@ -1558,13 +1686,14 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
     Run.ErrorCode = msgNegativeAbsoluteTemperature;
     return;
   }
-  Extended rho0, quality, vL = 0, vV = 0;
+  Extended rho0, quality, vL = 0, vV = 0, Ps = 0;
   if (T <= Tc) {
     TSat L, V;
     SatStates(T, L, V);
     if (Run.ErrorCode > 0) return;
     vL = L.v;
     vV = V.v;
+    Ps = V.P;
     const Extended YL = Pick(Kind, L.h, L.u, L.s), YV = Pick(Kind, V.h, V.u, V.s);
     // A value of a saturated state given back through the user's units and
     // the reference offsets (a few parts in 1E16 off) is that saturated
@@ -1660,8 +1789,36 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
   // lines are drawn, not beyond the highest pressure while a root of the
   // value may lie within it (water's u has a minimum along a cold
   // isotherm near 1 GPa: the same u lies both below and above it).
+  // Below Tc a root on the far side of the saturation pressure from the
+  // phase the value names (a liquid below it, a vapour above it) is a state
+  // of the fluid only where the equation has no state of that pressure on
+  // the pressure's own side: a liquid below the saturation pressure where
+  // no lighter root (the vapour) has it, a vapour above it where no liquid
+  // root has it, as the (T, P) flash decides. Otherwise it is a metastable
+  // state on a loop of the isotherm, or a second liquid branch of an
+  // equation with more than one loop (deuterium near Tc), whose h, u or s
+  // the stable liquid far above Pc has as well; the (T, P) flash of its
+  // pressure gives another state back.
+  auto onItsSide = [&](bool Liquid) {
+    if (!(T < Tc) || !(Ps > 0) || !(W.v > 0)) return true;
+    if (Liquid ? W.P >= Ps * (1 - 1E-9L) : W.P <= Ps * (1 + 1E-9L)) return true;
+    const TWork candidate = W;
+    const int32_t pending = Run.ErrorCode;
+    bool other = false;
+    if (Liquid) {
+      other = LowestDensityRoot(T, candidate.P, vc / candidate.v) > 0;
+    } else {
+      int evaluations = 0;
+      Extended spinodal = 0;
+      other = LiquidRoot(T, candidate.P, 1 / vL, evaluations, spinodal) > 0;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return true;
+    Run.ErrorCode = pending;
+    W = candidate;
+    return !other;
+  };
   auto acceptable = [&]() {
-    if (!(W.v > 0) || !rising(1 / W.v)) return false;
+    if (!(W.v > 0) || !rising(1 / W.v) || !onItsSide(quality < 0)) return false;
     if (SkipRangeCheck || !(W.P > PMax * (1 + 1E-7L))) return true;
     // (The secant's tolerance can leave a liquid's pressure a part in 1E5
     // off: a state at the highest pressure is settled first.)
@@ -1683,7 +1840,7 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
   bool haveFar = false;
   TWork far;
   if (n <= 50 && Run.ErrorCode <= 0 && !acceptable()) {
-    if (W.v > 0 && rising(1 / W.v)) {
+    if (W.v > 0 && rising(1 / W.v) && onItsSide(quality < 0)) {
       haveFar = true;
       far = W;
     }
@@ -1781,7 +1938,11 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
           eval(root);
           if (Run.ErrorCode <= 0 && done(Y - Pick(Kind, W.h, W.u, W.s), 0, 0)) n = 1;
         }
-        break;
+        // (Below Tc the steps walk the liquid side up from the saturated
+        // liquid: a root below the saturation pressure is passed over.)
+        if (n != 1 || onItsSide(true)) break;
+        n = 51;
+        bracketed = false;
       }
       if (top) {
         lo = riseAgain(1.05L * hi);
@@ -2573,8 +2734,8 @@ Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
   if (ProbeOnly) return FailedOutput;
   const Extended T = UserToInternal(kT, Args[0]);
   if (T < SigmaTLow || T > SigmaTHigh) {
-    SetMessageParam(1, Auto(SigmaTLow, 3) + " K < T < " + Auto(SigmaTHigh, 3) + " K");
-    SetMessageParam(2, Auto(T, 3) + " K");
+    SetMessageParam(1, AutoDigits(SigmaTLow, 3) + " K < T < " + AutoDigits(SigmaTHigh, 3) + " K");
+    SetMessageParam(2, AutoDigits(T, 3) + " K");
     SetMessageParam(3, "");
     Run.ErrorCode = msgTemperatureOutOfRange;
     if (HelpContext > 0) Run.PendingHelpContext = HelpContext;

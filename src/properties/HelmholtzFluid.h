@@ -357,6 +357,11 @@ class THelmholtzFluid : public TFluid {
   bool DomeRootOnIsochore(int32_t K, Extended Y, Extended Delta);
   void FlashYX(int32_t Kind, Extended Y, Extended X);   // (h,x), (u,x), (s,x), (v,x)
   void QualityFromVolume();
+  // The state a volume pair (or (h, s), (u, s)) found and QualityFromVolume
+  // called saturated (x 0 or 1) kept so only when the saturated state of the
+  // same volume (or entropy) gives the pair's other value back to its
+  // rounding; otherwise the state found, marked by its volume alone.
+  void SettleSaturatedMark(int32_t KindA, Extended A, int32_t KindB, Extended B);
   // Error 217 naming the call's two inputs as the user gave them.
   void NoConvergence();
   void NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB);

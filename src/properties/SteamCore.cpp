@@ -740,6 +740,15 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
       return false;
     }
   }
+  // Within a kelvin below Tc the surface's vapour branch can top out below
+  // a pressure a little under the saturation pressure (at 646.81 K its
+  // peak is 21973.39 kPa, the saturation pressure 21975.52 kPa): the only
+  // root of such a pressure is then denser than the critical density, on
+  // the liquid branch past the loop, and it is marked as the liquid it is
+  // (and a root lighter than that of a pressure above the saturation
+  // pressure as a vapour).
+  if (T < SteamTCrit && r.x == 100 && d > 0.001L / SteamVCrit) r.x = -100;
+  else if (T < SteamTCrit && r.x == -100 && d < 0.001L / SteamVCrit) r.x = 100;
   Extended U, H, S;
   SteamProps(cc, T, d, U, H, S);
   r.v = 0.001L / d;

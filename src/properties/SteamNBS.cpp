@@ -70,33 +70,6 @@ TSteamNBS::~TSteamNBS() = default;
 
 // ---- The state solver -------------------------------------------------------------
 
-namespace {
-// Far outside the formulation's range its terms run away (an enthalpy of
-// millions of kJ/kg at 5000 C, of 8000 kJ/kg for a liquid at 10 GPa), which
-// is no answer. The ice object's states lie below the liquid's range, on
-// its own sublimation line: only its upper bounds apply.
-
-// Error 137 or 140 when a temperature (Kind 1) or pressure (Kind 2) in K or
-// kPa lies outside the range; Slack widens the range by a relative amount
-// (a state found by a search may land a rounding beyond a bound it was
-// given at).
-bool OutsideSteamRange(int32_t Kind, Extended X, uint8_t IceMode, Extended Slack) {
-  const TDisplayFormat auto4 = MakeFormat(fkAutomatic, 4);
-  if (Kind == 1 && ((IceMode == 0 && X < SteamTMin * (1 - Slack)) || X > SteamTMax * (1 + Slack))) {
-    SetMessageParam(1, FormatNumber(SteamTMin, auto4) + " < T [K] < " + FormatNumber(SteamTMax, auto4));
-    SetMessageParam(2, FormatNumber(X, auto4) + " K");
-    SetMessageParam(3, "");
-    Run.ErrorCode = msgTemperatureOutOfRange;
-  } else if (Kind == 2 && X > SteamPMax * (1 + Slack)) {
-    SetMessageParam(1, "0 < P [kPa] < " + FormatNumber(SteamPMax, auto4));
-    Run.ErrorCode = msgPressureOutOfRange;
-  } else {
-    return false;
-  }
-  Run.PendingHelpContext = 129;
-  return true;
-}
-}  // namespace
 
 void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, int32_t Wanted,
                            int32_t Kind1, int32_t Kind2, Extended Value1, Extended Value2) {
@@ -152,8 +125,10 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
     if (kb >= 3 && kb <= 6) b /= SteamMolarMass;
   }
 
-  if (OutsideSteamRange(ka, a, IceMode, 0) || OutsideSteamRange(kb, b, IceMode, 0)) return;
-
+  // Water has no range of validity for a single-phase state: a state far
+  // beyond the formulation's range is computed and returned as any other
+  // (only a search that does not converge, or a value that is not a
+  // number, is a failure, and each reports its own error).
   TSteamState st;
   SteamSolvePair(ka, kb, a, b, IceMode, st);
 
@@ -163,12 +138,6 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
     const Extended all[7] = {st.T, st.P, st.h, st.u, st.s, st.v, st.x};
     for (Extended v : all)
       if (!std::isfinite(v)) Run.ErrorCode = msgPropertyNoConvergence;
-  }
-  // A state found outside the range is refused as the same temperature or
-  // pressure given would be.
-  if (Run.ErrorCode <= 0 && (OutsideSteamRange(1, st.T, IceMode, 1E-9L) || OutsideSteamRange(2, st.P, IceMode, 1E-9L))) {
-    last.fill(FailedOutput);
-    return;
   }
   if (Run.ErrorCode == msgPropertyNoConvergence && SteamPairReportsInputs(ka, kb)) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;

@@ -260,6 +260,9 @@ void SolveTP(Extended T, Extended P, TSteamState& st) {
 bool BracketOnPressure(const std::function<Extended(Extended)>& F, Extended Start, const TSearchRule& Rule,
                        Extended& X, Extended Floor = 0) {
   Run.ErrorCode = 0;
+  // (A ladder from zero never climbs: near 0 K the sublimation pressure a
+  // search starts from is 0.)
+  if (!(Start > 0) || !std::isfinite(static_cast<double>(Start))) return false;
   Extended lo = Start, flo = F(lo);
   if (Failed()) return false;
   Extended hi = lo, fhi = flo;
@@ -385,6 +388,9 @@ void SearchSinglePhase(int32_t Kind, Extended Y, Extended T, Extended P, bool On
 bool NearestZero(const std::function<Extended(Extended)>& G, Extended From, Extended Step, Extended End,
                  Extended Tolerance, Extended& X) {
   const bool up = Step > 1;
+  // (A ladder from zero never moves: near 0 K the sublimation pressure a
+  // search starts from is 0.)
+  if (!(From > 0) || !std::isfinite(static_cast<double>(From))) return false;
   Extended x0 = From, g0 = G(x0);
   if (Failed()) return false;
   Extended xm = x0, gm = g0, x1 = x0, g1 = g0;

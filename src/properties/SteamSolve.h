@@ -10,10 +10,12 @@
 
 namespace kov {
 
-// The range of the water substance (K, kPa): up to 2500 K and 3000 MPa, the
-// formulation's own limits; down to -100 C, where the vapour over ice that
-// the psychrometric functions ask for is still answered (the formulation's
-// own liquid range starts at 260 K).
+// The span the searches of the inverse pairs look over (K, kPa): up to
+// 2500 K and 3000 MPa, the formulation's own limits; down to -100 C, where
+// the vapour over ice that the psychrometric functions ask for is still
+// answered (the formulation's own liquid range starts at 260 K). A state
+// given beyond them is computed all the same: water has no range of
+// validity for its single-phase states.
 constexpr Extended SteamTMin = 173.15L, SteamTMax = 2500, SteamPMax = 3E6L;
 
 // One solved state; x is 0..1 in the two-phase region, -100 for compressed

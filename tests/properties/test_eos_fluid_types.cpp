@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "core/FluidTable.h"
 #include "core/RunState.h"
@@ -131,6 +132,25 @@ TEST_F(EosFluidTypesTest, AmmoniaGroupedTermsGiveTheEvaluatorsValues) {
       EXPECT_NEAR(static_cast<double>(f.PhiR_tau(tau, delta)), static_cast<double>(r[hoT]),
                   1e-14 * (1 + std::fabs(static_cast<double>(r[hoT]))));
     }
+}
+
+class EosSurfaceTensionTest : public FluidCallTest {};
+
+// A temperature outside the surface-tension correlation is named in the
+// message with three significant digits, the range's ends too (argon's
+// correlation holds from 90 K to 145 K).
+TEST_F(EosSurfaceTensionTest, TheRangeMessageWritesThreeDigits) {
+  auto f = Make("Argon");
+  int32_t err = 0;
+  EXPECT_EQ(CallSlot(*f, slotSurfaceTension, kT, 88.123L, 0, 0, err), FailedOutput);
+  EXPECT_EQ(err, msgTemperatureOutOfRange);
+  EXPECT_EQ(kov::Run.MessageParams[1], "90 K < T < 145 K");
+  EXPECT_EQ(kov::Run.MessageParams[2], "88.1 K");
+  CallSlot(*f, slotSurfaceTension, kT, 145.6789L, 0, 0, err);
+  EXPECT_EQ(err, msgTemperatureOutOfRange);
+  EXPECT_EQ(kov::Run.MessageParams[2], "146 K");
+  // The program's own number of digits is as it was.
+  EXPECT_EQ(Settings.AutoFormatDigits, 4);
 }
 
 }  // namespace

@@ -231,6 +231,88 @@ TEST_F(InverseBesideSaturationTest, ASaturatedStateGivenByItsVolumeIsSaturated) 
   }
 }
 
+// A compressed liquid lies within a part in 1E9 of the saturated liquid's
+// volume up to well above its saturation pressure (a liquid hardly gives
+// with pressure): each pair that holds a volume or an entropy and no
+// temperature gives it back as the liquid it is, at its own pressure, not
+// as the saturated liquid (quality 0, which says its pressure is the
+// saturation pressure). R124 at 151.78382663 K and 0.0147845816 kPa lies
+// 0.17 % above its saturation pressure, propane's state 4.3 times above it
+// (both from the equations' own terms evaluated apart from the program,
+// tools/helmholtz-reference.py); the others a tenth of a per cent and a
+// part in 1E5 (R124 1E4) above the saturation pressure at their
+// temperature.
+TEST_F(InverseBesideSaturationTest, ACompressedLiquidNextToTheSaturatedVolumeIsNoSaturatedState) {
+  {
+    auto f = Make("R124");
+    int32_t err = 0;
+    const Extended P = 0.014784581626521066L, v = 0.0005649858593840072L;
+    EXPECT_EQ(CallSlot(*f, slotQuality, kP, P, kV, v, err), -100);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotTemperature, kP, P, kV, v, err)), 151.7838266305, 1e-6);
+    // (The program's saturation pressure there is 0.0147597 kPa.)
+    EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotPSat, kT, 151.7838266305L, 0, 0, err)), 0.01475953811, 2e-7);
+    auto g = Make("Propane");
+    EXPECT_EQ(CallSlot(*g, slotQuality, kP, 6.558467218803273E-07L, kV, 0.0013634553686856727L, err), -100);
+    EXPECT_EQ(err, 0);
+  }
+  // (The smaller step is as small as the pair tells apart from the
+  // saturated liquid: R124's saturation pressure there is 15 Pa.)
+  struct TCase {
+    const char* Fluid;
+    Extended T, Small;
+  } const cases[] = {{"R124", 151.7838266305L, 1E-4L}, {"Propane", 200, 1E-5L},  {"R134a", 220, 1E-5L},
+                     {"Ammonia", 220, 1E-5L},          {"n-Butane", 220, 1E-5L}, {"Steam_IAPWS", 300, 1E-5L}};
+  // ((u, s) is left out: at a liquid's entropy its u changes by P dv
+  // alone, parts in 1E12 over such a step of the pressure.)
+  const std::pair<int32_t, int32_t> pairs[] = {{kP, kV}, {kH, kV}, {kU, kV}, {kS, kV}, {kH, kS}};
+  for (const TCase& c : cases) {
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended Ps = CallSlot(*f, slotPSat, kT, c.T, 0, 0, err);
+    ASSERT_EQ(err, 0) << c.Fluid;
+    for (const Extended e : {1E-3L, c.Small}) {
+      const Extended P = Ps * (1 + e);
+      Extended val[8] = {0, c.T, P};
+      for (int32_t k : {kH, kU, kS, kV, kX}) {
+        val[k] = CallSlot(*f, SlotOf[k], kT, c.T, kP, P, err);
+        ASSERT_EQ(err, 0) << c.Fluid;
+      }
+      ASSERT_EQ(val[kX], -100) << c.Fluid;
+      for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(std::string(c.Fluid) + " e=" + std::to_string(static_cast<double>(e)) + " kinds " +
+                     std::to_string(a) + ", " + std::to_string(b));
+        EXPECT_EQ(CallSlot(*f, slotQuality, a, val[a], b, val[b], err), -100);
+        EXPECT_EQ(err, 0);
+        if (a != kP) {
+          const Extended gotP = CallSlot(*f, slotPressure, a, val[a], b, val[b], err);
+          EXPECT_NEAR(static_cast<double>(gotP / P), 1, static_cast<double>(e) / 4);
+        }
+      }
+    }
+  }
+}
+
+// A state given by its temperature and h is the state the (T, P) flash of
+// its pressure gives back. Deuterium's equation has a second liquid branch
+// just below Tc: at 37.137 K its isotherm rises through 1450.06 kPa at
+// 99.22 kg/m^3, denser than the saturated liquid (91.67 kg/m^3) yet below
+// the saturation pressure (1464.21 kPa), where h takes the value of the
+// liquid at 15211 kPa (159.18 kg/m^3) to 4E-5 kJ/kg (the equation's own
+// terms evaluated apart from the program, tools/helmholtz-reference.py).
+// The search stopped on that branch, a state (T, P) answers as vapour.
+TEST_F(InverseBesideSaturationTest, AStateByItsTemperatureAndEnergyIsTheOneItsPressureGivesBack) {
+  auto f = Make("Deuterium");
+  int32_t err = 0;
+  const Extended T = 273.15L - 236.01302818937546L, h = 30.797598629766576L;
+  const Extended P = CallSlot(*f, slotPressure, kT, T, kH, h, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(P), 15211, 2);
+  EXPECT_EQ(CallSlot(*f, slotQuality, kT, T, kH, h, err), -100);
+  EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotEnthalpy, kT, T, kP, P, err)), static_cast<double>(h), 1e-6);
+  EXPECT_EQ(err, 0);
+}
+
 // Just past the end of xenon's own line its ancillary saturation pressure
 // runs below the line's: a pressure there has two saturation temperatures,
 // the line's a few millikelvin below the end and the ancillary's above it.

@@ -319,12 +319,13 @@ TEST_F(MHSteamInverseTest, R22mhVapoursAtAFewKpaAndTheDenseFluidAboveTc) {
 
 // States outside the range given by (h, s) and (u, s) get the range
 // message of the forward call (137, naming the temperature), not 217:
-// water vapour colder than 173.15 K at a nanopascal, whose pressure the
-// search on P (up from 100 kPa) never reached and whose sublimation
-// temperature the secant on Psat did not find in its passes; R22_mh's
-// gas above twice its critical temperature (738 K) at 100 kPa, whose pair
-// is that of the state at 700 K carried to T by cp (a hand calculation:
-// the state lies within a few kelvin of T).
+// R22_mh's gas above twice its critical temperature (738 K) at 100 kPa,
+// whose pair is that of the state at 700 K carried to T by cp (a hand
+// calculation: the state lies within a few kelvin of T). Water has no range
+// for its single-phase states: its vapour colder than 173.15 K at a
+// nanopascal, whose pressure the search on P (up from 100 kPa) never
+// reached and whose sublimation temperature the secant on Psat did not
+// find in its passes, is found.
 TEST_F(MHSteamInverseTest, StatesOutsideTheRangeByEnergyAndEntropyGetTheRangeMessage) {
   auto f = Make("Steam");
   int32_t err = 0;
@@ -334,9 +335,9 @@ TEST_F(MHSteamInverseTest, StatesOutsideTheRangeByEnergyAndEntropyGetTheRangeMes
     ASSERT_TRUE(SteamStateTP(T, 1E-9L, tp));
     ASSERT_EQ(tp.x, 100);
     for (const int32_t kind : {kH, kU}) {
-      Solve(*f, slotTemperature, kind, kind == kH ? tp.h : tp.u, kS, tp.s, err);
-      EXPECT_EQ(err, msgTemperatureOutOfRange);
-      EXPECT_EQ(kov::Run.MessageParams[2], std::to_string(static_cast<int>(T)) + " K");
+      const Extended got = Solve(*f, slotTemperature, kind, kind == kH ? tp.h : tp.u, kS, tp.s, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(got), static_cast<double>(T), 1e-6);
     }
   }
   auto g = Make("R22_mh");

@@ -408,6 +408,52 @@ TEST_F(SteamTest, TheCompilersProbeChecksArgumentsOnly) {
   EXPECT_EQ(kov::Run.ErrorCode, msgTwoIndependentVariables);
 }
 
+// Water has no range of validity for its single-phase states: a state far
+// outside the formulation's is computed and returned as any other, and a
+// computation that fails reports its own error. The vapour from 2000 C to
+// 3000 C at 100 kPa takes up 3041.9 kJ/kg by IAPWS-95's ideal-gas part (a
+// python evaluation of its published terms), which the 1984 surface gives
+// to 0.5 %; at 1E9 kPa the density search of the 1984 surface fails (217,
+// naming the inputs); the saturation temperature of 1E-9 kPa is the
+// sublimation line's, 143.597130216 K (its correlation inverted by
+// bisection in python).
+TEST_F(SteamTest, StatesFarOutsideTheFormulationAreComputedAsAnyOther) {
+  const Extended h2000 = Call(Water, slotEnthalpy, kT, 2273.15L, kP, 100);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  const Extended h3000 = Call(Water, slotEnthalpy, kT, 3273.15L, kP, 100);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(h3000 - h2000), 3041.88, 30);
+  SetUp();
+  Call(Water, slotEnthalpy, kT, 293.15L, kP, 1E9L);
+  EXPECT_EQ(kov::Run.ErrorCode, msgPropertyNoConvergenceInputs);
+  SetUp();
+  EXPECT_NEAR(static_cast<double>(Call1(Water, slotTSat, kP, 1E-9L)), 143.597130216, 1e-6);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  // Beyond 3000 MPa, below -100 C and above 2500 K: values, no range.
+  const Extended beyond[][2] = {{667.134L, 1E7L}, {73.15L, 1E-6L}, {2600, 100}};
+  for (const auto& tp : beyond) {
+    SetUp();
+    EXPECT_TRUE(std::isfinite(Call(Water, slotEnthalpy, kT, tp[0], kP, tp[1])));
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << static_cast<double>(tp[0]) << " K, " << static_cast<double>(tp[1]) << " kPa";
+  }
+}
+
+// Within a kelvin below Tc the 1984 surface's vapour branch tops out below
+// the saturation pressure (at 646.810433 K: 21973.39 kPa against
+// 21975.52 kPa): a pressure between the two has only the dense root past
+// the loop, denser than the critical density, which is a liquid (it was
+// marked as a vapour).
+TEST_F(SteamTest, TheOnlyRootOfAPressureJustBelowSaturationNearTcIsMarkedALiquid) {
+  const Extended T = 646.810433L, P = 21975.49L;
+  EXPECT_GT(Call1(Water, slotPSat, kT, T), P);
+  EXPECT_EQ(Call(Water, slotQuality, kT, T, kP, P), -100);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_LT(Call(Water, slotVolume, kT, T, kP, P), SteamVCrit);
+  // A vapour a little further below the saturation pressure is one.
+  EXPECT_EQ(Call(Water, slotQuality, kT, T, kP, 21900), 100);
+  EXPECT_GT(Call(Water, slotVolume, kT, T, kP, 21900), SteamVCrit);
+}
+
 TEST_F(SteamTest, InputsFarOutsideAnyStateGiveMinus999AndAMessage) {
   // Absurd inputs (a temperature of 1E-9 K used to give an infinite
   // viscosity) end in -999 with an error or in a finite value, never in a

@@ -116,7 +116,9 @@ TEST_F(SteamHardStatesTest, AStateBesideTheDomeNearTheCriticalPointComesBack) {
 // the dense one. The Newton steps from the vapour's start crawled along the
 // flat part, so the call did not converge (217) or answered a volume whose
 // pressure missed P by up to 1E-5. The volumes are the roots of the
-// published equation, evaluated apart from the program.
+// published equation, evaluated apart from the program. Denser than the
+// critical density, on the liquid branch past the loop, the root is
+// marked as the liquid it is, though P lies below the saturation pressure.
 TEST_F(SteamHardStatesTest, AVapourJustBelowTheAuxiliaryPressureNearTheCriticalPointIsARootOfTheSurface) {
   const struct {
     Extended T, P, v;
@@ -131,7 +133,7 @@ TEST_F(SteamHardStatesTest, AVapourJustBelowTheAuxiliaryPressureNearTheCriticalP
     const std::string why = "T=" + std::to_string(static_cast<double>(c.T));
     ASSERT_EQ(err, 0) << why;
     EXPECT_NEAR(static_cast<double>(st[kV] / c.v), 1, 1e-7) << why;
-    EXPECT_EQ(st[kX], 100) << why << ": below the auxiliary saturation pressure";
+    EXPECT_EQ(st[kX], -100) << why << ": the dense root below the auxiliary saturation pressure";
   }
 }
 
