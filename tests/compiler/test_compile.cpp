@@ -309,7 +309,9 @@ TEST_F(DriverTest, IncludedSettingsFilesTakeEffect) {
   for (const TSeen& s : seen) texts.push_back(s.Text);
   EXPECT_EQ(texts, (std::vector<std::string>{"a=1", "b=2"}));
   EXPECT_EQ(Settings.UnitSystem.System, 1);
-  EXPECT_EQ(Settings.PreferencesFileName, prf);
+  // The included settings hold for the run; the file the program writes its
+  // preferences to at the end stays the user's own.
+  EXPECT_NE(Settings.PreferencesFileName, prf);
   EXPECT_EQ(Settings.UnitDesignations, (std::vector<std::string>{"kPa", "bar"}));
   EXPECT_EQ(Settings.DefaultUnitsFileName, unt);
   EXPECT_EQ(opener.Opened, emf);

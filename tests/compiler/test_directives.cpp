@@ -184,6 +184,8 @@ TEST_F(DirectiveStateTest, ExportsOverTheRunsOfATable) {
   const std::string every = (folder / "runs.dat").string();
   const std::string last = (folder / "last.dat").string();
   ASSERT_EQ(SolveEquationsText("x = 7", false).ExitCode, 0);
+  // A document read from the folder: the files it writes there are its own.
+  Workspace.Document.FileName = (folder / "document.txt").string();
   Tables.FirstRun = 1;
   Tables.LastRun = 5;
   const std::vector<std::string> requests = {"'" + every + "' x:F0", "/F '" + last + "' x:F0"};

@@ -1,5 +1,5 @@
 // End to end: PRINT inside a Function or Procedure writes one line per run of
-// the statement into a file. The files go to a temporary folder of the test's
+// the statement into a file (the document's own: it is read from that folder). The files go to a temporary folder of the test's
 // own, inside a folder whose name begins with "a", so that "/a" occurs in the
 // path (it is not the append option).
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ TEST(PrintE2E, RoutinesWriteTheirValuesIntoFiles) {
       "END\n"
       "y = cube(2)\n"
       "CALL label(5 : z)\n";
-  const TBatchResult r = kovtest::SolveFresh(text);
+  const TBatchResult r = kovtest::SolveFreshDocumentIn(dir.string(), text);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   const auto v = kovtest::NumericValues(r.Output);
   EXPECT_EQ(v.at("y"), 8);
@@ -86,7 +86,7 @@ TEST(PrintE2E, AStringFirstIsWrittenAsText) {
       {"PRINT '" + dollar + "' x, s$", dollar, "\"p(1)\"\t2\tok\n"},
   };
   for (const Case& c : cases) {
-    const TBatchResult r = kovtest::SolveFresh("PROCEDURE p(x : y)\n  s$ := 'ok'\n  " + c.statement +
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(dir.string(), "PROCEDURE p(x : y)\n  s$ := 'ok'\n  " + c.statement +
                                                "\n  y := x\nEND\nCALL p(2 : y)\n");
     ASSERT_EQ(r.ExitCode, 0) << c.statement << "\n" << r.ErrorOutput;
     EXPECT_EQ(FileText(c.path), c.line) << c.statement;
@@ -127,7 +127,7 @@ TEST(PrintE2E, OnlyRegularFilesAreWritten) {
     EXPECT_EXIT(
         {
           kovtest::LimitThisProcess(60, 0);
-          const TBatchResult r = kovtest::SolveFresh(text);
+          const TBatchResult r = kovtest::SolveFreshDocumentIn(dir.string(), text);
           const bool solved = r.ExitCode == 0 && kovtest::NumericValues(r.Output).at("y") == 4;
           const bool warned = r.WarningOutput.find(c.file + " is not read or written: it is ") !=
                               std::string::npos;
