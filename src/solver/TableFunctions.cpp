@@ -1092,7 +1092,9 @@ bool TableNameOperand(Extended v, std::string& name) {
     Run.ErrorCode = msgTableSizeArgument;
     return false;
   }
-  name = UpperCase1252(TrimText(GetStringConstant(i)));
+  // As written: a tab is found whatever the case, but a lookup file not read
+  // yet is looked for on a file system that tells case apart.
+  name = TrimText(GetStringConstant(i));
   return true;
 }
 

@@ -171,6 +171,17 @@ TEST_F(TablesE2E, LookupFileFunctionsAgainstHandValues) {
   EXPECT_NEAR(Value(r, "v"), 90, 1e-8);  // solved by iteration
 }
 
+// The size and column-name functions read a lookup file that no other call
+// has read yet; its path keeps its case (the folder name is lower case).
+TEST_F(TablesE2E, SizeFunctionsReadAFileNotReadYet) {
+  const TBatchResult r = kovtest::SolveFresh(
+      "n = NLOOKUPROWS(" + Q(squares) + ")\n"
+      "m = NLOOKUPCOLUMNS(" + Q(surface) + ")\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "n"), 6);
+  EXPECT_EQ(Value(r, "m"), 3);
+}
+
 TEST_F(TablesE2E, Interpolate2DOfALookupFile) {
   // The nine rows lie on z = 1 + 2x - y^2 + 0.5xy, a quadratic surface: the
   // default least-squares surface reproduces it. At (1.3, 0.7):
