@@ -323,18 +323,25 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
 
 namespace {
 
-template <class CellFn>
-Extended SearchLine(CellFn cell, int32_t low, int32_t count, Extended x) {
+template <class CellFn, class BlankFn>
+Extended SearchLine(CellFn cell, BlankFn onBlank, int32_t low, int32_t count, Extended x) {
   // Empty cells at the end of the line are no data.
   while (count > low && IsBlankCell(cell(count))) --count;
   if (count < low) return std::max<int32_t>(1, count);
   int32_t hi = count;
-  Extended cl = cell(low), ch = cell(hi);
+  // Within the data every cell the search meets must hold a number: an empty
+  // one would enter the bisection as the blank marker and steer it wrongly.
+  auto number = [&](int32_t i) {
+    const Extended v = cell(i);
+    if (IsBlankCell(v) && Run.ErrorCode <= 0) onBlank(i);
+    return v;
+  };
+  Extended cl = number(low), ch = number(hi);
   if (Run.ErrorCode > 0) return -999;
   if ((x - cl) * (x - ch) > 0) return std::fabs(x - cl) <= std::fabs(x - ch) ? low : hi;
   while (hi - low > 1) {
     const int32_t mid = (low + hi) / 2;
-    const Extended cm = cell(mid);
+    const Extended cm = number(mid);
     if (Run.ErrorCode > 0) return -999;
     if ((x - cl) * (x - cm) <= 0) {
       hi = mid;
@@ -757,7 +764,13 @@ void LineSearchStep(TEvaluation& ev, int32_t code) {
     return;
   }
   const int32_t low = sub == 3 ? 2 : 1;
-  Finish(ev, slot, SearchLine(cell, low, count, x));
+  auto onBlank = [&](int32_t i) {
+    SetMessageParam(1, std::to_string(byRow ? i : line));
+    SetMessageParam(2, std::to_string(byRow ? line : i));
+    SetMessageParam(3, "Lookup");
+    Run.ErrorCode = msgNonNumericTableCell;
+  };
+  Finish(ev, slot, SearchLine(cell, onBlank, low, count, x));
 }
 
 // Code 241: INTERPOLATE, INTERPOLATE1..3, DIFFERENTIATE, DIFFERENTIATE1, 2.

@@ -182,6 +182,23 @@ TEST_F(TablesE2E, SizeFunctionsReadAFileNotReadYet) {
   EXPECT_EQ(Value(r, "m"), 3);
 }
 
+// An empty cell inside the searched line stops LOOKUPROW and LOOKUPCOL with
+// a message instead of steering the bisection to a wrong place; empty cells
+// after the data are no data.
+TEST_F(TablesE2E, LineSearchOverAnEmptyCellSaysSo) {
+  const std::string gap = (folder / "gap.csv").string();
+  WriteFile(gap, "1,10\n2,\n3,90\n4,\n");
+  const TBatchResult bad = kovtest::SolveFresh("r = LOOKUPROW(" + Q(gap) + ", 2, 50)");
+  EXPECT_NE(bad.ExitCode, 0);
+  EXPECT_NE(bad.ErrorOutput.find("Error 67: A non-numeric value was encountered in row 2, column 2"),
+            std::string::npos)
+      << bad.ErrorOutput;
+  // Column 1 is full: 2.5 lies halfway between rows 2 and 3.
+  const TBatchResult good = kovtest::SolveFresh("r = LOOKUPROW(" + Q(gap) + ", 1, 2.5)");
+  ASSERT_EQ(good.ExitCode, 0) << good.ErrorOutput;
+  EXPECT_NEAR(Value(good, "r"), 2.5, 1e-12);
+}
+
 TEST_F(TablesE2E, Interpolate2DOfALookupFile) {
   // The nine rows lie on z = 1 + 2x - y^2 + 0.5xy, a quadratic surface: the
   // default least-squares surface reproduces it. At (1.3, 0.7):
