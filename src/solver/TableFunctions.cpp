@@ -937,6 +937,41 @@ int32_t TabNumber(int32_t kind, const std::string& name) {
   return form->FindTab(TrimText(name)) + 1;
 }
 
+// The tab a table statistic names (the current one when the name is empty)
+// made current, and its column by name or number: false with the error set.
+bool FindTabColumn(TTableForm& form, int32_t kind, const std::string& tableName,
+                   const std::string& colName, int32_t& tab, int32_t& colNo, int32_t& rows) {
+  tab = form.TableNo;
+  if (!TrimText(tableName).empty()) {
+    tab = TabNumber(kind, tableName);
+    if (tab == 0) {
+      SetMessageParam(1, tableName);
+      Run.ErrorCode = kind == tkParametric ? msgParametricTableNotExist : msgLookupTableNotExist;
+      return false;
+    }
+  }
+  int32_t cols = 0;
+  MakeTabCurrent(form, kind, tab, rows, cols);
+  const std::string want = UpperCase1252(TrimText(colName));
+  if (!want.empty()) {
+    colNo = 0;
+    for (int32_t c = 1; c <= cols && colNo == 0; ++c) {
+      std::string h;
+      GetColumnHeaderName(form.theDataLink(c), h);
+      if (UpperCase1252(TrimText(h)) == want) colNo = c;
+    }
+  }
+  if (colNo < 1 || colNo > cols) {
+    std::string caption;
+    GetTableKindCaption(kind, caption);
+    SetMessageParam(1, colName.empty() ? std::to_string(colNo) : colName);
+    SetMessageParam(2, " " + caption + (TrimText(tableName).empty() ? "" : " " + tableName));
+    Run.ErrorCode = msgColumnOutsideTable;
+    return false;
+  }
+  return true;
+}
+
 // Code 243: column statistics and PROBABILITY.
 void StatisticStep(TEvaluation& ev, int32_t) {
   Solving.TableCallEquation = ev.Equation;
@@ -994,33 +1029,8 @@ void StatisticStep(TEvaluation& ev, int32_t) {
     ev.ReturnAt(-999);
     return;
   }
-  int32_t tab = form->TableNo;
-  if (!TrimText(tableName).empty()) {
-    tab = TabNumber(kind, tableName);
-    if (tab == 0) {
-      SetMessageParam(1, tableName);
-      Run.ErrorCode = kind == tkParametric ? msgParametricTableNotExist : msgLookupTableNotExist;
-      ev.ReturnAt(-999);
-      return;
-    }
-  }
-  int32_t rows = 0, cols = 0;
-  MakeTabCurrent(*form, kind, tab, rows, cols);
-  if (!colName.empty()) {
-    const std::string want = UpperCase1252(TrimText(colName));
-    colNo = 0;
-    for (int32_t c = 1; c <= cols && colNo == 0; ++c) {
-      std::string h;
-      GetColumnHeaderName(form->theDataLink(c), h);
-      if (UpperCase1252(TrimText(h)) == want) colNo = c;
-    }
-  }
-  if (colNo < 1 || colNo > cols) {
-    std::string caption;
-    GetTableKindCaption(kind, caption);
-    SetMessageParam(1, colName.empty() ? std::to_string(colNo) : colName);
-    SetMessageParam(2, " " + caption + (TrimText(tableName).empty() ? "" : " " + tableName));
-    Run.ErrorCode = msgColumnOutsideTable;
+  int32_t tab = 0, rows = 0;
+  if (!FindTabColumn(*form, kind, tableName, colName, tab, colNo, rows)) {
     ev.ReturnAt(-999);
     return;
   }
@@ -1533,33 +1543,8 @@ bool StatisticUnits(const Extended* S, TTableCallUnits& out) {
     Run.ErrorCode = msgTableMustExist;
     return false;
   }
-  int32_t tab = form->TableNo;
-  if (!TrimText(tableName).empty()) {
-    tab = TabNumber(kind, tableName);
-    if (tab == 0) {
-      SetMessageParam(1, tableName);
-      Run.ErrorCode = kind == tkParametric ? msgParametricTableNotExist : msgLookupTableNotExist;
-      return false;
-    }
-  }
-  int32_t rows = 0, cols = 0;
-  MakeTabCurrent(*form, kind, tab, rows, cols);
-  if (!want.empty()) {
-    colNo = 0;
-    for (int32_t c = 1; c <= cols && colNo == 0; ++c) {
-      std::string h;
-      GetColumnHeaderName(form->theDataLink(c), h);
-      if (UpperCase1252(TrimText(h)) == want) colNo = c;
-    }
-  }
-  if (colNo < 1 || colNo > cols) {
-    std::string caption;
-    GetTableKindCaption(kind, caption);
-    SetMessageParam(1, colName.empty() ? std::to_string(colNo) : colName);
-    SetMessageParam(2, " " + caption + (TrimText(tableName).empty() ? "" : " " + tableName));
-    Run.ErrorCode = msgColumnOutsideTable;
-    return false;
-  }
+  int32_t tab = 0, rows = 0;
+  if (!FindTabColumn(*form, kind, tableName, colName, tab, colNo, rows)) return false;
   std::string name, units;
   TDisplayFormat format;
   form->HeaderInfo(form->theDataLink(colNo), name, format, units);
