@@ -1,5 +1,6 @@
 #include "solver/SingleEquation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -385,6 +386,7 @@ void SolveSingleEquations(bool BlockFirst) {
   // probing before its iteration).
   if (p == Workspace.MainProblem) {
     Solving.ErrorBlock = NoErrorBlock;
+    Solving.SweepLeftUnknown.clear();
     p->Work.CurrentBlock = 0;
   }
 
@@ -429,6 +431,17 @@ void SolveSingleEquations(bool BlockFirst) {
   if (Run.StopRequested) {
     Run.ErrorCode = msgCancelledByUser;
     p->Model.ProblemEquation = nullptr;
+    return;
+  }
+  // An evaluation error stopped the sweep: whatever it had not determined yet
+  // (the failing equation's unknown, the rest, every block's) holds a guess or
+  // what the search left, not a solution.
+  if (Run.ErrorCode > 0 && p == Workspace.MainProblem && Solving.EvaluationStopLine != NoStopLine) {
+    Solving.ErrorBlock = SweepErrorBlock;
+    const int32_t count = std::min<int32_t>(p->Work.UnknownCount, static_cast<int32_t>(p->Work.UnknownList.size()) - 1);
+    for (int32_t k = 1; k <= count; ++k)
+      if (p->Work.UnknownList[k] > 0) Solving.SweepLeftUnknown.push_back(p->Work.UnknownList[k]);
+    std::sort(Solving.SweepLeftUnknown.begin(), Solving.SweepLeftUnknown.end());
   }
 }
 

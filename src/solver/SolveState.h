@@ -118,6 +118,10 @@ struct TModuleCallState {
 
 // Solving.ErrorBlock when no evaluation error stopped the last solve.
 constexpr int32_t NoErrorBlock = -32766;
+// Solving.ErrorBlock when the error stopped the sweep over the equations
+// solved on their own, before any block: the unknowns it left are listed in
+// Solving.SweepLeftUnknown.
+constexpr int32_t SweepErrorBlock = 0;
 
 // A seed for RandomEngine from the steady clock.
 uint32_t RandomSeedFromClock();
@@ -167,6 +171,9 @@ struct TSolveState {
   // ended without one. The solution window greys the variables of that block
   // and of the blocks after it: their values are only what the iteration left.
   int32_t ErrorBlock = NoErrorBlock;
+  // With ErrorBlock = SweepErrorBlock: the main program's unknowns that were
+  // still undetermined when the error stopped the sweep (ascending numbers).
+  std::vector<int32_t> SweepLeftUnknown;
   // Set by a sweep over a block's equations for the next evaluation, which
   // then skips its poll for a user break (the sweep polls every so often).
   bool BreakPolledBySweep = false;

@@ -324,10 +324,15 @@ bool ShownInUncertainty(const TProblemRec* p, int varNo, int& row) {
 }
 
 // An evaluation error stopped the main program's solve in a block at or
-// before the one that determines this variable: its value is what the
-// iteration left, not a solution. Block numbers are the main program's.
-bool DoubtfulValue(const TProblemRec* p, const TVariableRec& v) {
-  return Solving.ErrorBlock > 0 && p == Workspace.MainProblem && v.FirstBlock >= Solving.ErrorBlock;
+// before the one that determines this variable, or in the sweep over the
+// equations solved on their own before the variable was determined: its value
+// is what the iteration left, not a solution. Block numbers are the main
+// program's.
+bool DoubtfulValue(const TProblemRec* p, const TVariableRec& v, int32_t varNo) {
+  if (p != Workspace.MainProblem) return false;
+  if (Solving.ErrorBlock == SweepErrorBlock)
+    return std::binary_search(Solving.SweepLeftUnknown.begin(), Solving.SweepLeftUnknown.end(), varNo);
+  return Solving.ErrorBlock > 0 && v.FirstBlock >= Solving.ErrorBlock;
 }
 
 struct TListContext {
@@ -385,7 +390,7 @@ bool MakeItem(TProblemRec* p, int pIndex, int n, int callNo, TListContext& ctx, 
   } else {
     Extended u = 0;
     item.Value = " = " + PlainValueText(*v) + (v->IsString ? std::string() : UncertaintyText(n, u)) + " ";
-    if (DoubtfulValue(p, *v)) item.Style.TextColor = DoubtfulTextColour;
+    if (DoubtfulValue(p, *v, n)) item.Style.TextColor = DoubtfulTextColour;
   }
   item.Name = name;
   if (!v->IsString) item.Units = v->Units;
@@ -690,7 +695,7 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
       const long long tenths = (static_cast<long long>(Solving.SolveEndTime) - Solving.SolveStartTime) / 100;
       page.Bottom.push_back({"Calculation time = " + CalculationTimeText(tenths), 4});
       if (ctx.ArraysLeftOut) page.Bottom.push_back({"Array variables are in the Arrays window", 3});
-      if (Solving.ErrorBlock > 0)
+      if (Solving.ErrorBlock > 0 || Solving.ErrorBlock == SweepErrorBlock)
         page.Bottom.push_back({"Variables in gray type may not have been correctly evaluated.", 1, DoubtfulTextColour});
     }
   }

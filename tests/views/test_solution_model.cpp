@@ -495,8 +495,12 @@ TEST(SolutionDoubtfulValues, GreyFromTheBlockAnEvaluationErrorStopped) {
       // A block that fails by its iteration limit (no real x = y with
       // x^2 + y^2 = -1) was not stopped by an evaluation error.
       {"x^2 + y^2 = -1\nx - y = 0\n", false, {}, {"x", "y"}},
-      // An error in an equation solved on its own stops no block.
-      {"a = 2\nb = ln(a - 5)\nx + y = 3\nx - y = b\n", false, {}, {"a"}},
+      // An error in an equation solved on its own, before any block: what the
+      // sweep determined stands, its unknown and every later one are grey.
+      {"a = 2\nb = ln(a - 5)\nx + y = 3\nx - y = b\n", false, {"b", "x", "y"}, {"a"}},
+      {"a = 1\nb = a + 1\nc^3 + c = ln(b - 5)\nd = c + 1\n", false, {"c", "d"}, {"a", "b"}},
+      // An error that is no evaluation error (no root) greys nothing.
+      {"a = 1\nexp(c) = -a\nd = c + 1\n", false, {}, {"a", "c", "d"}},
   };
   for (const TDoubtfulCase& c : cases) {
     SCOPED_TRACE(c.Text);
