@@ -132,5 +132,24 @@ TEST(HelmholtzFluidData, EachEquationGivesItsCriticalPressure) {
   }
 }
 
+// An ancillary's constant term stays where every power of (1 - T/Tc) is 0:
+// at and above Tc the saturated-vapour density of RC318 is rho_r
+// e^-2.043095, not rho_r. Expected values by hand from the equation,
+// rho_r = 3.09938 mol/dm^3 x 200.04 kg/kmol.
+TEST(HelmholtzFluidData, AncillaryConstantSurvivesAtAndAboveTc) {
+  struct TCase {
+    double TOverTc, Rho;
+  };
+  const TCase cases[] = {{0.5, 0.25982875266443184}, {1.0, 80.3686711584978}, {1.01, 80.3686711584978}};
+  std::string error;
+  auto d = LoadHelmholtzData("RC318.txt", error);
+  ASSERT_NE(d, nullptr) << error;
+  for (const TCase& c : cases) {
+    const Extended T = c.TOverTc * d->Tc;
+    const double rho = static_cast<double>(EvalAncillary(d->RhoV, T, d->Tc, 1 / d->vc));
+    EXPECT_NEAR(rho, c.Rho, 1e-9 * c.Rho) << "T/Tc = " << c.TOverTc;
+  }
+}
+
 }  // namespace
 }  // namespace kov
