@@ -182,10 +182,15 @@ TLocalVarRec NewLocal(const std::string& name, int32_t routine, int32_t number) 
   l.Routine = routine;
   l.IsString = (!l.Key.empty() && l.Key.back() == '$') || l.Key.find("$[") != std::string::npos;
   if (l.IsString) l.Format = TDisplayFormat{4, 0};
+  // The units the user gave this local before (in an earlier compile, or
+  // read with the document) come back with the display format chosen for it.
   if (const TRoutineRec* r = Routine(routine)) {
     for (const TLocalUnitsRec& u : Compilation.LocalVariableUnits)
-      if (UpperAscii(u.RoutineName) == r->Key && UpperAscii(u.LocalName) == l.Key)
+      if (UpperAscii(u.RoutineName) == r->Key && UpperAscii(u.LocalName) == l.Key) {
         l.Units = u.Units;
+        l.Format = u.Format;
+        l.DisplayWord = u.DisplayWord;
+      }
   }
   return l;
 }
@@ -1038,15 +1043,26 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
 // ---- Freeing ------------------------------------------------------------------------------------
 
 void SaveLocalVariableUnits(const TRoutineRec& r) {
+  auto& saved = Compilation.LocalVariableUnits;
   for (const TLocalVarRec& l : r.Locals) {
-    if (l.Units.empty() || l.AutoUnits) continue;
+    const auto same = [&](const TLocalUnitsRec& u) {
+      return UpperAscii(u.RoutineName) == r.Key && UpperAscii(u.LocalName) == l.Key;
+    };
+    if (l.Units.empty()) {
+      // Units the user took away: an earlier saving must not bring them back.
+      saved.erase(std::remove_if(saved.begin(), saved.end(), same), saved.end());
+      continue;
+    }
+    if (l.AutoUnits) continue;
     bool replaced = false;
-    for (TLocalUnitsRec& u : Compilation.LocalVariableUnits)
-      if (UpperAscii(u.RoutineName) == r.Key && UpperAscii(u.LocalName) == l.Key) {
+    for (TLocalUnitsRec& u : saved)
+      if (same(u)) {
         u.Units = l.Units;
+        u.Format = l.Format;
+        u.DisplayWord = l.DisplayWord;
         replaced = true;
       }
-    if (!replaced) Compilation.LocalVariableUnits.push_back({r.Name, l.Name, l.Units});
+    if (!replaced) saved.push_back({r.Name, l.Name, l.Units, l.Format, l.DisplayWord});
   }
 }
 

@@ -121,6 +121,10 @@ TTransportState TransportState() {
 // The form the 1985 viscosity and conductivity of water share, reduced: the
 // dilute-gas part sqrt(Tr) / (1 + D1/Tr + D2/Tr^2 - D3/Tr^3) times
 // exp(rho sum L[i][j] (1/Tr - 1)^i (rho - 1)^j), rho the reduced density.
+// Both reduce the density by the same 317.763 kg/m^3 (19.8369 lb/ft^3), as
+// the 1985 formulations publish it: reduced by 321.96 kg/m^3 instead, the
+// conductivity of liquid water at 300 K comes out 2 % low (0.598 W/m-K
+// against 0.610).
 template <int I, int J>
 Extended Correlation1985(const TTransportState& st, Extended D1, Extended D2, Extended D3, const Extended (&L)[I][J]) {
   const Extended rho = (1 / st.v) / 19.83687916697879991L;

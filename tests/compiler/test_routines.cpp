@@ -216,6 +216,47 @@ TEST(RoutineStatements, ARoutineDeletedFromTheTextCanNoLongerBeCalled) {
   kov::Run.ErrorCode = 0;
 }
 
+// Units and a display format the user gives a local of a routine come back
+// at the next compile; units the user takes away again stay away.
+TEST(RoutineLocals, UnitsAndFormatOfALocalOutliveACompileAndClearedUnitsStayCleared) {
+  const char* text = "FUNCTION f(a)\n  f := 2*a\nEND\ny = f(2)\n";
+  const TBatchResult r = Check(text);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Compilation.LocalVariableUnits.clear();
+  auto recompile = [&] {
+    kov::Run.BatchMode = true;
+    EquationEditor().SetText(text);
+    kov::Run.ErrorCode = 0;
+    Workspace.Compiled = false;
+    CheckEquations(false);
+    kov::Run.CheckOnly = Compilation.CompileOnly = false;
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+  };
+  auto argument = [] {
+    TRoutineRec* f = Routine(FindRoutine("F"));
+    return f && f->Locals.size() >= 2 ? &f->Locals[1] : nullptr;
+  };
+  ASSERT_NE(argument(), nullptr);
+  ASSERT_EQ(argument()->Name, "a");
+  argument()->Units = "kJ";
+  argument()->AutoUnits = 0;
+  argument()->Format = TDisplayFormat{1, 2};  // fixed, two digits
+  argument()->DisplayWord = 2;
+  recompile();
+  ASSERT_NE(argument(), nullptr);
+  EXPECT_EQ(argument()->Units, "kJ") << "the user's units are kept across a compile";
+  EXPECT_EQ(argument()->Format.Kind, 1) << "and so is the display format";
+  EXPECT_EQ(argument()->Format.Digits, 2);
+  EXPECT_EQ(argument()->DisplayWord, 2);
+  argument()->Units.clear();
+  recompile();
+  ASSERT_NE(argument(), nullptr);
+  EXPECT_EQ(argument()->Units, "") << "units taken away do not come back from the saved list";
+  recompile();
+  EXPECT_EQ(argument()->Units, "");
+  Compilation.LocalVariableUnits.clear();
+}
+
 TEST(RoutineStatements, KeywordsTakeTheLetterCaseOfThePreference) {
   StartBatchEngine(FindDataFolder(""));
   const uint8_t saved = Settings.SavedPreferences.KeywordCase,
