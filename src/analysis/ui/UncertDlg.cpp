@@ -1,6 +1,9 @@
 #include "analysis/ui/UncertDlg.h"
 
 #include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +72,13 @@ TUncert::TUncert(TUncertaintyPropagation& propagation, bool tableMode, QWidget* 
     l->setSelectionMode(QAbstractItemView::MultiSelection);
     l->setMinimumSize(170, 240);
   }
+  // A directly computed variable may also be dragged to the measured list;
+  // the lists themselves never rearrange by dragging.
+  list1_->setDragEnabled(true);
+  list1_->setDragDropMode(QAbstractItemView::DragOnly);
+  list2_->setAcceptDrops(true);
+  list2_->viewport()->setAcceptDrops(true);
+  list2_->viewport()->installEventFilter(this);
   include_ = NamedButton(this, "IncludeBtn", ">");
   include_->setToolTip(QStringLiteral("Include variable in table"));
   include_->setFixedWidth(36);
@@ -211,9 +221,45 @@ void TUncert::Choose(QListWidget* list, const QString& name, bool selected) {
 }
 
 void TUncert::IncludeBtnClick() {
+  if (MoveCurrent()) ListBox1Click();
+}
+
+bool TUncert::ListBox2DragOver() const {
+  const QListWidgetItem* current = list1_->currentItem();
+  return current && list1_->count() >= 2 && u_.Movable(VarOf(current));
+}
+
+void TUncert::ListBox2DragDrop() {
+  if (ListBox2DragOver() && MoveCurrent()) SetOKEnabled();
+}
+
+bool TUncert::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list2_->viewport()) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop) {
+      // Only an item of the calculated list is dragged in this dialog: what
+      // comes from elsewhere is refused.
+      auto* drag = static_cast<QDropEvent*>(event);
+      const QWidget* from = qobject_cast<const QWidget*>(drag->source());
+      const bool ours = (from == list1_ || from == list1_->viewport() || !from) &&
+                        drag->mimeData() && drag->mimeData()->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
+      if (!ours || !ListBox2DragOver()) {
+        drag->ignore();
+        return true;
+      }
+      drag->setDropAction(Qt::MoveAction);
+      drag->accept();
+      if (t == QEvent::Drop) ListBox2DragDrop();
+      return true;
+    }
+  }
+  return TDlgForm::eventFilter(watched, event);
+}
+
+bool TUncert::MoveCurrent() {
   QListWidgetItem* current = list1_->currentItem();
   const int var = VarOf(current);
-  if (!current || !u_.MoveToMeasured(var)) return;
+  if (!current || !u_.MoveToMeasured(var)) return false;
   // The measured list keeps the engine's (name) order; what was chosen stays chosen.
   std::vector<int> chosen;
   for (QListWidgetItem* it : list2_->selectedItems()) chosen.push_back(VarOf(it));
@@ -224,7 +270,7 @@ void TUncert::IncludeBtnClick() {
   list1_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
   setUncert_->setEnabled(true);
   UpdateMoveLabels();
-  ListBox1Click();
+  return true;
 }
 
 void TUncert::SetUncertBClick() {

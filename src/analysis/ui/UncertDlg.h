@@ -45,6 +45,10 @@ class TUncert : public TDlgForm {
   void ListBox1Click();
   void ListBox2Click();
   void IncludeBtnClick();
+  // A drag of the calculated list's current item over and onto the measured
+  // list: accepted only where the include button would act.
+  bool ListBox2DragOver() const;
+  void ListBox2DragDrop();
   void SetUncertBClick();
   void TableIDBoxChange(int index);
   void SetOKEnabled();
@@ -53,7 +57,12 @@ class TUncert : public TDlgForm {
   // The macro line of the last successful OK.
   std::string MacroLine() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Moves the calculated list's current item to the measured list.
+  bool MoveCurrent();
   void FillCalculated();
   void FillMeasured();
   void UpdateMoveLabels();

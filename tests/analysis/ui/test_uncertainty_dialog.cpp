@@ -4,7 +4,11 @@
 // line; the same per run of a parametric table; and the grid's rules
 // (absolute and relative, a variable named as the uncertainty, Cancel).
 // By hand: U_z = sqrt((y U_x)^2 + (x U_y)^2 + U_w^2).
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QLabel>
 #include <QPainter>
 #include <QListWidget>
@@ -235,6 +239,81 @@ TEST_F(UncertaintyDialogTest, TheGridConvertsBetweenAbsoluteAndRelativeAndRefuse
   ASSERT_LE(kov::Run.ErrorCode, 0);
   // Y = 3x with U_x = q = 0.2.
   EXPECT_NEAR(static_cast<double>(Var("Y")->Uncertainty), 0.6, 1e-7);
+}
+
+// a and b are computed directly by one-unknown equations (drawn red): one is
+// moved by the include button, the other dragged onto the measured list; the
+// last calculated variable cannot be moved either way. By hand, z = a + b
+// with U_a = 0.1 and U_b = 0.2 gives U_z = sqrt(0.05).
+TEST_F(UncertaintyDialogTest, ADirectlyComputedVariableMovesByTheButtonOrByADrop) {
+  Type("a = 2*x\nb = 3*y\nz = a + b\nx = 2\ny = 3\n");
+  bool shown = false;
+  WhenShown<kov::TUncert>([&](kov::TUncert* d) {
+    shown = true;
+    // A failed check ends the dialog rather than leaving it waiting.
+    struct TCloseOnExit {
+      kov::TUncert* Dialog;
+      ~TCloseOnExit() {
+        if (Dialog->isVisible()) Dialog->reject();
+      }
+    } closeOnExit{d};
+    QListWidget* calculated = d->ListBox1();
+    QListWidget* measured = d->ListBox2();
+    ASSERT_EQ(Names(calculated), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z")}));
+    EXPECT_FALSE(d->MoveLabel1()->isHidden());
+    // Sends a drag of the calculated list's current item (or of Data)
+    // onto the measured list; true when it was accepted.
+    auto drop = [&](QMimeData* data) {
+      if (!data) data = calculated->model()->mimeData({calculated->currentIndex()});
+      const QPoint at = measured->viewport()->rect().center();
+      QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(measured->viewport(), &enter);
+      const bool accepted = enter.isAccepted();
+      if (accepted) {
+        QDropEvent dropped(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(measured->viewport(), &dropped);
+      }
+      delete data;
+      return accepted;
+    };
+    calculated->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(d->IncludeBtn()->isEnabled());
+    d->IncludeBtn()->click();
+    EXPECT_EQ(Names(calculated), (QStringList{QStringLiteral("b"), QStringLiteral("z")}));
+    // Only an item of the calculated list is taken: plain text is refused.
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("b"));
+    EXPECT_FALSE(drop(text));
+    calculated->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(drop(nullptr));
+    EXPECT_EQ(Names(calculated), QStringList{QStringLiteral("z")});
+    EXPECT_EQ(Names(measured), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("y")}));
+    QStringList chosen;
+    for (const QListWidgetItem* item : measured->selectedItems()) chosen << item->text();
+    chosen.sort();
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    // The last calculated variable stays, by button and by drag.
+    calculated->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(d->IncludeBtn()->isEnabled());
+    EXPECT_FALSE(drop(nullptr));
+    EXPECT_EQ(Names(calculated), QStringList{QStringLiteral("z")});
+
+    d->Choose(calculated, QStringLiteral("z"));
+    WhenShown<kov::TMeasuredUncertainties>([](kov::TMeasuredUncertainties* g) {
+      ASSERT_EQ(g->Grid()->rowCount(), 2);
+      g->TypeIntoCell(1, 3, QStringLiteral("0.1"));
+      g->TypeIntoCell(2, 3, QStringLiteral("0.2"));
+      g->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    d->SetUncertBClick();
+    ASSERT_TRUE(d->OKButton()->isEnabled());
+    d->OKButton()->click();
+  });
+  Trigger("UncertaintyPropagation1");
+  ASSERT_TRUE(shown);
+  ASSERT_LE(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(Var("z")->Value), 13.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(Var("z")->Uncertainty), std::sqrt(0.05), 1e-7);
 }
 
 TEST_F(UncertaintyDialogTest, CancelInTheGridRestoresAndAnUnsetUncertaintyKeepsItOpen) {
