@@ -303,8 +303,11 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
     }
     v = Target.File->Value(Row, Col);
     if (Mode == CellEmptiness) {
+      // An empty cell of a text column is kept as the empty text: empty too.
       Run.ErrorCode = 0;
-      return IsBlankCell(v) ? 0 : 1;
+      const bool emptyText =
+          c->IsString && !IsBlankCell(v) && GetStringConstant(RoundHalfEvenWithin(v, TableNumberLimit)).empty();
+      return IsBlankCell(v) || emptyText ? 0 : 1;
     }
     if ((Mode == CellText) != (c->IsString != 0) && !IsBlankCell(v)) {
       Run.PendingHelpContext = 190;
@@ -326,7 +329,8 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
     uint8_t isInput = 0;
     v = form->GetMyCell(-Target.Ref, Row, Col, Text, isInput, check);
     if (Mode == CellEmptiness) {
-      const Extended r = Run.ErrorCode > 0 ? -1 : IsBlankCell(v) ? 0 : 1;
+      // The cell's text is empty for a blank cell and for an empty text.
+      const Extended r = Run.ErrorCode > 0 ? -1 : IsBlankCell(v) || Text.empty() ? 0 : 1;
       Run.ErrorCode = 0;
       return r;
     }

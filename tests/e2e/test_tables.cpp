@@ -247,6 +247,34 @@ TEST_F(TablesE2E, TextColumnsAreNotTakenForNumbers) {
       << r.ErrorOutput << r.Output;
 }
 
+// An empty cell of a text column holds the empty text: LOOKUPCELLEMPTY
+// calls it empty, in a lookup file and in a Lookup table tab alike.
+TEST_F(TablesE2E, EmptyTextCellIsEmpty) {
+  const std::string f = Q((folder / "holes.csv").string());
+  WriteFile(folder / "holes.csv", "'a',1\n,\n'c',3\n");
+  TBatchResult r = kovtest::SolveFresh("e1 = LOOKUPCELLEMPTY(" + f + ", 1, 1)\ne2 = LOOKUPCELLEMPTY(" + f +
+                                       ", 2, 1)\ne3 = LOOKUPCELLEMPTY(" + f + ", 2, 2)\ne4 = LOOKUPCELLEMPTY(" +
+                                       f + ", 3, 2)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "e1"), 1);
+  EXPECT_EQ(Value(r, "e2"), 0);
+  EXPECT_EQ(Value(r, "e3"), 0);
+  EXPECT_EQ(Value(r, "e4"), 1);
+  TTableForm* tab = MakeLookupTab("Words", {{1, 2}, {10, BlankValue}});
+  TTableColumn* first = tab->theDataLink(1);
+  ASSERT_NE(first, nullptr);
+  first->IsString = 1;
+  first->Values[1] = AddStringConstant("word");
+  first->Values[2] = AddStringConstant("");
+  r = kovtest::SolveFresh("e1 = LOOKUPCELLEMPTY('Words', 1, 1)\ne2 = LOOKUPCELLEMPTY('Words', 2, 1)\n"
+                          "e3 = LOOKUPCELLEMPTY('Words', 1, 2)\ne4 = LOOKUPCELLEMPTY('Words', 2, 2)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "e1"), 1);
+  EXPECT_EQ(Value(r, "e2"), 0);
+  EXPECT_EQ(Value(r, "e3"), 1);
+  EXPECT_EQ(Value(r, "e4"), 0);
+}
+
 // NLOOKUPROWS, NLOOKUPCOLUMNS and LOOKUPCOLNAME$ of a lookup file that is
 // there but cannot be read say why, as LOOKUP does, instead of giving 0 or
 // '??'; a name found nowhere still gives 0.
