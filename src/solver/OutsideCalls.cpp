@@ -539,6 +539,13 @@ bool CallFortranProcedure(TExternalRoutine& r, const std::vector<double>& inputs
   };
   if (skip) {
     outputs.assign(r.FortranOutputs.begin(), r.FortranOutputs.begin() + std::max(m, 0));
+    // An answer that is blank or infinite is handed out this once; the next
+    // evaluation asks the routine again rather than keep repeating it.
+    for (double v : outputs)
+      if (!(std::fabs(static_cast<Extended>(v)) < BlankValue)) {
+        poisonMemo();
+        break;
+      }
     return true;
   }
   int32_t mode = 0, nArg = n - 1, mArg = m;

@@ -154,6 +154,30 @@ TTableColumn* TabColumn(int32_t col) {
   return f ? f->theDataLink(col) : nullptr;
 }
 
+// True when column Col of a resolved target holds texts: its cells are
+// indices of strings, not numbers.
+bool IsTextColumn(const TTableTarget& t, int32_t col) {
+  if (t.File) {
+    const TLookupColumnRec* c = t.File->Column(col);
+    return c && c->IsString;
+  }
+  const TTableColumn* c = TabColumn(col);
+  return c && (c->IsString || c->Format.Kind == fkString);
+}
+
+// Error 67 for a column of texts where numbers are needed, at its first
+// filled row: a text's index must not be taken for a value.
+bool RefuseTextColumn(const TTableTarget& t, int32_t col) {
+  if (!IsTextColumn(t, col)) return false;
+  int32_t row = 1;
+  while (row < t.Rows && RawCell(t, row, col) > CellValueLimit) ++row;
+  SetMessageParam(1, std::to_string(row));
+  SetMessageParam(2, std::to_string(col));
+  SetMessageParam(3, "Lookup");
+  Run.ErrorCode = msgNonNumericTableCell;
+  return true;
+}
+
 }  // namespace
 
 bool ResolveTableArgument(Extended Value, TTableTarget& Target) {
@@ -279,8 +303,11 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
     }
     v = Target.File->Value(Row, Col);
     if (Mode == CellEmptiness) {
+      // An empty cell of a text column is kept as the empty text: empty too.
       Run.ErrorCode = 0;
-      return IsBlankCell(v) ? 0 : 1;
+      const bool emptyText =
+          c->IsString && !IsBlankCell(v) && GetStringConstant(RoundHalfEvenWithin(v, TableNumberLimit)).empty();
+      return IsBlankCell(v) || emptyText ? 0 : 1;
     }
     if ((Mode == CellText) != (c->IsString != 0) && !IsBlankCell(v)) {
       Run.PendingHelpContext = 190;
@@ -302,7 +329,8 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
     uint8_t isInput = 0;
     v = form->GetMyCell(-Target.Ref, Row, Col, Text, isInput, check);
     if (Mode == CellEmptiness) {
-      const Extended r = Run.ErrorCode > 0 ? -1 : IsBlankCell(v) ? 0 : 1;
+      // The cell's text is empty for a blank cell and for an empty text.
+      const Extended r = Run.ErrorCode > 0 ? -1 : IsBlankCell(v) || Text.empty() ? 0 : 1;
       Run.ErrorCode = 0;
       return r;
     }
@@ -323,17 +351,18 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
 
 namespace {
 
-template <class CellFn, class BlankFn>
-Extended SearchLine(CellFn cell, BlankFn onBlank, int32_t low, int32_t count, Extended x) {
+template <class CellFn, class TextFn, class BlankFn>
+Extended SearchLine(CellFn cell, TextFn isText, BlankFn onBlank, int32_t low, int32_t count, Extended x) {
   // Empty cells at the end of the line are no data.
   while (count > low && IsBlankCell(cell(count))) --count;
   if (count < low) return std::max<int32_t>(1, count);
   int32_t hi = count;
   // Within the data every cell the search meets must hold a number: an empty
-  // one would enter the bisection as the blank marker and steer it wrongly.
+  // one would enter the bisection as the blank marker, a text as its index,
+  // and steer it wrongly.
   auto number = [&](int32_t i) {
     const Extended v = cell(i);
-    if (IsBlankCell(v) && Run.ErrorCode <= 0) onBlank(i);
+    if ((IsBlankCell(v) || isText(i)) && Run.ErrorCode <= 0) onBlank(i);
     return v;
   };
   Extended cl = number(low), ch = number(hi);
@@ -748,7 +777,8 @@ void LineSearchStep(TEvaluation& ev, int32_t code) {
   if (byRow && sub == lkLookupTextRow) {
     std::string wanted;
     StringOperandText(x, wanted);
-    for (int32_t r = 1; r <= count; ++r) {
+    // Only a column of texts holds strings: a number there is no text's index.
+    for (int32_t r = 1; r <= count && IsTextColumn(t, line); ++r) {
       const Extended c = cell(r);
       std::string have;
       if (!IsBlankCell(c) && StringOperandText(c, have) && have == wanted) {
@@ -770,7 +800,8 @@ void LineSearchStep(TEvaluation& ev, int32_t code) {
     SetMessageParam(3, "Lookup");
     Run.ErrorCode = msgNonNumericTableCell;
   };
-  Finish(ev, slot, SearchLine(cell, onBlank, low, count, x));
+  auto isText = [&](int32_t i) { return IsTextColumn(t, byRow ? line : i); };
+  Finish(ev, slot, SearchLine(cell, isText, onBlank, low, count, x));
 }
 
 // Code 241: INTERPOLATE, INTERPOLATE1..3, DIFFERENTIATE, DIFFERENTIATE1, 2.
@@ -794,6 +825,10 @@ void InterpolateStep(TEvaluation& ev, int32_t) {
   const int32_t w = TruncToInt(wanted), xc = TruncToInt(xCol);
   if (xc < 1 || xc > t.Cols || w < 1 || w > t.Cols) {
     Run.ErrorCode = msgLookupRowColumnMissing;
+    ev.ReturnAt(-999);
+    return;
+  }
+  if (RefuseTextColumn(t, xc) || RefuseTextColumn(t, w)) {
     ev.ReturnAt(-999);
     return;
   }
@@ -826,6 +861,11 @@ void Interpolate2DMatrix(TEvaluation& ev, int32_t slot, const TTableTarget& t, E
     Run.ErrorCode = msgTextInErrorText;
     ev.ReturnAt(-999);
   };
+  for (int32_t c = 1; c <= t.Cols; ++c)
+    if (RefuseTextColumn(t, c)) {
+      ev.ReturnAt(-999);
+      return;
+    }
   // The header cell k (1-based among the headers) of the row (byRow) or the column.
   auto header = [&](bool byRow, int32_t k) { return byRow ? RawCell(t, 1, k + 1) : RawCell(t, k + 1, 1); };
   // The first header of the interval that holds v (the edge interval outside).
@@ -916,6 +956,10 @@ void Interpolate2DStep(TEvaluation& ev, int32_t) {
       SetMessageParam(2, TableTargetName(t));
       Run.ErrorCode = msgColumnOutsideTable;
       Finish(ev, slot, -999);
+      return;
+    }
+    if (RefuseTextColumn(t, c)) {
+      ev.ReturnAt(-999);
       return;
     }
   }
@@ -1121,13 +1165,15 @@ bool TableNameOperand(Extended v, std::string& name) {
   return true;
 }
 
-// A lookup file by name for the size and name functions: none is no error.
+// A lookup file by name for the size and name functions: a name found
+// nowhere is no error (the result is then 0), but a file that is there and
+// cannot be read reports why, as the lookup functions do.
 TLookupFileRec* QuietLookupFile(const std::string& name) {
   const int32_t saved = Run.ErrorCode;
   TLookupFileRec* file = nullptr;
   const int32_t ref = FindLookupTable(name, file);
   if (ref <= 0 || !file) {
-    Run.ErrorCode = saved;
+    if (Run.ErrorCode == msgLookupTableNotFound) Run.ErrorCode = saved;
     return nullptr;
   }
   return file;
@@ -1187,7 +1233,9 @@ bool TableSizeFunction(TEvaluation& ev, const TBuiltinFunction& f, const Extende
         }
       }
       if (TLookupFileRec* file = QuietLookupFile(name)) r = rows ? file->Rows : file->Cols;
-      return true;
+      if (Run.ErrorCode <= 0) return true;
+      ev.ReturnAt(-999);
+      return false;
     }
     case osNArrayColumns:
       r = FormOf(tkArrays) ? Tables.TableCols[tkArrays] : 0;
@@ -1243,7 +1291,9 @@ bool LookupColumnNameFunction(TEvaluation& ev, const TBuiltinFunction&, const Ex
   }
   if (TLookupFileRec* file = QuietLookupFile(name))
     if (const TLookupColumnRec* c = file->Column(col)) r = AddStringConstant(c->Name);
-  return true;
+  if (Run.ErrorCode <= 0) return true;
+  ev.ReturnAt(-999);
+  return false;
 }
 
 bool Installed = false;

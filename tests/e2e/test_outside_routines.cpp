@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -105,6 +106,29 @@ TEST_F(OutsideRoutines, MemoSkipsOnlyEqualCalls) {
   EXPECT_FALSE(CallExternalProcedure(*p, {1, 2}, fail, 2, out));
   kov::Run.ErrorCode = 0;
   EXPECT_EQ(Outside.CallsMade - before, 4);
+}
+
+// An array-form answer that came back infinite is handed out once more from
+// the memo, but the next evaluation with the same inputs calls the routine.
+TEST_F(OutsideRoutines, ArrayProcedureMemoOfAnInfiniteOutputCallsAgain) {
+  TExternalRoutine* a = FindExternalProcedure("KOVTESTA");
+  ASSERT_NE(a, nullptr);
+  ClearOutsideCallMemos();
+  std::vector<double> out;
+  const int64_t before = Outside.CallsMade;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(CallFortranProcedure(*a, {7777, 1}, 0, 2, out)) << i;
+    EXPECT_TRUE(std::isinf(out[0])) << i;
+    EXPECT_EQ(out[1], 2.0) << i;
+  }
+  // Called, taken from the memo, called again.
+  EXPECT_EQ(Outside.CallsMade - before, 2);
+  // Finite answers stay in the memo.
+  ASSERT_TRUE(CallFortranProcedure(*a, {1, 2}, 0, 2, out));
+  ASSERT_TRUE(CallFortranProcedure(*a, {1, 2}, 0, 2, out));
+  ASSERT_TRUE(CallFortranProcedure(*a, {1, 2}, 0, 2, out));
+  EXPECT_EQ(Outside.CallsMade - before, 3);
+  EXPECT_EQ(out[0], 3.0);
 }
 
 TEST_F(OutsideRoutines, ArrayProcedureAndItsErrorCode) {

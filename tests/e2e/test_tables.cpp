@@ -199,6 +199,102 @@ TEST_F(TablesE2E, LineSearchOverAnEmptyCellSaysSo) {
   EXPECT_NEAR(Value(good, "r"), 2.5, 1e-12);
 }
 
+// A column of texts holds the indices of its strings, not numbers: the
+// functions that need numbers stop with message 67 instead of computing with
+// those indices, and a text search finds no text in a column of numbers.
+TEST_F(TablesE2E, TextColumnsAreNotTakenForNumbers) {
+  const std::string f = Q((folder / "names.csv").string());
+  WriteFile(folder / "names.csv", "'a',1,5\n'b',2,6\n'c',3,8\n'd',4,9\n'e',5,12\n'f',6,13\n'g',7,15\n'h',8,16\n");
+  const struct {
+    const char* eq;
+    const char* where;
+  } refused[] = {
+      {"r = LOOKUPROW(@, 1, 2.5)", "row 1, column 1"},
+      {"c = LOOKUPCOL(@, 2, 1.5)", "row 2, column 1"},
+      {"y = INTERPOLATE1(@, 'Column2', 'Column1', Column1=2.5)", "row 1, column 1"},
+      {"y = INTERPOLATE1(@, 'Column1', 'Column2', Column2=2.5)", "row 1, column 1"},
+      {"y = DIFFERENTIATE(@, 'Column1', 'Column2', Column2=2.5)", "row 1, column 1"},
+      {"z = INTERPOLATE2D(@, 'Column2', 'Column3', 'Column1', Column2=1.5, Column3=6.5)", "row 1, column 1"},
+  };
+  for (const auto& c : refused) {
+    std::string text = c.eq;
+    text.replace(text.find('@'), 1, f);
+    const TBatchResult r = kovtest::SolveFresh(text);
+    EXPECT_NE(r.ExitCode, 0) << text << "\n" << r.Output;
+    EXPECT_NE(r.ErrorOutput.find(std::string("Error 67: A non-numeric value was encountered in ") + c.where),
+              std::string::npos)
+        << text << "\n" << r.ErrorOutput;
+  }
+  // 'b' is no number of column 2.
+  TBatchResult r = kovtest::SolveFresh("r = LOOKUP$ROW(" + f + ", 2, 'b')");
+  EXPECT_NE(r.ExitCode, 0) << r.Output;
+  EXPECT_NE(r.ErrorOutput.find("String 'b' was not found in column 2"), std::string::npos) << r.ErrorOutput;
+  // The numeric columns still serve: 6.5 lies halfway between rows 2 and 3.
+  r = kovtest::SolveFresh("r = LOOKUPROW(" + f + ", 3, 7)\ns = LOOKUP$ROW(" + f + ", 1, 'c')");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(Value(r, "r"), 2.5, 1e-12);
+  EXPECT_EQ(Value(r, "s"), 3);
+  // A text column of a Lookup table tab is refused the same way.
+  TTableForm* tab = MakeLookupTab("Names", {{1, 2, 3}, {10, 20, 30}});
+  TTableColumn* first = tab->theDataLink(1);
+  ASSERT_NE(first, nullptr);
+  first->IsString = 1;
+  for (int32_t row = 1; row <= 3; ++row)
+    first->Values[static_cast<size_t>(row)] = AddStringConstant(std::string(1, static_cast<char>('a' + row)));
+  r = kovtest::SolveFresh("r = LOOKUPROW('Names', 1, 2.5)");
+  EXPECT_NE(r.ErrorOutput.find("Error 67: A non-numeric value was encountered in row 1, column 1"),
+            std::string::npos)
+      << r.ErrorOutput << r.Output;
+}
+
+// An empty cell of a text column holds the empty text: LOOKUPCELLEMPTY
+// calls it empty, in a lookup file and in a Lookup table tab alike.
+TEST_F(TablesE2E, EmptyTextCellIsEmpty) {
+  const std::string f = Q((folder / "holes.csv").string());
+  WriteFile(folder / "holes.csv", "'a',1\n,\n'c',3\n");
+  TBatchResult r = kovtest::SolveFresh("e1 = LOOKUPCELLEMPTY(" + f + ", 1, 1)\ne2 = LOOKUPCELLEMPTY(" + f +
+                                       ", 2, 1)\ne3 = LOOKUPCELLEMPTY(" + f + ", 2, 2)\ne4 = LOOKUPCELLEMPTY(" +
+                                       f + ", 3, 2)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "e1"), 1);
+  EXPECT_EQ(Value(r, "e2"), 0);
+  EXPECT_EQ(Value(r, "e3"), 0);
+  EXPECT_EQ(Value(r, "e4"), 1);
+  TTableForm* tab = MakeLookupTab("Words", {{1, 2}, {10, BlankValue}});
+  TTableColumn* first = tab->theDataLink(1);
+  ASSERT_NE(first, nullptr);
+  first->IsString = 1;
+  first->Values[1] = AddStringConstant("word");
+  first->Values[2] = AddStringConstant("");
+  r = kovtest::SolveFresh("e1 = LOOKUPCELLEMPTY('Words', 1, 1)\ne2 = LOOKUPCELLEMPTY('Words', 2, 1)\n"
+                          "e3 = LOOKUPCELLEMPTY('Words', 1, 2)\ne4 = LOOKUPCELLEMPTY('Words', 2, 2)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "e1"), 1);
+  EXPECT_EQ(Value(r, "e2"), 0);
+  EXPECT_EQ(Value(r, "e3"), 1);
+  EXPECT_EQ(Value(r, "e4"), 0);
+}
+
+// NLOOKUPROWS, NLOOKUPCOLUMNS and LOOKUPCOLNAME$ of a lookup file that is
+// there but cannot be read say why, as LOOKUP does, instead of giving 0 or
+// '??'; a name found nowhere still gives 0.
+TEST_F(TablesE2E, SizeFunctionsOfAnUnreadableFileSayWhy) {
+  const std::string bad = Q((folder / "named.csv").string());
+  WriteFile(folder / "named.csv", "x,y\n1,10\n2,20\n");
+  for (const std::string eq : {"n = NLOOKUPROWS(" + bad + ")", "n = NLOOKUPCOLUMNS(" + bad + ")",
+                               "c$ = LOOKUPCOLNAME$(" + bad + ", 1)", "v = LOOKUP(" + bad + ", 1, 2)"}) {
+    const TBatchResult r = kovtest::SolveFresh(eq);
+    EXPECT_NE(r.ExitCode, 0) << eq << "\n" << r.Output;
+    EXPECT_NE(r.ErrorOutput.find("Error 370: An illegal character was encountered in position 1 of the string x"),
+              std::string::npos)
+        << eq << "\n" << r.ErrorOutput;
+  }
+  const TBatchResult none = kovtest::SolveFresh("n = NLOOKUPROWS('no_such_table')\nm = NLOOKUPCOLUMNS('no_such_table')");
+  ASSERT_EQ(none.ExitCode, 0) << none.ErrorOutput;
+  EXPECT_EQ(Value(none, "n"), 0);
+  EXPECT_EQ(Value(none, "m"), 0);
+}
+
 TEST_F(TablesE2E, Interpolate2DOfALookupFile) {
   // The nine rows lie on z = 1 + 2x - y^2 + 0.5xy, a quadratic surface: the
   // default least-squares surface reproduces it. At (1.3, 0.7):

@@ -1,6 +1,7 @@
 /* Routines of the test libraries of the outside-call tests, written as a
    user of the calling protocol would write them (plain C). Each library is
    built from this file with one KOV_BUILD_... definition. */
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -51,7 +52,7 @@ void KOVTESTP(char* s, int32_t mode, Node* in, Node* out) {
 
 #if defined(KOV_BUILD_ARRAY)
 /* CALL KOVTESTA(x1, ..., xn : total, n); a negative first input sets the
-   error code 3 without a text. */
+   error code 3 without a text; a first input of 7777 gives an infinite total. */
 void KOVTESTA(char* s, int32_t sLen, int32_t* mode, int32_t* n, double* x, int32_t* m, double* y) {
   (void)sLen;
   if (*mode == -1) {
@@ -65,7 +66,7 @@ void KOVTESTA(char* s, int32_t sLen, int32_t* mode, int32_t* n, double* x, int32
   }
   double total = 0;
   for (int i = 0; i < *n; ++i) total += x[i];
-  y[0] = total;
+  y[0] = *n > 0 && x[0] == 7777 ? HUGE_VAL : total;
   if (*m > 1) y[1] = *n;
 }
 #endif
