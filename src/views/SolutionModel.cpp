@@ -406,6 +406,11 @@ void AddRoutineLocals(int r, TSolutionPage& page) {
   list.Headings.push_back({"Local variables in " + std::string(rec->IsProcedure() ? "Procedure " : "Function ") +
                                rec->Name + " (" + CallsText(rec->CallCounter) + sec + " sec)",
                            6});
+  // The checks run before the list: with units set automatically they give
+  // locals their suggested units, which the list shows.
+  TProblemRec* main = Workspace.MainProblem;
+  const int problems =
+      CheckUnitsAutomatically() && main ? CountUnitProblems(main, r, rec->FirstStatement, true) : 0;
   bool suggested = false;
   for (size_t i = rec->IsProcedure() ? 1 : 0; i < rec->Locals.size(); ++i) {
     const TLocalVarRec& l = rec->Locals[i];
@@ -434,8 +439,7 @@ void AddRoutineLocals(int r, TSolutionPage& page) {
                    [](const TSolutionItem& a, const TSolutionItem& b) { return NameLess(a.Name, b.Name); });
   page.Lists.push_back(list);
   if (CheckUnitsAutomatically()) {
-    TProblemRec* main = Workspace.MainProblem;
-    const int n = main ? CountUnitProblems(main, r, rec->FirstStatement, true) : 0;
+    const int n = problems;
     if (n > 0) {
       page.Bottom.push_back({Message(msgUnitProblemsInUnit, std::to_string(n), n == 1 ? " was" : "s were",
                                      rec->IsProcedure() ? "Procedure" : "Function"),

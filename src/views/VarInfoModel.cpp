@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "app/FrameCommands.h"
+#include "compiler/CompileState.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
 #include "core/CodeWords.h"
 #include "core/CompileStats.h"
@@ -19,6 +21,8 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
+#include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "views/DisplayStyle.h"
 #include "views/SolutionModel.h"
@@ -161,6 +165,57 @@ std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const 
   std::string name = v.Name;
   if (p != Workspace.MainProblem) name = p->Model.Name + "/" + name;
   return "VARINFO  " + name + "  " + fields;
+}
+
+namespace {
+
+// Replaces OldName in Text wherever it stands as a whole token, delimited by
+// the equations' token delimiters (or a line end); the count replaced.
+int ReplaceToken(std::string& text, const std::string& oldName, const std::string& newName) {
+  if (oldName.empty()) return 0;
+  if (Compilation.CharSetsBuiltFor != Settings.DecimalSeparator || Compilation.TokenDelimiters.empty())
+    BuildTranslatorCharSets();
+  const auto delimiter = [&text](size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    return Compilation.TokenDelimiterOf[c] || c == '\n' || c == '\t';
+  };
+  const std::string upperOld = UpperAscii(oldName);
+  int count = 0;
+  for (size_t at = 0; at + oldName.size() <= text.size();) {
+    const bool starts = at == 0 || delimiter(at - 1);
+    const size_t end = at + oldName.size();
+    if (starts && (end == text.size() || delimiter(end)) && UpperAscii(text.substr(at, oldName.size())) == upperOld) {
+      text.replace(at, oldName.size(), newName);
+      at += newName.size();
+      ++count;
+    } else {
+      ++at;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+int RenameInDiagram(const std::string& oldName, const std::string& newName) {
+  TDiagramModel& d = Diagram();
+  int count = 0;
+  for (TDiagramTextRec& t : d.Texts)
+    for (std::string& line : t.DropDownStrings) {
+      // What stands before "//" is the shown choice; the statements follow it.
+      const size_t mark = line.find("//");
+      if (mark == std::string::npos) continue;
+      std::string statements = line.substr(mark + 2);
+      if (const int n = ReplaceToken(statements, oldName, newName)) {
+        line = line.substr(0, mark + 2) + statements;
+        count += n;
+      }
+    }
+  for (TDiagramCheckBox& c : d.CheckBoxes)
+    count += ReplaceToken(c.UncheckedText, oldName, newName) + ReplaceToken(c.CheckedText, oldName, newName);
+  for (TDiagramRadioGroup& g : d.RadioGroups)
+    for (std::string& statements : g.ButtonTexts) count += ReplaceToken(statements, oldName, newName);
+  return count;
 }
 
 // ---- The model -------------------------------------------------------------
@@ -893,6 +948,16 @@ void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b, bool carryUnits) {
     const bool format = first->Format.Kind != copy.Format.Kind || first->Format.Digits != copy.Format.Digits;
     const bool style = first->DisplayStyle != copy.DisplayStyle;
     const bool units = carryUnits && first->Units != copy.Units;
+    // The array's column of the Arrays window shows the new format; the
+    // window's formats are given back to the variables when the Solution
+    // window is next activated.
+    if ((format || units) && p == Workspace.MainProblem)
+      if (TTableForm* arrays = Tables.TableForms[tkArrays].get()) {
+        const auto& links = Tables.ArraysColumnLink;
+        const size_t n = static_cast<size_t>(b.Numbers[i]);
+        if (n < links.size() && links[n] > 0)
+          if (TTableColumn* c = arrays->theDataLink(links[n])) c->Format = first->Format;
+      }
     for (size_t j = i + 1; j < b.Numbers.size(); ++j) {
       TVariableRec* e = p->Var(b.Numbers[j]);
       if (!e || !IsElementName(b.Saved[j].Name) || UpperAscii(BaseOf(b.Saved[j].Name)) != base) continue;
@@ -973,6 +1038,8 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
     RenameVariable(p, n, newName);
   }
   renamed_ = true;
+  // The diagram's statements name main-program variables only.
+  if (p == Workspace.MainProblem) RenameInDiagram(array ? oldBase : oldName, array ? newBase : newName);
   // The block's text in the equations window; in the main program the texts
   // of Modules and Subprograms are left alone.
   std::string text = EquationEditor().Text();

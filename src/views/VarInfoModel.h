@@ -45,6 +45,12 @@ bool IsLegalVariableName(const std::string& name);
 int ReplaceNameInText(std::string& text, int first, int& last, const std::string& oldName,
                       const std::string& newName, bool arrayBase);
 
+// Replaces OldName (any letter case) by NewName in the diagram's statements
+// wherever it stands as a whole token: the lines of every drop-down input
+// list after their "//", the statements of every check box (checked and
+// unchecked) and of every radio-group button. Returns the count replaced.
+int RenameInDiagram(const std::string& oldName, const std::string& newName);
+
 // A "VARINFO" macro line for variable v of block p that differs from its
 // copy Saved; empty when nothing recorded changed.
 std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const TVariableRec& saved);

@@ -73,6 +73,36 @@ TEST_F(RoutineUnitCount, FunctionTabAndMainTotal) {
   }
 }
 
+// The units a Function's statements suggest for its locals show on the
+// Function's tab the first time it is drawn: its checks run before its list.
+TEST_F(RoutineUnitCount, SuggestedLocalUnitsShowOnTheFirstPass) {
+  const TBatchResult r = kovtest::SolveFresh("Function f(a)\n  y = 3 [m]\n  f = a + y\nEnd\nz = f(1)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.Preferences.ShowArraysFlag = 1;
+  Settings.Preferences.ResidualUnits = 1;
+  const uint8_t keepAuto = Settings.Preferences.AutoSetUnits;
+  Settings.Preferences.AutoSetUnits = 1;
+  const int f = FindRoutine("F");
+  ASSERT_GT(f, 0);
+  for (TLocalVarRec& l : Routine(f)->Locals)
+    if (l.Key == "Y") {
+      l.Units.clear();
+      l.AutoUnits = 0;
+    }
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  auto tab = std::find_if(tabs.begin(), tabs.end(), [](const TSolutionTab& t) { return t.Caption == "f"; });
+  ASSERT_NE(tab, tabs.end());
+  const TSolutionPage page = BuildSolutionPage(tab->Caption, tab->Number);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  const auto y = std::find_if(page.Lists[0].Items.begin(), page.Lists[0].Items.end(),
+                              [](const TSolutionItem& i) { return i.Name == "y"; });
+  ASSERT_NE(y, page.Lists[0].Items.end());
+  EXPECT_EQ(y->Units, "m");
+  EXPECT_TRUE(y->AutoUnits);
+  Settings.Preferences.AutoSetUnits = keepAuto;
+}
+
 // Undo of a format change puts units back, so the equations that use them
 // are checked again: the count shown is the one a fresh check finds, after
 // the first Undo and after the second one that restores the change.

@@ -15,8 +15,10 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
+#include "tables/ArraysTable.h"
 #include "tables/TableState.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
 #include "e2e/E2eSupport.h"
 #include "views/VarInfoModel.h"
 
@@ -196,6 +198,60 @@ TEST_F(VarInfoModel, RenameChangesTextAndName) {
   const std::string renamed = EquationEditor().Text();
   const TBatchResult r = kovtest::SolveFresh(renamed);
   EXPECT_EQ(kovtest::NumericValues(r.Output)["Speed"], 5.0L) << r.Output << r.ErrorOutput;
+}
+
+// A renamed variable is renamed in the diagram's statements too, where its
+// name stands as a whole token: a drop-down line after its "//", a check
+// box's statements, a radio button's statements. A longer name that holds
+// it (xx, x2) and the shown part of a drop-down line stay.
+TEST_F(VarInfoModel, RenameReachesTheDiagramStatements) {
+  TDiagramModel& d = Diagram();
+  TDiagramTextRec input;
+  input.HasDropDown = true;
+  input.DropDownStrings = {"x//x=1;xx=X+2", "x2 only"};
+  d.Texts.push_back(input);
+  TDiagramCheckBox box;
+  box.UncheckedText = "x=0";
+  box.CheckedText = "x2=1\ny=X*3";
+  d.CheckBoxes.push_back(box);
+  TDiagramRadioGroup group;
+  group.ButtonTexts = {"x=sin(X)", "z=[x]"};
+  d.RadioGroups.push_back(group);
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetEditText(Row(m, "x"), vcName, "Speed");
+  ASSERT_TRUE(m.Commit());
+  EXPECT_EQ(d.Texts.back().DropDownStrings, (std::vector<std::string>{"x//Speed=1;xx=Speed+2", "x2 only"}));
+  EXPECT_EQ(d.CheckBoxes.back().UncheckedText, "Speed=0");
+  EXPECT_EQ(d.CheckBoxes.back().CheckedText, "x2=1\ny=Speed*3");
+  EXPECT_EQ(d.RadioGroups.back().ButtonTexts, (std::vector<std::string>{"Speed=sin(Speed)", "z=[Speed]"}));
+  d.Texts.pop_back();
+  d.CheckBoxes.pop_back();
+  d.RadioGroups.pop_back();
+}
+
+// A format given to an array's row reaches the array's column of the Arrays
+// window, which gives its format back to the variables at the Solution
+// window's next activation: the change is kept.
+TEST_F(VarInfoModel, ArrayFormatReachesItsArraysColumn) {
+  ASSERT_NE(Tables.TableForms[tkArrays].get(), nullptr);
+  const uint8_t keep = Settings.Preferences.UseArrayWindow;
+  Settings.Preferences.UseArrayWindow = 1;
+  TVarInfoModel m;
+  m.Open(false);
+  m.ShowArrays = false;
+  m.BuildRows();
+  const int row = Row(m, "Z[]");
+  ASSERT_GE(row, 0);
+  m.SetFormatKind(row, fkFixed);
+  m.SetDigits(row, 2);
+  ASSERT_TRUE(m.Commit());
+  ApplyArraysColumnFormats();
+  for (const char* name : {"Z[1]", "Z[2]"}) {
+    EXPECT_EQ(Var(name)->Format.Kind, fkFixed) << name;
+    EXPECT_EQ(Var(name)->Format.Digits, 2) << name;
+  }
+  Settings.Preferences.UseArrayWindow = keep;
 }
 
 TEST_F(VarInfoModel, RenameOnlyTheCaseAsks) {

@@ -678,6 +678,10 @@ void TSolutionForm::DisplaySolution(QPainter& painter, int lineWidth) {
           const int line = pass.Line();
           const QColor colour = StyleColour(1, item.Style.TextColor, pass.UseColours());
           int x = left * cw;
+          // A background colour fills the variable's box before its text.
+          if (item.Style.BackColor > 0 && pass.UseColours() && pass.Visible(line))
+            P().fillRect(QRect(x - 3, pass.Top(line), ItemWidth(pass, item) + 6, pass.LineH()),
+                         ToColor(StyleBackColor(item.Style.BackColor)));
           x += pass.DrawRuns(x, line, NameRuns(item.Name), colour, bold);
           const QString value = ValueQText(item);
           if (pass.Visible(line)) {
@@ -999,17 +1003,17 @@ void TSolutionForm::OpenFormatFor(const TSolutionItem& item) {
 void TSolutionForm::MouseDoubleClick(const QPoint& point) {
   if (OpenFormatAt(point)) return;
   // On a routine tab only its own locals open the dialog.
-  if (TabNumber() < 0) return;
-  if (TabNumber() == KeyVariablesTab) {
-    popup_->popup(canvas_->mapToGlobal(point));
-    return;
-  }
-  if (SolutionView.LastSelectedVar > 0) {
+  if (TabNumber() != KeyVariablesTab && TabNumber() >= 0 && SolutionView.LastSelectedVar > 0) {
     TSolutionItem item;
     item.Problem = SolutionView.LastSelectedProblem;
     item.VarNo = SolutionView.LastSelectedVar;
     OpenFormatFor(item);
+    return;
   }
+  // Nothing to format: the selection ends here as after a dialog.
+  Unselect();
+  activationTick_ = QDateTime::currentMSecsSinceEpoch();
+  if (TabNumber() == KeyVariablesTab) popup_->popup(canvas_->mapToGlobal(point));
 }
 
 void TSolutionForm::keyPressEvent(QKeyEvent* event) {

@@ -370,6 +370,36 @@ TEST_F(SolutionFormTest, RightClickOpensTheDialogOnce) {
   EXPECT_EQ(opened, 1);
 }
 
+// A right-button press on empty space opens no dialog and ends the
+// selection, as a dialog would have.
+TEST_F(SolutionFormTest, RightClickOnNothingUnselects) {
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  QThread::msleep(120);
+  QPoint at;
+  for (const auto& h : form.Hits())
+    if (h.Item.Name == "A") at = h.Rect.center();
+  auto press = [&form](const QPoint& p, Qt::MouseButton b) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), form.Canvas()->mapToGlobal(QPointF(p)), b, b, Qt::NoModifier);
+    QApplication::sendEvent(form.Canvas(), &e);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(p), form.Canvas()->mapToGlobal(QPointF(p)), b, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(form.Canvas(), &up);
+    Flush();
+  };
+  press(at, Qt::LeftButton);
+  ASSERT_LT(Var("A")->DisplayStyle, 0) << "selected by the press";
+  SolutionView.LastSelectedVar = 0;  // nothing for the fallback to open
+  const QPoint empty(form.Canvas()->width() - 5, form.Canvas()->height() - 5);
+  bool hitsNothing = true;
+  for (const auto& h : form.Hits()) hitsNothing = hitsNothing && !h.Rect.contains(empty);
+  ASSERT_TRUE(hitsNothing);
+  press(empty, Qt::RightButton);
+  EXPECT_GT(Var("A")->DisplayStyle, 0);
+}
+
 // Dragging a key variable: a rectangle follows the pointer; moving down
 // leaves only the dragged variable selected; moving up keeps the others.
 TEST_F(SolutionFormTest, DraggedKeyVariableIsFollowedByARectangle) {
@@ -450,6 +480,35 @@ TEST_F(SolutionFormTest, SuggestedUnitsPurpleOnlyWhenTypeset) {
   }
   Settings.Preferences.Subscripts = saved;
   Var("A")->AutoUnits = 0;
+}
+
+// A calculated variable of the Uncertainty Results table with a background
+// colour has its box filled, as in the other lists.
+TEST_F(SolutionFormTest, UncertaintyTableFillsABackgroundColour) {
+  const int a = VarNo("A"), t = VarNo("T_1");
+  Var("T_1")->Uncertainty = 0.5;
+  Var("A")->Uncertainty = 0.1;
+  const QColor yellow(255, 255, 0);
+  auto count = [](QWidget* w, const QColor& c) {
+    const QImage image = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == c) ++n;
+    return n;
+  };
+  for (const int back : {0, 1}) {
+    SolutionView.Uncertainty = {{t}, {a}, {0}, {{100}}};
+    Var("T_1")->DisplayStyle = static_cast<int16_t>(ComposeDisplayStyle(0, back, hlNormal, 0));
+    kov::Run.UncertaintyMode = true;
+    TSolutionForm form(nullptr);
+    form.resize(600, 300);
+    form.ShowSolution();
+    Flush();
+    ASSERT_EQ(form.TabNumber(), UncertaintyResultsTab);
+    EXPECT_EQ(count(form.Canvas(), yellow) > 100, back == 1) << back;
+    kov::Run.UncertaintyMode = false;
+  }
 }
 
 // A key variable's long comment wraps at blanks inside the window: the
