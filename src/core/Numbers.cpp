@@ -291,6 +291,14 @@ std::string FormatNumber(Extended X, TDisplayFormat Fmt) {
   return s;
 }
 
+std::string FormatAutomaticDigits(Extended X, int Digits) {
+  const int32_t saved = Settings.AutoFormatDigits;
+  Settings.AutoFormatDigits = Digits;
+  std::string s = FormatNumber(X, MakeFormat(fkAutomatic, static_cast<int16_t>(Digits)));
+  Settings.AutoFormatDigits = saved;
+  return s;
+}
+
 void FormatNumberPlain(std::string& S, Extended X, TDisplayFormat Fmt) {
   const uint8_t saved = Settings.Preferences.ThousandsSeparator;
   Settings.Preferences.ThousandsSeparator = 0;

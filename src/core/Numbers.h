@@ -49,6 +49,10 @@ std::string FormatNumber(Extended X, TDisplayFormat Fmt);
 // FormatNumber without digit grouping: for texts that are read back.
 void FormatNumberPlain(std::string& S, Extended X, TDisplayFormat Fmt);
 std::string FormatNumberPlain(Extended X, TDisplayFormat Fmt);
+// X in the automatic format with Digits significant digits of its own, for
+// message texts whose numbers have a set number of digits (the automatic kind
+// of FormatNumber takes AutoFormatDigits, not the format's digits).
+std::string FormatAutomaticDigits(Extended X, int Digits);
 // The formatter of every kind but automatic. A NaN gives "NaN" and sets
 // ErrorCode 100 with ErrorText "Exception".
 void FloatToText(std::string& S, TDisplayFormat Fmt, Extended X);

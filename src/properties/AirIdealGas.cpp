@@ -606,7 +606,7 @@ Extended TAirIdealGas::Cv(Extended* Args) {
 
 namespace {
 
-std::string Auto3(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 3)); }
+std::string Auto3(Extended X) { return FormatAutomaticDigits(X, 3); }
 
 // Message 137 for T outside [Lo, Hi] of property What of species Name.
 void TransportRangeWarning(const TFluid& F, Extended T, Extended Lo, Extended Hi, const char* What,

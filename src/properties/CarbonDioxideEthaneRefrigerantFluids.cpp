@@ -28,7 +28,7 @@ Extended A(const THelmholtzFluid& F, const char* Name, size_t k) {
 Extended RangeError(const TFluid& F, int32_t Message, const char* Range, Extended T) {
   SetMessageParam(1, Range);
   if (Message == msgTemperatureOutOfRange) {
-    SetMessageParam(2, FormatNumber(T, MakeFormat(fkAutomatic, 3)) + " K");
+    SetMessageParam(2, FormatAutomaticDigits(T, 3) + " K");
     SetMessageParam(3, "");
   }
   Run.ErrorCode = Message;

@@ -39,18 +39,8 @@ const char* KindLetter(int32_t Kind) {
   return Kind >= 1 && Kind <= 7 ? letters[Kind] : "?";
 }
 
-std::string Auto(Extended X, int Digits) { return FormatNumber(X, MakeFormat(fkAutomatic, static_cast<int16_t>(Digits))); }
-
-// The automatic format with Digits significant digits of its own (the
-// automatic format otherwise takes the program's AutoFormatDigits): for a
-// message whose numbers have a set number of digits.
-std::string AutoDigits(Extended X, int Digits) {
-  const int32_t saved = Settings.AutoFormatDigits;
-  Settings.AutoFormatDigits = Digits;
-  std::string s = FormatNumber(X, MakeFormat(fkAutomatic, static_cast<int16_t>(Digits)));
-  Settings.AutoFormatDigits = saved;
-  return s;
-}
+// The messages' numbers with a set number of significant digits.
+std::string Auto(Extended X, int Digits) { return FormatAutomaticDigits(X, Digits); }
 
 // A value with its unit text, as the messages write it.
 std::string WithUnit(Extended X, int32_t Kind) {
@@ -2734,8 +2724,8 @@ Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
   if (ProbeOnly) return FailedOutput;
   const Extended T = UserToInternal(kT, Args[0]);
   if (T < SigmaTLow || T > SigmaTHigh) {
-    SetMessageParam(1, AutoDigits(SigmaTLow, 3) + " K < T < " + AutoDigits(SigmaTHigh, 3) + " K");
-    SetMessageParam(2, AutoDigits(T, 3) + " K");
+    SetMessageParam(1, Auto(SigmaTLow, 3) + " K < T < " + Auto(SigmaTHigh, 3) + " K");
+    SetMessageParam(2, Auto(T, 3) + " K");
     SetMessageParam(3, "");
     Run.ErrorCode = msgTemperatureOutOfRange;
     if (HelpContext > 0) Run.PendingHelpContext = HelpContext;

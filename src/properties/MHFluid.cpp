@@ -140,8 +140,8 @@ bool OutOfRange(Extended T, Extended Lo, Extended Hi) {
   return T < Lo - slack || T > Hi + slack;
 }
 
-std::string Auto3(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 3)); }
-std::string Auto4(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 4)); }
+std::string Auto3(Extended X) { return FormatAutomaticDigits(X, 3); }
+std::string Auto4(Extended X) { return FormatAutomaticDigits(X, 4); }
 
 // True, with message 214 set for property What and help topic Help, when
 // the quality X is inside the dome, where What has no value.

@@ -136,7 +136,7 @@ namespace {
 void R123RangeWarning(const TFluid& F, Extended T, const char* What) {
   if (T >= 253 && T <= 425) return;
   SetMessageParam(1, "253 K <= T <= 425 K");
-  SetMessageParam(2, FormatNumber(T, MakeFormat(fkAutomatic, 3)) + " K");
+  SetMessageParam(2, FormatAutomaticDigits(T, 3) + " K");
   SetMessageParam(3, What);
   if (F.HelpContext > 0) Run.PendingHelpContext = F.HelpContext;
   AddWarning(MessageText(msgTemperatureOutOfRange), false);

@@ -30,7 +30,7 @@ bool Molar() { return Settings.UnitSystem.Basis == 1; }
 bool EnglishUnits() { return Settings.UnitSystem.System == 1; }
 
 // A quality as the messages write it (automatic format, 4 digits).
-std::string QualityText(Extended X) { return FormatNumber(X, MakeFormat(fkAutomatic, 4)); }
+std::string QualityText(Extended X) { return FormatAutomaticDigits(X, 4); }
 
 bool TwoPhase(Extended X) { return X > 0.001L && X < 0.999L; }
 
@@ -230,7 +230,7 @@ Extended TSteamNBS::SurfaceTension(Extended* Args) {
   const Extended T = Kelvin(Args[0]);
   if (T < 273.15L || T > 647.1L) {
     SetMessageParam(1, "273.15 K < T < 647.09 K");
-    SetMessageParam(2, FormatNumber(T, MakeFormat(fkAutomatic, 3)) + " K");
+    SetMessageParam(2, FormatAutomaticDigits(T, 3) + " K");
     SetMessageParam(3, "");
     Run.ErrorCode = msgTemperatureOutOfRange;
     return FailedOutput;

@@ -106,7 +106,7 @@ Extended TSteamIAPWSFluid::SurfaceTension(Extended* Args) {
   ConvertInputToSI(1, T);
   if (T < TMin || T > Tc) {
     SetMessageParam(1, "273.15 K < T < 647.09 K");
-    SetMessageParam(2, FormatNumber(T, MakeFormat(fkAutomatic, 3)) + " K");
+    SetMessageParam(2, FormatAutomaticDigits(T, 3) + " K");
     SetMessageParam(3, "");
     Run.ErrorCode = msgTemperatureOutOfRange;
     if (HelpContext > 0) Run.PendingHelpContext = HelpContext;

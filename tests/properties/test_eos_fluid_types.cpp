@@ -3,14 +3,17 @@
 // ancillaries and the state their transport routines leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "core/FluidTable.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Warnings.h"
 #include "properties/AmmoniaMethaneHeliumFluids.h"
 #include "properties/CarbonDioxideEthaneRefrigerantFluids.h"
 #include "properties/FluidFactory.h"
@@ -150,6 +153,69 @@ TEST_F(EosSurfaceTensionTest, TheRangeMessageWritesThreeDigits) {
   EXPECT_EQ(err, msgTemperatureOutOfRange);
   EXPECT_EQ(kov::Run.MessageParams[2], "146 K");
   // The program's own number of digits is as it was.
+  EXPECT_EQ(Settings.AutoFormatDigits, 4);
+}
+
+// Every correlation that refuses or warns about a temperature outside its
+// range writes the temperatures in that message with three significant
+// digits, as the surface tension above does: the transport correlations of
+// the equation-of-state fluids, water's surface tension (both types), the
+// "_mh" family, the R123 transport warning and the ideal gases' transport
+// warning. The automatic format otherwise takes the program's own digit
+// count (4), which gave "60.12 K".
+TEST_F(EosSurfaceTensionTest, EveryCorrelationRangeMessageWritesThreeDigits) {
+  struct TCase {
+    const char* Fluid;
+    int Slot;
+    int32_t Kind2;
+    Extended T, V2;
+    const char* Range;  // %%1, or nullptr when not checked
+    const char* Given;  // %%2
+  };
+  const TCase cases[] = {
+      // Compressed liquid oxygen below its liquid viscosity's 80..155 K.
+      {"Oxygen", slotViscosity, kP, 60.123L, 1000, "80 < T [K] < 155", "60.1 K"},
+      // Nitrogen vapour below its gas conductivity's 75..602 K.
+      {"Nitrogen", slotConductivity, kP, 70.123L, 10, "75 < T [K] < 602", "70.1 K"},
+      {"Steam_IAPWS", slotSurfaceTension, 0, 250.123L, 0, "273.15 K < T < 647.09 K", "250 K"},
+      {"Steam", slotSurfaceTension, 0, 250.123L, 0, "273.15 K < T < 647.09 K", "250 K"},
+      {"R423A", slotSurfaceTension, 0, 199.234L, 0, "200 K < T < 345 K", "199 K"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    CallSlot(*f, c.Slot, kT, c.T, c.Kind2, c.V2, err);
+    EXPECT_EQ(err, msgTemperatureOutOfRange);
+    if (c.Range) EXPECT_EQ(kov::Run.MessageParams[1], c.Range);
+    EXPECT_EQ(kov::Run.MessageParams[2], c.Given);
+  }
+  // Warnings: R123's liquid viscosity below 253 K and air's viscosity below
+  // 80 K still give their values, with the range message as a warning.
+  const struct {
+    const char* Fluid;
+    int32_t Kind2;
+    Extended T, V2;
+    const char* Ending;
+  } warned[] = {{"R123", kP, 250.123L, 1000, "The temperature provided to this function is 250 K."},
+                {"Air", 0, 75.123L, 0, "The temperature provided to this function is 75.1 K."}};
+  const auto savedDisplay = Settings.Preferences.DisplayWarningsPref;
+  Settings.Preferences.DisplayWarningsPref = 1;
+  for (const auto& w : warned) {
+    SCOPED_TRACE(w.Fluid);
+    ClearWarningsAfter(0);
+    auto f = Make(w.Fluid);
+    int32_t err = 0;
+    CallSlot(*f, slotViscosity, kT, w.T, w.Kind2, w.V2, err);
+    EXPECT_EQ(err, 0);
+    // The list holds each warning followed by a line with a blank.
+    std::string line;
+    for (const std::string& l : kov::Warnings.WarningLines)
+      if (l != " ") line = l;
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), std::string(w.Ending).size())), w.Ending) << line;
+  }
+  Settings.Preferences.DisplayWarningsPref = savedDisplay;
+  ClearWarningsAfter(0);
   EXPECT_EQ(Settings.AutoFormatDigits, 4);
 }
 
