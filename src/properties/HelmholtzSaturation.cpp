@@ -471,22 +471,44 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   constexpr int N = 140;
   const Extended rc = 1 / vc;
   Extended rho[N + 1], p[N + 1];
-  for (int i = 0; i <= N; ++i) {
-    rho[i] = rc * (0.2L + 2.8L * i / N);
-    p[i] = PressureTRho(T, rho[i]);
-    if (!std::isfinite(static_cast<double>(p[i]))) return false;
-  }
   int a = -1, b = -1;
-  for (int i = 1; i < N; ++i)
-    if (p[i] >= p[i - 1] && p[i] > p[i + 1]) {
-      a = i;
-      break;
+  auto sample = [&](Extended From, Extended To) {
+    for (int i = 0; i <= N; ++i) {
+      rho[i] = From + (To - From) * i / N;
+      p[i] = PressureTRho(T, rho[i]);
+      if (!std::isfinite(static_cast<double>(p[i]))) return false;
     }
-  for (int i = N - 1; i > 0; --i)
-    if (p[i] <= p[i + 1] && p[i] < p[i - 1]) {
-      b = i;
-      break;
+    a = b = -1;
+    for (int i = 1; i < N; ++i)
+      if (p[i] >= p[i - 1] && p[i] > p[i + 1]) {
+        a = i;
+        break;
+      }
+    for (int i = N - 1; i > 0; --i)
+      if (p[i] <= p[i + 1] && p[i] < p[i - 1]) {
+        b = i;
+        break;
+      }
+    return true;
+  };
+  if (!sample(0.2L * rc, 3.0L * rc)) return false;
+  if (!OneState && (a < 0 || b < 0 || b <= a)) {
+    // A loop narrower than the samples' step (an equation's own loop
+    // closes within millikelvins, xenon's switched one within a
+    // hundredth of a kelvin): where the isotherm falls at its flattest
+    // state, the samples again, a tenth of the critical density either
+    // side of it, fourteen times finer.
+    int flat = 0;
+    for (int i = 1; i < N; ++i)
+      if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
+    Extended flatRho = 0;
+    if (FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho)) {
+      Extended fd, fdd;
+      const Extended d = flatRho * vc;
+      ResidualSlopeByDelta(Tc / T, d, fd, fdd);
+      if (1 + 2 * d * fd + d * d * fdd < 0 && !sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
     }
+  }
   if (OneState || a < 0 || b < 0 || b <= a) {
     int flat = 0;
     for (int i = 1; i < N; ++i)
@@ -579,12 +601,86 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   const Extended Glo = G(Plo), Ghi = G(Phi);
   Extended Pe = 0;
   if (!std::isfinite(static_cast<double>(Glo)) || !std::isfinite(static_cast<double>(Ghi))) return false;
+  // One phase's g below the other's over the whole overlap: no pair of one
+  // Gibbs energy; the phase of least g changes where a branch ends.
+  if ((Glo > 0 && Ghi > 0) || (Glo < 0 && Ghi < 0))
+    return SpinodalSwitch(T, rho, p, N, a, b, Glo > 0, P, RhoL, RhoV);
   if (!falsi(G, Plo, Glo, Phi, Ghi, Pe)) return false;
   if (!std::isfinite(static_cast<double>(G(Pe)))) return false;
   P = Pe;
   RhoL = lr;
   RhoV = vr;
   return RhoL > RhoV && P > 0;
+}
+
+bool THelmholtzFluid::SpinodalSwitch(Extended T, const Extended* Rho, const Extended* Pr, int N, int A, int B,
+                                     bool LiquidBelow, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // Krypton's and xenon's switched equations step their Gibbs energy (not
+  // their pressure) at a fixed density a little above the critical one,
+  // below Tc. Below the last few tenths of a kelvin the two phases of one
+  // Gibbs energy take the step into account; above, the stepped liquid's
+  // energy lies below the vapour's at every pressure both branches reach
+  // (krypton), or above it (xenon), and no pair of one pressure and one
+  // Gibbs energy exists. The stable phase then changes from the vapour to
+  // the liquid where one of the branches ends: at the liquid's spinodal
+  // (its least pressure) or at the vapour's (its greatest). There the pair
+  // of one pressure meets the line below continuously, rises with T, and
+  // closes where the isotherm's loop does.
+  const Extended tau = Tc / T;
+  auto slopeAt = [&](Extended r) {
+    Extended fd, fdd;
+    const Extended d = r * vc;
+    ResidualSlopeByDelta(tau, d, fd, fdd);
+    return 1 + 2 * d * fd + d * d * fdd;
+  };
+  // A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
+  // halving to the rounding.
+  auto halve = [](auto F, Extended Lo, Extended Hi, Extended& Root) {
+    Extended flo = F(Lo), fhi = F(Hi);
+    if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
+    for (int k = 0; k < 200; ++k) {
+      const Extended m = (Lo + Hi) / 2;
+      if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
+      const Extended fm = F(m);
+      if (!std::isfinite(static_cast<double>(fm))) return false;
+      if (fm == 0) {
+        Lo = Hi = m;
+        break;
+      }
+      if ((fm < 0) == (flo < 0)) {
+        Lo = m;
+        flo = fm;
+      } else {
+        Hi = m;
+        fhi = fm;
+      }
+    }
+    Root = (Lo + Hi) / 2;
+    return true;
+  };
+  // The spinodal between the loop's flattest state, where the isotherm
+  // falls, and the nearest sample outside the loop on the phase's side
+  // where it rises (a loop closing at its own critical point can be
+  // narrower than the samples' step: A + 1 can lie past B).
+  Extended flat = 0;
+  if (!FlattestBetween(T, Rho[std::max(0, A - 1)], Rho[std::min(N, B + 1)], flat)) flat = (Rho[A] + Rho[B]) / 2;
+  if (!(slopeAt(flat) < 0)) return false;
+  int out = LiquidBelow ? std::min(N, B + 1) : std::max(0, A - 1);
+  while (!(slopeAt(Rho[out]) > 0) && out > 0 && out < N) out += LiquidBelow ? 1 : -1;
+  Extended spinodal = 0;
+  if (!halve(slopeAt, flat, Rho[out], spinodal)) return false;
+  const Extended Ps = PressureTRho(T, spinodal);
+  if (!(Ps > 0) || !std::isfinite(static_cast<double>(Ps))) return false;
+  // The other phase at that pressure, on its own rising branch.
+  auto excess = [&](Extended r) { return PressureTRho(T, r) - Ps; };
+  Extended other = 0;
+  const bool found = LiquidBelow ? Pr[0] < Ps && Pr[A] > Ps && halve(excess, Rho[0], Rho[A], other)
+                                 : Pr[B] < Ps && Pr[N] > Ps && halve(excess, Rho[B], Rho[N], other);
+  if (!found) return false;
+  RhoL = LiquidBelow ? spinodal : other;
+  RhoV = LiquidBelow ? other : spinodal;
+  P = Ps;
+  return RhoL > RhoV * (1 + 1E-6L);
 }
 
 bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {
