@@ -36,8 +36,8 @@ Usage:
       the saturated pair at each T of the switched polynomial with its steps
       of the Gibbs energy: the pair of one pressure and one Gibbs energy
       (the liquid's g taken with the d = 0 terms switched at BOUNDS D and the
-      liquid correction at DELTAL) where the two rising branches have one;
-      else the pressure at which the phase of least g changes from the
+      liquid correction at DELTAL) where the two rising branches have one
+      (the lowest such where g steps inside the overlap); else the pressure at which the phase of least g changes from the
       vapour to the liquid: where the liquid's g lies below the vapour's at
       every pressure both branches reach, the one at which the liquid branch
       begins (its spinodal, the lowest pressure of a stable liquid), with
@@ -345,8 +345,18 @@ def switched_stable(data, name, temps):
 
         lo, hi = pb + 1e-12 * pb, pa - 1e-12 * pa
         glo, ghi = dg(lo), dg(hi)
-        if glo < 0 < ghi:
-            P = optimize.brentq(dg, lo, hi, xtol=1e-13, rtol=1e-15)
+        # the lowest pressure where g_V - g_L rises through 0 (not across a
+        # step of g): 48 samples of the overlap
+        Ps = [lo + (hi - lo) * k / 48 for k in range(49)]
+        gs = [glo] + [dg(x) for x in Ps[1:-1]] + [ghi]
+        P = None
+        for k in range(48):
+            if gs[k] < 0 < gs[k + 1]:
+                root = optimize.brentq(dg, Ps[k], Ps[k + 1], xtol=1e-13, rtol=1e-15)
+                if abs(dg(root)) < 1e-10:
+                    P = root
+                    break
+        if P is not None:
             rv, rl, kind = vapour(P), liquid(P), "equal g"
         elif glo > 0:
             P, rv, rl, kind = pb, vapour(pb), rb, "liquid's spinodal"

@@ -258,6 +258,10 @@ class THelmholtzFluid : public TFluid {
   // vapour's wherever both are (LiquidBelow), else the vapour's. Rho and Pr
   // are the isotherm's N + 1 samples, A its first maximum and B its last
   // minimum.
+  // The spinodals of the loop the samples Rho (N + 1 of them, A their
+  // first maximum of the pressure and B their last minimum) show: false
+  // where the isotherm does not fall between them.
+  bool LoopEnds(Extended T, const Extended* Rho, int N, int A, int B, Extended& RhoA, Extended& RhoB);
   bool SpinodalSwitch(Extended T, const Extended* Rho, const Extended* Pr, int N, int A, int B, bool LiquidBelow,
                       Extended& P, Extended& RhoL, Extended& RhoV);
   // PhaseEquilibrium's search itself, remembering nothing.

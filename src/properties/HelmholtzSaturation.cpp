@@ -589,28 +589,109 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   auto branchRoot = [&](Extended lo, Extended plo, Extended hi, Extended phi, Extended Pt, Extended& r) {
     return falsi([&](Extended x) { return PressureTRho(T, x) - Pt; }, lo, plo - Pt, hi, phi - Pt, r);
   };
+  // The branches end at the loop's spinodals (the samples' turns where
+  // those are not found).
+  Extended ra = rho[a], pa = p[a], rb = rho[b], pb = p[b];
+  if (LoopEnds(T, rho, N, a, b, ra, rb)) {
+    pa = PressureTRho(T, ra);
+    pb = PressureTRho(T, rb);
+  } else {
+    ra = rho[a];
+    rb = rho[b];
+  }
   Extended vr = 0, lr = 0;
   auto G = [&](Extended Pt) {
-    if (!branchRoot(rho[0], p[0], rho[a], p[a], Pt, vr) || !branchRoot(rho[b], p[b], rho[N], p[N], Pt, lr))
+    if (!branchRoot(rho[0], p[0], ra, pa, Pt, vr) || !branchRoot(rb, pb, rho[N], p[N], Pt, lr))
       return std::numeric_limits<Extended>::quiet_NaN();
     return gibbs(vr) - gibbs(lr);
   };
   // Below the equilibrium pressure the vapour's g lies below the liquid's,
   // above it above.
-  const Extended Plo = std::max(p[b], p[0]) * (1 + 1E-12L), Phi = p[a] * (1 - 1E-12L);
+  const Extended Plo = std::max(pb, p[0]) * (1 + 1E-12L), Phi = pa * (1 - 1E-12L);
   const Extended Glo = G(Plo), Ghi = G(Phi);
-  Extended Pe = 0;
   if (!std::isfinite(static_cast<double>(Glo)) || !std::isfinite(static_cast<double>(Ghi))) return false;
+  // The pair of one Gibbs energy between two pressures of the overlap
+  // where the difference changes sign: true where it is one (not a step of
+  // g that regula falsi closed on).
+  auto pairBetween = [&](Extended lo, Extended glo, Extended hi, Extended ghi) {
+    Extended Pe = 0;
+    if (!falsi(G, lo, glo, hi, ghi, Pe)) return false;
+    const Extended g = G(Pe);
+    if (!std::isfinite(static_cast<double>(g)) || !(std::fabs(g) <= 1E-10L)) return false;
+    P = Pe;
+    RhoL = lr;
+    RhoV = vr;
+    return RhoL > RhoV && P > 0;
+  };
+  if (Glo < 0 && Ghi > 0 && pairBetween(Plo, Glo, Phi, Ghi)) return true;
+  // A switched equation's g steps inside the overlap (xenon's a few
+  // hundredths of a kelvin below Tc): the pair of one Gibbs energy lies
+  // between samples of the overlap where the difference rises through 0,
+  // the lowest of them (as the Newton steps from the line below find it).
+  constexpr int K = 48;
+  Extended prevP = Plo, prevG = Glo;
+  for (int k = 1; k <= K; ++k) {
+    const Extended Pk = k == K ? Phi : Plo + (Phi - Plo) * k / K, Gk = k == K ? Ghi : G(Pk);
+    if (!std::isfinite(static_cast<double>(Gk))) return false;
+    if (prevG < 0 && Gk > 0 && pairBetween(prevP, prevG, Pk, Gk)) return true;
+    prevP = Pk;
+    prevG = Gk;
+  }
   // One phase's g below the other's over the whole overlap: no pair of one
   // Gibbs energy; the phase of least g changes where a branch ends.
-  if ((Glo > 0 && Ghi > 0) || (Glo < 0 && Ghi < 0))
-    return SpinodalSwitch(T, rho, p, N, a, b, Glo > 0, P, RhoL, RhoV);
-  if (!falsi(G, Plo, Glo, Phi, Ghi, Pe)) return false;
-  if (!std::isfinite(static_cast<double>(G(Pe)))) return false;
-  P = Pe;
-  RhoL = lr;
-  RhoV = vr;
-  return RhoL > RhoV && P > 0;
+  return SpinodalSwitch(T, rho, p, N, a, b, Glo > 0, P, RhoL, RhoV);
+}
+
+namespace {
+
+// A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
+// halving to the rounding.
+template <class F>
+bool HalveToRoot(F Fn, Extended Lo, Extended Hi, Extended& Root) {
+  Extended flo = Fn(Lo), fhi = Fn(Hi);
+  if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
+  for (int k = 0; k < 200; ++k) {
+    const Extended m = (Lo + Hi) / 2;
+    if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
+    const Extended fm = Fn(m);
+    if (!std::isfinite(static_cast<double>(fm))) return false;
+    if (fm == 0) {
+      Lo = Hi = m;
+      break;
+    }
+    if ((fm < 0) == (flo < 0)) {
+      Lo = m;
+      flo = fm;
+    } else {
+      Hi = m;
+      fhi = fm;
+    }
+  }
+  Root = (Lo + Hi) / 2;
+  return true;
+}
+
+}  // namespace
+
+bool THelmholtzFluid::LoopEnds(Extended T, const Extended* Rho, int N, int A, int B, Extended& RhoA, Extended& RhoB) {
+  // The spinodals between the loop's flattest state, where the isotherm
+  // falls, and the nearest sample outside the loop on either side where it
+  // rises (a loop closing at its own critical point can be narrower than
+  // the samples' step: A + 1 can lie past B).
+  const Extended tau = Tc / T;
+  auto slopeAt = [&](Extended r) {
+    Extended fd, fdd;
+    const Extended d = r * vc;
+    ResidualSlopeByDelta(tau, d, fd, fdd);
+    return 1 + 2 * d * fd + d * d * fdd;
+  };
+  Extended flat = 0;
+  if (!FlattestBetween(T, Rho[std::max(0, A - 1)], Rho[std::min(N, B + 1)], flat)) flat = (Rho[A] + Rho[B]) / 2;
+  if (!(slopeAt(flat) < 0)) return false;
+  int lo = std::max(0, A - 1), hi = std::min(N, B + 1);
+  while (!(slopeAt(Rho[lo]) > 0) && lo > 0) --lo;
+  while (!(slopeAt(Rho[hi]) > 0) && hi < N) ++hi;
+  return HalveToRoot(slopeAt, Rho[lo], flat, RhoA) && HalveToRoot(slopeAt, flat, Rho[hi], RhoB);
 }
 
 bool THelmholtzFluid::SpinodalSwitch(Extended T, const Extended* Rho, const Extended* Pr, int N, int A, int B,
@@ -626,56 +707,16 @@ bool THelmholtzFluid::SpinodalSwitch(Extended T, const Extended* Rho, const Exte
   // (its least pressure) or at the vapour's (its greatest). There the pair
   // of one pressure meets the line below continuously, rises with T, and
   // closes where the isotherm's loop does.
-  const Extended tau = Tc / T;
-  auto slopeAt = [&](Extended r) {
-    Extended fd, fdd;
-    const Extended d = r * vc;
-    ResidualSlopeByDelta(tau, d, fd, fdd);
-    return 1 + 2 * d * fd + d * d * fdd;
-  };
-  // A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
-  // halving to the rounding.
-  auto halve = [](auto F, Extended Lo, Extended Hi, Extended& Root) {
-    Extended flo = F(Lo), fhi = F(Hi);
-    if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
-    for (int k = 0; k < 200; ++k) {
-      const Extended m = (Lo + Hi) / 2;
-      if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
-      const Extended fm = F(m);
-      if (!std::isfinite(static_cast<double>(fm))) return false;
-      if (fm == 0) {
-        Lo = Hi = m;
-        break;
-      }
-      if ((fm < 0) == (flo < 0)) {
-        Lo = m;
-        flo = fm;
-      } else {
-        Hi = m;
-        fhi = fm;
-      }
-    }
-    Root = (Lo + Hi) / 2;
-    return true;
-  };
-  // The spinodal between the loop's flattest state, where the isotherm
-  // falls, and the nearest sample outside the loop on the phase's side
-  // where it rises (a loop closing at its own critical point can be
-  // narrower than the samples' step: A + 1 can lie past B).
-  Extended flat = 0;
-  if (!FlattestBetween(T, Rho[std::max(0, A - 1)], Rho[std::min(N, B + 1)], flat)) flat = (Rho[A] + Rho[B]) / 2;
-  if (!(slopeAt(flat) < 0)) return false;
-  int out = LiquidBelow ? std::min(N, B + 1) : std::max(0, A - 1);
-  while (!(slopeAt(Rho[out]) > 0) && out > 0 && out < N) out += LiquidBelow ? 1 : -1;
-  Extended spinodal = 0;
-  if (!halve(slopeAt, flat, Rho[out], spinodal)) return false;
+  Extended ra = 0, rb = 0;
+  if (!LoopEnds(T, Rho, N, A, B, ra, rb)) return false;
+  const Extended spinodal = LiquidBelow ? rb : ra;
   const Extended Ps = PressureTRho(T, spinodal);
   if (!(Ps > 0) || !std::isfinite(static_cast<double>(Ps))) return false;
   // The other phase at that pressure, on its own rising branch.
   auto excess = [&](Extended r) { return PressureTRho(T, r) - Ps; };
   Extended other = 0;
-  const bool found = LiquidBelow ? Pr[0] < Ps && Pr[A] > Ps && halve(excess, Rho[0], Rho[A], other)
-                                 : Pr[B] < Ps && Pr[N] > Ps && halve(excess, Rho[B], Rho[N], other);
+  const bool found = LiquidBelow ? Pr[0] < Ps && HalveToRoot(excess, Rho[0], ra, other)
+                                 : Pr[N] > Ps && HalveToRoot(excess, rb, Rho[N], other);
   if (!found) return false;
   RhoL = LiquidBelow ? spinodal : other;
   RhoV = LiquidBelow ? other : spinodal;

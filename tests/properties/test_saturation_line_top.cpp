@@ -155,6 +155,11 @@ TEST_F(SaturationLineTopTest, KryptonAndXenonLinesAreTheEquationsOwnUpToTc) {
       {"Xenon", 289.6L, 5824.02891289L, 0.000812958947009L, 0.000963465567395L},
       {"Xenon", 289.7L, 5835.3974113L, 0.000879872550899L, 0.000944424753165L},
       {"Xenon", 289.712L, 5836.78120139L, 0.000901391592811L, 0.000939565536134L},
+      // one Gibbs energy, the liquid below the step's density, 3 Pa under
+      // the pressure where g steps on the liquid's branch (the regula
+      // falsi of the search closed on that step: the pair at the liquid's
+      // spinodal came back, 5 Pa low)
+      {"Xenon", 289.7145L, 5837.06455607L, 0.000909978618158L, 0.000944863829505L, 3e-8},
       // one Gibbs energy, 1.5 % apart in density near where the loop
       // closes: the pair's densities carry 1E-8 of either evaluation's
       // rounding there
