@@ -87,7 +87,7 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
   if (TA < TMin && !(F0 < 0)) return TA;
   if (!std::isfinite(static_cast<double>(F0)) && TA >= 0.99L * Tc) {
     // The ancillary's temperature lies past the end of the equation's own
-    // line (xenon's ancillary pressure runs below its line there): where
+    // line (an ancillary's pressure can run below the line there): where
     // the line's pressure just below its end is above P, the root lies on
     // the line below the end, and the steps start there.
     const Extended end = EquilibriumLineTop();
