@@ -32,6 +32,19 @@ Usage:
   tools/saturation-line-ends.py [--data DIR] area Krypton|Xenon T1 [T2 ...]
       the equal-area pair at each T: P kPa, vL, vV m^3/kg (or the
       flattest state where the isotherm has no loop)
+  tools/saturation-line-ends.py [--data DIR] stable Krypton|Xenon T1 [T2 ...]
+      the saturated pair at each T of the switched polynomial with its steps
+      of the Gibbs energy: the pair of one pressure and one Gibbs energy
+      (the liquid's g taken with the d = 0 terms switched at BOUNDS D and the
+      liquid correction at DELTAL) where the two rising branches have one
+      (the lowest such where g steps inside the overlap); else the pressure at which the phase of least g changes from the
+      vapour to the liquid: where the liquid's g lies below the vapour's at
+      every pressure both branches reach, the one at which the liquid branch
+      begins (its spinodal, the lowest pressure of a stable liquid), with
+      the vapour of that pressure; where the vapour's lies below, the one at
+      which the vapour branch ends, with the liquid of that pressure; where
+      the isotherm has no loop, its flattest state; P kPa, vL, vV m^3/kg and
+      g_V - g_L over R T
   tools/saturation-line-ends.py [--data DIR] flat Fluid T1 [T2 ...]
       the state where the isotherm T is flattest (the line's continuation
       above the equation's own critical point): P kPa, v m^3/kg
@@ -244,6 +257,115 @@ def switched_area(data, name, temps):
         print("%s T %s  P %.12g  vL %.12g  vV %.12g" % (name, Tq, P, 1 / rl, 1 / rv))
 
 
+def switched_stable(data, name, temps):
+    """The saturated pairs of krypton's or xenon's switched polynomial, the
+    Gibbs energy with its plain steps (see "stable" above)."""
+    import importlib.util
+    import math
+
+    import numpy as np
+    from scipy import optimize
+    saved = sys.argv
+    sys.argv = [saved[0], data, "krypton" if name == "Krypton" else "xenon"]
+    found = importlib.util.spec_from_file_location("switched", os.path.join(HERE, "fit-switched-polynomial.py"))
+    sw = importlib.util.module_from_spec(found)
+    found.loader.exec_module(sw)
+    sys.argv = saved
+    path = os.path.join(data, name + ".txt")
+    coef = sw.read_coefficients(path)
+    const, bands, bounds = {}, [], []
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if len(w) >= 3 and w[0] == "CONST":
+                const[w[1]] = w[2]
+            elif line.startswith("ARRAY BANDS "):
+                bands = [float(x) for x in w[2:]]
+            elif line.startswith("ARRAY BOUNDS "):
+                bounds = [float(x) for x in w[2:]]
+    wd = dict(sw.WIDTH_DELTA)
+    wt = dict(sw.WIDTH_TAU)
+    for k, w in zip("ABCDEFGH", bands):
+        if k in ("F", "G"):
+            wt[k] = w
+        else:
+            wd[k] = w
+    deltal = float(const["DELTAL"])
+    rc, tc, rs_ = sw.RHOR, sw.TC, sw.RS
+
+    def q(T, r):
+        B, _ = sw.basis(tc / T, r / rc, wd, wt)  # the terms; the correction below
+        return coef @ B
+
+    def p(T, r):
+        return r * rs_ * T * (1 + q(T, r)[1])
+
+    def slope(T, r):  # dp/drho over R T
+        v = q(T, r)
+        return 1 + 2 * v[1] + v[4]
+
+    def g(T, r):  # Gibbs energy over R T, less a function of T alone
+        tau, d = tc / T, r / rc
+        v = q(T, r)
+        out = v[0] + v[1] + math.log(d)
+        if d > deltal and tau > 1:
+            out += sum(c * tau ** k for k, c in sw.G.items()) + sw.GLN * math.log(tau)
+        return out
+
+    for Tq in temps:
+        T = float(Tq)
+        # the loop within a few tenths of Tc lies near the reducing density:
+        # the spinodals where the slope, sampled every 1E-3 of it, turns
+        rs = np.linspace(0.5 * rc, 1.6 * rc, 1101)
+        slopes = [slope(T, r) for r in rs]
+        neg = [i for i, k in enumerate(slopes) if k < 0]
+        if not neg:
+            # no loop: the flattest state, where the slope is least
+            i = int(np.argmin(slopes))
+            r = optimize.brentq(lambda x: slope(T, x * (1 + 1e-6)) - slope(T, x * (1 - 1e-6)), rs[i - 1], rs[i + 1],
+                                xtol=1e-15, rtol=1e-15)
+            print("%s T %s  P %.12g  v %.12g  (flattest state)" % (name, Tq, p(T, r), 1 / r))
+            continue
+        if neg[0] == 0 or neg[-1] == len(rs) - 1:
+            print("%s T %s  loop beyond the samples" % (name, Tq))
+            continue
+        ra = optimize.brentq(lambda r: slope(T, r), rs[neg[0] - 1], rs[neg[0]], xtol=1e-15, rtol=1e-15)
+        rb = optimize.brentq(lambda r: slope(T, r), rs[neg[-1]], rs[neg[-1] + 1], xtol=1e-15, rtol=1e-15)
+        rs = (0.2 * rc, 3.0 * rc)
+        pa, pb = p(T, ra), p(T, rb)
+
+        def vapour(P):
+            return optimize.brentq(lambda r: p(T, r) - P, rs[0], ra, xtol=1e-15, rtol=1e-15)
+
+        def liquid(P):
+            return optimize.brentq(lambda r: p(T, r) - P, rb, rs[-1], xtol=1e-15, rtol=1e-15)
+
+        def dg(P):
+            return g(T, vapour(P)) - g(T, liquid(P))
+
+        lo, hi = pb + 1e-12 * pb, pa - 1e-12 * pa
+        glo, ghi = dg(lo), dg(hi)
+        # the lowest pressure where g_V - g_L rises through 0 (not across a
+        # step of g): 48 samples of the overlap
+        Ps = [lo + (hi - lo) * k / 48 for k in range(49)]
+        gs = [glo] + [dg(x) for x in Ps[1:-1]] + [ghi]
+        P = None
+        for k in range(48):
+            if gs[k] < 0 < gs[k + 1]:
+                root = optimize.brentq(dg, Ps[k], Ps[k + 1], xtol=1e-13, rtol=1e-15)
+                if abs(dg(root)) < 1e-10:
+                    P = root
+                    break
+        if P is not None:
+            rv, rl, kind = vapour(P), liquid(P), "equal g"
+        elif glo > 0:
+            P, rv, rl, kind = pb, vapour(pb), rb, "liquid's spinodal"
+        else:
+            P, rv, rl, kind = pa, ra, liquid(pa), "vapour's spinodal"
+        print("%s T %s  P %.12g  vL %.12g  vV %.12g  gV-gL %.3g  (%s)" %
+              (name, Tq, P, 1 / rl, 1 / rv, g(T, rv) - g(T, rl), kind))
+
+
 def main(argv):
     data = os.path.join(HERE, "..", "data", "fluids")
     if len(argv) > 1 and argv[0] == "--data":
@@ -263,6 +385,9 @@ def main(argv):
             print("%-20s Tc_own %s K (file %s, %+.4f K)  Pc_own %s kPa (file %s, %+.3f kPa)  rhoc_own %s" %
                   (name, mp.nstr(T, 12), mp.nstr(fl.Tc, 10), float(T - fl.Tc), mp.nstr(P, 12),
                    mp.nstr(fl.Pc, 10), float(P - fl.Pc), mp.nstr(rho, 10)))
+        return 0
+    if cmd == "stable":
+        switched_stable(data, names[0], names[1:])
         return 0
     if cmd == "area":
         switched_area(data, names[0], names[1:])

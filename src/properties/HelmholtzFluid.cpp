@@ -2222,7 +2222,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     }
     // Past the end of the equation's own line the ancillary's saturation
     // temperature of P is a second one where the ancillary's pressure runs
-    // below the line's (xenon's, krypton's): a value inside the wet range
+    // below the line's (where the line closes short of Tc): a value inside the wet range
     // there is that wet state.
     if (!IsPseudoPure && TL >= 0.99L * Tc) {
       const int32_t pending = Run.ErrorCode;

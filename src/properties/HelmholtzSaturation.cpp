@@ -87,7 +87,7 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended X) {
   if (TA < TMin && !(F0 < 0)) return TA;
   if (!std::isfinite(static_cast<double>(F0)) && TA >= 0.99L * Tc) {
     // The ancillary's temperature lies past the end of the equation's own
-    // line (xenon's ancillary pressure runs below its line there): where
+    // line (an ancillary's pressure can run below the line there): where
     // the line's pressure just below its end is above P, the root lies on
     // the line below the end, and the steps start there.
     const Extended end = EquilibriumLineTop();
@@ -471,22 +471,44 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   constexpr int N = 140;
   const Extended rc = 1 / vc;
   Extended rho[N + 1], p[N + 1];
-  for (int i = 0; i <= N; ++i) {
-    rho[i] = rc * (0.2L + 2.8L * i / N);
-    p[i] = PressureTRho(T, rho[i]);
-    if (!std::isfinite(static_cast<double>(p[i]))) return false;
-  }
   int a = -1, b = -1;
-  for (int i = 1; i < N; ++i)
-    if (p[i] >= p[i - 1] && p[i] > p[i + 1]) {
-      a = i;
-      break;
+  auto sample = [&](Extended From, Extended To) {
+    for (int i = 0; i <= N; ++i) {
+      rho[i] = From + (To - From) * i / N;
+      p[i] = PressureTRho(T, rho[i]);
+      if (!std::isfinite(static_cast<double>(p[i]))) return false;
     }
-  for (int i = N - 1; i > 0; --i)
-    if (p[i] <= p[i + 1] && p[i] < p[i - 1]) {
-      b = i;
-      break;
+    a = b = -1;
+    for (int i = 1; i < N; ++i)
+      if (p[i] >= p[i - 1] && p[i] > p[i + 1]) {
+        a = i;
+        break;
+      }
+    for (int i = N - 1; i > 0; --i)
+      if (p[i] <= p[i + 1] && p[i] < p[i - 1]) {
+        b = i;
+        break;
+      }
+    return true;
+  };
+  if (!sample(0.2L * rc, 3.0L * rc)) return false;
+  if (!OneState && (a < 0 || b < 0 || b <= a)) {
+    // A loop narrower than the samples' step (an equation's own loop
+    // closes within millikelvins, xenon's switched one within a
+    // hundredth of a kelvin): where the isotherm falls at its flattest
+    // state, the samples again, a tenth of the critical density either
+    // side of it, fourteen times finer.
+    int flat = 0;
+    for (int i = 1; i < N; ++i)
+      if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
+    Extended flatRho = 0;
+    if (FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho)) {
+      Extended fd, fdd;
+      const Extended d = flatRho * vc;
+      ResidualSlopeByDelta(Tc / T, d, fd, fdd);
+      if (1 + 2 * d * fd + d * d * fdd < 0 && !sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
     }
+  }
   if (OneState || a < 0 || b < 0 || b <= a) {
     int flat = 0;
     for (int i = 1; i < N; ++i)
@@ -567,24 +589,139 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   auto branchRoot = [&](Extended lo, Extended plo, Extended hi, Extended phi, Extended Pt, Extended& r) {
     return falsi([&](Extended x) { return PressureTRho(T, x) - Pt; }, lo, plo - Pt, hi, phi - Pt, r);
   };
+  // The branches end at the loop's spinodals (the samples' turns where
+  // those are not found).
+  Extended ra = rho[a], pa = p[a], rb = rho[b], pb = p[b];
+  if (LoopEnds(T, rho, N, a, b, ra, rb)) {
+    pa = PressureTRho(T, ra);
+    pb = PressureTRho(T, rb);
+  } else {
+    ra = rho[a];
+    rb = rho[b];
+  }
   Extended vr = 0, lr = 0;
   auto G = [&](Extended Pt) {
-    if (!branchRoot(rho[0], p[0], rho[a], p[a], Pt, vr) || !branchRoot(rho[b], p[b], rho[N], p[N], Pt, lr))
+    if (!branchRoot(rho[0], p[0], ra, pa, Pt, vr) || !branchRoot(rb, pb, rho[N], p[N], Pt, lr))
       return std::numeric_limits<Extended>::quiet_NaN();
     return gibbs(vr) - gibbs(lr);
   };
   // Below the equilibrium pressure the vapour's g lies below the liquid's,
   // above it above.
-  const Extended Plo = std::max(p[b], p[0]) * (1 + 1E-12L), Phi = p[a] * (1 - 1E-12L);
+  const Extended Plo = std::max(pb, p[0]) * (1 + 1E-12L), Phi = pa * (1 - 1E-12L);
   const Extended Glo = G(Plo), Ghi = G(Phi);
-  Extended Pe = 0;
   if (!std::isfinite(static_cast<double>(Glo)) || !std::isfinite(static_cast<double>(Ghi))) return false;
-  if (!falsi(G, Plo, Glo, Phi, Ghi, Pe)) return false;
-  if (!std::isfinite(static_cast<double>(G(Pe)))) return false;
-  P = Pe;
-  RhoL = lr;
-  RhoV = vr;
-  return RhoL > RhoV && P > 0;
+  // The pair of one Gibbs energy between two pressures of the overlap
+  // where the difference changes sign: true where it is one (not a step of
+  // g that regula falsi closed on).
+  auto pairBetween = [&](Extended lo, Extended glo, Extended hi, Extended ghi) {
+    Extended Pe = 0;
+    if (!falsi(G, lo, glo, hi, ghi, Pe)) return false;
+    const Extended g = G(Pe);
+    if (!std::isfinite(static_cast<double>(g)) || !(std::fabs(g) <= 1E-10L)) return false;
+    P = Pe;
+    RhoL = lr;
+    RhoV = vr;
+    return RhoL > RhoV && P > 0;
+  };
+  if (Glo < 0 && Ghi > 0 && pairBetween(Plo, Glo, Phi, Ghi)) return true;
+  // A switched equation's g steps inside the overlap (xenon's a few
+  // hundredths of a kelvin below Tc): the pair of one Gibbs energy lies
+  // between samples of the overlap where the difference rises through 0,
+  // the lowest of them (as the Newton steps from the line below find it).
+  constexpr int K = 48;
+  Extended prevP = Plo, prevG = Glo;
+  for (int k = 1; k <= K; ++k) {
+    const Extended Pk = k == K ? Phi : Plo + (Phi - Plo) * k / K, Gk = k == K ? Ghi : G(Pk);
+    if (!std::isfinite(static_cast<double>(Gk))) return false;
+    if (prevG < 0 && Gk > 0 && pairBetween(prevP, prevG, Pk, Gk)) return true;
+    prevP = Pk;
+    prevG = Gk;
+  }
+  // One phase's g below the other's over the whole overlap: no pair of one
+  // Gibbs energy; the phase of least g changes where a branch ends.
+  return SpinodalSwitch(T, rho, p, N, a, b, Glo > 0, P, RhoL, RhoV);
+}
+
+namespace {
+
+// A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
+// halving to the rounding.
+template <class F>
+bool HalveToRoot(F Fn, Extended Lo, Extended Hi, Extended& Root) {
+  Extended flo = Fn(Lo), fhi = Fn(Hi);
+  if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
+  for (int k = 0; k < 200; ++k) {
+    const Extended m = (Lo + Hi) / 2;
+    if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
+    const Extended fm = Fn(m);
+    if (!std::isfinite(static_cast<double>(fm))) return false;
+    if (fm == 0) {
+      Lo = Hi = m;
+      break;
+    }
+    if ((fm < 0) == (flo < 0)) {
+      Lo = m;
+      flo = fm;
+    } else {
+      Hi = m;
+      fhi = fm;
+    }
+  }
+  Root = (Lo + Hi) / 2;
+  return true;
+}
+
+}  // namespace
+
+bool THelmholtzFluid::LoopEnds(Extended T, const Extended* Rho, int N, int A, int B, Extended& RhoA, Extended& RhoB) {
+  // The spinodals between the loop's flattest state, where the isotherm
+  // falls, and the nearest sample outside the loop on either side where it
+  // rises (a loop closing at its own critical point can be narrower than
+  // the samples' step: A + 1 can lie past B).
+  const Extended tau = Tc / T;
+  auto slopeAt = [&](Extended r) {
+    Extended fd, fdd;
+    const Extended d = r * vc;
+    ResidualSlopeByDelta(tau, d, fd, fdd);
+    return 1 + 2 * d * fd + d * d * fdd;
+  };
+  Extended flat = 0;
+  if (!FlattestBetween(T, Rho[std::max(0, A - 1)], Rho[std::min(N, B + 1)], flat)) flat = (Rho[A] + Rho[B]) / 2;
+  if (!(slopeAt(flat) < 0)) return false;
+  int lo = std::max(0, A - 1), hi = std::min(N, B + 1);
+  while (!(slopeAt(Rho[lo]) > 0) && lo > 0) --lo;
+  while (!(slopeAt(Rho[hi]) > 0) && hi < N) ++hi;
+  return HalveToRoot(slopeAt, Rho[lo], flat, RhoA) && HalveToRoot(slopeAt, flat, Rho[hi], RhoB);
+}
+
+bool THelmholtzFluid::SpinodalSwitch(Extended T, const Extended* Rho, const Extended* Pr, int N, int A, int B,
+                                     bool LiquidBelow, Extended& P, Extended& RhoL, Extended& RhoV) {
+  // Krypton's and xenon's switched equations step their Gibbs energy (not
+  // their pressure) at a fixed density a little above the critical one,
+  // below Tc. Below the last few tenths of a kelvin the two phases of one
+  // Gibbs energy take the step into account; above, the stepped liquid's
+  // energy lies below the vapour's at every pressure both branches reach
+  // (krypton), or above it (xenon), and no pair of one pressure and one
+  // Gibbs energy exists. The stable phase then changes from the vapour to
+  // the liquid where one of the branches ends: at the liquid's spinodal
+  // (its least pressure) or at the vapour's (its greatest). There the pair
+  // of one pressure meets the line below continuously, rises with T, and
+  // closes where the isotherm's loop does.
+  Extended ra = 0, rb = 0;
+  if (!LoopEnds(T, Rho, N, A, B, ra, rb)) return false;
+  const Extended spinodal = LiquidBelow ? rb : ra;
+  const Extended Ps = PressureTRho(T, spinodal);
+  if (!(Ps > 0) || !std::isfinite(static_cast<double>(Ps))) return false;
+  // The other phase at that pressure, on its own rising branch.
+  auto excess = [&](Extended r) { return PressureTRho(T, r) - Ps; };
+  Extended other = 0;
+  const bool found = LiquidBelow ? Pr[0] < Ps && HalveToRoot(excess, Rho[0], ra, other)
+                                 : Pr[N] > Ps && HalveToRoot(excess, rb, Rho[N], other);
+  if (!found) return false;
+  RhoL = LiquidBelow ? spinodal : other;
+  RhoV = LiquidBelow ? other : spinodal;
+  P = Ps;
+  return RhoL > RhoV * (1 + 1E-6L);
 }
 
 bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {

@@ -313,20 +313,20 @@ TEST_F(InverseBesideSaturationTest, AStateByItsTemperatureAndEnergyIsTheOneItsPr
   EXPECT_EQ(err, 0);
 }
 
-// Just past the end of xenon's own line its ancillary saturation pressure
-// runs below the line's: a pressure there has two saturation temperatures,
-// the line's a few millikelvin below the end and the ancillary's above it.
-// A saturated state at either comes back through (P, h), (P, u) and (P, s)
-// (the liquid took the ancillary's temperature, the vapour the line's, and
-// each came back as another state).
+// Either side of where xenon's line passes from the pair of one Gibbs
+// energy to the pair at the vapour's spinodal (0.17 K below Tc), a
+// saturated state comes back through (P, h), (P, u) and (P, s). (The
+// ancillary line once stood above that start, its pressure below the
+// line's: a pressure had two saturation temperatures, and the liquid took
+// the ancillary's, the vapour the line's.)
 TEST_F(InverseBesideSaturationTest, AStateAtEitherOfTwoSaturationTemperaturesOfAPressureComesBack) {
   struct TCase {
     Extended T, X, P, H, U, S;  // K, -, kPa, kJ/kg, kJ/kg, kJ/kg-K: the state's, from (T, x)
   } const cases[] = {
       {289.56642813L, 0, 5820.22826746832059186L, -31.9655070378276709095L, -36.6454745594170544151L,
        -0.400717007040707628681L},
-      {289.57180363L, 1, 5819.83244281874766202L, -24.3668731096417940617L, -30.3251448842539570068L,
-       -0.374474240845590145422L},
+      {289.57180363L, 1, 5820.85886855264298L, -26.1487588759297565L, -31.7793088221778473L,
+       -0.380631329159942178L},
   };
   auto f = Make("Xenon");
   auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());

@@ -111,22 +111,22 @@ TEST_F(InverseEntropyPairsTest, CompressedLiquidIsNotAnsweredByAPointOnAFallingI
   for (const TCase& c : cases) Check(c);
 }
 
-// Within a few millikelvin of Tc: a wet state of deuterium, xenon's
-// compressed liquid whose point of the equation lies inside the dome of
-// the saturated states (the (T, P) state there is that point), wet states
-// just below Tc whose pair a single phase just above Tc has too (they come
-// back as the wet state), and krypton's saturated vapour 1.4 mK below Tc,
-// at the end of its saturation line, where its wet values step (its h and
-// s came back as a vapour 12 mK colder).
+// Within a few millikelvin of Tc: a wet state of deuterium, a wet state of
+// xenon 53 mK below Tc (its line there the pair at the vapour's spinodal),
+// wet states just below Tc whose pair a single phase just above Tc has too
+// (they come back as the wet state), and krypton's saturated vapour 1.4 mK
+// below Tc (its line there the pair at the liquid's spinodal; where its
+// line was the ancillary one, the wet values stepped and its h and s came
+// back as a vapour 12 mK colder).
 TEST_F(InverseEntropyPairsTest, StatesWithinMillikelvinOfTcComeBack) {
   const TCase cases[] = {
       {"Deuterium", 37.1449716L, kU, 102.794026375068131L, 10.8371274657026123L},
-      {"Xenon", 289.6867294L, kU, -34.5144761749926414947L, -0.392028452588924245301L},
+      {"Xenon", 289.6867294L, kU, -34.5257863171184559L, -0.392067453973091306L},
       {"CarbonMonoxide", 132.7993858L, kH, 6.52164360082159541392L, 4.43190136991166568113L},
       {"CarbonMonoxide", 132.7997321L, kH, 6.11254122234884900459L, 4.42881948534795343063L},
       {"n-octane", 569.3177805L, kH, 817.883608085527777698L, 1.86694992540594815241L},
-      {"Krypton", 209.43157869L, kH, -42.7603429477633132164L, -0.680312657643436073239L},
-      {"Krypton", 209.43157869L, kU, -48.8288174496153793668L, -0.680312657643436073239L},
+      {"Krypton", 209.43157869L, kH, -40.031211846002701L, -0.667291084451701032L},
+      {"Krypton", 209.43157869L, kU, -46.5840057159220922L, -0.667291084451701032L},
   };
   for (const TCase& c : cases) Check(c);
 }

@@ -64,8 +64,8 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesNearTcComeBackThroughTheirQuality
       {"R123", 456.8298769L, kV, kX, 1e-3, 0.00182517592756285661L, 1},
       {"Steam_IAPWS", 647.079624L, kV, kX, 1e-3, 0.00309384267497614443825L, 0.436475042919593936297L},
       {"Steam_IAPWS", 647.0840663L, kV, kX, 1e-3, 0.00309508497397183083712L, 0.438957798587907344068L},
-      {"Xenon", 289.72798516L, kH, kX, 1e-3, -27.2715298554683411494L, 0.492610497179666206868L},
-      {"Xenon", 289.72798516L, kU, kX, 1e-3, -32.7139425915406456477L, 0.492610497179666206868L},
+      {"Xenon", 289.72798516L, kH, kX, 1e-3, -27.3670298432124048L, 0.492610497179666206868L},
+      {"Xenon", 289.72798516L, kU, kX, 1e-3, -32.7914302682838761L, 0.492610497179666206868L},
       {"Xenon", 289.73133234L, kS, kX, 1e-3, -0.386686098023698378426L, 0.0942213353803852543544L},
       {"Xenon", 289.65338403L, kU, kX, 1e-3, -34.0830871343113094955L, 0.387382061263739585488L},
       {"Xenon", 289.65338403L, kH, kX, 1e-3, -28.8992615362962585283L, 0.387382061263739585488L},
@@ -98,7 +98,8 @@ TEST_F(InverseVolumeQualityPairsTest, SinglePhasesInsideTheAncillaryDomeComeBack
       {"Xenon", 289.73965791L, kU, kV, 1e-6, -33.1276645910415312203L, 0.000917066022590405562908L},
       {"Xenon", 289.737696L, kS, kV, 1e-6, -0.384229024881650398283L, 0.000934704084763034640778L},
       {"Xenon", 289.73969595L, kS, kV, 1e-6, -0.385510464938610988861L, 0.000923733334406721775687L},
-      {"Xenon", 289.6867294L, kS, kV, 1e-6, -0.392028452588924245301L, 0.000870234967094489920578L},
+      // (a wet state since xenon's line is its equation's own there)
+      {"Xenon", 289.6867294L, kS, kV, 1e-6, -0.392067453973091306L, 0.000870234967094489920578L},
   };
   for (const TCase& c : cases) Check(c);
 }
@@ -120,19 +121,19 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesPastTheEndOfTheEquationsLineComeB
       // with the last digits of T, is no root (the answer written out gave
       // a volume a part in 1E6 off); the state past the end is.
       {"n-Hexane", 507.34215L, kV, kX, 1e-6, 0.00522287340272882286L, 1},
-      // Xenon 18 mK past its line's end: the wet value jumps there between
-      // pieces of the refined ancillary densities, and the piece holding
-      // the state lay between two points of the walk of one sign.
-      {"Xenon", 289.58830124L, kH, kX, 1e-6, -28.9900634054555353166L, 0.387003433712153455115L},
-      {"Xenon", 289.58830124L, kU, kX, 1e-6, -34.1681801811020199218L, 0.387003433712153455115L},
-      {"Xenon", 289.58830124L, kS, kX, 1e-6, -0.390446348849063515232L, 0.387003433712153455115L},
-      // Its saturated liquid 17 mK past the end, 0.12 mK after a jump of
-      // the value: the piece between the jump and the state is narrower
-      // than an eighth of the walk's step.
-      {"Xenon", 289.58760974L, kH, kX, 1e-6, -31.8226208365711105072L, 0},
-      {"Xenon", 289.58760974L, kU, kX, 1e-6, -36.5241276852367955548L, 0},
-      {"Xenon", 289.58760974L, kS, kX, 1e-6, -0.400227723478693895416L, 0},
-      {"Xenon", 289.58760974L, kV, kX, 1e-6, 0.00080758025825154663769L, 0},
+      // Xenon's last 0.17 K below Tc, where its line is the pair at the
+      // vapour's spinodal: a wet state 85 mK into it. (At one quality the
+      // wet values fall over the last tenth of a kelvin below that stretch
+      // and rise again in it: a state whose values lie above those met
+      // below, so that it is the only one of its pair.)
+      {"Xenon", 289.65L, kH, kX, 1e-6, -29.0160686202646773L, 0.387003433712153455115L},
+      {"Xenon", 289.65L, kU, kX, 1e-6, -34.1701256938480544L, 0.387003433712153455115L},
+      {"Xenon", 289.65L, kS, kX, 1e-6, -0.390560250551864511L, 0.387003433712153455115L},
+      // Its saturated liquid 22 mK into that stretch.
+      {"Xenon", 289.58760974L, kH, kX, 1e-6, -31.7493568452646092L, 0},
+      {"Xenon", 289.58760974L, kU, kX, 1e-6, -36.4623946639715191L, 0},
+      {"Xenon", 289.58760974L, kS, kX, 1e-6, -0.399977276001290623L, 0},
+      {"Xenon", 289.58760974L, kV, kX, 1e-6, 0.000809433942094452286L, 0},
   };
   for (const TCase& c : cases) Check(c);
 }

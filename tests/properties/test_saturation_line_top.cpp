@@ -8,8 +8,10 @@
 // terms in 40 digits).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "FluidCalls.h"
 #include "core/MessageNumbers.h"
@@ -124,6 +126,82 @@ TEST_F(SaturationLineTopTest, TheContinuationPastTheOwnCriticalPointInvertsBothW
     EXPECT_EQ(err, 0);
     EXPECT_LT(Rel(At(*f, slotVolume, kP, c.P, kX, 0.5L, err), c.v), 1e-6);
     EXPECT_EQ(err, 0);
+  }
+}
+
+// Krypton's and xenon's switched equations step their Gibbs energy at a
+// fixed density a little above the critical one, below Tc. In their last
+// 0.28 K (krypton) and 0.17 K (xenon) below Tc no two states of the
+// rising branches have one pressure and one Gibbs energy; the stable phase
+// changes from the vapour to the liquid where a branch ends: at the
+// liquid's spinodal (krypton, whose stepped liquid has the lower energy)
+// or the vapour's (xenon). The line there is the pair at that pressure
+// (it returned the ancillary pressures and volumes, which satisfy nothing
+// of the equation); below, the pair of one Gibbs energy; xenon's loop
+// closes 0.02 K below Tc, the flattest state from there. Expected values:
+// tools/saturation-line-ends.py stable (the data files' terms in double
+// precision, about 1E-10 in the volumes).
+TEST_F(SaturationLineTopTest, KryptonAndXenonLinesAreTheEquationsOwnUpToTc) {
+  struct Case {
+    const char* Fluid;
+    Extended T, P, vL, vV;  // K, kPa, m^3/kg
+    double VTol = 1e-9;     // relative
+  } cases[] = {
+      {"Krypton", 209.0L, 5441.94359173L, 0.000929966496622L, 0.00137700607887L},  // one Gibbs energy
+      {"Krypton", 209.153L, 5464.74461658L, 0.000989494984376L, 0.00134726819899L},
+      {"Krypton", 209.3L, 5489.78261033L, 0.00101594636622L, 0.00128274241468L},
+      {"Krypton", 209.43L, 5511.36443517L, 0.00107190447611L, 0.00119020410397L},
+      {"Xenon", 289.565L, 5820.05347317L, 0.000803877187119L, 0.000978202787764L},  // one Gibbs energy
+      {"Xenon", 289.6L, 5824.02891289L, 0.000812958947009L, 0.000963465567395L},
+      {"Xenon", 289.7L, 5835.3974113L, 0.000879872550899L, 0.000944424753165L},
+      {"Xenon", 289.712L, 5836.78120139L, 0.000901391592811L, 0.000939565536134L},
+      // one Gibbs energy, the liquid below the step's density, 3 Pa under
+      // the pressure where g steps on the liquid's branch (the regula
+      // falsi of the search closed on that step: the pair at the liquid's
+      // spinodal came back, 5 Pa low)
+      {"Xenon", 289.7145L, 5837.06455607L, 0.000909978618158L, 0.000944863829505L, 3e-8},
+      // one Gibbs energy, 1.5 % apart in density near where the loop
+      // closes: the pair's densities carry 1E-8 of either evaluation's
+      // rounding there
+      {"Xenon", 289.72L, 5837.70849728L, 0.000921353038447L, 0.000936325193298L, 3e-8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(static_cast<double>(c.T)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    EXPECT_NEAR(static_cast<double>(PSat(*f, c.T, err)), static_cast<double>(c.P), 1e-7);
+    EXPECT_LT(Rel(At(*f, slotVolume, kT, c.T, kX, 0, err), c.vL), c.VTol);
+    EXPECT_LT(Rel(At(*f, slotVolume, kT, c.T, kX, 1, err), c.vV), c.VTol);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(TSat(*f, c.P, err)), static_cast<double>(c.T), 1e-6);
+    EXPECT_EQ(err, 0);
+  }
+  // Over the last 0.35 K up to Tc, in steps of 5 mK and across the start of
+  // the stretch in steps of 0.1 mK: the line rises, v_V >= v_L, and the
+  // saturation temperature of each pressure is its own. (Xenon's steps 8 Pa
+  // back at 289.7133 K, where a pair of one Gibbs energy with its liquid
+  // below the step's density appears again: the equation's own.)
+  for (const char* name : {"Krypton", "Xenon"}) {
+    auto f = Make(name);
+    int32_t err = 0;
+    const Extended Tc = At(*f, slotTCrit, 0, 0, 0, 0, err);
+    const Extended start = std::string(name) == "Krypton" ? 209.152L : 289.567L;
+    std::vector<Extended> temps;
+    for (int k = 70; k >= 1; --k) temps.push_back(Tc - 0.005L * k);
+    for (int k = -10; k <= 10; ++k) temps.push_back(start + 1E-4L * k);
+    std::sort(temps.begin(), temps.end());
+    Extended lastP = 0;
+    for (Extended T : temps) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<double>(T)));
+      const Extended P = PSat(*f, T, err);
+      const Extended vL = At(*f, slotVolume, kT, T, kX, 0, err), vV = At(*f, slotVolume, kT, T, kX, 1, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_GT(static_cast<double>(P), static_cast<double>(lastP) - 0.01);
+      EXPECT_GE(static_cast<double>(vV), static_cast<double>(vL));
+      EXPECT_NEAR(static_cast<double>(TSat(*f, P, err)), static_cast<double>(T), 1e-6);
+      EXPECT_EQ(err, 0);
+      lastP = P;
+    }
   }
 }
 
