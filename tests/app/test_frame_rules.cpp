@@ -310,6 +310,23 @@ TEST(IdleStates, TableGridAndFormattedEquationsButtons) {
   }
 }
 
+// Edit over the formatted equations: Copy gives a picture, the second copy
+// item MathType equations, both only with something selected.
+TEST(MenuOpenStates, EditMenuOfTheFormattedEquationsOffersMathType) {
+  for (const bool selected : {false, true}) {
+    TMenuSituation s;
+    s.ActiveTag = 5;
+    s.FormattedSelection = selected;
+    const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+    const char* state = selected ? "on" : "off";
+    EXPECT_EQ(StateOf(m, "Copy1"), state);
+    EXPECT_EQ(CaptionOf(m, "Copy1"), "&Copy as KOV picture");
+    EXPECT_EQ(StateOf(m, "CopyWHeaders"), state);
+    EXPECT_EQ(CaptionOf(m, "CopyWHeaders"), "Copy as MathType");
+    EXPECT_EQ(CaptionOf(m, "SelectAll1"), MessageText(522));
+  }
+}
+
 // Edit over a parametric or lookup table: Delete names whole rows or whole
 // columns of the selection and is off otherwise; Undo only with an undo copy.
 TEST(MenuOpenStates, EditMenuOfATableDeletesRowsOrColumns) {

@@ -37,6 +37,7 @@
 #include "app/TableCommands.h"
 #include "app/MenuStates.h"
 #include "app/ui/AppTestSeams.h"
+#include "app/ui/DVarInfoDlg.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionAndHelpCommands.h"
@@ -65,6 +66,7 @@
 #include "platform/QtUserInterface.h"
 #include "views/LatexSettings.h"
 #include "views/ui/DebugForm.h"
+#include "views/ui/MakeLatexDlg.h"
 #include "views/ui/VarInfoDlg.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/SolutionForm.h"
@@ -811,6 +813,78 @@ TEST_F(MainFrameTest, SolveTableShowsTheWindowTheEquationsChoose) {
     ASSERT_EQ(kov::Run.ErrorCode, 0) << c.directive;
     EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(c.slot))) << c.directive;
   }
+}
+
+// The lookup tables are closed while Solve runs; a window the user had open
+// comes back afterwards, behind the solution.
+TEST_F(MainFrameTest, SolveBringsBackTheLookupTablesItClosed) {
+  ASSERT_NE(NewLookupTable("Lookup 1", 3, 2), nullptr);
+  ShowTableWindow(tkLookup);
+  Type("a = 3\n");
+  Trigger("Solve1");
+  FlushEvents();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  TWindowHandle* lookup = WindowInSlot(wsLookupTable);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_TRUE(lookup->IsShown());
+  EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsSolution)));
+}
+
+// Load Library takes property files too: an ideal-gas file adds its
+// substance, which a property function then names.
+TEST_F(MainFrameTest, LoadLibraryAddsTheSubstanceOfAPropertyFile) {
+  const std::filesystem::path file = dir / "FRAMEGAS.IDG";
+  {
+    std::ofstream out(file);
+    out << "FrameGas\n28 molar mass\n100 Ts\n200 low T\n1000 high T\n29 0 term\n";
+    for (int i = 1; i < 10; ++i) out << "0 0\n";
+    out << "298.15\n100\n1000\n200\n0 viscosity form\n0 conductivity form\n100\n1000\n";
+    out << "1E-6\n5E-8\n0\n0\n0\n0\n100\n1000\n0.001\n1E-4\n0\n0\n0\n0\n";
+  }
+  chooser.push_back(file.string());
+  Trigger("LoadLibrary1");
+  EXPECT_LE(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(ui.Shown.empty()) << ui.Shown.front();
+  bool found = false;
+  for (int32_t i = 1; i <= kov::Program.FluidCount; ++i)
+    if (kov::Program.FluidTable[static_cast<size_t>(i)].UpperName == "FRAMEGAS") found = true;
+  EXPECT_TRUE(found);
+}
+
+// A display format given to a letter in Default Info reaches the variables
+// and the solution shown shows it at once.
+TEST_F(MainFrameTest, DefaultInfoFormatShowsInTheSolutionAtOnce) {
+  Type("x = 1.23456\n");
+  Trigger("Solve1");
+  FlushEvents();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  ASSERT_NE(ResultValue("x").find("1.23"), std::string::npos) << ResultValue("x");
+  TDVarInfoDlg dlg(frame);
+  dlg.show();
+  dlg.SetRowStyle('X' - 'A', 1);
+  dlg.SetRowDigits('X' - 'A', 1);
+  ASSERT_TRUE(dlg.OKBtnClick());
+  FlushEvents();
+  EXPECT_NE(ResultValue("x").find("1.2"), std::string::npos) << ResultValue("x");
+  EXPECT_EQ(ResultValue("x").find("1.23"), std::string::npos) << ResultValue("x");
+}
+
+// The LaTeX report compiles the equations: while a calculation runs its
+// command only sets the cancel code.
+TEST_F(MainFrameTest, NoLatexReportWhileCalculating) {
+  QAction* report = frame->Item("CreateLaTEXreport1");
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(report->isEnabled());
+  bool shown = false;
+  kovtest::WhenShown<TMakeLatexDlg>([&shown](TMakeLatexDlg* d) {
+    shown = true;
+    d->reject();
+  });
+  kov::Run.Calculating = true;
+  report->trigger();
+  kov::Run.Calculating = false;
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
 }
 
 TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {
