@@ -19,11 +19,9 @@
 #include "app/PreferencesEdit.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
-#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "units/PreferencesFile.h"
-#include "views/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -215,19 +213,8 @@ bool TDVarInfoDlg::Apply() {
   return true;
 }
 
-namespace {
-
-// A display format pushed into the variables shows in the solution at once.
-void RedisplayShownSolution() {
-  auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
-  if (solution && solution->IsShown()) solution->DisplaySolution();
-}
-
-}  // namespace
-
 bool TDVarInfoDlg::OKBtnClick() {
   if (!Apply()) return false;
-  RedisplayShownSolution();
   Workspace.DocumentSaved = false;
   accept();
   return true;
@@ -249,7 +236,6 @@ bool TDVarInfoDlg::StoreTo(const QString& fileName) {
   Settings.DefaultDviFileName = name.substr(0, 128);
   AddSearchDirectory(ToEngineText(QFileInfo(fileName).absolutePath()) + "/");
   if (!StoreDefaultVarInfoFile(name, Settings.DefaultVarInfo)) return false;
-  RedisplayShownSolution();
   Workspace.DocumentSaved = false;
   accept();
   return true;

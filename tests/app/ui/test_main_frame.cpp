@@ -37,7 +37,6 @@
 #include "app/TableCommands.h"
 #include "app/MenuStates.h"
 #include "app/ui/AppTestSeams.h"
-#include "app/ui/DVarInfoDlg.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionAndHelpCommands.h"
@@ -849,24 +848,6 @@ TEST_F(MainFrameTest, LoadLibraryAddsTheSubstanceOfAPropertyFile) {
   for (int32_t i = 1; i <= kov::Program.FluidCount; ++i)
     if (kov::Program.FluidTable[static_cast<size_t>(i)].UpperName == "FRAMEGAS") found = true;
   EXPECT_TRUE(found);
-}
-
-// A display format given to a letter in Default Info reaches the variables
-// and the solution shown shows it at once.
-TEST_F(MainFrameTest, DefaultInfoFormatShowsInTheSolutionAtOnce) {
-  Type("x = 1.23456\n");
-  Trigger("Solve1");
-  FlushEvents();
-  ASSERT_TRUE(Workspace.SolutionAvailable);
-  ASSERT_NE(ResultValue("x").find("1.23"), std::string::npos) << ResultValue("x");
-  TDVarInfoDlg dlg(frame);
-  dlg.show();
-  dlg.SetRowStyle('X' - 'A', 1);
-  dlg.SetRowDigits('X' - 'A', 1);
-  ASSERT_TRUE(dlg.OKBtnClick());
-  FlushEvents();
-  EXPECT_NE(ResultValue("x").find("1.2"), std::string::npos) << ResultValue("x");
-  EXPECT_EQ(ResultValue("x").find("1.23"), std::string::npos) << ResultValue("x");
 }
 
 // The LaTeX report compiles the equations: while a calculation runs its
