@@ -1494,9 +1494,12 @@ void TMainFrame::Open1Click() {
   r.Title = "Open KOV file";
   r.Filter = "KOV (*.KOV *.kov);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;"
              "Library files (*.LIB *.lib);;Compressed KOV file (*.KOZ *.koz);;All types (*)";
-  r.StartName = Commands.Document.DocumentFileName.empty()
-                    ? QString()
-                    : QFileInfo(FromName(Commands.Document.DocumentFileName)).absolutePath();
+  // The user's default file folder (Preferences, Directories) first; without
+  // one, the open document's folder.
+  if (!Settings.FolderList.empty() && !Settings.FolderList.front().empty())
+    r.StartName = FromName(Settings.FolderList.front());
+  else if (!Commands.Document.DocumentFileName.empty())
+    r.StartName = QFileInfo(FromName(Commands.Document.DocumentFileName)).absolutePath();
   const QString chosen = ChooseOne(r);
   if (chosen.isEmpty()) return;
   CloseSolution();

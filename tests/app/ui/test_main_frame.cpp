@@ -868,6 +868,19 @@ TEST_F(MainFrameTest, NoLatexReportWhileCalculating) {
   EXPECT_EQ(kov::Run.ErrorCode, 58);
 }
 
+// File > Open starts in the default file folder of the preferences; without
+// one, in the open document's folder.
+TEST_F(MainFrameTest, OpenStartsInTheDefaultFileFolder) {
+  const std::filesystem::path documents = dir / "documents";
+  std::filesystem::create_directories(documents);
+  Settings.FolderList = {documents.string(), "", ""};
+  chooser.push_back("");
+  Trigger("Open1");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].StartName.toStdString(), documents.string());
+  Settings.FolderList.clear();
+}
+
 TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {
   Type("z = 1\n");
   kov::Run.Calculating = true;
