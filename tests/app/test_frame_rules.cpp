@@ -1096,6 +1096,20 @@ TEST(WindowPlacement, WrittenAndReadBackAndRefusedWhenEmpty) {
   EXPECT_FALSE(ReadWindowPlacement((dir / "none.ini").string(), state, left, top, width, height));
 }
 
+// A name selected inside a Function that is no variable of the main program
+// is one of the Function's locals: its hint is the local's value. 3*3 = 9 by
+// hand.
+TEST(VariableHint, ALocalOfTheFunctionHoldingTheSelection) {
+  StartBatchEngine(FindDataFolder(""));
+  const std::string text = "FUNCTION sq(a)\n  bb = a*a\n  sq = bb + 1\nEND\ny = sq(3)\n";
+  const TBatchResult r = SolveEquationsText(text, false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const int32_t inFunction = static_cast<int32_t>(text.find("bb = a*a"));
+  EXPECT_EQ(VariableHintText("bb", inFunction), "bb=9");
+  EXPECT_EQ(VariableHintText("bb", static_cast<int32_t>(text.find("y = sq"))), "") << "outside the Function";
+  EXPECT_EQ(VariableHintText("y", inFunction).rfind("y=10", 0), 0u) << "a main-program name first";
+}
+
 TEST(VariableHint, CandidateAndText) {
   EXPECT_EQ(HintCandidate("(T1)"), "T1");
   EXPECT_EQ(HintCandidate(" = x + "), "x");

@@ -2120,8 +2120,9 @@ void TMainFrame::Idle() {
 void TMainFrame::ShowVariableHint() {
   auto* eq = dynamic_cast<TEquationForm*>(ActiveChild());
   if (!eq) return;
-  const std::string candidate = HintCandidate(ToEngineText(eq->Memo()->textCursor().selectedText()));
-  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate);
+  const QTextCursor cursor = eq->Memo()->textCursor();
+  const std::string candidate = HintCandidate(ToEngineText(cursor.selectedText()));
+  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate, cursor.selectionStart());
   if (hint == lastHint_) return;
   lastHint_ = hint;
   if (hint.empty()) {
