@@ -202,14 +202,20 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Paste1", MessageText(519));
       break;
     case 5:
-      // The formatted equations: their selected items as pictures.
+      // The formatted equations: their selected items as pictures, or as
+      // MathType equations through the second copy item.
       Enable(m, "Undo1", false);
       Enable(m, "Cut1", false);
       Enable(m, "Copy1", s.FormattedSelection);
       Enable(m, "Paste1", false);
       Enable(m, "Clear1", false);
       Enable(m, "SelectAll1", true);
-      Caption(m, "Copy1", MessageText(517));
+      Caption(m, "Copy1", "&Copy as KOV picture");
+      Caption(m, "SelectAll1", MessageText(522));
+      Caption(m, "CopyWHeaders", "Copy as MathType");
+      Enable(m, "CopyWHeaders", s.FormattedSelection);
+      Caption(m, "Cut1", MessageText(518));
+      Caption(m, "Paste1", MessageText(519));
       break;
     case 4:
     case 6: {

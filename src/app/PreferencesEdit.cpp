@@ -9,6 +9,7 @@
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "core/Numbers.h"
+#include "core/ProgramState.h"
 #include "core/Problems.h"
 #include "core/Rounding.h"
 #include "core/Settings.h"
@@ -16,6 +17,7 @@
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "units/PreferencesFile.h"
 
 namespace kov {
 
@@ -325,6 +327,12 @@ TPreferencesCommit CommitPreferencesFields(const TPreferencesFields& f, int pixe
   Workspace.DocumentSaved = false;
   if (Settings.UnitSystem.System == 1) Settings.UnitSystem.EnergyUnit = 1;
   Workspace.SolutionAvailable = false;
+  // The designations offered follow the unit system, unless the user chose
+  // another list or has unsaved edits in this one.
+  if (Settings.DefaultUnitsListInUse && !Settings.UnitsListChanged) {
+    Settings.DefaultUnitsFileName = UnitDesignationsFileName(Program.ProgramDir, Settings.UnitSystem.System);
+    if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
+  }
 
   CommitStopAndIntegration(f, c);
 

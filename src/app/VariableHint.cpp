@@ -5,6 +5,8 @@
 #include "compiler/VarTable.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
+#include "core/RoutineRecords.h"
+#include "core/TextUtil.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 
@@ -18,7 +20,21 @@ std::string HintCandidate(const std::string& selection) {
   return s;
 }
 
-std::string VariableHintText(const std::string& candidate) {
+namespace {
+
+// The hint of one variable: its value and units with a solution, else its
+// units.
+std::string HintOf(const std::string& candidate, Extended value, const TDisplayFormat& format,
+                   const std::string& units, bool isString) {
+  if (!Workspace.SolutionAvailable || isString) return units;
+  std::string text = candidate + "=" + FormatNumber(value, format);
+  if (!units.empty()) text += " " + units;
+  return text;
+}
+
+}  // namespace
+
+std::string VariableHintText(const std::string& candidate, int32_t position) {
   TProblemRec* main = Workspace.MainProblem;
   if (candidate.empty() || !main || main->Model.ComplexMode) return std::string();
   const int32_t savedError = Run.ErrorCode;
@@ -29,11 +45,20 @@ std::string VariableHintText(const std::string& candidate) {
   }
   Run.ErrorCode = savedError;
   const TVariableRec* r = n > 0 ? main->Var(n) : nullptr;
-  if (!r || r->FirstUse == 0) return std::string();
-  if (!Workspace.SolutionAvailable || r->IsString) return r->Units;
-  std::string text = candidate + "=" + FormatNumber(r->Value, r->Format);
-  if (!r->Units.empty()) text += " " + r->Units;
-  return text;
+  if (r && r->FirstUse != 0) return HintOf(candidate, r->Value, r->Format, r->Units, r->IsString);
+  // Not a variable of the main program: a local of the Function or
+  // Procedure whose text holds the selection.
+  if (position < 0) return std::string();
+  const std::string key = UpperAscii(candidate);
+  for (int32_t k = 1; k <= Workspace.RoutineCount; ++k) {
+    const TRoutineRec* routine = Workspace.RoutineTable[static_cast<size_t>(k)].get();
+    if (!routine || routine->LibraryRoutine || !routine->FirstStatement) continue;
+    if (position < routine->HeaderStart || position > routine->EndPos) continue;
+    for (const TLocalVarRec& local : routine->Locals)
+      if (local.Key == key) return HintOf(candidate, local.Value, local.Format, local.Units, local.IsString);
+    return std::string();
+  }
+  return std::string();
 }
 
 }  // namespace kov

@@ -2,6 +2,7 @@
 // and units once there is a solution, its units before.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kov {
@@ -12,7 +13,10 @@ namespace kov {
 std::string HintCandidate(const std::string& selection);
 // The hint for Candidate as a variable of the main program: "T1=300 K" with
 // a solution, "K" (its units) without; empty when there is no such variable
-// in the equations or in complex algebra.
-std::string VariableHintText(const std::string& candidate);
+// in the equations or in complex algebra. A name that is no variable of the
+// main program is looked up among the locals of the Function or Procedure
+// whose text holds Position (a character position of the equations text;
+// -1: none).
+std::string VariableHintText(const std::string& candidate, int32_t position = -1);
 
 }  // namespace kov

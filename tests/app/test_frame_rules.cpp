@@ -310,6 +310,23 @@ TEST(IdleStates, TableGridAndFormattedEquationsButtons) {
   }
 }
 
+// Edit over the formatted equations: Copy gives a picture, the second copy
+// item MathType equations, both only with something selected.
+TEST(MenuOpenStates, EditMenuOfTheFormattedEquationsOffersMathType) {
+  for (const bool selected : {false, true}) {
+    TMenuSituation s;
+    s.ActiveTag = 5;
+    s.FormattedSelection = selected;
+    const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+    const char* state = selected ? "on" : "off";
+    EXPECT_EQ(StateOf(m, "Copy1"), state);
+    EXPECT_EQ(CaptionOf(m, "Copy1"), "&Copy as KOV picture");
+    EXPECT_EQ(StateOf(m, "CopyWHeaders"), state);
+    EXPECT_EQ(CaptionOf(m, "CopyWHeaders"), "Copy as MathType");
+    EXPECT_EQ(CaptionOf(m, "SelectAll1"), MessageText(522));
+  }
+}
+
 // Edit over a parametric or lookup table: Delete names whole rows or whole
 // columns of the selection and is off otherwise; Undo only with an undo copy.
 TEST(MenuOpenStates, EditMenuOfATableDeletesRowsOrColumns) {
@@ -1077,6 +1094,20 @@ TEST(WindowPlacement, WrittenAndReadBackAndRefusedWhenEmpty) {
   std::ofstream(path) << "1\n0 10 10 0 300\n";
   EXPECT_FALSE(ReadWindowPlacement(path, state, left, top, width, height));
   EXPECT_FALSE(ReadWindowPlacement((dir / "none.ini").string(), state, left, top, width, height));
+}
+
+// A name selected inside a Function that is no variable of the main program
+// is one of the Function's locals: its hint is the local's value. 3*3 = 9 by
+// hand.
+TEST(VariableHint, ALocalOfTheFunctionHoldingTheSelection) {
+  StartBatchEngine(FindDataFolder(""));
+  const std::string text = "FUNCTION sq(a)\n  bb = a*a\n  sq = bb + 1\nEND\ny = sq(3)\n";
+  const TBatchResult r = SolveEquationsText(text, false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  const int32_t inFunction = static_cast<int32_t>(text.find("bb = a*a"));
+  EXPECT_EQ(VariableHintText("bb", inFunction), "bb=9");
+  EXPECT_EQ(VariableHintText("bb", static_cast<int32_t>(text.find("y = sq"))), "") << "outside the Function";
+  EXPECT_EQ(VariableHintText("y", inFunction).rfind("y=10", 0), 0u) << "a main-program name first";
 }
 
 TEST(VariableHint, CandidateAndText) {

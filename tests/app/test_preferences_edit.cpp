@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fstream>
+
+#include "TestTempFolder.h"
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
@@ -70,6 +74,29 @@ TEST_F(PreferencesEditTest, StopCriteriaLimits) {
   EXPECT_EQ(Settings.StopCriteria.TimeLimit, 3600);
   EXPECT_EQ(Settings.StopCriteria.MaxIterations, 250);
   EXPECT_EQ(Settings.Preferences.DisplayWarningsPref != 0, f.Warnings) << "other pages still apply";
+}
+
+// Choosing English units offers the English list of unit designations (the
+// program's default list, not edited); a list the user edited stays.
+TEST_F(PreferencesEditTest, TheUnitDesignationsFollowTheUnitSystem) {
+  kovtest::TTempFolder dir("prefunits");
+  std::ofstream(dir / "Eng_DefaultUnits.unt") << "ft\nlbm\n";
+  std::ofstream(dir / "SI_DefaultUnits.unt") << "m\nkg\n";
+  const std::string savedDir = Program.ProgramDir;
+  Program.ProgramDir = dir.Path().string() + "/";
+  for (const bool edited : {false, true}) {
+    Settings.Reset();
+    Settings.DefaultUnitsListInUse = true;
+    Settings.UnitDesignations = {"m", "kg", "mine"};
+    Settings.UnitsListChanged = edited;
+    TPreferencesFields f = FillPreferencesFields(Ppi, false);
+    Settings.UnitSystem.System = 1;  // the English button writes it at once
+    CommitPreferencesFields(f, Ppi, false);
+    const std::vector<std::string> expected =
+        edited ? std::vector<std::string>{"m", "kg", "mine"} : std::vector<std::string>{"ft", "lbm"};
+    EXPECT_EQ(Settings.UnitDesignations, expected) << (edited ? "edited list" : "default list");
+  }
+  Program.ProgramDir = savedDir;
 }
 
 TEST_F(PreferencesEditTest, IntegrationThresholds) {

@@ -11,6 +11,7 @@
 #include "app/DocumentCommands.h"
 #include "app/FrameCommands.h"
 #include "app/SolveTable.h"
+#include "app/TableCommands.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/MessageNumbers.h"
@@ -81,6 +82,8 @@ void MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart) {
   Run.MinMaxRunning = false;
   ShowTableWindow(tkParametric);
   ShowWindowAfterTableRuns(active);
+  // As after Solve Table: units found wrong, or set by the program, are said.
+  if (Run.ErrorCode <= 0) ShowTableUnitWarnings();
 }
 
 // The status line after a propagation: "Solved" only when it gave a

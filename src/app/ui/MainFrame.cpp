@@ -84,6 +84,7 @@
 #include "core/BinaryIO.h"
 #include "core/CompileStats.h"
 #include "core/EquationEditor.h"
+#include "core/FluidTable.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
@@ -898,6 +899,7 @@ void TMainFrame::ConnectOwnCommands() {
   On("Copy1", copy);
   On("CopyWHeaders", [this] {
     if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(true, false);
+    else if (auto* f = dynamic_cast<TFormattedForm*>(ActiveChild())) f->CopyasMathType1Click();
   });
   On("CopyButton1", [this, copy] { if (!Refused()) copy(); });
   auto paste = [this, memo, report, plot, diagram] {
@@ -1144,6 +1146,9 @@ void TMainFrame::Solve1Click() {
   Run.MinMaxRunning = minMax;
   CloseSolution();
   if (report) report->Hide();
+  // The lookup tables are closed for the run (a run may rewrite them) and
+  // come back once it is over.
+  const bool lookupWasShown = WindowInSlot(wsLookupTable) && WindowInSlot(wsLookupTable)->IsShown();
   if (TWindowHandle* w = WindowInSlot(wsLookupTable)) w->Hide();
   if (TWindowHandle* w = WindowInSlot(wsArrays)) w->Hide();
   ReleaseWindowSlot(wsIntegralTable);
@@ -1171,6 +1176,12 @@ void TMainFrame::Solve1Click() {
     if (results) results->setWindowTitle(FromEngineText(MessageText(514)));
   }
   Run.Calculating = false;
+  if (TWindowHandle* lookup = WindowInSlot(wsLookupTable); lookupWasShown && lookup && !lookup->IsShown()) {
+    // Behind the window the solve brought up.
+    QMdiSubWindow* front = clientArea_->activeSubWindow();
+    lookup->Show();
+    if (front && front->isVisible()) clientArea_->setActiveSubWindow(front);
+  }
   if (LastOutcome.TraceTableBuilt) ShowTableWindow(tkLookup);
   ShowOutcome();
   HideRefusedWindows(true);
@@ -1483,9 +1494,12 @@ void TMainFrame::Open1Click() {
   r.Title = "Open KOV file";
   r.Filter = "KOV (*.KOV *.kov);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;"
              "Library files (*.LIB *.lib);;Compressed KOV file (*.KOZ *.koz);;All types (*)";
-  r.StartName = Commands.Document.DocumentFileName.empty()
-                    ? QString()
-                    : QFileInfo(FromName(Commands.Document.DocumentFileName)).absolutePath();
+  // The user's default file folder (Preferences, Directories) first; without
+  // one, the open document's folder.
+  if (!Settings.FolderList.empty() && !Settings.FolderList.front().empty())
+    r.StartName = FromName(Settings.FolderList.front());
+  else if (!Commands.Document.DocumentFileName.empty())
+    r.StartName = QFileInfo(FromName(Commands.Document.DocumentFileName)).absolutePath();
   const QString chosen = ChooseOne(r);
   if (chosen.isEmpty()) return;
   CloseSolution();
@@ -1645,7 +1659,8 @@ void TMainFrame::LoadLibrary1Click() {
   r.Multiple = true;
   r.Filter = "KOV library files (*.LIB *.lib);;Fortran DLL files (*.FDL *.fdl);;"
              "C/Pascal functions (*.DLF *.dlf);;C/Pascal procs (*.DLP *.dlp);;"
-             "External library (*.DLL *.dll *.so);;All Types (*)";
+             "External library (*.DLL *.dll *.so);;Real fluid property files (*.MHE *.mhe);;"
+             "Ideal gas property files (*.IDG *.idg);;All Types (*)";
   const QStringList files = ChooseFiles ? ChooseFiles(r) : QStringList();
   if (!files.isEmpty()) {
     AddSearchDirectory(ToName(QFileInfo(files.first()).absolutePath()) + "/");
@@ -1654,7 +1669,21 @@ void TMainFrame::LoadLibrary1Click() {
     Workspace.LoadingLibrary = true;
     Run.ErrorCode = 0;
     for (const QString& file : files) {
-      const bool ok = LoadLibraryKeepingDocument(ToName(file));
+      // A property file adds a substance; anything else is a library.
+      const QString type = QFileInfo(file).suffix().toUpper();
+      bool ok = true;
+      if (type == QLatin1String("MHE") || type == QLatin1String("IDG")) {
+        AddUserFluid(ToName(file));
+        if (Run.ErrorCode > 0) {
+          ok = false;
+          DisplayMessage(Run.ErrorCode == msgTextInErrorText || Run.ErrorCode == msgFileReadError
+                             ? Run.ErrorText
+                             : MessageText(Run.ErrorCode),
+                         0, true);
+        }
+      } else {
+        ok = LoadLibraryKeepingDocument(ToName(file));
+      }
       if (!ok || Run.ErrorCode > 0) break;
       RecordMacroLine(LoadLibMacroLine(ToName(file)));
     }
@@ -2091,8 +2120,9 @@ void TMainFrame::Idle() {
 void TMainFrame::ShowVariableHint() {
   auto* eq = dynamic_cast<TEquationForm*>(ActiveChild());
   if (!eq) return;
-  const std::string candidate = HintCandidate(ToEngineText(eq->Memo()->textCursor().selectedText()));
-  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate);
+  const QTextCursor cursor = eq->Memo()->textCursor();
+  const std::string candidate = HintCandidate(ToEngineText(cursor.selectedText()));
+  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate, cursor.selectionStart());
   if (hint == lastHint_) return;
   lastHint_ = hint;
   if (hint.empty()) {

@@ -9,6 +9,7 @@
 #include "app/FrameCommands.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
@@ -39,6 +40,9 @@ void MakeMacroCommand(TFrameAccess& frame) {
   r.Title = QStringLiteral("Enter filename of new or existing macro file");
   r.Filter = QStringLiteral("KOV Macro Files (*.emf);;Text Files (*.txt);;All Files (*)");
   r.MayNotExist = true;
+  // The dialog starts in the user's macro folder (Preferences, Directories).
+  if (Settings.FolderList.size() > 2 && !Settings.FolderList[2].empty())
+    r.StartName = FromEngineText(Settings.FolderList[2]);
   const QString chosen = frame.ChooseOne(r);
   if (chosen.isEmpty()) return;
   // The dialog gives a full path.

@@ -555,6 +555,12 @@ bool TMakeLatexDlg::CreateBClick() {
 void ConnectLatexReportCommand(TFrameAccess& frame) {
   TFrameAccess* f = &frame;
   frame.On("CreateLaTEXreport1", [f] {
+    // Not while a calculation or an animation runs: the report compiles the
+    // equations.
+    if (Run.Calculating || Run.AnimationRunning) {
+      Run.ErrorCode = msgCancelledByUser;
+      return;
+    }
     TMakeLatexDlg d(f->FrameWidget());
     d.exec();
   });

@@ -28,6 +28,7 @@
 #include "app/Workspace.h"
 #include "compiler/VarTable.h"
 #include "core/Records.h"
+#include "core/Settings.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroRunner.h"
 #include "tables/TableModel.h"
@@ -292,6 +293,35 @@ TEST_F(MinMaxDialogTest, MinMaxTableOptimisesEachOfFiveRuns) {
   }
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(recorded.back(), "MINIMIZE f x");
+}
+
+// Min/Max Table says afterwards, as Solve Table does, that the equations
+// hold units that do not agree.
+TEST_F(MinMaxDialogTest, MinMaxTableWarnsOfUnitProblems) {
+  kov::Settings.Preferences.ResidualUnits = 1;
+  Type("f = (x - c)^2 + c\ng = 2 [m] + 3 [s]\n");
+  kov::MakeMainProblemCurrent();
+  std::vector<int32_t> vars;
+  for (const char* name : {"c", "x", "f"}) vars.push_back(kov::FindOrAddVariable(name, 0, 0));
+  kov::TTableForm* form = kov::MakeParametricTable(vars, 2, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 2; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  kov::Tables.FirstRun = 1;
+  kov::Tables.LastRun = 2;
+  WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+    d->ChooseObjective(QStringLiteral("f"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->SpinFirst()->setValue(1);
+    d->SpinLast()->setValue(2);
+    GiveBounds(d, {{"x", "0", "-10", "10"}});
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Interface().Shown.clear();
+  Trigger("MinMaxTable1");
+  bool warned = false;
+  for (const std::string& text : Interface().Shown)
+    if (text.rfind("One or more potential unit problems were detected.", 0) == 0) warned = true;
+  EXPECT_TRUE(warned);
 }
 
 }  // namespace

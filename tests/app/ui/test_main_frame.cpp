@@ -65,6 +65,7 @@
 #include "platform/QtUserInterface.h"
 #include "views/LatexSettings.h"
 #include "views/ui/DebugForm.h"
+#include "views/ui/MakeLatexDlg.h"
 #include "views/ui/VarInfoDlg.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/SolutionForm.h"
@@ -811,6 +812,73 @@ TEST_F(MainFrameTest, SolveTableShowsTheWindowTheEquationsChoose) {
     ASSERT_EQ(kov::Run.ErrorCode, 0) << c.directive;
     EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(c.slot))) << c.directive;
   }
+}
+
+// The lookup tables are closed while Solve runs; a window the user had open
+// comes back afterwards, behind the solution.
+TEST_F(MainFrameTest, SolveBringsBackTheLookupTablesItClosed) {
+  ASSERT_NE(NewLookupTable("Lookup 1", 3, 2), nullptr);
+  ShowTableWindow(tkLookup);
+  Type("a = 3\n");
+  Trigger("Solve1");
+  FlushEvents();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  TWindowHandle* lookup = WindowInSlot(wsLookupTable);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_TRUE(lookup->IsShown());
+  EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsSolution)));
+}
+
+// Load Library takes property files too: an ideal-gas file adds its
+// substance, which a property function then names.
+TEST_F(MainFrameTest, LoadLibraryAddsTheSubstanceOfAPropertyFile) {
+  const std::filesystem::path file = dir / "FRAMEGAS.IDG";
+  {
+    std::ofstream out(file);
+    out << "FrameGas\n28 molar mass\n100 Ts\n200 low T\n1000 high T\n29 0 term\n";
+    for (int i = 1; i < 10; ++i) out << "0 0\n";
+    out << "298.15\n100\n1000\n200\n0 viscosity form\n0 conductivity form\n100\n1000\n";
+    out << "1E-6\n5E-8\n0\n0\n0\n0\n100\n1000\n0.001\n1E-4\n0\n0\n0\n0\n";
+  }
+  chooser.push_back(file.string());
+  Trigger("LoadLibrary1");
+  EXPECT_LE(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(ui.Shown.empty()) << ui.Shown.front();
+  bool found = false;
+  for (int32_t i = 1; i <= kov::Program.FluidCount; ++i)
+    if (kov::Program.FluidTable[static_cast<size_t>(i)].UpperName == "FRAMEGAS") found = true;
+  EXPECT_TRUE(found);
+}
+
+// The LaTeX report compiles the equations: while a calculation runs its
+// command only sets the cancel code.
+TEST_F(MainFrameTest, NoLatexReportWhileCalculating) {
+  QAction* report = frame->Item("CreateLaTEXreport1");
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(report->isEnabled());
+  bool shown = false;
+  kovtest::WhenShown<TMakeLatexDlg>([&shown](TMakeLatexDlg* d) {
+    shown = true;
+    d->reject();
+  });
+  kov::Run.Calculating = true;
+  report->trigger();
+  kov::Run.Calculating = false;
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(kov::Run.ErrorCode, 58);
+}
+
+// File > Open starts in the default file folder of the preferences; without
+// one, in the open document's folder.
+TEST_F(MainFrameTest, OpenStartsInTheDefaultFileFolder) {
+  const std::filesystem::path documents = dir / "documents";
+  std::filesystem::create_directories(documents);
+  Settings.FolderList = {documents.string(), "", ""};
+  chooser.push_back("");
+  Trigger("Open1");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].StartName.toStdString(), documents.string());
+  Settings.FolderList.clear();
 }
 
 TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {

@@ -91,6 +91,21 @@ class MacroWindowTest : public FrameTest {
   QTemporaryDir dir_;
 };
 
+// The file dialog of Open or Create Macro File starts in the macro folder
+// the preferences name.
+TEST_F(MacroWindowTest, TheMacroFileDialogStartsInTheMacroFolder) {
+  kov::Settings.FolderList = {"", "", dir_.path().toStdString()};
+  QString start;
+  frame->ChooseFiles = [&start](const kov::TFileRequest& r) {
+    start = r.StartName;
+    return QStringList();
+  };
+  Trigger("MakeMacro1");
+  EXPECT_EQ(start, dir_.path());
+  EXPECT_EQ(MacroWindow, nullptr) << "cancelled: nothing opens";
+  kov::Settings.FolderList.clear();
+}
+
 TEST_F(MacroWindowTest, ANewNameWithoutExtensionRecordsIntoEmfAndTheMenuClosesTheWindow) {
   OpenMacro(Path("session"));
   ASSERT_NE(MacroWindow, nullptr);
