@@ -496,6 +496,13 @@ TContourOutcome BuildContourPlot(TContourSettings S, TPlotWorkingCopy* Update) {
   R.FirstColumn = firstColumn;
   R.LastColumn = lastColumn;
   R.GridResolution = N;
+  // An integral table that keeps one table per run shows one run: the curve
+  // names it as the X-Y set-up does (the tab plus the first run's number).
+  if (kind == tkIntegral) {
+    bool runTabs = false;
+    for (const TTableColumn* c = form->Columns.get(); c && !runTabs; c = c->Next.get()) runTabs = !c->RunData.empty();
+    if (runTabs) R.IntegralRun = form->TabIndex + form->RunTabsFirstRun;
+  }
   R.Link = Update ? TXYZLink::Update : newPlot ? TXYZLink::NewPlot : TXYZLink::Overlay;
   R.UpdatePlace = Update ? static_cast<size_t>(S.UpdatePlace) : 0;
   TScatteredPoints points;

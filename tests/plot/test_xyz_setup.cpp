@@ -461,6 +461,39 @@ TEST_F(XYZSetupTest, LevelsOutsideTheDataMakeNoPlot) {
 // set-up opens on the curve's own table, columns and ranges; a new interval
 // of 0.5 grids the bands again in their place, keeping the colour-scale
 // settings the Modify Plot dialog owns; the lines stay as they were.
+// From an integral table that keeps one table per run, the curve names the
+// run of the tab shown (the tab plus the first run's number, as an X-Y curve
+// of the same table), not run 1; without run tabs it stays 1.
+TEST_F(XYZSetupTest, AnIntegralTableCurveNamesTheRunShown) {
+  for (const bool runTabs : {true, false}) {
+    SCOPED_TRACE(runTabs);
+    ParaboloidGrid();
+    // The lookup columns become the integral table's (by variable index).
+    std::unique_ptr<TTableForm> lookup = std::move(Tables.TableForms[tkLookup]);
+    auto form = std::make_unique<TTableForm>(tkIntegral);
+    form->Columns = std::move(lookup->Columns);
+    int32_t var = 100;
+    for (TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) {
+      c->VarIndex = ++var;
+      if (runTabs) c->RunData.assign(4, TRunData{"121", c->Values});
+    }
+    form->TabIndex = 2;
+    form->RunTabsFirstRun = 1;
+    Tables.TableRows[tkIntegral] = Tables.TableRows[tkLookup];
+    Tables.TableCols[tkIntegral] = Tables.TableCols[tkLookup];
+    Tables.TableForms[tkIntegral] = std::move(form);
+    Plots.Reset();
+    TContourSettings S = ContourDefaults(tkIntegral);
+    S.Type = TContourType::ColorBands;
+    S.Method = 1;
+    for (int axis = 1; axis <= 3; ++axis) ContourMinMax(S, axis);
+    const TContourOutcome out = MakeContourPlot(S);
+    ASSERT_TRUE(out.Made);
+    EXPECT_EQ(Only().TableKind, tkIntegral);
+    EXPECT_EQ(Only().TabNumber, runTabs ? 3 : 1);
+  }
+}
+
 TEST_F(XYZSetupTest, UpdateGridsTheBandsAgainInTheirPlace) {
   ParaboloidGrid();
   ASSERT_TRUE(MakeContourPlot(Opened(TContourType::ColorBands, 25)).Made);

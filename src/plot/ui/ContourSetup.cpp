@@ -391,8 +391,15 @@ void TContourSetup::FillLists() {
   columns_ = SetupColumns(S.Kind);
   TTableForm* form = TableFormOf(S.Kind);
   TableIDBox->clear();
-  if (form && (S.Kind == tkParametric || S.Kind == tkLookup)) {
-    for (const std::string& caption : form->TabCaptions()) TableIDBox->addItem(Text(caption));
+  // The integral table offers its runs as tabs when it keeps one table per
+  // run (every column holds a copy of each run of the last Solve Table) and
+  // there are at least two.
+  const std::vector<std::string>& runs = Commands.SolveTable.IntegralRunTabs;
+  bool runTabs = form && S.Kind == tkIntegral && form->Columns && runs.size() >= 2;
+  for (const TTableColumn* c = runTabs ? form->Columns.get() : nullptr; c && runTabs; c = c->Next.get())
+    runTabs = c->RunData.size() == runs.size();
+  if (form && (S.Kind == tkParametric || S.Kind == tkLookup || runTabs)) {
+    for (const std::string& caption : runTabs ? runs : form->TabCaptions()) TableIDBox->addItem(Text(caption));
     TableIDBox->setCurrentIndex(std::clamp(form->TabIndex, 0, std::max(0, TableIDBox->count() - 1)));
     TableIDBox->show();
   } else {

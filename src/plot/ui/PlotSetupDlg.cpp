@@ -1234,9 +1234,16 @@ void TPlotSetup::OKBtnClick() {
     if (AskYAxisLabel) {
       ok = AskYAxisLabel(text);
     } else {
-      const QString answer = QInputDialog::getText(this, Text(MessageText(msgEnterYAxisLabel)), QString(),
-                                                   QLineEdit::Normal, Text(text), &ok);
-      text = Engine(answer);
+      QInputDialog box(this);
+      box.setWindowTitle(Text(MessageText(msgEnterYAxisLabel)));
+      box.setLabelText(QString());
+      box.setTextValue(Text(text));
+      // Wide enough for its title ("Enter the Y-Axis label") to be read
+      // whole beside the title bar's icon and buttons.
+      box.resize(std::max(box.sizeHint().width(), box.fontMetrics().horizontalAdvance(box.windowTitle()) * 3 / 2 + 150),
+                 box.sizeHint().height());
+      ok = box.exec() == QDialog::Accepted;
+      text = Engine(box.textValue());
     }
     if (!ok) {
       okFailed_ = true;

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QApplication>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -259,6 +262,38 @@ TEST_F(PlotSetupTest, TwoYColumnsMakeTwoCurvesWithAutoLookAndOneTitle) {
   ASSERT_EQ(recorded.size(), 2u);
   EXPECT_EQ(recorded[0].rfind("NewPlot  Table=PAR1  X=x  Y=y", 0), 0u);
   EXPECT_EQ(recorded[1].rfind("OverlayPlot 1 Table=PAR1  X=x  Y=w", 0), 0u);
+}
+
+// The input box for the Y-axis title of several Y columns is wide enough for
+// its caption to be read whole beside the title bar's icon and buttons (a
+// narrow box had the window manager cut it to "Enter ...s label").
+TEST_F(PlotSetupTest, TheYAxisTitleBoxShowsItsWholeCaption) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  ChooseY(d, {1, 2});
+  QString caption, proposed;
+  int width = 0, captionWidth = 0;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QInputDialog*>(w);
+      if (!box || !box->isVisible()) continue;
+      caption = box->windowTitle();
+      proposed = box->textValue();
+      width = box->width();
+      captionWidth = box->fontMetrics().horizontalAdvance(caption);
+      box->setTextValue(QStringLiteral("y and w"));
+      box->accept();
+    }
+  });
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(caption.toStdString(), "Enter the Y-Axis label");
+  EXPECT_EQ(proposed.toStdString(), "y,  w");
+  // Room for the caption and about 120 pixels of icon and buttons.
+  EXPECT_GE(width, captionWidth + 120);
+  ASSERT_GE(kov::Plots.Plot(1)->TextItems.size(), 2u);
+  EXPECT_EQ(kov::Plots.Plot(1)->TextItems[1].Text, "y and w");
 }
 
 TEST_F(PlotSetupTest, RefusedBoxesKeepTheDialogOpenAndCancelRemovesTheNewPlot) {

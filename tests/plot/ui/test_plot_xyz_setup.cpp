@@ -23,6 +23,8 @@
 
 #include "FrameTest.h"
 #include "app/CommandState.h"
+#include "core/Numbers.h"
+#include "app/SolveTable.h"
 #include "core/Settings.h"
 #include "plot/PlotModel.h"
 #include "plot/XYZSetup.h"
@@ -171,6 +173,50 @@ TEST_F(ContourSetupTest, MenuCommandMakesColourBandsFromALookupTable) {
 
 // A 3-D plot coloured by x: the interval boxes go, the list picks the
 // colour column in colour mode, and the surface carries x as its colour.
+// An integral table kept per run offers its runs as tabs: the run chosen is
+// the one whose points are plotted (its z range shown), and the curve names
+// it.
+TEST_F(ContourSetupTest, TheRunsOfAnIntegralTableAreOfferedAsTabs) {
+  Type("$IntegralTable t:0.1, w, y\ny = integral(k*t, t, 0, 2)\nw = k*t\n");
+  Trigger("CheckFormat1");
+  kov::TTableForm* f = kov::MakeParametricTable({VarNo("k"), VarNo("y")}, 3, "Table 1");
+  ASSERT_NE(f, nullptr);
+  for (int r = 1; r <= 3; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+  kov::ShowTableWindow(kov::tkParametric);
+  FlushEvents();
+  kov::Tables.FirstRun = 1;
+  kov::Tables.LastRun = 3;
+  kov::DoSolveTable();
+  ASSERT_NE(kov::Tables.TableForms[kov::tkIntegral], nullptr);
+  TContourSetup d;
+  d.FormActivate();
+  d.WhichTableBox->setCurrentIndex(d.WhichTableBox->findData(kov::tkIntegral));
+  d.WhichTableBoxChange();
+  ASSERT_FALSE(d.TableIDBox->isHidden());
+  ASSERT_EQ(d.TableIDBox->count(), 3);
+  EXPECT_EQ(d.TableIDBox->itemText(0).toStdString(), "Run 1");
+  d.TableIDBox->setCurrentIndex(1);
+  d.TableIDBoxChange();
+  ASSERT_EQ(d.ListBoxZ->count(), 3);
+  // X t, Y w = k t, Z y = k t^2 / 2: with k = 2 (run 2) z reaches 4 at
+  // t = 2 (run 1: 2, run 3: 6).
+  d.ListBoxX->setCurrentRow(0);
+  d.ListBoxXClick();
+  d.ListBoxY->setCurrentRow(1);
+  d.ListBoxYClick();
+  d.ListBoxZ->setCurrentRow(2);
+  d.ListBoxZClick();
+  bool ok = false;
+  EXPECT_NEAR(static_cast<double>(kov::TextToValue(d.MaxZV->text().toStdString(), ok)), 4, 0.01);
+  Click(d.BandsB);
+  d.OKBtnClick();
+  ASSERT_TRUE(d.LastOutcome.Made);
+  const TPlotCurveRec& c = kov::Plots.Plot(1)->Settings.Curves.at(0);
+  EXPECT_EQ(c.TableKind, kov::tkIntegral);
+  EXPECT_EQ(c.TabNumber, 2);
+  EXPECT_NEAR(static_cast<double>(c.YValues.at(4)), 4, 0.01);  // the z maximum
+}
+
 TEST_F(ContourSetupTest, SurfaceColouredByAnotherColumn) {
   ParaboloidLookup();
   TContourSetup d;
