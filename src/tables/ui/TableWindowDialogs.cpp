@@ -72,12 +72,19 @@ void FormatColumns(TTableWindow& window, int col) {
   }
   if (result != QDialog::Accepted) return;
   const int oldWidth = window.Grid()->ColumnWidth(col);
+  TProblemRec* main = Workspace.MainProblem;
   for (int n = s.Left; n <= s.Right; ++n) {
     TTableColumn* d = f->theDataLink(n);
     if (!d) continue;
     d->Format = dlg.ColumnFormat;
     d->BackColor = dlg.ColorIndex;
     d->Width = dlg.ColumnWidth;
+    // A parametric or integral cell is shown in its variable's format: each
+    // selected column's variable takes the format chosen. (The arrays
+    // table's variables take their column's format when the Solution
+    // window is next activated.)
+    if (kind == tkParametric || kind == tkIntegral)
+      if (TVariableRec* v = main ? main->Var(d->VarIndex) : nullptr) v->Format = dlg.ColumnFormat;
   }
   if (s.Left == s.Right) {
     if (kind == tkParametric || kind == tkIntegral) {

@@ -608,6 +608,29 @@ TEST_F(TableWindowTest, ColumnPropertiesAndTabInformationChangeTheWindow) {
   EXPECT_EQ(w->TabBar()->count(), 2);
 }
 
+// Formatting several parametric columns at once shows in every one of them:
+// a parametric cell is drawn in its variable's format, so the variables of
+// the selected columns take the format chosen.
+TEST_F(TableWindowTest, AFormatGivenToSeveralParametricColumnsShowsInEach) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  TTableForm* f = w->Model();
+  f->Selection = kov::TGridRect{1, 1, 3, f->GridRows - 1};
+  WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+    d->ColumnFormat = kov::MakeFormat(kov::fkFixed, 3);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->OnFormatColumn(*w, 1);
+  FlushEvents();
+  for (const char* name : {"x", "z"}) {
+    const kov::TDisplayFormat fmt = kov::Workspace.MainProblem->Var(VarNo(name))->Format;
+    EXPECT_EQ(fmt.Kind, kov::fkFixed) << name;
+    EXPECT_EQ(fmt.Digits, 3) << name;
+  }
+  EXPECT_EQ(Text(f, 2, 1), "2.000");
+  EXPECT_EQ(Text(f, 2, 3), "0.500");
+}
+
 }  // namespace
 }  // namespace kovtest
 
