@@ -396,6 +396,48 @@ TEST_F(TableWindowTest, SaveTableDialogProposesTheTableAndWritesIt) {
   EXPECT_EQ(dlg.TableIDBox->currentText(), QStringLiteral("Steam"));
 }
 
+// After a Solve Table the Integral table has one copy per run: Save Table
+// offers its run tabs, and the run chosen is the one written.
+TEST_F(TableWindowTest, SaveTableOffersTheRunsOfTheIntegralTable) {
+  kov::Tables.NewTableKind = kov::tkIntegral;
+  kov::Tables.TableRows[kov::tkIntegral] = 2;
+  kov::Tables.TableCols[kov::tkIntegral] = 1;
+  TTableForm* g = kov::CreateTableForm();
+  ASSERT_NE(g, nullptr);
+  kov::TTableColumn* c = g->Columns.get();
+  ASSERT_NE(c, nullptr);
+  c->Header = "t";
+  // Run 1 holds 1, 2; run 2 holds 10, 20 (index 0 unused, the rows, the sum cell).
+  for (const kov::Extended k : {1.0L, 10.0L})
+    c->RunData.push_back({std::to_string(c->ValuesSize), {kov::BlankValue, k, 2 * k, kov::BlankValue}});
+  kov::Commands.SolveTable.IntegralRunTabs = {"Run 1", "Run 2"};
+  g->TabIndex = 1;
+  g->TabControl1Change();
+  kov::TSaveTableDlg dlg;
+  const int item = dlg.WhichTableBox->findData(kov::tkIntegral);
+  ASSERT_GE(item, 0);
+  dlg.WhichTableBox->setCurrentIndex(item);
+  dlg.WhichTableBoxChange();
+  ASSERT_FALSE(dlg.TableIDBox->isHidden()) << "the run tabs are offered";
+  ASSERT_EQ(dlg.TableIDBox->count(), 2);
+  EXPECT_EQ(dlg.TableIDBox->currentText(), QStringLiteral("Run 2"));
+  dlg.TableIDBox->setCurrentIndex(0);
+  dlg.TableIDBoxChange();
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath("runs.txt");
+  QString title;
+  dlg.ChooseFile = [&](const QString& t, const QString&, int) {
+    title = t;
+    return file;
+  };
+  EXPECT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(title, QStringLiteral("Save Integral Table:Run 1"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLatin1(f.readAll()), QStringLiteral("1\r\n2\r\n"));
+  kov::Commands.SolveTable.IntegralRunTabs.clear();
+}
+
 TEST_F(TableWindowTest, FileProblemDialogShowsLineAndColumnOfTheCaret) {
   QTemporaryDir dir;
   const QString name = QDir(dir.path()).filePath("bad.txt");
