@@ -6,8 +6,10 @@
 #include <QSpinBox>
 
 #include "compiler/EquationRecords.h"
+#include "core/Numbers.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "tables/ArraysTable.h"
 #include "tables/TabInfo.h"
 #include "tables/TableEditing.h"
 #include "tables/TableState.h"
@@ -85,6 +87,23 @@ void FormatColumns(TTableWindow& window, int col) {
     // window is next activated.)
     if (kind == tkParametric || kind == tkIntegral)
       if (TVariableRec* v = main ? main->Var(d->VarIndex) : nullptr) v->Format = dlg.ColumnFormat;
+  }
+  if (s.Left == s.Right && kind == tkArrays && dlg.ColumnFormat.Kind == fkHidden) {
+    // "Hidden" takes the column's array out of the display: its elements
+    // leave the Solution window and the Arrays table is built again
+    // without it (Variable Information shows them again).
+    const auto& links = Tables.ArraysColumnLink;
+    for (int32_t i = 1; main && i <= main->Model.VariableCount && i < static_cast<int32_t>(links.size()); ++i)
+      if (links[static_cast<size_t>(i)] == col)
+        if (TVariableRec* v = main->Var(i)) v->DisplayStyle = 0;
+    Workspace.DocumentSaved = false;
+    BuildArraysTable(false);
+    // No array left to show: the window goes (deleted once this event is over).
+    if (!Tables.TableForms[tkArrays])
+      window.Release();
+    else
+      window.Refresh();
+    return;
   }
   if (s.Left == s.Right) {
     if (kind == tkParametric || kind == tkIntegral) {

@@ -1013,6 +1013,45 @@ TEST_F(TableWindowTest, ArraysHeaderRightPressFormatsTheSelectedColumns) {
   }
 }
 
+// The "Hidden" style of an Arrays column takes its array out of the
+// display: its elements leave the Solution window (display code 0) and the
+// Arrays table is built again without the column; hiding the last array
+// closes the window.
+TEST_F(TableWindowTest, HidingAnArraysColumnTakesItsArrayOutOfTheTable) {
+  Type("duplicate i=1,3\n  T[i] = i\n  U[i] = 2*i\nend\n");
+  Trigger("Solve1");
+  FlushEvents();
+  TTableWindow* w = kov::ShowTableWindow(kov::tkArrays);
+  ASSERT_NE(w, nullptr);
+  auto columnOf = [](const char* stem) {
+    const TTableForm* f = kov::Tables.TableForms[kov::tkArrays].get();
+    for (const kov::TTableColumn* c = f ? f->Columns.get() : nullptr; c; c = c->Next.get())
+      if (c->Header.rfind(stem, 0) == 0) return c->ColNo;
+    return 0;
+  };
+  auto hide = [&](int col) {
+    WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+      d->ColumnFormat = kov::MakeFormat(kov::fkHidden, 3);
+      d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    w->OnFormatColumn(*w, col);
+    FlushEvents();
+  };
+  ASSERT_EQ(kov::Tables.TableCols[kov::tkArrays], 2);
+  hide(columnOf("U[i"));
+  ASSERT_NE(kov::Tables.TableForms[kov::tkArrays], nullptr);
+  EXPECT_EQ(kov::Tables.TableCols[kov::tkArrays], 1);
+  EXPECT_GT(columnOf("T[i"), 0);
+  EXPECT_EQ(columnOf("U[i"), 0);
+  for (const char* name : {"U[1]", "U[2]", "U[3]"})
+    EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo(name))->DisplayStyle, 0) << name;
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo("T[2]"))->DisplayStyle, 1);
+  // The last array hidden: no Arrays table, and its window goes.
+  hide(columnOf("T[i"));
+  EXPECT_EQ(kov::Tables.TableForms[kov::tkArrays], nullptr);
+  EXPECT_EQ(kov::WindowInSlot(kov::wsArrays), nullptr);
+}
+
 // Holding Shift over a selection of runs 2..4 shows them in the corner cell
 // as the runs to solve; letting it go shows the table's range 1..10 again.
 TEST_F(TableWindowTest, ShiftShowsTheSelectedRunsUntilItIsLetGo) {
