@@ -115,7 +115,11 @@ void FormatColumns(TTableWindow& window, int col) {
     } else {
       std::string name = dlg.TitleText;
       if (kind != tkLookup) GetColumnHeaderName(c, name);
-      c->Header = dlg.UnitsText.empty() ? name : name + "\r[" + dlg.UnitsText + "]";
+      const std::string header = dlg.UnitsText.empty() ? name : name + "\r[" + dlg.UnitsText + "]";
+      // Equations may read a lookup column by its name: they are compiled
+      // again once it has another.
+      if (kind == tkLookup && header != c->Header) ClearSolution(1);
+      c->Header = header;
     }
     if (dlg.ColumnNo != col && dlg.ColumnNo >= 1) f->Reorder(col, dlg.ColumnNo);
   }

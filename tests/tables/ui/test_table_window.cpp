@@ -761,6 +761,25 @@ TEST_F(TableWindowTest, SortDialogSortsAColumnDescendingCarryingTheOthers) {
   }
 }
 
+// A lookup column given another name or units: equations that read the
+// table by column name are compiled again, so the solution goes.
+TEST_F(TableWindowTest, RenamingALookupColumnClearsTheSolution) {
+  LookupTable("Water", 4, 3);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  kov::Workspace.Compiled = true;
+  WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+    d->Title()->setText(QStringLiteral("Temp"));
+    d->Units()->setText(QStringLiteral("C"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->OnFormatColumn(*w, 1);
+  FlushEvents();
+  EXPECT_EQ(w->Model()->theDataLink(1)->Header, "Temp\r[C]");
+  EXPECT_FALSE(kov::Workspace.Compiled);
+}
+
 // Tables > Insert/Delete Lookup Cols: two new columns after column 1; the
 // old columns 2 and 3 keep their cells as columns 4 and 5.
 TEST_F(TableWindowTest, InsertColsDialogInsertsTwoColumnsAfterColumnOne) {
