@@ -774,8 +774,8 @@ void TTableForm::DuplicateTable() {
   const std::string name = TableName + " (copy)";
   const std::vector<TTableRowInfo> rowInfo = RowInfo;
   const int32_t height = Height, width = Width;
-  FirstRun = 1;
-  LastRun = Tables.TableRows[Kind];
+  // The copy's run range is 1..rows (SetMultipleTableList gives it); the
+  // original, stored back by MultipleTableSetup, keeps its own.
   Tables.NewTableKind = Kind;
   if (Kind == tkParametric) RenumberParametric(*this);
   MultipleTableSetup();
@@ -913,6 +913,9 @@ void TTableForm::SortRows(TTableColumn* SortCol, int32_t Top, int32_t Bottom, bo
   }
   if (Kind == tkParametric)
     for (int32_t i = 1; i <= n; ++i) SortCol->InputFlags[Top + i - 1] = flags[index[i]];
+  // The rows now stand in another order: closing the document must ask to
+  // save it, as after any other edit of a table.
+  Workspace.DocumentSaved = false;
   if (!AllColumns) return;
   int32_t k = 0;
   for (TTableColumn* c = Columns.get(); c && k < Tables.TableCols[Kind]; c = c->Next.get(), ++k) {

@@ -662,6 +662,25 @@ TEST_F(TableEditingTest, DuplicateCopiesCellsFlagsFormatsAndRowInfo) {
   EXPECT_EQ(Cell(f, 2, 1, 1), 4);
 }
 
+// The copy gets the run range 1..rows; the table it was made from keeps the
+// range chosen for it (Solve Table and its dialog read it).
+TEST_F(TableEditingTest, DuplicateLeavesTheOriginalsRunRange) {
+  TTableForm* f = MakeParametric({"x", "y"}, 6, "P");
+  f->FirstRun = kov::Tables.FirstRun = 3;
+  f->LastRun = kov::Tables.LastRun = 5;
+  f->MultipleTableRefresh();
+  f->DuplicateTable();
+  ASSERT_EQ(kov::Tables.TableLists[1].size(), 2u);
+  EXPECT_EQ(f->FirstRun, 1);
+  EXPECT_EQ(f->LastRun, 6);
+  EXPECT_EQ(kov::Tables.TableLists[1][0]->FirstRun, 3);
+  EXPECT_EQ(kov::Tables.TableLists[1][0]->LastRun, 5);
+  f->TabIndex = 0;
+  f->TabControl1Change();
+  EXPECT_EQ(f->FirstRun, 3);
+  EXPECT_EQ(f->LastRun, 5);
+}
+
 // ---- Sorting -----------------------------------------------------------------------------------
 
 TEST_F(TableEditingTest, SortOrdersNumbersWithBlanksLastAscendingFirstDescending) {
@@ -711,6 +730,18 @@ TEST_F(TableEditingTest, SortKeepsInputFlagsWithTheirCellsAndOrdersTexts) {
   for (int r = 1; r <= 3; ++r) l->theDataLink(1)->Values[r] = kov::AddStringConstant(texts[r - 1]);
   l->SortRows(l->theDataLink(1), 1, 3, false, false);
   EXPECT_EQ(ColumnTexts(l, 1), (Texts{"a", "A", "b"}));
+}
+
+// A sort changes the table: the document then counts as changed, so that
+// closing it asks to save the new order.
+TEST_F(TableEditingTest, ASortMarksTheDocumentChanged) {
+  TTableForm* f = MakeLookup(3, 1, "L");
+  const Extended keys[] = {3, 1, 2};
+  for (int r = 1; r <= 3; ++r) f->theDataLink(1)->Values[r] = keys[r - 1];
+  kov::Workspace.DocumentSaved = true;
+  f->SortRows(f->theDataLink(1), 1, 3, false, false);
+  EXPECT_EQ(ColumnTexts(f, 1), (Texts{"1", "2", "3"}));
+  EXPECT_FALSE(kov::Workspace.DocumentSaved);
 }
 
 TEST_F(TableEditingTest, ArraysSortButtonOrdersColumnsByArrayNameAndIndex) {

@@ -1836,10 +1836,13 @@ void TMainFrame::OpenLookupTable1Click() {
     ClearSolution(1);
   } else if (Run.ErrorCode == msgCancelledByUser || result == msgCancelledByUser) {
     // The user chose to stop the read: nothing to report.
-  } else if (Run.ErrorCode != msgLookupReadAborted && Run.ErrorCode != 0 && result != 0) {
-    ShowIOError(result);
   } else if (Run.ErrorCode > 0) {
+    // The reader's own fault (a malformed file, a format file's syntax, a
+    // cancelled read), with the parameters it left: ReadLookupFile returns
+    // the same code, which is no I/O result.
     DisplayMessage(MessageText(Run.ErrorCode), 0, true);
+  } else if (result != 0) {
+    ShowIOError(result);
   }
 }
 

@@ -13,8 +13,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/CommandState.h"
+#include "app/SolveTable.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/ui/ChildForm.h"
@@ -32,6 +35,27 @@ int ActiveTableKind() {
   for (int kind = 1; kind <= 4; ++kind)
     if (TTableWindow* w = TableWindowOfKind(kind); w && sub && w->SubWindow() == sub) return kind;
   return 0;
+}
+
+// The tables of a kind's window the box offers: the tabs of the parametric
+// and lookup windows, the run tabs of the integral window after a Solve
+// Table (each column then keeps one copy per run), none otherwise.
+std::vector<std::string> TablesOfKind(int kind) {
+  const TTableForm* f = kind >= 1 && kind <= 4 ? Tables.TableForms[kind].get() : nullptr;
+  if (!f) return {};
+  if (kind == tkParametric || kind == tkLookup) return f->TabCaptions();
+  if (kind != tkIntegral || !f->Columns) return {};
+  const std::vector<std::string>& runs = Commands.SolveTable.IntegralRunTabs;
+  for (const TTableColumn* c = f->Columns.get(); c; c = c->Next.get())
+    if (c->RunData.size() != runs.size()) return {};
+  return runs;
+}
+
+// The 0-based table of a kind's window shown now.
+int CurrentTableOfKind(int kind) {
+  const TTableForm* f = kind >= 1 && kind <= 4 ? Tables.TableForms[kind].get() : nullptr;
+  if (!f) return 0;
+  return kind == tkIntegral ? f->TabIndex : f->TableNo - 1;
 }
 
 }  // namespace
@@ -107,24 +131,25 @@ void TSaveTableDlg::FormActivate() {
     SaveKind = WhichTableBox->itemData(0).toInt();
   }
   WhichTableBox->setCurrentIndex(select);
-  if (SaveKind >= 1 && SaveKind <= 2) TabOfKind[SaveKind] = Tables.TableForms[SaveKind]->TableNo - 1;
+  if (SaveKind >= 1 && SaveKind <= 4) TabOfKind[SaveKind] = CurrentTableOfKind(SaveKind);
   TableIDFill();
   OKBtn->setEnabled(SaveKind > 0);
 }
 
 void TSaveTableDlg::TableIDFill() {
-  const bool tabbed = SaveKind == tkParametric || SaveKind == tkLookup;
+  const std::vector<std::string> tables = TablesOfKind(SaveKind);
+  const bool tabbed = !tables.empty();
   TableIDBox->setVisible(tabbed);
   if (!tabbed) return;
   TableIDBox->clear();
-  for (const std::string& c : Tables.TableForms[SaveKind]->TabCaptions()) TableIDBox->addItem(FromEngineText(c));
+  for (const std::string& c : tables) TableIDBox->addItem(FromEngineText(c));
   TableIDBox->setCurrentIndex(TabOfKind[SaveKind]);
   TableIDBoxChange();
 }
 
 void TSaveTableDlg::TableIDBoxChange() {
   TTableForm* f = SaveKind >= 1 && SaveKind <= 4 ? Tables.TableForms[SaveKind].get() : nullptr;
-  if (f && TableIDBox->currentIndex() >= 0 && TableIDBox->currentIndex() != f->TableNo - 1) {
+  if (f && TableIDBox->currentIndex() >= 0 && TableIDBox->currentIndex() != CurrentTableOfKind(SaveKind)) {
     if (TTableWindow* w = TableWindowOfKind(SaveKind)) w->SelectTab(TableIDBox->currentIndex());
     else {
       f->TabIndex = TableIDBox->currentIndex();

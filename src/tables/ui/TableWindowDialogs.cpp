@@ -6,8 +6,10 @@
 #include <QSpinBox>
 
 #include "compiler/EquationRecords.h"
+#include "core/Numbers.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "tables/ArraysTable.h"
 #include "tables/TabInfo.h"
 #include "tables/TableEditing.h"
 #include "tables/TableState.h"
@@ -72,12 +74,36 @@ void FormatColumns(TTableWindow& window, int col) {
   }
   if (result != QDialog::Accepted) return;
   const int oldWidth = window.Grid()->ColumnWidth(col);
+  TProblemRec* main = Workspace.MainProblem;
   for (int n = s.Left; n <= s.Right; ++n) {
     TTableColumn* d = f->theDataLink(n);
     if (!d) continue;
     d->Format = dlg.ColumnFormat;
     d->BackColor = dlg.ColorIndex;
     d->Width = dlg.ColumnWidth;
+    // A parametric or integral cell is shown in its variable's format: each
+    // selected column's variable takes the format chosen. (The arrays
+    // table's variables take their column's format when the Solution
+    // window is next activated.)
+    if (kind == tkParametric || kind == tkIntegral)
+      if (TVariableRec* v = main ? main->Var(d->VarIndex) : nullptr) v->Format = dlg.ColumnFormat;
+  }
+  if (s.Left == s.Right && kind == tkArrays && dlg.ColumnFormat.Kind == fkHidden) {
+    // "Hidden" takes the column's array out of the display: its elements
+    // leave the Solution window and the Arrays table is built again
+    // without it (Variable Information shows them again).
+    const auto& links = Tables.ArraysColumnLink;
+    for (int32_t i = 1; main && i <= main->Model.VariableCount && i < static_cast<int32_t>(links.size()); ++i)
+      if (links[static_cast<size_t>(i)] == col)
+        if (TVariableRec* v = main->Var(i)) v->DisplayStyle = 0;
+    Workspace.DocumentSaved = false;
+    BuildArraysTable(false);
+    // No array left to show: the window goes (deleted once this event is over).
+    if (!Tables.TableForms[tkArrays])
+      window.Release();
+    else
+      window.Refresh();
+    return;
   }
   if (s.Left == s.Right) {
     if (kind == tkParametric || kind == tkIntegral) {
@@ -89,7 +115,11 @@ void FormatColumns(TTableWindow& window, int col) {
     } else {
       std::string name = dlg.TitleText;
       if (kind != tkLookup) GetColumnHeaderName(c, name);
-      c->Header = dlg.UnitsText.empty() ? name : name + "\r[" + dlg.UnitsText + "]";
+      const std::string header = dlg.UnitsText.empty() ? name : name + "\r[" + dlg.UnitsText + "]";
+      // Equations may read a lookup column by its name: they are compiled
+      // again once it has another.
+      if (kind == tkLookup && header != c->Header) ClearSolution(1);
+      c->Header = header;
     }
     if (dlg.ColumnNo != col && dlg.ColumnNo >= 1) f->Reorder(col, dlg.ColumnNo);
   }

@@ -193,4 +193,33 @@ TEST_F(OpenLookupFrame, AReadTheUserStoppedIsNotReportedAsAnIOError) {
   SetFileProblemDialog(before);
 }
 
+
+// A file the reader refuses shows the reader's own message with its
+// parameters, never the text of an unexpected I/O error.
+TEST_F(OpenLookupFrame, AFileThatDoesNotReadShowsItsOwnMessage) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* format;  // format file text, "" for none
+    const char* shown;
+  } const cases[] = {
+      // A size line asking for column lines the file does not have (153).
+      {"short.txt", "2 -3\r\nF2 a\r\n", "", "error was encountered in reading a Lookup file"},
+      // A format file whose column line lacks the TAB after the format (669).
+      {"fields.dat", "123456\r\n", "1-3\tF0\r\n", "Syntax error in line 1 of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Interface().Shown.clear();
+    const std::string data = Write(c.name, c.text);
+    const std::string format = *c.format ? Write("fields.fmt", c.format) : std::string();
+    Open({data}, *c.format != 0, format);
+    const std::vector<std::string>& shown = Interface().Shown;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(c.shown), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("I/O error"), std::string::npos) << shown[0];
+    EXPECT_EQ(Tables.TableLists[tkLookup].size(), 0u);
+  }
+}
+
 }  // namespace

@@ -396,6 +396,48 @@ TEST_F(TableWindowTest, SaveTableDialogProposesTheTableAndWritesIt) {
   EXPECT_EQ(dlg.TableIDBox->currentText(), QStringLiteral("Steam"));
 }
 
+// After a Solve Table the Integral table has one copy per run: Save Table
+// offers its run tabs, and the run chosen is the one written.
+TEST_F(TableWindowTest, SaveTableOffersTheRunsOfTheIntegralTable) {
+  kov::Tables.NewTableKind = kov::tkIntegral;
+  kov::Tables.TableRows[kov::tkIntegral] = 2;
+  kov::Tables.TableCols[kov::tkIntegral] = 1;
+  TTableForm* g = kov::CreateTableForm();
+  ASSERT_NE(g, nullptr);
+  kov::TTableColumn* c = g->Columns.get();
+  ASSERT_NE(c, nullptr);
+  c->Header = "t";
+  // Run 1 holds 1, 2; run 2 holds 10, 20 (index 0 unused, the rows, the sum cell).
+  for (const kov::Extended k : {1.0L, 10.0L})
+    c->RunData.push_back({std::to_string(c->ValuesSize), {kov::BlankValue, k, 2 * k, kov::BlankValue}});
+  kov::Commands.SolveTable.IntegralRunTabs = {"Run 1", "Run 2"};
+  g->TabIndex = 1;
+  g->TabControl1Change();
+  kov::TSaveTableDlg dlg;
+  const int item = dlg.WhichTableBox->findData(kov::tkIntegral);
+  ASSERT_GE(item, 0);
+  dlg.WhichTableBox->setCurrentIndex(item);
+  dlg.WhichTableBoxChange();
+  ASSERT_FALSE(dlg.TableIDBox->isHidden()) << "the run tabs are offered";
+  ASSERT_EQ(dlg.TableIDBox->count(), 2);
+  EXPECT_EQ(dlg.TableIDBox->currentText(), QStringLiteral("Run 2"));
+  dlg.TableIDBox->setCurrentIndex(0);
+  dlg.TableIDBoxChange();
+  QTemporaryDir dir;
+  const QString file = QDir(dir.path()).filePath("runs.txt");
+  QString title;
+  dlg.ChooseFile = [&](const QString& t, const QString&, int) {
+    title = t;
+    return file;
+  };
+  EXPECT_TRUE(dlg.OKBtnClick());
+  EXPECT_EQ(title, QStringLiteral("Save Integral Table:Run 1"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLatin1(f.readAll()), QStringLiteral("1\r\n2\r\n"));
+  kov::Commands.SolveTable.IntegralRunTabs.clear();
+}
+
 TEST_F(TableWindowTest, FileProblemDialogShowsLineAndColumnOfTheCaret) {
   QTemporaryDir dir;
   const QString name = QDir(dir.path()).filePath("bad.txt");
@@ -608,6 +650,29 @@ TEST_F(TableWindowTest, ColumnPropertiesAndTabInformationChangeTheWindow) {
   EXPECT_EQ(w->TabBar()->count(), 2);
 }
 
+// Formatting several parametric columns at once shows in every one of them:
+// a parametric cell is drawn in its variable's format, so the variables of
+// the selected columns take the format chosen.
+TEST_F(TableWindowTest, AFormatGivenToSeveralParametricColumnsShowsInEach) {
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  TTableForm* f = w->Model();
+  f->Selection = kov::TGridRect{1, 1, 3, f->GridRows - 1};
+  WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+    d->ColumnFormat = kov::MakeFormat(kov::fkFixed, 3);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->OnFormatColumn(*w, 1);
+  FlushEvents();
+  for (const char* name : {"x", "z"}) {
+    const kov::TDisplayFormat fmt = kov::Workspace.MainProblem->Var(VarNo(name))->Format;
+    EXPECT_EQ(fmt.Kind, kov::fkFixed) << name;
+    EXPECT_EQ(fmt.Digits, 3) << name;
+  }
+  EXPECT_EQ(Text(f, 2, 1), "2.000");
+  EXPECT_EQ(Text(f, 2, 3), "0.500");
+}
+
 }  // namespace
 }  // namespace kovtest
 
@@ -694,6 +759,25 @@ TEST_F(TableWindowTest, SortDialogSortsAColumnDescendingCarryingTheOthers) {
     EXPECT_EQ(f->GetMyCell(0, r, 2, t, input, 2), 2 * x + from[r]) << r;
     EXPECT_EQ(input, 0) << "a calculated cell stays calculated, run " << r;
   }
+}
+
+// A lookup column given another name or units: equations that read the
+// table by column name are compiled again, so the solution goes.
+TEST_F(TableWindowTest, RenamingALookupColumnClearsTheSolution) {
+  LookupTable("Water", 4, 3);
+  TTableWindow* w = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  kov::Workspace.Compiled = true;
+  WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+    d->Title()->setText(QStringLiteral("Temp"));
+    d->Units()->setText(QStringLiteral("C"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  w->OnFormatColumn(*w, 1);
+  FlushEvents();
+  EXPECT_EQ(w->Model()->theDataLink(1)->Header, "Temp\r[C]");
+  EXPECT_FALSE(kov::Workspace.Compiled);
 }
 
 // Tables > Insert/Delete Lookup Cols: two new columns after column 1; the
@@ -946,6 +1030,45 @@ TEST_F(TableWindowTest, ArraysHeaderRightPressFormatsTheSelectedColumns) {
     EXPECT_EQ(dialogRect.Left, c.left) << "column " << c.col;
     EXPECT_EQ(dialogRect.Right, c.right) << "column " << c.col;
   }
+}
+
+// The "Hidden" style of an Arrays column takes its array out of the
+// display: its elements leave the Solution window (display code 0) and the
+// Arrays table is built again without the column; hiding the last array
+// closes the window.
+TEST_F(TableWindowTest, HidingAnArraysColumnTakesItsArrayOutOfTheTable) {
+  Type("duplicate i=1,3\n  T[i] = i\n  U[i] = 2*i\nend\n");
+  Trigger("Solve1");
+  FlushEvents();
+  TTableWindow* w = kov::ShowTableWindow(kov::tkArrays);
+  ASSERT_NE(w, nullptr);
+  auto columnOf = [](const char* stem) {
+    const TTableForm* f = kov::Tables.TableForms[kov::tkArrays].get();
+    for (const kov::TTableColumn* c = f ? f->Columns.get() : nullptr; c; c = c->Next.get())
+      if (c->Header.rfind(stem, 0) == 0) return c->ColNo;
+    return 0;
+  };
+  auto hide = [&](int col) {
+    WhenShown<kov::TFormatTableDlg>([](kov::TFormatTableDlg* d) {
+      d->ColumnFormat = kov::MakeFormat(kov::fkHidden, 3);
+      d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    w->OnFormatColumn(*w, col);
+    FlushEvents();
+  };
+  ASSERT_EQ(kov::Tables.TableCols[kov::tkArrays], 2);
+  hide(columnOf("U[i"));
+  ASSERT_NE(kov::Tables.TableForms[kov::tkArrays], nullptr);
+  EXPECT_EQ(kov::Tables.TableCols[kov::tkArrays], 1);
+  EXPECT_GT(columnOf("T[i"), 0);
+  EXPECT_EQ(columnOf("U[i"), 0);
+  for (const char* name : {"U[1]", "U[2]", "U[3]"})
+    EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo(name))->DisplayStyle, 0) << name;
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo("T[2]"))->DisplayStyle, 1);
+  // The last array hidden: no Arrays table, and its window goes.
+  hide(columnOf("T[i"));
+  EXPECT_EQ(kov::Tables.TableForms[kov::tkArrays], nullptr);
+  EXPECT_EQ(kov::WindowInSlot(kov::wsArrays), nullptr);
 }
 
 // Holding Shift over a selection of runs 2..4 shows them in the corner cell
