@@ -924,6 +924,27 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   EXPECT_EQ(Diagram().Texts[0].VarIndex, 2);
 }
 
+// A purging save stores the comments of the variables it keeps, in their new
+// order: stored for the old count they would all be passed over when read.
+TEST_F(DocumentFileTest, PurgedSaveKeepsTheCommentsOfTheKeptVariables) {
+  Solve("a = 1\r\nb = 2*a\r\nc = 3\r\n");
+  TProblemRec* m = Workspace.MainProblem;
+  ASSERT_EQ(m->Model.VariableCount, 3);
+  m->Var(2)->FirstUse = 0;  // used nowhere any more: left out
+  const std::string name1 = m->Var(1)->Name, name3 = m->Var(3)->Name;
+  Workspace.VariableComments = {"", "first note", "dropped note", "third note"};
+  const auto file = folder / "purged-comments.KOV";
+  SaveDocument(file.string(), false, true, false);
+  SetUp();
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->Name, name1);
+  EXPECT_EQ(Workspace.MainProblem->Var(2)->Name, name3);
+  ASSERT_GE(Workspace.VariableComments.size(), 3u);
+  EXPECT_EQ(Workspace.VariableComments[1], "first note");
+  EXPECT_EQ(Workspace.VariableComments[2], "third note");
+}
+
 // Holding Ctrl skips the later sections; Ctrl and Shift stop after the tables.
 TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
   Solve("a = 1\r\nb = 2*a\r\n");
