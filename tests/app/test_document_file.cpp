@@ -974,6 +974,38 @@ TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
   CoreHooks().ModifierKeyState = before;
 }
 
+// Holding Ctrl while a document is opened gives the table columns the
+// standard width and drops the rows' colours and borders; without the key
+// they come back as saved.
+TEST_F(DocumentFileTest, CtrlHeldGivesTablesTheirStandardLook) {
+  Solve("a = 1\r\nb = 2*a\r\n");
+  Tables.ParamTableVarIndex = {0, 1, 2};
+  Tables.ParamColumnCount = 2;
+  TTableForm* f = NewParametricTable(3, "Runs");
+  ASSERT_NE(f, nullptr);
+  ASSERT_GT(f->RowInfo.size(), 2u);
+  f->Columns->Width = 150;
+  f->RowInfo[2] = TTableRowInfo{1, 0, 5};
+  const auto file = folder / "look.KOV";
+  SaveDocument(file.string(), false, false, false);
+  static bool ctrl = false;
+  const TModifierKeyState before = CoreHooks().ModifierKeyState;
+  CoreHooks().ModifierKeyState = [](int which) { return which == 1 && ctrl; };
+  for (const bool held : {false, true}) {
+    ctrl = held;
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    TTableForm* g = Tables.TableForms[tkParametric].get();
+    ASSERT_NE(g, nullptr);
+    ASSERT_GT(g->RowInfo.size(), 2u);
+    EXPECT_EQ(g->Columns->Width, held ? 90 : 150) << held;
+    EXPECT_EQ(g->RowInfo[2].Border, held ? 0 : 1) << held;
+    EXPECT_EQ(g->RowInfo[2].Color, held ? 0 : 5) << held;
+  }
+  ctrl = false;
+  CoreHooks().ModifierKeyState = before;
+}
+
 TEST_F(DocumentFileTest, ArraysAndIntegralTablesRoundTrip) {
   Solve("$INTEGRALTABLE t: 0.25, y\r\ny = 1 + INTEGRAL(-y, t, 0, 1)\r\n"
         "DUPLICATE i = 1, 3\r\n  X[i] = i^2\r\nEND\r\n");
