@@ -474,6 +474,31 @@ TEST_F(DocumentFileTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"keep.KOV"});
 }
 
+// Without the zip library a compressed document is neither written nor read,
+// and the user is told so with message 620, not with an I/O error.
+TEST_F(DocumentFileTest, CompressedDocumentWithoutTheZipLibraryGivesMessage620) {
+  Solve(NumericText);
+  const auto koz = folder / "nozip.KOZ";
+  SaveDocument(koz.string(), false, false, false);  // written while the library is there
+  ASSERT_TRUE(std::filesystem::exists(koz));
+  const std::vector<uint8_t> before = FileBytes(koz);
+  DocumentHooks().ZipCapability = [](bool) { return false; };
+  const std::string notEnabled = MessageText(620);
+  ASSERT_EQ(notEnabled, "The Zip/UnZip capability is not enabled.");
+  ForgetReportedMessage();
+  Workspace.DocumentSaved = false;
+  SaveDocument(koz.string(), false, false, false);
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_FALSE(WriteFailed());
+  EXPECT_EQ(FileBytes(koz), before);
+  EXPECT_NE(LastReportedMessage().find(notEnabled), std::string::npos) << LastReportedMessage();
+  ForgetReportedMessage();
+  EXPECT_EQ(ReadDocumentFile(false, koz.string()), TDocumentRead::NotRead);
+  EXPECT_NE(LastReportedMessage().find(notEnabled), std::string::npos) << LastReportedMessage();
+  DocumentHooks().ZipCapability = nullptr;
+  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"nozip.KOZ"});
+}
+
 TEST_F(DocumentFileTest, CompressedDocumentLeavesAnUnrelatedKovFileAlone) {
   const auto kov = folder / "same.KOV";
   PutFile(kov, {'u', 'n', 'r', 'e', 'l', 'a', 't', 'e', 'd'});
