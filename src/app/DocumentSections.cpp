@@ -67,11 +67,22 @@ void UnpackGeneticSizes(int16_t Packed, int32_t& Individuals, int32_t& Generatio
   Individuals = 1 << std::clamp(p, 4, 7);
 }
 
+int32_t StoredVariableNumber(int32_t N) {
+  if (!Commands.DocumentSections.PurgeVars || !Workspace.MainProblem) return N;
+  const TVariableRec* v = Workspace.MainProblem->Var(N);
+  return v ? v->RenumberWord : N;
+}
+
 void WriteMinMaxSettings(TByteWriter& W) {
   TMinMaxSettings& m = Workspace.MinMaxSettings;
   for (int i = 1; i <= 10; ++i) m.OldVars[i] = m.Vars[i];
   m.GeneticPacked = PackGeneticSizes(m.Individuals, m.Generations);
-  MinMaxBlockFields(W, m);
+  // The objective and the independent variables under the numbers the
+  // variables have in this file (a purging save renumbers them).
+  TMinMaxSettings stored = m;
+  stored.Objective = static_cast<int16_t>(StoredVariableNumber(m.Objective));
+  for (int i = 1; i <= 10; ++i) stored.OldVars[i] = static_cast<int16_t>(StoredVariableNumber(m.OldVars[i]));
+  MinMaxBlockFields(W, stored);
 }
 
 bool ReadMinMaxSettings(TByteReader& R, Extended Version) {

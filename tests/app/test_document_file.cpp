@@ -970,6 +970,37 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTheCommentsOfTheKeptVariables) {
   EXPECT_EQ(Workspace.VariableComments[2], "third note");
 }
 
+// A purging save renumbers the variables: the Min/Max objective and
+// independent variables and the uncertainty settings' measured and
+// calculated variables still name the same variables when read back.
+TEST_F(DocumentFileTest, PurgedSaveKeepsMinMaxAndUncertaintyVariables) {
+  Solve("a = 1\r\nb = 2*a\r\nc = b + 1\r\n");
+  TProblemRec* m = Workspace.MainProblem;
+  ASSERT_EQ(m->Model.VariableCount, 3);
+  m->Var(1)->FirstUse = 0;  // used nowhere any more: left out, the others move down
+  const std::string name2 = m->Var(2)->Name, name3 = m->Var(3)->Name;
+  TMinMaxSettings& mm = Workspace.MinMaxSettings;
+  mm.Objective = 3;
+  mm.VarCount = 1;
+  mm.Vars[1] = 2;
+  TUncertaintySettings& u = Workspace.UncertaintySettings;
+  u.CalcCount = 1;
+  u.CalcVars[1] = 3;
+  u.MeasCount = 1;
+  u.MeasVars[1] = 2;
+  const auto file = folder / "purged-minmax.KOV";
+  SaveDocument(file.string(), false, true, false);
+  SetUp();
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  TProblemRec* r = Workspace.MainProblem;
+  ASSERT_EQ(r->Model.VariableCount, 2);
+  auto nameOf = [r](int n) { return r->Var(n) ? r->Var(n)->Name : std::string("(none)"); };
+  EXPECT_EQ(nameOf(Workspace.MinMaxSettings.Objective), name3);
+  EXPECT_EQ(nameOf(Workspace.MinMaxSettings.Vars[1]), name2);
+  EXPECT_EQ(nameOf(Workspace.UncertaintySettings.CalcVars[1]), name3);
+  EXPECT_EQ(nameOf(Workspace.UncertaintySettings.MeasVars[1]), name2);
+}
+
 // Holding Ctrl skips the later sections; Ctrl and Shift stop after the tables.
 TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
   Solve("a = 1\r\nb = 2*a\r\n");
