@@ -185,9 +185,21 @@ bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8
   return ok;
 }
 
+bool CompressionAvailable(bool Pack) {
+  const bool available = DocumentHooks().ZipCapability ? DocumentHooks().ZipCapability(Pack)
+                                                        : Pack ? ZipAvailable() : UnzipAvailable();
+  if (available) return true;
+  constexpr int msgZipNotEnabled = 620;
+  DisplayMessage(MessageText(msgZipNotEnabled), 1, false);
+  Run.LastOfferedError = msgZipNotEnabled;
+  return false;
+}
+
 void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, bool AutoSaveCopy) {
   ResetWriteFailed();
   std::string ext = DocumentExtension(FileName);
+  // Without the zip library a compressed document is not written at all.
+  if (ext == ".KOZ" && !CompressionAvailable(true)) return;
   if (ext == ".XPT") {
     WriteXptFile(FileName);
     return;

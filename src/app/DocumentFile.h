@@ -81,6 +81,11 @@ void ResetWriteFailed();
 bool CompressDocument(const std::string& ArchiveName, const std::vector<uint8_t>& Document);
 bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8_t>& Document);
 
+// Whether compressed documents can be packed (Pack) or unpacked: the
+// document hook when set, else the zip library. False after message 620
+// ("The Zip/UnZip capability is not enabled.") was shown.
+bool CompressionAvailable(bool Pack);
+
 // Writes Bytes to FileName through a temporary file in the same folder that
 // is renamed over FileName only when every byte was written. False with the
 // I/O error shown otherwise (the old file is untouched).
@@ -126,6 +131,9 @@ struct TDocumentHooks {
   // does, after the same question (or refusal) as OpenDocument; false, with
   // ErrorCode set, when refused. Unset, a macro's NEW empties the engine's.
   bool (*NewDocument)(bool AskFirst) = nullptr;
+  // Whether the zip library can pack (Pack) or unpack compressed documents.
+  // Unset: the library is asked (ZipAvailable, UnzipAvailable).
+  bool (*ZipCapability)(bool Pack) = nullptr;
 };
 TDocumentHooks& DocumentHooks();
 

@@ -465,7 +465,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     }
     ext = ".KOV";
   } else if (ext == ".KOZ") {
-    if (!ExtractCompressedDocument(FileName, bytes)) return NotRead;
+    if (!CompressionAvailable(false) || !ExtractCompressedDocument(FileName, bytes)) return NotRead;
     ext = ".KOV";
   } else {
     const std::string nonRegular = NonRegularFileKind(FileName);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandState.h"
 #include "core/Records.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -66,11 +67,22 @@ void UnpackGeneticSizes(int16_t Packed, int32_t& Individuals, int32_t& Generatio
   Individuals = 1 << std::clamp(p, 4, 7);
 }
 
+int32_t StoredVariableNumber(int32_t N) {
+  if (!Commands.DocumentSections.PurgeVars || !Workspace.MainProblem) return N;
+  const TVariableRec* v = Workspace.MainProblem->Var(N);
+  return v ? v->RenumberWord : N;
+}
+
 void WriteMinMaxSettings(TByteWriter& W) {
   TMinMaxSettings& m = Workspace.MinMaxSettings;
   for (int i = 1; i <= 10; ++i) m.OldVars[i] = m.Vars[i];
   m.GeneticPacked = PackGeneticSizes(m.Individuals, m.Generations);
-  MinMaxBlockFields(W, m);
+  // The objective and the independent variables under the numbers the
+  // variables have in this file (a purging save renumbers them).
+  TMinMaxSettings stored = m;
+  stored.Objective = static_cast<int16_t>(StoredVariableNumber(m.Objective));
+  for (int i = 1; i <= 10; ++i) stored.OldVars[i] = static_cast<int16_t>(StoredVariableNumber(m.OldVars[i]));
+  MinMaxBlockFields(W, stored);
 }
 
 bool ReadMinMaxSettings(TByteReader& R, Extended Version) {
@@ -127,16 +139,40 @@ bool ReadCustomColours(TByteReader& R, Extended) {
 
 void WriteComments(TByteWriter& W) {
   const int32_t k = MainVariableCount();
-  W.I32(k);
-  // The list as one text: each entry followed by a line break, one entry per
-  // variable and one more (as a read gives it), so that a document saves the
-  // same before and after it is read back.
-  std::string text;
   const std::vector<std::string>& comments = Workspace.VariableComments;
-  const size_t entries = std::max(comments.size(), static_cast<size_t>(std::max(k, 0)) + 1);
-  for (size_t i = 0; i < entries; ++i) {
-    if (i < comments.size()) text += comments[i];
+  // A purging save renumbers the variables (their new numbers are set by the
+  // variables section): the comments are stored for the kept variables in
+  // their new order, as many as the file holds variables; stored for the old
+  // count, a read would pass them over and every comment would be lost.
+  std::vector<const std::string*> kept;
+  bool purged = false;
+  if (Commands.DocumentSections.PurgeVars && Workspace.MainProblem) {
+    purged = true;
+    for (int32_t v = 1; v <= k; ++v) {
+      const TVariableRec* var = Workspace.MainProblem->Var(v);
+      if (!var || var->RenumberWord <= 0) continue;
+      kept.push_back(static_cast<size_t>(v) < comments.size() ? &comments[static_cast<size_t>(v)] : nullptr);
+    }
+  }
+  std::string text;
+  if (purged) {
+    W.I32(static_cast<int32_t>(kept.size()));
+    if (!comments.empty()) text += comments[0];
     text += "\r\n";
+    for (const std::string* c : kept) {
+      if (c) text += *c;
+      text += "\r\n";
+    }
+  } else {
+    W.I32(k);
+    // The list as one text: each entry followed by a line break, one entry
+    // per variable and one more (as a read gives it), so that a document
+    // saves the same before and after it is read back.
+    const size_t entries = std::max(comments.size(), static_cast<size_t>(std::max(k, 0)) + 1);
+    for (size_t i = 0; i < entries; ++i) {
+      if (i < comments.size()) text += comments[i];
+      text += "\r\n";
+    }
   }
   W.I32(static_cast<int32_t>(text.size() + 1));
   W.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());

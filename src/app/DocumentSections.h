@@ -33,6 +33,10 @@ struct TDocumentSectionOptions {
 
 void WriteWindowPositions(TByteWriter& W);
 bool ReadWindowPositions(TByteReader& R, Extended Version);
+// The number under which main-program variable N is stored in the document
+// being written: its new number in a purging save (0 when it is left out),
+// else N itself; a number that names no variable stays as it is.
+int32_t StoredVariableNumber(int32_t N);
 void WriteMinMaxSettings(TByteWriter& W);
 bool ReadMinMaxSettings(TByteReader& R, Extended Version);
 void WriteCustomColours(TByteWriter& W);

@@ -148,7 +148,19 @@ void WriteUncertaintySection(TByteWriter& W) {
   W.I32(kUncertaintyMarker);
   TUncertaintySettings& u = Workspace.UncertaintySettings;
   PlaceIntegrationSettings(u, Settings.IntegrationSettings);
-  SettingsFields(W, u);
+  // The measured and calculated variables under the numbers the variables
+  // have in this file (a purging save renumbers them).
+  TUncertaintySettings stored = u;
+  for (int k = 1; k <= std::min<int32_t>(u.MeasCount, kCarrierFirst - 1); ++k) {
+    stored.MeasVars[static_cast<size_t>(k)] = StoredVariableNumber(u.MeasVars[static_cast<size_t>(k)]);
+    if (u.UncertSource[static_cast<size_t>(k)] > 0)
+      stored.UncertSource[static_cast<size_t>(k)] =
+          static_cast<int16_t>(StoredVariableNumber(u.UncertSource[static_cast<size_t>(k)]));
+  }
+  for (int k = 1; k <= std::min<int32_t>(u.CalcCount, kCarrierFirst - 1); ++k)
+    stored.CalcVars[static_cast<size_t>(k)] =
+        static_cast<int16_t>(StoredVariableNumber(u.CalcVars[static_cast<size_t>(k)]));
+  SettingsFields(W, stored);
   const TProblemRec* main = Workspace.MainProblem;
   std::vector<TUncertaintyEntry> entries;
   if (main && !Commands.DocumentSections.PurgeVars) {

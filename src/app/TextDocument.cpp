@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "app/DocumentEquations.h"
+#include "app/DocumentFile.h"
+#include "app/Workspace.h"
+#include "diagram/DiagramValues.h"
+#include "plot/PlotDocument.h"
+#include "plot/PlotModel.h"
 #include "compiler/VarTable.h"
 #include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
@@ -595,7 +600,16 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
     return false;
   }
 
-  // The file is sound: it replaces (or, merging, joins) the document.
+  // The file is sound: it replaces (or, merging, joins) the document. An
+  // export carries only part of a document: what it does not carry (plots,
+  // diagram, Modules, string constants, comments, protection, the lookup
+  // tabs) must not stay behind from the document it replaces.
+  if (!Merge) {
+    ResetWorkspace();
+    Plots.Reset();  // the plots point into the tables
+    Tables.Reset();
+    if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();
+  }
   if (Merge) {
     std::string current = EquationEditor().Text();
     if (!current.empty() && current.back() != '\n') current += "\r\n";
@@ -643,6 +657,14 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
   ApplyMinMax(d.MinMax, varOfNumber);
   BuildParametricTable(d.Parametric, varOfNumber);
   BuildLookupTable(d.Lookup);
+  if (!Merge) {
+    // An export holds no comments: one empty comment per variable and one more.
+    const int32_t k = main ? main->Model.VariableCount : 0;
+    Workspace.VariableComments.assign(static_cast<size_t>(k) + 1, std::string());
+    if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();
+    if (DocumentHooks().EquationStylesReplaced) DocumentHooks().EquationStylesReplaced();
+    DiagramReplaced();
+  }
   Workspace.Compiled = false;
   Workspace.DocumentSaved = false;
   return true;

@@ -1,4 +1,5 @@
 #include "app/UserLibraryFolder.h"
+#include "core/CheckedMath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -140,6 +141,9 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
 
 void ScanFolder(const std::string& given, const TLibraryLoaders& loaders) {
   if (given.empty()) return;
+  // Holding Ctrl loads nothing from the library folders: the way back into a
+  // program that a library crashes or hangs while it loads.
+  if (IsCtrlDown()) return;
   std::error_code ec;
   const fs::path canonical = fs::canonical(given, ec);
   if (ec || !fs::is_directory(canonical, ec)) return;  // a folder that cannot be entered

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/CheckedMath.h"
 #include "core/Messages.h"
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
@@ -144,16 +145,20 @@ bool LoadTableBlock(int32_t Kind, const TTableBlock& Block, const std::string& N
     return false;
   }
   f->TableName = Name;
+  // Holding Ctrl while a table is read gives every stored column width the
+  // standard 90 pixels and drops the rows' colours and borders: the way back
+  // from a table whose stored look makes it unusable.
+  const bool standardLook = IsCtrlDown();
   for (int32_t r = 1; r <= rows && r < static_cast<int32_t>(f->RowInfo.size()); ++r) {
     if (Block.RowInfo.empty()) break;
     TTableRowInfo ri = Block.RowInfo[static_cast<size_t>(r) - 1];
-    if (Kind <= tkLookup && (ri.Color > 32 || ri.Border > 1)) ri = TTableRowInfo{0, 0, 0};
+    if (Kind <= tkLookup && (standardLook || ri.Color > 32 || ri.Border > 1)) ri = TTableRowInfo{0, 0, 0};
     f->RowInfo[static_cast<size_t>(r)] = ri;
   }
   size_t k = 0;
   for (TTableColumn* c = f->Columns.get(); c && k < Block.Columns.size(); c = c->Next.get(), ++k) {
     const TBlockColumn& bc = Block.Columns[k];
-    if (bc.HasWidth) c->Width = bc.Width;
+    if (bc.HasWidth) c->Width = standardLook ? 90 : bc.Width;
     c->BackColor = bc.BackColor;
     if (Kind != tkParametric) {
       c->Header = bc.Header;

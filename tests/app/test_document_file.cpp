@@ -474,6 +474,31 @@ TEST_F(DocumentFileTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"keep.KOV"});
 }
 
+// Without the zip library a compressed document is neither written nor read,
+// and the user is told so with message 620, not with an I/O error.
+TEST_F(DocumentFileTest, CompressedDocumentWithoutTheZipLibraryGivesMessage620) {
+  Solve(NumericText);
+  const auto koz = folder / "nozip.KOZ";
+  SaveDocument(koz.string(), false, false, false);  // written while the library is there
+  ASSERT_TRUE(std::filesystem::exists(koz));
+  const std::vector<uint8_t> before = FileBytes(koz);
+  DocumentHooks().ZipCapability = [](bool) { return false; };
+  const std::string notEnabled = MessageText(620);
+  ASSERT_EQ(notEnabled, "The Zip/UnZip capability is not enabled.");
+  ForgetReportedMessage();
+  Workspace.DocumentSaved = false;
+  SaveDocument(koz.string(), false, false, false);
+  EXPECT_FALSE(Workspace.DocumentSaved);
+  EXPECT_FALSE(WriteFailed());
+  EXPECT_EQ(FileBytes(koz), before);
+  EXPECT_NE(LastReportedMessage().find(notEnabled), std::string::npos) << LastReportedMessage();
+  ForgetReportedMessage();
+  EXPECT_EQ(ReadDocumentFile(false, koz.string()), TDocumentRead::NotRead);
+  EXPECT_NE(LastReportedMessage().find(notEnabled), std::string::npos) << LastReportedMessage();
+  DocumentHooks().ZipCapability = nullptr;
+  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"nozip.KOZ"});
+}
+
 TEST_F(DocumentFileTest, CompressedDocumentLeavesAnUnrelatedKovFileAlone) {
   const auto kov = folder / "same.KOV";
   PutFile(kov, {'u', 'n', 'r', 'e', 'l', 'a', 't', 'e', 'd'});
@@ -924,6 +949,58 @@ TEST_F(DocumentFileTest, PurgedSaveKeepsTableColumnsPointingAtTheirVariables) {
   EXPECT_EQ(Diagram().Texts[0].VarIndex, 2);
 }
 
+// A purging save stores the comments of the variables it keeps, in their new
+// order: stored for the old count they would all be passed over when read.
+TEST_F(DocumentFileTest, PurgedSaveKeepsTheCommentsOfTheKeptVariables) {
+  Solve("a = 1\r\nb = 2*a\r\nc = 3\r\n");
+  TProblemRec* m = Workspace.MainProblem;
+  ASSERT_EQ(m->Model.VariableCount, 3);
+  m->Var(2)->FirstUse = 0;  // used nowhere any more: left out
+  const std::string name1 = m->Var(1)->Name, name3 = m->Var(3)->Name;
+  Workspace.VariableComments = {"", "first note", "dropped note", "third note"};
+  const auto file = folder / "purged-comments.KOV";
+  SaveDocument(file.string(), false, true, false);
+  SetUp();
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  ASSERT_EQ(Workspace.MainProblem->Model.VariableCount, 2);
+  EXPECT_EQ(Workspace.MainProblem->Var(1)->Name, name1);
+  EXPECT_EQ(Workspace.MainProblem->Var(2)->Name, name3);
+  ASSERT_GE(Workspace.VariableComments.size(), 3u);
+  EXPECT_EQ(Workspace.VariableComments[1], "first note");
+  EXPECT_EQ(Workspace.VariableComments[2], "third note");
+}
+
+// A purging save renumbers the variables: the Min/Max objective and
+// independent variables and the uncertainty settings' measured and
+// calculated variables still name the same variables when read back.
+TEST_F(DocumentFileTest, PurgedSaveKeepsMinMaxAndUncertaintyVariables) {
+  Solve("a = 1\r\nb = 2*a\r\nc = b + 1\r\n");
+  TProblemRec* m = Workspace.MainProblem;
+  ASSERT_EQ(m->Model.VariableCount, 3);
+  m->Var(1)->FirstUse = 0;  // used nowhere any more: left out, the others move down
+  const std::string name2 = m->Var(2)->Name, name3 = m->Var(3)->Name;
+  TMinMaxSettings& mm = Workspace.MinMaxSettings;
+  mm.Objective = 3;
+  mm.VarCount = 1;
+  mm.Vars[1] = 2;
+  TUncertaintySettings& u = Workspace.UncertaintySettings;
+  u.CalcCount = 1;
+  u.CalcVars[1] = 3;
+  u.MeasCount = 1;
+  u.MeasVars[1] = 2;
+  const auto file = folder / "purged-minmax.KOV";
+  SaveDocument(file.string(), false, true, false);
+  SetUp();
+  ASSERT_EQ(ReadDocumentFile(false, file.string()), TDocumentRead::Complete);
+  TProblemRec* r = Workspace.MainProblem;
+  ASSERT_EQ(r->Model.VariableCount, 2);
+  auto nameOf = [r](int n) { return r->Var(n) ? r->Var(n)->Name : std::string("(none)"); };
+  EXPECT_EQ(nameOf(Workspace.MinMaxSettings.Objective), name3);
+  EXPECT_EQ(nameOf(Workspace.MinMaxSettings.Vars[1]), name2);
+  EXPECT_EQ(nameOf(Workspace.UncertaintySettings.CalcVars[1]), name3);
+  EXPECT_EQ(nameOf(Workspace.UncertaintySettings.MeasVars[1]), name2);
+}
+
 // Holding Ctrl skips the later sections; Ctrl and Shift stop after the tables.
 TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
   Solve("a = 1\r\nb = 2*a\r\n");
@@ -950,6 +1027,38 @@ TEST_F(DocumentFileTest, ModifierKeysShortenTheReading) {
     EXPECT_EQ(Workspace.MainProblem->Model.VariableCount, 2) << c.keys;
   }
   held = 0;
+  CoreHooks().ModifierKeyState = before;
+}
+
+// Holding Ctrl while a document is opened gives the table columns the
+// standard width and drops the rows' colours and borders; without the key
+// they come back as saved.
+TEST_F(DocumentFileTest, CtrlHeldGivesTablesTheirStandardLook) {
+  Solve("a = 1\r\nb = 2*a\r\n");
+  Tables.ParamTableVarIndex = {0, 1, 2};
+  Tables.ParamColumnCount = 2;
+  TTableForm* f = NewParametricTable(3, "Runs");
+  ASSERT_NE(f, nullptr);
+  ASSERT_GT(f->RowInfo.size(), 2u);
+  f->Columns->Width = 150;
+  f->RowInfo[2] = TTableRowInfo{1, 0, 5};
+  const auto file = folder / "look.KOV";
+  SaveDocument(file.string(), false, false, false);
+  static bool ctrl = false;
+  const TModifierKeyState before = CoreHooks().ModifierKeyState;
+  CoreHooks().ModifierKeyState = [](int which) { return which == 1 && ctrl; };
+  for (const bool held : {false, true}) {
+    ctrl = held;
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    TTableForm* g = Tables.TableForms[tkParametric].get();
+    ASSERT_NE(g, nullptr);
+    ASSERT_GT(g->RowInfo.size(), 2u);
+    EXPECT_EQ(g->Columns->Width, held ? 90 : 150) << held;
+    EXPECT_EQ(g->RowInfo[2].Border, held ? 0 : 1) << held;
+    EXPECT_EQ(g->RowInfo[2].Color, held ? 0 : 5) << held;
+  }
+  ctrl = false;
   CoreHooks().ModifierKeyState = before;
 }
 

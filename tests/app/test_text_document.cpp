@@ -22,6 +22,7 @@
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -591,4 +592,37 @@ TEST_F(TextDocumentTest, SaveAndOpenGoThroughTheTextKinds) {
   EquationEditor().SetText("something else");
   EXPECT_TRUE(ReadDocument(false, txt.string()));
   EXPECT_NE(EquationEditor().Text().find("y = x + 1 {comment}"), std::string::npos);
+}
+
+// Opening an export replaces the document: what the export does not carry
+// (diagram, protection, comments, lookup tabs) does not stay behind from the
+// document that was open; merging one keeps the open document.
+TEST_F(TextDocumentTest, OpeningAnExportReplacesTheWholeDocument) {
+  MakeDocument();
+  const auto xpt = tmp_ / "plain.XPT";
+  SaveDocument(xpt.string(), false, false, false);
+  ASSERT_TRUE(std::filesystem::exists(xpt));
+  // The open document: protected, with a diagram item, comments and a lookup table.
+  ResetWorkspace();
+  EquationEditor().SetText("q = 7");
+  Workspace.Document.Protected = true;
+  Workspace.Document.ProtectPassword = "secret";
+  Diagram().NewText("label of the old document", dkText, 0);
+  Workspace.VariableComments.assign(5, "old comment");
+  ASSERT_NE(NewLookupTab(3, 2), nullptr);
+  ASSERT_EQ(Tables.TableLists[tkLookup].size(), 1u);
+
+  ASSERT_TRUE(ReadDocument(false, xpt.string()));
+  EXPECT_EQ(EquationEditor().Text(), "x = 2\r\ny = x + 1 {comment}\r\nz = 3");
+  EXPECT_FALSE(Workspace.Document.Protected);
+  EXPECT_TRUE(Diagram().Texts.empty());
+  EXPECT_EQ(Tables.TableForms[tkLookup], nullptr);
+  for (const std::string& c : Workspace.VariableComments) EXPECT_EQ(c, "");
+  ASSERT_NE(Var("x"), nullptr);
+  EXPECT_EQ(Workspace.VariableComments.size(), static_cast<size_t>(Workspace.MainProblem->Model.VariableCount) + 1);
+
+  // Merged, the open document stays and gains the export's text.
+  Diagram().NewText("kept", dkText, 0);
+  ASSERT_TRUE(ReadDocument(true, xpt.string()));
+  EXPECT_EQ(Diagram().Texts.size(), 1u);
 }

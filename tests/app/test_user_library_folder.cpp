@@ -11,6 +11,7 @@
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/UserLibraryFolder.h"
+#include "core/CoreHooks.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -93,6 +94,22 @@ TEST_F(UserLibraryFolderTest, KindsInOrderThenSubfolders) {
   EXPECT_EQ(kov::Settings.Preferences.AllowEqual, 0);  // restored after the ".LIB" files
   EXPECT_FALSE(kov::Workspace.LoadingLibrary);
   EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles.size(), 1u);
+}
+
+// Holding Ctrl while the program starts loads nothing from the library
+// folders (a library that crashes the program while it loads is passed
+// over); the scan loads again once the key is let go.
+TEST_F(UserLibraryFolderTest, HoldingCtrlLoadsNothing) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  for (const char* f : {"a.TXB", "w.dll", "y.DLF", "r.LIB", "sub/inner.DLF"}) Touch(lib / f);
+  const kov::TModifierKeyState before = kov::CoreHooks().ModifierKeyState;
+  kov::CoreHooks().ModifierKeyState = [](int which) { return which == 1; };
+  kov::ReadExternals(Folders(), loaders_);
+  kov::CoreHooks().ModifierKeyState = before;
+  EXPECT_TRUE(calls_.empty()) << calls_.front();
+  EXPECT_FALSE(kov::Workspace.LoadingLibrary);
+  kov::ReadExternals(Folders(), loaders_);
+  EXPECT_EQ(calls_.size(), 5u);
 }
 
 // Links back into a folder being scanned, a link to a folder elsewhere, and a
