@@ -1059,13 +1059,19 @@ void TDiagramEditor::Undo() {
 bool TDiagramEditor::CanUndo() const { return form_.Model().Undo.Taken; }
 
 void TDiagramEditor::DeleteSelection() {
+  // Removing items shifts the inputs behind them in the list, by whose place
+  // the in-place editor knows its input: what was typed is committed first.
+  if (!form_.UnloadHide()) return;
   DiagramCuttoClip(form_, true);
+  form_.Inputs().Reset();
   UpdateToolbarButtons();
   form_.Surface()->update();
 }
 
 void TDiagramEditor::Cut() {
+  if (!form_.UnloadHide()) return;
   DiagramCuttoClip(form_, false);
+  form_.Inputs().Reset();
   UpdateToolbarButtons();
   form_.Surface()->update();
 }
