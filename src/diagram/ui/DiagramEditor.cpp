@@ -41,6 +41,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramAlignDlg.h"
 #include "diagram/ui/DiagramAnimation.h"
+#include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramFormattedText.h"
@@ -718,6 +719,10 @@ void TDiagramEditor::ObjectDialog(int index) {
   form_.Surface()->repaint();
   if (o.Rec.Kind == doFormattedText) {
     ExecFormattedTextDialog(form_, index, QPoint(o.Rec.ObjRect.Left, o.Rec.ObjRect.Top));
+  } else if (o.Rec.Kind == doPicture && o.Rec.LinkedPlot >= 1) {
+    // A plot shown in the diagram is edited in the plot button's dialog.
+    m.MakeBackup();
+    if (!ExecEmbeddedPlotDialog(form_, index)) m.DisposeBackup();
   } else if (o.Rec.Kind <= doPicture) {
     m.MakeBackup();
     TDiagramObjectsHost host(m, form_.WindowLevel);
@@ -1036,10 +1041,16 @@ void TDiagramEditor::ModeChanged(bool editMode) {
 
 void TDiagramEditor::Undo() {
   TDiagramModel& m = form_.Model();
+  // The in-place editor and the drop-down lists know their inputs by their
+  // place in the text list, which the restored list need not share: what was
+  // typed goes to its own input first (a refused value keeps its editor and
+  // nothing is undone), and the editor starts afresh afterwards.
+  if (!form_.UnloadHide()) return;
   // On the level the copies were taken on the window takes back its size
   // (and a second Undo gives it the size it had).
   form_.NoteClientSize();
   m.RestoreBackup();
+  form_.Inputs().Reset();
   if (m.Undo.Taken && m.Undo.Level == form_.WindowLevel) form_.SetClientSize(m.ClientWidth, m.ClientHeight);
   form_.Controls().Sync();
   form_.Surface()->update();
@@ -1048,13 +1059,19 @@ void TDiagramEditor::Undo() {
 bool TDiagramEditor::CanUndo() const { return form_.Model().Undo.Taken; }
 
 void TDiagramEditor::DeleteSelection() {
+  // Removing items shifts the inputs behind them in the list, by whose place
+  // the in-place editor knows its input: what was typed is committed first.
+  if (!form_.UnloadHide()) return;
   DiagramCuttoClip(form_, true);
+  form_.Inputs().Reset();
   UpdateToolbarButtons();
   form_.Surface()->update();
 }
 
 void TDiagramEditor::Cut() {
+  if (!form_.UnloadHide()) return;
   DiagramCuttoClip(form_, false);
+  form_.Inputs().Reset();
   UpdateToolbarButtons();
   form_.Surface()->update();
 }

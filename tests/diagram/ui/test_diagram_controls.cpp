@@ -3,6 +3,7 @@
 // dialogs; the inputs file written by a save button and read back by a load
 // button; a link button that starts a program named in a document.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -41,6 +43,7 @@
 #include "plot/PlotModel.h"
 #include "plot/PlotRecords.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -718,4 +721,25 @@ TEST_F(DiagramControlsWindow, PlotShownInTheDiagramFromThePlotButtonDialog) {
   EXPECT_EQ(changed.ObjRect, (TSmallRect{10, 10, 210, 110}));
   EXPECT_EQ(changed.PrintRect, (TSmallRect{10, 10, 310, 160})) << "the rectangle before";
   EXPECT_EQ(changed.LinkedPlot, 2);
+  // In edit mode a double click on the plot opens this dialog too, not the
+  // line-and-fill dialog of pictures.
+  form->SetEditMode(true);
+  bool boxDialog = false, plotDialog = false;
+  PlotTestSeams().ExecBoxDialog = [&boxDialog](TPlotBoxDlg&) {
+    boxDialog = true;
+    return 0;
+  };
+  kovtest::WhenShown<TButtonDlg>([&plotDialog](TButtonDlg* d) {
+    plotDialog = d->showPlotRB->isChecked();
+    d->reject();
+  });
+  const QPoint inside(100, 60);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(inside), QPointF(form->Surface()->mapToGlobal(inside)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Surface(), &twice);
+  kovtest::FlushEvents();
+  PlotTestSeams().ExecBoxDialog = nullptr;
+  EXPECT_FALSE(boxDialog);
+  EXPECT_TRUE(plotDialog);
+  EXPECT_EQ(Diagram().Objects()[0].Rec.ObjRect, (TSmallRect{10, 10, 210, 110})) << "Cancel changed nothing";
 }

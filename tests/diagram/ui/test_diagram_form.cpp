@@ -368,3 +368,73 @@ TEST_F(DiagramFormTest, ReleasingCtrlOrShiftInTheInputEditorEndsTheHotAreaOutlin
   QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
   QApplication::sendEvent(editor, &ctrlUp);
 }
+
+// The in-place editor knows its input by its place in the list; Undo brings
+// back a list in another order. What was typed must reach the input it was
+// typed into, never the one that takes that place after the Undo.
+TEST_F(DiagramFormTest, UndoWhileTypingKeepsTheTypedValueWithItsOwnInput) {
+  Type("y = 2*x + z\n");
+  Trigger("CheckFormat1");
+  const int xv = VarNo("x"), zv = VarNo("z");
+  ASSERT_GT(xv, 0);
+  ASSERT_GT(zv, 0);
+  for (int v : {zv, xv}) {
+    TDiagramTextRec& in = Diagram().NewText("1", dkInput, 0);
+    in.VarIndex = static_cast<int16_t>(v);
+    in.Value = 1;
+    in.ShowUnits = 0;
+  }
+  Workspace.MainProblem->Var(xv)->Value = 1;
+  Workspace.MainProblem->Var(zv)->Value = 1;
+  // Undo copies taken with z first; then x is brought to the front.
+  Diagram().MakeBackup();
+  std::swap(Diagram().Texts[0], Diagram().Texts[1]);
+  Trigger("DiagramWindow1");
+  TDiagramForm* form = DiagramForm();
+  ASSERT_NE(form, nullptr);
+  form->Surface()->grab();
+  ASSERT_FALSE(form->EditMode());
+  ASSERT_EQ(Diagram().Texts[0].VarIndex, xv);
+  form->LoadShow(0);
+  ASSERT_TRUE(form->Inputs().Editor()->isVisible());
+  form->Inputs().Editor()->setText(QStringLiteral("7"));
+  form->Editor().Undo();
+  EXPECT_EQ(Diagram().Texts[0].VarIndex, zv) << "Undo restored the old order";
+  EXPECT_TRUE(TDiagramForm::CommitAllInputs());
+  EXPECT_EQ(Workspace.MainProblem->Var(xv)->Value, 7) << "the value typed for x";
+  EXPECT_EQ(Workspace.MainProblem->Var(zv)->Value, 1) << "z was not typed into";
+  EXPECT_EQ(Diagram().Texts[0].Value, 1) << "z's input keeps its value";
+}
+
+// Removing items shifts the inputs behind them in the list; the value being
+// typed still belongs to the input it was typed into.
+TEST_F(DiagramFormTest, DeletingItemsWhileTypingKeepsTheTypedValueWithItsOwnInput) {
+  Type("y = 2*x + z\n");
+  Trigger("CheckFormat1");
+  const int xv = VarNo("x"), zv = VarNo("z");
+  ASSERT_GT(xv, 0);
+  ASSERT_GT(zv, 0);
+  Diagram().NewText("Inputs", dkText, 0);
+  for (int v : {xv, zv}) {
+    TDiagramTextRec& in = Diagram().NewText("1", dkInput, 0);
+    in.VarIndex = static_cast<int16_t>(v);
+    in.Value = 1;
+    in.ShowUnits = 0;
+  }
+  Workspace.MainProblem->Var(xv)->Value = 1;
+  Workspace.MainProblem->Var(zv)->Value = 1;
+  Trigger("DiagramWindow1");
+  TDiagramForm* form = DiagramForm();
+  ASSERT_NE(form, nullptr);
+  form->Surface()->grab();
+  ASSERT_FALSE(form->EditMode());
+  form->LoadShow(1);
+  ASSERT_TRUE(form->Inputs().Editor()->isVisible());
+  form->Inputs().Editor()->setText(QStringLiteral("7"));
+  Diagram().Texts[0].Selected = 1;  // the heading goes
+  form->Editor().DeleteSelection();
+  ASSERT_EQ(Diagram().Texts.size(), 2u);
+  EXPECT_TRUE(TDiagramForm::CommitAllInputs());
+  EXPECT_EQ(Workspace.MainProblem->Var(xv)->Value, 7) << "the value typed for x";
+  EXPECT_EQ(Workspace.MainProblem->Var(zv)->Value, 1) << "z was not typed into";
+}
