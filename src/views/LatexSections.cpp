@@ -20,6 +20,7 @@
 #include "tables/TableState.h"
 #include "views/DisplayStyle.h"
 #include "views/LatexTextHelpers.h"
+#include "views/ReportFields.h"
 #include "views/ReportWindowModel.h"
 #include "views/SolutionModel.h"
 #include "views/ValueText.h"
@@ -956,14 +957,56 @@ void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {
   }
 }
 
+namespace {
+
+// The report window's text with the values of the last solve in its fields,
+// as the window shows them once it is activated: the text between a field's
+// markers is made anew from its variable. A field of a variable the problem
+// no longer has keeps its text.
+std::string WithCurrentFieldValues(std::string s) {
+  const TProblemRec* m = Workspace.MainProblem;
+  size_t p = 0;
+  while ((p = s.find("##0", p)) != std::string::npos) {
+    int kind = 0, var = 0;
+    if (!ParseFieldStart(s.substr(p, 20), kind, var)) {
+      p += 3;
+      continue;
+    }
+    const size_t start = p + FieldStartMarker(kind, var).size();
+    const size_t end = s.find(FieldEndMarker, start);
+    const TVariableRec* v = m && var >= 1 && var <= m->Model.VariableCount ? m->Var(var) : nullptr;
+    if (end == std::string::npos || !v) {
+      p = start;
+      continue;
+    }
+    TReportVariable rv;
+    rv.Name = v->Name;
+    rv.Value = v->Value;
+    rv.Units = v->Units;
+    rv.Format = v->Format;
+    rv.FirstUse = v->FirstUse;
+    const std::string text = ReportFieldText(kind, rv).Text;
+    s.replace(start, end - start, text);
+    p = start + text.size();
+  }
+  return s;
+}
+
+}  // namespace
+
 void TLatexWorkspaceSections::ReportText(TLatexTranslator& t) {
   const std::string& stored = Workspace.Document.ReportText;
   std::string plain;
   TRichText rich;
-  if (IsRichText(stored) && ParseRichText(stored, rich))
-    plain = ReportPlainForExport(rich);
-  else
+  if (IsRichText(stored) && ParseRichText(stored, rich)) {
+    std::string marked;
+    for (const TRichRun& run : rich.Runs) marked += run.Text;
+    TRichText current;
+    current.Append(WithCurrentFieldValues(marked), TRichAttributes{});
+    plain = ReportPlainForExport(current);
+  } else {
     plain = stored;
+  }
   std::string joined;
   size_t start = 0;
   while (start < plain.size()) {

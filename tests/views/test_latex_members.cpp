@@ -36,6 +36,7 @@
 #include "views/LatexSections.h"
 #include "views/LatexSettings.h"
 #include "views/SolutionModel.h"
+#include "views/ReportFields.h"
 
 namespace kov {
 namespace {
@@ -558,6 +559,35 @@ TEST(LatexReportWindowText, MarkersEndAtTheirLine) {
   const std::string section = text.substr(at);
   EXPECT_NE(section.find("Total \\#\\# of runs"), std::string::npos) << section;
   EXPECT_NE(section.find("see T$_{1}$ here"), std::string::npos) << section;
+}
+
+// The report's text shows the values of the last solve in its fields, as
+// the Report window does once it is activated, not those it was saved with:
+// x is 4 now, the field still says 1.
+TEST(LatexReportWindowText, FieldsShowTheValuesOfTheLastSolve) {
+  kovtest::SolveFresh("x = 2*2\n");
+  const int x = VarNo("x");
+  ASSERT_GT(x, 0);
+  TRichText r;
+  TRichAttributes hidden;
+  hidden.Hidden = true;
+  r.Append("Result: ", TRichAttributes{});
+  r.Append(FieldStartMarker(rfNameValue, x), hidden);
+  r.Append("x=1", TRichAttributes{});
+  r.Append(FieldEndMarker, hidden);
+  r.Append(" and ", TRichAttributes{});
+  r.Append(FieldStartMarker(rfValue, 999), hidden);
+  r.Append("7", TRichAttributes{});
+  r.Append(FieldEndMarker, hidden);
+  const std::string kept = Workspace.Document.ReportText;
+  Workspace.Document.ReportText = WriteRichText(r);
+  TLatexWorkspaceSections sections(TLatexSectionChoices{}, "report.tex");
+  TLatexReportOptions o;
+  o.IncludeReport = 1;
+  const std::string text = LatexReportText(o, "", TLatexNames{}, sections);
+  Workspace.Document.ReportText = kept;
+  EXPECT_NE(text.find("Result: x=4 and 7"), std::string::npos)
+      << "a field of a variable the problem does not have keeps its text\n" << text;
 }
 
 // No file of a report replaces the document it reports: not its LaTeX file
