@@ -20,6 +20,7 @@
 #include "tables/TableState.h"
 #include "views/DisplayStyle.h"
 #include "views/LatexTextHelpers.h"
+#include "views/ReportFields.h"
 #include "views/ReportWindowModel.h"
 #include "views/SolutionModel.h"
 #include "views/ValueText.h"
@@ -301,6 +302,10 @@ void TableBlock(TLatexTranslator& t, const TLatexTable& tab, int n, int first, i
       const TLatexTableColumn& col = tab.Columns[static_cast<size_t>(c - 1)];
       const size_t i = static_cast<size_t>(r - 1);
       std::string text = i < col.Cells.size() ? LiteralText(col.Cells[i]) : " ";
+      // A value of an uncertainty table run carries its uncertainty, as
+      // the table window shows it.
+      if (i < col.PlusMinus.size() && !col.PlusMinus[i].empty() && text != " ")
+        text = "${" + text + "\\pm " + col.PlusMinus[i] + "}$";
       t.NumberExponents(text, false);
       if (tab.Kind == tkParametric && r <= tab.Rows)
         text = StyledCell(t, text, i < col.Input.size() && col.Input[i], style);
@@ -570,6 +575,13 @@ std::string PlusMinusText(int varNo, Extended& uncertainty) {
   const TVariableRec* v = m->Var(varNo);
   if (!v || v->IsString) return "";
   uncertainty = v->Uncertainty;
+  // A measured variable whose uncertainty another variable holds takes that
+  // variable's value, as the propagation did and the Solution window shows.
+  const TUncertaintySettings& u = Workspace.UncertaintySettings;
+  if (const int j = MeasuredIndex(varNo); j > 0)
+    if (const int source = u.UncertSource[static_cast<size_t>(j)]; source > 0)
+      if (const TVariableRec* s = m->Var(source))
+        uncertainty = s->Value == BlankValue ? 0 : s->Value;
   if (v->RelativeUncertainty) uncertainty *= v->Value;
   return "\\pm " + FormatNumber(uncertainty, v->Format) + IntegralUncertaintyNote(varNo);
 }
@@ -687,9 +699,21 @@ std::string CellText(int kind, const TTableColumn& c, int r, bool& input, int ru
 // A table column's units for the units row.
 std::string TableUnits(const std::string& u) { return TypesettableUnits(u) ? MathSpecials(u) : PlainUnits(u); }
 
+// The uncertainty of row R (1-based; the row after Rows is the sum row) of a
+// parametric column after an uncertainty table run, in the format of its
+// variable; empty when the column has none.
+std::string CellUncertainty(const TTableColumn& c, int r, int rows) {
+  if (c.UncertPos < 0 || c.Uncerts.empty()) return "";
+  const size_t i = static_cast<size_t>(r);
+  const Extended u = r == rows + 1 ? c.SumUncert : i < c.Uncerts.size() ? c.Uncerts[i] : BlankValue;
+  if (u == BlankValue) return "";
+  const TVariableRec* v = MainVar(c.VarIndex);
+  return FormatNumber(u, v ? v->Format : c.Format);
+}
+
 TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::string& title,
                     const std::string& description, const std::vector<TTableRowInfo>& rowInfo,
-                    int run = -1) {
+                    int run = -1, bool showUncertainty = false) {
   TLatexTable tab;
   tab.Kind = kind;
   tab.Title = title;
@@ -731,6 +755,7 @@ TLatexTable TableOf(int kind, const TTableColumn* head, int rows, const std::str
       bool input = false;
       col.Cells.push_back(CellText(kind, *c, r, input, run));
       col.Input.push_back(input ? 1 : 0);
+      col.PlusMinus.push_back(showUncertainty ? CellUncertainty(*c, r, tab.Rows) : std::string());
     }
     tab.Columns.push_back(std::move(col));
   }
@@ -750,8 +775,10 @@ std::vector<TLatexTable> WorkspaceTables(int kind, const std::vector<bool>& chos
       const TTableRec& rec = *list[i];
       const int no = static_cast<int>(i) + 1;
       const bool current = form->TableNo == no;
+      // The parametric table shows the uncertainties of an uncertainty table run.
+      const bool uncertain = kind == tkParametric && (current ? form->ShowUncert : rec.ShowUncert) != 0;
       out.push_back(TableOf(kind, form->TableColumns(no), form->TableRowCount(no), rec.Name,
-                            rec.Description, current ? form->RowInfo : rec.RowInfo));
+                            rec.Description, current ? form->RowInfo : rec.RowInfo, -1, uncertain));
     }
   } else if (kind == tkIntegral && IntegralRunPages() > 1) {
     // One table per run of the parametric table: each chosen run page is
@@ -930,14 +957,56 @@ void TLatexWorkspaceSections::Plots(TLatexTranslator& t) {
   }
 }
 
+namespace {
+
+// The report window's text with the values of the last solve in its fields,
+// as the window shows them once it is activated: the text between a field's
+// markers is made anew from its variable. A field of a variable the problem
+// no longer has keeps its text.
+std::string WithCurrentFieldValues(std::string s) {
+  const TProblemRec* m = Workspace.MainProblem;
+  size_t p = 0;
+  while ((p = s.find("##0", p)) != std::string::npos) {
+    int kind = 0, var = 0;
+    if (!ParseFieldStart(s.substr(p, 20), kind, var)) {
+      p += 3;
+      continue;
+    }
+    const size_t start = p + FieldStartMarker(kind, var).size();
+    const size_t end = s.find(FieldEndMarker, start);
+    const TVariableRec* v = m && var >= 1 && var <= m->Model.VariableCount ? m->Var(var) : nullptr;
+    if (end == std::string::npos || !v) {
+      p = start;
+      continue;
+    }
+    TReportVariable rv;
+    rv.Name = v->Name;
+    rv.Value = v->Value;
+    rv.Units = v->Units;
+    rv.Format = v->Format;
+    rv.FirstUse = v->FirstUse;
+    const std::string text = ReportFieldText(kind, rv).Text;
+    s.replace(start, end - start, text);
+    p = start + text.size();
+  }
+  return s;
+}
+
+}  // namespace
+
 void TLatexWorkspaceSections::ReportText(TLatexTranslator& t) {
   const std::string& stored = Workspace.Document.ReportText;
   std::string plain;
   TRichText rich;
-  if (IsRichText(stored) && ParseRichText(stored, rich))
-    plain = ReportPlainForExport(rich);
-  else
+  if (IsRichText(stored) && ParseRichText(stored, rich)) {
+    std::string marked;
+    for (const TRichRun& run : rich.Runs) marked += run.Text;
+    TRichText current;
+    current.Append(WithCurrentFieldValues(marked), TRichAttributes{});
+    plain = ReportPlainForExport(current);
+  } else {
     plain = stored;
+  }
   std::string joined;
   size_t start = 0;
   while (start < plain.size()) {

@@ -89,6 +89,7 @@ struct TLatexTableColumn {
   std::string UnitsText;               // the units cell before its escapes
   std::vector<std::string> Cells;      // [0..rows-1], "Sum" row included when present
   std::vector<uint8_t> Input;          // input cells (parametric)
+  std::vector<std::string> PlusMinus;  // per cell: its uncertainty ("0.1"), empty when none
   int32_t CellColour = 0;              // the column's own cell colour code
   bool UnitsAsTyped = false;           // the units cannot be set as units: printed as typed
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,7 @@
 #include "views/LatexSections.h"
 #include "views/LatexSettings.h"
 #include "views/SolutionModel.h"
+#include "views/ReportFields.h"
 
 namespace kov {
 namespace {
@@ -194,6 +196,30 @@ TEST_F(LatexSolutionPages, UncertaintyResultsFromThePropagation) {
   Extended abs = 0;
   EXPECT_EQ(PlusMinusText(VarNo("L"), abs), "\\pm 0.10");
   EXPECT_NEAR(static_cast<double>(abs), 0.1, 1e-12);
+  // An uncertainty held by another variable is that variable's value, which
+  // the propagation used, not the copy the uncertainty dialog made of it
+  // earlier: uW = 0.4 (the dialog kept 0.2) gives uA = sqrt(0.3^2 + 0.8^2)
+  // = sqrt(0.73) and W's share 0.64 / 0.73 = 87.67 %.
+  const TBatchResult more = kovtest::SolveFresh("L = 2\nW = 3\nA = L*W\nuW = 0.4\n");
+  ASSERT_EQ(more.ExitCode, 0) << more.ErrorOutput;
+  for (const char* n : {"L", "W", "A", "uW"}) Var(n)->Format = MakeFormat(fkFixed, 2);
+  Var("L")->Uncertainty = 0.1;
+  Var("W")->Uncertainty = 0.2;
+  Var("A")->Uncertainty = std::sqrt(0.73L);
+  u.CalcVars[1] = static_cast<int16_t>(VarNo("A"));
+  u.MeasVars[1] = VarNo("L");
+  u.MeasVars[2] = VarNo("W");
+  u.UncertSource[2] = static_cast<int16_t>(VarNo("uW"));
+  u.CalcCount = 1;
+  u.MeasCount = 2;
+  u.Derivatives[0][0] = 3;
+  u.Derivatives[0][1] = 2;
+  kov::Run.UncertaintyMode = true;
+  EXPECT_EQ(PlusMinusText(VarNo("W"), abs), "\\pm 0.40");
+  TLatexTranslator s2{TLatexNames{}};
+  WriteUncertaintyTable(s2, WorkspaceUncertaintyEntries());
+  EXPECT_NE(s2.Output.find("{\\partial }W = 2.00 \\rm}$ & \\hspace{0.5in}\n87.67 \\%"), std::string::npos)
+      << s2.Output;
 }
 
 // After the last run of an uncertainty table in which an integral over the
@@ -260,6 +286,47 @@ TEST_F(LatexSolutionPages, IntegralNoteAfterTheLastRunOfAnUncertaintyTable) {
   EXPECT_EQ(PlusMinusText(VarNo("A"), abs), "\\pm 0.30");
   kov::Run.TableRunNumber = 0;
   kov::Run.UncertaintyTableMode = false;
+  Tables.Reset();
+  Commands.SolveTable.Reset();
+}
+
+// After an uncertainty table run the parametric table shows each value with
+// its uncertainty, and so does the report's copy of it: the value and
+// "\pm" with the uncertainty in the variable's format, the sum row too. A
+// cell without an uncertainty, and a column without any, stay as they are.
+TEST(LatexTables, ParametricValuesCarryTheirUncertainties) {
+  kovtest::SolveFresh("L = 2\nA = 3*L\n");
+  Tables.Reset();
+  Commands.SolveTable.Reset();
+  for (const char* n : {"L", "A"}) Var(n)->Format = MakeFormat(fkFixed, 2);
+  MakeMainProblemCurrent();
+  TTableForm* form = MakeParametricTable({VarNo("L"), VarNo("A")}, 2, "Table 1");
+  ASSERT_NE(form, nullptr);
+  TTableColumn* l = form->Columns.get();
+  TTableColumn* a = l->Next.get();
+  ASSERT_NE(a, nullptr);
+  l->Values = {0, 1, 2, 0};
+  a->Values = {0, 3, 6, 0};
+  a->UncertPos = 0;
+  a->Uncerts = {BlankValue, 0.3, BlankValue};
+  a->SumUncert = 0.5;
+  const bool sumRow = Settings.Preferences.TableSumRow != 0;
+  Settings.Preferences.TableSumRow = 1;
+  form->ShowUncert = 1;
+  std::vector<TLatexTable> tables = WorkspaceTables(tkParametric, {});
+  ASSERT_EQ(tables.size(), 1u);
+  TLatexTranslator t{TLatexNames{}};
+  WriteTableSection(t, tables[0], 8, TLatexTableStyle{});
+  EXPECT_NE(t.Output.find("\n1 & 1.00 & ${3.00\\pm 0.30}$ \\\\\n"), std::string::npos) << t.Output;
+  EXPECT_NE(t.Output.find("\n2 & 2.00 & 6.00 \\\\\n"), std::string::npos) << t.Output;
+  EXPECT_NE(t.Output.find("\\pm 0.50}$\n\\end{longtable}"), std::string::npos) << "the sum row\n" << t.Output;
+  // Without the window's uncertainties the values stand alone.
+  form->ShowUncert = 0;
+  tables = WorkspaceTables(tkParametric, {});
+  TLatexTranslator plain{TLatexNames{}};
+  WriteTableSection(plain, tables[0], 8, TLatexTableStyle{});
+  EXPECT_EQ(plain.Output.find("\\pm"), std::string::npos) << plain.Output;
+  Settings.Preferences.TableSumRow = sumRow ? 1 : 0;
   Tables.Reset();
   Commands.SolveTable.Reset();
 }
@@ -492,6 +559,35 @@ TEST(LatexReportWindowText, MarkersEndAtTheirLine) {
   const std::string section = text.substr(at);
   EXPECT_NE(section.find("Total \\#\\# of runs"), std::string::npos) << section;
   EXPECT_NE(section.find("see T$_{1}$ here"), std::string::npos) << section;
+}
+
+// The report's text shows the values of the last solve in its fields, as
+// the Report window does once it is activated, not those it was saved with:
+// x is 4 now, the field still says 1.
+TEST(LatexReportWindowText, FieldsShowTheValuesOfTheLastSolve) {
+  kovtest::SolveFresh("x = 2*2\n");
+  const int x = VarNo("x");
+  ASSERT_GT(x, 0);
+  TRichText r;
+  TRichAttributes hidden;
+  hidden.Hidden = true;
+  r.Append("Result: ", TRichAttributes{});
+  r.Append(FieldStartMarker(rfNameValue, x), hidden);
+  r.Append("x=1", TRichAttributes{});
+  r.Append(FieldEndMarker, hidden);
+  r.Append(" and ", TRichAttributes{});
+  r.Append(FieldStartMarker(rfValue, 999), hidden);
+  r.Append("7", TRichAttributes{});
+  r.Append(FieldEndMarker, hidden);
+  const std::string kept = Workspace.Document.ReportText;
+  Workspace.Document.ReportText = WriteRichText(r);
+  TLatexWorkspaceSections sections(TLatexSectionChoices{}, "report.tex");
+  TLatexReportOptions o;
+  o.IncludeReport = 1;
+  const std::string text = LatexReportText(o, "", TLatexNames{}, sections);
+  Workspace.Document.ReportText = kept;
+  EXPECT_NE(text.find("Result: x=4 and 7"), std::string::npos)
+      << "a field of a variable the problem does not have keeps its text\n" << text;
 }
 
 // No file of a report replaces the document it reports: not its LaTeX file
