@@ -407,6 +407,13 @@ std::function<bool(int)> SetPackagedProgramOpener(std::function<bool(int)> opene
   return std::exchange(PackagedProgramOpener(), std::move(opener));
 }
 
+bool OpenPackagedProgramNumber(int programNo) {
+  // The opener reads another document: it is called on a copy, which stays
+  // alive while the program it installed is replaced.
+  const std::function<bool(int)> opener = PackagedProgramOpener();
+  return opener && opener(programNo);
+}
+
 bool MacroImportExport(const std::string& statement, bool import) {
   const std::string s = TrimLeftText(statement);
   const size_t blank = s.find(' ');

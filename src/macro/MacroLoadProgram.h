@@ -11,4 +11,9 @@ namespace kov {
 // Returns the opener it replaces.
 std::function<bool(int programNo)> SetPackagedProgramOpener(std::function<bool(int programNo)> opener);
 
+// Opens packaged program ProgramNo through the installed opener (a diagram
+// link button does it as LOAD #n does); false without an opener or when the
+// program could not be read.
+bool OpenPackagedProgramNumber(int programNo);
+
 }  // namespace kov

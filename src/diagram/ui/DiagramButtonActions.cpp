@@ -28,6 +28,7 @@
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTestSeams.h"
+#include "macro/MacroLoadProgram.h"
 #include "macro/MacroRunner.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
@@ -175,7 +176,9 @@ bool LinkStartAgreed(const std::string& target, const std::string& shown) {
   return AskRiskyQuestion(MessageText(msgDiagramLinkQuestion), 6, false) == mrYes;
 }
 
-void StartLinkTarget(const std::string& target) {
+// The link helpers take the target by value: a program or macro they start
+// may open another document, and the button record with it goes.
+void StartLinkTarget(std::string target) {
   const std::string name = TrimText(target);
   if (LinkStartAgreed(name, name)) RunAndWait(name);
 }
@@ -212,7 +215,7 @@ void OpenDocumentLink(TDiagramButton& b) {
   if (frame->CanClear()) frame->OpenFileName(path);
 }
 
-void OpenChildWindowLink(const std::string& target) {
+void OpenChildWindowLink(std::string target) {
   bool ok = false;
   const int n = ParseInteger(TrimText(target), ok);
   if (!ok) return;
@@ -226,7 +229,7 @@ void OpenChildWindowLink(const std::string& target) {
   }
 }
 
-void PlayMacroLink(const std::string& target) {
+void PlayMacroLink(std::string target) {
   TFolderKept kept;
   TMacroLink link = ReadMacroLink(target);
   if (link.Error == msgMacroFileExtension) {
@@ -276,13 +279,18 @@ void RunLink(TDiagramButton& b) {
   switch (b.Setting) {
     case laExternal: StartLinkTarget(b.Target); break;
     case laDocument: OpenDocumentLink(b); break;
-    case laDistributable:
+    case laDistributable: {
       // Packaged programs are switched only inside a distributable program.
       if (!Run.DistributableMode) {
         SetMessageParam(1, b.Target);
         DisplayMessage(MessageText(msgDistributableButtonOnly), 4, true);
+        break;
       }
+      bool ok = false;
+      const int n = ParseInteger(TrimText(b.Target), ok);
+      if (ok) OpenPackagedProgramNumber(n);
       break;
+    }
     case laChildWindow: OpenChildWindowLink(b.Target); break;
     case laMacro: PlayMacroLink(b.Target); break;
     case laLookup: OpenLookupLink(b); break;
@@ -388,14 +396,12 @@ void RunDiagramButton(TDiagramForm& form, int index) {
   switch (b.Kind) {
     case dbCalculate: RunCalculation(form, b); break;
     case dbPlot: ShowPlot(b.Setting); break;
-    case dbLink: {
-      TDiagramButton copy = b;
-      RunLink(copy);
-      // The record may be gone when the link opened a document.
-      if (index < static_cast<int>(m.Buttons.size()) && m.Buttons[static_cast<size_t>(index)].Kind == dbLink)
-        m.Buttons[static_cast<size_t>(index)].Target = copy.Target;
+    case dbLink:
+      // A link writes its new target into its own record before it opens
+      // another document: the record is not touched once the diagram may
+      // be another document's, whose buttons stand in the same places.
+      RunLink(m.Buttons[static_cast<size_t>(index)]);
       break;
-    }
     case dbPrint:
       if (b.Setting == 1) TriggerFrameItem("Print1");
       else PrintDiagram(form);

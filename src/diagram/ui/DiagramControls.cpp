@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/DiagramChoices.h"
@@ -274,7 +275,14 @@ void TDiagramControls::SyncButtons() {
       w->setProperty("size", QSize(width, height));
       QIcon icon;
       if (picture) {
-        QPixmap pm(FromEngineText(b.PictureFile));
+        // A document moved with its pictures finds them by their bare names
+        // next to it or along the search folders.
+        std::string path = LocatedFilePath(b.PictureFile);
+        if (path.empty()) {
+          const size_t slash = b.PictureFile.find_last_of("/\\");
+          if (slash != std::string::npos) path = LocatedFilePath(b.PictureFile.substr(slash + 1));
+        }
+        QPixmap pm(FromEngineText(path));
         if (!pm.isNull()) {
           icon = QIcon(pm.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
           w->setIconSize(QSize(width - 4, height - 4));

@@ -79,9 +79,11 @@ void TFormattedTextEdit::InsertVariableClick() {
 void TFormattedTextEdit::ToggleScript(bool superscript) {
   const auto wanted = superscript ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript;
   QTextCharFormat f;
-  // A lowered or raised selection goes back to the line.
-  f.setVerticalAlignment(textCursor().charFormat().verticalAlignment() == wanted ? QTextCharFormat::AlignNormal
-                                                                                 : wanted);
+  // A lowered or raised selection goes back to the line, whichever command
+  // is chosen; a selection on the line is lowered or raised.
+  const auto now = textCursor().charFormat().verticalAlignment();
+  const bool shifted = now == QTextCharFormat::AlignSubScript || now == QTextCharFormat::AlignSuperScript;
+  f.setVerticalAlignment(shifted ? QTextCharFormat::AlignNormal : wanted);
   mergeCurrentCharFormat(f);
 }
 

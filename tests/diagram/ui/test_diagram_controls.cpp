@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -21,7 +22,9 @@
 
 #include <fstream>
 
+#include "macro/MacroLoadProgram.h"
 #include "macro/MacroRunner.h"
+#include "app/DocumentFile.h"
 #include "FrameTest.h"
 #include "DialogWaits.h"
 #include "app/CommandState.h"
@@ -38,6 +41,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramInputEditor.h"
 #include "core/MessageNumbers.h"
+#include "core/TextUtil.h"
 #include "core/Numbers.h"
 #include "analysis/ui/UncertDlg.h"
 #include "plot/PlotModel.h"
@@ -318,6 +322,81 @@ TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforeStartingAProgram) {
   NoteLinkTargetTyped(b.Target);
   form->Controls().PressButton(0);
   EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+// A button's picture that is no longer where the document says is found by
+// its bare name along the search folders, as the document's other files are.
+TEST_F(DiagramControlsWindow, AButtonPictureIsFoundAlongTheSearchFolders) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("pump.bmp")), "BMP"));
+  TDiagramButton b = MakeButton(dbLink, 10, 10);
+  b.PictureFile = "/no/such/folder/pump.bmp";
+  b.Caption.clear();
+  Diagram().Buttons.push_back(b);
+  TDiagramButton gone = b;
+  gone.PictureFile = "/no/such/folder/gone.bmp";
+  Diagram().Buttons.push_back(gone);
+  AddSearchDirectory(dir.path().toStdString());
+  Sync();
+  ASSERT_NE(form->Controls().ButtonWidget(0), nullptr);
+  EXPECT_FALSE(form->Controls().ButtonWidget(0)->icon().isNull());
+  EXPECT_TRUE(form->Controls().ButtonWidget(1)->icon().isNull()) << "a picture found nowhere shows none";
+}
+
+// A link that opens another document leaves that document's buttons as they
+// were read: the link's own target is not written over the button that
+// stands in its place there.
+TEST_F(DiagramControlsWindow, ADocumentLinkLeavesTheOpenedDocumentsButtonsAlone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string second = dir.filePath(QStringLiteral("second.kov")).toStdString();
+  TDiagramButton there = MakeButton(dbLink, 10, 10);
+  there.Setting = laExternal;
+  there.Target = "chart.pdf";
+  Diagram().Buttons.push_back(there);
+  Diagram().Empty = false;
+  SaveDocument(second, false, false, false);
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(second)));
+  Diagram().Clear();
+  TDiagramButton here = MakeButton(dbLink, 10, 10);
+  here.Setting = laDocument;
+  here.Target = second;
+  Diagram().Buttons.push_back(here);
+  Diagram().Shown = true;
+  Workspace.DocumentSaved = true;
+  Sync();
+  form->Controls().PressButton(0);
+  kovtest::FlushEvents();
+  EXPECT_EQ(Commands.Document.DocumentFileName, second);
+  ASSERT_EQ(Diagram().Buttons.size(), 1u);
+  EXPECT_EQ(Diagram().Buttons[0].Setting, laExternal);
+  EXPECT_EQ(Diagram().Buttons[0].Target, "chart.pdf");
+}
+
+// In a distributable program a packaged-program link opens the program it
+// names; elsewhere it only says what it would do.
+TEST_F(DiagramControlsWindow, APackagedProgramLinkOpensThatProgramInADistributable) {
+  TDiagramButton b = MakeButton(dbLink, 10, 10);
+  b.Setting = laDistributable;
+  b.Target = "3";
+  Diagram().Buttons.push_back(b);
+  Sync();
+  std::vector<int> opened;
+  auto before = SetPackagedProgramOpener([&opened](int n) {
+    opened.push_back(n);
+    return true;
+  });
+  const bool mode = kov::Run.DistributableMode;
+  kov::Run.DistributableMode = true;
+  form->Controls().PressButton(0);
+  kov::Run.DistributableMode = false;
+  form->Controls().PressButton(0);
+  kov::Run.DistributableMode = mode;
+  SetPackagedProgramOpener(before);
+  EXPECT_EQ(opened, std::vector<int>{3});
 }
 
 // The person at the window: every question gets Answer, and whether the

@@ -332,6 +332,37 @@ TEST_F(DiagramTextTest, TheFontMenuChecksTheFaceOfTheSelection) {
   }
 }
 
+// Subscript and Superscript put a selection that is already lowered or
+// raised back on the line, whichever of the two is chosen; on a selection
+// on the line they lower or raise it.
+TEST_F(DiagramTextTest, SubscriptAndSuperscriptPutAShiftedSelectionBackOnTheLine) {
+  using A = QTextCharFormat::VerticalAlignment;
+  struct Case {
+    A Before;
+    bool Superscript;
+    A After;
+  } cases[] = {{QTextCharFormat::AlignNormal, false, QTextCharFormat::AlignSubScript},
+               {QTextCharFormat::AlignNormal, true, QTextCharFormat::AlignSuperScript},
+               {QTextCharFormat::AlignSubScript, false, QTextCharFormat::AlignNormal},
+               {QTextCharFormat::AlignSuperScript, true, QTextCharFormat::AlignNormal},
+               {QTextCharFormat::AlignSuperScript, false, QTextCharFormat::AlignNormal},
+               {QTextCharFormat::AlignSubScript, true, QTextCharFormat::AlignNormal}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.Before)) + (c.Superscript ? " super" : " sub"));
+    TFormattedTextEdit edit;
+    edit.LoadTemplate("{\\rtf1\\ansi m2\\par}");
+    QTextCursor cur = edit.textCursor();
+    cur.setPosition(1);
+    cur.setPosition(2, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cur);
+    QTextCharFormat f;
+    f.setVerticalAlignment(c.Before);
+    edit.mergeCurrentCharFormat(f);
+    edit.ToggleScript(c.Superscript);
+    EXPECT_EQ(edit.textCursor().charFormat().verticalAlignment(), c.After);
+  }
+}
+
 // The Insert Variable dialog lists the variables in the order of their first
 // use, in upper case, the array elements only while "Hide array variables"
 // is off; a box combination that makes no reference keeps it open.
