@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "plot/AxisChange.h"
+#include "plot/PlotCurves.h"
 #include "plot/PlotScales.h"
+#include "plot/PlotTextMeasure.h"
 #include "core/Rounding.h"
 
 namespace kov {
@@ -618,12 +621,24 @@ int ValueToPixel(const TPlotCurveRec& c, int axis, const TPlotWorkingCopy& plot,
 void SetLimitFromEdge(TPlotWorkingCopy& plot, int edge, int pos) {
   if (edge < 1 || edge > 4) return;
   const int axis = edge <= 2 ? AxisX : AxisY;
+  // Text items and objects on the plot keep their place in the data, as when
+  // the limit is typed into the axis dialog.
+  const TAxisOpening opening = OpenAxisChange(plot.Settings);
   for (auto& c : plot.Settings.Curves) {
     const Extended v = PixelToValue(c, axis, plot, pos);
     if (edge == 1 || edge == 3)
       c.ScaleMin[axis] = v;
     else
       c.ScaleMax[axis] = v;
+  }
+  const int moved = edge <= 2 ? AxisBottom : AxisLeft;
+  MapAxisText(plot.Settings, plot.TextItems, moved, opening);
+  MapAxisObjects(plot.Settings, plot.Objects, moved, opening);
+  // Wider numbers push the Y axis title left.
+  if (moved == AxisLeft) {
+    KeepYTitleClearOfLabels(plot.Settings, plot.TextItems, plot.Objects, PlotTextMeasure());
+    plot.FrameLeft = plot.Settings.PlotRect.Left;
+    plot.FrameRight = plot.Settings.PlotRect.Right;
   }
 }
 

@@ -192,7 +192,8 @@ Extended PixelToValue(const TPlotCurveRec& curve, int axis, const TPlotWorkingCo
 int ValueToPixel(const TPlotCurveRec& curve, int axis, const TPlotWorkingCopy& plot, Extended value);
 
 // Edge drag released at Pos (x for edges 1, 2, y for 3, 4): each curve's
-// limit under that edge is set from Pos on its own scale.
+// limit under that edge is set from Pos on its own scale; text items and
+// objects on the plot are then mapped to the head curve's new scale.
 void SetLimitFromEdge(TPlotWorkingCopy& plot, int edge, int pos);
 
 // The copy of a zoomed plot: every curve's limits become the values under

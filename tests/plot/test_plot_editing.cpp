@@ -245,6 +245,27 @@ TEST(PlotEditScales, EdgeDragAndZoomUseEachCurvesScale) {
   EXPECT_NEAR(static_cast<double>(edge.Settings.Curves[0].ScaleMax[AxisX]), 75.0, 1e-12);
   EXPECT_NEAR(static_cast<double>(edge.Settings.Curves[1].ScaleMax[AxisX]), 1000.0, 1e-9);
 
+  // Dragging the right edge in to three quarters: the text at x = 50 (pixel
+  // 300) and the line from 50 to 75 keep their data places on the new scale
+  // 0..75 (pixels 100 + 400 * 50 / 75 = 366.7 and 500); a text left of the
+  // plot stays where it is.
+  TPlotWorkingCopy items = p;
+  items.Settings.Curves.resize(1);
+  items.TextItems = {Text(300, 200, 340, 220), Text(10, 10, 50, 20)};
+  items.Objects = {Object(ObjectLine, 300, 100, 400, 100)};
+  SetLimitFromEdge(items, 2, 400);
+  EXPECT_EQ(items.TextItems[0].TextRect, (TSmallRect{367, 200, 407, 220}));
+  EXPECT_EQ(items.TextItems[1].TextRect, (TSmallRect{10, 10, 50, 20}));
+  EXPECT_EQ(items.Objects[0].ObjRect, (TSmallRect{367, 100, 500, 100}));
+  // The bottom edge raised to y = 200 (value 5): the item at value 7.5 (pixel
+  // 125) goes to 350 - 300 * 2.5 / 5 = 200.
+  TPlotWorkingCopy up = p;
+  up.Settings.Curves.resize(1);
+  up.TextItems = {Text(200, 125, 240, 140)};
+  SetLimitFromEdge(up, 3, 200);
+  EXPECT_NEAR(static_cast<double>(up.Settings.Curves[0].ScaleMin[AxisY]), 5.0, 1e-12);
+  EXPECT_EQ(up.TextItems[0].TextRect.Top, 200);
+
   p.TextItems = {Text(300, 200, 340, 220), Text(110, 60, 150, 80), Text(10, 10, 50, 20)};
   p.Objects = {Object(ObjectLine, 200, 200, 300, 100)};
   ZoomPlot(p, {200, 110, 400, 290});

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyleOptionTab>
 #include <QTimer>
+#include <QLabel>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -792,6 +793,13 @@ void TPlotForm::BuildAnimatePanel() {
   auto* row = new QHBoxLayout(animatePanel_);
   row->setContentsMargins(2, 2, 2, 2);
   row->setSpacing(1);
+  // The grip drags the panel (the plot's editing installs the drag).
+  animateGrip_ = new QLabel(QStringLiteral("\u2237"), animatePanel_);
+  animateGrip_->setObjectName(QStringLiteral("AnimateGrip"));
+  animateGrip_->setAlignment(Qt::AlignCenter);
+  animateGrip_->setCursor(Qt::SizeAllCursor);
+  animateGrip_->setToolTip(QStringLiteral("Move the panel"));
+  row->addWidget(animateGrip_);
   auto button = [&](const char* name, const QString& text, const QString& tip, bool checkable) {
     auto* b = new QToolButton(animatePanel_);
     b->setObjectName(QString::fromLatin1(name));

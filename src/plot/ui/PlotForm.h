@@ -20,6 +20,7 @@
 
 class QEventLoop;
 class QFrame;
+class QLabel;
 class QPrinter;
 class QScrollBar;
 class QToolButton;
@@ -145,6 +146,7 @@ class TPlotForm : public TGForm, public TPlotHost {
   bool TimeSequenceRunning() const { return sequenceRunning_; }
   void StopAnimation();
   QFrame* AnimatePanel() const { return animatePanel_; }
+  QLabel* AnimateGrip() const { return animateGrip_; }
   QToolButton* StartButton() const { return startB_; }
   QToolButton* PauseButton() const { return pauseB_; }
   QToolButton* StopButton() const { return stopB_; }
@@ -198,6 +200,7 @@ class TPlotForm : public TGForm, public TPlotHost {
   TPlot3DPanel* panel3D_ = nullptr;
   QScrollBar *hScroll_ = nullptr, *vScroll_ = nullptr;
   QFrame* animatePanel_ = nullptr;
+  QLabel* animateGrip_ = nullptr;
   QToolButton *startB_ = nullptr, *pauseB_ = nullptr, *stopB_ = nullptr, *loopB_ = nullptr, *closeB_ = nullptr;
   TPlotWorkingCopy working_;
   const TPlotRec* loadedRec_ = nullptr;  // the record the working copy came from

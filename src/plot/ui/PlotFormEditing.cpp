@@ -1,6 +1,7 @@
 #include "plot/ui/PlotFormEditing.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,8 @@ TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form
   toolBar_ = new TPlotToolBar(controller_, area);
   toolBar_->installEventFilter(this);
   toolBar_->Grip->installEventFilter(this);
+  form_.AnimatePanel()->installEventFilter(this);
+  form_.AnimateGrip()->installEventFilter(this);
   status_ = new QLabel(area);
   status_->setObjectName(QStringLiteral("PlotStatusBar"));
   status_->setAutoFillBackground(true);
@@ -182,6 +185,8 @@ bool TPlotFormEditing::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
     return QObject::eventFilter(watched, event);
+  if (watched == form_.AnimatePanel() || watched == form_.AnimateGrip())
+    return AnimatePanelDrag(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
   auto* e = static_cast<QMouseEvent*>(event);
   const QPoint inBar = static_cast<QWidget*>(watched)->mapTo(toolBar_, e->position().toPoint());
   const QPoint client = toolBar_->mapTo(form_.Area(), inBar);
@@ -202,6 +207,41 @@ bool TPlotFormEditing::eventFilter(QObject* watched, QEvent* event) {
       draggingToolBar_ = false;
       MoveToolBar(client - dragOffset_);
       EndToolBarDrag();
+      return true;
+  }
+}
+
+// The animation panel moves with the mouse like the tool bar, kept at x, y
+// >= 0; the plot keeps its place.
+bool TPlotFormEditing::AnimatePanelDrag(QWidget* watched, QMouseEvent* e) {
+  QFrame* panel = form_.AnimatePanel();
+  const QPoint inPanel = watched->mapTo(panel, e->position().toPoint());
+  const QPoint inForm = panel->mapTo(&form_, inPanel);
+  auto move = [&] {
+    const QPoint p(std::max(0, inForm.x() - panelOffset_.x()), std::max(0, inForm.y() - panelOffset_.y()));
+    panel->move(p);
+    TPlotSettingsRec& s = form_.WorkingPlot().Settings;
+    s.AnimatePanelLeft = static_cast<int16_t>(p.x());
+    s.AnimatePanelTop = static_cast<int16_t>(p.y());
+  };
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+      if (e->button() != Qt::LeftButton) return false;
+      StopTimeSequence();
+      controller_.UnselectAllItems();
+      draggingPanel_ = true;
+      panelOffset_ = inPanel;
+      return true;
+    case QEvent::MouseMove:
+      if (!draggingPanel_) return false;
+      move();
+      return true;
+    default:
+      if (!draggingPanel_) return false;
+      draggingPanel_ = false;
+      move();
+      Workspace.DocumentSaved = false;
+      form_.Store();
       return true;
   }
 }

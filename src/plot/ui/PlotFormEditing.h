@@ -9,6 +9,7 @@
 #include "plot/ui/PlotEditController.h"
 
 class QLabel;
+class QMouseEvent;
 
 namespace kov {
 
@@ -73,6 +74,7 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   // while this window is the active one.
   void FollowUndoItem();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool AnimatePanelDrag(QWidget* watched, QMouseEvent* event);
 
   TPlotForm& form_;
   TPlotEditController controller_;
@@ -80,6 +82,8 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   QLabel* status_ = nullptr;
   bool draggingToolBar_ = false;
   QPoint dragOffset_;  // the press's distance from the bar's corner
+  bool draggingPanel_ = false;
+  QPoint panelOffset_;  // the press's distance from the animation panel's corner
 };
 
 // The editing of the plot window, made and attached on first use.

@@ -3,11 +3,14 @@
 // dialog and the time-sequence display.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "FrameTest.h"
+#include "core/WorkspaceState.h"
 #include "PdfText.h"
 #include "RecordingCanvas.h"
 #include "app/CommandState.h"
@@ -437,6 +441,44 @@ TEST_F(PlotWindowTest, TheTabDialogSavesAndAppliesAPlotTemplate) {
   EXPECT_EQ(after.MajorTickSize, 9);
   EXPECT_EQ(after.AxisSize[1], 17);
   EXPECT_EQ(after.Curves.front().LineType, 2);
+}
+
+// The animation panel is dragged by its grip to where it hides nothing, kept
+// at x, y >= 0; the plot keeps the place.
+TEST_F(PlotWindowTest, TheAnimationPanelIsDraggedByItsGrip) {
+  ASSERT_NE(Table(4, true), nullptr);
+  kov::TPlotRec& p = NewPlot();
+  p.Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  p.Settings.TimeSequence = 1;
+  p.Settings.AnimatePanelLeft = 100;
+  p.Settings.AnimatePanelTop = 80;
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  QFrame* panel = w->AnimatePanel();
+  ASSERT_TRUE(panel->isVisibleTo(w));
+  ASSERT_EQ(panel->pos(), QPoint(100, 80));
+  kov::Workspace.DocumentSaved = true;
+  QWidget* grip = w->AnimateGrip();
+  ASSERT_NE(grip, nullptr);
+  // Positions are the grip's own, as the mouse sees it where the grip is now.
+  auto send = [grip](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), grip->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(grip, &e);
+  };
+  send(QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, {43, 23}, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {3, 3}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(panel->pos(), QPoint(140, 100));
+  EXPECT_EQ(w->WorkingPlot().Settings.AnimatePanelLeft, 140);
+  EXPECT_EQ(w->WorkingPlot().Settings.AnimatePanelTop, 100);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.AnimatePanelLeft, 140);
+  EXPECT_FALSE(kov::Workspace.DocumentSaved);
+  // Beyond the window's left and top edges it stops at 0.
+  send(QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, {-500, -500}, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, {3, 3}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(panel->pos(), QPoint(0, 0));
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.AnimatePanelTop, 0);
 }
 
 // File > Exit while the time sequence runs only stops it: the program does
