@@ -32,13 +32,27 @@ namespace kov {
 
 namespace {
 
+// True when the text's first "(" closes at its last character, as in
+// (a<b); (a)<(b) starts and ends with parentheses that are not one pair.
+bool EnclosedInParentheses(const std::string& text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (text[i] == '(') ++depth;
+    else if (text[i] == ')' && --depth == 0) return i + 1 == text.size();
+  }
+  return false;
+}
+
 // The comparison of a condition: its operator replaced by "-" and "=0"
 // appended; Code 0 "<", 1 ">", 2 "<=", 3 ">=", 4 "=", 5 "<>". False when the
 // condition holds no operator.
 bool ConditionEquation(std::string condition, std::string& equation, int32_t& code) {
   condition = TrimText(condition);
-  if (condition.size() >= 2 && condition.front() == '(' && condition.back() == ')')
-    condition = condition.substr(1, condition.size() - 2);
+  if (EnclosedInParentheses(condition)) condition = condition.substr(1, condition.size() - 2);
   static const struct {
     const char* op;
     int32_t code;
