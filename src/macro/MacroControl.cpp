@@ -67,6 +67,21 @@ bool ConditionEquation(std::string condition, std::string& equation, int32_t& co
   return false;
 }
 
+// The first Word ("THEN " or "ELSE ") that stands as a word of its own:
+// at the start or after a blank or ")", outside single quotes; so that
+// neither a name such as LENGTHEN nor a string holding the word splits the
+// statement.
+size_t FindBranchWord(const std::string& upper, const char* word, size_t from) {
+  const std::string w(word);
+  bool quoted = false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if (upper[i] == '\'') quoted = !quoted;
+    if (quoted || i < from || upper.compare(i, w.size(), w) != 0) continue;
+    if (i == 0 || upper[i - 1] == ' ' || upper[i - 1] == '\t' || upper[i - 1] == ')') return i;
+  }
+  return std::string::npos;
+}
+
 bool Holds(Extended x, int32_t code) {
   switch (code) {
     case 0: return x < 0;
@@ -177,7 +192,7 @@ bool MacroIf(const std::string& statementIn) {
   // Capitals take no more and no fewer bytes: both texts trim alike.
   const std::string text = TrimText(lead.substr(2));
   s = TrimText(s.substr(2));
-  const size_t then = s.find("THEN ");
+  const size_t then = FindBranchWord(s, "THEN ", 0);
   if (then == std::string::npos) {
     Run.ErrorCode = msgMissingThen;
     return true;
@@ -186,7 +201,7 @@ bool MacroIf(const std::string& statementIn) {
   const std::string branches = text.substr(then + 5);
   const bool holds = EvaluateMacroCondition(condition);
   if (Run.ErrorCode > 0) return true;
-  const size_t otherwise = s.substr(then + 5).find("ELSE ");
+  const size_t otherwise = FindBranchWord(s.substr(then + 5), "ELSE ", 0);
   std::string chosen;
   if (holds) chosen = otherwise == std::string::npos ? branches : branches.substr(0, otherwise);
   else if (otherwise != std::string::npos) chosen = branches.substr(otherwise + 5);

@@ -234,6 +234,10 @@ TEST(MacroControl, AssignmentsConditionsJumpsAndLoops) {
       {"a condition that starts and ends with its own parentheses",
        {"a = 1", "b = 2", "IF (a)<(b) THEN x = 1 ELSE x = 2"}, "x", 1},
       {"an enclosed condition", {"a = 3", "IF ((a)>(2)) THEN x = 1 ELSE x = 2"}, "x", 1},
+      // THEN and ELSE split the statement only as words of their own.
+      {"a name that ends in THEN", {"lengthen = 3", "IF lengthen > 2 THEN x = 1 ELSE x = 2"}, "x", 1},
+      {"a name that ends in ELSE", {"a = 0", "IF a > 2 THEN x = 1 ELSE x = 2", "tELSE = 4",
+                                    "IF a < 1 THEN x = tELSE + 1 ELSE x = 0"}, "x", 5},
       {"an UNTIL condition of parenthesised sides",
        {"n = 0", "REPEAT", "n = n + 1", "UNTIL (n)>=(3)"}, "n", 3},
       {"a statement longer than 255 characters is taken whole", {longSum}, "x", 140},
