@@ -22,14 +22,30 @@ std::string ShowWindowMacroLine(int slot, const std::string& tab) {
   }
 }
 
-std::string OpenMacroLine(const std::string& file) { return MessageText(502) + file; }
+namespace {
 
-std::string MergeMacroLine(const std::string& file, int64_t cursorPosition) {
-  return MessageText(503) + file + "  /" + std::to_string(cursorPosition);
+// A file name as one word of a recorded line: quoted when it holds a
+// character that ends a word or a statement when the line is played (a
+// blank, ":", ";", "=" or the list separator), so that the command reads
+// back the whole name and not the file its first part names.
+std::string FileWord(const std::string& file) {
+  if (file.find('\'') != std::string::npos) return file;
+  for (char c : file)
+    if (c == ' ' || c == '\t' || c == ':' || c == ';' || c == '=' || c == Settings.ListSeparator)
+      return "'" + file + "'";
+  return file;
 }
 
-std::string SaveMacroLine(const std::string& file) { return "SAVE " + file; }
-std::string LoadLibMacroLine(const std::string& file) { return "LoadLib " + file; }
+}  // namespace
+
+std::string OpenMacroLine(const std::string& file) { return MessageText(502) + FileWord(file); }
+
+std::string MergeMacroLine(const std::string& file, int64_t cursorPosition) {
+  return MessageText(503) + FileWord(file) + "  /" + std::to_string(cursorPosition);
+}
+
+std::string SaveMacroLine(const std::string& file) { return "SAVE " + FileWord(file); }
+std::string LoadLibMacroLine(const std::string& file) { return "LoadLib " + FileWord(file); }
 
 std::string UnitsMacroLine(const TUnitSystem& u) {
   std::string line = "UNITS ";
@@ -58,6 +74,6 @@ std::string StopCritMacroLine(const TStopCriteria& c) {
          "  Res=" + exponent(c.ResidualTolerance) + "  Var=" + exponent(c.ChangeTolerance);
 }
 
-std::string OpenLookupMacroLine(const std::string& file) { return "OpenLookup " + file; }
+std::string OpenLookupMacroLine(const std::string& file) { return "OpenLookup " + FileWord(file); }
 
 }  // namespace kov

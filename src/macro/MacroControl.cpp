@@ -32,13 +32,27 @@ namespace kov {
 
 namespace {
 
+// True when the text's first "(" closes at its last character, as in
+// (a<b); (a)<(b) starts and ends with parentheses that are not one pair.
+bool EnclosedInParentheses(const std::string& text) {
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (text[i] == '(') ++depth;
+    else if (text[i] == ')' && --depth == 0) return i + 1 == text.size();
+  }
+  return false;
+}
+
 // The comparison of a condition: its operator replaced by "-" and "=0"
 // appended; Code 0 "<", 1 ">", 2 "<=", 3 ">=", 4 "=", 5 "<>". False when the
 // condition holds no operator.
 bool ConditionEquation(std::string condition, std::string& equation, int32_t& code) {
   condition = TrimText(condition);
-  if (condition.size() >= 2 && condition.front() == '(' && condition.back() == ')')
-    condition = condition.substr(1, condition.size() - 2);
+  if (EnclosedInParentheses(condition)) condition = condition.substr(1, condition.size() - 2);
   static const struct {
     const char* op;
     int32_t code;
@@ -51,6 +65,21 @@ bool ConditionEquation(std::string condition, std::string& equation, int32_t& co
     return true;
   }
   return false;
+}
+
+// The first Word ("THEN " or "ELSE ") that stands as a word of its own:
+// at the start or after a blank or ")", outside single quotes; so that
+// neither a name such as LENGTHEN nor a string holding the word splits the
+// statement.
+size_t FindBranchWord(const std::string& upper, const char* word, size_t from) {
+  const std::string w(word);
+  bool quoted = false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if (upper[i] == '\'') quoted = !quoted;
+    if (quoted || i < from || upper.compare(i, w.size(), w) != 0) continue;
+    if (i == 0 || upper[i - 1] == ' ' || upper[i - 1] == '\t' || upper[i - 1] == ')') return i;
+  }
+  return std::string::npos;
 }
 
 bool Holds(Extended x, int32_t code) {
@@ -163,7 +192,7 @@ bool MacroIf(const std::string& statementIn) {
   // Capitals take no more and no fewer bytes: both texts trim alike.
   const std::string text = TrimText(lead.substr(2));
   s = TrimText(s.substr(2));
-  const size_t then = s.find("THEN ");
+  const size_t then = FindBranchWord(s, "THEN ", 0);
   if (then == std::string::npos) {
     Run.ErrorCode = msgMissingThen;
     return true;
@@ -172,7 +201,7 @@ bool MacroIf(const std::string& statementIn) {
   const std::string branches = text.substr(then + 5);
   const bool holds = EvaluateMacroCondition(condition);
   if (Run.ErrorCode > 0) return true;
-  const size_t otherwise = s.substr(then + 5).find("ELSE ");
+  const size_t otherwise = FindBranchWord(s.substr(then + 5), "ELSE ", 0);
   std::string chosen;
   if (holds) chosen = otherwise == std::string::npos ? branches : branches.substr(0, otherwise);
   else if (otherwise != std::string::npos) chosen = branches.substr(otherwise + 5);

@@ -15,6 +15,7 @@
 #include "views/DisplayStyle.h"
 #include "MacroTestSupport.h"
 #include "app/DocumentFile.h"
+#include "app/MacroRecordLines.h"
 #include "app/OutsideControl.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
@@ -228,6 +229,17 @@ TEST(MacroControl, AssignmentsConditionsJumpsAndLoops) {
       {"an IF inside a REPEAT block runs in its pass",
        {"n = 0", "s = 0", "REPEAT", "n = n + 1", "IF n > 2 THEN s = s + n", "UNTIL n >= 4"}, "s", 7},
       {"functions of the equations", {"x = sqrt(16) + abs(-1)"}, "x", 5},
+      // Only parentheses that enclose the whole condition are dropped: in
+      // (a)<(b) the first closes before the operator.
+      {"a condition that starts and ends with its own parentheses",
+       {"a = 1", "b = 2", "IF (a)<(b) THEN x = 1 ELSE x = 2"}, "x", 1},
+      {"an enclosed condition", {"a = 3", "IF ((a)>(2)) THEN x = 1 ELSE x = 2"}, "x", 1},
+      // THEN and ELSE split the statement only as words of their own.
+      {"a name that ends in THEN", {"lengthen = 3", "IF lengthen > 2 THEN x = 1 ELSE x = 2"}, "x", 1},
+      {"a name that ends in ELSE", {"a = 0", "IF a > 2 THEN x = 1 ELSE x = 2", "tELSE = 4",
+                                    "IF a < 1 THEN x = tELSE + 1 ELSE x = 0"}, "x", 5},
+      {"an UNTIL condition of parenthesised sides",
+       {"n = 0", "REPEAT", "n = n + 1", "UNTIL (n)>=(3)"}, "n", 3},
       {"a statement longer than 255 characters is taken whole", {longSum}, "x", 140},
   };
   for (const TValueCase& c : cases) {
@@ -236,6 +248,25 @@ TEST(MacroControl, AssignmentsConditionsJumpsAndLoops) {
     EXPECT_EQ(r.Error, 0) << c.why << ": " << r.ErrorText;
     EXPECT_NEAR(static_cast<double>(MainValue(c.name)), static_cast<double>(c.value), 1e-12) << c.why;
   }
+}
+
+// The lines the macro window records for the File menu's commands are read
+// back by those commands whole, also for a file whose name holds a blank, a
+// semicolon or a colon: played, they open and write the files recorded.
+TEST(MacroRecordedLines, FileNamesWithBlanksAndSeparatorsPlayBack) {
+  TTempFolder folder("macro_recorded_names");
+  std::ofstream(folder.Dir() + "My doc.txt") << "y = 2*x\nx = 3\n";
+  const std::string saved = (folder / "a b;c: d.kov").string();
+  const kovtest::TMacroOutcome r = RunMacroText(
+      {kov::OpenMacroLine((folder / "My doc.txt").string()), "SOLVE", kov::SaveMacroLine(saved)}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(MainValue("y"), 6);
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_FALSE(std::filesystem::exists(folder / "a"));
+  EXPECT_EQ(kov::LoadLibMacroLine("/lib/my lib.lib"), "LoadLib '/lib/my lib.lib'");
+  EXPECT_EQ(kov::OpenLookupMacroLine("/d/t=1.lkt"), "OpenLookup '/d/t=1.lkt'");
+  EXPECT_EQ(kov::MergeMacroLine("/d/a b.kov", 3), "Merge '/d/a b.kov'  /3");
+  EXPECT_EQ(kov::SaveMacroLine("/d/plain.kov"), "SAVE /d/plain.kov");
 }
 
 // A macro assignment keeps every value of the extended range, however large
