@@ -75,11 +75,15 @@ std::string TMeasuredUncertaintyGrid::CellText(int row, int col) {
   if (Refused && PendingRow == row && PendingCol == col) return PendingText;
   const int16_t source = UncertaintySettings().UncertSource[static_cast<size_t>(row)];
   if (const TVariableRec* s = source > 0 ? MainVar(source) : nullptr) {
-    // A variable named as the uncertainty lends its present value.
-    r->Uncertainty = s->Value != BlankValue ? s->Value : s->SavedValue;
+    // A variable named as the uncertainty lends its present value, or the
+    // value stored beside it while it has none (a table column before the
+    // runs holds the unset mark -9999, which is no uncertainty).
+    const Extended lent = ShownValue(s);
+    if (lent != BlankValue) r->Uncertainty = lent;
     return s->Name;
   }
   if (r->Uncertainty == BlankValue) return "unspecified";
+  if (r->Uncertainty == UnsetMark) return std::string();
   if (col == ColAbsolute) return FormatNumber(r->Uncertainty, r->Format);
   TDisplayFormat f;
   AutoFormat(f, 3, r->Uncertainty);

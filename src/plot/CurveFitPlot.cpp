@@ -38,9 +38,16 @@ void ReplaceStandalone(std::string& text, char c, const std::string& by) {
   }
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& by) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
+// Replaces every standalone occurrence of the token What.
+void ReplaceStandaloneToken(std::string& text, const std::string& what, const std::string& by) {
+  for (size_t at = text.find(what); at != std::string::npos;) {
+    if (IsStandaloneToken(text, static_cast<int32_t>(at) + 1, static_cast<int32_t>(what.size()))) {
+      text.replace(at, what.size(), by);
+      at = text.find(what, at + by.size());
+    } else {
+      at = text.find(what, at + 1);
+    }
+  }
 }
 
 // Each rule repeated until it no longer applies.
@@ -131,10 +138,13 @@ std::string FitEquationText(const TCurveFit& Fit, const std::string& XName, cons
       break;
     case fitUserEquation: {
       text = UpperCase1252(UserEquation);
+      // The coefficients first, and only where they stand alone (as the
+      // compile marks them): a name such as ETA2 or DELTA1, typed or
+      // put in for X and Y, keeps its "A2" or "A1".
+      for (int k = 0; k < Fit.CoefCount && k < MaxUserCoefficients; ++k)
+        ReplaceStandaloneToken(text, "A" + std::to_string(number[static_cast<size_t>(k)]), coefText(k));
       ReplaceStandalone(text, 'Y', y);
       ReplaceStandalone(text, 'X', x);
-      for (int k = 0; k < Fit.CoefCount && k < MaxUserCoefficients; ++k)
-        ReplaceAll(text, "A" + std::to_string(number[static_cast<size_t>(k)]), coefText(k));
       break;
     }
     default:

@@ -226,6 +226,45 @@ TEST_F(UncertaintyTest, TheGridShowsNoValueForAVariableThatHasNone) {
   EXPECT_EQ(x->Uncertainty, 0.3L);
 }
 
+// A variable named as the uncertainty lends its value; a table column has
+// none of its own before the runs (the unset mark -9999), so the value
+// stored beside it is lent instead, and an uncertainty holding the mark is
+// shown as no number.
+TEST_F(UncertaintyTest, TheGridLendsASourceVariablesStoredValueWhileItHasNone) {
+  EquationEditor().SetText("Y = 3*x\n");
+  MakeMainProblemCurrent();
+  std::vector<int32_t> vars;
+  for (const char* name : {"x", "Y", "w"}) vars.push_back(FindOrAddVariable(name, 0, 0));
+  ASSERT_NE(MakeParametricTable(vars, 3, "Table 1"), nullptr);
+  for (int r = 1; r <= 3; ++r) {
+    Tables.TableForms[tkParametric]->SetmyCell(0, 1, r, r, 1, 1);
+    Tables.TableForms[tkParametric]->SetmyCell(0, 1, 0.1L * r, r, 3, 1);
+  }
+  TUncertaintyPropagation u(true);
+  ASSERT_TRUE(u.Begin());
+  TVariableRec* x = Var("x");
+  TVariableRec* w = Var("w");
+  ASSERT_NE(w, nullptr);
+  w->Value = UnsetMark;
+  w->SavedValue = 0.2L;
+  x->Uncertainty = 0.5L;
+  TUncertaintySettings& s = UncertaintySettings();
+  s.MeasCount = 1;
+  s.MeasVars[1] = vars[0];
+  s.UncertSource[1] = static_cast<int16_t>(vars[2]);
+  TMeasuredUncertaintyGrid grid(true);
+  EXPECT_EQ(grid.CellText(1, TMeasuredUncertaintyGrid::ColAbsolute), "w");
+  EXPECT_EQ(x->Uncertainty, 0.2L);
+  // Neither value set: the uncertainty is left as it was.
+  w->SavedValue = UnsetMark;
+  x->Uncertainty = 0.5L;
+  EXPECT_EQ(grid.CellText(1, TMeasuredUncertaintyGrid::ColAbsolute), "w");
+  EXPECT_EQ(x->Uncertainty, 0.5L);
+  s.UncertSource[1] = 0;
+  x->Uncertainty = UnsetMark;
+  EXPECT_EQ(grid.CellText(1, TMeasuredUncertaintyGrid::ColAbsolute), "");
+}
+
 TEST_F(UncertaintyTest, PerRunVariantFillsTheTablesUncertaintyCells) {
   EquationEditor().SetText("Y = 3*x\nZ = x*w\n");
   MakeMainProblemCurrent();

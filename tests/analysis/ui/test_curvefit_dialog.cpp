@@ -22,6 +22,7 @@
 #include "analysis/CurveFit.h"
 #include "analysis/ui/AnalysisTestSeams.h"
 #include "analysis/ui/CurveFitDialog.h"
+#include "plot/CurveFitPlot.h"
 #include "core/Records.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
@@ -243,6 +244,24 @@ TEST_F(CurveFitDialogTest, TypedEquationWithItsGuessValues) {
   EXPECT_FALSE(s.Grid->item(1, 1)->text().isEmpty());
   EXPECT_TRUE(s.Grid->item(2, 1)->text().isEmpty());
   EXPECT_FALSE(s.Grid->item(3, 1)->text().isEmpty());
+}
+
+// The numbers of a typed equation go where its coefficients stand alone:
+// names such as ETA2 and DELTA1 (typed, or put in for X and Y) keep their
+// "A2" and "A1".
+TEST_F(CurveFitDialogTest, TypedEquationTextReplacesOnlyStandaloneCoefficients) {
+  kov::TCurveFit f;
+  f.FitKind = kov::fitUserEquation;
+  f.CoefCount = 2;
+  f.CoefNumber.fill(-1);
+  f.CoefNumber[0] = 1;
+  f.CoefNumber[1] = 2;
+  f.Coef[0] = 3;
+  f.Coef[1] = 0.5L;
+  EXPECT_EQ(kov::FitEquationText(f, "DELTA1", "ETA2", true, true, "eta2 = a1 + a2*delta1"),
+            "ETA2 = 3 + 0.5*DELTA1");
+  // Y and X put in for the one-letter names.
+  EXPECT_EQ(kov::FitEquationText(f, "DELTA1", "ETA2", true, true, "Y = a1 + a2*X"), "ETA2 = 3 + 0.5*DELTA1");
 }
 
 TEST_F(CurveFitDialogTest, RefusalsKeepTheDialogInItsFitStep) {
