@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/CommandState.h"
@@ -42,6 +44,7 @@
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotDocument.h"
+#include "plot/PlotEditing.h"
 #include "plot/PlotWindowRules.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
@@ -123,6 +126,11 @@ void SetLookOfPlot(TPlotWorkingCopy& w, const TPlotLook& l) {
   s.PlotRect.Top = i16(l.PlotTop);
   s.PlotRect.Right = i16(l.PlotRight);
   s.PlotRect.Bottom = i16(l.PlotBottom);
+  // The frame is the plot rectangle the window draws and exports.
+  w.FrameLeft = s.PlotRect.Left;
+  w.FrameTop = s.PlotRect.Top;
+  w.FrameRight = s.PlotRect.Right;
+  w.FrameBottom = s.PlotRect.Bottom;
   for (size_t i = 0; i < 4; ++i) {
     s.AutoScale[i] = static_cast<uint8_t>(l.AutoScale[i]);
     s.AxisFont[i] = i16(l.AxisFont[i]);
@@ -272,6 +280,12 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
   };
   connect(panel3D_, &TPlot3DPanel::Changed, this, [] { Workspace.DocumentSaved = false; });
   BuildAnimatePanel();
+  returnB_ = new QToolButton(this);
+  returnB_->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
+  returnB_->setText(QStringLiteral("Return to Diagram"));
+  returnB_->setToolTip(QStringLiteral("Close the plot window and show the diagram"));
+  returnB_->hide();
+  connect(returnB_, &QToolButton::clicked, this, &TPlotForm::ReturntoDiagramBtnClick);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
     if (syncingTabs_) return;
     PlotTabControlChange();
@@ -318,6 +332,29 @@ void TPlotForm::LayOut() {
     viewer_->setGeometry(0, top, width(), std::max(1, height() - top - panelHeight));
     panel3D_->setGeometry(0, height() - panelHeight, width(), panelHeight);
   }
+  if (returnB_ && !returnB_->isHidden()) {
+    const QSize size = returnB_->sizeHint();
+    returnB_->setGeometry(width() - barW - size.width() - 2, height() - barH - size.height() - 2, size.width(),
+                          size.height());
+    returnB_->raise();
+  }
+}
+
+void TPlotForm::SetReturnToForm(TGForm* diagram) {
+  returnTo_ = diagram;
+  returnB_->setVisible(diagram != nullptr);
+  LayOut();
+}
+
+void TPlotForm::ReturntoDiagramBtnClick() {
+  const QPointer<TGForm> diagram = returnTo_;
+  SetReturnToForm(nullptr);
+  if (!diagram) return;
+  Hide();
+  diagram->Show();
+  if (QMdiSubWindow* sub = diagram->SubWindow())
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  diagram->raise();
 }
 
 void TPlotForm::FollowToolBar() {
@@ -612,6 +649,29 @@ void TPlotForm::TabInformation(int index) {
       Workspace.DocumentSaved = false;
       area_->update();
     };
+    // A template's plot rectangle moves and resizes the plot as the mouse
+    // would: the text items and objects follow; the look being applied
+    // takes their new places.
+    dlg.Resize = [this](TPlotLook& look, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+      if (right <= left || bottom <= top) return;
+      const TSmallRect& r = working_.Settings.PlotRect;
+      MovePlot(working_, left - r.Left, top - r.Top);
+      const TSmallRect moved = r;
+      if (right != moved.Right || bottom != moved.Bottom) ResizePlot(working_, moved, right, bottom, true);
+      const TPlotLook now = LookOfPlot(working_);
+      look.PlotLeft = now.PlotLeft;
+      look.PlotTop = now.PlotTop;
+      look.PlotRight = now.PlotRight;
+      look.PlotBottom = now.PlotBottom;
+      for (size_t i = 0; i < look.Texts.size() && i < now.Texts.size(); ++i) {
+        look.Texts[i].Left = now.Texts[i].Left;
+        look.Texts[i].Top = now.Texts[i].Top;
+        look.Texts[i].Right = now.Texts[i].Right;
+        look.Texts[i].Bottom = now.Texts[i].Bottom;
+      }
+      for (size_t i = 0; i < look.Curves.size() && i < now.Curves.size(); ++i)
+        look.Curves[i].SymbolSize = now.Curves[i].SymbolSize;
+    };
   }
   dlg.Activate();
   const int result = ExecDialog(PlotTestSeams().ExecTabInfo, dlg);
@@ -784,6 +844,53 @@ void TPlotForm::PrintCommand() {
 
 // ---- Time-sequence display ----------------------------------------------------------------
 
+namespace {
+
+// Drags the animation panel by its grip (or its frame between the buttons)
+// with the left button, kept inside the window; Moved gets each new place.
+class TPanelDragger : public QObject {
+ public:
+  TPanelDragger(QWidget* panel, std::function<void(QPoint)> moved)
+      : QObject(panel), panel_(panel), moved_(std::move(moved)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched != panel_ && !panel_->isAncestorOf(static_cast<QWidget*>(watched))) return false;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+      return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    // Screen positions: the panel moves under the mouse while it is dragged.
+    const QPoint mouse = e->globalPosition().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+      if (e->button() != Qt::LeftButton) return false;
+      dragging_ = true;
+      pressed_ = mouse;
+      start_ = panel_->pos();
+      return true;
+    }
+    if (!dragging_) return false;
+    if (type == QEvent::MouseButtonRelease) dragging_ = false;
+    const QWidget* window = panel_->parentWidget();
+    QPoint to = start_ + (mouse - pressed_);
+    to.setX(std::clamp(to.x(), 0, std::max(0, window->width() - panel_->width())));
+    to.setY(std::clamp(to.y(), 0, std::max(0, window->height() - panel_->height())));
+    if (to != panel_->pos()) {
+      panel_->move(to);
+      moved_(to);
+    }
+    return true;
+  }
+
+ private:
+  QWidget* panel_;
+  std::function<void(QPoint)> moved_;
+  bool dragging_ = false;
+  QPoint pressed_, start_;
+};
+
+}  // namespace
+
 void TPlotForm::BuildAnimatePanel() {
   animatePanel_ = new QFrame(this);
   animatePanel_->setObjectName(QStringLiteral("AnimatePanel"));
@@ -792,6 +899,18 @@ void TPlotForm::BuildAnimatePanel() {
   auto* row = new QHBoxLayout(animatePanel_);
   row->setContentsMargins(2, 2, 2, 2);
   row->setSpacing(1);
+  // The panel is moved by its grip; its place is kept with the plot.
+  auto* grip = new QLabel(QStringLiteral("\u22EE"), animatePanel_);
+  grip->setObjectName(QStringLiteral("AnimateGrip"));
+  grip->setCursor(Qt::SizeAllCursor);
+  grip->setToolTip(QStringLiteral("Drag to move"));
+  row->addWidget(grip);
+  auto* dragger = new TPanelDragger(animatePanel_, [this](QPoint at) {
+    working_.Settings.AnimatePanelLeft = static_cast<int16_t>(at.x());
+    working_.Settings.AnimatePanelTop = static_cast<int16_t>(at.y());
+  });
+  animatePanel_->installEventFilter(dragger);
+  grip->installEventFilter(dragger);
   auto button = [&](const char* name, const QString& text, const QString& tip, bool checkable) {
     auto* b = new QToolButton(animatePanel_);
     b->setObjectName(QString::fromLatin1(name));

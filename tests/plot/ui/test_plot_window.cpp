@@ -18,6 +18,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <utility>
@@ -38,6 +41,8 @@
 #include "core/Settings.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
+#include "core/DrawingCodes.h"
+#include "plot/PlotEditing.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotTestSeams.h"
@@ -396,6 +401,49 @@ TEST_F(PlotWindowTest, TheTabDialogRenamesDescribesAndSwitchesTheSequenceOn) {
   EXPECT_EQ(w->WorkingPlot().Settings.TimeSequence, 2);
 }
 
+// The animation panel is dragged by its grip with the left button; it stays
+// inside the window and its place is kept with the plot.
+TEST_F(PlotWindowTest, TheAnimationPanelIsDraggedByItsGrip) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  kov::Plots.Plot(1)->Settings.TimeSequence = 1;
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->FormActivate();
+  QFrame* panel = w->AnimatePanel();
+  ASSERT_TRUE(panel->isVisibleTo(w));
+  auto* grip = panel->findChild<QLabel*>(QStringLiteral("AnimateGrip"));
+  ASSERT_NE(grip, nullptr);
+  panel->move(10, 40);
+  const QPoint at = grip->rect().center();
+  // P is where the mouse is, measured from the grip's place at the press.
+  QPoint origin;
+  auto send = [grip, &origin](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    if (type == QEvent::MouseButtonPress) origin = grip->mapToGlobal(QPoint(0, 0));
+    QMouseEvent e(type, QPointF(p), QPointF(origin + p), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(grip, &e);
+  };
+  // The right button moves nothing.
+  send(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseMove, at + QPoint(30, 20), Qt::NoButton, Qt::RightButton);
+  send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(panel->pos(), QPoint(10, 40));
+  send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, at + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(panel->pos(), QPoint(40, 60));
+  EXPECT_EQ(w->WorkingPlot().Settings.AnimatePanelLeft, 40);
+  EXPECT_EQ(w->WorkingPlot().Settings.AnimatePanelTop, 60);
+  // Far beyond the left and top edges: held at the window's corner.
+  send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, at - QPoint(500, 500), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, at - QPoint(500, 500), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(panel->pos(), QPoint(0, 0));
+  w->Store();
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.AnimatePanelLeft, 0);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.AnimatePanelTop, 0);
+}
+
 // A 2-D plot's tab dialog offers plot templates: Save writes the plot's
 // look, Apply puts a saved look back onto the plot.
 TEST_F(PlotWindowTest, TheTabDialogSavesAndAppliesAPlotTemplate) {
@@ -437,6 +485,80 @@ TEST_F(PlotWindowTest, TheTabDialogSavesAndAppliesAPlotTemplate) {
   EXPECT_EQ(after.MajorTickSize, 9);
   EXPECT_EQ(after.AxisSize[1], 17);
   EXPECT_EQ(after.Curves.front().LineType, 2);
+}
+
+// A template's plot rectangle moves and resizes the plot as a mouse resize
+// would: the frame the window draws and exports is that rectangle, and the
+// objects follow the plot back to where they stood when it was saved.
+TEST_F(PlotWindowTest, ATemplatesPlotRectangleCarriesTheFrameAndObjects) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  kov::TPlotWorkingCopy& p = w->WorkingPlot();
+  const kov::TSmallRect a = p.Settings.PlotRect;
+  ASSERT_GT(a.Right - a.Left, 100);
+  ASSERT_GT(a.Bottom - a.Top, 100);
+  kov::TDrawObjectRec box;
+  box.Kind = kov::ObjectRectangle;
+  const int cx = (a.Left + a.Right) / 2, cy = (a.Top + a.Bottom) / 2;
+  kov::SetSmallRect(box.ObjRect, cx - 10, cy - 10, cx + 10, cy + 10);
+  p.Objects.push_back(box);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.filePath(QStringLiteral("rect.KPT")).toStdString();
+  const auto saved = PlotTestSeams().ExecTabInfo;
+  PlotTestSeams().ExecTabInfo = [&](kov::TTabInfoDlg& dlg) {
+    dlg.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) { return file; };
+    EXPECT_TRUE(dlg.SaveTemplateClick());
+    // The plot is made larger and moved, its box with it.
+    kov::ResizePlot(p, a, a.Right + 100, a.Bottom + 50, true);
+    kov::MovePlot(p, 30, 20);
+    EXPECT_NE(p.Objects[0].ObjRect.Left, cx - 10);
+    EXPECT_TRUE(dlg.LoadTemplateClick());
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w->TabInformation(0);
+  PlotTestSeams().ExecTabInfo = saved;
+  const kov::TSmallRect& r = p.Settings.PlotRect;
+  EXPECT_EQ(r.Left, a.Left);
+  EXPECT_EQ(r.Top, a.Top);
+  EXPECT_EQ(r.Right, a.Right);
+  EXPECT_EQ(r.Bottom, a.Bottom);
+  EXPECT_EQ(p.FrameLeft, a.Left);
+  EXPECT_EQ(p.FrameTop, a.Top);
+  EXPECT_EQ(p.FrameRight, a.Right);
+  EXPECT_EQ(p.FrameBottom, a.Bottom);
+  const kov::TSmallRect& o = p.Objects[0].ObjRect;
+  EXPECT_NEAR(o.Left, cx - 10, 1);
+  EXPECT_NEAR(o.Top, cy - 10, 1);
+  EXPECT_NEAR(o.Right, cx + 10, 1);
+  EXPECT_NEAR(o.Bottom, cy + 10, 1);
+}
+
+// Shown by a diagram's plot button, the plot window offers the way back:
+// its button closes the plot window and brings the diagram to the front.
+TEST_F(PlotWindowTest, TheReturnButtonClosesThePlotWindowAndShowsTheDiagram) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  auto* diagram = new kov::TGForm(kov::FrameClientArea());
+  diagram->Show();
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->ReturnButton()->isVisibleTo(w)) << "not without a diagram";
+  w->SetReturnToForm(diagram);
+  ASSERT_TRUE(w->ReturnButton()->isVisibleTo(w));
+  // In the bottom-right corner of the window.
+  const QRect b = w->ReturnButton()->geometry();
+  EXPECT_GT(b.left(), w->width() / 2);
+  EXPECT_GT(b.top(), w->height() / 2);
+  EXPECT_LE(b.right(), w->width());
+  EXPECT_LE(b.bottom(), w->height());
+  w->ReturnButton()->click();
+  EXPECT_FALSE(w->IsShown());
+  EXPECT_TRUE(diagram->IsShown());
+  EXPECT_FALSE(w->ReturnButton()->isVisibleTo(w));
+  delete diagram;
 }
 
 // File > Exit while the time sequence runs only stops it: the program does
