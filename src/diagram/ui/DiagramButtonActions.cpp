@@ -149,11 +149,13 @@ void RunCalculation(TDiagramForm& form, const TDiagramButton& b) {
   TDiagramForm::InvalidateAllWindows();
 }
 
-void ShowPlot(int number) {
+void ShowPlot(TDiagramForm& form, int number) {
   if (number < 1 || number > Plots.Count()) return;
   TPlotForm* plot = ShowPlotWindow();
   if (!plot) return;
   plot->SelectTab(number - 1);
+  // The plot window offers the way back to this diagram.
+  plot->SetReturnToForm(&form);
   plot->raise();
 }
 
@@ -395,7 +397,7 @@ void RunDiagramButton(TDiagramForm& form, int index) {
   const TDiagramButton b = m.Buttons[static_cast<size_t>(index)];
   switch (b.Kind) {
     case dbCalculate: RunCalculation(form, b); break;
-    case dbPlot: ShowPlot(b.Setting); break;
+    case dbPlot: ShowPlot(form, b.Setting); break;
     case dbLink:
       // A link writes its new target into its own record before it opens
       // another document: the record is not touched once the diagram may

@@ -675,6 +675,14 @@ bool TModPlot::ApplyChanges(bool final) {
     if (ReorderCurves(curves, order)) {
       for (size_t i = 0; i < order.size(); ++i)
         if (order[i] == shownNumber) ShownCurve = static_cast<int>(i);
+      // A source change waiting for Apply belongs to its curve, not to the
+      // place the curve had when it was chosen.
+      for (TPendingSource& pending : PendingSources)
+        for (size_t i = 0; i < order.size(); ++i)
+          if (order[i] == pending.Place) {
+            pending.Place = static_cast<int>(i + 1);
+            break;
+          }
       for (int i = 0; i < PlotListBox->count(); ++i) {
         PlotListBox->item(i)->setText(Text(CurveLabel(curves[static_cast<size_t>(i)])));
         PlotListBox->item(i)->setData(Qt::UserRole, QVariant());

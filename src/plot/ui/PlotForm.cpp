@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/CommandState.h"
@@ -43,6 +45,7 @@
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotDocument.h"
+#include "plot/PlotEditing.h"
 #include "plot/PlotWindowRules.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
@@ -124,6 +127,11 @@ void SetLookOfPlot(TPlotWorkingCopy& w, const TPlotLook& l) {
   s.PlotRect.Top = i16(l.PlotTop);
   s.PlotRect.Right = i16(l.PlotRight);
   s.PlotRect.Bottom = i16(l.PlotBottom);
+  // The frame is the plot rectangle the window draws and exports.
+  w.FrameLeft = s.PlotRect.Left;
+  w.FrameTop = s.PlotRect.Top;
+  w.FrameRight = s.PlotRect.Right;
+  w.FrameBottom = s.PlotRect.Bottom;
   for (size_t i = 0; i < 4; ++i) {
     s.AutoScale[i] = static_cast<uint8_t>(l.AutoScale[i]);
     s.AxisFont[i] = i16(l.AxisFont[i]);
@@ -273,6 +281,12 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
   };
   connect(panel3D_, &TPlot3DPanel::Changed, this, [] { Workspace.DocumentSaved = false; });
   BuildAnimatePanel();
+  returnB_ = new QToolButton(this);
+  returnB_->setObjectName(QStringLiteral("ReturntoDiagramBtn"));
+  returnB_->setText(QStringLiteral("Return to Diagram"));
+  returnB_->setToolTip(QStringLiteral("Close the plot window and show the diagram"));
+  returnB_->hide();
+  connect(returnB_, &QToolButton::clicked, this, &TPlotForm::ReturntoDiagramBtnClick);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
     if (syncingTabs_) return;
     PlotTabControlChange();
@@ -319,6 +333,29 @@ void TPlotForm::LayOut() {
     viewer_->setGeometry(0, top, width(), std::max(1, height() - top - panelHeight));
     panel3D_->setGeometry(0, height() - panelHeight, width(), panelHeight);
   }
+  if (returnB_ && !returnB_->isHidden()) {
+    const QSize size = returnB_->sizeHint();
+    returnB_->setGeometry(width() - barW - size.width() - 2, height() - barH - size.height() - 2, size.width(),
+                          size.height());
+    returnB_->raise();
+  }
+}
+
+void TPlotForm::SetReturnToForm(TGForm* diagram) {
+  returnTo_ = diagram;
+  returnB_->setVisible(diagram != nullptr);
+  LayOut();
+}
+
+void TPlotForm::ReturntoDiagramBtnClick() {
+  const QPointer<TGForm> diagram = returnTo_;
+  SetReturnToForm(nullptr);
+  if (!diagram) return;
+  Hide();
+  diagram->Show();
+  if (QMdiSubWindow* sub = diagram->SubWindow())
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+  diagram->raise();
 }
 
 void TPlotForm::FollowToolBar() {
@@ -612,6 +649,29 @@ void TPlotForm::TabInformation(int index) {
       SetLookOfPlot(working_, look);
       Workspace.DocumentSaved = false;
       area_->update();
+    };
+    // A template's plot rectangle moves and resizes the plot as the mouse
+    // would: the text items and objects follow; the look being applied
+    // takes their new places.
+    dlg.Resize = [this](TPlotLook& look, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+      if (right <= left || bottom <= top) return;
+      const TSmallRect& r = working_.Settings.PlotRect;
+      MovePlot(working_, left - r.Left, top - r.Top);
+      const TSmallRect moved = r;
+      if (right != moved.Right || bottom != moved.Bottom) ResizePlot(working_, moved, right, bottom, true);
+      const TPlotLook now = LookOfPlot(working_);
+      look.PlotLeft = now.PlotLeft;
+      look.PlotTop = now.PlotTop;
+      look.PlotRight = now.PlotRight;
+      look.PlotBottom = now.PlotBottom;
+      for (size_t i = 0; i < look.Texts.size() && i < now.Texts.size(); ++i) {
+        look.Texts[i].Left = now.Texts[i].Left;
+        look.Texts[i].Top = now.Texts[i].Top;
+        look.Texts[i].Right = now.Texts[i].Right;
+        look.Texts[i].Bottom = now.Texts[i].Bottom;
+      }
+      for (size_t i = 0; i < look.Curves.size() && i < now.Curves.size(); ++i)
+        look.Curves[i].SymbolSize = now.Curves[i].SymbolSize;
     };
   }
   dlg.Activate();

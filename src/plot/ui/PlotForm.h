@@ -77,6 +77,13 @@ class TPlotForm : public TGForm, public TPlotHost {
   TIntRect PaintPlot(QPainter& painter, Extended scale, bool inColor) override;
   void Store() override { MPRFreshen(working_.PlotNumber); }
 
+  // ---- Return to the diagram
+  // A diagram window's plot button showed this window: a button in its
+  // bottom-right corner closes it and brings that diagram back.
+  void SetReturnToForm(TGForm* diagram);
+  QToolButton* ReturnButton() const { return returnB_; }
+  void ReturntoDiagramBtnClick();
+
   // ---- Tabs
   QTabBar* TabBar() const { return tabs_; }
   TPlotArea* Area() const { return area_; }
@@ -201,6 +208,8 @@ class TPlotForm : public TGForm, public TPlotHost {
   QScrollBar *hScroll_ = nullptr, *vScroll_ = nullptr;
   QFrame* animatePanel_ = nullptr;
   QLabel* animateGrip_ = nullptr;
+  QToolButton* returnB_ = nullptr;
+  QPointer<TGForm> returnTo_;
   QToolButton *startB_ = nullptr, *pauseB_ = nullptr, *stopB_ = nullptr, *loopB_ = nullptr, *closeB_ = nullptr;
   TPlotWorkingCopy working_;
   const TPlotRec* loadedRec_ = nullptr;  // the record the working copy came from

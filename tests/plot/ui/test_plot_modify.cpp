@@ -379,6 +379,38 @@ TEST_F(PlotModifyTest, ANewRowRangeOfTheDataDialogIsReadAtApply) {
   EXPECT_EQ(CurveOf(2).PointTotal(), 6);
 }
 
+// A data source chosen for a curve and a drag of its line before Apply: the
+// change stays with its curve, which is read from the new rows at Apply; the
+// curve that took its old place keeps its own source and points.
+TEST_F(PlotModifyTest, ASourceChangeFollowsItsCurveWhenTheLinesAreReordered) {
+  PlotOfTwoCurves();
+  CurveOf(2).HotWire = 1;
+  TModPlot d(*kov::PlotWindow());
+  d.ExecHotWireDlg = [](kov::THotWirePropDlg& h) {
+    h.SpinFirst->setValue(3);
+    h.OKBtnClick();
+    return h.result();
+  };
+  d.FormActivate();
+  ASSERT_EQ(d.ShownCurve, 1);
+  d.HotWirePropsBClick();
+  d.MoveLine(1, 0);
+  d.ApplyClick();
+  ASSERT_EQ(CurveOf(1).AxisName[kov::AxisY], "w");
+  ASSERT_EQ(CurveOf(1).PointTotal(), 4);
+  EXPECT_EQ(CurveOf(1).XValues[0], 3);
+  EXPECT_EQ(CurveOf(1).FirstRow, 3);
+  // A click in the list drops only changes not applied: y stays as it was.
+  Select(d, {1}, 1);
+  EXPECT_EQ(CurveOf(2).AxisName[kov::AxisY], "y");
+  EXPECT_EQ(CurveOf(2).PointTotal(), 6);
+  EXPECT_EQ(CurveOf(2).FirstRow, 1);
+  EXPECT_EQ(CurveOf(1).PointTotal(), 4);
+  d.reject();
+  EXPECT_EQ(CurveOf(1).AxisName[kov::AxisY], "y");
+  EXPECT_EQ(CurveOf(2).PointTotal(), 6);
+}
+
 // Blank cells in the chosen rows: the question names the column that holds
 // the blank, X looked at before Y.
 TEST_F(PlotModifyTest, TheMissingDataQuestionNamesTheColumnWithTheBlank) {

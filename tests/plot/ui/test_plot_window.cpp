@@ -21,6 +21,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <utility>
@@ -42,6 +45,8 @@
 #include "core/Settings.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotDocument.h"
+#include "core/DrawingCodes.h"
+#include "plot/PlotEditing.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotTestSeams.h"
@@ -479,6 +484,80 @@ TEST_F(PlotWindowTest, TheAnimationPanelIsDraggedByItsGrip) {
   send(QEvent::MouseButtonRelease, {3, 3}, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(panel->pos(), QPoint(0, 0));
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.AnimatePanelTop, 0);
+}
+
+// A template's plot rectangle moves and resizes the plot as a mouse resize
+// would: the frame the window draws and exports is that rectangle, and the
+// objects follow the plot back to where they stood when it was saved.
+TEST_F(PlotWindowTest, ATemplatesPlotRectangleCarriesTheFrameAndObjects) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  kov::TPlotWorkingCopy& p = w->WorkingPlot();
+  const kov::TSmallRect a = p.Settings.PlotRect;
+  ASSERT_GT(a.Right - a.Left, 100);
+  ASSERT_GT(a.Bottom - a.Top, 100);
+  kov::TDrawObjectRec box;
+  box.Kind = kov::ObjectRectangle;
+  const int cx = (a.Left + a.Right) / 2, cy = (a.Top + a.Bottom) / 2;
+  kov::SetSmallRect(box.ObjRect, cx - 10, cy - 10, cx + 10, cy + 10);
+  p.Objects.push_back(box);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.filePath(QStringLiteral("rect.KPT")).toStdString();
+  const auto saved = PlotTestSeams().ExecTabInfo;
+  PlotTestSeams().ExecTabInfo = [&](kov::TTabInfoDlg& dlg) {
+    dlg.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) { return file; };
+    EXPECT_TRUE(dlg.SaveTemplateClick());
+    // The plot is made larger and moved, its box with it.
+    kov::ResizePlot(p, a, a.Right + 100, a.Bottom + 50, true);
+    kov::MovePlot(p, 30, 20);
+    EXPECT_NE(p.Objects[0].ObjRect.Left, cx - 10);
+    EXPECT_TRUE(dlg.LoadTemplateClick());
+    return static_cast<int>(QDialog::Accepted);
+  };
+  w->TabInformation(0);
+  PlotTestSeams().ExecTabInfo = saved;
+  const kov::TSmallRect& r = p.Settings.PlotRect;
+  EXPECT_EQ(r.Left, a.Left);
+  EXPECT_EQ(r.Top, a.Top);
+  EXPECT_EQ(r.Right, a.Right);
+  EXPECT_EQ(r.Bottom, a.Bottom);
+  EXPECT_EQ(p.FrameLeft, a.Left);
+  EXPECT_EQ(p.FrameTop, a.Top);
+  EXPECT_EQ(p.FrameRight, a.Right);
+  EXPECT_EQ(p.FrameBottom, a.Bottom);
+  const kov::TSmallRect& o = p.Objects[0].ObjRect;
+  EXPECT_NEAR(o.Left, cx - 10, 1);
+  EXPECT_NEAR(o.Top, cy - 10, 1);
+  EXPECT_NEAR(o.Right, cx + 10, 1);
+  EXPECT_NEAR(o.Bottom, cy + 10, 1);
+}
+
+// Shown by a diagram's plot button, the plot window offers the way back:
+// its button closes the plot window and brings the diagram to the front.
+TEST_F(PlotWindowTest, TheReturnButtonClosesThePlotWindowAndShowsTheDiagram) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  auto* diagram = new kov::TGForm(kov::FrameClientArea());
+  diagram->Show();
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->ReturnButton()->isVisibleTo(w)) << "not without a diagram";
+  w->SetReturnToForm(diagram);
+  ASSERT_TRUE(w->ReturnButton()->isVisibleTo(w));
+  // In the bottom-right corner of the window.
+  const QRect b = w->ReturnButton()->geometry();
+  EXPECT_GT(b.left(), w->width() / 2);
+  EXPECT_GT(b.top(), w->height() / 2);
+  EXPECT_LE(b.right(), w->width());
+  EXPECT_LE(b.bottom(), w->height());
+  w->ReturnButton()->click();
+  EXPECT_FALSE(w->IsShown());
+  EXPECT_TRUE(diagram->IsShown());
+  EXPECT_FALSE(w->ReturnButton()->isVisibleTo(w));
+  delete diagram;
 }
 
 // File > Exit while the time sequence runs only stops it: the program does
