@@ -1003,6 +1003,22 @@ std::string PictureEntryCodeText(const std::string& example) {
   return TrimText(t);
 }
 
+std::string IdentificationLineAddress(const std::string& line) {
+  const std::string t = TrimText(line);
+  const auto startsWith = [&t](std::string_view prefix) {
+    if (t.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(t[i])) != prefix[i]) return false;
+    return true;
+  };
+  const bool www = startsWith("www.");
+  if (!www && !startsWith("http://") && !startsWith("https://") && !startsWith("ftp://") && !startsWith("mailto:"))
+    return "";
+  for (char c : t)
+    if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) == 0x7f) return "";
+  return www ? "http://" + t : t;
+}
+
 TValueTable LoadValueTable(const TPicLib& lib) {
   TValueTable out;
   bool ok = false;

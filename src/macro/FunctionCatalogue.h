@@ -174,6 +174,12 @@ std::string PictureEntryHelpFile(const TPictureEntry& e, bool index);
 // The routine View Code looks for in the entry's library file: the example
 // after its first "=" and before its first "(".
 std::string PictureEntryCodeText(const std::string& example);
+// What a click on the fourth identification line of a picture library opens:
+// a web or mail address only (http://, https://, ftp://, mailto:, www. made
+// http://www.), never a file or a program, since a library may come from
+// someone else; "" when the line is none of these or holds a blank or a
+// control character (one address must not stand for another).
+std::string IdentificationLineAddress(const std::string& line);
 
 struct TValueTable {
   std::string HelpFile;                        // beside the lookup file (".CHM", else ".htm"); "" none

@@ -600,6 +600,31 @@ TEST(PictureEntryButtons, HelpFileAndRoutineOfAnEntry) {
   EXPECT_EQ(PictureEntryCodeText("Pump2"), "Pump2");
 }
 
+// Only web and mail addresses come out of a library's link line; www. gets
+// its scheme; anything that names a file or a program, or holds a blank or a
+// control character, gives nothing to open.
+TEST(PictureLibraryLink, OnlyWebAndMailAddressesAreOpened) {
+  const struct {
+    const char* line;
+    const char* address;
+  } cases[] = {
+      {"http://example.com/a", "http://example.com/a"},
+      {" HTTPS://example.com ", "HTTPS://example.com"},
+      {"ftp://files.example.com/lib.zip", "ftp://files.example.com/lib.zip"},
+      {"mailto:a@example.com", "mailto:a@example.com"},
+      {"www.example.com:8080/pumps", "http://www.example.com:8080/pumps"},
+      {"file:///bin/sh", ""},
+      {"/usr/local/bin/run:x", ""},
+      {"C:\\Program Files\\x.exe", ""},
+      {"smb://host/share", ""},
+      {"http://a.example.com\tb", ""},
+      {"http://a.example.com b", ""},
+      {"http:", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IdentificationLineAddress(c.line), c.address) << c.line;
+}
+
 // ---- Solid and liquid property tables (the shipped data)
 
 TEST_F(Catalogue, ShippedSolidLiquidTablesListMaterialsPerProperty) {

@@ -163,8 +163,11 @@ void TStdAloneMsgDlg::OKClick() {
     }
     // Included files go into the same library folder as the subfolders.
     const fs::path dest = u / fs::path(line).filename();
-    if (!fs::copy_file(line, dest, fs::copy_options::overwrite_existing, ec)) ShowIOError(ec.value() == ENOENT ? 2 : 5);
-    CopiedFiles.push_back(dest.string());
+    // Only a file this notice put there is listed: the zip step deletes what
+    // is listed, and a file of that name already beside the program when
+    // the copy failed is the user's own.
+    if (fs::copy_file(line, dest, fs::copy_options::overwrite_existing, ec)) CopiedFiles.push_back(dest.string());
+    else ShowIOError(ec.value() == ENOENT ? 2 : 5);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -792,9 +793,17 @@ void TFuncInfoDlg::ListFuncHelpClick() {
 }
 
 void TFuncInfoDlg::ID4Click() {
-  // Opened as a document or link, never run as a program.
-  const QString target = Ids[3]->text().trimmed();
-  if (target.contains(QLatin1Char(':'))) QDesktopServices::openUrl(QUrl::fromUserInput(target));
+  // A library may come from someone else: only a web or mail address is
+  // opened, never a file or a program, and only when the person agrees.
+  const std::string address = IdentificationLineAddress(ToEngineText(Ids[3]->text()));
+  if (address.empty()) return;
+  const std::string question = "Open " + address + " ?";
+  const bool yes = MacroTestSeams().AskOpenLibraryLink
+                       ? MacroTestSeams().AskOpenLibraryLink(question)
+                       : QMessageBox::question(this, QStringLiteral("KOV"), Q(question)) == QMessageBox::Yes;
+  if (!yes) return;
+  if (MacroTestSeams().OpenLibraryLink) MacroTestSeams().OpenLibraryLink(address);
+  else QDesktopServices::openUrl(QUrl(Q(address)));
 }
 
 bool TFuncInfoDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,10 @@ struct TMacroTestSeams {
   std::function<int(TFuncInfoDlg&)> ExecFuncInfo;
   // Whether to save the macro window's text (Question); false: no.
   std::function<bool(const std::string& question)> AskMacroSave;
+  // Whether to open a library's link ("Open X ?"); false: no.
+  std::function<bool(const std::string& question)> AskOpenLibraryLink;
+  // The opening of an address on the desktop, in place of the browser.
+  std::function<void(const std::string& address)> OpenLibraryLink;
 };
 
 TMacroTestSeams& MacroTestSeams();

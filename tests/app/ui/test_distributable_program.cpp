@@ -30,6 +30,7 @@
 #include "DialogWaits.h"
 #include "TestTempFolder.h"
 #include "app/Distributable.h"
+#include "app/ZipLibrary.h"
 #include "app/DistributableInfo.h"
 #include "app/DocumentFile.h"
 #include "app/ui/DistributableStart.h"
@@ -403,6 +404,27 @@ TEST_F(DistributableProgram, TheNoticeListsTheSubfoldersOfTheProgramsUserLibrary
   Program.ProgramDir = savedDir;
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"FANS", "PUMPS"}));
+}
+
+// The zip step deletes every file the notice says it copied: an included
+// file whose copy failed is not listed, so a file of that name already in
+// the library folder beside the program stays.
+TEST_F(DistributableProgram, AnIncludedFileThatCouldNotBeCopiedIsNotListedForRemoval) {
+  kovtest::TTempFolder folder("distinclude");
+  const fs::path out = folder / "out";
+  fs::create_directories(out / "USERLIB");
+  std::ofstream((out / "USERLIB" / "pumps.lib").string()) << "the user's own";
+  std::ofstream((folder / "fans.lib").string()) << "fans";
+  std::ofstream((out / "PUMP.EXE").string()) << "program";
+  TStdAloneMsgDlg d((out / "PUMP.EXE").string(), (folder / "data").string() + "/", frame);
+  ASSERT_EQ(d.LibraryFolderCount, 0);
+  d.IncludeFiles({QString::fromStdString((folder / "gone" / "pumps.lib").string()),
+                  QString::fromStdString((folder / "fans.lib").string())});
+  d.OKClick();
+  EXPECT_EQ(d.CopiedFiles, (std::vector<std::string>{(out / "USERLIB" / "fans.lib").string()}));
+  EXPECT_FALSE(Interface().Shown.empty()) << "the failed copy is reported";
+  ASSERT_TRUE(ZipDistributable((out / "PUMP.EXE").string(), "", d.CopiedFiles, d.CreatedFolders) || !ZipAvailable());
+  EXPECT_TRUE(fs::exists(out / "USERLIB" / "pumps.lib"));
 }
 
 // The start-up message is the author's text: a word without blanks wider than

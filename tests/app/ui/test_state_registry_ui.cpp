@@ -115,6 +115,8 @@ std::vector<TStateCase> SeamCases() {
       KOV_SEAM(AnalysisTestSeams, ExecCurveFitStats),
       KOV_SEAM(MacroTestSeams, ExecFuncInfo),
       KOV_SEAM(MacroTestSeams, AskMacroSave),
+      KOV_SEAM(MacroTestSeams, AskOpenLibraryLink),
+      KOV_SEAM(MacroTestSeams, OpenLibraryLink),
       KOV_SEAM(AppTestSeams, ExecPrintSetup),
       KOV_SEAM(AppTestSeams, AnswerPreviewWait),
       KOV_SEAM(AppTestSeams, ChoosePdfFile),

@@ -233,6 +233,48 @@ TEST_F(FunctionInfoTest, PictureLibraryFaultsAreReportedOrLeaveTheView) {
   kov::Program.ProgramDir = programDir;
 }
 
+// The fourth identification line of a picture library comes from whoever
+// wrote the library: a click opens a web or mail address only after the
+// person agrees, and a file, a program or anything else is never handed to
+// the desktop.
+TEST_F(FunctionInfoTest, TheLibraryLinkAsksFirstAndOpensOnlyAddresses) {
+  kov::TFuncInfoDlg d;
+  std::vector<std::string> asked, opened;
+  bool answer = false;
+  kov::MacroTestSeams().AskOpenLibraryLink = [&](const std::string& q) {
+    asked.push_back(q);
+    return answer;
+  };
+  kov::MacroTestSeams().OpenLibraryLink = [&](const std::string& a) { opened.push_back(a); };
+  struct Case {
+    const char* line;
+    bool yes;
+    const char* question;  // "" when nothing is asked
+    const char* opened;    // "" when nothing is opened
+  } cases[] = {
+      {"https://pumps.example.com/lib", false, "Open https://pumps.example.com/lib ?", ""},
+      {"  https://pumps.example.com/lib ", true, "Open https://pumps.example.com/lib ?", "https://pumps.example.com/lib"},
+      {"MAILTO:pumps@example.com", true, "Open MAILTO:pumps@example.com ?", "MAILTO:pumps@example.com"},
+      {"file:///usr/bin/xterm", true, "", ""},
+      {"/tmp/run:me.sh", true, "", ""},
+      {"C:\\tools\\setup.exe", true, "", ""},
+      {"javascript:alert(1)", true, "", ""},
+      {"http://a.example.com/x http://b.example.com", true, "", ""},
+  };
+  for (const Case& c : cases) {
+    asked.clear();
+    opened.clear();
+    answer = c.yes;
+    d.Ids[3]->setText(QString::fromStdString(c.line));
+    d.ID4Click();
+    EXPECT_EQ(asked.empty() ? std::string() : asked[0], std::string(c.question)) << c.line;
+    EXPECT_EQ(opened.empty() ? std::string() : opened[0], std::string(c.opened)) << c.line;
+    EXPECT_LE(opened.size(), 1u) << c.line;
+  }
+  kov::MacroTestSeams().AskOpenLibraryLink = nullptr;
+  kov::MacroTestSeams().OpenLibraryLink = nullptr;
+}
+
 // A value table with a help file of its own offers "&Help" in place of Auto
 // Load; the next library chosen without one offers Auto Load again.
 TEST_F(FunctionInfoTest, AutoLoadComesBackAfterAValueTableWithItsOwnHelp) {
