@@ -328,6 +328,13 @@ Extended THelmholtzFluid::PressureTRho(Extended T, Extended Rho) {
 
 // ---- Range check ---------------------------------------------------------------
 
+namespace {
+// A value converted from the user's units carries the conversion's rounding:
+// an end of the range typed in other units (-157.38 C for 115.77 K) lands a
+// few units in the last place outside it.
+constexpr Extended InputRangeSlack = 1E-12L;
+}  // namespace
+
 void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value, Extended Slack) {
   switch (Kind) {
     case kT:
@@ -470,9 +477,9 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     if (kinds[k] == kS) in[k] += sOffset;
   }
   if (!SkipRangeCheck) {
-    CheckRange(Kind1, in[0]);
+    CheckRange(Kind1, in[0], InputRangeSlack);
     if (Run.ErrorCode > 0) return;
-    CheckRange(Kind2, in[1]);
+    CheckRange(Kind2, in[1], InputRangeSlack);
     if (Run.ErrorCode > 0) return;
   }
   // Per kilogram inside the flash.

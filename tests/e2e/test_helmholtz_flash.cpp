@@ -202,6 +202,17 @@ TEST(HelmholtzFlashE2E, XenonAndKryptonNearTheCriticalPoint) {
   }
 }
 
+// The lowest temperature of the range typed in degrees C is in the range:
+// krypton's 115.77 K is -157.38 C, whose conversion to K rounds a few units
+// in the last place below 115.77. A hundredth of a kelvin less is outside.
+TEST(HelmholtzFlashE2E, TheLowestTemperatureTypedInCelsiusIsInTheRange) {
+  const std::string celsius = "$UnitSystem SI Mass C kPa kJ\n";
+  const kov::TBatchResult in = kovtest::SolveFresh(celsius + "h = Enthalpy(Krypton, T=-157.38, P=5510)\n");
+  EXPECT_EQ(in.ExitCode, 0) << in.ErrorOutput;
+  const kov::TBatchResult out = kovtest::SolveFresh(celsius + "h = Enthalpy(Krypton, T=-157.39, P=5510)\n");
+  EXPECT_EQ(out.MessageNumber, 137) << out.ErrorOutput;
+}
+
 // Xenon's (h, s) of a cold liquid once searched for 98 s before it failed;
 // the search is bounded now, and what it answers gives its inputs back. The
 // state is wet, so it is given back by its temperature and quality.
