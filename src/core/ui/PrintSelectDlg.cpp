@@ -1,12 +1,14 @@
 #include "core/ui/PrintSelectDlg.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/ProgramState.h"
+#include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -86,6 +88,16 @@ void TPrintSelectDlg::OKBtnClick() {
 }
 
 void TPrintSelectDlg::CancelBtnClick() { reject(); }
+
+void TPrintSelectDlg::keyPressEvent(QKeyEvent* event) {
+  const int topic = PrintSelectHelpContext(mode_);
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && topic > 0) {
+    ApplicationHelpContext(topic);
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 void TPrintSelectDlg::reject() {
   // However the list is left without OK, the caller's box shows the flags

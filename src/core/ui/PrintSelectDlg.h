@@ -9,6 +9,7 @@
 
 #include "app/PrintSelection.h"
 
+class QKeyEvent;
 class QListWidget;
 class QPushButton;
 
@@ -37,6 +38,10 @@ class TPrintSelectDlg : public QDialog {
   // Escape and the close box cancel as the Cancel button does.
   void reject() override;
   void SetAllChecks(bool on);
+
+ protected:
+  // F1 opens the list's help topic (the lookup tables' list has one).
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::vector<bool> Checks() const;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "core/ProgramState.h"
+#include "core/ui/DialogForm.h"
 #include "core/ui/PrintSelectDlg.h"
 
 using namespace kov;
@@ -114,4 +115,18 @@ TEST(PrintSelectDlg, OpensAtItsSmallestSize) {
     dlg.resize(100, 100);
     EXPECT_EQ(dlg.size(), dlg.minimumSize()) << mode;
   }
+}
+
+// F1 opens the help topic of the list of lookup tables; the other lists
+// have none and F1 does nothing there.
+TEST(PrintSelectDlg, F1OpensTheLookupListsHelpTopic) {
+  std::vector<int> opened;
+  const THelpHandler before = SetApplicationHelpHandler([&opened](int topic) { opened.push_back(topic); });
+  for (const int mode : {psmLookup, psmPlots}) {
+    TPrintSelectDlg dlg(mode, {{"Plot 1", true}, {"Pressure", false}});
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &f1);
+  }
+  SetApplicationHelpHandler(before);
+  EXPECT_EQ(opened, std::vector<int>{174});
 }
