@@ -557,11 +557,19 @@ TEST_F(DiagramTextTest, AnEmbeddedPlotTakesThePictureOfItsPlotAndLeavesThePlotWi
   const std::string svg(made.begin(), made.end());
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_EQ(Diagram().Objects()[1].Rec.Picture, (std::vector<uint8_t>{4, 5})) << "a plain picture stays";
+  // The pictures are compared without their description, which carries the
+  // time they were made (a minute may turn between the renders).
+  auto drawing = [](QByteArray picture) {
+    const int from = picture.indexOf("<desc>");
+    const int to = picture.indexOf("</desc>");
+    if (from >= 0 && to > from) picture.remove(from, to - from);
+    return picture;
+  };
   plots->SelectTab(1);
-  const QByteArray second = RenderPlotSvg(*plots, 1.0L, true);
+  const QByteArray second = drawing(RenderPlotSvg(*plots, 1.0L, true));
   plots->SelectTab(0);
-  const QByteArray first = RenderPlotSvg(*plots, 1.0L, true);
-  EXPECT_EQ(QByteArray(svg.data(), static_cast<int>(svg.size())), second) << "the picture of plot 2";
+  const QByteArray first = drawing(RenderPlotSvg(*plots, 1.0L, true));
+  EXPECT_EQ(drawing(QByteArray(svg.data(), static_cast<int>(svg.size()))), second) << "the picture of plot 2";
   EXPECT_NE(second, first);
 }
 
