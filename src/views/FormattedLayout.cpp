@@ -1336,7 +1336,8 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         case cwTableRun: stack.push_back(Single("TableRun#")); break;
         case cwTableName: stack.push_back(Single("TableName$")); break;
         case cwLoopNumber: stack.push_back(Single("Loop#")); break;
-        case cwImaginaryUnit: stack.push_back(Single("i")); break;
+        // The document's own letter: "j" or "i", as the Solution window writes it.
+        case cwImaginaryUnit: stack.push_back(Single(Settings.ImaginaryUnit)); break;
         case cwPixelsPerInch: stack.push_back(Single("PixelsperInch#")); break;
         case cwDegreesMark:
           if (!stack.empty()) {

@@ -232,6 +232,18 @@ TEST_F(FormattedLayout, GreekAndSubscriptedNames) {
   EXPECT_EQ(g[0].Width, 14);
 }
 
+// The imaginary unit is written with the document's letter.
+TEST_F(FormattedLayout, TheImaginaryUnitIsTheDocumentsLetter) {
+  const std::string saved = Settings.ImaginaryUnit;
+  for (const char* letter : {"j", "i"}) {
+    Settings.ImaginaryUnit = letter;
+    const TFormatList unit = Format({cwImaginaryUnit});
+    ASSERT_EQ(unit.size(), 1u);
+    EXPECT_EQ(unit[0].Text, letter);
+  }
+  Settings.ImaginaryUnit = saved;
+}
+
 TEST_F(FormattedLayout, NumbersInTheirShortestForm) {
   struct Case {
     double X;
@@ -678,7 +690,7 @@ TEST_F(FormattedLayout, NamedOperandsLabelsAndAngleMarks) {
       {{cwTableRun}, {}, "TableRun#", 57, "9 characters"},
       {{cwTableName}, {}, "TableName$", 63, ""},
       {{cwLoopNumber}, {}, "Loop#", 33, ""},
-      {{cwImaginaryUnit}, {}, "i", 9, ""},
+      {{cwImaginaryUnit}, {}, "j", 9, "the document's letter (the factory one here)"},
       {{cwImaginaryVariable, X}, {}, "x", 9, "the imaginary part of x shows x"},
       {{cwPixelsPerInch}, {}, "PixelsperInch#", 87, ""},
       {{cwConstant, cwDegreesMark}, {30}, "30\xB0", 15 + 6, "the degree sign widens the box"},
