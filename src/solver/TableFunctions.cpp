@@ -1083,6 +1083,23 @@ void StatisticStep(TEvaluation& ev, int32_t) {
   Finish(ev, slot, TableColumnStatistic(kind, tab, colNo, first, stat, last));
 }
 
+// The column TABLEVALUE names: by its header (a string, compared without
+// case) or by its number; 0 when no column of that name exists. ColName is
+// the name asked for (empty for a number).
+int32_t TableValueColumn(TTableForm& form, int32_t cols, Extended word, std::string& colName) {
+  colName.clear();
+  const int32_t c = RoundHalfEvenWithin(word, TableNumberLimit);
+  if (!(c > StringColumnBase && c <= StringVariableColumnBase)) return TruncToInt(word);
+  colName = GetStringConstant(c - StringColumnBase);
+  const std::string want = UpperCase1252(TrimText(colName));
+  for (int32_t k = 1; k <= cols; ++k) {
+    std::string h;
+    GetColumnHeaderName(form.theDataLink(k), h);
+    if (UpperCase1252(TrimText(h)) == want) return k;
+  }
+  return 0;
+}
+
 // Code 252: TABLEVALUE(table, row, column) of a Parametric table.
 void TableValueStep(TEvaluation& ev, int32_t) {
   Solving.TableCallEquation = ev.Equation;
@@ -1108,19 +1125,7 @@ void TableValueStep(TEvaluation& ev, int32_t) {
   int32_t rows = 0, cols = 0;
   MakeTabCurrent(*form, tkParametric, tab, rows, cols);
   std::string colName;
-  int32_t col = 0;
-  const int32_t c = RoundHalfEvenWithin(S[slot + 2], TableNumberLimit);
-  if (c > StringColumnBase && c <= StringVariableColumnBase) {
-    colName = GetStringConstant(c - StringColumnBase);
-    const std::string want = UpperCase1252(TrimText(colName));
-    for (int32_t k = 1; k <= cols && col == 0; ++k) {
-      std::string h;
-      GetColumnHeaderName(form->theDataLink(k), h);
-      if (UpperCase1252(TrimText(h)) == want) col = k;
-    }
-  } else {
-    col = TruncToInt(S[slot + 2]);
-  }
+  const int32_t col = TableValueColumn(*form, cols, S[slot + 2], colName);
   if (col < 1 || col > cols) {
     SetMessageParam(1, colName.empty() ? IntText(S[slot + 2]) : "'" + colName + "'");
     Run.ErrorCode = msgTableValueColumn;
@@ -1622,19 +1627,7 @@ bool TableValueUnits(const Extended* S, TTableCallUnits& out) {
   int32_t rows = 0, cols = 0;
   MakeTabCurrent(*form, tkParametric, tab, rows, cols);
   std::string colName;
-  int32_t col = 0;
-  const int32_t c = RoundHalfEvenWithin(S[2], TableNumberLimit);
-  if (c > StringColumnBase && c <= StringVariableColumnBase) {
-    colName = GetStringConstant(c - StringColumnBase);
-    const std::string want = UpperCase1252(TrimText(colName));
-    for (int32_t k = 1; k <= cols && col == 0; ++k) {
-      std::string h;
-      GetColumnHeaderName(form->theDataLink(k), h);
-      if (UpperCase1252(TrimText(h)) == want) col = k;
-    }
-  } else {
-    col = TruncToInt(S[2]);
-  }
+  const int32_t col = TableValueColumn(*form, cols, S[2], colName);
   if (col < 1 || col > cols) {
     SetMessageParam(1, colName.empty() ? IntText(S[2]) : "'" + colName + "'");
     Run.ErrorCode = msgTableValueColumn;
