@@ -201,12 +201,10 @@ class Fluid:
         return P, vl, vv
 
 
-def switched_area(data, name, temps):
-    """Equal-area pairs of krypton's or xenon's switched polynomial."""
+def load_switched(data, name):
+    """The fit tool of krypton's and xenon's switched polynomial, the data
+    file's path and its coefficients."""
     import importlib.util
-
-    import numpy as np
-    from scipy import integrate, optimize
     saved = sys.argv
     sys.argv = [saved[0], data, "krypton" if name == "Krypton" else "xenon"]
     found = importlib.util.spec_from_file_location("switched", os.path.join(HERE, "fit-switched-polynomial.py"))
@@ -214,7 +212,14 @@ def switched_area(data, name, temps):
     found.loader.exec_module(sw)
     sys.argv = saved
     path = os.path.join(data, name + ".txt")
-    coef = sw.read_coefficients(path)
+    return sw, path, sw.read_coefficients(path)
+
+
+def switched_area(data, name, temps):
+    """Equal-area pairs of krypton's or xenon's switched polynomial."""
+    import numpy as np
+    from scipy import integrate, optimize
+    sw, path, coef = load_switched(data, name)
     bands = []
     with open(path) as f:
         for line in f:
@@ -260,19 +265,11 @@ def switched_area(data, name, temps):
 def switched_stable(data, name, temps):
     """The saturated pairs of krypton's or xenon's switched polynomial, the
     Gibbs energy with its plain steps (see "stable" above)."""
-    import importlib.util
     import math
 
     import numpy as np
     from scipy import optimize
-    saved = sys.argv
-    sys.argv = [saved[0], data, "krypton" if name == "Krypton" else "xenon"]
-    found = importlib.util.spec_from_file_location("switched", os.path.join(HERE, "fit-switched-polynomial.py"))
-    sw = importlib.util.module_from_spec(found)
-    found.loader.exec_module(sw)
-    sys.argv = saved
-    path = os.path.join(data, name + ".txt")
-    coef = sw.read_coefficients(path)
+    sw, path, coef = load_switched(data, name)
     const, bands, bounds = {}, [], []
     with open(path) as f:
         for line in f:
