@@ -296,6 +296,14 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
     rec->IndexName = index;
     rec->Low = low;
     rec->High = high;
+    auto typed = [](const std::string& text) {
+      std::string t;
+      for (char c : text)
+        if (c != ' ' && c != '\t') t += c;
+      return t;
+    };
+    rec->LowText = typed(lowText);
+    rec->HighText = typed(highText);
     rec->LowerIndexName = LowerCase1252(index);
     TOwningLink<TSumRecord>* link = &Workspace.CurrentEquation->More().SumRecords;
     while (*link) link = &(*link)->Next;

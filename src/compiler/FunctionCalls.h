@@ -41,6 +41,10 @@ struct TSumRecord {
   std::string IndexName;
   int32_t Low = 0;
   int32_t High = 0;
+  // The limits as typed (blanks removed): a limit given by a name or an
+  // expression is shown as written, not as the value it had when compiled.
+  std::string LowText;
+  std::string HighText;
   std::string LowerIndexName;
   TOwningLink<TSumRecord> Next;
 };

@@ -696,8 +696,8 @@ TFormatList TFormulaTypesetter::AbsoluteValue(TFormatList l) const {
 // ---- Calls --------------------------------------------------------------------
 
 TFormatList TFormulaTypesetter::PutName(const std::string& name, TFormatList a,
-                                        bool isFuncName, int extra) const {
-  TFormatList n{NewFormatRec(name, BaseSize, fsBold)};
+                                        bool isFuncName, int extra, int style) const {
+  TFormatList n{NewFormatRec(name, BaseSize, style)};
   n.front().IsFuncName = isFuncName;
   AlignAxis(a, n);
   TFormatRec& rec = n.front();
@@ -711,16 +711,18 @@ TFormatList TFormulaTypesetter::PutName(const std::string& name, TFormatList a,
   return n;
 }
 
-TFormatList TFormulaTypesetter::JoinCall1(const std::string& name, TFormatList a) const {
+TFormatList TFormulaTypesetter::JoinCall1(const std::string& name, TFormatList a,
+                                          int style) const {
   Parenthesize(a);
-  return PutName(name, std::move(a), true);
+  return PutName(name, std::move(a), true, 2, style);
 }
 
 TFormatList TFormulaTypesetter::JoinRow(std::vector<TFormatList> parts,
-                                        const std::string& separator) const {
+                                        const std::string& separator,
+                                        int separatorStyle) const {
   TFormatList row = std::move(parts.front());
   for (size_t k = 1; k < parts.size(); ++k) {
-    TFormatList sep{NewFormatRec(separator, BaseSize, fsPlain)};
+    TFormatList sep{NewFormatRec(separator, BaseSize, separatorStyle)};
     ShiftH(sep, ListBox(row).Right - sep.front().Box.Left);
     AlignAxis(row, sep);
     ShiftH(parts[k], sep.front().Box.Right - ListBox(parts[k]).Left);
@@ -792,11 +794,8 @@ TFormatList TFormulaTypesetter::PropertyCall(const std::string& name, TFormatLis
   }
   AddHead(row);
   Parenthesize(row);
-  TFormatList out = PutName(name, std::move(row), true);
-  if (GreekPropertyName(name))
-    for (TFormatRec& r : out)
-      if (r.IsFuncName) r.Style = fsSymbol;
-  return out;
+  // rho, omega and beta are the Symbol font's letters, measured in it.
+  return PutName(name, std::move(row), true, 2, GreekPropertyName(name) ? fsSymbol : fsBold);
 }
 
 TFormatList TFormulaTypesetter::CallDisplay(const std::string& name,
@@ -1209,6 +1208,10 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
       HelpContext = 8;
       return l;
     }
+    // A file or tab name in quotes is drawn as written: its "_" and "-"
+    // are characters of the name, not a subscript and a dash.
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
+      return StringRecord(name.substr(1, name.size() - 2));
     return Single(name);
   };
   // An argument that holds a variable's number shows the variable.
@@ -1446,13 +1449,12 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         std::string name = FunctionDisplayName(w, sub);
         if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         if (w == fwOneArgumentFamily && sub == osUnitsOf) a = variableByNumber(std::move(a));
-        TFormatList call = JoinCall1(name, std::move(a));
-        if (w == fwOneArgumentFamily && sub == osGamma) {
-          // The gamma function is the capital Greek letter.
-          for (TFormatRec& r : call)
-            if (r.IsFuncName) { r.Text = "G"; r.Style = fsSymbol; }
-        }
-        stack.push_back(std::move(call));
+        // The gamma function is the capital Greek letter of the Symbol
+        // font, measured as it is drawn.
+        if (w == fwOneArgumentFamily && sub == osGamma)
+          stack.push_back(JoinCall1("G", std::move(a), fsSymbol));
+        else
+          stack.push_back(JoinCall1(name, std::move(a)));
         break;
       }
       case fwUserFunction: {
@@ -1665,8 +1667,13 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           else if (OperandHasArgument(x) && pos < code.size()) ++pos;
         }
         if (!sum) { ErrorCode = msgSyntaxError; break; }
+        // The limits as typed: a name or an expression, not its value.
+        const auto limit = [](const std::string& text, int32_t value) {
+          return text.empty() ? std::to_string(value) : text;
+        };
         stack.push_back(SumOrProduct(w == fwProductStart, sum->Expression, sum->IndexName,
-                                     std::to_string(sum->Low), std::to_string(sum->High)));
+                                     limit(sum->LowText, sum->Low),
+                                     limit(sum->HighText, sum->High)));
         break;
       }
       case fwIntegral: {
@@ -1834,7 +1841,25 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
           args.push_back(columnList(std::move(ops[1]), ref));
           args.push_back(std::move(ops[3]));
         }
-        pushCall(name, std::move(args), 3);
+        // The table's name and its separator first; the argument after it
+        // is moved right by 10/9 of its distance to the separator's right
+        // edge, which sets it a little apart from a long table name.
+        const std::string separator = std::string(1, ListSeparator) + " ";
+        TFormatList row = std::move(args[0]);
+        TFormatList sep{NewFormatRec(separator, BaseSize, fsPlain)};
+        ShiftH(sep, ListBox(row).Right - sep.front().Box.Left);
+        AlignAxis(row, sep);
+        const int tableRight = sep.front().Box.Right;
+        ShiftH(args[1], (tableRight - ListBox(args[1]).Left) * 10 / 9);
+        AlignAxis(sep, args[1]);
+        Append(row, std::move(sep));
+        Append(row, std::move(args[1]));
+        std::vector<TFormatList> rest;
+        rest.push_back(std::move(row));
+        rest.push_back(std::move(args[2]));
+        row = JoinRow(std::move(rest), separator);
+        Parenthesize(row);
+        stack.push_back(PutName(name, std::move(row), true, 3));
         break;
       }
       case fwTableValue: {
@@ -1937,10 +1962,7 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         std::vector<TFormatList> parts;
         parts.push_back(std::move(a));
         parts.push_back(std::move(b));
-        TFormatList row = JoinRow(std::move(parts), std::string(" \xD0 "));
-        for (TFormatRec& r : row)
-          if (r.Text == " \xD0 ") r.Style = fsSymbol;
-        stack.push_back(std::move(row));
+        stack.push_back(JoinRow(std::move(parts), std::string(" \xD0 "), fsSymbol));
         break;
       }
       case fwListFunction: {
@@ -2252,13 +2274,16 @@ TFormatList TFormulaTypesetter::SummandText(const std::string& text) const {
 }
 
 TFormatList TFormulaTypesetter::SumOrProduct(bool product, const std::string& summand,
-                                             const std::string& index, const std::string& lower,
+                                             const std::string& index, std::string lower,
                                              std::string upper) const {
-  // An upper limit with a subscript ends the subscript before its first operator.
-  const size_t us = upper.find('_');
-  if (us != std::string::npos) {
-    const size_t op = upper.find_first_of(std::string("+-/*)([]") + EnDash, us + 1);
-    if (op != std::string::npos) upper.insert(op, 1, '\x0B');
+  // A limit with a subscript ends the subscript before its first operator:
+  // N_max-1 lowers only "max". The lower limit is a typed expression as
+  // well, and gets the same.
+  for (std::string* limit : {&lower, &upper}) {
+    const size_t us = limit->find('_');
+    if (us == std::string::npos) continue;
+    const size_t op = limit->find_first_of(std::string("+-/*)([]") + EnDash, us + 1);
+    if (op != std::string::npos) limit->insert(op, 1, '\x0B');
   }
   TFormatRec low = NewFormatRec(index + "=" + lower, BaseSize - 3, fsPlain);
   TFormatRec high = NewFormatRec(upper, BaseSize - 3, fsPlain);

@@ -200,16 +200,20 @@ class TFormulaTypesetter {
   TFormatList Power(TFormatList b, TFormatList e) const;
   TFormatList SquareRoot(TFormatList l) const;
   TFormatList AbsoluteValue(TFormatList l) const;
-  TFormatList JoinCall1(const std::string& name, TFormatList a) const;
+  // Style is the name's: bold, or the Symbol font for a name that is a Greek
+  // letter (measured in the font it is drawn in).
+  TFormatList JoinCall1(const std::string& name, TFormatList a, int style = fsBold) const;
   TFormatList JoinCall2(const std::string& name, TFormatList a, TFormatList b,
                         bool withSeparator) const;
   TFormatList JoinCall3(const std::string& name, TFormatList a, TFormatList b,
                         TFormatList c) const;
   // Lists in a row, each after a separator record and aligned to it.
-  TFormatList JoinRow(std::vector<TFormatList> parts, const std::string& separator) const;
-  // A bold name in front of A (Extra units wider), A starting at its right.
+  TFormatList JoinRow(std::vector<TFormatList> parts, const std::string& separator,
+                      int separatorStyle = fsPlain) const;
+  // A bold name (or one in Style) in front of A (Extra units wider), A
+  // starting at its right.
   TFormatList PutName(const std::string& name, TFormatList a, bool isFuncName,
-                      int extra = 2) const;
+                      int extra = 2, int style = fsBold) const;
   // A relational operator (sub-codes 1 to 8) between A and B, parenthesized.
   TFormatList Relation(TFormatList a, TFormatList b, int32_t subCode) const;
   // A property function: name(substance, T = a, P = b) by argument kinds.
@@ -233,7 +237,7 @@ class TFormulaTypesetter {
   // SUM and PRODUCT: the big sign with the index and its lower limit under
   // it, the upper limit over it, and the summand typeset from its text.
   TFormatList SumOrProduct(bool product, const std::string& summand, const std::string& index,
-                           const std::string& lower, std::string upper) const;
+                           std::string lower, std::string upper) const;
   // The summand text of a SUM cut into measured name, number and operator
   // records (names through MakeDisplayName, "^" raising an exponent).
   TFormatList SummandText(const std::string& text) const;

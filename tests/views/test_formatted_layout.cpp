@@ -1112,7 +1112,8 @@ TEST_F(FormattedLayout, UnitsOfLocalsAndStringVariables) {
 
 TEST_F(FormattedLayout, TableFunctionsNameTheirTablesAndColumns) {
   T.Sources.TableName = [](int32_t ref) {
-    return ref == -1 ? std::string("'Lookup 1'") : ref == 2 ? std::string("'steam.lkt'") : std::string();
+    return ref == -1 ? std::string("'Lookup 1'") : ref == 2 ? std::string("'steam.lkt'")
+           : ref == 3 ? std::string("'steam_2-a.lkt'") : std::string();
   };
   T.Sources.ColumnName = [](int32_t, int32_t col) { return std::string(col == 2 ? "h" : "T"); };
   T.Sources.StringConstant = [](int32_t n) {
@@ -1125,6 +1126,24 @@ TEST_F(FormattedLayout, TableFunctionsNameTheirTablesAndColumns) {
   EXPECT_EQ(Shown(lk), "Lookup|(|'Lookup 1'|, |3|, |'h'|)|");
   // The bold name is 6·6 + 3 = 39 wide and 3 more.
   EXPECT_EQ(FindText(lk, "Lookup")->Box, (TFormatBox{0, 0, 42, 16}));
+  // The row is set apart from the table's name: in the row of arguments
+  // the name 'Lookup 1' (10·6 + 3 = 63) and ", " (2·6 + 3 = 15) end at 78,
+  // and the row argument, made at 0, moves by 78·10/9 = 86; after the name
+  // and "(" (42 + 10) it lies at 138..147, then ", " and 'h' (21) follow
+  // without gaps, and ")" 1 after.
+  EXPECT_EQ(FindText(lk, "'Lookup 1'")->Box, (TFormatBox{52, 0, 115, 16}));
+  EXPECT_EQ(FindText(lk, "3")->Box, (TFormatBox{138, 0, 147, 16}));
+  EXPECT_EQ(FindText(lk, "'h'")->Box, (TFormatBox{162, 0, 183, 16}));
+  EXPECT_EQ(lk[0].Box, (TFormatBox{0, 0, 194, 16}));
+  // A table's file name is drawn as written: "_" and "-" are its own
+  // characters, not a subscript and a dash (15 characters: 15·6 + 3).
+  const TFormatList named = Format({cwConstant, cwConstant, cwConstant, cwConstant, cwConstant,
+                                    fwLookup}, {1, 3, 3, 1, 1});
+  ASSERT_EQ(T.ErrorCode, 0);
+  const TFormatRec* file = FindText(named, "'steam_2-a.lkt'");
+  ASSERT_NE(file, nullptr) << Shown(named);
+  EXPECT_EQ(file->Kind, bkString);
+  EXPECT_EQ(file->Box.Right - file->Box.Left, 93);
   // A table that does not exist is error 66.
   EXPECT_TRUE(Format({cwConstant, cwConstant, cwConstant, cwConstant, cwConstant, fwLookup},
                      {1, 7, 3, 1, 1}).empty());
@@ -1522,6 +1541,105 @@ TEST_F(FormattedLayout, BracketedExponentsAreRaised) {
     }
     e = e->Next;
   }
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// A font whose Symbol letters are wider than its text letters, so that a
+// record measured in one font and drawn in the other shows.
+class TSymbolWiderMetrics : public TFormatMetrics {
+ public:
+  int CharWidth(unsigned char, int size, int style) const override {
+    return size / 2 + (style == fsSymbol ? 2 : 0);
+  }
+  int TextHeight(int size, int) const override { return size + 3; }
+};
+
+TEST(FormattedSymbolNames, NamesDrawnInTheSymbolFontAreMeasuredInIt) {
+  TSymbolWiderMetrics metrics;
+  TFormulaTypesetter t{metrics};
+  t.Sources.VariableName = [](int32_t) { return std::string("x"); };
+  TEquationRec eq;
+  // GAMMA_(x) is the capital gamma: "G" at 12 in the Symbol font is 8
+  // wide, + 3, + 2 as a name = 13; its parenthesis starts there (the width
+  // of the word "GAMMA", 5·6 + 3 + 2 = 35, would leave a gap).
+  eq.Code = {cwConstant, cwVariable, 1, fwOneArgumentFamily};
+  eq.Constants = {15};
+  const TFormatList g = t.FormatEquation(eq, 0, 0);
+  ASSERT_EQ(t.ErrorCode, 0);
+  ASSERT_GE(g.size(), 3u);
+  EXPECT_EQ(g[1].Text, "G");
+  EXPECT_EQ(g[1].Style, fsSymbol);
+  EXPECT_TRUE(g[1].IsFuncName);
+  EXPECT_EQ(g[1].Box, (TFormatBox{0, 0, 13, 16}));
+  const TFormatRec* open = nullptr;
+  for (const TFormatRec& r : g)
+    if (r.Text == "(") open = &r;
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->Box.Left, 13);
+
+  // Density "r" (rho), the humidity ratio "w" (omega), expansion "b"
+  // (beta): 8 + 3 + 2 = 13 in the Symbol font.
+  const int32_t kinds[4] = {0, 1, 0, 0};
+  for (const char* name : {"r", "w", "b"}) {
+    const TFormatList p = t.PropertyCall(name, TFormatList{t.NewFormatRec("'Water'", 12, fsPlain)},
+                                         {TFormatList{t.NewFormatRec("a", 12, fsPlain)}}, kinds);
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(p[1].Text, name);
+    EXPECT_EQ(p[1].Style, fsSymbol);
+    EXPECT_EQ(p[1].Box, (TFormatBox{0, 0, 13, 16})) << name;
+    EXPECT_EQ(p[3].Text, "(");
+    EXPECT_EQ(p[3].Box.Left, 13) << name;
+  }
+
+  // m∠a: the angle sign between blanks is 3·8 + 3 = 27 in the Symbol font.
+  eq.Code = {cwConstant, cwVariable, 1, cwVariable, 1, fwPolarToRect};
+  eq.Constants = {1};
+  const TFormatList polar = t.FormatEquation(eq, 0, 0);
+  ASSERT_EQ(polar.size(), 4u);
+  EXPECT_EQ(polar[2].Style, fsSymbol);
+  EXPECT_EQ(polar[2].Box, (TFormatBox{9, 0, 36, 16}));
+  EXPECT_EQ(polar[3].Box, (TFormatBox{36, 0, 45, 16}));
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST_F(FormattedLayout, SumLimitsShowAsTyped) {
+  // Limits given by name or by an expression are shown as written, not as
+  // the values they had when the equation was compiled.
+  const TBatchResult run = kovtest::SolveFresh(
+      "N = 3\nk_0 = 1\nN_b = 3\nx[1]=1\nx[2]=2\nx[3]=3\n"
+      "s2 = sum(x[i], i=1, N)\n"
+      "s3 = sum(x[i], i = N-1, N)\n"
+      "s4 = product(x[j], j=k_0+1, N_b)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  struct Case {
+    const char* Left;
+    std::string Shown;
+  } cases[] = {
+      {"s2=", "s2|  =  |S|i=1|N|(|x_i\xA0|)|"},
+      // "-" is drawn as a dash; blanks typed around it are not kept.
+      {"s3=", "s3|  =  |S|i=N\x96" "1|N|(|x_i\xA0|)|"},
+      // A subscript in a limit ends before the operator after it.
+      {"s4=", "s4|  =  |P|j=k_0\x0B+1|N_b|(|x_j\xA0|)|"},
+  };
+  for (const Case& c : cases) {
+    const TEquationRec* e = CompiledEquation(c.Left);
+    ASSERT_NE(e, nullptr) << c.Left;
+    const TFormatList l = T.FormatEquation(*e, 0, 0);
+    EXPECT_EQ(T.ErrorCode, 0) << c.Left;
+    EXPECT_EQ(Shown(l), c.Shown);
+  }
+  ResetEngineState();
 }
 
 }  // namespace
