@@ -479,7 +479,9 @@ std::vector<uint8_t> DecodeMtefText(const std::string& clipboardText) {
   static constexpr std::string_view alphabet =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
   std::vector<uint8_t> bytes;
-  for (size_t g = 0; g + 4 < s.size() && bytes.size() + 3 <= MtefBufferSize; g += 4) {
+  // A group is decoded only while more than four characters follow it (the
+  // three "a" appended count among them).
+  for (size_t g = 0; g + 8 < s.size() && bytes.size() + 3 <= MtefBufferSize; g += 4) {
     int v[4];
     for (int k = 0; k < 4; ++k) {
       const size_t p = alphabet.find(s[g + static_cast<size_t>(k)]);

@@ -128,10 +128,24 @@ TEST(MathTypeTranslate, FailuresOfTheTranslation) {
 }
 
 TEST(MathTypeTranslate, InspectionDecodesGroupsOfFour) {
-  // "abcd" is 0, 1, 2, 3: (0 + 64) mod 256, (0 + 32), (0 + 12).
-  EXPECT_EQ(MtefInspectionText("abcd"), "64 32 12 ");
-  EXPECT_EQ(MtefInspectionText("% ab\r\ncd"), "64 32 12 ") << "markers and line ends go";
-  EXPECT_EQ(MtefInspectionText("x"), "") << "too short for a group";
+  // "abcd" is 0, 1, 2, 3: (0 + 64) mod 256, (0 + 32), (0 + 12); "efgh" is
+  // 4, 5, 6, 7: 68, 97, 28; "Z9+-" is 51, 61, 62, 63: 115, 239, 255. A group
+  // is read only while more than four characters (with the "aaa" appended)
+  // follow it.
+  const struct {
+    const char* Text;
+    const char* Bytes;
+  } cases[] = {
+      {"abcd", ""},
+      {"abcdefgh", "64 32 12 "},
+      {"abcdefghi", "64 32 12 "},
+      {"abcdefghij", "64 32 12 68 97 28 "},
+      {"% abcd\r\n% efgh", "64 32 12 "},  // markers and line ends go
+      {"x", ""},
+      // The editor's first line goes when "MathType" begins at its third character.
+      {"xxMathType!MTEF!5!1!+-\r\n% Z9+-\r\n% efgh\r\n% ijkl\r\n", "115 239 255 68 97 28 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MtefInspectionText(c.Text), c.Bytes) << c.Text;
 }
 
 // No equation editor runs on this platform: the hand-over says so.

@@ -26,6 +26,7 @@
 #include "core/ui/PrintDevice.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "core/CheckedMath.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -33,11 +34,14 @@
 #include "core/Records.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
+#include "core/ui/FrameAccess.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "solver/EquationError.h"
 #include "views/LatexReport.h"
+#include "views/MathTypeTranslate.h"
 #include "views/ui/FormattedCanvas.h"
 
 namespace kov {
@@ -108,9 +112,16 @@ TFormattedForm::TFormattedForm(QMdiArea* area) : TGForm(area) {
     View.ShowVariableUnits = !View.ShowVariableUnits;
     Refresh();
   });
-  connect(copyPic_, &QAction::triggered, this, [this] { CopytoClip(); });
+  connect(copyPic_, &QAction::triggered, this, [this] { CopyPicClick(); });
   connect(copyLatex_, &QAction::triggered, this, [this] { CopyasLaTeX1Click(); });
   connect(copyMathType_, &QAction::triggered, this, [this] { CopyasMathType1Click(); });
+  // Inside the frame the window becomes the active child through its
+  // sub-window, which gives the form no activation event of its own; the
+  // sub-window turns active before the press that activated it arrives.
+  if (QMdiSubWindow* sub = SubWindow())
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+      if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) FormActivate();
+    });
   resize(640, 420);
 }
 
@@ -201,6 +212,17 @@ void TFormattedForm::showEvent(QShowEvent* event) {
 
 void TFormattedForm::closeEvent(QCloseEvent* event) { TGForm::closeEvent(event); }
 
+bool TFormattedForm::event(QEvent* event) {
+  // A free-standing window is activated as a window of its own.
+  if (event->type() == QEvent::WindowActivate && IsFreeStanding()) FormActivate();
+  return TGForm::event(event);
+}
+
+void TFormattedForm::FormActivate() {
+  if (Program.Printing) return;
+  activatedAt_ = UI().TickCount();
+}
+
 void TFormattedForm::keyPressEvent(QKeyEvent* event) {
   QScrollBar* v = scroll_->verticalScrollBar();
   QScrollBar* h = scroll_->horizontalScrollBar();
@@ -223,6 +245,9 @@ void TFormattedForm::keyPressEvent(QKeyEvent* event) {
 
 void TFormattedForm::MousePress(QPoint p) {
   dragging_ = draggingComment_ = false;
+  TFrameAccess* frame = RunningFrame();
+  if (frame && frame->ActiveChild() != this) return;
+  if (UI().TickCount() - activatedAt_ < ClickGuardMs) return;
   dragItem_ = View.ItemAt(p.x(), p.y());
   if (dragItem_ >= 0) {
     dragging_ = true;
@@ -486,6 +511,18 @@ void TFormattedForm::CopytoClip() {
   View.UnselectAll();
   suppressPaint_ = false;
   canvas_->update();
+}
+
+void TFormattedForm::CopyPicClick() {
+  if (!(IsShiftDown() && IsCtrlDown())) {
+    CopytoClip();
+    return;
+  }
+  // Lines on this system's clipboard end with a line feed alone; the text
+  // form of the editor's equations is read with carriage-return line feeds.
+  QString text = QGuiApplication::clipboard()->text();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  QGuiApplication::clipboard()->setText(QString::fromLatin1(MtefInspectionText(text.toStdString())));
 }
 
 void TFormattedForm::CopyasLaTeX1Click() {

@@ -57,6 +57,10 @@ class TFormattedForm : public TGForm {
 
   // The mouse in document coordinates: a press and release within a pixel
   // toggles the item's selection; a longer drag moves it.
+  // A press counts only while this window is the frame's active child and
+  // not within ClickGuardMs of its activation: the click that brings the
+  // window forward neither selects nor drags.
+  static constexpr uint32_t ClickGuardMs = 100;
   void MousePress(QPoint p);
   void MouseMove(QPoint p);
   void MouseRelease(QPoint p);
@@ -69,6 +73,10 @@ class TFormattedForm : public TGForm {
   QAction* CopyPicItem() const { return copyPic_; }
   QAction* CopyLatexItem() const { return copyLatex_; }
   QAction* CopyMathTypeItem() const { return copyMathType_; }
+  // "Copy as KOV picture": with Shift and Ctrl held, the inspection of the
+  // equation editor's text form on the clipboard (its bytes as decimal
+  // numbers, back on the clipboard as text); otherwise CopytoClip.
+  void CopyPicClick();
   QAction* ConstantUnitsItem() const { return constUnits_; }
   QAction* VariableUnitsItem() const { return varUnits_; }
 
@@ -101,8 +109,10 @@ class TFormattedForm : public TGForm {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  void FormActivate();
   void ApplyContentSize();
   QMimeData* PictureMime(const QImage& image, const QByteArray& svg) const;
 
@@ -122,6 +132,7 @@ class TFormattedForm : public TGForm {
   QPoint dragStart_, dragPoint_;
   bool suppressPaint_ = false;
   bool closing_ = false;
+  uint32_t activatedAt_ = 0;  // tick count of the last activation
 };
 
 // Opens the window (made on first use) after compiling the equations; false

@@ -23,9 +23,9 @@ int ScreenDpi() {
 
 }  // namespace
 
-void PrintFormattedEquations(const TFormattedView& view) {
+int PrintFormattedEquations(const TFormattedView& view) {
   auto* device = dynamic_cast<TQtPrintDevice*>(Commands.Print.Job.Device);
-  if (!device) return;
+  if (!device) return -1;
   const int ppi = std::max(1, Commands.Print.Job.PrintPixelsPerInch);
   const double scale = ppi / 96.0;
   const int unit = std::max(1, ppi / ScreenDpi());
@@ -63,7 +63,11 @@ void PrintFormattedEquations(const TFormattedView& view) {
   }
   TFormattedPass pass(metrics, canvas, printed, opt);
   pass.Run();
-  Commands.Print.Job.PrintLine = (pass.Y + lh - 1) / lh;
+  // Back to lines: the line the printout ended in. Whatever prints next moves
+  // on a line before it draws; counting a part line as a whole one would push
+  // that move past the foot of the page and leave a page with only its header.
+  Commands.Print.Job.PrintLine = pass.Y / lh;
+  return pass.Y;
 }
 
 }  // namespace kov

@@ -960,8 +960,8 @@ std::vector<double> LineBottoms(QTextDocument& doc) {
 
 }  // namespace
 
-void TReportForm::Print() {
-  if (!JobDevice()) return;
+int TReportForm::Print() {
+  if (!JobDevice()) return -1;
   std::unique_ptr<QTextDocument> copy(edit_->document()->clone());
   copy->setDocumentMargin(0);
   // The report is laid out at the screen's resolution and drawn scaled to
@@ -973,7 +973,7 @@ void TReportForm::Print() {
   const int left = RoundHalfAwayToInt(Commands.Print.Job.PrintPixelsPerInch * 0.5);
   const int inset = RoundHalfAwayToInt(Commands.Print.Job.PrintPixelsPerInch * 0.25);
   const double width = (Commands.Print.Job.PrintPageWidth - left - inset) / scale;
-  if (width <= 0) return;
+  if (width <= 0) return -1;
   copy->setTextWidth(width);
   const std::vector<double> bottoms = LineBottoms(*copy);
   const double end = bottoms.empty() ? 0 : bottoms.back();
@@ -981,6 +981,7 @@ void TReportForm::Print() {
   double from = 0;  // what is printed of the document, in its units
   int top = JobLineTop();
   bool freshPage = false;  // nothing of the report above Top on this page
+  int ended = -1;
   while (from < end && !JobStopped()) {
     // The lines that fit between Top and the foot of the page; at least
     // one on a page that has nothing else above it.
@@ -1016,10 +1017,14 @@ void TReportForm::Print() {
       top = JobLineTop();
       freshPage = true;
     } else {
-      // The job goes on below the last line printed.
-      Commands.Print.Job.PrintLine = static_cast<int32_t>(std::ceil(bottom / std::max(1, static_cast<int>(Commands.Print.Job.PrintLineHeight))));
+      // The job goes on from the line the report ended in: what prints next
+      // moves on a line before it draws (a part line counted whole would
+      // push that move onto a page of its own).
+      Commands.Print.Job.PrintLine = static_cast<int32_t>(std::floor(bottom / std::max(1, static_cast<int>(Commands.Print.Job.PrintLineHeight))));
+      ended = static_cast<int>(std::floor(bottom));
     }
   }
+  return ended;
 }
 
 bool TReportForm::PrintTo(QPrinter& printer, int* pages) {

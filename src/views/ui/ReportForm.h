@@ -145,8 +145,10 @@ class TReportForm : public TGForm {
   void FilePrint();
   // Prints the report's rich text into the running print job, from its
   // current line on; a report longer than the page goes on over new pages,
-  // cut between lines.
-  void Print();
+  // cut between lines. Returns the y, in device pixels, where the report's
+  // last line ended (-1 when nothing was printed); the job's PrintLine is then
+  // the line that y lies in.
+  int Print();
   // The report as a job of its own ("KOV Report Window") on Printer (a PDF
   // file needs no printer); Pages counts the pages.
   bool PrintTo(QPrinter& printer, int* pages = nullptr);

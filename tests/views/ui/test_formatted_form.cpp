@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -16,16 +17,28 @@
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
 #include "core/ui/PrintDevice.h"
+#include "core/CoreHooks.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "views/LatexReport.h"
 #include "views/ui/FormattedForm.h"
+#include "views/ui/FormattedPrint.h"
 
 namespace kov {
 namespace {
 
+// A clock that moves a second at every reading unless the test holds it.
+class ClockInterface : public THeadlessInterface {
+ public:
+  uint32_t Now = 1000000;
+  bool Held = false;
+  uint32_t TickCount() override { return Held ? Now : (Now += 1000); }
+};
+
 class FormattedFormTest : public kovtest::FrameTest {
  protected:
+  THeadlessInterface& Interface() override { return clock; }
+  ClockInterface clock;
   TFormattedForm* Open(const std::string& text) {
     Type(text);
     Trigger("FormattedEquations1");
@@ -107,6 +120,37 @@ TEST_F(FormattedFormTest, ClickTogglesAndDragMoves) {
   form->View.State(key).Selected = true;
   Click(form->Canvas(), QPoint(690, 490), QPoint(690, 490));
   EXPECT_FALSE(form->IsSelected(false));
+}
+
+// The click that activates the window (another one being active) neither
+// selects nor drags; the window takes clicks again 100 ms after it became
+// the active one.
+TEST_F(FormattedFormTest, TheActivatingClickDoesNotSelect) {
+  TFormattedForm* form = Open("x = 1\ny = x + 2\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  const TFormatObjectKey key = TFormattedView::KeyOf(form->View.Items[1]);
+  const QPoint c = Centre(form->View.Items[1]);
+  QMdiArea* area = form->SubWindow()->mdiArea();
+  area->setActiveSubWindow(Equations()->SubWindow());
+  kovtest::FlushEvents();
+  ASSERT_EQ(frame->ActiveChild(), Equations());
+  // A press on the window while another one is active: it either reaches a
+  // window that is not the active one or activates it first.
+  clock.Held = true;
+  Click(form->Canvas(), c, c);
+  EXPECT_FALSE(form->View.State(key).Selected) << "not the active window";
+  area->setActiveSubWindow(form->SubWindow());
+  ASSERT_EQ(frame->ActiveChild(), form);
+  clock.Now += 99;
+  Click(form->Canvas(), c, c);
+  EXPECT_FALSE(form->View.State(key).Selected) << "the click that activated it";
+  Click(form->Canvas(), c, c + QPoint(30, 12));
+  EXPECT_EQ(form->View.State(key).DX, 0) << "nor does it drag";
+  clock.Now += 1;
+  Click(form->Canvas(), c, c);
+  EXPECT_TRUE(form->View.State(key).Selected) << "the next click selects";
+  clock.Held = false;
 }
 
 TEST_F(FormattedFormTest, JumpSelectsTheEquationTextInTheEquationsWindow) {
@@ -254,6 +298,43 @@ TEST_F(FormattedFormTest, AFailedEquationEditorCopyStillConsumesTheSelection) {
   EXPECT_FALSE(form->IsSelected(false));
 }
 
+// "Copy as KOV picture" with Shift and Ctrl held decodes the equation
+// editor's text form on the clipboard into its bytes (as decimal numbers);
+// this system's clipboard lines end with a line feed alone. Without the
+// keys the item copies the picture.
+TEST_F(FormattedFormTest, CopyPictureWithShiftAndCtrlInspectsTheEditorText) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  static int held = 0;  // bit 1 Ctrl, bit 2 Shift
+  const TModifierKeyState before = CoreHooks().ModifierKeyState;
+  CoreHooks().ModifierKeyState = [](int which) { return (held >> which & 1) != 0; };
+  const QString editorText = QStringLiteral("xxMathType!MTEF!5!1!+-\n% Z9+-\n% efgh\n% ijkl\n");
+  QClipboard* clip = QGuiApplication::clipboard();
+  const struct {
+    int Held;
+    bool Inspects;
+  } cases[] = {{6, true}, {2, false}, {4, false}, {0, false}};
+  for (const auto& c : cases) {
+    held = c.Held;
+    clip->setText(editorText);
+    form->View.State(TFormattedView::KeyOf(form->View.Items[1])).Selected = true;
+    form->PreparePopup(QPoint(0, 0));
+    ASSERT_TRUE(form->CopyPicItem()->isEnabled());
+    form->CopyPicItem()->trigger();
+    kovtest::FlushEvents();
+    if (c.Inspects) {
+      // Z9+- is 51 61 62 63: 115, 239, 255; efgh 4 5 6 7: 68, 97, 28; ijkl is
+      // followed only by the "aaa" appended and is not read.
+      EXPECT_EQ(clip->text(), QStringLiteral("115 239 255 68 97 28 ")) << c.Held;
+    } else {
+      EXPECT_FALSE(clip->image().isNull()) << c.Held << ": the picture copy";
+      EXPECT_FALSE(form->IsSelected(false)) << c.Held;
+    }
+  }
+  CoreHooks().ModifierKeyState = before;
+}
+
 TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
   TFormattedForm* form = Open("x = 1\ny = x/2 + 3\nlongname_with_subscript = 7\n");
   ASSERT_NE(form, nullptr);
@@ -284,6 +365,45 @@ TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
   EXPECT_TRUE(text.contains(QStringLiteral("longname"))) << text.toStdString();
   // The window's own selection is not printed as a highlight and stays.
   EXPECT_FALSE(form->IsSelected(false));
+}
+
+// The printout hands the job back the line its drawing ended in, not the
+// one below: whatever prints next moves on a line before it draws, and a
+// printout ending above the last three lines of a page leaves that move on
+// the page (no page with only its header follows, as after the print
+// dialog's Formatted Equations alone).
+TEST_F(FormattedFormTest, PrintingEndsOnTheLineItsDrawingEndedIn) {
+  TFormattedForm* form = Open("x = 1\ny = x/2 + 3\n");
+  ASSERT_NE(form, nullptr);
+  kovtest::TTempFolder dir{"formatted-lines"};
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString((dir.Path() / "lines.pdf").string()));
+  Commands.Print.Job = TPrintJobState{};
+  TQtPrintDevice device(printer);
+  int within = 0, checked = 0;
+  ASSERT_TRUE(RunPrintJob(device, "formatted.kov", 1, [&](TQtPrintDevice&) {
+    TPrintJobState& j = Commands.Print.Job;
+    const int lh = j.PrintLineHeight;
+    ASSERT_GT(lh, 0);
+    for (int s = 5; s < j.LinesPerPage - 6; ++s) {
+      j.PrintLine = s;
+      const int32_t page = j.PrintPageNo;
+      const int end = PrintFormattedEquations(form->View);
+      ASSERT_GT(end, s * lh) << s;
+      if (j.PrintPageNo != page) break;  // the printout itself went on to a new page
+      EXPECT_LE(j.PrintLine * lh, end) << s;
+      EXPECT_GT((j.PrintLine + 1) * lh, end) << s;
+      if (end % lh != 0) ++within;
+      if (end < (j.LinesPerPage - 3) * lh) {  // ended above the last three lines
+        AdvancePrintLine(1);
+        EXPECT_EQ(j.PrintPageNo, page) << s << ": the next line is on the page";
+        ++checked;
+      }
+    }
+  }));
+  EXPECT_GT(within, 0) << "a printout that ends inside a line";
+  EXPECT_GT(checked, 0);
 }
 
 // An equation and a comment the user dragged print where they were dragged
