@@ -343,9 +343,17 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
       drawn.Left -= 3;
       drawn.Right += 3;
       x += state.DX;
+      Pieces_ = 0;
       while (!list.empty()) {
         BreakPrintedEquation(list, x, y, h);
         x = LeftX * 4 / 3 + state.DX;
+      }
+      // A trailing comment, or a statement that shares the source line,
+      // follows the last piece of a broken statement.
+      if (Pieces_ > 1) {
+        LastItemBox_ = Moved(LastPiece_, -state.DX, -state.DY);
+        LastItemBox_.Left -= 3;
+        LastItemBox_.Right += 3;
       }
     } else {
       drawn = Moved(Painter.DrawFormattedEqn(list, x + state.DX, state.DY, Depth_), x, 0);
@@ -365,7 +373,7 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
     AddItem(item, s->LineNumber);
     if (state.Selected && !Opt.Printing && !Opt.CopyingPicture)
       Painter.InverttheRect(drawn, state.DX, state.DY);
-    LastItemBox_ = drawn;
+    if (!Opt.Printing || Pieces_ < 2) LastItemBox_ = drawn;
     LastStatement_ = s;
   }
   if (!Opt.CopyingPicture) CloseLine();
@@ -374,7 +382,9 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
 void TFormattedPass::BreakPrintedEquation(TFormatList& list, int x, int& y, int height) {
   const int limit = Opt.PageWidth - Opt.LeftMargin - Opt.RightMargin / 2;
   const int width = Typesetter.GetWidth(list) - list.front().Box.Left;
+  ++Pieces_;
   if (x + CommentShift_ + width <= limit || list.size() < 3) {
+    LastPiece_ = Moved(ListBox(list), x - list.front().Box.Left, y);
     Painter.DrawFormattedEqn(list, x - list.front().Box.Left, y, Depth_);
     list.clear();
     return;
@@ -397,6 +407,7 @@ void TFormattedPass::BreakPrintedEquation(TFormatList& list, int x, int& y, int 
     }
   }
   if (keep == 0 || keep >= list.size()) {
+    LastPiece_ = Moved(ListBox(list), x - left, y);
     Painter.DrawFormattedEqn(list, x - left, y, Depth_);
     list.clear();
     return;
@@ -874,7 +885,10 @@ bool TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
   // that one's text (two comments after one statement), goes on after it.
   if (CommentEndValid_ && y == CommentEndY_ && x <= CommentEndX_)
     x = CommentEndX_ + RoundHalfAwayToInt(12.5 * Opt.PixelsPerInch / 96.0);
-  int cx = x, cy = y, widest = x, left = x, lineStart = x;
+  int cx = x, cy = y, widest = x, left = x, lineStart = x, top = y;
+  // Where wrapped lines go on: under the comment's start, or at the left
+  // edge when not even a word fits there.
+  int wrapX = x;
   char lastChar = ' ';
   TCommentScript script;
   // Every new line of the comment, wrapped or written, moves the drawing
@@ -906,9 +920,22 @@ bool TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
       // Whether the word fits is measured without the blank after it, and
       // blanks alone never start a new line.
       const size_t shown = word.find_last_not_of(' ');
-      if (shown != std::string::npos &&
-          cx + Painter.Canvas->TextWidth(word.substr(0, shown + 1)) > right && cx > lineStart)
-        newLine(x);
+      const int w = shown == std::string::npos ? 0 : Painter.Canvas->TextWidth(word.substr(0, shown + 1));
+      if (w > 0 && cx + w > right && cx > lineStart) newLine(wrapX);
+      if (w > 0 && cx + w > right && cx == lineStart && cx > LeftX) {
+        // A comment far right (beside a wide statement) goes on at the left
+        // edge, from its first word on a line below the statement.
+        wrapX = LeftX;
+        left = std::min(left, LeftX);
+        if (cx == x && cy == y) {
+          cy = std::max(cy, Y + 2 - step);  // below the statement, however tall
+          newLine(LeftX);
+          top = cy;
+          widest = LeftX;
+        } else {
+          cx = lineStart = LeftX;
+        }
+      }
       if (!word.empty()) {
         cx += DrawCommentWord(word, cx + state.DX, cy + state.DY, lastChar, script);
         lastChar = word.back();
@@ -937,7 +964,7 @@ bool TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
   }
   Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
   Painter.MaxX = std::max(Painter.MaxX, widest);
-  state.Box = {left - 2, y, widest + 2, cy + lineHeight};
+  state.Box = {left - 2, top, widest + 2, cy + lineHeight};
   state.Drawn = true;
   CommentEndValid_ = true;
   CommentEndX_ = cx;

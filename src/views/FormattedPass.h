@@ -172,6 +172,9 @@ class TFormattedPass {
   bool CommentEndValid_ = false;
   int CommentEndX_ = 0, CommentEndY_ = 0;
   TFormatBox LastItemBox_{};
+  // Printing: the pieces a statement was broken into and the last one's box.
+  int Pieces_ = 0;
+  TFormatBox LastPiece_{};
   TEquationRec* LastStatement_ = nullptr;
   int CurrentRoutine_ = 0;
 };

@@ -392,11 +392,11 @@ TEST_F(FormattedPassTest, PrintedLongEquationsBreakBeforeAnOperator) {
 TEST_F(FormattedPassTest, PrintedBrokenStatementsTakeTheRoomOfAllTheirPieces) {
   std::string sum = "y = 1";
   for (int i = 2; i <= 60; ++i) sum += " + " + std::to_string(i);
-  const TBatchResult run = kovtest::SolveFresh(sum + "\nz = y\n", true);
+  const TBatchResult run = kovtest::SolveFresh(sum + " \"the sum\"\nz = y\n", true);
   ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
   TFormatPassOptions opt;
   opt.Printing = true;
-  opt.PageWidth = 120;
+  opt.PageWidth = 200;
   opt.LeftMargin = 12;
   opt.RightMargin = 10;
   opt.StartY = 0;
@@ -405,15 +405,36 @@ TEST_F(FormattedPassTest, PrintedBrokenStatementsTakeTheRoomOfAllTheirPieces) {
   // The pieces of y are drawn before the "z" of the next statement; the
   // next statement's top lies below the bottom of the last piece's text
   // (size + 3 pixels high).
-  int pieces = 0, lastY = -100, lastPieceBottom = -1;
+  const uint32_t commentColour = ColorOfIndexRGB(Settings.Preferences.CommentColour2);
+  int pieces = 0, lastY = -100, lastPieceBottom = -1, lastPieceRight = -1;
+  std::vector<TFormatBox> comment;
   for (const auto& t : Canvas.Texts) {
+    const TFormatBox box{t.X, t.Y, t.X + static_cast<int>(t.Text.size()) * (t.Size / 2), t.Y + t.Size + 3};
+    if (t.Colour == commentColour) {
+      comment.push_back(box);
+      continue;
+    }
     if (t.Text.find('z') != std::string::npos) break;
-    if (t.Y > lastY + 5) ++pieces;
+    if (t.Y > lastY + 5) {
+      ++pieces;
+      lastPieceRight = -1;
+    }
     lastY = std::max(lastY, t.Y);
-    lastPieceBottom = std::max(lastPieceBottom, t.Y + t.Size + 3);
+    lastPieceBottom = std::max(lastPieceBottom, box.Bottom);
+    lastPieceRight = std::max(lastPieceRight, box.Right);
   }
   EXPECT_GE(pieces, 10);
   EXPECT_GE(View.Items[1].Box.Top, lastPieceBottom) << pieces << " pieces";
+  // The comment after the statement is on the page (200 - 10), beside its
+  // last piece or below it, and above the next statement.
+  ASSERT_FALSE(comment.empty()) << Joined(Canvas.Texts);
+  for (const TFormatBox& b : comment) {
+    EXPECT_LE(b.Right, 190);
+    EXPECT_TRUE(b.Top >= lastPieceBottom || (b.Left > lastPieceRight && b.Top >= lastY))
+        << b.Left << "," << b.Top << " last piece " << lastY << ".." << lastPieceBottom << " right "
+        << lastPieceRight;
+    EXPECT_LE(b.Bottom, View.Items[1].Box.Top);
+  }
 }
 
 TEST_F(FormattedPassTest, SkippedConditionalStatementsCloseThePass) {
@@ -611,15 +632,21 @@ TEST_F(FormattedPassTest, CommentsTakeTheRoomTheyAreDrawnIn) {
     const char* Why;
     std::string Text;
     int CommentLines;  // at least so many lines of comment text
+    int PageWidth = 1000;
   } cases[] = {
       {"a comment on its own line that wraps", "a = 1\n\"" + sentence + "\"\nb = 2\n", 2},
       {"a comment before its statement that wraps", "\"" + sentence + "\" b = 2\nc = 3\n", 2},
       {"a trailing comment that wraps", "x = 1 \"" + sentence + "\"\ny = 2\n", 2},
       {"a line break in a trailing comment", "x = 1 \"first\nsecond\"\ny = 2\n", 2},
+      // "w = 1000000 + 2000000" (shown as 2x10^6) ends near 200: not a word
+      // of the comment fits beside it before 250 - 40.
+      {"a trailing comment beside a statement as wide as the window",
+       "w = 1000000 + 2000000 \"trailing words\"\nv = 2\n", 1, 250},
       {"two trailing comments", "x = 1 \"first trailing\" \"second trailing\"\ny = 2\n", 1},
   };
-  const int pageWidth = 1000, margin = 40;
+  const int margin = 40;
   for (const Case& c : cases) {
+    const int pageWidth = c.PageWidth;
     const TBatchResult run = kovtest::SolveFresh(c.Text, true);
     ASSERT_EQ(run.ExitCode, 0) << c.Why << ": " << run.ErrorOutput;
     Canvas = {};
