@@ -622,8 +622,8 @@ void TFormattedPass::DrawModuleSection(int problemIndex) {
   }
   DrawEquationList(p->Model.EquationList, 0, p);
   if (ErrorCode) return;
-  if (inText && p->Model.TextEnd <= static_cast<int>(Text_->size()))
-    DrawEquationList(nullptr, 0, nullptr, LineOf(p->Model.TextEnd));
+  if (inText && p->Model.TextEnd <= static_cast<int>(Text_->size()) && LastStatement_)
+    DrawCommentsUpTo(LastStatement_->EndPos, LineStarts_[static_cast<size_t>(LineOf(p->Model.TextEnd))]);
   if (end) {
     AdvanceFormattedLines(FormatLineStep / 2);
     DrawBlockHeader(false, problemIndex);
