@@ -781,6 +781,16 @@ TEST(FormattedComments, UnitExponentsAreRaised) {
       {"[m2s]", "[m2s]"},              // a letter after the digit: a name
   };
   for (const auto& c : cases) EXPECT_EQ(RaiseUnitExponents(c.In), c.Out) << c.In;
+  // A number may start with the decimal separator of the settings, and only
+  // with that one.
+  const char separator = Settings.DecimalSeparator;
+  Settings.DecimalSeparator = '.';
+  EXPECT_EQ(RaiseUnitExponents("[m.5]"), "[m^.5]");
+  EXPECT_EQ(RaiseUnitExponents("[m,5]"), "[m,5]");
+  Settings.DecimalSeparator = ',';
+  EXPECT_EQ(RaiseUnitExponents("[m,5]"), "[m^,5]");
+  EXPECT_EQ(RaiseUnitExponents("[m.5]"), "[m.5]");
+  Settings.DecimalSeparator = separator;
 }
 
 // With the variables' units shown, a comment that starts with units (which
