@@ -192,7 +192,10 @@ void TFormattedPass::AdvanceFormattedLines(int p) {
   p = (p + 1) / 2 * 2;
   const int half = std::max(1, FormatLineStep / 2);
   const int lines = (2 * p + FormatLineStep - 1) / std::max(1, FormatLineStep);
-  if (Y >= Opt.PageHeight - 3 * FormatLineStep / 2 && Opt.NewPage) Y = Opt.NewPage();
+  if (Y >= Opt.PageHeight - 3 * FormatLineStep / 2 && Opt.NewPage) {
+    Y = Opt.NewPage();
+    CommentEndValid_ = false;  // a comment on the new page stands alone
+  }
   Y += lines * half;
 }
 
@@ -236,6 +239,7 @@ void TFormattedPass::Run() {
   CommentCursor_ = 0;
   BookmarkIndex_ = 0;
   LinePending_ = CommentOnLine_ = false;
+  CommentEndValid_ = false;
   CommentShift_ = 0;
   LastStatement_ = nullptr;
   AdvanceFormattedLines(FormatLineStep);
@@ -339,9 +343,17 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
       drawn.Left -= 3;
       drawn.Right += 3;
       x += state.DX;
+      Pieces_ = 0;
       while (!list.empty()) {
         BreakPrintedEquation(list, x, y, h);
         x = LeftX * 4 / 3 + state.DX;
+      }
+      // A trailing comment, or a statement that shares the source line,
+      // follows the last piece of a broken statement.
+      if (Pieces_ > 1) {
+        LastItemBox_ = Moved(LastPiece_, -state.DX, -state.DY);
+        LastItemBox_.Left -= 3;
+        LastItemBox_.Right += 3;
       }
     } else {
       drawn = Moved(Painter.DrawFormattedEqn(list, x + state.DX, state.DY, Depth_), x, 0);
@@ -361,7 +373,7 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
     AddItem(item, s->LineNumber);
     if (state.Selected && !Opt.Printing && !Opt.CopyingPicture)
       Painter.InverttheRect(drawn, state.DX, state.DY);
-    LastItemBox_ = drawn;
+    if (!Opt.Printing || Pieces_ < 2) LastItemBox_ = drawn;
     LastStatement_ = s;
   }
   if (!Opt.CopyingPicture) CloseLine();
@@ -370,7 +382,9 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
 void TFormattedPass::BreakPrintedEquation(TFormatList& list, int x, int& y, int height) {
   const int limit = Opt.PageWidth - Opt.LeftMargin - Opt.RightMargin / 2;
   const int width = Typesetter.GetWidth(list) - list.front().Box.Left;
+  ++Pieces_;
   if (x + CommentShift_ + width <= limit || list.size() < 3) {
+    LastPiece_ = Moved(ListBox(list), x - list.front().Box.Left, y);
     Painter.DrawFormattedEqn(list, x - list.front().Box.Left, y, Depth_);
     list.clear();
     return;
@@ -393,6 +407,7 @@ void TFormattedPass::BreakPrintedEquation(TFormatList& list, int x, int& y, int 
     }
   }
   if (keep == 0 || keep >= list.size()) {
+    LastPiece_ = Moved(ListBox(list), x - left, y);
     Painter.DrawFormattedEqn(list, x - left, y, Depth_);
     list.clear();
     return;
@@ -400,14 +415,19 @@ void TFormattedPass::BreakPrintedEquation(TFormatList& list, int x, int& y, int 
   TFormatList first(list.begin(), list.begin() + static_cast<long>(keep));
   TFormatList rest(list.begin() + static_cast<long>(keep), list.end());
   // The head's box covered the whole statement: each piece gets its own.
+  const int statementTop = list.front().Box.Top;
   first.front().Box = ListBox(first);
   Painter.DrawFormattedEqn(first, x - left, y, Depth_);
+  // The next piece goes 1.2 lines of the statement lower and the drawing
+  // position moves with it, so that it stays at the bottom of the last piece
+  // and what follows starts below it.
   const int before = Y;
-  AdvanceFormattedLines(height);
-  const int step = RoundHalfAwayToInt(1.2 * height);
-  if (Y < before) y = Y - rest.front().Box.Top - height;  // a new page began
-  else y += step;
+  AdvanceFormattedLines(RoundHalfAwayToInt(1.2 * height));
+  if (Y < before) y = Y - statementTop - height;  // a new page began
+  else y += Y - before;
   AddHead(rest);
+  // The rest keeps the statement's top, by which its pieces are placed.
+  rest.front().Box.Top = std::min(rest.front().Box.Top, statementTop);
   list = std::move(rest);
 }
 
@@ -590,6 +610,11 @@ void TFormattedPass::DrawModuleSection(int problemIndex) {
   Typesetter.Sources = WorkspaceFormatSources();
   const bool header = ObjectWanted({TFormatObject::ModuleHeader, nullptr, problemIndex});
   const bool end = ObjectWanted({TFormatObject::ModuleEnd, nullptr, problemIndex});
+  // The comments written above the header come before it, and those after
+  // the last statement before the end line, where the text has them. A
+  // Module read from a library has no place in the text.
+  const bool inText = p->Model.TextStart >= 0 && p->Model.TextStart < p->Model.TextEnd;
+  if (inText) DrawEquationList(nullptr, 0, nullptr, LineOf(p->Model.TextStart));
   CloseLine();
   if (header) {
     DrawBlockHeader(true, problemIndex);
@@ -597,6 +622,8 @@ void TFormattedPass::DrawModuleSection(int problemIndex) {
   }
   DrawEquationList(p->Model.EquationList, 0, p);
   if (ErrorCode) return;
+  if (inText && p->Model.TextEnd <= static_cast<int>(Text_->size()) && LastStatement_)
+    DrawCommentsUpTo(LastStatement_->EndPos, LineStarts_[static_cast<size_t>(LineOf(p->Model.TextEnd))]);
   if (end) {
     AdvanceFormattedLines(FormatLineStep / 2);
     DrawBlockHeader(false, problemIndex);
@@ -605,6 +632,24 @@ void TFormattedPass::DrawModuleSection(int problemIndex) {
   CommentShift_ = 0;
   inModule.Switch(Workspace.MainProblem);
   Typesetter.Sources = WorkspaceFormatSources();
+}
+
+int CommentFontStyle(bool quoted, bool printing) {
+  const TPreferencesRec& p = Settings.Preferences;
+  if (printing) {
+    switch (quoted ? p.PrintComment2 : p.PrintComment1) {
+      case 1: return fsBold;
+      case 2: return fsItalic;
+      case 3: return fsUnderline;
+      default: return fsPlain;
+    }
+  }
+  switch (quoted ? p.CommentStyle2 : p.CommentStyle1) {
+    case 1: return fsItalic;
+    case 2: return fsBold;
+    case 3: return fsUnderline;
+    default: return fsPlain;
+  }
 }
 
 void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
@@ -622,21 +667,25 @@ void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
     std::string text = Slice(*Text_, c.First, c.Last - 1);
     if (!text.empty() && text.back() == '"') text.pop_back();
     text = RaiseUnitExponents(text);
+    // Units the comment gave its statement's variable show with the variable.
+    if (View.ShowVariableUnits) text = StripLeadingCommentUnits(text);
     const int kindColour = c.QuoteComment ? Settings.Preferences.CommentColour2
                                           : Settings.Preferences.CommentColour1;
     uint32_t colour = (shift || !Opt.ColourComments) ? FormatBlack : ColorOfIndexRGB(kindColour);
+    CommentStyle_ = CommentFontStyle(c.QuoteComment != 0, Opt.Printing);
     const int l = LineOf(c.First);
     TFormatObjectState& state = View.State(key);
     int x = LeftX, y = Y;
-    if (l >= lineNext && l != linePrev) {
+    const bool opensLine = l >= lineNext && l != linePrev;
+    if (opensLine) {
       CloseLine();
       CommentOnLine_ = true;
       y = Y;
-      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
+      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
       CommentShift_ = text.empty() ? 0 : Painter.Canvas->TextWidth(text) + 15 * Typesetter.XUnit;
     } else if (l == linePrev) {
       CommentOnLine_ = true;
-      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
+      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
       CommentShift_ = text.empty() ? 0 : Painter.Canvas->TextWidth(text) + 30 * Typesetter.XUnit;
       x = LeftX + LastItemBox_.Right + 10 * Typesetter.XUnit - LeftX;
       // Beside its statement, at the height of the statement's middle, also
@@ -653,8 +702,12 @@ void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
       y = Y;
       CommentOnLine_ = false;
     }
-    DrawCommentText(text, x, y, key, colour);
-    if (!CommentOnLine_) AdvanceFormattedLines(2 * FormatLineStep);
+    const bool endsWithBreak = DrawCommentText(text, x, y, key, colour);
+    // The statement after a comment that took more than one line follows
+    // the end of its last line.
+    if (opensLine && !text.empty() && CommentEndY_ != y)
+      CommentShift_ = CommentEndX_ - LeftX + 15 * Typesetter.XUnit;
+    if (!CommentOnLine_ && !endsWithBreak) AdvanceFormattedLines(2 * FormatLineStep);
     View.Comments.push_back(key);
     if (state.Selected && !Opt.Printing && !Opt.CopyingPicture)
       Painter.InverttheRect(state.Box, state.DX, state.DY);
@@ -668,7 +721,9 @@ std::string RaiseUnitExponents(std::string text) {
   // is not itself followed by a letter is an exponent: "^" marks it raised.
   bool inside = false;
   auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-  auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.'; };
+  auto isDigit = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == Settings.DecimalSeparator;
+  };
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == '[') inside = true;
     if (text[i] == ']') inside = false;
@@ -680,6 +735,16 @@ std::string RaiseUnitExponents(std::string text) {
     text.insert(i + 1, "^");
     i = d + 1;
   }
+  return text;
+}
+
+std::string StripLeadingCommentUnits(std::string text) {
+  const size_t open = text.find_first_not_of(" \t");
+  if (open == std::string::npos || text[open] != '[') return text;
+  const size_t close = text.find(']', open);
+  if (close == std::string::npos) return text;
+  text.erase(0, close + 1);
+  text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
   return text;
 }
 
@@ -714,7 +779,7 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
   int& shift = script.Shift;
   char wordFirst = word.empty() ? 0 : word[0];
   std::string run;
-  Painter.TextSizeStyle(shift == 0 ? normal : small, fsItalic);
+  Painter.TextSizeStyle(shift == 0 ? normal : small, CommentStyle_);
   auto flush = [&] {
     if (!run.empty()) cx += Painter.Canvas->DrawText(cx, y + shift, run);
     run.clear();
@@ -723,7 +788,7 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
     flush();
     shift = newShift;
     script.Depth = 0;
-    Painter.TextSizeStyle(newShift == 0 ? normal : small, fsItalic);
+    Painter.TextSizeStyle(newShift == 0 ? normal : small, CommentStyle_);
   };
   auto accentOver = [&](const std::string& accent) {
     flush();
@@ -797,60 +862,115 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
   return cx - x;
 }
 
-void TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
+int TFormattedPass::CommentTabStep() const {
+  if (!Opt.Printing) return 20;
+  // 20 screen pixels on the printer's grid.
+  const int step = RoundHalfAwayToInt(20.0 * Opt.PixelsPerInch / std::max(1, Opt.ScreenPixelsPerInch));
+  return step >= 1 ? step : std::max(1, Opt.PixelsPerInch * 3 / 8);
+}
+
+bool TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
                                      const TFormatObjectKey& key, uint32_t colour) {
   TFormatObjectState& state = View.State(key);
-  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
+  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
   Painter.Canvas->SetTextColor(colour);
-  const int right = (Opt.Printing ? Opt.PageWidth - Opt.RightMargin : Opt.PageWidth) - 0;
+  // The text keeps a right margin clear: 40 pixels on the screen, the job's
+  // margin on paper. Tab stops are counted from the page's left margin.
+  const int right = Opt.PageWidth - Opt.RightMargin;
+  const int tabStep = CommentTabStep();
+  const int tabOrigin = Opt.Printing ? Opt.LeftMargin : 0;
   const int step = Opt.Printing ? FormatLineStep : FormatLineStep * 4 / 3;
   const int lineHeight = Typesetter.LineHeight;
-  int cx = x, cy = y, widest = x, left = x, lineStart = x;
+  // A comment that would start on the line of the one drawn before it, over
+  // that one's text (two comments after one statement), goes on after it.
+  if (CommentEndValid_ && y == CommentEndY_ && x <= CommentEndX_)
+    x = CommentEndX_ + RoundHalfAwayToInt(12.5 * Opt.PixelsPerInch / 96.0);
+  int cx = x, cy = y, widest = x, left = x, lineStart = x, top = y;
+  // Where wrapped lines go on: under the comment's start, or at the left
+  // edge when not even a word fits there.
+  int wrapX = x;
   char lastChar = ' ';
   TCommentScript script;
+  // Every new line of the comment, wrapped or written, moves the drawing
+  // position with it, so that what follows starts below its last line.
+  auto newLine = [&](int atX) {
+    cy += step;
+    cx = lineStart = atX;
+    const int before = Y;
+    AdvanceFormattedLines(step);
+    if (Opt.Printing && Y < before) cy = Y;  // a new page began
+  };
   // Words are wrapped at the page's right margin and go on under the
   // comment's start; a line break written in the text starts the new line at
   // the left edge.
+  bool endsWithBreak = false;
   size_t i = 0;
   while (i <= text.size()) {
     size_t end = text.find_first_of("\r\n", i);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(i, end - i);
-    std::string word;
+    const std::string line = text.substr(i, end - i);
     size_t k = 0;
     while (k < line.size()) {
-      const size_t sp = line.find(' ', k);
+      const size_t sp = line.find_first_of(" \t", k);
       const size_t stop = sp == std::string::npos ? line.size() : sp + 1;
-      word = line.substr(k, stop - k);
-      const int w = Painter.Canvas->TextWidth(word);
-      if (cx + w > right && cx > lineStart) {
-        cy += step;
-        cx = lineStart = x;
-        if (Opt.Printing) {
-          const int before = Y;
-          AdvanceFormattedLines(step);
-          if (Y < before) cy = Y;
+      std::string word = line.substr(k, stop - k);
+      k = stop;
+      const bool tabbed = word.back() == '\t';
+      if (tabbed) word.pop_back();
+      // Whether the word fits is measured without the blank after it, and
+      // blanks alone never start a new line.
+      const size_t shown = word.find_last_not_of(' ');
+      const int w = shown == std::string::npos ? 0 : Painter.Canvas->TextWidth(word.substr(0, shown + 1));
+      if (w > 0 && cx + w > right && cx > lineStart) newLine(wrapX);
+      if (w > 0 && cx + w > right && cx == lineStart && cx > LeftX) {
+        // A comment far right (beside a wide statement) goes on at the left
+        // edge, from its first word on a line below the statement.
+        wrapX = LeftX;
+        left = std::min(left, LeftX);
+        if (cx == x && cy == y) {
+          cy = std::max(cy, Y + 2 - step);  // below the statement, however tall
+          newLine(LeftX);
+          top = cy;
+          widest = LeftX;
+        } else {
+          cx = lineStart = LeftX;
         }
       }
-      cx += DrawCommentWord(word, cx + state.DX, cy + state.DY, lastChar, script);
-      lastChar = word.empty() ? lastChar : word.back();
-      widest = std::max(widest, cx);
-      k = stop;
+      if (!word.empty()) {
+        cx += DrawCommentWord(word, cx + state.DX, cy + state.DY, lastChar, script);
+        lastChar = word.back();
+        widest = std::max(widest, cx);
+      }
+      if (tabbed) {
+        // A tab ends a sub- or superscript as a blank does and moves to the
+        // next stop.
+        if (script.Depth == 0) script = {};
+        cx = tabOrigin + ((cx - tabOrigin) / tabStep + 1) * tabStep;
+        lastChar = '\t';
+      }
     }
     if (end >= text.size()) break;
     i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    cy += step;
-    cx = lineStart = LeftX;
+    newLine(LeftX);
     left = std::min(left, LeftX);
+    lastChar = ' ';
     // A line break outside the script's brackets ends it, as a blank does.
     if (script.Depth == 0) script = {};
-    if (!CommentOnLine_ || Opt.Printing) AdvanceFormattedLines(step);
+    if (i >= text.size()) {
+      // A comment that ends with a line break leaves a blank line after it.
+      AdvanceFormattedLines(2 * FormatLineStep);
+      endsWithBreak = true;
+    }
   }
-  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, fsItalic);
+  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
   Painter.MaxX = std::max(Painter.MaxX, widest);
-  state.Box = {left - 2, y, widest + 2, cy + lineHeight};
+  state.Box = {left - 2, top, widest + 2, cy + lineHeight};
   state.Drawn = true;
+  CommentEndValid_ = true;
+  CommentEndX_ = cx;
+  CommentEndY_ = cy;
   Painter.Canvas->SetTextColor(FormatBlack);
+  return endsWithBreak;
 }
 
 void TFormattedPass::DrawUncompiledIfList() {

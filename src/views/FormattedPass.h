@@ -138,8 +138,11 @@ class TFormattedPass {
 
  private:
   void DrawFuncName(const std::string& name, int style);
-  void DrawCommentText(const std::string& text, int x, int y, const TFormatObjectKey& key,
+  // Returns whether the text ended with a line break.
+  bool DrawCommentText(const std::string& text, int x, int y, const TFormatObjectKey& key,
                        uint32_t colour);
+  // The distance of the tab stops in comments.
+  int CommentTabStep() const;
   // One word of a comment with its sub- and superscripts; returns its width.
   // A sub- or superscript may run on into the next words (a blank inside its
   // round brackets), so its state lives for the whole comment.
@@ -163,7 +166,15 @@ class TFormattedPass {
   bool CommentOnLine_ = false;
   int CommentShift_ = 0;
   int Depth_ = 0;
+  int CommentStyle_ = fsItalic;  // the font style of the comment being drawn
+  // Where the last comment's text ended (its last line and pen x), so that
+  // the next one on that line does not write over it.
+  bool CommentEndValid_ = false;
+  int CommentEndX_ = 0, CommentEndY_ = 0;
   TFormatBox LastItemBox_{};
+  // Printing: the pieces a statement was broken into and the last one's box.
+  int Pieces_ = 0;
+  TFormatBox LastPiece_{};
   TEquationRec* LastStatement_ = nullptr;
   int CurrentRoutine_ = 0;
 };
@@ -173,6 +184,15 @@ class TFormattedPass {
 // Comments: inside "[ ]" a letter followed by a number is a units exponent,
 // marked raised with "^" ("[m2]" becomes "[m^2]", "[s-1]" "[s^-1]").
 std::string RaiseUnitExponents(std::string text);
+
+// A comment that starts with units in "[ ]" (leading blanks aside) without
+// them and the blanks after them; other texts unchanged.
+std::string StripLeadingCommentUnits(std::string text);
+
+// The font style of comments of one kind (quoted or in braces) in the
+// preferences: their screen style (0 plain, 1 italic, 2 bold, 3 underlined)
+// or, printed, their printed one (0 plain, 1 bold, 2 italic, 3 underlined).
+int CommentFontStyle(bool quoted, bool printing);
 
 // Every "[" whose nearest non-blank character before it is a digit is removed
 // with everything up to and including the next "]" (units of constants); a

@@ -4,11 +4,13 @@
 // high, so every position below is worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "compiler/CompileState.h"
+#include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 #include "core/Records.h"
 #include "core/Settings.h"
@@ -385,6 +387,56 @@ TEST_F(FormattedPassTest, PrintedLongEquationsBreakBeforeAnOperator) {
   EXPECT_TRUE(continuationIndented);
 }
 
+// A printed statement broken over many lines moves the drawing position
+// past its last piece: the statement after it starts below it.
+TEST_F(FormattedPassTest, PrintedBrokenStatementsTakeTheRoomOfAllTheirPieces) {
+  std::string sum = "y = 1";
+  for (int i = 2; i <= 60; ++i) sum += " + " + std::to_string(i);
+  const TBatchResult run = kovtest::SolveFresh(sum + " \"the sum\"\nz = y\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  TFormatPassOptions opt;
+  opt.Printing = true;
+  opt.PageWidth = 200;
+  opt.LeftMargin = 12;
+  opt.RightMargin = 10;
+  opt.StartY = 0;
+  Run(opt);
+  ASSERT_EQ(View.Items.size(), 2u) << ItemTexts();
+  // The pieces of y are drawn before the "z" of the next statement; the
+  // next statement's top lies below the bottom of the last piece's text
+  // (size + 3 pixels high).
+  const uint32_t commentColour = ColorOfIndexRGB(Settings.Preferences.CommentColour2);
+  int pieces = 0, lastY = -100, lastPieceBottom = -1, lastPieceRight = -1;
+  std::vector<TFormatBox> comment;
+  for (const auto& t : Canvas.Texts) {
+    const TFormatBox box{t.X, t.Y, t.X + static_cast<int>(t.Text.size()) * (t.Size / 2), t.Y + t.Size + 3};
+    if (t.Colour == commentColour) {
+      comment.push_back(box);
+      continue;
+    }
+    if (t.Text.find('z') != std::string::npos) break;
+    if (t.Y > lastY + 5) {
+      ++pieces;
+      lastPieceRight = -1;
+    }
+    lastY = std::max(lastY, t.Y);
+    lastPieceBottom = std::max(lastPieceBottom, box.Bottom);
+    lastPieceRight = std::max(lastPieceRight, box.Right);
+  }
+  EXPECT_GE(pieces, 10);
+  EXPECT_GE(View.Items[1].Box.Top, lastPieceBottom) << pieces << " pieces";
+  // The comment after the statement is on the page (200 - 10), beside its
+  // last piece or below it, and above the next statement.
+  ASSERT_FALSE(comment.empty()) << Joined(Canvas.Texts);
+  for (const TFormatBox& b : comment) {
+    EXPECT_LE(b.Right, 190);
+    EXPECT_TRUE(b.Top >= lastPieceBottom || (b.Left > lastPieceRight && b.Top >= lastY))
+        << b.Left << "," << b.Top << " last piece " << lastY << ".." << lastPieceBottom << " right "
+        << lastPieceRight;
+    EXPECT_LE(b.Bottom, View.Items[1].Box.Top);
+  }
+}
+
 TEST_F(FormattedPassTest, SkippedConditionalStatementsCloseThePass) {
   const TBatchResult run =
       kovtest::SolveFresh("$IF MINMAX\nq = 7\n$ENDIF\nx = 1\n", true);
@@ -450,7 +502,7 @@ TEST_F(FormattedPassTest, CommentAccentsStandOverTheirWord) {
     std::string shown;
     const TRecordingFormatCanvas::TText* word = nullptr;
     for (const auto& t : Canvas.Texts) {
-      if (t.Size != size || t.Style != fsItalic) continue;
+      if (t.Size != size || t.Colour != Canvas.Texts.front().Colour) continue;
       shown += t.Text;
       const size_t at = t.Text.find(c.Word);
       if (!word && at != std::string::npos && t.Text.find(c.Word, at + 1) == std::string::npos) word = &t;
@@ -567,6 +619,155 @@ TEST_F(FormattedPassTest, ALineBreakInACommentStartsAtTheLeftEdge) {
   EXPECT_GT(second->Y, first->Y);
 }
 
+// Comments take the room they are drawn in: a comment that wraps at the
+// window's right margin (40 pixels), one beside its statement with a line
+// break written in it, and two comments after one statement write neither
+// over each other nor over the statements after them, and stay left of the
+// margin. Sizes: statements 13 pixels (10 points), comments 11 (7/8 of it),
+// 5 pixels a character; a comment's line is 14 pixels high.
+TEST_F(FormattedPassTest, CommentsTakeTheRoomTheyAreDrawnIn) {
+  std::string sentence;
+  while (sentence.size() < 250) sentence += "words that go on across the window ";
+  struct Case {
+    const char* Why;
+    std::string Text;
+    int CommentLines;  // at least so many lines of comment text
+    int PageWidth = 1000;
+  } cases[] = {
+      {"a comment on its own line that wraps", "a = 1\n\"" + sentence + "\"\nb = 2\n", 2},
+      {"a comment before its statement that wraps", "\"" + sentence + "\" b = 2\nc = 3\n", 2},
+      {"a trailing comment that wraps", "x = 1 \"" + sentence + "\"\ny = 2\n", 2},
+      {"a line break in a trailing comment", "x = 1 \"first\nsecond\"\ny = 2\n", 2},
+      // "w = 1000000 + 2000000" (shown as 2x10^6) ends near 200: not a word
+      // of the comment fits beside it before 250 - 40.
+      {"a trailing comment beside a statement as wide as the window",
+       "w = 1000000 + 2000000 \"trailing words\"\nv = 2\n", 1, 250},
+      {"two trailing comments", "x = 1 \"first trailing\" \"second trailing\"\ny = 2\n", 1},
+  };
+  const int margin = 40;
+  for (const Case& c : cases) {
+    const int pageWidth = c.PageWidth;
+    const TBatchResult run = kovtest::SolveFresh(c.Text, true);
+    ASSERT_EQ(run.ExitCode, 0) << c.Why << ": " << run.ErrorOutput;
+    Canvas = {};
+    View = {};
+    TFormatPassOptions opt;
+    opt.PageWidth = pageWidth;
+    Run(opt);
+    const uint32_t commentColour = ColorOfIndexRGB(Settings.Preferences.CommentColour2);
+    std::vector<TFormatBox> comments;
+    std::vector<int> lineTops;
+    for (const auto& t : Canvas.Texts) {
+      const TFormatBox box{t.X, t.Y, t.X + static_cast<int>(t.Text.size()) * (t.Size / 2), t.Y + t.Size + 3};
+      EXPECT_LE(box.Right, pageWidth - margin) << c.Why << ": " << t.Text;
+      if (t.Colour != commentColour) continue;
+      comments.push_back(box);
+      if (std::find(lineTops.begin(), lineTops.end(), t.Y) == lineTops.end()) lineTops.push_back(t.Y);
+    }
+    EXPECT_GE(static_cast<int>(lineTops.size()), c.CommentLines) << c.Why;
+    auto overlap = [](const TFormatBox& a, const TFormatBox& b) {
+      return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    for (size_t i = 0; i < comments.size(); ++i) {
+      for (size_t j = i + 1; j < comments.size(); ++j)
+        EXPECT_FALSE(overlap(comments[i], comments[j]))
+            << c.Why << ": comment texts " << i << " and " << j << " at " << comments[i].Left << ","
+            << comments[i].Top << " and " << comments[j].Left << "," << comments[j].Top;
+      for (const TFormatItemRec& item : View.Items)
+        EXPECT_FALSE(overlap(comments[i], item.Box))
+            << c.Why << ": comment text at " << comments[i].Left << "," << comments[i].Top
+            << " under the statement at " << item.Box.Left << "," << item.Box.Top << ".."
+            << item.Box.Bottom;
+    }
+  }
+  // The second of two comments after one statement starts 12.5 pixels
+  // (rounded to 13) after the end of the first, on its line.
+  const TRecordingFormatCanvas::TText* first = nullptr;
+  const TRecordingFormatCanvas::TText* second = nullptr;
+  for (const auto& t : Canvas.Texts) {
+    if (t.Text.find("first") == 0) first = &t;
+    if (t.Text.find("second") == 0) second = &t;
+  }
+  ASSERT_TRUE(first && second) << Joined(Canvas.Texts);
+  EXPECT_EQ(second->Y, first->Y);
+  EXPECT_EQ(second->X, first->X + 5 * static_cast<int>(std::string("first trailing").size()) + 13);
+}
+
+// A tab in a comment moves to the next stop: every 20 pixels from the left
+// edge on the screen; on paper 20 screen pixels on the printer's grid
+// (20 x 300 / 96 = 62.5, 63 pixels at 300 pixels per inch) from the left
+// margin.
+TEST_F(FormattedPassTest, TabsInCommentsMoveToTheNextStop) {
+  struct Case {
+    bool Printing;
+    int LeftMargin;
+    int CharWidth;  // of the comment's font
+    int WantX;      // where "c" of "ab<tab>c" starts
+  } cases[] = {
+      // Screen: "ab" from x = 10, 2 x 5 pixels, ends at 20: the next stop is 40.
+      {false, 0, 5, 40},
+      // Paper: printed text of 9 points is 12 pixels, comments 7/8 of it:
+      // 10 pixels, 5 a character; "ab" from the margin 12 ends at 22, the
+      // next stop is 12 + 63 = 75.
+      {true, 12, 5, 75},
+  };
+  const TBatchResult run = kovtest::SolveFresh("\"ab\tc\"\nx = 1\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  for (const Case& c : cases) {
+    Canvas = {};
+    View = {};
+    TFormatPassOptions opt;
+    opt.Printing = c.Printing;
+    opt.LeftMargin = c.LeftMargin;
+    opt.RightMargin = 10;
+    opt.PageWidth = 2000;
+    opt.PixelsPerInch = c.Printing ? 300 : 96;
+    opt.StartY = 0;
+    Run(opt);
+    const TRecordingFormatCanvas::TText* ab = nullptr;
+    const TRecordingFormatCanvas::TText* tc = nullptr;
+    for (const auto& t : Canvas.Texts) {
+      if (t.Text.find("ab") == 0) ab = &t;
+      if (t.Text == "c") tc = &t;
+    }
+    ASSERT_TRUE(ab && tc) << c.Printing << ": " << Joined(Canvas.Texts);
+    EXPECT_EQ(ab->Size / 2, c.CharWidth) << c.Printing;
+    EXPECT_EQ(tc->X, c.WantX) << c.Printing;
+    EXPECT_EQ(tc->Y, ab->Y) << c.Printing;
+  }
+}
+
+// A Module's comments stand where the text has them: those above its header
+// before the header line, those after its last statement before its end
+// line.
+TEST_F(FormattedPassTest, ModuleCommentsStandInTheirPlace) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "\"above the module\"\nMODULE M(a : b)\n  \"first inside\"\n  b = 2*a\n  \"last inside\"\nEND\n"
+      "\"after the module\"\nCALL M(3 : w)\n",
+      true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  Run();
+  int header = -1, end = -1, body = -1;
+  for (const TFormatItemRec& i : View.Items) {
+    if (!i.Equation && i.Problem > 0) header = i.Box.Top;
+    if (!i.Equation && i.Problem < 0) end = i.Box.Top;
+    if (i.Equation && i.Problem > 0) body = i.Box.Top;
+  }
+  ASSERT_TRUE(header >= 0 && end >= 0 && body >= 0) << ItemTexts();
+  auto topOf = [&](const std::string& comment) {
+    for (const auto& t : Canvas.Texts)
+      if (t.Text.find(comment.substr(0, comment.find(' '))) == 0) return t.Y;
+    ADD_FAILURE() << comment << " not drawn: " << Joined(Canvas.Texts);
+    return -1;
+  };
+  EXPECT_LT(topOf("above the module"), header);
+  EXPECT_GT(topOf("first inside"), header);
+  EXPECT_LT(topOf("first inside"), body);
+  EXPECT_GT(topOf("last inside"), body);
+  EXPECT_LT(topOf("last inside"), end);
+  EXPECT_GT(topOf("after the module"), end);
+}
+
 TEST(FormattedComments, UnitExponentsAreRaised) {
   struct {
     const char* In;
@@ -580,6 +781,72 @@ TEST(FormattedComments, UnitExponentsAreRaised) {
       {"[m2s]", "[m2s]"},              // a letter after the digit: a name
   };
   for (const auto& c : cases) EXPECT_EQ(RaiseUnitExponents(c.In), c.Out) << c.In;
+  // A number may start with the decimal separator of the settings, and only
+  // with that one.
+  const char separator = Settings.DecimalSeparator;
+  Settings.DecimalSeparator = '.';
+  EXPECT_EQ(RaiseUnitExponents("[m.5]"), "[m^.5]");
+  EXPECT_EQ(RaiseUnitExponents("[m,5]"), "[m,5]");
+  Settings.DecimalSeparator = ',';
+  EXPECT_EQ(RaiseUnitExponents("[m,5]"), "[m^,5]");
+  EXPECT_EQ(RaiseUnitExponents("[m.5]"), "[m.5]");
+  Settings.DecimalSeparator = separator;
+}
+
+// With the variables' units shown, a comment that starts with units (which
+// the compiler gave the statement's variable) shows without them.
+TEST_F(FormattedPassTest, LeadingCommentUnitsGoWhenVariableUnitsShow) {
+  struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"[m] length", "length"},
+      {"  [kg/s]\tflow", "flow"},
+      {"length [m]", "length [m]"},   // units not at the start stay
+      {"[m length", "[m length"},     // no closing bracket: unchanged
+      {"[m]", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripLeadingCommentUnits(c.In), c.Out) << c.In;
+  const TBatchResult run = kovtest::SolveFresh("x = 1 \"[m] the length\"\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  for (const bool shown : {false, true}) {
+    Canvas = {};
+    View = {};
+    View.ShowVariableUnits = shown;
+    Run();
+    const std::string all = Joined(Canvas.Texts);
+    EXPECT_NE(all.find("the length"), std::string::npos) << all;
+    EXPECT_EQ(all.find("m]the") != std::string::npos || all.find("m] the") != std::string::npos, !shown) << all;
+  }
+}
+
+// A quoted comment is drawn in the style the preferences give its kind: on
+// the screen 0 plain, 1 italic, 2 bold, 3 underlined; printed 0 plain,
+// 1 bold, 2 italic, 3 underlined.
+TEST_F(FormattedPassTest, CommentsTakeTheStyleOfTheirPreferences) {
+  const int screen[] = {fsPlain, fsItalic, fsBold, fsUnderline};
+  const int printed[] = {fsPlain, fsBold, fsItalic, fsUnderline};
+  const TBatchResult run = kovtest::SolveFresh("\"styled note\"\nx = 1\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  const TPreferencesRec saved = Settings.Preferences;
+  for (const bool printing : {false, true}) {
+    for (int code = 0; code < 4; ++code) {
+      Settings.Preferences.CommentStyle2 = printing ? 3 - code : static_cast<int16_t>(code);
+      Settings.Preferences.PrintComment2 = printing ? static_cast<int16_t>(code) : 3 - code;
+      Canvas = {};
+      View = {};
+      TFormatPassOptions opt;
+      opt.Printing = printing;
+      opt.StartY = 0;
+      Run(opt);
+      const TRecordingFormatCanvas::TText* note = nullptr;
+      for (const auto& t : Canvas.Texts)
+        if (t.Text.find("note") != std::string::npos) note = &t;
+      ASSERT_NE(note, nullptr) << Joined(Canvas.Texts);
+      EXPECT_EQ(note->Style, printing ? printed[code] : screen[code]) << printing << " " << code;
+    }
+  }
+  Settings.Preferences = saved;
 }
 
 // ---- Texts of the copies --------------------------------------------------------------
