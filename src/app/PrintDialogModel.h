@@ -137,6 +137,8 @@ struct TPrinterChoice {
 };
 // The name of the printer entry that writes a PDF file.
 inline constexpr const char* PdfPrinterName = "PDF file";
+// The help topic of printing: F1 in the print dialog and in its preview.
+inline constexpr int PrintHelpContext = 18;
 
 struct TPrintOutputHooks {
   // The installed printers' names (the PDF entry last).

@@ -1,4 +1,5 @@
 #include "app/CommandState.h"
+#include "app/Distributable.h"
 #include "app/PrintJob.h"
 
 #include <algorithm>
@@ -65,6 +66,12 @@ int LineHeightForSpacing(const TPrintFontMetrics& m, int spacing, int previous) 
 
 std::string HeaderFileText(const std::string& title) {
   std::string text = "File:" + title;
+  if (text.size() > MaxHeaderChars) text.resize(MaxHeaderChars);
+  return text;
+}
+
+std::string HeaderProgramFileText(const std::string& programFile, int programNo) {
+  std::string text = "File: " + programFile + " (" + std::to_string(programNo) + ")";
   if (text.size() > MaxHeaderChars) text.resize(MaxHeaderChars);
   return text;
 }
@@ -264,7 +271,11 @@ void PrintPageHeader() {
   TPrintDevice& d = *j.Device;
   AdvancePrintLine(1);
   int y = j.PrintLineHeight * j.PrintLine;
-  d.DrawText(j.PrintLeftMargin, y, HeaderFileText(j.PrintJobTitle));
+  // A distributable program names itself and the packaged program in use:
+  // its documents have no file of their own.
+  d.DrawText(j.PrintLeftMargin, y,
+             Run.DistributableMode ? HeaderProgramFileText(Distributable().ProgramFile, Distributable().ProgramNo)
+                                   : HeaderFileText(j.PrintJobTitle));
   std::string page = HeaderPageText(d.DateTimeText(), j.PrintPageNo);
   d.DrawText(j.PrintPageWidth - j.PrintRightMargin - d.TextWidth(page), y, page);
   AdvancePrintLine(1);

@@ -108,6 +108,9 @@ inline constexpr int MinLinesPerPage = 9;
 inline constexpr size_t MaxHeaderChars = 200;
 // The header's first line, left part: "File:" and the job title.
 std::string HeaderFileText(const std::string& title);
+// The same in a distributable program: "File: ", the program's own file and
+// the number of the packaged program in use in brackets.
+std::string HeaderProgramFileText(const std::string& programFile, int programNo);
 // The header's first line, right part: date and time, "  Page " and the number.
 std::string HeaderPageText(const std::string& dateTime, int pageNo);
 // The header's second line: "KOV Ver. " and the version.

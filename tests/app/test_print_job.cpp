@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandState.h"
+#include "app/Distributable.h"
 #include "app/PrintJob.h"
 #include "app/Workspace.h"
 #include "core/MessageNumbers.h"
@@ -218,6 +219,32 @@ TEST_F(PrintJobTest, MetricsAndFirstPageHeader) {
   EndPrintJob();
   EXPECT_TRUE(d.Ended);
   EXPECT_FALSE(Commands.Print.Job.PrintJobActive);
+}
+
+// A distributable program names its own file and the packaged program in
+// use in the header instead of the document; a long path is cut to 200
+// characters like any header text.
+TEST_F(PrintJobTest, ADistributableProgramsHeaderNamesItsFileAndProgram) {
+  const TDistributableState saved = Distributable();
+  const bool mode = kov::Run.DistributableMode;
+  kov::Run.DistributableMode = true;
+  Distributable().ProgramNo = 3;
+  const struct {
+    std::string file, header;
+  } cases[] = {
+      {"/opt/pumps/PUMPS.EXE", "File: /opt/pumps/PUMPS.EXE (3)"},
+      {"/" + std::string(250, 'p'), ("File: /" + std::string(250, 'p')).substr(0, 200)},
+  };
+  for (const auto& c : cases) {
+    Distributable().ProgramFile = c.file;
+    TRecordingDevice d;
+    ASSERT_TRUE(BeginPrintJob("pump.kov", 1, d));
+    EndPrintJob();
+    ASSERT_FALSE(d.Texts.empty());
+    EXPECT_EQ(d.Texts[0].Text, c.header);
+  }
+  kov::Run.DistributableMode = mode;
+  Distributable() = saved;
 }
 
 TEST_F(PrintJobTest, PageBreaksLeaveThreeEmptyLines) {

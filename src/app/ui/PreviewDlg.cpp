@@ -18,15 +18,20 @@
 #include <QWindow>
 #include <cmath>
 
+#include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
 #include "app/ui/AppTestSeams.h"
 #include "core/Rounding.h"
+#include "core/ui/DialogForm.h"
 
 namespace kov {
 
 TPreviewDlg::TPreviewDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("PreviewDlg");
   setWindowTitle("Print Preview");
+  // The page takes the whole screen: no border, no caption, no panel of the
+  // window manager's in front of the page's foot.
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   auto make = [this](const char* name, const QString& text) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(name);
@@ -81,9 +86,8 @@ void TPreviewDlg::SetSize(int pageWidth, int pageHeight) {
   pageW_ = std::max(1, pageWidth);
   pageH_ = std::max(1, pageHeight);
   // The window covers the screen; a landscape page cannot be zoomed.
-  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                        : QRect(0, 0, 1280, 1024);
-  setGeometry(screen);
+  const QScreen* s = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  setGeometry(s ? s->geometry() : QRect(0, 0, 1280, 1024));
   ArrangeButtons(pageW_ >= pageH_);
   zoom_->setVisible(pageW_ < pageH_);
   if (!page_.isNull()) Draw(page_);
@@ -107,7 +111,7 @@ void TPreviewDlg::Draw(const QImage& page) {
 int TPreviewDlg::WaitEvent(const QImage& page, int pageNo) {
   back_->setEnabled(pageNo > 1);
   if (Commands.Print.Job.PreviewCommand > pcNext) return Commands.Print.Job.PreviewCommand;
-  show();
+  showFullScreen();
   raise();
   activateWindow();
   QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -161,6 +165,10 @@ void TPreviewDlg::ZoomBtnClick() {
 }
 
 void TPreviewDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    ApplicationHelpContext(PrintHelpContext);
+    return;
+  }
   QScrollBar* v = scroll_->verticalScrollBar();
   const int page = scroll_->viewport()->height();
   switch (event->key()) {

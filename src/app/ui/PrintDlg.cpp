@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,7 @@
 #include "core/Settings.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
+#include "core/ui/DialogForm.h"
 #include "core/ui/PrintSelectDlg.h"
 #include "compiler/Compile.h"
 #include "core/BinaryIO.h"
@@ -307,6 +309,15 @@ QCheckBox* TPrintDlg::Box(int kind) const {
 void TPrintDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormActivate();
+}
+
+void TPrintDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    ApplicationHelpContext(PrintHelpContext);
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TPrintDlg::SetBoxState(QCheckBox* box, int state) {

@@ -64,6 +64,8 @@ class TPrintDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // F1, wherever the focus is in the dialog, opens the help of printing.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool RunJob(bool preview);

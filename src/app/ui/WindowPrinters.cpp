@@ -65,7 +65,13 @@ void RegisterWindowPrinters() {
     return i;
   });
   SetWindowPrinter(pkReport, [](int) {
-    if (auto* f = FormInSlot<TReportForm>(wsReport)) f->Print();
+    // The fields follow the last solve when the window is activated; a solve
+    // since then has not reached a window left in the back, and the printout
+    // shows what the window would show.
+    if (auto* f = FormInSlot<TReportForm>(wsReport)) {
+      f->ReportEdit()->RefreshValueFields();
+      f->Print();
+    }
   });
 }
 

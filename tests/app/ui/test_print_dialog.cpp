@@ -35,7 +35,11 @@
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
 #include "app/ui/PrintDlg.h"
+#include "core/ui/DialogForm.h"
 #include "core/ui/PrintSelectDlg.h"
+#include "core/Problems.h"
+#include "views/ReportFields.h"
+#include "views/ui/ReportForm.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -439,6 +443,48 @@ TEST(PreviewDlg, ZoomFillsTheWidthAndKeysAnswer) {
   }
 }
 
+// The preview is a window without a border or caption that covers the
+// whole screen, whatever panels the window manager keeps.
+TEST(PreviewDlg, CoversTheWholeScreenWithoutABorder) {
+  TPreviewDlg p;
+  p.SetSize(1240, 1754);
+  QRect shown;
+  Qt::WindowFlags flags;
+  Qt::WindowStates state;
+  AppTestSeams().AnswerPreviewWait = [&](TPreviewDlg& d) {
+    shown = d.frameGeometry();
+    flags = d.windowFlags();
+    state = d.windowState();
+    return int(pcDone);
+  };
+  QImage page(1240, 1754, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  p.WaitEvent(page, 1);
+  AppTestSeams().AnswerPreviewWait = nullptr;
+  EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(state.testFlag(Qt::WindowFullScreen));
+  EXPECT_EQ(shown, p.screen()->geometry());
+}
+
+// F1 in the print dialog, wherever its focus is, and in the preview opens
+// the help topic of printing.
+TEST(PrintDialogHelp, F1InTheDialogAndThePreviewOpensThePrintTopic) {
+  std::vector<int> opened;
+  const THelpHandler before = SetApplicationHelpHandler([&opened](int topic) { opened.push_back(topic); });
+  {
+    TPrintDlg dlg;
+    TPreviewDlg preview;
+    dlg.FormActivate();
+    for (QWidget* w : std::initializer_list<QWidget*>{&dlg, dlg.PageRangeEdit(), dlg.Box(pkReport), &preview}) {
+      QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+      QApplication::sendEvent(w, &f1);
+    }
+    EXPECT_EQ(preview.Answer(), int(pcNone)) << "F1 is no answer to the wait";
+  }
+  SetApplicationHelpHandler(before);
+  EXPECT_EQ(opened, (std::vector<int>{18, 18, 18, 18}));
+}
+
 // File > Print on the running program: the dialog opens over the frame and
 // prints the equations window into a PDF file.
 class FilePrintTest : public kovtest::FrameTest {};
@@ -489,6 +535,43 @@ TEST_F(FilePrintTest, ThePrintOfLastIterationValuesShowsTheValuesOfTheWindow) {
   EXPECT_FALSE(text.contains("-9999")) << text.toStdString();
   // The values stay those of the last iteration for the window too.
   EXPECT_TRUE(Workspace.IterationValuesAvailable);
+}
+
+// The Report window's fields show the values of the solve that was last
+// shown in it; a print of the report shows those of the last solve, also
+// when the window was not activated since (2 x 272.3 = 544.6, then
+// 2 x 578 = 1156).
+TEST_F(FilePrintTest, TheReportPrintsTheValuesOfTheLastSolve) {
+  if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("report.pdf");
+  AppTestSeams().ChoosePdfFile = [pdf](QWidget*) { return pdf; };
+  Type("T_2 = 2 * 272.3");
+  Trigger("Solve1");
+  Trigger("ReportWindow1");
+  auto* report = dynamic_cast<TReportForm*>(WindowInSlot(wsReport));
+  ASSERT_NE(report, nullptr);
+  ASSERT_NE(Workspace.MainProblem, nullptr);
+  ASSERT_EQ(Workspace.MainProblem->Var(1)->Name, "T_2");
+  report->ReportEdit()->InsertValueField(rfNameValue, 1, false);
+  ASSERT_NE(report->ReportEdit()->ExportText().find("544.6"), std::string::npos)
+      << report->ReportEdit()->ExportText();
+  Trigger("Equations1");
+  kovtest::FlushEvents();
+  Type("T_2 = 2 * 578");
+  Trigger("Solve1");
+  kovtest::FlushEvents();
+  kovtest::WhenShown<TPrintDlg>([&](TPrintDlg* d) {
+    for (int kind : PrintOrder())
+      if (QCheckBox* b = d->Box(kind)) b->setCheckState(kind == pkReport ? Qt::Checked : Qt::Unchecked);
+    const auto found = d->PrinterListBox()->findItems(PdfPrinterName, Qt::MatchExactly);
+    if (!found.isEmpty()) d->PrinterListBox()->setCurrentItem(found[0]);
+    d->OKBtnClick();
+  });
+  Trigger("Print1");
+  const QString text = PdfText(pdf).simplified();
+  EXPECT_TRUE(text.contains("1156")) << text.toStdString();
+  EXPECT_FALSE(text.contains("544.6")) << text.toStdString();
 }
 
 // A macro's PRINT RES prints the residuals of the solution although their
