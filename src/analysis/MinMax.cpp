@@ -375,6 +375,19 @@ void ShowMinMaxDOFError(TProblemRec* m) {
 
 }  // namespace
 
+std::string MinMaxRunCaption() {
+  const TMinMaxSettings& s = MinMaxSettings();
+  const TProblemRec* m = Workspace.MainProblem;
+  auto name = [m](int32_t n) {
+    const TVariableRec* v = m ? m->Var(n) : nullptr;
+    return v ? v->Name : std::string();
+  };
+  std::string caption = std::string(s.Maximise ? "Max" : "Min") + "imizing " + name(s.Objective) + "(";
+  for (int i = 1; i <= s.VarCount && i <= MaxMinMaxVariables; ++i)
+    caption += (i > 1 ? "," : "") + name(s.Vars[static_cast<size_t>(i)]);
+  return caption + ")";
+}
+
 bool CheckMinMaxDOF(bool forTable) {
   TProblemRec* m = Workspace.MainProblem;
   if (!m) return false;
@@ -669,6 +682,7 @@ void DoMinMax() {
   if (!tableRun) {
     Solving.SolveStartTime = UI().TickCount();
     if (pw.Create) pw.Create(!(Program.HideMode || Run.BatchMode));
+    if (pw.SetCaption) pw.SetCaption(MinMaxRunCaption());
   }
   r.GiveUp = false;
   Run.MinMaxBestValue = BlankValue;

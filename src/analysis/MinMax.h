@@ -30,6 +30,11 @@ bool CheckMinMaxDOF(bool forTable);
 // Inside Solve Table (TableRunNumber > 0) it is one run of Min/Max Table.
 void DoMinMax();
 
+// The caption of a single run's progress window: "Minimizing " or
+// "Maximizing ", the objective's name and the independent variables' names
+// in parentheses, separated by commas: "Minimizing f(x,y)".
+std::string MinMaxRunCaption();
+
 // The Min/Max command without a dialog (the MINIMIZE and MAXIMIZE macro
 // commands): with MinMaxSettings filled (Maximise, Objective, VarCount, Vars;
 // the method and its controls as last set), compiles the equations, checks the

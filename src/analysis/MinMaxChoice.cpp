@@ -10,6 +10,7 @@
 #include "core/Records.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "solver/Blocking.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -34,18 +35,24 @@ std::vector<int32_t> MinMaxCandidates(bool tableMode) {
   TProblemRec* m = Main();
   if (!m) return list;
   const TCurrentProblemScope inMain(m);
+  // An unknown that a block of equations settles among themselves cannot be
+  // chosen: holding it would leave that block more equations than unknowns.
+  // Nor is it worth optimising: it comes out the same at every trial point.
+  const std::vector<int32_t> fixed = VariablesDeterminedByOwnBlocks(m);
+  auto isFixed = [&fixed](int32_t v) { return std::binary_search(fixed.begin(), fixed.end(), v); };
   if (tableMode) {
     const TTableForm* form = Tables.TableForms[tkParametric].get();
     const int32_t first = std::max<int32_t>(Tables.FirstRun, 1);
     for (const TTableColumn* c = form ? form->Columns.get() : nullptr; c; c = c->Next.get()) {
       const TVariableRec* r = m->Var(c->VarIndex);
-      if (r && !c->IsString && !r->IsString && !InputInRun(c, first)) list.push_back(c->VarIndex);
+      if (r && !c->IsString && !r->IsString && !InputInRun(c, first) && !isFixed(c->VarIndex))
+        list.push_back(c->VarIndex);
     }
   } else {
     for (int k = 1; k <= m->Work.UnknownCount && k < static_cast<int>(m->Work.UnknownList.size()); ++k) {
       const int32_t v = m->Work.UnknownList[static_cast<size_t>(k)];
       const TVariableRec* r = m->Var(v);
-      if (r && !r->IsString) list.push_back(v);
+      if (r && !r->IsString && !isFixed(v)) list.push_back(v);
     }
   }
   std::stable_sort(list.begin(), list.end(), [m](int32_t a, int32_t b) {

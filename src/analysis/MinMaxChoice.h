@@ -15,7 +15,9 @@ namespace kov {
 
 // The variables that may be the objective or an independent variable, sorted
 // by upper-case name: the unknowns of the compiled main program, or, for Min/Max
-// Table, the parametric table's columns computed in run FirstRun.
+// Table, the parametric table's columns computed in run FirstRun; in both, none
+// that a block of two or more equations determines by itself. Reads the block
+// decomposition CheckMinMaxDOF leaves.
 std::vector<int32_t> MinMaxCandidates(bool tableMode);
 
 // The name a list shows: each "@<number>\" prefix of a Module's or

@@ -434,6 +434,36 @@ void FreeIncidenceLists(TProblemRec* Problem) {
   for (TProblemRec* p : Workspace.ProblemList) FreeOneProblem(p);
 }
 
+std::vector<int32_t> VariablesDeterminedByOwnBlocks(const TProblemRec* p) {
+  std::vector<int32_t> fixed;
+  // A square decomposition keeps only each block's own unknowns in its rows
+  // (the rest were trimmed): its rows no longer tell what else a block uses.
+  if (!p || p->Model.EquationsToSolve >= p->Work.UnknownCount || p->Work.BlockCount <= 0) return fixed;
+  const TIncidenceStore& E = p->Work.Incidence;
+  const auto& heads = p->Work.RowHeads;
+  const auto& ends = p->Work.BlockEnds;
+  if (static_cast<size_t>(p->Work.BlockCount) >= ends.size()) return fixed;
+  std::vector<int32_t> used;
+  for (int32_t b = 1; b <= p->Work.BlockCount; ++b) {
+    const int32_t first = ends[static_cast<size_t>(b) - 1] + 1, last = ends[static_cast<size_t>(b)];
+    if (last - first < 1 || last >= static_cast<int32_t>(heads.size())) continue;
+    int32_t equations = 0;
+    used.clear();
+    for (int32_t r = first; r <= last; ++r) {
+      if (heads[static_cast<size_t>(r)] != 0) ++equations;  // an empty row stands for a free unknown
+      for (int32_t k = heads[static_cast<size_t>(r)]; k > 0 && k < static_cast<int32_t>(E.size()) && E[k].get();
+           k = E[k]->NextInRow)
+        if (E[k]->Variable > 0) used.push_back(E[k]->Variable);
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    if (equations >= 2 && static_cast<int32_t>(used.size()) == equations)
+      fixed.insert(fixed.end(), used.begin(), used.end());
+  }
+  std::sort(fixed.begin(), fixed.end());
+  return fixed;
+}
+
 void BlockEquations(TProblemRec* Problem) {
   const TCurrentProblemScope blocking(Problem ? Problem : Workspace.CurrentProblem);
   TProblemRec* p = Workspace.CurrentProblem;

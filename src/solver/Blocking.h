@@ -62,6 +62,15 @@ struct TKeptBlocking {
 // problem. Invalidate K (Valid = false) whenever the text is compiled again.
 void BlockEquationsKeeping(TKeptBlocking& K, TProblemRec* Problem = nullptr);
 
+// The unknowns of P that a block of two or more equations of its present
+// decomposition determines by itself: the block's equations use as many
+// distinct unknowns as there are equations, so nothing outside the block can
+// change them. Read from the decomposition BlockEquations left for an
+// under-determined set (more unknowns than equations), whose rows keep every
+// unknown of their equations; empty for any other set or without one. Sorted
+// by variable number.
+std::vector<int32_t> VariablesDeterminedByOwnBlocks(const TProblemRec* Problem);
+
 // Frees every incidence element of one problem and clears its heads; nullptr
 // does this for every problem.
 void FreeIncidenceLists(TProblemRec* Problem);

@@ -21,6 +21,7 @@ struct TProblemRec;
 // windows (each may stay null: the solve then runs without one).
 struct TProgressWindow {
   void (*Create)(bool show) = nullptr;
+  void (*SetCaption)(const std::string& caption) = nullptr;  // of the window that exists
   void (*Draw)() = nullptr;              // redraws at most every 500 ms, runs pending events
   void (*BlockDisplay)() = nullptr;      // switch to the block display
   void (*FinalDisplay)() = nullptr;      // final display, then its WaitEvent

@@ -599,6 +599,40 @@ TEST_F(MinMaxTest, TheWaitForContinueIsNoCalculationTime) {
   pw = saved;
 }
 
+// A single run's progress window names what the run does: the objective
+// and, in parentheses, the variables it varies. A table run leaves the
+// caption to the table loop, which names the run.
+TEST_F(MinMaxTest, TheProgressCaptionNamesTheObjectiveAndTheIndependentVariables) {
+  static std::vector<std::string> captions;
+  captions.clear();
+  TProgressWindow& pw = ProgressWindow();
+  const TProgressWindow saved = pw;
+  pw = TProgressWindow();
+  pw.Create = [](bool) {};
+  pw.SetCaption = [](const std::string& caption) { captions.push_back(caption); };
+  Define("y = (x - 2)^2 + (z - 1)^2 + 1\ng = x*(4 - x)", {{"x", 1, 0, 5}, {"z", 1, 0, 5}}, "y", {"x", "z"}, 1);
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  Define("g = x*(4 - x)", {{"x", 1, 0, 5}}, "g", {"x"}, 2, true);
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_EQ(captions, (std::vector<std::string>{"Minimizing y(x,z)", "Maximizing g(x)"}));
+
+  captions.clear();
+  Define("f = (x - c)^2 + c", {{"x", 0, -10, 10}}, "f", {"x"}, 2);
+  MakeMainProblemCurrent();
+  TTableForm* form = MakeParametricTable(
+      {FindOrAddVariable("c", 0, 0), FindOrAddVariable("x", 0, 0), FindOrAddVariable("f", 0, 0)}, 2, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 2; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  kov::Run.MinMaxRunning = true;
+  DoSolveTable();
+  kov::Run.MinMaxRunning = false;
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_TRUE(captions.empty());
+  pw = saved;
+}
+
 TEST_F(MinMaxTest, TheUserStopsALongRunWithMessage58AndKeepsTheBestPoint) {
   // A user who presses Esc once, during the run's sixth solve.
   class BreakingUI : public THeadlessInterface {

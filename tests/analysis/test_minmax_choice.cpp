@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnalysisTestFixture.h"
+#include "analysis/MinMax.h"
 #include "analysis/MinMaxChoice.h"
 #include "analysis/MinMaxSettings.h"
 #include "app/BatchSolve.h"
@@ -16,6 +17,8 @@
 #include "compiler/VarTable.h"
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 
 using namespace kov;
 
@@ -141,6 +144,41 @@ TEST_F(MinMaxChoiceTest, CandidatesAreTheUnknownsInNameOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "B_2", "Z"}));
   EXPECT_TRUE(IsArrayElementName("T[3]"));
   EXPECT_FALSE(IsArrayElementName("T3"));
+}
+
+// Two equations that hold only y and z settle them by themselves: neither
+// can be held at a trial value (the pair would have one equation too many)
+// and neither changes with the search, so neither is offered. Where the pair
+// also uses x, y and z follow x and may be chosen instead of it. The lists
+// read the blocking the degrees-of-freedom check leaves, as the dialog does.
+TEST_F(MinMaxChoiceTest, UnknownsABlockSettlesByItselfAreNotOffered) {
+  const struct {
+    const char* text;
+    std::vector<std::string> offered;
+  } cases[] = {
+      {"y + z = 3\ny - z^3 = 1\nf = (x-1)^2 + x*y\n", {"f", "x"}},
+      {"y + z = x\ny - z^3 = 1\nf = (x-1)^2 + x*y\n", {"f", "x", "y", "z"}},
+      // Three equations settle a, b and c; two of them alone do not.
+      {"a + b + c = 6\na - b = c\na*b = 2 + c\nf = x^2 + a*y\n", {"f", "x", "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load(c.text);
+    ASSERT_TRUE(CheckMinMaxDOF(false)) << Log();
+    std::vector<std::string> names;
+    for (int32_t v : MinMaxCandidates(false)) names.push_back(MinMaxDisplayName(v));
+    EXPECT_EQ(names, c.offered);
+  }
+  // Min/Max Table offers the table's computed columns on the same terms: w
+  // is an input of the first run, y is settled by the pair.
+  Load("y + z = 3\ny - z^3 = 1\nf = (x-1)^2 + x*y + w\n");
+  ASSERT_NE(MakeParametricTable({VarNo("w"), VarNo("x"), VarNo("y"), VarNo("f")}, 3, "Table 1"), nullptr);
+  for (int r = 1; r <= 3; ++r) Tables.TableForms[tkParametric]->SetmyCell(0, 1, r, r, 1, 1);
+  Tables.FirstRun = 1;
+  ASSERT_TRUE(CheckMinMaxDOF(true)) << Log();
+  std::vector<std::string> names;
+  for (int32_t v : MinMaxCandidates(true)) names.push_back(MinMaxDisplayName(v));
+  EXPECT_EQ(names, (std::vector<std::string>{"f", "x"}));
 }
 
 }  // namespace

@@ -506,6 +506,9 @@ void CloseRunProgress() { ReleaseWindow(); }
 void InstallProgressWindow() {
   TProgressWindow& w = ProgressWindow();
   w.Create = &CreateWindow;
+  w.SetCaption = [](const std::string& caption) {
+    if (g_dialog) g_dialog->setWindowTitle(FromEngineText(caption));
+  };
   // A forced refresh (a new block) is one refresh: the solver's many calls
   // after it are again held to one refresh every 500 ms.
   w.Draw = [] {

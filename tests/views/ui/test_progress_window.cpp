@@ -248,6 +248,10 @@ TEST_F(ProgressWindowTest, MinMaxRunShowsObjectiveCallsAndBestPoint) {
   TProgressDlg* d = ProgressDlg();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle().toStdString(), "Minimization of cost");
+  // A single run names its independent variables too (a table run keeps
+  // the caption above, with the run's number).
+  pw.SetCaption("Minimizing cost(a)");
+  EXPECT_EQ(d->windowTitle().toStdString(), "Minimizing cost(a)");
   EXPECT_EQ(Text(d->MinMaxVar), "cost = ");
   EXPECT_TRUE(d->FuncCalls->isVisibleTo(d));
   EXPECT_FALSE(d->ResidualV->isVisibleTo(d));
