@@ -528,6 +528,7 @@ namespace kov {
   X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgDistributableWithoutDocument, 1385)                             \
   X(msgLatexPdfNotBuilt, 1400)                                         \
+  X(msgMdiFileUnreadable, 1386)                                        \
   X(msgPdfLatexNotFound, 1401)                                         \
   X(msgDiagramBackgroundUnreadable, 1420)                              \
   X(msgDiagramPictureUnreadable, 1430)                                 \
