@@ -9,8 +9,13 @@
 
 namespace kov {
 
+// The macro name that runs the lines of the macro window instead of a file
+// (in any case): the Play button's, and an outside PLAY's.
+inline constexpr const char* MacroWindowName = "MACROWINDOW";
+
 struct TMacroHooks {
-  // Runs the macro file Name (found already) with its run log beside it.
+  // Runs the macro file Name (found already) with its run log beside it, or
+  // the macro window's lines for MacroWindowName.
   // The outcome is left in ErrorCode and the message parameters.
   void (*RunMacro)(const std::string& name) = nullptr;
   // Runs one macro line of statements; Log false keeps the statements out of

@@ -73,6 +73,10 @@ void DefaultExecuteMacroLine(const std::string& line) {
 
 void DefaultRunMacroFile(const std::string& file) {
   if (MacroHooks().RunMacro) return MacroHooks().RunMacro(file);
+  if (file == MacroWindowName) {
+    Run.ErrorCode = msgNoMacroWindow;
+    return;
+  }
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) {
     SetFileNotFound(file);
@@ -309,7 +313,10 @@ TOutsideReply TOutsideControl::RunMacroLine(const std::string& line) {
 
 TOutsideReply TOutsideControl::Play(const std::string& file) {
   TFlagScope batch(Run.BatchMode, true);
-  const std::string found = actions_.LocateFile(file);
+  // MACROWINDOW (any case) names the macro window's lines, not a file: the
+  // macro runner finds them, or says that there is no macro window.
+  const bool macroWindow = UpperAscii(TrimText(file)) == MacroWindowName;
+  const std::string found = macroWindow ? MacroWindowName : actions_.LocateFile(file);
   if (found.empty()) {
     // The message goes to the run log (batch mode) and into the answer.
     const std::string text = file + " was not found";

@@ -30,7 +30,7 @@ inline constexpr size_t OutsideCommandMaxLength = 255;
 
 enum class TOutsideCommandKind : uint8_t {
   MacroLine,  // "[...]": the text between the brackets runs as one macro line
-  Play,       // PLAY file: runs a macro file
+  Play,       // PLAY file: runs a macro file (MACROWINDOW: the macro window's lines)
   Run,        // RUN document: opens, solves, writes the solution beside it
   Solve,      // SOLVE: solves the open document
   Quit,       // QUIT: ends the program

@@ -520,6 +520,7 @@ namespace kov {
   X(msgPropPlotNotMade, 1233)                                          \
   X(msgUncertaintyNotANumber, 1250)                                    \
   X(msgMacroFileNotWritten, 1290)                                      \
+  X(msgNoMacroWindow, 1291)                                            \
   X(msgCalculatorExistingVariable, 1360)                               \
   X(msgDistributableDamaged, 1380)                                     \
   X(msgDistributableNotWritten, 1381)                                  \
@@ -527,6 +528,7 @@ namespace kov {
   X(msgDistributableZipNotWritten, 1383)                               \
   X(msgDistributableProgramUnreadable, 1384)                           \
   X(msgDistributableWithoutDocument, 1385)                             \
+  X(msgMdiFileUnreadable, 1386)                                        \
   X(msgLatexPdfNotBuilt, 1400)                                         \
   X(msgPdfLatexNotFound, 1401)                                         \
   X(msgDiagramBackgroundUnreadable, 1420)                              \

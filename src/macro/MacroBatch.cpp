@@ -109,7 +109,9 @@ TMacroBatchResult RunMacroBatch(const std::string& name) {
   std::error_code ec;
   const fs::path start = fs::current_path(ec);
   // A name relative to where the program was started stays so.
-  const std::string path = fs::path(name).is_absolute() ? name : (start / name).string();
+  // MACROWINDOW names the macro window's lines (here: says there is none).
+  const std::string path =
+      fs::path(name).is_absolute() || IsMacroWindowName(name) ? name : (start / name).string();
   RunMacro(path);
   fs::current_path(start, ec);
   for (const std::string& line : Macro.LogLines) result.ErrorOutput += TextToUtf8(line) + "\n";

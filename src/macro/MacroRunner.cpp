@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/CommandState.h"
 #include "app/MacroHooks.h"
 #include "compiler/VarTable.h"
 #include "core/QuotedParam.h"
@@ -22,6 +23,7 @@
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroWord.h"
@@ -32,6 +34,15 @@ namespace kov {
 
 TMacroState Macro;
 static TStateRegistration macroEntry{StateObject("Macro", "macro/MacroRunner.h", slMacro, Macro)};
+
+TMacroWindowHooks& MacroWindowHooks() {
+  static TMacroWindowHooks hooks;
+  return hooks;
+}
+static TStateRegistration macroWindowHooksEntry{
+    StateHooks("MacroWindowHooks", "macro/MacroRunner.h", slMacro, MacroWindowHooks())};
+
+bool IsMacroWindowName(const std::string& name) { return UpperAscii(TrimText(name)) == MacroWindowName; }
 
 void TMacroState::ResetRun() {
   Lines.clear();
@@ -253,7 +264,14 @@ void RunLoadedLines() {
       bool matched = false;
       ExecuteMacroLine(line, matched, true);
     }
-    if (!Macro.RepeatStack.empty() && Run.ErrorCode <= 0) RunRepeatBlock();
+    if (!Macro.RepeatStack.empty() && Run.ErrorCode <= 0) {
+      // The windows that show the variables would redraw at every pass:
+      // they are hidden while the block repeats, and the user (or a SHOW)
+      // brings them back.
+      for (const int slot : {wsSolution, wsParametricTable})
+        if (TWindowHandle* w = WindowInSlot(slot)) w->Hide();
+      RunRepeatBlock();
+    }
     if (Run.ErrorCode <= 0 && !Macro.Stopped) CheckUserBreakOfMacro();
     if (Run.ErrorCode > 0 || Macro.Stopped) break;
   }
@@ -771,7 +789,46 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
 
 // ---- Runs ---------------------------------------------------------------------------------
 
+namespace {
+
+// Keeps a flag at a value for the length of a run and puts back what it was.
+class TFlagKept {
+ public:
+  TFlagKept(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~TFlagKept() { flag_ = saved_; }
+  TFlagKept(const TFlagKept&) = delete;
+  TFlagKept& operator=(const TFlagKept&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+// The lines of the macro window, whoever asks for them (its Play button, an
+// outside PLAY): the run log in the current folder. While they run, nothing
+// is recorded into the window, and the run counts as a macro-window run.
+void RunMacroWindowLines(const std::string& name) {
+  GuardedRun([&] {
+    StartRun(name, std::string());
+    const TFlagKept playing(Run.MacroPlaying, true);
+    const TFlagKept recording(Commands.Frame.MacroRecording, false);
+    if (Run.ErrorCode == 0) {
+      std::vector<std::string> lines;
+      if (MacroWindowHooks().MacroWindowLines && MacroWindowHooks().MacroWindowLines(lines)) {
+        Macro.Lines = std::move(lines);
+        RunLoadedLines();
+      } else {
+        Run.ErrorCode = msgNoMacroWindow;
+      }
+    }
+    EndRun();
+  });
+}
+
+}  // namespace
+
 void RunMacro(const std::string& name) {
+  if (IsMacroWindowName(name)) return RunMacroWindowLines(name);
   GuardedRun([&] {
     namespace fs = std::filesystem;
     const fs::path path(name);

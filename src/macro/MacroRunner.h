@@ -100,9 +100,21 @@ struct TMacroState {
 
 extern TMacroState Macro;
 
+// True for MacroWindowName (app/MacroHooks.h) in any case.
+bool IsMacroWindowName(const std::string& name);
+
+// What the runner needs of the macro window above it; the window layer fills
+// it in. Unset, there is no macro window (a batch run).
+struct TMacroWindowHooks {
+  // The lines of the macro window; false when there is none.
+  bool (*MacroWindowLines)(std::vector<std::string>& lines) = nullptr;
+};
+TMacroWindowHooks& MacroWindowHooks();
+
 // Runs the macro file Name (a run log "KOVMacro.log" is written in its
-// folder, which becomes the current folder). The outcome is in Macro
-// (ErrorNumber, ErrorText) and in ErrorCode.
+// folder, which becomes the current folder), or, for MacroWindowName, the
+// lines of the macro window (the log in the current folder). The outcome is
+// in Macro (ErrorNumber, ErrorText) and in ErrorCode.
 void RunMacro(const std::string& name);
 // Runs the given lines as a macro, the run log written in LogFolder ("" the
 // current folder) under MacroName in its start line.

@@ -141,6 +141,8 @@ TEST_F(OutsideControlTest, EachCommandRunsItsActionsAndIsAnswered) {
       {"[WARN]", 0, false, {"macro:WARN"}, "CalcsDone", "a macro warning"},
       {"PLAY m.emf", 0, false, {"play:/macros/m.emf"}, "CalcsDone", "macro file found"},
       {"PLAY gone.emf", 0, false, {}, "Error: gone.emf was not found", "missing macro file"},
+      {"PLAY macroWindow", 0, false, {"play:MACROWINDOW"}, "CalcsDone",
+       "the macro window's lines: no file looked for"},
       {"RUN /w/pump.kov", 0, false, {"open:/w/pump.kov", "solve", "save:/w/pump.TXT"}, "CalcsDone",
        "open, solve, write the solution beside it"},
       {"RUN /w/pump.kov", 19, false, {"open:/w/pump.kov", "solve"}, "Error: ",
@@ -229,6 +231,10 @@ TEST(OutsideControlDefaults, RunSolvesADocumentAndWritesItsSolution) {
   const TOutsideReply failed = control.Execute("SOLVE");
   EXPECT_TRUE(failed.Error);
   EXPECT_FALSE(failed.Message.empty());
+
+  // Without the macro language there is no macro window to play, whatever
+  // file of that name lies in the current folder.
+  EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "Error: " + MessageText(msgNoMacroWindow));
   kov::Run.DDEControlled = false;
   kov::Run.ErrorCode = 0;
 }

@@ -93,6 +93,7 @@ void NoLayout(int32_t) {}
 int32_t NoVariable(const std::string&) { return 0; }
 void NoInsert(const std::string&) {}
 void NoMacro(const std::string&) {}
+bool NoMacroWindow(std::vector<std::string>&) { return false; }
 void NoCreate(bool) {}
 void NoCode(TEvaluation&, int32_t) {}
 bool NoHeader(std::string&, int32_t, int32_t) { return false; }
@@ -166,6 +167,7 @@ std::vector<TStateCase> Cases(const std::string& folder) {
       Function<int(const std::string&, int16_t, int16_t)>("PropPlotMeasureText", PropPlotMeasureText,
                                                           [](const std::string&, int16_t, int16_t) { return 1; }),
       Hook("MacroHooks", MacroHooks().RunMacro, &NoMacro),
+      Hook("MacroWindowHooks", MacroWindowHooks().MacroWindowLines, &NoMacroWindow),
       Hook("DocumentHooks", DocumentHooks().InsertTextAtCaret, &NoInsert),
       Function<void()>("TableCommandHooks", TableCommandHooks().ShowLookupWindow, [] {}),
       Hook("SolveTableHooks", SolveTableHooks().StartMinMaxTable, &NoHook),

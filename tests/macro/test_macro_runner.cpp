@@ -14,15 +14,19 @@
 
 #include "views/DisplayStyle.h"
 #include "MacroTestSupport.h"
+#include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/MacroRecordLines.h"
 #include "app/OutsideControl.h"
 #include "core/EquationEditor.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
 #include "macro/MacroBatch.h"
 #include "macro/MacroLoadProgram.h"
 #include "solver/OutsideCalls.h"
@@ -918,6 +922,94 @@ TEST(MacroOutsideControl, PlayAndBracketedLinesRunTheMacroLanguage) {
   EXPECT_EQ(control.Execute("[z = y + 1]").Text(), "CalcsDone");
   EXPECT_EQ(MainValue("z"), 4);
   EXPECT_EQ(control.Execute("[FOO]").Text(), "Error: Unrecognized command: FOO.");
+}
+
+// MACROWINDOW, in any case, names the lines of the macro window, whoever
+// asks (an outside PLAY, the runner called with the name): they run as a
+// macro-window run (nothing is recorded into the window meanwhile), and no
+// file of that name is looked for. Without a macro window the run ends with
+// the message that says so, also when a file of that name lies in the folder.
+std::vector<std::string> WindowLinesSeen;
+bool PlayingSeen = false, RecordingSeen = true;
+bool StandInMacroWindow(std::vector<std::string>& lines) {
+  PlayingSeen = kov::Run.MacroPlaying;
+  RecordingSeen = kov::Commands.Frame.MacroRecording;
+  lines = WindowLinesSeen;
+  return true;
+}
+
+TEST(MacroOutsideControl, PlayMacroWindowRunsTheWindowsLines) {
+  TTempFolder folder("macro_play_window");
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::InstallMacroHooks();
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  std::filesystem::current_path(folder.Dir(), ec);
+  std::ofstream("MACROWINDOW") << "x = 99\n";
+  kov::TOutsideControl control;
+
+  const std::string noWindow = "Error: " + kov::MessageText(kov::msgNoMacroWindow);
+  EXPECT_NE(noWindow.find("no macro window"), std::string::npos) << noWindow;
+  kov::MacroWindowHooks().MacroWindowLines = nullptr;
+  EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), noWindow);
+  kov::MacroWindowHooks().MacroWindowLines = [](std::vector<std::string>&) { return false; };
+  EXPECT_EQ(control.Execute("PLAY macrowindow").Text(), noWindow);
+  EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("x")))) << "the file MACROWINDOW is not run";
+  EXPECT_EQ(kov::Macro.LogLines.at(kov::Macro.LogLines.size() - 2),
+            "*** Error *** " + kov::MessageText(kov::msgNoMacroWindow));
+
+  kov::MacroWindowHooks().MacroWindowLines = &StandInMacroWindow;
+  kov::Commands.Frame.MacroRecording = true;  // the window is open
+  WindowLinesSeen = {"x = 6", "y = x / 2"};
+  EXPECT_EQ(control.Execute("PLAY MacroWindow").Text(), "CalcsDone");
+  EXPECT_EQ(MainValue("y"), 3);
+  EXPECT_TRUE(PlayingSeen);
+  EXPECT_FALSE(RecordingSeen) << "the window's own run is not recorded into it";
+  EXPECT_FALSE(kov::Run.MacroPlaying);
+  EXPECT_TRUE(kov::Commands.Frame.MacroRecording);
+  EXPECT_EQ(kov::Macro.LogLines.front().rfind("Starting execution of MACROWINDOW at: ", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists("KOVMacro.log"));
+
+  // A failure of the window's lines is the answer's message.
+  WindowLinesSeen = {"z = 1", "FOO"};
+  EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "Error: Unrecognized command: FOO.");
+  kov::RunMacro(" macroWindow ");
+  EXPECT_EQ(kov::Macro.ErrorText, "Unrecognized command: FOO.");
+  EXPECT_EQ(MainValue("z"), 1);
+  std::filesystem::current_path(start, ec);
+}
+
+// While a REPEAT block runs, the Solution window and the Parametric table
+// window (when there is one) are hidden: they would redraw at every pass.
+// The runner does not show them again; a macro without REPEAT leaves them.
+class TStandInWindow : public kov::TWindowHandle {
+ public:
+  void Show() override { shown = true; }
+  void Hide() override { shown = false; }
+  bool IsShown() const override { return shown; }
+  void ReturnIntoFrame() override {}
+  void Release() override {}
+  bool shown = true;
+};
+
+TEST(MacroControl, ARepeatBlockHidesTheSolutionAndParametricWindows) {
+  const std::vector<std::string> repeat = {"x = 0", "REPEAT", "x = x + 1", "UNTIL x >= 3"};
+  for (const bool withTable : {true, false}) {
+    TStandInWindow solution, table;
+    kov::RegisterWindow(&solution, kov::wsSolution);
+    if (withTable) kov::RegisterWindow(&table, kov::wsParametricTable);
+    TTempFolder folder("macro_repeat_windows");
+    EXPECT_EQ(RunMacroText({"x = 1", "y = x + 1"}, folder).Error, 0);
+    EXPECT_TRUE(solution.shown && table.shown) << "no REPEAT: nothing hidden";
+    const kovtest::TMacroOutcome r = RunMacroText(repeat, folder);
+    EXPECT_EQ(r.Error, 0) << r.ErrorText;
+    EXPECT_EQ(MainValue("x"), 3);
+    EXPECT_FALSE(solution.shown);
+    EXPECT_EQ(table.shown, !withTable);
+    kov::UnregisterWindow(&solution);
+    kov::UnregisterWindow(&table);
+  }
 }
 
 // RUN starts a program and waits until it has ended; a program that is not

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 
 #include "app/Distributable.h"
 #include "app/ZipLibrary.h"
@@ -615,14 +616,18 @@ bool TStandAloneDlg::LoadMdiFile(const std::string& name) {
     ShowIOError(io);
     return false;
   }
-  ClearStandAlone(info_);
   AddSearchDirectory(fs::path(name).parent_path().string());
+  // Read beside the dialog's record: a file that is not an information file
+  // (or is cut short) leaves the record as the boxes show it.
+  auto read = std::make_unique<TDistributableInfo>(info_);
+  ClearStandAlone(*read);
   std::string exe;
-  if (!ReadMdiBytes(bytes, exe, info_)) {
+  if (!ReadMdiBytes(bytes, exe, *read)) {
     SetMessageParam(1, name);
-    DisplayMessage(MessageText(msgNotFound), 0, true);
+    DisplayMessage(MessageText(msgMdiFileUnreadable), 0, true);
     return false;
   }
+  info_ = *read;
   EXEName->setText(Q(exe));
   ControlsFromRecord();
   return true;

@@ -21,6 +21,7 @@
 
 #include "app/FrameCommands.h"
 #include "app/CommandState.h"
+#include "app/MacroHooks.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/CoreHooks.h"
@@ -195,10 +196,8 @@ void TMacroWindow::PlayBClick() {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   if (!folder.empty()) std::filesystem::current_path(folder, ec);
-  std::vector<std::string> lines;
-  for (const QString& l : Lines()) lines.push_back(ToEngineText(l));
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  RunMacroLines(lines, "MACROWINDOW", std::string());
+  RunMacro(MacroWindowName);
   QApplication::restoreOverrideCursor();
   // An Esc the run did not wait for is not left to stop the next calculation.
   UI().PollUserBreak();

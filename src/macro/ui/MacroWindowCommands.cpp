@@ -16,6 +16,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/FrameAccess.h"
 #include "macro/MacroCommands.h"
+#include "macro/MacroRunner.h"
 #include "macro/MacroWord.h"
 #include "macro/ui/CalculatorForm.h"
 #include "macro/ui/FuncInfoDlg.h"
@@ -55,6 +56,13 @@ void ConnectMacroWindowCommands(TFrameAccess& frame) {
   frame.On("Calculator1", [f] { ShowCalculator(f->FrameWidget()); });
   frame.On("FunctionInfo1", [f] { ShowFunctionInfo(f->FrameWidget()); });
   frame.On("FunctionInfo", [f] { ShowFunctionInfo(f->FrameWidget()); });
+  // MACROWINDOW runs the window's lines, whoever names it.
+  MacroWindowHooks().MacroWindowLines = [](std::vector<std::string>& lines) {
+    if (!MacroWindow) return false;
+    lines.clear();
+    for (const QString& l : MacroWindow->Lines()) lines.push_back(ToEngineText(l));
+    return true;
+  };
   frame.On("MacroWindow1", [] {
     if (MacroWindow) {
       MacroWindow->Show();

@@ -186,6 +186,40 @@ TEST_F(DistributableProgram, SetupDialogKeepsItsChoicesInAnInformationFile) {
   EXPECT_TRUE(PasswordMatches(changed.Info().Password, "Pump7"));
 }
 
+// A file that is not an information file (cut short, of no known version,
+// empty) is refused with a message that names it and says it is damaged;
+// the dialog keeps the record and the boxes it had.
+TEST_F(DistributableProgram, ADamagedInformationFileIsRefusedAndTheDialogKeepsItsChoices) {
+  kovtest::TTempFolder folder("distmdibad");
+  const fs::path doc = folder / "FAN.KOV";
+  Type("a = 1\n");
+  SaveDocument(doc.string(), false, false, false);
+  TStandAloneDlg dlg(doc.string(), frame);
+  dlg.TXBMenuName->setText(QStringLiteral("Fans"));
+  dlg.Splash[1]->setText(QStringLiteral("line two"));
+  ASSERT_TRUE(dlg.SaveMdiFile((folder / "good.MDI").string()));
+  std::vector<char> good(fs::file_size(folder / "good.MDI"));
+  std::ifstream(folder / "good.MDI", std::ios::binary).read(good.data(), static_cast<std::streamsize>(good.size()));
+  std::vector<char> version9 = good;
+  version9[256] = 9;
+  const std::pair<const char*, std::vector<char>> bad[] = {
+      {"cut.MDI", std::vector<char>(good.begin(), good.end() - 10)},
+      {"v9.MDI", version9},
+      {"empty.MDI", {}},
+      {"text.MDI", std::vector<char>(3000, 'x')}};
+  for (const auto& [name, bytes] : bad) {
+    std::ofstream(folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_FALSE(dlg.LoadMdiFile((folder / name).string())) << name;
+    const std::string said = LastReportedMessage();
+    EXPECT_NE(said.find((folder / name).string()), std::string::npos) << said;
+    EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+    EXPECT_EQ(dlg.Info().MenuName, "Fans") << name;
+    EXPECT_EQ(dlg.Info().SplashLines[1], "line two") << name;
+    EXPECT_EQ(dlg.Info().Slot(1).FileName, doc.string()) << name;
+    EXPECT_EQ(dlg.TXBMenuName->text(), QStringLiteral("Fans")) << name;
+  }
+}
+
 // Opened on a plain-text document, the set-up has no document for slot 1 (it
 // offers the .KOV of that name, which is not there): OK refuses to build a
 // program that would have nothing to open, and says what to do; with the

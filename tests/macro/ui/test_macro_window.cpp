@@ -26,6 +26,7 @@
 #include "app/CommandState.h"
 #include "app/MacroHooks.h"
 #include "app/MacroRecordLines.h"
+#include "app/OutsideControl.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
@@ -183,6 +184,26 @@ TEST_F(MacroWindowTest, PlayStopsAtAFailingLineAndSelectsTheLineAfterIt) {
   EXPECT_FALSE(kov::Run.MacroPlaying);
   EXPECT_EQ(Lines().size(), 5);
   EXPECT_FALSE(MacroWindow->PlayB()->isChecked());
+}
+
+// An outside PLAY MACROWINDOW runs the lines of the open macro window, not a
+// file of that name, and records nothing into it; with the window closed it
+// answers that there is no macro window.
+TEST_F(MacroWindowTest, AnOutsidePlayOfMacroWindowRunsTheWindowsLines) {
+  OpenMacro(Path("outside.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  for (const char* l : {"A = 4", "B = A * 2"}) MacroWindow->MacroMemoAdd(l);
+  kov::TOutsideControl control;
+  EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "CalcsDone");
+  const int b = VarNo("B");
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(b)->Value, 8);
+  EXPECT_EQ(Lines().size(), 2) << "the run recorded nothing";
+  EXPECT_TRUE(kov::Commands.Frame.MacroRecording);
+  EXPECT_FALSE(kov::Run.MacroPlaying);
+  kov::CloseMacroWindow();
+  FlushEvents();
+  EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "Error: " + kov::MessageText(kov::msgNoMacroWindow));
 }
 
 // The user answers Cancel to saving the changes before a document is
