@@ -14,7 +14,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -102,6 +104,32 @@ QComboBox* ColorList(QWidget* parent, int count) {
   box->setIconSize(QSize(40, 16));
   return box;
 }
+
+// The symbol list drops down as a list of a fixed number of rows (the
+// style's menu-like popup would show every entry whatever the rows asked
+// for) and opens on FirstRow: the symbols from "None", or the bars.
+class TSymbolListStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+class TSymbolList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  int FirstRow = 0;
+
+  void showPopup() override {
+    QComboBox::showPopup();
+    if (FirstRow > 0 && FirstRow < count())
+      view()->scrollTo(model()->index(FirstRow, modelColumn()), QAbstractItemView::PositionAtTop);
+    else
+      view()->scrollToTop();
+  }
+};
 
 // A picture of the gradient options, drawn with a black pen on the
 // button-face colour.
@@ -228,7 +256,11 @@ void TModPlot::Build() {
   lg->addWidget(ColorBox);
   auto* symbolGroup = new QGroupBox(QStringLiteral("Symbol"), GroupBox3);
   auto* sg = new QGridLayout(symbolGroup);
-  SymbolBox = new QComboBox(symbolGroup);
+  SymbolBox = new TSymbolList(symbolGroup);
+  // The style lives as long as the dialog, longer than the list.
+  auto* symbolStyle = new TSymbolListStyle;
+  symbolStyle->setParent(this);
+  SymbolBox->setStyle(symbolStyle);
   SymbolBox->setIconSize(QSize(40, 16));
   SymbolBox->setMaxVisibleItems(16);
   for (int i = 0; i <= 21; ++i) SymbolBox->addItem(SymbolIcon(i), i == 0 ? QStringLiteral("None") : QString(), i);
@@ -660,6 +692,7 @@ void TModPlot::SetPlotLineInfo() {
   SymbolBox->setCurrentIndex(std::clamp<int>(c->Symbol, 0, 21));
   // A curve drawn as bars opens the list on the six bars alone.
   SymbolBox->setMaxVisibleItems(c->Symbol > 15 ? 6 : 16);
+  static_cast<TSymbolList*>(SymbolBox)->FirstRow = c->Symbol > 15 ? 16 : 0;
   SizeTrack->setEnabled(c->Symbol > 0);
   SpinShow->setEnabled(c->Symbol > 0);
   // The error-bar boxes follow the curve without opening their dialog.

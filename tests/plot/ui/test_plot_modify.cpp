@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -125,22 +126,44 @@ TEST_F(PlotModifyTest, ApplyShowsAStyleChangeCancelRestoresItOKKeepsIt) {
   d.reject();
 }
 
-// A curve drawn as bars opens the symbol list on six rows, the six bars;
-// a curve drawn with a symbol on sixteen.
+// A curve drawn as bars opens the symbol list on six rows, the six bars
+// (16..21); a curve drawn with a symbol on sixteen from "None". Opening the
+// list leaves the curve's choice as it was.
 TEST_F(PlotModifyTest, ABarCurveOpensTheSymbolListOnTheBarsAlone) {
   PlotOfTwoCurves();
   CurveOf(1).Symbol = 4;
   CurveOf(2).Symbol = 17;
   TModPlot d(*kov::PlotWindow());
   d.FormActivate();
+  d.show();
   ASSERT_EQ(d.ShownCurve, 1);
+  // The rows the open list shows: the first and how many.
+  auto shown = [&d](int& first, int& rows) {
+    d.SymbolBox->showPopup();
+    QAbstractItemView* v = d.SymbolBox->view();
+    first = v->indexAt(QPoint(2, 2)).row();
+    rows = 0;
+    for (int r = 0; r < d.SymbolBox->count(); ++r) {
+      const QRect place = v->visualRect(d.SymbolBox->model()->index(r, 0));
+      rows += place.top() >= 0 && place.bottom() < v->viewport()->height();
+    }
+    d.SymbolBox->hidePopup();
+  };
+  int first = -1, rows = 0;
+  shown(first, rows);
+  EXPECT_EQ(first, 16);
+  EXPECT_EQ(rows, 6);
   EXPECT_EQ(d.SymbolBox->currentIndex(), 17);
-  EXPECT_EQ(d.SymbolBox->maxVisibleItems(), 6);
   Select(d, {0}, 0);
   EXPECT_EQ(d.SymbolBox->currentIndex(), 4);
-  EXPECT_EQ(d.SymbolBox->maxVisibleItems(), 16);
+  shown(first, rows);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(rows, 16);
   Select(d, {1}, 1);
-  EXPECT_EQ(d.SymbolBox->maxVisibleItems(), 6);
+  shown(first, rows);
+  EXPECT_EQ(first, 16);
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(CurveOf(2).Symbol, 17);
   d.reject();
 }
 
