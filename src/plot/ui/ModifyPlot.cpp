@@ -14,6 +14,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -23,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
@@ -36,6 +41,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/Drawing.h"
 #include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotCurves.h"
@@ -98,6 +104,57 @@ QComboBox* ColorList(QWidget* parent, int count) {
   box->setIconSize(QSize(40, 16));
   return box;
 }
+
+// The symbol list drops down as a list of a fixed number of rows (the
+// style's menu-like popup would show every entry whatever the rows asked
+// for) and opens on FirstRow: the symbols from "None", or the bars.
+class TSymbolListStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+class TSymbolList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  int FirstRow = 0;
+
+  void showPopup() override {
+    QComboBox::showPopup();
+    if (FirstRow > 0 && FirstRow < count())
+      view()->scrollTo(model()->index(FirstRow, modelColumn()), QAbstractItemView::PositionAtTop);
+    else
+      view()->scrollToTop();
+  }
+};
+
+// A picture of the gradient options, drawn with a black pen on the
+// button-face colour.
+class TArrowSample : public QWidget {
+ public:
+  TArrowSample(QSize size, std::function<void(QPainter&)> paint, QWidget* parent)
+      : QWidget(parent), paint_(std::move(paint)) {
+    setFixedSize(size);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.setPen(QPen(Qt::black, 1));
+    paint_(painter);
+  }
+
+ private:
+  std::function<void(QPainter&)> paint_;
+};
+
+// The heads of the density sample's arrows: small enough that the heads of
+// the densest row (8 pixels apart) stay apart.
+constexpr int16_t DensitySampleHead = 3;
 
 QSlider* Slider(Qt::Orientation o, int lo, int hi, int value, QWidget* parent) {
   auto* s = new QSlider(o, parent);
@@ -199,7 +256,11 @@ void TModPlot::Build() {
   lg->addWidget(ColorBox);
   auto* symbolGroup = new QGroupBox(QStringLiteral("Symbol"), GroupBox3);
   auto* sg = new QGridLayout(symbolGroup);
-  SymbolBox = new QComboBox(symbolGroup);
+  SymbolBox = new TSymbolList(symbolGroup);
+  // The style lives as long as the dialog, longer than the list.
+  auto* symbolStyle = new TSymbolListStyle;
+  symbolStyle->setParent(this);
+  SymbolBox->setStyle(symbolStyle);
   SymbolBox->setIconSize(QSize(40, 16));
   SymbolBox->setMaxVisibleItems(16);
   for (int i = 0; i <= 21; ++i) SymbolBox->addItem(SymbolIcon(i), i == 0 ? QStringLiteral("None") : QString(), i);
@@ -271,12 +332,41 @@ void TModPlot::Build() {
   LengthSB = Slider(Qt::Horizontal, 10, 140, 10, GradientBox);
   ArrowHeadSB = Slider(Qt::Vertical, 2, 5, 5, GradientBox);
   SuperimposeCB = new QCheckBox(QStringLiteral("Show contours"), GradientBox);
+  // Density d (the slider at Max - d + 1) puts an arrow into every d-th
+  // cell: the sample's arrows stand 8 d pixels apart, the first at x = 2.
+  DensitySample = new TArrowSample(
+      QSize(150, 28),
+      [this](QPainter& painter) {
+        const int max = DensitySB->maximum(), p = DensitySB->value();
+        const int spacing = (max - p) * 8 + 8;
+        const int bottom = DensitySample->height() - 5;
+        for (int x = p * 8 - max * 8 - 6 + spacing; x < DensitySample->width(); x += spacing) {
+          painter.drawLine(x, bottom, x, 0);
+          DrawArrowHead(painter, QPoint(x, bottom), QPoint(x, 0), 1.0, 1, Qt::black, DensitySampleHead);
+        }
+      },
+      GradientBox);
+  DensitySample->setObjectName(QStringLiteral("DensitySample"));
+  // One arrow as long as the plot's arrows, with their head (filled, as the
+  // plot draws it).
+  LengthSample = new TArrowSample(
+      QSize(150, 17),
+      [this](QPainter& painter) {
+        const int length = LengthSB->value();
+        painter.drawLine(0, 8, length, 8);
+        DrawArrowHead(painter, QPoint(0, 8), QPoint(length, 8), 1.0, 1, Qt::black,
+                      static_cast<int16_t>(ArrowHeadSB->value()));
+      },
+      GradientBox);
+  LengthSample->setObjectName(QStringLiteral("LengthSample"));
   gb->addWidget(new QLabel(QStringLiteral("Arrow Density"), GradientBox), 0, 0);
   gb->addWidget(DensitySB, 0, 1);
+  gb->addWidget(DensitySample, 0, 2);
   gb->addWidget(new QLabel(QStringLiteral(" Arrow Dimensions"), GradientBox), 1, 0);
   gb->addWidget(LengthSB, 1, 1);
-  gb->addWidget(ArrowHeadSB, 0, 2, 2, 1);
-  gb->addWidget(SuperimposeCB, 2, 0, 1, 2);
+  gb->addWidget(LengthSample, 1, 2);
+  gb->addWidget(ArrowHeadSB, 0, 3, 2, 1);
+  gb->addWidget(SuperimposeCB, 2, 0, 1, 3);
   left->addWidget(GroupBox3);
   left->addLayout(xyz);
   left->addWidget(GradientBox);
@@ -414,14 +504,17 @@ void TModPlot::Build() {
     if (!Filling) Repaint();
   });
   connect(DensitySB, &QSlider::valueChanged, this, [this, firstElement](int p) {
+    DensitySample->update();
     if (Extended* e = firstElement(12)) *e = DensitySB->maximum() - p + 1;
     if (!Filling) Repaint();
   });
   connect(LengthSB, &QSlider::valueChanged, this, [this, firstElement](int p) {
+    LengthSample->update();
     if (Extended* e = firstElement(14)) *e = p;
     if (!Filling) Repaint();
   });
   connect(ArrowHeadSB, &QSlider::valueChanged, this, [this, element](int p) {
+    LengthSample->update();
     if (Extended* e = element(15)) *e = p;
     if (!Filling) Repaint();
   });
@@ -597,6 +690,9 @@ void TModPlot::SetPlotLineInfo() {
     if (s.Method != SmoothCubicSpline) SmoothPts->setValue(s.Points);
   }
   SymbolBox->setCurrentIndex(std::clamp<int>(c->Symbol, 0, 21));
+  // A curve drawn as bars opens the list on the six bars alone.
+  SymbolBox->setMaxVisibleItems(c->Symbol > 15 ? 6 : 16);
+  static_cast<TSymbolList*>(SymbolBox)->FirstRow = c->Symbol > 15 ? 16 : 0;
   SizeTrack->setEnabled(c->Symbol > 0);
   SpinShow->setEnabled(c->Symbol > 0);
   // The error-bar boxes follow the curve without opening their dialog.

@@ -76,6 +76,9 @@ class TModPlot : public TDlgForm {
   QPushButton* BandedUpdateButton = nullptr;
   QGroupBox* GradientBox = nullptr;
   QSlider *DensitySB = nullptr, *LengthSB = nullptr, *ArrowHeadSB = nullptr;
+  // The pictures of the gradient options: a row of arrows spaced as the
+  // density sets them apart, and one arrow of the length and head size set.
+  QWidget *DensitySample = nullptr, *LengthSample = nullptr;
   QCheckBox* SuperimposeCB = nullptr;
   QPushButton *OKBtn = nullptr, *CancelBtn = nullptr;
 

@@ -535,6 +535,13 @@ bool TPlotEditController::KeyPress(int key, Qt::KeyboardModifiers mods) {
       return true;
     case Qt::Key_Shift:
     case Qt::Key_Control:
+      // Over a 3-D view the keys read the surface where the grid planes
+      // cross instead of running the crosshair.
+      if (Shift(mods) && Ctrl(mods) && !crosshairs_ && Is3D() && drag_ == TDrag::None) {
+        if (!host_.ShowSurfaceReadout()) return false;
+        surfaceReadout_ = true;
+        return true;
+      }
       if (Shift(mods) && Ctrl(mods) && !crosshairs_ && !Is3D() && drag_ == TDrag::None) {
         slots_ = SetupCrossHairs(plot);
         host_.ShowStatusBar(true);
@@ -548,7 +555,11 @@ bool TPlotEditController::KeyPress(int key, Qt::KeyboardModifiers mods) {
   }
 }
 
-void TPlotEditController::KeyRelease(int, Qt::KeyboardModifiers) {
+void TPlotEditController::KeyRelease(int key, Qt::KeyboardModifiers) {
+  if (surfaceReadout_ && (key == Qt::Key_Shift || key == Qt::Key_Control)) {
+    surfaceReadout_ = false;
+    host_.EndSurfaceReadout();
+  }
   if (drag_ != TDrag::KeyCrosshair) return;
   drag_ = TDrag::None;
   crosshairPos_ = QPoint(-9999, 0);

@@ -52,6 +52,11 @@ class TPlotEditHost : public TPlotHost {
   virtual void ShowPlot(int n) {}
   // The 3-D view's camera nearer (Up: the focal length longer) or farther.
   virtual void StepFocalLength(bool longer) {}
+  // The read-out of the surface where the X and Y grid planes cross, in the
+  // window's caption; false (caption unchanged) when no surface is shown or
+  // either plane is hidden. EndSurfaceReadout gives the caption back.
+  virtual bool ShowSurfaceReadout() { return false; }
+  virtual void EndSurfaceReadout() {}
 
  private:
   bool toolBarShown_ = true;
@@ -116,6 +121,8 @@ class TPlotEditController : public QObject {
   // ---- State
   uint8_t SelectionKind() const { return selectionKind_; }
   bool CrosshairsDown() const { return crosshairs_; }
+  // Shift and Ctrl hold the surface's read-out in the caption of a 3-D plot.
+  bool SurfaceReadoutShown() const { return surfaceReadout_; }
   bool MovePlotDown() const { return movePlot_; }
   bool ZoomDown() const { return zoom_; }
   // A new object waits for the mouse (0 none, else its kind + 1).
@@ -173,6 +180,7 @@ class TPlotEditController : public QObject {
   TCrosshairSlots slots_;
   QPoint crosshairPos_{-9999, 0};
   QString status_;
+  bool surfaceReadout_ = false;
 };
 
 }  // namespace kov

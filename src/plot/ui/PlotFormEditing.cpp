@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QToolButton>
 
 #include <algorithm>
 
 #include "core/WorkspaceState.h"
 #include "core/ui/FrameAccess.h"
+#include "platform/TextCodec.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/PlotModel.h"
@@ -37,6 +39,7 @@ TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form
   status_->setAutoFillBackground(true);
   status_->hide();
   area->installEventFilter(this);
+  form_.installEventFilter(this);
   form_.AreaEvent = [this](TPlotArea&, QEvent* event) { return AreaEvent(event); };
   form_.Overlay = [this](QPainter& painter) { controller_.PaintOverlay(painter); };
   form_.PlotLoaded = [this] { PlaceToolBar(); };
@@ -75,6 +78,11 @@ void TPlotFormEditing::Attach3DView() {
   connect(panel->CircleBtn, &QToolButton::clicked, &controller_, [this] { controller_.AddEllipse(); });
   connect(panel->AlignBtn, &QToolButton::clicked, &controller_, [this] { controller_.AlignButton(); });
   connect(&controller_, &TPlotEditController::StateChanged, this, [this] { Follow3DPanel(); });
+  // A grid plane moved while the read-out is held: the caption follows it.
+  for (QSlider* position : {panel->XGridPosition, panel->YGridPosition})
+    connect(position, &QSlider::valueChanged, this, [this] {
+      if (controller_.SurfaceReadoutShown()) ShowSurfaceReadout();
+    });
   Follow3DPanel();
 }
 
@@ -132,6 +140,27 @@ void TPlotFormEditing::StepFocalLength(bool longer) {
   if (form_.Viewer()->isVisibleTo(&form_)) form_.Viewer()->StepFocalLength(longer);
 }
 
+bool TPlotFormEditing::ShowSurfaceReadout() {
+  TPlot3DViewer* viewer = form_.Viewer();
+  if (!viewer->isVisibleTo(&form_) || !viewer->HasSurface()) return false;
+  const TView3DState& v = viewer->View();
+  if (!v.XGrid || !v.YGrid) return false;
+  std::string text;
+  if (!SurfaceReadout(viewer->Grid(), v.XGridPosition, v.YGridPosition, viewer->Names(), text)) return false;
+  const QString caption = FromEngineText(text);
+  if (readoutCaption_.isEmpty() || form_.windowTitle() != readoutCaption_)
+    readoutSavedCaption_ = form_.windowTitle();
+  readoutCaption_ = caption;
+  form_.setWindowTitle(caption);
+  return true;
+}
+
+void TPlotFormEditing::EndSurfaceReadout() {
+  if (!readoutCaption_.isEmpty() && form_.windowTitle() == readoutCaption_)
+    form_.setWindowTitle(readoutSavedCaption_);
+  readoutCaption_.clear();
+}
+
 void TPlotFormEditing::MoveToolBar(QPoint client) {
   const QWidget* area = form_.Area();
   const int x = std::clamp(client.x(), 0, std::max(0, area->width() - toolBar_->width()));
@@ -173,6 +202,16 @@ void TPlotFormEditing::EndToolBarDrag() {
 }
 
 bool TPlotFormEditing::eventFilter(QObject* watched, QEvent* event) {
+  // Shift and Ctrl pressed while the 3-D view or its panel has the focus
+  // reach the window unused (the window previews them for the read-out).
+  if (watched == &form_) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* e = static_cast<QKeyEvent*>(event);
+    if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control) return false;
+    if (event->type() == QEvent::KeyPress) return controller_.KeyPress(e->key(), e->modifiers());
+    controller_.KeyRelease(e->key(), e->modifiers());
+    return false;
+  }
   // The read-out stays at the bottom of the drawing area.
   if (watched == form_.Area()) {
     if (event->type() == QEvent::Resize && !status_->isHidden()) {

@@ -48,6 +48,8 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   void ShowPlot(int n) override;
   QPoint ScrollPosition() const override;
   void StepFocalLength(bool longer) override;
+  bool ShowSurfaceReadout() override;
+  void EndSurfaceReadout() override;
 
   // The tool bar dragged to Client (window pixels of its top-left corner,
   // kept inside the window below the tabs); its place is stored with the
@@ -82,6 +84,10 @@ class TPlotFormEditing : public QObject, public TPlotEditHost {
   QLabel* status_ = nullptr;
   bool draggingToolBar_ = false;
   QPoint dragOffset_;  // the press's distance from the bar's corner
+  // The caption the surface's read-out stands in for, and the read-out
+  // shown (a caption changed since, by a tab change, is kept).
+  QString readoutSavedCaption_;
+  QString readoutCaption_;
   bool draggingPanel_ = false;
   QPoint panelOffset_;  // the press's distance from the animation panel's corner
 };

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
@@ -434,6 +435,60 @@ TEST_F(PlotEditWindowTest, ArrowKeysZoomTheThreeDView) {
   EXPECT_EQ(viewer->View().FocalLength, 105);
   w->Store();
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.View3DValues[4], 105);
+}
+
+// Shift and Ctrl held over a 3-D view read the surface where the X and Y
+// grid planes cross into the window's caption (not the crosshair, which a
+// 3-D view has none of), wherever the focus lies in the window; the caption
+// follows a plane moved meanwhile and comes back when a key is released.
+// x and y run over 0..1, z and the colour variable over 10..20: the planes
+// at 250 and -500 cross over node (3, 0), at 250 and 500 over node (3, 4).
+TEST_F(PlotEditWindowTest, ShiftAndCtrlReadTheSurfaceUnderTheGridPlanesIntoTheCaption) {
+  kov::TPlotRec& p = NewSurfacePlot();
+  kov::TPlotCurveRec& c = p.Settings.Curves.front();
+  c.AxisName = {"", "T", "P"};
+  c.ZName = "h";
+  c.ZCaption = "s";
+  std::vector<Extended> x = c.XValues, y = c.YValues;
+  x[20 + 15] = 0.3L, y[20 + 15] = 0.8L;   // z = 13, s = 18
+  x[20 + 19] = 0.85L, y[20 + 19] = 0.25L;  // z = 18.5, s = 12.5
+  c.SetPoints(std::move(x), std::move(y));
+  p.Settings.ToolBarVisible = 1;
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(0);
+  auto* panel = w->findChild<kov::TPlot3DPanel*>();
+  ASSERT_TRUE(w->Viewer()->isVisibleTo(w));
+  const QString caption = w->windowTitle();
+  panel->XGridPosition->setValue(250);
+  panel->YGridPosition->setValue(-500);
+  auto release = [](QWidget* at, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(at, &e);
+  };
+  kov::TPlotFormEditing& editing = kov::PlotEditingOf(*w);
+  for (QWidget* at : std::initializer_list<QWidget*>{w->Viewer(), panel->XGridPosition, w->Area()}) {
+    SCOPED_TRACE(at->objectName().toStdString());
+    // A modifier key's event carries the state before it, as the system
+    // gives it (the event's modifiers() then include the key).
+    Key(at, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(w->windowTitle(), caption);
+    Key(at, Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_EQ(w->windowTitle().toStdString(), "at T=0.75 and P=0,   h=13 and  s=18");
+    EXPECT_FALSE(editing.StatusBar()->isVisibleTo(w));
+    panel->YGridPosition->setValue(500);
+    EXPECT_EQ(w->windowTitle().toStdString(), "at T=0.75 and P=1,   h=18.5 and  s=12.5");
+    release(at, Qt::Key_Shift, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(w->windowTitle(), caption);
+    release(at, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(w->windowTitle(), caption);
+    panel->YGridPosition->setValue(-500);
+  }
+  // With a grid plane hidden there is nothing to read.
+  panel->YGridCB->setChecked(false);
+  Key(w->Viewer(), Qt::Key_Shift, Qt::ControlModifier);
+  EXPECT_EQ(w->windowTitle(), caption);
+  release(w->Viewer(), Qt::Key_Shift, Qt::ShiftModifier | Qt::ControlModifier);
 }
 
 // Over a 3-D view the control panel stands where the floating tool bar

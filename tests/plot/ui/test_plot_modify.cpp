@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -122,6 +123,92 @@ TEST_F(PlotModifyTest, ApplyShowsAStyleChangeCancelRestoresItOKKeepsIt) {
   EXPECT_TRUE(d.SmoothChkBox->isChecked());
   EXPECT_EQ(d.SplineBox->currentIndex(), 1);
   EXPECT_EQ(d.SmoothPts->value(), 3);
+  d.reject();
+}
+
+// A curve drawn as bars opens the symbol list on six rows, the six bars
+// (16..21); a curve drawn with a symbol on sixteen from "None". Opening the
+// list leaves the curve's choice as it was.
+TEST_F(PlotModifyTest, ABarCurveOpensTheSymbolListOnTheBarsAlone) {
+  PlotOfTwoCurves();
+  CurveOf(1).Symbol = 4;
+  CurveOf(2).Symbol = 17;
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  d.show();
+  ASSERT_EQ(d.ShownCurve, 1);
+  // The rows the open list shows: the first and how many.
+  auto shown = [&d](int& first, int& rows) {
+    d.SymbolBox->showPopup();
+    QAbstractItemView* v = d.SymbolBox->view();
+    first = v->indexAt(QPoint(2, 2)).row();
+    rows = 0;
+    for (int r = 0; r < d.SymbolBox->count(); ++r) {
+      const QRect place = v->visualRect(d.SymbolBox->model()->index(r, 0));
+      rows += place.top() >= 0 && place.bottom() < v->viewport()->height();
+    }
+    d.SymbolBox->hidePopup();
+  };
+  int first = -1, rows = 0;
+  shown(first, rows);
+  EXPECT_EQ(first, 16);
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(d.SymbolBox->currentIndex(), 17);
+  Select(d, {0}, 0);
+  EXPECT_EQ(d.SymbolBox->currentIndex(), 4);
+  shown(first, rows);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(rows, 16);
+  Select(d, {1}, 1);
+  shown(first, rows);
+  EXPECT_EQ(first, 16);
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(CurveOf(2).Symbol, 17);
+  d.reject();
+}
+
+// The gradient options picture what their sliders set: density 3 puts an
+// arrow every 24 pixels from x = 2 (the slider at 10 - 3 + 1 = 8), and the
+// dimensions sample is one arrow along y = 8 as long as the length with a
+// filled head of the head size (3 x size long, size wide either side).
+TEST_F(PlotModifyTest, TheGradientOptionsPictureTheArrowsTheyDraw) {
+  PlotOfTwoCurves();
+  TPlotCurveRec& c = CurveOf(2);
+  c.CurveKind = kov::CurveKindBands;
+  const int n = 2;
+  std::vector<Extended> x(20, 0), y(20, 0);
+  x[0] = y[0] = n;
+  x[2] = y[2] = 2;
+  for (int k = 3; k < 12; ++k) x[static_cast<size_t>(k)] = k;
+  y[3] = 0, y[4] = 20, y[5] = 5;
+  y[11] = 3, y[13] = 60, y[14] = 4, y[15] = 0;  // density, length, head, no bands
+  c.SetPoints(std::move(x), std::move(y));
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  ASSERT_EQ(d.ShownCurve, 1);
+  ASSERT_TRUE(d.GradientCB->isChecked());
+  ASSERT_EQ(d.DensitySB->value(), 8);
+  ASSERT_NE(d.DensitySample, nullptr);
+  ASSERT_NE(d.LengthSample, nullptr);
+  auto dark = [](QWidget* w, int px, int py) { return qGray(w->grab().toImage().pixel(px, py)) < 100; };
+  const int below = d.DensitySample->height() - 8;  // on the shafts, under the heads
+  for (int ax = 2; ax < d.DensitySample->width(); ax += 24) {
+    EXPECT_TRUE(dark(d.DensitySample, ax, below)) << ax;
+    EXPECT_TRUE(dark(d.DensitySample, ax, 1)) << ax;  // the tip at the top
+    if (ax + 12 < d.DensitySample->width()) EXPECT_FALSE(dark(d.DensitySample, ax + 12, below)) << ax;
+  }
+  d.DensitySB->setValue(10);  // every cell: 8 pixels apart
+  EXPECT_TRUE(dark(d.DensitySample, 10, below));
+  EXPECT_TRUE(dark(d.LengthSample, 30, 8));
+  EXPECT_TRUE(dark(d.LengthSample, 52, 9));    // inside the head: 8 back, 2.7 wide
+  EXPECT_FALSE(dark(d.LengthSample, 52, 13));  // beside it
+  EXPECT_FALSE(dark(d.LengthSample, 70, 8));   // beyond the tip
+  d.LengthSB->setValue(100);
+  EXPECT_TRUE(dark(d.LengthSample, 80, 8));
+  d.ArrowHeadSB->setValue(2);  // 6 long: x = 88 lies behind the head
+  EXPECT_FALSE(dark(d.LengthSample, 88, 11));
+  d.ArrowHeadSB->setValue(5);  // 15 long: 12 back it is 4 wide
+  EXPECT_TRUE(dark(d.LengthSample, 88, 11));
   d.reject();
 }
 
