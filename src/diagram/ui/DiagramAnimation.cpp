@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QThread>
@@ -43,6 +44,7 @@
 #include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -54,8 +56,10 @@
 #include "plot/ui/PlotForm.h"
 #include "solver/SolveState.h"
 #include "solver/SolverHooks.h"
+#include "tables/ArraysTable.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "tables/ui/TableWindow.h"
 
 namespace kov {
 
@@ -306,6 +310,10 @@ void TDiagramAnimation::RunAnimation() {
     Tables.FirstRun = table->FirstRun < 1 ? 1 : table->FirstRun;
     Tables.LastRun = table->LastRun < 1 ? Tables.TableRows[tkParametric] : table->LastRun;
     DoSolveTable();
+    // The runs scrolled the table to follow them: it shows again the rows
+    // it showed before.
+    if (TTableWindow* w = TableWindowOfKind(tkParametric); w && Tables.TableForms[tkParametric])
+      w->Grid()->verticalScrollBar()->setValue(std::max(0, Tables.TableForms[tkParametric]->TopRow - 1));
     table->MultipleTableRefresh();
     Run.AnimationRunning = false;
     Run.QuietCalculation = false;
@@ -356,13 +364,33 @@ void TDiagramAnimation::TableFrame(int32_t run) {
   entered.start();
   int32_t pause = 1, skip = 1;
   AnimationPauseAndSkip(FrameInterval(), Tables.TableRows[tkParametric], pause, skip);
+  // The table follows every run, also the ones the diagram skips.
+  if (TTableWindow* w = TableWindowOfKind(tkParametric); w && w->IsShown()) w->Grid()->FollowSolvingRow(run);
   if (skip > 1 && run % skip != 0) return;
   ProcessEventsFor(1);
   if (Run.ErrorCode > 0) return;
   if (runEdit_) runEdit_->setText(QStringLiteral("Run %1").arg(run));
   if (loopEdit_) loopEdit_->setText(QStringLiteral("# %1").arg(Solving.LoopNumber));
   AnimateInvalidate();
+  FrameArrays();
   WaitAfterFrame(entered.elapsed(), pause);
+}
+
+// The Arrays table shows the arrays of the run on show: built at the first
+// frame of the animation (the runs may make arrays the last calculation did
+// not), then refilled at every frame while its window exists.
+void TDiagramAnimation::FrameArrays() {
+  if (!Tables.TableForms[tkParametric]) return;
+  if (!arrayTableBuilt_ && Run.ErrorCode <= 0) {
+    arrayTableBuilt_ = true;
+    BuildArraysTable(false);
+    Services().BuildArraysTable(false);
+    RefreshTableWindow(tkArrays);
+    return;
+  }
+  if (!TableWindowOfKind(tkArrays) || !Tables.TableForms[tkArrays]) return;
+  FillArraysTableValues();
+  RepaintTableGrid(tkArrays);
 }
 
 void TDiagramAnimation::IntegrationFrame(int32_t row, long double x) {

@@ -124,6 +124,8 @@ class TDiagramAnimation : public QObject {
   void ExecSaveMovieDialog();
   const TDiagramButton* MovieButton(int index) const;
   void PlaceVideo(const TDiagramButton& b);
+  // The Arrays table at a Solve Table frame.
+  void FrameArrays();
 
   TDiagramForm& form_;
   TDiagramAnimationState state_;

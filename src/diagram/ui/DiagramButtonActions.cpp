@@ -160,12 +160,10 @@ void ShowPlot(TDiagramForm& form, int number) {
 }
 
 void PrintDiagram(TDiagramForm& form) {
-  if (const auto& seam = DiagramTestSeams().PrintDiagramAtOnce) {
-    seam(form);
-    return;
-  }
   QPrinter printer(QPrinter::HighResolution);
-  PrintAlone(printer, [&form] { DiagramPrint(form, true); });
+  if (const auto& seam = DiagramTestSeams().PrintDiagramAtOnce) seam(printer);
+  // The job is titled with the document's name, "(Untitled)" without one.
+  PrintAlone(printer, [&form] { DiagramPrint(form, true); }, nullptr, DocumentPrintTitle());
 }
 
 // ---- Links

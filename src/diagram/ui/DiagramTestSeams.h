@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QPrinter;
 
 namespace kov {
 
@@ -51,8 +52,10 @@ struct TDiagramTestSeams {
   // 1 "Calculation Button", 2 "Animation Control Bar".
   std::function<int()> AskCalculateButtonType;
 
-  // A diagram's print button without dialog (on the default printer).
-  std::function<void(TDiagramForm&)> PrintDiagramAtOnce;
+  // A diagram's print button prints without a dialog on the default
+  // printer; this gets that printer before the job starts (a test points it
+  // at a PDF file).
+  std::function<void(QPrinter&)> PrintDiagramAtOnce;
   // What the machine would say: how long a press must last before a drag
   // moves diagram items, in milliseconds.
   std::function<int()> DiagramDragDelayMs;

@@ -183,6 +183,16 @@ void TTableGrid::UpdateScrollBars() {
   horizontalScrollBar()->setPageStep(std::max(fit, 1));
 }
 
+int TTableGrid::FullyVisibleRows() const {
+  return std::max(1, (viewport()->height() - HeaderHeight()) / (rowHeight_ + 1));
+}
+
+void TTableGrid::FollowSolvingRow(int row) {
+  if (row >= 1 && (row < TopRow() || row - TopRow() >= FullyVisibleRows()))
+    verticalScrollBar()->setValue(std::max(0, row - 2));
+  viewport()->update();
+}
+
 void TTableGrid::ScrollTo(int col, int row) {
   TTableForm* f = Model();
   if (!f) return;

@@ -59,6 +59,12 @@ class TTableGrid : public QAbstractScrollArea {
   // kept inside the table.
   void UpdateScrollBars();
   void ScrollTo(int col, int row);
+  // The row of the run an animation has just solved: drawn again (its label
+  // in bold), and when it is not wholly in view the grid scrolls to make it
+  // the second row shown, so that the run before it stays in sight.
+  void FollowSolvingRow(int row);
+  // The number of data rows wholly in view.
+  int FullyVisibleRows() const;
   int TopRow() const;
   int LeftCol() const;
 

@@ -15,10 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <fstream>
 
@@ -37,6 +43,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramButtonDlgs.h"
 #include "diagram/ui/DiagramControls.h"
+#include "diagram/ui/DiagramTestSeams.h"
 #include "diagram/DiagramValues.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramInputEditor.h"
@@ -735,6 +742,73 @@ TEST_F(DiagramControlsWindow, TableAndUncertaintyCommandsTakeTheTypedInputFirst)
     EXPECT_FALSE(edit->isVisible()) << "the editor is closed";
     ++typed;
   }
+}
+
+// A plot button shows its plot; the plot window then offers the way back,
+// and its Return to Diagram button brings this diagram to the front again.
+TEST_F(DiagramControlsWindow, APlotButtonShowsItsPlotWithTheWayBack) {
+  for (const char* name : {"Pressures", "Temperatures"}) CreateMPRPtr().PlotName = name;
+  TDiagramButton b = MakeButton(dbPlot, 20, 20);
+  b.Setting = 2;
+  Diagram().Buttons.push_back(b);
+  Sync();
+  form->Controls().ButtonWidget(0)->click();
+  kovtest::FlushEvents();
+  TPlotForm* plots = PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  EXPECT_TRUE(plots->IsShown());
+  EXPECT_EQ(plots->TabBar()->currentIndex(), 1) << "the button's plot";
+  ASSERT_TRUE(plots->ReturnButton()->isVisibleTo(plots));
+  plots->ReturnButton()->click();
+  kovtest::FlushEvents();
+  EXPECT_FALSE(plots->IsShown());
+  EXPECT_TRUE(form->IsShown());
+  if (QMdiSubWindow* sub = form->SubWindow())
+    EXPECT_EQ(sub->mdiArea()->activeSubWindow(), sub) << "the diagram is in front";
+  EXPECT_FALSE(plots->ReturnButton()->isVisibleTo(plots));
+}
+
+// A print button prints the diagram at once in a job titled with the
+// document's name, "(Untitled)" while it has none (the PDF's title and the
+// page header's "File:" line).
+TEST_F(DiagramControlsWindow, APrintButtonTitlesItsJobWithTheDocumentName) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdfinfo")) || !QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+    GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TDiagramTextRec& t = Diagram().NewText("Pump outlet", dkText, 0);
+  t.Bounds = {30, 60, 9999, 9999};
+  Diagram().Empty = false;
+  Diagram().Buttons.push_back(MakeButton(dbPrint, 20, 20));
+  Sync();
+  const std::string named = dir.filePath(QStringLiteral("pump.kov")).toStdString();
+  for (const std::string& document : {std::string(), named}) {
+    Commands.Document.DocumentFileName = document;
+    const std::string expected = document.empty() ? "(Untitled)" : document;
+    const QString pdf = dir.filePath(document.empty() ? QStringLiteral("untitled.pdf") : QStringLiteral("named.pdf"));
+    DiagramTestSeams().PrintDiagramAtOnce = [&pdf](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+    };
+    form->Controls().ButtonWidget(0)->click();
+    kovtest::FlushEvents();
+    ASSERT_TRUE(QFile::exists(pdf)) << expected;
+    QProcess info;
+    info.start(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch title = QRegularExpression(QStringLiteral("(?m)^Title:[ \\t]*(.*)$")).match(out);
+    ASSERT_TRUE(title.hasMatch()) << out.toStdString();
+    EXPECT_EQ(title.captured(1).trimmed().toStdString(), expected);
+    QProcess text;
+    text.start(QStringLiteral("/usr/bin/pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const std::string page = text.readAllStandardOutput().toStdString();
+    EXPECT_NE(page.find(document.empty() ? "(Untitled)" : "pump.kov"), std::string::npos) << page;
+    EXPECT_NE(page.find("Pump outlet"), std::string::npos) << page;
+  }
+  DiagramTestSeams().PrintDiagramAtOnce = nullptr;
+  Commands.Document.DocumentFileName.clear();
 }
 
 TEST_F(DiagramControlsWindow, PlotShownInTheDiagramFromThePlotButtonDialog) {

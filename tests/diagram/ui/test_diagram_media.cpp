@@ -97,12 +97,12 @@ class DiagramMediaTest : public PlotTableTest {
   }
   // y = 2*x over a parametric table of 3 runs, x = 1..3, with the diagram
   // showing y and the animation bar set to run the table.
-  void AnimatedTable() {
-    Type("y = 2*x\n");
+  void AnimatedTable(const std::string& equations = "y = 2*x\n", int runs = 3) {
+    Type(equations);
     Trigger("CheckFormat1");
-    TTableForm* f = MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1");
+    TTableForm* f = MakeParametricTable({VarNo("x"), VarNo("y")}, runs, "Table 1");
     ASSERT_NE(f, nullptr);
-    for (int r = 1; r <= 3; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
+    for (int r = 1; r <= runs; ++r) f->SetmyCell(0, 1, r, r, 1, 1);
     AddText("y", 30, 40, dkOutput, static_cast<int16_t>(VarNo("y")));
     AddLine(10, 10, 200, 120);
     Form().Animation().ShowBar({20, 150});
@@ -402,6 +402,56 @@ TEST_F(DiagramMediaTest, TheAnimationStepsThroughTheRunsOfTheTable) {
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->text(), QStringLiteral("Run 3"));
   EXPECT_EQ(Form().Animation().State().Down, TAnimationButton::Stop);
+}
+
+// The tables follow the animation: the Parametric table keeps the run on
+// show in view, and the Arrays table holds that run's arrays.
+TEST_F(DiagramMediaTest, TheTablesFollowTheRunsOfTheAnimation) {
+  AnimatedTable("y = 2*x\na[1] = x\na[2] = 3*x\n", 40);
+  TTableWindow* table = ShowTableWindow(tkParametric);
+  ASSERT_NE(table, nullptr);
+  table->SubWindow()->resize(420, 320);
+  FlushEvents();
+  TTableGrid* grid = table->Grid();
+  const int shown = grid->FullyVisibleRows();
+  ASSERT_GE(shown, 3);
+  ASSERT_LT(shown, 30) << "the window shows only some of the 40 runs";
+  ASSERT_EQ(grid->TopRow(), 1);
+  EXPECT_EQ(Tables.TableForms[tkArrays], nullptr) << "nothing solved yet";
+
+  std::vector<int> tops;
+  std::vector<std::pair<double, double>> arrays;  // a[1], a[2] after each frame
+  int run = 0;
+  Form().Animation().FrameShown = [&](int) {
+    ++run;
+    tops.push_back(grid->TopRow());
+    // After the frame is drawn: the Arrays table of the frame.
+    QMetaObject::invokeMethod(
+        &Form(),
+        [&arrays] {
+          TTableForm* a = Tables.TableForms[tkArrays].get();
+          std::string text;
+          uint8_t input = 0;
+          arrays.emplace_back(a ? static_cast<double>(a->GetMyCell(0, 1, 1, text, input, 0)) : NAN,
+                              a ? static_cast<double>(a->GetMyCell(0, 2, 1, text, input, 0)) : NAN);
+        },
+        Qt::QueuedConnection);
+  };
+  Form().Animation().Play();
+  FlushEvents();
+  ASSERT_EQ(tops.size(), 40u);
+  for (int r = 1; r <= 40; ++r) {
+    const int top = tops[static_cast<size_t>(r - 1)];
+    EXPECT_TRUE(top <= r && r < top + shown) << "run " << r << " out of view: top row " << top;
+  }
+  // The first run below the rows in view becomes the second row shown.
+  EXPECT_EQ(tops[static_cast<size_t>(shown)], shown) << "run " << shown + 1;
+  EXPECT_EQ(grid->TopRow(), 1) << "the grid gets back the top row it had";
+  ASSERT_EQ(arrays.size(), 40u);
+  for (int r = 1; r <= 40; ++r) {
+    EXPECT_EQ(arrays[static_cast<size_t>(r - 1)].first, r) << "a[1] = x at run " << r;
+    EXPECT_EQ(arrays[static_cast<size_t>(r - 1)].second, 3 * r) << "a[2] = 3 x at run " << r;
+  }
 }
 
 TEST_F(DiagramMediaTest, EscStopsALoopingAnimation) {
