@@ -1693,7 +1693,8 @@ void StatePu(Extended P, Extended u) {
   Run.ErrorCode = 0;
   // The isobar's search of (P, h) and (P, s), to their tolerance: beside
   // the critical point u hardly changes with T along the isobar, and the
-  // first secant's steps, at 1E-5 of T, stopped a tenth of a kelvin away.
+  // first secant's steps, at 1E-5 of T, stopped up to a few millikelvin
+  // away (u off by up to 0.018 kJ/kg).
   IsobarTemperature(T, &EnergyRisingResidual, u, P);
   if (Err()) return;
   S.T = T;
