@@ -1,4 +1,5 @@
 #include "properties/HelmholtzFluid.h"
+#include "properties/RegulaFalsi.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -2119,6 +2120,54 @@ bool THelmholtzFluid::OwnJointNewton(int32_t Kind, Extended Y, Extended S, Exten
   return false;
 }
 
+bool THelmholtzFluid::BesideSaturationLine(int32_t Kind, Extended P, Extended Y, Extended Ts, Extended Beyond,
+                                           Extended Dir, Extended LowT) {
+  if (!(Beyond > 1E-10L * (std::fabs(Y) + 1))) return false;
+  // g rises from the line outward (Y above the vapour's values along the
+  // isobar, below the liquid's): positive at the state's side of the line.
+  bool ok = true;
+  auto g = [&](Extended T) {
+    FlashTP(T, P);
+    ok = Run.ErrorCode <= 0;
+    if (!ok) return Extended(0);
+    return Dir * (Y - Pick(Kind, W.h, W.u, W.s));
+  };
+  const Extended hiT = SearchTHigh();
+  auto inRange = [&](Extended T) { return T > LowT && T < hiT; };
+  Extended a = 0, ga = 0;
+  bool found = false;
+  for (Extended k = 1E-8L * Ts; k < 1E-3L && !found; k *= 2) {
+    if (!inRange(Ts + Dir * k)) return false;
+    ga = g(Ts + Dir * k);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    if (ok) {
+      a = Ts + Dir * k;
+      found = true;
+    } else {
+      Run.ErrorCode = 0;
+    }
+  }
+  // Not found, or the value lies closer to the line than the nearest
+  // state answered: the saturated state.
+  if (!found || !(ga > 0)) return false;
+  Extended c = a, gc = ga;
+  for (Extended k = 1E-3L; gc > 0 && k < 0.5L * Ts; k *= 2) {
+    if (!inRange(Ts + Dir * k)) return false;
+    c = Ts + Dir * k;
+    gc = g(c);
+    if (!ok) return false;
+  }
+  if (!(gc < 0)) return false;
+  const Extended tol = 1E-12L * (std::fabs(Y) + 1);
+  const Extended T = IllinoisRoot(
+      g, a, ga, c, gc, 200,
+      [&](Extended f, Extended l, Extended h) { return std::fabs(f) <= tol || std::fabs(h - l) <= 1E-13L * Ts; },
+      [&] { return ok; });
+  if (!ok) return false;
+  FlashTP(T, P);
+  return Run.ErrorCode <= 0 && std::fabs(Y - Pick(Kind, W.h, W.u, W.s)) <= 1E-9L * (std::fabs(Y) + 1);
+}
+
 void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (P <= 0) {
     Run.ErrorCode = msgNegativeAbsolutePressure;
@@ -2435,6 +2484,24 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       if (Run.ErrorCode != msgSaturationPressureGiven) return;
       Run.ErrorCode = 0;
     }
+    // A value a little beyond the saturated phase's, less than that, is a
+    // state a fraction of a millikelvin beside the line, where a trial
+    // temperature of the search falls on the line itself (the (T, P) flash
+    // refuses a pressure within 1E-7 of the saturation pressure): a vapour
+    // of krypton 7.5E-5 kJ/kg above the saturated vapour's u was answered
+    // as the saturated vapour, a tenth of a millikelvin off. It lies
+    // between the nearest temperature beside the line that the flash
+    // answers and one a millikelvin or more away, and is narrowed there by
+    // regula falsi. A value closer to the saturated one than that nearest
+    // temperature's is the saturated state, as below.
+    if (BesideSaturationLine(Kind, P, Y, quality > 0 ? TV : TL, quality > 0 ? Y - YV0 : YL0 - Y, quality > 0 ? 1 : -1,
+                             lowT)) {
+      W.P = P;
+      W.x = quality;
+      return;
+    }
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
     if (quality < 0) {
       TL = SatTemperature(P, 0);
       if (Run.ErrorCode > 0) return;

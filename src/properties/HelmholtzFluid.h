@@ -306,6 +306,13 @@ class THelmholtzFluid : public TFluid {
   void FlashTV(Extended T, Extended V);
   void FlashTY(int32_t Kind, Extended T, Extended Y);   // (T,h), (T,u), (T,s)
   void FlashPY(int32_t Kind, Extended P, Extended Y);   // (P,h), (P,u), (P,s)
+  // The single-phase state of (P, Y) just beside the saturation line at Ts
+  // (Dir 1 the vapour's side, -1 the liquid's), Y lying Beyond past the
+  // saturated phase's value; false when the value is the saturated
+  // phase's or no state is bracketed (the error then cleared, unless a
+  // cancel).
+  bool BesideSaturationLine(int32_t Kind, Extended P, Extended Y, Extended Ts, Extended Beyond, Extended Dir,
+                            Extended LowT);
   void FlashPV(Extended P, Extended V);
   void FlashYV(int32_t Kind, Extended Y, Extended V);   // (h,v), (u,v)
   // The state of Y (h, u or s by K) of volume V among the wet states past

@@ -605,6 +605,13 @@ Extended TemperatureEnergyResidual(Extended T, Extended u, Extended P) {
   return u - MHIntEnergy();
 }
 
+// The same, rising with T as the isobar's searches want it: u at (T, P)
+// minus the given u.
+Extended EnergyRisingResidual(Extended T, Extended u, Extended P) {
+  const Extended r = TemperatureEnergyResidual(T, u, P);
+  return Err() ? r : -r;
+}
+
 // The coarse scan for a start temperature: from 0.95 Tc down in steps of
 // D Tc while |residual| falls. An error met by a trial only ends the scan.
 Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
@@ -1684,14 +1691,18 @@ void StatePu(Extended P, Extended u) {
   }
   T += 1;
   Run.ErrorCode = 0;
-  MHSecantSolve(T, &TemperatureEnergyResidual, 1e-5L, u, P);
+  // The isobar's search of (P, h) and (P, s), to their tolerance: beside
+  // the critical point u hardly changes with T along the isobar, and the
+  // first secant's steps, at 1E-5 of T, stopped up to a few millikelvin
+  // away (u off by up to 0.018 kJ/kg).
+  IsobarTemperature(T, &EnergyRisingResidual, u, P);
   if (Err()) return;
   S.T = T;
   S.P = P;
   S.u = u;
+  S.v = MHVolume(P, T);
   S.h = u + MHJPrime * P * S.v;
   S.s = MHEntropy(S.v, T);
-  S.v = MHVolume(P, T);
   S.x = MHVapourMarker;
 }
 

@@ -730,7 +730,9 @@ Extended TMoistAir::DewPointCore(Extended* Args) {
   }
   if (A.HaveT && A.HaveP && (A.HaveR || A.HaveW)) {
     const Extended TK = PsychroToSI(qcTemperature, A.T);
-    const Extended Psat = PsychroFromSI(qcPressure, SatPressure(TK));
+    // The saturation line of HumRat and RelHum, so that the dew point gives
+    // their humidity ratio back.
+    const Extended Psat = PsychroFromSI(qcPressure, WaterSatPressure(TK));
     if (Failing()) return -99;
     const Extended pv = A.HaveW ? VaporPressureOf(A.W, A.P) : A.R * Psat;
     if (pv >= A.P) {
@@ -742,7 +744,7 @@ Extended TMoistAir::DewPointCore(Extended* Args) {
       FailWith(msgFunctionNoConvergence, "DewPoint");
       return -99;
     }
-    Extended D = DewPointOfVaporPressure(PsychroToSI(qcPressure, pv), TK - 5);
+    Extended D = WaterDewPoint(PsychroToSI(qcPressure, pv), TK - 5);
     if (Failing()) return -99;
     if (D > TK) D = TK;
     return UserTemperature(D);

@@ -340,6 +340,54 @@ Extended VaporEntropy(Extended T, Extended Pv) {
   return PsychroFromSI(qcEntropy, s);
 }
 
+Extended WaterSatPressure(Extended T) {
+  Extended Psat = FailedOutput;
+  SatVaporEnthalpy(PsychroFromSI(qcTemperature, T), Psat);
+  if (Run.ErrorCode > 0) return FailedOutput;
+  return PsychroToSI(qcPressure, Psat);
+}
+
+Extended WaterDewPoint(Extended Pv, Extended TGuess) {
+  const Extended T0 = DewPointOfVaporPressure(Pv, TGuess);
+  if (Run.ErrorCode > 0) return T0;
+  // The forward slots read the water substance's line, which lies up to
+  // 0.1 % from the correlation's (several hundredths of a kelvin): the
+  // correlation's dew point is refined on it by a secant on ln(Psat/Pv),
+  // nearly linear in T over so short a way. Where the refinement meets an
+  // error or does not settle, the nearest point found stands.
+  const int32_t savedCode = Run.ErrorCode;
+  bool ok = true;
+  auto g = [&](Extended T) {
+    const Extended p = WaterSatPressure(T);
+    ok = Run.ErrorCode <= 0 && Finite(p) && p > 0;
+    return ok ? std::log(p / Pv) : Extended(0);
+  };
+  Extended x0 = T0, f0 = g(x0);
+  if (!ok) {
+    Run.ErrorCode = savedCode;
+    return T0;
+  }
+  Extended best = x0, fBest = std::fabs(f0);
+  // The first step with the Clausius-Clapeyron slope of water, L/(Rw T^2).
+  Extended x1 = x0 - f0 * x0 * x0 / 5300;
+  for (int k = 0; k < 30 && fBest > 1E-14L && x1 != x0; ++k) {
+    const Extended f1 = g(x1);
+    if (!ok) break;
+    if (std::fabs(f1) < fBest) {
+      best = x1;
+      fBest = std::fabs(f1);
+    }
+    if (f1 == f0 || std::fabs(x1 - x0) < 1E-11L) break;
+    const Extended x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
+    if (!Finite(x2) || std::fabs(x2 - T0) > 5) break;  // not on the way to a nearby root
+    x0 = x1;
+    f0 = f1;
+    x1 = x2;
+  }
+  Run.ErrorCode = savedCode;
+  return best;
+}
+
 Extended HumRatFromDewPoint(Extended D, Extended P) {
   Extended Psat = 0;
   SatVaporEnthalpy(D, Psat);
@@ -392,7 +440,7 @@ Extended TFromHumRatRelHum(Extended P, Extended R, Extended W) {
     return 0;
   }
   const Extended Pws = PsychroToSI(qcPressure, W * P / (R * (WaterAirMassRatio + W)));
-  const Extended TK = DewPointOfVaporPressure(Pws, 300);
+  const Extended TK = WaterDewPoint(Pws, 300);
   if (Run.ErrorCode > 0) return 0;
   return PsychroFromSI(qcTemperature, TK);
 }

@@ -38,6 +38,16 @@ Extended SatPressure(Extended T);
 // from TGuess (K), at most 26 rounds; no convergence away from the
 // ice/liquid change at 273.15 K: error 210 and the last estimate.
 Extended DewPointOfVaporPressure(Extended Pv, Extended TGuess);
+// The saturation pressure of water (kPa) at T (K) that every moist-air slot
+// uses: the water substance's where it answers, the correlation above
+// (SatPressure) where it does not; the Psat of SatVaporEnthalpy.
+Extended WaterSatPressure(Extended T);
+// The temperature (K) at which WaterSatPressure equals Pv (kPa): the dew
+// point that gives the humidity ratio back, as HumRatFromDewPoint reads it.
+// DewPointOfVaporPressure's answer, refined on the water substance's line
+// (the two lines part by up to 0.1 %, several hundredths of a kelvin);
+// the same errors.
+Extended WaterDewPoint(Extended Pv, Extended TGuess);
 // Dry-air enthalpy (kJ/kg, arbitrary zero), T in K; a negative T: error 210, 999.
 Extended DryAirEnthalpyCurve(Extended T);
 // Dry-air enthalpy per unit mass of dry air, zero at 0 C (SI) or 0 F
@@ -65,7 +75,7 @@ Extended HumRatFromDewPoint(Extended D, Extended P);
 // B reaching P: error 132.
 Extended HumRatFromWetBulb(Extended T, Extended B, Extended P);
 // The dry-bulb temperature at which air of humidity ratio W has relative
-// humidity R at total pressure P; 0 on an error (R = 0 or W <= 0: error 383
+// humidity R at total pressure P (on the saturation line of WaterSatPressure); 0 on an error (R = 0 or W <= 0: error 383
 // "Temperature", no such temperature).
 Extended TFromHumRatRelHum(Extended P, Extended R, Extended W);
 

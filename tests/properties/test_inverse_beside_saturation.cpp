@@ -344,5 +344,44 @@ TEST_F(InverseBesideSaturationTest, AStateAtEitherOfTwoSaturationTemperaturesOfA
     }
 }
 
+// A vapour a tenth of a millikelvin or less beside the saturated vapour, by
+// its pressure with u, h or s: a trial temperature of the isobar's search
+// fell within the (T, P) flash's 1E-7 of the saturation pressure, and the
+// state was answered as the saturated vapour (krypton's u 7.5E-5 kJ/kg,
+// s 6E-7 kJ/kg-K beyond it). Each comes back as the vapour it is, at its
+// own temperature (T_sat of P plus dT; the first row's u is a state drawn
+// 1.2E-4 K above the line).
+TEST_F(InverseBesideSaturationTest, AVapourAHairBesideTheSaturatedVapourIsNoSaturatedState) {
+  struct TCase {
+    const char* Fluid;
+    Extended P, dT;  // kPa, K
+    int32_t Kind;
+    Extended Y;      // the value given (0: the state's own at T_sat + dT)
+  } const cases[] = {
+      {"Krypton", 3301.72543714478824728L, 1.2014727E-4L, kU, -26.6868105482009713159L},
+      {"Krypton", 3301.725L, 3e-5L, kU, 0},
+      {"Krypton", 3301.725L, 1e-4L, kS, 0},
+      {"Krypton", 3301.725L, 1e-4L, kH, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " kind " + std::to_string(c.Kind) + " dT " + std::to_string(static_cast<double>(c.dT)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended Ts = CallSlot(*f, slotTemperature, kP, c.P, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Ts + c.dT;
+    const Extended Y = c.Y != 0 ? c.Y : CallSlot(*f, SlotOf[c.Kind], kT, T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    auto g = Make(c.Fluid);
+    EXPECT_EQ(CallSlot(*g, slotQuality, kP, c.P, c.Kind, Y, err), 100);
+    const Extended Tback = CallSlot(*g, slotTemperature, kP, c.P, c.Kind, Y, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(Tback - Ts), static_cast<double>(c.dT), 1e-6);
+    EXPECT_NEAR(static_cast<double>(CallSlot(*g, SlotOf[c.Kind], kT, Tback, kP, c.P, err)), static_cast<double>(Y),
+                1e-7 * (std::fabs(static_cast<double>(Y)) + 1));
+    EXPECT_EQ(err, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kov

@@ -457,5 +457,44 @@ TEST_F(MHNearCriticalTest, DenseFluidsBesideTcByEnergyAndEntropyAreNotTheLiquidO
   }
 }
 
+// Vapours beside Tc by pressure and internal energy (each state's P and u
+// as the forward calls gave them; T in K): u hardly changes with T along
+// these isobars, and the search stopped on its step size at 1E-5 of T,
+// missing u by up to 0.018 kJ/kg. The answer gives u back from its own T
+// and P, and is the state drawn. Just above Tc, R12's and R134a's u along
+// the isobar steps down (the vapour's volume changes from the equation's
+// root to the corresponding-states estimate) and rises again steeply, so
+// their u names a second state 0.09 and 0.06 K above the one drawn: that
+// one is answered, and it too gives u back.
+TEST_F(MHNearCriticalTest, VapoursBesideTcByPressureAndEnergyGiveTheEnergyBack) {
+  struct TCase {
+    const char* Fluid;
+    Extended P, u, T;
+    bool Drawn;  // the answer is the state drawn
+  } const cases[] = {
+      {"R12", 4122.6742414843791078L, 176.424831822137564527L, 385.1657L, false},
+      {"R134a_mh", 4071.29781680455685144L, 231.589385914355116489L, 374.244537L, false},
+      {"Ammonia_mh", 11044.0105062413796828L, 1027.2352302649609016L, 404.0040358L, true},
+      {"R11", 4365.6966532382828583L, 261.565948165732042457L, 470.454874L, true},
+      {"R14", 3738.01729224820538233L, 115.264666962487242488L, 227.49740667L, true},
+      {"R22_mh", 4969.78451574566116822L, 211.264223531529325428L, 369.09579294L, true},
+      {"R404A", 3731.45611487494237557L, 198.674030193536803365L, 345.29398505L, true},
+      {"R507A", 3712.03376159700279646L, 192.976400988010109133L, 343.88711922L, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fluid);
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    ForgetStates();
+    const Extended T = CallSlot(*f, slotTemperature, kP, c.P, kU, c.u, err);
+    ASSERT_EQ(err, 0);
+    ForgetStates();
+    const Extended u = CallSlot(*f, slotIntEnergy, kT, T, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(u), static_cast<double>(c.u), 1e-9 * static_cast<double>(c.u));
+    if (c.Drawn) EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-7 * static_cast<double>(c.T));
+  }
+}
+
 }  // namespace
 }  // namespace kov

@@ -120,10 +120,9 @@ TEST_F(MoistAirTest, HumidityRatioRelationsMeetAtSaturation) {
     kov::Run.ErrorCode = 0;
     const Extended Ws = HumRatFromDewPoint(T, 101.325L);
     EXPECT_NEAR(static_cast<double>(HumRatFromWetBulb(T, T, 101.325L)), static_cast<double>(Ws), 1e-9);
-    // And R = 1 with that W is the temperature itself. (The saturation
-    // pressure of the water substance, when it answers, and the IAPWS 1992
-    // line of the search differ by up to 0.02 %: 0.01 K.)
-    EXPECT_NEAR(static_cast<double>(TFromHumRatRelHum(101.325L, 1, Ws)), static_cast<double>(T), 0.01);
+    // And R = 1 with that W is the temperature itself: both read the one
+    // saturation line.
+    EXPECT_NEAR(static_cast<double>(TFromHumRatRelHum(101.325L, 1, Ws)), static_cast<double>(T), 1e-9);
     EXPECT_EQ(kov::Run.ErrorCode, 0);
   }
 }

@@ -144,7 +144,10 @@ TEST_F(PsychrometricTableTest, StatesAgreeWithTheHandbookFormulas) {
     int32_t err = 0;
     const Extended tRW = Call(slotTemperature, qcPressure, r.P, qcRelHum, r.R, qcHumRat, r.W, err);
     EXPECT_EQ(err, 0) << why;
-    EXPECT_NEAR(static_cast<double>(tRW), r.t, 0.01) << why << " T(P, R, W)";
+    // The handbook's W lies on its own saturation line; the program finds
+    // T on the water substance's, the line its HumRat and RelHum read
+    // (0.024 K apart at 91.5 C).
+    EXPECT_NEAR(static_cast<double>(tRW), r.t, 0.03) << why << " T(P, R, W)";
     const Extended tHR = Call(slotTemperature, qcPressure, r.P, qcEnthalpy, r.h, qcRelHum, r.R, err);
     EXPECT_EQ(err, 0) << why;
     EXPECT_NEAR(static_cast<double>(tHR), r.t, 0.06) << why << " T(P, h, R)";
@@ -179,3 +182,51 @@ TEST_F(PsychrometricTableTest, StatesAgreeWithTheHandbookFormulas) {
 }
 
 }  // namespace
+
+// Round trips through the saturation line: the humidity ratio and the dew
+// point of (t, P, R), asked back as Temperature(P, R, W) and HumRat(t, P, D),
+// give the state itself, to the 1E-6 of the other inversions and better.
+// The forward values are checked against the IAPWS 1992 saturation line over
+// water and Hyland and Wexler's over ice (W and D from python), which the
+// water substance's line differs from by up to about 1E-3 of the pressure;
+// the inverse once searched that line instead of the water substance's and
+// missed the state by as much (0.023 K at 82 C and 53.7 kPa).
+TEST_F(PsychrometricTableTest, HumidityRatioAndDewPointInvertOnTheirOwnSaturationLine) {
+  struct {
+    double t, P, R, W, D;  // C, kPa, fraction, kg/kg dry air, C
+  } rows[] = {
+      {-20, 101.325, 0.7, 0.000444018932, -23.66264567},
+      {5, 101.325, 0.9, 0.00485804714, 3.49867943},
+      {25, 101.325, 0.5, 0.009883525663, 13.86498542},
+      {25, 50, 0.3, 0.01205874932, 6.24000431},
+      {45, 20, 0.8, 0.3874222073, 40.72716642},
+      {60, 30, 0.98, 1.163341124, 59.56412089},
+      {82.35739, 53.7070179872079807373, 0.125658847733663790055, 0.08639454629, 37.76814409},
+      {90, 200, 0.4, 0.1015599408, 67.57618968},
+      {35, 101.325, 0.001, 3.455569345e-05, -47.07094206},
+      {70, 50, 0.6, 0.372275484, 58.63574502},
+  };
+  for (const auto& r : rows) {
+    const std::string why = "P=" + std::to_string(r.P) + " t=" + std::to_string(r.t) + " R=" + std::to_string(r.R);
+    int32_t err = 0;
+    const Extended W = Call(slotHumRat, qcTemperature, r.t, qcPressure, r.P, qcRelHum, r.R, err);
+    ASSERT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(W / r.W), 1.0, 1.5e-3 * (1 + r.W / 0.62198)) << why << " W";
+    const Extended D = Call(slotDewPoint, qcTemperature, r.t, qcPressure, r.P, qcRelHum, r.R, err);
+    ASSERT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(D), r.D, 0.05) << why << " D";
+    // The dew point of (t, W) is that of (t, R).
+    const Extended DW = Call(slotDewPoint, qcTemperature, r.t, qcPressure, r.P, qcHumRat, W, err);
+    EXPECT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(DW), static_cast<double>(D), 1e-8) << why << " D(t, W)";
+    const Extended t = Call(slotTemperature, qcPressure, r.P, qcRelHum, r.R, qcHumRat, W, err);
+    EXPECT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(t), r.t, 1e-8) << why << " T(P, R, W)";
+    const Extended WD = Call(slotHumRat, qcTemperature, r.t, qcPressure, r.P, qcDewPoint, D, err);
+    EXPECT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(WD / W), 1.0, 1e-9) << why << " W(t, P, D)";
+    const Extended R = Call(slotRelHum, qcTemperature, r.t, qcPressure, r.P, qcDewPoint, D, err);
+    EXPECT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(R), r.R, 1e-9) << why << " R(t, P, D)";
+  }
+}
