@@ -189,6 +189,46 @@ bool ReadPackagedDocument(std::vector<uint8_t>& bytes) {
   return ReadRange(s.ProgramFile, start, end - start, bytes);
 }
 
+namespace {
+// The slot of the program in use that holds a document (stepping down to the
+// nearest lower slot that holds one); 0 none.
+int PackagedSlot() {
+  const TDistributableState& s = Distributable();
+  int no = std::clamp(s.ProgramNo, 1, DistributableSlotCount);
+  while (no > 1 && s.Info.Slot(no).DocumentOffset == 0) --no;
+  return s.Info.Slot(no).DocumentOffset > 0 ? no : 0;
+}
+}  // namespace
+
+std::string PackagedDocumentName() {
+  const int no = PackagedSlot();
+  return no > 0 ? BareFileName(Distributable().Info.Slot(no).FileName) : std::string();
+}
+
+std::string CompanionVarName(const std::string& name) {
+  const size_t at = UpperAscii(name).find(".KOV");
+  if (at == std::string::npos) return std::string();
+  return name.substr(0, at) + ".VAR";
+}
+
+std::string LocateCompanionVarFile() {
+  const std::string var = CompanionVarName(PackagedDocumentName());
+  if (var.empty()) return std::string();
+  // The extension as written, then in lower case (this file system tells
+  // case apart).
+  const std::string lower = var.substr(0, var.size() - 4) + ".var";
+  for (const std::string& name : {var, lower}) {
+    std::string found = LocatedFilePath(name);
+    if (found.empty() && !Distributable().ProgramFolder.empty()) {
+      std::error_code ec;
+      const std::string beside = Distributable().ProgramFolder + name;
+      if (fs::is_regular_file(beside, ec)) found = beside;
+    }
+    if (!found.empty()) return found;
+  }
+  return std::string();
+}
+
 // ---- Building --------------------------------------------------------------
 
 int DistributableTargetName(const std::string& typed, std::string& target) {

@@ -60,6 +60,16 @@ bool ReadPackagedDocument(std::vector<uint8_t>& bytes);
 // True when Name is the running distributable program's own file: the
 // document reader then reads the packaged document.
 bool IsRunningBundle(const std::string& name);
+// The name of the document ReadPackagedDocument reads (as packaged, without
+// folder); "" when there is none.
+std::string PackagedDocumentName();
+// The variable-information file that goes with a packaged document: Name
+// with its ".KOV" (in any letter case) and whatever follows replaced by
+// ".VAR"; "" when Name holds no ".KOV".
+std::string CompanionVarName(const std::string& name);
+// Where that file of the program in use lies: looked for in the current
+// folder and the search folders, then beside the program; "" when absent.
+std::string LocateCompanionVarFile();
 
 // ---- Building --------------------------------------------------------------
 struct TBuildRequest {

@@ -25,6 +25,7 @@
 #include "app/DocumentStrings.h"
 #include "app/DocumentVariables.h"
 #include "app/WindowReopening.h"
+#include "compiler/VarInfoFile.h"
 #include "app/Workspace.h"
 #include "core/CheckedMath.h"
 #include "core/EquationEditor.h"
@@ -248,7 +249,18 @@ class TSectionReader {
         if (folder.empty()) folder = ".";
         return ReadDocumentDiagram(r_, v, Diagram(), folder);
       });
-    if (v >= 4.42L) Section("string constants", [&] { return ReadStringConstantsSection(r_, v); });
+    if (v >= 4.42L)
+      Section("string constants", [&] {
+        std::vector<std::string> stored;
+        const bool ok = ReadStringConstantsSection(r_, v, &stored);
+        // Older files number the lines of their drop-down lists in the list
+        // of strings just read. The numbers are taken in that list itself:
+        // the program's own list is not emptied for them, since string
+        // numbers held elsewhere (the compiled code of loaded library
+        // routines, the items read above) would then name other strings.
+        if (ok && v < 4.815L) FillStoredDropDowns(Diagram(), stored);
+        return ok;
+      });
     if (v >= 4.43L)
       Section("diagram objects", [&] {
         bool hasReport = false;
@@ -412,6 +424,21 @@ class TLoadingDocumentMark {
   const bool outer_;
 };
 
+// The packaged program's variable-information file, when there is one: read
+// into the main program (variables no equation uses yet included, whatever
+// document it was saved with), its folder searched for files from now on,
+// and the diagram's inputs and outputs set from the variables. True when it
+// was read.
+bool ReadCompanionVarFile() {
+  const std::string file = LocateCompanionVarFile();
+  if (file.empty()) return false;
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
+  ReadVarInfoFile(file, true, false);
+  AddSearchDirectory(std::filesystem::path(file).parent_path().string());
+  UpdateInputs(Diagram());
+  return true;
+}
+
 }  // namespace
 
 int LibraryDocumentText(const std::vector<uint8_t>& Bytes, const std::string& FileName,
@@ -557,8 +584,13 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   // Background pictures of older documents become picture objects; the
   // diagram windows rebuild over the items just read.
   if (!Merge) ConvertDiagramBackgrounds(Diagram());
+  // A distributable program keeps its user's last inputs in a variable
+  // information file beside it, named after the packaged document: they
+  // replace the document's guesses and the diagram shows them.
+  bool companion = false;
+  if (!Merge && IsRunningBundle(FileName)) companion = ReadCompanionVarFile();
   if (!Merge) DiagramReplaced();
-  if (!Merge) RestoreWindowsAfterRead(probe.Kind == TFileKind::Binary ? ".KOV" : ext);
+  if (!Merge) RestoreWindowsAfterRead(probe.Kind == TFileKind::Binary ? ".KOV" : ext, companion);
   return complete ? TDocumentRead::Complete : TDocumentRead::Incomplete;
 }
 

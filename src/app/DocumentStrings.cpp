@@ -56,8 +56,9 @@ Extended RemapStringCell(Extended V, const std::vector<std::string>& Lines) {
   return static_cast<Extended>(AddStringConstant(Lines[line - 1]));
 }
 
-bool ReadStringConstantsSection(TByteReader& R, Extended Version) {
+bool ReadStringConstantsSection(TByteReader& R, Extended Version, std::vector<std::string>* Stored) {
   (void)Version;
+  if (Stored) Stored->clear();
   const int32_t n = R.I32();
   if (R.Failed()) return false;
   if (n <= 0) return true;
@@ -69,6 +70,7 @@ bool ReadStringConstantsSection(TByteReader& R, Extended Version) {
   R.Bytes(reinterpret_cast<uint8_t*>(text.data()), text.size());
   if (size_t z = text.find('\0'); z != std::string::npos) text.resize(z);
   const std::vector<std::string> lines = SplitLines(text);
+  if (Stored) *Stored = lines;
   for (const std::string& line : lines)
     if (Workspace.StringConstants.IndexOf(line) == 0) AddStringConstant(line);
   if (lines.empty()) return true;

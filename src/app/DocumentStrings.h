@@ -17,9 +17,10 @@ void WriteStringConstantsSection(TByteWriter& W);
 
 // Reads the section: its lines are added to StringConstants (those not held
 // yet) and the string cells of the parametric and lookup tables that number a
-// line are re-mapped to that line's index in StringConstants. False when the
-// section is cut short.
-bool ReadStringConstantsSection(TByteReader& R, Extended Version);
+// line are re-mapped to that line's index in StringConstants. Stored, when
+// given, receives the lines in their stored order. False when the section is
+// cut short.
+bool ReadStringConstantsSection(TByteReader& R, Extended Version, std::vector<std::string>* Stored = nullptr);
 
 // The re-mapping of one value: V numbering line V of Lines (1-based) becomes
 // that line's index in StringConstants (added when absent); others stay.

@@ -68,7 +68,7 @@ TReopenHooks& ReopenHooks() {
 }
 static TStateRegistration reopenHooksEntry{StateHooks("ReopenHooks", "app/WindowReopening.h", slApp, ReopenHooks())};
 
-void RestoreWindowsAfterRead(const std::string& Extension) {
+void RestoreWindowsAfterRead(const std::string& Extension, bool ShowDiagram) {
   TReopenInputs in;
   in.Extension = Extension;
   in.LoadingLibrary = Workspace.LoadingLibrary;
@@ -101,6 +101,7 @@ void RestoreWindowsAfterRead(const std::string& Extension) {
   s.ActiveWindow = L.ReopenActive;
   s.Maximise = L.ReopenMaximised;
   Workspace.Document.ReopenPlan = PlanWindowReopening(s, in);
+  if (ShowDiagram) Workspace.Document.ReopenPlan.ShowDiagram = true;
   L.OpenOrder = s.OpenOrder;
   L.ReopenActive = s.ActiveWindow;
   L.ReopenMaximised = s.Maximise;

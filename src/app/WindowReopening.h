@@ -62,6 +62,8 @@ TReopenHooks& ReopenHooks();
 // plans with the workspace's window layout and the program's state, stores the plan
 // in Workspace.Document.ReopenPlan and lets the windows apply it (when they
 // installed DocumentHooks().ApplyReopenPlan).
-void RestoreWindowsAfterRead(const std::string& Extension);
+// ShowDiagram (a distributable program read its inputs file) shows the
+// diagram window on top as well.
+void RestoreWindowsAfterRead(const std::string& Extension, bool ShowDiagram = false);
 
 }  // namespace kov

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -444,6 +445,35 @@ bool FinishTextItem(TByteReader& R, Extended v, const TRunRecord& rec, TDiagramT
 }
 
 }  // namespace
+
+// ---- Drop-down lists of files before 4.815
+
+void FillStoredDropDowns(TDiagramModel& M, const std::vector<std::string>& Stored) {
+  for (TDiagramTextRec& t : M.Texts) {
+    if (!t.HasDropDown) continue;
+    std::vector<std::string> lines;
+    size_t p = 0;
+    while (p < t.Text.size()) {
+      const size_t start = t.Text.find_first_not_of(" \t", p);
+      if (start == std::string::npos) break;
+      size_t end = t.Text.find_first_of(" \t", start);
+      if (end == std::string::npos) end = t.Text.size();
+      const std::string word = t.Text.substr(start, end - start);
+      p = end;
+      char* rest = nullptr;
+      const long n = std::strtol(word.c_str(), &rest, 10);
+      if (rest == word.c_str() || *rest != '\0') continue;  // no number: no line
+      lines.push_back(n >= 1 && n <= static_cast<long>(Stored.size()) ? Stored[static_cast<size_t>(n - 1)]
+                                                                      : GetStringConstant(0));
+    }
+    t.DropDownStrings = std::move(lines);
+    t.DropDownCount = static_cast<int16_t>(std::min<size_t>(t.DropDownStrings.size(), 32767));
+    if (t.DropDownStrings.empty()) continue;
+    if (t.DropDownIndex < 0 || t.DropDownIndex >= static_cast<int>(t.DropDownStrings.size())) t.DropDownIndex = 0;
+    t.Text = t.DropDownStrings[static_cast<size_t>(t.DropDownIndex)];
+    t.Value = AddStringConstant(t.Text);
+  }
+}
 
 // ---- The text item head
 

@@ -56,6 +56,15 @@ using TDiagramPictureSizeHook = bool (*)(const std::vector<uint8_t>& Bytes, int3
 // Returns the hook it replaces.
 TDiagramPictureSizeHook SetDiagramPictureSizeHook(TDiagramPictureSizeHook Hook);
 
+// Files before 4.815 kept a drop-down list in the item's text: the numbers
+// of its lines, separated by blanks, in the list of strings that the file
+// carries after the diagram (Stored, numbered from 1). Every drop-down list of
+// M is filled from them: a number outside Stored gives the placeholder
+// string; the stored selection stays (the first line when it lies outside
+// the list), the item's text becomes the selected line and its value that
+// line's string number.
+void FillStoredDropDowns(TDiagramModel& M, const std::vector<std::string>& Stored);
+
 // One text item as its stored head, and back (the text is not in the head).
 TRunHead EncodeTextHead(const TDiagramTextRec& T);
 void DecodeTextHead(const TRunHead& H, TDiagramTextRec& T);

@@ -1,6 +1,7 @@
 #include "solver/OutsideCalls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <csignal>
@@ -164,6 +165,37 @@ std::string FirstExisting(const std::vector<std::string>& paths) {
   return "";
 }
 
+// The first of Paths that exists, each tried with its extension as written
+// and then in lower case (this file system tells case apart; the names
+// users give help files vary).
+std::string FirstExistingEitherCase(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths) {
+    if (FileExistsOnPath(p)) return p;
+    const size_t dot = p.find_last_of('.');
+    if (dot == std::string::npos || p.find('/', dot) != std::string::npos) continue;
+    std::string lower = p;
+    for (size_t i = dot; i < lower.size(); ++i)
+      lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+    if (lower != p && FileExistsOnPath(lower)) return lower;
+  }
+  return "";
+}
+
+// The help file of a library of several routines is named after the
+// library: Dir + the library's file name with its first ".DLL" (in any case),
+// else its extension, replaced by Ext.
+std::string LibraryHelpPath(const std::string& dir, const std::string& libraryFile, const char* ext) {
+  std::string name = std::filesystem::path(libraryFile).filename().string();
+  const size_t dll = UpperAscii(name).find(".DLL");
+  if (dll != std::string::npos) {
+    name.replace(dll, 4, ext);
+  } else {
+    const size_t dot = name.find_last_of('.');
+    name = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ext;
+  }
+  return dir + name;
+}
+
 // "name.ext" -> "NAME" when the upper-case name holds Ext, else "".
 std::string RoutineNameOf(const std::string& fileName, const std::string& ext) {
   std::string u = UpperAscii(fileName).substr(0, 30);
@@ -250,7 +282,14 @@ bool LoadExternalFunction(const std::string& folder, const std::string& fileName
   f->OwnsModule = ownsModule;
   f->Folder = dir;
   f->LibraryFile = dir + FileNameOf(fileName);
-  f->HelpFile = FirstExisting({dir + f->Name + ".HLP", dir + f->Name + ".HTM"});
+  if (dllName.empty()) {
+    f->HelpFile = FirstExisting({dir + f->Name + ".HLP", dir + f->Name + ".HTM"});
+  } else {
+    // A routine of a library of several: the library's help file.
+    f->HelpFile = FirstExistingEitherCase({LibraryHelpPath(dir, fileName, ".CHM"),
+                                           LibraryHelpPath(dir, fileName, ".HLP"),
+                                           LibraryHelpPath(dir, fileName, ".HTM")});
+  }
   f->Serial = Outside.ExternalFunctionCount;
   Outside.ExternalFunctionList.push_back(std::move(f));
   return true;
@@ -293,7 +332,19 @@ bool LoadExternalProcedure(const std::string& folder, const std::string& fileNam
   r->OwnsModule = ownsModule;
   r->Folder = dir;
   r->LibraryFile = dir + FileNameOf(fileName);
-  r->HelpFile = FirstExisting({dir + r->Name + ".CHM", dir + r->Name + ".HTM", dir + r->Name + ".HLP"});
+  if (dllName.empty()) {
+    r->HelpFile = FirstExisting({dir + r->Name + ".CHM", dir + r->Name + ".HTM", dir + r->Name + ".HLP"});
+  } else {
+    // A routine of a library of several: the library's compiled help, else
+    // a page of the routine's own name beside it (the ".HLP" one only in
+    // the library's folder itself).
+    r->HelpFile = FirstExistingEitherCase({LibraryHelpPath(dir, fileName, ".CHM")});
+    if (r->HelpFile.empty()) r->HelpFile = FirstExisting({dir + r->Name + ".HTM"});
+    if (r->HelpFile.empty()) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(dir + r->Name + ".HLP", ec)) r->HelpFile = dir + r->Name + ".HLP";
+    }
+  }
   r->Serial = Outside.ExternalProcedureCount;
   Outside.ExternalProcedureList.push_back(std::move(r));
   return true;

@@ -20,11 +20,15 @@
 
 #include "app/BatchSolve.h"
 #include "app/CommandState.h"
+#include "app/Distributable.h"
+#include "app/DistributableInfo.h"
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentKeptSections.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/DiagramEditing.h"
 #include "diagram/DiagramModel.h"
+#include "diagram/DiagramValues.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
 #include "app/DocumentStrings.h"
@@ -1208,6 +1212,165 @@ TEST_F(DocumentFileTest, StringConstantsSectionRemapsOnlyNumbersOfItsLines) {
   TByteReader r(w.Data);
   EXPECT_TRUE(ReadStringConstantsSection(r, 8.1334L));
   EXPECT_EQ(Workspace.StringConstants.Count(), before);
+}
+
+// Files before 4.815 keep a drop-down list as the numbers of its lines in the
+// list of strings the file carries after the diagram; the lists are filled
+// from that list once it is read (from 4.42, the first version that has it).
+// A string the program held before the file was read keeps its number.
+TEST_F(DocumentFileTest, DropDownListsOfOlderFilesAreFilledFromTheirStoredStrings) {
+  struct Case {
+    std::string header;
+    bool hasStrings;  // the file has the string constants section
+  } cases[] = {{"X4.81", true}, {"X4.42", true}, {"X4.41", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    SetUp();
+    const int kept = AddStringConstant("held before the file");
+    TByteWriter w;
+    w.ShortStr(c.header, 15);
+    const std::string text = "x = 1\r\n";
+    w.I32(static_cast<int32_t>(text.size()));
+    w.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    w.Zeros(OldUnitSystemSize);
+    WriteStopCriteria(w, TStopCriteria{});
+    WriteDefaultVarTable(w, FactoryDefaultVarInfo());
+    TVariableRec x;
+    x.Name = "x";
+    x.Value = 1;
+    w.I16(1);
+    WriteVariableRecord(w, x);
+    w.I16(0);  // parametric, lookup and arrays blocks without columns
+    w.I16(0);
+    w.I16(0);
+    w.I16(0);  // plots: none
+    w.Zeros(43);
+    w.I16(9);
+    w.Zeros(9 * 19);
+    w.I16(1);
+    w.I32(0);  // diagram: no background, two drop-down inputs
+    w.I16(2);
+    auto item = [&w](int16_t selected, const std::string& numbers) {
+      TDiagramTextRec t;
+      t.Kind = dkInput;
+      t.VarIndex = 1;
+      t.HasDropDown = true;
+      t.DropDownIndex = selected;
+      TRunHead h = EncodeTextHead(t);
+      h[73] = static_cast<uint8_t>(numbers.size());
+      h[74] = 0;
+      w.Bytes(h.data(), h.size());
+      w.U8(static_cast<uint8_t>(numbers.size()));
+      w.Bytes(reinterpret_cast<const uint8_t*>(numbers.data()), numbers.size());
+    };
+    item(1, "2 3  4");
+    item(-1, "4 9 x");  // 9 lies outside the stored list; x is no number
+    if (c.hasStrings) {
+      const std::string strings = std::string("??\r\nwater\r\nair\r\nnitrogen") + '\0';
+      w.I32(static_cast<int32_t>(strings.size()));
+      w.Bytes(reinterpret_cast<const uint8_t*>(strings.data()), strings.size());
+      w.I16(0);  // diagram objects: none
+    }
+    if (c.header == "X4.81") {
+      TByteWriter rest;  // Modules and uncertainty settings (from 4.6 and 4.617)
+      WriteModules(rest);
+      WriteUncertaintySection(rest);
+      w.Bytes(rest.Data.data(), rest.Data.size());
+    }
+    const auto file = folder / "dropdowns.KOV";
+    PutFile(file, w.Data);
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+    ASSERT_EQ(Diagram().Texts.size(), 2u);
+    const TDiagramTextRec& a = Diagram().Texts[0];
+    const TDiagramTextRec& b = Diagram().Texts[1];
+    EXPECT_TRUE(a.HasDropDown);
+    if (c.hasStrings) {
+      EXPECT_EQ(a.DropDownStrings, (std::vector<std::string>{"water", "air", "nitrogen"}));
+      EXPECT_EQ(a.DropDownIndex, 1);
+      EXPECT_EQ(a.Text, "air");
+      EXPECT_EQ(GetStringConstant(static_cast<int>(a.Value)), "air");
+      EXPECT_EQ(b.DropDownStrings, (std::vector<std::string>{"nitrogen", "??"}));
+      EXPECT_EQ(b.DropDownIndex, 0);
+      EXPECT_EQ(b.Text, "nitrogen");
+    } else {
+      EXPECT_TRUE(a.DropDownStrings.empty());
+      EXPECT_TRUE(b.DropDownStrings.empty());
+    }
+    EXPECT_EQ(GetStringConstant(kept), "held before the file");
+    // Saved again, the lists are stored as lists of this version.
+    const std::vector<std::string> first = a.DropDownStrings;
+    const auto again = folder / "dropdowns2.KOV";
+    SaveDocument(again.string(), false, false, false);
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, again.string()));
+    ASSERT_EQ(Diagram().Texts.size(), 2u);
+    EXPECT_EQ(Diagram().Texts[0].DropDownStrings, first);
+  }
+}
+
+// A distributable program reads its packaged document and then the variable
+// information file named after that document, when one lies in a search
+// folder or beside the program: its guesses replace the document's, the
+// diagram's inputs show them and the diagram window is shown.
+TEST_F(DocumentFileTest, DistributableProgramReadsTheInputsFileOfItsDocument) {
+  struct NameCase {
+    const char* document;
+    const char* var;
+  } names[] = {{"PUMP.KOV", "PUMP.VAR"}, {"pump.kov", "pump.VAR"}, {"A.KOV.OLD", "A.VAR"}, {"NOTES.TXT", ""}};
+  for (const NameCase& n : names) EXPECT_EQ(CompanionVarName(n.document), n.var) << n.document;
+
+  Solve("y = 2*x\r\nx = 3\r\n");
+  const int16_t x = static_cast<int16_t>(FindOrAddVariable("X", 0, 0));
+  ASSERT_GT(x, 0);
+  TDiagramTextRec& in = Diagram().NewText("", dkInput, 0);
+  in.VarIndex = x;
+  const auto document = folder / "PUMP.KOV";
+  SaveDocument(document.string(), false, false, false);
+  std::filesystem::create_directories(folder / "out");
+  TBuildRequest req;
+  req.ProgramFile = std::filesystem::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
+  req.TargetName = (folder / "out" / "PUMP.EXE").string();
+  TDistributableInfo info;
+  ClearStandAlone(info);
+  info.Slot(1).FileName = document.string();
+  info.Slot(1).MenuText = "Pump";
+  std::string message;
+  ASSERT_TRUE(BuildDistributable(req, info, message)) << message;
+  const TBundleCheck bundle = CheckProgramBundle(req.TargetName);
+  ASSERT_EQ(bundle.State, TBundleState::Bundle);
+  // The running program is the one just built (and back afterwards).
+  struct Running {
+    TDistributableState saved = Distributable();
+    ~Running() {
+      Distributable() = saved;
+      kov::Run.DistributableMode = false;
+    }
+  } running;
+  Distributable().Info = bundle.Info;
+  Distributable().ProgramFile = req.TargetName;
+  Distributable().ProgramFolder = (folder / "out").string() + "/";
+  Distributable().ProgramNo = 1;
+  kov::Run.DistributableMode = true;
+  EXPECT_EQ(PackagedDocumentName(), "PUMP.KOV");
+  for (bool withVar : {false, true}) {
+    SCOPED_TRACE(withVar ? "with PUMP.VAR" : "without");
+    if (withVar) std::ofstream(folder / "out" / "PUMP.VAR") << "X\t5\t-infinity\tinfinity\tA3\t1\t\r\n";
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, req.TargetName));
+    EXPECT_FALSE(Workspace.Document.ReadIncomplete);
+    const TVariableRec* v = Workspace.MainProblem->Var(x);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(Diagram().Texts.size(), 1u);
+    if (withVar) {
+      EXPECT_EQ(v->Guess, 5);
+      EXPECT_EQ(Diagram().Texts[0].Value, 5);
+      EXPECT_EQ(Diagram().Texts[0].Text, InputValueText(*v, 5));
+      EXPECT_TRUE(Workspace.Document.ReopenPlan.ShowDiagram);
+    } else {
+      EXPECT_NE(v->Guess, 5);
+    }
+  }
 }
 
 TEST_F(DocumentFileTest, EmptyKeptSectionsWalk) {

@@ -10,9 +10,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/CommandState.h"
+#include "app/UserLibraryFolder.h"
 #include "core/EquationEditor.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -179,6 +182,48 @@ TEST_F(OutsideRoutines, LibraryOfSeveralRoutines) {
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_NEAR(static_cast<double>(Value(r, "a")), 2.0, 1e-8);
   EXPECT_NEAR(static_cast<double>(Value(r, "b")), 1.0, 1e-8);
+}
+
+// The help of a routine of a library of several routines is the library's:
+// its name with ".CHM", ".HLP" or ".HTM" (the first that exists, the
+// extension written either way) for a function; for a procedure the
+// library's ".CHM", else a ".HTM" or ".HLP" page of the procedure's own name.
+// The help menu of the external libraries then lists the library once.
+TEST_F(OutsideRoutines, RoutinesOfALibraryOfSeveralShareTheLibrarysHelp) {
+  struct Case {
+    std::string library;             // the file name the library is copied to
+    std::vector<std::string> files;  // help files beside it
+    std::string function, procedure; // the help files found ("" none)
+  } cases[] = {
+      {"kovtestm.so", {"kovtestm.CHM"}, "kovtestm.CHM", "kovtestm.CHM"},
+      {"kovtestm.so", {"kovtestm.chm", "kovtestm.HLP"}, "kovtestm.chm", "kovtestm.chm"},
+      {"kovtestm.so", {"kovtestm.hlp", "kovtestm.HTM"}, "kovtestm.hlp", ""},
+      {"kovtestm.so", {"kovtestm.HTM", "KOVSWAP.HTM", "KOVSWAP.HLP"}, "kovtestm.HTM", "KOVSWAP.HTM"},
+      {"kovtestm.so", {"KOVTRIPLE.HLP", "KOVTRIPLE.HTM", "KOVSWAP.HLP"}, "", "KOVSWAP.HLP"},
+      {"Multi.DLL", {"Multi.CHM"}, "Multi.CHM", "Multi.CHM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library + " with " + c.files.front());
+    UnloadOutsideRoutines();
+    kovtest::TTempFolder folder("libhelp");
+    const std::string dir = folder.Path().string() + "/";
+    std::filesystem::copy_file(LibDir + "/kovtestm.so", dir + c.library);
+    for (const std::string& f : c.files) std::ofstream(dir + f) << "help\n";
+    ASSERT_TRUE(LoadCompiledLibraryFile(dir + c.library));
+    const TExternalFunction* f = FindExternalFunction("KOVTRIPLE");
+    const TExternalRoutine* p = FindExternalProcedure("KOVSWAP");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(f->HelpFile, c.function.empty() ? "" : dir + c.function);
+    EXPECT_EQ(p->HelpFile, c.procedure.empty() ? "" : dir + c.procedure);
+    // Every routine of the library names the same help file: one menu entry.
+    EXPECT_EQ(FindExternalFunction("KOVFAULT")->HelpFile, f->HelpFile);
+    if (c.function == c.procedure && !c.function.empty()) {
+      BuildLibraryHelpMenu(LoadedRoutineHelpSources());
+      EXPECT_EQ(Commands.UserLibrary.LibraryHelpFiles, std::vector<std::string>{dir + c.function});
+    }
+    UnloadOutsideRoutines();
+  }
 }
 
 TEST_F(OutsideRoutines, FaultInsideARoutineIsReportedNotACrash) {

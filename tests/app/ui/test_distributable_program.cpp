@@ -41,6 +41,9 @@
 #include "core/PasswordHash.h"
 #include "core/ProgramState.h"
 #include "core/WindowTable.h"
+#include "core/WorkspaceState.h"
+#include "compiler/VarTable.h"
+#include "diagram/DiagramModel.h"
 #include "views/ui/EquationForm.h"
 
 namespace fs = std::filesystem;
@@ -409,6 +412,42 @@ TEST_F(DistributableProgram, EachPackagedProgramHidesWhatItsOptionsSay) {
   ASSERT_NE(eq, nullptr);
   EXPECT_TRUE(eq->MainMemo()->isReadOnly());
   EXPECT_FALSE(Workspace.Document.Protected);
+}
+
+// The user's last inputs, kept in the variable information file named after
+// the packaged document beside the program, come back when the program opens
+// its document: the diagram (shown even where the program's options would
+// put the equations first) shows them.
+TEST_F(DistributableProgram, InputsFileBesideTheProgramIsReadWithItsDocument) {
+  kovtest::TTempFolder folder("distvar");
+  const fs::path pump = folder / "PUMP.KOV";
+  Type("y = x^2 + 1\n");
+  const int16_t x = static_cast<int16_t>(FindOrAddVariable("X", 0, 0));
+  ASSERT_GT(x, 0);
+  Workspace.MainProblem->Var(x)->Value = 3;
+  TDiagramTextRec& input = Diagram().NewText("3", dkInput, 0);
+  input.VarIndex = x;
+  input.Value = 3;
+  SaveDocument(pump.string(), false, false, false);
+  TDistributableInfo info;
+  ClearStandAlone(info);
+  info.Slot(1).FileName = pump.string();
+  info.Slot(1).MenuText = "Pump";
+  info.Slot(1).SetFlag(dfDiagramForemost, false);
+  TBuildRequest req;
+  req.ProgramFile = fs::exists("/usr/bin/true") ? "/usr/bin/true" : "/bin/true";
+  req.TargetName = (folder / "MACH.EXE").string();
+  std::string message;
+  ASSERT_TRUE(BuildDistributable(req, info, message)) << message;
+  std::ofstream(folder / "PUMP.VAR") << "X\t5\t-infinity\tinfinity\tA3\t1\t\r\n";
+
+  RunningPackage running(folder / "MACH.EXE");
+  ASSERT_TRUE(OpenPackagedProgram(*frame, 1));
+  kovtest::FlushEvents();
+  EXPECT_EQ(Workspace.MainProblem->Var(x)->Guess, 5);
+  ASSERT_EQ(Diagram().Texts.size(), 1u);
+  EXPECT_EQ(Diagram().Texts[0].Text, "5");
+  EXPECT_TRUE(Visible(wsDiagram));
 }
 
 // The notice before a build offers the subfolders of the user library the
