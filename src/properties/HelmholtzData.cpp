@@ -848,6 +848,10 @@ void EvalPhiR(const THelmholtzData& D, unsigned Flags, Extended Out[6], Extended
 }
 
 Extended AncillaryPower(Extended Base, Extended Exponent) {
+  // A power 0 is an equation's constant term: 1 wherever theta is, also at
+  // and above Tc (theta <= 0), where every other power is taken as 0 and
+  // the constant alone remains. Below Tc the loop below gives exactly 1 too.
+  if (Exponent == 0) return 1;
   const double b = static_cast<double>(Base), e2 = 2 * static_cast<double>(Exponent);
   if (!(b > 0)) return 0;
   if (e2 != std::floor(e2) || std::fabs(e2) > 128) return std::exp(static_cast<double>(Exponent) * std::log(b));

@@ -134,20 +134,31 @@ TEST(HelmholtzFluidData, EachEquationGivesItsCriticalPressure) {
 
 // An ancillary's constant term stays where every power of (1 - T/Tc) is 0:
 // at and above Tc the saturated-vapour density of RC318 is rho_r
-// e^-2.043095, not rho_r. Expected values by hand from the equation,
-// rho_r = 3.09938 mol/dm^3 x 200.04 kg/kmol.
+// e^-2.043095, not rho_r, and the saturated-liquid densities of R227ea and
+// toluene are 1.000005 rho_r and 0.8877368 rho_r, not 0 (R227ea's is the
+// starting density on a supercritical isotherm). Expected values by hand
+// (python, 30 digits) from the equations, rho_r = 3.09938 mol/dm^3 x 200.04
+// kg/kmol, 3.37 mol/dm^3 x 170.02886 kg/kmol and 291.99 kg/m^3.
 TEST(HelmholtzFluidData, AncillaryConstantSurvivesAtAndAboveTc) {
   struct TCase {
+    const char* File;
+    bool Liquid;
     double TOverTc, Rho;
   };
-  const TCase cases[] = {{0.5, 0.25982875266443184}, {1.0, 80.3686711584978}, {1.01, 80.3686711584978}};
-  std::string error;
-  auto d = LoadHelmholtzData("RC318.txt", error);
-  ASSERT_NE(d, nullptr) << error;
+  const TCase cases[] = {
+      {"RC318.txt", false, 0.5, 0.25982875266443184}, {"RC318.txt", false, 1.0, 80.3686711584978},
+      {"RC318.txt", false, 1.01, 80.3686711584978},   {"R227ea.txt", true, 0.5, 1765.5814334072931},
+      {"R227ea.txt", true, 1.0, 573.000123186291},    {"R227ea.txt", true, 1.01, 573.000123186291},
+      {"Toluene.txt", true, 0.5, 865.95070666039995}, {"Toluene.txt", true, 1.0, 259.210268232},
+      {"Toluene.txt", true, 1.01, 259.210268232},
+  };
   for (const TCase& c : cases) {
+    std::string error;
+    auto d = LoadHelmholtzData(c.File, error);
+    ASSERT_NE(d, nullptr) << c.File << ": " << error;
     const Extended T = c.TOverTc * d->Tc;
-    const double rho = static_cast<double>(EvalAncillary(d->RhoV, T, d->Tc, 1 / d->vc));
-    EXPECT_NEAR(rho, c.Rho, 1e-9 * c.Rho) << "T/Tc = " << c.TOverTc;
+    const double rho = static_cast<double>(EvalAncillary(c.Liquid ? d->RhoL : d->RhoV, T, d->Tc, 1 / d->vc));
+    EXPECT_NEAR(rho, c.Rho, 1e-9 * c.Rho) << c.File << " at T/Tc = " << c.TOverTc;
   }
 }
 
