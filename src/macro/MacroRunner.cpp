@@ -808,7 +808,9 @@ class TFlagKept {
 // outside PLAY): the run log in the current folder. While they run, nothing
 // is recorded into the window, and the run counts as a macro-window run.
 void RunMacroWindowLines(const std::string& name) {
+  bool ran = false;
   GuardedRun([&] {
+    ran = true;
     StartRun(name, std::string());
     const TFlagKept playing(Run.MacroPlaying, true);
     const TFlagKept recording(Commands.Frame.MacroRecording, false);
@@ -823,6 +825,10 @@ void RunMacroWindowLines(const std::string& name) {
     }
     EndRun();
   });
+  // The window shows where the run stopped (a refused second run has no
+  // line of its own to show). The run's flags are back, the log is closed.
+  if (ran && Macro.ErrorNumber > 0 && MacroWindowHooks().ShowRunFailure)
+    MacroWindowHooks().ShowRunFailure();
 }
 
 }  // namespace

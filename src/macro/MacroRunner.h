@@ -108,6 +108,10 @@ bool IsMacroWindowName(const std::string& name);
 struct TMacroWindowHooks {
   // The lines of the macro window; false when there is none.
   bool (*MacroWindowLines)(std::vector<std::string>& lines) = nullptr;
+  // After a run of those lines that ended at an error (Macro.ErrorNumber,
+  // Macro.ErrorText, Macro.LineIndex): the window selects the line after the
+  // failing one and shows the message, whoever started the run.
+  void (*ShowRunFailure)() = nullptr;
 };
 TMacroWindowHooks& MacroWindowHooks();
 

@@ -47,6 +47,7 @@
 #include "core/Services.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramEditor.h"
@@ -60,6 +61,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kov {
 
@@ -366,6 +368,8 @@ void TDiagramAnimation::TableFrame(int32_t run) {
   AnimationPauseAndSkip(FrameInterval(), Tables.TableRows[tkParametric], pause, skip);
   // The table follows every run, also the ones the diagram skips.
   if (TTableWindow* w = TableWindowOfKind(tkParametric); w && w->IsShown()) w->Grid()->FollowSolvingRow(run);
+  // So does the Solution window: it shows the values of the run just solved.
+  if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution)); s && s->IsShown()) s->RepaintValues();
   if (skip > 1 && run % skip != 0) return;
   ProcessEventsFor(1);
   if (Run.ErrorCode > 0) return;

@@ -201,19 +201,21 @@ void TMacroWindow::PlayBClick() {
   QApplication::restoreOverrideCursor();
   // An Esc the run did not wait for is not left to stop the next calculation.
   UI().PollUserBreak();
-  // A failed or stopped run shows the line after the last one played and
-  // the message; an OPEN or NEW that kept the user's unsaved work shows its
-  // own line, the user's Cancel being answer enough.
-  if (Macro.ErrorNumber > 0 && MacroWindow == this) {
-    SelectLine(Macro.KeptUsersWork ? std::max(Macro.LineIndex - 1, 0) : Macro.LineIndex);
-    if (!(Macro.KeptUsersWork && Macro.ErrorNumber == msgCancelledByUser))
-      DisplayMessage(Macro.ErrorText, 0, true);
-  }
   Run.MacroPlaying = false;
   if (MacroWindow == this) {
     Commands.Frame.MacroRecording = true;
     play_->setChecked(false);
   }
+}
+
+void TMacroWindow::ShowRunFailure() {
+  // A failed or stopped run shows the line after the last one played and
+  // the message (in a run without a user, such as an outside PLAY, the
+  // message goes to the run log); an OPEN or NEW that kept the user's
+  // unsaved work shows its own line, the user's Cancel being answer enough.
+  SelectLine(Macro.KeptUsersWork ? std::max(Macro.LineIndex - 1, 0) : Macro.LineIndex);
+  if (!(Macro.KeptUsersWork && Macro.ErrorNumber == msgCancelledByUser))
+    DisplayMessage(Macro.ErrorText, 0, true);
 }
 
 void TMacroWindow::StopBClick() {

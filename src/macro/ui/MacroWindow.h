@@ -36,6 +36,9 @@ class TMacroWindow : public TGForm {
   void SelectLine(int index);
 
   void PlayBClick();
+  // Where a run of the lines ended at an error: the line after the failing
+  // one selected, and the message shown.
+  void ShowRunFailure();
   void PauseBClick();
   void StopBClick();
   // Writes the lines to the macro file (with the lock line when locked);

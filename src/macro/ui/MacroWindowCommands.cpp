@@ -63,6 +63,9 @@ void ConnectMacroWindowCommands(TFrameAccess& frame) {
     for (const QString& l : MacroWindow->Lines()) lines.push_back(ToEngineText(l));
     return true;
   };
+  MacroWindowHooks().ShowRunFailure = [] {
+    if (MacroWindow) MacroWindow->ShowRunFailure();
+  };
   frame.On("MacroWindow1", [] {
     if (MacroWindow) {
       MacroWindow->Show();

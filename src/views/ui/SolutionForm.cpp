@@ -585,6 +585,11 @@ void TSolutionForm::DisplaySolution() {
   canvas_->update();
 }
 
+void TSolutionForm::RepaintValues() {
+  pageStale_ = true;
+  canvas_->repaint();
+}
+
 void TSolutionForm::ShowSolution() {
   DisplaySolution();
   Show();

@@ -70,6 +70,9 @@ class TSolutionForm : public TGForm {
   void FormActivate();
   // Shows the window with the solution.
   void ShowSolution();
+  // Redraws the shown tab with the variables' values as they stand now (a
+  // table run of an animation), the tabs kept.
+  void RepaintValues();
 
   // Edit menu commands while the window is active.
   void CopytoClip();

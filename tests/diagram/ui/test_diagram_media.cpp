@@ -39,6 +39,7 @@
 #include "diagram/ui/DiagramZoomDlg.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "plot/ui/PlotForm.h"
@@ -54,6 +55,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
+#include "views/ui/SolutionForm.h"
 
 namespace kovtest {
 namespace {
@@ -402,6 +404,32 @@ TEST_F(DiagramMediaTest, TheAnimationStepsThroughTheRunsOfTheTable) {
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->text(), QStringLiteral("Run 3"));
   EXPECT_EQ(Form().Animation().State().Down, TAnimationButton::Stop);
+}
+
+// The Solution window follows the animation: each frame shows the values of
+// its run, not those the window had when the animation started.
+TEST_F(DiagramMediaTest, TheSolutionWindowShowsTheValuesOfEachRun) {
+  AnimatedTable();
+  Form().Animation().Play();  // a solution to show: y = 6 of run 3
+  FlushEvents();
+  Trigger("Solution1");
+  FlushEvents();
+  auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+  ASSERT_NE(solution, nullptr);
+  ASSERT_TRUE(solution->IsShown());
+  const auto shownY = [solution]() -> double {
+    for (const TSolutionForm::THit& h : solution->Hits())
+      if (h.Item.Name == "y") {
+        const size_t eq = h.Item.Value.find('=');
+        return eq == std::string::npos ? NAN : std::stod(h.Item.Value.substr(eq + 1));
+      }
+    return NAN;
+  };
+  ASSERT_EQ(shownY(), 6);
+  std::vector<double> seen;
+  Form().Animation().FrameShown = [&](int) { seen.push_back(shownY()); };
+  Form().Animation().Play();
+  EXPECT_EQ(seen, (std::vector<double>{2, 4, 6})) << "y = 2x of each run";
 }
 
 // The tables follow the animation: the Parametric table keeps the run on

@@ -187,8 +187,8 @@ TEST_F(MacroWindowTest, PlayStopsAtAFailingLineAndSelectsTheLineAfterIt) {
 }
 
 // An outside PLAY MACROWINDOW runs the lines of the open macro window, not a
-// file of that name, and records nothing into it; with the window closed it
-// answers that there is no macro window.
+// file of that name, records nothing into it and shows a failing line as Play
+// does; with the window closed it answers that there is no macro window.
 TEST_F(MacroWindowTest, AnOutsidePlayOfMacroWindowRunsTheWindowsLines) {
   OpenMacro(Path("outside.emf"));
   ASSERT_NE(MacroWindow, nullptr);
@@ -201,6 +201,19 @@ TEST_F(MacroWindowTest, AnOutsidePlayOfMacroWindowRunsTheWindowsLines) {
   EXPECT_EQ(Lines().size(), 2) << "the run recorded nothing";
   EXPECT_TRUE(kov::Commands.Frame.MacroRecording);
   EXPECT_FALSE(kov::Run.MacroPlaying);
+
+  // A failing line is shown as after Play: the line after it selected; the
+  // message goes into the answer and the run log, no box waits for a user.
+  MacroWindow->MacroMemo()->setPlainText(QStringLiteral("A = 1\nNOSUCHCOMMAND here\nC = 3"));
+  MacroWindow->MacroMemo()->moveCursor(QTextCursor::Start);
+  const size_t shown = Interface().Shown.size();
+  const kov::TOutsideReply failed = control.Execute("PLAY MACROWINDOW");
+  EXPECT_TRUE(failed.Error);
+  EXPECT_NE(failed.Message.find("NOSUCHCOMMAND"), std::string::npos) << failed.Message;
+  EXPECT_EQ(MacroWindow->MacroMemo()->textCursor().selectedText(), QStringLiteral("C = 3"));
+  EXPECT_EQ(Interface().Shown.size(), shown);
+  EXPECT_FALSE(kov::Run.MacroPlaying);
+  EXPECT_TRUE(kov::Commands.Frame.MacroRecording);
   kov::CloseMacroWindow();
   FlushEvents();
   EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "Error: " + kov::MessageText(kov::msgNoMacroWindow));
