@@ -27,19 +27,6 @@ namespace kov {
 
 namespace {
 
-// Keeps a run flag set for the length of a command and puts back what it was.
-class TFlagScope {
- public:
-  TFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~TFlagScope() { flag_ = saved_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
-
 // The file-not-found failure of a command (message 374 with the name).
 void SetFileNotFound(const std::string& name) {
   Run.ErrorCode = msgFileNotFound;

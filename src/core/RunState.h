@@ -101,4 +101,18 @@ struct TRunState {
 };
 extern TRunState Run;
 
+// Keeps a run flag at a value for the length of a command or a run and puts
+// back what it was, however the command ends.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~TFlagScope() { flag_ = saved_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 }  // namespace kov

@@ -791,19 +791,6 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
 
 namespace {
 
-// Keeps a flag at a value for the length of a run and puts back what it was.
-class TFlagKept {
- public:
-  TFlagKept(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~TFlagKept() { flag_ = saved_; }
-  TFlagKept(const TFlagKept&) = delete;
-  TFlagKept& operator=(const TFlagKept&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
-
 // The lines of the macro window, whoever asks for them (its Play button, an
 // outside PLAY): the run log in the current folder. While they run, nothing
 // is recorded into the window, and the run counts as a macro-window run.
@@ -812,8 +799,8 @@ void RunMacroWindowLines(const std::string& name) {
   GuardedRun([&] {
     ran = true;
     StartRun(name, std::string());
-    const TFlagKept playing(Run.MacroPlaying, true);
-    const TFlagKept recording(Commands.Frame.MacroRecording, false);
+    const TFlagScope playing(Run.MacroPlaying, true);
+    const TFlagScope recording(Commands.Frame.MacroRecording, false);
     if (Run.ErrorCode == 0) {
       std::vector<std::string> lines;
       if (MacroWindowHooks().MacroWindowLines && MacroWindowHooks().MacroWindowLines(lines)) {

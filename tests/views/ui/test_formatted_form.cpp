@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "FrameTest.h"
+#include "PrintEndLine.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
@@ -367,11 +368,8 @@ TEST_F(FormattedFormTest, PrintsIntoTheRunningJob) {
   EXPECT_FALSE(form->IsSelected(false));
 }
 
-// The printout hands the job back the line its drawing ended in, not the
-// one below: whatever prints next moves on a line before it draws, and a
-// printout ending above the last three lines of a page leaves that move on
-// the page (no page with only its header follows, as after the print
-// dialog's Formatted Equations alone).
+// The printout hands the job back the line its drawing ended in (as after
+// the print dialog's Formatted Equations alone).
 TEST_F(FormattedFormTest, PrintingEndsOnTheLineItsDrawingEndedIn) {
   TFormattedForm* form = Open("x = 1\ny = x/2 + 3\n");
   ASSERT_NE(form, nullptr);
@@ -381,29 +379,9 @@ TEST_F(FormattedFormTest, PrintingEndsOnTheLineItsDrawingEndedIn) {
   printer.setOutputFileName(QString::fromStdString((dir.Path() / "lines.pdf").string()));
   Commands.Print.Job = TPrintJobState{};
   TQtPrintDevice device(printer);
-  int within = 0, checked = 0;
   ASSERT_TRUE(RunPrintJob(device, "formatted.kov", 1, [&](TQtPrintDevice&) {
-    TPrintJobState& j = Commands.Print.Job;
-    const int lh = j.PrintLineHeight;
-    ASSERT_GT(lh, 0);
-    for (int s = 5; s < j.LinesPerPage - 6; ++s) {
-      j.PrintLine = s;
-      const int32_t page = j.PrintPageNo;
-      const int end = PrintFormattedEquations(form->View);
-      ASSERT_GT(end, s * lh) << s;
-      if (j.PrintPageNo != page) break;  // the printout itself went on to a new page
-      EXPECT_LE(j.PrintLine * lh, end) << s;
-      EXPECT_GT((j.PrintLine + 1) * lh, end) << s;
-      if (end % lh != 0) ++within;
-      if (end < (j.LinesPerPage - 3) * lh) {  // ended above the last three lines
-        AdvancePrintLine(1);
-        EXPECT_EQ(j.PrintPageNo, page) << s << ": the next line is on the page";
-        ++checked;
-      }
-    }
+    kovtest::ExpectPrintoutEndsOnItsLine([&] { return PrintFormattedEquations(form->View); }, 6);
   }));
-  EXPECT_GT(within, 0) << "a printout that ends inside a line";
-  EXPECT_GT(checked, 0);
 }
 
 // An equation and a comment the user dragged print where they were dragged

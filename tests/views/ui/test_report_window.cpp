@@ -28,6 +28,7 @@
 #include "app/PrintJob.h"
 #include "core/ui/PrintDevice.h"
 #include "PdfText.h"
+#include "PrintEndLine.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
@@ -563,9 +564,7 @@ TEST_F(ReportWindowTest, PrintsToAPdfFileWithoutAPrinter) {
 }
 
 // Printed inside a job, the report hands the job back the line its last
-// line of text ended in, not the one below: whatever prints next moves on a
-// line before it draws, and a report ending above the last three lines of a
-// page leaves that move on the page (no page with only its header follows).
+// line of text ended in.
 TEST_F(ReportWindowTest, PrintingEndsOnTheLineTheReportEndedIn) {
   edit->setPlainText(QStringLiteral("one line of the report"));
   const QString pdf = QString::fromStdString((folder / "lines.pdf").string());
@@ -574,29 +573,9 @@ TEST_F(ReportWindowTest, PrintingEndsOnTheLineTheReportEndedIn) {
   printer.setOutputFileName(pdf);
   Commands.Print.Job = TPrintJobState{};
   TQtPrintDevice device(printer);
-  int within = 0, checked = 0;
   ASSERT_TRUE(RunPrintJob(device, "report.kov", 1, [&](TQtPrintDevice&) {
-    TPrintJobState& j = Commands.Print.Job;
-    const int lh = j.PrintLineHeight;
-    ASSERT_GT(lh, 0);
-    for (int s = 5; s < j.LinesPerPage - 3; ++s) {
-      j.PrintLine = s;
-      const int32_t page = j.PrintPageNo;
-      const int end = report->Print();
-      ASSERT_GT(end, s * lh) << s;
-      if (j.PrintPageNo != page) break;  // the printout itself went on to a new page
-      EXPECT_LE(j.PrintLine * lh, end) << s;
-      EXPECT_GT((j.PrintLine + 1) * lh, end) << s;
-      if (end % lh != 0) ++within;
-      if (end < (j.LinesPerPage - 3) * lh) {  // ended above the last three lines
-        AdvancePrintLine(1);
-        EXPECT_EQ(j.PrintPageNo, page) << s << ": the next line is on the page";
-        ++checked;
-      }
-    }
+    kovtest::ExpectPrintoutEndsOnItsLine([&] { return report->Print(); }, 3);
   }));
-  EXPECT_GT(within, 0) << "a report that ends inside a line";
-  EXPECT_GT(checked, 0);
 }
 
 // The example document opens with its report window, whose fields follow
