@@ -11,12 +11,13 @@ namespace kov {
 // characters + - * / ^ < > ( ) = and blank are taken off both ends while it
 // is at least 2 characters long.
 std::string HintCandidate(const std::string& selection);
-// The hint for Candidate as a variable of the main program: "T1=300 K" with
-// a solution, "K" (its units) without; empty when there is no such variable
-// in the equations or in complex algebra. A name that is no variable of the
-// main program is looked up among the locals of the Function or Procedure
-// whose text holds Position (a character position of the equations text;
-// -1: none).
+// The hint for Candidate as a variable: "T1=300 K" with a solution, "K" (its
+// units) without; empty when there is no such variable in the equations or
+// in complex algebra. Position (a character position of the equations text;
+// -1: none, the main program only) picks the main program or the Module or
+// Subprogram whose text holds it; a name that is no variable there is
+// looked up among the locals of the Function or Procedure whose text holds
+// Position.
 std::string VariableHintText(const std::string& candidate, int32_t position = -1);
 
 }  // namespace kov

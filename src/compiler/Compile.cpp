@@ -593,6 +593,11 @@ void ResetPassState(const TCurrentProblemScope& pass) {
   ResetDuplicateState();
   Compilation.CompiledWords = 0;
   Workspace.MainProblem->Work.BlocksDone = 0;
+  // The main program's text starts at the top until a Module's END of this
+  // text moves it: a range left by Modules since deleted would hide the
+  // main program's first lines from the variable hint and information (the
+  // $DOLAST pass compiles only its own lines and keeps the range).
+  if (!Workspace.LoadingLibrary && !Compilation.DoLastPass) Workspace.MainProblem->Model.TextStart = 0;
   // Every problem: per-compile counters; unless it is a library problem (or
   // the $DOLAST pass runs), its lists and first-use positions start empty and
   // the main program's values become unset (kept as saved values).

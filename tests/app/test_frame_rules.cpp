@@ -14,6 +14,7 @@
 #include "app/Distributable.h"
 #include "app/DistributableOptions.h"
 #include "app/DocumentCommands.h"
+#include "app/DocumentEquations.h"
 #include "app/MenuStates.h"
 #include "app/StartOptions.h"
 #include "app/VariableHint.h"
@@ -1108,6 +1109,52 @@ TEST(VariableHint, ALocalOfTheFunctionHoldingTheSelection) {
   EXPECT_EQ(VariableHintText("bb", inFunction), "bb=9");
   EXPECT_EQ(VariableHintText("bb", static_cast<int32_t>(text.find("y = sq"))), "") << "outside the Function";
   EXPECT_EQ(VariableHintText("y", inFunction).rfind("y=10", 0), 0u) << "a main-program name first";
+}
+
+// A name selected inside a Module or Subprogram is that unit's own variable,
+// not the main program's of the same name; a Module called twice shows each
+// call's value as the Solution window names them. By hand: a = 2*2 = 4 and
+// 3*3 = 9 in the two calls of sq, c = 2*5 = 10 in tw, the main program's
+// a = 7, y2 = 9 + 1 = 10, bb = 4*4 = 16 in the Function.
+TEST(VariableHint, TheVariableOfTheUnitHoldingTheSelection) {
+  StartBatchEngine(FindDataFolder(""));
+  const std::string text =
+      "MODULE sq(x : y)\n  a = x*x\n  y = a + 1\nEND\n"
+      "SUBPROGRAM tw(u : v)\n  c = 2*u\n  v = c + 1\nEND\n"
+      "FUNCTION f(q)\n  bb = q*q\n  f = bb\nEND\n"
+      "CALL sq(2 : y1)\nCALL sq(3 : y2)\nCALL tw(5 : v1)\n"
+      "a = 7\nw = f(4)\n";
+  const TBatchResult r = SolveEquationsText(text, false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  auto at = [&](const char* s) { return static_cast<int32_t>(text.find(s)); };
+  const struct {
+    const char* name;
+    int32_t position;
+    const char* hint;  // the hint's start
+  } cases[] = {
+      {"a", at("a = 7"), "a=7"},             // main program
+      {"y2", at("y2)"), "y2=10"},             // main program
+      {"a", at("a = x*x"), "sq\\1: a=4\nsq\\2: a=9"},  // Module: each call
+      {"x", at("x*x"), "sq\\1: x=2\nsq\\2: x=3"},      // a Module's input
+      {"c", at("c = 2*u"), "c=10"},          // Subprogram
+      {"bb", at("bb = q*q"), "bb=16"},       // Function local
+      {"c", at("a = 7"), ""},                // a Subprogram's name outside it
+      {"bb", at("CALL sq(2"), ""},           // a local outside its Function
+      {"nothing", at("a = x*x"), ""},        // no variable anywhere
+  };
+  for (const auto& c : cases) {
+    const std::string hint = VariableHintText(c.name, c.position);
+    if (*c.hint == '\0')
+      EXPECT_EQ(hint, "") << c.name << " at " << c.position;
+    else
+      EXPECT_EQ(hint.rfind(c.hint, 0), 0u) << c.name << " at " << c.position << ": " << hint;
+  }
+  // The Modules are deleted and the text solved again (no new document):
+  // the main program's text starts at the top again.
+  ASSERT_TRUE(PutEquationsText("z1 = 2\n", false, false));
+  ASSERT_EQ(SolveLoadedWorkspace(false).ExitCode, 0);
+  EXPECT_EQ(VariableHintText("z1", 0), "z1=2");
+  kov::Run.BatchMode = false;
 }
 
 TEST(VariableHint, CandidateAndText) {
