@@ -635,14 +635,7 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
     return true;
   }
   plot->Settings = std::move(changed);
-  MapAxisText(plot->Settings, plot->TextItems, axis, opening);
-  MapAxisObjects(plot->Settings, plot->Objects, axis, opening);
-  // Wider numbers push the Y axis title left.
-  if (axis == AxisLeft) {
-    KeepYTitleClearOfLabels(plot->Settings, plot->TextItems, plot->Objects, PlotTextMeasure());
-    plot->FrameLeft = plot->Settings.PlotRect.Left;
-    plot->FrameRight = plot->Settings.PlotRect.Right;
-  }
+  FollowAxisChange(*plot, axis, opening);
   Plots.CurrentPlot = target;
   Workspace.DocumentSaved = false;
   if (PlotDocumentHooks().PlotsReplaced) PlotDocumentHooks().PlotsReplaced();

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "plot/PlotCurves.h"
 #include "plot/PlotRecords.h"
+#include "plot/PlotTextMeasure.h"
 
 namespace kov {
 
@@ -118,5 +120,19 @@ void MapAxisText(const TPlotSettingsRec& settings, std::vector<TPlotTextRec>& te
 // (the upper X axis moves none).
 void MapAxisObjects(const TPlotSettingsRec& settings, std::vector<TDrawObjectRec>& objects, int axis,
                     const TAxisOpening& opening);
+// After an axis changed (its dialog, an edge drag, a macro): text items and
+// objects keep their data coordinates, and wider numbers on the left axis
+// push the Y axis title left, the plot's frame following its rectangle.
+// Plot: the stored plot or a window's working copy.
+template <class Plot>
+void FollowAxisChange(Plot& plot, int axis, const TAxisOpening& opening) {
+  MapAxisText(plot.Settings, plot.TextItems, axis, opening);
+  MapAxisObjects(plot.Settings, plot.Objects, axis, opening);
+  if (axis == AxisLeft) {
+    KeepYTitleClearOfLabels(plot.Settings, plot.TextItems, plot.Objects, PlotTextMeasure());
+    plot.FrameLeft = plot.Settings.PlotRect.Left;
+    plot.FrameRight = plot.Settings.PlotRect.Right;
+  }
+}
 
 }  // namespace kov

@@ -632,14 +632,7 @@ void SetLimitFromEdge(TPlotWorkingCopy& plot, int edge, int pos) {
       c.ScaleMax[axis] = v;
   }
   const int moved = edge <= 2 ? AxisBottom : AxisLeft;
-  MapAxisText(plot.Settings, plot.TextItems, moved, opening);
-  MapAxisObjects(plot.Settings, plot.Objects, moved, opening);
-  // Wider numbers push the Y axis title left.
-  if (moved == AxisLeft) {
-    KeepYTitleClearOfLabels(plot.Settings, plot.TextItems, plot.Objects, PlotTextMeasure());
-    plot.FrameLeft = plot.Settings.PlotRect.Left;
-    plot.FrameRight = plot.Settings.PlotRect.Right;
-  }
+  FollowAxisChange(plot, moved, opening);
 }
 
 void ZoomPlot(TPlotWorkingCopy& plot, const TSmallRect& band) {

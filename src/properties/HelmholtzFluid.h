@@ -245,6 +245,9 @@ class THelmholtzFluid : public TFluid {
   void ResidualByDelta(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd);
   // Its delta derivatives alone (an isotherm's slope and its change), the same values.
   void ResidualSlopeByDelta(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd);
+  // The isotherm's slope dp/drho in units of R T at (Tau, Rho): 1 + 2 delta
+  // phir_d + delta^2 phir_dd (negative inside a loop of the isotherm).
+  Extended IsothermSlope(Extended Tau, Extended Rho);
   bool SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P, Extended& RhoL,
                              Extended& RhoV);
   // The line's pair at Tc itself: the limit of the line below it.

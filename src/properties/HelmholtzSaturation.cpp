@@ -338,6 +338,13 @@ void THelmholtzFluid::ResidualSlopeByDelta(Extended Tau, Extended Delta, Extende
   ResidualByDelta(Tau, Delta, F, Fd, Fdd);
 }
 
+Extended THelmholtzFluid::IsothermSlope(Extended Tau, Extended Rho) {
+  Extended fd, fdd;
+  const Extended d = Rho * vc;
+  ResidualSlopeByDelta(Tau, d, fd, fdd);
+  return 1 + 2 * d * fd + d * d * fdd;
+}
+
 bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended RhoV0, Extended& P,
                                             Extended& RhoL, Extended& RhoV) {
   // Newton steps on the two reduced densities for equal pressure,
@@ -439,12 +446,7 @@ bool THelmholtzFluid::FlattestBetween(Extended T, Extended A, Extended B, Extend
   // pressure leaves the density noisy at a part in 1E5, and with it h and
   // v of such a state and the pairs that would give it back).
   const Extended tau = Tc / T;
-  auto slopeAt = [&](Extended r) {
-    Extended fd, fdd;
-    const Extended d = r * vc;
-    ResidualSlopeByDelta(tau, d, fd, fdd);
-    return 1 + 2 * d * fd + d * d * fdd;
-  };
+  auto slopeAt = [&](Extended r) { return IsothermSlope(tau, r); };
   auto turn = [&](Extended r) { return slopeAt(r * (1 + 1E-5L)) - slopeAt(r * (1 - 1E-5L)); };
   Extended a = A, b = B;
   Extended ga = turn(a), gb = turn(b);
@@ -503,10 +505,7 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
       if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
     Extended flatRho = 0;
     if (FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho)) {
-      Extended fd, fdd;
-      const Extended d = flatRho * vc;
-      ResidualSlopeByDelta(Tc / T, d, fd, fdd);
-      if (1 + 2 * d * fd + d * d * fdd < 0 && !sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
+      if (IsothermSlope(Tc / T, flatRho) < 0 && !sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
     }
   }
   if (OneState || a < 0 || b < 0 || b <= a) {
@@ -679,12 +678,7 @@ bool THelmholtzFluid::LoopEnds(Extended T, const Extended* Rho, int N, int A, in
   // rises (a loop closing at its own critical point can be narrower than
   // the samples' step: A + 1 can lie past B).
   const Extended tau = Tc / T;
-  auto slopeAt = [&](Extended r) {
-    Extended fd, fdd;
-    const Extended d = r * vc;
-    ResidualSlopeByDelta(tau, d, fd, fdd);
-    return 1 + 2 * d * fd + d * d * fdd;
-  };
+  auto slopeAt = [&](Extended r) { return IsothermSlope(tau, r); };
   Extended flat = 0;
   if (!FlattestBetween(T, Rho[std::max(0, A - 1)], Rho[std::min(N, B + 1)], flat)) flat = (Rho[A] + Rho[B]) / 2;
   if (!(slopeAt(flat) < 0)) return false;
@@ -837,12 +831,7 @@ bool THelmholtzFluid::ColdEquilibrium(Extended T, Extended& P, Extended& RhoL, E
     // golden-section search between the samples beside it (a loop just
     // below the equation's critical point is narrower than the samples).
     const Extended tau = Tc / T, rc = 1 / vc;
-    auto slopeAt = [&](Extended r) {
-      Extended fd, fdd;
-      const Extended d = r * vc;
-      ResidualSlopeByDelta(tau, d, fd, fdd);
-      return 1 + 2 * d * fd + d * d * fdd;
-    };
+    auto slopeAt = [&](Extended r) { return IsothermSlope(tau, r); };
     constexpr int N = 140;
     auto rhoAt = [&](int i) { return rc * (0.2L + 2.8L * i / N); };
     int least = 0;

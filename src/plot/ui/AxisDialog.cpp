@@ -336,14 +336,7 @@ void TModAxisDlg::OKBtnClick() {
   const bool hasCurve = AxisCurve(Settings(), SelectedAxis, index) != nullptr;
   if (!Apply()) return;
   TPlotWorkingCopy& plot = host_.WorkingPlot();
-  MapAxisText(plot.Settings, plot.TextItems, SelectedAxis, Opening);
-  MapAxisObjects(plot.Settings, plot.Objects, SelectedAxis, Opening);
-  // Wider numbers push the Y axis title left.
-  if (SelectedAxis == AxisLeft) {
-    KeepYTitleClearOfLabels(plot.Settings, plot.TextItems, plot.Objects, PlotTextMeasure());
-    plot.FrameLeft = plot.Settings.PlotRect.Left;
-    plot.FrameRight = plot.Settings.PlotRect.Right;
-  }
+  FollowAxisChange(plot, SelectedAxis, Opening);
   MacroLine = hasCurve ? ModifyAxisMacroLine(plot.Settings, entry, host_.WorkingPlotNumber()) : std::string();
   if (!MacroLine.empty()) RecordMacroLine(MacroLine);
   host_.RequestRepaint();
