@@ -444,5 +444,20 @@ TEST_F(FormattedFormTest, PrintedCommentsAreColouredOnlyWithPrintInColour) {
   Settings.Preferences = saved;
 }
 
+// The statement after an emoji (two UTF-16 units in the editor, one
+// character to the engine) is selected from its first character to its last.
+TEST_F(FormattedFormTest, JumpAfterAnEmojiSelectsTheWholeStatement) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  ASSERT_TRUE(Equations()->PasteText(QStringLiteral("{") + emoji + emoji + emoji + QStringLiteral("} ")));
+  TFormattedForm* form = Open("x = 1\ny = x + 2\n");
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  form->PreparePopup(Centre(form->View.Items[1]));
+  ASSERT_TRUE(form->JumpItem()->isEnabled());
+  form->JumpItem()->trigger();
+  kovtest::FlushEvents();
+  EXPECT_EQ(Equations()->Memo()->textCursor().selectedText(), QStringLiteral("y = x + 2"));
+}
+
 }  // namespace
 }  // namespace kov
