@@ -475,9 +475,6 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   EXPECT_TRUE(strings.theChoices->toPlainText().isEmpty());
 }
 
-}  // namespace
-}  // namespace kovtest
-
 // The text box counts UTF-16 units, the codes are put in by the engine's
 // characters: a part selected after an emoji is the part wrapped.
 TEST_F(PlotItemDialogsTest, BoldOnAPartAfterAnEmojiWrapsThatPart) {
@@ -500,3 +497,6 @@ TEST_F(PlotItemDialogsTest, BoldOnAPartAfterAnEmojiWrapsThatPart) {
   DoubleClickAt(w, {160, 105});
   EXPECT_TRUE(after.endsWith(QStringLiteral(" Pre\\bss\\bure"))) << after.toStdString();
 }
+
+}  // namespace
+}  // namespace kovtest
