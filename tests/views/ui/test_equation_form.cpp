@@ -1554,3 +1554,41 @@ TEST_F(EquationFormTest, UndoAfterAnEmojiBringsTheSelectionBackOnItsCharacters) 
   EXPECT_EQ(s.SelStart, at) << "a snapshot holds the engine's text and positions";
   EXPECT_EQ(s.SelLength, 3);
 }
+
+TEST_F(EquationFormTest, ACommentToggledAfterAnEmojiWrapsTheSelection) {
+  eq->SetText("");
+  ASSERT_TRUE(eq->PasteText(Emoji + QStringLiteral(" a = b\n")));
+  const int at = static_cast<int>(eq->Text().find("a = b"));
+  eq->SetSelection(at, 5);
+  eq->ToggleComment('{', '}');
+  EXPECT_EQ(eq->Memo()->toPlainText(), Emoji + QStringLiteral(" {a = b}\n"));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("{a = b}"));
+  eq->ToggleComment('{', '}');
+  EXPECT_EQ(eq->Memo()->toPlainText(), Emoji + QStringLiteral(" a = b\n"));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("a = b"));
+}
+
+TEST_F(EquationFormTest, HighlightingAfterAnEmojiIsShownAgainOnItsCharacters) {
+  eq->SetText("");
+  ASSERT_TRUE(eq->PasteText(Emoji + Emoji + QStringLiteral(" ab cd\ne = 1")));
+  const QString text = eq->Memo()->toPlainText();
+  const int cd = static_cast<int>(text.indexOf(QStringLiteral("cd")));
+  QTextCursor c = eq->Memo()->textCursor();
+  c.setPosition(cd);
+  c.setPosition(cd + 2, QTextCursor::KeepAnchor);
+  eq->Memo()->setTextCursor(c);
+  eq->ToggleHighlight();
+  auto yellow = [&](int pos) {
+    QTextCursor at(eq->Memo()->document());
+    at.setPosition(pos + 1);
+    return at.charFormat().background().style() != Qt::NoBrush &&
+           at.charFormat().background().color() == QColor(255, 255, 0);
+  };
+  ASSERT_TRUE(yellow(cd));
+  // Saved with the document (the engine's characters), then shown again.
+  DocumentHooks().StoreEquationStyles();
+  ASSERT_TRUE(Workspace.Document.HasStyles);
+  DocumentHooks().EquationStylesReplaced();
+  for (int pos = 0; pos < text.size(); ++pos)
+    EXPECT_EQ(yellow(pos), pos == cd || pos == cd + 1) << pos;
+}
