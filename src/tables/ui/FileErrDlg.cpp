@@ -100,7 +100,7 @@ bool TFileErrDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void TFileErrDlg::REditMouseMove() {
   const QTextCursor c = REdit->textCursor();
-  // The column counts characters, as the file's reader does (an emoji is one).
+  // The column counts characters (an emoji is one), not UTF-16 units.
   const int column = TTextPositionMap(c.block().text()).ToEngine(c.positionInBlock());
   Label3->setText(QStringLiteral("Line:%1   Col:%2").arg(c.blockNumber() + 1).arg(column + 1));
 }
