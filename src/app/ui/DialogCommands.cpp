@@ -104,6 +104,14 @@ class TEquationSearchTarget : public TSearchTarget {
   QPointer<TEquationForm> form_;
 };
 
+}  // namespace
+
+std::unique_ptr<TSearchTarget> EquationsSearchTarget(TEquationForm* form) {
+  return std::make_unique<TEquationSearchTarget>(form);
+}
+
+namespace {
+
 TEquationForm* EquationsWindow() {
   return dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations));
 }

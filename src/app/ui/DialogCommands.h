@@ -10,12 +10,17 @@ class QWidget;
 
 namespace kov {
 
+class TEquationForm;
 class TSearchTarget;
 
 // Find and Replace keep one target each: Find searches the window that was
 // active when the command was given; Replace always works on the equations.
 std::unique_ptr<TSearchTarget>& FindTarget();
 std::unique_ptr<TSearchTarget>& ReplaceTarget();
+
+// The equations window as a search target: the window's own Find and
+// Replace do the work (its protection, its undo, its positions).
+std::unique_ptr<TSearchTarget> EquationsSearchTarget(TEquationForm* form);
 
 void ConnectUnitAndSearchCommands(QWidget& frame);
 

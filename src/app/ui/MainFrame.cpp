@@ -2125,7 +2125,7 @@ void TMainFrame::ShowVariableHint() {
   if (!eq) return;
   const QTextCursor cursor = eq->Memo()->textCursor();
   const std::string candidate = HintCandidate(ToEngineText(cursor.selectedText()));
-  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate, cursor.selectionStart());
+  const std::string hint = candidate.empty() ? std::string() : VariableHintText(candidate, eq->PaneSelStart(eq->Memo()));
   if (hint == lastHint_) return;
   lastHint_ = hint;
   if (hint.empty()) {

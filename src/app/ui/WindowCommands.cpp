@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include "app/ui/AppTestSeams.h"
+#include "app/ui/DialogCommands.h"
 #include "macro/ui/CalculatorForm.h"
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
@@ -334,12 +335,13 @@ void Next1Click(TMainFrame& frame) {
   } else if (active->Tag == wsEquations + 1) {
     auto* eq = dynamic_cast<TEquationForm*>(active);
     if (!eq) return;
-    TTextEditSearchTarget target(eq->Memo());
+    // The window's own search: its positions, its undo and its protection.
+    const std::unique_ptr<TSearchTarget> target = EquationsSearchTarget(eq);
     if (again.LastSearchWasFind && !FindDialog().FindText.empty()) {
-      FindOnFrom(target);
+      FindOnFrom(*target);
     } else if (again.LastSearchWasReplace && !ReplaceDialog().FindText.empty()) {
       TReplaceDialog& r = ReplaceDialog();
-      r.LastReplaceCount = target.Replace(r.FindText, r.ReplaceText, r.Options, false);
+      r.LastReplaceCount = target->Replace(r.FindText, r.ReplaceText, r.Options, false);
     }
   } else if (QTextEdit* display = ActiveResidualsDisplay(frame)) {
     if (!again.LastSearchWasFind || FindDialog().FindText.empty()) return;

@@ -20,6 +20,7 @@
 #include "core/TextSearch.h"
 #include "core/TextUtil.h"
 #include "platform/TextCodec.h"
+#include "platform/TextPositions.h"
 
 namespace kov {
 
@@ -41,6 +42,19 @@ QTextCursor CursorOf(const QPointer<QPlainTextEdit>& p, const QPointer<QTextEdit
   if (r) return r->textCursor();
   return QTextCursor();
 }
+
+// The position map of the cursor's document (the identity without one).
+TTextPositionMap MapOf(const QTextCursor& c) {
+  return c.document() ? TTextPositionMap::OfDocument(*c.document()) : TTextPositionMap();
+}
+
+// Selects engine range [Start, Start + Length) of the cursor's document.
+void SelectEngineRange(QTextCursor& c, const TTextPositionMap& map, int start, int length) {
+  int from = 0, count = 0;
+  map.RangeToEditor(start, length, from, count);
+  c.setPosition(from);
+  c.setPosition(from + count, QTextCursor::KeepAnchor);
+}
 }  // namespace
 
 std::string TTextEditSearchTarget::Text() const {
@@ -50,21 +64,26 @@ std::string TTextEditSearchTarget::Text() const {
   return ToEngineText(doc->toPlainText());
 }
 
-int TTextEditSearchTarget::SelStart() const { return CursorOf(plain_, rich_).selectionStart(); }
+// The positions are the engine's (those of Text()); the editor's cursor
+// counts UTF-16 units, and an emoji is two of them.
+int TTextEditSearchTarget::SelStart() const {
+  const QTextCursor c = CursorOf(plain_, rich_);
+  return MapOf(c).ToEngine(c.selectionStart());
+}
 
 int TTextEditSearchTarget::SelLength() const {
-  QTextCursor c = CursorOf(plain_, rich_);
-  return c.selectionEnd() - c.selectionStart();
+  const QTextCursor c = CursorOf(plain_, rich_);
+  int start = 0, length = 0;
+  MapOf(c).RangeToEngine(c.selectionStart(), c.selectionEnd() - c.selectionStart(), start, length);
+  return length;
 }
 
 void TTextEditSearchTarget::SetSelection(int start, int length) {
   QTextCursor c = CursorOf(plain_, rich_);
   if (c.isNull()) return;
-  int end = c.document()->characterCount() - 1;
-  start = std::clamp(start, 0, end);
-  int stop = std::clamp(start + std::max(0, length), 0, end);
-  c.setPosition(start);
-  c.setPosition(stop, QTextCursor::KeepAnchor);
+  const TTextPositionMap map = MapOf(c);
+  start = std::clamp(start, 0, map.EngineLength());
+  SelectEngineRange(c, map, start, std::max(0, length));
   if (plain_) plain_->setTextCursor(c);
   else if (rich_) rich_->setTextCursor(c);
 }
@@ -102,11 +121,11 @@ int TTextEditSearchTarget::Replace(const std::string& findText, const std::strin
   // find text is not found again.
   const uint32_t bits = SearchOptionsToFindBits(options);
   for (;;) {
-    std::string buf = Text();
-    int hit = FindInBuffer(buf, c.position(), 0, findText, bits);
+    const std::string buf = Text();
+    const TTextPositionMap map = MapOf(c);
+    int hit = FindInBuffer(buf, map.ToEngine(c.position()), 0, findText, bits);
     if (hit < 0) break;
-    c.setPosition(hit);
-    c.setPosition(hit + static_cast<int>(findText.size()), QTextCursor::KeepAnchor);
+    SelectEngineRange(c, map, hit, static_cast<int>(findText.size()));
     if (!all) break;
     replaceSelection();
   }

@@ -35,6 +35,7 @@
 #include "plot/ui/PlotPens.h"
 #include "plot/ui/PlotTestSeams.h"
 #include "plot/ui/PlotText.h"
+#include "platform/TextPositions.h"
 
 namespace kov {
 
@@ -601,26 +602,32 @@ bool TPlotTextDlg::eventFilter(QObject* watched, QEvent* event) {
 
 TTextSelection TPlotTextDlg::Selection() const {
   TTextSelection t;
-  t.Text = EngineText(TextEdit->text());
-  // The edit's positions count characters; the engine text is one byte each.
-  t.SelStart = TextEdit->hasSelectedText() ? TextEdit->selectionStart() : TextEdit->cursorPosition();
-  t.SelLength = TextEdit->hasSelectedText() ? static_cast<int>(TextEdit->selectedText().size()) : 0;
-  const int length = static_cast<int>(TextEdit->text().size());
+  const QString shown = TextEdit->text();
+  t.Text = EngineText(shown);
+  // The edit counts UTF-16 units (an emoji is two); the selection is the
+  // engine text's.
+  int start = TextEdit->hasSelectedText() ? TextEdit->selectionStart() : TextEdit->cursorPosition();
+  int length = TextEdit->hasSelectedText() ? static_cast<int>(TextEdit->selectedText().size()) : 0;
   if (!TextEdit->hasSelectedText() && !TextEdit->hasFocus() && leftSelStart_ >= 0 &&
-      leftSelStart_ + leftSelLength_ <= length) {
-    t.SelStart = leftSelStart_;
-    t.SelLength = leftSelLength_;
+      leftSelStart_ + leftSelLength_ <= static_cast<int>(shown.size())) {
+    start = leftSelStart_;
+    length = leftSelLength_;
   }
+  TTextPositionMap(shown).RangeToEngine(start, length, t.SelStart, t.SelLength);
   return t;
 }
 
 void TPlotTextDlg::SetSelection(const TTextSelection& t) {
-  TextEdit->setText(DialogText(t.Text));
-  if (t.SelLength > 0) TextEdit->setSelection(t.SelStart, t.SelLength);
-  else TextEdit->setCursorPosition(t.SelStart);
+  const QString shown = DialogText(t.Text);
+  TextEdit->setText(shown);
+  int start = 0, length = 0;
+  TTextPositionMap(shown).RangeToEditor(t.SelStart, t.SelLength, start, length);
+  if (length > 0) TextEdit->setSelection(start, length);
+  else TextEdit->setCursorPosition(start);
+  // Kept in the edit's units, as the focus-out handler keeps them.
   if (!TextEdit->hasFocus()) {
-    leftSelStart_ = t.SelStart;
-    leftSelLength_ = t.SelLength;
+    leftSelStart_ = start;
+    leftSelLength_ = length;
   }
   TextChanged();
 }

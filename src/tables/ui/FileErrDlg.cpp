@@ -19,6 +19,7 @@
 #include <climits>
 
 #include "platform/TextCodec.h"
+#include "platform/TextPositions.h"
 #include "core/BinaryIO.h"
 
 namespace kov {
@@ -99,7 +100,9 @@ bool TFileErrDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void TFileErrDlg::REditMouseMove() {
   const QTextCursor c = REdit->textCursor();
-  Label3->setText(QStringLiteral("Line:%1   Col:%2").arg(c.blockNumber() + 1).arg(c.positionInBlock() + 1));
+  // The column counts characters (an emoji is one), not UTF-16 units.
+  const int column = TTextPositionMap(c.block().text()).ToEngine(c.positionInBlock());
+  Label3->setText(QStringLiteral("Line:%1   Col:%2").arg(c.blockNumber() + 1).arg(column + 1));
 }
 
 TFileProblemAnswer TFileErrDlg::Answer() const {

@@ -55,6 +55,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/CompilingDialogs.h"
 #include "platform/TextCodec.h"
+#include "platform/TextPositions.h"
 #include "views/EditorText.h"
 #include "views/Hyperlink.h"
 #include "views/ui/FormatSolnDlg.h"
@@ -156,8 +157,12 @@ class TEquationHighlighter : public TLinkLookHighlighter {
       s.InQuoteComment = (prev & 2) != 0;
       s.BraceDepth = prev >> 2;
     }
-    for (const TColourRange& r : LineColourRanges(ToEngineText(text), s))
-      setFormat(r.First, r.Last - r.First + 1, RangeFormat(r.Kind));
+    // The ranges count the line's engine characters; the block its units.
+    const TTextPositionMap at(text);
+    for (const TColourRange& r : LineColourRanges(ToEngineText(text), s)) {
+      const int from = at.ToEditor(r.First);
+      setFormat(from, at.ToEditorEnd(r.Last + 1) - from, RangeFormat(r.Kind));
+    }
     MarkLinks(text);
     setCurrentBlockState((std::min(s.BraceDepth, 1 << 20) << 2) | (s.InQuoteComment ? 2 : 0) |
                          (s.BangComment ? 1 : 0));
@@ -240,10 +245,12 @@ void ShowHighlighting() {
       if (!(run.Text[i] == '\r' && i + 1 < run.Text.size() && run.Text[i + 1] == '\n')) ++pos;
     const int32_t h = run.Attr.Highlight;
     if (h <= 0 || h >= static_cast<int32_t>(d.EquationStyles.Colours.size()) || pos == start) continue;
-    // Every highlight shows in the editor's one highlight colour.
+    // Every highlight shows in the editor's one highlight colour. The runs
+    // count engine characters.
+    const TTextPositionMap& at = liveForm->Positions();
     QTextCursor c(doc);
-    c.setPosition(std::min(start, doc->characterCount() - 1));
-    c.setPosition(std::min(pos, doc->characterCount() - 1), QTextCursor::KeepAnchor);
+    c.setPosition(std::min(at.ToEditor(start), doc->characterCount() - 1));
+    c.setPosition(std::min(at.ToEditorEnd(pos), doc->characterCount() - 1), QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setBackground(HighlightColour);
     c.mergeCharFormat(f);
@@ -299,7 +306,7 @@ bool TOwnerDrawMemo::LinkUnder(const QPoint& at) const {
   int p = c.position();
   if (p > 0 && at.x() < cursorRect(c).x()) --p;
   int first = 0, end = 0;
-  return !LinkAt(form_->Text(), p, first, end).empty();
+  return !LinkAt(form_->Text(), form_->ToEnginePos(p), first, end).empty();
 }
 
 void TOwnerDrawMemo::CollapseLineBreakSelection() {
@@ -317,8 +324,9 @@ void TOwnerDrawMemo::wheelEvent(QWheelEvent* e) {
   const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
   if (!left && !shift) return;
   const QPoint at = e->position().toPoint();
-  const int target = cursorForPosition(QPoint(at.x(), WheelTargetY(at.y(), e->angleDelta().y()))).position();
-  const int start = textCursor().selectionStart();
+  const int target =
+      form_->ToEnginePos(cursorForPosition(QPoint(at.x(), WheelTargetY(at.y(), e->angleDelta().y()))).position());
+  const int start = form_->PaneSelStart(this);
   int length = 0;
   if (WheelExtendsSelection(left, shift, start, target, length)) form_->SetPaneSelection(this, start, length);
 }
@@ -442,8 +450,9 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* e) {
   const bool right = e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord);
   if (right || e->matches(QKeySequence::MoveToPreviousWord) || e->matches(QKeySequence::SelectPreviousWord)) {
     QTextCursor c = textCursor();
-    const int to = EditorWordBreak(form_->Text(), c.position(), right ? wbMoveWordRight : wbMoveWordLeft, true);
-    c.setPosition(to, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    const int to = EditorWordBreak(form_->Text(), form_->ToEnginePos(c.position()),
+                                   right ? wbMoveWordRight : wbMoveWordLeft, true);
+    c.setPosition(form_->ToEditorPos(to), select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     setTextCursor(c);
     return;
   }
@@ -455,7 +464,7 @@ void TOwnerDrawMemo::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat() && e->key() != Qt::Key_Space) return;
   form_->activePane_ = this;
   const int key = VirtualKey(e);
-  const int selStart = textCursor().selectionStart();
+  const int selStart = form_->PaneSelStart(this);
   if (KeyUpTakesSnapshot(key, LastKey, selStart, LastCaret)) form_->SaveUndoSnapshot();
   const QString t = e->text();
   if (t == QStringLiteral("(") || t == QStringLiteral(")") || e->key() == Qt::Key_Backspace)
@@ -470,7 +479,7 @@ void TOwnerDrawMemo::mouseDoubleClickEvent(QMouseEvent* e) {
     return;
   }
   form_->activePane_ = this;
-  const int p = cursorForPosition(e->position().toPoint()).position();
+  const int p = form_->ToEnginePos(cursorForPosition(e->position().toPoint()).position());
   int first = 0, end = 0;
   WordAt(form_->Text(), p, first, end);
   form_->SetPaneSelection(this, first, end - first);
@@ -488,7 +497,7 @@ void TOwnerDrawMemo::mouseReleaseEvent(QMouseEvent* e) {
   const int p = cursorForPosition(e->position().toPoint()).position();
   if (p != pressPos_) return;
   int first = 0, end = 0;
-  const std::string link = LinkAt(form_->Text(), p, first, end);
+  const std::string link = LinkAt(form_->Text(), form_->ToEnginePos(p), first, end);
   if (link.empty() || !OnURLClick) return;
   form_->SetPaneSelection(this, first, end - first);
   OnURLClick(link.substr(0, 255));
@@ -701,12 +710,11 @@ void TEquationForm::SetPaneSelection(TOwnerDrawMemo* pane, int start, int length
     SetSelection(start, length);
     return;
   }
-  const int size = static_cast<int>(lines_.Text().size());
-  start = std::clamp(start, 0, size);
-  length = std::clamp(length, 0, size - start);
+  int from = 0, to = 0;
+  EditorRange(start, start + std::max(0, length), from, to);
   QTextCursor c = pane->textCursor();
-  c.setPosition(start);
-  c.setPosition(start + length, QTextCursor::KeepAnchor);
+  c.setPosition(from);
+  c.setPosition(to, QTextCursor::KeepAnchor);
   pane->setTextCursor(c);
 }
 
@@ -770,28 +778,67 @@ void TEquationForm::ApplyTabStops() {
 void TEquationForm::NoteContentsChange(int position, int removed, int added) {
   if (textTouched_) return;
   if (removed != added) {
-    textTouched_ = true;
+    textTouched_ = positionsStale_ = true;
     return;
   }
-  // A change of styles replaces the range with the same characters.
+  // A change of styles replaces the range with the same characters. The map
+  // is still that of the text before the change: a range over characters
+  // that count differently on the two sides is taken as an edit.
   const QTextDocument* doc = memo_->document();
   const int end = std::min(position + added, doc->characterCount() - 1);
   const std::string& text = lines_.Text();
-  if (position < 0 || end > static_cast<int>(text.size())) {
-    textTouched_ = true;
+  if (position < 0 || positionsStale_ || !positions_.Uniform(position, end)) {
+    textTouched_ = positionsStale_ = true;
+    return;
+  }
+  const int engine = positions_.ToEngine(position);
+  if (engine + (end - position) > static_cast<int>(text.size())) {
+    textTouched_ = positionsStale_ = true;
     return;
   }
   for (int i = position; i < end && !textTouched_; ++i) {
     const QChar c = doc->characterAt(i);
     const char16_t u = c == QChar::ParagraphSeparator ? u'\n' : c.unicode();
-    textTouched_ = QChar::isSurrogate(u) || UnicodeToEngineChar(u) != text[static_cast<size_t>(i)];
+    textTouched_ = QChar::isSurrogate(u) || u >= 0x80 ||
+                   UnicodeToEngineChar(u) != text[static_cast<size_t>(engine + (i - position))];
   }
+  if (textTouched_) positionsStale_ = true;
+}
+
+const TTextPositionMap& TEquationForm::Positions() const {
+  if (positionsStale_) {
+    positions_ = TTextPositionMap(memo_->toPlainText());
+    positionsStale_ = false;
+  }
+  return positions_;
+}
+
+int TEquationForm::PaneSelStart(const QPlainTextEdit* pane) const {
+  return ToEnginePos((pane ? pane : memo_)->textCursor().selectionStart());
+}
+
+int TEquationForm::PaneSelLength(const QPlainTextEdit* pane) const {
+  const QTextCursor c = (pane ? pane : memo_)->textCursor();
+  int start = 0, length = 0;
+  Positions().RangeToEngine(c.selectionStart(), c.selectionEnd() - c.selectionStart(), start, length);
+  return length;
+}
+
+void TEquationForm::EditorRange(int first, int last, int& from, int& to) const {
+  const TTextPositionMap& at = Positions();
+  first = std::clamp(first, 0, at.EngineLength());
+  last = std::clamp(last, first, at.EngineLength());
+  from = at.ToEditor(first);
+  to = std::max(from, at.ToEditorEnd(last));
 }
 
 void TEquationForm::TextEdited() {
   if (!textTouched_) return;
   textTouched_ = false;
-  const std::string text = ToEngineText(memo_->toPlainText());
+  const QString plain = memo_->toPlainText();
+  const std::string text = ToEngineText(plain);
+  positions_ = TTextPositionMap(plain);
+  positionsStale_ = false;
   // A change of styles only (colouring, bracket marks) is no edit.
   if (text == lines_.Text()) return;
   const bool lengthChanged = text.size() != lines_.Text().size();
@@ -827,6 +874,7 @@ void TEquationForm::SetText(const std::string& text) {
     if (pane) pane->setCurrentCharFormat(QTextCharFormat());
   memo_->setPlainText(FromEngineText(text));
   settingText_ = false;
+  positionsStale_ = true;
   lines_.SetText(ToEngineText(memo_->toPlainText()));
   // A document read in brings its own lock (or none).
   if (memo_->isReadOnly() != EquationsLocked()) ShowProtection();
@@ -841,20 +889,16 @@ void TEquationForm::PutLine(int line, const std::string& text) {
   c.insertText(FromEngineText(text));
 }
 
-int TEquationForm::SelStart() const { return memo_->textCursor().selectionStart(); }
+int TEquationForm::SelStart() const { return PaneSelStart(memo_); }
 
-int TEquationForm::SelLength() const {
-  const QTextCursor c = memo_->textCursor();
-  return c.selectionEnd() - c.selectionStart();
-}
+int TEquationForm::SelLength() const { return PaneSelLength(memo_); }
 
 void TEquationForm::SetSelection(int start, int length) {
-  const int size = static_cast<int>(lines_.Text().size());
-  start = std::clamp(start, 0, size);
-  length = std::clamp(length, 0, size - start);
+  int from = 0, to = 0;
+  EditorRange(start, start + std::max(0, length), from, to);
   QTextCursor c = memo_->textCursor();
-  c.setPosition(start);
-  c.setPosition(start + length, QTextCursor::KeepAnchor);
+  c.setPosition(from);
+  c.setPosition(to, QTextCursor::KeepAnchor);
   memo_->setTextCursor(c);
 }
 
@@ -866,9 +910,8 @@ void TEquationForm::ShowRange(int first, int last, int line) {
 
 void TEquationForm::ColorText(int first, int last, int kind) {
   if (first < 0 || last < 0) return;
-  const int size = static_cast<int>(lines_.Text().size());
-  const int from = std::clamp(first - 1, 0, size);
-  const int to = std::clamp(last + 1, from, size);
+  int from = 0, to = 0;
+  EditorRange(first - 1, last + 1, from, to);
   auto make = [kind] {
     QTextCharFormat f;
     f.setForeground(Qt::black);
@@ -892,18 +935,19 @@ void TEquationForm::ColorText(int first, int last, int kind) {
 }
 
 void TEquationForm::ClearTextStyle(int first, int last) {
-  const int size = static_cast<int>(lines_.Text().size());
+  int from = 0, to = 0;
+  if (last >= 0) EditorRange(first, last + 1, from, to);
   if (colourPassDepth_ > 0) {
     if (last < 0) colouring_.Clear(0, memo_->document()->characterCount());
-    else colouring_.Clear(std::clamp(first, 0, size), std::clamp(last + 1, 0, size));
+    else colouring_.Clear(from, to);
     return;
   }
   QTextCursor c(memo_->document());
   if (last < 0) {
     c.select(QTextCursor::Document);
   } else {
-    c.setPosition(std::clamp(first, 0, size));
-    c.setPosition(std::clamp(last + 1, 0, size), QTextCursor::KeepAnchor);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
   }
   c.mergeCharFormat(TEditorColouring::Plain());
 }
@@ -947,9 +991,11 @@ void TEquationForm::MarkBrackets(TOwnerDrawMemo* pane) {
   c.mergeCharFormat(plain);
   const int mark = UnbalancedBracket(line);
   if (mark >= 0) {
+    // The mark counts the line's engine characters.
+    const TTextPositionMap at(block.text());
     QTextCursor m(block);
-    m.setPosition(block.position() + mark);
-    m.setPosition(block.position() + mark + 1, QTextCursor::KeepAnchor);
+    m.setPosition(block.position() + at.ToEditor(mark));
+    m.setPosition(block.position() + at.ToEditorEnd(mark + 1), QTextCursor::KeepAnchor);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     m.mergeCharFormat(bold);
@@ -973,8 +1019,8 @@ TEditorSnapshot TEquationForm::TakeSnapshot() const {
       if (!f.isValid()) continue;
       const QTextCharFormat cf = f.charFormat();
       TStyleRun r;
-      r.Start = f.position();
-      r.Length = f.length();
+      // The snapshot holds the engine's text, so its positions are the engine's.
+      Positions().RangeToEngine(f.position(), f.length(), r.Start, r.Length);
       r.Colour = cf.foreground().style() == Qt::NoBrush ? 0 : ToBgr(cf.foreground().color());
       r.Background = cf.background().style() == Qt::NoBrush ? 0xFFFFFF : ToBgr(cf.background().color());
       r.Style = (cf.fontWeight() >= QFont::Bold ? 1 : 0) | (cf.fontItalic() ? 2 : 0) |
@@ -986,17 +1032,17 @@ TEditorSnapshot TEquationForm::TakeSnapshot() const {
   const TOwnerDrawMemo* pane = ActiveMemo();
   const QTextCursor c = pane->textCursor();
   s.TopLine = pane->TopLine();
-  s.SelStart = c.selectionStart();
-  s.SelLength = c.selectionEnd() - c.selectionStart();
+  Positions().RangeToEngine(c.selectionStart(), c.selectionEnd() - c.selectionStart(), s.SelStart, s.SelLength);
   return s;
 }
 
 void TEquationForm::ApplyRuns(const std::vector<TStyleRun>& runs) {
-  const int size = static_cast<int>(lines_.Text().size());
   for (const TStyleRun& r : runs) {
+    int from = 0, to = 0;
+    EditorRange(r.Start, r.Start + r.Length, from, to);
     QTextCursor c(memo_->document());
-    c.setPosition(std::clamp(r.Start, 0, size));
-    c.setPosition(std::clamp(r.Start + r.Length, 0, size), QTextCursor::KeepAnchor);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setForeground(FromBgr(r.Colour));
     if (r.Background != 0xFFFFFF) f.setBackground(FromBgr(r.Background));
@@ -1077,28 +1123,30 @@ void TEquationForm::ShowProtection() {
 void TEquationForm::ToggleComment(char open, char close) {
   if (Workspace.Document.Protected) return;
   TOwnerDrawMemo* pane = ActiveMemo();
-  int s = pane->textCursor().selectionStart();
-  int e = pane->textCursor().selectionEnd();
+  int s = PaneSelStart(pane);
+  int e = s + PaneSelLength(pane);
   const std::string& text = lines_.Text();
   // The selection loses its trailing line breaks and control characters.
   while (e > s && static_cast<unsigned char>(text[e - 1]) < 14) --e;
   if (e <= s) return;
   SaveUndoSnapshot();
   QTextCursor c(memo_->document());
+  // The document's positions of the two ends, taken before either changes.
+  const int docStart = ToEditorPos(s), docEnd = ToEditorPos(e);
   if (text[s] == open && text[e - 1] == close && e - s >= 2) {
     c.beginEditBlock();
-    c.setPosition(e - 1);
+    c.setPosition(ToEditorPos(e - 1));
     c.deleteChar();
-    c.setPosition(s);
+    c.setPosition(docStart);
     c.deleteChar();
     c.endEditBlock();
     ClearTextStyle(s, e - 3);
     SetPaneSelection(pane, s, e - s - 2);
   } else {
     c.beginEditBlock();
-    c.setPosition(e);
+    c.setPosition(docEnd);
     c.insertText(QString(QChar::fromLatin1(close)));
-    c.setPosition(s);
+    c.setPosition(docStart);
     c.insertText(QString(QChar::fromLatin1(open)));
     c.endEditBlock();
     ColorText(s + 1, e + 1, ckComment);
@@ -1212,9 +1260,11 @@ void TEquationForm::ReplaceTextAsEdit(const std::string& text) {
     ++tail;
   SaveUndoSnapshot();
   FitWrapToLines(LongestLine(text), false);
+  int from = 0, to = 0;
+  EditorRange(static_cast<int>(head), static_cast<int>(old.size() - tail), from, to);
   QTextCursor c(memo_->document());
-  c.setPosition(static_cast<int>(head));
-  c.setPosition(static_cast<int>(old.size() - tail), QTextCursor::KeepAnchor);
+  c.setPosition(from);
+  c.setPosition(to, QTextCursor::KeepAnchor);
   c.insertText(FromEngineText(text.substr(head, text.size() - head - tail)), QTextCharFormat());
 }
 
@@ -1330,14 +1380,14 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
   }
   // The link's selection collapses in the pane it was clicked in.
   TOwnerDrawMemo* pane = ActiveMemo();
-  SetPaneSelection(pane, pane->textCursor().selectionStart(), 0);
+  SetPaneSelection(pane, PaneSelStart(pane), 0);
 }
 
 // ---- Find and replace ----------------------------------------------------------
 
 bool TEquationForm::Find(const std::string& what, int options) {
   TOwnerDrawMemo* pane = ActiveMemo();
-  const int at = FindInText(lines_.Text(), what, pane->textCursor().selectionStart(),
+  const int at = FindInText(lines_.Text(), what, PaneSelStart(pane),
                             options & soWholeWord, options & soMatchCase);
   if (at < 0) {
     ThrottledBeep();
@@ -1437,7 +1487,7 @@ QMenu* TEquationForm::PreparePopupMenu() {
     size_t keep = selected.size();
     while (keep > 0 && static_cast<unsigned char>(selected[keep - 1]) < 14) --keep;
     if (c.hasSelection() && keep < selected.size())
-      SetPaneSelection(pane, c.selectionStart(), static_cast<int>(keep));
+      SetPaneSelection(pane, PaneSelStart(pane), static_cast<int>(keep));
   }
   const std::string sel = ToEngineText(pane->textCursor().selection().toPlainText());
   const bool locked = pane->isReadOnly() || Workspace.Document.Protected;
@@ -1491,7 +1541,7 @@ void TEquationForm::VariableInfo1Click() {
   const QTextCursor c = ActiveMemo()->textCursor();
   const std::string sel = ToEngineText(c.selectedText());
   const std::string name = VariableNameInSelection(sel);
-  const int caret = c.selectionStart();
+  const int caret = PaneSelStart(ActiveMemo());
   auto runFrameCommand = [this] {
     if (QAction* a = FrameItem(this, "VariableInformation1")) a->trigger();
   };
@@ -1563,7 +1613,7 @@ void TEquationForm::EnterUnits1Click() {
   if (pane->isReadOnly()) return;
   QTextCursor c = pane->textCursor();
   // Bare after "(" or the list separator, else in square brackets.
-  const std::string text = UnitsInsertText(lines_.Text(), c.selectionStart(), units, Settings.ListSeparator);
+  const std::string text = UnitsInsertText(lines_.Text(), PaneSelStart(pane), units, Settings.ListSeparator);
   SaveUndoSnapshot();
   c.insertText(FromEngineText(text));
   pane->setTextCursor(c);
@@ -1583,7 +1633,7 @@ void TEquationForm::Copy1Click() {
   }
   pane->copy();
   if (Commands.Frame.MacroRecording)
-    RecordMacroLine(CopyMacroLine(lines_.Text(), c.selectionStart(), c.selectionEnd()));
+    RecordMacroLine(CopyMacroLine(lines_.Text(), PaneSelStart(pane), PaneSelStart(pane) + PaneSelLength(pane)));
 }
 
 // ---- Printing -----------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "core/EquationEditor.h"
 #include "core/ui/ChildForm.h"
+#include "platform/TextPositions.h"
 #include "views/EquationLayout.h"
 #include "views/UndoRing.h"
 #include "views/ui/EditorColouring.h"
@@ -147,6 +148,17 @@ class TEquationForm : public TGForm, public TEquationEditor {
   std::vector<int32_t>& LinePositions() override { return lines_.LinePositions(); }
   void ResetForNewDocument() override;
 
+  // ---- Positions
+  // The engine counts characters of Text(); the panes count UTF-16 units (an
+  // emoji is two). Every position that passes between them goes through this
+  // map of the present text; TEquationEditor's positions are the engine's.
+  const TTextPositionMap& Positions() const;
+  int ToEnginePos(int editorPos) const { return Positions().ToEngine(editorPos); }
+  int ToEditorPos(int enginePos) const { return Positions().ToEditor(enginePos); }
+  // The engine selection of Pane (the main pane when none).
+  int PaneSelStart(const QPlainTextEdit* pane = nullptr) const;
+  int PaneSelLength(const QPlainTextEdit* pane = nullptr) const;
+
   // After a change of the text: the debug window goes and, when the
   // preferences say so, the results are no longer offered.
   void EquationsChanged();
@@ -252,7 +264,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // Follows the document's changes: TextTouched when its characters changed.
   void NoteContentsChange(int position, int removed, int added);
   void MarkBrackets(TOwnerDrawMemo* pane);
+  // Selects engine range [Start, Start + Length) in Pane.
   void SetPaneSelection(TOwnerDrawMemo* pane, int start, int length);
+  // Editor range [From, To) of engine range [First, Last) clamped to the text.
+  void EditorRange(int first, int last, int& from, int& to) const;
   void ApplyTabStops();
   void ApplyWrapMode();
   void ApplyRuns(const std::vector<TStyleRun>& runs);
@@ -273,6 +288,10 @@ class TEquationForm : public TGForm, public TEquationEditor {
   // The document's characters changed since the engine's copy was taken.
   bool textTouched_ = false;
   bool longLine_ = false;
+  // The position map of the document's text, made again after a change of
+  // its characters.
+  mutable TTextPositionMap positions_;
+  mutable bool positionsStale_ = true;
   TUndoRing ring_{8};
   // The colouring of a compile pass, shown when the pass ends.
   TEditorColouring colouring_;

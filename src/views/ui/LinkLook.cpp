@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/TextCodec.h"
+#include "platform/TextPositions.h"
 #include "views/Hyperlink.h"
 
 namespace kov {
@@ -43,8 +44,10 @@ void TLinkLookHighlighter::MarkLinks(const QString& text) {
       int first = 0, end = 0;
       if (LinkAt(line, p, first, end).empty()) continue;
       // Character by character, so that a link in a comment keeps the
-      // comment's font style under the link colour.
-      for (int i = first; i < end; ++i) {
+      // comment's font style under the link colour. The link is found in the
+      // engine's characters; the block counts UTF-16 units.
+      const TTextPositionMap at(text);
+      for (int i = at.ToEditor(first), stop = at.ToEditorEnd(end); i < stop; ++i) {
         QTextCharFormat f = format(i);
         f.merge(look);
         setFormat(i, 1, f);

@@ -50,6 +50,7 @@
 #include "core/WorkspaceState.h"
 #include "platform/KeyboardState.h"
 #include "platform/TextCodec.h"
+#include "platform/TextPositions.h"
 #include "views/Hyperlink.h"
 #include "views/NameTypesetting.h"
 #include "views/ui/EquationForm.h"
@@ -112,15 +113,21 @@ void TReportEdit::InsertFieldText(QTextCursor& c, int kind, int varIndex) {
                                                                std::to_string(NextFieldNumber())));
   const int start = c.position();
   QString text = FromEngineText(f.Text);
+  // The runs count the engine text's characters; the document its units.
+  const TTextPositionMap at(text);
   for (const TReportRun& r : f.Runs)
-    if (r.Kind == TReportRunKind::Symbol && r.Start < text.size())
-      text[r.Start] = QChar(static_cast<char16_t>(SymbolCharToUnicode(static_cast<unsigned char>(f.Text[r.Start]))));
+    if (r.Kind == TReportRunKind::Symbol && r.Start >= 0 && r.Start < static_cast<int>(f.Text.size()) &&
+        at.ToEditor(r.Start) < text.size())
+      text[at.ToEditor(r.Start)] =
+          QChar(static_cast<char16_t>(SymbolCharToUnicode(static_cast<unsigned char>(f.Text[r.Start]))));
   c.insertText(text, base);
   for (const TReportRun& r : f.Runs) {
     if (r.Kind == TReportRunKind::Symbol) continue;
+    int from = 0, length = 0;
+    at.RangeToEditor(r.Start, r.Length, from, length);
     QTextCursor s(document());
-    s.setPosition(start + r.Start);
-    s.setPosition(start + r.Start + r.Length, QTextCursor::KeepAnchor);
+    s.setPosition(start + from);
+    s.setPosition(start + from + length, QTextCursor::KeepAnchor);
     QTextCharFormat sub;
     sub.setVerticalAlignment(r.Kind == TReportRunKind::Subscript ? QTextCharFormat::AlignSubScript
                                                                  : QTextCharFormat::AlignSuperScript);
@@ -268,11 +275,13 @@ void TReportEdit::mouseReleaseEvent(QMouseEvent* e) {
   const int p = cursorForPosition(e->position().toPoint()).position();
   if (p != pressPos_ || !OnURLClick) return;
   int first = 0, end = 0;
-  const std::string link = LinkAt(ToEngineText(toPlainText()), p, first, end);
+  const QString plain = toPlainText();
+  const TTextPositionMap at(plain);
+  const std::string link = LinkAt(ToEngineText(plain), at.ToEngine(p), first, end);
   if (link.empty()) return;
   QTextCursor c(document());
-  c.setPosition(first);
-  c.setPosition(end, QTextCursor::KeepAnchor);
+  c.setPosition(at.ToEditor(first));
+  c.setPosition(at.ToEditorEnd(end), QTextCursor::KeepAnchor);
   setTextCursor(c);
   OnURLClick(link.substr(0, 255));
 }
@@ -746,7 +755,8 @@ void TReportForm::SelectionChange() {
   if (at >= 0) FontName->setCurrentIndex(at);
   else FontName->setEditText(face);
   const int line = c.blockNumber();
-  Panels[0]->setText(FromEngineText(CursorPanelText(line, c.positionInBlock())));
+  Panels[0]->setText(
+      FromEngineText(CursorPanelText(line, TTextPositionMap(c.block().text()).ToEngine(c.positionInBlock()))));
   Panels[1]->setText(FromEngineText(InsertPanelText(!edit_->overwriteMode())));
   Panels[3]->setText(f.hasProperty(ReportFieldProperty) ? FromEngineText(edit_->HoverText(c.position()))
                                                         : QString());

@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -583,4 +584,23 @@ TEST_F(FrameWindowCommandsTest, ResidualsCommandKeepsTheFirstVisibleLine) {
   Trigger("Residuals1");
   EXPECT_EQ(frame->ActiveChild(), residuals);
   EXPECT_EQ(residuals->FirstVisibleLine(), 0);
+}
+
+// The hint of a variable selected inside a Module whose text comes after
+// emoji: the Module's variable, found by the engine's position of the
+// selection (each emoji is two units in the pane, one character to the engine).
+TEST_F(FrameWindowCommandsTest, TheHintAfterEmojiIsThatOfTheModuleHoldingTheSelection) {
+  QString emoji;
+  for (int i = 0; i < 30; ++i) emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+  Equations()->Memo()->setPlainText(QStringLiteral("{") + emoji +
+                                    QStringLiteral("}\nMODULE m(a: b)\n  b = a*2\nEND\nb = 5\nCALL m(2: z)\n"));
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  Equations()->Show();
+  FrameClientArea()->setActiveSubWindow(Equations()->SubWindow());
+  FlushEvents();
+  const QString text = Equations()->Memo()->toPlainText();
+  Select(static_cast<int>(text.indexOf(QStringLiteral("  b = a"))) + 2, 1);
+  frame->Idle();  // the frame's idle work shows the hint
+  EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral("b=4"))) << QToolTip::text().toStdString();
 }

@@ -475,5 +475,28 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   EXPECT_TRUE(strings.theChoices->toPlainText().isEmpty());
 }
 
+// The text box counts UTF-16 units, the codes are put in by the engine's
+// characters: a part selected after an emoji is the part wrapped.
+TEST_F(PlotItemDialogsTest, BoldOnAPartAfterAnEmojiWrapsThatPart) {
+  kov::TPlotForm* w = Window();
+  kov::TPlotTextRec t;
+  t.Text = "Pressure";
+  t.TextSize = 12;
+  t.TextRect = {150, 100, 230, 115};
+  w->WorkingPlot().TextItems.push_back(t);
+  w->WorkingPlot().Settings.ToolBarVisible = 1;
+  QString after;
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    d.TextEdit->setText(QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80 Pressure"));
+    d.TextEdit->setSelection(static_cast<int>(d.TextEdit->text().indexOf(QStringLiteral("ss"))), 2);
+    d.BoldButton->click();
+    after = d.TextEdit->text();
+    d.CancelBtn->click();
+    return d.result();
+  };
+  DoubleClickAt(w, {160, 105});
+  EXPECT_TRUE(after.endsWith(QStringLiteral(" Pre\\bss\\bure"))) << after.toStdString();
+}
+
 }  // namespace
 }  // namespace kovtest

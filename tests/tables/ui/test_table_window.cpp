@@ -451,6 +451,13 @@ TEST_F(TableWindowTest, FileProblemDialogShowsLineAndColumnOfTheCaret) {
   c.setPosition(dlg.REdit->document()->findBlockByNumber(2).position() + 4);
   dlg.REdit->setTextCursor(c);
   EXPECT_EQ(dlg.Label3->text(), QStringLiteral("Line:3   Col:5"));
+  // An emoji before the caret is one character of the column.
+  const QString text = dlg.REdit->toPlainText();
+  dlg.REdit->setPlainText(text + QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80 w"));
+  c = dlg.REdit->textCursor();
+  c.movePosition(QTextCursor::End);
+  dlg.REdit->setTextCursor(c);
+  EXPECT_EQ(dlg.Label3->text(), QStringLiteral("Line:4   Col:5"));
   dlg.SpinRows->setValue(2);
   dlg.DelimBox->setCurrentIndex(2);
   kov::TFileProblemAnswer a = dlg.Answer();

@@ -42,6 +42,9 @@
 #include "app/PrintJob.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
+#include "app/ui/WindowCommands.h"
+#include "core/ui/FindReplace.h"
+#include "platform/TextCodec.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -1378,3 +1381,214 @@ TEST_F(EquationFormTest, TypingPastTheTextLimitIsRefused) {
 }
 
 }  // namespace
+
+// ---- An emoji before the text acted on: two UTF-16 units in the panes, one
+// character in the engine. Every position the engine hands the panes (and
+// every one it reads from them) must fall on the same characters.
+
+namespace {
+
+const QString Emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+// The look the pane shows at Pos: the highlighter's layout formats over the
+// character's own.
+QTextCharFormat ShownFormat(QPlainTextEdit* memo, int pos) {
+  const QTextBlock b = memo->document()->findBlock(pos);
+  QTextCursor c(memo->document());
+  c.setPosition(pos + 1);
+  QTextCharFormat f = c.charFormat();
+  for (const QTextLayout::FormatRange& r : b.layout()->formats())
+    if (pos - b.position() >= r.start && pos - b.position() < r.start + r.length) f.merge(r.format);
+  return f;
+}
+
+}  // namespace
+
+TEST_F(EquationFormTest, FindNextAndReplaceAllAfterAnEmojiTakeTheHitsOnly) {
+  eq->SetText("y = 1/(ab-1)\nz = ab");
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->PasteText(QStringLiteral("{") + Emoji + QStringLiteral("} ")));
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->Find("ab", 0));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("ab"));
+  EXPECT_EQ(eq->Text().substr(static_cast<size_t>(eq->SelStart()), static_cast<size_t>(eq->SelLength())), "ab");
+  // Next: one character on from the hit's start.
+  eq->SetSelection(eq->SelStart() + 1, 0);
+  ASSERT_TRUE(eq->Find("ab", 0));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("ab"));
+  EXPECT_EQ(eq->Memo()->textCursor().block().blockNumber(), 1);
+  // Replace of the selected hit, then Replace All from the top.
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->Find("ab", 0));
+  eq->Replace("ab", "QQ", 0, false);
+  EXPECT_EQ(eq->Memo()->toPlainText(), QStringLiteral("{") + Emoji + QStringLiteral("} y = 1/(QQ-1)\nz = ab"));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("ab")) << "the next hit is selected";
+  eq->SetSelection(0, 0);
+  eq->Replace("ab", "QQ", 0, true);
+  EXPECT_EQ(eq->Memo()->toPlainText(), QStringLiteral("{") + Emoji + QStringLiteral("} y = 1/(QQ-1)\nz = QQ"));
+}
+
+TEST_F(EquationFormTest, SearchNextAfterAnEmojiGoesThroughTheWindowsOwnSearch) {
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  eq->SetText("a = ab\nb = ab");
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->PasteText(Emoji + Emoji + QStringLiteral(" ")));
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->Find("ab", 0));
+  FindDialog().FindText = "ab";
+  FindDialog().Options = 0;
+  SearchAgain().LastSearchWasFind = true;
+  SearchAgain().LastSearchWasReplace = false;
+  ASSERT_TRUE(kovtest::RunItem(frame, "Next1"));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("ab"));
+  EXPECT_EQ(eq->Memo()->textCursor().block().blockNumber(), 1);
+  // Next repeating a Replace on a protected text changes nothing.
+  ReplaceDialog().FindText = "ab";
+  ReplaceDialog().ReplaceText = "QQ";
+  ReplaceDialog().Options = 0;
+  SearchAgain().LastSearchWasFind = false;
+  SearchAgain().LastSearchWasReplace = true;
+  eq->SetProtected(true);
+  const QString before = eq->Memo()->toPlainText();
+  EXPECT_TRUE(kovtest::RunItem(frame, "Next1"));
+  EXPECT_EQ(eq->Memo()->toPlainText(), before);
+  eq->SetProtected(false);
+}
+
+TEST_F(EquationFormTest, TheFaultyStatementAfterAnEmojiIsSelectedFromItsFirstCharacter) {
+  eq->Show();
+  Flush();
+  eq->SetText("x = 3\ny = (x + \nz = 2");
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->PasteText(QStringLiteral("{") + Emoji + Emoji + QStringLiteral("} ")));
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  EXPECT_GT(kov::Run.ErrorCode, 0) << "a compile error";
+  const QString shown = eq->Memo()->textCursor().selectedText();
+  const std::string engine = eq->Text().substr(static_cast<size_t>(eq->SelStart()), static_cast<size_t>(eq->SelLength()));
+  EXPECT_EQ(ToEngineText(shown), engine) << "the pane shows what the engine selected";
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("y = (x +"))) << shown.toStdString();
+}
+
+TEST_F(EquationFormTest, ColoursAndBracketMarksAfterAnEmojiFallOnTheirCharacters) {
+  eq->Show();
+  Flush();
+  eq->SetText("");
+  ASSERT_TRUE(eq->PasteText(QStringLiteral("{") + Emoji + QStringLiteral("} x = 1 {c} + (a+(")));
+  Type("b)");
+  Flush();
+  QPlainTextEdit* memo = eq->Memo();
+  const QString text = memo->toPlainText();
+  const QColor comment = ShownFormat(memo, 0).foreground().color();
+  const QColor plain = ShownFormat(memo, static_cast<int>(text.indexOf('x'))).foreground().color();
+  ASSERT_NE(comment, plain);
+  const int second = static_cast<int>(text.indexOf(QStringLiteral("{c}")));
+  struct Case {
+    int pos;
+    bool inComment;
+  };
+  for (const Case c : {Case{3, true}, Case{4, false}, Case{second - 1, false}, Case{second, true},
+                       Case{second + 2, true}, Case{second + 3, false}}) {
+    SCOPED_TRACE(c.pos);
+    EXPECT_EQ(ShownFormat(memo, c.pos).foreground().color(), c.inComment ? comment : plain);
+  }
+  // The first "(" of "(a+(b)" is the one left open.
+  const int open = static_cast<int>(text.indexOf(QStringLiteral("(a+(")));
+  EXPECT_TRUE(BoldAt(open));
+  EXPECT_FALSE(BoldAt(open - 1));
+  EXPECT_FALSE(BoldAt(open + 3));
+}
+
+TEST_F(EquationFormTest, WordsAndLinksAfterAnEmojiAreTakenWhole) {
+  eq->SetText("");
+  ASSERT_TRUE(eq->PasteText(Emoji + QStringLiteral(" y = x[3] + 1 {see https://example.org/a}")));
+  eq->Show();
+  FrameClientArea()->setActiveSubWindow(eq->SubWindow());
+  Flush();
+  QPlainTextEdit* memo = eq->Memo();
+  const QString text = memo->toPlainText();
+  // A double click on the 3 of x[3] selects the element.
+  QTextCursor c(memo->document());
+  c.setPosition(static_cast<int>(text.indexOf('3')) + 1);
+  const QPoint at = memo->cursorRect(c).center();
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, memo->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(memo->viewport(), &dbl);
+  EXPECT_EQ(memo->textCursor().selectedText(), QStringLiteral("x[3]"));
+  // Ctrl+Right from the start of x[3] goes to its end.
+  c.setPosition(static_cast<int>(text.indexOf('x')));
+  memo->setTextCursor(c);
+  Key(Qt::Key_Right, QString(), Qt::ControlModifier);
+  EXPECT_EQ(memo->textCursor().position(), static_cast<int>(text.indexOf(QStringLiteral("] +"))) + 1);
+  // The link is drawn from its first character to its last.
+  const int web = static_cast<int>(text.indexOf(QStringLiteral("https")));
+  const int end = static_cast<int>(text.indexOf(QStringLiteral("/a}"))) + 2;
+  EXPECT_FALSE(ShownFormat(memo, web - 1).fontUnderline());
+  EXPECT_TRUE(ShownFormat(memo, web).fontUnderline());
+  EXPECT_TRUE(ShownFormat(memo, end - 1).fontUnderline());
+  EXPECT_FALSE(ShownFormat(memo, end).fontUnderline());
+}
+
+TEST_F(EquationFormTest, AWholeTextReplacedAsAnEditKeepsTheEmojiBeforeTheChange) {
+  // As Insert Array puts its block in: the engine's new text, of which only
+  // the characters that differ change in the pane.
+  eq->SetText("\nx = 1");
+  eq->SetSelection(0, 0);
+  ASSERT_TRUE(eq->PasteText(QStringLiteral("{") + Emoji + QStringLiteral("}")));
+  std::string text = eq->Text();
+  text.back() = '2';
+  eq->ReplaceTextAsEdit(text + "\ny = 3");
+  EXPECT_EQ(eq->Memo()->toPlainText(), QStringLiteral("{") + Emoji + QStringLiteral("}\nx = 2\ny = 3"));
+  EXPECT_EQ(eq->Text(), text + "\ny = 3");
+}
+
+TEST_F(EquationFormTest, UndoAfterAnEmojiBringsTheSelectionBackOnItsCharacters) {
+  eq->SetText("");
+  ASSERT_TRUE(eq->PasteText(Emoji + QStringLiteral(" a = bcd")));
+  // The engine selects "bcd"; the snapshot keeps it through an edit.
+  const int at = static_cast<int>(eq->Text().find("bcd"));
+  eq->SetSelection(at, 3);
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("bcd"));
+  const TEditorSnapshot s = eq->TakeSnapshot();
+  EXPECT_EQ(s.SelStart, at) << "a snapshot holds the engine's text and positions";
+  EXPECT_EQ(s.SelLength, 3);
+}
+
+TEST_F(EquationFormTest, ACommentToggledAfterAnEmojiWrapsTheSelection) {
+  eq->SetText("");
+  ASSERT_TRUE(eq->PasteText(Emoji + QStringLiteral(" a = b\n")));
+  const int at = static_cast<int>(eq->Text().find("a = b"));
+  eq->SetSelection(at, 5);
+  eq->ToggleComment('{', '}');
+  EXPECT_EQ(eq->Memo()->toPlainText(), Emoji + QStringLiteral(" {a = b}\n"));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("{a = b}"));
+  eq->ToggleComment('{', '}');
+  EXPECT_EQ(eq->Memo()->toPlainText(), Emoji + QStringLiteral(" a = b\n"));
+  EXPECT_EQ(eq->Memo()->textCursor().selectedText(), QStringLiteral("a = b"));
+}
+
+TEST_F(EquationFormTest, HighlightingAfterAnEmojiIsShownAgainOnItsCharacters) {
+  eq->SetText("");
+  ASSERT_TRUE(eq->PasteText(Emoji + Emoji + QStringLiteral(" ab cd\ne = 1")));
+  const QString text = eq->Memo()->toPlainText();
+  const int cd = static_cast<int>(text.indexOf(QStringLiteral("cd")));
+  QTextCursor c = eq->Memo()->textCursor();
+  c.setPosition(cd);
+  c.setPosition(cd + 2, QTextCursor::KeepAnchor);
+  eq->Memo()->setTextCursor(c);
+  eq->ToggleHighlight();
+  auto yellow = [&](int pos) {
+    QTextCursor at(eq->Memo()->document());
+    at.setPosition(pos + 1);
+    return at.charFormat().background().style() != Qt::NoBrush &&
+           at.charFormat().background().color() == QColor(255, 255, 0);
+  };
+  ASSERT_TRUE(yellow(cd));
+  // Saved with the document (the engine's characters), then shown again.
+  DocumentHooks().StoreEquationStyles();
+  ASSERT_TRUE(Workspace.Document.HasStyles);
+  DocumentHooks().EquationStylesReplaced();
+  for (int pos = 0; pos < text.size(); ++pos)
+    EXPECT_EQ(yellow(pos), pos == cd || pos == cd + 1) << pos;
+}

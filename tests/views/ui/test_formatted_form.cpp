@@ -444,5 +444,26 @@ TEST_F(FormattedFormTest, PrintedCommentsAreColouredOnlyWithPrintInColour) {
   Settings.Preferences = saved;
 }
 
+// The statement after an emoji (two UTF-16 units in the editor, one
+// character to the engine) is selected from its first character to its last.
+TEST_F(FormattedFormTest, JumpAfterAnEmojiSelectsTheWholeStatement) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  Equations()->Memo()->setPlainText(QStringLiteral("{") + emoji + emoji + emoji +
+                                    QStringLiteral("} x = 1\ny = x + 2\n"));
+  Trigger("FormattedEquations1");
+  auto* form = dynamic_cast<TFormattedForm*>(WindowInSlot(wsFormatted));
+  ASSERT_NE(form, nullptr);
+  form->SubWindow()->setGeometry(0, 0, 700, 500);
+  kovtest::FlushEvents();
+  form->Canvas()->repaint();
+  kovtest::FlushEvents();
+  ASSERT_EQ(form->View.Items.size(), 2u);
+  form->PreparePopup(Centre(form->View.Items[1]));
+  ASSERT_TRUE(form->JumpItem()->isEnabled());
+  form->JumpItem()->trigger();
+  kovtest::FlushEvents();
+  EXPECT_EQ(Equations()->Memo()->textCursor().selectedText(), QStringLiteral("y = x + 2"));
+}
+
 }  // namespace
 }  // namespace kov

@@ -640,4 +640,26 @@ TEST_F(ReportWindowTest, ExampleDocumentOpensWithItsReport) {
   EXPECT_NE(shown.find("\tpressure ratio\t6"), std::string::npos) << shown;
 }
 
+
+// A link after emoji (two UTF-16 units each in the report, one character
+// each to the engine that finds the link) is taken and selected whole.
+TEST_F(ReportWindowTest, ALinkAfterEmojiIsTakenWhole) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  edit->setPlainText(emoji + emoji + emoji + QStringLiteral(" see \\\\KOV_EQUATIONS here"));
+  report->Show();
+  kovtest::FlushEvents();
+  std::string clicked;
+  edit->OnURLClick = [&](const std::string& link) { clicked = link; };
+  QTextCursor c(edit->document());
+  c.setPosition(static_cast<int>(edit->toPlainText().indexOf(QStringLiteral("KOV"))));
+  const QPoint at = edit->cursorRect(c).center() + QPoint(2, 0);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), QPointF(edit->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &e);
+  }
+  EXPECT_EQ(clicked, "\\\\KOV_EQUATIONS");
+  EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("\\\\KOV_EQUATIONS"));
+}
+
 }  // namespace
