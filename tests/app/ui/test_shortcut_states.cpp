@@ -24,6 +24,7 @@
 #include "app/ui/MainFrame.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -214,6 +215,24 @@ TEST_F(ShortcutStatesTest, CopyAsMathTypeKeyNeedsASelection) {
   Press(Qt::Key_H, Qt::ControlModifier, QStringLiteral("\x08"));
   EXPECT_EQ(*runs, 0);
   EXPECT_EQ(dialogsShown, 0);
+}
+
+// The diagram's Cut takes its selected items: with none, however it is
+// reached, the clipboard keeps what the user put there.
+TEST_F(ShortcutStatesTest, TheDiagramsCutWithNothingSelectedKeepsTheClipboard) {
+  Trigger("DiagramWindow1");
+  TDiagramForm* diagram = DiagramForm();
+  ASSERT_NE(diagram, nullptr);
+  ASSERT_EQ(frame->ActiveChild(), diagram);
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  for (const bool edited : {false, true}) {
+    if (diagram->EditMode() != edited) Trigger("ShowDiagramToolBar");
+    ASSERT_EQ(diagram->EditMode(), edited);
+    diagram->Editor().Cut();
+    FlushEvents();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept")) << edited;
+  }
+  diagram->SetEditMode(false);
 }
 
 // An available item's key still runs it: Ctrl+X cuts the selected line.
