@@ -163,11 +163,14 @@ TEST_F(ShortcutStatesTest, CopyOfALoneTableCellLeavesTheClipboard) {
   TTableWindow* table = ParametricTable();
   ASSERT_NE(table, nullptr);
   table->Grid()->setFocus();
+  // The tables write the clipboard through the program's interface.
   QApplication::clipboard()->setText(QStringLiteral("kept"));
+  Interface().SetClipboardText("kept");
   Press(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
   Press(Qt::Key_H, Qt::ControlModifier, QStringLiteral("\x08"));
   Press(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+  EXPECT_EQ(Interface().ClipboardText(), "kept");
   frame->Idle();
   EXPECT_FALSE(frame->Item("CopyButton1")->isEnabled());
   EXPECT_FALSE(frame->Item("Cutbutton1")->isEnabled());
