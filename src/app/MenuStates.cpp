@@ -20,61 +20,29 @@ bool GridCutCopy(const TMenuSituation& s) {
   return s.GridSelRight > s.GridSelLeft || (s.GridSelBottom > s.GridSelTop && s.GridHasFocus);
 }
 
-void IdleEditState(TItemStates& m, const TMenuSituation& s) {
-  switch (s.ActiveTag) {
-    case 1:
-      Enable(m, "Cutbutton1", s.EditorSelLength >= 1);
-      Enable(m, "CopyButton1", s.EditorSelLength >= 1);
-      Enable(m, "PasteButton1", s.ClipboardHasText);
-      if (s.DistributableMode) {
-        m.erase("Cutbutton1");
-        Enable(m, "CopyButton1", false);
-        Enable(m, "PasteButton1", false);
-      }
-      break;
-    case 2:
-    case 3:
-      Enable(m, "Cutbutton1", false);
-      Enable(m, "CopyButton1", true);
-      break;
-    case 9:
-      Enable(m, "Cutbutton1", false);
-      Enable(m, "CopyButton1", true);
-      // Ctrl+Z is the Undo item's key: it must follow the plot's undo copies
-      // at once, not only when the Edit menu last opened.
-      Enable(m, "Undo1", s.PlotCanUndo);
-      break;
-    case 7:
-      // As for the plot: the diagram's undo copies, for Ctrl+Z.
-      Enable(m, "Undo1", s.DiagramCanUndo);
-      break;
-    case 4:
-    case 6: {
-      const bool grid = GridCutCopy(s);
-      Enable(m, "Cutbutton1", grid);
-      Enable(m, "CopyButton1", grid);
-      Enable(m, "PasteButton1", s.ClipboardHasText);
-      break;
-    }
-    case 8:
-      Enable(m, "Cutbutton1", false);
-      Enable(m, "CopyButton1", GridCutCopy(s));
-      Enable(m, "PasteButton1", false);
-      break;
-    case 5:
-      Enable(m, "Cutbutton1", false);
-      Enable(m, "CopyButton1", s.FormattedSelection);
-      break;
-    default:
-      // The integral table, debug, report and macro windows leave them.
-      break;
+void EditMenu(TItemStates& m, const TMenuSituation& s);
+
+// The tool buttons Cut, Copy and Paste are the Edit menu's items: they take
+// the state those items have for the window that is active now.
+void EditButtonsFromItems(TItemStates& m, const TItemStates& items) {
+  for (const auto& [item, button] : {std::pair{"Cut1", "Cutbutton1"}, std::pair{"Copy1", "CopyButton1"},
+                                      std::pair{"Paste1", "PasteButton1"}}) {
+    auto it = items.find(item);
+    if (it != items.end() && it->second.Enabled) Enable(m, button, *it->second.Enabled);
   }
-  if (s.ActiveTag == 7) {
-    const bool items = s.DiagramTextsObjectsSelected > 0;
-    Enable(m, "Cutbutton1", items && !s.DistributableMode);
-    Enable(m, "CopyButton1", items && !s.DistributableMode);
-    Enable(m, "PasteButton1", s.ClipboardHasDiagramItems || s.ClipboardHasPicture ||
-                                  (s.ClipboardHasText && s.DiagramInPlaceEditorActive));
+}
+
+void IdleEditState(TItemStates& m, const TMenuSituation& s) {
+  TItemStates items;
+  EditMenu(items, s);
+  EditButtonsFromItems(m, items);
+  // Ctrl+Z is the Undo item's key: over a plot or a diagram it follows the
+  // window's undo copies at once, not only when the Edit menu last opened.
+  if (s.ActiveTag == 9 || s.ActiveTag == 7) m["Undo1"].Enabled = items["Undo1"].Enabled;
+  // A packaged program's diagram offers no cutting or copying from the tool bar.
+  if (s.ActiveTag == 7 && s.DistributableMode) {
+    Enable(m, "Cutbutton1", false);
+    Enable(m, "CopyButton1", false);
   }
   // The Save button is written only when it changes.
   if (s.DocumentSaved && s.SaveButtonEnabled) Enable(m, "SaveButton1", false);
@@ -153,14 +121,14 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
   Caption(m, "Clear1", "&Delete");
   Caption(m, "SelectAll1", MessageText(516));
   Caption(m, "CopyWHeaders", "Copy Table with Headers");
-  Enable(m, "CopyWHeaders", false);
-  Enable(m, "Undo1", false);
-  Enable(m, "Redo1", false);
-  Enable(m, "InsertModifyArray1", false);
-  const char* all[] = {"Undo1", "Cut1", "Copy1", "Paste1", "Clear1", "SelectAll1"};
+  // Every item gets the state it has in the window active now, none keeps
+  // what an earlier opening over another window left: the items' keys reach
+  // them without the menu, and a key acts on what its item shows.
+  for (const char* n : {"Undo1", "Redo1", "Cut1", "Copy1", "CopyWHeaders", "Paste1", "Clear1", "SelectAll1",
+                        "InsertModifyArray1"})
+    Enable(m, n, false);
   switch (s.ActiveTag) {
     case 0:
-      for (const char* n : all) Enable(m, n, false);
       break;
     case 1: {
       const bool sel = s.EditorSelLength > 0;
@@ -220,9 +188,11 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
     case 4:
     case 6: {
       // The parametric and lookup tables: their own cells, one undo copy.
+      // Cut and Copy take the grid's selection, as the tool buttons do: a
+      // lone current cell gives nothing to copy.
       Enable(m, "Undo1", s.TableCanUndo);
-      Enable(m, "Cut1", true);
-      Enable(m, "Copy1", true);
+      Enable(m, "Cut1", GridCutCopy(s));
+      Enable(m, "Copy1", GridCutCopy(s));
       Enable(m, "Paste1", s.ClipboardHasText && !s.DistributableMode);
       // Delete takes whole rows or whole columns of the selection.
       const bool rows = s.GridSelLeft <= 1 && s.GridSelRight >= s.GridLastCol && s.GridSelTop >= 1;
@@ -235,18 +205,14 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Cut1", MessageText(524));
       Caption(m, "Paste1", MessageText(525));
       Caption(m, "CopyWHeaders", MessageText(526));
-      Enable(m, "CopyWHeaders", true);
-      // The tool buttons follow the items.
-      Enable(m, "Cutbutton1", true);
-      Enable(m, "CopyButton1", true);
-      Enable(m, "PasteButton1", s.ClipboardHasText && !s.DistributableMode);
+      Enable(m, "CopyWHeaders", GridCutCopy(s));
       break;
     }
     case 8:
     case 10:
       Enable(m, "Undo1", false);
       Enable(m, "Cut1", false);
-      Enable(m, "Copy1", true);
+      Enable(m, "Copy1", GridCutCopy(s));
       Enable(m, "Paste1", false);
       Enable(m, "Clear1", false);
       Enable(m, "SelectAll1", true);
@@ -254,10 +220,7 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Cut1", MessageText(524));
       Caption(m, "Paste1", MessageText(525));
       Caption(m, "CopyWHeaders", MessageText(526));
-      Enable(m, "CopyWHeaders", true);
-      Enable(m, "Cutbutton1", false);
-      Enable(m, "CopyButton1", true);
-      Enable(m, "PasteButton1", false);
+      Enable(m, "CopyWHeaders", GridCutCopy(s));
       break;
     case 9: {
       // The plot window: its text items and objects.
@@ -342,22 +305,30 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Enable(m, "Copy1", true);
       Enable(m, "Paste1", s.ClipboardHasText);
       Enable(m, "Clear1", true);
+      Enable(m, "SelectAll1", true);
+      EditButtonsFromItems(m, TItemStates(m));
       return;  // the distributable rule below does not apply
     default:
-      // Windows whose selections are reported by their own code (tables,
-      // formatted equations, diagram, plot) or any other: Undo off.
-      Enable(m, "Undo1", false);
+      // The debug window and any other: nothing to edit.
       break;
   }
   if (s.DistributableMode) {
     Enable(m, "Paste1", false);
     Enable(m, "InsertModifyArray1", false);
   }
+  // The tool buttons follow the items.
+  EditButtonsFromItems(m, TItemStates(m));
+  if (s.ActiveTag == 7 && s.DistributableMode) {
+    Enable(m, "Cutbutton1", false);
+    Enable(m, "CopyButton1", false);
+  }
 }
 
 void SearchMenu(TItemStates& m, const TMenuSituation& s) {
-  const bool eq = s.ActiveTag == 1, res = s.ActiveTag == 3, diagram = s.ActiveTag == 7;
-  // A diagram window finds the items that use a variable.
+  const bool eq = s.ActiveTag == 1, res = s.ActiveTag == 3;
+  // A diagram window finds the items that use a variable while it is edited
+  // (its tool bar shown); in run mode it offers no search.
+  const bool diagram = s.ActiveTag == 7 && s.DiagramToolBarShown;
   Enable(m, "Find1", eq || res || diagram);
   Enable(m, "Next1", eq || res || diagram);
   Enable(m, "Replace1", eq);

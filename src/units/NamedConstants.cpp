@@ -54,6 +54,7 @@ void ComputeEnglishValue(TConstantRec& c) {
     c.EngUnits = c.SIUnits;
   }
   c.EngValue = c.SIValue * factor;
+  c.EngValueComputed = true;
   FloatToText(c.EngValueText, MakeFormat(fkExponential, 6), c.EngValue);
   c.EngValueText = Cut(c.EngValueText, MaxNameLength);
 }
@@ -190,7 +191,23 @@ void LoadConstants(const std::string& folder) {
   Run.ErrorCode = pending;
 }
 
-std::string ConstantsFileText() {
+namespace {
+
+// A computed English value in full: the fewest digits that read back as the
+// same value, in the user's decimal separator as the value texts are.
+std::string FullValueText(Extended value) {
+  std::string text;
+  for (int decimals = 6; decimals <= 21; ++decimals) {
+    FloatToText(text, MakeFormat(fkExponential, static_cast<int16_t>(decimals)), value);
+    Extended back = 0;
+    if (ReadDataFileNumber(text, back) && back == value) break;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ConstantsFileText(const std::string& stored) {
   // A tab or a line break inside a field (a pasted description) would split
   // the constant's line: it is written as a blank.
   auto field = [](std::string f) {
@@ -198,10 +215,24 @@ std::string ConstantsFileText() {
       if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
     return f;
   };
-  std::string t = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\t, EngUnits\r\n";
-  for (const auto& c : UnitTables.ConstantList)
+  // The comments of the file replaced stay: its header, the sources of the
+  // values, whatever the user noted.
+  std::string t;
+  for (size_t pos = 0; pos < stored.size();) {
+    size_t eol = stored.find('\n', pos);
+    if (eol == std::string::npos) eol = stored.size();
+    std::string line = stored.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 2, "//") == 0) t += line + "\r\n";
+  }
+  if (t.empty()) t = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\t, EngUnits\r\n";
+  for (const auto& c : UnitTables.ConstantList) {
+    const std::string eng =
+        c.EngValueComputed && c.EngValue != BlankValue ? FullValueText(c.EngValue) : c.EngValueText;
     t += field(c.Name) + "\t" + field(c.Description) + "\t" + field(c.SIValueText) + "\t" +
-         field(c.SIUnits) + "\t" + field(c.EngValueText) + "\t" + field(c.EngUnits) + "\r\n";
+         field(c.SIUnits) + "\t" + field(eng) + "\t" + field(c.EngUnits) + "\r\n";
+  }
   return t;
 }
 
@@ -209,7 +240,13 @@ bool WriteConstantsFile() {
   std::string path = Program.ProgramDir;
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += ConstantsFileName;
-  std::string text = ConstantsFileText();
+  // The file replaced gives its comment lines (none when it cannot be read).
+  std::string stored;
+  std::vector<uint8_t> bytes;
+  int io = 0;
+  if (FileExistsOnPath(path) && ReadFileBytes(path, bytes, io))
+    stored = Utf8ToText(std::string(bytes.begin(), bytes.end()));
+  std::string text = ConstantsFileText(stored);
   return WriteFileOrShowFailure(path, text);
 }
 
@@ -394,6 +431,7 @@ void DefineConstant(const std::string& name, const std::string& description,
   c.Description = Cut(description, ConstantDescriptionLength);
   c.SIValueText = Cut(siValueText, MaxNameLength);
   c.EngValueText = Cut(engValueText, MaxNameLength);
+  c.EngValueComputed = false;
   std::string stripped;
   StripBrackets(siUnits, stripped);
   c.SIUnits = Cut(stripped, MaxNameLength);

@@ -29,6 +29,9 @@ struct TConstantRec {
   Extended EngValue = BlankValue;
   std::string SIUnits;       // at most 30 characters; "-" or empty: none
   std::string EngUnits;
+  // The English value was computed from the SI value ("?" in the file):
+  // EngValueText then shows it to 7 digits, and Store writes it in full.
+  bool EngValueComputed = false;
 };
 
 // Rebuilds ConstantList from Folder/Constants.txt (or the bundle in
@@ -39,8 +42,11 @@ void LoadConstants(const std::string& folder);
 // constants of the lines before it stay, in file order. A line whose two
 // value fields are both empty is a constant without values (BlankValue).
 void ReadConstantsText(const std::string& text);
-// The text the Store command writes: header line, one line per constant.
-std::string ConstantsFileText();
+// The text the Store command writes: the comment lines ("//") of Stored,
+// the constants file it replaces, in their order (the header line when it
+// has none), then one line per constant. An English value computed from the
+// SI value is written in full, to as many digits as read it back the same.
+std::string ConstantsFileText(const std::string& stored = std::string());
 // Writes ProgramDir/Constants.txt; an I/O error is shown. False on failure.
 bool WriteConstantsFile();
 

@@ -1187,6 +1187,9 @@ std::string TVarInfoModel::CopyText(int top, int left, int bottom, int right) co
 }
 
 int TVarInfoModel::PasteText(int top, int left, int bottom, int right, const std::string& text) {
+  // A clipboard without text (a picture) gives nothing to paste: an empty
+  // field would set a guess to its default.
+  if (text.empty()) return 0;
   if (top > bottom) std::swap(top, bottom);
   if (left > right) std::swap(left, right);
   // Lines and fields; the line break that ends the last line adds no row.

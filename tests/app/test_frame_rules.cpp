@@ -250,15 +250,19 @@ TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
       {1, 0, false, false, "off", "off", "off"},
       {1, 4, true, false, "on", "on", "on"},
       // A distributable program never copies or pastes the equations; Cut
-      // is left as it was.
-      {1, 4, true, true, "-", "off", "off"},
-      // Solution and residuals: copy only; Paste keeps its state.
-      {2, 0, true, false, "off", "on", "-"},
-      {3, 0, true, false, "off", "on", "-"},
-      {9, 0, false, false, "off", "on", "-"},
-      // The integral table, debug and report windows change nothing.
-      {10, 3, true, false, "-", "-", "-"},
-      {12, 3, true, false, "-", "-", "-"},
+      // follows the selection as the Edit menu's Cut does.
+      {1, 4, true, true, "on", "off", "off"},
+      // Each button is its Edit menu item, in the window active now: nothing
+      // keeps the state another window left. The solution copies; the
+      // residuals copy their selection; the plot copies.
+      {2, 0, true, false, "off", "on", "off"},
+      {3, 0, true, false, "off", "off", "off"},
+      {9, 0, false, false, "off", "on", "off"},
+      // The integral table copies a selection of its grid; the report cuts
+      // and copies its selected text and pastes whatever the clipboard holds.
+      {10, 3, true, false, "off", "off", "off"},
+      {12, 3, true, false, "on", "on", "off"},
+      {11, 3, true, false, "off", "off", "off"},
   };
   for (const Case& c : cases) {
     TMenuSituation s;
@@ -291,8 +295,8 @@ TEST(IdleStates, TableGridAndFormattedEquationsButtons) {
       {6, 1, 2, 3, 2, false, true, false, "on", "on", "on"},    // columns
       {8, 1, 2, 2, 2, false, true, false, "off", "on", "off"},
       {8, 1, 2, 1, 2, true, true, false, "off", "off", "off"},
-      {5, 0, 0, 0, 0, false, true, true, "off", "on", "-"},
-      {5, 0, 0, 0, 0, false, true, false, "off", "off", "-"},
+      {5, 0, 0, 0, 0, false, true, true, "off", "on", "off"},
+      {5, 0, 0, 0, 0, false, true, false, "off", "off", "off"},
   };
   for (const Case& c : cases) {
     TMenuSituation s;
@@ -357,7 +361,12 @@ TEST(MenuOpenStates, EditMenuOfATableDeletesRowsOrColumns) {
     EXPECT_EQ(StateOf(m, "Clear1"), c.state);
     EXPECT_EQ(CaptionOf(m, "Clear1"), c.caption);
     EXPECT_EQ(StateOf(m, "Undo1"), "off");
-    EXPECT_EQ(StateOf(m, "Cutbutton1"), "on");
+    // Cut and Copy take a selection across columns (the grid has no focus
+    // here); the tool button is the item.
+    const char* cut = c.right > c.left ? "on" : "off";
+    EXPECT_EQ(StateOf(m, "Cut1"), cut);
+    EXPECT_EQ(StateOf(m, "Copy1"), cut);
+    EXPECT_EQ(StateOf(m, "Cutbutton1"), cut);
   }
   TMenuSituation s;
   s.ActiveTag = 6;
@@ -535,7 +544,58 @@ TEST(MenuOpenStates, EditMenuByWindow) {
   EXPECT_EQ(CaptionOf(m, "Copy1"), "Copy Solution");
   EXPECT_EQ(StateOf(m, "Copy1"), "on");
   EXPECT_EQ(StateOf(m, "Cut1"), "off");
-  EXPECT_EQ(StateOf(m, "Paste1"), "-");
+  EXPECT_EQ(StateOf(m, "Paste1"), "off");
+}
+
+// A menu item's key reaches the item without its menu: so the Edit menu
+// gives every item a state in every window (none keeps what an opening over
+// another window left), and its tool buttons are its items.
+TEST(MenuOpenStates, EveryEditItemHasAStateInEveryWindow) {
+  for (const int tag : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99}) {
+    for (const bool distributable : {false, true}) {
+      TMenuSituation s;
+      s.ActiveTag = tag;
+      s.DistributableMode = distributable;
+      const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+      for (const char* n : {"Undo1", "Redo1", "Cut1", "Copy1", "CopyWHeaders", "Paste1", "Clear1", "SelectAll1",
+                            "InsertModifyArray1", "Cutbutton1", "CopyButton1", "PasteButton1"})
+        EXPECT_NE(StateOf(m, n), "-") << "tag " << tag << " " << n;
+      if (!(tag == 7 && distributable)) {
+        EXPECT_EQ(StateOf(m, "Cutbutton1"), StateOf(m, "Cut1")) << tag;
+        EXPECT_EQ(StateOf(m, "CopyButton1"), StateOf(m, "Copy1")) << tag;
+      }
+      EXPECT_EQ(StateOf(m, "PasteButton1"), StateOf(m, "Paste1")) << tag;
+      // Insert/Modify Array is the equations' own.
+      if (tag != 1) EXPECT_EQ(StateOf(m, "InsertModifyArray1"), "off") << tag;
+    }
+  }
+  // A lone current cell of a table offers no Cut, Copy or Copy with headers.
+  TMenuSituation s;
+  s.ActiveTag = 6;
+  s.GridSelLeft = s.GridSelRight = 2;
+  s.GridSelTop = s.GridSelBottom = 3;
+  s.GridLastCol = 3;
+  s.GridLastRow = 10;
+  s.GridHasFocus = true;
+  const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+  EXPECT_EQ(StateOf(m, "Copy1"), "off");
+  EXPECT_EQ(StateOf(m, "Cut1"), "off");
+  EXPECT_EQ(StateOf(m, "CopyWHeaders"), "off");
+}
+
+// The diagram searches its items while it is edited; in run mode Find and
+// Next are not offered.
+TEST(MenuOpenStates, TheDiagramSearchesOnlyWhileEdited) {
+  TMenuSituation s;
+  s.ActiveTag = 7;
+  for (const bool edited : {false, true}) {
+    s.DiagramToolBarShown = edited;
+    const TItemStates m = MenuOpenStates(TMenuKind::Search, s);
+    const char* state = edited ? "on" : "off";
+    EXPECT_EQ(StateOf(m, "Find1"), state);
+    EXPECT_EQ(StateOf(m, "Next1"), state);
+    EXPECT_EQ(StateOf(m, "Replace1"), "off");
+  }
 }
 
 // The formatted equations: Copy while an item is selected; Select All always.

@@ -150,10 +150,57 @@ TEST_F(ConstantsTest, FileFormatRules) {
   EXPECT_EQ(UnitTables.ConstantList[1].EngValueText, "1.074806E+00");
   std::string units;
   EXPECT_EQ(LookupConstant("A#", units), 1);  // the first of two equal names wins
-  // The computed text replaces "?" when the list is stored.
+  // The computed value replaces "?" when the list is stored, in full: the
+  // 7 digits shown are not what is written.
   std::string stored = ConstantsFileText();
-  EXPECT_NE(stored.find("b#\tBee\t2.5\tkJ/kmol\t1.074806E+00\tBtu/lbmol\r\n"), std::string::npos);
+  EXPECT_NE(stored.find("b#\tBee\t2.5\tkJ/kmol\t1.074806"), std::string::npos);
+  EXPECT_EQ(stored.find("1.074806E+00"), std::string::npos);
   EXPECT_EQ(stored.find('?'), std::string::npos);
+}
+
+// Store keeps what the user's file says beyond the constants: its comment
+// lines, in their order, before the constants; and an English value computed
+// from the SI value reads back as it was computed, not rounded to 7 digits.
+TEST_F(ConstantsTest, StoreKeepsTheCommentsAndTheComputedValuesInFull) {
+  const std::string file =
+      "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\r\n"
+      "// Sources: the handbook, 3rd edition.\r\n"
+      "b#\tBee\t2.5\tkJ/kmol\t?\tBtu/lbmol\r\n"
+      "// a note between constants\r\n"
+      "g#\tGee\t9.807\tm/s^2\t?\tft/s^2\r\n";
+  ReadConstantsText(file);
+  ASSERT_EQ(UnitTables.ConstantList.size(), 2u);
+  // 2.5 kJ/kmol in Btu/lbmol (lbmol 0.453592374 kmol, Btu 1.055056 kJ) and
+  // 9.807 m/s^2 in ft/s^2 (ft 0.3048 m), by hand.
+  const long double bee = 2.5L * 0.453592374L / 1.055056L, gee = 9.807L / 0.3048L;
+  const std::string stored = ConstantsFileText(file);
+  EXPECT_EQ(stored.rfind("//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\r\n"
+                         "// Sources: the handbook, 3rd edition.\r\n"
+                         "// a note between constants\r\n", 0), 0u) << stored;
+  ReadConstantsText(stored);
+  ASSERT_EQ(UnitTables.ConstantList.size(), 2u);
+  for (const TConstantRec& c : UnitTables.ConstantList) {
+    const long double expected = c.Name == "b#" ? bee : gee;
+    EXPECT_LT(RelDiff(c.EngValue, expected), 1E-15L) << c.Name << ": " << stored;
+  }
+  // Store itself reads the comments from the file it replaces.
+  {
+    namespace fs = std::filesystem;
+    const kovtest::TTempFolder folder("units_constants_comments");
+    fs::create_directories(folder.Path());
+    const std::string saved = Program.ProgramDir;
+    Program.ProgramDir = folder.Path().string() + "/";
+    { std::ofstream(folder.Path() / "Constants.txt", std::ios::binary) << file; }
+    LoadConstants(Program.ProgramDir);
+    ASSERT_TRUE(WriteConstantsFile());
+    std::ifstream in(folder.Path() / "Constants.txt", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Program.ProgramDir = saved;
+    EXPECT_NE(written.find("// Sources: the handbook, 3rd edition.\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("// a note between constants\r\n"), std::string::npos) << written;
+  }
+  // The header alone when the file replaced holds no comment.
+  EXPECT_EQ(ConstantsFileText("b#\tBee\t2.5\tkJ/kmol\t?\tBtu/lbmol\r\n").rfind("//Name\t", 0), 0u);
 }
 
 TEST_F(ConstantsTest, FileErrorsStopTheReading) {

@@ -398,6 +398,8 @@ TEST_F(VarInfoModel, CopyAndPasteOfCells) {
        "2\t-1\t9\r\n", 3},
       {"the display columns are skipped", rw, vcUpper, rw, vcUpper, "9\tF\t2\tN\tMJ", 2},
       {"rows past the last are dropped", m.RowCount() - 1, vcUnits, m.RowCount() - 1, vcUnits, "a\r\nb\r\nc", 1},
+      // A picture on the clipboard is no text: the guess stays.
+      {"no text pastes nothing", rw, vcGuess, rw, vcGuess, "", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);

@@ -17,6 +17,7 @@
 #include "app/DefaultVarInfo.h"
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
+#include "core/SaveNames.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
@@ -99,7 +100,9 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
         this, QStringLiteral("Store Default Variable Information"),
         FromEngineText(Settings.DefaultDviFileName),
         QStringLiteral("Default Var Info (*.dvi);;KOV Preference Files (*.prf)"));
-    if (!name.isEmpty()) StoreTo(QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".DVI") : name);
+    if (name.isEmpty()) return;
+    const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".DVI") : name;
+    if (MayWriteSaveName(ToEngineText(name), ToEngineText(file))) StoreTo(file);
   });
   connect(load, &QPushButton::clicked, this, [this] {
     const QString name = QFileDialog::getOpenFileName(

@@ -10,6 +10,7 @@
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/CommandState.h"
 #include "app/ui/ShowWarningDlg.h"
+#include "core/SaveNames.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
@@ -98,10 +99,11 @@ std::string TFrameServices::ChooseTableFile(const std::string& title) {
       "KOV Lookup files (*.LKT *.lkt);;Text Lookup files (*.TXT *.txt);;"
       "CSV data files (*.CSV *.csv);;All types (*)");
   r.Save = true;
-  std::string chosen = ToEngineText(frame->ChooseOne(r));
+  const std::string typed = ToEngineText(frame->ChooseOne(r));
+  std::string chosen = typed;
   // A name typed without an extension is a lookup file.
   if (!chosen.empty() && QFileInfo(FromEngineText(chosen)).suffix().isEmpty()) chosen += ".LKT";
-  return chosen;
+  return MayWriteSaveName(typed, chosen) ? chosen : std::string();
 }
 
 bool TFrameServices::ShowMinMaxDialog() {

@@ -7,6 +7,7 @@
 #include "app/ui/EngineStart.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/AppTestSeams.h"
+#include "core/SaveNames.h"
 #include "core/CheckedMath.h"
 #include "core/HelpText.h"
 #include "units/UnitTables.h"
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QShortcut>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -204,37 +206,6 @@ class TNormalPlaceWatcher : public QObject {
   }
 };
 
-// An item's state is brought up to date when its menu opens; its shortcut
-// reaches it without the menu. So that F3 runs Solve Table as soon as a table
-// exists, or Ctrl+G updates the guesses right after a Solve, the menu holding
-// the shortcut's item gets its states before the keys are looked up (the
-// window is asked whether it wants the keys first). Not while a calculation
-// runs: the menus refuse then.
-class TShortcutStates : public QObject {
- public:
-  explicit TShortcutStates(TMainFrame* frame) : QObject(frame), frame_(frame) { qApp->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ShortcutOverride || Run.Calculating || Run.AnimationRunning) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != frame_ || key->isAutoRepeat()) return false;
-    // The event climbs from the focused widget to the window: once is enough.
-    const QKeyCombination keys = key->keyCombination();
-    if (key->timestamp() == lastStamp_ && keys == lastKeys_) return false;
-    lastStamp_ = key->timestamp();
-    lastKeys_ = keys;
-    frame_->RefreshStatesForShortcut(QKeySequence(keys));
-    return false;
-  }
-
- private:
-  TMainFrame* frame_;
-  quint64 lastStamp_ = 0;
-  QKeyCombination lastKeys_;
-};
-
 // A window of the program that goes away while it holds the keyboard (the
 // compile notice, the progress window, a dialog, the start-up box) leaves the
 // keyboard nowhere: without a window manager that hands it on, no window of
@@ -357,7 +328,6 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
     TheMainFrame = this;
     SetRunningFrame(this);
     new TKeyboardKeeper(this);
-    new TShortcutStates(this);
   }
   FormCreate();
   if (TheMainFrame == this) {
@@ -1609,6 +1579,7 @@ void TMainFrame::SaveAs1Click() {
   // A name typed without an extension is saved as the chosen type.
   const int type = types.indexOf(r.SelectedFilter) + 1;
   const std::string name = WithTypeExtension(ToName(chosen), type >= 1 ? type : 1);
+  if (!MayWriteSaveName(ToName(chosen), name)) return;
   AddSearchDirectory(ToName(QFileInfo(FromName(name)).absolutePath()) + "/");
   const TSaveOutcome outcome = SaveTo(name, options.SaveAsOldFormat, options.PurgeUnused);
   // Nothing reached that file (the failure was reported): the document keeps
@@ -1860,6 +1831,9 @@ void TMainFrame::Exit1Click() {
     return;
   }
   if (!(Run.DistributableMode || Run.BatchMode) && !CanClear()) return;
+  // The macro window's text is not the document's: it is asked about as
+  // its close box asks, before it goes with the program.
+  if (MacroWindow && !(Run.DistributableMode || Run.BatchMode)) CloseMacroWindow();
   Commands.Document.ExitConfirmed = true;
   Program.ProgramExiting = true;
   ReleaseWindowSlot(wsDebug);
@@ -2151,16 +2125,63 @@ void TMainFrame::MenuOpening(TMenuKind menu) {
   ApplyStates(MenuOpenStates(menu, s));
 }
 
+// An item's state is brought up to date when its menu opens; its shortcut
+// reaches it without the menu. So that F3 runs Solve Table as soon as a table
+// exists, and Ctrl+X does nothing in a window with nothing selected whatever
+// the Edit menu showed over another window, the menus holding the keys' items
+// get their states for the window that has the keyboard before the keys are
+// looked up (the key filter calls this first, before the window is asked
+// whether it wants the keys). Not while a calculation runs: the menus refuse
+// then.
+void TMainFrame::PrepareShortcut(const QKeyEvent& key) {
+  const QKeySequence keys(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+  // The event climbs from the focused widget to the window: once is enough.
+  if (key.timestamp() == lastKeyStamp_ && keys == lastKeys_ && key.timestamp() != 0) return;
+  lastKeyStamp_ = key.timestamp();
+  lastKeys_ = keys;
+  if (!deadKeys_) {
+    deadKeys_ = new QShortcut(this);
+    deadKeys_->setObjectName(QStringLiteral("GreyedItemKeys"));
+    deadKeys_->setContext(Qt::WindowShortcut);
+    deadKeys_->setAutoRepeat(true);
+  }
+  deadKeys_->setEnabled(false);
+  if (!IsItemKey(keys)) return;
+  if (!Run.Calculating && !Run.AnimationRunning) RefreshStatesForShortcut(keys);
+  if (ItemKeyAvailable(keys)) return;
+  deadKeys_->setKey(keys);
+  deadKeys_->setEnabled(true);
+}
+
 void TMainFrame::RefreshStatesForShortcut(const QKeySequence& keys) {
   std::function<bool(const QMenu*)> holds = [&](const QMenu* menu) {
     for (QAction* a : menu->actions()) {
       if (a->menu() && holds(a->menu())) return true;
-      if (!a->isEnabled() && a->shortcut() == keys) return true;
+      if (a->shortcut() == keys) return true;
     }
     return false;
   };
   for (const auto& [menu, kind] : menuKinds_)
     if (holds(menu)) MenuOpening(kind);
+}
+
+bool TMainFrame::IsItemKey(const QKeySequence& keys) const {
+  if (keys.isEmpty()) return false;
+  for (const auto& [name, a] : items_)
+    if (a->shortcut() == keys) return true;
+  for (const QAction* a : actions())
+    if (a->shortcut() == keys) return true;
+  return false;
+}
+
+bool TMainFrame::ItemKeyAvailable(const QKeySequence& keys) const {
+  // The frame's own actions: its menus' items and the sub-items it carries
+  // (a window's context menu, shown or not, is not the frame's).
+  for (const auto& [name, a] : items_)
+    if (a->shortcut() == keys && a->isEnabled() && !a->menu()) return true;
+  for (const QAction* a : actions())
+    if (a->shortcut() == keys && a->isEnabled()) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 #include "core/ui/FrameAccess.h"
 
 class QAction;
+class QKeyEvent;
+class QShortcut;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -145,9 +147,17 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   void Idle();
   // The states of the items of one menu, applied as it opens.
   void MenuOpening(TMenuKind menu);
-  // Before the keys of a shortcut are looked up: the menu whose unavailable
-  // item has that shortcut gets its states as if it opened.
+  // Before the keys of a shortcut are looked up: every menu holding an item
+  // with those keys gets its states as if it opened, for the window that has
+  // the keyboard now. When no item with the keys is then available, the keys
+  // are taken by a shortcut that does nothing: a greyed item's keys neither
+  // run its command nor reach the window as typing.
+  void PrepareShortcut(const QKeyEvent& key);
   void RefreshStatesForShortcut(const QKeySequence& keys);
+  // Whether the keys are those of an item of the frame's menus, and whether
+  // one such item is available now.
+  bool IsItemKey(const QKeySequence& keys) const;
+  bool ItemKeyAvailable(const QKeySequence& keys) const;
 
   // The situation the enable rules are computed from.
   TMenuSituation Situation() const;
@@ -235,6 +245,10 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   bool readIncomplete_ = false;
   std::string lastHint_;
   int fixedFileItems_ = 0;
+  // The keys of a greyed item, taken so that they do nothing (PrepareShortcut).
+  QShortcut* deadKeys_ = nullptr;
+  quint64 lastKeyStamp_ = 0;
+  QKeySequence lastKeys_;
 };
 
 // Compiles the equations in check mode; a solution there was stays

@@ -30,6 +30,7 @@
 #include "app/ui/DVarInfoDlg.h"
 #include "tables/ui/DeleteTableDlg.h"
 #include "tables/ui/TableWindow.h"
+#include "core/SaveNames.h"
 #include "core/ui/LibraryDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/StartOptions.h"
@@ -176,6 +177,7 @@ void StoreParametricTableCommand(TMainFrame& frame) {
                                   QStringLiteral("Parametric table files (*.par)"), Q(proposed), true);
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".PAR") : name;
+  if (!MayWriteSaveName(E(name), E(file))) return;
   // The table window's place goes with the table.
   const TTableWindow* window = TableWindowOfKind(tkParametric);
   const int top = window ? window->Top() : 0, left = window ? window->Left() : 0;

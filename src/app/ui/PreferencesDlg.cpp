@@ -6,6 +6,7 @@
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "core/SaveNames.h"
 #include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
 
@@ -871,7 +872,9 @@ void TPreferencesDlg::StoreClick() {
                                                     Q(Settings.PreferencesFileName),
                                                     QStringLiteral("KOV Preference Files (*.prf)"));
   if (name.isEmpty()) return;
-  StoreTo(QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".prf") : name);
+  const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".prf") : name;
+  if (!MayWriteSaveName(E(name), E(file))) return;
+  StoreTo(file);
 }
 
 void TPreferencesDlg::LoadButtonClick() {

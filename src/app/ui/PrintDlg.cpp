@@ -31,6 +31,7 @@
 #include "app/ui/AppTestSeams.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/MainFrame.h"
+#include "core/SaveNames.h"
 #include "core/Settings.h"
 #include "app/ui/BatchPrintOutput.h"
 #include "app/ui/PreviewDlg.h"
@@ -408,7 +409,9 @@ bool TPrintDlg::RunJob(bool preview) {
   Settings.Preferences.PlotOption1 = colour_->isChecked() ? 1 : 0;
   std::string pdf;
   if (!preview && WritesPdf(Commands.Print.Printer)) {
-    pdf = ToEngineText(WithPdfExtension(CallSeam(AppTestSeams().ChoosePdfFile, ChoosePdfFile, this)));
+    const QString chosen = CallSeam(AppTestSeams().ChoosePdfFile, ChoosePdfFile, this);
+    pdf = ToEngineText(WithPdfExtension(chosen));
+    if (!MayWriteSaveName(ToEngineText(chosen), pdf)) pdf.clear();
     if (pdf.empty()) return false;
   }
   progress_->ShowForJob();

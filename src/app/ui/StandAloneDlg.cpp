@@ -27,6 +27,7 @@
 
 #include "app/Distributable.h"
 #include "app/ZipLibrary.h"
+#include "core/SaveNames.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -267,6 +268,7 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentName, QWidget* parent)
     if (f.isEmpty()) return;
     std::string name = E(f.front());
     if (fs::path(name).extension().empty()) name += ".MDI";
+    if (!MayWriteSaveName(E(f.front()), name)) return;
     SaveMdiFile(name);
   });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });

@@ -367,9 +367,17 @@ class TFrameKeyFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ShortcutOverride) return FrameKeyWins(watched, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::ShortcutOverride) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      auto* w = qobject_cast<QWidget*>(watched);
+      // The states first: whether the frame's key wins depends on its item
+      // being available in the window that has the keyboard now.
+      if (w && w->window() == frame_) frame_->PrepareShortcut(*key);
+      return FrameKeyWins(watched, key);
+    }
     if (event->type() != QEvent::KeyPress || rewriting_) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (TypesAnItemKey(*key)) return true;
     if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) return HelpKey(watched);
     TFrameKey k = TFrameKey::Other;
     if (key->key() == Qt::Key_Escape) k = TFrameKey::Escape;
@@ -433,6 +441,16 @@ class TFrameKeyFilter : public QObject {
   // The editing keys (copy, paste, undo, select all) stay with the editor,
   // and a window that takes a key deliberately (its parent widgets still see
   // the key) keeps it.
+  // Ctrl+Alt with a key is typing on some keyboards (Alt Gr), so an edit line
+  // takes it as a character when no shortcut does: the key of a greyed item
+  // (Ctrl+Alt+1 without plots), or of the frame's item in a window of its own
+  // (the Replace box), would type "1". The keys of the frame's items never type.
+  bool TypesAnItemKey(const QKeyEvent& key) const {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if ((mods & (Qt::ControlModifier | Qt::AltModifier)) != (Qt::ControlModifier | Qt::AltModifier)) return false;
+    return frame_->IsItemKey(QKeySequence(QKeyCombination(mods, Qt::Key(key.key()))));
+  }
+
   bool FrameKeyWins(QObject* watched, QKeyEvent* key) const {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != frame_) return false;

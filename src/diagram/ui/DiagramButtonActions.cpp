@@ -6,6 +6,7 @@
 
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
+#include "core/SaveNames.h"
 #include "core/ui/FrameAccess.h"
 #include "core/ui/WindowPrint.h"
 #include "compiler/Compile.h"
@@ -352,7 +353,9 @@ void SaveInputs(TDiagramButton& b) {
   request.Save = true;
   QString picked = ChooseFile(request);
   if (picked.isEmpty()) return;
+  const QString typed = picked;
   if (QFileInfo(picked).suffix().isEmpty()) picked += QStringLiteral(".VAR");
+  if (!MayWriteSaveName(ToEngineText(typed), ToEngineText(picked))) return;
   const std::string file = ToEngineText(picked);
   b.FileName = b.Target = file;
   AddSearchDirectory(FolderOf(file));

@@ -1069,6 +1069,11 @@ void TDiagramEditor::DeleteSelection() {
 }
 
 void TDiagramEditor::Cut() {
+  // Cut takes the selected items; with none it would put a picture of the
+  // whole window on the clipboard in place of what the user copied there.
+  if (NTextSelected() + NObjectItemsSelected() + NButtonsSelected() + NCheckBoxesSelected() +
+          NRadioGroupsSelected() == 0)
+    return;
   if (!form_.UnloadHide()) return;
   DiagramCuttoClip(form_, false);
   form_.Inputs().Reset();

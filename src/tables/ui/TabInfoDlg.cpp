@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "compiler/EquationRecords.h"
+#include "core/SaveNames.h"
 #include "core/FileReplace.h"
 #include "core/StateRegistry.h"
 #include "core/WorkspaceState.h"
@@ -251,10 +252,10 @@ void TTabInfoDlg::Activate() {
 
 bool TTabInfoDlg::SaveTable() {
   int filter = LastTableSaveFilterIndex();
-  const std::string name = WithFilterExtension(
-      ChooseFile(true, "Save Table as", TableSaveFilter(), ToEngineText(title_->text()), filter),
-      TableSaveFilter(), filter);
-  if (name.empty()) return false;
+  const std::string typed =
+      ChooseFile(true, "Save Table as", TableSaveFilter(), ToEngineText(title_->text()), filter);
+  const std::string name = WithFilterExtension(typed, TableSaveFilter(), filter);
+  if (name.empty() || !MayWriteSaveName(typed, name)) return false;
   TabFileName = name;
   LastTableSaveFilterIndex() = filter;
   return SaveTabTable(name, TableKind, filter);
@@ -264,9 +265,9 @@ bool TTabInfoDlg::SaveTemplateClick() {
   if (!CurrentLook) return false;
   int filter = 1;
   const std::string templates = "KOV Plot Template (*.KPT)|*.KPT";
-  const std::string name =
-      WithFilterExtension(ChooseFile(true, "Save KOV Plot Template ", templates, "", filter), templates, filter);
-  if (name.empty()) return false;
+  const std::string typed = ChooseFile(true, "Save KOV Plot Template ", templates, "", filter);
+  const std::string name = WithFilterExtension(typed, templates, filter);
+  if (name.empty() || !MayWriteSaveName(typed, name)) return false;
   return WriteFileOrShowFailure(name, PlotTemplateText(CurrentLook(), DefaultLabel));
 }
 

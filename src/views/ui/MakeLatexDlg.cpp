@@ -22,6 +22,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintSelection.h"
+#include "core/SaveNames.h"
 #include "core/ui/FrameAccess.h"
 #include "core/ui/PrintSelectDlg.h"
 #include "core/MessageNumbers.h"
@@ -489,7 +490,9 @@ void TMakeLatexDlg::BrowseClick() {
   if (f.isEmpty()) return;
   // A name typed without an extension is a LaTeX file: the PDF and the
   // pictures take their names from it.
+  const QString chosen = f;
   if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".tex");
+  if (!MayWriteSaveName(ToEngineText(chosen), ToEngineText(f))) return;
   LatexFNE->setText(f);
 }
 

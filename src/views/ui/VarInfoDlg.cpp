@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -592,6 +593,8 @@ void TVarInfoDlg::CopyCells() {
 void TVarInfoDlg::PasteCells() {
   int top = 0, left = 0, bottom = 0, right = 0;
   if (!CellRange(grid_, top, left, bottom, right)) return;
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  if (!clip || !clip->hasText()) return;
   model_.PasteText(top, left, bottom, right, ToEngineText(QGuiApplication::clipboard()->text()));
   Refresh();
 }

@@ -193,4 +193,33 @@ TEST_F(SaveAsOptionsFrame, TheOlderFormatIsWrittenOnlyWhenItsWarningIsAnsweredWi
   EXPECT_NE(olderBytes, currentBytes);
 }
 
+// A name typed without its extension is saved as the type chosen; when that
+// name is an existing file's, the user is asked first (the box asked about
+// the name as typed, which is no file), and No keeps the file.
+TEST_F(SaveAsOptionsFrame, ANameTypedWithoutItsExtensionAsksBeforeReplacingAFile) {
+  const auto victim = dir / "victimdoc.KOV";
+  { std::ofstream(victim, std::ios::binary) << "the user's other document"; }
+  Type("x = 2\n");
+  Trigger("Solve1");
+  ui.Shown.clear();
+  ui.Answers = {mrNo};
+  SaveAs(dir / "victimdoc", [](TSaveAsOptions&) {});
+  ASSERT_FALSE(ui.Shown.empty());
+  EXPECT_NE(ui.Shown.back().find("victimdoc.KOV already exists"), std::string::npos) << ui.Shown.back();
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the user's other document");
+  EXPECT_NE(Commands.Document.DocumentFileName, victim.string());
+
+  ui.Answers = {mrYes};
+  SaveAs(dir / "victimdoc", [](TSaveAsOptions&) {});
+  EXPECT_EQ(Commands.Document.DocumentFileName, victim.string());
+  EXPECT_GT(std::filesystem::file_size(victim), 40u);
+
+  // A new name is not asked about.
+  ui.Shown.clear();
+  SaveAs(dir / "fresh", [](TSaveAsOptions&) {});
+  EXPECT_TRUE(std::filesystem::exists(dir / "fresh.KOV"));
+  EXPECT_TRUE(ui.Shown.empty());
+}
+
 }  // namespace

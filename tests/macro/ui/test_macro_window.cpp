@@ -92,6 +92,26 @@ class MacroWindowTest : public FrameTest {
   QTemporaryDir dir_;
 };
 
+// File > Exit asks about the macro window's changed text as its close box
+// does: Yes writes it before the program ends.
+TEST_F(MacroWindowTest, ExitAsksToSaveTheMacroWindowsChanges) {
+  OpenMacro(Path("exiting.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  MacroWindow->MacroMemoAdd("Solve");
+  MacroWindow->MacroMemoAdd("Show EquationWindow");
+  ASSERT_TRUE(MacroWindow->Modified());
+  kov::Workspace.DocumentSaved = true;
+  std::string asked;
+  kov::MacroTestSeams().AskMacroSave = [&asked](const std::string& q) {
+    asked = q;
+    return true;
+  };
+  Trigger("Exit1");
+  EXPECT_EQ(asked, "Save macro in file " + Path("exiting.emf").toStdString() + "?");
+  EXPECT_EQ(ReadBytes(Path("exiting.emf")), "Solve\r\nShow EquationWindow\r\n");
+  EXPECT_EQ(MacroWindow, nullptr);
+}
+
 // The file dialog of Open or Create Macro File starts in the macro folder
 // the preferences name.
 TEST_F(MacroWindowTest, TheMacroFileDialogStartsInTheMacroFolder) {
