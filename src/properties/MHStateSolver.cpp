@@ -70,6 +70,10 @@ Extended DomeTop() {
 }
 bool Finite(Extended X) { return std::isfinite(X); }
 
+// How far (relatively) the critical temperature or pressure given back
+// through the user's units may come off the fluid's own.
+constexpr Extended CriticalRoundTrip = 1E-12L;
+
 // A / B without a division by zero (the evaluator reports any floating-point
 // fault of a call): at B = 0 a very large value of the right sign, which the
 // callers read as "far outside the dome".
@@ -167,7 +171,7 @@ struct TBlendEnds {
 };
 
 bool BlendEnds(Extended T, TBlendEnds& e) {
-  if (T <= 0 || T >= Tc()) return false;
+  if (T <= 0 || T > Tc()) return false;
   // Mixture(T, 0) and Mixture(T, 1), whose saturated ends are the same.
   const Extended P1 = MHSatPressure(T);
   const bool blend = MHRecordIsBlend();
@@ -635,7 +639,7 @@ Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
 void StateTx(Extended T, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
   if (T > Tc()) return Fail209();
-  if (Properties.MH.Blend && T < Tc()) {
+  if (Properties.MH.Blend && T <= Tc()) {
     if (!BlendStateAt(T, x) && !Err()) Fail(msgPropertyNoConvergence);
     return;
   }
@@ -1180,8 +1184,33 @@ void StatePv(Extended P, Extended v) {
   // Near Tc the saturated vapour's volume falls steeply with T: the dew
   // temperature of P, exact to a part in 1E10, leaves the saturated
   // vapour's own volume a part in 1E9 beside it.
-  if (v > vg * (1 + 1e-8L)) return SuperheatPv(P, v);
   const Extended vf = 1 / MHSatLiquidDensity(TB);
+  if (v > vg * (1 + 1e-8L)) {
+    // Just below Tc a blend's saturated vapour (the corresponding-states
+    // estimate) can be smaller than its saturated liquid: a volume between
+    // them is the liquid's of a colder temperature whose bubble pressure
+    // lies below P, which the vapour's search would never find; the
+    // saturated liquid's own volume is the bubble liquid of P (R410A at
+    // 4906 kPa and 0.0020866 m^3/kg was refused).
+    if (vg < vf && std::fabs(v - vf) <= 1e-9L * vf) {
+      StateTx(TB, 0);
+      if (!Err()) S.v = v;
+      return;
+    }
+    if (v < vf && vg < vf) {
+      const TMHStateVars was = S;
+      if (SatLiquidOfVolume(v, TB) && !Err() && S.P < P) {
+        S.x = MHLiquidMarker;
+        S.P = P;
+        S.h = S.u + MHJPrime * P * S.v;
+        return;
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
+      S = was;
+    }
+    return SuperheatPv(P, v);
+  }
   const Extended x = std::min<Extended>(1, Ratio(v - vf, vg - vf));
   const Extended T = TB + x * (TD - TB);
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
@@ -1205,7 +1234,21 @@ void StatePv(Extended P, Extended v) {
 
 void StatePx(Extended P, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
-  if (P > DomeTop()) return Fail209();
+  // The vapour-pressure fit need not reach Pc at Tc (propane's line ends
+  // 0.2 % below it): a pressure from the line's top up to Pc is the
+  // saturation pressure of no temperature below Tc and names the state at
+  // Tc, at the pressure given. Only above both is there no wet state (the
+  // critical pressure given back through the user's units may come a
+  // rounding above Pc).
+  const Extended top = DomeTop();
+  if (P > top) {
+    if (P > Pc() * (1 + CriticalRoundTrip)) return Fail209();
+    StateTx(Tc(), x);
+    if (Err()) return;
+    S.P = std::min(P, Pc());
+    S.u = MHIntEnergy();
+    return;
+  }
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -1708,17 +1751,9 @@ void StatePu(Extended P, Extended u) {
 
 // ---- Pair routines without T or P ------------------------------------------------
 
-void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
+void FinishMixture(Extended T, Extended x) {
   TMix m;
-  if (BubbleForBlend && Properties.MH.Blend) {
-    // The mixture at the bubble pressure.
-    const Extended P = MHSatPressure(T);
-    if (Err()) return;
-    m.P = P;
-    MixtureAt(T, x, P, m);
-  } else if (!Mixture(T, x, m)) {
-    return;
-  }
+  if (!Mixture(T, x, m)) return;
   S.T = T;
   S.x = x;
   S.P = m.P;
@@ -1785,6 +1820,16 @@ bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Exten
     if (!upTo(i + 1)) return false;
     if (ok[i - 1] && ok[i] && (f[i - 1] < 0) != (f[i] < 0) && narrow(X[i - 1], f[i - 1], X[i], f[i])) return true;
     if (Run.ErrorCode == msgCancelledByUser) return false;
+    // A grid point that is a root itself, without a change of sign beside
+    // it: where F is flat at zero (the saturated liquid's volume a part in
+    // 1E6 below Tc, where its density fit stops changing) the rounding
+    // leaves it of one sign all along.
+    if (ok[i] && std::fabs(f[i]) <= Tol) {
+      Root = X[i];
+      bool g = false;
+      F(Root, g);
+      if (g) return true;
+    }
     // A least |F| at X[i] with F of one sign over X[i-1..i+1].
     if (i + 1 < n && ok[i - 1] && ok[i] && ok[i + 1] && (f[i - 1] < 0) == (f[i] < 0) && (f[i] < 0) == (f[i + 1] < 0) &&
         std::fabs(f[i]) < std::fabs(f[i - 1]) && std::fabs(f[i]) <= std::fabs(f[i + 1])) {
@@ -1814,13 +1859,17 @@ bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extende
   // A root below the fluid's range (the saturated vapour's u and h have a
   // maximum, and ammonia's vapour of 1214 kJ/kg is also one at 185 K) is
   // passed over for one in it: the grid starts at the range's end.
-  const Extended lo = std::max(SearchFloor(), InRangeFloor()), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-7L);
+  // The dome reaches up to Tc itself: the sweep's states a part in 1E6
+  // below Tc (0.4 mK for ammonia) lie where the saturated liquid's density
+  // fit stops changing, and the mixture's v or s at a fixed quality there
+  // has a least or greatest value a few 1E-7 Tc wide.
+  const Extended lo = std::max(SearchFloor(), InRangeFloor()), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-11L);
   const Extended coarse = (knee - lo) / 40, fine = 0.0025L * Tc();
   std::vector<Extended> grid;
   for (Extended a = lo; a < top;) {
     grid.push_back(a);
     // The last fine steps halved toward Tc, where the mixture turns fast.
-    const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, fine / 1024);
+    const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, 1e-11L * Tc());
     a = std::min(top, a < knee ? std::min(knee, a + coarse) : a + step);
     if (a >= top) grid.push_back(top);
   }
@@ -1858,13 +1907,18 @@ bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N,
   if (Run.ErrorCode == msgCancelledByUser) return false;
   T = secantT;
   Run.ErrorCode = secantError;
+  // A secant that closed on a step of the model (near Tc the saturated
+  // vapour's volume jumps where the equation's root gives way to the
+  // corresponding-states estimate) found no state: ammonia's mixture by
+  // (v, x) came back 1.6 K below its state with another volume.
+  if (!Err() && T < Tc() && !QualityRootResidual(Residual(T, Value, x), Value)) Fail(msgPropertyNoConvergence);
   return !Err();
 }
 
 void StateVx(Extended v, Extended x) {
   Extended T;
   if (!QualityTemperature(&QualityResidual<&TMix::v>, v, x, 16, 0.05L, T)) return;
-  FinishMixture(T, x, false);
+  FinishMixture(T, x);
   S.v = v;
 }
 
@@ -1886,14 +1940,17 @@ void StateSx(Extended s, Extended x) {
     }
   }
   if (T > Tc()) return Fail209();
-  FinishMixture(T, x, false);
+  FinishMixture(T, x);
   S.s = s;
 }
 
 void StateHx(Extended h, Extended x) {
   Extended T;
   if (!QualityTemperature(&QualityResidual<&TMix::h>, h, x, 9, 0.1L, T)) return;
-  FinishMixture(T, x, true);
+  // A blend's state is the mixture of its (T, x) routine, which the search
+  // solved: at the bubble pressure its vapour end is another volume (R410A
+  // 0.03 K below Tc: 0.0024875 m^3/kg for the 0.0025775 of its (T, x)).
+  FinishMixture(T, x);
   S.h = h;
 }
 
@@ -1911,7 +1968,7 @@ void StateUx(Extended u, Extended x) {
     }
   }
   if (Err()) return;
-  FinishMixture(T, x, true);
+  FinishMixture(T, x);
   S.u = u;
   S.h = u + MHJPrime * S.P * S.v;
 }
@@ -3284,7 +3341,9 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     case 14: StateTu(Va, Vb); break;
     case 15: StateTs(Va, Vb); break;
     case 16: StateTv(Va, Vb); break;
-    case 17: StateTx(Va, Vb); break;
+    // The critical temperature given back through the user's units (C or
+    // F and back) can come a rounding above Tc: it is Tc.
+    case 17: StateTx(std::fabs(Va - Tc()) <= CriticalRoundTrip * Tc() ? std::min(Va, Tc()) : Va, Vb); break;
     case 23: Properties.MH.Blend ? StatePhBlend(Va, Vb) : StatePh(Va, Vb); break;
     case 24: StatePu(Va, Vb); break;
     case 25: StatePs(Va, Vb); break;
@@ -3491,9 +3550,12 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   auto pressureRange = [&] {
     SetMessageParam(1, "0 to " + FormatNumber(limit, MakeFormat(fkAutomatic, 4)) + " [psia]");
   };
-  if (Run.ErrorCode == msgPropertyNoConvergence && givenP > limit) {
+  if (Run.ErrorCode == msgPropertyNoConvergence && givenP > limit && givenP > DomeTop()) {
     // A search that fails at a given pressure beyond the data's limit is
-    // told so, not that it did not converge.
+    // told so, not that it did not converge. Below the saturation line's
+    // top (R410A's data end at 600 psia, below its critical pressure) the
+    // pressure is no reason for a failure, which is told as such: the
+    // range is only a warning there.
     pressureRange();
     Run.PendingHelpContext = 129;
     Run.ErrorCode = msgPressureOutOfRange;
