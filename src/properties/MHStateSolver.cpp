@@ -3260,6 +3260,31 @@ bool StateGivesPairBack(int a, Extended Va, int b, Extended Vb, Extended Tol, bo
 
 }  // namespace
 
+// A single-phase answer below Tc that is a saturated end itself: the
+// liquid (x = 0) or the vapour (x = 1) of its temperature, whose values of
+// the pair it has to the rounding. Just below Tc the saturated vapour's
+// volume is the corresponding-states estimate, no root of the equation, so
+// the pairs' searches along the isotherm answered such a vapour with the
+// equation's pressure of that volume (ammonia's 11306 kPa for 11319) and
+// the liquid's searches a "compressed liquid" at the saturation pressure;
+// (T, P) gives neither back. True with the state set to that end.
+bool SaturatedEndOfAnswer(int a, Extended Va, int b, Extended Vb) {
+  const TMHStateVars found = S;
+  if (!(found.T < Tc()) || !(found.x == MHLiquidMarker || found.x == MHVapourMarker) || (a == 1 && b == 2)) return false;
+  const Extended x = found.x == MHLiquidMarker ? 0 : 1;
+  const int32_t was = Run.ErrorCode;
+  StateTx(found.T, x);
+  auto same = [](Extended A, Extended B, Extended Scale) { return std::fabs(A - B) <= 1e-9L * (std::fabs(B) + Scale); };
+  auto value = [&](int k) {
+    return k == 1 ? S.T : k == 2 ? S.P : k == 3 ? S.h : k == 4 ? S.u : k == 5 ? S.s : k == 6 ? S.v : S.x;
+  };
+  const bool end = !Err() && same(S.v, found.v, 0) && same(value(a), Va, a == 2 || a == 6 ? 0 : 1) &&
+                   same(value(b), Vb, b == 6 ? 0 : 1);
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
+  if (!end) S = found;
+  return end;
+}
+
 void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
   Extended T = 0.8L * Tc();
   SaturationTemperatureOf(T, &SatPressureResidual, P);
@@ -3596,6 +3621,9 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     if (!inside) S = far;
     if (TemperatureOutOfRange(S.T)) return;
   }
+
+  if (b != 7) SaturatedEndOfAnswer(a, Va, b, Vb);
+  if (Run.ErrorCode == msgCancelledByUser) return;
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);
