@@ -739,7 +739,12 @@ void StateTv(Extended T, Extended v) {
   const Extended Pb = MHSatPressure(T);
   const Extended Pd = Properties.MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
-  const Extended vg = MHVolume(Pd, T);
+  // The largest volume of the dome's vapour end: where a blend's dew line
+  // crosses above its bubble line (R410A in its last 0.2 K below Tc), the
+  // dew pressure is a compressed liquid's, and the vapours, those of
+  // pressures below the bubble pressure, reach down to the volume there
+  // (a vapour of 0.0020428 m^3/kg came back as the liquid).
+  const Extended vg = MHVolume(std::min(Pb, Pd), T);
   if (v > vg) return SuperheatTv(T, v);
   const Extended vf = 1 / MHSatLiquidDensity(T);
   Extended xq = Ratio(v - vf, vg - vf);
@@ -3274,7 +3279,9 @@ bool SaturatedEndOfAnswer(int a, Extended Va, int b, Extended Vb) {
   const Extended x = found.x == MHLiquidMarker ? 0 : 1;
   const int32_t was = Run.ErrorCode;
   StateTx(found.T, x);
-  auto same = [](Extended A, Extended B, Extended Scale) { return std::fabs(A - B) <= 1e-9L * (std::fabs(B) + Scale); };
+  // To a part in 1E8: the searches place T to a part in 1E12, and just
+  // below Tc the saturated vapour's volume moves a thousand times faster.
+  auto same = [](Extended A, Extended B, Extended Scale) { return std::fabs(A - B) <= 1e-8L * (std::fabs(B) + Scale); };
   auto value = [&](int k) {
     return k == 1 ? S.T : k == 2 ? S.P : k == 3 ? S.h : k == 4 ? S.u : k == 5 ? S.s : k == 6 ? S.v : S.x;
   };
