@@ -913,6 +913,16 @@ Extended VapourValue(Extended T, int Kind, Extended P) {
 // False (no error) when there is none.
 bool VapourPressureOnIsotherm(Extended T, int Kind, Extended Y, Extended Pd, Extended& P) {
   if (!(Pd > 0) || T >= Tc()) return false;
+  // The vapours lie below the bubble pressure too, where a blend's dew line
+  // crosses above it just below Tc (R410A's last 0.2 K): above it the
+  // pressure is a liquid's, and a search from the dew pressure met the
+  // liquid's step and the root beside it within one step of its grid (a
+  // vapour by (T, v) came back 20 kPa off).
+  if (Properties.MH.Blend) {
+    const Extended Pb = MHSatPressure(T);
+    if (Err()) return false;
+    Pd = std::min(Pd, Pb);
+  }
   const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
   auto G = [&](Extended PP) {
     const Extended f = Y - VapourValue(T, Kind, PP);
