@@ -16,10 +16,11 @@ for the vapour.
 A two-phase state at (T, x): P from the vapour-pressure line (a blend: the
 bubble line's Pb and the dew line's Pd, P = Pb + x (Pd - Pb)); the vapour
 end at the dew pressure; v = vf + x (vg - vf), h = hg - (1 - x) hfg,
-s = sg - (1 - x) hfg / T, u = h - J' P v. A single-phase state at (T, P)
-above the saturation line's pressure is the equation's.
+s = sg - (1 - x) hfg / T, u = h - J' P v. A vapour at (T, P) below the
+saturation pressure has the vapour volume above.
 
-Usage: tools/mh-near-critical-reference.py FLUID T_C x   (a two-phase state)
+Usage: tools/mh-near-critical-reference.py --tests    (the tests' values)
+       tools/mh-near-critical-reference.py FLUID T_C x   (a two-phase state)
        tools/mh-near-critical-reference.py FLUID T_C P_kPa (a vapour, P < Psat)
 Prints T [C], P [kPa], h, u [kJ/kg], s [kJ/kg-K], v [m^3/kg] and x, to 17
 digits, in the factory's SI units.
@@ -132,7 +133,12 @@ class Fluid:
 
     def vapour_volume(self, P, T):
         """The largest root of P(v, T) = P where the isotherm falls; within
-        5 % below Tc a root not above vc gives way to the estimate."""
+        5 % below Tc a root not above vc gives way to the estimate. Below Tc
+        a pressure above the (bubble) saturation pressure by more than 1e-5
+        psia is a compressed liquid's, whose volume is the saturated
+        liquid's."""
+        if T < self.Tc and P - self.psat(T) > mp.mpf("1e-5"):
+            return 1 / self.rho_liquid(T)
         f = lambda v: self.pressure(v, T) - P
         hi = max(100 * self.R * T / P, 10 * self.vc)
         lo = hi
@@ -220,7 +226,53 @@ def si(T, st):
             s * KJKGK_PER_BTULBR, v * M3KG_PER_FT3LB, x)
 
 
+def kelvin_c(T_R):
+    return T_R / mp.mpf("1.8") - mp.mpf("273.15")
+
+
+def rankine(TC):
+    return (mp.mpf(TC) + mp.mpf("273.15")) * mp.mpf("1.8")
+
+
+def test_values():
+    """The values tests/properties/test_mh_last_kelvin.cpp quotes."""
+    n = lambda x: mp.nstr(x, 17)
+    print("# two-phase states: fluid T[C] x -> P h u s v")
+    for name, TC, x in (("Ammonia_mh", "132.2775", "0.45687319071527654"), ("Ammonia_mh", "132.2774", "0.9012992675825126"),
+                        ("Ammonia_mh", "132.2776", "0.3"), ("Ammonia_mh", "131.5967603", "1"),
+                        ("Ammonia_mh", "131.5135961", "0"), ("R507A", "70.7385", "0.21118802738735643"),
+                        ("R410A", "72.09440534666533", "0.1666355771192497")):
+        fl = Fluid(name)
+        T = rankine(TC)
+        print(name, TC, x, " ".join(n(v) for v in si(T, fl.two_phase(T, mp.mpf(x)))[1:6]))
+    fl = Fluid("R410A")
+    x = mp.mpf("0.1666355771192497")
+    u0 = fl.two_phase(rankine("72.09440534666533"), x)[2]
+    T2 = mp.findroot(lambda T: fl.two_phase(T, x)[2] - u0, (rankine("72.119"), rankine("72.12")), solver="anderson")
+    print("R410A's other state of that u and x:", n(kelvin_c(T2)), "C", " ".join(n(v) for v in si(T2, fl.two_phase(T2, x))[1:6]))
+    fl = Fluid("Ammonia_mh")
+    T = fl.Tc * (1 - mp.mpf("1e-6"))
+    print("Ammonia_mh saturated liquid at Tc (1 - 1e-6):", n(kelvin_c(T)), "C, v", n(si(T, fl.two_phase(T, 0))[5]))
+    fl = Fluid("Propane_mh")
+    print("Propane_mh Tc", n(kelvin_c(fl.Tc)), "C, line top", n(fl.psat(fl.Tc) * KPA_PER_PSIA), "kPa, Pc",
+          n(fl.Pc * KPA_PER_PSIA), "kPa")
+    fl = Fluid("R410A")
+    P = mp.mpf("4906.19278986699") / KPA_PER_PSIA
+    TB = mp.findroot(lambda T: fl.psat(T) - P, fl.Tc - 1)
+    print("R410A bubble liquid at 4906.19278986699 kPa:", n(kelvin_c(TB)), "C, v",
+          n(1 / fl.rho_liquid(TB) * M3KG_PER_FT3LB), "; dew pressure there", n(fl.pdew(TB) * KPA_PER_PSIA))
+    for TC, v in (("72.12232089937453", "0.002042830143851156"), ("72.125303269826945729", "0.00203679156668268168979")):
+        T = rankine(TC)
+        veng = mp.mpf(v) / M3KG_PER_FT3LB
+        Pb = fl.psat(T)
+        P = mp.findroot(lambda PP: fl.vapour_volume(PP, T) - veng, Pb * (1 - mp.mpf("1e-5")))
+        print("R410A vapour at", TC, "C of", v, ": P", n(P * KPA_PER_PSIA), "kPa; bubble", n(Pb * KPA_PER_PSIA),
+              "dew", n(fl.pdew(T) * KPA_PER_PSIA))
+
+
 def main():
+    if sys.argv[1] == "--tests":
+        return test_values()
     name, TC, q = sys.argv[1], mp.mpf(sys.argv[2]), mp.mpf(sys.argv[3])
     fl = Fluid(name)
     T = (TC + mp.mpf("273.15")) * mp.mpf("1.8")

@@ -70,6 +70,17 @@ Extended DomeTop() {
 }
 bool Finite(Extended X) { return std::isfinite(X); }
 
+// The highest pressure of the vapours on the isotherm T below Tc: the dew
+// pressure, and for a blend whose dew line crosses above its bubble line
+// (R410A in its last 0.2 K below Tc) the bubble pressure, above which
+// (T, P) is a compressed liquid.
+Extended VapourTopPressure(Extended T) {
+  const Extended Pb = MHSatPressure(T);
+  if (!Properties.MH.Blend) return Pb;
+  const Extended Pd = MHDewPressure(T);
+  return std::min(Pb, Pd);
+}
+
 // How far (relatively) the critical temperature or pressure given back
 // through the user's units may come off the fluid's own.
 constexpr Extended CriticalRoundTrip = 1E-12L;
@@ -919,9 +930,8 @@ bool VapourPressureOnIsotherm(Extended T, int Kind, Extended Y, Extended Pd, Ext
   // liquid's step and the root beside it within one step of its grid (a
   // vapour by (T, v) came back 20 kPa off).
   if (Properties.MH.Blend) {
-    const Extended Pb = MHSatPressure(T);
+    Pd = std::min(Pd, VapourTopPressure(T));
     if (Err()) return false;
-    Pd = std::min(Pd, Pb);
   }
   const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
   auto G = [&](Extended PP) {
@@ -2295,7 +2305,7 @@ bool NewtonNear(TFun F, Extended& X, Extended& Y, Extended dX, Extended dY, Exte
 bool VapourOfTP(Extended T, Extended P) {
   if (!(P > 0) || !Finite(P) || !(T > 0)) return false;
   if (T >= Tc()) return true;
-  const Extended Psat = Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T);
+  const Extended Psat = VapourTopPressure(T);
   const bool ok = !Err() && VapourSide(P, Psat) && P < Psat;
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return ok;
@@ -2333,7 +2343,7 @@ bool VapourOfPairNear(Extended given, bool isU, int Kind, Extended Z, Extended T
     const Extended P = std::exp(Y);
     // A vapour within the rounding of (T, P) of the saturation pressure (a
     // root on that edge) is the saturated vapour, which (T, P) cannot place.
-    const Extended Psat = X >= Tc() ? 0 : Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X);
+    const Extended Psat = X >= Tc() ? 0 : VapourTopPressure(X);
     if (X < Tc() && !Err() && P >= Psat * (1 - 1e-7L)) StateTx(X, 1);
     else VapourTP(X, P);
     const Extended back = Kind == 6 ? S.v : S.s;
@@ -2377,7 +2387,7 @@ bool VapourOfEntropyNear(Extended given, Extended s, bool isU, Extended T, Exten
       X, Y, 1e-7L * T, 1e-7L, 0.001L * Tc(), 0.05L, 1e-11L * (std::fabs(given) + 1) / T, 1e-11L * (std::fabs(s) + 1e-3L));
   if (!onSurface) X = T;
   const Extended P0 = onSurface ? MHPressure(std::exp(Y), X) : MHPressure(v, T);
-  const Extended Psat = X >= Tc() ? P0 : (Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X)) * (1 - 1e-6L);
+  const Extended Psat = X >= Tc() ? P0 : VapourTopPressure(X) * (1 - 1e-6L);
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return VapourOfPairNear(given, isU, 5, s, X, {P0, Psat});
 }
@@ -2598,7 +2608,7 @@ void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool
                           ((x > 1 && std::fabs(f) < MHQualityAccepted) || stalled);
   Run.ErrorCode = 0;
   if (vapourNear) {
-    const Extended vs = stalled ? MHVolume(Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T), T) : v;
+    const Extended vs = stalled ? MHVolume(VapourTopPressure(T), T) : v;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
     if (VapourOfEntropyNear(given, s, isU, T, vs)) return;
@@ -2868,7 +2878,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
     if (Tv > 0.95L * Tc() && Tv < 1.05L * Tc() &&
         !(VapourOfTP(Tv, Pv) && std::fabs(MHVolume(Pv, Tv) - v) <= 1e-9L * v && !Err())) {
       const Extended Psat =
-          Tv >= Tc() ? Pv : (Properties.MH.Blend ? MHDewPressure(Tv) : MHSatPressure(Tv)) * (1 - 1e-6L);
+          Tv >= Tc() ? Pv : VapourTopPressure(Tv) * (1 - 1e-6L);
       if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
       if (VapourOfPairNear(given, isU, 6, v, Tv, {Pv, Psat})) return;
     }
