@@ -245,6 +245,10 @@ def test_values():
         fl = Fluid(name)
         T = rankine(TC)
         print(name, TC, x, " ".join(n(v) for v in si(T, fl.two_phase(T, mp.mpf(x)))[1:6]))
+    fl = Fluid("R507A")
+    for TC in ("70.73", "70.73854400044", "70.74", "70.8"):
+        print("R507A h at", TC, "C and x 0.21118802738735643:",
+              n(si(rankine(TC), fl.two_phase(rankine(TC), mp.mpf("0.21118802738735643")))[2]))
     fl = Fluid("R410A")
     x = mp.mpf("0.1666355771192497")
     u0 = fl.two_phase(rankine("72.09440534666533"), x)[2]
