@@ -3437,7 +3437,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       found.x < 0 ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
     }
     const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
-    const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
+    const bool same = !Err() && std::fabs(back - Vb) <= 1e-7L * (std::fabs(Vb) + 1);
     S = found;
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;
   }
