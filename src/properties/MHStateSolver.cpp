@@ -3527,6 +3527,15 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
           StateTv(found.T, found.v);
         }
         back = !Err() && !off(a, Va) && !off(b, Vb);
+        // A vapour below Tc that (T, v) gives with the equation's pressure
+        // of its volume is no state when the vapour of that (T, P) has
+        // another volume (beside Tc it is the estimate): R410A's liquids and
+        // wet states 0.2 K below Tc by (h, v) came back as such "vapours"
+        // half a kelvin colder.
+        if (back && S.x == MHVapourMarker && S.T < Tc()) {
+          const Extended vOwn = MHVolume(S.P, S.T);
+          back = !Err() && std::fabs(vOwn - found.v) <= 1e-7L * found.v;
+        }
       }
       Settings.Preferences.DisplayWarningsPref = warnings;
       if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
