@@ -254,6 +254,23 @@ def test_values():
     u0 = fl.two_phase(rankine("72.09440534666533"), x)[2]
     T2 = mp.findroot(lambda T: fl.two_phase(T, x)[2] - u0, (rankine("72.119"), rankine("72.12")), solver="anderson")
     print("R410A's other state of that u and x:", n(kelvin_c(T2)), "C", " ".join(n(v) for v in si(T2, fl.two_phase(T2, x))[1:6]))
+    fl = Fluid("R410A")
+    # A compressed liquid by (h, v): h = h_f + J' (P - Psat) v at the T of v.
+    h, v = mp.mpf("228.829396357598648187") / KJKG_PER_BTULB, mp.mpf("0.0022435201499659252553") / M3KG_PER_FT3LB
+    T = mp.findroot(lambda T: 1 / fl.rho_liquid(T) - v, rankine("71.87"))
+    hf = fl.two_phase(T, 0)[1]
+    P = fl.psat(T) + (h - hf) / (JPRIME * v)
+    print("R410A liquid of h 228.829396357598648187 and v 0.0022435201499659252553:", n(kelvin_c(T)), "C",
+          n(P * KPA_PER_PSIA), "kPa")
+    # Vapours by (u, v) and (P, s): their values at (T, P).
+    for TC, PK in (("72.1272008640671990209", "4944.41365498240508"), ("71.9441549575", "4916.60495078031200178")):
+        st = si(rankine(TC), fl.vapour(rankine(TC), mp.mpf(PK) / KPA_PER_PSIA))
+        print("R410A vapour at", TC, "C and", PK, "kPa: u", n(st[3]), "s", n(st[4]), "v", n(st[5]))
+    # The liquid of that s at 4916.60495078031200178 kPa: the saturated
+    # liquid's s at its T (below the bubble temperature of P).
+    s0 = fl.vapour(rankine("71.9441549575"), mp.mpf("4916.60495078031200178") / KPA_PER_PSIA)[3]
+    TL = mp.findroot(lambda T: fl.two_phase(T, 0)[3] - s0, rankine("71.64"))
+    print("R410A liquid of that s:", n(kelvin_c(TL)), "C, bubble pressure", n(fl.psat(TL) * KPA_PER_PSIA), "kPa")
     fl = Fluid("Ammonia_mh")
     T = fl.Tc * (1 - mp.mpf("1e-6"))
     print("Ammonia_mh saturated liquid at Tc (1 - 1e-6):", n(kelvin_c(T)), "C, v", n(si(T, fl.two_phase(T, 0))[5]))

@@ -176,6 +176,46 @@ TEST_F(MHLastKelvinTest, ABlendsVapourBesideTcByTemperatureAndVolume) {
   }
 }
 
+// R410A's states 0.2 K below Tc, where its dew line lies above its bubble
+// line and the vapours' volumes are the corresponding-states estimate, by
+// pairs whose searches met a point of the equation that is no (T, P) state:
+// a compressed liquid by (h, v) came back as a "vapour" 0.66 K colder at
+// the equation's pressure of its volume; a vapour by (u, v) with the
+// equation's pressure, 18 kPa off; a vapour by (P, s) as the liquid of
+// another temperature whose entropy missed by 4E-6, marked a vapour.
+TEST_F(MHLastKelvinTest, ABlendsStatesWhereItsLinesCrossAreTheirOwnTPStates) {
+  int32_t err = 0;
+  {
+    SCOPED_TRACE("liquid by h and v");
+    const Extended h = 228.829396357598648187L, v = 0.0022435201499659252553L;
+    EXPECT_NEAR(D(Ask("R410A", kT, kH, h, kV, v, err)), D(71.87499586099899L + K0), 1e-6);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Ask("R410A", kP, kH, h, kV, v, err) / 4961.3281343785033L), 1, 1e-7);
+    EXPECT_EQ(D(Ask("R410A", kX, kH, h, kV, v, err)), -100);
+  }
+  {
+    SCOPED_TRACE("vapour by u and v");
+    const Extended u = 212.42427295339711L, v = 0.0020376464172984838L;
+    EXPECT_NEAR(D(Ask("R410A", kT, kU, u, kV, v, err)), D(72.1272008640671990209L + K0), 1e-6);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Ask("R410A", kP, kU, u, kV, v, err) / 4944.41365498240508L), 1, 1e-7);
+    EXPECT_EQ(D(Ask("R410A", kX, kU, u, kV, v, err)), 100);
+  }
+  {
+    // The pair names the vapour at 71.944 C and the incompressible liquid
+    // at 71.641 C (the saturated liquid's entropy there, its bubble
+    // pressure 4902.1 kPa below P): either, with its own mark.
+    SCOPED_TRACE("vapour by P and s");
+    const Extended P = 4916.60495078031200178L, s = 0.73482225824204377L;
+    const Extended T = Ask("R410A", kT, kP, P, kS, s, err);
+    ASSERT_EQ(err, 0);
+    const Extended x = Ask("R410A", kX, kP, P, kS, s, err);
+    const bool liquid = std::fabs(T - (71.640956885609254L + K0)) < 1e-5L;
+    EXPECT_TRUE(liquid || std::fabs(T - (71.9441549575L + K0)) < 1e-5L) << D(T);
+    EXPECT_EQ(D(x), liquid ? -100 : 100);
+  }
+}
+
 // Saturated ends just below Tc by pairs without T or P: the vapour by s and
 // v (or h and v), whose volume is the estimate and no root of the
 // equation, came back as a "vapour" at the equation's pressure of that
