@@ -1880,14 +1880,15 @@ bool QualityRootResidual(Extended f, Extended Value) {
   return Finite(f) && f != FailedOutput && std::fabs(f) <= 1e-7L * (std::fabs(Value) + 1e-3L);
 }
 
-bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extended& T) {
-  // A root below the fluid's range (the saturated vapour's u and h have a
-  // maximum, and ammonia's vapour of 1214 kJ/kg is also one at 185 K) is
-  // passed over for one in it: the grid starts at the range's end.
-  // The dome reaches up to Tc itself: the sweep's states a part in 1E6
-  // below Tc (0.4 mK for ammonia) lie where the saturated liquid's density
-  // fit stops changing, and the mixture's v or s at a fixed quality there
-  // has a least or greatest value a few 1E-7 Tc wide.
+// The temperatures at which the searches of the dome look for a change of
+// sign, from the range's end up to Tc: a root below the fluid's range (the
+// saturated vapour's u and h have a maximum, and ammonia's vapour of 1214
+// kJ/kg is also one at 185 K) is passed over for one in it. The dome
+// reaches up to Tc itself: the sweep's states a part in 1E6 below Tc (0.4 mK
+// for ammonia) lie where the saturated liquid's density fit stops
+// changing, and the mixture's v or s at a fixed quality there has a least
+// or greatest value a few 1E-7 Tc wide.
+std::vector<Extended> DomeGrid() {
   const Extended lo = std::max(SearchFloor(), InRangeFloor()), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-11L);
   const Extended coarse = (knee - lo) / 40, fine = 0.0025L * Tc();
   std::vector<Extended> grid;
@@ -1898,6 +1899,59 @@ bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extende
     a = std::min(top, a < knee ? std::min(knee, a + coarse) : a + step);
     if (a >= top) grid.push_back(top);
   }
+  return grid;
+}
+
+// A pure fluid's wet state of the pair (a, Va), (b, Vb) with b 5 (s) or 6
+// (v) and a 3 (h), 4 (u) or 5 (s): at each T of the dome the quality
+// follows from b (v and s are linear in x at one T), the residual is a's
+// miss; the first change of sign from the cold end is narrowed. The
+// two-phase iterations of these pairs work from the saturated vapour's
+// values, which just below Tc step where its volume becomes the estimate,
+// and a wet state beside the vapour end (R12 2 mK below Tc at x = 0.9997
+// by s and v) was answered by a point of the equation above the dome.
+// True with the state set.
+bool WetStateOfPair(int a, Extended Va, int b, Extended Vb) {
+  if (Properties.MH.Blend || !(b == 5 || b == 6) || !(a >= 3 && a <= 5) || a == b) return false;
+  const TMHStateVars saved = S;
+  auto valueOf = [](const TMix& m, int k, Extended x) {
+    return k == 3 ? m.h : k == 4 ? m.h - MHJPrime * m.P * m.v : k == 5 ? m.s : m.v;
+    (void)x;
+  };
+  Extended xAt = 0;
+  auto F = [&](Extended T, bool& ok) -> Extended {
+    Run.ErrorCode = 0;
+    TMix m0, m1;
+    ok = Mixture(T, 0, m0) && Mixture(T, 1, m1);
+    if (!ok) return 0;
+    const Extended b0 = valueOf(m0, b, 0), b1 = valueOf(m1, b, 1);
+    xAt = Ratio(Vb - b0, b1 - b0);
+    ok = !Err() && Finite(xAt) && xAt >= 0 && xAt <= 1;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    if (!ok) return 0;
+    const Extended a0 = valueOf(m0, a, 0), a1 = valueOf(m1, a, 1);
+    // u = h - J' P v is linear in x too: P is the same at both ends.
+    return a0 + xAt * (a1 - a0) - Va;
+  };
+  Extended T = 0;
+  const bool found = FirstRootOnGrid(F, DomeGrid(), 1e-9L * (std::fabs(Va) + 1), T);
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  if (found) {
+    bool ok = false;
+    F(T, ok);
+    if (ok) {
+      StateTx(T, xAt);
+      if (!Err()) return true;
+    }
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  S = saved;
+  return false;
+}
+
+bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extended& T) {
+  const std::vector<Extended> grid = DomeGrid();
   auto F = [&](Extended TT, bool& ok) {
     Run.ErrorCode = 0;
     const Extended f = Residual(TT, Value, x);
@@ -3516,6 +3570,12 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
         found.x == MHLiquidMarker ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
       }
       bool back = !Err() && !off(a, Va) && !off(b, Vb);
+      // A single-phase answer that (T, v) places inside the dome, where it
+      // gives the pair back, is that wet state: a point of the equation
+      // beside the vapour end just below Tc (R12 2 mK below Tc by s and v,
+      // x = 0.9997) came back marked a vapour at the equation's pressure.
+      bool placedWet = false;
+      TMHStateVars placed;
       if (!back && !wet) {
         Run.ErrorCode = 0;
         // As the (T, v) call places it: a blend's mixture line first (just
@@ -3534,16 +3594,26 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
         // half a kelvin colder.
         if (back && S.x == MHVapourMarker && S.T < Tc()) {
           const Extended vOwn = MHVolume(S.P, S.T);
-          back = !Err() && std::fabs(vOwn - found.v) <= 1e-7L * found.v;
+          back = !Err() && std::fabs(vOwn - found.v) <= 1e-7L * found.v &&
+                 std::fabs(S.P - found.P) <= 1e-7L * found.P;
         }
+        placedWet = back && S.x >= 0 && S.x <= 1 && S.T < Tc();
+        placed = S;
       }
       Settings.Preferences.DisplayWarningsPref = warnings;
       if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-      S = found;
+      S = placedWet ? placed : found;
       return back;
     };
     const int32_t was = Run.ErrorCode;
+    const bool markedBefore = S.x == MHLiquidMarker || S.x == MHVapourMarker;
     const bool bad = was == msgPropertyNoConvergence || (!Err() && !givesPairBack(1e-6L));
+    // A single-phase answer placed inside the dome is narrowed there: the
+    // search that found it stopped at its own tolerance.
+    if (!bad && markedBefore && S.x >= 0 && S.x <= 1 && Run.ErrorCode != msgCancelledByUser) {
+      const TMHStateVars placed = S;
+      if (!(WetStateOfPair(a, Va, b, Vb) && givesPairBack(1e-9L)) && Run.ErrorCode != msgCancelledByUser) S = placed;
+    }
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
     if (bad && Run.ErrorCode != msgCancelledByUser) {
       const TMHStateVars found = S;
@@ -3551,6 +3621,8 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       // itself; otherwise the routine's answer (or error) stands.
       if (((pair == 36 && CompressedLiquidOfVolume(Va, Vb)) || (pair == 35 && CompressedLiquidOfEntropy(Va, Vb))) &&
           givesPairBack(1e-6L)) {
+        Run.ErrorCode = 0;
+      } else if (WetStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;
       } else if (IsothermStateOfPair(a, Va, b, Vb) &&
                  (givesPairBack(1e-6L) || (b == 5 && IsentropeStateNear(a, Va, Vb) && givesPairBack(1e-6L)))) {
