@@ -246,5 +246,23 @@ TEST_F(MHLastKelvinTest, SaturatedEndsBesideTcAreAnsweredAsSuch) {
   }
 }
 
+// A wet state of R12 2 mK below Tc, a hair inside the vapour end, by s and
+// v: the two-phase iteration, working from the saturated vapour's values,
+// passed it, and the answer was a point of the equation above the dome,
+// marked a vapour at the equation's pressure of the volume (4115 kPa for
+// the 4125.75 of the state). The equations give this pair one wet state
+// between 112.0140 and 112.0170 C (a scan of 10 uK steps).
+TEST_F(MHLastKelvinTest, AWetStateBesideTheVapourEndBesideTcBySAndV) {
+  int32_t err = 0;
+  const Extended s = 0.57024780046036018L, v = 0.0017871979198176282L;
+  const Extended T = Ask("R12", kT, kS, s, kV, v, err);
+  ASSERT_EQ(err, 0);
+  // The pair is ill-conditioned there: dv/dx at fixed T is a part in 1E3
+  // of v per unit quality.
+  EXPECT_NEAR(D(T), D(112.0147002L + K0), 1e-5);
+  EXPECT_NEAR(D(Ask("R12", kP, kS, s, kV, v, err) / 4125.7489371362133L), 1, 1e-6);
+  EXPECT_NEAR(D(Ask("R12", kX, kS, s, kV, v, err)), 0.999676643, 1e-4);
+}
+
 }  // namespace
 }  // namespace kov
