@@ -8,8 +8,8 @@ enthalpy and entropy; the ln- or log10-form vapour-pressure lines; the
 saturated-liquid density; the Clapeyron or blend enthalpy of vaporisation)
 and evaluated with mpmath at 40 digits; only the coefficient records are
 read from data/mh-fluids.txt and data/mh-fitted.txt. The vapour's volume at
-(P, T) is the largest root of the pressure equation where the isotherm
-falls; within 5 % below Tc a root at or below the critical volume is the
+(P, T) is the first root of the pressure equation where the isotherm
+falls, met from the gas side by a ladder of volumes 2 % apart; within 5 % below Tc a root at or below the critical volume is the
 liquid's, and the corresponding-states volume vc (Pc / P) (T / Tc) stands
 for the vapour.
 
@@ -113,9 +113,11 @@ class Fluid:
     def psat(self, T):
         c = self.c
         if self.code <= 8:
-            L = c(8) + c(9) / T + c(10) * mp.log10(T) + c(11) * T
+            # The family's decimal logarithm divides by 2.3025851.
+            lg = lambda z: mp.log(z) / mp.mpf("2.3025851")
+            L = c(8) + c(9) / T + c(10) * lg(T) + c(11) * T
             if c(13) - T > 0:
-                L += c(12) * ((c(13) - T) / T) * mp.log10(c(13) - T)
+                L += c(12) * ((c(13) - T) / T) * lg(c(13) - T)
             return mp.exp(mp.mpf("2.302585093") * L)
         a = 1 - T / self.Tc
         return mp.exp(c(8) / T + c(9) + c(10) * T + c(11) * (a ** 1.5 if a > 0 else 0) + c(12) * T * T)
@@ -140,12 +142,18 @@ class Fluid:
         if T < self.Tc and P - self.psat(T) > mp.mpf("1e-5"):
             return 1 / self.rho_liquid(T)
         f = lambda v: self.pressure(v, T) - P
-        hi = max(100 * self.R * T / P, 10 * self.vc)
+        # The root met first by a ladder of volumes falling by 2 % from far
+        # above the ideal gas's (and ten times the corresponding-states
+        # volume): where the isotherm has two vapour roots within one rung
+        # (a kelvin or less below Tc), this is the family's vapour.
+        estimate = self.vc * (self.Pc / P) * (T / self.Tc)
+        zTop = 100 if P > 2 * self.Pc else 2
+        hi = max(zTop * self.R * T / P, 10 * estimate)
         lo = hi
         floor = self.b + mp.mpf("2e-5")
         root = None
         while lo > floor:
-            lo2 = max(floor, lo / mp.mpf("1.01"))
+            lo2 = max(floor, lo / mp.mpf("1.02"))
             if f(lo) <= 0 and f(lo2) > 0:
                 root = mp.findroot(f, (lo2, lo), solver="anderson")
                 break
@@ -241,7 +249,8 @@ def test_values():
     for name, TC, x in (("Ammonia_mh", "132.2775", "0.45687319071527654"), ("Ammonia_mh", "132.2774", "0.9012992675825126"),
                         ("Ammonia_mh", "132.2776", "0.3"), ("Ammonia_mh", "131.5967603", "1"),
                         ("Ammonia_mh", "131.5135961", "0"), ("R507A", "70.7385", "0.21118802738735643"),
-                        ("R410A", "72.09440534666533", "0.1666355771192497"), ("R12", "112.0147002", "0.999676643")):
+                        ("R410A", "72.09440534666533", "0.1666355771192497"), ("R12", "112.0147002", "0.999676643"),
+                        ("R11", "197.9838289", "1")):
         fl = Fluid(name)
         T = rankine(TC)
         print(name, TC, x, " ".join(n(v) for v in si(T, fl.two_phase(T, mp.mpf(x)))[1:6]))

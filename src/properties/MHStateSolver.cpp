@@ -3359,8 +3359,17 @@ bool SaturatedEndOfAnswer(int a, Extended Va, int b, Extended Vb) {
   auto value = [&](int k) {
     return k == 1 ? S.T : k == 2 ? S.P : k == 3 ? S.h : k == 4 ? S.u : k == 5 ? S.s : k == 6 ? S.v : S.x;
   };
-  const bool end = !Err() && same(S.v, found.v, 0) && same(value(a), Va, a == 2 || a == 6 ? 0 : 1) &&
-                   same(value(b), Vb, b == 6 ? 0 : 1);
+  bool end = !Err() && same(S.v, found.v, 0) && same(value(a), Va, a == 2 || a == 6 ? 0 : 1) &&
+             same(value(b), Vb, b == 6 ? 0 : 1);
+  // An answer at the saturation pressure itself is the end when it is near
+  // it to the pair's own tolerance (R11 16 mK below Tc by u and v: its T,
+  // found to a part in 1E12, leaves the vapour's volume 2E-8 off).
+  if (!end && !Err() && std::fabs(found.P - S.P) <= 1e-9L * S.P) {
+    auto near = [](Extended A, Extended B, Extended Scale) {
+      return std::fabs(A - B) <= 1e-6L * (std::fabs(B) + Scale);
+    };
+    end = near(S.v, found.v, 0) && near(value(a), Va, a == 2 || a == 6 ? 0 : 1) && near(value(b), Vb, b == 6 ? 0 : 1);
+  }
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
   if (!end) S = found;
   return end;

@@ -224,23 +224,28 @@ TEST_F(MHLastKelvinTest, ABlendsStatesWhereItsLinesCrossAreTheirOwnTPStates) {
 // (T, P) state.
 TEST_F(MHLastKelvinTest, SaturatedEndsBesideTcAreAnsweredAsSuch) {
   const struct {
+    const char* Fluid;
     int32_t A, B;
     Extended Va, Vb, TC, x, P;
   } cases[] = {
-      {kS, kV, 3.2066333374881769L, 0.0042933358719597804L, 131.5967603L, 1, 11187.850819874994L},
-      {kH, kV, 1074.5277631125816L, 0.0042933358719597804L, 131.5967603L, 1, 11187.850819874994L},
-      {kH, kS, 1010.7480533921139L, 3.0491922749632694L, 131.5135961L, 0, 11171.840029768099L},
+      {"Ammonia_mh", kS, kV, 3.2066333374881769L, 0.0042933358719597804L, 131.5967603L, 1, 11187.850819874994L},
+      {"Ammonia_mh", kH, kV, 1074.5277631125816L, 0.0042933358719597804L, 131.5967603L, 1, 11187.850819874994L},
+      {"Ammonia_mh", kH, kS, 1010.7480533921139L, 3.0491922749632694L, 131.5135961L, 0, 11171.840029768099L},
+      // 16 mK below Tc: the answer's T, found to a part in 1E12, leaves
+      // the vapour's volume 2E-8 off its own.
+      {"R11", kU, kV, 254.03071758687891L, 0.0018546839657901827L, 197.9838289L, 1, 4408.1833335954337L},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("Ammonia_mh pair " + std::to_string(c.A) + std::to_string(c.B) + " x=" + std::to_string(D(c.x)));
+    SCOPED_TRACE(std::string(c.Fluid) + " pair " + std::to_string(c.A) + std::to_string(c.B) + " x=" +
+                 std::to_string(D(c.x)));
     int32_t err = 0;
-    const Extended T = Ask("Ammonia_mh", kT, c.A, c.Va, c.B, c.Vb, err);
+    const Extended T = Ask(c.Fluid, kT, c.A, c.Va, c.B, c.Vb, err);
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(D(T), D(c.TC + K0), 1e-5);
-    const Extended P = Ask("Ammonia_mh", kP, c.A, c.Va, c.B, c.Vb, err);
+    const Extended P = Ask(c.Fluid, kP, c.A, c.Va, c.B, c.Vb, err);
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(D(P / c.P), 1, 1e-7);
-    const Extended x = Ask("Ammonia_mh", kX, c.A, c.Va, c.B, c.Vb, err);
+    const Extended x = Ask(c.Fluid, kX, c.A, c.Va, c.B, c.Vb, err);
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(D(x), D(c.x), 1e-6);
   }
@@ -254,13 +259,13 @@ TEST_F(MHLastKelvinTest, SaturatedEndsBesideTcAreAnsweredAsSuch) {
 // between 112.0140 and 112.0170 C (a scan of 10 uK steps).
 TEST_F(MHLastKelvinTest, AWetStateBesideTheVapourEndBesideTcBySAndV) {
   int32_t err = 0;
-  const Extended s = 0.57024780046036018L, v = 0.0017871979198176282L;
+  const Extended s = 0.57024777005818965L, v = 0.0017871975305951533L;
   const Extended T = Ask("R12", kT, kS, s, kV, v, err);
   ASSERT_EQ(err, 0);
   // The pair is ill-conditioned there: dv/dx at fixed T is a part in 1E3
   // of v per unit quality.
   EXPECT_NEAR(D(T), D(112.0147002L + K0), 1e-5);
-  EXPECT_NEAR(D(Ask("R12", kP, kS, s, kV, v, err) / 4125.7489371362133L), 1, 1e-6);
+  EXPECT_NEAR(D(Ask("R12", kP, kS, s, kV, v, err) / 4125.7498359393349L), 1, 1e-6);
   EXPECT_NEAR(D(Ask("R12", kX, kS, s, kV, v, err)), 0.999676643, 1e-4);
 }
 
