@@ -2044,6 +2044,10 @@ void StateUx(Extended u, Extended x) {
     if (!LowestQualityRoot(&QualityEnergyResidual, u, x, T) && Run.ErrorCode != msgCancelledByUser) {
       T = secantT;
       Run.ErrorCode = secantError;
+      // A secant that closed on a step of the model found no state (as in
+      // QualityTemperature).
+      if (!Err() && T < Tc() && !QualityRootResidual(QualityEnergyResidual(T, u, x), u))
+        Fail(msgPropertyNoConvergence);
     }
   }
   if (Err()) return;
