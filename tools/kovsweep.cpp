@@ -57,7 +57,7 @@ struct TOptions {
 void Usage(FILE* to = stderr) {
   std::fprintf(to,
                "usage: kovsweep [--seed N] [--count N] [--fluids A,B,...] [--pairs Th,Pv,...] [--jobs N] "
-               "[--worst N] [--all-rows] [--cases FILE [--every]] [--list] [--line-ends]\n");
+               "[--worst N] [--all-rows] [--cases FILE [--every]] [--near-critical] [--strict] [--list] [--line-ends]\n");
 }
 
 std::vector<std::string> Split(const std::string& s) {
@@ -122,6 +122,10 @@ bool ParseOptions(int argc, char** argv, TOptions& O) {
       O.CasesFile = v;
     } else if (a == "--every") {
       O.Every = true;
+    } else if (a == "--strict") {
+      kov::sweep::StrictAnswers = true;
+    } else if (a == "--near-critical") {
+      kov::sweep::NearCriticalOnly = true;
     } else if (a == "--all-rows") {
       O.AllRows = true;
     } else if (a == "--list") {

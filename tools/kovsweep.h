@@ -291,6 +291,20 @@ struct TState {
   bool Wet() const { return V[kX] >= 0 && V[kX] <= 1; }
 };
 
+// When set, every state is drawn within a kelvin of Tc and its pressure
+// within 1 % of the critical or saturation pressure (kovsweep
+// --near-critical): a third two-phase (T, x) below Tc, a third beside the
+// saturation line below Tc, a third above Tc at 0.99 to 1.01 Pc; the
+// distance from Tc from 1E-6 Tc (less than a millikelvin) up to 1 K,
+// logarithmically.
+inline bool NearCriticalOnly = false;
+
+// When set (kovsweep --strict), an answer must also be its own state: its
+// (T, x) when wet, else its (T, P), evaluated afresh, gives its P (or v) and
+// its mark back (the mark only below Tc and Pc, where a single phase has one
+// mark); an answer that only its (T, v) gives back is wrong.
+inline bool StrictAnswers = false;
+
 // The random numbers of state Number of fluid Index under Seed: the same
 // whatever else is swept, in whatever order and process.
 inline std::mt19937_64 StateRandom(uint64_t Seed, int32_t Index, int64_t Number) {
@@ -316,6 +330,30 @@ inline bool DrawState(TFluid& F, const TFluidCase& C, uint64_t Seed, int64_t Num
       break;
     }
     pick -= OriginShare[o];
+  }
+  if (NearCriticalOnly) {
+    Origin = oNearCritical;
+    const Extended d = std::exp(std::log(1E-6L * C.Tc) + (std::log(1.0L) - std::log(1E-6L * C.Tc)) * U());
+    const Extended r = U();
+    Quality = false;
+    if (r < 1 / 3.0L) {
+      TK = C.Tc - d;
+      const Extended q = U();
+      Second = q < 1 / 3.0L ? 0 : q < 2 / 3.0L ? 1 : U();
+      Quality = true;
+      Origin = oWet;
+    } else if (r < 2 / 3.0L) {
+      TK = C.Tc - d;
+      const bool above = U() < 0.5L;
+      const Extended Ps = PSatAt(F, TK, above ? 0 : 1);
+      if (!(Ps > 0)) return false;
+      const Extended e = logUniform(3E-6L, 0.01L);
+      Second = Ps * (above ? 1 + e : 1 - e);
+    } else {
+      TK = C.Tc + d;
+      Second = C.Pc * (0.99L + 0.02L * U());
+    }
+    return true;
   }
   const Extended Tsub = std::min(C.Tc, C.THigh);
   const auto belowTc = [&] { return std::min(C.TLow + (Tsub - C.TLow) * U(), C.Tc * (1 - 1E-7L)); };
@@ -487,7 +525,7 @@ inline Extended ReproduceMiss(TFluid& F, const TPair& p, const Extended Given[],
     tryFrom(kX);
   } else {
     tryFrom(kP);
-    if (best > 0) tryFrom(kV);
+    if (best > 0 && !StrictAnswers) tryFrom(kV);
   }
   return best;
 }
@@ -508,6 +546,26 @@ inline bool FlatBetween(TFluid& F, const TPair& p, const Extended Given[], const
 }
 
 inline bool IsWet(Extended x) { return x >= 0 && x <= 1; }
+
+// How far the answer's P and v are from those its own (T, x) or (T, P)
+// gives (T in C); 1E30 when its mark is not that state's or the call is
+// refused.
+inline Extended OwnStateMiss(TFluid& F, const TFluidCase& C, const Extended Ans[]) {
+  ForgetStates(F);
+  int32_t err = 0;
+  if (IsWet(Ans[kX])) {
+    const Extended P = Call(F, kP, kT, Ans[kT], kX, Ans[kX], err);
+    const Extended v = Call(F, kV, kT, Ans[kT], kX, Ans[kX], err);
+    if (err > 0) return 1E30L;
+    return std::max(std::fabs(P / Ans[kP] - 1), std::fabs(v / Ans[kV] - 1));
+  }
+  const Extended v = Call(F, kV, kT, Ans[kT], kP, Ans[kP], err);
+  const Extended x = Call(F, kX, kT, Ans[kT], kP, Ans[kP], err);
+  if (err > 0) return 1E30L;
+  const bool marked = Ans[kT] + KelvinOfZeroC < C.Tc && Ans[kP] < C.Pc;
+  if (marked && x != Ans[kX]) return 1E30L;
+  return std::fabs(v / Ans[kV] - 1);
+}
 
 // Whether the answer's phase is the state's (a wet state at x = 0 or 1 and
 // the single phase beside it count as one).
@@ -556,6 +614,14 @@ inline TOutcome Invert(TFluid& F, const TFluidCase& C, const TPair& p, const TSt
     return SamePhase(given[kX], a[kX], tol) || (bothSingle && supercritical);
   };
   out.PhaseDiffers = !samePhase(Tol.StateNear);
+  if (StrictAnswers) {
+    const Extended own = OwnStateMiss(F, C, a);
+    if (own > Tol.Tight) {
+      out.PairMiss = own;
+      out.Verdict = own <= Tol.Loose ? vLoose : vWrong;
+      return out;
+    }
+  }
   if (out.StateMiss <= Tol.StateTight && samePhase(Tol.StateTight)) {
     out.Verdict = vRight;
     return out;

@@ -70,6 +70,21 @@ Extended DomeTop() {
 }
 bool Finite(Extended X) { return std::isfinite(X); }
 
+// The highest pressure of the vapours on the isotherm T below Tc: the dew
+// pressure, and for a blend whose dew line crosses above its bubble line
+// (R410A in its last 0.2 K below Tc) the bubble pressure, above which
+// (T, P) is a compressed liquid.
+Extended VapourTopPressure(Extended T) {
+  const Extended Pb = MHSatPressure(T);
+  if (!Properties.MH.Blend) return Pb;
+  const Extended Pd = MHDewPressure(T);
+  return std::min(Pb, Pd);
+}
+
+// How far (relatively) the critical temperature or pressure given back
+// through the user's units may come off the fluid's own.
+constexpr Extended CriticalRoundTrip = 1E-12L;
+
 // A / B without a division by zero (the evaluator reports any floating-point
 // fault of a call): at B = 0 a very large value of the right sign, which the
 // callers read as "far outside the dome".
@@ -167,7 +182,7 @@ struct TBlendEnds {
 };
 
 bool BlendEnds(Extended T, TBlendEnds& e) {
-  if (T <= 0 || T >= Tc()) return false;
+  if (T <= 0 || T > Tc()) return false;
   // Mixture(T, 0) and Mixture(T, 1), whose saturated ends are the same.
   const Extended P1 = MHSatPressure(T);
   const bool blend = MHRecordIsBlend();
@@ -635,7 +650,7 @@ Extended ScanStart(TMHResidual F, Extended P1, Extended P2, int N, Extended D) {
 void StateTx(Extended T, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
   if (T > Tc()) return Fail209();
-  if (Properties.MH.Blend && T < Tc()) {
+  if (Properties.MH.Blend && T <= Tc()) {
     if (!BlendStateAt(T, x) && !Err()) Fail(msgPropertyNoConvergence);
     return;
   }
@@ -735,7 +750,12 @@ void StateTv(Extended T, Extended v) {
   const Extended Pb = MHSatPressure(T);
   const Extended Pd = Properties.MH.Blend ? MHDewPressure(T) : Pb;
   if (Err()) return;
-  const Extended vg = MHVolume(Pd, T);
+  // The largest volume of the dome's vapour end: where a blend's dew line
+  // crosses above its bubble line (R410A in its last 0.2 K below Tc), the
+  // dew pressure is a compressed liquid's, and the vapours, those of
+  // pressures below the bubble pressure, reach down to the volume there
+  // (a vapour of 0.0020428 m^3/kg came back as the liquid).
+  const Extended vg = MHVolume(std::min(Pb, Pd), T);
   if (v > vg) return SuperheatTv(T, v);
   const Extended vf = 1 / MHSatLiquidDensity(T);
   Extended xq = Ratio(v - vf, vg - vf);
@@ -904,6 +924,15 @@ Extended VapourValue(Extended T, int Kind, Extended P) {
 // False (no error) when there is none.
 bool VapourPressureOnIsotherm(Extended T, int Kind, Extended Y, Extended Pd, Extended& P) {
   if (!(Pd > 0) || T >= Tc()) return false;
+  // The vapours lie below the bubble pressure too, where a blend's dew line
+  // crosses above it just below Tc (R410A's last 0.2 K): above it the
+  // pressure is a liquid's, and a search from the dew pressure met the
+  // liquid's step and the root beside it within one step of its grid (a
+  // vapour by (T, v) came back 20 kPa off).
+  if (Properties.MH.Blend) {
+    Pd = std::min(Pd, VapourTopPressure(T));
+    if (Err()) return false;
+  }
   const Extended tol = 1e-9L * (std::fabs(Y) + (Kind == 6 ? 0 : 1));
   auto G = [&](Extended PP) {
     const Extended f = Y - VapourValue(T, Kind, PP);
@@ -1180,8 +1209,33 @@ void StatePv(Extended P, Extended v) {
   // Near Tc the saturated vapour's volume falls steeply with T: the dew
   // temperature of P, exact to a part in 1E10, leaves the saturated
   // vapour's own volume a part in 1E9 beside it.
-  if (v > vg * (1 + 1e-8L)) return SuperheatPv(P, v);
   const Extended vf = 1 / MHSatLiquidDensity(TB);
+  if (v > vg * (1 + 1e-8L)) {
+    // Just below Tc a blend's saturated vapour (the corresponding-states
+    // estimate) can be smaller than its saturated liquid: a volume between
+    // them is the liquid's of a colder temperature whose bubble pressure
+    // lies below P, which the vapour's search would never find; the
+    // saturated liquid's own volume is the bubble liquid of P (R410A at
+    // 4906 kPa and 0.0020866 m^3/kg was refused).
+    if (vg < vf && std::fabs(v - vf) <= 1e-9L * vf) {
+      StateTx(TB, 0);
+      if (!Err()) S.v = v;
+      return;
+    }
+    if (v < vf && vg < vf) {
+      const TMHStateVars was = S;
+      if (SatLiquidOfVolume(v, TB) && !Err() && S.P < P) {
+        S.x = MHLiquidMarker;
+        S.P = P;
+        S.h = S.u + MHJPrime * P * S.v;
+        return;
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = 0;
+      S = was;
+    }
+    return SuperheatPv(P, v);
+  }
   const Extended x = std::min<Extended>(1, Ratio(v - vf, vg - vf));
   const Extended T = TB + x * (TD - TB);
   const Extended hfg = MHVaporizationEnthalpy(P, vf, vg, T);
@@ -1205,7 +1259,21 @@ void StatePv(Extended P, Extended v) {
 
 void StatePx(Extended P, Extended x) {
   if (x < 0 || x > 1) return Fail(msgQualityRange);
-  if (P > DomeTop()) return Fail209();
+  // The vapour-pressure fit need not reach Pc at Tc (propane's line ends
+  // 0.2 % below it): a pressure from the line's top up to Pc is the
+  // saturation pressure of no temperature below Tc and names the state at
+  // Tc, at the pressure given. Only above both is there no wet state (the
+  // critical pressure given back through the user's units may come a
+  // rounding above Pc).
+  const Extended top = DomeTop();
+  if (P > top) {
+    if (P > Pc() * (1 + CriticalRoundTrip)) return Fail209();
+    StateTx(Tc(), x);
+    if (Err()) return;
+    S.P = std::min(P, Pc());
+    S.u = MHIntEnergy();
+    return;
+  }
   Extended TB, TD;
   MHSatTemperatures(P, TB, TD);
   if (Err()) return;
@@ -1708,17 +1776,9 @@ void StatePu(Extended P, Extended u) {
 
 // ---- Pair routines without T or P ------------------------------------------------
 
-void FinishMixture(Extended T, Extended x, bool BubbleForBlend) {
+void FinishMixture(Extended T, Extended x) {
   TMix m;
-  if (BubbleForBlend && Properties.MH.Blend) {
-    // The mixture at the bubble pressure.
-    const Extended P = MHSatPressure(T);
-    if (Err()) return;
-    m.P = P;
-    MixtureAt(T, x, P, m);
-  } else if (!Mixture(T, x, m)) {
-    return;
-  }
+  if (!Mixture(T, x, m)) return;
   S.T = T;
   S.x = x;
   S.P = m.P;
@@ -1785,6 +1845,16 @@ bool FirstRootOnGrid(TFun F, const std::vector<Extended>& X, Extended Tol, Exten
     if (!upTo(i + 1)) return false;
     if (ok[i - 1] && ok[i] && (f[i - 1] < 0) != (f[i] < 0) && narrow(X[i - 1], f[i - 1], X[i], f[i])) return true;
     if (Run.ErrorCode == msgCancelledByUser) return false;
+    // A grid point that is a root itself, without a change of sign beside
+    // it: where F is flat at zero (the saturated liquid's volume a part in
+    // 1E6 below Tc, where its density fit stops changing) the rounding
+    // leaves it of one sign all along.
+    if (ok[i] && std::fabs(f[i]) <= Tol) {
+      Root = X[i];
+      bool g = false;
+      F(Root, g);
+      if (g) return true;
+    }
     // A least |F| at X[i] with F of one sign over X[i-1..i+1].
     if (i + 1 < n && ok[i - 1] && ok[i] && ok[i + 1] && (f[i - 1] < 0) == (f[i] < 0) && (f[i] < 0) == (f[i + 1] < 0) &&
         std::fabs(f[i]) < std::fabs(f[i - 1]) && std::fabs(f[i]) <= std::fabs(f[i + 1])) {
@@ -1810,20 +1880,78 @@ bool QualityRootResidual(Extended f, Extended Value) {
   return Finite(f) && f != FailedOutput && std::fabs(f) <= 1e-7L * (std::fabs(Value) + 1e-3L);
 }
 
-bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extended& T) {
-  // A root below the fluid's range (the saturated vapour's u and h have a
-  // maximum, and ammonia's vapour of 1214 kJ/kg is also one at 185 K) is
-  // passed over for one in it: the grid starts at the range's end.
-  const Extended lo = std::max(SearchFloor(), InRangeFloor()), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-7L);
+// The temperatures at which the searches of the dome look for a change of
+// sign, from the range's end up to Tc: a root below the fluid's range (the
+// saturated vapour's u and h have a maximum, and ammonia's vapour of 1214
+// kJ/kg is also one at 185 K) is passed over for one in it. The dome
+// reaches up to Tc itself: the sweep's states a part in 1E6 below Tc (0.4 mK
+// for ammonia) lie where the saturated liquid's density fit stops
+// changing, and the mixture's v or s at a fixed quality there has a least
+// or greatest value a few 1E-7 Tc wide.
+std::vector<Extended> DomeGrid() {
+  const Extended lo = std::max(SearchFloor(), InRangeFloor()), knee = 0.95L * Tc(), top = Tc() * (1 - 1e-11L);
   const Extended coarse = (knee - lo) / 40, fine = 0.0025L * Tc();
   std::vector<Extended> grid;
   for (Extended a = lo; a < top;) {
     grid.push_back(a);
     // The last fine steps halved toward Tc, where the mixture turns fast.
-    const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, fine / 1024);
+    const Extended step = a < top - 2 * fine ? fine : std::max((top - a) / 2, 1e-11L * Tc());
     a = std::min(top, a < knee ? std::min(knee, a + coarse) : a + step);
     if (a >= top) grid.push_back(top);
   }
+  return grid;
+}
+
+// A pure fluid's wet state of the pair (a, Va), (b, Vb) with b 5 (s) or 6
+// (v) and a 3 (h), 4 (u) or 5 (s): at each T of the dome the quality
+// follows from b (v and s are linear in x at one T), the residual is a's
+// miss; the first change of sign from the cold end is narrowed. The
+// two-phase iterations of these pairs work from the saturated vapour's
+// values, which just below Tc step where its volume becomes the estimate,
+// and a wet state beside the vapour end (R12 2 mK below Tc at x = 0.9997
+// by s and v) was answered by a point of the equation above the dome.
+// True with the state set.
+bool WetStateOfPair(int a, Extended Va, int b, Extended Vb) {
+  if (Properties.MH.Blend || !(b == 5 || b == 6) || !(a >= 3 && a <= 5) || a == b) return false;
+  const TMHStateVars saved = S;
+  auto valueOf = [](const TMix& m, int k, Extended x) {
+    return k == 3 ? m.h : k == 4 ? m.h - MHJPrime * m.P * m.v : k == 5 ? m.s : m.v;
+    (void)x;
+  };
+  Extended xAt = 0;
+  auto F = [&](Extended T, bool& ok) -> Extended {
+    Run.ErrorCode = 0;
+    TMix m0, m1;
+    ok = Mixture(T, 0, m0) && Mixture(T, 1, m1);
+    if (!ok) return 0;
+    const Extended b0 = valueOf(m0, b, 0), b1 = valueOf(m1, b, 1);
+    xAt = Ratio(Vb - b0, b1 - b0);
+    ok = !Err() && Finite(xAt) && xAt >= 0 && xAt <= 1;
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+    if (!ok) return 0;
+    const Extended a0 = valueOf(m0, a, 0), a1 = valueOf(m1, a, 1);
+    // u = h - J' P v is linear in x too: P is the same at both ends.
+    return a0 + xAt * (a1 - a0) - Va;
+  };
+  Extended T = 0;
+  const bool found = FirstRootOnGrid(F, DomeGrid(), 1e-9L * (std::fabs(Va) + 1), T);
+  if (Run.ErrorCode == msgCancelledByUser) return false;
+  Run.ErrorCode = 0;
+  if (found) {
+    bool ok = false;
+    F(T, ok);
+    if (ok) {
+      StateTx(T, xAt);
+      if (!Err()) return true;
+    }
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+  S = saved;
+  return false;
+}
+
+bool LowestQualityRoot(TMHResidual Residual, Extended Value, Extended x, Extended& T) {
+  const std::vector<Extended> grid = DomeGrid();
   auto F = [&](Extended TT, bool& ok) {
     Run.ErrorCode = 0;
     const Extended f = Residual(TT, Value, x);
@@ -1858,13 +1986,18 @@ bool QualityTemperature(TMHResidual Residual, Extended Value, Extended x, int N,
   if (Run.ErrorCode == msgCancelledByUser) return false;
   T = secantT;
   Run.ErrorCode = secantError;
+  // A secant that closed on a step of the model (near Tc the saturated
+  // vapour's volume jumps where the equation's root gives way to the
+  // corresponding-states estimate) found no state: ammonia's mixture by
+  // (v, x) came back 1.6 K below its state with another volume.
+  if (!Err() && T < Tc() && !QualityRootResidual(Residual(T, Value, x), Value)) Fail(msgPropertyNoConvergence);
   return !Err();
 }
 
 void StateVx(Extended v, Extended x) {
   Extended T;
   if (!QualityTemperature(&QualityResidual<&TMix::v>, v, x, 16, 0.05L, T)) return;
-  FinishMixture(T, x, false);
+  FinishMixture(T, x);
   S.v = v;
 }
 
@@ -1886,14 +2019,17 @@ void StateSx(Extended s, Extended x) {
     }
   }
   if (T > Tc()) return Fail209();
-  FinishMixture(T, x, false);
+  FinishMixture(T, x);
   S.s = s;
 }
 
 void StateHx(Extended h, Extended x) {
   Extended T;
   if (!QualityTemperature(&QualityResidual<&TMix::h>, h, x, 9, 0.1L, T)) return;
-  FinishMixture(T, x, true);
+  // A blend's state is the mixture of its (T, x) routine, which the search
+  // solved: at the bubble pressure its vapour end is another volume (R410A
+  // 0.03 K below Tc: 0.0024875 m^3/kg for the 0.0025775 of its (T, x)).
+  FinishMixture(T, x);
   S.h = h;
 }
 
@@ -1908,10 +2044,14 @@ void StateUx(Extended u, Extended x) {
     if (!LowestQualityRoot(&QualityEnergyResidual, u, x, T) && Run.ErrorCode != msgCancelledByUser) {
       T = secantT;
       Run.ErrorCode = secantError;
+      // A secant that closed on a step of the model found no state (as in
+      // QualityTemperature).
+      if (!Err() && T < Tc() && !QualityRootResidual(QualityEnergyResidual(T, u, x), u))
+        Fail(msgPropertyNoConvergence);
     }
   }
   if (Err()) return;
-  FinishMixture(T, x, true);
+  FinishMixture(T, x);
   S.u = u;
   S.h = u + MHJPrime * S.P * S.v;
 }
@@ -2223,7 +2363,7 @@ bool NewtonNear(TFun F, Extended& X, Extended& Y, Extended dX, Extended dY, Exte
 bool VapourOfTP(Extended T, Extended P) {
   if (!(P > 0) || !Finite(P) || !(T > 0)) return false;
   if (T >= Tc()) return true;
-  const Extended Psat = Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T);
+  const Extended Psat = VapourTopPressure(T);
   const bool ok = !Err() && VapourSide(P, Psat) && P < Psat;
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return ok;
@@ -2261,7 +2401,7 @@ bool VapourOfPairNear(Extended given, bool isU, int Kind, Extended Z, Extended T
     const Extended P = std::exp(Y);
     // A vapour within the rounding of (T, P) of the saturation pressure (a
     // root on that edge) is the saturated vapour, which (T, P) cannot place.
-    const Extended Psat = X >= Tc() ? 0 : Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X);
+    const Extended Psat = X >= Tc() ? 0 : VapourTopPressure(X);
     if (X < Tc() && !Err() && P >= Psat * (1 - 1e-7L)) StateTx(X, 1);
     else VapourTP(X, P);
     const Extended back = Kind == 6 ? S.v : S.s;
@@ -2305,7 +2445,7 @@ bool VapourOfEntropyNear(Extended given, Extended s, bool isU, Extended T, Exten
       X, Y, 1e-7L * T, 1e-7L, 0.001L * Tc(), 0.05L, 1e-11L * (std::fabs(given) + 1) / T, 1e-11L * (std::fabs(s) + 1e-3L));
   if (!onSurface) X = T;
   const Extended P0 = onSurface ? MHPressure(std::exp(Y), X) : MHPressure(v, T);
-  const Extended Psat = X >= Tc() ? P0 : (Properties.MH.Blend ? MHDewPressure(X) : MHSatPressure(X)) * (1 - 1e-6L);
+  const Extended Psat = X >= Tc() ? P0 : VapourTopPressure(X) * (1 - 1e-6L);
   if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
   return VapourOfPairNear(given, isU, 5, s, X, {P0, Psat});
 }
@@ -2526,7 +2666,7 @@ void StateHsSearch(Extended cal, Extended s, bool isU, TMHStateVars& Early, bool
                           ((x > 1 && std::fabs(f) < MHQualityAccepted) || stalled);
   Run.ErrorCode = 0;
   if (vapourNear) {
-    const Extended vs = stalled ? MHVolume(Properties.MH.Blend ? MHDewPressure(T) : MHSatPressure(T), T) : v;
+    const Extended vs = stalled ? MHVolume(VapourTopPressure(T), T) : v;
     if (Run.ErrorCode == msgCancelledByUser) return;
     Run.ErrorCode = 0;
     if (VapourOfEntropyNear(given, s, isU, T, vs)) return;
@@ -2796,7 +2936,7 @@ void StateHv(Extended cal, Extended v, bool isU) {
     if (Tv > 0.95L * Tc() && Tv < 1.05L * Tc() &&
         !(VapourOfTP(Tv, Pv) && std::fabs(MHVolume(Pv, Tv) - v) <= 1e-9L * v && !Err())) {
       const Extended Psat =
-          Tv >= Tc() ? Pv : (Properties.MH.Blend ? MHDewPressure(Tv) : MHSatPressure(Tv)) * (1 - 1e-6L);
+          Tv >= Tc() ? Pv : VapourTopPressure(Tv) * (1 - 1e-6L);
       if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
       if (VapourOfPairNear(given, isU, 6, v, Tv, {Pv, Psat})) return;
     }
@@ -3203,6 +3343,42 @@ bool StateGivesPairBack(int a, Extended Va, int b, Extended Vb, Extended Tol, bo
 
 }  // namespace
 
+// A single-phase answer below Tc that is a saturated end itself: the
+// liquid (x = 0) or the vapour (x = 1) of its temperature, whose values of
+// the pair it has to the rounding. Just below Tc the saturated vapour's
+// volume is the corresponding-states estimate, no root of the equation, so
+// the pairs' searches along the isotherm answered such a vapour with the
+// equation's pressure of that volume (ammonia's 11306 kPa for 11319) and
+// the liquid's searches a "compressed liquid" at the saturation pressure;
+// (T, P) gives neither back. True with the state set to that end.
+bool SaturatedEndOfAnswer(int a, Extended Va, int b, Extended Vb) {
+  const TMHStateVars found = S;
+  if (!(found.T < Tc()) || !(found.x == MHLiquidMarker || found.x == MHVapourMarker) || (a == 1 && b == 2)) return false;
+  const Extended x = found.x == MHLiquidMarker ? 0 : 1;
+  const int32_t was = Run.ErrorCode;
+  StateTx(found.T, x);
+  // To a part in 1E8: the searches place T to a part in 1E12, and just
+  // below Tc the saturated vapour's volume moves a thousand times faster.
+  auto same = [](Extended A, Extended B, Extended Scale) { return std::fabs(A - B) <= 1e-8L * (std::fabs(B) + Scale); };
+  auto value = [&](int k) {
+    return k == 1 ? S.T : k == 2 ? S.P : k == 3 ? S.h : k == 4 ? S.u : k == 5 ? S.s : k == 6 ? S.v : S.x;
+  };
+  bool end = !Err() && same(S.v, found.v, 0) && same(value(a), Va, a == 2 || a == 6 ? 0 : 1) &&
+             same(value(b), Vb, b == 6 ? 0 : 1);
+  // An answer at the saturation pressure itself is the end when it is near
+  // it to the pair's own tolerance (R11 16 mK below Tc by u and v: its T,
+  // found to a part in 1E12, leaves the vapour's volume 2E-8 off).
+  if (!end && !Err() && std::fabs(found.P - S.P) <= 1e-9L * S.P) {
+    auto near = [](Extended A, Extended B, Extended Scale) {
+      return std::fabs(A - B) <= 1e-6L * (std::fabs(B) + Scale);
+    };
+    end = near(S.v, found.v, 0) && near(value(a), Va, a == 2 || a == 6 ? 0 : 1) && near(value(b), Vb, b == 6 ? 0 : 1);
+  }
+  if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
+  if (!end) S = found;
+  return end;
+}
+
 void MHSatTemperatures(Extended P, Extended& TBubble, Extended& TDew) {
   Extended T = 0.8L * Tc();
   SaturationTemperatureOf(T, &SatPressureResidual, P);
@@ -3284,7 +3460,9 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     case 14: StateTu(Va, Vb); break;
     case 15: StateTs(Va, Vb); break;
     case 16: StateTv(Va, Vb); break;
-    case 17: StateTx(Va, Vb); break;
+    // The critical temperature given back through the user's units (C or
+    // F and back) can come a rounding above Tc: it is Tc.
+    case 17: StateTx(std::fabs(Va - Tc()) <= CriticalRoundTrip * Tc() ? std::min(Va, Tc()) : Va, Vb); break;
     case 23: Properties.MH.Blend ? StatePhBlend(Va, Vb) : StatePh(Va, Vb); break;
     case 24: StatePu(Va, Vb); break;
     case 25: StatePs(Va, Vb); break;
@@ -3326,7 +3504,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       found.x < 0 ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
     }
     const Extended back = pair == 23 ? S.h : pair == 24 ? S.u : pair == 25 ? S.s : S.v;
-    const bool same = !Err() && std::fabs(back - Vb) <= 1e-4L * (std::fabs(Vb) + 1);
+    const bool same = !Err() && std::fabs(back - Vb) <= 1e-7L * (std::fabs(Vb) + 1);
     S = found;
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = same ? 0 : msgPropertyNoConvergence;
   }
@@ -3405,6 +3583,12 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
         found.x == MHLiquidMarker ? CompressedFromTx(found.T, found.P) : VapourTP(found.T, found.P);
       }
       bool back = !Err() && !off(a, Va) && !off(b, Vb);
+      // A single-phase answer that (T, v) places inside the dome, where it
+      // gives the pair back, is that wet state: a point of the equation
+      // beside the vapour end just below Tc (R12 2 mK below Tc by s and v,
+      // x = 0.9997) came back marked a vapour at the equation's pressure.
+      bool placedWet = false;
+      TMHStateVars placed;
       if (!back && !wet) {
         Run.ErrorCode = 0;
         // As the (T, v) call places it: a blend's mixture line first (just
@@ -3416,14 +3600,33 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
           StateTv(found.T, found.v);
         }
         back = !Err() && !off(a, Va) && !off(b, Vb);
+        // A vapour below Tc that (T, v) gives with the equation's pressure
+        // of its volume is no state when the vapour of that (T, P) has
+        // another volume (beside Tc it is the estimate): R410A's liquids and
+        // wet states 0.2 K below Tc by (h, v) came back as such "vapours"
+        // half a kelvin colder.
+        if (back && S.x == MHVapourMarker && S.T < Tc()) {
+          const Extended vOwn = MHVolume(S.P, S.T);
+          back = !Err() && std::fabs(vOwn - found.v) <= 1e-7L * found.v &&
+                 std::fabs(S.P - found.P) <= 1e-7L * found.P;
+        }
+        placedWet = back && S.x >= 0 && S.x <= 1 && S.T < Tc();
+        placed = S;
       }
       Settings.Preferences.DisplayWarningsPref = warnings;
       if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
-      S = found;
+      S = placedWet ? placed : found;
       return back;
     };
     const int32_t was = Run.ErrorCode;
+    const bool markedBefore = S.x == MHLiquidMarker || S.x == MHVapourMarker;
     const bool bad = was == msgPropertyNoConvergence || (!Err() && !givesPairBack(1e-6L));
+    // A single-phase answer placed inside the dome is narrowed there: the
+    // search that found it stopped at its own tolerance.
+    if (!bad && markedBefore && S.x >= 0 && S.x <= 1 && Run.ErrorCode != msgCancelledByUser) {
+      const TMHStateVars placed = S;
+      if (!(WetStateOfPair(a, Va, b, Vb) && givesPairBack(1e-9L)) && Run.ErrorCode != msgCancelledByUser) S = placed;
+    }
     if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = was;
     if (bad && Run.ErrorCode != msgCancelledByUser) {
       const TMHStateVars found = S;
@@ -3431,6 +3634,8 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       // itself; otherwise the routine's answer (or error) stands.
       if (((pair == 36 && CompressedLiquidOfVolume(Va, Vb)) || (pair == 35 && CompressedLiquidOfEntropy(Va, Vb))) &&
           givesPairBack(1e-6L)) {
+        Run.ErrorCode = 0;
+      } else if (WetStateOfPair(a, Va, b, Vb) && givesPairBack(1e-6L)) {
         Run.ErrorCode = 0;
       } else if (IsothermStateOfPair(a, Va, b, Vb) &&
                  (givesPairBack(1e-6L) || (b == 5 && IsentropeStateNear(a, Va, Vb) && givesPairBack(1e-6L)))) {
@@ -3491,9 +3696,12 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   auto pressureRange = [&] {
     SetMessageParam(1, "0 to " + FormatNumber(limit, MakeFormat(fkAutomatic, 4)) + " [psia]");
   };
-  if (Run.ErrorCode == msgPropertyNoConvergence && givenP > limit) {
+  if (Run.ErrorCode == msgPropertyNoConvergence && givenP > limit && givenP > DomeTop()) {
     // A search that fails at a given pressure beyond the data's limit is
-    // told so, not that it did not converge.
+    // told so, not that it did not converge. Below the saturation line's
+    // top (R410A's data end at 600 psia, below its critical pressure) the
+    // pressure is no reason for a failure, which is told as such: the
+    // range is only a warning there.
     pressureRange();
     Run.PendingHelpContext = 129;
     Run.ErrorCode = msgPressureOutOfRange;
@@ -3534,6 +3742,9 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     if (!inside) S = far;
     if (TemperatureOutOfRange(S.T)) return;
   }
+
+  if (b != 7) SaturatedEndOfAnswer(a, Va, b, Vb);
+  if (Run.ErrorCode == msgCancelledByUser) return;
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);

@@ -1,0 +1,273 @@
+// The older real fluids and their blends in the last kelvin below Tc: the
+// inverse pairs give back the state the pair names, with the pressure,
+// volume and mark of that state. Every expected value comes from
+// tools/mh-near-critical-reference.py --tests, which works the family's
+// equations out anew at 40 digits (only the coefficient records are read);
+// none is the program's own output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "core/RunState.h"
+#include "core/WorkspaceState.h"
+#include "properties/MHFluid.h"
+#include "properties/PropertyState.h"
+
+namespace kov {
+namespace {
+
+constexpr Extended K0 = 273.15L;
+
+class MHLastKelvinTest : public FluidCallTest {
+ protected:
+  // Each call finds its state anew, not from the last state or the memos.
+  static void ForgetStates() {
+    Workspace.RefrigerantLastState.fill(BlankValue);
+    Properties.MH.LastCode = -99;
+    Properties.MH.VolumeMemo.fill({});
+    Properties.MH.LiquidOfEntropy = {};
+  }
+  Extended Ask(const char* Fluid, int32_t Want, int32_t A, Extended Va, int32_t B, Extended Vb, int32_t& Err) {
+    ForgetStates();
+    auto f = Make(Fluid);
+    return CallSlot(*f, SlotOf[Want], A, Va, B, Vb, Err);
+  }
+};
+
+double D(Extended X) { return static_cast<double>(X); }
+
+// A two-phase state a few 1E-7 Tc below Tc, given back by its quality with
+// v, s or u. The mixture's v, s and u at a fixed quality are no monotonic
+// functions of T there: the pair's search closed on the step where the
+// saturated vapour's volume changes to the corresponding-states estimate
+// (ammonia by v and x came back 1.6 K colder, its volume not the one
+// given), or found its root above Tc and refused the pair (209, 217).
+TEST_F(MHLastKelvinTest, QualityPairsWithinAMillikelvinOfTcGiveTheirState) {
+  const struct {
+    int32_t Kind;
+    Extended Value, x, TC;
+  } cases[] = {
+      {kV, 0.004215793580140691L, 0.45687319071527654L, 132.2775L},
+      {kS, 3.2026132666627109L, 0.9012992675825126L, 132.2774L},
+      {kU, 1022.8165175810737L, 0.3L, 132.2776L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Ammonia_mh kind " + std::to_string(c.Kind) + " x=" + std::to_string(D(c.x)));
+    int32_t err = 0;
+    const Extended T = Ask("Ammonia_mh", kT, c.Kind, c.Value, kX, c.x, err);
+    ASSERT_EQ(err, 0);
+    // Within 1 mK: the value at this quality has its extreme within a few
+    // 1E-7 Tc, and the pair names the two temperatures beside it.
+    EXPECT_NEAR(D(T), D(c.TC + K0), 1e-3);
+  }
+  // The saturated liquid's volume stops changing 1E-6 Tc below Tc (its
+  // density fit is held there): every temperature from there to Tc has it,
+  // and the pair was refused (217).
+  int32_t err = 0;
+  const Extended T = Ask("Ammonia_mh", kT, kV, 0.0041865665396526809L, kX, 0, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_GE(D(T), D(132.27737234999999L + K0) - 1e-4);
+  EXPECT_LE(D(T), D(132.27777777777776767L + K0));
+}
+
+// R507A's mixture by h and x 0.6 K below Tc was refused (217): its h at
+// this quality is nearly flat from 70.74 to 70.8 C, and the secant from the
+// coarse scan stalled there. The equations give this h at 70.73854400044 C
+// (194.955757699215 kJ/kg), and rising h on either side.
+TEST_F(MHLastKelvinTest, AnAzeotropesEnthalpyAndQualityBesideTcGiveTheirState) {
+  int32_t err = 0;
+  const Extended T = Ask("R507A", kT, kH, 194.95575769921524L, kX, 0.21118802738735643L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(T), D(70.73854400044L + K0), 1e-4);
+}
+
+// A blend's state of h (or u) and x is the mixture of its (T, x): its
+// volume was worked out with the vapour end at the bubble pressure instead
+// (R410A 0.03 K below Tc: 0.0024875 m^3/kg for the 0.0025775 of its state).
+// Its u at this quality has a greatest value between 72.09 and 72.12 C:
+// the pair (u, x) names a second state, 0.025 K warmer, with its own P and v.
+TEST_F(MHLastKelvinTest, ABlendsEnergyAndQualityGiveTheVolumeOfItsMixture) {
+  const Extended x = 0.1666355771192497L;
+  struct TRoot {
+    Extended TC, P, v;
+  };
+  const TRoot first{72.09440534666533L, 4943.8185718853352L, 0.0025774569326082169L};
+  const TRoot second{72.119298579402867L, 4946.0799221125069L, 0.0025762873129370773L};
+  for (const auto& [kind, value] : {std::pair<int32_t, Extended>{kH, 241.02347773314613L}, {kU, 228.27814944081148L}}) {
+    SCOPED_TRACE("R410A kind " + std::to_string(kind));
+    int32_t err = 0;
+    const Extended T = Ask("R410A", kT, kind, value, kX, x, err);
+    ASSERT_EQ(err, 0);
+    const TRoot& r = kind == kU && std::fabs(T - (second.TC + K0)) < 1e-3L ? second : first;
+    EXPECT_NEAR(D(T), D(r.TC + K0), 1e-6);
+    const Extended v = Ask("R410A", kV, kind, value, kX, x, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(v / r.v), 1, 1e-7);
+    const Extended P = Ask("R410A", kP, kind, value, kX, x, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(P / r.P), 1, 1e-7);
+  }
+}
+
+// Propane's vapour-pressure line ends at Tc 0.7 % below Pc (4207.72 of
+// 4236.27 kPa): a pressure between them is the saturation pressure of no
+// temperature below Tc and names the state at Tc; the critical temperature
+// given back through the user's units names the line's end. Both were
+// refused (209); only above Pc is there no wet state.
+TEST_F(MHLastKelvinTest, QualityPairsAtTheLinesTopAreTheStateAtTc) {
+  const Extended Tc = 96.666666666666644L + K0;
+  int32_t err = 0;
+  const Extended T = Ask("Propane_mh", kT, kP, 4230, kX, 1, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(T), D(Tc), 1e-9);
+  auto f = Make("Propane_mh");
+  f->ArgCount = 0;
+  Extended none[3] = {0, 0, 0};
+  const Extended TcProgram = CallFluidSlot(*f, slotTCrit, none);
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  // A rounding above, as T_crit(Propane_mh) in C reaches a call in an
+  // equation.
+  const Extended TcRound = std::nextafter(TcProgram, 2 * TcProgram);
+  const Extended Ptop = Ask("Propane_mh", kP, kT, TcRound, kX, 1, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(Ptop / 4207.7223418665395L), 1, 1e-9);
+  Ask("Propane_mh", kT, kP, 4236.2660891944782L * 1.001L, kX, 1, err);
+  EXPECT_EQ(err, msgAboveCriticalTwoPhase);
+}
+
+// R410A's bubble liquid at 4906 kPa (0.44 K below Tc), where its estimated
+// saturated vapour is smaller than its liquid, by pressure and volume: the
+// search looked for a vapour, found none, and the failure was told as the
+// data's pressure limit (error 140, a warning, stopped the calculation).
+TEST_F(MHLastKelvinTest, ABlendsBubbleLiquidByPressureAndVolumeBesideTc) {
+  int32_t err = 0;
+  const Extended P = 4906.19278986699L, v = 0.0020865974125602959L;
+  const Extended T = Ask("R410A", kT, kP, P, kV, v, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(T), D(71.685233565521965L + K0), 1e-6);
+  const Extended x = Ask("R410A", kX, kP, P, kV, v, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), 0);
+}
+
+// A vapour of R410A in its last 0.01 K below Tc, where the dew line lies
+// above the bubble line, by temperature and volume: the vapour of the
+// pressure whose volume (the corresponding-states estimate) is the one
+// given. It came back as the liquid (-100) at the bubble pressure, or with
+// the equation's pressure of the volume, 20 kPa off.
+TEST_F(MHLastKelvinTest, ABlendsVapourBesideTcByTemperatureAndVolume) {
+  const struct {
+    Extended TC, v, P;
+  } cases[] = {
+      {72.12232089937453L, 0.002042830143851156L, 4931.7973918725768L},
+      {72.125303269826945729L, 0.00203679156668268168979L, 4946.461662518306L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("R410A T=" + std::to_string(D(c.TC)) + " C");
+    int32_t err = 0;
+    const Extended P = Ask("R410A", kP, kT, c.TC + K0, kV, c.v, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(P / c.P), 1, 1e-8);
+    const Extended x = Ask("R410A", kX, kT, c.TC + K0, kV, c.v, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(D(x), 100);
+  }
+}
+
+// R410A's states 0.2 K below Tc, where its dew line lies above its bubble
+// line and the vapours' volumes are the corresponding-states estimate, by
+// pairs whose searches met a point of the equation that is no (T, P) state:
+// a compressed liquid by (h, v) came back as a "vapour" 0.66 K colder at
+// the equation's pressure of its volume; a vapour by (u, v) with the
+// equation's pressure, 18 kPa off; a vapour by (P, s) as the liquid of
+// another temperature whose entropy missed by 4E-6, marked a vapour.
+TEST_F(MHLastKelvinTest, ABlendsStatesWhereItsLinesCrossAreTheirOwnTPStates) {
+  int32_t err = 0;
+  {
+    SCOPED_TRACE("liquid by h and v");
+    const Extended h = 228.829396357598648187L, v = 0.0022435201499659252553L;
+    EXPECT_NEAR(D(Ask("R410A", kT, kH, h, kV, v, err)), D(71.87499586099899L + K0), 1e-6);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Ask("R410A", kP, kH, h, kV, v, err) / 4961.3281343785033L), 1, 1e-7);
+    EXPECT_EQ(D(Ask("R410A", kX, kH, h, kV, v, err)), -100);
+  }
+  {
+    SCOPED_TRACE("vapour by u and v");
+    const Extended u = 212.42427295339711L, v = 0.0020376464172984838L;
+    EXPECT_NEAR(D(Ask("R410A", kT, kU, u, kV, v, err)), D(72.1272008640671990209L + K0), 1e-6);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Ask("R410A", kP, kU, u, kV, v, err) / 4944.41365498240508L), 1, 1e-7);
+    EXPECT_EQ(D(Ask("R410A", kX, kU, u, kV, v, err)), 100);
+  }
+  {
+    // The pair names the vapour at 71.944 C and the incompressible liquid
+    // at 71.641 C (the saturated liquid's entropy there, its bubble
+    // pressure 4902.1 kPa below P): either, with its own mark.
+    SCOPED_TRACE("vapour by P and s");
+    const Extended P = 4916.60495078031200178L, s = 0.73482225824204377L;
+    const Extended T = Ask("R410A", kT, kP, P, kS, s, err);
+    ASSERT_EQ(err, 0);
+    const Extended x = Ask("R410A", kX, kP, P, kS, s, err);
+    const bool liquid = std::fabs(T - (71.640956885609254L + K0)) < 1e-5L;
+    EXPECT_TRUE(liquid || std::fabs(T - (71.9441549575L + K0)) < 1e-5L) << D(T);
+    EXPECT_EQ(D(x), liquid ? -100 : 100);
+  }
+}
+
+// Saturated ends just below Tc by pairs without T or P: the vapour by s and
+// v (or h and v), whose volume is the estimate and no root of the
+// equation, came back as a "vapour" at the equation's pressure of that
+// volume (ammonia 11162 kPa for 11188); the liquid by h and s as a
+// compressed liquid (-100) at the saturation pressure. Neither is its own
+// (T, P) state.
+TEST_F(MHLastKelvinTest, SaturatedEndsBesideTcAreAnsweredAsSuch) {
+  const struct {
+    const char* Fluid;
+    int32_t A, B;
+    Extended Va, Vb, TC, x, P;
+  } cases[] = {
+      {"Ammonia_mh", kS, kV, 3.2066333374881769L, 0.0042933358719597804L, 131.5967603L, 1, 11187.850819874994L},
+      {"Ammonia_mh", kH, kV, 1074.5277631125816L, 0.0042933358719597804L, 131.5967603L, 1, 11187.850819874994L},
+      {"Ammonia_mh", kH, kS, 1010.7480533921139L, 3.0491922749632694L, 131.5135961L, 0, 11171.840029768099L},
+      // 16 mK below Tc: the answer's T, found to a part in 1E12, leaves
+      // the vapour's volume 2E-8 off its own.
+      {"R11", kU, kV, 254.03071758687891L, 0.0018546839657901827L, 197.9838289L, 1, 4408.1833335954337L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " pair " + std::to_string(c.A) + std::to_string(c.B) + " x=" +
+                 std::to_string(D(c.x)));
+    int32_t err = 0;
+    const Extended T = Ask(c.Fluid, kT, c.A, c.Va, c.B, c.Vb, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(T), D(c.TC + K0), 1e-5);
+    const Extended P = Ask(c.Fluid, kP, c.A, c.Va, c.B, c.Vb, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(P / c.P), 1, 1e-7);
+    const Extended x = Ask(c.Fluid, kX, c.A, c.Va, c.B, c.Vb, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(x), D(c.x), 1e-6);
+  }
+}
+
+// A wet state of R12 2 mK below Tc, a hair inside the vapour end, by s and
+// v: the two-phase iteration, working from the saturated vapour's values,
+// passed it, and the answer was a point of the equation above the dome,
+// marked a vapour at the equation's pressure of the volume (4115 kPa for
+// the 4125.75 of the state). The equations give this pair one wet state
+// between 112.0140 and 112.0170 C (a scan of 10 uK steps).
+TEST_F(MHLastKelvinTest, AWetStateBesideTheVapourEndBesideTcBySAndV) {
+  int32_t err = 0;
+  const Extended s = 0.57024777005818965L, v = 0.0017871975305951533L;
+  const Extended T = Ask("R12", kT, kS, s, kV, v, err);
+  ASSERT_EQ(err, 0);
+  // The pair is ill-conditioned there: dv/dx at fixed T is a part in 1E3
+  // of v per unit quality.
+  EXPECT_NEAR(D(T), D(112.0147002L + K0), 1e-5);
+  EXPECT_NEAR(D(Ask("R12", kP, kS, s, kV, v, err) / 4125.7498359393349L), 1, 1e-6);
+  EXPECT_NEAR(D(Ask("R12", kX, kS, s, kV, v, err)), 0.999676643, 1e-4);
+}
+
+}  // namespace
+}  // namespace kov
