@@ -132,6 +132,8 @@ std::string OutcomeStatusText(const TSolveResult& outcome) {
     case TSolveStatus::Cancelled:
       return "Cancelled";
     case TSolveStatus::Failed:
+      // An information (what a check cannot tell before the solve) is no error.
+      if (outcome.MessageNumber == msgInformationInErrorText) return outcome.MessageText;
       return "Error " + std::to_string(outcome.MessageNumber) + ": " + outcome.MessageText;
   }
   return std::string();

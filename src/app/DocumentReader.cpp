@@ -231,7 +231,9 @@ class TSectionReader {
         // The key held while the file is read counts, not the one held when
         // the message is closed.
         StopTold = !IsShiftDown();
-        SetMessageParam(1, "");
+        // The number of what the plot's reading stopped at; a record cut short
+        // is the run-time library's read past the end (100).
+        SetMessageParam(1, std::to_string(Run.ErrorCode > 0 ? Run.ErrorCode : 100));
         SetMessageParam(2, "plot " + std::to_string(k) + " in " + fileName_);
         Run.ErrorCode = msgReadFileError;
         DisplayMessage(MessageText(msgReadFileError), 4, true);

@@ -204,7 +204,7 @@ const TBuiltinFunction BuiltinFunctions[BuiltinFunctionCount] = {
     {"REAL", 1, 208, fwComplexFunction, csReal, 2, "R=real(X)", 0.0L,
      TCallForm::Values, TUnitRule::ComplexPart, nullptr, beComplexUnit, "real"},  // 97
     {"RGB", 3, 467, fwThreeArgumentFamily, hsRgb, 2, "Color=RGB(red,green,blue)", 0.0L,
-     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beRgb, nullptr},  // 98
+     TCallForm::Values, TUnitRule::PlainNumber, nullptr, beRgb, "RGB"},  // 98
     {"ROUND", 1, 117, fwOneArgumentFamily, osRound, 2, "x=round(Value)", 0.0L,
      TCallForm::Values, TUnitRule::ArgumentUnits, nullptr, beRound, "Round"},  // 99
     {"SHORTFILENAME$", 1, 498, fwOneArgumentFamily, osShortFileName, 2, "F$=shortFileName$(FileName$)", 0.0L,

@@ -219,6 +219,10 @@ void AutoChoice(TDisplayFormat& Fmt, int Digits, Extended X, bool axis) {
   // where the decimals change.
   Extended t = std::trunc(Digits - std::log(ax) / 2.3025L);
   long d = static_cast<long>(t);
+  // Below 1 the rounded constant gives a power of ten (0.01, and a hair
+  // above it) one decimal more than its neighbours: 0.01000 beside 0.0500.
+  // The decimals there are those that show Digits significant digits.
+  if (!axis && ax < 1) d = static_cast<long>(Digits - 1 - std::floor(std::log10(ax) + 1E-12L));
   if (d > Digits || d < 0) {
     if (ax > std::pow(10.0L, static_cast<Extended>(Digits)))
       d = 0;

@@ -26,6 +26,17 @@ std::string ModuleVarDisplayName(const std::string& name) {
   return result;
 }
 
+std::string VariableMessageName(const std::string& name, const std::string& after) {
+  if (name.size() < 3 || name[0] != '@') return name + after;
+  const size_t slash = name.find('\\');
+  const size_t dot = name.find('.', slash == std::string::npos ? 0 : slash);
+  if (slash == std::string::npos || dot == std::string::npos) return name + after;
+  const std::string shown = ModuleVarDisplayName(name);  // "PUMP\1: b"
+  const size_t back = shown.rfind('\\');
+  const std::string module = back == std::string::npos ? shown : shown.substr(0, back);
+  return name.substr(dot + 1) + after + " in module " + module;
+}
+
 std::string ModuleCopyName(int moduleNumber, int callNumber, const std::string& varName) {
   return "@" + std::to_string(moduleNumber) + "\\" + std::to_string(callNumber) + "." + varName;
 }

@@ -17,6 +17,13 @@ namespace kov {
 // names no problem keeps its digits.
 std::string ModuleVarDisplayName(const std::string& name);
 
+// The name a message gives variable Name, with After (a value, "=3")
+// written right after the variable: a Module's copy as
+// "b=3 in module PUMP"; any other name as Name + After. A message speaks of
+// the Module's variable as the user wrote it, not of the window's
+// per-call form.
+std::string VariableMessageName(const std::string& name, const std::string& after = std::string());
+
 // The internal name of the copy of Module variable VarName for call CallNumber
 // of Module ModuleNumber (not cut).
 std::string ModuleCopyName(int moduleNumber, int callNumber, const std::string& varName);

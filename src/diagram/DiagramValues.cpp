@@ -135,7 +135,10 @@ TTextItemParts ComposeTextItem(const TDiagramTextRec& item, bool formattedNames)
   if (v->FirstUse != 0 || !solution) {
     const Extended x = VarHasValue(item.VarIndex) ? v->Value : v->SavedValue;
     std::string text = v->IsString ? GetStringConstant(WholeValue(x)) : FormatNumber(x, v->Format);
-    if (!solution) text = (v->IsString && text == "??") ? std::string() : StaleMarker + text + StaleMarker;
+    // A string is drawn as the text it is, never through the formatted path
+    // that reads the stale marks: it shows without them.
+    if (!solution && v->IsString) text = text == "??" ? std::string() : text;
+    else if (!solution) text = StaleMarker + text + StaleMarker;
     p.Value = text;
   } else {
     p.Value = "????";

@@ -339,7 +339,10 @@ bool MacroQuit(const std::string& statement, bool log) {
 }
 
 bool MacroRun(const std::string& statement) {
-  const std::string command = TrimText(statement.size() > 4 ? statement.substr(4) : std::string());
+  // A name with blanks is written in quotes, as every file name of a macro
+  // may be: the quotes are not part of the name.
+  const std::string command =
+      TrimText(StripQuotes(TrimText(statement.size() > 4 ? statement.substr(4) : std::string())));
   if (!MacroMayStartProgram(command)) return true;
   RunAndWait(command);
   return true;

@@ -1,6 +1,7 @@
 // VARINFO and DEFVARINFO set a variable's guess, limits, display format and
 // units, or the defaults of a first letter; SHOW's window part comes with the
 // windows, its statement is logged.
+#include <algorithm>
 #include <cctype>
 
 #include "compiler/VarTable.h"
@@ -73,6 +74,11 @@ void ReadInfoOptions(std::string rest, const TInfoTarget& target, const std::str
         if (digit) fmt.Digits = static_cast<int16_t>(f[1] - '0');
       } else if (f[0] == 'H') {
         fmt.Kind = 2;
+      } else if (f[0] == 'T' && (f.size() == 1 || digit)) {
+        // The time format, as Variable Information records it (T1 h:mm,
+        // T2 h:mm:ss): a recorded macro plays back what was done.
+        fmt.Kind = fkTime;
+        fmt.Digits = static_cast<int16_t>(digit ? std::clamp(f[1] - '0', 1, 2) : 1);
       } else {
         fmt.Kind = 3;
         fmt.Digits = 3;

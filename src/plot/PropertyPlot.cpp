@@ -528,11 +528,12 @@ void TPropPlotBuilder::RealFluidLines() {
     const int n = PL(10 * t + PropLineFirst, k, lineValues_);
     bool keep = true;
     if (kind_ == PropPlotPV) keep = n > 4;
-    if (kind_ == PropPlotPH && Run.ErrorCode > 0) {
+    // A line of the P-h or h-s diagram that cannot be drawn says why
+    // (a pressure below the fluid's range, say) rather than going missing.
+    if ((kind_ == PropPlotPH || kind_ == PropPlotHS) && Run.ErrorCode > 0) {
       ShowErrorCode();
       keep = false;
     }
-    if (kind_ == PropPlotHS) keep = Run.ErrorCode < 1;
     if (!keep || n < 1) continue;
     curve(PropLineFirst, 1, 0, 0, lineValues_[k - 1]);
     firstAnchor_[static_cast<size_t>(k)] = OnLastCurve(FirstGroupAnchor(kind_, ideal_, line_, k));

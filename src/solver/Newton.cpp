@@ -1014,7 +1014,7 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
     }
     if (slope == 0) {
       Run.ErrorCode = 0;
-      SetMessageParam(1, ModuleVarDisplayName(var->Name) + " = " + FormatNumber(x0, var->Format));
+      SetMessageParam(1, VariableMessageName(var->Name, " = " + FormatNumber(x0, var->Format)));
       SetMessageParam(2, e->Text);
       TProblemRec* p = Workspace.CurrentProblem;
       if (Settings.Preferences.DisplayWarningsPref && !p->Model.ComplexMode &&
@@ -1174,7 +1174,7 @@ void ClampToBounds(int32_t v, Extended& X, bool& Clamped) {
     X = var->Upper - 1E-100L;
     Clamped = true;
   } else if (var->Lower == var->Upper) {
-    SetMessageParam(1, ModuleVarDisplayName(var->Name));
+    SetMessageParam(1, VariableMessageName(var->Name));
     Run.ErrorCode = msgBoundsEqual;
   }
   if (Workspace.TraceCount > 0) RecordTraceValue(v);
@@ -1255,7 +1255,7 @@ void SolveBlock(int32_t Block) {
         std::string a, b;
         FloatToText(a, Settings.MessageNumberFormat, var->Value);
         FloatToText(b, Settings.MessageNumberFormat, changeTol);
-        SetMessageParam(1, ModuleVarDisplayName(var->Name) + "=" + a);
+        SetMessageParam(1, VariableMessageName(var->Name, "=" + a));
         SetMessageParam(2, b);
         AddSolverWarning(msgSmallValueForStopCriterion);
       } else {

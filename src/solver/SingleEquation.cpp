@@ -173,7 +173,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
   TVariableRec* var = p->Model.Variables[u].get();
   // 5.
   if (var->FirstUse < 0) {
-    SetMessageParam(1, ModuleVarDisplayName(var->Name));
+    SetMessageParam(1, VariableMessageName(var->Name));
     Run.ErrorCode = msgPreviouslySet;
     return;
   }
@@ -309,7 +309,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       F = EvaluateResidual(E);
       if (Run.ErrorCode > 0) break;
       if (std::fabs(xPrev) > 9.99E3998L || std::fabs(x) > 9.99E3998L) {
-        SetMessageParam(1, ModuleVarDisplayName(var->Name));
+        SetMessageParam(1, VariableMessageName(var->Name));
         Run.PendingHelpContext = 389;
         Run.ErrorCode = msgNoConvergenceOne;
         break;
@@ -341,7 +341,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       }
       ClearWarningsAfter(warningMark);
       if (!Run.StopRequested) {
-        SetMessageParam(1, ModuleVarDisplayName(var->Name));
+        SetMessageParam(1, VariableMessageName(var->Name));
         Run.PendingHelpContext = 389;
         Run.ErrorCode = msgNoConvergenceOne;
       }
@@ -365,7 +365,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     std::string a, b;
     FloatToText(a, Settings.MessageNumberFormat, x);
     FloatToText(b, Settings.MessageNumberFormat, changeTol);
-    SetMessageParam(1, ModuleVarDisplayName(var->Name) + "=" + a);
+    SetMessageParam(1, VariableMessageName(var->Name, "=" + a));
     SetMessageParam(2, b);
     AddSolverWarning(msgSmallValueForStopCriterion);
   }

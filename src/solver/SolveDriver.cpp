@@ -119,11 +119,15 @@ bool ClampLinkedValue(int32_t v) {
 std::string ModuleVariableText(int32_t v) {
   const TVariableRec* var = Workspace.CurrentProblem ? Workspace.CurrentProblem->Var(v) : nullptr;
   if (!var) return std::string();
-  // One form everywhere (core/VarNames): a Module's copy as "MODULE\call: name",
-  // a variable of a Subprogram solved on its own as "NAME: name".
-  if (!var->Name.empty() && var->Name[0] == '@') return ModuleVarDisplayName(var->Name);
-  if (Workspace.CurrentProblem != Workspace.MainProblem)
+  // A Module's variable as "name in module MODULE" (core/VarNames), whether
+  // its copy in the caller or the Module solved on its own; a variable of a
+  // Subprogram solved on its own as "NAME: name".
+  if (!var->Name.empty() && var->Name[0] == '@') return VariableMessageName(var->Name);
+  if (Workspace.CurrentProblem != Workspace.MainProblem) {
+    if (!Workspace.CurrentProblem->Model.IsSubprogram)
+      return var->Name.substr(0, MaxNameLength) + " in module " + Workspace.CurrentProblem->Model.Name;
     return SubprogramVarDisplayName(Workspace.CurrentProblem->Model.Name, var->Name);
+  }
   return var->Name.substr(0, MaxNameLength);
 }
 

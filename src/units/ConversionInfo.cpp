@@ -4,6 +4,7 @@
 
 #include "core/RunState.h"
 #include "units/UnitTables.h"
+#include "units/UnitsList.h"
 
 namespace kov {
 
@@ -54,8 +55,32 @@ std::vector<TConversionUnitItem> DerivedConversionUnits(const std::string& dimen
   return items;
 }
 
+namespace {
+
+// A unit of the list whose name is longer than a unit string may be (the
+// list keeps 40 characters, a unit string 30) converts by its record: the
+// parser would read only the first 30 characters and fail, and the dialog
+// would show a factor of 1 for units that differ.
+bool LongNameTexts(const std::string& a, const std::string& b, std::string& forward,
+                   std::string& inverse) {
+  if (static_cast<int>(std::max(a.size(), b.size())) <= UnitStringLength) return false;
+  TDimensions ea{}, eb{};
+  Run.ErrorCode = 0;
+  const Extended fa = LookupUnitName(UnitUpper(a), ea);
+  const Extended fb = Run.ErrorCode == 0 ? LookupUnitName(UnitUpper(b), eb) : 1;
+  const bool ok = Run.ErrorCode == 0 && ea == eb && fa != 0 && fb != 0;
+  Run.ErrorCode = 0;
+  if (!ok) return false;
+  forward = "1 " + a + " = " + FactorText(fa / fb) + " " + b;
+  inverse = "1 " + b + " = " + FactorText(fb / fa) + " " + a;
+  return true;
+}
+
+}  // namespace
+
 void ConversionTexts(const std::string& a, const std::string& b, std::string& forward,
                      std::string& inverse) {
+  if (LongNameTexts(a, b, forward, inverse)) return;
   Run.ErrorCode = 0;
   Extended factor = 1;
   std::string t1 = "1";

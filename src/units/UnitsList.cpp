@@ -232,6 +232,9 @@ void ReadUnitsText(const std::string& fileText) {
     if (!haveDimension) continue;
     ReplaceAll(line, "#$", "$");
     if (line[0] == '}') continue;
+    // A tab separates the name from its factor as a blank does: units files
+    // kept in editors that turn blanks into tabs would otherwise lose every
+    // unit from that line on.
     size_t blank = line.find_first_of(" \t");
     // A bad line is reported and ends the reading: the units of the lines
     // before it stay, as the constants file does.

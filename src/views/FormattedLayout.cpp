@@ -2037,6 +2037,12 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         if (name.empty()) { ErrorCode = msgSyntaxError; break; }
         // INTEGRALVALUE(t, y) names y by its number.
         if (sub == tsIntegralValue) b = variableByNumber(std::move(b));
+        // UNCERTAINTYOF(x) is written with one argument: the variable's number
+        // beside it is the compiler's own.
+        if (sub == tsUncertaintyOf) {
+          stack.push_back(JoinCall1(name, std::move(a)));
+          break;
+        }
         stack.push_back(JoinCall2(name, std::move(a), std::move(b), true));
         break;
       }

@@ -2227,7 +2227,7 @@ TEST_F(DocumentFileTest, ADamagedPlotIsNamedAndShiftReadsThePlotsAfterIt) {
       EXPECT_EQ(Plots.Plot(static_cast<int>(k) + 1)->Settings.Curves.front().YValues.back(), c.plots[k]);
     // The one message of the reading (the batch engine logs what it shows).
     EXPECT_EQ(HeadlessUI().RunLog,
-              std::vector<std::string>{"Warning: Unexpected error  occurred while reading plot 2 in " +
+              std::vector<std::string>{"Warning: Unexpected error 100 occurred while reading plot 2 in " +
                                        file.string() + "."})
         << c.shift;
     EXPECT_EQ(HeadlessUI().BeepCount, 1) << c.shift;

@@ -1136,6 +1136,10 @@ TEST(DocumentTexts, StatusLineOfAnOutcome) {
   r.MessageNumber = 19;
   r.MessageText = "Too many iterations.";
   EXPECT_EQ(OutcomeStatusText(r), "Error 19: Too many iterations.");
+  // An information stands in the status line as it reads, without an error number.
+  r.MessageNumber = msgInformationInErrorText;
+  r.MessageText = "The Loop limit of N cannot be determined now.";
+  EXPECT_EQ(OutcomeStatusText(r), "The Loop limit of N cannot be determined now.");
 }
 
 TEST(WindowPlacement, WrittenAndReadBackAndRefusedWhenEmpty) {

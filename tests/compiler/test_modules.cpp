@@ -332,6 +332,17 @@ TEST_F(ModulesTest, DisplayNamesShowTheModuleAndTheCall) {
   for (const TCase& c : cases) EXPECT_EQ(ModuleVarDisplayName(c.name), c.shown) << c.name;
   EXPECT_EQ(ModuleCopyName(3, 4, "T"), "@3\\4.T");
   EXPECT_EQ(SubprogramVarDisplayName("Pump", "T"), "Pump: T");
+  // A message names a Module's variable as the user wrote it, in its Module;
+  // a value written beside the name stays beside the name.
+  const TCase messages[] = {
+      {"@" + n + "\\2.T", "T in module Pump"},
+      {"@" + n + "\\12.m.dot", "m.dot in module Pump"},
+      {"plain", "plain"},
+      {"@x", "@x"},
+  };
+  for (const TCase& c : messages) EXPECT_EQ(VariableMessageName(c.name), c.shown) << c.name;
+  EXPECT_EQ(VariableMessageName("@" + n + "\\2.T", "=3"), "T=3 in module Pump");
+  EXPECT_EQ(VariableMessageName("x", "=3"), "x=3");
 }
 
 TEST_F(ModulesTest, CompilingAgainWithoutResetKeepsCopiesAndRecordsConsistent) {

@@ -93,6 +93,22 @@ TEST_F(NumbersTest, AutomaticFormatWithFourDigits) {
   for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.x, c.fmt), c.expected) << c.why;
 }
 
+// Below 1 the automatic choice gives as many decimals as show the digits
+// asked for; a power of ten is no exception (0.0100 beside 0.0500, not 0.01000).
+TEST_F(NumbersTest, AutomaticDecimalsBelowOneShowTheSignificantDigits) {
+  const struct {
+    long double x;
+    int decimals;
+  } cases[] = {{0.05L, 4}, {0.01L, 4}, {0.0100001L, 4}, {0.0099L, 5}, {0.1L, 3},
+               {0.2L, 3},  {0.001L, 5}, {0.5L, 3},      {0.999L, 3}, {-0.01L, 4}};
+  for (const auto& c : cases) {
+    TDisplayFormat f;
+    AutoFormat(f, 3, c.x);
+    EXPECT_EQ(f.Kind, fkFixed) << static_cast<double>(c.x);
+    EXPECT_EQ(f.Digits, c.decimals) << static_cast<double>(c.x);
+  }
+}
+
 TEST_F(NumbersTest, AutomaticDigitsFollowAutoFormatDigits) {
   Settings.AutoFormatDigits = 6;
   EXPECT_EQ(FormatNumber(1.0L / 3, A()), "0.333333");
@@ -190,7 +206,7 @@ TEST_F(NumbersTest, HugeFixedValuesDoNotOverrunTheTextLength) {
 TEST_F(NumbersTest, AutoAndAxisFormatChoices) {
   struct Case { Extended x; int kind, digits; bool axis; } cases[] = {
       {0, fkFixed, 2, false},         {1E-7L, fkExponential, 3, false},
-      {0.001L, fkFixed, 7, false},    {2E7L, fkExponential, 3, false},
+      {0.001L, fkFixed, 6, false},    {2E7L, fkExponential, 3, false},  // 0.001000: four digits
       {0, fkFixed, 2, true},          {1E-9L, fkExponential, 3, true},
       {1E-7L, fkFixed, 5, true},      // d = 11 > 4: the axis rule gives Digits + 1
       {0.001L, fkFixed, 5, true},     {2E7L, fkFixed, 0, true},  // no upper threshold

@@ -113,6 +113,7 @@ TEST_F(DiagramValuesTest, WhatInputsAndOutputsShow) {
       {Item(dkOutput, y), false, "y = " + stale + "6.00" + stale + " [m/s\\u2]", "no solution: the value is stale"},
       {Item(dkOutput, z), true, "????", "no value at all: the marks alone"},
       {Item(dkOutput, s), true, "s$ = water", "a string output shows its string"},
+      {Item(dkOutput, s), false, "s$ = water", "a string without a solution: its text, no control marks"},
       {in, true, "y = 2.5  [m/s\\u2]", "an input shows its typed text with two blanks before the units"},
       {dropName, true, "s$= ", "a drop-down input: the name and '= '"},
       {dropBare, true, " ", "a drop-down input without its name: one blank"},

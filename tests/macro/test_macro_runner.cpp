@@ -1023,6 +1023,11 @@ TEST(MacroRunner, RunWaitsForTheProgramAndReportsAMissingOne) {
   kovtest::TMacroOutcome r = RunMacroText({"RUN " + script}, folder);
   EXPECT_EQ(r.Error, 0) << r.ErrorText;
   EXPECT_TRUE(std::filesystem::exists(dir / "ran.txt")) << "the run waits for the program";
+  // A name in quotes, as file names of a macro are written, names the same program.
+  std::filesystem::remove(dir / "ran.txt");
+  r = RunMacroText({"RUN '" + script + "'"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(std::filesystem::exists(dir / "ran.txt")) << ::testing::PrintToString(r.Log);
   r = RunMacroText({"RUN " + (dir / "nothere.exe").string(), "x = 4"}, folder);
   EXPECT_EQ(r.Error, 0) << r.ErrorText;
   bool reported = false;
@@ -1532,4 +1537,29 @@ TEST(MacroVariables, DisplayHHidesTheVariableFromTheSolution) {
   EXPECT_EQ(y->Format.Kind, 2);
   EXPECT_EQ(kov::DecodeDisplayStyle(y->DisplayStyle).Highlight, kov::hlHidden);
   EXPECT_NE(kov::DecodeDisplayStyle(x->DisplayStyle).Highlight, kov::hlHidden);
+}
+
+// The time format Variable Information records (DISPLAY=T1, DISPLAY=T2) is
+// the time format when the macro plays: h:mm and h:mm:ss of hours.
+TEST(MacroVariables, DisplayTIsTheTimeFormatItWasRecordedAs) {
+  TTempFolder folder("macro_time");
+  std::ofstream(folder.Dir() + "doc.txt") << "t1 = 1.5\nt2 = 2*t1\nt3 = t1 + 1\n";
+  const kovtest::TMacroOutcome r = RunMacroText(
+      {"OPEN doc.txt", "VARINFO t1 DISPLAY=T1", "VARINFO t2 DISPLAY=T2", "VARINFO t3 DISPLAY=Q", "SOLVE"},
+      folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  const kov::TProblemRec* m = kov::Workspace.MainProblem;
+  const struct {
+    const char* name;
+    int kind, digits;
+    const char* shown;  // 1.5 h = 1:30; 3 h = 3:00:00
+  } cases[] = {{"t1", kov::fkTime, 1, "1:30"}, {"t2", kov::fkTime, 2, "3:00:00"},
+               {"t3", kov::fkAutomatic, 3, nullptr}};
+  for (const auto& c : cases) {
+    const kov::TVariableRec* v = m->Var(kov::MainVariableIndex(c.name));
+    ASSERT_NE(v, nullptr) << c.name;
+    EXPECT_EQ(v->Format.Kind, c.kind) << c.name;
+    EXPECT_EQ(v->Format.Digits, c.digits) << c.name;
+    if (c.shown) EXPECT_EQ(kov::FormatNumber(v->Value, v->Format), c.shown) << c.name;
+  }
 }

@@ -557,6 +557,17 @@ TEST_F(PropertyPlotTest, EveryFamilyEndsAndLeavesOutWhatItCannotCompute) {
   TPlotRec& p = MadePlot(Request(R134a, PropPlotPH, {"273.15", "5000"}));
   EXPECT_EQ(Curves(p, -43).size(), 1u);
   EXPECT_FALSE(LastReportedMessage().empty());
+  // Propane h-s: an isobar whose start cannot be computed (a negative
+  // pressure) is left out with its message too, not silently.
+  constexpr int32_t Propane = 52;
+  for (const char* pressure : {"-5"}) {
+    SCOPED_TRACE(pressure);
+    Plots.Reset();
+    ForgetReportedMessage();
+    TPlotRec& hs = MadePlot(Request(Propane, PropPlotHS, {pressure, "100"}));
+    EXPECT_EQ(Curves(hs, -63).size(), 1u) << "the 100 kPa isobar stays";
+    EXPECT_FALSE(LastReportedMessage().empty()) << "the left-out isobar is told";
+  }
 }
 
 }  // namespace

@@ -339,6 +339,24 @@ TEST_F(DialogTextsTest, ConversionInformationTexts) {
   EXPECT_EQ(DerivedConversionUnits("Power ").size(), ConversionUnitsOf("Energy ", label).size());
 }
 
+// A unit of the list may have a name of up to 40 characters, a unit string
+// only 30: the dialog converts such a unit by its record, not by a cut name.
+TEST_F(DialogTextsTest, ALongUnitNameConvertsByItsRecord) {
+  const std::string name = "furlong_with_a_very_long_name_xyz";  // 33 characters
+  ASSERT_GT(name.size(), 30u);
+  ReadUnitsText("$Length (L)\nm 1\nft 0.3048\n" + name + " 201.168\n");
+  std::string label;
+  ASSERT_EQ(ConversionUnitsOf("Length ", label).size(), 3u);
+  std::string forward, inverse;
+  // 201.168 / 0.3048 = 660 ft to the furlong; 0.3048 / 201.168 = 1/660.
+  ConversionTexts(name, "ft", forward, inverse);
+  EXPECT_EQ(forward, "1 " + name + " = 660 ft");
+  EXPECT_EQ(inverse, "1 ft = " + FactorText(1.0L / 660) + " " + name);
+  EXPECT_NE(inverse, "1 ft = 1 " + name);
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << "nothing is left pending";
+  LoadUnitsDatabase(Program.ProgramDir);
+}
+
 TEST(ConversionClicks, AtMostTheTwoLatestClicksStaySelected) {
   TClickHistory h;
   EXPECT_EQ(h.Click(3, 1), -1);

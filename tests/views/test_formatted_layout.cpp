@@ -1642,5 +1642,34 @@ TEST_F(FormattedLayout, SumLimitsShowAsTyped) {
   ResetEngineState();
 }
 
+// UNCERTAINTYOF is written with one argument, the variable; the number the
+// compiler keeps beside it is not the user's and is not drawn.
+TEST_F(FormattedLayout, UncertaintyOfShowsItsOneArgument) {
+  const TBatchResult run = kovtest::SolveFresh("z1 = 3\nz2 = 2*z1\nu = UncertaintyOf(z2)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* e = CompiledEquation("u=");
+  ASSERT_NE(e, nullptr);
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  EXPECT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(l), "u|  =  |UncertaintyOf|(|z2|)|");
+  ResetEngineState();
+}
+
+// RGB is drawn as the function call it is written as.
+TEST_F(FormattedLayout, RgbIsDrawnAsItsCall) {
+  const TBatchResult run = kovtest::SolveFresh("c = RGB(1, 2, 3)\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const TEquationRec* e = CompiledEquation("c=");
+  ASSERT_NE(e, nullptr);
+  const TFormatList l = T.FormatEquation(*e, 0, 0);
+  EXPECT_EQ(T.ErrorCode, 0);
+  EXPECT_EQ(Shown(l), "c|  =  |RGB|(|1|, |2|, |3|)|");
+  ResetEngineState();
+}
+
+
 }  // namespace
 }  // namespace kov
+

@@ -1029,6 +1029,9 @@ void TDiagramEditor::ModeChanged(bool editMode) {
   }
   if (w) w->ToolBarShown = editMode ? 1 : 0;
   UnselectEverything(m, form_.WindowLevel);
+  // A dialog closed before the switch has nothing to do with the next
+  // click after it: that click selects.
+  s_->DialogJustClosed = false;
   InPlaceText().Sync(false);
   selectedText_ = -1;
   UpdateToolbarButtons();

@@ -1,4 +1,5 @@
 #include "plot/ui/ContourSetup.h"
+#include "plot/ui/FormatStyleBox.h"
 #include "core/MessageNumbers.h"
 
 #include <QApplication>
@@ -93,9 +94,7 @@ void TContourSetup::Build() {
     auto* l = new QGridLayout(g);
     list = new QListWidget(g);
     list->setMinimumWidth(110);
-    style = new QComboBox(g);
-    style->addItems({QStringLiteral("A"), QStringLiteral("F"), QStringLiteral("E")});
-    style->setToolTip(QStringLiteral("Automatic, Fixed decimal, Exponential"));
+    style = new TFormatStyleBox(g);
     digits = new QComboBox(g);
     for (int d = 0; d <= 9; ++d) digits->addItem(QString::number(d));
     lo = new QLineEdit(g);

@@ -50,7 +50,7 @@ class TContourSetup : public TDlgForm {
   QRadioButton* LinearX = nullptr;
   QRadioButton* LogX = nullptr;
   QCheckBox* GridX = nullptr;
-  QComboBox* XStylebox = nullptr;  // "A", "F", "E"
+  QComboBox* XStylebox = nullptr;  // menu Automatic, Fixed decimal, Exponential; shows A, F or E
   QComboBox* XDigitBox = nullptr;  // "0".."9"
   QLabel* FormatLX = nullptr;
   QWidget* ColBox2D = nullptr;

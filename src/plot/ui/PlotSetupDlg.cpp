@@ -1,4 +1,5 @@
 #include "plot/ui/PlotSetupDlg.h"
+#include "plot/ui/FormatStyleBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -108,10 +109,10 @@ bool AutoChosen(const QComboBox* box) { return box->currentData().toInt() == Aut
 QString Text(const std::string& s) { return FromEngineText(s); }
 std::string Engine(const QString& s) { return ToEngineText(s); }
 
-// The plot's format byte of a style box ("A" 3, "F" 1, "E" 0).
+// The plot's format byte of a style box (rows Automatic 3, Fixed decimal 1, Exponential 0).
 uint8_t FormatOfStyle(const QComboBox* box) {
-  const QString s = box->currentText();
-  return s == QLatin1String("E") ? LabelExponential : s == QLatin1String("F") ? LabelFixed : LabelAutomatic;
+  const int row = box->currentIndex();
+  return row == 2 ? LabelExponential : row == 1 ? LabelFixed : LabelAutomatic;
 }
 
 int StyleRowOfFormat(int format) { return format == LabelExponential ? 2 : format == LabelFixed ? 1 : 0; }
@@ -171,9 +172,7 @@ void TPlotSetup::Build() {
     auto* l = new QGridLayout(g);
     list = new QListWidget(g);
     side = new QComboBox(g);
-    style = new QComboBox(g);
-    style->addItems({QStringLiteral("A"), QStringLiteral("F"), QStringLiteral("E")});
-    style->setToolTip(QStringLiteral("Automatic, Fixed decimal, Exponential"));
+    style = new TFormatStyleBox(g);
     digits = new QComboBox(g);
     for (int d = 0; d <= 9; ++d) digits->addItem(QString::number(d));
     lo = new QLineEdit(g);

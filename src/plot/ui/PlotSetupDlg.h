@@ -45,7 +45,7 @@ class TPlotSetup : public TDlgForm {
   QSpinBox* SpinLast = nullptr;
   QListWidget* ListBoxX = nullptr;
   QComboBox* XScaleBox = nullptr;
-  QComboBox* XStylebox = nullptr;  // "A", "F", "E"
+  QComboBox* XStylebox = nullptr;  // menu Automatic, Fixed decimal, Exponential; shows A, F or E
   QComboBox* XDigitBox = nullptr;  // "0".."9"
   QLineEdit* MinXV = nullptr;
   QLineEdit* MaxXV = nullptr;

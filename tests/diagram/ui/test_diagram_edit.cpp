@@ -228,6 +228,31 @@ TEST_F(DiagramEditTest, TheToolBarMakesTextsAndShapes) {
   EXPECT_FALSE(kov::Workspace.DocumentSaved);
 }
 
+// The click that closes an item's dialog does nothing more; once edit mode is
+// switched off and on again, the next click is a click of its own and selects.
+TEST_F(DiagramEditTest, AfterEditModeIsSwitchedTheFirstClickSelects) {
+  EditMode();
+  const int t = AddText("Flow", QRect(40, 40, 80, 20));
+  int opened = 0;
+  DiagramTestSeams().DiagramTextItemDialog = [&](TDiagramForm&, int, QPoint) {
+    ++opened;
+    return false;
+  };
+  Press({50, 50});
+  Release({50, 50});
+  Mouse(QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton);
+  FlushEvents();
+  ASSERT_EQ(opened, 1) << "the double click opens the item's dialog";
+  Trigger("ShowDiagramToolBar");
+  ASSERT_FALSE(form->EditMode());
+  Trigger("ShowDiagramToolBar");
+  ASSERT_TRUE(form->EditMode());
+  EXPECT_FALSE(M().Texts[static_cast<size_t>(t)].Selected) << "the switch unselects";
+  Press({50, 50});
+  Release({50, 50});
+  EXPECT_TRUE(M().Texts[static_cast<size_t>(t)].Selected) << "the first click after the switch selects";
+}
+
 TEST_F(DiagramEditTest, DraggingMovesTheSelectionAndUndoRedoesIt) {
   EditMode();
   const int t = AddText("Flow", QRect(40, 40, 80, 20));

@@ -28,6 +28,7 @@
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
 #include "plot/PlotModel.h"
+#include "plot/ui/FormatStyleBox.h"
 #include "plot/ui/PlotCanvas.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSetupDlg.h"
@@ -176,6 +177,33 @@ TEST_F(PlotSetupTest, NewPlotThenOverlayOnASecondYAxis) {
 // A curve's legend entry stands inside the plot's top-left corner with the
 // curve's line before it: neither that sample nor the white ground behind
 // the entry covers the plot's left frame line, thin or thick.
+// The number-format menu of each axis names the formats in full; the box
+// shows the letter of the one chosen, and OK takes that format.
+TEST_F(PlotSetupTest, TheFormatMenuNamesTheFormatsAndTheBoxShowsTheLetter) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  for (QComboBox* box : {d.XStylebox, d.YStyleBox}) {
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0).toStdString(), "Automatic");
+    EXPECT_EQ(box->itemText(1).toStdString(), "Fixed decimal");
+    EXPECT_EQ(box->itemText(2).toStdString(), "Exponential");
+  }
+  auto* x = dynamic_cast<kov::TFormatStyleBox*>(d.XStylebox);
+  ASSERT_NE(x, nullptr);
+  const struct { int row; const char* letter; uint8_t format; } cases[] = {
+      {0, "A", kov::LabelAutomatic}, {1, "F", kov::LabelFixed}, {2, "E", kov::LabelExponential}};
+  for (const auto& c : cases) {
+    d.XStylebox->setCurrentIndex(c.row);
+    EXPECT_EQ(x->Letter().toStdString(), c.letter);
+  }
+  d.XStylebox->setCurrentIndex(1);
+  ChooseY(d, {1});
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(kov::Plots.Plot(kov::Plots.Count())->Settings.Curves.back().LabelFormat[kov::AxisX], kov::LabelFixed);
+}
+
 TEST_F(PlotSetupTest, TheLegendEntryLeavesTheFrameLineWhole) {
   SolvedTable();
   TPlotSetup d;
