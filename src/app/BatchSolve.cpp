@@ -194,8 +194,9 @@ void LoadEquationsText(const std::string& fileBytes) {
   ResetWorkspace();
   // A "{$DS,}" prefix (a plain text document the program saved) says which
   // separator the text was written under, and the text is converted when
-  // that is not the program's; a text without one is taken as it stands.
-  Settings.FileDecimalSeparator = Settings.DecimalSeparator;
+  // that is not the program's; a text without one is a "." text, as the
+  // window reads it.
+  Settings.FileDecimalSeparator = '.';
   PutEquationsText(Utf8ToText(fileBytes), false, false);
   Settings.FileDecimalSeparator = Settings.DecimalSeparator;
 }

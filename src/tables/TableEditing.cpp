@@ -185,21 +185,14 @@ bool TPasteReader::Next(bool StringColumn, std::string& Field, bool& LineEnded) 
 
 bool PastedNumber(const std::string& Field, Extended& Value) {
   if (Field.empty()) return false;
-  std::string s = Field;
-  if (Settings.DecimalSeparator != '.') {
-    size_t comma = s.find(',');
-    if (comma != std::string::npos) s[comma] = '.';
-  }
-  // A decimal number only: no hexadecimal, no "inf" or "nan" words.
-  for (char ch : s)
-    if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-' ||
-          ch == 'e' || ch == 'E'))
+  // A decimal number only: no hexadecimal, no "inf" or "nan" words, no times.
+  for (char ch : Field)
+    if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == ',' || ch == '+' ||
+          ch == '-' || ch == 'e' || ch == 'E'))
       return false;
-  char* end = nullptr;
-  Extended v = std::strtold(s.c_str(), &end);
-  if (end == s.c_str() || *end != '\0') return false;
-  Value = v;
-  return true;
+  // Read as a typed number is: the decimal separator in force and a point
+  // written elsewhere both, whatever the C library's locale says.
+  return TryParseNumber(Field, Value);
 }
 
 TTableLayoutHook SetTableLayoutHook(TTableLayoutHook Hook) { return std::exchange(LayoutHook, Hook); }
