@@ -564,12 +564,9 @@ void TextToInteger(const std::string& S, int& N, bool& OK) {
 }
 
 int ParseInteger(const std::string& S, bool& OK) {
-  std::string t;
-  if (DigitGroupingOn())
-    RemoveThousandsSep(S, t);
-  else
-    t = S;
-  t = TrimText(t);
+  // With grouping on, grouping only where it groups, as every number is
+  // read: "1.5" in an integer box under a decimal comma is refused, not 15.
+  const std::string t = DigitGroupingOn() ? NumberTextForReading(S) : TrimText(S);
   long long v = 0;
   OK = ConvertInteger(t, v) && v >= -2147483648LL && v <= 2147483647LL;
   return OK ? static_cast<int>(v) : 0;

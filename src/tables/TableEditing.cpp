@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -185,14 +186,28 @@ bool TPasteReader::Next(bool StringColumn, std::string& Field, bool& LineEnded) 
 
 bool PastedNumber(const std::string& Field, Extended& Value) {
   if (Field.empty()) return false;
-  // A decimal number only: no hexadecimal, no "inf" or "nan" words, no times.
-  for (char ch : Field)
-    if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == ',' || ch == '+' ||
-          ch == '-' || ch == 'e' || ch == 'E'))
+  // Under a decimal comma the first comma is the decimal point: "45,25" as
+  // the table's own copy writes it, and "55.75" as another program does.
+  std::string s = Field;
+  if (Settings.DecimalSeparator != '.') {
+    const size_t comma = s.find(',');
+    if (comma != std::string::npos) s[comma] = '.';
+  }
+  // A decimal number only: no hexadecimal, no "inf" or "nan" words.
+  for (char ch : s)
+    if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-' ||
+          ch == 'e' || ch == 'E'))
       return false;
-  // Read as a typed number is: the decimal separator in force and a point
-  // written elsewhere both, whatever the C library's locale says.
-  return TryParseNumber(Field, Value);
+  // Read whole and exactly, whatever the C library's locale says (strtold
+  // would stop at the point under a decimal-comma locale).
+  const char* first = s.data();
+  const char* last = s.data() + s.size();
+  if (*first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+  Extended v = 0;
+  const auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  Value = v;
+  return true;
 }
 
 TTableLayoutHook SetTableLayoutHook(TTableLayoutHook Hook) { return std::exchange(LayoutHook, Hook); }

@@ -404,6 +404,14 @@ TEST_F(NumbersTest, TextToIntegerAndParseInteger) {
   Settings.Preferences.ThousandsSeparator = 1;
   EXPECT_EQ(ParseInteger("1,234", ok), 1234);
   EXPECT_TRUE(ok);
+  // Grouping characters count only where they group.
+  SetDecimalSeparator(',');
+  EXPECT_EQ(ParseInteger("1.234", ok), 1234);
+  EXPECT_TRUE(ok);
+  for (const char* bad : {"1.5", "12.34", "1,5"}) {
+    ParseInteger(bad, ok);
+    EXPECT_FALSE(ok) << bad << " is no integer under a decimal comma";
+  }
 }
 
 TEST_F(NumbersTest, ReadEditNumberRangeKinds) {

@@ -199,6 +199,10 @@ TEST_F(TableEditingTest, PasteUnderADecimalCommaTakesCommaPointAndOwnCopy) {
   Extended v = 0;
   EXPECT_FALSE(kov::PastedNumber("1:30", v)) << "a paste takes decimal numbers only";
   EXPECT_FALSE(kov::PastedNumber("1.2.3", v));
+  EXPECT_TRUE(kov::PastedNumber("1.000", v)) << "a paste reads a point as a decimal point";
+  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(kov::PastedNumber("+2,5E1", v));
+  EXPECT_EQ(v, 25);
   std::setlocale(LC_NUMERIC, before.c_str());
   kov::SetDecimalSeparator('.');
   if (!commaLibrary) GTEST_SKIP() << "checked without a decimal-comma C library locale";
