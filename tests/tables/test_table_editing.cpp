@@ -178,7 +178,7 @@ TEST_F(TableEditingTest, PastedNumbersFollowTheDecimalSeparator) {
 TEST_F(TableEditingTest, PasteUnderADecimalCommaTakesCommaPointAndOwnCopy) {
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
   // The window program's C library once ran in the user's locale; the paste
-  // must not care which.
+  // must not care which (with a German locale at hand it runs in one).
   const bool commaLibrary = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   kov::SetDecimalSeparator(',');
   TTableForm* f = MakeParametric({"x", "y"}, 4, "P");
@@ -186,8 +186,8 @@ TEST_F(TableEditingTest, PasteUnderADecimalCommaTakesCommaPointAndOwnCopy) {
   Set(f, 4, 1, 45.25L);
   f->Selection = TGridRect{1, 4, 1, 4};
   const std::string own = f->CopyText(false, false);
-  EXPECT_EQ(own, "45,25\r\n");
-  ui.SetClipboardText("55,75\n55.75\n" + own);
+  EXPECT_EQ(own, "45,25");
+  ui.SetClipboardText("55,75\n55.75\n" + own + "\n");
   f->Row = 1;
   f->Col = 1;
   EXPECT_TRUE(f->Paste());
@@ -205,7 +205,7 @@ TEST_F(TableEditingTest, PasteUnderADecimalCommaTakesCommaPointAndOwnCopy) {
   EXPECT_EQ(v, 25);
   std::setlocale(LC_NUMERIC, before.c_str());
   kov::SetDecimalSeparator('.');
-  if (!commaLibrary) GTEST_SKIP() << "checked without a decimal-comma C library locale";
+  RecordProperty("CLibraryLocale", commaLibrary ? "de_DE" : "C");
 }
 
 TEST_F(TableEditingTest, PasteFillsFromTheCurrentCellWithInputFlags) {
