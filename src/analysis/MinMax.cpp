@@ -18,6 +18,7 @@
 #include "core/CompileStats.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
+#include "core/Numbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/Records.h"
@@ -745,7 +746,9 @@ std::string MinMaxStopWarning() {
   std::snprintf(tolerance, sizeof tolerance, "%Lg", s.Tolerance);
   const TProblemRec* m = Workspace.MainProblem;
   SetMessageParam(1, UnitName(m ? m->Var(s.Objective) : nullptr));
-  SetMessageParam(2, tolerance);
+  std::string shown;
+  LocalizeDecimalPoint(tolerance, shown);  // a message shows the user's separator
+  SetMessageParam(2, shown);
   return MessageText(msgMinMaxStoppedWhileImproving);
 }
 

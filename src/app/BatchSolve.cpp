@@ -195,6 +195,8 @@ void LoadEquationsText(const std::string& fileBytes) {
   // A "{$DS,}" prefix (a plain text document the program saved) says which
   // separator the text was written under, and the text is converted when
   // that is not the program's; a text without one is taken as it stands.
+  // kovsolve's separator is always "." (it never takes the user's locale),
+  // so there a text without a prefix is a "." text, as the window reads it.
   Settings.FileDecimalSeparator = Settings.DecimalSeparator;
   PutEquationsText(Utf8ToText(fileBytes), false, false);
   Settings.FileDecimalSeparator = Settings.DecimalSeparator;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
-#include <stdlib.h>
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
@@ -27,19 +25,14 @@ constexpr double CentimetresPerInch = 2.54;
 // The angle factor of degrees as the unit system stores it.
 constexpr Extended DegreeFactor = 0.017453293L;
 
-// Reads a real number the way the run-time parser does: the whole text must
-// be a number (blanks around it allowed), written with the program's decimal
-// separator or a point. The C library's own locale plays no part: the window
-// program runs under the user's locale, whose decimal comma would otherwise
-// refuse every number written with a point (and one with a comma elsewhere).
+// Reads a real number as every field does (core/Numbers.h: the program's
+// decimal separator or a point, whatever the C library's locale says); the
+// whole text must be a finite number, blanks around it allowed.
 bool ReadReal(const std::string& text, double& value) {
-  std::string t = TrimText(text);
-  if (t.empty()) return false;
-  if (Settings.DecimalSeparator == ',') std::replace(t.begin(), t.end(), ',', '.');
-  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  char* end = nullptr;
-  value = cLocale ? strtod_l(t.c_str(), &end, cLocale) : std::strtod(t.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(value);
+  Extended x = 0;
+  if (!TryParseNumber(TrimText(text), x) || !std::isfinite(x)) return false;
+  value = static_cast<double>(x);
+  return std::isfinite(value);
 }
 
 std::string Fixed2(double x) { return FormatNumberPlain(static_cast<Extended>(x), MakeFormat(fkFixed, 2)); }
@@ -116,7 +109,7 @@ TTabStopsRead ParseTabStops(const std::string& text, int tabUnits, int pixelsPer
     }
     first = false;
     double value = 0;
-    if (std::string("0123456789.").find(token[0]) == std::string::npos || !ReadReal(token, value)) {
+    if (std::string("0123456789.,").find(token[0]) == std::string::npos || !ReadReal(token, value)) {
       r.Bad = true;
     } else {
       r.Stops[taken++] = RoundHalfAwayToInt<double>(value * factor * pixelsPerInch * 100);

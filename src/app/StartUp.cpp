@@ -180,10 +180,7 @@ bool InitializeGlobals(bool startup) {
   Settings.DefaultVarInfo = FactoryDefaultVarInfo();
   Settings.SavedDefaultVarInfo = FactoryDefaultVarInfo();
 
-  char sep = '.';
-  if (const std::lconv* lc = std::localeconv(); lc && lc->decimal_point && *lc->decimal_point)
-    sep = lc->decimal_point[0];
-  ApplyLocaleDecimalSeparator(sep);
+  ApplyLocaleDecimalSeparator(LocaleDecimalSeparator());
 
   InstallEngineHooks();
   if (!Workspace.MainProblem) InitProblems();

@@ -181,7 +181,12 @@ void IncludeTextFile(const std::string& name, bool joinContinuations = false) {
   std::string line;
   bool first = true;
   std::string contents;
-  if (!LibraryDocumentTextOf(raw, name, contents, joinContinuations)) return;
+  bool converted = false;
+  if (!LibraryDocumentTextOf(raw, name, contents, joinContinuations, &converted)) return;
+  // A text file's separator is its own: the one its "{$DS" line names, else
+  // ".", as for any text, whatever the including document was written with.
+  // A library document's text comes already converted.
+  const char textSeparator = converted ? Settings.DecimalSeparator : '.';
   raw = std::vector<uint8_t>();
   size_t pos = 0;
   bool hasPendingLine = false;
@@ -228,7 +233,7 @@ void IncludeTextFile(const std::string& name, bool joinContinuations = false) {
           hasPendingLine = !line.empty();
           continue;
         }
-        Settings.FileDecimalSeparator = Settings.DecimalSeparator;
+        Settings.FileDecimalSeparator = textSeparator;
       }
       ConvertDecimalSeparators(line);
       statement = line;

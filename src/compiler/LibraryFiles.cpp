@@ -142,10 +142,11 @@ bool CompileLibraryText(const std::string& text) {
 }  // namespace
 
 bool LibraryDocumentTextOf(const std::vector<uint8_t>& raw, const std::string& path, std::string& text,
-                           bool plainLibrary) {
+                           bool plainLibrary, bool* converted) {
   const int document = CompilerHooks().LibraryDocumentText
                            ? CompilerHooks().LibraryDocumentText(raw, path, plainLibrary, text)
                            : 0;
+  if (converted) *converted = document > 0;
   if (document == 0) text = Utf8ToText(std::string(raw.begin(), raw.end()));
   if (document >= 0) return true;
   Run.ErrorCode = msgReadFileError;

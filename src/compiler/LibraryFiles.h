@@ -34,10 +34,11 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet);
 // The text of a library file read into Raw: a library document's equations
 // text (converted to the program's decimal separator); else, for a plain text
 // library (PlainLibrary), its text converted from the separator its "{$DS"
-// prefix names (else "."); else the file as a text. False, with the message
-// shown and ErrorCode set, for a damaged library document.
+// prefix names (else "."); else the file as a text (Converted false: its
+// lines are still in the separator they were written with). False, with the
+// message shown and ErrorCode set, for a damaged library document.
 bool LibraryDocumentTextOf(const std::vector<uint8_t>& raw, const std::string& path, std::string& text,
-                           bool plainLibrary);
+                           bool plainLibrary, bool* converted = nullptr);
 
 // The full path that identifies a library file (absolute, "." and ".."
 // resolved).

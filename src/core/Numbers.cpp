@@ -1,6 +1,8 @@
 #include "core/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,22 @@
 #include "core/Rounding.h"
 
 namespace kov {
+
+namespace {
+char AdoptedLocaleSeparator = 0;  // set once by the window program
+}
+
+void AdoptUserLocaleNumbers() {
+  const std::lconv* lc = std::localeconv();
+  AdoptedLocaleSeparator = lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point[0] : '.';
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+char LocaleDecimalSeparator() {
+  if (AdoptedLocaleSeparator) return AdoptedLocaleSeparator;
+  const std::lconv* lc = std::localeconv();
+  return lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point[0] : '.';
+}
 
 bool DigitGroupingOn() { return Settings.Preferences.ThousandsSeparator != 0; }
 
@@ -384,13 +402,61 @@ bool ConvertInteger(const std::string& t, long long& v) {
 
 }  // namespace
 
+namespace {
+
+// Whether every grouping character of T stands where the formatter puts one:
+// after a first group of one to three digits that is not a lone zero
+// ("0.125" is no grouped number), before the decimal separator, and followed
+// by exactly three digits up to the next grouping character, the decimal
+// separator or the end (an exponent follows a decimal part: the formatter's
+// mantissas are never grouped). T holds at least one of them.
+bool GroupingWellPlaced(const std::string& t, char grouping, char decimal) {
+  const size_t first = t.find(grouping);
+  if (first == std::string::npos) return false;
+  size_t start = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  const size_t lead = first - start;
+  if (lead < 1 || lead > 3 || t[start] == '0') return false;
+  for (size_t i = start; i < first; ++i)
+    if (!IsDigit(t[i])) return false;
+  for (size_t i = first; i < t.size() && t[i] == grouping;) {
+    size_t k = i + 1;
+    while (k < t.size() && IsDigit(t[k])) ++k;
+    if (k - i - 1 != 3) return false;
+    if (k < t.size() && t[k] != grouping && t[k] != decimal) return false;
+    i = k;
+  }
+  // No grouping character after the decimal separator or in an exponent.
+  const size_t dec = t.find(decimal);
+  return dec == std::string::npos || t.find(grouping, dec) == std::string::npos;
+}
+
+}  // namespace
+
+std::string NumberTextForReading(const std::string& S) {
+  const char decimal = Settings.DecimalSeparator, grouping = Settings.GroupingChar;
+  std::string t = TrimText(S);
+  if (t.find(grouping) == std::string::npos) {
+    if (decimal != '.') ReplaceFirst(t, decimal, '.');
+    return t;
+  }
+  // Grouping characters are dropped only where they group digits ("1.000"
+  // under a decimal comma is a thousand, as the locale writes it). Under a
+  // decimal comma a single point anywhere else is a decimal point: a number
+  // written elsewhere ("6.5" from a file, a script or another program) is
+  // never read as 65. Any other misplaced grouping character stays and makes
+  // the text no number ("2,5" under a decimal point is not 25).
+  if (GroupingWellPlaced(t, grouping, decimal)) {
+    t.erase(std::remove(t.begin(), t.end(), grouping), t.end());
+  } else if (decimal == ',' && t.find(',') == std::string::npos &&
+             std::count(t.begin(), t.end(), '.') == 1) {
+    return t;
+  }
+  if (decimal != '.') ReplaceFirst(t, decimal, '.');
+  return t;
+}
+
 void ParseNumber(const std::string& S, Extended& X, int& Code) {
-  std::string t;
-  t.reserve(S.size());
-  for (char c : S)
-    if (c != Settings.GroupingChar) t += c;
-  if (Settings.DecimalSeparator != '.') ReplaceFirst(t, Settings.DecimalSeparator, '.');
-  t = TrimText(t);
+  std::string t = NumberTextForReading(S);
   Extended v = 0;
   Code = ConvertReal(t, v);
   if (Code == 0) {
@@ -475,8 +541,7 @@ Extended TextToValue(const std::string& S, bool& OK) {
     OK = true;
     return plain;
   }
-  std::string t;
-  RemoveThousandsSep(TrimText(S), t);
+  std::string t = TrimText(S);
   RemoveBlanks(t);
   if (!t.empty() && t.back() == Settings.DecimalSeparator) t += '0';
   OK = true;
@@ -503,12 +568,9 @@ void TextToInteger(const std::string& S, int& N, bool& OK) {
 }
 
 int ParseInteger(const std::string& S, bool& OK) {
-  std::string t;
-  if (DigitGroupingOn())
-    RemoveThousandsSep(S, t);
-  else
-    t = S;
-  t = TrimText(t);
+  // With grouping on, grouping only where it groups, as every number is
+  // read: "1.5" in an integer box under a decimal comma is refused, not 15.
+  const std::string t = DigitGroupingOn() ? NumberTextForReading(S) : TrimText(S);
   long long v = 0;
   OK = ConvertInteger(t, v) && v >= -2147483648LL && v <= 2147483647LL;
   return OK ? static_cast<int>(v) : 0;

@@ -69,7 +69,26 @@ void InsertDigitGrouping(const std::string& S, std::string& Result);
 std::string FixedText(Extended X, int Decimals);
 std::string ExponentialText(Extended X, int Decimals);
 
+// ---- The user's locale --------------------------------------------------------
+// The program shows and reads numbers with Settings.DecimalSeparator, never
+// through the C library's locale: printf, strtod and strftime keep the "C"
+// conventions, so files, batch output and macro logs are the same on every
+// machine. A window toolkit sets the C library to the user's locale when it
+// starts: the window program then calls AdoptUserLocaleNumbers, which keeps
+// the locale's decimal separator for LocaleDecimalSeparator and puts the C
+// library's numbers back to "C". Without that call (the batch programs) the
+// separator is the one of the C library's locale in force, "." unless the
+// program set another.
+void AdoptUserLocaleNumbers();
+char LocaleDecimalSeparator();
+
 // ---- Parsing ----------------------------------------------------------------
+// The text of S as ConvertReal-style reading takes it: trimmed, grouping
+// characters dropped where they group digits, the decimal separator made a
+// point. Under a decimal comma a text with a single point and no comma keeps
+// the point as its decimal point (a number written elsewhere) unless the
+// point is placed as grouping ("1.000", "12.345"; not "0.125", "6.5").
+std::string NumberTextForReading(const std::string& S);
 // Reads a number (grouping characters removed, the decimal separator taken,
 // h:m:s accepted). Code 0 on success, else the 1-based position of the first
 // bad character (or 1 for an empty text).

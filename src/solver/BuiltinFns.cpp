@@ -94,7 +94,7 @@ void ErrorOrWarning(TEvaluation& ev) {
   Solving.UserErrorRaised = 1;
   Run.ErrorText.clear();
   if (textIndex == 0) {
-    SetMessageParam(1, ExponentialText(value, 4));
+    SetMessageParam(1, FormatNumberPlain(value, MakeFormat(fkExponential, 4)));
     SetMessageParam(2, ParameterPlace(ev));
     Run.ErrorCode = msgUserParameterOutOfRange;
     Run.ErrorText = MessageText(msgUserParameterOutOfRange) + " ";

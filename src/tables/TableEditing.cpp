@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -185,9 +186,11 @@ bool TPasteReader::Next(bool StringColumn, std::string& Field, bool& LineEnded) 
 
 bool PastedNumber(const std::string& Field, Extended& Value) {
   if (Field.empty()) return false;
+  // Under a decimal comma the first comma is the decimal point: "45,25" as
+  // the table's own copy writes it, and "55.75" as another program does.
   std::string s = Field;
   if (Settings.DecimalSeparator != '.') {
-    size_t comma = s.find(',');
+    const size_t comma = s.find(',');
     if (comma != std::string::npos) s[comma] = '.';
   }
   // A decimal number only: no hexadecimal, no "inf" or "nan" words.
@@ -195,9 +198,14 @@ bool PastedNumber(const std::string& Field, Extended& Value) {
     if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-' ||
           ch == 'e' || ch == 'E'))
       return false;
-  char* end = nullptr;
-  Extended v = std::strtold(s.c_str(), &end);
-  if (end == s.c_str() || *end != '\0') return false;
+  // Read whole and exactly, whatever the C library's locale says (strtold
+  // would stop at the point under a decimal-comma locale).
+  const char* first = s.data();
+  const char* last = s.data() + s.size();
+  if (*first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+') ++first;
+  Extended v = 0;
+  const auto r = std::from_chars(first, last, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != last) return false;
   Value = v;
   return true;
 }

@@ -698,6 +698,20 @@ void TLatexTranslator::AngstromSign(std::string& t, bool math) {
   ReplaceChar(t, '\xE5', math ? "\\mbox{\\aa}" : "\\aa");
 }
 
+void TLatexTranslator::DecimalCommas(std::string& t) const {
+  if (names_.DecimalSeparator != ',') return;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != ',' || i + 1 >= t.size() || !IsDigit(t[i + 1])) continue;
+    // A comma after a letter or a closing bracket separates (a name's
+    // subscript list, a range); after a digit, a sign, an operator or at the
+    // start it is a number's.
+    const char before = i > 0 ? t[i - 1] : ' ';
+    if (!IsDigit(before) && std::string_view(" =+-*/^({[&$").find(before) == std::string_view::npos) continue;
+    t.replace(i, 1, "{,}");
+    i += 2;
+  }
+}
+
 void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const {
   int letters = 0;
   size_t i = 0;
@@ -735,6 +749,7 @@ void TLatexTranslator::NumberExponents(std::string& t, bool exponentForm) const 
       i += 15;
     }
   }
+  DecimalCommas(t);
 }
 
 void TLatexTranslator::CaptionText(std::string& t) {

@@ -219,8 +219,9 @@ void WriteUncertaintyTable(TLatexTranslator& t, const std::vector<TLatexUncertai
       t.TableNameText(v);
       TLatexTranslator::TrimTrailingBlanks(c);
       TLatexTranslator::TrimTrailingBlanks(v);
-      t.Write("${{\\partial} " + c + " / {\\partial }" + v + " = " +
-              FormatNumber(m.Partial, m.Measured.Format) + " \\rm}$ & ");
+      std::string partial = FormatNumber(m.Partial, m.Measured.Format);
+      t.DecimalCommas(partial);
+      t.Write("${{\\partial} " + c + " / {\\partial }" + v + " = " + partial + " \\rm}$ & ");
       t.WriteLn("\\hspace{0.5in}");
       const Extended share = std::fabs(e.Uncertainty) > 0
                                  ? (m.Partial * m.Uncertainty) * (m.Partial * m.Uncertainty) /

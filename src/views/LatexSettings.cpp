@@ -96,7 +96,15 @@ std::vector<std::string> LatexSettingsLines(const TLatexDialogSettings& s) {
 
 void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialogSettings& s,
                              char decimalSeparator) {
-  auto line = [&](size_t n) { return n <= lines.size() ? lines[n - 1] : std::string(); };
+  // The lines of lengths were written with the writer's separator.
+  const char other = decimalSeparator == '.' ? ',' : '.';
+  auto line = [&](size_t n) {
+    std::string l = n <= lines.size() ? lines[n - 1] : std::string();
+    if (n == 5 || n == 12 || n == 14)
+      for (char& c : l)
+        if (c == other) c = decimalSeparator;
+    return l;
+  };
   if (lines.size() >= 2) s.PdfLatexPath = Trim(line(2));
   if (lines.size() >= 4 && line(3) == s.LatexFileName) s.Title = line(4);
   if (lines.size() >= 5 && !Trim(line(5)).empty()) WidthAndUnit(line(5), s.DiagramWidth, s.DiagramUnit);
@@ -138,9 +146,6 @@ void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialog
   }
   if (lines.size() >= 14) {
     std::string t = line(14);
-    const char other = decimalSeparator == '.' ? ',' : '.';
-    for (char& c : t)
-      if (c == other) c = decimalSeparator;
     // The unit, then the four values each up to its single blank: a value
     // the user left empty stays empty and the others keep their places.
     t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));

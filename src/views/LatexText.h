@@ -155,7 +155,13 @@ class TLatexTranslator {
                bool math) const;
   void ArrayIndices(std::string& t) const;
   static void AngstromSign(std::string& t, bool math);
+  // The numbers of T as LaTeX sets them: an exponent as a power of ten
+  // (exponentForm) or upright "E..", and decimal commas (DecimalCommas).
   void NumberExponents(std::string& t, bool exponentForm) const;
+  // Under a decimal comma, a comma that belongs to a number (a digit follows
+  // it) is written "{,}": math mode sets a bare comma as punctuation, with a
+  // space after it ("4, 18"). Under a decimal point nothing changes.
+  void DecimalCommas(std::string& t) const;
   static void CaptionText(std::string& t);
   void TableNameText(std::string& t) const;
 

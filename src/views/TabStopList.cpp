@@ -10,11 +10,8 @@ namespace kov {
 
 namespace {
 
-std::string Fixed2(double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", x);
-  return buf;
-}
+// As every dialog field shows a number: with the decimal separator in force.
+std::string Fixed2(double x) { return FormatNumberPlain(static_cast<Extended>(x), MakeFormat(fkFixed, 2)); }
 
 bool Value(const std::string& s, double& x) {
   Extended v = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/StartUp.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
@@ -236,6 +237,28 @@ TEST_F(DriverTest, IncludedTextFilesAreCompiledInPlace) {
   EXPECT_EQ(seen[3].Line, 2);
   ASSERT_EQ(Compilation.IncludeList.size(), 2u);
   EXPECT_EQ(Compilation.IncludeList[1].second, 3);
+}
+
+// An included text's separator is its own: the one its "{$DS" line names,
+// else "." as for any text, whatever the program's separator. Under a decimal
+// comma a "." text is converted (its lists and statements with it) and a
+// "{$DS,}" text is taken as it stands.
+TEST_F(DriverTest, AnIncludedTextKeepsItsOwnSeparatorUnderADecimalComma) {
+  const kovtest::TTempFolder folder("include_comma");
+  const auto dir = folder.Path();
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "point.txt", std::ios::binary) << "g=2.5; h=MAX(1,2)\n";
+  std::ofstream(dir / "comma.txt", std::ios::binary) << "{$DS,}e=1,5: f=MIN(3;4)\n";
+  kov::ApplyLocaleDecimalSeparator(',');
+  kov::Settings.FileDecimalSeparator = ',';  // as the comma document that includes them
+  Check("$INCLUDE " + (dir / "point.txt").string() + "\r\n$INCLUDE " + (dir / "comma.txt").string());
+  const int32_t code = kov::Run.ErrorCode;
+  std::vector<std::string> texts;
+  for (const TSeen& s : seen) texts.push_back(s.Text);
+  kov::ApplyLocaleDecimalSeparator('.');
+  kov::Settings.FileDecimalSeparator = '.';
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(texts, (std::vector<std::string>{"g=2,5", "h=MAX(1;2)", "e=1,5", "f=MIN(3;4)"}));
 }
 
 TEST_F(DriverTest, AMissingIncludeEndsTheTextWithoutAnError) {

@@ -3,7 +3,9 @@
 // taken from the program's output.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/Globals.h"
@@ -292,6 +294,65 @@ TEST_F(NumbersTest, ParseNumberUnderDecimalComma) {
   EXPECT_EQ(x, 2.5L);
 }
 
+// What a dialog field or a pasted cell holds, read under either separator.
+// Under a decimal comma a point is grouping only where grouping puts it; a
+// point anywhere else is a decimal point, so a number written elsewhere
+// ("6.5", the report dialog's own default) is never read as 65.
+TEST_F(NumbersTest, FieldNumbersUnderEitherSeparator) {
+  struct Case {
+    char sep;
+    bool grouping;
+    const char* text;
+    bool ok;
+    Extended value;
+  } cases[] = {
+      {',', false, "6.5", true, 6.5L},         {',', false, "1.0", true, 1},
+      {',', false, "55.75", true, 55.75L},     {',', false, "0.125", true, 0.125L},
+      {',', false, "-0.5", true, -0.5L},       {',', false, "1234.5", true, 1234.5L},
+      {',', false, "1.5E-3", true, 0.0015L},   {',', false, "1.000E-04", true, 1E-4L},
+      {',', false, "6,5", true, 6.5L},         {',', false, "45,25", true, 45.25L},
+      {',', false, "1.000", true, 1000},       {',', true, "12.345,5", true, 12345.5L},
+      {',', true, "1.234.567", true, 1234567}, {',', false, "1.2.3", false, 0},
+      {',', false, "1,2.3", false, 0},         {',', false, "1.23,4", false, 0},
+      {'.', false, "2,5", false, 0},           {'.', false, "12,34", false, 0},
+      {'.', false, "1,234.5", true, 1234.5L},  {'.', false, "6.5", true, 6.5L},
+      {'.', false, "0,125", false, 0},
+  };
+  for (const Case& c : cases) {
+    SetDecimalSeparator(c.sep);
+    Settings.Preferences.ThousandsSeparator = c.grouping ? 1 : 0;
+    Extended x = -1;
+    EXPECT_EQ(TryParseNumber(c.text, x), c.ok) << c.text << " under " << c.sep;
+    if (c.ok) {
+      EXPECT_EQ(x, c.value) << c.text << " under " << c.sep;
+    }
+    bool ok = !c.ok;
+    const Extended v = TextToValue(c.text, ok);
+    EXPECT_EQ(ok, c.ok) << c.text << " under " << c.sep << " (TextToValue)";
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text << " under " << c.sep << " (TextToValue)";
+    }
+  }
+}
+
+// The window program takes its decimal separator from the user's locale and
+// puts the C library's numbers back to "C": printf and strtod then write and
+// read points whatever the locale, while the program shows commas.
+TEST_F(NumbersTest, AdoptingTheUserLocaleKeepsTheCLibraryNumbersC) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no decimal-comma locale here";
+  AdoptUserLocaleNumbers();
+  EXPECT_EQ(LocaleDecimalSeparator(), ',');
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", 2.5);
+  EXPECT_STREQ(buf, "2.50");
+  EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+  // Back as the engine tests run: the "C" locale adopted, a point.
+  std::setlocale(LC_NUMERIC, before.c_str());
+  AdoptUserLocaleNumbers();
+  EXPECT_EQ(LocaleDecimalSeparator(), '.');
+}
+
 TEST_F(NumbersTest, TextToValue) {
   struct Case { const char* text; Extended value; bool ok; } cases[] = {
       {"-inf", -InfinityValue, true}, {"INF", InfinityValue, true},
@@ -359,6 +420,14 @@ TEST_F(NumbersTest, TextToIntegerAndParseInteger) {
   Settings.Preferences.ThousandsSeparator = 1;
   EXPECT_EQ(ParseInteger("1,234", ok), 1234);
   EXPECT_TRUE(ok);
+  // Grouping characters count only where they group.
+  SetDecimalSeparator(',');
+  EXPECT_EQ(ParseInteger("1.234", ok), 1234);
+  EXPECT_TRUE(ok);
+  for (const char* bad : {"1.5", "12.34", "1,5"}) {
+    ParseInteger(bad, ok);
+    EXPECT_FALSE(ok) << bad << " is no integer under a decimal comma";
+  }
 }
 
 TEST_F(NumbersTest, ReadEditNumberRangeKinds) {

@@ -54,6 +54,40 @@ TEST(MacroBatch, TheTankStudyRunsAndLeavesItsTableAndLog) {
   EXPECT_EQ(table.rfind("T_2\tQ", 0), 0u) << table;
 }
 
+// A macro that prints starts Qt's painting, whose application object puts
+// the C library into the user's locale. Under a decimal-comma locale the
+// batch output still writes points (scripts read it) and the log's date
+// keeps its form. Needs a German locale, made here when localedef can.
+TEST(MacroBatch, PrintingLeavesTheOutputAndTheLogDateAsTheyWereUnderACommaLocale) {
+  TTempFolder folder("macro_batch_comma");
+  const std::string locales = folder.Dir() + "locales";
+  std::filesystem::create_directories(locales);
+  if (std::system(("localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' > /dev/null 2>&1").c_str()) != 0 ||
+      !std::filesystem::exists(locales + "/de_DE.UTF-8"))
+    GTEST_SKIP() << "no German locale can be made here";
+  {
+    std::ofstream t(folder / "tank.txt");
+    t << "m = 50 [kg]\nc_p = 4.18 [kJ/kg-K]\nT_1 = 20 [C]\nT_2 = 60 [C]\nQ = m*c_p*(T_2 - T_1)\n";
+    std::ofstream m(folder / "print.emf");
+    m << "OPEN tank.txt\nSOLVE\nPRINT SOL\n";
+  }
+  const kovtest::TToolRun r =
+      kovtest::RunCommand("env LOCPATH='" + locales + "' LC_ALL=de_DE.UTF-8 " + std::string(KOVSOLVE_PATH) +
+                              " --macro " + folder.Dir() + "print.emf",
+                          folder);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("c_p=4.18"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("c_p=4,18"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Q=8360"), std::string::npos) << r.out;
+  const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
+  const size_t stop = log.find("Stopping at: ");
+  ASSERT_NE(stop, std::string::npos) << log;
+  // The "C" date: month/day/year, never the German day.month.year.
+  const std::string date = log.substr(stop + 13, 8);
+  EXPECT_EQ(date[2], '/') << log;
+  EXPECT_EQ(date[5], '/') << log;
+}
+
 // The tank study: the heater power of least cost (a quadratic in the power),
 // a table, and the uncertainties of c_p and T_1 propagated to Q and the time.
 TEST(MacroBatch, TheTankStudyMinimisesTabulatesAndPropagatesUncertainty) {

@@ -2,6 +2,7 @@
 // clipboard text, paste with growth, deleting, undo and redo, inserting and
 // deleting rows and columns, moving columns, row formats, duplicating and
 // sorting. Expected cells are worked out by hand from the inputs.
+#include <clocale>
 #include <deque>
 
 #include "TablesFixture.h"
@@ -169,6 +170,42 @@ TEST_F(TableEditingTest, PastedNumbersFollowTheDecimalSeparator) {
       EXPECT_EQ(v, c.value) << c.field;
     }
   }
+}
+
+// Under a decimal comma, whatever the C library's locale: a comma, a point
+// written elsewhere and the table's own copy all paste as numbers, with no
+// question 748 and nothing turned into text.
+TEST_F(TableEditingTest, PasteUnderADecimalCommaTakesCommaPointAndOwnCopy) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  // The window program's C library once ran in the user's locale; the paste
+  // must not care which (with a German locale at hand it runs in one).
+  const bool commaLibrary = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  kov::SetDecimalSeparator(',');
+  TTableForm* f = MakeParametric({"x", "y"}, 4, "P");
+  Fixed2(f, 1);
+  Set(f, 4, 1, 45.25L);
+  f->Selection = TGridRect{1, 4, 1, 4};
+  const std::string own = f->CopyText(false, false);
+  EXPECT_EQ(own, "45,25");
+  ui.SetClipboardText("55,75\n55.75\n" + own + "\n");
+  f->Row = 1;
+  f->Col = 1;
+  EXPECT_TRUE(f->Paste());
+  EXPECT_TRUE(ui.Kinds.empty()) << "no question 748";
+  EXPECT_EQ(Cell(f, 1, 1), 55.75L);
+  EXPECT_EQ(Cell(f, 2, 1), 55.75L);
+  EXPECT_EQ(Cell(f, 3, 1), 45.25L);
+  EXPECT_FALSE(f->theDataLink(1)->IsString) << "the column stays numeric";
+  Extended v = 0;
+  EXPECT_FALSE(kov::PastedNumber("1:30", v)) << "a paste takes decimal numbers only";
+  EXPECT_FALSE(kov::PastedNumber("1.2.3", v));
+  EXPECT_TRUE(kov::PastedNumber("1.000", v)) << "a paste reads a point as a decimal point";
+  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(kov::PastedNumber("+2,5E1", v));
+  EXPECT_EQ(v, 25);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  kov::SetDecimalSeparator('.');
+  RecordProperty("CLibraryLocale", commaLibrary ? "de_DE" : "C");
 }
 
 TEST_F(TableEditingTest, PasteFillsFromTheCurrentCellWithInputFlags) {

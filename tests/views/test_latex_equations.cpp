@@ -50,6 +50,38 @@ struct TCase {
   std::string In, Out, Why;
 };
 
+// Under a decimal comma a number's comma is written "{,}": math mode sets a
+// bare comma as punctuation with a space after it ("4, 18"). The list
+// separator is then ";", and commas that are no number's stay as they are.
+TEST(LatexEquations, DecimalCommasAreSetAsPartOfTheNumber) {
+  TLatexNames names = SectionNames();
+  names.DecimalSeparator = ',';
+  names.ListSeparator = ';';
+  names.StatementSeparator = ':';
+  const std::vector<TCase> cases = {
+      {"c_p = 4,18", "c_p = 4{,}18", "a decimal comma"},
+      {"x = -0,5*2", "x = -0{,}5*2", "after a sign"},
+      {"y = 1,5E-3", "y = 1{,}5\\times 10^{-3}", "with its exponent"},
+      {"a_1,b", "a_1,b", "a comma after a letter is no number's"},
+  };
+  for (const TCase& c : cases) {
+    TLatexTranslator t(names);
+    std::string line = c.In;
+    t.NumberExponents(line, true);
+    EXPECT_EQ(line, c.Out) << c.Why;
+  }
+  // Under a decimal point nothing changes.
+  TLatexTranslator point(SectionNames());
+  std::string line = "f(1,5)";
+  point.NumberExponents(line, true);
+  EXPECT_EQ(line, "f(1,5)");
+  // A whole equation of the comma window.
+  TLatexTranslator t(names);
+  t.EquationsSection(false, "c_p = 4,18 [kJ/kg-K]");
+  EXPECT_NE(t.Output.find("4{,}18"), std::string::npos) << t.Output;
+  EXPECT_EQ(t.Output.find("4,18"), std::string::npos) << t.Output;
+}
+
 TEST(LatexEquations, StatementsBecomeEquations) {
   const std::vector<TCase> cases = {
       {"x = a/b", Eq("x = a/b "), "a simple quotient"},

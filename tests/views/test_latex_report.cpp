@@ -10,6 +10,7 @@
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/RunState.h"
 #include "views/LatexReport.h"
 
@@ -71,6 +72,27 @@ TEST(LatexReport, PageGeometryInInchesAndCentimetres) {
   o.TopMargin = "2.54";
   r = LatexPreamble(o);
   EXPECT_TRUE(Has(r, "\\setlength{\\headsep}{-0.6in}")) << "2.54 cm is 1 inch, less 1.6";
+}
+
+// Under a decimal comma the page boxes hold "6,5" as the user types it, or
+// "6.5" as the defaults and older settings files hold it: both are 6.5 in,
+// never 65 in (a page that wide leaves every page of the PDF white).
+TEST(LatexReport, PageGeometryUnderADecimalComma) {
+  SetDecimalSeparator(',');
+  for (const char* width : {"6.5", "6,5"}) {
+    TLatexReportOptions o;
+    o.Inches = true;
+    o.TextWidth = width;
+    o.LeftMargin = "1.0";
+    o.TextHeight = "9";
+    o.TopMargin = "1,0";
+    const std::string r = LatexPreamble(o);
+    EXPECT_TRUE(Has(r, "\\setlength{\\textwidth}{6.8in}")) << width << "\n" << r;
+    EXPECT_TRUE(Has(r, "\\setlength{\\oddsidemargin}{-0.2in}")) << r;
+    EXPECT_TRUE(Has(r, "\\setlength{\\textheight}{9in}")) << r;
+    EXPECT_TRUE(Has(r, "\\setlength{\\headsep}{-0.6in}")) << r;
+  }
+  SetDecimalSeparator('.');
 }
 
 TEST(LatexReport, LandscapeAndLeftJustified) {

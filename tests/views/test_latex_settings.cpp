@@ -52,6 +52,28 @@ TEST(LatexSettings, ReadBack) {
   EXPECT_EQ(other.Title, "") << "the title belongs to the file it was written for";
 }
 
+// Lengths written under one separator read under the other: the plot and
+// diagram widths as the page values, so that the dialog shows them in the
+// reader's separator.
+TEST(LatexSettings, LengthsFollowTheReadersSeparator) {
+  TLatexDialogSettings s;
+  s.DiagramWidth = "12,5";
+  s.PlotWidth = "7,5";
+  s.TextWidth = "16,5";
+  const std::vector<std::string> lines = LatexSettingsLines(s);
+  TLatexDialogSettings r;
+  ApplyLatexSettingsLines(lines, r, '.');
+  EXPECT_EQ(r.DiagramWidth, "12.5");
+  EXPECT_EQ(r.PlotWidth, "7.5");
+  EXPECT_EQ(r.TextWidth, "16.5");
+  TLatexDialogSettings c;
+  ApplyLatexSettingsLines(LatexSettingsLines(TLatexDialogSettings{}), c, ',');
+  EXPECT_EQ(c.PlotWidth, "5,0");
+  EXPECT_EQ(c.DiagramWidth, "5,0");
+  EXPECT_EQ(c.TextWidth, "6,5");
+  EXPECT_EQ(c.LeftMargin, "1,0");
+}
+
 // A page value the user left empty reads back empty, and the values after
 // it keep their places.
 TEST(LatexSettings, EmptyPageValueKeepsTheOthers) {

@@ -172,6 +172,7 @@
 #include <QImage>
 #include <QPainter>
 #include "ToolUsage.h"
+#include "core/Numbers.h"
 
 namespace {
 
@@ -433,6 +434,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  kov::AdoptUserLocaleNumbers();
   int width = 1200, height = 800;
   std::vector<std::string> items;
   for (int i = 3; i < argc; ++i) {

@@ -660,7 +660,7 @@ void TCFStatsDlg::FormActivate() {
   rms->setText(Q("rms = " + StatisticText(f.Statistics.RmsDefined ? f.Statistics.Rms : BlankValue, 5)));
   bias->setText(Q("bias = " + StatisticText(f.Statistics.Bias, 5)));
   if (f.Statistics.RSquared > 0 && f.Statistics.RSquaredDefined)
-    R2->setText(Q("R^2 = " + FixedText(f.Statistics.RSquared, 2) + "%"));
+    R2->setText(Q("R^2 = " + FormatNumberPlain(f.Statistics.RSquared, MakeFormat(fkFixed, 2)) + "%"));
   else
     R2->setText(Q("No. iterations = " + std::to_string(CurveFitSettings.IterationsUsed)));
   const char* heads[] = {"", "         Value", "     Std. Error"};

@@ -249,7 +249,7 @@ TMinMaxDlg::TMinMaxDlg(bool tableMode, QWidget* parent) : TDlgForm(parent), tabl
   }
   maxIt_->setText(QString::number(s.MaxCalls));
   ShowGenetic(methodNo == 3);
-  tol_->setText(FromEngineText(ExponentialText(s.Tolerance, 3)));
+  tol_->setText(FromEngineText(FormatNumberPlain(s.Tolerance, MakeFormat(fkExponential, 3))));
   select_->setText(QStringLiteral("Select %1").arg(Workspace.MinMaxDegreesOfFreedom));
   list1_->setCurrentRow(0);
   if (TProblemRec* m = Workspace.MainProblem; m && m->Var(s.Objective))

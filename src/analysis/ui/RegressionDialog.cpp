@@ -627,7 +627,7 @@ void TLinRegressStatsDlg::FormActivate() {
   NoPts->setText(Q("No. points = " + std::to_string(fit_.LastRow - fit_.FirstRow + 1)));
   rms->setText(Q("rms = " + StatisticText(fit_.RmsDefined ? fit_.Rms : BlankValue, 5)));
   bias->setText(Q("bias = " + StatisticText(fit_.Bias, 5)));
-  R2->setText(Q("R^2 = " + (fit_.RSquaredDefined ? FixedText(fit_.RSquared, 2) : std::string("*****")) + "%"));
+  R2->setText(Q("R^2 = " + (fit_.RSquaredDefined ? FormatNumberPlain(fit_.RSquared, MakeFormat(fkFixed, 2)) : std::string("*****")) + "%"));
   Grid->setItem(0, 0, Cell(""));
   Grid->setItem(0, 1, Cell("         Value"));
   Grid->setItem(0, 2, Cell("     Std. Error"));

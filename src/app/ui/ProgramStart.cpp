@@ -42,6 +42,7 @@
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "app/MacroHooks.h"
 #include "core/RunState.h"
@@ -238,6 +239,9 @@ TMainFrame* StartProgram(const TProgramStart& start) {
 
 int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The user's decimal separator is the program's; the C library's numbers
+  // stay "C" ones.
+  AdoptUserLocaleNumbers();
   QApplication::setApplicationName(QStringLiteral("kovrix"));
   std::set_terminate(FatalErrorExit);
   std::vector<std::string> args;

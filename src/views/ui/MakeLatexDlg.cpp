@@ -78,6 +78,14 @@ QPushButton* UnitPanel(const QString& unit) {
 
 std::string Text(const QLineEdit* e) { return ToEngineText(e->text()); }
 
+// A kept length as the box shows it: with the decimal separator in force,
+// as the box's number is read back and as the user types it.
+std::string Shown(const std::string& length) {
+  std::string shown;
+  LocalizeDecimalPoint(length, shown);
+  return shown;
+}
+
 constexpr int MemberKinds[] = {pkSolution, pkParametric, pkLookup, pkPlots, pkIntegral};
 
 int SelectListModeOf(int printKind) {
@@ -355,7 +363,7 @@ void TMakeLatexDlg::ShowChoices(const TLatexDialogSettings& s) {
   pdfLatexPath_ = s.PdfLatexPath;
   LatexFNE->setText(FromEngineText(s.LatexFileName));
   TitleE->setText(FromEngineText(s.Title));
-  DiagramWidthE->setText(FromEngineText(s.DiagramWidth));
+  DiagramWidthE->setText(FromEngineText(Shown(s.DiagramWidth)));
   inCmPDiag->setText(FromEngineText(s.DiagramUnit));
   SetMark(EquationsBox, s.IncludeEquations);
   SetMark(DiagramBox, s.IncludeDiagram);
@@ -376,17 +384,17 @@ void TMakeLatexDlg::ShowChoices(const TLatexDialogSettings& s) {
   NParTableCols->setValue(s.ParametricColumns);
   NLookupCols->setValue(s.LookupColumns);
   NIntegralCols->setValue(s.IntegralColumns);
-  PlotWidthE->setText(FromEngineText(s.PlotWidth));
+  PlotWidthE->setText(FromEngineText(Shown(s.PlotWidth)));
   incmPPlot->setText(FromEngineText(s.PlotUnit));
   FontSizeV->setValue(s.FontSize);
   ColorCB->setChecked(s.Colour);
   PageNoCB->setChecked(s.NumberPages);
   JPGQual->setValue(s.JpegQuality);
   incmP->setText(FromEngineText(s.PageUnit));
-  TextWidthE->setText(FromEngineText(s.TextWidth));
-  TextHeightE->setText(FromEngineText(s.TextHeight));
-  LeftMarginE->setText(FromEngineText(s.LeftMargin));
-  TopMarginE->setText(FromEngineText(s.TopMargin));
+  TextWidthE->setText(FromEngineText(Shown(s.TextWidth)));
+  TextHeightE->setText(FromEngineText(Shown(s.TextHeight)));
+  LeftMarginE->setText(FromEngineText(Shown(s.LeftMargin)));
+  TopMarginE->setText(FromEngineText(Shown(s.TopMargin)));
   LandScapeCB->setChecked(s.Landscape);
   doPDFCB->setChecked(s.MakePdf);
   ShowPDFCB->setChecked(s.ShowPdf);

@@ -10,6 +10,7 @@
 #include "DialogWaits.h"
 #include "TestTempFolder.h"
 #include "app/StartUp.h"
+#include "core/Numbers.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   const kovtest::TTempFolder config("config");
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path().string()));
   QApplication app(argc, argv);
+  // As the window program: the user's separator, the C library's "C" numbers.
+  kov::AdoptUserLocaleNumbers();
   ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnd);
   kov::InstallEngineHooks();
   return RUN_ALL_TESTS();

@@ -23,6 +23,9 @@
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
+#include "core/Numbers.h"
+#include "views/LatexReport.h"
+#include "views/LatexSettings.h"
 #include "app/CommandState.h"
 #include "app/HelpManual.h"
 #include "app/Workspace.h"
@@ -116,6 +119,24 @@ TEST_F(MakeLatexSettings, PageValuesFollowTheirUnitAndLandscapeSwapsThem) {
   EXPECT_EQ(d.TextHeightE->text().toStdString(), "6.5");
   d.LandScapeCB->setChecked(false);
   EXPECT_EQ(d.TextWidthE->text().toStdString(), "6.5");
+}
+
+// Under a decimal comma the boxes show their lengths with the comma, as the
+// user types them, and read back what they show: 6,5 in, not 65 in.
+TEST_F(MakeLatexSettings, UnderADecimalCommaTheBoxesShowAndReadCommas) {
+  SetDecimalSeparator(',');
+  TMakeLatexDlg d;
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "6,5");
+  EXPECT_EQ(d.LeftMarginE->text().toStdString(), "1,0");
+  EXPECT_EQ(d.TopMarginE->text().toStdString(), "1,0");
+  EXPECT_EQ(d.PlotWidthE->text().toStdString(), "5,0");
+  EXPECT_EQ(d.DiagramWidthE->text().toStdString(), "5,0");
+  d.incmP->setText("in");
+  d.incmP->click();
+  EXPECT_EQ(d.TextWidthE->text().toStdString(), "16,51") << "6,5 in in centimetres";
+  const std::string preamble = LatexPreamble(LatexReportOptionsOf(d.Choices()));
+  SetDecimalSeparator('.');
+  EXPECT_NE(preamble.find("\\setlength{\\textwidth}{6.8in}"), std::string::npos) << preamble;
 }
 
 TEST_F(MakeLatexSettings, CreatedWithItsFieldsFromTheStoredSettings) {
