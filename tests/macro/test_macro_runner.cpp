@@ -1578,11 +1578,11 @@ TEST(MacroDocuments, NonAsciiFileNamesReachTheFileSystemAsUtf8) {
   EXPECT_EQ(std::filesystem::path(kov::FileSystemName(NamedSolutionWrites[0].first)).filename().string(),
             "L\xC3\xB6sung.txt");
   ASSERT_FALSE(r.Log.empty());
-  EXPECT_EQ(r.Log.front(), "Opening W\xE4rme Tank.txt");
+  EXPECT_EQ(r.Log.front(), "Opening 'W\xE4rme Tank.txt'");
   // The run log is UTF-8 text: the folder's name and the document's are
   // written once, not converted twice.
   std::string log;
   ASSERT_TRUE(kov::ReadWholeFile((folder / "KOVMacro.log").string(), log));
-  EXPECT_NE(log.find("Opening W\xC3\xA4rme Tank.txt"), std::string::npos) << log;
+  EXPECT_NE(log.find("Opening 'W\xC3\xA4rme Tank.txt'"), std::string::npos) << log;
   EXPECT_EQ(log.find("\xC3\x83"), std::string::npos) << log;
 }
