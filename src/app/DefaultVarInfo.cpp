@@ -124,7 +124,7 @@ bool StoreDefaultVarInfoFile(const std::string& name, const TDefaultVarTable& ta
 bool LoadDefaultVarInfoFile(const std::string& name, TDefaultVarTable& table) {
   std::ifstream in;
   // A pipe, a device or a kernel file (/proc) would hold the program.
-  if (NonRegularFileKind(name).empty()) in.open(name, std::ios::binary);
+  if (NonRegularFileKind(name).empty()) in.open(FileSystemName(name), std::ios::binary);
   if (!in.is_open() || !in) {
     ShowIOError(2);
     return false;

@@ -44,12 +44,12 @@ bool NoteSavedDocument(std::vector<std::string>& recent, const std::string& name
 std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& recent) {
   std::vector<std::string> out;
   const size_t n = recent.size();
-  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + recent[n - 1 - i]);
+  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + FileNameText(recent[n - 1 - i]));
   return out;
 }
 
 std::string DocumentTitleOf(const std::string& path, size_t maxLen) {
-  std::string t = path.substr(NameStart(path)).substr(0, maxLen);
+  std::string t = FileNameText(path.substr(NameStart(path))).substr(0, maxLen);
   // The first ".KOV" in the name, when it stands at the end.
   const size_t k = UpperAscii(t).find(".KOV");
   if (k != std::string::npos && k + 4 == t.size()) t.resize(k);
@@ -60,19 +60,19 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
                              bool distributable, const std::string& exeName,
                              const std::string& packagedName) {
   if (distributable) {
-    std::string name = packagedName;
+    std::string name = FileNameText(packagedName);
     const size_t k = UpperAscii(name).find(".KOV");
     if (k != std::string::npos) name.resize(k);
-    return "KOV Distributable  " + exeName + ":  " + name;
+    return "KOV Distributable  " + FileNameText(exeName) + ":  " + name;
   }
-  std::string caption = "KOV:  " + documentFileName;
+  std::string caption = "KOV:  " + FileNameText(documentFileName);
   if (complexAlgebra) caption += " - " + MessageText(505);
   return caption;
 }
 
 std::string SaveChangesQuestion(const std::string& documentFileName) {
   if (documentFileName.empty()) return MessageText(509);
-  Run.MessageParams[1] = documentFileName.substr(0, 120);
+  Run.MessageParams[1] = FileNameText(documentFileName).substr(0, 120);
   return MessageText(511);
 }
 
@@ -158,7 +158,7 @@ std::string WindowPlacementFileToRead(const std::string& exeDir) {
 
 bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,
                          int& height) {
-  std::ifstream in(path);
+  std::ifstream in(FileSystemName(path));
   std::string first;
   if (!in || !std::getline(in, first)) return false;
   if (!(in >> state >> left >> top >> width >> height)) return false;

@@ -488,7 +488,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   if (IsRunningBundle(FileName)) {
     // A distributable program reads the document packaged in its own file.
     if (!ReadPackagedDocument(bytes)) {
-      SetMessageParam(1, FileName);
+      SetMessageParam(1, FileNameText(FileName));
       DisplayMessage(MessageText(msgNotFound), 0, true);
       return NotRead;
     }
@@ -500,7 +500,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     const std::string nonRegular = NonRegularFileKind(FileName);
     int io = 0;
     if (!nonRegular.empty() || !ReadFileBytes(FileName, bytes, io, MaxDocumentBytes + 1)) {
-      SetMessageParam(1, FileName);
+      SetMessageParam(1, FileNameText(FileName));
       DisplayMessage(MessageText(msgNotFound), 0, true);
       ShowIOError(nonRegular.empty() ? io : 5);
       return NotRead;
@@ -537,8 +537,12 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     d.HasModeLetter = probe.Kind != TFileKind::Binary || probe.HasModeLetter;
     d.Landscape = probe.Landscape;
   }
-  const std::string text(bytes.begin() + static_cast<long>(probe.TextStart),
-                         bytes.begin() + static_cast<long>(probe.TextStart + probe.TextLength));
+  std::string text(bytes.begin() + static_cast<long>(probe.TextStart),
+                   bytes.begin() + static_cast<long>(probe.TextStart + probe.TextLength));
+  // A plain text is written as UTF-8 (by this program and most others) or,
+  // by older programs, as Windows-1252: valid UTF-8 decides, as for every
+  // text file read. A document keeps its text in the program's own bytes.
+  if (probe.Kind == TFileKind::PlainText) text = Utf8ToText(text);
   const bool oldLineBreaks = probe.Kind == TFileKind::Binary && !probe.HasModeLetter;
   if (!PutEquationsText(text, Merge, oldLineBreaks)) return NotRead;
 

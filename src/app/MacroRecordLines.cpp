@@ -4,6 +4,7 @@
 
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/WindowTable.h"
 
 namespace kov {
@@ -28,7 +29,9 @@ namespace {
 // character that ends a word or a statement when the line is played (a
 // blank, ":", ";", "=" or the list separator), so that the command reads
 // back the whole name and not the file its first part names.
-std::string FileWord(const std::string& file) {
+std::string FileWord(const std::string& fileName) {
+  // A macro line is the program's text: the name as the macro reads it.
+  const std::string file = FileNameText(fileName);
   if (file.find('\'') != std::string::npos) return file;
   for (char c : file)
     if (c == ' ' || c == '\t' || c == ':' || c == ';' || c == '=' || c == Settings.ListSeparator)

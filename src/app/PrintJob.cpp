@@ -9,6 +9,7 @@
 #include "core/DrawingCodes.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/TextUtil.h"
 #include "core/ProgramState.h"
 #include "core/Rounding.h"
 #include "core/RunState.h"
@@ -83,7 +84,8 @@ std::string HeaderPageText(const std::string& dateTime, int pageNo) {
 std::string HeaderVersionText(const std::string& version) { return "KOV Ver. " + version; }
 
 std::string PrintJobTitleOf(const std::string& documentFileName) {
-  return documentFileName.empty() ? "(Untitled)" : documentFileName;
+  // The title is the program's text: the PDF's title and the page header.
+  return documentFileName.empty() ? "(Untitled)" : FileNameText(documentFileName);
 }
 
 // ---- Page ranges -----------------------------------------------------------------

@@ -381,7 +381,7 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
   // asked without opening it: opening a named pipe waits for a writer.
   const auto exists = [](const std::string& n) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(n), ec);
+    return std::filesystem::exists(std::filesystem::path(FileSystemName(n)), ec);
   };
   if (!name.empty() && name[0] != '/' && name.find('/') != std::string::npos && !exists(name)) {
     for (const std::string& dir : Program.SearchDirectories) {
@@ -401,14 +401,14 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     const std::string kind = name.empty() ? std::string() : NotAFileKind(name);
     if (!kind.empty()) {
       Run.ErrorCode = msgTextInErrorText;
-      Run.ErrorText = name + " is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a file") +
+      Run.ErrorText = FileNameText(name) + " is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a file") +
                       ".  Only text files can be used with the $INCLUDE directive.";
       atIncludeLine();
       ShowCompileError();
       Run.StopRequested = true;
       return false;
     }
-    SetMessageParam(1, name);
+    SetMessageParam(1, FileNameText(name));
     if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
       Run.ErrorCode = msgNotFound;

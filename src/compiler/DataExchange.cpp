@@ -463,10 +463,10 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     std::string path;
     std::error_code ec;
     namespace fs = std::filesystem;
-    if (!source.empty() && fs::exists(fs::path(source), ec)) path = source;
+    if (!source.empty() && fs::exists(fs::path(FileSystemName(source)), ec)) path = source;
     if (path.empty() && !source.empty() && source[0] != '/')
       for (const std::string& dir : Program.SearchDirectories) {
-        const fs::path candidate = fs::path(dir) / source;
+        const fs::path candidate = fs::path(dir) / FileSystemName(source);
         if (fs::exists(candidate, ec)) {
           path = candidate.string();
           break;

@@ -155,8 +155,9 @@ bool LibraryDocumentTextOf(const std::vector<uint8_t>& raw, const std::string& p
 
 std::string LibraryPathOf(const std::string& fileName) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(fs::path(fileName), ec);
-  return ec ? fileName : absolute.lexically_normal().string();
+  const std::string name = FileSystemName(fileName);
+  const fs::path absolute = fs::absolute(fs::path(name), ec);
+  return ec ? name : absolute.lexically_normal().string();
 }
 
 bool IsLibraryTextLoaded(const std::string& path) {
@@ -179,7 +180,7 @@ std::string LibraryHelpFileOf(const std::string& path) {
   for (const char* ext : {".CHM", ".HTM", ".PDF", ".HLP"}) {
     for (const std::string& candidate : {stem + ext, stem + LowerCase1252(ext)}) {
       std::error_code ec;
-      if (fs::is_regular_file(fs::path(candidate), ec)) return candidate;
+      if (fs::is_regular_file(fs::path(FileSystemName(candidate)), ec)) return FileSystemName(candidate);
     }
   }
   return std::string();

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/FileReplace.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -127,8 +128,9 @@ static int IOCodeFromErrno(int e, int fallback) {
   }
 }
 
-bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& ioCode,
+bool ReadFileBytes(const std::string& givenName, std::vector<uint8_t>& bytes, int& ioCode,
                    size_t maxBytes) {
+  const std::string name = FileSystemName(givenName);
   bytes.clear();
   ioCode = 0;
   // A pipe, a device or a kernel file could hold the read for ever.
@@ -189,7 +191,8 @@ static bool OnKernelFileSystem(const std::string& path) {
   }
 }
 
-std::string NonRegularFileKind(const std::string& path) {
+std::string NonRegularFileKind(const std::string& givenPath) {
+  const std::string path = FileSystemName(givenPath);
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status st = fs::status(fs::path(path), ec);

@@ -16,6 +16,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/StateRegistry.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -32,7 +33,8 @@ int CodeOf(int e, int otherwise) {
 
 }  // namespace
 
-unsigned ReplacingFileMode(const std::string& name) {
+unsigned ReplacingFileMode(const std::string& givenName) {
+  const std::string name = FileSystemName(givenName);
   struct stat old{};
   if (::stat(name.c_str(), &old) == 0) return old.st_mode & 07777;
   const mode_t mask = ::umask(0);
@@ -40,7 +42,8 @@ unsigned ReplacingFileMode(const std::string& name) {
   return 0666 & ~mask;
 }
 
-std::string NonRegularWriteTarget(const std::string& name) {
+std::string NonRegularWriteTarget(const std::string& givenName) {
+  const std::string name = FileSystemName(givenName);
   struct stat st{};
   if (::lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
   if (S_ISLNK(st.st_mode)) return "a symbolic link";
@@ -51,7 +54,8 @@ std::string NonRegularWriteTarget(const std::string& name) {
   return "not a regular file";
 }
 
-bool IsWriteProtectedFile(const std::string& name) {
+bool IsWriteProtectedFile(const std::string& givenName) {
+  const std::string name = FileSystemName(givenName);
   struct stat st{};
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   // The write bits are the user's own mark, and hold for root too, whom
@@ -59,7 +63,8 @@ bool IsWriteProtectedFile(const std::string& name) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.c_str(), W_OK) != 0;
 }
 
-bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
+bool WriteFileReplacing(const std::string& givenName, const std::string& bytes, int& ioCode) {
+  const std::string name = FileSystemName(givenName);
   ioCode = 0;
   // Renaming over a link, a pipe or a device would replace it by a regular
   // file; writing through it would reach whatever it stands for. Neither is
@@ -127,7 +132,8 @@ bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& byt
   return WriteFileReplacing(name, std::string(bytes.begin(), bytes.end()), ioCode);
 }
 
-bool AppendFileReplacing(const std::string& name, const std::string& bytes, int& ioCode) {
+bool AppendFileReplacing(const std::string& givenName, const std::string& bytes, int& ioCode) {
+  const std::string name = FileSystemName(givenName);
   ioCode = 0;
   if (!NonRegularWriteTarget(name).empty()) {
     ioCode = IONotRegularFile;
@@ -144,7 +150,8 @@ bool AppendFileReplacing(const std::string& name, const std::string& bytes, int&
   return WriteFileReplacing(name, whole, ioCode);
 }
 
-std::FILE* OpenLogFile(const std::string& name, int& ioCode) {
+std::FILE* OpenLogFile(const std::string& givenName, int& ioCode) {
+  const std::string name = FileSystemName(givenName);
   ioCode = 0;
   if (IsWriteProtectedFile(name)) {
     ioCode = 5;
@@ -181,7 +188,7 @@ std::FILE* OpenLogFile(const std::string& name, int& ioCode) {
 }
 
 int WriteFailureMessage(const std::string& name, int ioCode, std::string& text) {
-  SetMessageParam(1, name);
+  SetMessageParam(1, FileNameText(name));
   if (ioCode == IONotRegularFile) {
     SetMessageParam(2, NonRegularWriteTarget(name));
     GetMessageText(1000, msgNotRegularFile, text);
@@ -216,7 +223,8 @@ void SimulateFullDiskAfter(size_t bytes) { FullDiskAfter = bytes; }
 static TStateRegistration fullDiskEntry{{"FullDiskSimulation", "core/FileReplace.h", TStateKind::TestSeams, slCore, 0,
                                          [] { FullDiskAfter = SIZE_MAX; }, {}, {SpanOf(FullDiskAfter)}}};
 
-bool ReadWholeFile(const std::string& name, std::string& bytes) {
+bool ReadWholeFile(const std::string& givenName, std::string& bytes) {
+  const std::string name = FileSystemName(givenName);
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(name).empty()) return false;
   std::ifstream in(name, std::ios::binary);

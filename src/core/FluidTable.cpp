@@ -11,6 +11,7 @@
 #include "core/CoreHooks.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -252,10 +253,10 @@ void AddUserFluid(const std::string& FileName) {
     Run.ErrorCode = msgTooManySubstances;
     return;
   }
-  std::ifstream in(FileName, std::ios::binary);
+  std::ifstream in(FileSystemName(FileName), std::ios::binary);
   if (!in) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
-    SetMessageParam(2, FileName);
+    SetMessageParam(2, FileNameText(FileName));
     Run.ErrorCode = msgFileReadError;
     GetMessageText(1000, msgFileReadError, Run.ErrorText);
     return;

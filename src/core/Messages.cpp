@@ -14,6 +14,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -190,7 +191,9 @@ void GetMessageText(int /*table*/, int id, std::string& text) {
     // on after it, so its "%%" can never be taken for a placeholder.
     const bool literal = !param.empty() && param[0] == LiteralParamMark;
     if (!literal && param.find("%%") != std::string::npos) param = "****";
-    const std::string inserted = literal ? param.substr(1) : param;
+    // A parameter is often a file name, which a dialog or the file system
+    // gave in UTF-8: it goes into the message as the program's text.
+    const std::string inserted = literal ? param.substr(1) : FileNameText(param);
     text = text.substr(0, p) + inserted + text.substr(p + 3);
     from = p + inserted.size();
   }

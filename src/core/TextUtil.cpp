@@ -69,7 +69,7 @@ bool CopyTextToClipboard(const std::string& Text, bool /*Clear*/) {
 
 Extended GetFileDate(const std::string& Name) {
   std::error_code ec;
-  auto ft = fs::last_write_time(fs::path(Name), ec);
+  auto ft = fs::last_write_time(fs::path(FileSystemName(Name)), ec);
   if (ec) return 0;
   auto sys = std::chrono::file_clock::to_sys(ft);
   std::time_t t = std::chrono::system_clock::to_time_t(
@@ -507,7 +507,7 @@ namespace {
 
 bool FileExistsHere(const std::string& name) {
   std::error_code ec;
-  return fs::is_regular_file(fs::path(name), ec);
+  return fs::is_regular_file(fs::path(FileSystemName(name)), ec);
 }
 
 std::string StripEnclosingQuotes(const std::string& s) { return StripQuotes(s); }
@@ -516,7 +516,7 @@ std::string StripEnclosingQuotes(const std::string& s) { return StripQuotes(s); 
 
 void AddSearchDirectory(const std::string& Dir) {
   // Folder names keep their letter case: this file system tells case apart.
-  std::string d = TrimLeftText(Dir);
+  std::string d = FileSystemName(TrimLeftText(Dir));
   if (d.empty()) return;
   std::error_code ec;
   if (!fs::is_directory(fs::path(d), ec)) return;
@@ -526,7 +526,7 @@ void AddSearchDirectory(const std::string& Dir) {
 }
 
 bool LocateFile(const std::string& Name) {
-  std::string name = StripEnclosingQuotes(Name);
+  std::string name = FileSystemName(StripEnclosingQuotes(Name));
   if (SameText1252(name, "CLIPBOARD")) return true;
   std::error_code ec;
   fs::path path(name);
@@ -553,7 +553,7 @@ std::string LocatedFilePath(const std::string& Name) {
   std::error_code ec;
   const fs::path start = fs::current_path(ec);
   if (!LocateFile(Name)) return std::string();
-  const std::string name = StripEnclosingQuotes(Name);
+  const std::string name = FileSystemName(StripEnclosingQuotes(Name));
   if (SameText1252(name, "CLIPBOARD")) return name;
   const fs::path here = fs::current_path(ec);
   fs::path found = fs::path(name);
@@ -567,7 +567,7 @@ std::string LocatedFilePath(const std::string& Name) {
 }
 
 bool FileExistsOnPath(const std::string& Name) {
-  std::string name = StripEnclosingQuotes(Name);
+  std::string name = FileSystemName(StripEnclosingQuotes(Name));
   if (FileExistsHere(name)) return true;
   if (Program.SearchDirectories.empty()) return false;
   std::error_code ec;
@@ -671,6 +671,98 @@ std::string Utf8ToText(const std::string& bytes) {
     }
     out += mapped;
     i += len;
+  }
+  return out;
+}
+
+namespace {
+// The code point of the valid UTF-8 character starting at I and its length in
+// bytes; 0 when no valid UTF-8 character starts there (or it is ASCII).
+int Utf8CharAt(const std::string& s, size_t i, uint32_t& cp) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  int len = 0;
+  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+  else return 0;
+  if (i + len > s.size()) return 0;
+  for (int k = 1; k < len; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+      cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return len;
+}
+
+void AppendUtf8(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+}  // namespace
+
+std::string FileSystemName(const std::string& name) {
+  std::string out;
+  out.reserve(name.size() + 8);
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      i = AppendAsciiRun(name, i, out);
+      continue;
+    }
+    uint32_t cp = 0;
+    if (const int len = Utf8CharAt(name, i, cp)) {
+      out.append(name, i, static_cast<size_t>(len));
+      i += static_cast<size_t>(len);
+      continue;
+    }
+    // A Windows-1252 byte; the five it leaves undefined stand for the control
+    // characters of the same value, so that no byte of a name is lost.
+    cp = c;
+    if (c < 0xA0 && high1252[c - 0x80]) cp = high1252[c - 0x80];
+    AppendUtf8(cp, out);
+    ++i;
+  }
+  return out;
+}
+
+std::string FileNameText(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      i = AppendAsciiRun(name, i, out);
+      continue;
+    }
+    uint32_t cp = 0;
+    const int len = Utf8CharAt(name, i, cp);
+    if (len == 0) {
+      out += static_cast<char>(c);  // already Windows-1252
+      ++i;
+      continue;
+    }
+    char mapped = '?';
+    if (cp >= 0xA0 && cp <= 0xFF) {
+      mapped = static_cast<char>(cp);
+    } else if (cp >= 0x80 && cp < 0xA0) {
+      if (!high1252[cp - 0x80]) mapped = static_cast<char>(cp);
+    } else {
+      for (int k = 0; k < 32; ++k)
+        if (high1252[k] == cp) mapped = static_cast<char>(0x80 + k);
+    }
+    out += mapped;
+    i += static_cast<size_t>(len);
   }
   return out;
 }

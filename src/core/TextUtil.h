@@ -192,4 +192,19 @@ std::string Utf8ToText(const std::string& bytes);
 // Windows-1252 text as UTF-8 (for texts written for people).
 std::string TextToUtf8(const std::string& text);
 
+// ---- File names ---------------------------------------------------------------
+// A file name in the program comes from the file system, a file dialog or the
+// command line (UTF-8), or from a document's, a macro's or the equations' text
+// (Windows-1252), and is often joined from both: a folder the user picked and
+// a name a macro wrote. FileSystemName gives the bytes the file system knows
+// it by: each run of bytes that is valid UTF-8 is kept, every other byte is a
+// Windows-1252 character and written as UTF-8. A name already in UTF-8 comes
+// back unchanged, so calling it twice does no harm. Every open, create, stat,
+// remove and rename of a name goes through it.
+std::string FileSystemName(const std::string& name);
+// A file name as the program's text (Windows-1252) for messages, captions,
+// logs and macro strings: each valid UTF-8 character becomes its Windows-1252
+// byte ('?' when Windows-1252 has none), every other byte is kept as it is.
+std::string FileNameText(const std::string& name);
+
 }  // namespace kov

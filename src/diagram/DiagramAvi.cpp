@@ -113,7 +113,7 @@ TAviFrameSize ReadAVIFrameSize(const uint8_t* data, size_t size) {
 TAviFrameSize ReadAVIFrameSize(const std::string& fileName) {
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(fileName).empty()) return {};
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(FileSystemName(fileName), std::ios::binary);
   if (!in) return {};
   std::vector<uint8_t> bytes(MaxHeaderBytes);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

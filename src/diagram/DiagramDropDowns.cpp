@@ -49,7 +49,7 @@ TStringsFileCheck RereadStringsFile(TDiagramTextRec& item, Extended& fileTime) {
   if (date == fileTime) return TStringsFileCheck::Unchanged;
   std::ifstream in;
   // A pipe, a device or a kernel file (/proc) would hold the program.
-  if (NonRegularFileKind(path).empty()) in.open(path, std::ios::binary);
+  if (NonRegularFileKind(path).empty()) in.open(FileSystemName(path), std::ios::binary);
   if (!in.is_open() || !in) {
     item.StringsFile = 0;
     return TStringsFileCheck::Forgotten;

@@ -1029,7 +1029,7 @@ TValueTable LoadValueTable(const TPicLib& lib) {
   out.Caption = TrimText(lines[0]);
   const std::string file = TrimText(lines[6]);
   const int32_t c1 = LeadingInteger(lines[7]), c2 = LeadingInteger(lines[8]), c3 = LeadingInteger(lines[9]);
-  std::string path = lib.Folder + file;
+  std::string path = FileSystemName(lib.Folder + file);
   std::error_code ec;
   if (!fs::exists(path, ec)) path = LocateLookupFile(file);
   if (path.empty()) return out;

@@ -39,7 +39,8 @@ namespace kov {
 namespace fs = std::filesystem;
 
 std::string LocateMacroFile(const std::string& nameIn) {
-  const std::string name = StripQuotes(TrimText(nameIn));
+  // The name as the macro's text holds it, as the file system knows it.
+  const std::string name = FileSystemName(StripQuotes(TrimText(nameIn)));
   if (name.empty()) return {};
   std::error_code ec;
   const fs::path path(name);
@@ -72,7 +73,7 @@ void CheckMacroEquations() {
 }
 
 std::string MacroFilePath(const std::string& nameIn) {
-  const std::string name = StripQuotes(TrimText(nameIn));
+  const std::string name = FileSystemName(StripQuotes(TrimText(nameIn)));
   const fs::path path(name);
   if (path.is_absolute() || Macro.Folder.empty()) return name;
   return (fs::path(Macro.Folder) / path).lexically_normal().string();
@@ -84,10 +85,10 @@ namespace {
 bool MacroAsksFirst() { return Run.MacroPlaying && !Run.BatchMode; }
 
 bool MacroAgreed(int question, const std::string& shown) {
-  SetMessageParam(1, shown);
-  SetMessageParam(2, Macro.Folder);
+  SetMessageParam(1, FileNameText(shown));
+  SetMessageParam(2, FileNameText(Macro.Folder));
   if (AskRiskyQuestion(MessageText(question), 6, true) == mrYes) return true;
-  SetMessageParam(1, shown);
+  SetMessageParam(1, FileNameText(shown));
   Run.ErrorCode = msgMacroActionRefused;
   return false;
 }
@@ -168,7 +169,7 @@ bool MacroOpen(const std::string& statement, bool log) {
     SetMessageParam(1, name.substr(0, 120));
     return true;
   }
-  if (log) MacroLog("Opening " + name);
+  if (log) MacroLog("Opening " + FileNameText(name));
   Run.ErrorCode = 0;
   Run.LastOfferedError = 0;
   ForgetReportedMessage();
@@ -228,7 +229,7 @@ bool MacroMerge(const std::string& statement, bool log) {
   }
   if (position < 0) position = 0;
   editor.SetSelection(static_cast<int>(position), 0);
-  if (log) MacroLog("Merging " + name + "  /" + std::to_string(position));
+  if (log) MacroLog("Merging " + FileNameText(name) + "  /" + std::to_string(position));
   Run.ErrorCode = 0;
   Run.LastOfferedError = 0;
   ForgetReportedMessage();
@@ -276,7 +277,7 @@ bool MacroSave(const std::string& statement, bool log) {
     SetLiteralMessageParam(1, statement.substr(0, 120));
     return true;
   }
-  if (log) MacroLog("Saving " + name);
+  if (log) MacroLog("Saving " + FileNameText(name));
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(name);
   if (!MacroMayWriteFile(path)) return true;
@@ -300,12 +301,12 @@ bool MacroLoadLib(const std::string& statement, bool log) {
     SetMessageParam(1, name.substr(0, 120));
     return true;
   }
-  if (log) MacroLog("Loading library file " + name);
+  if (log) MacroLog("Loading library file " + FileNameText(name));
   // A compiled library runs its code once loaded. A macro names it, not the
   // user's own choice in the Load Library dialog: the user is asked, and
   // where nobody can answer (batch runs, outside control) it is not loaded.
   if (IsCompiledLibraryName(path) && !IsCompiledLibraryLoaded(path)) {
-    const std::string question = "The macro asks to load the compiled library " + path +
+    const std::string question = "The macro asks to load the compiled library " + FileNameText(path) +
                                  ".  Loading it runs its code on this computer.  Load it?";
     if (AskRiskyQuestion(question, 6, true) != mrYes) {
       Run.ErrorCode = msgMacroLibraryRefused;
@@ -367,7 +368,7 @@ bool MacroDelete(const std::string& statement, bool log) {
   if (!fs::is_regular_file(path, ec)) return true;
   if (!MacroMayDeleteFile(path)) return true;
   const bool removed = fs::remove(path, ec);
-  if (log) MacroLog((removed ? "Deleted file " : "Unable to delete file ") + name);
+  if (log) MacroLog((removed ? "Deleted file " : "Unable to delete file ") + FileNameText(name));
   return true;
 }
 

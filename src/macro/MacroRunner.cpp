@@ -291,11 +291,11 @@ void StartRun(const std::string& name, const std::string& folder) {
   CloseMacroLog();
   int io = 0;
   Macro.LogFile = OpenLogFile(Macro.LogPath, io);
-  MacroLog("Starting execution of " + name + " at: " + NowText());
+  MacroLog("Starting execution of " + FileNameText(name) + " at: " + NowText());
   if (!Macro.LogFile || std::ferror(Macro.LogFile)) {
     // Nothing of the run could be kept: it does not run.
     Run.ErrorCode = msgMacroLogNotWritten;
-    SetMessageParam(1, Macro.LogPath);
+    SetMessageParam(1, FileNameText(Macro.LogPath));
   }
 }
 
@@ -833,7 +833,7 @@ void RunMacro(const std::string& name) {
       const std::string file = folder.empty() ? name : path.filename().string();
       std::ifstream in;
       // A pipe, a device or a kernel file (/proc) would hold the program.
-      if (NonRegularFileKind(file).empty()) in.open(file, std::ios::binary);
+      if (NonRegularFileKind(file).empty()) in.open(FileSystemName(file), std::ios::binary);
       if (!in.is_open() || !in) {
         SetMessageParam(1, "File " + name);
         Run.ErrorCode = msgNotFound;

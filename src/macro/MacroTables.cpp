@@ -266,7 +266,7 @@ bool MacroSaveTable(const std::string& statement, bool log) {
   if (!ParseSaveCommand("SAVETABLE", statement, file, a, t, e, n, carry)) return false;
   if (!carry) return true;
   TTableForm* form = Tables.TableForms[tkParametric].get();
-  if (log) MacroLog("Saving Parametric Table to file " + file);
+  if (log) MacroLog("Saving Parametric Table to file " + FileNameText(file));
   Run.ErrorCode = 0;
   if (!MacroMayWriteFile(MacroFilePath(file))) return true;
   form->SaveTable(MacroFilePath(file), a);
@@ -360,7 +360,7 @@ bool MacroOpenLook(const std::string& statement, bool log) {
       if (!located.empty()) format = located;
     }
   }
-  if (log) MacroLog("Opening Lookup File " + name);
+  if (log) MacroLog("Opening Lookup File " + FileNameText(name));
   Run.ErrorCode = 0;
   const int32_t result = ReadLookupFile(path, format, false);
   // A file that did not read (its fault shown already) ends the run with
@@ -415,7 +415,7 @@ bool MacroSaveLook(const std::string& statement, bool log) {
   bool a = false, t = false, e = false, n = false, carry = false;
   if (!ParseSaveCommand("SAVELOOK", statement, file, a, t, e, n, carry)) return false;
   if (!carry) return true;
-  if (log) MacroLog("Saving Lookup Table to file " + file);
+  if (log) MacroLog("Saving Lookup Table to file " + FileNameText(file));
   const std::string ext = file.size() >= 4 ? UpperCase1252(file.substr(file.size() - 4)) : "";
   if (ext == ".CSV") n = e = false;
   if (ext == ".LKT") a = t = e = n = false;
@@ -431,7 +431,7 @@ bool MacroSaveArr(const std::string& statement, bool log) {
   bool a = false, t = false, e = false, n = false, carry = false;
   if (!ParseSaveCommand("SAVEARR", statement, file, a, t, e, n, carry)) return false;
   if (!carry) return true;
-  if (log) MacroLog("Saving Arrays Table to file " + file);
+  if (log) MacroLog("Saving Arrays Table to file " + FileNameText(file));
   Run.ErrorCode = 0;
   if (!MacroMayWriteFile(MacroFilePath(file))) return true;
   WriteLookupFile(MacroFilePath(file), tkArrays, false, false, a, t, n, e);
@@ -451,7 +451,7 @@ bool MacroSaveSol(const std::string& statement, bool log) {
     SetMessageParam(1, FirstWordUpper(statement));
     return true;
   }
-  if (log) MacroLog("Saving Solution Window to file " + file);
+  if (log) MacroLog("Saving Solution Window to file " + FileNameText(file));
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(file);
   if (!MacroMayWriteFile(path)) return true;

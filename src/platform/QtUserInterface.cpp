@@ -15,6 +15,7 @@
 
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 #include "core/ui/TracebackAlert.h"
 #include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
@@ -159,7 +160,7 @@ void TQtUserInterface::SetClipboardText(const std::string& text) {
 void TQtUserInterface::AppendRunLog(const std::string& line) {
   RunLog.push_back(line);
   if (RunLogPath.empty()) return;
-  std::ofstream out(RunLogPath, std::ios::app | std::ios::binary);
+  std::ofstream out(FileSystemName(RunLogPath), std::ios::app | std::ios::binary);
   if (out) out << FromEngineText(line).toUtf8().toStdString() << '\n';
 }
 

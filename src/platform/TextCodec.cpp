@@ -1,5 +1,9 @@
 #include "platform/TextCodec.h"
 
+#include "core/TextUtil.h"
+
+#include <cstdio>
+
 namespace kov {
 
 namespace {
@@ -40,20 +44,49 @@ QString FromEngineText(const std::string& text) {
   return out;
 }
 
-std::string ToEngineText(const QString& text) {
+std::string ToEngineText(const QString& text, std::u32string& lost) {
   std::string out;
   out.reserve(static_cast<std::size_t>(text.size()));
+  const auto note = [&lost](char32_t cp) {
+    if (lost.find(cp) == std::u32string::npos) lost += cp;
+  };
   for (qsizetype i = 0; i < text.size(); ++i) {
     char16_t u = text.at(i).unicode();
     if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
         QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+      note(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
       out += '?';  // a character beyond the Basic Multilingual Plane
       ++i;
       continue;
     }
-    out += UnicodeToEngineChar(u);
+    const char c = UnicodeToEngineChar(u);
+    if (c == '?' && u != u'?') note(u);
+    out += c;
   }
   return out;
 }
+
+std::string ToEngineText(const QString& text) {
+  std::u32string lost;
+  return ToEngineText(text, lost);
+}
+
+std::string UnkeptCharactersMessage(const std::u32string& lost, const std::string& where) {
+  std::string codes;
+  for (std::size_t i = 0; i < lost.size() && i < 5; ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(lost[i]));
+    codes += (i ? ", " : "") + std::string(buf);
+  }
+  if (lost.size() > 5) codes += ", ...";
+  return "Some characters typed or pasted into " + where + " (" + codes +
+         ") cannot be kept: " + where +
+         " hold only Western European (Windows-1252) characters.  Each of them is kept, and saved, "
+         "as \"?\".";
+}
+
+QString FromFileName(const std::string& name) { return QString::fromStdString(FileSystemName(name)); }
+
+std::string ToFileName(const QString& name) { return name.toStdString(); }
 
 }  // namespace kov

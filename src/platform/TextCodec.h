@@ -17,6 +17,20 @@ QString FromEngineText(const std::string& text);
 // character), so character positions stay the same; a character that
 // Windows-1252 cannot hold becomes '?'.
 std::string ToEngineText(const QString& text);
+// The same, and the characters that became '?' (each once, in the order met)
+// added to Lost: so that the user can be told what the text does not hold.
+std::string ToEngineText(const QString& text, std::u32string& lost);
+
+// The message that tells the user that characters typed or pasted into
+// Where (for example "the equations") cannot be kept and became '?': the
+// program's text (Windows-1252), naming the first few by code point.
+std::string UnkeptCharactersMessage(const std::u32string& lost, const std::string& where);
+
+// A file name (see FileSystemName in core/TextUtil.h) for a window, and a
+// name from a file dialog or Qt for the program: the file system's UTF-8 both
+// ways, so that no character of a folder's or file's name is lost.
+QString FromFileName(const std::string& name);
+std::string ToFileName(const QString& name);
 
 // One byte and one code point (for callers that work character by character).
 char32_t EngineCharToUnicode(unsigned char c);

@@ -15,6 +15,7 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -123,10 +124,10 @@ void TUserIdealGasFluid::ReadIdealGasFile(const std::string& FileName, int32_t F
     return;
   }
   DataMissing = true;
-  std::ifstream file(FileName, std::ios::binary);
+  std::ifstream file(FileSystemName(FileName), std::ios::binary);
   if (!file) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
-    SetMessageParam(2, FileName);
+    SetMessageParam(2, FileNameText(FileName));
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgFileReadError;
     return;
   }

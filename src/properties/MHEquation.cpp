@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
 #include "core/Rounding.h"
+#include "core/TextUtil.h"
 #include "properties/RegulaFalsi.h"
 
 namespace kov {
@@ -570,7 +571,7 @@ size_t MHRecordCount() { return RecordPool().size(); }
 void MHSetDataFolder(const std::string& Folder) { DataFolder() = Folder; }
 
 bool MHReadDataFile(const std::string& FileName, TMHDataSet& Set) {
-  std::ifstream in(FileName);
+  std::ifstream in(FileSystemName(FileName));
   if (!in) return false;
   std::string line;
   int code = 0;

@@ -21,6 +21,7 @@
 #include "properties/MHStateSolver.h"
 #include "properties/SidedDifference.h"
 #include "core/Rounding.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -818,7 +819,7 @@ void ReadMHFluidFile(const std::string& FileName, int32_t Code, Extended& MolarM
   }
   // The record joins the cache only once the whole file has been read.
   TMHCoefficients rec{};
-  std::ifstream in(FileName);
+  std::ifstream in(FileSystemName(FileName));
   if (!in) {
     const int err = errno != 0 ? errno : 2;
     SetMessageParam(1, std::to_string(err));

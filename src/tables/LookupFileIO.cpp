@@ -47,7 +47,7 @@ namespace {
 // that name exists) in Folder; the full path, or empty.
 std::string FindInFolder(const fs::path& Folder, const std::string& Name) {
   std::error_code ec;
-  const fs::path exact = Folder / Name;
+  const fs::path exact = Folder / FileSystemName(Name);
   if (fs::is_regular_file(exact, ec)) return fs::absolute(exact, ec).lexically_normal().string();
   const fs::path dir = exact.parent_path().empty() ? fs::path(".") : exact.parent_path();
   const std::string leaf = UpperCase1252(exact.filename().string());
@@ -99,7 +99,7 @@ bool LoadLookupFileBytes(const std::string& Name, std::vector<uint8_t>& Bytes, i
   Bytes.clear();
   IOCode = 0;
   std::error_code ec;
-  const fs::path path(Name);
+  const fs::path path(FileSystemName(Name));
   if (!fs::exists(path, ec)) {
     IOCode = 2;
     return false;

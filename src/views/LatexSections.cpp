@@ -354,7 +354,7 @@ std::string LatexImageName(const std::string& latexFile, const std::string& suff
   // in the report's own text, which is written out as UTF-8: the picture
   // is stored under that same UTF-8 form (LatexImagePath), so that the file
   // and the name in the report are one.
-  std::string name = Utf8ToText(std::filesystem::path(latexFile).stem().string());
+  std::string name = FileNameText(std::filesystem::path(latexFile).stem().string());
   ReplaceAll(name, ".", "_");
   name += suffix;
   std::erase_if(name, [](char c) { return c == '-' || c == ' ' || c == '#'; });

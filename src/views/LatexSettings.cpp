@@ -20,6 +20,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "core/TextUtil.h"
 #include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
@@ -184,7 +185,7 @@ std::string LatexSettingsFileToRead() {
 }
 
 bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(FileSystemName(file), std::ios::binary);
   if (!in) return false;
   std::vector<std::string> lines;
   std::string l;

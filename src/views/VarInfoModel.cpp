@@ -1242,7 +1242,7 @@ bool TVarInfoModel::PrintLineItalic(int row) const {
 std::string TVarInfoModel::PrintTitle(const std::string& documentFile) {
   if (documentFile.empty()) return "(Untitled)";
   const size_t slash = documentFile.find_last_of('/');
-  return slash == std::string::npos ? documentFile : documentFile.substr(slash + 1);
+  return FileNameText(slash == std::string::npos ? documentFile : documentFile.substr(slash + 1));
 }
 
 std::vector<std::string> TVarInfoModel::PrintLines() const {

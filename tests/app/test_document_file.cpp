@@ -39,6 +39,7 @@
 #include "core/BinaryIO.h"
 #include "core/CoreHooks.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/PasswordHash.h"
 #include "core/Messages.h"
@@ -2292,4 +2293,29 @@ TEST_F(DocumentFileTest, DiagramLeftOutOfTheOldLayoutIsReported) {
   ForgetReportedMessage();
   SaveDocument((folder / "d2.KOV").string(), false, false, false);
   EXPECT_EQ(LastReportedMessage(), "");
+}
+
+// A plain text is read as it was written: this program writes UTF-8, older
+// ones Windows-1252; valid UTF-8 decides. The text read and saved again
+// keeps its letters, however often, and so does a Windows-1252 text.
+TEST_F(DocumentFileTest, APlainTextReadsBackTheLettersItWasSavedWith) {
+  const std::string text = "z = a*b { L\xE4nge \xE4 \xF6 \xFC \xDF \x80 }\r\n";
+  EquationEditor().SetText(text);
+  const auto file = folder / "listsep.txt";
+  SaveDocument(file.string(), false, false, false);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(file.string(), bytes));
+  EXPECT_NE(bytes.find("L\xC3\xA4nge"), std::string::npos) << "written as UTF-8";
+  for (int round = 0; round < 2; ++round) {
+    SetUp();
+    ASSERT_TRUE(ReadDocument(false, file.string()));
+    EXPECT_NE(EquationEditor().Text().find("{ L\xE4nge \xE4 \xF6 \xFC \xDF \x80 }"), std::string::npos)
+        << round << ": " << EquationEditor().Text();
+    SaveDocument(file.string(), false, false, false);
+  }
+  const auto old = folder / "old1252.txt";
+  std::ofstream(old, std::ios::binary) << "z = a*b { L\xE4nge \xDF }\r\n";
+  SetUp();
+  ASSERT_TRUE(ReadDocument(false, old.string()));
+  EXPECT_NE(EquationEditor().Text().find("{ L\xE4nge \xDF }"), std::string::npos) << EquationEditor().Text();
 }

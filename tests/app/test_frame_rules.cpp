@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TestTempFolder.h"
+#include "app/MacroRecordLines.h"
 #include "app/BatchSolve.h"
 #include "app/Distributable.h"
 #include "app/DistributableOptions.h"
@@ -1081,6 +1082,18 @@ TEST(DocumentTexts, TitlesCaptionsQuestionsAndTheAutoSaveName) {
   EXPECT_EQ(SaveChangesQuestion("/a/b.kov"), "File /a/b.kov has changed.  Save?");
   EXPECT_EQ(AutoSavePathOf("/a/b.kov"), "/a/~b.kov");
   EXPECT_EQ(AutoSavePathOf("b.kov"), "~b.kov");
+}
+
+// A document's name as the file system gives it (UTF-8) is shown as the
+// program's text: caption, recent files, title, the question at closing.
+TEST(DocumentTexts, NonAsciiNamesAreShownAsTheProgramsText) {
+  const std::string name = "/h/Mes Donn\xC3\xA9" "es/W\xC3\xA4rmetank.KOV";
+  const std::string shown = "/h/Mes Donn\xE9" "es/W\xE4rmetank.KOV";
+  EXPECT_EQ(FrameCaptionText(name, false, false, "", ""), "KOV:  " + shown);
+  EXPECT_EQ(RecentFileCaptions({name}), std::vector<std::string>{"1. " + shown});
+  EXPECT_EQ(DocumentTitleOf(name), "W\xE4rmetank");
+  EXPECT_EQ(SaveChangesQuestion(name), "File " + shown + " has changed.  Save?");
+  EXPECT_EQ(OpenMacroLine(name).find("\xC3"), std::string::npos) << "a macro line is the program's text";
 }
 
 TEST(Splash, VersionAndUserLines) {

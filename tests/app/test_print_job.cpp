@@ -147,6 +147,8 @@ TEST(PrintLayout, HeaderTexts) {
   EXPECT_EQ(HeaderVersionText("8.133"), "KOV Ver. 8.133");
   EXPECT_EQ(PrintJobTitleOf(""), "(Untitled)");
   EXPECT_EQ(PrintJobTitleOf("a.kov"), "a.kov");
+  EXPECT_EQ(PrintJobTitleOf("/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov"), "/Mes Donn\xE9" "es/W\xE4rme.kov")
+      << "the name as the program's text, as the PDF's title";
 }
 
 TEST(PrintPageRange, TableOfCases) {

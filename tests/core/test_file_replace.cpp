@@ -11,9 +11,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestTempFolder.h"
 #include "Unprivileged.h"
+#include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 
@@ -172,4 +174,35 @@ TEST(FileReplace, AWriteProtectedFileIsRefusedByEveryWriter) {
     EXPECT_TRUE(c.write(file.string(), io));
   }
   EXPECT_EQ(EntriesIn(dir.Path()), 3u) << "a temporary file was left in the folder";
+}
+
+// A name as a macro or the equations hold it (Windows-1252) in a folder the
+// user picked (UTF-8): every writer and reader reaches the one UTF-8 name
+// that other programs show, and a failure's message shows the name as text.
+TEST(FileReplace, EveryWriterAndReaderUsesTheUtf8NameOfTheFile) {
+  kovtest::TTempFolder dir("replace_names");
+  const fs::path folder = dir / "Mes Donn\xC3\xA9" "es";
+  fs::create_directories(folder);
+  const std::string text1252 = folder.string() + "/L\xF6sung.txt";
+  const fs::path utf8 = folder / "L\xC3\xB6sung.txt";
+  int io = 0;
+  ASSERT_TRUE(WriteFileReplacing(text1252, std::string("a\n"), io));
+  EXPECT_EQ(Contents(utf8), "a\n");
+  ASSERT_TRUE(AppendFileReplacing(text1252, std::string("b\n"), io));
+  EXPECT_EQ(Contents(utf8), "a\nb\n");
+  std::string read;
+  ASSERT_TRUE(ReadWholeFile(text1252, read));
+  EXPECT_EQ(read, "a\nb\n");
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFileBytes(text1252, bytes, io));
+  EXPECT_EQ(bytes.size(), 4u);
+  if (std::FILE* f = OpenLogFile(folder.string() + "/Protokoll \xC4.log", io)) {
+    std::fputs("x", f);
+    std::fclose(f);
+  }
+  EXPECT_TRUE(fs::exists(folder / "Protokoll \xC3\x84.log"));
+  EXPECT_EQ(EntriesIn(folder), 2u) << "a second name in Windows-1252 bytes was made";
+  std::string message;
+  WriteFailureMessage(folder.string() + "/x.txt", 5, message);
+  EXPECT_NE(message.find("Mes Donn\xE9" "es/x.txt"), std::string::npos) << message;
 }

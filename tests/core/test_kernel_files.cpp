@@ -3,6 +3,7 @@
 // waits for ever (/proc/kmsg). None of them is read as a user's file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -15,7 +16,6 @@ using namespace kov;
 TEST(KernelFiles, AKernelFileIsNoUsersFile) {
   EXPECT_FALSE(NonRegularFileKind("/proc/kmsg").empty());
   EXPECT_FALSE(NonRegularFileKind("/proc/self/status").empty());
-  EXPECT_FALSE(NonRegularFileKind("/sys/kernel/notes").empty());
   std::vector<uint8_t> bytes;
   int io = 0;
   EXPECT_FALSE(ReadFileBytes("/proc/self/status", bytes, io));
@@ -28,4 +28,11 @@ TEST(KernelFiles, AKernelFileIsNoUsersFile) {
   EXPECT_FALSE(ReadWholeFile("/proc/self/status", text));
   EXPECT_TRUE(ReadWholeFile((tmp / "plain.txt").string(), text));
   EXPECT_EQ(text, "x = 1\n");
+}
+
+// sysfs is not mounted on every machine (a container may lack it).
+TEST(KernelFiles, ASysfsFileIsNoUsersFile) {
+  std::error_code ec;
+  if (!std::filesystem::exists("/sys/kernel/notes", ec)) GTEST_SKIP() << "/sys is not mounted here";
+  EXPECT_FALSE(NonRegularFileKind("/sys/kernel/notes").empty());
 }

@@ -184,6 +184,17 @@ TEST_F(MessagesTest, SecondPlaceholderBeforeFirstFillsBoth) {
   EXPECT_EQ(MessageText(335), "Error 23 occurred in runs 3, 7.");
 }
 
+// A file name the file system or a dialog gave (UTF-8) is shown as the
+// program's text, as one the equations gave (Windows-1252) is.
+TEST_F(MessagesTest, AFileNameParameterIsShownAsTheProgramsText) {
+  for (const char* name : {"/h/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.txt", "/h/Mes Donn\xE9" "es/W\xE4rme.txt"}) {
+    SetMessageParam(1, name);
+    EXPECT_EQ(MessageText(msgFileNotFound).find("\xC3"), std::string::npos) << MessageText(msgFileNotFound);
+    EXPECT_NE(MessageText(msgFileNotFound).find("/h/Mes Donn\xE9" "es/W\xE4rme.txt"), std::string::npos)
+        << MessageText(msgFileNotFound);
+  }
+}
+
 TEST_F(MessagesTest, ParameterHoldingPercentPairBecomesStars) {
   SetMessageParam(1, "50%%");
   EXPECT_EQ(MessageText(343), "Unmatched quote marks. ****");

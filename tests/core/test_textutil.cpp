@@ -376,6 +376,58 @@ TEST_F(TextUtilTest, TextToUtf8WritesEveryByteOfWindows1252) {
     }
 }
 
+// A name from the file system (UTF-8), from a document's or macro's text
+// (Windows-1252) or joined from both reaches the file system as UTF-8, and
+// comes back into the program's text as Windows-1252.
+TEST_F(TextUtilTest, FileNamesReachTheFileSystemAsUtf8) {
+  struct TCase {
+    const char* What;
+    std::string Name;
+    std::string System;
+    std::string Text;
+  };
+  const std::vector<TCase> cases = {
+      {"ASCII", "Tank 1.txt", "Tank 1.txt", "Tank 1.txt"},
+      {"Windows-1252", "L\xF6sung.txt", "L\xC3\xB6sung.txt", "L\xF6sung.txt"},
+      {"UTF-8", "L\xC3\xB6sung.txt", "L\xC3\xB6sung.txt", "L\xF6sung.txt"},
+      {"UTF-8 folder, Windows-1252 name", "/h/Mes Donn\xC3\xA9" "es/W\xE4rme Tank.txt",
+       "/h/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme Tank.txt", "/h/Mes Donn\xE9" "es/W\xE4rme Tank.txt"},
+      {"euro sign (0x80)", "\x80.txt", "\xE2\x82\xAC.txt", "\x80.txt"},
+      {"undefined byte 0x81 kept", "a\x81.txt", "a\xC2\x81.txt", "a\x81.txt"},
+      {"beyond Windows-1252", "\xCE\xB7-\xE2\x86\x92.txt", "\xCE\xB7-\xE2\x86\x92.txt", "?-?.txt"},
+      {"four-byte character", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "?"},
+      {"a cut-off UTF-8 lead", "x\xC3", "x\xC3\x83", "x\xC3"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FileSystemName(c.Name), c.System) << c.What;
+    EXPECT_EQ(FileSystemName(FileSystemName(c.Name)), c.System) << c.What << ": twice";
+    EXPECT_EQ(FileNameText(c.Name), c.Text) << c.What;
+  }
+}
+
+TEST_F(TextUtilTest, NonAsciiNamesFromTextAreFound) {
+  const fs::path start = fs::current_path();
+  const std::vector<std::string> savedDirs = Program.SearchDirectories;
+  Program.SearchDirectories.clear();
+  const kovtest::TTempFolder folder("textutil_names");
+  const fs::path root = folder.Path();
+  const std::string dir = (root / "Mes Donn\xC3\xA9" "es").string();  // as a dialog gives it
+  fs::create_directories(dir);
+  { std::ofstream(dir + "/W\xC3\xA4rme.txt") << "x"; }
+  fs::current_path(dir);
+  EXPECT_TRUE(FileExistsOnPath("W\xE4rme.txt")) << "a name as the equations hold it";
+  EXPECT_TRUE(LocateFile("'W\xE4rme.txt'"));
+  EXPECT_FALSE(LocatedFilePath("W\xE4rme.txt").empty());
+  EXPECT_TRUE(FileExistsOnPath(dir + "/W\xE4rme.txt")) << "a picked folder and a typed name";
+  fs::current_path(root);
+  AddSearchDirectory(FileNameText(dir));
+  ASSERT_EQ(Program.SearchDirectories.size(), 1u);
+  EXPECT_EQ(Program.SearchDirectories[0], dir);
+  EXPECT_NE(GetFileDate(dir + "/W\xE4rme.txt"), 0);
+  fs::current_path(start);
+  Program.SearchDirectories = savedDirs;
+}
+
 TEST_F(TextUtilTest, GetFileDate) {
   EXPECT_EQ(GetFileDate("/no/such/file/anywhere"), 0);
   const kovtest::TTempFolder folder("textutil_date");

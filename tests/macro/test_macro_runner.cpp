@@ -19,6 +19,7 @@
 #include "app/MacroRecordLines.h"
 #include "app/OutsideControl.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -1562,4 +1563,56 @@ TEST(MacroVariables, DisplayTIsTheTimeFormatItWasRecordedAs) {
     EXPECT_EQ(v->Format.Digits, c.digits) << c.name;
     if (c.shown) EXPECT_EQ(kov::FormatNumber(v->Value, v->Format), c.shown) << c.name;
   }
+}
+
+namespace {
+
+std::vector<std::pair<std::string, bool>> NamedSolutionWrites;
+bool RecordNamedSolutionWrite(const std::string& path, bool append, int& ioCode) {
+  NamedSolutionWrites.emplace_back(path, append);
+  ioCode = 0;
+  return true;
+}
+
+// The names of a folder, as the file system holds them.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A macro (Windows-1252 text) in a folder with a non-ASCII name opens, reads,
+// includes and writes files whose names hold letters beyond ASCII: each name
+// reaches the file system as UTF-8, the name other programs show and a
+// later OPEN finds; the log shows the names as the macro wrote them.
+TEST(MacroDocuments, NonAsciiFileNamesReachTheFileSystemAsUtf8) {
+  TTempFolder folder("Mes Donn\xC3\xA9" "es");
+  std::ofstream(folder / "W\xC3\xA4rme Tank.txt") << "$INCLUDE W\xC3\xA4rme.txt\ny = a*b\n";
+  std::ofstream(folder / "W\xC3\xA4rme.txt") << "a = 2\nb = 3\n";
+  kov::SetSolutionSaver(&RecordNamedSolutionWrite);
+  NamedSolutionWrites.clear();
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN 'W\xE4rme Tank.txt'", "SOLVE", "SAVE 'Kopie \xC4.KOV'", "SAVESOL 'L\xF6sung.txt'",
+                    "EXPORT 'Ergebnis_W\xE4rme.csv' y", "OPEN 'Kopie \xC4.KOV'", "SOLVE"},
+                   folder);
+  kov::SetSolutionSaver(nullptr);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(MainValue("y"), 6.0L) << "2 * 3 from the included file";
+  EXPECT_EQ(NamesIn(folder.Path()),
+            (std::vector<std::string>{"Ergebnis_W\xC3\xA4rme.csv", "KOVMacro.log", "Kopie \xC3\x84.KOV",
+                                      "W\xC3\xA4rme Tank.txt", "W\xC3\xA4rme.txt"}));
+  ASSERT_EQ(NamedSolutionWrites.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(kov::FileSystemName(NamedSolutionWrites[0].first)).filename().string(),
+            "L\xC3\xB6sung.txt");
+  ASSERT_FALSE(r.Log.empty());
+  EXPECT_EQ(r.Log.front(), "Opening 'W\xE4rme Tank.txt'");
+  // The run log is UTF-8 text: the folder's name and the document's are
+  // written once, not converted twice.
+  std::string log;
+  ASSERT_TRUE(kov::ReadWholeFile((folder / "KOVMacro.log").string(), log));
+  EXPECT_NE(log.find("Opening 'W\xC3\xA4rme Tank.txt'"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\xC3\x83"), std::string::npos) << log;
 }

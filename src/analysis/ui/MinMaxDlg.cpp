@@ -223,7 +223,7 @@ TMinMaxDlg::TMinMaxDlg(bool tableMode, QWidget* parent) : TDlgForm(parent), tabl
   candidates_ = MinMaxCandidates(tableMode_);
   logFile_->setCheckState(s.LogMode == 1 ? Qt::Checked : s.LogMode == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
   LogFileCBClick();
-  logName_->setText(FromEngineText(s.LogFileName));
+  logName_->setText(FromFileName(s.LogFileName));
   showArrays1_->setChecked(s.ShowArrays1 != 0);
   showArrays2_->setChecked(s.ShowArrays2 != 0);
   FillList(list1_, showArrays1_->isChecked());

@@ -98,7 +98,7 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
     Apply();
     const QString name = QFileDialog::getSaveFileName(
         this, QStringLiteral("Store Default Variable Information"),
-        FromEngineText(Settings.DefaultDviFileName),
+        FromFileName(Settings.DefaultDviFileName),
         QStringLiteral("Default Var Info (*.dvi);;KOV Preference Files (*.prf)"));
     if (name.isEmpty()) return;
     const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".DVI") : name;
@@ -107,7 +107,7 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
   connect(load, &QPushButton::clicked, this, [this] {
     const QString name = QFileDialog::getOpenFileName(
         this, QStringLiteral("Load Default Variable Information"),
-        FromEngineText(Settings.DefaultDviFileName), QStringLiteral("Default Var Info (*.dvi)"));
+        FromFileName(Settings.DefaultDviFileName), QStringLiteral("Default Var Info (*.dvi)"));
     if (!name.isEmpty()) LoadFrom(name);
   });
 }
@@ -231,13 +231,13 @@ void TDVarInfoDlg::reject() {
 }
 
 bool TDVarInfoDlg::StoreTo(const QString& fileName) {
-  const std::string name = ToEngineText(fileName);
+  const std::string name = ToFileName(fileName);
   if (UpperAscii(ToEngineText(QFileInfo(fileName).suffix())) == "PRF") {
     // The whole preferences file, which holds the table too; the dialog stays.
     return WritePreferencesFile(name);
   }
   Settings.DefaultDviFileName = name.substr(0, 128);
-  AddSearchDirectory(ToEngineText(QFileInfo(fileName).absolutePath()) + "/");
+  AddSearchDirectory(ToFileName(QFileInfo(fileName).absolutePath()) + "/");
   if (!StoreDefaultVarInfoFile(name, Settings.DefaultVarInfo)) return false;
   Workspace.DocumentSaved = false;
   accept();
@@ -245,9 +245,9 @@ bool TDVarInfoDlg::StoreTo(const QString& fileName) {
 }
 
 bool TDVarInfoDlg::LoadFrom(const QString& fileName) {
-  const std::string name = ToEngineText(fileName);
+  const std::string name = ToFileName(fileName);
   Settings.DefaultDviFileName = name.substr(0, 128);
-  AddSearchDirectory(ToEngineText(QFileInfo(fileName).absolutePath()) + "/");
+  AddSearchDirectory(ToFileName(QFileInfo(fileName).absolutePath()) + "/");
   if (!LoadDefaultVarInfoFile(name, Settings.DefaultVarInfo)) return false;
   Refresh();
   return true;

@@ -141,7 +141,7 @@ std::string ChooseExistingFile(const QString& title, const std::string& name,
   TFileRequest request;
   request.Title = title;
   request.Filter = filters.join(QStringLiteral(";;"));
-  request.StartName = FromEngineText(name);
+  request.StartName = FromFileName(name);
   if (index >= 0 && index < filters.size()) request.SelectedFilter = filters[index];
   return ToEngineText(frame->ChooseOne(request));
 }

@@ -158,8 +158,8 @@ static TStateRegistration frameEngineStartedEntry{
 
 namespace {
 
-std::string ToName(const QString& s) { return s.toStdString(); }
-QString FromName(const std::string& s) { return QString::fromStdString(s); }
+std::string ToName(const QString& s) { return ToFileName(s); }
+QString FromName(const std::string& s) { return FromFileName(s); }
 
 // Deletes a file; anything else of that name (a folder) is left alone.
 void DeleteFileIfThere(const std::string& name) {
@@ -1742,7 +1742,7 @@ void TMainFrame::FixLibraryHelpMenu() {
     // the desktop cannot open (no viewer there) is shown in the program's own
     // help window instead.
     connect(a, &QAction::triggered, this, [file] {
-      const QString name = FromEngineText(file);
+      const QString name = FromFileName(file);
       QFile page(name);
       if (IsViewableHelpFile(file) && page.open(QIODevice::ReadOnly) &&
           HelpKindOf(file, page.read(2048).toStdString()) == THelpKind::Html) {

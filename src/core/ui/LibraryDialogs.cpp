@@ -27,11 +27,11 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
 }  // namespace
 
 void ShowHelpDocument(const QString& path) {
-  if (!IsViewableHelpFile(ToEngineText(path))) {
+  if (!IsViewableHelpFile(ToFileName(path))) {
     ThrottledBeep();
     return;
   }
-  ShowHelpFile(ToEngineText(path), ToEngineText(QFileInfo(path).completeBaseName()));
+  ShowHelpFile(ToFileName(path), ToEngineText(QFileInfo(path).completeBaseName()));
 }
 
 // ---- Library manager -------------------------------------------------------------------
@@ -63,7 +63,7 @@ TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent, const QString& de
   v->addLayout(row);
 
   const bool own = defaultPath.isEmpty() || QFileInfo::exists(path_);
-  entries_ = ReadLibraryManagerFile(ToEngineText(own ? path_ : defaultPath));
+  entries_ = ReadLibraryManagerFile(ToFileName(own ? path_ : defaultPath));
   for (const TLibraryEntry& e : entries_) {
     auto* item = new QListWidgetItem(FromEngineText(e.Name), list_);
     item->setCheckState(e.Load || e.System ? Qt::Checked : Qt::Unchecked);
@@ -83,15 +83,15 @@ TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent, const QString& de
   connect(help_, &QPushButton::clicked, this, [this] {
     const int r = list_->currentRow();
     if (r < 0) return;
-    const std::string file = LibraryHelpFile(ToEngineText(LibraryPath(r)));
-    if (!file.empty()) ShowHelpDocument(FromEngineText(file));
+    const std::string file = LibraryHelpFile(ToFileName(LibraryPath(r)));
+    if (!file.empty()) ShowHelpDocument(FromFileName(file));
   });
 }
 
 void TLibMangDlg::ListBoxClick() {
   const int r = list_->currentRow();
   bool hasHelp = false;
-  if (r >= 0) hasHelp = !LibraryHelpFile(ToEngineText(LibraryPath(r))).empty();
+  if (r >= 0) hasHelp = !LibraryHelpFile(ToFileName(LibraryPath(r))).empty();
   help_->setEnabled(hasHelp);
 }
 
@@ -109,7 +109,7 @@ void TLibMangDlg::NoneButtonClick() {
 bool TLibMangDlg::OKBtnClick() {
   for (int i = 0; i < list_->count() && i < static_cast<int>(entries_.size()); ++i)
     entries_[i].Load = list_->item(i)->checkState() == Qt::Checked;
-  return WriteLibraryManagerFile(ToEngineText(path_), entries_);
+  return WriteLibraryManagerFile(ToFileName(path_), entries_);
 }
 
 // ---- Problem index -------------------------------------------------------------------------
@@ -122,7 +122,7 @@ TIndexDlg::TIndexDlg(const QString& textbookFile, int entryNumber, const QString
   HelpContext = 192;
   folder_ = QFileInfo(textbookFile).absolutePath() + QLatin1Char('/');
   auto* v = new QVBoxLayout(this);
-  index_ = ReadTextbookIndex(ToEngineText(textbookFile), entryNumber);
+  index_ = ReadTextbookIndex(ToFileName(textbookFile), entryNumber);
   for (int i = 0; i < 3; ++i) {
     headings_[i] = new QLabel(FromEngineText(index_.Headings[i]), this);
     v->addWidget(headings_[i]);
@@ -142,7 +142,7 @@ TIndexDlg::TIndexDlg(const QString& textbookFile, int entryNumber, const QString
   v->addLayout(row);
   for (const TTextbookProblem& p : index_.Problems) list_->addItem(FromEngineText(p.Title));
   if (index_.Error) {
-    Run.MessageParams[1] = ToEngineText(textbookFile).substr(0, 120);
+    Run.MessageParams[1] = ToEngineText(textbookFile.left(120));
     DisplayMessage(MessageText(msgErrorInFile), 0, true);
   }
   ok_->setEnabled(false);
@@ -174,9 +174,9 @@ void TIndexDlg::theListClick() {
   if (r < 0 || r >= static_cast<int>(index_.Problems.size())) return;
   const TTextbookProblem& p = index_.Problems[r];
   if (p.IsHeading() || p.HelpFile.empty()) return;
-  const std::string help = ResolveTextbookPath(p.HelpFile, ToEngineText(folder_), ToEngineText(programDir_));
-  if (QFileInfo::exists(FromEngineText(help))) {
-    ProblemHelpFile = FromEngineText(help);
+  const std::string help = ResolveTextbookPath(p.HelpFile, ToFileName(folder_), ToFileName(programDir_));
+  if (QFileInfo::exists(FromFileName(help))) {
+    ProblemHelpFile = FromFileName(help);
     help_->show();
     help_->setEnabled(true);
   }
@@ -191,10 +191,10 @@ void TIndexDlg::OKBtnClick() {
     ProblemFile = QStringLiteral("-");
     return;
   }
-  ProblemFile = FromEngineText(ResolveTextbookPath(p.Document, ToEngineText(folder_), ToEngineText(programDir_)));
+  ProblemFile = FromFileName(ResolveTextbookPath(p.Document, ToFileName(folder_), ToFileName(programDir_)));
   if (!p.HelpFile.empty())
     ProblemHelpFile =
-        FromEngineText(ResolveTextbookPath(p.HelpFile, ToEngineText(folder_), ToEngineText(programDir_)));
+        FromFileName(ResolveTextbookPath(p.HelpFile, ToFileName(folder_), ToFileName(programDir_)));
 }
 
 // ---- Textbook choice -------------------------------------------------------------------------

@@ -449,7 +449,7 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
     DisplayMessage(MessageText(msgEnterDirectoryName), 0, false);
     return false;
   }
-  const QString qFolder = FromEngineText(folder);
+  const QString qFolder = FromFileName(folder);
   if (!QDir(qFolder).exists()) {
     SetMessageParam(1, folder);
     Run.PendingHelpContext = 542;
@@ -485,7 +485,7 @@ void TDiagramAnimation::ExecSaveMovieDialog() {
   const std::string base = state_.FrameBaseName;
   const size_t slash = base.find_last_of("/\\");
   const std::string dir = slash == std::string::npos ? std::string() : base.substr(0, slash);
-  folder->setText(dir.size() < 2 ? QStringLiteral("Enter Directory Name") : FromEngineText(dir));
+  folder->setText(dir.size() < 2 ? QStringLiteral("Enter Directory Name") : FromFileName(dir));
   auto* browse = new QPushButton(QStringLiteral("Browse"), &d);
   browse->setObjectName(QStringLiteral("Browse"));
   QObject::connect(browse, &QPushButton::clicked, &d, [&d, folder] {

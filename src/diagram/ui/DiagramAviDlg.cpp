@@ -118,7 +118,7 @@ TDiagAVIDlg::TDiagAVIDlg(const TAviDialogFields& fields, const TDiagramButton& i
 
 void TDiagAVIDlg::Show(const TAviDialogFields& f) {
   const QSignalBlocker b(file_);
-  file_->setText(FromEngineText(f.FileName));
+  file_->setText(FromFileName(f.FileName));
   sound_->setChecked(f.IncludeSound);
   repeat_->setChecked(f.AutoRepeat);
   lock_->setChecked(f.LockAspect);
@@ -169,7 +169,7 @@ void TDiagAVIDlg::BrowseExtClick() {
       QStringLiteral("audio-visual files (*.avi *.AVI);;motion picture files (*.mpg *.MPG);;"
                      "sound files (*.wav *.WAV);;all files (*)"));
   if (name.isEmpty()) return;
-  AddSearchDirectory(ToEngineText(QFileInfo(name).absolutePath()));
+  AddSearchDirectory(ToFileName(QFileInfo(name).absolutePath()));
   file_->setText(name);
 }
 

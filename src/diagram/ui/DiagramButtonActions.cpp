@@ -59,12 +59,12 @@ class TFolderKept {
 };
 
 std::string FolderOf(const std::string& path) {
-  return ToEngineText(QFileInfo(FromEngineText(path)).absolutePath());
+  return ToFileName(QFileInfo(FromFileName(path)).absolutePath());
 }
 
 // The file LocateFile found: it made the file's folder the current one.
 std::string LocatedPath(const std::string& name) {
-  return ToEngineText(QDir::current().absoluteFilePath(QFileInfo(FromEngineText(name)).fileName()));
+  return ToFileName(QDir::current().absoluteFilePath(QFileInfo(FromFileName(name)).fileName()));
 }
 
 QString ChooseFile(const TFileRequest& request) {
@@ -209,7 +209,7 @@ void OpenDocumentLink(TDiagramButton& b) {
                                                                     : QStringLiteral("KOV files (*.KOV *.kov)");
   const QString picked = ChooseFile(request);
   if (picked.isEmpty()) return;
-  const std::string path = ToEngineText(picked);
+  const std::string path = ToFileName(picked);
   AddSearchDirectory(FolderOf(path));
   b.Target = ToEngineText(QFileInfo(picked).fileName());
   Workspace.DocumentSaved = false;
@@ -269,9 +269,9 @@ void OpenLookupLink(TDiagramButton& b) {
                                                                      : QStringLiteral("KOV Lookup files (*.LKT *.lkt)");
   const QString picked = ChooseFile(request);
   if (picked.isEmpty()) return;
-  const std::string path = ToEngineText(picked);
+  const std::string path = ToFileName(picked);
   AddSearchDirectory(FolderOf(path));
-  b.Target = LookupLinkTableName(path);
+  b.Target = LookupLinkTableName(FileNameText(path));
   TTableForm* lookup = Tables.TableForms[tkLookup].get();
   if (lookup && lookup->FindTab(b.Target) < 0) ReadLookupFile(path, std::string(), false);
 }
@@ -304,11 +304,11 @@ void RunLink(TDiagramButton& b) {
 void ShowHelpButton(const TDiagramButton& b) {
   TFolderKept kept;
   const std::string file = TrimText(b.Target);
-  if (QFileInfo(FromEngineText(file)).fileName() == FromEngineText(file)) {
+  if (QFileInfo(FromFileName(file)).fileName() == FromFileName(file)) {
     const std::string folder = Run.DistributableMode ? Program.ProgramDir
                                                      : FolderOf(Commands.Document.DocumentFileName);
     if (Run.DistributableMode || !Commands.Document.DocumentFileName.empty())
-      QDir::setCurrent(FromEngineText(folder));
+      QDir::setCurrent(FromFileName(folder));
   }
   if (!LocateFile(file)) {
     SetMessageParam(1, file);
@@ -349,7 +349,7 @@ void SaveInputs(TDiagramButton& b) {
   TFileRequest request;
   request.Title = QStringLiteral("Save Diagram Inputs");
   request.Filter = QStringLiteral("Variable Input file (*.VAR *.var)");
-  request.StartName = FromEngineText(b.FileName.empty() ? b.Target : b.FileName);
+  request.StartName = FromFileName(b.FileName.empty() ? b.Target : b.FileName);
   request.Save = true;
   QString picked = ChooseFile(request);
   if (picked.isEmpty()) return;
@@ -369,7 +369,7 @@ bool LoadInputs(TDiagramButton& b) {
   TFileRequest request;
   request.Title = QStringLiteral("Load Diagram Inputs");
   request.Filter = QStringLiteral("Variable Input File (*.VAR *.var)");
-  request.StartName = FromEngineText(b.FileName.empty() ? b.Target : b.FileName);
+  request.StartName = FromFileName(b.FileName.empty() ? b.Target : b.FileName);
   request.MayNotExist = true;
   const QString picked = ChooseFile(request);
   if (picked.isEmpty()) return false;

@@ -282,7 +282,7 @@ void TDiagramControls::SyncButtons() {
           const size_t slash = b.PictureFile.find_last_of("/\\");
           if (slash != std::string::npos) path = LocatedFilePath(b.PictureFile.substr(slash + 1));
         }
-        QPixmap pm(FromEngineText(path));
+        QPixmap pm(FromFileName(path));
         if (!pm.isNull()) {
           icon = QIcon(pm.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
           w->setIconSize(QSize(width - 4, height - 4));

@@ -1148,7 +1148,7 @@ void TDiagramEditor::StartShapeTool(uint8_t kind) {
 uint8_t TDiagramEditor::PendingShapeTool() const { return s_->Tool; }
 
 bool TDiagramEditor::AddPictureFile(const std::string& fileName, QPoint at) {
-  QFile file(QString::fromStdString(fileName));
+  QFile file(FromFileName(fileName));
   QByteArray data;
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (NonRegularFileKind(fileName).empty() && file.open(QIODevice::ReadOnly)) data = file.readAll();

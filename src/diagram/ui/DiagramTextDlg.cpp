@@ -630,7 +630,7 @@ void TDiagTextDlg::EditStrings() {
       return;
     }
     d.CB1->setChecked(true);
-    d.FileNameEdit->setText(FromEngineText(file));
+    d.FileNameEdit->setText(FromFileName(file));
     d.CB1Click();
   }
   d.FormActivate();

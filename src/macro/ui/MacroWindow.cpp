@@ -152,7 +152,7 @@ bool TMacroWindow::Modified() const { return memo_->document()->isModified(); }
 
 void TMacroWindow::LoadMacroFile(const std::string& name) {
   if (!FileExistsOnPath(name)) return;  // a new macro: created by the first save
-  QFile f(FromEngineText(name));
+  QFile f(FromFileName(name));
   if (!LocateFile(name) || !NonRegularFileKind(name).empty() || !f.open(QIODevice::ReadOnly)) return;
   std::vector<std::string> lines = SplitTextLines(Utf8ToText(f.readAll().toStdString()));
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -194,7 +194,7 @@ void TMacroWindow::PlayBClick() {
   Run.StopRequested = false;
   const std::string file = Commands.Frame.MacroFileName;
   std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  const std::filesystem::path folder = std::filesystem::path(FileSystemName(file)).parent_path();
   if (!folder.empty()) std::filesystem::current_path(folder, ec);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RunMacro(MacroWindowName);
@@ -261,7 +261,7 @@ bool TMacroWindow::WriteMacroFile(bool withLockLine) {
   if (io == IONotRegularFile) {
     ShowWriteFailure(file, io);
   } else {
-    SetMessageParam(1, file);
+    SetMessageParam(1, FileNameText(file));
     DisplayMessage(MessageText(msgMacroFileNotWritten), 0, true);
   }
   return false;
@@ -315,7 +315,7 @@ TMacroWindow* CreateMacroWindow() {
   if (MacroWindow) CloseMacroWindow();
   auto* w = new TMacroWindow(FrameClientArea());
   MacroWindow = w;
-  SetMessageParam(1, Commands.Frame.MacroFileName);
+  SetMessageParam(1, FileNameText(Commands.Frame.MacroFileName));
   w->setWindowTitle(FromEngineText(MessageText(538)));
   if (QWidget* host = w->HostWindow()) host->setWindowTitle(w->windowTitle());
   if (QMdiArea* area = FrameClientArea()) {
@@ -348,7 +348,7 @@ void CloseMacroWindow() {
   TMacroWindow* w = MacroWindow;
   if (!w) return;
   if (w->Modified()) {
-    const std::string question = "Save macro in file " + Commands.Frame.MacroFileName + "?";
+    const std::string question = "Save macro in file " + FileNameText(Commands.Frame.MacroFileName) + "?";
     const auto& ask = MacroTestSeams().AskMacroSave;
     const bool yes = ask ? ask(question) : DisplayMessage(question, 5, false) == mrYes;
     // Written as the text stands, without a lock line.

@@ -77,7 +77,7 @@ namespace {
 bool InColor() { return Settings.Preferences.ColourOutput != 0; }
 
 void ShowPictureError(int number, const QString& param) {
-  Run.MessageParams[1] = param.left(120).toStdString();
+  Run.MessageParams[1] = ToEngineText(param.left(120));
   std::string text;
   GetMessageText(1000, number, text);
   DisplayMessage(text, 4, true);
@@ -259,7 +259,7 @@ int32_t WritePlotPicture(TPlotHost& host, const QString& fileName, int quality, 
   }
   param = fileName;
   if (bytes.isEmpty()) return msgPictureNotWritten;
-  const std::string path = ToEngineText(fileName);
+  const std::string path = ToFileName(fileName);
   int io = 0;
   if (WriteFileReplacing(path, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), io))
     return 0;

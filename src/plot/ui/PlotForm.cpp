@@ -294,7 +294,7 @@ TPlotForm::TPlotForm(QMdiArea* area) : TGForm(area) {
   // A frame is a picture of the plot like any other: of the file's kind, at
   // the picture resolution and in the colours the preferences ask for.
   SaveFrame = [this](const std::string& file, const std::string& extension) {
-    return SavePlotPicture(PlotEditingOf(*this), FromEngineText(file), extension == ".jpg" ? 99 : 90);
+    return SavePlotPicture(PlotEditingOf(*this), FromFileName(file), extension == ".jpg" ? 99 : 90);
   };
   SetCaption("");
   const int w = 600, h = 450;

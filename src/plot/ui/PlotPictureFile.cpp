@@ -79,7 +79,7 @@ int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::strin
   }
   TRecordPlotHost host(PlotNumber);
   QString param;
-  const int32_t failure = WritePlotPicture(host, FromEngineText(Path), Quality, param);
+  const int32_t failure = WritePlotPicture(host, FromFileName(Path), Quality, param);
   Param = ToEngineText(param);
   return failure;
 }

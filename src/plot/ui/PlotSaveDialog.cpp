@@ -114,7 +114,7 @@ class TPictureSettings {
 
 bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice) {
   const TPictureSettings settings(choice.ResolutionIndex, choice.InColor);
-  const QString name = FromEngineText(choice.FileName);
+  const QString name = FromFileName(choice.FileName);
   TPlotHost& host = PlotEditingOf(form);
   TPictureKind kind;
   // A name of no picture kind gets the writer's message and no file.

@@ -21,6 +21,7 @@
 #include "platform/TextCodec.h"
 #include "platform/TextPositions.h"
 #include "core/BinaryIO.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -33,7 +34,7 @@ constexpr int SeparatorCodes[] = {3, 1, 2, 4, 0};
 
 TFileErrDlg::TFileErrDlg(const std::string& fileName, const TFileProblemAnswer& proposed, QWidget* parent)
     : QDialog(parent), proposed_(proposed) {
-  const QString name = FromEngineText(fileName);
+  const QString name = FromFileName(fileName);
   // The caption ends in a blank, and a blank goes before the file's name.
   setWindowTitle(QStringLiteral("Correct Problem with Lookup File  ") + name);
   auto* layout = new QVBoxLayout(this);
@@ -45,7 +46,8 @@ TFileErrDlg::TFileErrDlg(const std::string& fileName, const TFileProblemAnswer& 
   REdit->setLineWrapMode(QPlainTextEdit::NoWrap);
   REdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   QFile file(name);
-  if (NonRegularFileKind(ToEngineText(name)).empty() && file.open(QIODevice::ReadOnly)) REdit->setPlainText(FromEngineText(file.read(1 << 20).toStdString()));
+  if (NonRegularFileKind(fileName).empty() && file.open(QIODevice::ReadOnly))
+    REdit->setPlainText(FromEngineText(Utf8ToText(file.read(1 << 20).toStdString())));
   REdit->moveCursor(QTextCursor::Start);
   layout->addWidget(REdit, 1);
   Label3 = new QLabel(QStringLiteral("Click within text to locate line and column"), this);

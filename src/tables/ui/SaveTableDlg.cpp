@@ -180,9 +180,9 @@ bool TSaveTableDlg::OKBtnClick() {
   o.IncludeHeaders = IncludeHeadersCB->isChecked();
   o.LookupTextFormat = LookupTextFormatCB->isChecked();
   o.Transpose = TransposeCB->isChecked();
-  const std::string fileName = ToEngineText(file);
+  const std::string fileName = ToFileName(file);
   const bool written = SaveTableFile(fileName, SaveKind, o);
-  AddSearchDirectory(ToEngineText(QFileInfo(file).absolutePath()) + "/");
+  AddSearchDirectory(ToFileName(QFileInfo(file).absolutePath()) + "/");
   return written;
 }
 

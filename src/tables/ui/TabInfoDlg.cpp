@@ -41,10 +41,10 @@ std::string AskFile(QWidget* parent, bool save, const std::string& title, const 
   const QStringList filters = qtFilter.split(QStringLiteral(";;"));
   QString selected = filterIndex >= 1 && filterIndex <= filters.size() ? filters[filterIndex - 1] : QString();
   const QString name =
-      save ? QFileDialog::getSaveFileName(parent, FromEngineText(title), FromEngineText(proposed), qtFilter, &selected)
-           : QFileDialog::getOpenFileName(parent, FromEngineText(title), FromEngineText(proposed), qtFilter, &selected);
+      save ? QFileDialog::getSaveFileName(parent, FromEngineText(title), FromFileName(proposed), qtFilter, &selected)
+           : QFileDialog::getOpenFileName(parent, FromEngineText(title), FromFileName(proposed), qtFilter, &selected);
   filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
-  return ToEngineText(name);
+  return ToFileName(name);
 }
 
 // Calls Action on a left click on the widget itself.
@@ -279,7 +279,7 @@ bool TTabInfoDlg::LoadTemplateClick() {
   if (name.empty()) return false;
   if (!backupSaved_) {
     // The look from before the first template, for Cancel.
-    backupName_ = ToEngineText(QDir::temp().filePath(
+    backupName_ = ToFileName(QDir::temp().filePath(
         QStringLiteral("DefPlotTemplate@%1.KPT").arg(reinterpret_cast<quintptr>(this))));
     backupSaved_ = SavePlotTemplate(backupName_, CurrentLook(), DefaultLabel);
     if (!backupSaved_) backupName_.clear();

@@ -136,7 +136,7 @@ void TSelUnitsDlg::FormActivate() {
   savedFileName_ = file;
   savedChanged_ = access_.ListChanged ? *access_.ListChanged : false;
   savedInUse_ = access_.DefaultListInUse ? *access_.DefaultListInUse : false;
-  setWindowTitle(FromEngineText(file));
+  setWindowTitle(FromFileName(file));
   ExitB->setEnabled(false);
 }
 
@@ -204,7 +204,7 @@ bool TSelUnitsDlg::LoadFromFile(const std::string& path) {
   ss << in.rdbuf();
   SetItems(ParseUnitDesignationText(Utf8ToText(ss.str())));
   if (access_.FileName) *access_.FileName = path;
-  setWindowTitle(FromEngineText(path));
+  setWindowTitle(FromFileName(path));
   if (access_.ListChanged) *access_.ListChanged = false;
   if (access_.DefaultListInUse) *access_.DefaultListInUse = false;
   ExitB->setEnabled(true);
@@ -216,7 +216,7 @@ bool TSelUnitsDlg::LoadFromFile(const std::string& path) {
 bool TSelUnitsDlg::SaveToFile(const std::string& path) {
   if (!WriteFileOrShowFailure(path, UnitDesignationFileText(Items()))) return false;
   if (access_.FileName) *access_.FileName = path;
-  setWindowTitle(FromEngineText(path));
+  setWindowTitle(FromFileName(path));
   if (access_.ListChanged) *access_.ListChanged = false;
   if (access_.DefaultListInUse) *access_.DefaultListInUse = false;
   ExitB->setEnabled(true);

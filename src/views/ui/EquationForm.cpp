@@ -836,11 +836,18 @@ void TEquationForm::TextEdited() {
   if (!textTouched_) return;
   textTouched_ = false;
   const QString plain = memo_->toPlainText();
-  const std::string text = ToEngineText(plain);
+  std::u32string lost;
+  const std::string text = ToEngineText(plain, lost);
   positions_ = TTextPositionMap(plain);
   positionsStale_ = false;
   // A change of styles only (colouring, bracket marks) is no edit.
   if (text == lines_.Text()) return;
+  // What cannot be kept is said before anyone saves the text believing it
+  // holds what was typed.
+  if (!lost.empty() && !settingText_ && !unkeptTold_) {
+    unkeptTold_ = true;
+    DisplayMessage(UnkeptCharactersMessage(lost, "the equations"), 4, true);
+  }
   const bool lengthChanged = text.size() != lines_.Text().size();
   lines_.SetText(text);
   FitWrapToLines(LongestLine(text), true);
@@ -875,6 +882,7 @@ void TEquationForm::SetText(const std::string& text) {
   memo_->setPlainText(FromEngineText(text));
   settingText_ = false;
   positionsStale_ = true;
+  unkeptTold_ = false;
   lines_.SetText(ToEngineText(memo_->toPlainText()));
   // A document read in brings its own lock (or none).
   if (memo_->isReadOnly() != EquationsLocked()) ShowProtection();
@@ -1355,11 +1363,11 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
       // current, and the folder the user was in comes back afterwards.
       const QString before = QDir::currentPath();
       const bool found = LocateFile(d.Path);
-      const QFileInfo info(QDir::current(), FromEngineText(d.Path));
+      const QFileInfo info(QDir::current(), FromFileName(d.Path));
       QDir::setCurrent(before);
       // A file that cannot be found does nothing; a program is never run.
       if (!found || !info.exists() || !info.isFile() || info.isExecutable()) break;
-      const std::string question = "Open " + ToEngineText(info.absoluteFilePath()) + " ?";
+      const std::string question = "Open " + FileNameText(ToFileName(info.absoluteFilePath())) + " ?";
       const bool yes = AskToOpenLink ? AskToOpenLink(question)
                                      : QMessageBox::question(this, QStringLiteral("KOV"),
                                                              FromEngineText(question)) ==

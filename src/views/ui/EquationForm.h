@@ -287,6 +287,9 @@ class TEquationForm : public TGForm, public TEquationEditor {
   bool settingText_ = false;
   // The document's characters changed since the engine's copy was taken.
   bool textTouched_ = false;
+  // The user was told that characters typed or pasted cannot be kept (once
+  // for each text put in, not for each key).
+  bool unkeptTold_ = false;
   bool longLine_ = false;
   // The position map of the document's text, made again after a change of
   // its characters.

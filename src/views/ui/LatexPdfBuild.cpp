@@ -24,6 +24,8 @@
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/TextUtil.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -40,7 +42,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 std::string FindPdfLatex(const std::string& preferred) {
   if (!preferred.empty()) {
-    const QFileInfo f(QString::fromStdString(preferred));
+    const QFileInfo f(FromFileName(preferred));
     if (f.isFile() && f.isExecutable()) return preferred;
   }
   return QStandardPaths::findExecutable(QStringLiteral("pdflatex")).toStdString();
@@ -109,7 +111,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
                               const std::vector<std::string>& pictures, int timeLimitMs) {
   namespace fs = std::filesystem;
   TPdfBuildResult r;
-  const fs::path tex = fs::absolute(fs::path(latexFile));
+  const fs::path tex = fs::absolute(fs::path(FileSystemName(latexFile)));
   // Only the last extension gives way: "notes.2024.tex" is built into
   // "notes.2024.pdf", never into a neighbour "notes.pdf".
   const std::string stem = (tex.parent_path() / tex.stem()).string();
@@ -123,7 +125,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   const std::string name = tex.filename().string();
   for (char c : name)
     if (static_cast<unsigned char>(c) < 32 || std::string_view("\\{}$&#%^~\"").find(c) != std::string_view::npos) {
-      r.Problem = "the file name " + name + " holds a sign that LaTeX reads as a command";
+      r.Problem = "the file name " + FileNameText(name) + " holds a sign that LaTeX reads as a command";
       return r;
     }
   // pdflatex works in a folder of its own that holds only the report and
@@ -143,10 +145,10 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     }
   } removeWork{work};
   if (!CopyInto(tex, work)) {
-    r.Problem = "the LaTeX file " + tex.string() + " cannot be read";
+    r.Problem = "the LaTeX file " + FileNameText(tex.string()) + " cannot be read";
     return r;
   }
-  for (const std::string& picture : pictures) CopyInto(fs::absolute(fs::path(picture), ec), work);
+  for (const std::string& picture : pictures) CopyInto(fs::absolute(fs::path(FileSystemName(picture)), ec), work);
   const std::string job = tex.stem().string();
   const fs::path built = work / (job + ".pdf");
   auto fail = [&](const std::string& problem) {
@@ -224,11 +226,11 @@ namespace {
 // number when it could not be started) said why. 2 is a missing file.
 void ReportViewerFailure(const std::string& file, int error) {
   if (error == 2) {
-    SetMessageParam(1, file);
+    SetMessageParam(1, FileNameText(file));
     DisplayMessage(MessageText(msgFileNotFound), 0, true);
   } else {
     SetMessageParam(1, std::to_string(error));
-    SetMessageParam(2, file);
+    SetMessageParam(2, FileNameText(file));
     DisplayMessage(MessageText(msgProgramCallFailed), 0, true);
   }
 }
@@ -237,7 +239,7 @@ void ReportViewerFailure(const std::string& file, int error) {
 
 bool ShowPdf(const std::string& pdfFile) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(pdfFile), ec)) {
+  if (!std::filesystem::is_regular_file(std::filesystem::path(FileSystemName(pdfFile)), ec)) {
     ReportViewerFailure(pdfFile, 2);
     return false;
   }
@@ -247,7 +249,7 @@ bool ShowPdf(const std::string& pdfFile) {
   // for: a failure is said when the opener ends.
   auto* opener = new QProcess(QCoreApplication::instance());
   opener->setProgram(QStringLiteral("xdg-open"));
-  opener->setArguments({QString::fromStdString(pdfFile)});
+  opener->setArguments({FromFileName(pdfFile)});
   opener->setStandardInputFile(QProcess::nullDevice());
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->setStandardErrorFile(QProcess::nullDevice());

@@ -283,7 +283,7 @@ void TMakeLatexDlg::FormActivate() {
       s.LatexFileName = (std::filesystem::path(doc).parent_path() / "KOVLatex.tex").string();
     std::string name = std::filesystem::path(doc).filename().string();
     if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
-    s.Title = name;
+    s.Title = FileNameText(name);
   }
   ReadLatexSettingsFile(LatexSettingsFileToRead(), s);
   s.IncludeDiagram = Commands.Print.Flags.ReportDiagram;
@@ -361,7 +361,7 @@ void TMakeLatexDlg::MemberClick(int printKind) {
 
 void TMakeLatexDlg::ShowChoices(const TLatexDialogSettings& s) {
   pdfLatexPath_ = s.PdfLatexPath;
-  LatexFNE->setText(FromEngineText(s.LatexFileName));
+  LatexFNE->setText(FromFileName(s.LatexFileName));
   TitleE->setText(FromEngineText(s.Title));
   DiagramWidthE->setText(FromEngineText(Shown(s.DiagramWidth)));
   inCmPDiag->setText(FromEngineText(s.DiagramUnit));
@@ -404,7 +404,7 @@ void TMakeLatexDlg::ShowChoices(const TLatexDialogSettings& s) {
 TLatexDialogSettings TMakeLatexDlg::Choices() const {
   TLatexDialogSettings s;
   s.PdfLatexPath = pdfLatexPath_;
-  s.LatexFileName = Text(LatexFNE);
+  s.LatexFileName = ToFileName(LatexFNE->text());
   s.Title = Text(TitleE);
   s.DiagramWidth = Text(DiagramWidthE);
   s.DiagramUnit = ToEngineText(inCmPDiag->text());
@@ -505,11 +505,11 @@ void TMakeLatexDlg::BrowseClick() {
 }
 
 void TMakeLatexDlg::ConfigureBClick() {
-  QString start = FromEngineText(pdfLatexPath_);
-  if (start.isEmpty()) start = FromEngineText(FindPdfLatex(std::string()));
+  QString start = FromFileName(pdfLatexPath_);
+  if (start.isEmpty()) start = FromFileName(FindPdfLatex(std::string()));
   const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Select the PDFLaTeX application"),
                                                  start, QStringLiteral("All files (*)"));
-  if (!f.isEmpty()) pdfLatexPath_ = ToEngineText(f);
+  if (!f.isEmpty()) pdfLatexPath_ = ToFileName(f);
 }
 
 std::string TMakeLatexDlg::ReportedDocument() {
@@ -547,7 +547,7 @@ bool TMakeLatexDlg::CreateBClick() {
     const TPdfBuildResult built = BuildLatexPdf(pdflatex, s.LatexFileName, images);
     QApplication::restoreOverrideCursor();
     if (!built.Ok) {
-      Run.MessageParams[1] = s.LatexFileName;
+      Run.MessageParams[1] = FileNameText(s.LatexFileName);
       Run.MessageParams[2] = built.Problem;
       DisplayMessage(MessageText(msgLatexPdfNotBuilt), 0, true);
       return false;

@@ -893,8 +893,8 @@ void TReportForm::FileNew() {
 bool TReportForm::ImportFile(const QString& name) {
   QFile f(name);
   // A pipe, a device or a kernel file (/proc) would hold the program.
-  if (!NonRegularFileKind(ToEngineText(name)).empty() || !f.open(QIODevice::ReadOnly)) {
-    Run.MessageParams[1] = ToEngineText(name).substr(0, 120);
+  if (!NonRegularFileKind(ToFileName(name)).empty() || !f.open(QIODevice::ReadOnly)) {
+    Run.MessageParams[1] = FileNameText(ToFileName(name)).substr(0, 120);
     DisplayMessage(MessageText(515), 4, true);
     return false;
   }
@@ -917,7 +917,7 @@ bool TReportForm::ExportFile(const QString& name) {
   const TRichText r = edit_->RichText();
   const bool rtf = UpperAscii(ToEngineText(QFileInfo(name).suffix())) == "RTF";
   const std::string bytes = rtf ? ReportRtfForExport(r) : TextToUtf8(ReportPlainForExport(r));
-  return WriteFileOrShowFailure(ToEngineText(name), bytes);
+  return WriteFileOrShowFailure(ToFileName(name), bytes);
 }
 
 void TReportForm::FileOpen() {

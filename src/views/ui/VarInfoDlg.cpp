@@ -828,7 +828,7 @@ void TVarInfoDlg::SaveFileClick() {
   dialog.setDefaultSuffix(QStringLiteral("VAR"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString name = dialog.selectedFiles().first();
-  std::string file = ToEngineText(name);
+  std::string file = ToFileName(name);
   AddSearchDirectory(file.substr(0, file.find_last_of('/')));
   SaveVarInfoFile(file, model_.Shown(), DocumentFile);
 }
@@ -836,11 +836,11 @@ void TVarInfoDlg::SaveFileClick() {
 void TVarInfoDlg::OpenFileClick() {
   const QString chosen = CallSeam(ViewsTestSeams().ChooseVarInfoFile, DefaultChooseOpenFile, this);
   if (chosen.isEmpty()) return;
-  const std::string name = ToEngineText(chosen);
+  const std::string name = ToFileName(chosen);
   // The name as given, else in the current folder, else along the search
   // folders; the folder where it was found becomes the current one.
   if (!LocateFile(name)) {
-    Run.MessageParams[1] = name.substr(0, 120);
+    Run.MessageParams[1] = FileNameText(name).substr(0, 120);
     Run.ErrorCode = msgFileNotFound;
     DisplayMessage(MessageText(msgFileNotFound), 0, true);
     return;

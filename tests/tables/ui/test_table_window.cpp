@@ -372,7 +372,10 @@ TEST_F(TableWindowTest, SaveTableDialogProposesTheTableAndWritesIt) {
   EXPECT_EQ(dlg.SaveKind, kov::tkLookup) << "the active window's kind";
   EXPECT_EQ(dlg.WhichTableBox->count(), 2);
   QTemporaryDir dir;
-  const QString file = QDir(dir.path()).filePath("out.lkt");
+  // The folder the dialog proposes may have any name (a non-ASCII one too).
+  const QString folder = QDir(dir.path()).filePath(QString::fromUtf8("Mes Donn\xC3\xA9" "es/Projekt A"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = QDir(folder).filePath(QString::fromUtf8("W\xC3\xA4rme.lkt"));
   QString title, proposed;
   int filter = 0;
   dlg.ChooseFile = [&](const QString& t, const QString& name, int f) {
@@ -387,6 +390,7 @@ TEST_F(TableWindowTest, SaveTableDialogProposesTheTableAndWritesIt) {
   EXPECT_EQ(proposed, QStringLiteral("Steam"));
   EXPECT_EQ(filter, 3);
   EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QString::fromUtf8("W\xC3\xA4rme.lkt")});
   // Another window and back: the table chosen before comes back.
   dlg.WhichTableBox->setCurrentIndex(0);
   dlg.WhichTableBoxChange();

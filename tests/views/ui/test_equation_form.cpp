@@ -1592,3 +1592,30 @@ TEST_F(EquationFormTest, HighlightingAfterAnEmojiIsShownAgainOnItsCharacters) {
   for (int pos = 0; pos < text.size(); ++pos)
     EXPECT_EQ(yellow(pos), pos == cd || pos == cd + 1) << pos;
 }
+
+// A character the text cannot hold (Greek, an arrow, an emoji) is kept as
+// "?": the user is told, once for the text put in rather than at each key,
+// before anyone saves a document believing it holds what was typed.
+TEST_F(EquationFormTest, TypedOrPastedCharactersTheTextCannotHoldAreToldOnce) {
+  eq->SetText("x = 1\r\n");
+  eq->SetSelection(0, 0);
+  ui.Shown.clear();
+  Type("y = 2\n");
+  EXPECT_TRUE(ui.Shown.empty()) << "nothing lost, nothing said";
+  Key(Qt::Key_unknown, QString(QChar(0x03B7)));  // eta
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_NE(ui.Shown[0].find("U+03B7"), std::string::npos) << ui.Shown[0];
+  EXPECT_NE(ui.Shown[0].find("\"?\""), std::string::npos) << ui.Shown[0];
+  EXPECT_NE(eq->Text().find('?'), std::string::npos) << eq->Text();
+  Key(Qt::Key_unknown, QString(QChar(0x2192)));  // an arrow
+  QApplication::clipboard()->setText(QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA4"));  // an emoji, a-umlaut
+  eq->MainMemo()->paste();
+  EXPECT_EQ(ui.Shown.size(), 1u) << "told once, not at each key";
+  EXPECT_NE(eq->Text().find("? \xE4"), std::string::npos) << "the a-umlaut is kept";
+  // A new text is a new start: the next loss is told again.
+  eq->SetText("z = 3\r\n");
+  eq->SetSelection(0, 0);
+  QApplication::clipboard()->setText(QString(QChar(0x03B7)));
+  eq->MainMemo()->paste();
+  EXPECT_EQ(ui.Shown.size(), 2u);
+}

@@ -596,10 +596,11 @@ class VarInfoOpenTest : public VarInfoDialogTest {
     std::filesystem::create_directories(folder_.Path() / "lib");
     std::filesystem::create_directories(folder_.Path() / "work");
     std::filesystem::create_directories(folder_.Path() / "other");
+    std::filesystem::create_directories(folder_.Path() / "Mes Donn\xC3\xA9" "es" / "Projekt A");
     // b: guess 12.5, limits -10 and 100, fixed with 2 decimals, normal
     // highlight, kPa.
     const std::string line = "B\t12.5\t-1.0000E+01\t1.0000E+02\tF2\t1\tkPa\r\n";
-    for (const char* dir : {"lib", "other"}) {
+    for (const char* dir : {"lib", "other", "Mes Donn\xC3\xA9" "es/Projekt A"}) {
       std::ofstream out(folder_.Path() / dir / "Pump.VAR", std::ios::binary);
       out << line;
     }
@@ -621,6 +622,7 @@ class VarInfoOpenTest : public VarInfoDialogTest {
 
 TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
   const std::string lib = (folder_.Path() / "lib").string(), other = (folder_.Path() / "other").string();
+  const std::string nonAscii = (folder_.Path() / "Mes Donn\xC3\xA9" "es" / "Projekt A").string();
   const struct {
     std::string chosen;   // the name the open dialog gives
     std::string foundIn;  // the folder current afterwards
@@ -629,6 +631,7 @@ TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
       {"Pump.VAR", lib, "a bare name found in a search folder"},
       {"'Pump.VAR'", lib, "enclosing quotes removed"},
       {other + "/Pump.VAR", other, "a name with a folder, tested directly"},
+      {nonAscii + "/Pump.VAR", nonAscii, "a folder whose name is not ASCII"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
