@@ -5,6 +5,7 @@
 //
 //   kovsweep [--seed N] [--count N] [--fluids A,B,...] [--pairs Th,Pv,...]
 //            [--jobs N] [--worst N] [--all-rows] [--cases FILE [--every]] [--list]
+//            [--near-critical]
 //   kovsweep --line-ends [--fluids A,B,...]
 //
 // --count is the number of states drawn per fluid (200); --jobs the worker
@@ -14,6 +15,8 @@
 // nothing was wrong or refused, 1 otherwise, 2 on bad options. A state is
 // drawn from the seed, the fluid and its number alone, so a run's cases come
 // back with the same seed whatever --jobs, --fluids and --pairs are.
+// --near-critical draws every state within 1 K and 1 % of Tc (its pressure
+// within 1 % of the saturation pressure or Pc, or a wet state).
 // --line-ends searches the ends of each equation-of-state fluid's own
 // saturation line afresh and prints them as the data folder's
 // fluids/line-ends.txt holds them (the test of the stored ends says when
@@ -48,7 +51,7 @@ struct TOptions {
   int64_t Count = 200;
   int Jobs = 0;
   int Worst = 10;
-  bool AllRows = false, List = false, Every = false, LineEnds = false;
+  bool AllRows = false, List = false, Every = false, LineEnds = false, NearCritical = false;
   std::string CasesFile;
   std::vector<std::string> Fluids;
   std::vector<int> Pairs;
@@ -57,7 +60,7 @@ struct TOptions {
 void Usage(FILE* to = stderr) {
   std::fprintf(to,
                "usage: kovsweep [--seed N] [--count N] [--fluids A,B,...] [--pairs Th,Pv,...] [--jobs N] "
-               "[--worst N] [--all-rows] [--cases FILE [--every]] [--list] [--line-ends]\n");
+               "[--worst N] [--all-rows] [--cases FILE [--every]] [--list] [--line-ends] [--near-critical]\n");
 }
 
 std::vector<std::string> Split(const std::string& s) {
@@ -128,6 +131,8 @@ bool ParseOptions(int argc, char** argv, TOptions& O) {
       O.List = true;
     } else if (a == "--line-ends") {
       O.LineEnds = true;
+    } else if (a == "--near-critical") {
+      O.NearCritical = true;
     } else {
       std::fprintf(stderr, "kovsweep: %s is not an option\n", a.c_str());
       return false;
@@ -391,6 +396,7 @@ int main(int argc, char** argv) {
         std::map<int, TFluidResult> results;
         results[task.Fluid].KeepCases = !O.CasesFile.empty();
         results[task.Fluid].KeepRight = O.Every && !O.CasesFile.empty();
+        results[task.Fluid].NearCriticalOnly = O.NearCritical;
         SweepFluid(fluids[task.Fluid], O.Seed, task.First, task.Last, O.Pairs, tol, results[task.Fluid],
                    [&] { shared->StatesDone.fetch_add(1); });
         WriteResults(out, results);

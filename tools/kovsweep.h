@@ -302,12 +302,36 @@ inline std::mt19937_64 StateRandom(uint64_t Seed, int32_t Index, int64_t Number)
 // Draws state Number of the fluid: its (T, P) or (T, x) in kelvin and kPa,
 // and where it was drawn. False when the draw names no state (a saturation
 // pressure missing).
+// NearCriticalOnly: every state within 1 K and 1 % of Tc, its pressure
+// within 1 % of the saturation pressure (below Tc) or of Pc (above), or wet.
 inline bool DrawState(TFluid& F, const TFluidCase& C, uint64_t Seed, int64_t Number, TOrigin& Origin, Extended& TK,
-                      Extended& Second, bool& Quality) {
+                      Extended& Second, bool& Quality, bool NearCriticalOnly = false) {
   std::mt19937_64 rng = StateRandom(Seed, C.Index, Number);
   std::uniform_real_distribution<double> u01(0, 1);
   const auto U = [&] { return static_cast<Extended>(u01(rng)); };
   const auto logUniform = [&](Extended lo, Extended hi) { return std::exp(std::log(lo) + (std::log(hi) - std::log(lo)) * U()); };
+  if (NearCriticalOnly) {
+    Origin = oNearCritical;
+    Quality = false;
+    const Extended d = logUniform(1E-7L, std::min(0.01L, 1 / C.Tc));
+    const Extended e = logUniform(1E-7L, 0.01L);
+    const Extended r = U();
+    if (r < 0.3L) {
+      TK = std::max(C.TLow, C.Tc * (1 - d));
+      Second = U() < 1 / 3.0L ? 0 : U() < 0.5L ? 1 : U();
+      Quality = true;
+    } else if (r < 0.65L) {
+      TK = std::max(C.TLow, C.Tc * (1 - d));
+      const bool above = U() < 0.5L;
+      const Extended Ps = PSatAt(F, TK, above ? 0 : 1);
+      if (!(Ps > 0)) return false;
+      Second = Ps * (above ? 1 + e : 1 - e);
+    } else {
+      TK = std::min(C.THigh, C.Tc * (1 + d));
+      Second = C.Pc * (U() < 0.5L ? 1 + e : 1 - e);
+    }
+    return true;
+  }
   int pick = static_cast<int>(U() * 100);
   Origin = oGeneral;
   for (int o = 0; o < OriginCount; ++o) {
@@ -720,6 +744,8 @@ struct TFluidResult {
   int64_t StatesMade = 0, StatesRefused = 0, StatesUndrawn = 0;
   // Every case that is not right, when asked for.
   bool KeepCases = false, KeepRight = false;
+  // Every state drawn near the critical point (DrawState).
+  bool NearCriticalOnly = false;
   std::vector<std::string> Cases;
 };
 
@@ -736,7 +762,7 @@ void SweepFluid(const TFluidCase& C, uint64_t Seed, int64_t First, int64_t Last,
     const bool moist = C.Family == famMoistAir;
     Extended P = 0, RH = 0;
     if (moist) DrawMoistState(C, Seed, n, TK, P, RH);
-    if (moist ? false : !DrawState(*f, C, Seed, n, origin, TK, second, quality)) {
+    if (moist ? false : !DrawState(*f, C, Seed, n, origin, TK, second, quality, R.NearCriticalOnly)) {
       ++R.StatesUndrawn;
     } else if (moist ? !MakeMoistState(*f, TK - KelvinOfZeroC, P, RH, S)
                      : !MakeState(*f, TK - KelvinOfZeroC, quality ? kX : kP, second, S)) {

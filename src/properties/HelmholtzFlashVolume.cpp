@@ -326,6 +326,19 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   W.P = P;
   W.v = V;
   QualityFromVolume();
+  // The volume's band about a saturated one holds a liquid a few parts in
+  // 1E6 above a low saturation pressure (and a vapour as far below it).
+  // Here the pressure is given and the temperature its root to the
+  // rounding: a pressure off the saturation pressure at that temperature
+  // is the single phase beside the line.
+  if ((W.x == 0 || W.x == 1) && W.T < Tc) {
+    const int32_t pending = Run.ErrorCode;
+    const Extended Ps = SatPressure(W.T, W.x);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = pending;
+    if (Ps > 0 && W.x == 0 && P > Ps * (1 + 1E-9L)) W.x = -100;
+    else if (Ps > 0 && W.x == 1 && P < Ps * (1 - 1E-9L)) W.x = 100;
+  }
 }
 
 bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {

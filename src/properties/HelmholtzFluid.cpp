@@ -1544,8 +1544,27 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
     TSat L, Vs;
     SatStates(T, L, Vs);
     if (Run.ErrorCode > 0) return;
-    if (L.v <= V && V <= Vs.v) {
-      const Extended x = Vs.v > L.v ? (V - L.v) / (Vs.v - L.v) : Extended(1);
+    bool wet = L.v <= V && V <= Vs.v;
+    if (!wet && !IsPseudoPure) {
+      // Along a stable isotherm the pressure rises as the volume falls: a
+      // liquid's pressure lies above the saturation pressure, a vapour's
+      // below. A volume a rounding beside a saturated one (the saturated
+      // volume given back as a double) whose pressure comes out on the
+      // other side of the saturation pressure (the saturated pair settles
+      // a liquid's pressure only to its own rounding, parts in 1E6 of a
+      // pressure of a pascal) is that saturated state: the single phase of
+      // that pressure is the other phase.
+      const bool liquid = V < L.v;
+      const Extended vs = liquid ? L.v : Vs.v;
+      if (std::fabs(V - vs) <= 1E-12L * vs) {
+        StateFromTRho(Tc / T, vc / V);
+        if (Run.ErrorCode > 0) return;
+        wet = liquid ? W.P < Vs.P : W.P > Vs.P;
+      }
+    }
+    if (wet) {
+      const Extended x =
+          Vs.v > L.v ? std::min(Extended(1), std::max(Extended(0), (V - L.v) / (Vs.v - L.v))) : Extended(1);
       if (IsPseudoPure) {
         WetState(T, L, Vs, x);
         W.v = V;

@@ -254,19 +254,17 @@ class THelmholtzFluid : public TFluid {
   bool CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL, Extended& RhoV);
   // OneState: the flattest state of the isotherm whatever loop its samples show.
   bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV, bool OneState = false);
-  // Where the isotherm's two rising branches have no state of one pressure
-  // and one Gibbs energy (an equation whose Gibbs energy steps at a fixed
-  // density): the pair at the pressure where the phase of least Gibbs energy
-  // changes, the liquid's spinodal when the liquid's lies below the
-  // vapour's wherever both are (LiquidBelow), else the vapour's. Rho and Pr
-  // are the isotherm's N + 1 samples, A its first maximum and B its last
-  // minimum.
   // The spinodals of the loop the samples Rho (N + 1 of them, A their
   // first maximum of the pressure and B their last minimum) show: false
   // where the isotherm does not fall between them.
   bool LoopEnds(Extended T, const Extended* Rho, int N, int A, int B, Extended& RhoA, Extended& RhoB);
-  bool SpinodalSwitch(Extended T, const Extended* Rho, const Extended* Pr, int N, int A, int B, bool LiquidBelow,
-                      Extended& P, Extended& RhoL, Extended& RhoV);
+  // Where the isotherm's two rising branches have no state of one pressure
+  // and one Gibbs energy (an equation whose Gibbs energy steps at a fixed
+  // density): the pair of equal areas on the isotherm (the Maxwell
+  // construction on the pressure alone). Rho and Pr are the isotherm's N + 1
+  // samples, RhoA and RhoB the loop's spinodals.
+  bool EqualAreaPair(Extended T, const Extended* Rho, const Extended* Pr, int N, Extended RhoA, Extended RhoB,
+                     Extended& P, Extended& RhoL, Extended& RhoV);
   // PhaseEquilibrium's search itself, remembering nothing.
   bool EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   // The search from the ancillary densities alone (near Tc stepping toward
