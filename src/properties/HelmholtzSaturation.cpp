@@ -439,6 +439,37 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   return found;
 }
 
+namespace {
+
+// A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
+// halving to the rounding.
+template <class F>
+bool HalveToRoot(F Fn, Extended Lo, Extended Hi, Extended& Root) {
+  Extended flo = Fn(Lo), fhi = Fn(Hi);
+  if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
+  for (int k = 0; k < 200; ++k) {
+    const Extended m = (Lo + Hi) / 2;
+    if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
+    const Extended fm = Fn(m);
+    if (!std::isfinite(static_cast<double>(fm))) return false;
+    if (fm == 0) {
+      Lo = Hi = m;
+      break;
+    }
+    if ((fm < 0) == (flo < 0)) {
+      Lo = m;
+      flo = fm;
+    } else {
+      Hi = m;
+      fhi = fm;
+    }
+  }
+  Root = (Lo + Hi) / 2;
+  return true;
+}
+
+}  // namespace
+
 bool THelmholtzFluid::FlattestBetween(Extended T, Extended A, Extended B, Extended& Rho) {
   // The slope's own minimum to a part in 1E10: where the slope's change
   // over a part in 1E5 of the density changes sign, by halving between
@@ -504,8 +535,33 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
     for (int i = 1; i < N; ++i)
       if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
     Extended flatRho = 0;
-    if (FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho)) {
-      if (IsothermSlope(Tc / T, flatRho) < 0 && !sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
+    if (FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho) &&
+        IsothermSlope(Tc / T, flatRho) < 0) {
+      if (!sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
+      if (a < 0 || b < 0 || b <= a) {
+        // Narrower still (toluene's own loop 40 microkelvins below its
+        // critical point spans a part in 1E3 of the density): its
+        // spinodals, where the slope turns positive either side of the
+        // flattest state, and the Newton steps from densities beyond them
+        // (near a critical point the coexisting densities lie about sqrt(3)
+        // times as far from the middle as the spinodals). Without this the
+        // one state of the flattest isotherm came back where the equation
+        // has two phases, and only a pair solved before at a neighbouring
+        // temperature found them.
+        const Extended tau = Tc / T;
+        auto slopeAt = [&](Extended r) { return IsothermSlope(tau, r); };
+        Extended lo = flatRho, hi = flatRho, d = 1E-6L * rc;
+        while (d < 0.1L * rc && !(slopeAt(flatRho - d) > 0)) d *= 2;
+        lo = flatRho - d;
+        d = 1E-6L * rc;
+        while (d < 0.1L * rc && !(slopeAt(flatRho + d) > 0)) d *= 2;
+        hi = flatRho + d;
+        Extended ra = 0, rb = 0;
+        if (HalveToRoot(slopeAt, lo, flatRho, ra) && HalveToRoot(slopeAt, flatRho, hi, rb) && rb > ra) {
+          const Extended mid = (ra + rb) / 2, half = 1.75L * (rb - ra) / 2;
+          if (SolvePhaseEquilibrium(T, mid + half, mid - half, P, RhoL, RhoV)) return true;
+        }
+      }
     }
   }
   if (OneState || a < 0 || b < 0 || b <= a) {
@@ -641,36 +697,6 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
   return EqualAreaPair(T, rho, p, N, ra, rb, P, RhoL, RhoV);
 }
 
-namespace {
-
-// A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
-// halving to the rounding.
-template <class F>
-bool HalveToRoot(F Fn, Extended Lo, Extended Hi, Extended& Root) {
-  Extended flo = Fn(Lo), fhi = Fn(Hi);
-  if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
-  for (int k = 0; k < 200; ++k) {
-    const Extended m = (Lo + Hi) / 2;
-    if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
-    const Extended fm = Fn(m);
-    if (!std::isfinite(static_cast<double>(fm))) return false;
-    if (fm == 0) {
-      Lo = Hi = m;
-      break;
-    }
-    if ((fm < 0) == (flo < 0)) {
-      Lo = m;
-      flo = fm;
-    } else {
-      Hi = m;
-      fhi = fm;
-    }
-  }
-  Root = (Lo + Hi) / 2;
-  return true;
-}
-
-}  // namespace
 
 bool THelmholtzFluid::LoopEnds(Extended T, const Extended* Rho, int N, int A, int B, Extended& RhoA, Extended& RhoB) {
   // The spinodals between the loop's flattest state, where the isotherm

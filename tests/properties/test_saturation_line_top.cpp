@@ -283,5 +283,34 @@ TEST_F(SaturationLineTopTest, KryptonAndXenonWetStatesComeBackFromTheirQualityNe
   }
 }
 
+// Toluene's equation has its own critical point 0.9 mK below the Tc it
+// reports (591.749079 K); 40 microkelvins below that its loop spans a part
+// in 1E3 of the density, narrower than the isotherm's samples. A fresh
+// object answered the one state of the flattest isotherm there (both
+// volumes 0.0034248 m^3/kg), one that had solved a neighbouring
+// temperature before the pair; (v, x) of the saturated liquid was refused.
+// Expected: tools/saturation-line-ends.py line Toluene 591.7490393337685
+// (40 digits): 4126.42991055525 kPa, 0.0034200983049746 and
+// 0.0034294668999425 m^3/kg (the program's pair settles at the rounding of
+// the terms there, a part in 1E6 of the volumes).
+TEST_F(SaturationLineTopTest, APairJustBelowTheEquationsOwnCriticalPointIsFoundWhateverCameBefore) {
+  const Extended T = 591.7490393337685L;
+  auto fresh = Make("Toluene");
+  int32_t err = 0;
+  const Extended vL = At(*fresh, slotVolume, kT, T, kX, 0, err), vV = At(*fresh, slotVolume, kT, T, kX, 1, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(Rel(vL, 0.0034200983049746L), 2e-6);
+  EXPECT_LT(Rel(vV, 0.0034294668999425L), 2e-6);
+  EXPECT_LT(Rel(At(*fresh, slotPressure, kT, T, kX, 0, err), 4126.42991055525L), 1e-9);
+  auto used = Make("Toluene");
+  for (Extended Tn : {T - 1E-3L, T - 1E-4L, T + 2E-5L, T - 2E-6L}) At(*used, slotVolume, kT, Tn, kX, 0, err);
+  EXPECT_LT(Rel(At(*used, slotVolume, kT, T, kX, 0, err), vL), 1e-9);
+  EXPECT_EQ(err, 0);
+  auto other = Make("Toluene");
+  const Extended Tb = At(*other, slotTemperature, kV, 0.0034201025938287665L, kX, 0, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(Rel(At(*other, slotVolume, kT, Tb, kX, 0, err), 0.0034201025938287665L), 1e-6);
+}
+
 }  // namespace
 }  // namespace kov
