@@ -1637,6 +1637,36 @@ void THelmholtzFluid::FlashTX(Extended T, Extended X) {
   W.x = X;
 }
 
+Extended THelmholtzFluid::WetTemperature(Extended P, Extended X) {
+  Extended T = SatTemperature(P, X);
+  if (Run.ErrorCode > 0) return T;
+  // The saturation line need not reach every pressure up to Pc: where an
+  // equation's line ends at Tc below Pc (n-hexane's at 2993 kPa of 3058,
+  // carbon monoxide's a few kPa below, most equations a small fraction of
+  // a kPa below), the search for the saturation temperature presses
+  // against Tc (and gives back the ancillary's temperature, whose
+  // saturation pressure on the equation can be 200 kPa off). A pressure
+  // from the line's pressure at Tc up to Pc is the saturation pressure of
+  // no temperature up to Tc: it names the state at Tc, at the pressure
+  // given (as a saturation temperature that reports the critical point is
+  // taken as Tc). Only a pressure below the line's pressure at Tc that the
+  // search cannot find names no wet state.
+  if (T >= TMin && T <= Tc) {
+    const Extended Ps = SatPressure(T, X);
+    if (Run.ErrorCode > 0) return T;
+    if (!(std::fabs(Ps - P) <= SaturationPressureMatch * P)) {
+      const Extended Pt = SatPressure(Tc, X);
+      if (Run.ErrorCode > 0) return T;
+      if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || !(P < Pt * (1 - SaturationPressureMatch))) {
+        T = Tc;
+      } else {
+        Run.ErrorCode = msgAboveCriticalTwoPhase;
+      }
+    }
+  }
+  return T;
+}
+
 void THelmholtzFluid::FlashPX(Extended P, Extended X) {
   // Near Tc the equation's saturation pressure can exceed Pc a little: a
   // wet state there has its pressure (the top's pressure as a caller gives
@@ -1650,31 +1680,8 @@ void THelmholtzFluid::FlashPX(Extended P, Extended X) {
     return;
   }
   if (P > Pc && P <= Pc * (1 + CriticalRoundTrip)) P = Pc;
-  Extended T = SatTemperature(P, X);
+  const Extended T = WetTemperature(P, X);
   if (Run.ErrorCode > 0) return;
-  // The saturation line need not reach every pressure up to Pc: where an
-  // equation's line ends at Tc below Pc (n-hexane's at 2993 kPa of 3058,
-  // carbon monoxide's a few kPa below, most equations a small fraction of
-  // a kPa below), the search for the saturation temperature presses
-  // against Tc. A pressure from the line's pressure at Tc up to Pc is the
-  // saturation pressure of no temperature up to Tc: it names the state at
-  // Tc, at the pressure given (as a saturation temperature that reports the
-  // critical point is taken as Tc). Only a pressure below the line's
-  // pressure at Tc that the search cannot find names no wet state.
-  if (T >= TMin && T <= Tc) {
-    const Extended Ps = SatPressure(T, X);
-    if (Run.ErrorCode > 0) return;
-    if (!(std::fabs(Ps - P) <= SaturationPressureMatch * P)) {
-      const Extended Pt = SatPressure(Tc, X);
-      if (Run.ErrorCode > 0) return;
-      if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || !(P < Pt * (1 - SaturationPressureMatch))) {
-        T = Tc;
-      } else {
-        Run.ErrorCode = msgAboveCriticalTwoPhase;
-        return;
-      }
-    }
-  }
   if (T < TMin || T > TMax) {
     SetMessageParam(1, Auto(T, 4) + " K");
     SetMessageParam(2, Auto(P, 4) + " kPa");
@@ -2260,9 +2267,15 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (dome && P < SatPressure(TMin, 1)) dome = false;
   if (dome) {
     if (Kind == kH) Run.ErrorCode = 0;
-    TL = SatTemperature(P, 0);
+    // (A pressure whose saturation temperature is no wet state's names a
+    // single phase.)
+    TL = WetTemperature(P, 0);
+    if (Run.ErrorCode == msgAboveCriticalTwoPhase) {
+      Run.ErrorCode = 0;
+      dome = false;
+    }
     if (Run.ErrorCode > 0) return;
-    TV = IsPseudoPure ? SatTemperature(P, 1) : TL;
+    TV = IsPseudoPure && dome ? SatTemperature(P, 1) : TL;
     if (Run.ErrorCode > 0) return;
     // Below the pressure of the lowest temperature's saturation (the triple
     // point's, as a rule) the fluid is a vapour at every temperature of its
@@ -2307,7 +2320,11 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       if (solved && TA > TL && TA < Tc && TA >= EquilibriumLineTop()) {
         TSat LA, VA;
         SatStates(TA, LA, VA);
-        const bool ok = Run.ErrorCode <= 0;
+        // (Only a wet state of that pressure: where the equation has two
+        // phases at TA their pressure is its saturation pressure, which an
+        // ancillary can miss by far, R227ea's by 200 kPa 2 K below Tc.)
+        const Extended PA = Run.ErrorCode <= 0 ? SatPressure(TA, 0) : Extended(0);
+        const bool ok = Run.ErrorCode <= 0 && std::fabs(PA - P) <= 1E-6L * P;
         Run.ErrorCode = pending;
         const Extended YLA = Pick(Kind, LA.h, LA.u, LA.s), YVA = Pick(Kind, VA.h, VA.u, VA.s);
         if (ok && YLA - same <= Y && Y <= YVA + same) {

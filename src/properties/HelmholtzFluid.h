@@ -290,6 +290,11 @@ class THelmholtzFluid : public TFluid {
   // The temperature from which the equation has no two phases (Tc where
   // its saturation line reaches Tc).
   Extended EquilibriumLineTop();
+  // The temperature of the wet states of pressure P and quality X: the
+  // saturation temperature of P, or Tc for a pressure from the line's
+  // pressure at Tc up to Pc (msgAboveCriticalTwoPhase pending for a
+  // pressure below that the search does not find).
+  Extended WetTemperature(Extended P, Extended X);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;
