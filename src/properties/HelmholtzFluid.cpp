@@ -375,6 +375,19 @@ void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t Kind
   Run.ErrorCode = msgPropertyNoConvergenceInputs;
 }
 
+void THelmholtzFluid::NoStateAt(Extended T, Extended P) {
+  NoStableState(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+}
+
+void THelmholtzFluid::NoStableState(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB) {
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  SetMessageParam(1, KindLetter(KindA));
+  SetMessageParam(2, WithUnit(ValueA, KindA));
+  SetMessageParam(3, KindLetter(KindB));
+  SetMessageParam(4, WithUnit(ValueB, KindB));
+  Run.ErrorCode = msgEquationHasNoState;
+}
+
 void THelmholtzFluid::NoConvergence() {
   // The pair of a volume and an entropy is named (v, s), as its search is
   // described; every other pair in the order of its kinds.
@@ -572,6 +585,29 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       case 57: FlashYX(kS, a, b); break;
       case 67: FlashYX(kV, a, b); break;
       default: Run.ErrorCode = msgBadPropertyIndicator; break;
+    }
+  }
+  if (Run.ErrorCode <= 0 && !TrialsSpent && W.T >= Tc && (W.x == 100 || W.x == -100) && W.v > 0 && W.P > 0 &&
+      pairKey != 12 && pairKey != 16) {
+    // Above Tc an equation can bend an isotherm into a loop (isopentane,
+    // ethanol, krypton, n-heptane, R116 a little above their Tc): a search
+    // can settle on a density of the loop, where the pressure falls as the
+    // density rises (a state no fluid has) or on a branch that the (T, P)
+    // state of the same pressure is not (ethanol's (P, v) at 0.00305
+    // m^3/kg, where the state of that T and P has 0.00602). Neither is an
+    // answer: the fluid has no stable state with the pair's values there.
+    const TWork found = W;
+    const int32_t pending = Run.ErrorCode;
+    const Extended rho = 1 / found.v, drho = 1E-6L * rho;
+    bool stable = PressureTRho(found.T, rho + drho) > PressureTRho(found.T, rho - drho);
+    if (stable) {
+      FlashTP(found.T, found.P);
+      stable = Run.ErrorCode > 0 || std::fabs(W.v / found.v - 1) <= 1E-3L;
+    }
+    if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = pending;
+      W = found;
+      if (!stable) NoStableState(CallKind[0], CallValue[0], CallKind[1], CallValue[1]);
     }
   }
   if (Run.ErrorCode <= 0 && !TrialsSpent && !IsPseudoPure && (W.x == 0 || W.x == 1) && W.T < Tc &&
@@ -1291,7 +1327,14 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       }
     }
     if (!ok) {
-      NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+      // No root below eight times the critical density, where the
+      // isotherm has passed its greatest pressure and falls below P
+      // (deuterium's at 149 K tops out near 310 MPa): the equation has no
+      // state of this temperature and pressure at all.
+      Run.ErrorCode = 0;
+      const Extended top = PressureTRho(T, 8 / vc), past = PressureTRho(T, 8.001L / vc);
+      if (Run.ErrorCode <= 0 && top < P && past < top) NoStateAt(T, P);
+      else NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
       return steps;
     }
     retried = rootPhase == 0;
@@ -1314,7 +1357,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     if (!(PressureTRho(T, (d + dd) / vc) > PressureTRho(T, (d - dd) / vc))) {
       const Extended lightest = LowestDensityRoot(T, P, d);
       if (!(lightest > 0)) {
-        NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        // (No root on the rising branch: the pressure lies above the top
+        // of the isotherm, and the equation has no state there at all.)
+        if (Run.ErrorCode <= 0) NoStateAt(T, P);
         return steps;
       }
       v = vc / lightest;
@@ -1637,7 +1682,8 @@ void THelmholtzFluid::FlashTX(Extended T, Extended X) {
   W.x = X;
 }
 
-Extended THelmholtzFluid::WetTemperature(Extended P, Extended X) {
+Extended THelmholtzFluid::WetTemperature(Extended P, Extended X, bool* StandIn) {
+  if (StandIn) *StandIn = false;
   Extended T = SatTemperature(P, X);
   if (Run.ErrorCode > 0) return T;
   // The saturation line need not reach every pressure up to Pc: where an
@@ -1659,6 +1705,7 @@ Extended THelmholtzFluid::WetTemperature(Extended P, Extended X) {
       if (Run.ErrorCode > 0) return T;
       if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || !(P < Pt * (1 - SaturationPressureMatch))) {
         T = Tc;
+        if (StandIn) *StandIn = true;
       } else {
         Run.ErrorCode = msgAboveCriticalTwoPhase;
       }
@@ -1945,6 +1992,28 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
           Fhi = eval(hi);
         }
       }
+      if (!top && prevLo > 0 && (Flo > 0) == (Fhi > 0) && (FprevLo > 0) == (Flo > 0) &&
+          std::fabs(Flo) < std::fabs(FprevLo) && std::fabs(Flo) <= std::fabs(Fhi)) {
+        // The value turned back toward its sign between the steps (water's
+        // u has a minimum along a cold isotherm near 1 GPa): the value can
+        // cross and cross back within one step, both roots inside it. The
+        // extremum toward zero between the step before and this one, by
+        // golden section; where it crosses, the bracket closes there on the
+        // root of the lower density.
+        const Extended sign = Flo > 0 ? 1 : -1;
+        Extended m1 = 0, g1 = 0, m2 = 0, g2 = 0;
+        GoldenTowardZero(
+            prevLo, hi, [&](Extended R) { return -(sign * eval(R)); }, [] { return Run.ErrorCode > 0; }, m1, g1, m2,
+            g2);
+        if (Run.ErrorCode > 0) break;
+        if (!(g1 < 0) || !(g2 < 0)) {
+          lo = prevLo;
+          Flo = FprevLo;
+          hi = g1 >= g2 ? m1 : m2;
+          Fhi = eval(hi);
+          if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(Fhi))) break;
+        }
+      }
       if ((Flo > 0) != (Fhi > 0)) {
         // Regula falsi inside the bracket: the value need not be monotonic
         // in it (h has its maximum just below the isotherm's top), and a
@@ -2208,6 +2277,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   // far above it that end is not looked for, which costs dozens of
   // saturation searches the first time.)
   bool dome = P < Pc || (P > Pc && P < 2 * Pc && !IsPseudoPure && P <= DomeTopPressure());
+  // (Below Pc above the top of the saturation line at Tc.)
+  bool aboveLine = false;
   auto lever = [&](Extended x) {
     W.T = (1 - x) * TL + x * TV;
     W.v = L.v + x * (V.v - L.v);
@@ -2269,10 +2340,17 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     if (Kind == kH) Run.ErrorCode = 0;
     // (A pressure whose saturation temperature is no wet state's names a
     // single phase.)
-    TL = WetTemperature(P, 0);
-    if (Run.ErrorCode == msgAboveCriticalTwoPhase) {
+    // Nor does a pressure between the top of the line at Tc and Pc, whose
+    // wet states (P, x) places at Tc: its isobar crosses no saturation
+    // line, and h, u and s rise along it through a single phase, the
+    // state of that pressure (a wet state at Tc has the pressure of the
+    // line's top: helium's at 226.372 kPa was answered for 226.409).
+    bool standIn = false;
+    TL = WetTemperature(P, 0, &standIn);
+    if (Run.ErrorCode == msgAboveCriticalTwoPhase || (standIn && !IsPseudoPure)) {
       Run.ErrorCode = 0;
       dome = false;
+      aboveLine = standIn;
     }
     if (Run.ErrorCode > 0) return;
     TV = IsPseudoPure && dome ? SatTemperature(P, 1) : TL;
@@ -2442,7 +2520,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     constexpr Extended Unreachable = 1E30L;
     auto eval = [&](Extended T) {
       FlashTP(T, P);
-      if (!dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
+      if (!dome && (Run.ErrorCode == msgPropertyNoConvergenceInputs || Run.ErrorCode == msgEquationHasNoState)) {
         Run.ErrorCode = 0;
         return Unreachable;
       }
@@ -2471,7 +2549,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // A start with a state of that pressure.
     for (int k = 0; k < 8; ++k) {
       FlashTP(T0, P);
-      if (Run.ErrorCode != msgPropertyNoConvergenceInputs) break;
+      if (Run.ErrorCode != msgPropertyNoConvergenceInputs && Run.ErrorCode != msgEquationHasNoState) break;
       Run.ErrorCode = 0;
       T0 *= 2;
     }
@@ -2593,6 +2671,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (Run.ErrorCode > 0) return;
   W.P = P;
   W.x = quality;
+  // Below Tc a pressure above the whole line is a liquid's.
+  if (aboveLine && W.T < Tc) W.x = -100;
 }
 
 

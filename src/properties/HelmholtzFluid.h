@@ -293,8 +293,9 @@ class THelmholtzFluid : public TFluid {
   // The temperature of the wet states of pressure P and quality X: the
   // saturation temperature of P, or Tc for a pressure from the line's
   // pressure at Tc up to Pc (msgAboveCriticalTwoPhase pending for a
-  // pressure below that the search does not find).
-  Extended WetTemperature(Extended P, Extended X);
+  // pressure below that the search does not find). StandIn: whether Tc
+  // stands in for a saturation temperature that P has not.
+  Extended WetTemperature(Extended P, Extended X, bool* StandIn = nullptr);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;
@@ -388,6 +389,11 @@ class THelmholtzFluid : public TFluid {
   // same volume (or entropy) gives the pair's other value back to its
   // rounding; otherwise the state found, marked by its volume alone.
   void SettleSaturatedMark(int32_t KindA, Extended A, int32_t KindB, Extended B);
+  // The equation has no state at (T, P) at all (kelvin, kPa): a pressure
+  // above the top of the isotherm (msgEquationHasNoState).
+  void NoStateAt(Extended T, Extended P);
+  // The same naming the call's two inputs as the user gave them.
+  void NoStableState(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB);
   // Error 217 naming the call's two inputs as the user gave them.
   void NoConvergence();
   void NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB);
