@@ -2414,6 +2414,81 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
         }
       }
     }
+    // Where the line steps back (xenon's, 0.7 kPa where its pairs of
+    // equal areas begin, 0.17 K below Tc) a pressure just below the step
+    // has a second saturation temperature below the one found: a value
+    // inside the wet range there is that wet state. Such a temperature
+    // lies below one a few tens of millikelvin colder whose saturation
+    // pressure is above P (looked for within 0.2 K of Tc).
+    if (!IsPseudoPure && TL >= Tc - 0.2L && TL < Tc) {
+      const int32_t pending = Run.ErrorCode;
+      Extended hiT = 0, loT = 0, Phi = 0, Plo = 0;
+      // Colder temperatures toward TL: a saturation pressure above P, or
+      // one that falls from the colder one before it (the step between
+      // them, found by halving: its colder side's last pressure).
+      Extended Tp = 0, Pp = 0;
+      for (Extended d = 0.08L; d >= 1E-4L && hiT == 0; d /= 2) {
+        const Extended Ti = TL - d, Pi = SatPressure(Ti, 0);
+        if (Run.ErrorCode > 0) break;
+        if (Pi > P) {
+          hiT = Ti;
+          Phi = Pi;
+        } else if (Tp > 0 && Pi < Pp) {
+          Extended a = Tp, b = Ti;
+          for (int k = 0; k < 40 && Run.ErrorCode <= 0; ++k) {
+            const Extended m = (a + b) / 2;
+            (SatPressure(m, 0) >= Pp ? a : b) = m;
+          }
+          const Extended Pa = SatPressure(a, 0);
+          if (Run.ErrorCode <= 0 && Pa > P) {
+            hiT = a;
+            Phi = Pa;
+          }
+          break;
+        }
+        Tp = Ti;
+        Pp = Pi;
+      }
+      if (hiT > 0) {
+        for (Extended d = 0.01L; d <= 1; d *= 2) {
+          const Extended Ti = hiT - d, Pi = SatPressure(Ti, 0);
+          if (Run.ErrorCode > 0) break;
+          if (Pi < P) {
+            loT = Ti;
+            Plo = Pi;
+            break;
+          }
+        }
+      }
+      Extended T2 = 0;
+      if (loT > 0 && Run.ErrorCode <= 0) {
+        auto G = [&](Extended T) { return SatPressure(T, 0) - P; };
+        BracketedRoot(
+            loT, Plo - P, hiT, Phi - P, G,
+            [&](Extended Gm, Extended a, Extended b) {
+              return std::fabs(Gm) <= 1E-13L * P || std::fabs(b - a) <= 1E-15L * b;
+            },
+            T2);
+      }
+      if (T2 > 0 && Run.ErrorCode <= 0 && std::fabs(SatPressure(T2, 0) - P) <= 1E-8L * P) {
+        TSat L2, V2;
+        SatStates(T2, L2, V2);
+        const Extended YL2 = Pick(Kind, L2.h, L2.u, L2.s), YV2 = Pick(Kind, V2.h, V2.u, V2.s);
+        // (Within the pressure's rounding of T2 a saturated state's value
+        // moves by a part in 1E8: a value that near the saturated one is
+        // that state.)
+        const Extended near = 1E-8L * (std::fabs(Y) + 1);
+        if (Run.ErrorCode <= 0 && YL2 - near <= Y && Y <= YV2 + near) {
+          TL = TV = T2;
+          L = L2;
+          V = V2;
+          lever(YV2 > YL2 ? std::clamp((Y - YL2) / (YV2 - YL2), Extended(0), Extended(1)) : Extended(1));
+          return;
+        }
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = pending;
+    }
     if (Y > YV) {
       T0 = 1.1L * (Kind == kS ? TV : TL);
       quality = 100;

@@ -78,9 +78,16 @@ TEST_F(StatesBesideTheLineTest, TheSaturatedLiquidsOwnVolumeAtItsTemperatureIsTh
         if (q == -100) EXPECT_GE(static_cast<double>(P), static_cast<double>(Ps));
         else if (q == 100) EXPECT_LE(static_cast<double>(P), static_cast<double>(Ps));
         else EXPECT_EQ(P, Ps);
-        // Its state comes back from its own (T, P) or (T, x).
+        // Its state comes back from its own (T, P) or (T, x) (a pressure
+        // within 1E-7 of the saturation pressure is refused as that by
+        // (T, P): then the liquid's own volume is the saturated one).
         const Extended back = q >= 0 && q <= 1 ? At(*f, slotVolume, kT, c.T, kX, q, err)
                                                : At(*f, slotVolume, kT, c.T, kP, P, err);
+        if (err == msgSaturationPressureGiven) {
+          EXPECT_LT(Rel(P, Ps), 1e-7);
+          EXPECT_LT(std::fabs(v / vs - 1), 1e-15);
+          continue;
+        }
         EXPECT_EQ(err, 0);
         EXPECT_LT(Rel(back, v), 1e-9);
       }
