@@ -57,7 +57,7 @@ TEST_F(StatesBesideTheLineTest, TheSaturatedLiquidsOwnVolumeAtItsTemperatureIsTh
   const struct {
     const char* Fluid;
     Extended T, Ps;  // K, kPa (independent; 0: not checked)
-  } cases[] = {{"Methanol", -86.37457415889203L + 273.15L, 0.0010381995L}, {"R123", 170.0L, 0}};
+  } cases[] = {{"Methanol", static_cast<Extended>(-86.37457415889203) + 273.15L, 0.0010381995L}, {"R123", 170.0L, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Fluid);
     auto f = Make(c.Fluid);
@@ -93,6 +93,21 @@ TEST_F(StatesBesideTheLineTest, TheSaturatedLiquidsOwnVolumeAtItsTemperatureIsTh
       }
     }
   }
+}
+
+// The case as it was met: the temperature given in C (a double), the
+// saturated liquid's volume printed to 17 digits.
+TEST_F(StatesBesideTheLineTest, MethanolsSaturatedLiquidByItsTemperatureAndVolume) {
+  auto f = Make("Methanol");
+  int32_t err = 0;
+  const Extended T = static_cast<Extended>(-86.37457415889203) + 273.15L, v = 0.0011191649653647239;
+  const Extended P = At(*f, slotPressure, kT, T, kV, v, err);
+  const Extended x = At(*f, slotQuality, kT, T, kV, v, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(Rel(P, 0.0010381995L), 1e-7);
+  ASSERT_TRUE(x >= 0 && x <= 1) << static_cast<double>(x);
+  EXPECT_LT(Rel(At(*f, slotVolume, kT, T, kX, x, err), v), 1e-12);
+  EXPECT_EQ(err, 0);
 }
 
 // A pressure between the top of the saturation line at Tc and Pc names no
