@@ -592,17 +592,19 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     // Above Tc an equation can bend an isotherm into a loop (isopentane,
     // ethanol, krypton, n-heptane, R116 a little above their Tc): a search
     // can settle on a density of the loop, where the pressure falls as the
-    // density rises (a state no fluid has) or on a branch that the (T, P)
-    // state of the same pressure is not (ethanol's (P, v) at 0.00305
-    // m^3/kg, where the state of that T and P has 0.00602). Neither is an
-    // answer: the fluid has no stable state with the pair's values there.
+    // density rises (a state no fluid has) or on a branch far from the one
+    // the (T, P) state of the same pressure is on (ethanol's (P, v) at
+    // 0.00305 m^3/kg, where the state of that T and P has 0.00602; near the
+    // critical point the (T, P) state's volume is ill-conditioned, and a
+    // fifth of it is no other branch). Neither is an answer: the fluid has
+    // no stable state with the pair's values there.
     const TWork found = W;
     const int32_t pending = Run.ErrorCode;
     const Extended rho = 1 / found.v, drho = 1E-6L * rho;
     bool stable = PressureTRho(found.T, rho + drho) > PressureTRho(found.T, rho - drho);
     if (stable) {
       FlashTP(found.T, found.P);
-      stable = Run.ErrorCode > 0 || std::fabs(W.v / found.v - 1) <= 1E-3L;
+      stable = Run.ErrorCode > 0 || std::fabs(W.v / found.v - 1) <= 0.2L;
     }
     if (Run.ErrorCode != msgCancelledByUser) {
       Run.ErrorCode = pending;
