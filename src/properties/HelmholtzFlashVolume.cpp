@@ -217,8 +217,10 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   // other state on the isochore lies on the side of it the volume names,
   // near it when the pressure is near the saturation pressure (each
   // temperature tried near Tc costs a search of its saturated states).
+  // (Near Tc an equation's saturation pressure can exceed Pc a little:
+  // up to the top of its line.)
   Extended tau0 = 1 / 0.9L, tau1 = 1.01L * tau0;
-  if (!IsPseudoPure && P < Pc) {
+  if (!IsPseudoPure && (P < Pc || (P < 1.01L * Pc && P <= DomeTopPressure()))) {
     const int32_t pending = Run.ErrorCode;
     const Extended Ts = SatTemperature(P, 0.5L);
     const bool known = Run.ErrorCode <= 0 && Ts >= TMin && Ts < Tc;
