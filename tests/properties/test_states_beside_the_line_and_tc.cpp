@@ -200,9 +200,15 @@ TEST_F(StatesBesideTheLineTest, AStateOnAnEquationsLoopAboveTcIsNoAnswer) {
   int32_t err = 0;
   At(*f, slotTemperature, kP, 6158.799223909115L, kV, 0.0030512108849695767L, err);
   if (err == 0) {
-    // An answer is a state the (T, P) flash gives back.
+    // An answer is a state its own (T, x) or (T, P) gives back: here the
+    // wet state 6 mK below Tc whose pressure, above Pc, is this one.
     const Extended T = At(*f, slotTemperature, kP, 6158.799223909115L, kV, 0.0030512108849695767L, err);
-    EXPECT_LT(Rel(At(*f, slotVolume, kT, T, kP, 6158.799223909115L, err), 0.0030512108849695767L), 1e-6);
+    const Extended x = At(*f, slotQuality, kP, 6158.799223909115L, kV, 0.0030512108849695767L, err);
+    const Extended v = x >= 0 && x <= 1 ? At(*f, slotVolume, kT, T, kX, x, err)
+                                        : At(*f, slotVolume, kT, T, kP, 6158.799223909115L, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_LT(Rel(v, 0.0030512108849695767L), 1e-6);
+    EXPECT_LT(static_cast<double>(T), 513.9);
   } else {
     EXPECT_EQ(err, msgEquationHasNoState);
   }
