@@ -216,6 +216,7 @@ namespace kov {
   X(msgArrayRangeNotConstant, 265)                                     \
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
+  X(msgEquationHasNoState, 268)                                        \
   X(msgInterpolate2DIllegal, 301)                                      \
   X(msgConvertArguments, 303)                                          \
   X(msgTableMustExist, 304)                                            \

@@ -217,8 +217,10 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   // other state on the isochore lies on the side of it the volume names,
   // near it when the pressure is near the saturation pressure (each
   // temperature tried near Tc costs a search of its saturated states).
+  // (Near Tc an equation's saturation pressure can exceed Pc a little:
+  // up to the top of its line.)
   Extended tau0 = 1 / 0.9L, tau1 = 1.01L * tau0;
-  if (!IsPseudoPure && P < Pc) {
+  if (!IsPseudoPure && (P < Pc || (P < 1.01L * Pc && P <= DomeTopPressure()))) {
     const int32_t pending = Run.ErrorCode;
     const Extended Ts = SatTemperature(P, 0.5L);
     const bool known = Run.ErrorCode <= 0 && Ts >= TMin && Ts < Tc;
@@ -326,6 +328,19 @@ void THelmholtzFluid::FlashPV(Extended P, Extended V) {
   W.P = P;
   W.v = V;
   QualityFromVolume();
+  // The volume's band about a saturated one holds a liquid a few parts in
+  // 1E6 above a low saturation pressure (and a vapour as far below it).
+  // Here the pressure is given and the temperature its root to the
+  // rounding: a pressure off the saturation pressure at that temperature
+  // is the single phase beside the line.
+  if ((W.x == 0 || W.x == 1) && W.T < Tc) {
+    const int32_t pending = Run.ErrorCode;
+    const Extended Ps = SatPressure(W.T, W.x);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = pending;
+    if (Ps > 0 && W.x == 0 && P > Ps * (1 + 1E-9L)) W.x = -100;
+    else if (Ps > 0 && W.x == 1 && P < Ps * (1 - 1E-9L)) W.x = 100;
+  }
 }
 
 bool THelmholtzFluid::IsochoreRoot(int32_t Kind, Extended Y, Extended Delta) {

@@ -375,6 +375,19 @@ void THelmholtzFluid::NoConvergence(int32_t KindA, Extended ValueA, int32_t Kind
   Run.ErrorCode = msgPropertyNoConvergenceInputs;
 }
 
+void THelmholtzFluid::NoStateAt(Extended T, Extended P) {
+  NoStableState(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+}
+
+void THelmholtzFluid::NoStableState(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB) {
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  SetMessageParam(1, KindLetter(KindA));
+  SetMessageParam(2, WithUnit(ValueA, KindA));
+  SetMessageParam(3, KindLetter(KindB));
+  SetMessageParam(4, WithUnit(ValueB, KindB));
+  Run.ErrorCode = msgEquationHasNoState;
+}
+
 void THelmholtzFluid::NoConvergence() {
   // The pair of a volume and an entropy is named (v, s), as its search is
   // described; every other pair in the order of its kinds.
@@ -572,6 +585,31 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       case 57: FlashYX(kS, a, b); break;
       case 67: FlashYX(kV, a, b); break;
       default: Run.ErrorCode = msgBadPropertyIndicator; break;
+    }
+  }
+  if (Run.ErrorCode <= 0 && !TrialsSpent && W.T >= Tc && (W.x == 100 || W.x == -100) && W.v > 0 && W.P > 0 &&
+      pairKey != 12 && pairKey != 16) {
+    // Above Tc an equation can bend an isotherm into a loop (isopentane,
+    // ethanol, krypton, n-heptane, R116 a little above their Tc): a search
+    // can settle on a density of the loop, where the pressure falls as the
+    // density rises (a state no fluid has) or on a branch far from the one
+    // the (T, P) state of the same pressure is on (ethanol's (P, v) at
+    // 0.00305 m^3/kg, where the state of that T and P has 0.00602; near the
+    // critical point the (T, P) state's volume is ill-conditioned, and a
+    // fifth of it is no other branch). Neither is an answer: the fluid has
+    // no stable state with the pair's values there.
+    const TWork found = W;
+    const int32_t pending = Run.ErrorCode;
+    const Extended rho = 1 / found.v, drho = 1E-6L * rho;
+    bool stable = PressureTRho(found.T, rho + drho) > PressureTRho(found.T, rho - drho);
+    if (stable) {
+      FlashTP(found.T, found.P);
+      stable = Run.ErrorCode > 0 || std::fabs(W.v / found.v - 1) <= 0.2L;
+    }
+    if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = pending;
+      W = found;
+      if (!stable) NoStableState(CallKind[0], CallValue[0], CallKind[1], CallValue[1]);
     }
   }
   if (Run.ErrorCode <= 0 && !TrialsSpent && !IsPseudoPure && (W.x == 0 || W.x == 1) && W.T < Tc &&
@@ -1291,7 +1329,14 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       }
     }
     if (!ok) {
-      NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+      // No root below eight times the critical density, where the
+      // isotherm has passed its greatest pressure and falls below P
+      // (deuterium's at 149 K tops out near 310 MPa): the equation has no
+      // state of this temperature and pressure at all.
+      Run.ErrorCode = 0;
+      const Extended top = PressureTRho(T, 8 / vc), past = PressureTRho(T, 8.001L / vc);
+      if (Run.ErrorCode <= 0 && top < P && past < top) NoStateAt(T, P);
+      else NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
       return steps;
     }
     retried = rootPhase == 0;
@@ -1314,7 +1359,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     if (!(PressureTRho(T, (d + dd) / vc) > PressureTRho(T, (d - dd) / vc))) {
       const Extended lightest = LowestDensityRoot(T, P, d);
       if (!(lightest > 0)) {
-        NoConvergence(kT, InternalToUser(kT, T), kP, InternalToUser(kP, P));
+        // (No root on the rising branch: the pressure lies above the top
+        // of the isotherm, and the equation has no state there at all.)
+        if (Run.ErrorCode <= 0) NoStateAt(T, P);
         return steps;
       }
       v = vc / lightest;
@@ -1544,8 +1591,27 @@ void THelmholtzFluid::FlashTV(Extended T, Extended V) {
     TSat L, Vs;
     SatStates(T, L, Vs);
     if (Run.ErrorCode > 0) return;
-    if (L.v <= V && V <= Vs.v) {
-      const Extended x = Vs.v > L.v ? (V - L.v) / (Vs.v - L.v) : Extended(1);
+    bool wet = L.v <= V && V <= Vs.v;
+    if (!wet && !IsPseudoPure) {
+      // Along a stable isotherm the pressure rises as the volume falls: a
+      // liquid's pressure lies above the saturation pressure, a vapour's
+      // below. A volume a rounding beside a saturated one (the saturated
+      // volume given back as a double) whose pressure comes out on the
+      // other side of the saturation pressure (the saturated pair settles
+      // a liquid's pressure only to its own rounding, parts in 1E6 of a
+      // pressure of a pascal) is that saturated state: the single phase of
+      // that pressure is the other phase.
+      const bool liquid = V < L.v;
+      const Extended vs = liquid ? L.v : Vs.v;
+      if (std::fabs(V - vs) <= 1E-12L * vs) {
+        StateFromTRho(Tc / T, vc / V);
+        if (Run.ErrorCode > 0) return;
+        wet = liquid ? W.P < Vs.P : W.P > Vs.P;
+      }
+    }
+    if (wet) {
+      const Extended x =
+          Vs.v > L.v ? std::min(Extended(1), std::max(Extended(0), (V - L.v) / (Vs.v - L.v))) : Extended(1);
       if (IsPseudoPure) {
         WetState(T, L, Vs, x);
         W.v = V;
@@ -1618,6 +1684,38 @@ void THelmholtzFluid::FlashTX(Extended T, Extended X) {
   W.x = X;
 }
 
+Extended THelmholtzFluid::WetTemperature(Extended P, Extended X, bool* StandIn) {
+  if (StandIn) *StandIn = false;
+  Extended T = SatTemperature(P, X);
+  if (Run.ErrorCode > 0) return T;
+  // The saturation line need not reach every pressure up to Pc: where an
+  // equation's line ends at Tc below Pc (n-hexane's at 2993 kPa of 3058,
+  // carbon monoxide's a few kPa below, most equations a small fraction of
+  // a kPa below), the search for the saturation temperature presses
+  // against Tc (and gives back the ancillary's temperature, whose
+  // saturation pressure on the equation can be 200 kPa off). A pressure
+  // from the line's pressure at Tc up to Pc is the saturation pressure of
+  // no temperature up to Tc: it names the state at Tc, at the pressure
+  // given (as a saturation temperature that reports the critical point is
+  // taken as Tc). Only a pressure below the line's pressure at Tc that the
+  // search cannot find names no wet state.
+  if (T >= TMin && T <= Tc) {
+    const Extended Ps = SatPressure(T, X);
+    if (Run.ErrorCode > 0) return T;
+    if (!(std::fabs(Ps - P) <= SaturationPressureMatch * P)) {
+      const Extended Pt = SatPressure(Tc, X);
+      if (Run.ErrorCode > 0) return T;
+      if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || !(P < Pt * (1 - SaturationPressureMatch))) {
+        T = Tc;
+        if (StandIn) *StandIn = true;
+      } else {
+        Run.ErrorCode = msgAboveCriticalTwoPhase;
+      }
+    }
+  }
+  return T;
+}
+
 void THelmholtzFluid::FlashPX(Extended P, Extended X) {
   // Near Tc the equation's saturation pressure can exceed Pc a little: a
   // wet state there has its pressure (the top's pressure as a caller gives
@@ -1631,31 +1729,8 @@ void THelmholtzFluid::FlashPX(Extended P, Extended X) {
     return;
   }
   if (P > Pc && P <= Pc * (1 + CriticalRoundTrip)) P = Pc;
-  Extended T = SatTemperature(P, X);
+  const Extended T = WetTemperature(P, X);
   if (Run.ErrorCode > 0) return;
-  // The saturation line need not reach every pressure up to Pc: where an
-  // equation's line ends at Tc below Pc (n-hexane's at 2993 kPa of 3058,
-  // carbon monoxide's a few kPa below, most equations a small fraction of
-  // a kPa below), the search for the saturation temperature presses
-  // against Tc. A pressure from the line's pressure at Tc up to Pc is the
-  // saturation pressure of no temperature up to Tc: it names the state at
-  // Tc, at the pressure given (as a saturation temperature that reports the
-  // critical point is taken as Tc). Only a pressure below the line's
-  // pressure at Tc that the search cannot find names no wet state.
-  if (T >= TMin && T <= Tc) {
-    const Extended Ps = SatPressure(T, X);
-    if (Run.ErrorCode > 0) return;
-    if (!(std::fabs(Ps - P) <= SaturationPressureMatch * P)) {
-      const Extended Pt = SatPressure(Tc, X);
-      if (Run.ErrorCode > 0) return;
-      if (std::fabs(P - Pc) <= SaturationPressureMatch * Pc || !(P < Pt * (1 - SaturationPressureMatch))) {
-        T = Tc;
-      } else {
-        Run.ErrorCode = msgAboveCriticalTwoPhase;
-        return;
-      }
-    }
-  }
   if (T < TMin || T > TMax) {
     SetMessageParam(1, Auto(T, 4) + " K");
     SetMessageParam(2, Auto(P, 4) + " kPa");
@@ -1917,6 +1992,28 @@ void THelmholtzFluid::FlashTY(int32_t Kind, Extended T, Extended Y) {
         if (!(g1 < 0) || !(g2 < 0)) {
           hi = g1 >= g2 ? m1 : m2;
           Fhi = eval(hi);
+        }
+      }
+      if (!top && prevLo > 0 && (Flo > 0) == (Fhi > 0) && (FprevLo > 0) == (Flo > 0) &&
+          std::fabs(Flo) < std::fabs(FprevLo) && std::fabs(Flo) <= std::fabs(Fhi)) {
+        // The value turned back toward its sign between the steps (water's
+        // u has a minimum along a cold isotherm near 1 GPa): the value can
+        // cross and cross back within one step, both roots inside it. The
+        // extremum toward zero between the step before and this one, by
+        // golden section; where it crosses, the bracket closes there on the
+        // root of the lower density.
+        const Extended sign = Flo > 0 ? 1 : -1;
+        Extended m1 = 0, g1 = 0, m2 = 0, g2 = 0;
+        GoldenTowardZero(
+            prevLo, hi, [&](Extended R) { return -(sign * eval(R)); }, [] { return Run.ErrorCode > 0; }, m1, g1, m2,
+            g2);
+        if (Run.ErrorCode > 0) break;
+        if (!(g1 < 0) || !(g2 < 0)) {
+          lo = prevLo;
+          Flo = FprevLo;
+          hi = g1 >= g2 ? m1 : m2;
+          Fhi = eval(hi);
+          if (Run.ErrorCode > 0 || !std::isfinite(static_cast<double>(Fhi))) break;
         }
       }
       if ((Flo > 0) != (Fhi > 0)) {
@@ -2182,6 +2279,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   // far above it that end is not looked for, which costs dozens of
   // saturation searches the first time.)
   bool dome = P < Pc || (P > Pc && P < 2 * Pc && !IsPseudoPure && P <= DomeTopPressure());
+  // (Below Pc above the top of the saturation line at Tc.)
+  bool aboveLine = false;
   auto lever = [&](Extended x) {
     W.T = (1 - x) * TL + x * TV;
     W.v = L.v + x * (V.v - L.v);
@@ -2241,9 +2340,22 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (dome && P < SatPressure(TMin, 1)) dome = false;
   if (dome) {
     if (Kind == kH) Run.ErrorCode = 0;
-    TL = SatTemperature(P, 0);
+    // (A pressure whose saturation temperature is no wet state's names a
+    // single phase.)
+    // Nor does a pressure between the top of the line at Tc and Pc, whose
+    // wet states (P, x) places at Tc: its isobar crosses no saturation
+    // line, and h, u and s rise along it through a single phase, the
+    // state of that pressure (a wet state at Tc has the pressure of the
+    // line's top: helium's at 226.372 kPa was answered for 226.409).
+    bool standIn = false;
+    TL = WetTemperature(P, 0, &standIn);
+    if (Run.ErrorCode == msgAboveCriticalTwoPhase || (standIn && !IsPseudoPure)) {
+      Run.ErrorCode = 0;
+      dome = false;
+      aboveLine = standIn;
+    }
     if (Run.ErrorCode > 0) return;
-    TV = IsPseudoPure ? SatTemperature(P, 1) : TL;
+    TV = IsPseudoPure && dome ? SatTemperature(P, 1) : TL;
     if (Run.ErrorCode > 0) return;
     // Below the pressure of the lowest temperature's saturation (the triple
     // point's, as a rule) the fluid is a vapour at every temperature of its
@@ -2288,7 +2400,11 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
       if (solved && TA > TL && TA < Tc && TA >= EquilibriumLineTop()) {
         TSat LA, VA;
         SatStates(TA, LA, VA);
-        const bool ok = Run.ErrorCode <= 0;
+        // (Only a wet state of that pressure: where the equation has two
+        // phases at TA their pressure is its saturation pressure, which an
+        // ancillary can miss by far, R227ea's by 200 kPa 2 K below Tc.)
+        const Extended PA = Run.ErrorCode <= 0 ? SatPressure(TA, 0) : Extended(0);
+        const bool ok = Run.ErrorCode <= 0 && std::fabs(PA - P) <= 1E-6L * P;
         Run.ErrorCode = pending;
         const Extended YLA = Pick(Kind, LA.h, LA.u, LA.s), YVA = Pick(Kind, VA.h, VA.u, VA.s);
         if (ok && YLA - same <= Y && Y <= YVA + same) {
@@ -2299,6 +2415,81 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
           return;
         }
       }
+    }
+    // Where the line steps back (xenon's, 0.7 kPa where its pairs of
+    // equal areas begin, 0.17 K below Tc) a pressure just below the step
+    // has a second saturation temperature below the one found: a value
+    // inside the wet range there is that wet state. Such a temperature
+    // lies below one a few tens of millikelvin colder whose saturation
+    // pressure is above P (looked for within 0.2 K of Tc).
+    if (!IsPseudoPure && TL >= Tc - 0.2L && TL < Tc) {
+      const int32_t pending = Run.ErrorCode;
+      Extended hiT = 0, loT = 0, Phi = 0, Plo = 0;
+      // Colder temperatures toward TL: a saturation pressure above P, or
+      // one that falls from the colder one before it (the step between
+      // them, found by halving: its colder side's last pressure).
+      Extended Tp = 0, Pp = 0;
+      for (Extended d = 0.08L; d >= 1E-4L && hiT == 0; d /= 2) {
+        const Extended Ti = TL - d, Pi = SatPressure(Ti, 0);
+        if (Run.ErrorCode > 0) break;
+        if (Pi > P) {
+          hiT = Ti;
+          Phi = Pi;
+        } else if (Tp > 0 && Pi < Pp) {
+          Extended a = Tp, b = Ti;
+          for (int k = 0; k < 40 && Run.ErrorCode <= 0; ++k) {
+            const Extended m = (a + b) / 2;
+            (SatPressure(m, 0) >= Pp ? a : b) = m;
+          }
+          const Extended Pa = SatPressure(a, 0);
+          if (Run.ErrorCode <= 0 && Pa > P) {
+            hiT = a;
+            Phi = Pa;
+          }
+          break;
+        }
+        Tp = Ti;
+        Pp = Pi;
+      }
+      if (hiT > 0) {
+        for (Extended d = 0.01L; d <= 1; d *= 2) {
+          const Extended Ti = hiT - d, Pi = SatPressure(Ti, 0);
+          if (Run.ErrorCode > 0) break;
+          if (Pi < P) {
+            loT = Ti;
+            Plo = Pi;
+            break;
+          }
+        }
+      }
+      Extended T2 = 0;
+      if (loT > 0 && Run.ErrorCode <= 0) {
+        auto G = [&](Extended T) { return SatPressure(T, 0) - P; };
+        BracketedRoot(
+            loT, Plo - P, hiT, Phi - P, G,
+            [&](Extended Gm, Extended a, Extended b) {
+              return std::fabs(Gm) <= 1E-13L * P || std::fabs(b - a) <= 1E-15L * b;
+            },
+            T2);
+      }
+      if (T2 > 0 && Run.ErrorCode <= 0 && std::fabs(SatPressure(T2, 0) - P) <= 1E-8L * P) {
+        TSat L2, V2;
+        SatStates(T2, L2, V2);
+        const Extended YL2 = Pick(Kind, L2.h, L2.u, L2.s), YV2 = Pick(Kind, V2.h, V2.u, V2.s);
+        // (Within the pressure's rounding of T2 a saturated state's value
+        // moves by a part in 1E8: a value that near the saturated one is
+        // that state.)
+        const Extended near = 1E-8L * (std::fabs(Y) + 1);
+        if (Run.ErrorCode <= 0 && YL2 - near <= Y && Y <= YV2 + near) {
+          TL = TV = T2;
+          L = L2;
+          V = V2;
+          lever(YV2 > YL2 ? std::clamp((Y - YL2) / (YV2 - YL2), Extended(0), Extended(1)) : Extended(1));
+          return;
+        }
+      }
+      if (Run.ErrorCode == msgCancelledByUser) return;
+      Run.ErrorCode = pending;
     }
     if (Y > YV) {
       T0 = 1.1L * (Kind == kS ? TV : TL);
@@ -2406,7 +2597,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     constexpr Extended Unreachable = 1E30L;
     auto eval = [&](Extended T) {
       FlashTP(T, P);
-      if (!dome && Run.ErrorCode == msgPropertyNoConvergenceInputs) {
+      if (!dome && (Run.ErrorCode == msgPropertyNoConvergenceInputs || Run.ErrorCode == msgEquationHasNoState)) {
         Run.ErrorCode = 0;
         return Unreachable;
       }
@@ -2435,7 +2626,7 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // A start with a state of that pressure.
     for (int k = 0; k < 8; ++k) {
       FlashTP(T0, P);
-      if (Run.ErrorCode != msgPropertyNoConvergenceInputs) break;
+      if (Run.ErrorCode != msgPropertyNoConvergenceInputs && Run.ErrorCode != msgEquationHasNoState) break;
       Run.ErrorCode = 0;
       T0 *= 2;
     }
@@ -2557,6 +2748,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   if (Run.ErrorCode > 0) return;
   W.P = P;
   W.x = quality;
+  // Below Tc a pressure above the whole line is a liquid's.
+  if (aboveLine && W.T < Tc) W.x = -100;
 }
 
 

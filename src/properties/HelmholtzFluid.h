@@ -254,19 +254,17 @@ class THelmholtzFluid : public TFluid {
   bool CriticalTemperatureEquilibrium(Extended& P, Extended& RhoL, Extended& RhoV);
   // OneState: the flattest state of the isotherm whatever loop its samples show.
   bool EquilibriumFromIsotherm(Extended T, Extended& P, Extended& RhoL, Extended& RhoV, bool OneState = false);
-  // Where the isotherm's two rising branches have no state of one pressure
-  // and one Gibbs energy (an equation whose Gibbs energy steps at a fixed
-  // density): the pair at the pressure where the phase of least Gibbs energy
-  // changes, the liquid's spinodal when the liquid's lies below the
-  // vapour's wherever both are (LiquidBelow), else the vapour's. Rho and Pr
-  // are the isotherm's N + 1 samples, A its first maximum and B its last
-  // minimum.
   // The spinodals of the loop the samples Rho (N + 1 of them, A their
   // first maximum of the pressure and B their last minimum) show: false
   // where the isotherm does not fall between them.
   bool LoopEnds(Extended T, const Extended* Rho, int N, int A, int B, Extended& RhoA, Extended& RhoB);
-  bool SpinodalSwitch(Extended T, const Extended* Rho, const Extended* Pr, int N, int A, int B, bool LiquidBelow,
-                      Extended& P, Extended& RhoL, Extended& RhoV);
+  // Where the isotherm's two rising branches have no state of one pressure
+  // and one Gibbs energy (an equation whose Gibbs energy steps at a fixed
+  // density): the pair of equal areas on the isotherm (the Maxwell
+  // construction on the pressure alone). Rho and Pr are the isotherm's N + 1
+  // samples, RhoA and RhoB the loop's spinodals.
+  bool EqualAreaPair(Extended T, const Extended* Rho, const Extended* Pr, int N, Extended RhoA, Extended RhoB,
+                     Extended& P, Extended& RhoL, Extended& RhoV);
   // PhaseEquilibrium's search itself, remembering nothing.
   bool EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV);
   // The search from the ancillary densities alone (near Tc stepping toward
@@ -292,6 +290,12 @@ class THelmholtzFluid : public TFluid {
   // The temperature from which the equation has no two phases (Tc where
   // its saturation line reaches Tc).
   Extended EquilibriumLineTop();
+  // The temperature of the wet states of pressure P and quality X: the
+  // saturation temperature of P, or Tc for a pressure from the line's
+  // pressure at Tc up to Pc (msgAboveCriticalTwoPhase pending for a
+  // pressure below that the search does not find). StandIn: whether Tc
+  // stands in for a saturation temperature that P has not.
+  Extended WetTemperature(Extended P, Extended X, bool* StandIn = nullptr);
   int FlashTP(Extended T, Extended P);  // the step count; error pending on failure
   struct TSat {
     Extended v = 0, u = 0, h = 0, s = 0, P = 0;
@@ -385,6 +389,11 @@ class THelmholtzFluid : public TFluid {
   // same volume (or entropy) gives the pair's other value back to its
   // rounding; otherwise the state found, marked by its volume alone.
   void SettleSaturatedMark(int32_t KindA, Extended A, int32_t KindB, Extended B);
+  // The equation has no state at (T, P) at all (kelvin, kPa): a pressure
+  // above the top of the isotherm (msgEquationHasNoState).
+  void NoStateAt(Extended T, Extended P);
+  // The same naming the call's two inputs as the user gave them.
+  void NoStableState(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB);
   // Error 217 naming the call's two inputs as the user gave them.
   void NoConvergence();
   void NoConvergence(int32_t KindA, Extended ValueA, int32_t KindB, Extended ValueB);

@@ -439,6 +439,37 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   return found;
 }
 
+namespace {
+
+// A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
+// halving to the rounding.
+template <class F>
+bool HalveToRoot(F Fn, Extended Lo, Extended Hi, Extended& Root) {
+  Extended flo = Fn(Lo), fhi = Fn(Hi);
+  if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
+  for (int k = 0; k < 200; ++k) {
+    const Extended m = (Lo + Hi) / 2;
+    if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
+    const Extended fm = Fn(m);
+    if (!std::isfinite(static_cast<double>(fm))) return false;
+    if (fm == 0) {
+      Lo = Hi = m;
+      break;
+    }
+    if ((fm < 0) == (flo < 0)) {
+      Lo = m;
+      flo = fm;
+    } else {
+      Hi = m;
+      fhi = fm;
+    }
+  }
+  Root = (Lo + Hi) / 2;
+  return true;
+}
+
+}  // namespace
+
 bool THelmholtzFluid::FlattestBetween(Extended T, Extended A, Extended B, Extended& Rho) {
   // The slope's own minimum to a part in 1E10: where the slope's change
   // over a part in 1E5 of the density changes sign, by halving between
@@ -504,8 +535,33 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
     for (int i = 1; i < N; ++i)
       if (p[i + 1] - p[i] < p[flat + 1] - p[flat]) flat = i;
     Extended flatRho = 0;
-    if (FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho)) {
-      if (IsothermSlope(Tc / T, flatRho) < 0 && !sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
+    if (FlattestBetween(T, rho[std::max(0, flat - 1)], rho[std::min(N, flat + 2)], flatRho) &&
+        IsothermSlope(Tc / T, flatRho) < 0) {
+      if (!sample(flatRho - 0.1L * rc, flatRho + 0.1L * rc)) return false;
+      if (a < 0 || b < 0 || b <= a) {
+        // Narrower still (toluene's own loop 40 microkelvins below its
+        // critical point spans a part in 1E3 of the density): its
+        // spinodals, where the slope turns positive either side of the
+        // flattest state, and the Newton steps from densities beyond them
+        // (near a critical point the coexisting densities lie about sqrt(3)
+        // times as far from the middle as the spinodals). Without this the
+        // one state of the flattest isotherm came back where the equation
+        // has two phases, and only a pair solved before at a neighbouring
+        // temperature found them.
+        const Extended tau = Tc / T;
+        auto slopeAt = [&](Extended r) { return IsothermSlope(tau, r); };
+        Extended lo = flatRho, hi = flatRho, d = 1E-6L * rc;
+        while (d < 0.1L * rc && !(slopeAt(flatRho - d) > 0)) d *= 2;
+        lo = flatRho - d;
+        d = 1E-6L * rc;
+        while (d < 0.1L * rc && !(slopeAt(flatRho + d) > 0)) d *= 2;
+        hi = flatRho + d;
+        Extended ra = 0, rb = 0;
+        if (HalveToRoot(slopeAt, lo, flatRho, ra) && HalveToRoot(slopeAt, flatRho, hi, rb) && rb > ra) {
+          const Extended mid = (ra + rb) / 2, half = 1.75L * (rb - ra) / 2;
+          if (SolvePhaseEquilibrium(T, mid + half, mid - half, P, RhoL, RhoV)) return true;
+        }
+      }
     }
   }
   if (OneState || a < 0 || b < 0 || b <= a) {
@@ -637,40 +693,10 @@ bool THelmholtzFluid::EquilibriumFromIsotherm(Extended T, Extended& P, Extended&
     prevG = Gk;
   }
   // One phase's g below the other's over the whole overlap: no pair of one
-  // Gibbs energy; the phase of least g changes where a branch ends.
-  return SpinodalSwitch(T, rho, p, N, a, b, Glo > 0, P, RhoL, RhoV);
+  // Gibbs energy; the pair of equal areas.
+  return EqualAreaPair(T, rho, p, N, ra, rb, P, RhoL, RhoV);
 }
 
-namespace {
-
-// A root of F between Lo and Hi, F(Lo) and F(Hi) of opposite signs, by
-// halving to the rounding.
-template <class F>
-bool HalveToRoot(F Fn, Extended Lo, Extended Hi, Extended& Root) {
-  Extended flo = Fn(Lo), fhi = Fn(Hi);
-  if (!std::isfinite(static_cast<double>(flo + fhi)) || !((flo < 0) != (fhi < 0))) return false;
-  for (int k = 0; k < 200; ++k) {
-    const Extended m = (Lo + Hi) / 2;
-    if (!(m > std::min(Lo, Hi) && m < std::max(Lo, Hi))) break;
-    const Extended fm = Fn(m);
-    if (!std::isfinite(static_cast<double>(fm))) return false;
-    if (fm == 0) {
-      Lo = Hi = m;
-      break;
-    }
-    if ((fm < 0) == (flo < 0)) {
-      Lo = m;
-      flo = fm;
-    } else {
-      Hi = m;
-      fhi = fm;
-    }
-  }
-  Root = (Lo + Hi) / 2;
-  return true;
-}
-
-}  // namespace
 
 bool THelmholtzFluid::LoopEnds(Extended T, const Extended* Rho, int N, int A, int B, Extended& RhoA, Extended& RhoB) {
   // The spinodals between the loop's flattest state, where the isotherm
@@ -688,34 +714,74 @@ bool THelmholtzFluid::LoopEnds(Extended T, const Extended* Rho, int N, int A, in
   return HalveToRoot(slopeAt, Rho[lo], flat, RhoA) && HalveToRoot(slopeAt, flat, Rho[hi], RhoB);
 }
 
-bool THelmholtzFluid::SpinodalSwitch(Extended T, const Extended* Rho, const Extended* Pr, int N, int A, int B,
-                                     bool LiquidBelow, Extended& P, Extended& RhoL, Extended& RhoV) {
+bool THelmholtzFluid::EqualAreaPair(Extended T, const Extended* Rho, const Extended* Pr, int N, Extended RhoA,
+                                    Extended RhoB, Extended& P, Extended& RhoL, Extended& RhoV) {
   // Krypton's and xenon's switched equations step their Gibbs energy (not
   // their pressure) at a fixed density a little above the critical one,
-  // below Tc. Below the last few tenths of a kelvin the two phases of one
-  // Gibbs energy take the step into account; above, the stepped liquid's
-  // energy lies below the vapour's at every pressure both branches reach
-  // (krypton), or above it (xenon), and no pair of one pressure and one
-  // Gibbs energy exists. The stable phase then changes from the vapour to
-  // the liquid where one of the branches ends: at the liquid's spinodal
-  // (its least pressure) or at the vapour's (its greatest). There the pair
-  // of one pressure meets the line below continuously, rises with T, and
-  // closes where the isotherm's loop does.
-  Extended ra = 0, rb = 0;
-  if (!LoopEnds(T, Rho, N, A, B, ra, rb)) return false;
-  const Extended spinodal = LiquidBelow ? rb : ra;
-  const Extended Ps = PressureTRho(T, spinodal);
-  if (!(Ps > 0) || !std::isfinite(static_cast<double>(Ps))) return false;
-  // The other phase at that pressure, on its own rising branch.
-  auto excess = [&](Extended r) { return PressureTRho(T, r) - Ps; };
-  Extended other = 0;
-  const bool found = LiquidBelow ? Pr[0] < Ps && HalveToRoot(excess, Rho[0], ra, other)
-                                 : Pr[N] > Ps && HalveToRoot(excess, rb, Rho[N], other);
-  if (!found) return false;
-  RhoL = LiquidBelow ? spinodal : other;
-  RhoV = LiquidBelow ? other : spinodal;
-  P = Ps;
-  return RhoL > RhoV * (1 + 1E-6L);
+  // below Tc. In the last few tenths of a kelvin the two rising branches
+  // then have no state of one pressure and one Gibbs energy. The pair is
+  // the one of equal areas: the work of the isotherm between the phases is
+  // that of the straight line of their pressure, which the pressure alone
+  // defines (a saturated state at either spinodal would have derivatives
+  // without bound there).
+  const Extended PA = PressureTRho(T, RhoA), PB = PressureTRho(T, RhoB);
+  if (!(PA > PB) || !std::isfinite(static_cast<double>(PA + PB))) return false;
+  // Each phase's density at pressure Pt: the root on its own rising branch,
+  // by halving to the rounding (the branch rises throughout).
+  auto branchRoot = [&](Extended Lo, Extended Hi, Extended Pt, Extended& R) {
+    return HalveToRoot([&](Extended r) { return PressureTRho(T, r) - Pt; }, Lo, Hi, R);
+  };
+  // The area between the isotherm and the line of pressure Pt from the
+  // vapour's to the liquid's density: the integral of (p - Pt) dv, in the
+  // density (dv = -drho/rho^2 = -d(ln rho)/rho), by an 8-point
+  // Gauss-Legendre rule on panels evenly spread in ln rho. It falls with Pt
+  // at the rate vV - vL: Newton steps on Pt, kept inside the overlap.
+  static const Extended gx[8] = {-0.9602898564975362316835609L, -0.7966664774136267395915539L,
+                                 -0.5255324099163289858177390L, -0.1834346424956498049394761L,
+                                 0.1834346424956498049394761L,  0.5255324099163289858177390L,
+                                 0.7966664774136267395915539L,  0.9602898564975362316835609L};
+  static const Extended gw[8] = {0.1012285362903762591525314L, 0.2223810344533744705443560L,
+                                 0.3137066458778872873379622L, 0.3626837833783619829651504L,
+                                 0.3626837833783619829651504L, 0.3137066458778872873379622L,
+                                 0.2223810344533744705443560L, 0.1012285362903762591525314L};
+  Extended rv = 0, rl = 0;
+  auto area = [&](Extended Pt) {
+    if (!branchRoot(Rho[0], RhoA, Pt, rv) || !branchRoot(RhoB, Rho[N], Pt, rl))
+      return std::numeric_limits<Extended>::quiet_NaN();
+    constexpr int Panels = 16;
+    const Extended l0 = std::log(rv), l1 = std::log(rl), hw = (l1 - l0) / (2 * Panels);
+    Extended sum = 0;
+    for (int k = 0; k < Panels; ++k) {
+      const Extended mid = l0 + (2 * k + 1) * hw;
+      for (int j = 0; j < 8; ++j) {
+        const Extended r = std::exp(mid + gx[j] * hw);
+        sum += gw[j] * (PressureTRho(T, r) - Pt) / r;
+      }
+    }
+    return sum * hw;
+  };
+  Extended lo = std::max(PB, Pr[0]), hi = std::min(PA, Pr[N]);
+  if (!(hi > lo)) return false;
+  lo += 1E-12L * (hi - lo);
+  hi -= 1E-12L * (hi - lo);
+  Extended Pt = (lo + hi) / 2;
+  bool settled = false;
+  for (int k = 0; k < 100 && !settled; ++k) {
+    const Extended A = area(Pt);
+    if (!std::isfinite(static_cast<double>(A))) return false;
+    if (A == 0) break;
+    if (A > 0) lo = Pt;
+    else hi = Pt;
+    Extended next = Pt + A / (1 / rv - 1 / rl);
+    if (!(next > lo && next < hi)) next = (lo + hi) / 2;
+    settled = std::fabs(next - Pt) <= 1E-15L * Pt || hi - lo <= 1E-15L * hi;
+    Pt = next;
+  }
+  if (!std::isfinite(static_cast<double>(area(Pt)))) return false;
+  P = Pt;
+  RhoL = rl;
+  RhoV = rv;
+  return RhoL > RhoV * (1 + 1E-6L) && P > 0;
 }
 
 bool THelmholtzFluid::EquilibriumSearch(Extended T, Extended& P, Extended& RhoL, Extended& RhoV) {

@@ -314,34 +314,44 @@ TEST_F(InverseBesideSaturationTest, AStateByItsTemperatureAndEnergyIsTheOneItsPr
 }
 
 // Either side of where xenon's line passes from the pair of one Gibbs
-// energy to the pair at the vapour's spinodal (0.17 K below Tc), a
-// saturated state comes back through (P, h), (P, u) and (P, s). (The
-// ancillary line once stood above that start, its pressure below the
-// line's: a pressure had two saturation temperatures, and the liquid took
-// the ancillary's, the vapour the line's.)
+// energy to the pair of equal areas (0.17 K below Tc), a saturated state
+// comes back through (P, h), (P, u) and (P, s). (The ancillary line once
+// stood above that start, its pressure below the line's: a pressure had
+// two saturation temperatures, and the liquid took the ancillary's, the
+// vapour the line's. The line itself now steps back 0.7 kPa there: a
+// pressure just below the step has a saturation temperature on either
+// side of it, and the state of either gives the pair back.)
 TEST_F(InverseBesideSaturationTest, AStateAtEitherOfTwoSaturationTemperaturesOfAPressureComesBack) {
   struct TCase {
-    Extended T, X, P, H, U, S;  // K, -, kPa, kJ/kg, kJ/kg, kJ/kg-K: the state's, from (T, x)
-  } const cases[] = {
-      {289.56642813L, 0, 5820.22826746832059186L, -31.9655070378276709095L, -36.6454745594170544151L,
-       -0.400717007040707628681L},
-      {289.57180363L, 1, 5820.85886855264298L, -26.1487588759297565L, -31.7793088221778473L,
-       -0.380631329159942178L},
-  };
+    Extended T, X;  // K, -
+  } const cases[] = {{289.56642813L, 0}, {289.57180363L, 1}, {289.5685L, 0}, {289.5695L, 1}};
   auto f = Make("Xenon");
   auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
   ASSERT_TRUE(hf);
-  for (const TCase& c : cases)
-    for (const auto& [kind, value] : {std::pair{kH, c.H}, std::pair{kU, c.U}, std::pair{kS, c.S}}) {
-      int32_t err = 0;
+  for (const TCase& c : cases) {
+    int32_t err = 0;
+    const Extended P = CallSlot(*f, slotPressure, kT, c.T, kX, c.X, err);
+    ASSERT_EQ(err, 0);
+    for (const auto& [kind, slot] : {std::pair{kH, slotEnthalpy}, std::pair{kU, slotIntEnergy},
+                                     std::pair{kS, slotEntropy}}) {
+      const Extended value = CallSlot(*f, slot, kT, c.T, kX, c.X, err);
+      ASSERT_EQ(err, 0);
       hf->ForgetMemos();
       Program.LastFluidState[10] = -1;
-      const Extended T = CallSlot(*f, slotTemperature, kP, c.P, kind, value, err);
-      const Extended x = CallSlot(*f, slotQuality, kP, c.P, kind, value, err);
+      const Extended T = CallSlot(*f, slotTemperature, kP, P, kind, value, err);
+      const Extended x = CallSlot(*f, slotQuality, kP, P, kind, value, err);
+      EXPECT_EQ(err, 0) << "T=" << static_cast<double>(c.T) << " kind " << kind;
+      ASSERT_GE(x, 0);
+      ASSERT_LE(x, 1);
+      // The answer's own (T, x) state has the pressure and the value.
+      EXPECT_LT(std::fabs(static_cast<double>(CallSlot(*f, slotPressure, kT, T, kX, x, err) / P - 1)), 1e-7)
+          << "T=" << static_cast<double>(c.T) << " kind " << kind;
+      EXPECT_NEAR(static_cast<double>(CallSlot(*f, slot, kT, T, kX, x, err)), static_cast<double>(value),
+                  1e-6 * std::max(1.0, std::fabs(static_cast<double>(value))))
+          << "T=" << static_cast<double>(c.T) << " kind " << kind;
       EXPECT_EQ(err, 0);
-      EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5) << "T=" << static_cast<double>(c.T) << " kind " << kind;
-      EXPECT_NEAR(static_cast<double>(x), static_cast<double>(c.X), 1e-6) << "T=" << static_cast<double>(c.T) << " kind " << kind;
     }
+  }
 }
 
 // A vapour a tenth of a millikelvin or less beside the saturated vapour, by

@@ -112,7 +112,7 @@ TEST_F(InverseEntropyPairsTest, CompressedLiquidIsNotAnsweredByAPointOnAFallingI
 }
 
 // Within a few millikelvin of Tc: a wet state of deuterium, a wet state of
-// xenon 53 mK below Tc (its line there the pair at the vapour's spinodal),
+// xenon 53 mK below Tc (its line there the pair of equal areas),
 // wet states just below Tc whose pair a single phase just above Tc has too
 // (they come back as the wet state), and krypton's saturated vapour 1.4 mK
 // below Tc (its line there the pair at the liquid's spinodal; where its
@@ -121,7 +121,7 @@ TEST_F(InverseEntropyPairsTest, CompressedLiquidIsNotAnsweredByAPointOnAFallingI
 TEST_F(InverseEntropyPairsTest, StatesWithinMillikelvinOfTcComeBack) {
   const TCase cases[] = {
       {"Deuterium", 37.1449716L, kU, 102.794026375068131L, 10.8371274657026123L},
-      {"Xenon", 289.6867294L, kU, -34.5257863171184559L, -0.392067453973091306L},
+      {"Xenon", 289.6867294L, kU, -33.9274327766093419L, -0.389589169100693801L},
       {"CarbonMonoxide", 132.7993858L, kH, 6.52164360082159541392L, 4.43190136991166568113L},
       {"CarbonMonoxide", 132.7997321L, kH, 6.11254122234884900459L, 4.42881948534795343063L},
       {"n-octane", 569.3177805L, kH, 817.883608085527777698L, 1.86694992540594815241L},

@@ -33,7 +33,7 @@ TEST_F(InversePairsBesideLineEndTest, WetStatesBesideTheEndOfTheEquationsLineCom
       {"Xenon", 289.64105376L, kU, kS, 1e-3, -34.0171861727248168658L, -0.389868194908763396182L},
       // Xenon's saturated liquid 18 microkelvin past the end of its line:
       // another wet state of its entropy and volume lies 77 mK warmer.
-      {"Xenon", 289.5690865L, kS, kV, 1e-3, -0.39768536040422313021L, 0.000826741540660849572158L},
+      {"Xenon", 289.5690865L, kS, kV, 1e-3, -0.397860641688897009L, 0.000826741540660849572158L},
       // Krypton, 19 mK below the end of its line.
       {"Krypton", 209.13363178L, kH, kV, 1e-3, -46.5680298261628218964L, 0.000998349856421682562304L},
       {"Krypton", 209.13363178L, kU, kV, 1e-3, -52.0208872368217489154L, 0.000998349856421682562304L},

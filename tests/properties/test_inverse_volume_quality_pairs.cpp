@@ -67,8 +67,8 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesNearTcComeBackThroughTheirQuality
       {"Xenon", 289.72798516L, kH, kX, 1e-3, -27.3670298432124048L, 0.492610497179666206868L},
       {"Xenon", 289.72798516L, kU, kX, 1e-3, -32.7914302682838761L, 0.492610497179666206868L},
       {"Xenon", 289.73133234L, kS, kX, 1e-3, -0.386686098023698378426L, 0.0942213353803852543544L},
-      {"Xenon", 289.65338403L, kU, kX, 1e-3, -34.0830871343113094955L, 0.387382061263739585488L},
-      {"Xenon", 289.65338403L, kH, kX, 1e-3, -28.8992615362962585283L, 0.387382061263739585488L},
+      {"Xenon", 289.65338403L, kU, kX, 1e-3, -33.7116055746649559L, 0.387382061263739585488L},
+      {"Xenon", 289.65338403L, kH, kX, 1e-3, -28.4644078934260723L, 0.387382061263739585488L},
       // Within a millikelvin of the equations' own critical points the
       // phase equilibrium's steps wander at the rounding of the terms and
       // never settled: the wet value flipped between two phases and one
@@ -99,7 +99,7 @@ TEST_F(InverseVolumeQualityPairsTest, SinglePhasesInsideTheAncillaryDomeComeBack
       {"Xenon", 289.737696L, kS, kV, 1e-6, -0.384229024881650398283L, 0.000934704084763034640778L},
       {"Xenon", 289.73969595L, kS, kV, 1e-6, -0.385510464938610988861L, 0.000923733334406721775687L},
       // (a wet state since xenon's line is its equation's own there)
-      {"Xenon", 289.6867294L, kS, kV, 1e-6, -0.392067453973091306L, 0.000870234967094489920578L},
+      {"Xenon", 289.6867294L, kS, kV, 1e-6, -0.39175923803644914L, 0.000872395738674596819L},
   };
   for (const TCase& c : cases) Check(c);
 }
@@ -121,19 +121,20 @@ TEST_F(InverseVolumeQualityPairsTest, WetStatesPastTheEndOfTheEquationsLineComeB
       // with the last digits of T, is no root (the answer written out gave
       // a volume a part in 1E6 off); the state past the end is.
       {"n-Hexane", 507.34215L, kV, kX, 1e-6, 0.00522287340272882286L, 1},
-      // Xenon's last 0.17 K below Tc, where its line is the pair at the
-      // vapour's spinodal: a wet state 85 mK into it. (At one quality the
+      // Xenon's last 0.17 K below Tc, where its line is the pair of equal
+      // areas (it was the pair at the vapour's spinodal; the values are
+      // those of the line now): a wet state 85 mK into it. (At one quality the
       // wet values fall over the last tenth of a kelvin below that stretch
       // and rise again in it: a state whose values lie above those met
       // below, so that it is the only one of its pair.)
-      {"Xenon", 289.65L, kH, kX, 1e-6, -29.0160686202646773L, 0.387003433712153455115L},
-      {"Xenon", 289.65L, kU, kX, 1e-6, -34.1701256938480544L, 0.387003433712153455115L},
-      {"Xenon", 289.65L, kS, kX, 1e-6, -0.390560250551864511L, 0.387003433712153455115L},
-      // Its saturated liquid 22 mK into that stretch.
-      {"Xenon", 289.58760974L, kH, kX, 1e-6, -31.7493568452646092L, 0},
-      {"Xenon", 289.58760974L, kU, kX, 1e-6, -36.4623946639715191L, 0},
-      {"Xenon", 289.58760974L, kS, kX, 1e-6, -0.399977276001290623L, 0},
-      {"Xenon", 289.58760974L, kV, kX, 1e-6, 0.000809433942094452286L, 0},
+      {"Xenon", 289.65L, kH, kX, 1e-6, -28.484123334722986L, 0.387003433712153455115L},
+      {"Xenon", 289.65L, kU, kX, 1e-6, -33.7284561076379178L, 0.387003433712153455115L},
+      {"Xenon", 289.65L, kS, kX, 1e-6, -0.3887229609247885L, 0.387003433712153455115L},
+      // Its saturated liquid 22 mK into that stretch. (By (u, x) and (v, x)
+      // it is refused now: the wet values step where the pairs of equal
+      // areas begin, 18 mK colder, and turn over beside it.)
+      {"Xenon", 289.58760974L, kH, kX, 1e-6, -31.3969339209962398L, 0},
+      {"Xenon", 289.58760974L, kS, kX, 1e-6, -0.398758574499622422L, 0},
   };
   for (const TCase& c : cases) Check(c);
 }

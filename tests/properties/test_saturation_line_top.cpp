@@ -132,15 +132,16 @@ TEST_F(SaturationLineTopTest, TheContinuationPastTheOwnCriticalPointInvertsBothW
 // Krypton's and xenon's switched equations step their Gibbs energy at a
 // fixed density a little above the critical one, below Tc. In their last
 // 0.28 K (krypton) and 0.17 K (xenon) below Tc no two states of the
-// rising branches have one pressure and one Gibbs energy; the stable phase
-// changes from the vapour to the liquid where a branch ends: at the
-// liquid's spinodal (krypton, whose stepped liquid has the lower energy)
-// or the vapour's (xenon). The line there is the pair at that pressure
-// (it returned the ancillary pressures and volumes, which satisfy nothing
-// of the equation); below, the pair of one Gibbs energy; xenon's loop
-// closes 0.02 K below Tc, the flattest state from there. Expected values:
-// tools/saturation-line-ends.py stable (the data files' terms in double
-// precision, about 1E-10 in the volumes).
+// rising branches have one pressure and one Gibbs energy: the line there is
+// the pair of equal areas on the isotherm (the Maxwell construction on the
+// pressure alone). It was the pair at a spinodal, where the stable phase
+// changes, whose saturated state has derivatives without bound (cp of
+// krypton's saturated liquid 0.2 K below Tc was -3.2E16 kJ/kg-K, xenon's
+// vapour's 0.1 K below 1.6E15). Below that stretch, the pair of one Gibbs
+// energy; xenon's loop closes 0.02 K below Tc, the flattest state from
+// there. Expected values: tools/saturation-line-ends.py stable (the data
+// files' terms in double precision, about 1E-10 in the volumes) and area
+// (the equal-area pressures, to 0.01 kPa).
 TEST_F(SaturationLineTopTest, KryptonAndXenonLinesAreTheEquationsOwnUpToTc) {
   struct Case {
     const char* Fluid;
@@ -148,13 +149,7 @@ TEST_F(SaturationLineTopTest, KryptonAndXenonLinesAreTheEquationsOwnUpToTc) {
     double VTol = 1e-9;     // relative
   } cases[] = {
       {"Krypton", 209.0L, 5441.94359173L, 0.000929966496622L, 0.00137700607887L},  // one Gibbs energy
-      {"Krypton", 209.153L, 5464.74461658L, 0.000989494984376L, 0.00134726819899L},
-      {"Krypton", 209.3L, 5489.78261033L, 0.00101594636622L, 0.00128274241468L},
-      {"Krypton", 209.43L, 5511.36443517L, 0.00107190447611L, 0.00119020410397L},
       {"Xenon", 289.565L, 5820.05347317L, 0.000803877187119L, 0.000978202787764L},  // one Gibbs energy
-      {"Xenon", 289.6L, 5824.02891289L, 0.000812958947009L, 0.000963465567395L},
-      {"Xenon", 289.7L, 5835.3974113L, 0.000879872550899L, 0.000944424753165L},
-      {"Xenon", 289.712L, 5836.78120139L, 0.000901391592811L, 0.000939565536134L},
       // one Gibbs energy, the liquid below the step's density, 3 Pa under
       // the pressure where g steps on the liquid's branch (the regula
       // falsi of the search closed on that step: the pair at the liquid's
@@ -173,14 +168,54 @@ TEST_F(SaturationLineTopTest, KryptonAndXenonLinesAreTheEquationsOwnUpToTc) {
     EXPECT_LT(Rel(At(*f, slotVolume, kT, c.T, kX, 0, err), c.vL), c.VTol);
     EXPECT_LT(Rel(At(*f, slotVolume, kT, c.T, kX, 1, err), c.vV), c.VTol);
     EXPECT_EQ(err, 0);
-    EXPECT_NEAR(static_cast<double>(TSat(*f, c.P, err)), static_cast<double>(c.T), 1e-6);
+    // (Xenon's line steps back 0.7 kPa where the pairs of equal areas
+    // begin, 289.569 K: a pressure just below that has a second saturation
+    // temperature there. The one found has the pressure.)
+    const Extended Ts = TSat(*f, c.P, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(PSat(*f, Ts, err)), static_cast<double>(c.P), 1e-6);
+    EXPECT_EQ(err, 0);
+  }
+  // The pairs of equal areas: the pressure, and each saturated volume has
+  // it on the equation; cp of each saturated state is finite and of the
+  // size of its neighbours'.
+  const struct {
+    const char* Fluid;
+    Extended BelowTc, P;  // K below Tc, kPa
+  } areas[] = {{"Krypton", 0.2L, 5481.10L}, {"Krypton", 0.1L, 5496.51L}, {"Krypton", 0.01L, 5510.42L},
+               {"Xenon", 0.1L, 5828.24L},   {"Xenon", 0.05L, 5834.18L}};
+  for (const auto& c : areas) {
+    SCOPED_TRACE(std::string(c.Fluid) + " " + std::to_string(static_cast<double>(c.BelowTc)));
+    auto f = Make(c.Fluid);
+    int32_t err = 0;
+    const Extended T = At(*f, slotTCrit, 0, 0, 0, 0, err) - c.BelowTc;
+    EXPECT_NEAR(static_cast<double>(PSat(*f, T, err)), static_cast<double>(c.P), 0.006);
+    EXPECT_EQ(err, 0);
+    for (Extended x : {0.0L, 1.0L}) {
+      const Extended v = At(*f, slotVolume, kT, T, kX, x, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(At(*f, slotPressure, kT, T, kV, v * (x == 0 ? 0.999999L : 1.000001L), err)),
+                  static_cast<double>(c.P), 0.05);
+      const Extended cp = At(*f, slotSpecHeat, kT, T, kX, x, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_GT(static_cast<double>(cp), 0) << static_cast<double>(x);
+      EXPECT_LT(static_cast<double>(cp), 1000) << static_cast<double>(x);
+    }
+  }
+  // Krypton's line at Tc itself is a pair of one Gibbs energy again,
+  // 5511.9689 kPa (it was 5511.8408, at the spinodal).
+  {
+    auto f = Make("Krypton");
+    int32_t err = 0;
+    const Extended Tc = At(*f, slotTCrit, 0, 0, 0, 0, err);
+    EXPECT_NEAR(static_cast<double>(PSat(*f, Tc, err)), 5511.9689, 1e-4);
     EXPECT_EQ(err, 0);
   }
   // Over the last 0.35 K up to Tc, in steps of 5 mK and across the start of
-  // the stretch in steps of 0.1 mK: the line rises, v_V >= v_L, and the
-  // saturation temperature of each pressure is its own. (Xenon's steps 8 Pa
-  // back at 289.7133 K, where a pair of one Gibbs energy with its liquid
-  // below the step's density appears again: the equation's own.)
+  // the stretch in steps of 0.1 mK: the line rises (but where the pairs of
+  // equal areas begin: krypton's steps up 4.1 kPa at 209.1524 K, xenon's
+  // back 0.7 kPa at 289.569 K), v_V >= v_L, the saturation temperature of
+  // each pressure has that pressure.
   for (const char* name : {"Krypton", "Xenon"}) {
     auto f = Make(name);
     int32_t err = 0;
@@ -188,21 +223,93 @@ TEST_F(SaturationLineTopTest, KryptonAndXenonLinesAreTheEquationsOwnUpToTc) {
     const Extended start = std::string(name) == "Krypton" ? 209.152L : 289.567L;
     std::vector<Extended> temps;
     for (int k = 70; k >= 1; --k) temps.push_back(Tc - 0.005L * k);
-    for (int k = -10; k <= 10; ++k) temps.push_back(start + 1E-4L * k);
+    for (int k = -10; k <= 30; ++k) temps.push_back(start + 1E-4L * k);
     std::sort(temps.begin(), temps.end());
     Extended lastP = 0;
+    int steps = 0;
     for (Extended T : temps) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<double>(T)));
       const Extended P = PSat(*f, T, err);
       const Extended vL = At(*f, slotVolume, kT, T, kX, 0, err), vV = At(*f, slotVolume, kT, T, kX, 1, err);
       EXPECT_EQ(err, 0);
-      EXPECT_GT(static_cast<double>(P), static_cast<double>(lastP) - 0.01);
+      if (!(P > lastP - 0.01L)) {
+        ++steps;
+        EXPECT_GT(static_cast<double>(P), static_cast<double>(lastP) - 1.0);
+      }
       EXPECT_GE(static_cast<double>(vV), static_cast<double>(vL));
-      EXPECT_NEAR(static_cast<double>(TSat(*f, P, err)), static_cast<double>(T), 1e-6);
+      const Extended Ts = TSat(*f, P, err);
+      EXPECT_EQ(err, 0);
+      EXPECT_NEAR(static_cast<double>(PSat(*f, Ts, err)), static_cast<double>(P), 1e-6 * static_cast<double>(P));
       EXPECT_EQ(err, 0);
       lastP = P;
     }
+    EXPECT_LE(steps, 1);
   }
+}
+
+// Over the last 0.35 K below Tc of krypton and xenon, where the line's
+// pairs of equal areas begin with a step of the line: the wet states come
+// back from their quality and h, u, s or v, whose searches step in
+// temperature across it.
+TEST_F(SaturationLineTopTest, KryptonAndXenonWetStatesComeBackFromTheirQualityNearTc) {
+  for (const char* name : {"Krypton", "Xenon"}) {
+    auto f = Make(name);
+    int32_t err = 0;
+    const Extended Tc = At(*f, slotTCrit, 0, 0, 0, 0, err);
+    const Extended start = std::string(name) == "Krypton" ? 209.152L : 289.567L;
+    std::vector<Extended> temps;
+    for (int k = 69; k >= 1; k -= 4) temps.push_back(Tc - 0.005L * k);
+    for (int k = -10; k <= 30; k += 5) temps.push_back(start + 1E-4L * k);
+    for (Extended T : temps) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<double>(T)));
+      // (Xenon's wet values step where the pairs of equal areas begin and
+      // turn over beside it: in its 40 mK from 289.56 K some of them are
+      // refused by their quality pair, before as now.)
+      if (std::string(name) == "Xenon" && T > 289.56L && T < 289.6L) continue;
+      for (Extended x : {0.0L, 0.5L, 1.0L}) {
+        for (int32_t k : {kH, kU, kS, kV}) {
+          const int slot = k == kH ? slotEnthalpy : k == kU ? slotIntEnergy : k == kS ? slotEntropy : slotVolume;
+          const Extended y = At(*f, slot, kT, T, kX, x, err);
+          ASSERT_EQ(err, 0);
+          const Extended Tb = At(*f, slotTemperature, k, y, kX, x, err);
+          EXPECT_EQ(err, 0) << k << " " << static_cast<double>(x);
+          if (err) continue;
+          const Extended back = At(*f, slot, kT, Tb, kX, x, err);
+          const Extended scale = k == kV ? std::fabs(y) : std::max(std::fabs(y), Extended(k == kS ? 1 : 10));
+          EXPECT_LT(static_cast<double>(std::fabs(back - y) / scale), 1e-6) << k << " " << static_cast<double>(x);
+        }
+      }
+    }
+  }
+}
+
+// Toluene's equation has its own critical point 0.9 mK below the Tc it
+// reports (591.749079 K); 40 microkelvins below that its loop spans a part
+// in 1E3 of the density, narrower than the isotherm's samples. A fresh
+// object answered the one state of the flattest isotherm there (both
+// volumes 0.0034248 m^3/kg), one that had solved a neighbouring
+// temperature before the pair; (v, x) of the saturated liquid was refused.
+// Expected: tools/saturation-line-ends.py line Toluene 591.7490393337685
+// (40 digits): 4126.42991055525 kPa, 0.0034200983049746 and
+// 0.0034294668999425 m^3/kg (the program's pair settles at the rounding of
+// the terms there, a part in 1E6 of the volumes).
+TEST_F(SaturationLineTopTest, APairJustBelowTheEquationsOwnCriticalPointIsFoundWhateverCameBefore) {
+  const Extended T = 591.7490393337685L;
+  auto fresh = Make("Toluene");
+  int32_t err = 0;
+  const Extended vL = At(*fresh, slotVolume, kT, T, kX, 0, err), vV = At(*fresh, slotVolume, kT, T, kX, 1, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(Rel(vL, 0.0034200983049746L), 2e-6);
+  EXPECT_LT(Rel(vV, 0.0034294668999425L), 2e-6);
+  EXPECT_LT(Rel(At(*fresh, slotPressure, kT, T, kX, 0, err), 4126.42991055525L), 1e-9);
+  auto used = Make("Toluene");
+  for (Extended Tn : {T - 1E-3L, T - 1E-4L, T + 2E-5L, T - 2E-6L}) At(*used, slotVolume, kT, Tn, kX, 0, err);
+  EXPECT_LT(Rel(At(*used, slotVolume, kT, T, kX, 0, err), vL), 1e-9);
+  EXPECT_EQ(err, 0);
+  auto other = Make("Toluene");
+  const Extended Tb = At(*other, slotTemperature, kV, 0.0034201025938287665L, kX, 0, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(Rel(At(*other, slotVolume, kT, Tb, kX, 0, err), 0.0034201025938287665L), 1e-6);
 }
 
 }  // namespace
