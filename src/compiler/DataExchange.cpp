@@ -810,6 +810,9 @@ void ExecuteSaveLookups(int32_t runNo) {
   // A copy: writing a table never adds requests, but keep the loop safe.
   const std::vector<std::pair<std::string, int32_t>> requests = Compilation.SaveLookupList;
   int32_t refused = 0;
+  // A table that cannot be written is one of the run's warnings, said once
+  // as such (not also as an error by the writer).
+  const TFlagScope quietWriter(Tables.WriteFailureToCaller, true);
   for (const auto& [request, object] : requests) {
     Run.ErrorCode = 0;
     if (SaveOne(runNo, request, object) || Run.ErrorCode <= 0) continue;

@@ -77,6 +77,26 @@ int OnOff(const std::string& argument) {
   return -1;
 }
 
+// The directive word of the upper-case text after "$" ("$WARNINGS").
+std::string DirectiveWord(const std::string& upper) {
+  return "$" + upper.substr(0, upper.find_first_of(" \t"));
+}
+
+// An argument the directive does not take is refused with message 673
+// naming the directive: a mistyped switch would otherwise leave the
+// setting as it was without a word, and the user believe it changed.
+void RefuseDirectiveArgument(const std::string& upper) {
+  SetMessageParam(1, DirectiveWord(upper));
+  Run.ErrorCode = msgBadDirective;
+}
+
+// ON (1) or OFF (0) of a switching directive; anything else is refused (-1).
+int OnOffArgument(const std::string& argument, const std::string& upper) {
+  const int on = OnOff(argument);
+  if (on < 0) RefuseDirectiveArgument(upper);
+  return on;
+}
+
 // The blank-separated items of Text.
 std::vector<std::string> Items(const std::string& text) {
   std::vector<std::string> items;
@@ -348,7 +368,7 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   if (Starts(upper, "BOOKMARK")) {
     AddBookmark(argument);
   } else if (Starts(upper, "WARN")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on >= 0) {
       Settings.Preferences.DisplayWarningsPref = static_cast<uint8_t>(on);
       Warnings.DisplayWarnings = on == 1;
@@ -356,7 +376,7 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   } else if (Starts(upper, "REFERENCE")) {
     ProcessReferenceDirective(argument);
   } else if (Starts(upper, "LOCAL")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on >= 0) Settings.Preferences.ShowArraysFlag = static_cast<uint8_t>(on);
   } else if (Starts(upper, "UPDATE")) {
     if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.UpdateGuessesFlag = 1;
@@ -366,8 +386,9 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
     else if (a == "OFF") Compilation.CheckUnitsState = 0;
     else if (a == "AUTOON") Settings.Preferences.ResidualUnits = 1;
     else if (a == "AUTOOFF") Settings.Preferences.ResidualUnits = 0;
+    else RefuseDirectiveArgument(upper);
   } else if (Starts(upper, "AUTOSETUNITS")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on == 1) Settings.Preferences.AutoSetUnits = 1;
     if (on == 0) {
       Settings.Preferences.AutoSetUnits = 0;
@@ -424,14 +445,14 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
     if (InsideRoutine()) MainBodyOnly("$OpenLookup");
     else ProcessOpenLookupDirective(writtenArgument);
   } else if (Starts(upper, "ARRAY")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on == 1) Settings.Preferences.UseArrayWindow = 1;
     if (on == 0) {
       Settings.Preferences.UseArrayWindow = 0;
       if (Tables.TableForms[tkArrays]) DestroyTableForm(tkArrays);
     }
   } else if (Starts(upper, "SUMROW")) {
-    ProcessSumRowDirective(OnOff(argument));
+    ProcessSumRowDirective(OnOffArgument(argument, upper));
   } else if (Starts(upper, "DOLAST")) {
     Compilation.DoLastPresent = true;
     Compilation.DoLastOpen = true;

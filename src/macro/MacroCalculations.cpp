@@ -146,7 +146,7 @@ bool MacroSolveTable(const std::string& upper, bool log) {
   Run.MinMaxRunning = false;
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) {
-    Run.ErrorCode = msgMacroNoParametricTable;
+    RefuseWithoutParametricTable("SOLVETABLE");
     return true;
   }
   int32_t first = 1, last = Tables.TableRows[tkParametric];
@@ -155,7 +155,11 @@ bool MacroSolveTable(const std::string& upper, bool log) {
   Run.ErrorCode = 0;
   tab = StringVariableValue(tab, true, false);
   const int32_t index = form->FindTab(tab);
-  if (index < 0) return true;
+  // A tab of no such name solves nothing: said, not passed over.
+  if (index < 0) {
+    if (Run.ErrorCode <= 0) RefuseWithoutParametricTable("SOLVETABLE");
+    return true;
+  }
   std::string word = NextWord(rest);
   if (word.rfind("RUN", 0) == 0 || word.rfind("ROW", 0) == 0) word = NextWord(rest);
   if (!word.empty()) {

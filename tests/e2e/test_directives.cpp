@@ -147,6 +147,15 @@ TEST(DirectivesE2E, MalformedDirectivesAreReported) {
       {"$REFERENCE NOSUCHFLUID NBP\nx = 1", 29, "NOSUCHFLUID"},
       {"$REFERENCE R744 XYZ\nx = 1", 672, "XYZ"},
       {"x = 1\n$ENDDOLAST", 702, "$ENDDOLAST"},
+      // A switch that is neither ON nor OFF (nor a word the directive knows).
+      {"$WARNINGS BOGUS\nx = 1", 673, "$WARNINGS directive"},
+      {"$WARNINGS\nx = 1", 673, "$WARNINGS directive"},
+      {"$WARN maybe\nx = 1", 673, "$WARN directive"},
+      {"$LOCAL YES\nx = 1", 673, "$LOCAL directive"},
+      {"$AUTOSETUNITS 1\nx = 1", 673, "$AUTOSETUNITS directive"},
+      {"$ARRAYS OF\nx = 1", 673, "$ARRAYS directive"},
+      {"$SUMROW TRUE\nx = 1", 673, "$SUMROW directive"},
+      {"$CHECKUNITS AUTO\nx = 1", 673, "$CHECKUNITS directive"},
       {"FUNCTION f(a)\n$SAVELOOKUP 'Lookup 1' out.csv\nf := a\nEND\nx = f(1)", 650, "$SAVELOOKUP"},
       {"FUNCTION f(a)\n$OPENLOOKUP data.csv\nf := a\nEND\nx = f(1)", 650, "$OpenLookup"},
       {"MODULE M(a : b)\n$IMPORT 'in.txt' b\nEND\nCALL M(1 : y)", 650, "$IMPORT"},
@@ -411,8 +420,9 @@ TEST(DirectivesE2E, SettingsDirectives) {
   ASSERT_EQ(Compilation.Bookmarks.size(), 1u);
   EXPECT_EQ(Compilation.Bookmarks[0].Name, "START HERE");
   EXPECT_EQ(Compilation.Bookmarks[0].Line, 4);
-  // The argument of WARN is ON or OFF; anything else changes nothing.
-  ASSERT_EQ(kovtest::SolveFresh("$WARNINGS ON\n$WARN maybe\nx = 1").ExitCode, 0);
+  // The argument of WARN is ON or OFF; anything else changes nothing and is
+  // refused, naming the directive (see below).
+  EXPECT_EQ(kovtest::SolveFresh("$WARNINGS ON\n$WARN maybe\nx = 1").MessageNumber, 673);
   EXPECT_EQ(Settings.Preferences.DisplayWarningsPref, 1);
   // $UNITSYSTEM is taken by the UNITS word.
   ASSERT_EQ(kovtest::SolveFresh("$UNITSYSTEM SI C KPA MOLAR RAD\nx = 1").ExitCode, 0);
