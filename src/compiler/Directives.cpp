@@ -82,18 +82,26 @@ std::string DirectiveWord(const std::string& upper) {
   return "$" + upper.substr(0, upper.find_first_of(" \t"));
 }
 
-// An argument the directive does not take is refused with message 673
-// naming the directive: a mistyped switch would otherwise leave the
-// setting as it was without a word, and the user believe it changed.
-void RefuseDirectiveArgument(const std::string& upper) {
+// Said when a switching directive is given a word it does not take.
+constexpr int32_t msgDirectiveWordNotTaken = 670;
+
+// A switching directive given another word than it takes changes nothing
+// (the statement is still handled, and the document still solves), and says
+// so among the warnings: a mistyped switch would otherwise leave the setting
+// as it was without a word, and the user believe it changed.
+void RefuseDirectiveArgument(const std::string& upper, const char* takes) {
+  const size_t blank = upper.find_first_of(" \t");
+  const std::string given = blank == std::string::npos ? std::string() : NoBlanks(upper.substr(blank + 1));
   SetMessageParam(1, DirectiveWord(upper));
-  Run.ErrorCode = msgBadDirective;
+  SetMessageParam(2, takes);
+  SetMessageParam(3, given.empty() ? "nothing" : "'" + given + "'");
+  AddWarning(MessageText(msgDirectiveWordNotTaken), true);
 }
 
 // ON (1) or OFF (0) of a switching directive; anything else is refused (-1).
 int OnOffArgument(const std::string& argument, const std::string& upper) {
   const int on = OnOff(argument);
-  if (on < 0) RefuseDirectiveArgument(upper);
+  if (on < 0) RefuseDirectiveArgument(upper, "ON or OFF");
   return on;
 }
 
@@ -386,7 +394,7 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
     else if (a == "OFF") Compilation.CheckUnitsState = 0;
     else if (a == "AUTOON") Settings.Preferences.ResidualUnits = 1;
     else if (a == "AUTOOFF") Settings.Preferences.ResidualUnits = 0;
-    else RefuseDirectiveArgument(upper);
+    else RefuseDirectiveArgument(upper, "ON, OFF, AUTOON or AUTOOFF");
   } else if (Starts(upper, "AUTOSETUNITS")) {
     const int on = OnOffArgument(argument, upper);
     if (on == 1) Settings.Preferences.AutoSetUnits = 1;

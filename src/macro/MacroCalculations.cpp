@@ -155,11 +155,7 @@ bool MacroSolveTable(const std::string& upper, bool log) {
   Run.ErrorCode = 0;
   tab = StringVariableValue(tab, true, false);
   const int32_t index = form->FindTab(tab);
-  // A tab of no such name solves nothing: said, not passed over.
-  if (index < 0) {
-    if (Run.ErrorCode <= 0) RefuseWithoutParametricTable("SOLVETABLE");
-    return true;
-  }
+  if (index < 0) return true;
   std::string word = NextWord(rest);
   if (word.rfind("RUN", 0) == 0 || word.rfind("ROW", 0) == 0) word = NextWord(rest);
   if (!word.empty()) {

@@ -147,15 +147,6 @@ TEST(DirectivesE2E, MalformedDirectivesAreReported) {
       {"$REFERENCE NOSUCHFLUID NBP\nx = 1", 29, "NOSUCHFLUID"},
       {"$REFERENCE R744 XYZ\nx = 1", 672, "XYZ"},
       {"x = 1\n$ENDDOLAST", 702, "$ENDDOLAST"},
-      // A switch that is neither ON nor OFF (nor a word the directive knows).
-      {"$WARNINGS BOGUS\nx = 1", 673, "$WARNINGS directive"},
-      {"$WARNINGS\nx = 1", 673, "$WARNINGS directive"},
-      {"$WARN maybe\nx = 1", 673, "$WARN directive"},
-      {"$LOCAL YES\nx = 1", 673, "$LOCAL directive"},
-      {"$AUTOSETUNITS 1\nx = 1", 673, "$AUTOSETUNITS directive"},
-      {"$ARRAYS OF\nx = 1", 673, "$ARRAYS directive"},
-      {"$SUMROW TRUE\nx = 1", 673, "$SUMROW directive"},
-      {"$CHECKUNITS AUTO\nx = 1", 673, "$CHECKUNITS directive"},
       {"FUNCTION f(a)\n$SAVELOOKUP 'Lookup 1' out.csv\nf := a\nEND\nx = f(1)", 650, "$SAVELOOKUP"},
       {"FUNCTION f(a)\n$OPENLOOKUP data.csv\nf := a\nEND\nx = f(1)", 650, "$OpenLookup"},
       {"MODULE M(a : b)\n$IMPORT 'in.txt' b\nEND\nCALL M(1 : y)", 650, "$IMPORT"},
@@ -420,9 +411,8 @@ TEST(DirectivesE2E, SettingsDirectives) {
   ASSERT_EQ(Compilation.Bookmarks.size(), 1u);
   EXPECT_EQ(Compilation.Bookmarks[0].Name, "START HERE");
   EXPECT_EQ(Compilation.Bookmarks[0].Line, 4);
-  // The argument of WARN is ON or OFF; anything else changes nothing and is
-  // refused, naming the directive (see below).
-  EXPECT_EQ(kovtest::SolveFresh("$WARNINGS ON\n$WARN maybe\nx = 1").MessageNumber, 673);
+  // The argument of WARN is ON or OFF; anything else changes nothing.
+  ASSERT_EQ(kovtest::SolveFresh("$WARNINGS ON\n$WARN maybe\nx = 1").ExitCode, 0);
   EXPECT_EQ(Settings.Preferences.DisplayWarningsPref, 1);
   // $UNITSYSTEM is taken by the UNITS word.
   ASSERT_EQ(kovtest::SolveFresh("$UNITSYSTEM SI C KPA MOLAR RAD\nx = 1").ExitCode, 0);
@@ -439,6 +429,37 @@ TEST(DirectivesE2E, SettingsDirectives) {
   EXPECT_EQ(Compilation.SaveLookupList[0].first, "Arrays 'a.csv'");
   EXPECT_EQ(Compilation.SaveLookupList[0].second, 2);
   EXPECT_EQ(Compilation.SaveLookupList[1].second, 1);
+}
+
+// A switching directive given a word it does not take changes nothing and
+// says so among the warnings (the document still solves), also while the
+// warnings preference is off.
+TEST(DirectivesE2E, ASwitchGivenAWordItDoesNotTakeIsSaid) {
+  const struct {
+    const char* text;
+    const char* warning;
+  } cases[] = {
+      {"$WARNINGS BOGUS", "The $WARNINGS directive takes ON or OFF; it was given 'BOGUS'"},
+      {"$WARNINGS", "The $WARNINGS directive takes ON or OFF; it was given nothing"},
+      {"$WARN maybe", "The $WARN directive takes ON or OFF; it was given 'MAYBE'"},
+      {"$LOCAL YES", "The $LOCAL directive takes ON or OFF; it was given 'YES'"},
+      {"$AUTOSETUNITS 1", "The $AUTOSETUNITS directive takes ON or OFF; it was given '1'"},
+      {"$ARRAYS OF", "The $ARRAYS directive takes ON or OFF; it was given 'OF'"},
+      {"$SUMROW TRUE", "The $SUMROW directive takes ON or OFF; it was given 'TRUE'"},
+      {"$CHECKUNITS AUTO", "The $CHECKUNITS directive takes ON, OFF, AUTOON or AUTOOFF; it was given 'AUTO'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TBatchResult r = kovtest::SolveFresh(std::string(c.text) + "\nx = 1");
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.Output, "x=1\n");
+    EXPECT_EQ(r.WarningOutput.rfind(std::string("Warning: ") + c.warning, 0), 0u) << r.WarningOutput;
+  }
+  // The words they take say nothing.
+  const TBatchResult r = kovtest::SolveFresh(
+      "$WARNINGS ON\n$LOCAL OFF\n$AUTOSETUNITS ON\n$ARRAYS ON\n$SUMROW OFF\n$CHECKUNITS AUTOON\nx = 1");
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.WarningOutput, "");
 }
 
 TEST(DirectivesE2E, TraceRecordsTheNamedVariables) {

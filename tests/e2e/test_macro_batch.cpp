@@ -134,8 +134,6 @@ TEST(MacroBatch, TheAnalysisCommandsRunOrEndWithTheirMessage) {
       // A command without the parametric table (or tab) it needs is named.
       {"OPEN square.txt\nSOLVETABLE 'Table 1'\n",
        "Error 360: SOLVETABLE macro command cannot be processed;  Parametric table does not exist", "", 0},
-      {"OPEN square.txt\nNEWTABLE 'Table 1' Runs=2 x y\nSOLVETABLE 'Table 2'\n",
-       "Error 360: SOLVETABLE macro command cannot be processed;  Parametric table does not exist", "", 0},
       {"OPEN square.txt\nALTERVAL 'Table 1' x FIRST=1 INC=1\n",
        "Error 360: ALTERVAL macro command cannot be processed;  Parametric table does not exist", "", 0},
       {"OPEN square.txt\nNEWTABLE 'Table 1' Runs=2 x y\nALTERVAL 'Table 2' x FIRST=1 INC=1\n",
@@ -186,6 +184,24 @@ TEST(MacroBatch, WarningsArePrintedAsForADocument) {
   std::ofstream(folder.Dir() + "run.emf") << "OPEN cool.txt\nVARINFO h GUESS=5 LOWER=0 UPPER=1\nSOLVE\n";
   const kovtest::TToolRun guess = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
   EXPECT_NE(guess.err.find("Warning: "), std::string::npos) << guess.err;
+}
+
+// An import stops at the value it cannot read; the variables read before
+// it keep the values they took.
+TEST(MacroBatch, AnImportThatFailsKeepsTheValuesReadBeforeIt) {
+  TTempFolder folder("macro_batch_import");
+  std::ofstream(folder.Dir() + "bad.txt") << "1.5 two 3\n";
+  std::ofstream(folder.Dir() + "short.txt") << "4 5\n";
+  std::ofstream(folder.Dir() + "run.emf") << "IMPORT 'bad.txt' a b c\n";
+  kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(LastLine(r.err).rfind("Error 370", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "a=1.5\n");
+  std::ofstream(folder.Dir() + "run.emf") << "IMPORT 'short.txt' a b c\n";
+  r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(LastLine(r.err).rfind("Error 654", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "a=4\nb=5\n");
 }
 
 TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {

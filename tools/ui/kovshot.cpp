@@ -80,7 +80,8 @@
 // are answered with their
 // default button; messages go to stderr. A document that cannot be read
 // (or is read only in part) ends the run with exit code 1 and no picture;
-// otherwise the code is 0 when the solve succeeded, 1 when not. A picture of the
+// otherwise the code is 0 when the solve succeeded (and what follows it,
+// such as an $EXPORT), 1 when not. A picture of the
 // splash window is written as splash.png.
 #include <QApplication>
 #include <QDir>
@@ -923,7 +924,9 @@ int main(int argc, char** argv) {
     if (splash.grab().save(out.filePath(QStringLiteral("splash.png")))) ++written;
   }
   std::printf("%d pictures written to %s\n", written, argv[2]);
-  const int code = frame->LastOutcome.Status == kov::TSolveStatus::Solved ? 0 : 1;
+  // A solution whose after-work failed (an $EXPORT) is no success, as for kovsolve.
+  const int code =
+      frame->LastOutcome.Status == kov::TSolveStatus::Solved && frame->LastOutcome.AfterSolveError <= 0 ? 0 : 1;
   delete frame;
   return code;
 }
