@@ -11,7 +11,6 @@
 #include "core/Problems.h"
 #include "core/Records.h"
 #include "core/RunState.h"
-#include "core/Warnings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
@@ -196,7 +195,6 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       }
       st.MemoValid = false;
       st.Solving = true;
-      const uint32_t warned = Warnings.Raised;
       if (Run.ErrorCode <= 0) SolveSingleEquations(false);
       if (Run.ErrorCode <= 0 && !Run.StopRequested && P->Model.EquationsToSolve > 0) {
         EnsureIncidenceArrays(P, P->Work.UnknownCount + 1);
@@ -214,10 +212,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
           const TVariableRec* o = P->Var(P->Model.OutputVars[static_cast<size_t>(j)]);
           P->Work.ArgumentValues[static_cast<size_t>(P->Model.InputCount + j)] = o ? o->Value : BlankValue;
         }
-        // A solve that raised a warning is made again at the next call: the
-        // remembered outputs would leave the warning out of the solve that
-        // shows it (each attempt of the caller clears what the last met).
-        st.MemoValid = Warnings.Raised == warned;
+        st.MemoValid = true;
       }
       const TVariableRec* out = P->Var(P->Model.OutputVars[static_cast<size_t>(K)]);
       result = out ? out->Value : BlankValue;

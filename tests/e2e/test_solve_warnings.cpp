@@ -9,6 +9,7 @@
 // 3226.85 C in the factory units (C, kPa, kJ/kg) used here.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,21 @@ TEST(SolveWarningsE2E, AWarningInsideARoutineIsListedAsOneWrittenDirectly) {
         folder.Dir(), "$WARNINGS ON\nFUNCTION fp(x)\n  PRINT 'nodir/p.txt', x\n  fp := x\nEND\na = fp(2)");
     EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
     EXPECT_EQ(r.WarningOutput, "Warning: Error in file " + folder.Dir() + "nodir/p.txt.\n");
+  }
+  // An Interpolate that extrapolates inside a Function warns as it does in
+  // the equation itself.
+  {
+    kovtest::TTempFolder folder("routine_interpolate");
+    std::ofstream(folder.Dir() + "tab.csv") << "1,10\n2,20\n3,30\n";
+    const std::string call = "Interpolate('" + folder.Dir() + "tab.csv', 'Column2', 'Column1', Column1=5)";
+    const TBatchResult direct = kovtest::SolveFreshDocumentIn(folder.Dir(), "$WARNINGS ON\ny5 = " + call);
+    ASSERT_EQ(direct.ExitCode, 0) << direct.ErrorOutput;
+    EXPECT_NE(direct.WarningOutput.find("Extrapolation was required for Column2"), std::string::npos)
+        << direct.WarningOutput;
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(
+        folder.Dir(), "$WARNINGS ON\nFUNCTION fi(v)\n  fi := " + call + "\nEND\ny5 = fi(5)");
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.WarningOutput, direct.WarningOutput);
   }
 }
 
