@@ -42,6 +42,9 @@ namespace kov {
 
 namespace {
 
+// Said when a switching directive is given a word it does not take.
+constexpr int32_t msgDirectiveWordNotTaken = 960;
+
 constexpr int MaxTraceCapacity = 100000;
 
 bool Starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
@@ -75,27 +78,6 @@ int OnOff(const std::string& argument) {
   if (a == "ON") return 1;
   if (a == "OFF") return 0;
   return -1;
-}
-
-// The directive word of the upper-case text after "$" ("$WARNINGS").
-std::string DirectiveWord(const std::string& upper) {
-  return "$" + upper.substr(0, upper.find_first_of(" \t"));
-}
-
-// Said when a switching directive is given a word it does not take.
-constexpr int32_t msgDirectiveWordNotTaken = 670;
-
-// A switching directive given another word than it takes changes nothing
-// (the statement is still handled, and the document still solves), and says
-// so among the warnings: a mistyped switch would otherwise leave the setting
-// as it was without a word, and the user believe it changed.
-void RefuseDirectiveArgument(const std::string& upper, const char* takes) {
-  const size_t blank = upper.find_first_of(" \t");
-  const std::string given = blank == std::string::npos ? std::string() : NoBlanks(upper.substr(blank + 1));
-  SetMessageParam(1, DirectiveWord(upper));
-  SetMessageParam(2, takes);
-  SetMessageParam(3, given.empty() ? "nothing" : "'" + given + "'");
-  AddWarning(MessageText(msgDirectiveWordNotTaken), true);
 }
 
 // ON (1) or OFF (0) of a switching directive; anything else is refused (-1).
@@ -141,6 +123,25 @@ void ProcessSumRowDirective(int on) {
 }
 
 }  // namespace
+
+// The directive word of the upper-case text after "$" ("$WARNINGS").
+static std::string DirectiveWord(const std::string& upper) {
+  return "$" + upper.substr(0, upper.find_first_of(" \t"));
+}
+
+// A switching directive given another word than it takes changes nothing
+// (the statement is still handled, and the document still solves), and says
+// so among the warnings: a mistyped switch would otherwise leave the setting
+// as it was without a word, and the user believe it changed.
+void RefuseDirectiveArgument(const std::string& upper, const char* takes) {
+  const size_t blank = upper.find_first_of(" \t");
+  const std::string given = blank == std::string::npos ? std::string() : NoBlanks(upper.substr(blank + 1));
+  SetMessageParam(1, DirectiveWord(upper));
+  SetMessageParam(2, takes);
+  SetMessageParam(3, given.empty() ? "nothing" : "'" + given + "'");
+  AddWarning(MessageText(msgDirectiveWordNotTaken), true);
+}
+
 
 void AddBookmark(const std::string& name) {
   TCompileState::TBookmarkRec b;

@@ -84,8 +84,7 @@ void GetColumnHeaderName(const TTableColumn* Column, std::string& Name) {
 }
 
 std::unique_ptr<TTableColumn> NewTableColumn(int32_t Cells, int32_t Tag) {
-  // A failure is the null result (ErrorCode set); what was pending
-  // before stays for its command to show.
+  Run.ErrorCode = 0;
   if (Cells < 0) Cells = 0;
   try {
     auto c = std::make_unique<TTableColumn>();
@@ -453,9 +452,6 @@ void TTableForm::MultipleTableSetup() {
   int32_t cols = Tables.TableCols[Kind] < 0 ? 0 : Tables.TableCols[Kind];
   Tables.TableRows[Kind] = rows;
   Tables.TableCols[Kind] = cols;
-  // The table reports its own failure through ErrorCode; an error pending
-  // from before (an $EXPORT that failed after the solve) comes back after it.
-  const TKeepPendingError keepPending;
   Run.ErrorCode = 0;
   // The previous table stays with its record (tabbed kinds), stored back so
   // that nothing of its working state is lost, or goes.

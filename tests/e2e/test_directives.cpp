@@ -447,6 +447,7 @@ TEST(DirectivesE2E, ASwitchGivenAWordItDoesNotTakeIsSaid) {
       {"$ARRAYS OF", "The $ARRAYS directive takes ON or OFF; it was given 'OF'"},
       {"$SUMROW TRUE", "The $SUMROW directive takes ON or OFF; it was given 'TRUE'"},
       {"$CHECKUNITS AUTO", "The $CHECKUNITS directive takes ON, OFF, AUTOON or AUTOOFF; it was given 'AUTO'"},
+      {"$COMPLEX YES", "The $COMPLEX directive takes ON, ONI, ONJ or OFF; it was given 'YES'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -457,7 +458,7 @@ TEST(DirectivesE2E, ASwitchGivenAWordItDoesNotTakeIsSaid) {
   }
   // The words they take say nothing.
   const TBatchResult r = kovtest::SolveFresh(
-      "$WARNINGS ON\n$LOCAL OFF\n$AUTOSETUNITS ON\n$ARRAYS ON\n$SUMROW OFF\n$CHECKUNITS AUTOON\nx = 1");
+      "$WARNINGS ON\n$LOCAL OFF\n$AUTOSETUNITS ON\n$ARRAYS ON\n$SUMROW OFF\n$CHECKUNITS AUTOON\n$COMPLEX OFF\nx = 1");
   EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(r.WarningOutput, "");
 }
