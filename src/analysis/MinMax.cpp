@@ -59,6 +59,7 @@ struct TMinMaxFiles {
 // Said when a run stopped on its step test while still improving.
 constexpr int32_t msgMinMaxStoppedWhileImproving = 1004;
 constexpr int32_t msgMinMaxCallLimitReached = 1005;
+constexpr int32_t msgMinMaxPastCallLimit = 1006;
 TMinMaxFiles& Files() {
   static TMinMaxFiles files;
   return files;
@@ -725,6 +726,12 @@ void DoMinMax() {
   if (r.StoppedAtCallLimit && Run.ErrorCode <= 0) {
     SetMessageParam(1, std::to_string(s.MaxCalls));
     Run.ErrorCode = msgMinMaxCallLimitReached;
+  }
+  // The simplex method went past the limit: no solution to show.
+  if (r.SearchedPastCallLimit && Run.ErrorCode <= 0 && !Run.StopRequested) {
+    SetMessageParam(1, std::to_string(s.CallCount));
+    SetMessageParam(2, std::to_string(s.MaxCalls));
+    Run.ErrorCode = msgMinMaxPastCallLimit;
   }
   if (!Run.StopRequested && Run.ErrorCode <= 0 && !tableRun) {
     LargestProblemResidual();

@@ -39,6 +39,9 @@ struct TMinMaxRun {
   // The call limit ended the search where it stood (No, or nobody to
   // ask): its last evaluation, at the best point, made no solve.
   bool EndedAtCallLimit = false;
+  // The simplex method searched past the call limit (it neither asks to
+  // double the limit nor stops at it): its point counts as no solution.
+  bool SearchedPastCallLimit = false;
   // The last trial solve failed and the failure became a warning.
   bool EvalWarning = false;
   std::array<int16_t, 21> SavedFirstUse{};

@@ -145,6 +145,11 @@ void NelderMead(TMinMaxRun& r) {
     sx.Step();
     sx.Rank();
   }
+  // The search keeps going until 5n calls are spent, and a shrink step costs
+  // n calls at once: either can carry the count past the limit, and then
+  // the point found is no solution (the closing solve below is not counted
+  // against the limit).
+  r.SearchedPastCallLimit = s.CallCount > s.MaxCalls;
   // The variables hold the solution at the best point found, not at the last
   // point tried.
   EvaluateBestPoint(r, Run.MinMaxBestPoint);

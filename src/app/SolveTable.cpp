@@ -160,6 +160,9 @@ void ShowRunSummary() {
   const TSolveTableState& s = Commands.SolveTable;
   TProblemRec* m = Workspace.MainProblem;
   if (Run.ErrorCode == msgCancelledByUser) return;
+  // The error that stopped the loop (a run's $EXPORT that failed) is still
+  // to be shown after the summary.
+  const TKeepPendingError stillToShow;
   const bool errors = !s.ErrorRuns.empty();
   const bool warnings = !errors && Run.ErrorCode <= 0 && !s.WarningRuns.empty() &&
                         Settings.Preferences.DisplayWarningsPref;

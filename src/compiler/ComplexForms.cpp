@@ -1,3 +1,4 @@
+#include "compiler/Directives.h"
 #include "compiler/ComplexForms.h"
 
 #include <algorithm>
@@ -365,6 +366,8 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
     } else if (arg.rfind("OFF", 0) == 0) {
       Settings.Preferences.ComplexDefault = 0;
       p->Model.ComplexMode = 0;
+    } else {
+      RefuseDirectiveArgument(upper, "ON, ONI, ONJ or OFF");
     }
     if (p->Model.ComplexMode != before) {
       Compilation.RecompileNeeded = true;

@@ -420,6 +420,42 @@ std::vector<std::string> ExpandItem(const std::string& item) {
   return names;
 }
 
+namespace {
+
+// Gives the main program's variable Name the value Token (the number it
+// reads, or the text of a string variable); false when the variable cannot
+// be made.
+bool ImportValue(const std::string& name, const std::string& token, bool fromMacro) {
+  {
+    const int n = FindOrAddVariable(name, -1, -1);
+    TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr;
+    if (!v || Run.ErrorCode > 0) return false;
+    if (IsStringName(name)) {
+      v->Value = AddStringConstant(Unquoted(token));
+      v->IsString = 1;
+    } else {
+      Extended x = 0;
+      int code = 0;
+      ParseNumber(token, x, code);
+      v->Value = x;
+    }
+    const int16_t old = v->FirstUse;
+    v->FirstUse = static_cast<int16_t>(fromMacro ? -4 : -5);
+    if (old > 0) RemoveFromFirstUseList(n);
+    if (fromMacro) {
+      v->SavedValue = v->Value;
+      // Listed with the macro's assignments, so that a compile keeps it.
+      bool listed = false;
+      for (const auto& entry : Run.MacroSetVariables) listed = listed || entry.second == n;
+      if (!listed) Run.MacroSetVariables.emplace_back(v->Name, n);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+
 void ImportData(const std::string& textIn, bool fromMacro) {
   const std::string text = TrimBlanks(textIn);
   if (!Workspace.MainProblem) return;
@@ -527,9 +563,9 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     }
     lines.erase(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), skip));
   }
-  // Every value is read first; the variables are set only when all were
-  // read, so that a malformed source changes nothing.
-  std::vector<std::pair<std::string, std::string>> assignments;
+  // Each variable takes its value as it is read: a failure stops the import
+  // there, and the variables read before it keep their values.
+  const TCurrentProblemScope inMain(Workspace.MainProblem);
   size_t nextLine = 0;
   std::string current;
   bool haveLine = false;
@@ -581,32 +617,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
           return;
         }
       }
-      assignments.emplace_back(name, token);
-    }
-  }
-  const TCurrentProblemScope inMain(Workspace.MainProblem);
-  for (const auto& [name, token] : assignments) {
-    const int n = FindOrAddVariable(name, -1, -1);
-    TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr;
-    if (!v || Run.ErrorCode > 0) break;
-    if (IsStringName(name)) {
-      v->Value = AddStringConstant(Unquoted(token));
-      v->IsString = 1;
-    } else {
-      Extended x = 0;
-      int code = 0;
-      ParseNumber(token, x, code);
-      v->Value = x;
-    }
-    const int16_t old = v->FirstUse;
-    v->FirstUse = static_cast<int16_t>(fromMacro ? -4 : -5);
-    if (old > 0) RemoveFromFirstUseList(n);
-    if (fromMacro) {
-      v->SavedValue = v->Value;
-      // Listed with the macro's assignments, so that a compile keeps it.
-      bool listed = false;
-      for (const auto& entry : Run.MacroSetVariables) listed = listed || entry.second == n;
-      if (!listed) Run.MacroSetVariables.emplace_back(v->Name, n);
+      if (!ImportValue(name, token, fromMacro)) return;
     }
   }
 }
@@ -810,6 +821,9 @@ void ExecuteSaveLookups(int32_t runNo) {
   // A copy: writing a table never adds requests, but keep the loop safe.
   const std::vector<std::pair<std::string, int32_t>> requests = Compilation.SaveLookupList;
   int32_t refused = 0;
+  // A table that cannot be written is one of the run's warnings, said once
+  // as such (not also as an error by the writer).
+  const TFlagScope quietWriter(Tables.WriteFailureToCaller, true);
   for (const auto& [request, object] : requests) {
     Run.ErrorCode = 0;
     if (SaveOne(runNo, request, object) || Run.ErrorCode <= 0) continue;

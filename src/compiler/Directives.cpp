@@ -42,6 +42,9 @@ namespace kov {
 
 namespace {
 
+// Said when a switching directive is given a word it does not take.
+constexpr int32_t msgDirectiveWordNotTaken = 960;
+
 constexpr int MaxTraceCapacity = 100000;
 
 bool Starts(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
@@ -75,6 +78,13 @@ int OnOff(const std::string& argument) {
   if (a == "ON") return 1;
   if (a == "OFF") return 0;
   return -1;
+}
+
+// ON (1) or OFF (0) of a switching directive; anything else is refused (-1).
+int OnOffArgument(const std::string& argument, const std::string& upper) {
+  const int on = OnOff(argument);
+  if (on < 0) RefuseDirectiveArgument(upper, "ON or OFF");
+  return on;
 }
 
 // The blank-separated items of Text.
@@ -113,6 +123,25 @@ void ProcessSumRowDirective(int on) {
 }
 
 }  // namespace
+
+// The directive word of the upper-case text after "$" ("$WARNINGS").
+static std::string DirectiveWord(const std::string& upper) {
+  return "$" + upper.substr(0, upper.find_first_of(" \t"));
+}
+
+// A switching directive given another word than it takes changes nothing
+// (the statement is still handled, and the document still solves), and says
+// so among the warnings: a mistyped switch would otherwise leave the setting
+// as it was without a word, and the user believe it changed.
+void RefuseDirectiveArgument(const std::string& upper, const char* takes) {
+  const size_t blank = upper.find_first_of(" \t");
+  const std::string given = blank == std::string::npos ? std::string() : NoBlanks(upper.substr(blank + 1));
+  SetMessageParam(1, DirectiveWord(upper));
+  SetMessageParam(2, takes);
+  SetMessageParam(3, given.empty() ? "nothing" : "'" + given + "'");
+  AddWarning(MessageText(msgDirectiveWordNotTaken), true);
+}
+
 
 void AddBookmark(const std::string& name) {
   TCompileState::TBookmarkRec b;
@@ -348,7 +377,7 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   if (Starts(upper, "BOOKMARK")) {
     AddBookmark(argument);
   } else if (Starts(upper, "WARN")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on >= 0) {
       Settings.Preferences.DisplayWarningsPref = static_cast<uint8_t>(on);
       Warnings.DisplayWarnings = on == 1;
@@ -356,7 +385,7 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
   } else if (Starts(upper, "REFERENCE")) {
     ProcessReferenceDirective(argument);
   } else if (Starts(upper, "LOCAL")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on >= 0) Settings.Preferences.ShowArraysFlag = static_cast<uint8_t>(on);
   } else if (Starts(upper, "UPDATE")) {
     if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.UpdateGuessesFlag = 1;
@@ -366,8 +395,9 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
     else if (a == "OFF") Compilation.CheckUnitsState = 0;
     else if (a == "AUTOON") Settings.Preferences.ResidualUnits = 1;
     else if (a == "AUTOOFF") Settings.Preferences.ResidualUnits = 0;
+    else RefuseDirectiveArgument(upper, "ON, OFF, AUTOON or AUTOOFF");
   } else if (Starts(upper, "AUTOSETUNITS")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on == 1) Settings.Preferences.AutoSetUnits = 1;
     if (on == 0) {
       Settings.Preferences.AutoSetUnits = 0;
@@ -424,14 +454,14 @@ void ProcessDirective(const std::string& textIn, bool& handled) {
     if (InsideRoutine()) MainBodyOnly("$OpenLookup");
     else ProcessOpenLookupDirective(writtenArgument);
   } else if (Starts(upper, "ARRAY")) {
-    const int on = OnOff(argument);
+    const int on = OnOffArgument(argument, upper);
     if (on == 1) Settings.Preferences.UseArrayWindow = 1;
     if (on == 0) {
       Settings.Preferences.UseArrayWindow = 0;
       if (Tables.TableForms[tkArrays]) DestroyTableForm(tkArrays);
     }
   } else if (Starts(upper, "SUMROW")) {
-    ProcessSumRowDirective(OnOff(argument));
+    ProcessSumRowDirective(OnOffArgument(argument, upper));
   } else if (Starts(upper, "DOLAST")) {
     Compilation.DoLastPresent = true;
     Compilation.DoLastOpen = true;

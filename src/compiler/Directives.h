@@ -14,6 +14,11 @@ namespace kov {
 // statement that is no directive of this dispatcher (it goes on to the other
 // handlers); errors are left in ErrorCode.
 void ProcessDirective(const std::string& text, bool& handled);
+// A switching directive ($WARNINGS, $COMPLEX ...) given a word it does not
+// take: it changes nothing and says so among the warnings (message 960),
+// naming the directive of Upper (the text after "$" in upper case) and the
+// words it Takes.
+void RefuseDirectiveArgument(const std::string& upper, const char* takes);
 
 // The handlers with their own rules (Argument: the text after the word).
 void AddBookmark(const std::string& name);

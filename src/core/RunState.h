@@ -115,4 +115,35 @@ class TFlagScope {
   bool saved_;
 };
 
+// Keeps the error a command has pending across a step that reports through
+// ErrorCode and so starts it afresh (a table built, a window filled after
+// the calculation): without it the pending error is cleared before the
+// command shows it, and a failure passes for a success. When the step ends
+// without an error of its own, the pending error (with its text and
+// message parameters) stands again; a step's own error stands only where
+// none was pending (the first error is the one reported).
+class TKeepPendingError {
+ public:
+  TKeepPendingError()
+      : code_(Run.ErrorCode), text_(Run.ErrorText), help_(Run.PendingHelpContext) {
+    for (int i = 0; i < 5; ++i) params_[i] = Run.MessageParams[i];
+  }
+  ~TKeepPendingError() {
+    // Nothing was pending; or a pending warning yields to what the step raised.
+    if (code_ == 0 || (code_ < 0 && Run.ErrorCode != 0)) return;
+    Run.ErrorCode = code_;
+    Run.ErrorText = text_;
+    Run.PendingHelpContext = help_;
+    for (int i = 0; i < 5; ++i) Run.MessageParams[i] = params_[i];
+  }
+  TKeepPendingError(const TKeepPendingError&) = delete;
+  TKeepPendingError& operator=(const TKeepPendingError&) = delete;
+
+ private:
+  int32_t code_;
+  std::string text_;
+  int32_t help_;
+  std::string params_[5];
+};
+
 }  // namespace kov

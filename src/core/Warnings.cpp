@@ -21,11 +21,14 @@ constexpr size_t MaxWarningLength = 255;
 void AddWarning(const std::string& text, bool force) {
   if (!force) {
     if (!Settings.Preferences.DisplayWarningsPref) return;
+    ++Warnings.Raised;
     // A block whose Newton iteration has not started only probes its
     // equations: what it meets there is not worth reporting.
     if (Workspace.CurrentProblem && Workspace.CurrentProblem->Work.CurrentBlock >= 1 &&
         Workspace.CurrentProblem->Work.Iteration < 1)
       return;
+  } else {
+    ++Warnings.Raised;
   }
   Warnings.WarningsPending = true;
 
@@ -52,6 +55,7 @@ void AddWarning(const std::string& text, bool force) {
 
 void ClearWarningsAfter(int n) {
   if (n <= 0) {
+    ++Warnings.Restarts;
     Warnings.WarningLines.clear();
     Warnings.WarningsPending = false;
     return;

@@ -23,6 +23,14 @@ struct TWarnings {
   // The Solve command offers the warnings window (until the user declines it
   // for the document).
   bool DisplayWarnings = true;
+  // Counts every warning raised while the preference is on, also one left
+  // out of the list (a repeat, a block's probing): a user routine whose run
+  // raised one is run again at its next call instead of being answered from
+  // its memo, which would leave the warning out of the solve that shows it.
+  uint32_t Raised = 0;
+  // Counts the clears of the whole list (each calculation starts one): a
+  // reader that keeps its place in WarningLines starts again from the top.
+  uint32_t Restarts = 0;
 
   void Reset() { *this = {}; }
 };

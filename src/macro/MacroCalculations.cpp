@@ -146,7 +146,7 @@ bool MacroSolveTable(const std::string& upper, bool log) {
   Run.MinMaxRunning = false;
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) {
-    Run.ErrorCode = msgMacroNoParametricTable;
+    RefuseWithoutParametricTable("SOLVETABLE");
     return true;
   }
   int32_t first = 1, last = Tables.TableRows[tkParametric];

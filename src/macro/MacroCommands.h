@@ -33,6 +33,10 @@ inline constexpr int32_t msgUncertaintySetFailed = 676;
 inline constexpr int32_t msgNotUncertaintyVariable = 677;
 inline constexpr int32_t msgMacroValueUndefined = 678;
 
+// Ends a command that needs a parametric table (or its tab Name) that does
+// not exist: message 360, naming Command, the one that was refused.
+void RefuseWithoutParametricTable(const std::string& command);
+
 // ---- The command table ------------------------------------------------------------
 // A statement as the commands read it: as written (trimmed on the left), its
 // upper-case text (not trimmed) and its first word in upper case.

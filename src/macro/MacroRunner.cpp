@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/RunState.h"
+#include "core/Warnings.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
@@ -706,7 +708,7 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "approximations method for one variable and variable metric for several, at most 400 calls, tolerance "
        "1E-4 of each variable's range between its limits). A run that stops because its steps became smaller "
        "than the tolerance while the objective still improved ends with warning 1004.",
-       "the statement", "652 (no such variable), 385, 386 (degrees of freedom), 1000 to 1003, 1005 (the call limit reached), 1064",
+       "the statement", "652 (no such variable), 385, 386 (degrees of freedom), 1000 to 1003, 1005 (the call limit reached), 1006 (the simplex went past the call limit), 1064",
        Word({"MINIMIZE", "MAXIMIZE"}),
        [](S s, bool log) { return MacroMinMax(s.Text, log); }},
       {"Calculations", "UNCERTAINTY", "UNCERTAINTY calculated ... measured A|Rvalue ...",
@@ -758,7 +760,34 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
   return table;
 }
 
+namespace {
+
+// Batch work has no warnings window: the warnings a statement raised (its
+// calculation's, or its own) go into the run log as "Warning: text" lines
+// right after it, as kovsolve prints those of a document. A warning the
+// statement has logged already is not repeated.
+void LogStatementWarnings(size_t logStart, uint32_t restarts, size_t warningsBefore) {
+  if (!Run.BatchMode || !Warnings.WarningsPending) return;
+  const std::vector<std::string>& lines = Warnings.WarningLines;
+  const size_t from = Warnings.Restarts != restarts ? 0 : std::min(warningsBefore, lines.size());
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i] == " " || lines[i].empty()) continue;
+    const std::string logged = "Warning: " + lines[i];
+    const auto& log = Macro.LogLines;
+    if (std::find(log.begin() + static_cast<std::ptrdiff_t>(std::min(logStart, log.size())), log.end(),
+                  logged) != log.end())
+      continue;
+    MacroLog(logged);
+  }
+}
+
+}  // namespace
+
 void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool log) {
+  const size_t logStart = Macro.LogLines.size();
+  const uint32_t warningRestarts = Warnings.Restarts;
+  const size_t warningsBefore = Warnings.WarningLines.size();
+  const TMacroCommand* ran = nullptr;
   matched = false;
   TMacroStatement s;
   // The statement is taken whole, however long: a cut would silently run
@@ -775,7 +804,10 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
     for (const TMacroCommand& c : MacroCommandTable()) {
       if (!c.Recognises(s)) continue;
       matched = c.Run(s, log);
-      if (matched) break;
+      if (matched) {
+        ran = &c;
+        break;
+      }
     }
     if (!matched && Contains(s.Text, "=")) matched = MacroAssign(s.Text);
   }
@@ -784,6 +816,12 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
     SetLiteralMessageParam(1, s.Text.substr(0, 120));
     ReportMacroError(MessageText(msgUnrecognizedCommand));
   }
+  // A document the statement brought in is checked, not calculated: what
+  // that check met is said by the calculation that follows, if it meets it.
+  const bool bringsDocument =
+      ran && (std::strcmp(ran->Name, "OPEN") == 0 || std::strcmp(ran->Name, "NEW") == 0 ||
+              std::strcmp(ran->Name, "MERGE") == 0 || std::strcmp(ran->Name, "LOAD") == 0);
+  if (!bringsDocument) LogStatementWarnings(logStart, warningRestarts, warningsBefore);
   if (Run.ErrorCode > 0) ThrottledBeep();
 }
 

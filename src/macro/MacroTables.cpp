@@ -97,13 +97,23 @@ bool MacroNewTable(const std::string& statement, bool log) {
   return true;
 }
 
+void RefuseWithoutParametricTable(const std::string& command) {
+  // The catalogue's text names the command that first raised it.
+  std::string text = MessageText(msgMacroNoParametricTable);
+  const std::string first = "ALTERVAL";
+  if (text.rfind(first, 0) == 0) text.replace(0, first.size(), command);
+  Run.ErrorCode = msgTextInErrorText;
+  Run.ErrorText = text;
+  Macro.TextErrorNumber = msgMacroNoParametricTable;
+}
+
 bool MacroAlterVal(const std::string& statement, bool log) {
   const std::string upper = UpperCase1252(TrimLeftText(statement));
   std::string rest = upper;
   NextWord(rest);
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) {
-    Run.ErrorCode = msgMacroNoParametricTable;
+    RefuseWithoutParametricTable("ALTERVAL");
     return true;
   }
   Extended firstValue = 1, step = 0;
@@ -111,7 +121,7 @@ bool MacroAlterVal(const std::string& statement, bool log) {
   tab = StripQuotes(tab);
   const int32_t index = form->FindTab(tab);
   if (index < 0) {
-    Run.ErrorCode = msgMacroNoParametricTable;
+    RefuseWithoutParametricTable("ALTERVAL");
     return true;
   }
   if (index != form->TabIndex) {

@@ -113,10 +113,8 @@ void ErrorOrWarning(TEvaluation& ev) {
     if (Run.ErrorText.empty()) Run.ErrorCode = msgCancelledByUser;  // a silent stop
     return;
   }
-  if (!Run.ErrorText.empty()) {
-    AddWarning(Run.ErrorText, true);
-    KeepEvaluatingActiveRoutines();
-  }
+  // A routine that raised it runs again at its next call (RoutineCalls).
+  if (!Run.ErrorText.empty()) AddWarning(Run.ErrorText, true);
   // A warning never stops the calculation (an empty one adds nothing).
   Run.ErrorText.clear();
   Run.ErrorCode = 0;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/Warnings.h"
 #include "core/CodeWords.h"
 #include "core/Rounding.h"
 #include "core/RoutineRecords.h"
@@ -349,7 +350,12 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     r->Locals[0].Value = NotDefinedValue;
     r->Depth += 1;
     Solving.RoutineNesting += 1;
+    const uint32_t warned = Warnings.Raised;
     RunRoutineBody(index);
+    // A run that raised a warning (its own or a routine's it called) is
+    // made again at every call: an answer from the memo would leave the
+    // warning out, as each solve attempt clears what the last one met.
+    if (Warnings.Raised != warned) r->MemoOff = 1;
     Solving.RoutineNesting -= 1;
     r->Depth -= 1;
   }

@@ -65,12 +65,6 @@ void TracebackEnter(TProblemRec* problem, int32_t routine, int32_t callNumber,
 
 // ---- Function result memo -------------------------------------------------------------
 
-void KeepEvaluatingActiveRoutines() {
-  for (const TTracebackRecord& t : Solving.TracebackList) {
-    if (TRoutineRec* r = t.Routine > 0 ? Routine(t.Routine) : nullptr) r->MemoOff = 1;
-  }
-}
-
 namespace {
 
 void FreeAllSlots(TRoutineRec* r) {

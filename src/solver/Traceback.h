@@ -41,11 +41,8 @@ void TracebackEnter(TProblemRec* problem, int32_t routine, int32_t callNumber,
                     TEquationRec* equation);
 
 // ---- Function result memo (per user routine, up to ten argument sets) ----------------
-// A routine whose run noted a warning must run again at every call: a result
-// taken from the memo would leave out its warning, which each solve attempt
-// clears with what that attempt met. Switches the memo off for the routines
-// of the calls in progress.
-void KeepEvaluatingActiveRoutines();
+// A routine whose run raised a warning runs again at every call (the call
+// switches its memo off, RoutineCalls).
 // Called after the inputs were copied into the input locals: true when an
 // earlier call with the same inputs (in this table run) supplies the locals,
 // which are then restored.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Numbers.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
@@ -117,6 +118,10 @@ void SetArraysTableSize(int32_t Rows, int32_t Cols) {
 
 void BuildArraysTable(bool Show) {
   (void)Show;
+  // Built after the calculation, by a table step that starts ErrorCode
+  // afresh: an error pending from before it (an $EXPORT that failed) is
+  // still to be shown when it is done.
+  const TKeepPendingError stillToShow;
   std::vector<TKeptColumn> kept;
   if (TTableForm* old = Tables.TableForms[tkArrays].get()) {
     for (TTableColumn* c = old->Columns.get(); c; c = c->Next.get()) {

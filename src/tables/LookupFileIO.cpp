@@ -1058,7 +1058,8 @@ void ReportCannotWrite(const std::string& FileName, int IOCode) {
   // One message for one cause, naming the file, as every writer gives it.
   std::string text;
   const int number = WriteFailureMessage(FileName, IOCode, text);
-  DisplayMessage(text, 0, true);
+  // Shown once: as an error, or by the caller that reports it in its own way.
+  if (!Tables.WriteFailureToCaller) DisplayMessage(text, 0, true);
   // Left pending as well, so that a directive's caller can list the failure
   // among the run's warnings.
   SetLookupError(number, Run.MessageParams[1], Run.MessageParams[2]);

@@ -18,6 +18,10 @@ struct TTableState {
   std::array<std::unique_ptr<TTableForm>, 5> TableForms;
   // The kind of the form about to be created.
   int32_t NewTableKind = 0;
+  // True while a caller reports a failed table write itself (the queued
+  // table saves of a calculation list it as a warning): the writer leaves
+  // its message pending in ErrorCode and shows nothing.
+  bool WriteFailureToCaller = false;
   // [1..4] by kind: the tables of the tabbed kinds (1 and 2), in tab order.
   std::array<std::vector<std::unique_ptr<TTableRec>>, 5> TableLists;
   // [1..4] by kind: rows and columns of the current table; -10 and 0 once a

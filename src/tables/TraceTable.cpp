@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/RunState.h"
 #include "core/Globals.h"
 #include "core/Records.h"
 #include "core/WorkspaceState.h"
@@ -33,6 +34,9 @@ int32_t BlockOf(const std::vector<Extended>& buffer) {
 }  // namespace
 
 bool BuildTraceTable() {
+  // Built after the calculation, by a table step that starts ErrorCode
+  // afresh: the error the solve ended with is still to be reported.
+  const TKeepPendingError stillToReport;
   TProblemRec* m = Workspace.MainProblem;
   const size_t traced = std::min(Workspace.TracedVariables.size(), Workspace.TraceBuffers.size());
   if (!m || traced == 0) return false;

@@ -436,14 +436,42 @@ TEST_F(MinMaxTest, NelderMeadFindsAnInteriorMinimumFromEverySeed) {
 
 TEST_F(MinMaxTest, NelderMeadSpendsAtLeastFiveCallsPerVariable) {
   // A spread test that passes at once and a call limit of 3 still leave the
-  // simplex 5n = 10 calls, then one solve at the best point.
+  // simplex 5n = 10 calls, then one solve at the best point. Those calls
+  // are past the limit: the point found is no solution (error 1006).
   Define("f = x^2 + y^2", {{"x", 1, -2, 2}, {"y", 1, -2, 2}}, "f", {"x", "y"}, 4);
   MinMaxSettings().Tolerance = 1E9L;
   MinMaxSettings().MaxCalls = 3;
   RunMinMaxCommand();
-  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_EQ(kov::Run.ErrorCode, 1006) << Failure();
+  EXPECT_FALSE(Workspace.SolutionAvailable);
   EXPECT_GE(MinMaxSettings().CallCount, 11);
   EXPECT_LE(MinMaxSettings().CallCount, 11 + 2);
+  // With room for those calls the same run has its solution.
+  Define("f = x^2 + y^2", {{"x", 1, -2, 2}, {"y", 1, -2, 2}}, "f", {"x", "y"}, 4);
+  MinMaxSettings().Tolerance = 1E9L;
+  MinMaxSettings().MaxCalls = 20;
+  RunMinMaxCommand();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+}
+
+TEST_F(MinMaxTest, NelderMeadPastItsCallLimitSaysTheSolutionIsNotAvailable) {
+  // Rosenbrock's valley, minimum 0 at (1, 1): the simplex needs far more
+  // than these limits, and a step (a shrink costs n calls) carries the count
+  // past them. The run says so instead of passing its point for the optimum.
+  for (const int limit : {3, 20}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    Define("f = (1 - x)^2 + 100*(y - x^2)^2", {{"x", -1.5, -2, 2}, {"y", 2, -1, 3}}, "f", {"x", "y"}, 4);
+    MinMaxSettings().Tolerance = 1E-12L;
+    MinMaxSettings().MaxCalls = static_cast<uint16_t>(limit);
+    RunMinMaxCommand();
+    // The last step ended exactly at the limit in none of these runs.
+    ASSERT_GT(MinMaxSettings().CallCount, limit + 1);
+    EXPECT_EQ(kov::Run.ErrorCode, 1006) << Failure();
+    EXPECT_FALSE(Workspace.SolutionAvailable);
+    const std::string text = MessageText(1006);
+    EXPECT_NE(text.find("not available"), std::string::npos) << text;
+  }
 }
 
 TEST_F(MinMaxTest, TheSameSeedRepeatsARunAndTheSeedIsASetting) {

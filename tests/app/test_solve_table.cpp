@@ -533,6 +533,21 @@ TEST_F(SolveTableTest, AnExportWritesOneLinePerRun) {
   EXPECT_EQ(text.str(), "1.0,1.0\n2.0,4.0\n3.0,9.0\n");
 }
 
+TEST_F(SolveTableTest, AnExportThatFailsAfterAnErrorRunIsShownAfterTheSummary) {
+  // Run 1 fails (the square root of -1) and the table goes on; run 2's
+  // export cannot be made: the summary of the failed runs is shown, and the
+  // export's error after it, not lost with the summary.
+  MakeTable("y = sqrt(x)\n$EXPORT 'out.xls' y\n", 3, {"x", "y"});
+  Enter(1, 1, -1);
+  Enter(2, 1, 4);
+  Enter(3, 1, 9);
+  Commands.SolveTable.StopOnTableError = 0;
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, msgExportExtension) << Log();
+  EXPECT_NE(Log().find("One or more errors occurred in runs 1 ."), std::string::npos) << Log();
+  EXPECT_NE(Log().find("$Export directive must be"), std::string::npos) << Log();
+}
+
 TEST_F(SolveTableTest, AComplexInputForTheRealPartSetsTheImaginaryPartToZero) {
   // x is named by $REAL: an input for x_r makes x = x_r + 0 i, so that
   // y = x_r^2 + 1 and y_i = 0.

@@ -67,7 +67,9 @@ TEST(BatchMessagesE2E, MessagesOfASolvedRunReachStandardError) {
        "is not a legal integration table output increment"},
       {"a lookup table that cannot be written",
        "$OPENLOOKUP '" + dir + "data.csv' t$\n$SAVELOOKUP t$ '" + dir + "none/back.csv'\n",
-       "Error: Can not write to " + dir + "none/back.csv."},
+       // A table save that fails is one of the run's warnings (the solution
+       // stands, exit code 0): said once, as a warning, not as an error.
+       "Warning: Can not write to " + dir + "none/back.csv."},
   };
   WriteFile(folder, "data.csv", "1,10\n2,20\n");
   for (const TCase& c : cases) {
@@ -79,6 +81,7 @@ TEST(BatchMessagesE2E, MessagesOfASolvedRunReachStandardError) {
     if (const size_t at = out.find("t$='data'\n"); at != std::string::npos) out.erase(at, 10);
     EXPECT_EQ(out, plain.out) << r.err;
     EXPECT_TRUE(Holds(r.err, c.says)) << r.err;
+    EXPECT_EQ(r.err.find("Error: "), std::string::npos) << r.err;
   }
   // A note that stands on stdout is not said again on stderr.
   struct TNote {

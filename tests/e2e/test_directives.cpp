@@ -431,6 +431,38 @@ TEST(DirectivesE2E, SettingsDirectives) {
   EXPECT_EQ(Compilation.SaveLookupList[1].second, 1);
 }
 
+// A switching directive given a word it does not take changes nothing and
+// says so among the warnings (the document still solves), also while the
+// warnings preference is off.
+TEST(DirectivesE2E, ASwitchGivenAWordItDoesNotTakeIsSaid) {
+  const struct {
+    const char* text;
+    const char* warning;
+  } cases[] = {
+      {"$WARNINGS BOGUS", "The $WARNINGS directive takes ON or OFF; it was given 'BOGUS'"},
+      {"$WARNINGS", "The $WARNINGS directive takes ON or OFF; it was given nothing"},
+      {"$WARN maybe", "The $WARN directive takes ON or OFF; it was given 'MAYBE'"},
+      {"$LOCAL YES", "The $LOCAL directive takes ON or OFF; it was given 'YES'"},
+      {"$AUTOSETUNITS 1", "The $AUTOSETUNITS directive takes ON or OFF; it was given '1'"},
+      {"$ARRAYS OF", "The $ARRAYS directive takes ON or OFF; it was given 'OF'"},
+      {"$SUMROW TRUE", "The $SUMROW directive takes ON or OFF; it was given 'TRUE'"},
+      {"$CHECKUNITS AUTO", "The $CHECKUNITS directive takes ON, OFF, AUTOON or AUTOOFF; it was given 'AUTO'"},
+      {"$COMPLEX YES", "The $COMPLEX directive takes ON, ONI, ONJ or OFF; it was given 'YES'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TBatchResult r = kovtest::SolveFresh(std::string(c.text) + "\nx = 1");
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.Output, "x=1\n");
+    EXPECT_EQ(r.WarningOutput.rfind(std::string("Warning: ") + c.warning, 0), 0u) << r.WarningOutput;
+  }
+  // The words they take say nothing.
+  const TBatchResult r = kovtest::SolveFresh(
+      "$WARNINGS ON\n$LOCAL OFF\n$AUTOSETUNITS ON\n$ARRAYS ON\n$SUMROW OFF\n$CHECKUNITS AUTOON\n$COMPLEX OFF\nx = 1");
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(r.WarningOutput, "");
+}
+
 TEST(DirectivesE2E, TraceRecordsTheNamedVariables) {
   ASSERT_EQ(kovtest::SolveFresh("$TRACE x /20\nx^2 = 2").ExitCode, 0);
   EXPECT_EQ(Workspace.TraceCapacity, 20);

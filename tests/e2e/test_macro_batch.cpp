@@ -165,6 +165,13 @@ TEST(MacroBatch, TheAnalysisCommandsRunOrEndWithTheirMessage) {
       // Unset limits are refused, not searched from -1E3999.
       {"OPEN free.txt\nMINIMIZE f z\n", "Error 1000: Independent variable z has no usable bounds",
        "", 0},
+      // A command without the parametric table (or tab) it needs is named.
+      {"OPEN square.txt\nSOLVETABLE 'Table 1'\n",
+       "Error 360: SOLVETABLE macro command cannot be processed;  Parametric table does not exist", "", 0},
+      {"OPEN square.txt\nALTERVAL 'Table 1' x FIRST=1 INC=1\n",
+       "Error 360: ALTERVAL macro command cannot be processed;  Parametric table does not exist", "", 0},
+      {"OPEN square.txt\nNEWTABLE 'Table 1' Runs=2 x y\nALTERVAL 'Table 2' x FIRST=1 INC=1\n",
+       "Error 360: ALTERVAL macro command cannot be processed;  Parametric table does not exist", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.macro);
@@ -186,6 +193,49 @@ TEST(MacroBatch, TheAnalysisCommandsRunOrEndWithTheirMessage) {
   const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
   EXPECT_EQ(r.out.find("uncertainty(y)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("uncertainty(w)"), std::string::npos) << r.out;
+}
+
+// The warnings of a macro's calculations and commands are printed as
+// kovsolve prints those of a document, each after the statement that raised
+// them; a run without any prints none.
+TEST(MacroBatch, WarningsArePrintedAsForADocument) {
+  TTempFolder folder("macro_batch_warnings");
+  std::ofstream(folder.Dir() + "hot.txt") << "$WARNINGS ON\nh = Enthalpy(Air, T=5000)\n";
+  std::ofstream(folder.Dir() + "cool.txt") << "$WARNINGS ON\nh = Enthalpy(Air, T=500)\n";
+  const kovtest::TToolRun document = RunKovsolve(folder.Dir() + "hot.txt", folder);
+  ASSERT_EQ(document.exitCode, 0) << document.err;
+  const std::string warning = LastLine(document.err);
+  ASSERT_EQ(warning.rfind("Warning: Air", 0), 0u) << document.err;
+  std::ofstream(folder.Dir() + "run.emf") << "OPEN hot.txt\nSOLVE\nSOLVE\nOPEN cool.txt\nSOLVE\n";
+  const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // Once after each solve of hot.txt, never after that of cool.txt.
+  size_t count = 0;
+  for (size_t at = r.err.find(warning); at != std::string::npos; at = r.err.find(warning, at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << r.err;
+  EXPECT_LT(r.err.rfind(warning), r.err.find("cool.txt")) << r.err;
+  // A guess outside the limits that VARINFO gives is a warning too.
+  std::ofstream(folder.Dir() + "run.emf") << "OPEN cool.txt\nVARINFO h GUESS=5 LOWER=0 UPPER=1\nSOLVE\n";
+  const kovtest::TToolRun guess = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_NE(guess.err.find("Warning: "), std::string::npos) << guess.err;
+}
+
+// An import stops at the value it cannot read; the variables read before
+// it keep the values they took.
+TEST(MacroBatch, AnImportThatFailsKeepsTheValuesReadBeforeIt) {
+  TTempFolder folder("macro_batch_import");
+  std::ofstream(folder.Dir() + "bad.txt") << "1.5 two 3\n";
+  std::ofstream(folder.Dir() + "short.txt") << "4 5\n";
+  std::ofstream(folder.Dir() + "run.emf") << "IMPORT 'bad.txt' a b c\n";
+  kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(LastLine(r.err).rfind("Error 370", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "a=1.5\n");
+  std::ofstream(folder.Dir() + "run.emf") << "IMPORT 'short.txt' a b c\n";
+  r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(LastLine(r.err).rfind("Error 654", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "a=4\nb=5\n");
 }
 
 TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {

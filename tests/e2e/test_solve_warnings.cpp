@@ -9,6 +9,7 @@
 // 3226.85 C in the factory units (C, kPa, kJ/kg) used here.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,60 @@ TEST(SolveWarningsE2E, AFailedBlockBeforeSilencesNoWarningOfTheNextSolve) {
     const TBatchResult r = kovtest::SolveFresh(std::string("$WARNINGS ON\n") + text);
     EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
     EXPECT_EQ(r.WarningOutput, "Warning: " + AirWarning() + "\n");
+  }
+}
+
+// A warning raised inside a user's routine (a Function, a Procedure, a
+// Function a Module calls) is listed as it is when the call stands in the
+// equation itself: a routine's answer taken again from its memo must not
+// leave it out.
+TEST(SolveWarningsE2E, AWarningInsideARoutineIsListedAsOneWrittenDirectly) {
+  const std::string air = "Warning: " + AirWarning() + "\n";
+  const TCase cases[] = {
+      {"Function", "FUNCTION fh(x)\n  fh := Enthalpy(Air, T=x)\nEND\na = fh(5000)", true},
+      {"Function inside the range", "FUNCTION fh(x)\n  fh := Enthalpy(Air, T=x)\nEND\na = fh(500)", false},
+      {"Function called by a Function",
+       "FUNCTION fh(x)\n  fh := Enthalpy(Air, T=x)\nEND\nFUNCTION fg(x)\n  fg := fh(x) + 1\nEND\na = fg(5000)",
+       true},
+      {"Procedure", "PROCEDURE ph(x : h)\n  h := Enthalpy(Air, T=x)\nEND\nCALL ph(5000 : a)", true},
+      {"Function solved for its argument",
+       "FUNCTION fh(x)\n  fh := Enthalpy(Air, T=x)\nEND\nfh(T1) = 6000", true},
+      {"Function in a Newton block",
+       "FUNCTION fh(x)\n  fh := Enthalpy(Air, T=x)\nEND\nh = fh(T1)\nT1 + 0*h = 4000", true},
+      {"Function a Module calls",
+       "FUNCTION fh(x)\n  fh := Enthalpy(Air, T=x)\nEND\nMODULE M(x : h)\n  h = fh(x)\nEND\n"
+       "CALL M(5000 : a)", true},
+      {"Subprogram", "SUBPROGRAM S(x : h)\n  h = Enthalpy(Air, T=x)\nEND\nCALL S(5000 : a)", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TBatchResult r = kovtest::SolveFresh(std::string("$WARNINGS ON\n") + c.Text);
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.WarningOutput, c.Warns ? air : std::string());
+  }
+  // A write the PRINT of a Function cannot make warns as it does when the
+  // Function is called within a block.
+  {
+    kovtest::TTempFolder folder("routine_warnings");
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(
+        folder.Dir(), "$WARNINGS ON\nFUNCTION fp(x)\n  PRINT 'nodir/p.txt', x\n  fp := x\nEND\na = fp(2)");
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.WarningOutput, "Warning: Error in file " + folder.Dir() + "nodir/p.txt.\n");
+  }
+  // An Interpolate that extrapolates inside a Function warns as it does in
+  // the equation itself.
+  {
+    kovtest::TTempFolder folder("routine_interpolate");
+    std::ofstream(folder.Dir() + "tab.csv") << "1,10\n2,20\n3,30\n";
+    const std::string call = "Interpolate('" + folder.Dir() + "tab.csv', 'Column2', 'Column1', Column1=5)";
+    const TBatchResult direct = kovtest::SolveFreshDocumentIn(folder.Dir(), "$WARNINGS ON\ny5 = " + call);
+    ASSERT_EQ(direct.ExitCode, 0) << direct.ErrorOutput;
+    EXPECT_NE(direct.WarningOutput.find("Extrapolation was required for Column2"), std::string::npos)
+        << direct.WarningOutput;
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(
+        folder.Dir(), "$WARNINGS ON\nFUNCTION fi(v)\n  fi := " + call + "\nEND\ny5 = fi(5)");
+    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(r.WarningOutput, direct.WarningOutput);
   }
 }
 

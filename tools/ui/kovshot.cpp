@@ -78,7 +78,10 @@
 // one that is a single word of the longest length kept. DiagramAnimationBar pictures the diagram window in run mode
 // with its animation bar; DiagramAviDialog the dialog of a movie item. Questions
 // are answered with their
-// default button; messages go to stderr. A picture of the
+// default button; messages go to stderr. A document that cannot be read
+// (or is read only in part) ends the run with exit code 1 and no picture;
+// otherwise the code is 0 when the solve succeeded (and what follows it,
+// such as an $EXPORT), 1 when not. A picture of the
 // splash window is written as splash.png.
 #include <QApplication>
 #include <QDir>
@@ -453,7 +456,13 @@ int main(int argc, char** argv) {
   }
   kov::TMainFrame* frame = kov::StartToolFrame(argv[0]);
   frame->resize(width, height);
-  frame->OpenFileName(document.toStdString());
+  // A document that cannot be read (its message is on stderr) is not
+  // pictured: the frame would show an empty document solved in its place.
+  if (!frame->OpenFileName(document.toStdString())) {
+    std::fprintf(stderr, "kovshot: %s cannot be read as a document: nothing is pictured\n", argv[1]);
+    delete frame;
+    return 1;
+  }
   frame->Solve1Click();
   int written = 0;
   QStringList itemPictures;
@@ -917,7 +926,9 @@ int main(int argc, char** argv) {
     if (splash.grab().save(out.filePath(QStringLiteral("splash.png")))) ++written;
   }
   std::printf("%d pictures written to %s\n", written, argv[2]);
-  const int code = frame->LastOutcome.Status == kov::TSolveStatus::Solved ? 0 : 1;
+  // A solution whose after-work failed (an $EXPORT) is no success, as for kovsolve.
+  const int code =
+      frame->LastOutcome.Status == kov::TSolveStatus::Solved && frame->LastOutcome.AfterSolveError <= 0 ? 0 : 1;
   delete frame;
   return code;
 }

@@ -10,6 +10,7 @@
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/CommandState.h"
 #include "app/ui/ShowWarningDlg.h"
+#include "core/RunState.h"
 #include "core/SaveNames.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -50,6 +51,8 @@ void TFrameServices::CloseFormattedWindow() {
 }
 
 void TFrameServices::BuildArraysTable(bool show) {
+  // Made after the calculation: an error it left pending is still to be shown.
+  const TKeepPendingError stillToShow;
   // Array elements are left to the Arrays window only while it exists: made
   // with its table, it leaves the Solution window the same after the first
   // solve as after later ones, whether or not the user has shown it yet.
