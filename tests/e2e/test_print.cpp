@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -136,5 +137,40 @@ TEST(PrintE2E, OnlyRegularFilesAreWritten) {
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::is_directory(empty));
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  }
+}
+
+// A name in the document's folder that is a symbolic link leading out of it
+// (to a file that does not exist yet, or to one of the user's) is not
+// written through: the batch run, where nobody can agree, refuses the write
+// before anything is made or changed, and says where the name leads.
+TEST(PrintE2E, ALinkLeadingOutOfTheFolderIsNeverWrittenThrough) {
+  kovtest::TTempFolder folder("print_link");
+  const std::filesystem::path dir = folder / "alpha", other = folder / "other";
+  std::filesystem::create_directory(dir);
+  std::filesystem::create_directory(other);
+  const std::string victim = "the user's own file\n";
+  WriteFile(other / "victim.txt", victim);
+  ASSERT_EQ(::symlink("../other/created.txt", (dir / "dang.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("../other/victim.txt", (dir / "out.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("../other", (dir / "outdir").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::filesystem::path target;
+  };
+  const Case cases[] = {
+      {"dang.txt", other / "created.txt"},
+      {"dang.txt'/A", other / "created.txt"},
+      {"out.txt", other / "victim.txt"},
+      {"outdir/created.txt", other / "created.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(
+        dir.string(), "FUNCTION f(x)\n  f := x*2\n  PRINT '" + std::string(c.name) + "' x, f\nEND\ny = f(3)\n");
+    EXPECT_NE(r.ExitCode, 0) << r.Output;
+    EXPECT_NE(r.ErrorOutput.find(std::filesystem::canonical(other).string()), std::string::npos) << r.ErrorOutput;
+    EXPECT_FALSE(std::filesystem::exists(other / "created.txt"));
+    EXPECT_EQ(FileText(other / "victim.txt"), victim);
   }
 }
