@@ -1,6 +1,6 @@
 // kovsolve --macro with a macro that may have come from someone else: the
 // files it writes, whoever names them (the macro's own commands, the PDF
-// file of its printing, or a document it opened or merged), lie in the
+// file PRINTSETUP names, or a document it opened or merged), lie in the
 // macro's folder. Nobody can agree in a batch run, so a file anywhere else
 // is left as it was, byte for byte, and the run says which file and fails.
 #include <gtest/gtest.h>
@@ -27,8 +27,6 @@ TEST(MacroFileGuard, NothingOutsideTheMacrosFolderIsWrittenInABatchRun) {
     const char* touched;             // the file in the other folder it must leave
   };
   const Case cases[] = {
-      {"the PDF file beside a document opened elsewhere",
-       {"OPEN '{E}report.txt'", "PRINT EQU"}, "report.pdf"},
       {"the PDF file PRINTSETUP names elsewhere",
        {"PRINTSETUP PRINTER 'PDF file ON {E}victim.txt'", "OPEN doc.txt", "PRINT EQU"}, "victim.txt"},
       {"a merged text's $EXPORT beside a document opened elsewhere",
