@@ -527,8 +527,17 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
     return true;
   }
   if (!known) {
+    // A file refused once in this run is not asked for again at each call.
+    for (const TRoutineRec::TPrintRefusal& refused : routine->PrintRefusals)
+      if (refused.Name == named) {
+        SetMessageParam(1, refused.Shown);
+        Run.ErrorCode = refused.Code;
+        ev.ReturnAt(FailedOutput);
+        return false;
+      }
     std::string asked = named;
     if (!DocumentMayWriteFile(asked)) {
+      routine->PrintRefusals.push_back({named, Run.ErrorCode, Run.MessageParams[1]});
       ev.ReturnAt(FailedOutput);
       return false;
     }

@@ -156,18 +156,25 @@ TEST(PrintE2E, ALinkLeadingOutOfTheFolderIsNeverWrittenThrough) {
   ASSERT_EQ(::symlink("../other", (dir / "outdir").c_str()), 0);
   struct Case {
     const char* name;
-    std::filesystem::path target;
+    const char* option;
   };
   const Case cases[] = {
-      {"dang.txt", other / "created.txt"},
-      {"dang.txt'/A", other / "created.txt"},
-      {"out.txt", other / "victim.txt"},
-      {"outdir/created.txt", other / "created.txt"},
+      {"dang.txt", ""},
+      {"dang.txt", "/A"},
+      {"out.txt", ""},
+      {"outdir/created.txt", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + c.option);
     const TBatchResult r = kovtest::SolveFreshDocumentIn(
-        dir.string(), "FUNCTION f(x)\n  f := x*2\n  PRINT '" + std::string(c.name) + "' x, f\nEND\ny = f(3)\n");
+        dir.string(), "FUNCTION f(x)\n  f := x*2\n  PRINT '" + std::string(c.name) + "'" + c.option +
+                          " x, f\nEND\ny = f(3)\n");
+    // Asked (and refused) once, not at each call of the routine.
+    size_t asked = 0;
+    for (size_t at = r.MessageOutput.find("Write it?"); at != std::string::npos;
+         at = r.MessageOutput.find("Write it?", at + 1))
+      ++asked;
+    EXPECT_EQ(asked, 1u) << r.MessageOutput;
     EXPECT_NE(r.ExitCode, 0) << r.Output;
     EXPECT_NE(r.ErrorOutput.find(std::filesystem::canonical(other).string()), std::string::npos) << r.ErrorOutput;
     EXPECT_FALSE(std::filesystem::exists(other / "created.txt"));
