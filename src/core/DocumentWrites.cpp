@@ -86,11 +86,13 @@ namespace {
 // that is not plain from the text (a link, or ".." after a link).
 std::string ShownWriteTarget(const std::string& path) {
   std::error_code ec;
-  const fs::path full = fs::absolute(fs::path(path), ec).lexically_normal();
+  // The name as the document wrote it (made full), which a ".." after a
+  // link would misread if it were shortened.
+  const fs::path full = fs::absolute(fs::path(path), ec);
   const std::string target = ResolvedPath(path);
   std::string shown = full.string();
   if (target.empty()) shown += " (it leads through a loop of links)";
-  else if (fs::path(target) != full) shown += " (it leads to " + target + ")";
+  else if (fs::path(target) != full.lexically_normal()) shown += " (it leads to " + target + ")";
   return shown;
 }
 
