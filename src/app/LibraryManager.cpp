@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
@@ -92,6 +93,8 @@ std::string LibraryHelpFile(const std::string& libraryPath) {
 
 TTextbookMenu ReadTextbookMenu(const std::string& path) {
   TTextbookMenu m;
+  // A pipe or a device at the name would hold the program: nothing is opened.
+  if (!NonRegularFileKind(path).empty()) return m;
   std::ifstream in(path, std::ios::binary);
   std::string line;
   if (!ReadLine(in, line)) return m;
@@ -126,6 +129,7 @@ TTextbookMenu ReadTextbookMenu(const std::string& path) {
 
 TTextbookIndex ReadTextbookIndex(const std::string& path, int32_t entryNumber) {
   TTextbookIndex x;
+  if (!NonRegularFileKind(path).empty()) return x;
   std::ifstream in(path, std::ios::binary);
   std::string line;
   ReadLine(in, line);

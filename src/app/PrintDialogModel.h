@@ -147,6 +147,9 @@ struct TPrintOutputHooks {
   // to write when there is no printer or the PDF entry is chosen. Null when
   // there is no output.
   std::function<std::unique_ptr<TPrintDevice>(const std::string& pdfFallback)> OpenOutput;
+  // True when a job on Commands.Print.Printer goes into a PDF file rather
+  // than to a printer. Unset: it goes into a file (a run without windows).
+  std::function<bool()> WritesFile;
 };
 TPrintOutputHooks& PrintOutputHooks();
 

@@ -252,6 +252,8 @@ bool ReadPreferencesAtStartUp() {
 
 bool WritePreferencesAtEnd() {
   SaveUnitDesignations();
+  // The settings a document's preferences file brought are not the user's.
+  RestoreUsersOwnPreferences();
   if (Settings.PreferencesFileName.empty()) Settings.PreferencesFileName = DefaultPreferencesFileName();
   const std::string& name = Settings.PreferencesFileName;
   const size_t slash = name.find_last_of('/');

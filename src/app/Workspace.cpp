@@ -27,6 +27,7 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramValues.h"
 #include "units/NamedConstants.h"
+#include "units/PreferencesFile.h"
 #include "units/UnitTables.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableState.h"
@@ -125,6 +126,8 @@ void ResetWorkspace() {
   UnitTables.DocumentConstants = 0;
   Compilation.DoLastPass = Compilation.DoLastPresent = Compilation.DoLastOpen = false;
   Compilation.DoLastLines.clear();
+  // A preferences file the document before included was that document's.
+  RestoreUsersOwnPreferences();
   Settings.UnitSystem = Settings.DefaultUnitSystem;
   Settings.StopCriteria = Settings.SavedStopCriteria;
   // What the document before brought with it (complex mode and its imaginary

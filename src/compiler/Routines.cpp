@@ -751,6 +751,7 @@ void ResetRoutinesForPass() {
     r->Used = 0;
     r->CallCounter = 0;
     r->PrintFiles.clear();  // a new run starts its PRINT files afresh
+    r->PrintRefusals.clear();
     r->Depth = 0;
     for (auto& slot : r->MemoSlots) slot.clear();
     r->CurrentSlot = 1;

@@ -1,9 +1,13 @@
 #include "core/DocumentWrites.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
 #include <filesystem>
+#include <iterator>
 
 #include "core/Globals.h"
-#include "core/MessageNumbers.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -14,14 +18,52 @@ namespace kov {
 
 namespace fs = std::filesystem;
 
-bool PathLiesInFolder(const std::string& path, const std::string& folder) {
+std::string ResolvedPath(const std::string& path) {
+  if (path.empty()) return std::string();
   std::error_code ec;
-  // Links are followed: a link inside the folder that points out of it
-  // leads out of it.
-  const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) return false;
-  const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-  if (ec || root.empty()) return false;
+  const fs::path full = fs::absolute(fs::path(path), ec);
+  if (ec) return std::string();
+  const fs::path parts = full.relative_path();
+  std::deque<fs::path> rest(parts.begin(), parts.end());
+  fs::path done = full.root_path();
+  bool missing = false;  // a part was not found: nothing after it is a link
+  int links = 0;
+  while (!rest.empty()) {
+    const fs::path part = rest.front();
+    rest.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      done = done.parent_path();
+      continue;
+    }
+    fs::path next = done / part;
+    struct stat st{};
+    if (!missing && ::lstat(next.c_str(), &st) != 0) missing = true;
+    if (missing || !S_ISLNK(st.st_mode)) {
+      done = std::move(next);
+      continue;
+    }
+    // A link, whether or not what it names exists: its target takes its
+    // place, read from the folder the link lies in.
+    if (++links > 40) return std::string();
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::string();
+    target.resize(static_cast<size_t>(n));
+    const fs::path to(target);
+    if (to.is_absolute()) done = to.root_path();
+    const fs::path relative = to.relative_path();
+    for (auto it = std::make_reverse_iterator(relative.end()); it != std::make_reverse_iterator(relative.begin());
+         ++it)
+      rest.push_front(*it);
+  }
+  return done.string();
+}
+
+bool PathLiesInFolder(const std::string& path, const std::string& folder) {
+  const fs::path target = ResolvedPath(path);
+  const fs::path root = ResolvedPath(folder);
+  if (target.empty() || root.empty()) return false;
   auto t = target.begin();
   for (auto r = root.begin(); r != root.end(); ++r, ++t) {
     if (r->empty()) continue;  // the empty name after a trailing slash
@@ -38,14 +80,33 @@ std::string DocumentTargetPath(const std::string& path) {
   return (folder / path).lexically_normal().string();
 }
 
+namespace {
+
+// The file as the question names it: the full name, and where it leads when
+// that is not plain from the text (a link, or ".." after a link).
+std::string ShownWriteTarget(const std::string& path) {
+  std::error_code ec;
+  // The name as the document wrote it (made full), which a ".." after a
+  // link would misread if it were shortened.
+  const fs::path full = fs::absolute(fs::path(path), ec);
+  const std::string target = ResolvedPath(path);
+  std::string shown = full.string();
+  if (target.empty()) shown += " (it leads through a loop of links)";
+  else if (fs::path(target) != full.lexically_normal()) shown += " (it leads to " + target + ")";
+  return shown;
+}
+
+}  // namespace
+
 bool DocumentMayWriteFile(std::string& path) {
   const std::string& document = Workspace.Document.FileName;
   std::error_code ec;
   if (document.empty()) {
     // A document without a file name (typed, pasted or merged into a new
-    // one) has no folder of its own: every file it writes is the user's to allow.
+    // one) has no folder of its own: every file it writes is the user's to
+    // allow, a macro's run or not.
     if (!path.empty()) path = fs::absolute(fs::path(path), ec).lexically_normal().string();
-    SetMessageParam(1, path);
+    SetMessageParam(1, ShownWriteTarget(path));
     if (AskRiskyQuestion(MessageText(msgUntitledWriteQuestion), 6, true) == mrYes) return true;
     SetMessageParam(1, path);
     Run.ErrorCode = msgUntitledWriteRefused;
@@ -53,22 +114,27 @@ bool DocumentMayWriteFile(std::string& path) {
   }
   const std::string folder = fs::absolute(fs::path(document), ec).parent_path().string();
   if (!path.empty() && fs::path(path).is_relative()) path = (fs::path(folder) / path).lexically_normal().string();
-  if (PathLiesInFolder(path, folder)) return true;
+  // While a macro runs it answers for what runs: the document it opened
+  // (from anywhere) or merged writes freely only where both the document's
+  // folder and the macro's hold the file.
+  const bool inMacroFolder = Run.MacroFolder.empty() || PathLiesInFolder(path, Run.MacroFolder);
+  const bool inDocumentFolder = PathLiesInFolder(path, folder);
+  if (inMacroFolder && inDocumentFolder) return true;
   // The path as the document wrote it, and where it leads when that is not
   // plain from the text: ".." after a link, or a link itself, leads
   // elsewhere than the text reads ("linkout/../j.csv").
-  std::string shown = path;
-  const fs::path target = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
-  if (!ec && target != fs::absolute(fs::path(path), ec).lexically_normal())
-    shown += " (it leads to " + target.string() + ")";
+  const std::string shown = ShownWriteTarget(path);
   SetMessageParam(1, shown);
-  SetMessageParam(2, folder);
-  if (AskRiskyQuestion(MessageText(msgDocumentWriteQuestion), 6, true) == mrYes) return true;
+  SetMessageParam(2, inMacroFolder ? folder : Run.MacroFolder);
+  const int question = inMacroFolder ? msgDocumentWriteQuestion : msgMacroWriteQuestion;
+  if (AskRiskyQuestion(MessageText(question), 6, true) == mrYes) return true;
   SetMessageParam(1, shown);
-  Run.ErrorCode = msgDocumentWriteRefused;
+  Run.ErrorCode = inMacroFolder ? msgDocumentWriteRefused : msgMacroActionRefused;
   return false;
 }
 
-bool IsDocumentWriteRefusal(int code) { return code == msgDocumentWriteRefused || code == msgUntitledWriteRefused; }
+bool IsDocumentWriteRefusal(int code) {
+  return code == msgDocumentWriteRefused || code == msgUntitledWriteRefused || code == msgMacroActionRefused;
+}
 
 }  // namespace kov

@@ -15,8 +15,10 @@ namespace kov {
 // (new, typed, pasted or merged) has no folder of its own: every file it
 // writes is asked for (a relative Path is taken from the current folder).
 // Outside its folder the user is asked, naming the file; where nobody can
-// answer (batch runs, outside control) the write is refused. When false:
-// ErrorCode is set to the refusal with %%1 the file.
+// answer (batch runs, outside control) the write is refused. While a macro
+// runs (Run.MacroFolder), a file outside the macro's folder is asked for as
+// the macro's write, whatever document the macro opened or merged. When
+// false: ErrorCode is set to the refusal with %%1 the file.
 bool DocumentMayWriteFile(std::string& path);
 // True for the error codes DocumentMayWriteFile refuses with.
 bool IsDocumentWriteRefusal(int code);
@@ -25,8 +27,14 @@ bool IsDocumentWriteRefusal(int code);
 // from a file lies in the document's folder; any other Path as it stands.
 std::string DocumentTargetPath(const std::string& path);
 
-// True when Path lies in Folder or below it, symbolic links followed as
-// far as the path exists.
+// Where Path leads: the full name with every "." and ".." taken and every
+// symbolic link replaced by what it names, a link whose target is missing
+// too (writing through it would make that target), so a ".." after a link
+// climbs from where the link leads. Parts after a missing folder are taken
+// as they read. Empty when it cannot be told (a loop of links).
+std::string ResolvedPath(const std::string& path);
+
+// True when Path lies in Folder or below it, both as ResolvedPath gives them.
 bool PathLiesInFolder(const std::string& path, const std::string& folder);
 
 }  // namespace kov

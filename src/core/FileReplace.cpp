@@ -132,6 +132,36 @@ bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& byt
   return WriteFileReplacing(name, std::string(bytes.begin(), bytes.end()), ioCode);
 }
 
+bool AppendToRegularFile(const std::string& givenName, const std::string& bytes, int& ioCode) {
+  const std::string name = FileSystemName(givenName);
+  ioCode = 0;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        0666);
+  if (fd < 0) {
+    ioCode = errno == ELOOP || errno == ENXIO || errno == EISDIR ? IONotRegularFile : CodeOf(errno, 5);
+    return false;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ioCode = IONotRegularFile;
+    return false;
+  }
+  int err = 0;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ioCode = CodeOf(err, 101);
+  return err == 0;
+}
+
 bool AppendFileReplacing(const std::string& givenName, const std::string& bytes, int& ioCode) {
   const std::string name = FileSystemName(givenName);
   ioCode = 0;

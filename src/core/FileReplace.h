@@ -40,6 +40,13 @@ bool WriteFileReplacing(const std::string& name, const std::string& bytes, int& 
 // the old one, so a failed write leaves the file as it was.
 bool AppendFileReplacing(const std::string& name, const std::string& bytes, int& ioCode);
 
+// Adds Bytes at the end of the regular file Name (made when missing) in
+// place, for a file written a line at a time as a run goes. The file that
+// was opened is checked, not the name beforehand: a symbolic link at the
+// name is never followed, a pipe never waited for, and either is refused
+// with IOCode IONotRegularFile; else IOCode 3, 5 or 101 as above.
+bool AppendToRegularFile(const std::string& name, const std::string& bytes, int& ioCode);
+
 // Opens Name for a log written line by line as a run goes: made when
 // missing, emptied when it is a regular file. The kind of target is asked of
 // the file that was opened, not of its name beforehand, so a link, a pipe, a

@@ -94,6 +94,15 @@ struct TRoutineRec {
   uint32_t StartTime = 0;
   int64_t TotalTime = 0;
   std::vector<std::string> PrintFiles;
+  // The PRINT files of this run the user (or a run without one) did not
+  // allow: asked once, refused again at every later call with the same
+  // error code and file shown.
+  struct TPrintRefusal {
+    std::string Name;
+    int32_t Code = 0;
+    std::string Shown;
+  };
+  std::vector<TPrintRefusal> PrintRefusals;
   // Function result memo.
   uint8_t MemoOff = 0;
   // [1..10]: the values of every local, in the order of Locals (the other

@@ -36,6 +36,10 @@ struct TRunState {
   bool StopRequested = false;      // the user asked to stop
   bool BatchMode = false;          // no user: messages go to the run log only
   bool MacroPlaying = false;       // messages go to the run log and are shown too
+  // While a macro runs: its folder. The files written while it runs (by its
+  // commands or by the documents it opens) lie there unless the user agrees;
+  // the document it opened may lie anywhere.
+  std::string MacroFolder;
   bool DistributableMode = false;  // the program runs as a distributable program
   // Compile without solving (the Check command and its callers).
   bool CheckOnly = false;

@@ -17,7 +17,6 @@
 #include "core/DocumentWrites.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
-#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
@@ -81,8 +80,16 @@ std::string MacroFilePath(const std::string& nameIn) {
 
 namespace {
 
-// The person at the macro window answers for the macro.
-bool MacroAsksFirst() { return Run.MacroPlaying && !Run.BatchMode; }
+// The person at the window answers for the programs a macro starts, played
+// in the macro window or run from a file; a batch run (kovsolve --macro) is
+// the user's own start of it.
+bool MacroAsksFirst() { return Macro.Running && !Run.BatchMode; }
+
+// A file outside the folder of a running macro is the user's: however the
+// macro was started (played at the window, run from the menu, run by
+// kovsolve), it is written or deleted only on the user's Yes, and refused
+// where nobody can answer.
+bool MacroGuardsFiles() { return Macro.Running; }
 
 bool MacroAgreed(int question, const std::string& shown) {
   SetMessageParam(1, FileNameText(shown));
@@ -98,9 +105,10 @@ bool MacroAgreed(int question, const std::string& shown) {
 std::string ShownTarget(const std::string& path) {
   std::error_code ec;
   const fs::path full = fs::absolute(fs::path(path), ec).lexically_normal();
-  const fs::path target = fs::weakly_canonical(full, ec);
+  const std::string target = ResolvedPath(full.string());
   std::string shown = full.string();
-  if (!ec && target != full) shown += " (it leads to " + target.string() + ")";
+  if (target.empty()) shown += " (it leads through a loop of links)";
+  else if (fs::path(target) != full) shown += " (it leads to " + target + ")";
   return shown;
 }
 
@@ -119,12 +127,12 @@ bool MacroMayStartProgram(const std::string& command) {
 }
 
 bool MacroMayDeleteFile(const std::string& path) {
-  if (!MacroAsksFirst() || InMacroFolder(path)) return true;
+  if (!MacroGuardsFiles() || InMacroFolder(path)) return true;
   return MacroAgreed(msgMacroDeleteQuestion, ShownTarget(path));
 }
 
 bool MacroMayWriteFile(const std::string& path) {
-  if (!MacroAsksFirst() || InMacroFolder(path)) return true;
+  if (!MacroGuardsFiles() || InMacroFolder(path)) return true;
   return MacroAgreed(msgMacroWriteQuestion, ShownTarget(path));
 }
 

@@ -131,6 +131,14 @@ bool MacroPrint(const std::string& upper, bool log) {
   const std::string base = !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName
                            : !Macro.FileName.empty()                    ? Macro.FileName
                                                                         : std::string("KOVPrint");
+  // The PDF file is the macro's write like any other: beside a document it
+  // opened elsewhere, or wherever PRINTSETUP named it, only on the user's Yes.
+  const std::string pdf = Commands.Print.Printer.PdfFile.empty() ? PdfNameOf(base) : Commands.Print.Printer.PdfFile;
+  const bool toFile = !PrintOutputHooks().WritesFile || PrintOutputHooks().WritesFile();
+  if (toFile && !MacroMayWriteFile(pdf)) {
+    Macro.LogLinePending.clear();
+    return true;
+  }
   std::unique_ptr<TPrintDevice> device;
   if (PrintOutputHooks().OpenOutput) device = PrintOutputHooks().OpenOutput(PdfNameOf(base));
   Commands.Print.Job.PreviewCommand = pcNone;

@@ -287,6 +287,8 @@ void StartRun(const std::string& name, const std::string& folder) {
   std::error_code ec;
   if (!folder.empty()) fs::current_path(folder, ec);
   Macro.Folder = fs::current_path(ec).string();
+  // What the documents the macro opens write is bounded by this folder too.
+  Run.MacroFolder = Macro.Folder;
   Macro.LogPath = (fs::current_path(ec) / MacroLogName).string();
   // A pipe at the log's name would hold the open for ever; a link or a
   // device is not the run's log either.
@@ -316,6 +318,7 @@ void GuardedRun(Body body) {
   body();
   SetUserInterface(headless ? nullptr : &outer);
   Macro.Running = false;
+  Run.MacroFolder.clear();
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <QKeyEvent>
 
 #include <fstream>
+#include <vector>
 
 #include "core/Globals.h"
 
@@ -23,6 +25,41 @@
 namespace kov {
 
 namespace {
+
+// A progress notice that stays on top of every window (the "Compiling
+// line" notice is centred on the screen) would cover the middle of a
+// message or question shown during its work: the question could not be
+// read. Such a notice (marked with StepsAsideProperty) is hidden while the
+// box is up and shown again after it.
+class TProgressAside {
+ public:
+  TProgressAside() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->property(StepsAsideProperty).toBool()) {
+        hidden_.push_back(w);
+        w->hide();
+      }
+  }
+  ~TProgressAside() {
+    for (const QPointer<QWidget>& w : hidden_)
+      if (w) w->show();
+  }
+  TProgressAside(const TProgressAside&) = delete;
+  TProgressAside& operator=(const TProgressAside&) = delete;
+
+ private:
+  std::vector<QPointer<QWidget>> hidden_;
+};
+
+// The window a box is centred on: the given owner, else the active window;
+// a window that stepped aside (or is hidden) gives way to a shown main window.
+QWidget* BoxOwner(QWidget* owner) {
+  if (!owner) owner = QApplication::activeWindow();
+  if (owner && owner->isVisible()) return owner;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QMainWindow")) return w;
+  return nullptr;
+}
 
 QMessageBox::Icon IconOfKind(int kind) {
   switch (MessageKindIcon(kind)) {
@@ -85,7 +122,8 @@ void TQtUserInterface::WatchEscape() {
 
 int TQtUserInterface::ShowMessageBox(const std::string& text, int kind, int helpContext,
                                      bool offerTraceback) {
-  QWidget* owner = Owner ? Owner : QApplication::activeWindow();
+  const TProgressAside aside;
+  QWidget* owner = BoxOwner(Owner);
   if (offerTraceback) {
     TAlert2 box(owner);
     box.SetText(text);
@@ -114,7 +152,8 @@ int TQtUserInterface::ShowMessageBox(const std::string& text, int kind, int help
 }
 
 int TQtUserInterface::ShowCautiousQuestion(const std::string& text, int kind) {
-  QWidget* owner = Owner ? Owner : QApplication::activeWindow();
+  const TProgressAside aside;
+  QWidget* owner = BoxOwner(Owner);
   std::string label;
   MessageKindLabel(MessageKindIcon(kind), label);
   QMessageBox box(IconOfKind(kind), FromEngineText(label), FromEngineText(text), ButtonsOfKind(kind), owner);
@@ -127,7 +166,8 @@ int TQtUserInterface::ShowCautiousQuestion(const std::string& text, int kind) {
 }
 
 int TQtUserInterface::AskQuestion(const std::string& text, const std::string& caption) {
-  QWidget* owner = Owner ? Owner : QApplication::activeWindow();
+  const TProgressAside aside;
+  QWidget* owner = BoxOwner(Owner);
   QMessageBox box(QMessageBox::Question, FromEngineText(caption), FromEngineText(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
   box.exec();

@@ -14,6 +14,10 @@ class QWidget;
 
 namespace kov {
 
+// The property (true) of a progress notice that stays on top: it is hidden
+// while a message box or question of TQtUserInterface is up.
+inline constexpr const char* StepsAsideProperty = "kovStepsAsideForQuestions";
+
 class TQtUserInterface : public TUserInterface {
  public:
   TQtUserInterface();

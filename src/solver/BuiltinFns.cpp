@@ -14,6 +14,7 @@
 #include "core/BinaryIO.h"
 #include "core/CodeWords.h"
 #include "core/DocumentWrites.h"
+#include "core/FileReplace.h"
 #include "core/Rounding.h"
 #include "core/RunState.h"
 #include "core/Warnings.h"
@@ -524,30 +525,26 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
     return true;
   }
   if (!known) {
+    // A file refused once in this run is not asked for again at each call.
+    for (const TRoutineRec::TPrintRefusal& refused : routine->PrintRefusals)
+      if (refused.Name == named) {
+        SetMessageParam(1, refused.Shown);
+        Run.ErrorCode = refused.Code;
+        ev.ReturnAt(FailedOutput);
+        return false;
+      }
     std::string asked = named;
     if (!DocumentMayWriteFile(asked)) {
+      routine->PrintRefusals.push_back({named, Run.ErrorCode, Run.MessageParams[1]});
       ev.ReturnAt(FailedOutput);
       return false;
     }
   }
   const std::string file = DocumentTargetPath(named);
-  // Only a regular file is written: a folder, a device or a named pipe is
-  // left as it is (a pipe without a reader would wait for ever). The file is
-  // opened without waiting and checked for what it is before it is emptied.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666);
-  struct stat st{};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    const std::string kind = NonRegularFileKind(file);
-    SetMessageParam(1, file);
-    SetMessageParam(2, kind);
-    AddWarning(MessageText(kind.empty() ? msgErrorInFile : msgNotRegularFile), false);
-    return true;
-  }
   // A file this routine has not written yet in this run starts afresh
-  // unless the statement appends.
-  bool failed = RoundStackEntry(a[0]) % 2 == 0 && !known && ::ftruncate(fd, 0) != 0;
+  // unless the statement appends: it is replaced whole by the first line
+  // (through a temporary file beside it). Later lines are added at its end.
+  const bool fresh = RoundStackEntry(a[0]) % 2 == 0 && !known;
   if (!known) written.push_back(named);
   // The text of each value, as written in the statement: the parts after the
   // last list separators. A part that names a string writes the string; the
@@ -569,16 +566,13 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
     line += k + 1 < n ? "\t" : "\n";
   }
   const std::string bytes = TextToUtf8(line);
-  for (size_t done = 0; !failed && done < bytes.size();) {
-    const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) failed = true;
-    else done += static_cast<size_t>(k);
-  }
-  if (::close(fd) != 0) failed = true;
-  if (failed) {
-    SetMessageParam(1, file);
-    AddWarning(MessageText(msgErrorInFile), false);
+  int io = 0;
+  if (fresh ? !WriteFileReplacing(file, bytes, io) : !AppendToRegularFile(file, bytes, io)) {
+    // A link, a pipe, a device or a folder at the name is never written
+    // through (nor waited for); the warning says what stands there.
+    std::string text;
+    WriteFailureMessage(file, io, text);
+    AddWarning(text, false);
   }
   Settings.MessageNumberFormat = MakeFormat(fkAutomatic, 4);
   return true;

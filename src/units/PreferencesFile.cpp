@@ -16,7 +16,6 @@
 #include "core/CheckedMath.h"  // CheckUserBreak
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
-#include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -146,6 +145,60 @@ bool WritePreferencesFile(const std::string& FileName) {
 
 bool ReadPreferencesFile(const std::string& FileName) { return ReadPreferencesFile(FileName, false); }
 
+namespace {
+
+// The user's settings as they were before a document's preferences file
+// replaced them, both those in force and those the preferences file keeps.
+struct TUsersOwnPreferences {
+  bool Held = false;
+  TPreferencesRec Preferences, SavedPreferences;
+  TUnitSystem UnitSystem, DefaultUnitSystem;
+  TStopCriteria StopCriteria, SavedStopCriteria;
+  TDefaultVarTable DefaultVarInfo{};
+};
+
+TUsersOwnPreferences& UsersOwn() {
+  static TUsersOwnPreferences kept;
+  return kept;
+}
+TStateRegistration usersOwnPreferencesEntry{
+    StateValue("UsersOwnPreferences", "units/PreferencesFile.h", TStateKind::Singleton, slUnits, UsersOwn())};
+
+void KeepUsersOwnPreferences() {
+  TUsersOwnPreferences& k = UsersOwn();
+  if (k.Held) return;  // a second included file: the user's own are those before the first
+  k.Held = true;
+  k.Preferences = Settings.Preferences;
+  k.SavedPreferences = Settings.SavedPreferences;
+  k.UnitSystem = Settings.UnitSystem;
+  k.DefaultUnitSystem = Settings.DefaultUnitSystem;
+  k.StopCriteria = Settings.StopCriteria;
+  k.SavedStopCriteria = Settings.SavedStopCriteria;
+  k.DefaultVarInfo = Settings.DefaultVarInfo;
+}
+
+}  // namespace
+
+void RestoreUsersOwnPreferences() {
+  TUsersOwnPreferences& k = UsersOwn();
+  if (!k.Held) return;
+  Settings.Preferences = k.Preferences;
+  Settings.SavedPreferences = k.SavedPreferences;
+  Settings.UnitSystem = k.UnitSystem;
+  Settings.DefaultUnitSystem = k.DefaultUnitSystem;
+  SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
+  Settings.StopCriteria = k.StopCriteria;
+  Settings.SavedStopCriteria = k.SavedStopCriteria;
+  Settings.DefaultVarInfo = k.DefaultVarInfo;
+  IntegrationSettingsFromPreferences(Settings.Preferences);
+  Settings.ImaginaryUnit.assign(1, Settings.Preferences.ImaginaryJ ? 'j' : 'i');
+  k = TUsersOwnPreferences{};
+}
+
+void ForgetUsersOwnPreferences() { UsersOwn() = TUsersOwnPreferences{}; }
+
+bool IncludedPreferencesInForce() { return UsersOwn().Held; }
+
 bool ReadPreferencesFile(const std::string& FileName, bool Included) {
   std::vector<uint8_t> bytes;
   int io = 0;
@@ -218,6 +271,7 @@ bool ReadPreferencesFile(const std::string& FileName, bool Included) {
     // The five reserved words follow; they carry nothing.
   }
 
+  if (Included) KeepUsersOwnPreferences();
   Settings.DefaultUnitSystem = unit;
   SetRadiansPerAngleUnit(Settings.DefaultUnitSystem);
   Settings.SavedStopCriteria = stop;
@@ -226,6 +280,8 @@ bool ReadPreferencesFile(const std::string& FileName, bool Included) {
   // Someone else's file brings its settings, not its folders, recent
   // documents or name: those stay the user's own.
   if (!Included) {
+    // The user's own file: what it holds is his, whatever a document brought.
+    ForgetUsersOwnPreferences();
     Settings.FolderList = std::move(folders);
     Settings.RecentFileList = std::move(recent);
     if (haveUser) Program.NetworkUserName = user;

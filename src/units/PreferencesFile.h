@@ -45,6 +45,17 @@ bool ReadPreferencesFile(const std::string& FileName);
 // one written at the end (Settings.PreferencesFileName is left alone).
 bool ReadPreferencesFile(const std::string& FileName, bool Included);
 
+// A preferences file a document includes brings settings for that document
+// only: the user's own settings in force before the first such file are
+// kept, and come back when the document goes (ResetWorkspace) and before
+// the user's preferences file is written at the end. Restore does nothing
+// when no included file was read since. Forget makes the settings in force
+// the user's own (the user stored them in a preferences file of his).
+void RestoreUsersOwnPreferences();
+void ForgetUsersOwnPreferences();
+// True while an included preferences file's settings are in force.
+bool IncludedPreferencesInForce();
+
 // The unit-designation list file of unit system System (0 SI, 1 English) in
 // Folder (with or without a trailing '/').
 std::string UnitDesignationsFileName(const std::string& Folder, int System);

@@ -1,6 +1,10 @@
 // The start-up library list and textbook files: what is read from them and
 // what is written back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <sstream>
@@ -135,6 +139,22 @@ TEST(TextbookFile, IndexOfAnEntry) {
   x = ReadTextbookIndex((dir / "broken.txb").string(), 1);
   EXPECT_TRUE(x.Error);
   ASSERT_EQ(x.Problems.size(), 1u) << "what was read before the bad line stays";
+}
+
+// A named pipe where a textbook is named (mkfifo book.TXB) is no textbook:
+// its menu and index are not read, and nothing waits for a writer. Run in a
+// child with a time limit, so that a reader that waits fails the test.
+TEST(TextbookFile, ANamedPipeIsNotReadAndHoldsNothing) {
+  kovtest::TTempFolder dir("txbpipe");
+  const std::string pipe = (dir / "book.TXB").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        const bool read = ReadTextbookMenu(pipe).Ok || !ReadTextbookIndex(pipe, 1).Problems.empty();
+        std::_Exit(read ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TextbookFile, PathsOfDocuments) {

@@ -115,6 +115,14 @@ std::vector<TStateCase> Cases(const std::string& folder) {
       {"UnitTables", [] { UnitTables.UpperNames.Valid = true; }, [] { return !UnitTables.UpperNames.Valid; }},
       {"IncludedUnitsList", [] { kov::IncludedUnitsList().File = "/elsewhere/my.UNT"; },
        [] { return kov::IncludedUnitsList().File.empty(); }},
+      {"UsersOwnPreferences",
+       [folder] {
+         // A document's preferences file read: the user's own are held.
+         std::ofstream(folder + "/team.PRF", std::ios::binary);
+         WritePreferencesFile(folder + "/team.PRF");
+         ReadPreferencesFile(folder + "/team.PRF", true);
+       },
+       [] { return !IncludedPreferencesInForce(); }},
       {"Properties", [] { Properties.MH.LastCode = 7; }, [] { return Properties.MH.LastCode == -99; }},
       {"Tables", [] { Tables.NewTableKind = 3; }, [] { return Tables.NewTableKind == 0; }},
       {"LookupFiles", [] { LookupFiles.List = std::make_unique<TLookupFileRec>(); },

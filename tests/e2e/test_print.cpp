@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -136,5 +137,47 @@ TEST(PrintE2E, OnlyRegularFilesAreWritten) {
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::is_directory(empty));
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  }
+}
+
+// A name in the document's folder that is a symbolic link leading out of it
+// (to a file that does not exist yet, or to one of the user's) is not
+// written through: the batch run, where nobody can agree, refuses the write
+// before anything is made or changed, and says where the name leads.
+TEST(PrintE2E, ALinkLeadingOutOfTheFolderIsNeverWrittenThrough) {
+  kovtest::TTempFolder folder("print_link");
+  const std::filesystem::path dir = folder / "alpha", other = folder / "other";
+  std::filesystem::create_directory(dir);
+  std::filesystem::create_directory(other);
+  const std::string victim = "the user's own file\n";
+  WriteFile(other / "victim.txt", victim);
+  ASSERT_EQ(::symlink("../other/created.txt", (dir / "dang.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("../other/victim.txt", (dir / "out.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("../other", (dir / "outdir").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* option;
+  };
+  const Case cases[] = {
+      {"dang.txt", ""},
+      {"dang.txt", "/A"},
+      {"out.txt", ""},
+      {"outdir/created.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + c.option);
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(
+        dir.string(), "FUNCTION f(x)\n  f := x*2\n  PRINT '" + std::string(c.name) + "'" + c.option +
+                          " x, f\nEND\ny = f(3)\n");
+    // Asked (and refused) once, not at each call of the routine.
+    size_t asked = 0;
+    for (size_t at = r.MessageOutput.find("Write it?"); at != std::string::npos;
+         at = r.MessageOutput.find("Write it?", at + 1))
+      ++asked;
+    EXPECT_EQ(asked, 1u) << r.MessageOutput;
+    EXPECT_NE(r.ExitCode, 0) << r.Output;
+    EXPECT_NE(r.ErrorOutput.find(std::filesystem::canonical(other).string()), std::string::npos) << r.ErrorOutput;
+    EXPECT_FALSE(std::filesystem::exists(other / "created.txt"));
+    EXPECT_EQ(FileText(other / "victim.txt"), victim);
   }
 }

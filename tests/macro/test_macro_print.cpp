@@ -20,6 +20,7 @@
 #include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
+#include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/WindowTable.h"
 #include "macro/MacroCommands.h"
@@ -131,6 +132,52 @@ TEST_F(MacroPrintTest, PrintSetupChoosesPrinterOrientationAndCopies) {
     EXPECT_EQ(Commands.Print.Printer.Landscape, c.landscape) << c.line;
     EXPECT_EQ(Commands.Print.Printer.Copies, c.copies) << c.line;
   }
+}
+
+// The PDF file of a job is the macro's write: beside a document on screen
+// that lies elsewhere, or where PRINTSETUP names it outside the macro's
+// folder, it is not written where nobody can agree (the job is not even
+// opened, and the macro stops naming the file). A job that goes to a
+// printer writes no file and asks nothing.
+TEST_F(MacroPrintTest, APdfFileOutsideTheMacrosFolderIsNotWritten) {
+  kovtest::TTempFolder folder("macro_print"), elsewhere("macro_print_other");
+  const std::string report = (elsewhere / "report.txt").string();
+  struct Case {
+    const char* why;
+    std::string document, setup;
+    bool toFile;
+    std::string refused;  // the file named by the refusal; empty: printed
+  };
+  const Case cases[] = {
+      {"beside a document elsewhere", report, "", true, (elsewhere / "report.pdf").string()},
+      {"named by PRINTSETUP elsewhere", "", "PRINTSETUP PRINTER='PDF file ON " + (elsewhere / "victim.txt").string() + "'",
+       true, (elsewhere / "victim.txt").string()},
+      {"named by PRINTSETUP in the macro's folder", report, "PRINTSETUP PRINTER='PDF file ON mine.pdf'", true, ""},
+      {"to a printer", report, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Commands.Print.Printer = TPrinterChoice{};
+    Commands.Document.DocumentFileName = c.document;
+    PrintOutputHooks().WritesFile = [&c] { return c.toFile; };
+    fallback.clear();
+    printed.clear();
+    std::vector<std::string> lines;
+    if (!c.setup.empty()) lines.push_back(c.setup);
+    lines.push_back("PRINT EQU");
+    lines.push_back("y = 1");
+    const kovtest::TMacroOutcome r = kovtest::RunMacroText(lines, folder);
+    if (c.refused.empty()) {
+      EXPECT_EQ(r.Error, 0) << r.ErrorText;
+      EXPECT_EQ(printed, std::vector<int>{100});
+    } else {
+      EXPECT_EQ(r.Error, msgMacroActionRefused) << r.ErrorText;
+      EXPECT_NE(r.ErrorText.find(c.refused), std::string::npos) << r.ErrorText;
+      EXPECT_TRUE(fallback.empty()) << "the job was opened on " << fallback;
+      EXPECT_TRUE(printed.empty());
+    }
+  }
+  Commands.Document.DocumentFileName.clear();
 }
 
 TEST_F(MacroPrintTest, WithoutAnOutputPrintFailsClearly) {

@@ -1,7 +1,7 @@
 // What a document or a macro that came from someone else may do to the
 // user's files and programs without asking: a macro played in the macro
 // window asks before it starts a program or deletes or writes a file outside
-// its folder (a macro run as a script does not); a document without a file
+// its folder (a macro run as a script refuses those files); a document without a file
 // name asks before every file it writes; a preferences file or units list a
 // document includes is read, and stays that document's file.
 #include <gtest/gtest.h>
@@ -85,7 +85,8 @@ struct TMacroActionCase {
 // A macro in the macro window may have been received (or brought in by a
 // document's $INCLUDE): RUN, and a DELETE or a write outside its own folder,
 // wait for the user's Yes, naming the program or file; No stops the macro
-// and leaves the file. The same macro run as a script does them all.
+// and leaves the file. The same macro run as a script starts the program but
+// touches no file outside its folder.
 TEST(MacroConsent, AMacroAtTheWindowAsksBeforeItStartsAProgramOrTouchesAFileOutsideItsFolder) {
   TTempFolder macroFolder("macro_consent");
   TTempFolder otherFolder("macro_consent_other");
@@ -118,11 +119,17 @@ TEST(MacroConsent, AMacroAtTheWindowAsksBeforeItStartsAProgramOrTouchesAFileOuts
   };
   for (const TMacroActionCase& c : cases) {
     const std::vector<std::string> lines = {"OPEN doc.txt", "SOLVE", c.statement, "y = 7"};
-    // As a script (kovsolve --macro): done without a question.
+    // As a script (kovsolve --macro) nobody can agree: a file outside the
+    // macro's folder is left as it is and the macro stops there; the
+    // program it names is started (the user started the script).
     fresh(c);
     kovtest::TMacroOutcome r = kovtest::RunMacroText(lines, macroFolder);
-    EXPECT_EQ(r.Error, 0) << c.why << ": " << r.ErrorText;
-    EXPECT_TRUE(done(c)) << c.why << " as a script";
+    const bool scriptMay = !c.asks || c.statement.rfind("RUN", 0) == 0;
+    EXPECT_EQ(r.Error, scriptMay ? 0 : kov::msgMacroActionRefused) << c.why << ": " << r.ErrorText;
+    EXPECT_EQ(done(c), scriptMay) << c.why << " as a script";
+    if (c.deletes && !scriptMay) {
+      EXPECT_EQ(FileText(c.target), old) << c.why;
+    }
     for (const int answer : {static_cast<int>(kov::mrNo), static_cast<int>(kov::mrYes)}) {
       fresh(c);
       TAnsweringUI ui(answer);
@@ -262,4 +269,50 @@ TEST(MacroConsent, AnIncludedPreferencesFileOrUnitsListStaysTheDocumentsFile) {
   kov::Settings.PreferencesFileName = savedName;
   kov::Settings.RecentFileList = savedRecent;
   kov::Settings.FolderList = savedFolders;
+}
+
+// What an included preferences file brings lasts for that document only:
+// the user's preferences file written at the end holds the user's own
+// settings, and the next document starts from them.
+TEST(MacroConsent, AnIncludedPreferencesFilesSettingsAreNotKeptAsTheUsersOwn) {
+  TTempFolder top("included_prf_settings");
+  const fs::path doc = top / "doc", other = top / "other", user = top / "user";
+  for (const fs::path& p : {doc, other, user}) fs::create_directories(p);
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  const std::string savedName = kov::Settings.PreferencesFileName;
+  const kov::TStopCriteria savedStop = kov::Settings.SavedStopCriteria;
+  // Someone else's file, with an iteration limit of 123.
+  kov::Settings.SavedStopCriteria.MaxIterations = 123;
+  kov::Settings.SavedPreferences.DisplayWarningsPref = 0;
+  ASSERT_TRUE(kov::WritePreferencesFile((other / "team.PRF").string()));
+  // The user's own file, with 250.
+  kov::Settings.PreferencesFileName = (user / "KOV.PRF").string();
+  kov::Settings.SavedStopCriteria.MaxIterations = 250;
+  kov::Settings.SavedPreferences.DisplayWarningsPref = 1;
+  ASSERT_TRUE(kov::WritePreferencesFile(kov::Settings.PreferencesFileName));
+  ASSERT_EQ(kov::Settings.StopCriteria.MaxIterations, 250);
+
+  std::ofstream(doc / "d.txt") << "$INCLUDE " << (other / "team.PRF").string() << "\nx = 1\n";
+  ASSERT_EQ(kov::ReadDocumentFile(false, (doc / "d.txt").string()), kov::TDocumentRead::Complete);
+  kov::CheckEquations(false);
+  EXPECT_EQ(kov::Settings.StopCriteria.MaxIterations, 123) << "in force for the document";
+  // Exit: the user's file keeps 250.
+  ASSERT_TRUE(kov::WritePreferencesAtEnd());
+  kov::Settings.SavedStopCriteria.MaxIterations = 1;
+  ASSERT_TRUE(kov::ReadPreferencesFile(kov::Settings.PreferencesFileName));
+  EXPECT_EQ(kov::Settings.SavedStopCriteria.MaxIterations, 250);
+  EXPECT_EQ(kov::Settings.SavedPreferences.DisplayWarningsPref, 1);
+
+  // The next document, without the include, starts from the user's own.
+  ASSERT_EQ(kov::ReadDocumentFile(false, (doc / "d.txt").string()), kov::TDocumentRead::Complete);
+  kov::CheckEquations(false);
+  EXPECT_EQ(kov::Settings.StopCriteria.MaxIterations, 123);
+  std::ofstream(doc / "e.txt") << "x = 2\n";
+  ASSERT_EQ(kov::ReadDocumentFile(false, (doc / "e.txt").string()), kov::TDocumentRead::Complete);
+  EXPECT_EQ(kov::Settings.StopCriteria.MaxIterations, 250);
+  EXPECT_EQ(kov::Settings.Preferences.DisplayWarningsPref, 1);
+
+  kov::Settings.PreferencesFileName = savedName;
+  kov::Settings.SavedStopCriteria = savedStop;
+  kov::Settings.StopCriteria = savedStop;
 }

@@ -1232,8 +1232,16 @@ void TMainFrame::ResetLimits1Click() {
 // Documents
 
 QString TMainFrame::ChooseOne(const TFileRequest& request) {
-  const QStringList files = ChooseFiles ? ChooseFiles(request) : QStringList();
+  const QStringList files = ChooseChecked(request);
   return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList TMainFrame::ChooseChecked(const TFileRequest& request) {
+  const QStringList files = ChooseFiles ? ChooseFiles(request) : QStringList();
+  // A file chosen to be read must be one: a pipe would hold the reader.
+  // A file chosen to be written is the writer's to check (it never writes
+  // through anything but a regular file).
+  return request.Save ? files : ReadableChoices(files);
 }
 
 bool TMainFrame::CanClear() {
@@ -1632,7 +1640,7 @@ void TMainFrame::LoadLibrary1Click() {
              "C/Pascal functions (*.DLF *.dlf);;C/Pascal procs (*.DLP *.dlp);;"
              "External library (*.DLL *.dll *.so);;Real fluid property files (*.MHE *.mhe);;"
              "Ideal gas property files (*.IDG *.idg);;All Types (*)";
-  const QStringList files = ChooseFiles ? ChooseFiles(r) : QStringList();
+  const QStringList files = ChooseChecked(r);
   if (!files.isEmpty()) {
     AddSearchDirectory(ToName(QFileInfo(files.first()).absolutePath()) + "/");
     Workspace.SolutionAvailable = false;
@@ -1779,7 +1787,7 @@ void TMainFrame::OpenLookupTable1Click() {
   r.SelectedFilter = lookupFilter;
   r.ReadWithFormat = &readWithFormat;
   if (!Settings.FolderList.empty()) r.StartName = FromName(Settings.FolderList.front());
-  const QStringList files = ChooseFiles ? ChooseFiles(r) : QStringList();
+  const QStringList files = ChooseChecked(r);
   if (!r.SelectedFilter.isEmpty()) lookupFilter = r.SelectedFilter;
   if (files.isEmpty()) return;
   AddSearchDirectory(ToName(QFileInfo(files.first()).absolutePath()) + "/");

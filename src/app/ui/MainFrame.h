@@ -168,6 +168,9 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   std::function<QStringList(const TFileRequest&)> ChooseFiles;
   // One file through ChooseFiles (empty when none was chosen).
   QString ChooseOne(const TFileRequest& request) override;
+  // ChooseFiles, a file chosen to be read kept only when it is a regular
+  // file (each refusal told).
+  QStringList ChooseChecked(const TFileRequest& request);
 
   // The program's data folder ends in "/": documents and libraries are
   // looked for there too.

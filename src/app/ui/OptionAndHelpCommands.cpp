@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <filesystem>
 #include <map>
 
 #include "app/CommandState.h"
@@ -32,6 +33,7 @@
 #include "tables/ui/TableWindow.h"
 #include "core/SaveNames.h"
 #include "core/ui/LibraryDialogs.h"
+#include "core/ui/QuietFileDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/StartOptions.h"
 #include "app/ui/OutsideControlServer.h"
@@ -39,6 +41,7 @@
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
+#include "core/DocumentWrites.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -95,7 +98,7 @@ QString ChooseFile(TMainFrame& frame, const QString& title, const QString& filte
   r.Filter = filter;
   r.StartName = start;
   r.Save = save;
-  const QStringList chosen = frame.ChooseFiles ? frame.ChooseFiles(r) : QStringList();
+  const QStringList chosen = frame.ChooseChecked(r);
   return chosen.isEmpty() ? QString() : chosen.front();
 }
 
@@ -231,6 +234,9 @@ void RemoveTextBookMenu(TMainFrame& frame) {
 
 void AddTextBookMenu(TMainFrame& frame) {
   RemoveTextBookMenu(frame);
+  // A textbook named at start-up or by a library's list is no file box's
+  // choice: a pipe or a device there is told, not read.
+  if (!ReadableChoice(Q(Commands.Frame.TextbookFileName))) return;
   const TTextbookMenu book = ReadTextbookMenu(Commands.Frame.TextbookFileName);
   if (!book.Ok) {
     DisplayMessage(MessageText(msgTextbookFormat), 0, true);
@@ -301,6 +307,20 @@ void TextBookItemClick(TMainFrame& frame, int entryNumber) {
         if (!QFileInfo::exists(file) || !IsViewableHelpFile(Commands.Frame.TextbookHelpFile)) {
           ThrottledBeep();
           return;
+        }
+        // The textbook named the file: beside the textbook (or among the
+        // program's own files) it is opened at once; anywhere else it is
+        // handed to the desktop's opener only on the user's Yes, as a
+        // diagram's Help button's file is.
+        const std::string help = Commands.Frame.TextbookHelpFile;
+        const std::string book = Commands.Frame.TextbookFileName;
+        const std::string bookFolder =
+            book.empty() ? std::string() : std::filesystem::absolute(std::filesystem::path(book)).parent_path().string();
+        const bool own = (!bookFolder.empty() && PathLiesInFolder(help, bookFolder)) ||
+                         (!Program.ProgramDir.empty() && PathLiesInFolder(help, Program.ProgramDir));
+        if (!own) {
+          SetMessageParam(1, help);
+          if (AskRiskyQuestion(MessageText(msgDiagramLinkQuestion), 6, false) != mrYes) return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
       });

@@ -153,6 +153,7 @@ void InstallPrintOutput() {
     const std::string pdf = Commands.Print.Printer.PdfFile.empty() ? pdfFallback : Commands.Print.Printer.PdfFile;
     return OpenPrintOutput(Commands.Print.Printer, pdf);
   };
+  PrintOutputHooks().WritesFile = [] { return WritesPdf(Commands.Print.Printer); };
 }
 
 

@@ -24,6 +24,7 @@
 #include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -34,6 +35,10 @@ TCompiling::TCompiling(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("Compiling"));
   setWindowTitle(QStringLiteral("Compiling"));
+  // On top of everything, in the middle of the screen: a question asked
+  // during the compile (a file the document writes, a list it changes)
+  // would lie under it, so the notice steps aside while one is up.
+  setProperty(StepsAsideProperty, true);
   auto* outer = new QVBoxLayout(this);
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::Panel);

@@ -2,9 +2,18 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
+
+#include <string>
+
+#include "core/BinaryIO.h"
+#include "core/Globals.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -57,6 +66,23 @@ void InstallQuietFileDialogs() {
 const QAbstractFileIconProvider* QuietFileIconProvider() {
   TQuietFileDialogs* f = Installed();
   return f ? &f->Provider : nullptr;
+}
+
+bool ReadableChoice(const QString& file) {
+  if (file.isEmpty()) return true;
+  const std::string kind = NonRegularFileKind(QFile::encodeName(file).toStdString());
+  if (kind.empty()) return true;
+  SetMessageParam(1, ToEngineText(file));
+  SetMessageParam(2, kind);
+  DisplayMessage(MessageText(msgNotRegularFile), 0, true);
+  return false;
+}
+
+QStringList ReadableChoices(const QStringList& files) {
+  QStringList kept;
+  for (const QString& f : files)
+    if (ReadableChoice(f)) kept.push_back(f);
+  return kept;
 }
 
 }  // namespace kov

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractFileIconProvider>
+#include <QStringList>
 
 namespace kov {
 
@@ -23,5 +24,13 @@ void InstallQuietFileDialogs();
 
 // The provider the installed filter gives (null before InstallQuietFileDialogs).
 const QAbstractFileIconProvider* QuietFileIconProvider();
+
+// A box that chooses a file to read: True when File is a regular file or
+// names nothing (the reader says that). A named pipe, a device, a socket, a
+// folder or a kernel file (/proc) would hold the reader or give it nothing
+// to read: the user is told what it is and False is returned, nothing opened.
+bool ReadableChoice(const QString& file);
+// The files of Files that ReadableChoice keeps (each refusal told).
+QStringList ReadableChoices(const QStringList& files);
 
 }  // namespace kov
