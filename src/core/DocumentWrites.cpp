@@ -11,6 +11,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 
@@ -21,7 +22,9 @@ namespace fs = std::filesystem;
 std::string ResolvedPath(const std::string& path) {
   if (path.empty()) return std::string();
   std::error_code ec;
-  const fs::path full = fs::absolute(fs::path(path), ec);
+  // The name as the file system holds it (a name of the program's text may
+  // carry Windows-1252 letters): both sides of a comparison resolve alike.
+  const fs::path full = fs::absolute(fs::path(FileSystemName(path)), ec);
   if (ec) return std::string();
   const fs::path parts = full.relative_path();
   std::deque<fs::path> rest(parts.begin(), parts.end());
