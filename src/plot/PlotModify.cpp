@@ -204,6 +204,11 @@ void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* 
   TCurveChain& curves = plot.Settings.Curves;
   std::sort(places.begin(), places.end());
   places.erase(std::unique(places.begin(), places.end()), places.end());
+  // The grid is drawn from the head curve's scales: a curve that becomes the
+  // head on the same axes keeps the plot's grid lines, which curves added
+  // later (an overlay) do not carry themselves.
+  const bool headGoes = !places.empty() && places.front() == 1 && !curves.empty();
+  const TAxisPair<uint8_t> headGrid = headGoes ? curves.front().GridLines : TAxisPair<uint8_t>{};
   // From the last place to the first, so that earlier places stay valid.
   for (auto it = places.rbegin(); it != places.rend(); ++it) {
     const int n = *it;
@@ -224,6 +229,11 @@ void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* 
     }
     if (deleted) deleted->push_back(std::move(curves[static_cast<size_t>(n - 1)]));
     curves.erase(curves.begin() + (n - 1));
+  }
+  if (headGoes && !curves.empty()) {
+    TPlotCurveRec& head = curves.front();
+    if (head.XSide == 1) head.GridLines[AxisX] = headGrid[AxisX];
+    if (head.YSide == 1) head.GridLines[AxisY] = headGrid[AxisY];
   }
   RenumberCurves(curves);
   CheckX2Y2Scales(plot);

@@ -307,6 +307,9 @@ void TTableForm::Cut1Click() {
 bool TTableForm::Paste() {
   MakeUndo();
   bool columnsAdded = false, rowsAdded = false, refused = false, completed = true;
+  // A No to adding columns holds for the whole paste: each later long line
+  // drops its extra fields without asking again.
+  bool columnsRefused = false;
   Navigating = 1;
   const int32_t startCol = std::max(Col, 1);
   const int32_t startRow = PasteOption == 0 ? std::max(Row, 1) : 0;
@@ -379,9 +382,10 @@ bool TTableForm::Paste() {
         if (col > Tables.TableCols[Kind]) {
           bool add = false;
           if (Kind == tkLookup) {
-            if (!columnsAdded) {
+            if (!columnsAdded && !columnsRefused) {
               Run.MessageParams[1] = "columns";
               columnsAdded = Ask(msgClipboardLargerThanTable, 6) == mrYes;
+              columnsRefused = !columnsAdded;
             }
             add = columnsAdded;
           }

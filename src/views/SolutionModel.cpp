@@ -61,8 +61,12 @@ bool ModuleCalled(int problemIndex) {
   const TProblemRec* main = Workspace.MainProblem;
   if (!main) return false;
   const std::string prefix = "@" + std::to_string(problemIndex) + "\\";
-  for (int i = 1; i <= main->Model.VariableCount; ++i)
-    if (const TVariableRec* v = main->Var(i); v && v->Name.compare(0, prefix.size(), prefix) == 0)
+  // Only the variables of the last compile count: the variable list keeps
+  // those of earlier texts, a call since removed (or of a library since
+  // unloaded) among them.
+  for (int i = 1; i <= main->Model.DisplayCount && i < static_cast<int>(main->Model.DisplayList.size()); ++i)
+    if (const TVariableRec* v = main->Var(main->Model.DisplayList[static_cast<size_t>(i)]);
+        v && v->Name.compare(0, prefix.size(), prefix) == 0)
       return true;
   return false;
 }

@@ -189,6 +189,40 @@ TEST_F(PlotModifyList, DeletingSeveralCurvesAtOnce) {
   EXPECT_EQ(Count("legend 1") + Count("legend 3") + Count("point of 3"), 0);
 }
 
+void Grid(TPlotCurveRec& c, int x, int y) {
+  c.GridLines[AxisX] = static_cast<uint8_t>(x);
+  c.GridLines[AxisY] = static_cast<uint8_t>(y);
+}
+
+// The grid belongs to the axes the head curve carries: deleting the head
+// leaves it with the curve that takes its place on the same axes; a curve
+// that comes over from the right axis keeps its own Y grid.
+TEST_F(PlotModifyList, DeletingTheHeadCurveKeepsTheGridOnItsAxes) {
+  Grid(w.Settings.Curves[0], 1, 1);
+  Grid(w.Settings.Curves[1], 0, 0);
+  DeleteCurves(w, {1});
+  ASSERT_EQ(w.Settings.Curves.size(), 2u);
+  EXPECT_EQ(w.Settings.Curves[0].GridLines[AxisX], 1);
+  EXPECT_EQ(w.Settings.Curves[0].GridLines[AxisY], 1);
+  SetUp();
+  Grid(w.Settings.Curves[0], 1, 1);
+  for (size_t k : {size_t{1}, size_t{2}}) {
+    w.Settings.Curves[k].YSide = 2;
+    Grid(w.Settings.Curves[k], 0, 0);
+  }
+  DeleteCurves(w, {1});
+  ASSERT_EQ(w.Settings.Curves.size(), 2u);
+  EXPECT_EQ(w.Settings.Curves[0].YSide, 1);
+  EXPECT_EQ(w.Settings.Curves[0].GridLines[AxisX], 1);
+  EXPECT_EQ(w.Settings.Curves[0].GridLines[AxisY], 0) << "its own grid, from the right axis";
+  // Deleting a later curve leaves the head alone.
+  SetUp();
+  Grid(w.Settings.Curves[0], 0, 1);
+  DeleteCurves(w, {2});
+  EXPECT_EQ(w.Settings.Curves[0].GridLines[AxisX], 0);
+  EXPECT_EQ(w.Settings.Curves[0].GridLines[AxisY], 1);
+}
+
 TEST_F(PlotModifyList, SecondAxesFoldWhenNoCurveUsesThem) {
   // Curve 3 alone on the right axis, with its title.
   w.Settings.Curves[2].YSide = 2;

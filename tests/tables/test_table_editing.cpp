@@ -261,6 +261,19 @@ TEST_F(TableEditingTest, PasteBeyondTheLastColumnAsksInLookupAndDropsInParametri
   EXPECT_TRUE(ui.Kinds.empty());
 }
 
+TEST_F(TableEditingTest, ANoToAddingColumnsIsAskedOnceAndDropsTheExtraFieldsOfEveryLine) {
+  TTableForm* l = MakeLookup(3, 2, "L");
+  ui.SetClipboardText("1\t2\t3\n4\t5\t6\n7\t8\t9");
+  l->Row = 1;
+  l->Col = 1;
+  ui.Answers = {kov::mrNo};
+  l->Paste();
+  EXPECT_EQ(ui.Kinds, std::vector<int>{6}) << "asked once, not once per line";
+  EXPECT_EQ(kov::Tables.TableCols[2], 2);
+  EXPECT_EQ(ColumnTexts(l, 1), (Texts{"1", "4", "7"}));
+  EXPECT_EQ(ColumnTexts(l, 2), (Texts{"2", "5", "8"}));
+}
+
 TEST_F(TableEditingTest, PasteBeyondTheLastRowGrowsTheTableWhenAgreed) {
   for (int answer : {kov::mrYes, kov::mrNo}) {
     kov::Tables.Reset();

@@ -7,11 +7,14 @@
 #include <sstream>
 
 #include "TestTempFolder.h"
+#include "app/DocumentEquations.h"
+#include "compiler/LibraryFiles.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "macro/FunctionCatalogue.h"
 #include "views/DisplayStyle.h"
 #include "views/FormatDialogModel.h"
 #include "views/SolutionExport.h"
@@ -680,3 +683,29 @@ TEST(SolutionRun, RunSavesThroughTheSolutionText) {
 }
 
 }  // namespace
+
+// A library's Module, once the library is unloaded and the text no longer
+// calls it, has no tab left after the next solve.
+TEST(SolutionModules, AnUnloadedLibraryModuleLeavesNoTab) {
+  SolutionView.Reset();
+  kovtest::TTempFolder folder("solution_unloaded_module");
+  const std::string path = folder.Dir() + "halve.lib";
+  std::ofstream(path) << "MODULE Halve(x : y)\n  y = x/2\nEND\n";
+  StartBatchEngine(FindDataFolder(""));
+  ASSERT_TRUE(LoadLibraryFile(path, true));
+  TBatchResult r = SolveEquationsText("CALL Halve(4 : h)\n", false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Settings.Preferences.ShowArraysFlag = 1;
+  ApplyAutoLoad({TAutoLoadLine{LibraryPathOf(path), false}}, nullptr);
+  ASSERT_TRUE(std::none_of(Workspace.ProblemList.begin(), Workspace.ProblemList.end(),
+                           [](const TProblemRec* p) { return p && p->Model.Library; }));
+  // The text replaced in the same workspace, as the window's F2 solves it.
+  ASSERT_TRUE(PutEquationsText("a = 1\n", false, false));
+  r = SolveLoadedWorkspace(false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  bool tall = false;
+  std::vector<std::string> captions;
+  for (const TSolutionTab& t : ActivateSolution(tall)) captions.push_back(t.Caption);
+  EXPECT_EQ(captions, std::vector<std::string>{"Main"});
+  Settings.Preferences.ShowArraysFlag = 0;
+}

@@ -284,8 +284,7 @@ void DiagramPaste(TDiagramForm& form) {
     }
     if (rtf.empty()) rtf = AppendPastedText("", ToEngineText(data->text()));
     UnselectEverything(m, LevelOf(form));
-    TDiagramObject o = NewFormattedObject(LevelOf(form), QPoint(5, 20), form.Surface()->width(),
-                                          form.Surface()->height(), rtf);
+    TDiagramObject o = NewPastedFormattedObject(LevelOf(form), form.Surface()->width(), form.Surface()->height(), rtf);
     o.Rec.Selected = 1;
     m.Objects().push_back(std::move(o));
     m.Empty = false;

@@ -403,6 +403,30 @@ TDiagramObject NewFormattedObject(int level, QPoint at, int clientWidth, int cli
   return o;
 }
 
+TDiagramObject NewPastedFormattedObject(int level, int clientWidth, int clientHeight, const std::string& rtf) {
+  TDiagramObject o = NewFormattedObject(level, QPoint(5, 20), clientWidth, clientHeight, rtf);
+  TSmallRect& b = o.Rec.ObjRect;
+  b.Right = static_cast<int16_t>(std::max(clientWidth - 20, b.Left + 20));
+  // The text sits 5 pixels inside the rectangle, which first reaches 10
+  // pixels short of the window's bottom.
+  int height = std::max(clientHeight - 10 - b.Top - 10, 1);
+  TRichText text;
+  if (ParseRichText(rtf, text)) {
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    LoadRichText(&doc, text);
+    doc.setTextWidth(std::max(b.Right - b.Left - 10, 1));
+    const double needed = doc.size().height();
+    // Shrunk while the text still fits; the last height it fitted is kept.
+    while (needed <= height && height > 49) {
+      if (needed > height - 25) break;
+      height -= 25;
+    }
+  }
+  b.Bottom = static_cast<int16_t>(b.Top + height + 10);
+  return o;
+}
+
 // ---- The commands the window's other parts call
 
 void PaintFormattedTextObject(TDiagramForm& form, QPainter& painter, const TDiagramObject& object,

@@ -116,5 +116,9 @@ void DrawFormattedRichText(QPainter& painter, const TRichText& text, const QRect
 // A new formatted-text object of Level at At with the template Rtf (the
 // caller appends it to the model's objects).
 TDiagramObject NewFormattedObject(int level, QPoint at, int clientWidth, int clientHeight, const std::string& rtf);
+// The object a paste makes of text: from (5, 20) across the window, as high
+// as its text needs, in 25-pixel steps down from the window's height (an
+// editor at least 25 pixels high, at most the window's height less 40).
+TDiagramObject NewPastedFormattedObject(int level, int clientWidth, int clientHeight, const std::string& rtf);
 
 }  // namespace kov

@@ -122,6 +122,13 @@ class TSymbolList : public QComboBox {
   using QComboBox::QComboBox;
   int FirstRow = 0;
 
+  // A bar opens the list on the six bars alone, anything else on sixteen
+  // rows from "None".
+  void OpenOn(int symbol) {
+    setMaxVisibleItems(symbol > 15 ? 6 : 16);
+    FirstRow = symbol > 15 ? 16 : 0;
+  }
+
   void showPopup() override {
     QComboBox::showPopup();
     if (FirstRow > 0 && FirstRow < count())
@@ -434,7 +441,7 @@ void TModPlot::Build() {
   al->addWidget(SpinFrame);
   right->addWidget(AnimationGroup);
   right->addStretch();
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = buttonRow_ = new QHBoxLayout;
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
   CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
   OKBtn->setDefault(true);
@@ -462,6 +469,8 @@ void TModPlot::Build() {
     SpinShow->setEnabled(symbol);
     if (i > 15) LineBox->setCurrentIndex(0);  // bars draw no line
     if (!Filling) ApplyChanges(false);
+    // The list opens next on what the shown curve draws now.
+    if (const TPlotCurveRec* c = Shown()) static_cast<TSymbolList*>(SymbolBox)->OpenOn(c->Symbol);
   });
   connect(SmoothChkBox, &QCheckBox::toggled, this, [this](bool on) {
     SplineBox->setEnabled(on);
@@ -568,6 +577,9 @@ void TModPlot::FormActivate() {
   MajorTickSpin->setValue(p.Settings.MajorTickSize);
   MinorTickSpin->setValue(p.Settings.MinorTickSize);
   AnimationGroup->setVisible(p.Settings.TimeSequence != 0);
+  // Under the time-sequence group the buttons stand wider apart; OK stays at
+  // the left edge of "White background".
+  buttonRow_->setSpacing(p.Settings.TimeSequence != 0 ? 15 : -1);
   HasX2 = HasY2 = false;
   for (const TPlotCurveRec& c : p.Settings.Curves) {
     HasX2 = HasX2 || c.XSide == 2;
@@ -690,9 +702,7 @@ void TModPlot::SetPlotLineInfo() {
     if (s.Method != SmoothCubicSpline) SmoothPts->setValue(s.Points);
   }
   SymbolBox->setCurrentIndex(std::clamp<int>(c->Symbol, 0, 21));
-  // A curve drawn as bars opens the list on the six bars alone.
-  SymbolBox->setMaxVisibleItems(c->Symbol > 15 ? 6 : 16);
-  static_cast<TSymbolList*>(SymbolBox)->FirstRow = c->Symbol > 15 ? 16 : 0;
+  static_cast<TSymbolList*>(SymbolBox)->OpenOn(c->Symbol);
   SizeTrack->setEnabled(c->Symbol > 0);
   SpinShow->setEnabled(c->Symbol > 0);
   // The error-bar boxes follow the curve without opening their dialog.

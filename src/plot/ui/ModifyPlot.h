@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -151,6 +152,7 @@ class TModPlot : public TDlgForm {
   TPlotForm& form_;
   TPlotWorkingCopy open_;  // the plot at opening (Cancel)
   std::string unit_;
+  QHBoxLayout* buttonRow_ = nullptr;  // OK and Cancel
   bool draggingArmed_ = false;
   int dragFrom_ = -1;
   QPoint* pressPoint_ = nullptr;

@@ -1001,6 +1001,43 @@ TEST_F(DiagramEditTest, PastedTextBecomesOrJoinsFormattedText) {
   EXPECT_EQ(r.PlainText(), "Inlet\r\nOutlet");
 }
 
+// Text pasted as a new formatted-text object gets a rectangle that fits it:
+// from (5, 20) to 20 pixels short of the window's right edge, its editor's
+// height stepped down by 25 pixels from the window's height less 40 while the
+// text still fits (and above 49). Two lines end between 25 and 74 pixels;
+// a text longer than the window keeps the whole height.
+TEST_F(DiagramEditTest, PastedTextMakesAnObjectAsHighAsItsText) {
+  EditMode();
+  const int w = form->Surface()->width(), h = form->Surface()->height();
+  ASSERT_GT(h, 300);
+  const int line = QFontMetrics(QApplication::font()).height();
+  struct Case {
+    QString text;
+    int lines;
+  } cases[] = {{QStringLiteral("Inlet\nOutlet"), 2}, {QString(), 400}};
+  for (int i = 1; i <= 400; ++i) cases[1].text += QStringLiteral("line %1\n").arg(i);
+  for (const Case& c : cases) {
+    M().Objects().clear();
+    QApplication::clipboard()->setText(c.text);
+    WhenShown<kov::TPasteSpecialDlg>([](kov::TPasteSpecialDlg* d) { d->BitBtn1->click(); });
+    Editor().Paste();
+    ASSERT_EQ(M().Objects().size(), 1u);
+    const kov::TSmallRect b = M().Objects()[0].Rec.ObjRect;
+    EXPECT_EQ(b.Left, 5);
+    EXPECT_EQ(b.Top, 20);
+    EXPECT_EQ(b.Right, w - 20);
+    const int editor = b.Bottom - b.Top - 10;
+    EXPECT_EQ((h - 40 - editor) % 25, 0) << editor << " lies on the 25-pixel steps";
+    if (c.lines == 2) {
+      EXPECT_GT(editor, 24);
+      EXPECT_LE(editor, 74);
+      EXPECT_GE(editor, 2 * line - 4) << "both lines fit";
+    } else {
+      EXPECT_EQ(b.Bottom, h - 10) << "a text longer than the window keeps its height";
+    }
+  }
+}
+
 TEST_F(DiagramEditTest, StatusBarNamesWhatLiesUnderThePointerAndKeysClearIt) {
   EditMode();
   form->FormActivate();

@@ -164,6 +164,33 @@ TEST_F(PlotModifyTest, ABarCurveOpensTheSymbolListOnTheBarsAlone) {
   EXPECT_EQ(first, 16);
   EXPECT_EQ(rows, 6);
   EXPECT_EQ(CurveOf(2).Symbol, 17);
+  // A choice made in this opening counts as well: a bar chosen for the
+  // first curve opens the list on the bars, a symbol chosen back on sixteen.
+  Select(d, {0}, 0);
+  d.SymbolBox->setCurrentIndex(19);
+  ASSERT_EQ(CurveOf(1).Symbol, 19);
+  shown(first, rows);
+  EXPECT_EQ(first, 16);
+  EXPECT_EQ(rows, 6);
+  d.SymbolBox->setCurrentIndex(2);
+  shown(first, rows);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(rows, 16);
+  d.reject();
+}
+
+// With the time-sequence group shown OK stands at the left edge of "White
+// background" and Cancel 15 pixels right of OK.
+TEST_F(PlotModifyTest, UnderTheTimeSequenceGroupCancelStands15PixelsFromOK) {
+  PlotOfTwoCurves();
+  kov::PlotWindow()->WorkingPlot().Settings.TimeSequence = 1;
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  d.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(d.AnimationGroup->isVisible());
+  EXPECT_EQ(d.OKBtn->x(), d.WhiteBG->x());
+  EXPECT_EQ(d.CancelBtn->x() - (d.OKBtn->x() + d.OKBtn->width()), 15);
   d.reject();
 }
 
