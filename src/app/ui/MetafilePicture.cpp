@@ -33,6 +33,8 @@ struct TWmfSession {
 // The metafile as SVG text, with its size in pixels; empty when it cannot
 // be read.
 QByteArray MetafileSvg(const QByteArray& bytes, unsigned& width, unsigned& height) {
+  // The picture's description, which the SVG names; it outlives the session.
+  char description[] = "";
   TWmfSession s;
   wmfAPI_Options options{};
   options.function = wmf_svg_function;
@@ -50,7 +52,6 @@ QByteArray MetafileSvg(const QByteArray& bytes, unsigned& width, unsigned& heigh
   wmf_svg_t* svg = WMF_SVG_GetData(s.Api);
   svg->out = wmf_stream_create(s.Api, nullptr);
   if (!svg->out) return {};
-  static char description[] = "";
   svg->Description = description;
   svg->bbox = box;
   svg->width = width;
