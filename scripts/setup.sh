@@ -2,7 +2,7 @@
 # Installs the system packages the build and the tests need, only those missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build lld qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins libgtest-dev libgmock-dev
-      libbenchmark-dev libjpeg62-turbo-dev libzip-dev libeigen3-dev libsuitesparse-dev units
+      libbenchmark-dev libjpeg62-turbo-dev libzip-dev libwmf-dev libeigen3-dev libsuitesparse-dev units
       fontconfig fonts-liberation fonts-dejavu-core
       texlive-latex-base texlive-latex-recommended texlive-fonts-recommended poppler-utils
       xvfb openbox xdotool)

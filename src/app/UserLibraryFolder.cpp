@@ -317,9 +317,9 @@ TUserLibraryFolders ProgramUserLibraryFolders(const std::string& exeDir) {
 
 std::string UserLibraryListFile() { return UserSettingsFile(LibraryManagerFileName); }
 
-std::string DefaultLibraryListFile() {
-  return WithSlash(Program.ProgramDir) + UserLibFolderName + "/" + LibraryManagerFileName;
-}
+std::string ProgramUserLibraryFolder() { return WithSlash(Program.ProgramDir) + UserLibFolderName + "/"; }
+
+std::string DefaultLibraryListFile() { return ProgramUserLibraryFolder() + LibraryManagerFileName; }
 
 std::string LibraryListFileToRead() {
   if (UserSettingsFolder().empty()) return DefaultLibraryListFile();

@@ -76,6 +76,9 @@ constexpr const char* SystemLibFolderName = "KOV_System";
 // "USERLIB", the default every user starts from; and the one to read (the
 // user's own when it exists, else the installation's).
 std::string UserLibraryListFile();
+// The program folder's "USERLIB", with "/": the folder a library named
+// without its folder (in the list, by the user) is taken from.
+std::string ProgramUserLibraryFolder();
 std::string DefaultLibraryListFile();
 std::string LibraryListFileToRead();
 

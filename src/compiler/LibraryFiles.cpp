@@ -118,20 +118,29 @@ void DisposeTakenRoutine(std::unique_ptr<TRoutineRec>& r) {
 // Compiles the library text Text as the document is compiled (the editor
 // holds it meanwhile); true without error.
 bool CompileLibraryText(const std::string& text) {
-  TEquationEditor& editor = EquationEditor();
-  const std::string savedText = editor.Text();
-  const int savedSelStart = editor.SelStart(), savedSelLength = editor.SelLength();
+  // The library is compiled in an editor of its own: the user's equations
+  // stay in the equations window, also while a message about the library
+  // (an error in one of its lines) is up, and no colouring or selection of
+  // the library's lines reaches them.
+  struct TLibraryEditorScope {
+    THeadlessEditor Editor;
+    TEquationEditor* User = &EquationEditor();
+    TLibraryEditorScope() { SetEquationEditor(&Editor); }
+    ~TLibraryEditorScope() { SetEquationEditor(User); }
+  };
   const bool savedDocumentSaved = Workspace.DocumentSaved;
   const bool savedCheckOnly = Run.CheckOnly;
-  editor.SetText(text);
-  Run.CheckOnly = false;
-  Run.ErrorCode = 0;
-  Run.StopRequested = false;
-  CompileAndSolve(true, false);
-  const bool ok = Run.ErrorCode <= 0 && !Run.StopRequested;
+  bool ok = false;
+  {
+    TLibraryEditorScope scope;
+    scope.Editor.SetText(text);
+    Run.CheckOnly = false;
+    Run.ErrorCode = 0;
+    Run.StopRequested = false;
+    CompileAndSolve(true, false);
+    ok = Run.ErrorCode <= 0 && !Run.StopRequested;
+  }
   Run.CheckOnly = savedCheckOnly;
-  editor.SetText(savedText);
-  editor.SetSelection(savedSelStart, savedSelLength);
   Workspace.DocumentSaved = savedDocumentSaved;
   // The main program compiled with the library is none of the document's.
   Workspace.Compiled = false;

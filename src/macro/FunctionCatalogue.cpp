@@ -688,7 +688,7 @@ void AutoLoadTextbookFile(const std::string& file, bool load, const std::functio
 }  // namespace
 
 void ApplyAutoLoad(const std::vector<TAutoLoadLine>& linesIn, const std::function<void(const std::string&)>& load,
-                   const std::function<void(bool)>& textbookMenu) {
+                   const std::function<void(bool)>& textbookMenu, const std::string& libraryFolder) {
   std::vector<TAutoLoadLine> lines = linesIn;
   std::stable_sort(lines.begin(), lines.end(),
                    [](const TAutoLoadLine& a, const TAutoLoadLine& b) { return UpperCase1252(a.Path) < UpperCase1252(b.Path); });
@@ -703,11 +703,16 @@ void ApplyAutoLoad(const std::vector<TAutoLoadLine>& linesIn, const std::functio
   };
   for (const TAutoLoadLine& l : lines) {
     if (l.Path.size() < 3) continue;
-    const std::string ext = Extension(l.Path);
-    if (ext == ".LIB") AutoLoadLibraryFile(l.Path, l.Load, loadOne);
-    else if (ext == ".DLP" || ext == ".FDL") AutoLoadExternalFile(Outside.ExternalProcedureList, l.Path, l.Load, loadOne);
-    else if (ext == ".DLF") AutoLoadExternalFile(Outside.ExternalFunctionList, l.Path, l.Load, loadOne);
-    else if (ext == ".TXB") AutoLoadTextbookFile(l.Path, l.Load, textbookMenu);
+    // A name without its folder is a file of the user library, wherever the
+    // program was started from; the loaded files are known by the full name.
+    std::string path = l.Path;
+    if (!libraryFolder.empty() && fs::path(path).is_relative())
+      path = (fs::path(libraryFolder) / fs::path(path)).lexically_normal().string();
+    const std::string ext = Extension(path);
+    if (ext == ".LIB") AutoLoadLibraryFile(path, l.Load, loadOne);
+    else if (ext == ".DLP" || ext == ".FDL") AutoLoadExternalFile(Outside.ExternalProcedureList, path, l.Load, loadOne);
+    else if (ext == ".DLF") AutoLoadExternalFile(Outside.ExternalFunctionList, path, l.Load, loadOne);
+    else if (ext == ".TXB") AutoLoadTextbookFile(path, l.Load, textbookMenu);
   }
   DisposeRoutines();
 }

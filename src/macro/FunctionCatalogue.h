@@ -111,9 +111,12 @@ struct TAutoLoadLine {
 // A textbook file (".TXB") marked to load becomes the textbook whose menu is
 // attached (TextbookMenu(true) attaches it) unless it is that one already;
 // the attached textbook marked not to load is detached (TextbookMenu(false)).
+// A relative path names a file inside LibraryFolder (the user library) when
+// that is given.
 void ApplyAutoLoad(const std::vector<TAutoLoadLine>& lines,
                    const std::function<void(const std::string& path)>& load,
-                   const std::function<void(bool attach)>& textbookMenu = {});
+                   const std::function<void(bool attach)>& textbookMenu = {},
+                   const std::string& libraryFolder = {});
 // Marks the library list's entries of Path as unloaded ("~" appended).
 void MarkLibraryUnloaded(const std::string& path);
 

@@ -230,9 +230,17 @@ void SolveProblem() {
     Run.ErrorCode = msgTooManyEquations;
     return;
   }
+  const bool isMain = p == Workspace.MainProblem;
+  // The main program's blocks are solved afresh: a block an earlier solve
+  // stopped in (a Min/Max trial, an uncertainty or table run that failed)
+  // says nothing of this one. The sweep before it ended without an error,
+  // or this solve would not run.
+  if (isMain && Solving.SolveDepth == 0) {
+    Solving.ErrorBlock = NoErrorBlock;
+    Solving.SweepLeftUnknown.clear();
+  }
   ++Solving.SolveDepth;
   Settings.WorkNumberFormat = MakeFormat(fkExponential, 5);
-  const bool isMain = p == Workspace.MainProblem;
   const bool plainRun = Run.TableRunNumber <= 0 && !Run.MinMaxRunning && !Run.UncertaintyMode;
   TProgressWindow& pw = ProgressWindow();
   if (isMain && plainRun && pw.Create && !(pw.Exists && pw.Exists()))

@@ -339,9 +339,14 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
       // A statement the user moved prints where it was moved to.
       int y = state.DY;
       const TFormatBox first = list.front().Box;
+      // The box the screen's drawing returns: the first record's grown by 3
+      // left and right and 1 up and down; a statement that shares the source
+      // line is placed from it and so stands on the same base line.
       drawn = Moved(first, x, 0);
       drawn.Left -= 3;
       drawn.Right += 3;
+      drawn.Top -= 1;
+      drawn.Bottom += 1;
       x += state.DX;
       Pieces_ = 0;
       while (!list.empty()) {
@@ -354,6 +359,8 @@ void TFormattedPass::DrawEquationList(TEquationRec* head, int routine, TProblemR
         LastItemBox_ = Moved(LastPiece_, -state.DX, -state.DY);
         LastItemBox_.Left -= 3;
         LastItemBox_.Right += 3;
+        LastItemBox_.Top -= 1;
+        LastItemBox_.Bottom += 1;
       }
     } else {
       drawn = Moved(Painter.DrawFormattedEqn(list, x + state.DX, state.DY, Depth_), x, 0);
@@ -681,11 +688,11 @@ void TFormattedPass::DrawCommentsUpTo(int prevEnd, int nextStart) {
       CloseLine();
       CommentOnLine_ = true;
       y = Y;
-      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
+      Painter.TextSizeStyle(CommentSize(), CommentStyle_);
       CommentShift_ = text.empty() ? 0 : Painter.Canvas->TextWidth(text) + 15 * Typesetter.XUnit;
     } else if (l == linePrev) {
       CommentOnLine_ = true;
-      Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
+      Painter.TextSizeStyle(CommentSize(), CommentStyle_);
       CommentShift_ = text.empty() ? 0 : Painter.Canvas->TextWidth(text) + 30 * Typesetter.XUnit;
       x = LeftX + LastItemBox_.Right + 10 * Typesetter.XUnit - LeftX;
       // Beside its statement, at the height of the statement's middle, also
@@ -772,7 +779,7 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
   // inside round brackets opened in the script, so that x^(a+b) raises the
   // whole bracket. "_dot", "_ddot", "_bar" and "_hat" put their accent over
   // the word before them.
-  const int normal = Typesetter.BaseSize * 7 / 8, small = normal * 4 / 5;
+  const int normal = CommentSize(), small = normal * 4 / 5;
   const int drop = Typesetter.BaseSize * 5 / 12 * Typesetter.YUnit;
   const int rise = Typesetter.BaseSize * Typesetter.YUnit / 5;
   int cx = x, wordX = x;
@@ -862,6 +869,8 @@ int TFormattedPass::DrawCommentWord(const std::string& word, int x, int y, char 
   return cx - x;
 }
 
+int TFormattedPass::CommentSize() const { return Typesetter.BaseSize; }
+
 int TFormattedPass::CommentTabStep() const {
   if (!Opt.Printing) return 20;
   // 20 screen pixels on the printer's grid.
@@ -872,7 +881,7 @@ int TFormattedPass::CommentTabStep() const {
 bool TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
                                      const TFormatObjectKey& key, uint32_t colour) {
   TFormatObjectState& state = View.State(key);
-  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
+  Painter.TextSizeStyle(CommentSize(), CommentStyle_);
   Painter.Canvas->SetTextColor(colour);
   // The text keeps a right margin clear: 40 pixels on the screen, the job's
   // margin on paper. Tab stops are counted from the page's left margin.
@@ -962,7 +971,7 @@ bool TFormattedPass::DrawCommentText(const std::string& text, int x, int y,
       endsWithBreak = true;
     }
   }
-  Painter.TextSizeStyle(Typesetter.BaseSize * 7 / 8, CommentStyle_);
+  Painter.TextSizeStyle(CommentSize(), CommentStyle_);
   Painter.MaxX = std::max(Painter.MaxX, widest);
   state.Box = {left - 2, top, widest + 2, cy + lineHeight};
   state.Drawn = true;

@@ -143,6 +143,9 @@ class TFormattedPass {
                        uint32_t colour);
   // The distance of the tab stops in comments.
   int CommentTabStep() const;
+  // Comments are written at the size of the equations (their scripts at 4/5
+  // of it), so that a comment beside a statement shares its base line.
+  int CommentSize() const;
   // One word of a comment with its sub- and superscripts; returns its width.
   // A sub- or superscript may run on into the next words (a blank inside its
   // round brackets), so its state lives for the whole comment.

@@ -32,6 +32,8 @@
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "views/DebugDiagnosis.h"
+#include "views/SolutionModel.h"
+#include "views/SolutionState.h"
 #include "solver/SolveDriver.h"
 #include "solver/SolveState.h"
 #include "tables/TableModel.h"
@@ -790,6 +792,37 @@ TEST_F(MinMaxTest, AFailedSolveStopsTheRunWithItsCallNumberOrBecomesAPenalty) {
   RunMinMaxCommand();
   ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
   EXPECT_NEAR(Value("x"), 2, 1E-3L);
+}
+
+// Trial solves that failed along the way leave nothing behind once a later
+// solve succeeds: the run's final values are a solution and the Solution
+// window shows them as such (no grey values, no note about them).
+TEST_F(MinMaxTest, FailedTrialSolvesDoNotGreyTheFinalSolution) {
+  Define("f = (x - 2)^2 + 0*ln(x)\nzz = f + 1", {{"x", 1, -1, 4}}, "f", {"x"}, 2);
+  MinMaxSettings().StopOnError = 0;
+  RunMinMaxCommand();
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  ASSERT_NEAR(Value("x"), 2, 1E-3L);
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  SolutionView.Reset();
+  kov::Run.BatchMode = false;
+  bool tall = false;
+  ActivateSolution(tall);
+  const TSolutionPage page = BuildSolutionPage("Main", 0);
+  ASSERT_EQ(page.Lists.size(), 1u);
+  for (const char* name : {"f", "x", "zz"}) {
+    bool listed = false;
+    for (const TSolutionItem& i : page.Lists[0].Items)
+      if (i.Name == name) {
+        listed = true;
+        EXPECT_EQ(i.Style.TextColor, 0) << name;
+      }
+    EXPECT_TRUE(listed) << name;
+  }
+  for (const TSolutionText& t : page.Bottom)
+    EXPECT_EQ(t.Text.find("gray type"), std::string::npos) << t.Text;
+  kov::Run.BatchMode = true;
+  SolutionView.Reset();
 }
 
 // ---- The log file -------------------------------------------------------------------------

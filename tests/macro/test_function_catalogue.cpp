@@ -438,6 +438,87 @@ TEST_F(Catalogue, AutoLoadLeavesNoErrorPendingAfterALibraryThatFails) {
   EXPECT_TRUE(twice);
 }
 
+// A list line may name a file without its folder: it is a file of the user
+// library, not of the folder the program happens to run in; found there under
+// its own name (the list writes names in upper case) and, once loaded, known
+// by its full name, so that the next application finds it loaded and an "N"
+// line unloads it.
+TEST_F(Catalogue, AutoLoadTakesARelativeNameFromTheUserLibrary) {
+  kovtest::TTempFolder folder("catalogue_autoload_relative");
+  const std::string userLib = folder.Dir() + "USERLIB/";
+  std::filesystem::create_directories(userLib);
+  std::ofstream(userLib + "Bcd.lib") << "FUNCTION Cube(x)\n  Cube := x*x*x\nEND\n";
+  // The current folder holds a file of that name too, which is not the one.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Dir());
+  std::ofstream(folder.Dir() + "BCD.LIB") << "FUNCTION Wrong(x)\n  Wrong := x\nEND\n";
+  std::vector<std::string> asked;
+  auto loader = [&asked](const std::string& p) {
+    asked.push_back(p);
+    LoadLibraryFile(p, true);
+  };
+  auto listed = [](const std::string& text) {
+    bool found = false;
+    for (const TCatalogueTreeItem& i : LibraryTree()) found = found || i.Text == text;
+    return found;
+  };
+  ApplyAutoLoad({{"BCD.LIB", true}}, loader, {}, userLib);
+  ApplyAutoLoad({{"BCD.LIB", true}}, loader, {}, userLib);
+  std::filesystem::current_path(here);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], userLib + "Bcd.lib");
+  EXPECT_TRUE(listed("Cube"));
+  EXPECT_FALSE(listed("Wrong"));
+  ApplyAutoLoad({{"./bcd.lib", false}}, loader, {}, userLib);
+  EXPECT_FALSE(listed("Cube"));
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+namespace {
+
+// Keeps the text of the equations window at each message.
+class TextAtMessageUI : public THeadlessInterface {
+ public:
+  const TEquationEditor* Window = nullptr;
+  std::vector<std::string> Texts;
+  int ShowMessageBox(const std::string& text, int kind, int helpContext, bool traceback) override {
+    if (Window) Texts.push_back(Window->Text());
+    return THeadlessInterface::ShowMessageBox(text, kind, helpContext, traceback);
+  }
+};
+
+}  // namespace
+
+// While the message about a library that fails is up, the equations window
+// shows the user's equations, not the library's lines, and keeps its
+// selection afterwards.
+TEST_F(Catalogue, ALibraryThatFailsLeavesTheEquationsWindowAlone) {
+  kovtest::TTempFolder folder("catalogue_autoload_editor");
+  const std::string bad = folder.Dir() + "BAD.LIB";
+  std::ofstream(bad) << "FUNCTION Broken(x)\n  Broken := 2*\nEND\n";
+  THeadlessEditor window;
+  const std::string mine = "a = 1\nb = a + 2\n";
+  window.SetText(mine);
+  window.SetSelection(6, 3);
+  SetEquationEditor(&window);
+  TextAtMessageUI ui;
+  ui.Window = &window;
+  SetUserInterface(&ui);
+  const bool batch = kov::Run.BatchMode;
+  kov::Run.BatchMode = false;
+  const bool loaded = LoadLibraryFile(bad, true);
+  kov::Run.BatchMode = batch;
+  SetUserInterface(nullptr);
+  SetEquationEditor(nullptr);
+  EXPECT_FALSE(loaded);
+  ASSERT_FALSE(ui.Texts.empty());
+  for (const std::string& t : ui.Texts) EXPECT_EQ(t, mine);
+  EXPECT_EQ(window.Text(), mine);
+  EXPECT_EQ(window.SelStart(), 6);
+  EXPECT_EQ(window.SelLength(), 3);
+  EXPECT_TRUE(window.ColorCalls.empty());
+}
+
 // A textbook line: the textbook marked to load is attached once; marked not
 // to load, the attached one is detached; another textbook's "N" line leaves
 // the attached one alone.

@@ -4,6 +4,8 @@
 // high, so every position below is worked out by hand.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -550,6 +552,64 @@ TEST_F(FormattedPassTest, TrailingCommentsStayOnTheirStatementsLine) {
   }
 }
 
+// A comment is written at the size of the equations, on the screen and on
+// paper alike; beside a statement of one text line it shares that line's
+// base line (same size, same top).
+TEST_F(FormattedPassTest, CommentsAreWrittenAtTheSizeAndOnTheBaseLineOfTheirStatement) {
+  const TBatchResult run = kovtest::SolveFresh("x = 3\nw = x \"plain\"\n\"own line\"\nq = w\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  for (const bool printing : {false, true}) {
+    SCOPED_TRACE(printing ? "printed" : "screen");
+    Canvas.Texts.clear();
+    TFormatPassOptions opt;
+    if (printing) {
+      opt.Printing = true;
+      opt.PageWidth = 400;
+      opt.LeftMargin = 12;
+      opt.RightMargin = 10;
+      opt.StartY = 0;
+    }
+    Run(opt);
+    const TRecordingFormatCanvas::TText *w = nullptr, *plain = nullptr, *own = nullptr;
+    for (const auto& d : Canvas.Texts) {
+      if (d.Text == "w" && !w) w = &d;
+      if (d.Text.find("plain") != std::string::npos) plain = &d;
+      if (d.Text.find("own") != std::string::npos) own = &d;
+    }
+    ASSERT_TRUE(w && plain && own) << Joined(Canvas.Texts);
+    EXPECT_EQ(plain->Size, w->Size);
+    EXPECT_EQ(own->Size, w->Size);
+    EXPECT_EQ(plain->Y, w->Y);
+  }
+}
+
+// Statements that share a source line share its base line, on paper as on
+// the screen, also three of them.
+TEST_F(FormattedPassTest, StatementsOfOneSourceLineShareTheBaseLineOnPaper) {
+  const TBatchResult run = kovtest::SolveFresh("a = 1; b = 2; c = 3\nd = 4\n", true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  for (const bool printing : {false, true}) {
+    SCOPED_TRACE(printing ? "printed" : "screen");
+    Canvas.Texts.clear();
+    TFormatPassOptions opt;
+    if (printing) {
+      opt.Printing = true;
+      opt.PageWidth = 400;
+      opt.LeftMargin = 12;
+      opt.RightMargin = 10;
+      opt.StartY = 0;
+    }
+    Run(opt);
+    std::map<std::string, int> top;
+    for (const auto& d : Canvas.Texts)
+      if (d.Text.size() == 1 && d.Text[0] >= 'a' && d.Text[0] <= 'd' && !top.count(d.Text)) top[d.Text] = d.Y;
+    ASSERT_EQ(top.size(), 4u) << Joined(Canvas.Texts);
+    EXPECT_EQ(top["b"], top["a"]);
+    EXPECT_EQ(top["c"], top["a"]);
+    EXPECT_GT(top["d"], top["a"]);
+  }
+}
+
 // A superscript of a comment ends at a blank or an operator, except inside
 // round brackets opened in it: the whole bracket of x^(a+b) is raised, also
 // when blanks stand inside it, while brackets around the power do not keep
@@ -583,7 +643,7 @@ TEST_F(FormattedPassTest, CommentPowersRaiseTheirWholeBracket) {
     std::vector<std::string> raised, onLine;
     for (size_t k = at + 1; k < Canvas.Texts.size(); ++k) {
       const auto& t = Canvas.Texts[k];
-      if (t.Size > base->Size) break;  // the statement after the comment
+      if (t.Y > base->Y) break;  // the statement after the comment, on the next line
       if (t.Y < base->Y) {
         EXPECT_LT(t.Size, base->Size) << c.Comment << " " << t.Text;
         EXPECT_TRUE(onLine.empty()) << c.Comment << ": raised again after the line: " << t.Text;
@@ -690,7 +750,7 @@ TEST_F(FormattedPassTest, CommentsTakeTheRoomTheyAreDrawnIn) {
   }
   ASSERT_TRUE(first && second) << Joined(Canvas.Texts);
   EXPECT_EQ(second->Y, first->Y);
-  EXPECT_EQ(second->X, first->X + 5 * static_cast<int>(std::string("first trailing").size()) + 13);
+  EXPECT_EQ(second->X, first->X + 6 * static_cast<int>(std::string("first trailing").size()) + 13);
 }
 
 // A tab in a comment moves to the next stop: every 20 pixels from the left
@@ -704,12 +764,13 @@ TEST_F(FormattedPassTest, TabsInCommentsMoveToTheNextStop) {
     int CharWidth;  // of the comment's font
     int WantX;      // where "c" of "ab<tab>c" starts
   } cases[] = {
-      // Screen: "ab" from x = 10, 2 x 5 pixels, ends at 20: the next stop is 40.
-      {false, 0, 5, 40},
-      // Paper: printed text of 9 points is 12 pixels, comments 7/8 of it:
-      // 10 pixels, 5 a character; "ab" from the margin 12 ends at 22, the
-      // next stop is 12 + 63 = 75.
-      {true, 12, 5, 75},
+      // Screen: comments at the equations' 12 pixels, 6 a character: "ab"
+      // from x = 10 ends at 22, the next stop is 40.
+      {false, 0, 6, 40},
+      // Paper: printed text of 9 points is 12 pixels, comments the same,
+      // 6 a character; "ab" from the margin 12 ends at 24, the next stop is
+      // 12 + 63 = 75.
+      {true, 12, 6, 75},
   };
   const TBatchResult run = kovtest::SolveFresh("\"ab\tc\"\nx = 1\n", true);
   ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;

@@ -1,4 +1,5 @@
 #include "app/ui/DistributableStart.h"
+#include "app/ui/MetafilePicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,9 +252,8 @@ QImage DistributableStartupPicture() {
   std::ifstream in(d.ProgramFile, std::ios::binary);
   in.seekg(info.FigureOffset);
   if (!in.read(bytes.data(), count)) return QImage();
-  const char* format = info.StartupKind == 2 ? "BMP" : info.StartupKind == 4 ? "JPG" : nullptr;
-  // Windows metafiles have no reader here: such a figure is not shown.
-  return format ? QImage::fromData(bytes, format) : QImage();
+  if (info.StartupKind == 3) return MetafileImage(bytes);
+  return QImage::fromData(bytes, info.StartupKind == 2 ? "BMP" : "JPG");
 }
 
 QString BreakableText(const QString& text, int longestRun) {
@@ -295,11 +295,15 @@ void ShowDistributableStartup(QWidget* parent) {
 void AddDistributableHelpMenu(TMainFrame& frame) {
   QMenu* help = frame.Menu("Help1");
   if (!help) return;
-  for (QAction* a : help->actions())
-    if (a->property(AddedItem).toBool()) {
-      help->removeAction(a);
-      a->deleteLater();
-    }
+  // The packaged program keeps the first six items of the Help menu; the
+  // items after them (the maker's web site, update and About) are taken
+  // off. They are only taken off the menu, not destroyed: the frame still
+  // knows them by name. The items this adds are replaced on each call.
+  const QList<QAction*> items = help->actions();
+  for (int i = static_cast<int>(items.size()) - 1; i >= DistributableHelpMenuKept; --i) {
+    help->removeAction(items[i]);
+    if (items[i]->property(AddedItem).toBool()) items[i]->deleteLater();
+  }
   const TDistributableState& d = Distributable();
   const TDistributableSlot& slot = d.Info.Slot(RunningProgramSlot());
   auto add = [&](const QString& caption, const char* name, std::function<void()> run) {
@@ -309,10 +313,6 @@ void AddDistributableHelpMenu(TMainFrame& frame) {
     help->addAction(a);
     QObject::connect(a, &QAction::triggered, help, [run] { run(); });
   };
-  if (!slot.HelpFile.empty() || d.Info.StartupKind != 0) {
-    auto* sep = help->addSeparator();
-    sep->setProperty(AddedItem, true);
-  }
   if (!slot.HelpFile.empty()) {
     std::string menu = slot.MenuText;
     const size_t cut = menu.find_last_of("\\:");

@@ -78,8 +78,11 @@ void ShowDistributableStartup(QWidget* parent);
 QString BreakableText(const QString& text, int longestRun);
 // The picture of the figure block; a null image when there is none.
 QImage DistributableStartupPicture();
-// Appends "Help for " + the menu text (when the slot has a help file) and
-// "View startup message" (when there is one) to the Help menu.
+// Keeps the first DistributableHelpMenuKept items of the Help menu (the
+// separator among them counts) and puts after them "Help for " + the menu
+// text (when the slot has a help file), then "View startup message" (when
+// there is one).
+constexpr int DistributableHelpMenuKept = 6;
 void AddDistributableHelpMenu(TMainFrame& frame);
 // The current slot's help file, or message 374 with the resolved name.
 void ShowDistributableHelp();

@@ -642,7 +642,8 @@ void TFuncInfoDlg::AutoLoadBtnClick() {
   ApplyAutoLoad(lines, [](const std::string& file) { LoadLibraryFile(file, true); },
                 [](bool attach) {
                   if (TFrameAccess* frame = RunningFrame()) frame->ShowTextbookMenu(attach);
-                });
+                },
+                ProgramUserLibraryFolder());
   Workspace.LoadingLibrary = false;
   // The Help menu's list of library help files follows the libraries now loaded.
   if (TFrameAccess* frame = RunningFrame()) frame->FixLibraryHelpMenu();

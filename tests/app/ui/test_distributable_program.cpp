@@ -34,6 +34,7 @@
 #include "app/DistributableInfo.h"
 #include "app/DocumentFile.h"
 #include "app/ui/DistributableStart.h"
+#include "app/ui/MetafilePicture.h"
 #include "views/ui/PassWordDlg.h"
 #include "app/ui/StandAloneDlg.h"
 #include "core/EquationEditor.h"
@@ -527,4 +528,135 @@ TEST_F(DistributableProgram, ALongStartupWordStaysInsideItsBox) {
   EXPECT_LE(boxWidth, screenWidth);
   shown.remove(QChar(0x200B));
   EXPECT_EQ(shown, QString(DistributableStartupTextSize - 1, QLatin1Char('W'))) << "every character is shown";
+}
+
+// A packaged program's Help menu keeps the program's first six items (the
+// separator among them counts); "Help for " with the program's menu text and
+// "View startup message" follow as the seventh and eighth, and the maker's
+// later items (web site, update, About) are gone. Read again, the document
+// leaves the same menu.
+TEST_F(DistributableProgram, TheHelpMenuKeepsSixItemsThenThePackagedProgramsHelp) {
+  TDistributableState& d = Distributable();
+  const TDistributableInfo saved = d.Info;
+  const int savedNo = d.ProgramNo;
+  d.ProgramNo = 1;
+  d.Info.StartupKind = 1;
+  d.Info.StartupText = "Welcome";
+  d.Info.Slot(1).FileName = "PUMP.KOV";
+  d.Info.Slot(1).MenuText = "C:\\Tools\\Pump";
+  d.Info.Slot(1).HelpFile = "PUMP.HLP";
+  QMenu* help = frame->Menu("Help1");
+  ASSERT_NE(help, nullptr);
+  auto texts = [help] {
+    QStringList t;
+    for (QAction* a : help->actions()) t << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return t;
+  };
+  const QStringList before = texts();
+  ASSERT_GE(before.size(), 7);
+  const QStringList want = before.mid(0, 6) + QStringList{QStringLiteral("Help for Pump"),
+                                                          QStringLiteral("View startup message")};
+  AddDistributableHelpMenu(*frame);
+  EXPECT_EQ(texts(), want);
+  AddDistributableHelpMenu(*frame);
+  EXPECT_EQ(texts(), want);
+  // Without a start-up message or help file the six items stand alone.
+  d.Info.StartupKind = 0;
+  d.Info.Slot(1).HelpFile.clear();
+  AddDistributableHelpMenu(*frame);
+  EXPECT_EQ(texts(), before.mid(0, 6));
+  d.Info = saved;
+  d.ProgramNo = savedNo;
+}
+
+namespace {
+
+// A metafile made by hand, 100 x 50 pixels (its placeable header counts 96
+// units an inch): a window of 100 x 50 filled by a rectangle with a solid
+// red brush.
+QByteArray RedRectangleMetafile() {
+  std::vector<uint16_t> w;
+  auto dword = [&w](uint32_t v) {
+    w.push_back(static_cast<uint16_t>(v & 0xFFFF));
+    w.push_back(static_cast<uint16_t>(v >> 16));
+  };
+  // Placeable header: key, handle, box 0,0,100,50, 96 an inch, reserved, checksum.
+  dword(0x9AC6CDD7u);
+  w.insert(w.end(), {0, 0, 0, 100, 50, 96});
+  dword(0);
+  uint16_t sum = 0;
+  for (uint16_t x : w) sum ^= x;
+  w.push_back(sum);
+  const size_t header = w.size();
+  std::vector<std::vector<uint16_t>> records = {
+      {0x020B, 0, 0},          // SetWindowOrg y, x
+      {0x020C, 50, 100},       // SetWindowExt y, x
+      {0x02FC, 0, 0x00FF, 0x0000, 0},  // CreateBrushIndirect: solid, red (COLORREF 0x000000FF), hatch
+      {0x012D, 0},             // SelectObject 0
+      {0x041B, 50, 100, 0, 0}, // Rectangle bottom, right, top, left
+      {0x0000},                // end
+  };
+  uint32_t words = 9, largest = 0;
+  for (const auto& r : records) {
+    words += 2 + static_cast<uint32_t>(r.size());
+    largest = std::max<uint32_t>(largest, 2 + static_cast<uint32_t>(r.size()));
+  }
+  // Metafile header: type 1 (memory), 9 words, version 3.0, size, one object,
+  // the largest record, no parameters.
+  w.insert(w.end(), {1, 9, 0x0300});
+  dword(words);
+  w.push_back(1);
+  dword(largest);
+  w.push_back(0);
+  for (const auto& r : records) {
+    dword(2 + static_cast<uint32_t>(r.size()));
+    w.insert(w.end(), r.begin(), r.end());
+  }
+  (void)header;
+  QByteArray bytes;
+  for (uint16_t x : w) {
+    bytes.append(static_cast<char>(x & 0xFF));
+    bytes.append(static_cast<char>(x >> 8));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// A start-up picture that is a Windows metafile is shown: read from the
+// program file at the figure offset and drawn at its own size. A damaged
+// one gives no picture (the start-up then beeps and goes on).
+TEST_F(DistributableProgram, AMetafileStartupPictureIsDrawn) {
+  if (!MetafilesReadable()) GTEST_SKIP() << "built without the metafile library";
+  kovtest::TTempFolder folder("distwmf");
+  const QByteArray wmf = RedRectangleMetafile();
+  const fs::path program = folder / "PUMP.EXE";
+  {
+    std::ofstream out(program, std::ios::binary);
+    out << "0123456789";
+    out.write(wmf.constData(), wmf.size());
+  }
+  TDistributableState& d = Distributable();
+  const TDistributableInfo saved = d.Info;
+  const std::string savedFile = d.ProgramFile;
+  d.ProgramFile = program.string();
+  d.Info.StartupKind = 3;
+  d.Info.FigureOffset = 10;
+  d.Info.DefaultsOffset = 10 + static_cast<int32_t>(wmf.size());
+  for (TDistributableSlot& slot : d.Info.Slots) slot.DocumentOffset = 0;
+  const QImage picture = DistributableStartupPicture();
+  // A metafile cut short is no picture.
+  d.Info.DefaultsOffset = 10 + static_cast<int32_t>(wmf.size()) / 2;
+  const QImage cut = DistributableStartupPicture();
+  d.Info = saved;
+  d.ProgramFile = savedFile;
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.width(), 100);
+  EXPECT_EQ(picture.height(), 50);
+  const QColor middle = picture.pixelColor(50, 25);
+  EXPECT_GT(middle.red(), 200) << middle.name().toStdString();
+  EXPECT_LT(middle.green(), 60) << middle.name().toStdString();
+  EXPECT_LT(middle.blue(), 60) << middle.name().toStdString();
+  EXPECT_TRUE(cut.isNull());
+  EXPECT_TRUE(MetafileImage(QByteArray("not a metafile at all, only text")).isNull());
 }
