@@ -55,6 +55,10 @@
 #include "DialogWaits.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/InsertArrayDlg.h"
+#include "views/ui/FormatSolnDlg.h"
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include "macro/ui/FuncInfoDlg.h"
 #include "units/ui/ConstantsDialog.h"
 
@@ -389,6 +393,64 @@ TEST_F(EquationFormTest, VariableInfoOpensTheSelectedVariablesFormat) {
   });
   eq->PreparePopupMenu()->findChild<QAction*>("VariableInfo1")->trigger();
   EXPECT_EQ(title, QStringLiteral("(x_1)"));
+}
+
+// Opened from the equations, the compact Format Selected Variables dialog
+// shows the Key Variable box and its comment for a key variable (the
+// Solution window on its Main tab), and takes the height of what it shows;
+// for a variable that is not one the box is clear, the comment hidden and
+// the dialog shorter.
+TEST_F(EquationFormTest, VariableInfoOfAKeyVariableShowsTheKeyBoxAndMemo) {
+  eq->SetText("x = 2\ny = x * 3");
+  eq->Show();
+  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  TProblemRec* main = Workspace.MainProblem;
+  ASSERT_NE(main, nullptr);
+  for (int i = 1; i <= main->Model.VariableCount; ++i)
+    if (main->Var(i)->Name == "x") main->Var(i)->KeyVariable = 1;
+  struct TSeen {
+    bool KeyShown = false, KeyTicked = false, MemoShown = false;
+    int Height = 0, HintHeight = 0;
+  };
+  auto open = [&](int start) {
+    TSeen seen;
+    QTimer::singleShot(0, [&seen] {
+      if (auto* d = qobject_cast<TFormatSolnDlg*>(QApplication::activeModalWidget())) {
+        seen = {d->KeyVariableBox()->isVisible(), d->KeyVariableBox()->isChecked(),
+                d->KeyVariableMemo()->isVisible(), d->height(), d->sizeHint().height()};
+        d->reject();
+      }
+    });
+    eq->SetSelection(start, 1);
+    eq->PreparePopupMenu()->findChild<QAction*>("VariableInfo1")->trigger();
+    return seen;
+  };
+  const TSeen key = open(0);
+  EXPECT_TRUE(key.KeyShown);
+  EXPECT_TRUE(key.KeyTicked);
+  EXPECT_TRUE(key.MemoShown);
+  EXPECT_EQ(key.Height, key.HintHeight);
+  const TSeen plain = open(6);
+  EXPECT_TRUE(plain.KeyShown) << "it may be made one";
+  EXPECT_FALSE(plain.KeyTicked);
+  EXPECT_FALSE(plain.MemoShown);
+  EXPECT_EQ(plain.Height, plain.HintHeight) << "the compact height";
+  EXPECT_LT(plain.Height, key.Height);
+}
+
+// The time kind's captions are grey; another kind's are the usual colour.
+TEST_F(EquationFormTest, FormatDialogTimeCaptionsAreGrey) {
+  TFormatSolnDlg dlg(frame);
+  const QColor usual = dlg.StyleBox()->palette().color(QPalette::ButtonText);
+  dlg.SetKind(6);
+  EXPECT_EQ(dlg.StyleBox()->text(), QStringLiteral("Time"));
+  EXPECT_EQ(dlg.StyleBox()->palette().color(QPalette::ButtonText), QColor(128, 128, 128));
+  EXPECT_EQ(dlg.DigitBox()->palette().color(QPalette::ButtonText), QColor(128, 128, 128));
+  EXPECT_TRUE(dlg.DigitBox()->isEnabled());
+  dlg.SetKind(1);
+  EXPECT_EQ(dlg.StyleBox()->palette().color(QPalette::ButtonText), usual);
+  EXPECT_EQ(dlg.DigitBox()->palette().color(QPalette::ButtonText), usual);
 }
 
 TEST_F(EquationFormTest, ChangingTheTextHidesTheResults) {
