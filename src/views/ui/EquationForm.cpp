@@ -1114,7 +1114,7 @@ void TEquationForm::ToggleHighlight() {
   SaveUndoSnapshot();
   const bool yellow = IsHighlighted(c.charFormat());
   QTextCharFormat f;
-  f.setBackground(yellow ? QColor(Qt::white) : HighlightColour);
+  f.setBackground(yellow ? QBrush(Qt::NoBrush) : QBrush(HighlightColour));
   c.mergeCharFormat(f);
   c.clearSelection();
   pane->setTextCursor(c);

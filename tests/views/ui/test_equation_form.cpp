@@ -39,6 +39,7 @@
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
+#include "app/Workspace.h"
 #include "app/PrintJob.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
@@ -466,6 +467,50 @@ TEST_F(EquationFormTest, ChangingTheTextHidesTheResults) {
   Type("1");
   EXPECT_FALSE(Workspace.SolutionAvailable);
   EXPECT_FALSE(solution->IsShown());
+}
+
+// A protected text is light yellow over the whole pane, behind the lines
+// as well as below them: no pixel of the pane is white.
+TEST_F(EquationFormTest, ProtectedTextIsLightYellowBehindEveryLine) {
+  eq->Show();
+  eq->resize(500, 300);
+  eq->SetText("x = 1 {a comment}\ny = 2 * x\n\"a string\" = s$\nz = y");
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  eq->SetProtected(true, "secret");
+  Flush();
+  kovtest::TTempFolder dir{"protected_doc"};
+  const std::string doc = (dir.Path() / "protected.KOV").string();
+  SaveDocument(doc, false, false, true);
+  for (int pass = 0; pass < 3; ++pass) {
+    eq->SetSelection(0, 0);
+    Flush();
+    const QImage image = eq->Memo()->viewport()->grab().toImage();
+    if (qEnvironmentVariableIsSet("KOV_SAVE_PROTECTED")) image.save(QStringLiteral("/tmp/protected%1.png").arg(pass));
+    int white = 0, yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c == QColor(Qt::white)) ++white;
+        if (c == QColor(0xFF, 0xF4, 0xD9)) ++yellow;
+      }
+    EXPECT_EQ(white, 0) << "pass " << pass << ": " << yellow << " light yellow";
+    EXPECT_GT(yellow, image.width() * image.height() / 2);
+    // Set again, then read back as a document is: the same.
+    if (pass == 0) {
+      const std::string text = eq->Text();
+      eq->SetProtected(false);
+      eq->SetText(text);
+      eq->SetProtected(true, "secret");
+    } else {
+      eq->SetProtected(false);
+      ResetWorkspace();
+      eq->ResetForNewDocument();
+      ASSERT_TRUE(ReadDocument(false, doc));
+      ASSERT_TRUE(eq->Protected());
+    }
+    Flush();
+  }
+  eq->SetProtected(false);
 }
 
 TEST_F(EquationFormTest, ProtectedTextRefusesTyping) {
