@@ -420,6 +420,8 @@ TEST_F(EquationFormTest, VariableInfoOfAKeyVariableShowsTheKeyBoxAndMemo) {
       if (auto* d = qobject_cast<TFormatSolnDlg*>(QApplication::activeModalWidget())) {
         seen = {d->KeyVariableBox()->isVisible(), d->KeyVariableBox()->isChecked(),
                 d->KeyVariableMemo()->isVisible(), d->height(), d->sizeHint().height()};
+        if (qEnvironmentVariableIsSet("KOV_SAVE_FORMAT"))
+          d->grab().save(QStringLiteral("/tmp/format%1.png").arg(seen.KeyTicked ? "key" : "plain"));
         d->reject();
       }
     });
