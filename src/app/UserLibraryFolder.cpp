@@ -64,17 +64,32 @@ std::string Extension(const std::string& name) {
   return dot == std::string::npos ? "" : UpperAscii(name.substr(dot));
 }
 
+// The list line's file name (the line without its blank and flag) and
+// whether its flag says load ("Y" in either case).
+std::string ListLineName(const std::string& line) { return line.size() > 2 ? line.substr(0, line.size() - 2) : std::string(); }
+bool ListLineLoads(const std::string& line) { return !line.empty() && (line.back() == 'Y' || line.back() == 'y'); }
+
 // True when the file is to be loaded; keeps the list's lines and marks.
+// Paths are kept exactly as the folder spells them: on a file system that
+// minds case an upper-cased name is no file at all. A line whose name differs
+// from the file only in case and names no file itself (written so by an
+// earlier version) stands for the file and is mended to its real name.
 bool ListAllowsLoading(const std::string& path) {
   if (!Commands.UserLibrary.LibraryManagerInUse || !Scan) return true;
-  const std::string yes = UpperAscii(path + " Y"), no = UpperAscii(path + " N");
+  const std::string upper = UpperAscii(path);
   bool hasYes = false, hasNo = false;
   for (TListLine& line : Scan->List) {
-    const std::string text = UpperAscii(line.Text);
-    if (text == yes) hasYes = line.Seen = true;
-    if (text == no) hasNo = line.Seen = true;
+    const std::string name = ListLineName(line.Text);
+    if (name.empty()) continue;
+    if (name != path) {
+      std::error_code ec;
+      if (UpperAscii(name) != upper || fs::exists(name, ec)) continue;
+      line.Text = path + line.Text.substr(name.size());
+    }
+    line.Seen = true;
+    (ListLineLoads(line.Text) ? hasYes : hasNo) = true;
   }
-  if (!hasNo && !hasYes) Scan->List.push_back({yes, true});
+  if (!hasNo && !hasYes) Scan->List.push_back({path + " Y", true});
   return !hasNo;
 }
 
@@ -107,13 +122,17 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
   };
 
   const std::vector<std::string> textbooks = ofKind({".TXB"});
-  if (!textbooks.empty()) {
-    const std::string path = folder + textbooks[0];
-    if (Scan->AttachTextbook && ListAllowsLoading(path)) {
-      Commands.UserLibrary.TextbookFileName = path;
-      if (loaders.AddTextBookMenu) loaders.AddTextBookMenu(path);
-      if (!Commands.UserLibrary.LibraryManagerInUse) Commands.UserLibrary.TextbookFiles.push_back(path);
-    }
+  // The first textbook of a folder is attached; every one the list allows
+  // is offered when the start-up asks which book to use.
+  bool attached = false;
+  for (const std::string& book : textbooks) {
+    const std::string path = folder + book;
+    if (!Scan->AttachTextbook || !ListAllowsLoading(path)) continue;
+    Commands.UserLibrary.TextbookFiles.push_back(path);
+    if (attached) continue;
+    attached = true;
+    Commands.UserLibrary.TextbookFileName = path;
+    if (loaders.AddTextBookMenu) loaders.AddTextBookMenu(path);
   }
   for (const std::string& f : ofKind({".DLL", ".so"})) load(f, loaders.LoadDLLRoutines);
   for (const std::string& f : ofKind({".DLP"})) load(f, loaders.LoadExternalProcedure);

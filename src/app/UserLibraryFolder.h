@@ -56,7 +56,9 @@ struct TLibraryHelpSource {
 struct TUserLibraryState {
   uint8_t LibraryManagerInUse = 0;
   uint8_t SystemFolderScanned = 0;
-  std::vector<std::string> TextbookFiles;     // found while the list file is not in use
+  // Every textbook file the scan found and the list allows, in scan order:
+  // with two or more the start-up asks which one to use.
+  std::vector<std::string> TextbookFiles;
   std::string TextbookFileName;               // the textbook menu attached last
   std::vector<std::string> LibraryHelpFiles;  // sorted, each once
   std::vector<TLibraryHelpItem> LibraryHelpMenu;

@@ -680,7 +680,8 @@ void AutoLoadTextbookFile(const std::string& file, bool load, const std::functio
     current.clear();
     if (menu) menu(false);
   } else if (load) {
-    current = file;
+    // The menu reads the file again: it needs the name as it is on disk.
+    current = NameOnDisk(file);
     if (menu) menu(true);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
+#include "app/LibraryManager.h"
 #include "app/UserLibraryFolder.h"
 #include "core/CoreHooks.h"
 #include "core/Settings.h"
@@ -93,7 +94,11 @@ TEST_F(UserLibraryFolderTest, KindsInOrderThenSubfolders) {
   EXPECT_EQ(calls_, expected);
   EXPECT_EQ(kov::Settings.Preferences.AllowEqual, 0);  // restored after the ".LIB" files
   EXPECT_FALSE(kov::Workspace.LoadingLibrary);
-  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles.size(), 1u);
+  // Only the first textbook of the folder is attached, but both are offered
+  // when the start-up asks which one to use.
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles,
+            (std::vector<std::string>{lib.string() + "/a.txb", lib.string() + "/b.TXB"}));
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFileName, lib.string() + "/a.txb");
 }
 
 // Holding Ctrl while the program starts loads nothing from the library
@@ -143,7 +148,9 @@ TEST_F(UserLibraryFolderTest, ProgramFolderScannedWhenDifferent) {
 }
 
 // The list file: a line with " N" keeps its file unloaded, a new file gets a
-// " Y" line in upper case, and the line of a file that is gone is dropped.
+// " Y" line with its path as the folder spells it, a line that differs from
+// a file only in case and names no file itself stands for that file and is
+// mended to its real name, and the line of a file that is gone is dropped.
 TEST_F(UserLibraryFolderTest, ListFileSwitchesFilesOffAndIsKeptUpToDate) {
   const fs::path lib = root_ / "exe/USERLIB";
   Touch(lib / "off.DLF");
@@ -156,11 +163,8 @@ TEST_F(UserLibraryFolderTest, ListFileSwitchesFilesOffAndIsKeptUpToDate) {
   }
   kov::ReadExternals(Folders(true), loaders_);
   EXPECT_EQ(calls_, (std::vector<std::string>{"FUNC exe/USERLIB/new.DLF", "FUNC exe/USERLIB/on.DLF"}));
-  std::string upperDir = dir;
-  for (char& c : upperDir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(ReadLines(lib / kov::LibraryManagerFileName),
-            (std::vector<std::string>{dir + "off.DLF N", LowerDir(dir) + "on.dlf y",
-                                      upperDir + "NEW.DLF Y"}));
+            (std::vector<std::string>{dir + "off.DLF N", dir + "on.DLF y", dir + "new.DLF Y"}));
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty());
 }
 
@@ -192,9 +196,7 @@ TEST_F(UserLibraryFolderTest, TheListIsKeptInTheUsersOwnFile) {
   kov::ReadExternals(f, loaders_);
   EXPECT_EQ(calls_, std::vector<std::string>{"FUNC exe/USERLIB/on.DLF"}) << "the installation's list is the default";
   EXPECT_EQ(kov::Commands.UserLibrary.LibraryManagerInUse, 1);
-  std::string upperDir = dir;
-  for (char& c : upperDir) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(ReadLines(f.UserListFile), (std::vector<std::string>{dir + "off.DLF N", upperDir + "ON.DLF Y"}));
+  EXPECT_EQ(ReadLines(f.UserListFile), (std::vector<std::string>{dir + "off.DLF N", dir + "on.DLF Y"}));
   EXPECT_EQ(ReadLines(installed), std::vector<std::string>{dir + "off.DLF N"});
 
   // The user's own list rules from now on; unchanged, it is not written
@@ -207,6 +209,34 @@ TEST_F(UserLibraryFolderTest, TheListIsKeptInTheUsersOwnFile) {
   std::ifstream in(f.UserListFile, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), own);
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty()) << kov::HeadlessUI().Shown.front();
+}
+
+// A textbook and a library in the user library, with the user's own list:
+// the list names them as they are on disk, so that what it names is found
+// again (the library manager's Help, the textbook that the start-up
+// attaches); two files alike but for case stay two lines.
+TEST_F(UserLibraryFolderTest, TheListNamesEveryFileAsItIsOnDisk) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  for (const char* f : {"Book1.txb", "Props.lib", "Props.txt", "props.LIB", "sub/Book2.TXB"}) Touch(lib / f);
+  kov::TUserLibraryFolders f = Folders(false);
+  f.UserListFile = (root_ / "config" / kov::LibraryManagerFileName).string();
+  kov::ReadExternals(f, loaders_);
+  const std::vector<std::string> lines = ReadLines(f.UserListFile);
+  const std::string dir = lib.string() + "/";
+  EXPECT_EQ(lines, (std::vector<std::string>{dir + "Book1.txb Y", dir + "Props.lib Y", dir + "props.LIB Y",
+                                             dir + "sub/Book2.TXB Y"}));
+  for (const std::string& line : lines)
+    EXPECT_TRUE(fs::exists(line.substr(0, line.size() - 2))) << line;
+  EXPECT_EQ(kov::LibraryHelpFile(dir + "Props.lib"), dir + "Props.txt");
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles,
+            (std::vector<std::string>{dir + "Book1.txb", dir + "sub/Book2.TXB"}));
+
+  // A textbook switched off in the list is not offered.
+  std::ofstream(f.UserListFile, std::ios::binary) << dir << "Book1.txb N\r\n";
+  calls_.clear();
+  kov::ReadExternals(f, loaders_);
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles, std::vector<std::string>{dir + "sub/Book2.TXB"});
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFileName, dir + "sub/Book2.TXB");
 }
 
 TEST_F(UserLibraryFolderTest, HelpMenuListsEachFileOnceSortedAndCaptioned) {

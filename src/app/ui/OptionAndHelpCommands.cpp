@@ -276,6 +276,44 @@ void LoadTextbook(TMainFrame& frame, const QString& fileName) {
   AddTextBookMenu(frame);
 }
 
+void DoTextBookHelp() {
+  if (Refused()) return;
+  const std::string& file = Commands.Frame.TextbookHelpFile;
+  if (file.empty() || !FileExistsOnPath(file)) {
+    ThrottledBeep();
+    return;
+  }
+  // The program's own help window, as the problem index's Help shows it.
+  ShowHelpDocument(Q(file), Q(Commands.Frame.TextbookHelpTitle));
+}
+
+void AttachStartUpTextbook(TMainFrame& frame, const std::function<int(const QStringList&)>& ask) {
+  if (Run.DistributableMode) return;
+  const std::vector<std::string> files = Commands.UserLibrary.TextbookFiles;
+  std::string chosen = Commands.UserLibrary.TextbookFileName;
+  if (files.size() >= 2) {
+    QStringList names;
+    for (const std::string& f : files) names << QFileInfo(Q(f)).completeBaseName();
+    int row = -1;
+    if (ask) {
+      row = ask(names);
+    } else {
+      TSelTXB dlg(names, &frame);
+      if (dlg.exec() == QDialog::Accepted) row = dlg.ChosenRow();
+    }
+    if (row < 0 || row >= static_cast<int>(files.size())) {
+      Commands.Frame.TextbookFileName.clear();
+      RemoveTextBookMenu(frame);
+      return;
+    }
+    chosen = files[static_cast<size_t>(row)];
+  }
+  if (chosen.empty()) return;
+  Commands.Frame.TextbookFileName = chosen;
+  AddSearchDirectory(E(QFileInfo(Q(chosen)).absolutePath()) + "/");
+  AddTextBookMenu(frame);
+}
+
 void TextBookItemClick(TMainFrame& frame, int entryNumber) {
   if (Refused()) return;
   TIndexDlg dlg(Q(Commands.Frame.TextbookFileName), entryNumber, Q(Program.ProgramDir), &frame);
@@ -301,29 +339,8 @@ void TextBookItemClick(TMainFrame& frame, int entryNumber) {
     if (QMenu* help = MenuNamed(frame, "Help1")) {
       help->addSeparator();
       QAction* a = help->addAction(Q(MessageText(msgHelpFor) + Commands.Frame.TextbookHelpTitle));
-      QObject::connect(a, &QAction::triggered, &frame, [] {
-        if (Refused()) return;
-        const QString file = Q(Commands.Frame.TextbookHelpFile);
-        if (!QFileInfo::exists(file) || !IsViewableHelpFile(Commands.Frame.TextbookHelpFile)) {
-          ThrottledBeep();
-          return;
-        }
-        // The textbook named the file: beside the textbook (or among the
-        // program's own files) it is opened at once; anywhere else it is
-        // handed to the desktop's opener only on the user's Yes, as a
-        // diagram's Help button's file is.
-        const std::string help = Commands.Frame.TextbookHelpFile;
-        const std::string book = Commands.Frame.TextbookFileName;
-        const std::string bookFolder =
-            book.empty() ? std::string() : std::filesystem::absolute(std::filesystem::path(book)).parent_path().string();
-        const bool own = (!bookFolder.empty() && PathLiesInFolder(help, bookFolder)) ||
-                         (!Program.ProgramDir.empty() && PathLiesInFolder(help, Program.ProgramDir));
-        if (!own) {
-          SetMessageParam(1, help);
-          if (AskRiskyQuestion(MessageText(msgDiagramLinkQuestion), 6, false) != mrYes) return;
-        }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-      });
+      a->setObjectName(QStringLiteral("TextbookHelp1"));
+      QObject::connect(a, &QAction::triggered, &frame, [] { DoTextBookHelp(); });
     }
   }
 }

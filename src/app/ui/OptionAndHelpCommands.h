@@ -3,7 +3,10 @@
 // here, so that the frame only calls ConnectOptionAndHelpCommands once.
 #pragma once
 
+#include <functional>
+
 #include <QString>
+#include <QStringList>
 
 class QMenu;
 class QWidget;
@@ -38,6 +41,16 @@ void RetrieveParametricTableCommand(TMainFrame& frame);
 // main-menu item of Frame (a wrong format shows message 394 and adds none).
 void AddTextBookMenu(TMainFrame& frame);
 void RemoveTextBookMenu(TMainFrame& frame);
+// The textbook of the start-up scan: with two or more found, "Select .TXB
+// file" asks which one (Ask stands in for the dialog in tests: it gets the
+// names and gives the chosen row, -1 for Cancel); OK attaches the chosen
+// book, Cancel removes the menu; with one, that book is attached.
+void AttachStartUpTextbook(TMainFrame& frame,
+                           const std::function<int(const QStringList& names)>& ask = nullptr);
+// Help > "Help for <problem>": the help file of the problem last opened from
+// the textbook menu in the help window, titled "Help for " and the problem's
+// title; a beep when the file is not found.
+void DoTextBookHelp();
 // File > Load Textbook with the file already chosen.
 void LoadTextbook(TMainFrame& frame, const QString& fileName);
 // A textbook entry was chosen: the problem index, then the document.

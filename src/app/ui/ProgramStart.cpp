@@ -190,6 +190,9 @@ TMainFrame* StartProgram(const TProgramStart& start) {
     splash.reset();
   }
   TAboutBox::OpenPreferences = nullptr;
+  // The textbook found by the scan, once the splash window is gone (with
+  // several the user is asked which one).
+  if (start.Interactive && !quiet) AttachStartUpTextbook(*frame);
   // Workspace and start document.
   ResetWorkspace();
   equations->ResetForNewDocument();

@@ -26,12 +26,12 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
 
 }  // namespace
 
-void ShowHelpDocument(const QString& path) {
+void ShowHelpDocument(const QString& path, const QString& item) {
   if (!IsViewableHelpFile(ToFileName(path))) {
     ThrottledBeep();
     return;
   }
-  ShowHelpFile(ToFileName(path), ToEngineText(QFileInfo(path).completeBaseName()));
+  ShowHelpFile(ToFileName(path), ToEngineText(item.isEmpty() ? QFileInfo(path).completeBaseName() : item));
 }
 
 // ---- Library manager -------------------------------------------------------------------
@@ -160,9 +160,7 @@ TIndexDlg::TIndexDlg(const QString& textbookFile, int entryNumber, const QString
     accept();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help_, &QPushButton::clicked, this, [this] {
-    if (!ProblemHelpFile.isEmpty()) ShowHelpDocument(ProblemHelpFile);
-  });
+  connect(help_, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
 }
 
 void TIndexDlg::theListClick() {
@@ -182,6 +180,13 @@ void TIndexDlg::theListClick() {
   }
 }
 
+void TIndexDlg::HelpBtnClick() {
+  const int r = list_->currentRow();
+  if (ProblemHelpFile.isEmpty() || r < 0 || r >= static_cast<int>(index_.Problems.size())) return;
+  // The window is titled by the problem, not by its help file's name.
+  ShowHelpDocument(ProblemHelpFile, FromEngineText(index_.Problems[static_cast<size_t>(r)].Title));
+}
+
 void TIndexDlg::OKBtnClick() {
   const int r = list_->currentRow();
   if (r < 0 || r >= static_cast<int>(index_.Problems.size())) return;
@@ -192,9 +197,9 @@ void TIndexDlg::OKBtnClick() {
     return;
   }
   ProblemFile = FromFileName(ResolveTextbookPath(p.Document, ToFileName(folder_), ToFileName(programDir_)));
-  if (!p.HelpFile.empty())
-    ProblemHelpFile =
-        FromFileName(ResolveTextbookPath(p.HelpFile, ToFileName(folder_), ToFileName(programDir_)));
+  if (p.HelpFile.empty()) return;
+  ProblemHelpFile = FromFileName(ResolveTextbookPath(p.HelpFile, ToFileName(folder_), ToFileName(programDir_)));
+  if (QFileInfo::exists(ProblemHelpFile)) HelpBtnClick();
 }
 
 // ---- Textbook choice -------------------------------------------------------------------------
@@ -221,6 +226,8 @@ TSelTXB::TSelTXB(const QStringList& names, QWidget* parent) : TDlgForm(parent) {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+int TSelTXB::ChosenRow() const { return list_->currentItem() ? list_->currentRow() : -1; }
 
 QString TSelTXB::Chosen() const {
   return list_->currentItem() ? list_->currentItem()->text() : QString();

@@ -19,8 +19,9 @@ namespace kov {
 
 // Shows a help document in the help window (a text file) or with its
 // outside viewer (compiled help, PDF, HTML); any other kind of file is
-// refused with a beep, so a program named as help is never started.
-void ShowHelpDocument(const QString& path);
+// refused with a beep, so a program named as help is never started. The
+// window is titled "Help for " and Item (the file's base name when empty).
+void ShowHelpDocument(const QString& path, const QString& item = QString());
 
 class TLibMangDlg : public TDlgForm {
   Q_OBJECT
@@ -58,7 +59,11 @@ class TIndexDlg : public TDlgForm {
             QWidget* parent = nullptr);
   QListWidget* List() const { return list_; }
   void theListClick();
+  // The selected line: its title, document and help file become the
+  // results, and its help is shown when the file is found.
   void OKBtnClick();
+  // The selected line's help in the help window, "Help for " its title.
+  void HelpBtnClick();
   // The results: the document and help file as paths ("-" opens nothing).
   QString ProblemFile, ProblemHelpFile, ProblemTitle;
 
@@ -77,6 +82,8 @@ class TSelTXB : public TDlgForm {
   // Names: the textbook files without their extension; the last is selected.
   explicit TSelTXB(const QStringList& names, QWidget* parent = nullptr);
   QString Chosen() const;
+  // The row of the chosen name (-1 none): names of two folders may be alike.
+  int ChosenRow() const;
 
  private:
   QListWidget* list_ = nullptr;

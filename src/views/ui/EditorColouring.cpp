@@ -24,7 +24,9 @@ bool SameLook(const QTextCharFormat& shown, const QTextCharFormat& wanted) {
 QTextCharFormat TEditorColouring::Plain() {
   QTextCharFormat plain;
   plain.setForeground(Qt::black);
-  plain.setBackground(Qt::white);
+  // No background of its own: the pane's shows through (light yellow while
+  // the text is protected), and any highlight is taken off.
+  plain.setBackground(QBrush(Qt::NoBrush));
   plain.setFontWeight(QFont::Normal);
   plain.setFontItalic(false);
   plain.setFontUnderline(false);

@@ -59,6 +59,7 @@
 #include "views/EditorText.h"
 #include "views/Hyperlink.h"
 #include "views/ui/FormatSolnDlg.h"
+#include "views/ui/SolutionForm.h"
 #include "views/ui/LinkLook.h"
 #include "views/ui/PassWordDlg.h"
 #include "units/ui/UnitDesignationsDialog.h"
@@ -1169,7 +1170,7 @@ void TEquationForm::ToggleHighlight() {
   SaveUndoSnapshot();
   const bool yellow = IsHighlighted(c.charFormat());
   QTextCharFormat f;
-  f.setBackground(yellow ? QColor(Qt::white) : HighlightColour);
+  f.setBackground(yellow ? QBrush(Qt::NoBrush) : QBrush(HighlightColour));
   c.mergeCharFormat(f);
   c.clearSelection();
   pane->setTextCursor(c);
@@ -1573,7 +1574,12 @@ void TEquationForm::VariableInfo1Click() {
       TFormatSolnDlg dlg(this);
       dlg.SetCompactLayout(true);
       const std::string caption = main ? sel : p->Model.Name + ": " + sel;
-      if (dlg.OpenVariable(static_cast<int>(i), found, std::string(), caption)) {
+      // The key-variable box and its comment come as the Solution window
+      // would give them: on its Main or Key Variables tab.
+      std::string tab;
+      if (auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution)))
+        tab = solution->TabCaption();
+      if (dlg.OpenVariable(static_cast<int>(i), found, tab, caption)) {
         dlg.exec();
         return;
       }

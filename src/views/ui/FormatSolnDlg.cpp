@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -151,7 +152,7 @@ TFormatSolnDlg::TFormatSolnDlg(QWidget* parent) : TDlgForm(parent) {
   connect(keyBox_, &QCheckBox::toggled, this, [this](bool on) {
     state_.KeyVariable = on;
     memo_->setVisible(on);
-    adjustSize();
+    FitHeight();
   });
   connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
     std::string t = ToEngineText(memo_->toPlainText());
@@ -195,6 +196,7 @@ bool TFormatSolnDlg::OpenVariable(int problemIndex, int varNo, const std::string
   complexBox_->setVisible(state_.ComplexBoxShown);
   Update();
   ShowExample();
+  FitHeight();
   unitsEdit_->setFocus();
   return true;
 }
@@ -210,6 +212,7 @@ bool TFormatSolnDlg::OpenLocal(int routine, int index) {
   complexBox_->hide();
   Update();
   ShowExample();
+  FitHeight();
   unitsEdit_->setFocus();
   return true;
 }
@@ -220,6 +223,7 @@ void TFormatSolnDlg::SetCompactLayout(bool compact) {
                      static_cast<QWidget*>(fgLabel_), static_cast<QWidget*>(bgLabel_),
                      static_cast<QWidget*>(fgBox_), static_cast<QWidget*>(bgBox_)})
     w->setVisible(!compact);
+  FitHeight();
 }
 
 void TFormatSolnDlg::SetKind(int kind) {
@@ -268,6 +272,21 @@ void TFormatSolnDlg::Update() {
   digitBox_->setText(FromEngineText(DigitCaption(state_.Format)));
   digitBox_->setMinimumWidth(state_.Format.Kind == fkTime ? 80 : 22);
   complexBox_->setText(FromEngineText(ComplexStyleCaption(state_.ComplexStyle)));
+  // The time kind's captions are grey though both boxes stay in use.
+  const bool time = state_.Format.Kind == fkTime;
+  for (QToolButton* box : {styleBox_, digitBox_}) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::Active, QPalette::ButtonText, time ? QColor(128, 128, 128) : palette().color(QPalette::Active, QPalette::ButtonText));
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, time ? QColor(128, 128, 128) : palette().color(QPalette::Inactive, QPalette::ButtonText));
+    box->setPalette(p);
+  }
+}
+
+void TFormatSolnDlg::FitHeight() {
+  // Hidden rows leave no gap: the dialog takes the height of what it shows.
+  if (QLayout* l = group_->layout()) l->activate();
+  if (QLayout* l = layout()) l->activate();
+  resize(width(), sizeHint().height());
 }
 
 void TFormatSolnDlg::ShowExample() {

@@ -43,6 +43,7 @@ class TFormatSolnDlg : public TDlgForm {
   QToolButton* StyleBox() const { return styleBox_; }
   QToolButton* DigitBox() const { return digitBox_; }
   QCheckBox* KeyVariableBox() const { return keyBox_; }
+  QPlainTextEdit* KeyVariableMemo() const { return memo_; }
 
   void accept() override;  // OK: Apply
   // The units edit's "Units List" (also a double click in the edit): the
@@ -53,6 +54,7 @@ class TFormatSolnDlg : public TDlgForm {
  private:
   void Update();       // captions by kind
   void ShowExample();  // enable states by highlight
+  void FitHeight();    // the height of the rows shown
 
   TFormatDialogState state_;
   QGroupBox* group_ = nullptr;

@@ -26,6 +26,11 @@
 #include <QThread>
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <functional>
 
 #include <fstream>
 #include <sstream>
@@ -43,6 +48,7 @@
 #include "core/WindowTable.h"
 #include "views/ui/EquationForm.h"
 #include "tables/ui/DeleteTableDlg.h"
+#include "core/ui/AddHelpDlg.h"
 #include "core/ui/LibraryDialogs.h"
 #include "app/ui/OutsideControlServer.h"
 #include "app/ui/PreferencesDlg.h"
@@ -554,3 +560,107 @@ TEST_F(FrameOptionCommandsTest, StoreParametricTableWritesTheChosenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A textbook of one chapter whose only problem has a help text.
+std::string WriteBook(const std::filesystem::path& folder, const std::string& name, const std::string& caption) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary)
+      << caption << "\r\n1\r\nHead one\r\nHead two\r\nHead three\r\n\r\n>Chapter one\r\n"
+      << "Centrifugal pump|pump.txt|pumphelp.txt|\r\n";
+  std::ofstream(folder / "pump.txt") << "a = 4\n";
+  std::ofstream(folder / "pumphelp.txt") << "How the pump is sized.\n";
+  return (folder / name).string();
+}
+
+// Runs Show while a timer reads the modal help window's caption and text and
+// closes it; empty when no help window came.
+std::pair<QString, QString> HelpWindowOf(const std::function<void()>& show) {
+  std::pair<QString, QString> seen;
+  QTimer::singleShot(0, [&seen] {
+    TAddHelpDlg& help = AddHelpDlg();
+    if (!help.isVisible()) return;
+    seen = {help.windowTitle(), help.HelpMemo->toPlainText()};
+    help.reject();
+  });
+  show();
+  QCoreApplication::processEvents();
+  return seen;
+}
+
+}  // namespace
+
+// Two textbooks in the user library: the start-up asks which one with the
+// file names (without extension), attaches the chosen one, and Cancel leaves
+// no textbook menu; with one it is attached without a question.
+TEST_F(FrameOptionCommandsTest, StartUpAsksWhichOfSeveralTextbooks) {
+  kovtest::TTempFolder dir("startup_txb");
+  const std::string first = WriteBook(dir.Path() / "USERLIB", "Book1.TXB", "First Book");
+  const std::string second = WriteBook(dir.Path() / "USERLIB/more", "Book2.txb", "Second Book");
+  auto menuCaption = [this] {
+    QMenu* m = TextbookMenuOf(*frame);
+    return m ? m->title() : QString();
+  };
+  Commands.UserLibrary.TextbookFiles = {first, second};
+  Commands.UserLibrary.TextbookFileName = second;
+  QStringList asked;
+  AttachStartUpTextbook(*frame, [&asked](const QStringList& names) {
+    asked = names;
+    return 0;
+  });
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("Book1"), QStringLiteral("Book2")}));
+  EXPECT_EQ(Commands.Frame.TextbookFileName, first);
+  EXPECT_EQ(menuCaption(), QStringLiteral("First Book"));
+
+  AttachStartUpTextbook(*frame, [](const QStringList&) { return -1; });
+  EXPECT_EQ(menuCaption(), QString()) << "Cancel removes the textbook menu";
+
+  Commands.UserLibrary.TextbookFiles = {second};
+  bool askedAgain = false;
+  AttachStartUpTextbook(*frame, [&askedAgain](const QStringList&) {
+    askedAgain = true;
+    return 0;
+  });
+  EXPECT_FALSE(askedAgain);
+  EXPECT_EQ(menuCaption(), QStringLiteral("Second Book"));
+
+  // The real dialog: its caption, and its last name chosen by OK.
+  Commands.UserLibrary.TextbookFiles = {first, second};
+  QString title;
+  QTimer::singleShot(0, [&title] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TSelTXB*>(w); d && d->isVisible()) {
+        title = d->windowTitle();
+        d->accept();
+      }
+  });
+  AttachStartUpTextbook(*frame);
+  EXPECT_EQ(title, QStringLiteral("Select .TXB file"));
+  EXPECT_EQ(Commands.Frame.TextbookFileName, second);
+  Commands.UserLibrary.Reset();
+}
+
+// The problem index's Help and Help > "Help for <problem>" show the help text
+// in the program's own help window, titled by the problem; a help file that
+// is gone gives a beep and no window.
+TEST_F(FrameOptionCommandsTest, TextbookHelpShowsInTheHelpWindowTitledByTheProblem) {
+  kovtest::TTempFolder dir("txb_help");
+  const std::string book = WriteBook(dir.Path(), "Book1.TXB", "First Book");
+  TIndexDlg index(QString::fromStdString(book), 1, QString::fromStdString(dir.Path().string()), frame);
+  ASSERT_EQ(index.List()->count(), 1);
+  EXPECT_EQ(index.ProblemHelpFile.toStdString(), (dir.Path() / "pumphelp.txt").string()) << "the one line is chosen";
+  const auto fromIndex = HelpWindowOf([&index] { index.HelpBtnClick(); });
+  EXPECT_EQ(fromIndex.first, QStringLiteral("Help for Centrifugal pump"));
+  EXPECT_EQ(fromIndex.second, QStringLiteral("How the pump is sized.\n"));
+
+  Commands.Frame.TextbookHelpFile = (dir.Path() / "pumphelp.txt").string();
+  Commands.Frame.TextbookHelpTitle = "Centrifugal pump";
+  const auto fromMenu = HelpWindowOf([] { DoTextBookHelp(); });
+  EXPECT_EQ(fromMenu.first, QStringLiteral("Help for Centrifugal pump"));
+  EXPECT_EQ(fromMenu.second, QStringLiteral("How the pump is sized.\n"));
+
+  Commands.Frame.TextbookHelpFile = (dir.Path() / "gone.txt").string();
+  const auto none = HelpWindowOf([] { DoTextBookHelp(); });
+  EXPECT_TRUE(none.first.isEmpty());
+}

@@ -39,6 +39,7 @@
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
+#include "app/Workspace.h"
 #include "app/PrintJob.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
@@ -58,6 +59,10 @@
 #include "DialogWaits.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/InsertArrayDlg.h"
+#include "views/ui/FormatSolnDlg.h"
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include "macro/ui/FuncInfoDlg.h"
 #include "units/ui/ConstantsDialog.h"
 
@@ -394,6 +399,66 @@ TEST_F(EquationFormTest, VariableInfoOpensTheSelectedVariablesFormat) {
   EXPECT_EQ(title, QStringLiteral("(x_1)"));
 }
 
+// Opened from the equations, the compact Format Selected Variables dialog
+// shows the Key Variable box and its comment for a key variable (the
+// Solution window on its Main tab), and takes the height of what it shows;
+// for a variable that is not one the box is clear, the comment hidden and
+// the dialog shorter.
+TEST_F(EquationFormTest, VariableInfoOfAKeyVariableShowsTheKeyBoxAndMemo) {
+  eq->SetText("x = 2\ny = x * 3");
+  eq->Show();
+  Flush();
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  TProblemRec* main = Workspace.MainProblem;
+  ASSERT_NE(main, nullptr);
+  for (int i = 1; i <= main->Model.VariableCount; ++i)
+    if (main->Var(i)->Name == "x") main->Var(i)->KeyVariable = 1;
+  struct TSeen {
+    bool KeyShown = false, KeyTicked = false, MemoShown = false;
+    int Height = 0, HintHeight = 0;
+  };
+  auto open = [&](int start) {
+    TSeen seen;
+    QTimer::singleShot(0, [&seen] {
+      if (auto* d = qobject_cast<TFormatSolnDlg*>(QApplication::activeModalWidget())) {
+        seen = {d->KeyVariableBox()->isVisible(), d->KeyVariableBox()->isChecked(),
+                d->KeyVariableMemo()->isVisible(), d->height(), d->sizeHint().height()};
+        if (qEnvironmentVariableIsSet("KOV_SAVE_FORMAT"))
+          d->grab().save(QStringLiteral("/tmp/format%1.png").arg(seen.KeyTicked ? "key" : "plain"));
+        d->reject();
+      }
+    });
+    eq->SetSelection(start, 1);
+    eq->PreparePopupMenu()->findChild<QAction*>("VariableInfo1")->trigger();
+    return seen;
+  };
+  const TSeen key = open(0);
+  EXPECT_TRUE(key.KeyShown);
+  EXPECT_TRUE(key.KeyTicked);
+  EXPECT_TRUE(key.MemoShown);
+  EXPECT_EQ(key.Height, key.HintHeight);
+  const TSeen plain = open(6);
+  EXPECT_TRUE(plain.KeyShown) << "it may be made one";
+  EXPECT_FALSE(plain.KeyTicked);
+  EXPECT_FALSE(plain.MemoShown);
+  EXPECT_EQ(plain.Height, plain.HintHeight) << "the compact height";
+  EXPECT_LT(plain.Height, key.Height);
+}
+
+// The time kind's captions are grey; another kind's are the usual colour.
+TEST_F(EquationFormTest, FormatDialogTimeCaptionsAreGrey) {
+  TFormatSolnDlg dlg(frame);
+  const QColor usual = dlg.StyleBox()->palette().color(QPalette::ButtonText);
+  dlg.SetKind(6);
+  EXPECT_EQ(dlg.StyleBox()->text(), QStringLiteral("Time"));
+  EXPECT_EQ(dlg.StyleBox()->palette().color(QPalette::ButtonText), QColor(128, 128, 128));
+  EXPECT_EQ(dlg.DigitBox()->palette().color(QPalette::ButtonText), QColor(128, 128, 128));
+  EXPECT_TRUE(dlg.DigitBox()->isEnabled());
+  dlg.SetKind(1);
+  EXPECT_EQ(dlg.StyleBox()->palette().color(QPalette::ButtonText), usual);
+  EXPECT_EQ(dlg.DigitBox()->palette().color(QPalette::ButtonText), usual);
+}
+
 TEST_F(EquationFormTest, ChangingTheTextHidesTheResults) {
   eq->SetText("x = 2");
   eq->Show();
@@ -407,6 +472,50 @@ TEST_F(EquationFormTest, ChangingTheTextHidesTheResults) {
   Type("1");
   EXPECT_FALSE(Workspace.SolutionAvailable);
   EXPECT_FALSE(solution->IsShown());
+}
+
+// A protected text is light yellow over the whole pane, behind the lines
+// as well as below them: no pixel of the pane is white.
+TEST_F(EquationFormTest, ProtectedTextIsLightYellowBehindEveryLine) {
+  eq->Show();
+  eq->resize(500, 300);
+  eq->SetText("x = 1 {a comment}\ny = 2 * x\n\"a string\" = s$\nz = y");
+  ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+  eq->SetProtected(true, "secret");
+  Flush();
+  kovtest::TTempFolder dir{"protected_doc"};
+  const std::string doc = (dir.Path() / "protected.KOV").string();
+  SaveDocument(doc, false, false, true);
+  for (int pass = 0; pass < 3; ++pass) {
+    eq->SetSelection(0, 0);
+    Flush();
+    const QImage image = eq->Memo()->viewport()->grab().toImage();
+    if (qEnvironmentVariableIsSet("KOV_SAVE_PROTECTED")) image.save(QStringLiteral("/tmp/protected%1.png").arg(pass));
+    int white = 0, yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c == QColor(Qt::white)) ++white;
+        if (c == QColor(0xFF, 0xF4, 0xD9)) ++yellow;
+      }
+    EXPECT_EQ(white, 0) << "pass " << pass << ": " << yellow << " light yellow";
+    EXPECT_GT(yellow, image.width() * image.height() / 2);
+    // Set again, then read back as a document is: the same.
+    if (pass == 0) {
+      const std::string text = eq->Text();
+      eq->SetProtected(false);
+      eq->SetText(text);
+      eq->SetProtected(true, "secret");
+    } else {
+      eq->SetProtected(false);
+      ResetWorkspace();
+      eq->ResetForNewDocument();
+      ASSERT_TRUE(ReadDocument(false, doc));
+      ASSERT_TRUE(eq->Protected());
+    }
+    Flush();
+  }
+  eq->SetProtected(false);
 }
 
 TEST_F(EquationFormTest, ProtectedTextRefusesTyping) {
