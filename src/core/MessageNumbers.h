@@ -216,7 +216,6 @@ namespace kov {
   X(msgArrayRangeNotConstant, 265)                                     \
   X(msgCommonTooManyDimensions, 266)                                   \
   X(msgStackOverflow, 267)                                             \
-  X(msgEquationHasNoState, 268)                                        \
   X(msgInterpolate2DIllegal, 301)                                      \
   X(msgConvertArguments, 303)                                          \
   X(msgTableMustExist, 304)                                            \
@@ -487,6 +486,7 @@ namespace kov {
   X(msgOutsideTooManyClients, 905)                                     \
   X(msgNotRegularFile, 910)                                            \
   X(msgFileTooLargeToRead, 911)                                        \
+  X(msgEquationHasNoState, 912)                                        \
   X(msgKeptSectionsLeftOut, 920)                                       \
   X(msgKeepIncompleteDocument, 930)                                    \
   X(msgPathTooLong, 931)                                               \

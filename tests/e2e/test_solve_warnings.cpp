@@ -132,7 +132,8 @@ TEST(SolveWarningsE2E, AWarningInsideARoutineIsListedAsOneWrittenDirectly) {
     const TBatchResult r = kovtest::SolveFreshDocumentIn(
         folder.Dir(), "$WARNINGS ON\nFUNCTION fp(x)\n  PRINT 'nodir/p.txt', x\n  fp := x\nEND\na = fp(2)");
     EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    EXPECT_EQ(r.WarningOutput, "Warning: Error in file " + folder.Dir() + "nodir/p.txt.\n");
+    EXPECT_EQ(r.WarningOutput, "Warning: Can not write to " + folder.Dir() +
+                                   "nodir/p.txt.  Check the file name and ensure the disk is not write-protected.\n");
   }
   // An Interpolate that extrapolates inside a Function warns as it does in
   // the equation itself.

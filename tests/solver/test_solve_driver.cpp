@@ -71,7 +71,8 @@ TEST_F(DriverTest, ModuleVariableNames) {
   module->Model.Name = "PUMP";
   // The copy of x made for the third call of Module PUMP.
   const int n = Var("@" + std::to_string(module->Model.ProblemNumber) + "\\3.x", 0);
-  EXPECT_EQ(kov::ModuleVariableText(n), "PUMP\\3: x");
+  // A message names it as the user wrote it, in its Module.
+  EXPECT_EQ(kov::ModuleVariableText(n), "x in module PUMP");
   EXPECT_EQ(kov::ModuleVariableText(Var("plain", 0)), "plain");
 }
 
