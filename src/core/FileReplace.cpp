@@ -31,6 +31,41 @@ int CodeOf(int e, int otherwise) {
   return otherwise;
 }
 
+// Opens Name for writing in place (made when missing, with Flags such as
+// O_APPEND) and returns its descriptor, or -1 with IOCode set. The kind of
+// target is asked of the file that was opened, not of its name beforehand:
+// O_NOFOLLOW refuses a link at the name itself, O_NONBLOCK keeps a pipe
+// without reader from holding the open, and anything but a regular file is
+// refused (IONotRegularFile) with nothing written through it. A file the
+// user marked read-only is not written (IOCode 5).
+int OpenRegularForWriting(const std::string& name, int flags, int& ioCode) {
+  ioCode = 0;
+  if (IsWriteProtectedFile(name)) {
+    ioCode = 5;
+    return -1;
+  }
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    ioCode = (e == ELOOP || e == ENXIO || e == EISDIR || e == ENODEV) ? IONotRegularFile : CodeOf(e, 5);
+    return -1;
+  }
+  struct stat st{};
+  const int status = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ioCode = IONotRegularFile;
+    return -1;
+  }
+  // A regular file: the writes that follow may wait for the disk.
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ioCode = CodeOf(errno, 5);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 unsigned ReplacingFileMode(const std::string& givenName) {
@@ -133,20 +168,8 @@ bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& byt
 }
 
 bool AppendToRegularFile(const std::string& givenName, const std::string& bytes, int& ioCode) {
-  const std::string name = FileSystemName(givenName);
-  ioCode = 0;
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666);
-  if (fd < 0) {
-    ioCode = errno == ELOOP || errno == ENXIO || errno == EISDIR ? IONotRegularFile : CodeOf(errno, 5);
-    return false;
-  }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    ioCode = IONotRegularFile;
-    return false;
-  }
+  const int fd = OpenRegularForWriting(FileSystemName(givenName), O_APPEND, ioCode);
+  if (fd < 0) return false;
   int err = 0;
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -181,30 +204,10 @@ bool AppendFileReplacing(const std::string& givenName, const std::string& bytes,
 }
 
 std::FILE* OpenLogFile(const std::string& givenName, int& ioCode) {
-  const std::string name = FileSystemName(givenName);
-  ioCode = 0;
-  if (IsWriteProtectedFile(name)) {
-    ioCode = 5;
-    return nullptr;
-  }
-  // O_NOFOLLOW refuses a link at the name itself; O_NONBLOCK keeps a pipe
-  // without reader from holding the open. Nothing is emptied before the
-  // opened file is known to be a regular one.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int e = errno;
-    ioCode = (e == ELOOP || e == ENXIO || e == EISDIR || e == ENODEV) ? IONotRegularFile : CodeOf(e, 5);
-    return nullptr;
-  }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    ioCode = IONotRegularFile;
-    return nullptr;
-  }
-
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  const int fd = OpenRegularForWriting(FileSystemName(givenName), 0, ioCode);
+  if (fd < 0) return nullptr;
+  // Nothing is emptied before the opened file is known to be a regular one.
+  if (::ftruncate(fd, 0) != 0) {
     ioCode = CodeOf(errno, 5);
     ::close(fd);
     return nullptr;
