@@ -603,79 +603,7 @@ size_t AppendAsciiRun(const std::string& in, size_t i, std::string& out) {
   out.append(in, start, i - start);
   return i;
 }
-}  // namespace
 
-std::string TextToUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      i = AppendAsciiRun(text, i, out);
-      continue;
-    }
-    ++i;
-    uint32_t cp = c;
-    if (c >= 0x80 && c < 0xA0) cp = high1252[c - 0x80] ? high1252[c - 0x80] : '?';
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string Utf8ToText(const std::string& bytes) {
-  const uint16_t* high = high1252;
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  const size_t n = bytes.size();
-  size_t start = 0;
-  if (n >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
-    start = i = 3;  // byte-order mark
-  while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      i = AppendAsciiRun(bytes, i, out);
-      continue;
-    }
-    int len = 0;
-    uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return start ? bytes.substr(start) : bytes;  // not UTF-8
-    if (i + len > n) return start ? bytes.substr(start) : bytes;
-    for (int k = 1; k < len; ++k) {
-      const unsigned char d = static_cast<unsigned char>(bytes[i + k]);
-      if ((d & 0xC0) != 0x80) return start ? bytes.substr(start) : bytes;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return start ? bytes.substr(start) : bytes;  // overlong or invalid
-    char mapped = '?';
-    if (cp >= 0xA0 && cp <= 0xFF) {
-      mapped = static_cast<char>(cp);
-    } else {
-      for (int k = 0; k < 32; ++k)
-        if (high[k] == cp) mapped = static_cast<char>(0x80 + k);
-    }
-    out += mapped;
-    i += len;
-  }
-  return out;
-}
-
-namespace {
 // The code point of the valid UTF-8 character starting at I and its length in
 // bytes; 0 when no valid UTF-8 character starts there (or it is ASCII).
 int Utf8CharAt(const std::string& s, size_t i, uint32_t& cp) {
@@ -709,7 +637,57 @@ void AppendUtf8(uint32_t cp, std::string& out) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+// The Windows-1252 character of code point CP; '?' for one it does not hold.
+char TextCharOf(uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (int k = 0; k < 32; ++k)
+    if (high1252[k] == cp) return static_cast<char>(0x80 + k);
+  return '?';
+}
 }  // namespace
+
+std::string TextToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      i = AppendAsciiRun(text, i, out);
+      continue;
+    }
+    ++i;
+    uint32_t cp = c;
+    if (c >= 0x80 && c < 0xA0) cp = high1252[c - 0x80] ? high1252[c - 0x80] : '?';
+    AppendUtf8(cp, out);
+  }
+  return out;
+}
+
+std::string Utf8ToText(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  const size_t n = bytes.size();
+  size_t start = 0;
+  if (n >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+    start = i = 3;  // byte-order mark
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      i = AppendAsciiRun(bytes, i, out);
+      continue;
+    }
+    uint32_t cp = 0;
+    const int len = Utf8CharAt(bytes, i, cp);
+    if (len == 0) return start ? bytes.substr(start) : bytes;  // not UTF-8
+    out += TextCharOf(cp);
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
 
 std::string FileSystemName(const std::string& name) {
   std::string out;
@@ -752,16 +730,10 @@ std::string FileNameText(const std::string& name) {
       ++i;
       continue;
     }
-    char mapped = '?';
-    if (cp >= 0xA0 && cp <= 0xFF) {
-      mapped = static_cast<char>(cp);
-    } else if (cp >= 0x80 && cp < 0xA0) {
-      if (!high1252[cp - 0x80]) mapped = static_cast<char>(cp);
-    } else {
-      for (int k = 0; k < 32; ++k)
-        if (high1252[k] == cp) mapped = static_cast<char>(0x80 + k);
-    }
-    out += mapped;
+    // The five bytes Windows-1252 leaves undefined came from control
+    // characters of the same value (FileSystemName).
+    const bool undefined = cp >= 0x80 && cp < 0xA0 && !high1252[cp - 0x80];
+    out += undefined ? static_cast<char>(cp) : TextCharOf(cp);
     i += static_cast<size_t>(len);
   }
   return out;
