@@ -395,10 +395,13 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     }
   }
   std::string path = name.empty() ? std::string() : LocatedFilePath(name);
-  if (path.empty()) {
+  {
     // Something of that name exists but cannot be included: say what it is
-    // rather than that it was not found.
-    const std::string kind = name.empty() ? std::string() : NotAFileKind(name);
+    // rather than that it was not found. A kernel file (of /proc, also
+    // behind a symbolic link) is found like a file but is never read: it
+    // must not be reported as a file the user may not read.
+    const std::string kind =
+        name.empty() ? std::string() : path.empty() ? NotAFileKind(name) : NonRegularFileKind(path);
     if (!kind.empty()) {
       Run.ErrorCode = msgTextInErrorText;
       Run.ErrorText = FileNameText(name) + " is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a file") +
@@ -408,6 +411,8 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
       Run.StopRequested = true;
       return false;
     }
+  }
+  if (path.empty()) {
     SetMessageParam(1, FileNameText(name));
     if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.

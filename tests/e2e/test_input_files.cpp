@@ -220,15 +220,20 @@ TEST(InputFilesE2E, AnIncludeThatIsNotAFileSaysWhatItIs) {
   const std::string dir = folder.Dir();
   std::filesystem::create_directory(dir + "sub");
   ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/proc/self/stat", dir + "kernel.prf");
   struct TCase {
     std::string name, says;
   };
   // All three said "was not found" (message 256), though they exist; a pipe
-  // must not be opened at all (that waits for a writer).
+  // must not be opened at all (that waits for a writer). A kernel file, named
+  // or behind a link (here as a preferences file), was found and then said
+  // "File access denied ... read-only or write-protected".
   const TCase cases[] = {
       {"/dev/null", "/dev/null is a device, not a file"},
       {dir + "sub", dir + "sub is a folder, not a file"},
       {dir + "pipe", dir + "pipe is a named pipe, not a file"},
+      {"/proc/self/status", "/proc/self/status is a kernel file (of /proc, /sys or the like), not a file"},
+      {dir + "kernel.prf", dir + "kernel.prf is a kernel file (of /proc, /sys or the like), not a file"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
