@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "core/BinaryIO.h"
 #include "app/DecimalSeparator.h"
 #include "app/TextDocument.h"
 #include "app/DocumentCommands.h"
@@ -502,7 +503,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     if (!nonRegular.empty() || !ReadFileBytes(FileName, bytes, io, MaxDocumentBytes + 1)) {
       SetMessageParam(1, FileNameText(FileName));
       DisplayMessage(MessageText(msgNotFound), 0, true);
-      ShowIOError(nonRegular.empty() ? io : 5);
+      ShowIOError(nonRegular.empty() ? io : IONotARegularFile);
       return NotRead;
     }
     if (bytes.size() > MaxDocumentBytes) {

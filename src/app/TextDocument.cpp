@@ -577,7 +577,7 @@ bool WriteXptFile(const std::string& FileName) {
 bool ReadXptFile(const std::string& FileName, bool Merge) {
   std::vector<uint8_t> bytes;
   int io = 0;
-  if (!NonRegularFileKind(FileName).empty()) io = 5;
+  if (!NonRegularFileKind(FileName).empty()) io = IONotARegularFile;
   if (io != 0 || !ReadFileBytes(FileName, bytes, io, MaxXptFileBytes)) {
     SetMessageParam(1, FileName);
     DisplayMessage("Error in reading " + FileName, 0, true);

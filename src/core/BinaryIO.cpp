@@ -135,7 +135,7 @@ bool ReadFileBytes(const std::string& givenName, std::vector<uint8_t>& bytes, in
   ioCode = 0;
   // A pipe, a device or a kernel file could hold the read for ever.
   if (!NonRegularFileKind(name).empty()) {
-    ioCode = 5;
+    ioCode = IONotARegularFile;
     return false;
   }
   FILE* f = std::fopen(name.c_str(), "rb");

@@ -95,7 +95,10 @@ class TByteReader {
 // IOCode: 2 not found, 5 access denied, 101 disk full or write failure,
 // 100 read failure.
 // MaxBytes > 0 reads at most that many bytes from the start of the file.
-// A name that is no regular file (NonRegularFileKind) is not opened: IOCode 5.
+// A name that is no regular file (NonRegularFileKind) is not opened: IOCode
+// IONotARegularFile, which ShowIOError tells apart from a file the user may
+// not read.
+constexpr int IONotARegularFile = 1005;
 bool ReadFileBytes(const std::string& name, std::vector<uint8_t>& bytes, int& ioCode,
                    size_t maxBytes = 0);
 // What Path is when it exists but is not a regular file: "a folder", "a

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/BinaryIO.h"
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
 #include "core/QuotedParam.h"
@@ -345,6 +346,12 @@ void ShowIOError(int code) {
       break;
     case 32:
       GetMessageText(1000, msgSharingViolation, text);
+      break;
+    case IONotARegularFile:
+      // Refused before it was opened: "access denied ... read-only" would send
+      // the user to the file's permissions.
+      text = "This is not a file that can be read: it is a folder, a named pipe, a device or a file of the "
+             "system (/proc, /sys).";
       break;
     case 103:
     case 105:

@@ -873,7 +873,7 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!LoadLookupFileBytes(path, bytes, io)) {
-    ShowIOError(io);
+    ShowIOError(io == 5 && !NonRegularFileKind(path).empty() ? IONotARegularFile : io);
     // Shown: the caller's statement ends without a second message.
     Run.ErrorCode = msgCancelledByUser;
     return io;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -620,7 +621,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!nonRegular.empty() || !ReadFileBytes(FileName, bytes, io)) {
-    ShowIOError(nonRegular.empty() ? io : 5);
+    ShowIOError(nonRegular.empty() ? io : IONotARegularFile);
     Run.ErrorCode = msgUnexpectedIOError;
     return false;
   }

@@ -202,7 +202,7 @@ bool IncludedPreferencesInForce() { return UsersOwn().Held; }
 bool ReadPreferencesFile(const std::string& FileName, bool Included) {
   std::vector<uint8_t> bytes;
   int io = 0;
-  if (!NonRegularFileKind(FileName).empty()) io = 5;
+  if (!NonRegularFileKind(FileName).empty()) io = IONotARegularFile;
   if (io != 0 || !ReadFileBytes(FileName, bytes, io, MaxPreferencesFileBytes)) {
     ShowIOError(io ? io : 2);
     return false;
@@ -366,7 +366,7 @@ bool ReadDefaultVarInfoFile() {
   if (!FileExistsOnPath(Settings.DefaultDviFileName)) return true;
   std::vector<uint8_t> bytes;
   int io = 0;
-  if (!NonRegularFileKind(Settings.DefaultDviFileName).empty()) io = 5;
+  if (!NonRegularFileKind(Settings.DefaultDviFileName).empty()) io = IONotARegularFile;
   if (io != 0 || !ReadFileBytes(Settings.DefaultDviFileName, bytes, io,
                                 DefaultDviHeaderSize + DefaultVarTableSize)) {
     ShowIOError(io ? io : 2);

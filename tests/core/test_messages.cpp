@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BinaryIO.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -417,6 +418,8 @@ TEST_F(MessagesTest, IOErrorTexts) {
           "write-protected."},
       {32, "Sharing violation.  It appears that this file in exclusive use for another "
            "application."},
+      {IONotARegularFile, "This is not a file that can be read: it is a folder, a named pipe, a device or a "
+                          "file of the system (/proc, /sys)."},
       {991, "An error occurred while writing the plot information to the file.  Please try "
             "again.  If the problem persists, delete the plot and save the file with a "
             "different name."},

@@ -336,6 +336,24 @@ TEST_F(PreferencesFileTest, DamagedFilesChangeNothing) {
   EXPECT_FALSE(ReadPreferencesFile(File("missing.prf")));
 }
 
+TEST_F(PreferencesFileTest, ANameThatIsNoFileIsSaidToBeNone) {
+  // Loading preferences from a pipe, a folder or a kernel file (also behind a
+  // link) said "File access denied.  Either the file is marked read-only or
+  // the drive is write-protected.", which sends the user to the permissions.
+  ASSERT_EQ(::mkfifo(File("pipe.prf").c_str(), 0600), 0);
+  std::filesystem::create_directory(File("folder.prf"));
+  std::filesystem::create_symlink("/proc/self/stat", File("kernel.prf"));
+  for (const std::string& name : {File("pipe.prf"), File("folder.prf"), File("kernel.prf"), std::string("/proc/self/stat")}) {
+    SCOPED_TRACE(name);
+    Settings.UnitSystem.System = 1;
+    HeadlessUI().Shown.clear();
+    EXPECT_FALSE(ReadPreferencesFile(name));
+    ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+    EXPECT_EQ(HeadlessUI().Shown[0].rfind("This is not a file that can be read", 0), 0u) << HeadlessUI().Shown[0];
+    EXPECT_EQ(Settings.UnitSystem.System, 1);
+  }
+}
+
 TEST_F(PreferencesFileTest, MutatedFilesNeverCrash) {
   SetDistinctSettings();
   const std::vector<uint8_t> good = EncodePreferencesFile();
