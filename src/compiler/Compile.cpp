@@ -266,7 +266,7 @@ bool IncludeLibraryText(const std::string& file) {
   // A library that includes itself, directly or through others, would be
   // read without end.
   if (IsLibraryTextBeingLoaded(path)) {
-    Run.ErrorText = "Library file " + std::filesystem::path(path).filename().string() +
+    Run.ErrorText = "Library file " + FileNameText(std::filesystem::path(path).filename().string()) +
                     " includes itself.";
     Run.ErrorCode = msgTextInErrorText;
     Compilation.StatementLineNumber = lineNumber + 1;
@@ -339,10 +339,11 @@ std::string NotAFileKind(const std::string& name) {
 // False with the error shown when it is not loaded.
 bool IncludeCompiledLibrary(const std::string& path) {
   if (IsCompiledLibraryLoaded(path)) return true;
-  const std::string file = std::filesystem::path(path).filename().string();
+  // Both names are shown: the program's text, not the file system's bytes.
+  const std::string file = FileNameText(std::filesystem::path(path).filename().string());
   bool consent = false;
   if (!Run.CheckOnly) {
-    const std::string question = "The equations ask to load the compiled library " + path +
+    const std::string question = "The equations ask to load the compiled library " + FileNameText(path) +
                                  ".  Loading it runs its code on this computer.  Load it?";
     consent = AskRiskyQuestion(question, 6, true) == mrYes;
   }

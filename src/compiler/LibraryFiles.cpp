@@ -215,7 +215,8 @@ void BeginLibraryTextLoad(TLibraryTextLoad& load, const std::string& path) {
   load.HelpFile = LibraryHelpFileOf(path);
   load.OuterFileName = Workspace.LibraryFileBeingLoaded;
   if (Workspace.LibraryLoadChain.empty()) Workspace.AskBeforeReplacingLibraryRoutines = true;
-  Workspace.LibraryFileBeingLoaded = FileNameOf(path);
+  // Shown in messages: the program's text, not the file system's bytes.
+  Workspace.LibraryFileBeingLoaded = FileNameText(FileNameOf(path));
   Workspace.LibraryLoadChain.push_back(path);
   load.Replaced.clear();
   // A library that includes another: what the outer load has made so far
@@ -345,11 +346,11 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
     LoadCompiledLibraryFile(path);
     loaded = IsCompiledLibraryLoaded(path);
   } else if (IsLibraryTextBeingLoaded(path)) {
-    Run.ErrorText = "Library file " + FileNameOf(path) + " includes itself.";
+    Run.ErrorText = "Library file " + FileNameText(FileNameOf(path)) + " includes itself.";
     Run.ErrorCode = msgTextInErrorText;
     DisplayMessage(Run.ErrorText, 0, true);
   } else if (IsLibraryTextLoaded(path) &&
-             (quiet || DisplayMessage("Library file " + FileNameOf(path) +
+             (quiet || DisplayMessage("Library file " + FileNameText(FileNameOf(path)) +
                                           " has been previously loaded.  Reload?",
                                       -2, true) != mrOK)) {
     loaded = true;  // left as it was loaded
@@ -363,13 +364,13 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
         raw.size() > MaxLibraryTextBytes) {
       if (kind.empty() && raw.size() <= MaxLibraryTextBytes) {
         if (io == 2) {
-          SetMessageParam(1, path);
+          SetMessageParam(1, FileNameText(path));
           DisplayMessage(MessageText(msgFileNotFound), 0, true);
         } else {
           ShowIOError(io);
         }
       }
-      Run.ErrorText = "Library file " + FileNameOf(path) +
+      Run.ErrorText = "Library file " + FileNameText(FileNameOf(path)) +
                       (!kind.empty() ? " is " + kind + ", not a file."
                        : raw.size() > MaxLibraryTextBytes
                            ? " is too large: at most " + std::to_string(MaxLibraryTextBytes) +

@@ -238,9 +238,11 @@ void NoticeReplacedLibraryRoutine(const TRoutineRec& r) {
   if (!Workspace.AskBeforeReplacingLibraryRoutines || r.LibraryFile.empty() || r.MadeByLibraryLoad)
     return;
   SetMessageParam(1, (r.IsProcedure() ? "Procedure " : "Function ") + r.Name);
-  SetMessageParam(2, r.LibraryFile);
+  // The library files are paths of the file system; the message is the
+  // program's text.
+  SetMessageParam(2, FileNameText(r.LibraryFile));
   SetMessageParam(3, Workspace.LibraryLoadChain.empty() ? Workspace.LibraryFileBeingLoaded
-                                                        : Workspace.LibraryLoadChain.back());
+                                                        : FileNameText(Workspace.LibraryLoadChain.back()));
   if (DisplayMessage(MessageText(msgRoutineReplacedByLibrary), 6, false) != mrYes)
     Workspace.AskBeforeReplacingLibraryRoutines = false;
 }

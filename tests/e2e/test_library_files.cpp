@@ -356,6 +356,27 @@ TEST_F(LibraryFiles, UnreadableLibrariesAreReported) {
   EXPECT_EQ(FindRoutine("F"), 0);
 }
 
+// A library's messages name it as the user named it: its file name (UTF-8 on
+// the file system) is put into the program's text, not its bytes (which read
+// "bad Ã©.lib" once shown).
+TEST_F(LibraryFiles, AMessageNamesALibraryWithAnAccentAsItIsCalled) {
+  Write("bad \xC3\xA9.lib", "x = 1\n");
+  Write("self \xC3\xA9.lib", "$INCLUDE 'self \xC3\xA9.lib'\nFUNCTION g(x)\n  g := x\nEND\n");
+  struct TCase {
+    std::string library, says;
+  };
+  const TCase cases[] = {
+      {"bad \xC3\xA9.lib", "Library file bad \xE9.lib: "},
+      {"self \xC3\xA9.lib", "Library file self \xE9.lib: "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.library);
+    const TBatchResult r = kovtest::SolveFresh("$INCLUDE '" + folder_.Dir() + c.library + "'\ny = 2\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.ErrorOutput.find(c.says), std::string::npos) << r.ErrorOutput;
+  }
+}
+
 // A library that leaves a Function open would swallow the document after
 // the $INCLUDE: it is reported and not loaded.
 TEST_F(LibraryFiles, LibraryLeftOpenIsReported) {
