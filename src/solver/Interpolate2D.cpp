@@ -240,10 +240,13 @@ void HeapSortWithIndex(int32_t N, Extended* Keys, int32_t* Index) {
   }
 }
 
-bool GaussJordanSolve(std::vector<Extended>& A, std::vector<Extended>& B, int32_t n) {
+bool GaussJordanSolve(std::vector<Extended>& A, std::vector<Extended>& B, int32_t n, Extended RelativeTiny) {
   std::vector<int32_t> pivoted(static_cast<size_t>(n), 0), rowOf(static_cast<size_t>(n)),
       colOf(static_cast<size_t>(n));
   auto M = [&](int32_t i, int32_t j) -> Extended& { return A[static_cast<size_t>(i) * n + j]; };
+  Extended largest = 0;
+  for (int32_t i = 0; i < n * n; ++i) largest = std::max(largest, std::fabs(A[static_cast<size_t>(i)]));
+  const Extended tiny = RelativeTiny * largest;
   for (int32_t step = 0; step < n; ++step) {
     Extended big = 0;
     int32_t prow = -1, pcol = -1;
@@ -260,7 +263,9 @@ bool GaussJordanSolve(std::vector<Extended>& A, std::vector<Extended>& B, int32_
         }
       }
     }
-    if (pcol < 0) {
+    // A largest remaining element that is only rounding left of a dependent
+    // column: the system has no single solution.
+    if (pcol < 0 || (tiny > 0 && big <= tiny)) {
       Run.ErrorCode = msgSingularity;
       return false;
     }
@@ -304,7 +309,9 @@ bool FitQuadraticSurface(const std::vector<Extended>& X, const std::vector<Exten
       r[j] += b[j] * Z[p];
     }
   }
-  if (!GaussJordanSolve(m, r, 6)) return false;
+  // Points that fix no quadratic surface (all on two lines, say) leave the
+  // normal equations singular up to rounding: refused, not solved into noise.
+  if (!GaussJordanSolve(m, r, 6, 1E-15L)) return false;
   for (int j = 0; j < 6; ++j) Coefficients[j] = r[j];
   return true;
 }

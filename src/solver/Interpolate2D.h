@@ -43,7 +43,9 @@ bool FitQuadraticSurface(const std::vector<Extended>& X, const std::vector<Exten
 Extended EvaluateQuadraticSurface(const Extended Coefficients[6], Extended X, Extended Y);
 
 // Gauss-Jordan elimination with full pivoting of the n x n system A x = b (A
-// row-major, n*n entries); b receives x. False with ErrorCode 384 when singular.
-bool GaussJordanSolve(std::vector<Extended>& A, std::vector<Extended>& B, int32_t n);
+// row-major, n*n entries); b receives x. False with ErrorCode 384 when singular:
+// a zero pivot, or with RelativeTiny > 0 a largest remaining element at most
+// RelativeTiny times the largest element of A.
+bool GaussJordanSolve(std::vector<Extended>& A, std::vector<Extended>& B, int32_t n, Extended RelativeTiny = 0);
 
 }  // namespace kov

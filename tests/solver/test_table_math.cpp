@@ -84,6 +84,26 @@ TEST_F(TableMathTest, QuadraticSurfaceReproducesQuadraticData) {
   EXPECT_NEAR(static_cast<double>(r), 3.565, 1e-12);
 }
 
+TEST_F(TableMathTest, AQuadraticSurfaceThroughPointsOnTwoLinesIsRefused) {
+  // On a 5 x 4 grid the 8 rows nearest to (1.5, 0.75) have y = 0.5 or 1 only:
+  // y and y^2 are then the same function of those rows and no quadratic
+  // surface is fixed by them. The elimination left a pivot a rounding error
+  // from zero and gave a value far from the data's own surface (4 there) as
+  // if it were the answer.
+  auto d = Grid([](Extended x, Extended y) { return 1 + 2 * x - y * y + 0.5L * x * y; }, 5, 4);
+  kov::Run.ErrorCode = 0;
+  const Extended r = Interpolate2DPoints(d, -8, 1.5L, 0.75L);
+  EXPECT_EQ(kov::Run.ErrorCode, msgSingularity);
+  EXPECT_EQ(r, -999);
+  // Nine rows reach a third line: the surface is fixed and reproduced (the
+  // call above kept only its 8 rows in d).
+  auto all = Grid([](Extended x, Extended y) { return 1 + 2 * x - y * y + 0.5L * x * y; }, 5, 4);
+  kov::Run.ErrorCode = 0;
+  const Extended nine = Interpolate2DPoints(all, -9, 1.5L, 0.75L);
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_NEAR(static_cast<double>(nine), 1 + 3 - 0.5625 + 0.5625, 1e-12);
+}
+
 TEST_F(TableMathTest, Interpolate2DErrors) {
   struct Case {
     const char* why;
