@@ -123,10 +123,12 @@ bool StoreDefaultVarInfoFile(const std::string& name, const TDefaultVarTable& ta
 
 bool LoadDefaultVarInfoFile(const std::string& name, TDefaultVarTable& table) {
   std::ifstream in;
-  // A pipe, a device or a kernel file (/proc) would hold the program.
-  if (NonRegularFileKind(name).empty()) in.open(FileSystemName(name), std::ios::binary);
+  // A pipe, a device or a kernel file (/proc) would hold the program: it is
+  // not opened, and said to be no file rather than missing.
+  const bool regular = NonRegularFileKind(name).empty();
+  if (regular) in.open(FileSystemName(name), std::ios::binary);
   if (!in.is_open() || !in) {
-    ShowIOError(2);
+    ShowIOError(regular ? 2 : IONotARegularFile);
     return false;
   }
   // Only the header and the table are read, whatever follows them.

@@ -3,6 +3,9 @@
 // ".dvi" file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -167,6 +170,29 @@ TEST_F(DefaultVarInfoTest, DamagedFilesChangeNothing) {
   }
   TDefaultVarTable u = FactoryDefaultVarInfo();
   EXPECT_FALSE(LoadDefaultVarInfoFile((dir / "missing.dvi").string(), u));
+}
+
+TEST_F(DefaultVarInfoTest, ANameThatIsNoFileIsSaidToBeNone) {
+  // Loading a pipe, a folder or a /proc file said "Unexpected I/O error:
+  // number 2", the code of a missing file.
+  const kovtest::TTempFolder folder("dvi_kinds");
+  const std::filesystem::path dir = folder.Path();
+  ASSERT_EQ(::mkfifo((dir / "pipe.dvi").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.dvi");
+  for (const std::string& name : {(dir / "pipe.dvi").string(), (dir / "folder.dvi").string(), std::string("/proc/self/stat")}) {
+    SCOPED_TRACE(name);
+    HeadlessUI().RunLog.clear();
+    TDefaultVarTable u = FactoryDefaultVarInfo();
+    EXPECT_FALSE(LoadDefaultVarInfoFile(name, u));
+    ASSERT_EQ(HeadlessUI().RunLog.size(), 1u);
+    EXPECT_NE(HeadlessUI().RunLog[0].find("This is not a file that can be read"), std::string::npos)
+        << HeadlessUI().RunLog[0];
+  }
+  HeadlessUI().RunLog.clear();
+  TDefaultVarTable u = FactoryDefaultVarInfo();
+  EXPECT_FALSE(LoadDefaultVarInfoFile((dir / "missing.dvi").string(), u));
+  ASSERT_EQ(HeadlessUI().RunLog.size(), 1u);
+  EXPECT_NE(HeadlessUI().RunLog[0].find("Unexpected I/O error: number 2"), std::string::npos) << HeadlessUI().RunLog[0];
 }
 
 }  // namespace
