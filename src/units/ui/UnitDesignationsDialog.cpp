@@ -194,10 +194,12 @@ void TSelUnitsDlg::ClearBClick() {
 
 bool TSelUnitsDlg::LoadFromFile(const std::string& path) {
   std::ifstream in;
-  // A pipe, a device or a kernel file (/proc) would hold the program.
-  if (NonRegularFileKind(path).empty()) in.open(path, std::ios::binary);
+  // A pipe, a device or a kernel file (/proc) would hold the program: it is
+  // not opened, and said to be no file rather than missing.
+  const bool regular = NonRegularFileKind(path).empty();
+  if (regular) in.open(path, std::ios::binary);
   if (!in.is_open() || !in) {
-    ShowIOError(2);
+    ShowIOError(regular ? 2 : IONotARegularFile);
     return false;
   }
   std::ostringstream ss;

@@ -2,6 +2,7 @@
 // with its data, OK (Paste, Store, Exit) commits and Cancel leaves the state
 // as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -258,6 +259,23 @@ TEST_F(UnitDialogsTest, TheDesignationsDialogEditsAndCancelLeavesAll) {
   EXPECT_EQ(d.File, "/somewhere/SI_DefaultUnits.unt") << "and the file loaded";
   EXPECT_FALSE(d.Changed);
   EXPECT_TRUE(d.InUse);
+}
+
+TEST_F(UnitDialogsTest, LoadingANameThatIsNoFileSaysSo) {
+  // A pipe or a /proc file said "Unexpected I/O error: number 2", the code of
+  // a missing file; the list stays as it was.
+  TDesignations d;
+  TSelUnitsDlg dlg(nullptr, d.Access());
+  kovtest::TTempFolder tmp("unitsdlg_kinds");
+  ASSERT_EQ(::mkfifo((tmp.Dir() + "pipe.unt").c_str(), 0600), 0);
+  for (const std::string& name : {tmp.Dir() + "pipe.unt", std::string("/proc/self/stat")}) {
+    SCOPED_TRACE(name);
+    HeadlessUI().Shown.clear();
+    EXPECT_FALSE(dlg.LoadFromFile(name));
+    ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+    EXPECT_EQ(HeadlessUI().Shown[0].rfind("This is not a file that can be read", 0), 0u) << HeadlessUI().Shown[0];
+    EXPECT_EQ(dlg.Items(), (std::vector<std::string>{"C", "kPa", "m"}));
+  }
 }
 
 TEST_F(UnitDialogsTest, PasteAndExitKeepTheEditedDesignations) {
