@@ -236,7 +236,7 @@ TEST_F(EosSaturatedTransportTest, AQualityWithinAThousandthOfAnEndTakesThatPhase
   };
   const TCase cases[] = {{"R134a", 280}, {"Propane", 280}, {"Steam_IAPWS", 373.15L}, {"R410A", 280}, {"R507A", 280},
                          {"Nitrogen", 100}, {"Ammonia", 300}, {"CarbonDioxide", 280}, {"Methane", 150},
-                         {"R22", 280},    {"Ethane", 250}};
+                         {"R22", 280},    {"Ethane", 250},         {"Fluorine", 100}};
   for (int basis = 0; basis <= 1; ++basis) {
     Settings.UnitSystem.Basis = static_cast<uint8_t>(basis);
     for (const TCase& c : cases) {
