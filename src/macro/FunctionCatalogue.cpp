@@ -115,8 +115,20 @@ std::string MathFunctionExample(int32_t index) {
 
 // ---- 2 Fluid properties ----------------------------------------------------------------
 
+namespace {
+
+// The catalogue reads the program's fluid table and builds it only when no
+// build has been made: a new build would look for the user's property files
+// again (and skip them while the Ctrl key is held, as it is when the dialog
+// opens by its shortcut), dropping the user fluids the equations use.
+void EnsureCatalogueFluids() {
+  if (!FluidTablesBuilt()) BuildFluidTables();
+}
+
+}  // namespace
+
 std::vector<TCatalogueItem> SubstanceItems() {
-  BuildFluidTables();
+  EnsureCatalogueFluids();
   std::vector<TCatalogueItem> items;
   for (int32_t i = 1; i <= Program.FluidCount && i < static_cast<int32_t>(Program.FluidTable.size()); ++i)
     items.push_back({Program.FluidTable[i].Name, i});
@@ -125,7 +137,7 @@ std::vector<TCatalogueItem> SubstanceItems() {
 }
 
 int32_t CatalogueFluidKind(int32_t fluidIndex) {
-  BuildFluidTables();
+  EnsureCatalogueFluids();
   if (fluidIndex < 0 || fluidIndex > Program.FluidCount) return 0;
   const int32_t k = Program.FluidTable[fluidIndex].Kind;
   return k < 0 ? -k : k;
@@ -207,7 +219,7 @@ bool IsPropertyOffered(int32_t fluidKind, const std::string& u) {
 }
 
 std::vector<TCatalogueItem> PropertyItems(int32_t fluidKind) {
-  BuildFluidTables();
+  EnsureCatalogueFluids();
   std::vector<TCatalogueItem> items;
   for (int32_t i = 1; i < static_cast<int32_t>(Program.PropertyFunctionTable.size()); ++i) {
     const TFunctionRec* f = Program.PropertyFunctionTable[i];
@@ -267,7 +279,7 @@ std::string FunctionUpper(int32_t function) {
 }  // namespace
 
 TIndependentChoice IndependentProperties(int32_t kind, int32_t function) {
-  BuildFluidTables();
+  EnsureCatalogueFluids();
   TIndependentChoice c;
   const TFunctionRec* f =
       function >= 1 && function < static_cast<int32_t>(Program.PropertyFunctionTable.size())
@@ -358,7 +370,7 @@ void ChangeIndependentProperty(TIndependentChoice& c, int32_t kind, int32_t func
 
 std::string FluidPropertyExample(int32_t fluidIndex, int32_t function, const TIndependentChoice& c,
                                  const std::string& indexText) {
-  BuildFluidTables();
+  EnsureCatalogueFluids();
   if (fluidIndex < 0 || fluidIndex > Program.FluidCount || function < 1 ||
       function >= static_cast<int32_t>(Program.PropertyFunctionTable.size()))
     return {};

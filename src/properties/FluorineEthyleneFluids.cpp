@@ -89,12 +89,13 @@ Extended TFluorineFluid::Viscosity(Extended* Args) {
   if (Run.ErrorCode > 0) return FailedOutput;
   const Extended x = Program.LastFluidState[7];
   if (TwoPhaseError(x, "Viscosity", 144)) return FailedOutput;
-  if (x < 1) {
+  // Only the vapour has a correlation; a quality from 0.999 is the saturated vapour.
+  if (x < 0.999L) {
     SetMessageParam(1, "Liquid viscosity");
     Run.ErrorCode = msgDataNotAvailable;
     return FailedOutput;
   }
-  Extended T = Program.LastFluidState[1], rho = 1 / Program.LastFluidState[6];
+  Extended T = Program.LastFluidState[1], rho = 1 / TransportVolume();
   ConvertInputToSI(qcTemperature, T);
   ConvertInputToSI(qcDensity, rho);
   if (!MolarBasis()) rho /= Mw;  // mol/dm^3

@@ -3061,6 +3061,24 @@ Extended THelmholtzFluid::Fugacity(Extended* Args) {
 
 // ---- Transport -------------------------------------------------------------------
 
+Extended THelmholtzFluid::TransportVolume() {
+  const auto& L = Last();
+  const Extended x = L[7];
+  const bool liquidEnd = x > 0 && x <= 0.001L, vapourEnd = x >= 0.999L && x < 1;
+  if (!liquidEnd && !vapourEnd) return L[6];
+  // The mixture's volume is no density of the fluid: a liquid with a
+  // thousandth of vapour takes several times the liquid's volume, and a
+  // correlation with a critical enhancement diverges there.
+  const int32_t pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  Extended v = SatVolume(UserToInternal(kT, L[1]), liquidEnd ? 0 : 1);
+  const bool good = Run.ErrorCode <= 0 && std::isfinite(v) && v > 0;
+  Run.ErrorCode = pending;
+  if (!good) return L[6];
+  if (MolarBasis()) v *= Mw;
+  return InternalToUser(kV, v);
+}
+
 bool THelmholtzFluid::TransportState(const char* Name, Extended* Args, Extended& T, Extended& Rho, Extended& P) {
   if (ProbeOnly) return false;
   SkipRangeCheck = 0;
@@ -3075,7 +3093,7 @@ bool THelmholtzFluid::TransportState(const char* Name, Extended* Args, Extended&
     return false;
   }
   T = UserToInternal(kT, Last()[1]);
-  Rho = UserToInternal(qcDensity, 1 / Last()[6]);
+  Rho = UserToInternal(qcDensity, 1 / TransportVolume());
   P = UserToInternal(kP, Last()[2]);
   return true;
 }
@@ -3105,7 +3123,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
   const Extended x = Last()[7];
   if (TwoPhaseError(x, "Viscosity", HelpViscosity)) return FailedOutput;
   const Extended T = UserToInternal(kT, Last()[1]);
-  Extended v = UserToInternal(kV, Last()[6]);
+  Extended v = UserToInternal(kV, TransportVolume());
   if (MolarBasis()) v /= Mw;
   const THelmholtzData& d = *Data;
   const int code = RoundHalfAwayToInt(static_cast<double>(d.ViscCode));
@@ -3196,7 +3214,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
   const Extended x = Last()[7];
   if (TwoPhaseError(x, "Conductivity", HelpConductivity)) return FailedOutput;
   const Extended T = UserToInternal(kT, Last()[1]);
-  Extended v = UserToInternal(kV, Last()[6]);
+  Extended v = UserToInternal(kV, TransportVolume());
   if (MolarBasis()) v /= Mw;
   const THelmholtzData& d = *Data;
   const int gasForm = static_cast<int>(d.CondCode);

@@ -204,6 +204,10 @@ class THelmholtzFluid : public TFluid {
   Extended Finite(Extended X, const char* Name);
   // Error 214 for a two-phase state (0.001 < x < 0.999); true then.
   bool TwoPhaseError(Extended X, const char* Name, int32_t Help);
+  // The volume, in the user's units, at which the transport correlations are
+  // evaluated: the solved state's, or for a state within 0.001 of either end
+  // of the two-phase range (accepted as saturated) that phase's own.
+  Extended TransportVolume();
   // Error 137 of a correlation's temperature range, 3 digits, "%%1 < T [K] < %%2".
   void TemperatureRangeError(Extended T, Extended Low, Extended High);
   // The generic correlations (Part of the transport block).

@@ -155,11 +155,32 @@ bool RejectTwoPhase(Extended X, const char* What, int32_t Help) {
   return true;
 }
 
+// The volume (user units) at which a blend's transport polynomials are
+// evaluated: the state's, or for a quality within 0.001 of either end of the
+// two-phase range (accepted as saturated) that saturated phase's own, not
+// the mixture's, which is no density of the fluid (a liquid with a
+// thousandth of vapour takes several times its volume). The state solved
+// for the call stays the last state.
+Extended BlendTransportVolume(int32_t Fluid, uint8_t Glide, Extended MW, Extended PMax) {
+  auto& last = Workspace.RefrigerantLastState;
+  const Extended x = last[7];
+  const bool liquidEnd = x > 0 && x <= 0.001L, vapourEnd = x >= 0.999L && x < 1;
+  if (!liquidEnd && !vapourEnd) return last[6];
+  const auto saved = last;
+  const int32_t pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  MHSolveState(Fluid, 0, Glide, MW, PMax, 2, 6, 1, 7, last[1], liquidEnd ? 0 : 1);
+  const Extended v = Run.ErrorCode > 0 ? saved[6] : last[6];
+  Run.ErrorCode = pending;
+  last = saved;
+  return v;
+}
+
 // The temperature (K) and density (kg/m^3) of the state just solved, for
 // the blends' transport correlations.
-void BlendTransportState(Extended MW, Extended& T, Extended& rho) {
+void BlendTransportState(Extended MW, Extended v, Extended& T, Extended& rho) {
   T = Workspace.RefrigerantLastState[1];
-  rho = 1 / Workspace.RefrigerantLastState[6];
+  rho = 1 / v;
   ConvertInputToSI(1, T);
   ConvertInputToSI(15, rho);
   if (Settings.UnitSystem.Basis == 1) rho *= MW;
@@ -525,7 +546,8 @@ Extended TMHFluid::Conductivity(Extended* Args) {
 Extended TMHBlendFluid::Viscosity(Extended* Args) {
   if (!TransportState(Args, "Viscosity", 144)) return FailedOutput;
   Extended T, rho;
-  BlendTransportState(MW, T, rho);
+  MakeCurrent();
+  BlendTransportState(MW, BlendTransportVolume(FluidIndex, HasGlide, MW, PMax), T, rho);
   Extended mu = BlendVisc[0] + BlendVisc[1] * T + BlendVisc[2] * T * T;
   Extended rn = 1;
   for (int i = 3; i <= 8; ++i) {
@@ -540,7 +562,8 @@ Extended TMHBlendFluid::Viscosity(Extended* Args) {
 Extended TMHBlendFluid::Conductivity(Extended* Args) {
   if (!TransportState(Args, "Conductivity", 144)) return FailedOutput;
   Extended T, rho;
-  BlendTransportState(MW, T, rho);
+  MakeCurrent();
+  BlendTransportState(MW, BlendTransportVolume(FluidIndex, HasGlide, MW, PMax), T, rho);
   const Extended rr = rho / BlendRhoRef;
   Extended k = BlendCond[0] + BlendCond[1] * T;
   Extended rn = 1;

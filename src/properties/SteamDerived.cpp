@@ -101,12 +101,33 @@ struct TTransportState {
   Extended TF = 0, Tr = 0, v = 0;
 };
 
-TTransportState TransportState() {
+// The volume, in the user's units, at which the transport correlations are
+// evaluated. A state within 0.001 of either end of the two-phase range is
+// accepted as saturated: it takes that saturated phase's own volume, since
+// the mixture's (a liquid with a thousandth of vapour occupies nearly three
+// times the liquid's volume) is no density of water at all. The state
+// solved for the call stays the last state.
+Extended TransportVolume(uint8_t IceMode) {
+  auto& last = Workspace.SteamLastState;
+  const Extended x = last[7];
+  const bool liquidEnd = x > 0 && x <= 0.001L, vapourEnd = x >= 0.999L && x < 1;
+  if (!liquidEnd && !vapourEnd) return last[6];
+  const TLastState saved = last;
+  const int32_t pending = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  TSteamNBS::SolveState(0, IceMode, 2, qcVolume, qcTemperature, qcQuality, last[1], liquidEnd ? 0 : 1);
+  const Extended v = Run.ErrorCode > 0 ? saved[6] : last[6];
+  Run.ErrorCode = pending;
+  last = saved;
+  return v;
+}
+
+TTransportState TransportState(uint8_t IceMode) {
   const auto& last = Workspace.SteamLastState;
   TTransportState s;
   s.TF = last[1];
   ConvertInputToEng(-qcTemperature, s.TF, SteamMolarMass);
-  s.v = last[6];
+  s.v = TransportVolume(IceMode);
   ConvertInputToEng(qcVolume, s.v, SteamMolarMass);
   // The pressure is not used, but a negative one is reported.
   Extended p = last[2];
@@ -174,7 +195,7 @@ bool TSteamNBS::TransportStateSolved(Extended* Args, const char* What, int32_t H
 
 Extended TSteamNBS::Viscosity(Extended* Args) {
   if (!TransportStateSolved(Args, "Viscosity", 144)) return FailedOutput;
-  const TTransportState st = TransportState();
+  const TTransportState st = TransportState(IceMode);
   Extended mu = Correlation1985(st, 0.978197L, 0.579829L, 0.202354L, ViscosityH) * 0.13322721249L;  // lb/ft-hr
   ConvertOutputFromEng(-qcViscosity, mu, SteamMolarMass);
   if (SolvedStateIsIce(IceMode) && Run.ErrorCode <= 0) {
@@ -186,7 +207,7 @@ Extended TSteamNBS::Viscosity(Extended* Args) {
 
 Extended TSteamNBS::Conductivity(Extended* Args) {
   if (!TransportStateSolved(Args, "Conductivity", 0)) return FailedOutput;
-  const TTransportState st = TransportState();
+  const TTransportState st = TransportState(IceMode);
   Extended k;
   if (!SolvedStateIsIce(IceMode)) {
     k = Correlation1985(st, 6.978267L, 2.599096L, 0.998254L, ConductivityL) * 0.285717155L;  // Btu/hr-ft-F

@@ -109,8 +109,12 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   // temperature and pressure that last gave a saturated state. The units the
   // values were given in are part of the key: a slot that calls another with
   // the conversion switched off gives the same numbers another meaning.
+  // The ice marker is compared, never converted: after the workspace reset
+  // it holds the blank value, whose conversion to an integer would raise the
+  // invalid-operation flag that the evaluator reports as the call's error.
   const Extended units = UnitsStamp();
-  if (last[SteamStateValid] < 0 && RoundHalfAwayToLong(last[SteamStateIceMode]) == IceMode && last[SteamStateUnits] == units &&
+  if (last[SteamStateValid] < 0 && std::fabs(last[SteamStateIceMode] - IceMode) < 0.5L &&
+      last[SteamStateUnits] == units &&
       std::fabs(va - last[ka]) < 1E-9L && std::fabs(vb - last[kb]) < 1E-9L &&
       !(ka == 1 && kb == 2 && std::fabs(last[7]) <= 1)) {
     Run.ErrorCode = pending;

@@ -239,6 +239,24 @@ TEST_F(UserLibraryFolderTest, TheListNamesEveryFileAsItIsOnDisk) {
   EXPECT_EQ(kov::Commands.UserLibrary.TextbookFileName, dir + "sub/Book2.TXB");
 }
 
+// A line without its folder names a file of the user library, as the
+// catalogue's Auto Load reads it: its "N" keeps the file from loading, in
+// any letter case, and the list keeps the choice under the file's full name
+// (the line was not matched: the file loaded and the choice was lost).
+TEST_F(UserLibraryFolderTest, ARelativeLineNamesAFileOfTheUserLibrary) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  Touch(lib / "PUMPS/PUMPS.lib");
+  Touch(lib / "on.DLF");
+  const std::string dir = lib.string() + "/";
+  kov::TUserLibraryFolders f = Folders(false);
+  f.UserListFile = (root_ / "config" / kov::LibraryManagerFileName).string();
+  fs::create_directories(root_ / "config");
+  std::ofstream(f.UserListFile, std::ios::binary) << "PUMPS/PUMPS.LIB N\r\n./on.DLF N\r\n";
+  kov::ReadExternals(f, loaders_);
+  EXPECT_TRUE(calls_.empty()) << calls_.front();
+  EXPECT_EQ(ReadLines(f.UserListFile), (std::vector<std::string>{dir + "PUMPS/PUMPS.lib N", dir + "on.DLF N"}));
+}
+
 TEST_F(UserLibraryFolderTest, HelpMenuListsEachFileOnceSortedAndCaptioned) {
   kov::BuildLibraryHelpMenu({
       {"PUMP", "/lib/pumps/Pumps.chm"},

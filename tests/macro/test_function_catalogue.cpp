@@ -189,6 +189,31 @@ TEST_F(Catalogue, WaterEnthalpyOffersSixInputsAndKeepsTheTwoBoxesApart) {
   EXPECT_EQ(c.Selected2, 0);
 }
 
+TEST_F(Catalogue, ListingTheSubstancesLeavesTheFluidTableAsItIs) {
+  // The catalogue reads the program's fluid table; it must not build it
+  // anew. A new build looks for the user's property files again, and skips
+  // them while the Ctrl key is held, as it is when the dialog opens by its
+  // own shortcut Ctrl+Alt+F: every user fluid was then gone for the rest of
+  // the run ("MYGAS is not a recognized substance name").
+  if (!FluidTablesBuilt()) BuildFluidTables();
+  const int32_t user = Program.FluidCount + 1;
+  ASSERT_LT(user, static_cast<int32_t>(Program.FluidTable.size())) << "room for one more entry";
+  Program.FluidTable[user].Name = "ZZUSERGAS";
+  Program.FluidTable[user].UpperName = "ZZUSERGAS";
+  Program.FluidTable[user].Kind = 1;
+  Program.FluidCount = user;
+  const int32_t enthalpy = Function("Enthalpy");
+  EXPECT_EQ(Fluid("ZZUSERGAS"), user);
+  EXPECT_EQ(CatalogueFluidKind(user), 1);
+  EXPECT_FALSE(PropertyItems(1).empty());
+  const TIndependentChoice c = IndependentProperties(1, enthalpy);
+  EXPECT_EQ(FluidPropertyExample(user, enthalpy, c, "_1"), "h_1=Enthalpy(ZZUSERGAS,T=T_1)");
+  EXPECT_EQ(Program.FluidCount, user);
+  EXPECT_EQ(Program.FluidTable[user].Name, "ZZUSERGAS");
+  // The next test starts from the table as the program builds it.
+  BuildFluidTables();
+}
+
 TEST_F(Catalogue, PropertyListsFollowTheSubstanceKindAndTheUnitSystem) {
   auto has = [](const std::vector<TCatalogueItem>& items, const std::string& name) {
     return std::any_of(items.begin(), items.end(),

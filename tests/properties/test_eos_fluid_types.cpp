@@ -11,6 +11,8 @@
 #include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "core/FluidTable.h"
+#include "core/ProgramState.h"
+#include "core/WorkspaceState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/Warnings.h"
@@ -217,6 +219,53 @@ TEST_F(EosSurfaceTensionTest, EveryCorrelationRangeMessageWritesThreeDigits) {
   Settings.Preferences.DisplayWarningsPref = savedDisplay;
   ClearWarningsAfter(0);
   EXPECT_EQ(Settings.AutoFormatDigits, 4);
+}
+
+// A quality within 0.001 of either end of the two-phase range is accepted by
+// the transport slots as a saturated state: the correlations then take that
+// saturated phase's density, not the mixture's (with a thousandth of vapour a
+// liquid takes several times its volume, and a critical enhancement diverges
+// at such a density). Every kind of transport routine: the generic
+// correlations, the types' own, the "_mh" blends' polynomials, molar and mass.
+class EosSaturatedTransportTest : public FluidCallTest {};
+
+TEST_F(EosSaturatedTransportTest, AQualityWithinAThousandthOfAnEndTakesThatPhasesDensity) {
+  struct TCase {
+    const char* Fluid;
+    Extended T;
+  };
+  const TCase cases[] = {{"R134a", 280}, {"Propane", 280}, {"Steam_IAPWS", 373.15L}, {"R410A", 280}, {"R507A", 280},
+                         {"Nitrogen", 100}, {"Ammonia", 300}, {"CarbonDioxide", 280}, {"Methane", 150},
+                         {"R22", 280},    {"Ethane", 250},         {"Fluorine", 100}};
+  for (int basis = 0; basis <= 1; ++basis) {
+    Settings.UnitSystem.Basis = static_cast<uint8_t>(basis);
+    for (const TCase& c : cases) {
+      auto f = Make(c.Fluid);
+      ASSERT_TRUE(f);
+      for (int slot : {slotViscosity, slotConductivity}) {
+        for (const Extended end : {Extended(0), Extended(1)}) {
+          int32_t err = 0;
+          const Extended atEnd = CallSlot(*f, slot, kT, c.T, kX, end, err);
+          if (err != 0) continue;  // a fluid without this correlation
+          for (const Extended dx : {0.0005L, 0.001L}) {
+            const Extended x = end == 0 ? dx : 1 - dx;
+            const Extended near = CallSlot(*f, slot, kT, c.T, kX, x, err);
+            EXPECT_EQ(err, 0) << c.Fluid << " x=" << static_cast<double>(x);
+            EXPECT_NEAR(static_cast<double>(near), static_cast<double>(atEnd), 1e-9 * std::fabs(static_cast<double>(atEnd)))
+                << c.Fluid << (slot == slotViscosity ? " viscosity" : " conductivity") << " x=" << static_cast<double>(x)
+                << (basis ? " molar" : " mass");
+          }
+          // The call's own state stays the last state (carbon dioxide's
+          // conductivity solves states of its own and leaves the last of them).
+          if (slot != slotViscosity) continue;
+          CallSlot(*f, slot, kT, c.T, kX, end == 0 ? 0.0005L : 0.9995L, err);
+          const bool mhBlend = std::string(c.Fluid) == "R410A" || std::string(c.Fluid) == "R507A";
+          const Extended lastX = mhBlend ? Workspace.RefrigerantLastState[7] : Program.LastFluidState[7];
+          EXPECT_NEAR(static_cast<double>(lastX), end == 0 ? 0.0005 : 0.9995, 1e-12) << c.Fluid;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 // triple point).
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -585,6 +586,39 @@ TEST_F(SteamTest, TransportPropertiesOfSaturatedAndTwoPhaseStates) {
   EXPECT_NEAR(static_cast<double>(Call(Water, slotPrandtl, kT, 298.15L, kP, 101.325L)), 6.13, 0.06);
 }
 
+TEST_F(SteamTest, AQualityWithinAThousandthOfAnEndTakesThatPhasesVolume) {
+  // Qualities up to 0.001 and from 0.999 are accepted as saturated states:
+  // the correlations take the saturated liquid's or vapour's volume, not the
+  // mixture's (at 0.001 and 100 C that would be 2.7 times the liquid's, and
+  // the viscosity of "liquid" water would come out a ninth of its value).
+  for (int basis = 0; basis <= 1; ++basis) {
+    Units(0, 1, 0, 1, static_cast<uint8_t>(basis));
+    for (const Extended T : {300.0L, 373.15L, 600.0L}) {
+      for (int slot : {slotViscosity, slotConductivity, slotPrandtl}) {
+        for (const Extended end : {Extended(0), Extended(1)}) {
+          SetUp();
+          Units(0, 1, 0, 1, static_cast<uint8_t>(basis));
+          const Extended atEnd = Call(Water, slot, kT, T, kX, end);
+          ASSERT_EQ(kov::Run.ErrorCode, 0);
+          for (const Extended dx : {0.0005L, 0.001L}) {
+            const Extended x = end == 0 ? dx : 1 - dx;
+            const Extended near = Call(Water, slot, kT, T, kX, x);
+            EXPECT_EQ(kov::Run.ErrorCode, 0);
+            // Prandtl's cp is taken in the phase too, at its own state.
+            const double tol = slot == slotPrandtl ? 0.02 : 1e-9;
+            EXPECT_NEAR(static_cast<double>(near), static_cast<double>(atEnd), tol * std::fabs(static_cast<double>(atEnd)))
+                << "slot " << slot << " T=" << static_cast<double>(T) << " x=" << static_cast<double>(x) << " basis "
+                << basis;
+            // The state of the call stays the last state.
+            if (slot != slotPrandtl)
+              EXPECT_NEAR(static_cast<double>(Workspace.SteamLastState[kX]), static_cast<double>(x), 1e-12);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SteamTest, TransportPropertiesOfIce) {
   TSteamNBS ice;
   ice.IceMode = 1;
@@ -634,6 +668,38 @@ TEST_F(SteamTest, DerivedPropertiesAgreeWithIapws95) {
     EXPECT_CLOSE(Call(Water, slotCv, kT, r.T, kP, r.P), r.cv, 0.015, 0, why + " cv");
     EXPECT_CLOSE(Call(Water, slotSoundSpeed, kT, r.T, kP, r.P), r.w, 0.015, 0, why + " w");
     EXPECT_EQ(kov::Run.ErrorCode, 0) << why;
+  }
+}
+
+TEST_F(SteamTest, AFirstStateAfterTheWorkspaceResetLeavesNoFaultFlag) {
+  // The evaluator reports any floating-point fault flag that a statement
+  // leaves as its error (an invalid operation, 317). The reset leaves every
+  // entry of the last state blank, the ice marker included; the derived
+  // slots mark the state as failed before their first solve, so the reuse
+  // test then meets the blank marker: it must compare it, not convert it.
+  struct TCase {
+    const char* Name;
+    int32_t Slot;
+    bool Ice;
+    Extended T, P;
+  };
+  const TCase cases[] = {
+      {"cp", slotSpecHeat, false, 300, 100},     {"cv", slotCv, false, 300, 100},
+      {"w", slotSoundSpeed, false, 300, 100},    {"Pr", slotPrandtl, false, 300, 100},
+      {"beta", slotVolExpCoef, false, 300, 100}, {"f", slotFugacity, false, 300, 100},
+      {"h", slotEnthalpy, false, 300, 100},      {"cp of ice", slotSpecHeat, true, 260, 100},
+      {"cv of ice", slotCv, true, 260, 100},
+  };
+  for (const TCase& c : cases) {
+    SetUp();
+    TSteamNBS w;
+    w.IceMode = c.Ice ? 1 : 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const Extended v = Call(w, c.Slot, kT, c.T, kP, c.P);
+    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(raised, 0) << c.Name;
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << c.Name;
+    EXPECT_TRUE(std::isfinite(static_cast<double>(v)) && v != -99 && v != -999) << c.Name;
   }
 }
 
