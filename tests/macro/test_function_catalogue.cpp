@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "TestTempFolder.h"
 #include "app/BatchSolve.h"
@@ -624,6 +627,53 @@ TEST(SolidLiquidLibrary, PropertiesInEveryUnitSystem) {
     EXPECT_NEAR(v["k"], c.k, 1e-6 * c.k);
     EXPECT_NEAR(v["c"], c.c, 1e-6 * c.c);
     EXPECT_NEAR(v["rho"], c.rho, 1e-6 * c.rho);
+  }
+}
+
+// The shipped value table's function answers the example its grid makes
+// (r=rho_metal('Copper')) when the user library is loaded, in either unit
+// system, and a metal the table lacks stops with the table's message.
+// Expected: Incropera 6th ed. Table A.1 at 300 K: copper 8933 kg/m^3,
+// stainless steel AISI 304 7900 kg/m^3; 1 lbm/ft^3 = 16.01846337 kg/m^3.
+TEST(ValueTableLibrary, TheExampleOfTheGridSolves) {
+  const std::string folder = SolidLiquidFolder(FindDataFolder(""));
+  ASSERT_FALSE(folder.empty());
+  const std::string userlib = std::filesystem::path(folder).parent_path().parent_path().string();
+  kovtest::TTempFolder dir("value_table_lib");
+  struct Case {
+    const char* text;
+    int exit;
+    double rho, rho2;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"r = rho_metal('Copper')\nr2 = rho_metal('Stainless steel 304')\n", 0, 8933, 7900, ""},
+      {"$UnitSystem ENG F psia\nr = rho_metal('Copper')\nr2 = rho_metal('Stainless steel 304')\n", 0,
+       8933 / 16.01846337, 7900 / 16.01846337, ""},
+      {"r = rho_metal('Brass')\n", 1, 0, 0, "String 'Brass' was not found in column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = dir.Dir() + "t.txt", out = dir.Dir() + "out.txt";
+    std::ofstream(text) << c.text;
+    const std::string cmd = std::string(KOVSOLVE_PATH) + " --userlib '" + userlib + "' '" + text + "' > '" + out +
+                            "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exit);
+    std::ifstream in(out);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.exit != 0) {
+      EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+      continue;
+    }
+    std::map<std::string, double> v;
+    std::istringstream lines(printed);
+    std::string line;
+    while (std::getline(lines, line))
+      if (const size_t eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = std::atof(line.c_str() + eq + 1);
+    EXPECT_NEAR(v["r"], c.rho, 1e-9 * c.rho) << printed;
+    EXPECT_NEAR(v["r2"], c.rho2, 1e-9 * c.rho2) << printed;
   }
 }
 
