@@ -495,6 +495,14 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     if (Run.ErrorCode > 0) return;
     CheckRange(Kind2, in[1], InputRangeSlack);
     if (Run.ErrorCode > 0) return;
+    // A value let in by the slack is the end of the range it rounds: the
+    // saturation of a temperature a rounding below TMin (the lowest
+    // temperature typed in C) was the ancillary line's, 1 % off the
+    // equation's (hydrogen at -259.2 C).
+    for (int k = 0; k < 2; ++k) {
+      if (kinds[k] == kT) in[k] = std::clamp(in[k], TMin, TMax);
+      if (kinds[k] == kP && in[k] > PMax) in[k] = PMax;
+    }
   }
   // Per kilogram inside the flash.
   if (MolarBasis())
