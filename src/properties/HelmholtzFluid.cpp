@@ -3055,14 +3055,15 @@ Extended THelmholtzFluid::Fugacity(Extended* Args) {
     return FailedOutput;
   }
   const Extended h0 = Last()[3], s0 = Last()[5];
-  // R per unit of the user's basis, in the user's entropy unit.
-  Extended R = MolarBasis() ? GasConstant : GasConstant / Mw;
-  ConvertOutputFromSI(kS, R);
-  // The absolute temperature in the scale of the entropy unit.
-  Extended Tabs = UserToInternal(kT, T);
-  if (Settings.UnitSystem.System == 1) Tabs *= convert::RankinePerKelvin;
-  // h - h0 in the entropy unit times that temperature's unit: both in the user's energy unit.
-  const Extended f = P0 * std::exp(((h - h0) / Tabs - (s - s0)) / R);
+  // The exponent in one consistent set of units: the differences taken
+  // back to kJ and kelvin (per kg or per kmol, the user's basis), R per unit
+  // of that basis. (In English units the factors of h, 2.326, and of s,
+  // 4.18689, are not one set with the Rankine scale: the fugacity came out
+  // 1.4E-4 off its value in SI.)
+  const Extended R = MolarBasis() ? GasConstant : GasConstant / Mw;
+  const Extended Tabs = UserToInternal(kT, T);
+  const Extended dh = UserToInternal(kH, h - h0), ds = UserToInternal(kS, s - s0);
+  const Extended f = P0 * std::exp((dh / Tabs - ds) / R);
   save.Restore();
   return Finite(f, "Fugacity");
 }

@@ -755,12 +755,16 @@ Extended TMHFluid::Fugacity(Extended* Args) {
   SolveWith(want, 1, T, 2, Pstar);
   if (Pending()) return FailedOutput;
   const Extended hs = last[3], ss = last[5];
-  Extended R = 1.9858L / MW;
-  MHFromEng(5, R, MW);
-  Extended Ta = T;
-  if (Settings.UnitSystem.TempScale == 0)
-    Ta += Settings.UnitSystem.System == 1 ? convert::RankineOffset : convert::KelvinOffset;
-  const Extended e = ((h - hs) / Ta - (s - ss)) / R;
+  // The exponent in the family's own units (Btu/lb, Btu/lb-R, R), where h,
+  // s and T are one consistent set: in SI the factors of h (0.42992) and s
+  // (0.238846) are not one set with the kelvin scale, and the fugacity came
+  // out 1E-6 off its English value.
+  const Extended R = 1.9858L / MW;
+  Extended Ta = T, dh = h - hs, ds = s - ss;
+  MHToEng(1, Ta, MW);
+  MHToEng(3, dh, MW);
+  MHToEng(5, ds, MW);
+  const Extended e = (dh / Ta - ds) / R;
   if (!std::isfinite(e) || e > 10000) {
     Run.ErrorCode = msgPropertyNoConvergence;
     return FailedOutput;
