@@ -2998,7 +2998,7 @@ Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
   }
   if (ProbeOnly) return FailedOutput;
   const Extended T = UserToInternal(kT, Args[0]);
-  if (T < SigmaTLow || T > SigmaTHigh) {
+  if (OutsideRange(T, SigmaTLow, SigmaTHigh)) {
     SetMessageParam(1, Auto(SigmaTLow, 3) + " K < T < " + Auto(SigmaTHigh, 3) + " K");
     SetMessageParam(2, Auto(T, 3) + " K");
     SetMessageParam(3, "");
@@ -3126,7 +3126,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
       NoDataError(msgDataNotAvailable, "Viscosity");
       return 1;
     }
-    if (T < b.TLow || T > b.THigh) {
+    if (OutsideRange(T, b.TLow, b.THigh)) {
       TemperatureRangeError(T, b.TLow, b.THigh);
       return 1;
     }
@@ -3153,7 +3153,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
   } else if (liquid) {
     const TCorrelationBlock& b = d.ViscLiq;
     const Extended* c = b.C;
-    if (T < b.TLow || T > b.THigh) {
+    if (OutsideRange(T, b.TLow, b.THigh)) {
       if (b.TLow < 0) NoDataError(msgDataNotAvailable, "Viscosity");
       else TemperatureRangeError(T, b.TLow, b.THigh);
       eta = 1;
@@ -3229,7 +3229,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
   } else if (liquid) {
     const TCorrelationBlock& b = d.CondLiq;
     const Extended* c = b.C;
-    if (T < b.TLow || T > b.THigh) {
+    if (OutsideRange(T, b.TLow, b.THigh)) {
       if (b.TLow < 0) NoDataError(msgDataNotAvailable, "Conductivity");
       else TemperatureRangeError(T, b.TLow, b.THigh);
       k = 1;
@@ -3244,7 +3244,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
     if (b.TLow < 0) {
       NoDataError(HardSphere ? msgDataNotAvailable : msgDataNotAvailableHere, "Conductivity");
       k0 = 1;
-    } else if (T < b.TLow || T > b.THigh) {
+    } else if (OutsideRange(T, b.TLow, b.THigh)) {
       TemperatureRangeError(T, b.TLow, b.THigh);
       k0 = 1;
     } else if (gasForm == 1) {

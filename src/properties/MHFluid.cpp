@@ -136,10 +136,7 @@ Extended Finished(Extended X) {
 
 // A correlation's range, bounds included: the bounds are stored as doubles,
 // so a temperature typed as the bound itself may differ in the last bits.
-bool OutOfRange(Extended T, Extended Lo, Extended Hi) {
-  const Extended slack = 1e-12L * std::fabs(Hi);
-  return T < Lo - slack || T > Hi + slack;
-}
+bool OutOfRange(Extended T, Extended Lo, Extended Hi) { return OutsideRange(T, Lo, Hi); }
 
 std::string Auto3(Extended X) { return FormatAutomaticDigits(X, 3); }
 std::string Auto4(Extended X) { return FormatAutomaticDigits(X, 4); }

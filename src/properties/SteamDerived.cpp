@@ -228,7 +228,7 @@ Extended TSteamNBS::SurfaceTension(Extended* Args) {
   }
   if (ProbeOnly) return FailedOutput;
   const Extended T = Kelvin(Args[0]);
-  if (T < 273.15L || T > 647.1L) {
+  if (OutsideRange(T, 273.15L, 647.1L)) {
     SetMessageParam(1, "273.15 K < T < 647.09 K");
     SetMessageParam(2, FormatAutomaticDigits(T, 3) + " K");
     SetMessageParam(3, "");

@@ -58,5 +58,43 @@ TEST_F(RangeEndsInUserUnitsTest, TheLowestTemperatureInEveryScaleHasTheEquations
   }
 }
 
+// The ends of a surface-tension correlation typed in C, F or R pass (the
+// limits themselves pass): they were refused with 137 as a rounding outside
+// (87 of the 344 ends of the equation-of-state fluids). The values are the
+// correlations' sum of a (1 - T/Tc)^n worked out by hand from the data
+// files' coefficients.
+TEST_F(RangeEndsInUserUnitsTest, TheEndsOfASurfaceTensionCorrelationPassInEveryScale) {
+  const struct {
+    const char* Fluid;
+    Extended T, Sigma;  // K, N/m
+  } cases[] = {
+      {"CarbonDioxide", 304.1L, 6.850971908199567e-07L}, {"CarbonDioxide", 233.15L, 0.012165389583830514L},
+      {"Helium", 5.1L, 8.221208695587526e-06L},           {"Helium", 2.2L, 0.0003834682213259454L},
+  };
+  struct TScale {
+    const char* Name;
+    uint8_t System, TempScale;
+  };
+  const TScale scales[] = {{"K", 0, 1}, {"C", 0, 0}, {"F", 1, 0}, {"R", 1, 1}};
+  for (const auto& c : cases) {
+    auto f = Make(c.Fluid);
+    ASSERT_TRUE(f);
+    for (const auto& sc : scales) {
+      SCOPED_TRACE(std::string(c.Fluid) + " at " + std::to_string(static_cast<double>(c.T)) + " K in " + sc.Name);
+      Settings.UnitSystem.System = sc.System;
+      Settings.UnitSystem.TempScale = sc.TempScale;
+      const double t = static_cast<double>(c.T);
+      const double typed = sc.System == 0 ? (sc.TempScale == 1 ? t : t - 273.15) : (sc.TempScale == 1 ? t * 1.8 : t * 1.8 - 459.67);
+      int32_t err = 0;
+      Extended sigma = CallSlot(*f, slotSurfaceTension, kT, typed, 0, 0, err);
+      ASSERT_EQ(err, 0);
+      // English: lbf/ft, by the property layer's 0.06852176.
+      if (sc.System == 1) sigma /= 0.06852176L;
+      EXPECT_NEAR(static_cast<double>(sigma / c.Sigma), 1, 1e-6);
+    }
+    UseKelvinKpaKjUnits();
+  }
+}
+
 }  // namespace
 }  // namespace kov
