@@ -3090,10 +3090,12 @@ bool THelmholtzFluid::TransportState(const char* Name, Extended* Args, Extended&
 }
 
 void THelmholtzFluid::TemperatureRangeError(Extended T, Extended Low, Extended High) {
+  // The first error of a call keeps its own text.
+  if (Run.ErrorCode > 0) return;
   SetMessageParam(1, Auto(Low, 3) + " < T [K] < " + Auto(High, 3));
   SetMessageParam(2, Auto(T, 3) + " K");
   SetMessageParam(3, "");
-  if (Run.ErrorCode <= 0) Run.ErrorCode = msgTemperatureOutOfRange;
+  Run.ErrorCode = msgTemperatureOutOfRange;
   if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
 }
 
@@ -3185,9 +3187,14 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
         const Extended dl = rhoR <= 2.2L ? 0 : 4.75E-4L * std::pow(rhoR * rhoR * rhoR - 10.65L, 2);
         E = std::pow(10.0L, 4 - std::pow(10.0L, 0.6439L - 0.1005L * rhoR - dl));
       } else {
-        SetMessageParam(1, "reduced density < 2.6");
-        if (Run.ErrorCode <= 0) Run.ErrorCode = msgPressureOutOfRange;
-        if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+        // (Its text only with its code: a temperature range error of the
+        // gas part raised first keeps its own text; the 137 came out with
+        // "reduced density < 2.6" as its range.)
+        if (Run.ErrorCode <= 0) {
+          SetMessageParam(1, "reduced density < 2.6");
+          Run.ErrorCode = msgPressureOutOfRange;
+          if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+        }
         E = 0;
       }
       e = eta0 + E / xi;

@@ -358,11 +358,13 @@ Extended TMHFluid::DiluteCorrelation(int Base, Extended T, const char* What) {
     return 1;
   }
   if (OutOfRange(T, lo, hi)) {
-    SetMessageParam(1, Auto3(lo) + " < T [K] < " + Auto3(hi));
-    SetMessageParam(2, Auto3(T) + " K");
-    SetMessageParam(3, "");
-    OfferHelp();
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgTemperatureOutOfRange;
+    if (Run.ErrorCode <= 0) {
+      SetMessageParam(1, Auto3(lo) + " < T [K] < " + Auto3(hi));
+      SetMessageParam(2, Auto3(T) + " K");
+      SetMessageParam(3, "");
+      OfferHelp();
+      Run.ErrorCode = msgTemperatureOutOfRange;
+    }
     return 1;
   }
   const Extended c0 = c[Base + 3], c1 = c[Base + 4], c2 = c[Base + 5], c3 = c[Base + 6];
@@ -390,14 +392,16 @@ Extended TMHFluid::LiquidCorrelation(int Base, Extended T, const char* What, boo
     return 1;
   }
   if (lo < 0 || none || OutOfRange(T, lo, hi)) {
-    if (lo < 0 || none) {
+    // The first error of a call keeps its own text.
+    if (Run.ErrorCode > 0) {
+    } else if (lo < 0 || none) {
       SetMessageParam(1, What);
-      if (Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
+      Run.ErrorCode = msgDataNotAvailable;
     } else {
       SetMessageParam(1, Auto3(lo) + " < T [K] < " + Auto3(hi));
       SetMessageParam(2, Auto3(T) + " K");
       SetMessageParam(3, "");
-      if (Run.ErrorCode <= 0) Run.ErrorCode = msgTemperatureOutOfRange;
+      Run.ErrorCode = msgTemperatureOutOfRange;
     }
     OfferHelp();
     return 1;
@@ -436,9 +440,12 @@ Extended TMHFluid::DenseViscosity(Extended T, Extended P, Extended v, Extended P
       if (rr > 2.2L) y += 0.000475L * (rr * rr * rr - 10.65L) * (rr * rr * rr - 10.65L);
       mu = mu0 + std::pow(10.0L, 4 - std::pow(10.0L, y)) / xi;
     } else {
-      SetMessageParam(1, "reduced density < 2.6");
-      OfferHelp();
-      if (Run.ErrorCode <= 0) Run.ErrorCode = msgPressureOutOfRange;
+      // (Its text only with its code: an error raised first keeps its own.)
+      if (Run.ErrorCode <= 0) {
+        SetMessageParam(1, "reduced density < 2.6");
+        OfferHelp();
+        Run.ErrorCode = msgPressureOutOfRange;
+      }
       mu = mu0;
     }
     mu /= 1e7L;

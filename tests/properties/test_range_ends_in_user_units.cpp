@@ -13,6 +13,8 @@
 #include <string>
 
 #include "FluidCalls.h"
+#include "core/MessageNumbers.h"
+#include "core/RunState.h"
 #include "core/Settings.h"
 
 namespace kov {
@@ -94,6 +96,23 @@ TEST_F(RangeEndsInUserUnitsTest, TheEndsOfASurfaceTensionCorrelationPassInEveryS
     }
     UseKelvinKpaKjUnits();
   }
+}
+
+// A viscosity below the range of R22's gas correlation, of a dense fluid
+// above the critical pressure (reduced density above 2.6, which its dense
+// term refuses as well): the first error, 137, keeps its own text. Its
+// range came out as "reduced density < 2.6", the text of the second.
+TEST_F(RangeEndsInUserUnitsTest, TheFirstErrorOfATransportCallKeepsItsOwnText) {
+  auto f = Make("R22");
+  ASSERT_TRUE(f);
+  int32_t err = 0;
+  CallSlot(*f, slotViscosity, kT, 219.999L, kP, 5000, err);
+  EXPECT_EQ(err, msgTemperatureOutOfRange);
+  EXPECT_EQ(kov::Run.MessageParams[1], "220 < T [K] < 440");
+  // At the range's end only the dense term's limit is left.
+  CallSlot(*f, slotViscosity, kT, 220, kP, 5000, err);
+  EXPECT_EQ(err, msgPressureOutOfRange);
+  EXPECT_EQ(kov::Run.MessageParams[1], "reduced density < 2.6");
 }
 
 }  // namespace
