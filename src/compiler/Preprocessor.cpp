@@ -147,7 +147,9 @@ void StringVariableCondition(const std::string& condition, bool& holds) {
   std::string current;
   if (v->IsString) current = GetStringConstant(static_cast<int>(v->Value));
   else current = FormatNumber(v->Value, v->Format);
-  holds = UpperAscii(TrimBlanks(current)) == UpperAscii(value);
+  // In either letter case, accented letters too (the text is Windows-1252):
+  // 'WÄSSER' and wässer were two different texts.
+  holds = UpperCase1252(TrimBlanks(current)) == UpperCase1252(value);
 }
 
 }  // namespace

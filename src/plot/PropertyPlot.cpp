@@ -526,15 +526,17 @@ void TPropPlotBuilder::RealFluidLines() {
     // A failure of an earlier line is no failure of this one.
     Run.ErrorCode = 0;
     const int n = PL(10 * t + PropLineFirst, k, lineValues_);
-    bool keep = true;
+    bool keep = n >= 1;
     if (kind_ == PropPlotPV) keep = n > 4;
-    // A line of the P-h or h-s diagram that cannot be drawn says why
-    // (a pressure below the fluid's range, say) rather than going missing.
-    if ((kind_ == PropPlotPH || kind_ == PropPlotHS) && Run.ErrorCode > 0) {
+    if ((kind_ == PropPlotPH || kind_ == PropPlotHS) && Run.ErrorCode > 0) keep = false;
+    // A line that cannot be drawn says why (a pressure below the fluid's
+    // range, say) rather than going missing: on every diagram (a T-s
+    // isobar at 1E-7 kPa of R134a, every point below its range, went
+    // missing without a word).
+    if (!keep) {
       ShowErrorCode();
-      keep = false;
+      continue;
     }
-    if (!keep || n < 1) continue;
     curve(PropLineFirst, 1, 0, 0, lineValues_[k - 1]);
     firstAnchor_[static_cast<size_t>(k)] = OnLastCurve(FirstGroupAnchor(kind_, ideal_, line_, k));
   }
@@ -561,13 +563,20 @@ void TPropPlotBuilder::RealFluidLines() {
     if (kind_ == PropPlotTS || kind_ == PropPlotTV || kind_ == PropPlotTH) v = RoundPlotValue(2, v);
     Run.ErrorCode = 0;
     const int n = PL(10 * t + PropLineSecond, line, line2Values_);
-    if (kind_ == PropPlotPV && (Run.ErrorCode != 0 || n <= 4)) continue;
+    // (As a line of the first group, one that cannot be drawn says why.)
+    if (kind_ == PropPlotPV && (Run.ErrorCode != 0 || n <= 4)) {
+      ShowErrorCode();
+      continue;
+    }
     if (kind_ == PropPlotPH && n < 3) {
       secondChecked_[static_cast<size_t>(line)] = false;
       Out_.SecondUnchecked[static_cast<size_t>(line)] = true;
       continue;
     }
-    if (n < 1) continue;
+    if (n < 1) {
+      ShowErrorCode();
+      continue;
+    }
     curve(PropLineSecond, 1, 0, 12, v);
     secondAnchor_[static_cast<size_t>(line)] = OnLastCurve(SecondGroupAnchor(kind_, ideal_, line_, line));
   }

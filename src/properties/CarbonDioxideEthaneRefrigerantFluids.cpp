@@ -92,7 +92,7 @@ Extended TCarbonDioxideFluid::Viscosity(Extended* Args) {
   if (!TransportState("Viscosity", Args, T, rho, P)) return TwoPhaseHelp(144);
   if (P > 100000) return RangeError(*this, msgPressureOutOfRange, "P <= 100 MPa", T);
   if (Settings.UnitSystem.Basis != 0) rho *= Mw;
-  if (T < 200 || T > 1500) return RangeError(*this, msgTemperatureOutOfRange, "200 K <= T <= 1500 K", T);
+  if (OutsideRange(T, 200, 1500)) return RangeError(*this, msgTemperatureOutOfRange, "200 K <= T <= 1500 K", T);
   return TransportResult(slotViscosity, ViscosityAt(T, rho));
 }
 
@@ -179,7 +179,7 @@ Extended TCarbonDioxideFluid::Conductivity(Extended* Args) {
   if (x >= 0 && x <= 0.001L) P *= 1.01L;
   else if (x >= 0.999L && x <= 1) P *= 0.99L;
   if (Settings.UnitSystem.Basis != 0) rho *= Mw;
-  if (T < 200 || T > 1000) return RangeError(*this, msgTemperatureOutOfRange, "200 K <= T <= 1000 K", T);
+  if (OutsideRange(T, 200, 1000)) return RangeError(*this, msgTemperatureOutOfRange, "200 K <= T <= 1000 K", T);
   if (P > 100000) return RangeError(*this, msgPressureOutOfRange, "P <= 100 MPa", T);
   const Extended pMPa = P / 1000;
   // dilute gas

@@ -17,6 +17,7 @@
 // already pending) and returns -999.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,15 @@
 #include "units/UnitsHooks.h"
 
 namespace kov {
+
+// Whether a temperature (or another value converted from the user's units)
+// lies outside the range [Lo, Hi] of a correlation by more than that
+// conversion's rounding, a part in 1E12: an end of a range typed in C, F or
+// R lands a few units in the last place outside it, and is the end.
+inline bool OutsideRange(Extended X, Extended Lo, Extended Hi) {
+  const Extended slack = 1E-12L * std::fmax(std::fabs(static_cast<double>(Lo)), std::fabs(static_cast<double>(Hi)));
+  return X < Lo - slack || X > Hi + slack;
+}
 
 // The slot numbers (TFluidSlot, in the order of the operations below) are in
 // core/PropertyFunctions.h with the property functions that call them.

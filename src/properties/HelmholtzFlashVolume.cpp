@@ -738,6 +738,17 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
       points.push_back(lo + (hi - lo) * (1 - (1 - q) * (1 - q)));
     }
     for (Extended d = (Tc - points.back()) / 4; d >= 1E-9L * Tc; d /= 4) points.push_back(Tc - d);
+    // The last steps of the grid are tenths of a kelvin wide (xenon's two
+    // last points lie 0.17 K apart, from 289.52 K to 289.69 K), where the
+    // equal-area line of a loop steps back and the wet state's value turns
+    // over twice within one step: two roots there showed no change of sign
+    // and the pair was refused (xenon by u and x = 0.3 at 289.58 K). Those
+    // steps get points of their own, some millikelvin apart.
+    {
+      const Extended a = points[Grid - 3], b = points[Grid - 1];
+      for (int k = 1; k < 48; ++k) points.push_back(a + (b - a) * k / 48);
+      std::sort(points.begin(), points.end());
+    }
     // Where the equation's own saturation line ends below Tc the wet
     // states between its end and Tc are the ancillary ones, whose value
     // jumps at the end: that stretch, a few tenths of a kelvin wide, gets

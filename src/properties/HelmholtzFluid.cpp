@@ -495,6 +495,14 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     if (Run.ErrorCode > 0) return;
     CheckRange(Kind2, in[1], InputRangeSlack);
     if (Run.ErrorCode > 0) return;
+    // A value let in by the slack is the end of the range it rounds: the
+    // saturation of a temperature a rounding below TMin (the lowest
+    // temperature typed in C) was the ancillary line's, 1 % off the
+    // equation's (hydrogen at -259.2 C).
+    for (int k = 0; k < 2; ++k) {
+      if (kinds[k] == kT) in[k] = std::clamp(in[k], TMin, TMax);
+      if (kinds[k] == kP && in[k] > PMax) in[k] = PMax;
+    }
   }
   // Per kilogram inside the flash.
   if (MolarBasis())
@@ -2990,7 +2998,7 @@ Extended THelmholtzFluid::SurfaceTension(Extended* Args) {
   }
   if (ProbeOnly) return FailedOutput;
   const Extended T = UserToInternal(kT, Args[0]);
-  if (T < SigmaTLow || T > SigmaTHigh) {
+  if (OutsideRange(T, SigmaTLow, SigmaTHigh)) {
     SetMessageParam(1, Auto(SigmaTLow, 3) + " K < T < " + Auto(SigmaTHigh, 3) + " K");
     SetMessageParam(2, Auto(T, 3) + " K");
     SetMessageParam(3, "");
@@ -3047,14 +3055,15 @@ Extended THelmholtzFluid::Fugacity(Extended* Args) {
     return FailedOutput;
   }
   const Extended h0 = Last()[3], s0 = Last()[5];
-  // R per unit of the user's basis, in the user's entropy unit.
-  Extended R = MolarBasis() ? GasConstant : GasConstant / Mw;
-  ConvertOutputFromSI(kS, R);
-  // The absolute temperature in the scale of the entropy unit.
-  Extended Tabs = UserToInternal(kT, T);
-  if (Settings.UnitSystem.System == 1) Tabs *= convert::RankinePerKelvin;
-  // h - h0 in the entropy unit times that temperature's unit: both in the user's energy unit.
-  const Extended f = P0 * std::exp(((h - h0) / Tabs - (s - s0)) / R);
+  // The exponent in one consistent set of units: the differences taken
+  // back to kJ and kelvin (per kg or per kmol, the user's basis), R per unit
+  // of that basis. (In English units the factors of h, 2.326, and of s,
+  // 4.18689, are not one set with the Rankine scale: the fugacity came out
+  // 1.4E-4 off its value in SI.)
+  const Extended R = MolarBasis() ? GasConstant : GasConstant / Mw;
+  const Extended Tabs = UserToInternal(kT, T);
+  const Extended dh = UserToInternal(kH, h - h0), ds = UserToInternal(kS, s - s0);
+  const Extended f = P0 * std::exp((dh / Tabs - ds) / R);
   save.Restore();
   return Finite(f, "Fugacity");
 }
@@ -3099,10 +3108,12 @@ bool THelmholtzFluid::TransportState(const char* Name, Extended* Args, Extended&
 }
 
 void THelmholtzFluid::TemperatureRangeError(Extended T, Extended Low, Extended High) {
+  // The first error of a call keeps its own text.
+  if (Run.ErrorCode > 0) return;
   SetMessageParam(1, Auto(Low, 3) + " < T [K] < " + Auto(High, 3));
   SetMessageParam(2, Auto(T, 3) + " K");
   SetMessageParam(3, "");
-  if (Run.ErrorCode <= 0) Run.ErrorCode = msgTemperatureOutOfRange;
+  Run.ErrorCode = msgTemperatureOutOfRange;
   if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
 }
 
@@ -3135,7 +3146,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
       NoDataError(msgDataNotAvailable, "Viscosity");
       return 1;
     }
-    if (T < b.TLow || T > b.THigh) {
+    if (OutsideRange(T, b.TLow, b.THigh)) {
       TemperatureRangeError(T, b.TLow, b.THigh);
       return 1;
     }
@@ -3162,7 +3173,7 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
   } else if (liquid) {
     const TCorrelationBlock& b = d.ViscLiq;
     const Extended* c = b.C;
-    if (T < b.TLow || T > b.THigh) {
+    if (OutsideRange(T, b.TLow, b.THigh)) {
       if (b.TLow < 0) NoDataError(msgDataNotAvailable, "Viscosity");
       else TemperatureRangeError(T, b.TLow, b.THigh);
       eta = 1;
@@ -3194,9 +3205,14 @@ Extended THelmholtzFluid::GenericViscosity(Extended* Args, bool HardSphere) {
         const Extended dl = rhoR <= 2.2L ? 0 : 4.75E-4L * std::pow(rhoR * rhoR * rhoR - 10.65L, 2);
         E = std::pow(10.0L, 4 - std::pow(10.0L, 0.6439L - 0.1005L * rhoR - dl));
       } else {
-        SetMessageParam(1, "reduced density < 2.6");
-        if (Run.ErrorCode <= 0) Run.ErrorCode = msgPressureOutOfRange;
-        if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+        // (Its text only with its code: a temperature range error of the
+        // gas part raised first keeps its own text; the 137 came out with
+        // "reduced density < 2.6" as its range.)
+        if (Run.ErrorCode <= 0) {
+          SetMessageParam(1, "reduced density < 2.6");
+          Run.ErrorCode = msgPressureOutOfRange;
+          if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
+        }
         E = 0;
       }
       e = eta0 + E / xi;
@@ -3238,7 +3254,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
   } else if (liquid) {
     const TCorrelationBlock& b = d.CondLiq;
     const Extended* c = b.C;
-    if (T < b.TLow || T > b.THigh) {
+    if (OutsideRange(T, b.TLow, b.THigh)) {
       if (b.TLow < 0) NoDataError(msgDataNotAvailable, "Conductivity");
       else TemperatureRangeError(T, b.TLow, b.THigh);
       k = 1;
@@ -3253,7 +3269,7 @@ Extended THelmholtzFluid::GenericConductivity(Extended* Args, bool HardSphere) {
     if (b.TLow < 0) {
       NoDataError(HardSphere ? msgDataNotAvailable : msgDataNotAvailableHere, "Conductivity");
       k0 = 1;
-    } else if (T < b.TLow || T > b.THigh) {
+    } else if (OutsideRange(T, b.TLow, b.THigh)) {
       TemperatureRangeError(T, b.TLow, b.THigh);
       k0 = 1;
     } else if (gasForm == 1) {

@@ -136,10 +136,7 @@ Extended Finished(Extended X) {
 
 // A correlation's range, bounds included: the bounds are stored as doubles,
 // so a temperature typed as the bound itself may differ in the last bits.
-bool OutOfRange(Extended T, Extended Lo, Extended Hi) {
-  const Extended slack = 1e-12L * std::fabs(Hi);
-  return T < Lo - slack || T > Hi + slack;
-}
+bool OutOfRange(Extended T, Extended Lo, Extended Hi) { return OutsideRange(T, Lo, Hi); }
 
 std::string Auto3(Extended X) { return FormatAutomaticDigits(X, 3); }
 std::string Auto4(Extended X) { return FormatAutomaticDigits(X, 4); }
@@ -382,11 +379,13 @@ Extended TMHFluid::DiluteCorrelation(int Base, Extended T, const char* What) {
     return 1;
   }
   if (OutOfRange(T, lo, hi)) {
-    SetMessageParam(1, Auto3(lo) + " < T [K] < " + Auto3(hi));
-    SetMessageParam(2, Auto3(T) + " K");
-    SetMessageParam(3, "");
-    OfferHelp();
-    if (Run.ErrorCode <= 0) Run.ErrorCode = msgTemperatureOutOfRange;
+    if (Run.ErrorCode <= 0) {
+      SetMessageParam(1, Auto3(lo) + " < T [K] < " + Auto3(hi));
+      SetMessageParam(2, Auto3(T) + " K");
+      SetMessageParam(3, "");
+      OfferHelp();
+      Run.ErrorCode = msgTemperatureOutOfRange;
+    }
     return 1;
   }
   const Extended c0 = c[Base + 3], c1 = c[Base + 4], c2 = c[Base + 5], c3 = c[Base + 6];
@@ -414,14 +413,16 @@ Extended TMHFluid::LiquidCorrelation(int Base, Extended T, const char* What, boo
     return 1;
   }
   if (lo < 0 || none || OutOfRange(T, lo, hi)) {
-    if (lo < 0 || none) {
+    // The first error of a call keeps its own text.
+    if (Run.ErrorCode > 0) {
+    } else if (lo < 0 || none) {
       SetMessageParam(1, What);
-      if (Run.ErrorCode <= 0) Run.ErrorCode = msgDataNotAvailable;
+      Run.ErrorCode = msgDataNotAvailable;
     } else {
       SetMessageParam(1, Auto3(lo) + " < T [K] < " + Auto3(hi));
       SetMessageParam(2, Auto3(T) + " K");
       SetMessageParam(3, "");
-      if (Run.ErrorCode <= 0) Run.ErrorCode = msgTemperatureOutOfRange;
+      Run.ErrorCode = msgTemperatureOutOfRange;
     }
     OfferHelp();
     return 1;
@@ -460,9 +461,12 @@ Extended TMHFluid::DenseViscosity(Extended T, Extended P, Extended v, Extended P
       if (rr > 2.2L) y += 0.000475L * (rr * rr * rr - 10.65L) * (rr * rr * rr - 10.65L);
       mu = mu0 + std::pow(10.0L, 4 - std::pow(10.0L, y)) / xi;
     } else {
-      SetMessageParam(1, "reduced density < 2.6");
-      OfferHelp();
-      if (Run.ErrorCode <= 0) Run.ErrorCode = msgPressureOutOfRange;
+      // (Its text only with its code: an error raised first keeps its own.)
+      if (Run.ErrorCode <= 0) {
+        SetMessageParam(1, "reduced density < 2.6");
+        OfferHelp();
+        Run.ErrorCode = msgPressureOutOfRange;
+      }
       mu = mu0;
     }
     mu /= 1e7L;
@@ -778,12 +782,16 @@ Extended TMHFluid::Fugacity(Extended* Args) {
   SolveWith(want, 1, T, 2, Pstar);
   if (Pending()) return FailedOutput;
   const Extended hs = last[3], ss = last[5];
-  Extended R = 1.9858L / MW;
-  MHFromEng(5, R, MW);
-  Extended Ta = T;
-  if (Settings.UnitSystem.TempScale == 0)
-    Ta += Settings.UnitSystem.System == 1 ? convert::RankineOffset : convert::KelvinOffset;
-  const Extended e = ((h - hs) / Ta - (s - ss)) / R;
+  // The exponent in the family's own units (Btu/lb, Btu/lb-R, R), where h,
+  // s and T are one consistent set: in SI the factors of h (0.42992) and s
+  // (0.238846) are not one set with the kelvin scale, and the fugacity came
+  // out 1E-6 off its English value.
+  const Extended R = 1.9858L / MW;
+  Extended Ta = T, dh = h - hs, ds = s - ss;
+  MHToEng(1, Ta, MW);
+  MHToEng(3, dh, MW);
+  MHToEng(5, ds, MW);
+  const Extended e = (dh / Ta - ds) / R;
   if (!std::isfinite(e) || e > 10000) {
     Run.ErrorCode = msgPropertyNoConvergence;
     return FailedOutput;

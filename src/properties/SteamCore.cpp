@@ -57,6 +57,8 @@ constexpr Extended TcAux = 647.1422L;
 constexpr Extended PcAux = 22.064L;  // MPa
 
 constexpr Extended TDensitySearchMax = 646.3L;  // above: power-law saturated densities
+// Where a density search goes on to the last digits (see SteamDensity).
+constexpr Extended NearCriticalPolishLow = 644.0L, NearCriticalPolishHigh = 650.0L;
 
 bool Finite(Extended x) { return std::isfinite(x); }
 
@@ -294,7 +296,19 @@ Extended SteamDensity(TSteamCache& Cc, Extended T, Extended P, Extended Dstart, 
     Extended dpdx = 1.1L * dpd;
     if (dpdx < 0.1L) dpdx = 0.1L;
     const Extended miss = std::fabs(1 - pp / P);
-    if (miss < 1E-8L || (Dstart > 0.3L && miss < 1E-7L) || (Dstart > 0.7L && miss < 1E-6L)) break;
+    if (miss < 1E-8L || (Dstart > 0.3L && miss < 1E-7L) || (Dstart > 0.7L && miss < 1E-6L)) {
+      // Within a few kelvin of the critical point the isotherm is all but
+      // flat: a pressure right to 1E-7 leaves the density some 1E-6 off, and
+      // the state of its own (T, v) a pressure that gives another volume
+      // back. There plain Newton steps go on to the last digits.
+      if (!(T > NearCriticalPolishLow && T < NearCriticalPolishHigh && d > 0.2L && d < 0.5L && pass < 31 &&
+            dpd > 0))
+        break;
+      const Extended polish = (P - pp) / dpd;
+      if (std::fabs(polish) <= 1E-15L * d) break;
+      d += polish;
+      continue;
+    }
     Extended step = (P - pp) / dpdx;
     if (std::fabs(step) > 0.1L) step = step > 0 ? 0.1L : -0.1L;
     d += step;

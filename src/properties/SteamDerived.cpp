@@ -249,7 +249,7 @@ Extended TSteamNBS::SurfaceTension(Extended* Args) {
   }
   if (ProbeOnly) return FailedOutput;
   const Extended T = Kelvin(Args[0]);
-  if (T < 273.15L || T > 647.1L) {
+  if (OutsideRange(T, 273.15L, 647.1L)) {
     SetMessageParam(1, "273.15 K < T < 647.09 K");
     SetMessageParam(2, FormatAutomaticDigits(T, 3) + " K");
     SetMessageParam(3, "");
@@ -548,12 +548,18 @@ Extended TSteamNBS::Fugacity(Extended* Args) {
   SolveState(0, IceMode, 2, qcIntEnergy, qcTemperature, qcPressure, T, P0);
   if (Run.ErrorCode > 0) return FailedOutput;
   const Extended h0 = last[3], s0 = last[5];
+  // The exponent in one consistent set of units: the differences taken back
+  // to kJ and kelvin (per kg or per kmol), R per unit of that basis. (In
+  // English units the factors of h, 2.326, and of s, 4.18689, are not one
+  // set with the Rankine scale: the fugacity came out 5E-6 off its value in
+  // SI.)
   Extended R = 8.3144L;  // kJ/kmol-K
-  ConvertOutputFromSI(qcEntropy, R);
   if (!Molar()) R /= SteamMolarMass;
-  Extended tAbs = T;
-  if (Settings.UnitSystem.TempScale == 0) tAbs += EnglishUnits() ? convert::RankineOffset : convert::KelvinOffset;
-  const Extended f = P0 * ExpOf(((h - h0) / tAbs - (s - s0)) / R);
+  Extended tAbs = T, dh = h - h0, ds = s - s0;
+  ConvertInputToSI(qcTemperature, tAbs);
+  ConvertInputToSI(qcEnthalpy, dh);
+  ConvertInputToSI(qcEntropy, ds);
+  const Extended f = P0 * ExpOf((dh / tAbs - ds) / R);
   return FiniteOrFailed(f, "Fugacity");
 }
 

@@ -104,7 +104,7 @@ Extended TSteamIAPWSFluid::SurfaceTension(Extended* Args) {
   if (ProbeOnly) return FailedOutput;
   Extended T = Args[0];
   ConvertInputToSI(1, T);
-  if (T < TMin || T > Tc) {
+  if (OutsideRange(T, TMin, Tc)) {
     SetMessageParam(1, "273.15 K < T < 647.09 K");
     SetMessageParam(2, FormatAutomaticDigits(T, 3) + " K");
     SetMessageParam(3, "");

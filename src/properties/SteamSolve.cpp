@@ -103,11 +103,17 @@ void TwoPhase(const TSteamSaturation& sat, Extended T, Extended P, Extended x, i
 // have to find a root next to the jump between the phases.
 // At the liquid's end a volume is read against the liquid's own: 1E-9 of
 // the vapour's volume at a few kPa is a liquid a hundredth of a kelvin
-// colder.
+// colder. At the vapour's end a volume is read against the vapour's own
+// too: within a kelvin of the critical temperature the dome is a few
+// per cent of its volume wide while the saturated vapour's volume moves by
+// some 1E-9 of itself per 1E-9 K, so a saturated vapour given by another
+// pair fell outside it, as the single phase of the surface at that volume,
+// whose pressure lies kPa off the saturation pressure.
 bool OnDome(Extended Y, Extended Yf, Extended Yg, int32_t Kind) {
   const Extended band = 1E-9L * std::fabs(Yg - Yf);
   const Extended bandF = Kind == qcVolume ? 1E-9L * std::fabs(Yf) : band;
-  return Y >= Yf - bandF && Y <= Yg + band;
+  const Extended bandG = Kind == qcVolume ? std::max(band, 1E-9L * std::fabs(Yg)) : band;
+  return Y >= Yf - bandF && Y <= Yg + bandG;
 }
 Extended QualityOf(Extended Y, Extended Yf, Extended Yg) {
   const Extended x = (Y - Yf) / (Yg - Yf);
@@ -1141,6 +1147,40 @@ bool SurfaceStateOfIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& s
   return false;
 }
 
+void SolveQuality(int32_t Kind, Extended Y, Extended X, uint8_t IceMode, TSteamState& st);
+
+// Within a few kelvin below the critical temperature the saturated volumes
+// are not the surface's own at the saturation pressure (above 646.3 K they
+// are the power-law estimates): the surface's pressure at a saturated
+// vapour's volume lies kPa below the saturation pressure, and that (T, P)
+// has another volume. A single-phase answer St just outside the dome whose
+// (T, P) does not give its volume V back is then the saturated state of
+// that volume, where that state has the given value Y of Kind (h, u or s):
+// the saturated vapour given by (h, v) came back as a vapour of the
+// surface's pressure, whose enthalpy by (T, P) was 33 kJ/kg off.
+void SaturatedStateAtTheDomesEnd(int32_t Kind, Extended Y, Extended V, TSteamState& St) {
+  if (!(St.T > NearCriticalT - 2 && St.T < TSearchMax) || Failed()) return;
+  TSteamTPState tp;
+  const bool back = SteamStateTP(St.T, St.P, tp) && std::fabs(tp.v / V - 1) < 1E-7L;
+  Run.ErrorCode = 0;
+  if (back) return;
+  for (Extended x : {1.0L, 0.0L}) {
+    TSteamState sat;
+    SolveQuality(qcVolume, V, x, 0, sat);
+    // (The saturated values move by hundreds of kJ/kg per kelvin there: the
+    // last digits of the temperature of V leave 1E-7 of them.)
+    const bool ok = !Failed() && std::fabs(sat.T - St.T) < 1E-3L &&
+                    std::fabs(Value(sat, Kind) - Y) < 1E-7L * std::max(std::fabs(Y), Extended(10));
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (ok) {
+      St = sat;
+      St.v = V;
+      return;
+    }
+  }
+}
+
 // Specific volume and one of h, u, s: along an isochore each of them rises
 // with the temperature (cv > 0, in the dome as well), so the temperature of
 // the given value is bracketed between a little outside the range's ends
@@ -1249,6 +1289,7 @@ void SolveIsochore(int32_t Kind, Extended Y, Extended V, TSteamState& st) {
   }
   if (!StateOfIsochore(T, V, st)) return;
   st.v = V;
+  if (st.x == 100 || st.x == -100) SaturatedStateAtTheDomesEnd(Kind, Y, V, st);
 }
 
 // The temperature on the saturation line where G (a residual of the
@@ -1513,6 +1554,31 @@ bool WetStateOfEntropy(int32_t Kind, Extended Y, Extended S, TSteamState& st) {
   return true;
 }
 
+// A single-phase answer within 1E-7 of the saturation pressure of its
+// temperature, where (T, P) itself is refused as lying on the line, with
+// the volume of a saturated side, is that saturated state: a saturated
+// vapour a few kelvin below the critical temperature given by (h, s) came
+// back as a vapour 1E-4 kPa under the saturation pressure, marked +100,
+// whose (T, P) gives no state.
+void SaturatedStateOnTheLine(TSteamState& St) {
+  if (Failed() || !(St.x == 100 || St.x == -100) || !(St.T > NearCriticalT - 2 && St.T < TSearchMax)) return;
+  TSteamSaturation sat;
+  const bool ok = SteamSaturation(St.T, sat);
+  if (!ok || Failed()) {
+    Run.ErrorCode = 0;
+    return;
+  }
+  if (!(std::fabs(St.P / sat.P - 1) < 1E-7L)) return;
+  for (Extended x : {1.0L, 0.0L}) {
+    const Extended vs = x == 1 ? sat.vg : sat.vf;
+    if (std::fabs(St.v / vs - 1) < 1E-6L) {
+      const Extended T = St.T;
+      TwoPhase(sat, T, sat.P, x, qcQuality, St);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool SteamPairReportsInputs(int32_t Ka, int32_t Kb) {
@@ -1535,11 +1601,20 @@ void SteamSolvePair(int32_t Ka, int32_t Kb, Extended A, Extended B, uint8_t IceM
     case 26: SolvePY(Kb, A, B, St); break;
     case 27: SolvePX(A, B, St); break;
     case 34: Run.ErrorCode = msgEnthalpyAndIntEnergy; break;
-    case 35: SolveOuter(qcEnthalpy, A, qcEntropy, B, St); break;
-    case 45: SolveOuter(qcIntEnergy, A, qcEntropy, B, St); break;
+    case 35:
+      SolveOuter(qcEnthalpy, A, qcEntropy, B, St);
+      SaturatedStateOnTheLine(St);
+      break;
+    case 45:
+      SolveOuter(qcIntEnergy, A, qcEntropy, B, St);
+      SaturatedStateOnTheLine(St);
+      break;
     case 36:
     case 46:
-    case 56: SolveIsochore(Ka, A, B, St); break;
+    case 56:
+      SolveIsochore(Ka, A, B, St);
+      SaturatedStateOnTheLine(St);
+      break;
     case 37:
     case 47:
     case 57:

@@ -172,6 +172,25 @@ TEST_F(DirectiveStateTest, AnUnsetStringConditionStopsTheQuietCheckSilently) {
   kov::Run.CheckOnly = false;
 }
 
+// A string condition holds in either letter case, accented letters too:
+// 'WÄSSER' set by an equation and wässer in the condition are one text (the
+// comparison upper-cased a to z only, so the branch was the other one).
+TEST_F(DirectiveStateTest, AStringConditionIgnoresTheCaseOfAccentedLetters) {
+  const struct {
+    const char* Text;
+    const char* Branch;
+  } cases[] = {
+      {"s$ = 'W\u00c4SSER'\n$IF s$ = w\u00e4sser\nx = 1\n$ELSE\nx = 2\n$ENDIF\n", "x=1"},
+      {"s$ = 'w\u00e4sser'\n$IF s$ = 'W\u00c4SSER'\nx = 1\n$ELSE\nx = 2\n$ENDIF\n", "x=1"},
+      {"s$ = 'Wasser'\n$IF s$ = w\u00e4sser\nx = 1\n$ELSE\nx = 2\n$ENDIF\n", "x=2"},
+  };
+  for (const auto& c : cases) {
+    const TBatchResult r = SolveEquationsText(c.Text, false);
+    EXPECT_EQ(r.MessageNumber, 0) << r.ErrorOutput;
+    EXPECT_NE(r.Output.find(c.Branch), std::string::npos) << c.Text << "\n" << r.Output;
+  }
+}
+
 std::string ReadText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;

@@ -178,6 +178,24 @@ TEST_F(MacroPropPlot, ChartAndPhDiagramFromTheirStatements) {
   EXPECT_EQ(CurvesOf(ph, -44).size(), 4u);
 }
 
+// A line that cannot be drawn says why in the run, on every diagram: a T-s
+// isobar of R134a at 1E-7 kPa (its saturation temperature, 97.85 K, far
+// below the equation's range) went missing without a word; the isobar of
+// 100 kPa beside it is drawn.
+TEST_F(MacroPropPlot, ALineThatCannotBeDrawnSaysWhy) {
+  TTempFolder folder("macro_propplot_missing_line");
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"UNITS C KPA MASS KJ", "PROPPLOT R134A TS 2 100 1E-7 1 0.1"}, folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  EXPECT_EQ(CurvesOf(*kov::Plots.Plot(1), -13).size(), 1u);
+  bool said = false;
+  for (const std::string& line : r.Log)
+    if (line.find("saturation temperature") != std::string::npos && line.find("1.000E-07") != std::string::npos)
+      said = true;
+  EXPECT_TRUE(said) << "the missing isobar is reported in the run log";
+}
+
 // DELETEPLOT removes the named plot, or the current one for 0, for no
 // number and for a word that is none (with a beep); other numbers do nothing.
 TEST_F(MacroPropPlot, DeletePlotRemovesTheNamedOrTheCurrentPlot) {

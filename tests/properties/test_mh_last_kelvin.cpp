@@ -269,5 +269,31 @@ TEST_F(MHLastKelvinTest, AWetStateBesideTheVapourEndBesideTcBySAndV) {
   EXPECT_NEAR(D(Ask("R12", kX, kS, s, kV, v, err)), 0.999676643, 1e-4);
 }
 
+// R141b by (h, v) 0.3 mK below Tc, where the saturated liquid's volume is
+// held at its value 1E-6 Tc below Tc: the volume is the saturated liquid's
+// and the enthalpy 0.153 kJ/kg above it, a compressed liquid whose
+// u + J' P v gives the enthalpy at 4290.035909148731 kPa (the family's
+// equations at 40 digits: saturation pressure 4218.1968233516542 kPa,
+// hf 351.37132076957233 kJ/kg). It came back as a vapour 1.5 K colder,
+// marked +100, whose own (T, P) was a liquid of another enthalpy.
+TEST_F(MHLastKelvinTest, ACompressedLiquidByEnthalpyAndVolumeAFractionOfAMillikelvinBelowTc) {
+  const Extended h = 351.5240675569652L, v = 0.0021257598656488417L;
+  int32_t err = 0;
+  const Extended T = Ask("R141b", kT, kH, h, kV, v, err);
+  ASSERT_EQ(err, 0);
+  const Extended P = Ask("R141b", kP, kH, h, kV, v, err);
+  ASSERT_EQ(err, 0);
+  const Extended x = Ask("R141b", kX, kH, h, kV, v, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(T), D(204.199708643908733L + K0), 1e-6);
+  EXPECT_EQ(x, -100);
+  EXPECT_NEAR(D(P), 4290.035909148731, 1e-6);
+  // Its own (T, P) gives both inputs back.
+  EXPECT_NEAR(D(Ask("R141b", kH, kT, T, kP, P, err)), D(h), 1e-9);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(Ask("R141b", kV, kT, T, kP, P, err) / v), 1, 1e-12);
+  ASSERT_EQ(err, 0);
+}
+
 }  // namespace
 }  // namespace kov

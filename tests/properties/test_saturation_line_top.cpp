@@ -283,6 +283,33 @@ TEST_F(SaturationLineTopTest, KryptonAndXenonWetStatesComeBackFromTheirQualityNe
   }
 }
 
+// Xenon's wet states in the 40 mK from 289.56 K, where its line of equal
+// areas steps back and the wet values turn over beside the step: the last
+// steps of the search's grid were 0.17 K wide, two roots inside one of them
+// showed no change of sign, and these pairs were refused (217). Each answer
+// must be a state of the pair: its own (T, x) gives the value back (the
+// pair may name another temperature of the same value, which is as right).
+TEST_F(SaturationLineTopTest, XenonsWetStatesWhereItsLineStepsBackComeBackFromTheirQuality) {
+  auto f = Make("Xenon");
+  int32_t err = 0;
+  const struct {
+    Extended T;
+    int32_t Kind;
+  } cases[] = {{289.58L, kU}, {289.58L, kH}, {289.58L, kS}, {289.56L, kV}, {289.565L, kV}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.T)) + " kind " + std::to_string(c.Kind));
+    const int slot = c.Kind == kH ? slotEnthalpy : c.Kind == kU ? slotIntEnergy : c.Kind == kS ? slotEntropy : slotVolume;
+    const Extended y = At(*f, slot, kT, c.T, kX, 0.3L, err);
+    ASSERT_EQ(err, 0);
+    const Extended Tb = At(*f, slotTemperature, c.Kind, y, kX, 0.3L, err);
+    ASSERT_EQ(err, 0);
+    const Extended back = At(*f, slot, kT, Tb, kX, 0.3L, err);
+    ASSERT_EQ(err, 0);
+    const Extended scale = c.Kind == kV ? std::fabs(y) : std::max(std::fabs(y), Extended(c.Kind == kS ? 1 : 10));
+    EXPECT_LT(static_cast<double>(std::fabs(back - y) / scale), 1e-6);
+  }
+}
+
 // Toluene's equation has its own critical point 0.9 mK below the Tc it
 // reports (591.749079 K); 40 microkelvins below that its loop spans a part
 // in 1E3 of the density, narrower than the isotherm's samples. A fresh

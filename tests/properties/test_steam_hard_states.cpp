@@ -243,5 +243,83 @@ TEST_F(SteamHardStatesTest, SaturationTemperatureAndPressureAreEachOthersInverse
   EXPECT_EQ(err, 0);
 }
 
+// The state an answer names, asked afresh: its (T, x) when it is wet, else
+// its (T, P). Within a kelvin below the critical temperature the saturated
+// volumes are the power-law estimates, not the surface's volumes at the
+// saturation pressure: a saturated vapour given by (h, v) came back as the
+// single phase of the surface at that volume, marked +100, at a pressure
+// 5.6 kPa below the saturation pressure, and the (T, P) of that answer is a
+// vapour of another volume whose enthalpy is 33 kJ/kg higher. The answer
+// must be the saturated vapour: its pressure the auxiliary equation's at
+// its temperature (22052.12864633 kPa at 647.0979386828464 K, evaluated at
+// 30 digits apart from the program), its own (T, x) giving both inputs back.
+TEST_F(SteamHardStatesTest, ASaturatedVapourByItsVolumeNearTheCriticalPointIsTheSaturatedVapour) {
+  const Extended h = 2120.4704539699815L, v = 0.0033085298236257186L;
+  int32_t err = 0;
+  for (int32_t kind : {kH, kU, kS}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    Extended y = h;
+    if (kind != kH) {
+      // The same saturated vapour's u and s, from the state of (h, v).
+      const auto byH = State(kH, h, kV, v, err);
+      ASSERT_EQ(err, 0);
+      y = byH[kind];
+    }
+    const auto got = State(kind, y, kV, v, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(static_cast<double>(got[kT]), 647.0979386828464, 1e-6);
+    EXPECT_NEAR(static_cast<double>(got[kX]), 1, 1e-6);
+    EXPECT_NEAR(static_cast<double>(got[kP]), 22052.12864633, 1e-3);
+    const auto again = State(kT, got[kT], kX, got[kX], err);
+    ASSERT_EQ(err, 0);
+    EXPECT_LT(Miss(kH, again[kH], h), 1e-7);
+    EXPECT_LT(Miss(kV, again[kV], v), 1e-7);
+  }
+}
+
+// Saturated vapours a kelvin below the critical temperature (where the
+// saturation pressure is the surface's own, found to a part in 1E9) by
+// (h, s), (u, s), (h, v), (u, v) and (s, v): each answer is the saturated
+// vapour. They came back as vapours a rounding under the saturation
+// pressure, marked +100, whose (T, P) is refused as lying on the line.
+// And liquids beside the critical point by (T, v): the pressure of the
+// answer gives the volume back by (T, P) to 1E-7 (the density search left
+// it 1E-6 off, where the isotherm is all but flat).
+TEST_F(SteamHardStatesTest, StatesBesideTheCriticalPointComeBackAsTheirOwnStates) {
+  int32_t err = 0;
+  for (Extended T : {646.189033699L, 646.275041L}) {
+    const auto st = State(kT, T, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    const std::pair<int32_t, int32_t> pairs[] = {{kH, kS}, {kU, kS}, {kH, kV}, {kU, kV}, {kS, kV}};
+    for (const auto& [k1, k2] : pairs) {
+      const std::string why = "T=" + std::to_string(static_cast<double>(T)) + " pair " + std::to_string(k1) + "," +
+                              std::to_string(k2);
+      const auto got = State(k1, st[k1], k2, st[k2], err);
+      ASSERT_EQ(err, 0) << why;
+      EXPECT_NEAR(static_cast<double>(got[kX]), 1, 1e-6) << why;
+      EXPECT_NEAR(static_cast<double>(got[kT]), static_cast<double>(T), 1e-6) << why;
+      const auto again = State(kT, got[kT], kX, got[kX], err);
+      ASSERT_EQ(err, 0) << why;
+      EXPECT_LT(std::max(Miss(k1, again[k1], st[k1]), Miss(k2, again[k2], st[k2])), 1e-6) << why;
+    }
+  }
+  const struct {
+    Extended T, P;
+  } liquids[] = {{373.973993016535407L + 273.15L, 22058.92752L}, {373.926659915973930L + 273.15L, 22046.00112L},
+                 {373.373572L + 273.15L, 21900.49868L}};
+  for (const auto& c : liquids) {
+    const std::string why = "T=" + std::to_string(static_cast<double>(c.T));
+    const auto st = State(kT, c.T, kP, c.P, err);
+    ASSERT_EQ(err, 0) << why;
+    EXPECT_EQ(st[kX], -100) << why;
+    const auto got = State(kT, c.T, kV, st[kV], err);
+    ASSERT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(got[kP] / c.P), 1, 1e-10) << why;
+    const auto again = State(kT, c.T, kP, got[kP], err);
+    ASSERT_EQ(err, 0) << why;
+    EXPECT_NEAR(static_cast<double>(again[kV] / st[kV]), 1, 1e-7) << why;
+  }
+}
+
 }  // namespace
 }  // namespace kov
