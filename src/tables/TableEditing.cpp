@@ -537,6 +537,10 @@ void TTableForm::MakeUndo() {
     u->Format = c->Format;
     u->IsString = c->IsString;
     u->ColNo = c->ColNo;
+    // The column's look goes with it: an Undo must not reset its width or
+    // colour (and so the window's fit to its columns).
+    u->Width = c->Width;
+    u->BackColor = c->BackColor;
     for (int32_t r = 1; r <= UndoRows && r < c->CellCount() && r < u->CellCount(); ++r) {
       u->Values[r] = c->Values[r];
       u->InputFlags[r] = c->InputFlags[r];
