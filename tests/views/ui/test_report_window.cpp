@@ -258,6 +258,17 @@ TEST_F(ReportWindowTest, HiddenMarkersShownStruckOutAndHiddenAgain) {
   EXPECT_EQ(ReportPlainForExport(edit->RichText()), "x=42\n");
 }
 
+// A character beyond the first plane (an emoji: two UTF-16 units) is one
+// character of the report's text, as the program's text keeps it ("?"),
+// not two; the field after it keeps its place.
+TEST_F(ReportWindowTest, AnEmojiIsOneCharacterOfTheReportsText) {
+  Solve("x = 42");
+  edit->insertPlainText(QString::fromUtf8("a\xF0\x9F\x98\x80" "b \xC3\xA9 "));
+  edit->InsertValueField(rfNameValue, VarNumber("x"), false);
+  EXPECT_EQ(ReportPlainForExport(edit->RichText()), "a?b \xE9 x=42\n");
+  EXPECT_EQ(edit->ExportText(), "a?b \xE9 x=42");
+}
+
 TEST_F(ReportWindowTest, ReportTravelsWithTheDocument) {
   Solve("T_1 = 300 [K]\nq = 2*T_1");
   edit->setPlainText(QStringLiteral("Heat: "));
