@@ -866,7 +866,9 @@ std::string TrimControlsAll(const std::string& S) {
 TLookupClearSolution SetLookupClearSolutionHook(TLookupClearSolution Hook) { return std::exchange(ClearSolutionHook, Hook); }
 
 void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name) {
-  Name = FileNamePart(FileName);
+  // The tab's name is the program's text: the name the system gives (UTF-8)
+  // is converted.
+  Name = FileNameText(FileNamePart(FileName));
   const std::string leaf = Name;
   const size_t dot = leaf.rfind('.');
   if (dot != std::string::npos) {

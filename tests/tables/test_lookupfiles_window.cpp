@@ -94,6 +94,18 @@ TEST_F(LookupWindowTest, TxtWithColumnLinesMakesANamedTab) {
   }
 }
 
+// The tab takes the file's name in the program's text: a name the system
+// gives in UTF-8 ("Wärme 1.csv") is "W\xE4rme 1", not "WÃ¤rme 1".
+TEST_F(LookupWindowTest, TheTabOfAFileWithAnAccentedNameIsNamedAsTyped) {
+  const std::string path = Write("W\xC3\xA4rme 1.csv", "1,2\r\n3,4\r\n");
+  ASSERT_EQ(ReadLookupFile(path, "", false), 0) << kov::Run.ErrorCode;
+  ASSERT_EQ(Tabs(), 1);
+  EXPECT_EQ(Tables.TableLists[tkLookup][0]->Name, "W\xE4rme 1");
+  // Read again, the file replaces its own tab (the names compare equal).
+  ASSERT_EQ(ReadLookupFile(path, "", false), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tabs(), 1);
+}
+
 TEST_F(LookupWindowTest, SeparatedTextFoundFromTheFirstLine) {
   struct Case {
     const char* name;
