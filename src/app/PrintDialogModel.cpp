@@ -300,7 +300,10 @@ TPrintPassResult RunPrintPass(const std::vector<TPrintBox>& boxes, const std::fu
 
 std::string PrintDialogTitle(const std::string& documentFileName) {
   if (documentFileName.empty()) return "(Untitled)";
-  std::string title = documentFileName;
+  // The job's title and the page header are the program's text: the name
+  // the system gives (UTF-8) is converted first, then shortened whole
+  // characters at a time.
+  std::string title = FileNameText(documentFileName);
   if (title.size() > 72) {
     const size_t slash = title.find_last_of("/\\");
     if (slash != std::string::npos) title = title.substr(slash + 1);

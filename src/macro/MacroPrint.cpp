@@ -124,7 +124,8 @@ bool MacroPrint(const std::string& upper, bool log) {
   // A run without windows has no main frame: its document is the one OPEN read.
   const std::string& document =
       !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName : Workspace.Document.FileName;
-  std::string title = document + " from " + Macro.FileName;
+  // The title is the program's text, as the page header draws it.
+  std::string title = FileNameText(document) + " from " + FileNameText(Macro.FileName);
   if (title.size() > 255) title.resize(255);
   // Without a printer the job goes into a PDF file beside the document (or
   // beside the macro file while the document has no name).

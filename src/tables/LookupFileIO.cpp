@@ -488,18 +488,84 @@ class TCellReader {
   TRestart restart_;
 };
 
+namespace {
+
+// The separator of a line read in the mode "any" (blank, TAB or list
+// separator): the TAB when the line has one before its first list separator,
+// else the list separator when it has one, else the blank.
+char AnalysedSeparator(const std::string& Line) {
+  const size_t tab = Line.find('\t'), sep = Line.find(Settings.ListSeparator);
+  if (tab != std::string::npos && (sep == std::string::npos || tab < sep)) return '\t';
+  if (sep != std::string::npos) return Settings.ListSeparator;
+  return ' ';
+}
+
+// The separator of a reader mode (0 any, 1 TAB, 2 ",", 3 blank, 4 ";") for
+// the line Line.
+char ModeSeparator(int32_t Mode, const std::string& Line) {
+  switch (Mode) {
+    case 1: return '\t';
+    case 2: return ',';
+    case 3: return ' ';
+    case 4: return ';';
+    default: return AnalysedSeparator(Line);
+  }
+}
+
+// The number of cells of Line (leading blanks removed) split by Separator:
+// each TAB or other separator outside quotes starts a cell, even at the end
+// of the line (an empty last cell); a run of blanks only does so before
+// another cell.
+int32_t CountLineCells(const std::string& Line, char Separator) {
+  int32_t cols = 1;
+  char quote = 0;
+  for (size_t i = 0; i < Line.size(); ++i) {
+    const char ch = Line[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+      continue;
+    }
+    if (ch == '\'' || ch == '"') {
+      quote = ch;
+      continue;
+    }
+    if (ch != Separator) continue;
+    if (Separator != ' ') {
+      ++cols;
+      continue;
+    }
+    while (i + 1 < Line.size() && Line[i + 1] == ' ') ++i;
+    if (i + 1 < Line.size()) ++cols;
+  }
+  return cols;
+}
+
+}  // namespace
+
+void SizeTable(TParsedTable& T, int32_t Rows, int32_t Cols);
+
 // Reads the data lines from First on; when the file-problem dialog asks for
 // lines to be skipped or another separator, the cells are read again from
 // the same start with those settings, and the table loses as many rows at
-// its end as lines were skipped.
+// its end as lines were skipped. Analysed: the table was sized from its first
+// line, and a read again takes its columns from the first line it reads.
 bool ReadCellsAsked(const std::vector<std::string>& Lines, size_t First, const std::string& FileName,
-                    TParsedTable& T, bool Unattended) {
+                    TParsedTable& T, bool Unattended, bool Analysed = false) {
   const TParsedTable fresh = T;
   TCellReader reader(Lines, First, FileName, Unattended);
   if (reader.ReadRows(T)) return true;
   const TCellReader::TRestart again = reader.Restart();
   if (!again.Wanted) return false;
   T = fresh;
+  // A table sized from its first line takes its columns from the first line
+  // now read, split as the user chose: a title line skipped, or another
+  // separator, would otherwise leave columns of the numbers unread.
+  const size_t firstRead = First + static_cast<size_t>(std::max(0, again.LinesToSkip));
+  if (Analysed && firstRead < Lines.size()) {
+    const std::string line = TrimLeftText(Lines[firstRead]);
+    const int32_t cols = line.empty() ? 0 : CountLineCells(line, ModeSeparator(again.Mode, line));
+    if (cols > 0 && cols != static_cast<int32_t>(T.Columns.size())) SizeTable(T, T.Rows, cols);
+  }
   TCellReader second(Lines, First + static_cast<size_t>(again.LinesToSkip), FileName, Unattended);
   second.ReadAgain(again.Mode, again.Convert);
   if (!second.ReadRows(T)) return false;
@@ -595,43 +661,14 @@ bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileNam
                              TParsedTable& T, bool Unattended) {
   const std::vector<std::string> lines = SplitLookupLines(Text);
   const std::string first = TrimLeftText(lines[0]);
-  const char list = Settings.ListSeparator;
-  const size_t tab = first.find('\t'), sep = first.find(list);
-  char separator = ' ';
-  if (tab != std::string::npos && (sep == std::string::npos || tab < sep))
-    separator = '\t';
-  else if (sep != std::string::npos)
-    separator = list;
-  // Each TAB or list separator outside quotes starts a cell, even at the end
-  // of the line (an empty last cell); a run of blanks only does so before
-  // another cell.
-  int32_t cols = 1;
-  char quote = 0;
-  for (size_t i = 0; i < first.size(); ++i) {
-    const char ch = first[i];
-    if (quote) {
-      if (ch == quote) quote = 0;
-      continue;
-    }
-    if (ch == '\'' || ch == '"') {
-      quote = ch;
-      continue;
-    }
-    if (ch != separator) continue;
-    if (separator != ' ') {
-      ++cols;
-      continue;
-    }
-    while (i + 1 < first.size() && first[i + 1] == ' ') ++i;
-    if (i + 1 < first.size()) ++cols;
-  }
+  const int32_t cols = CountLineCells(first, AnalysedSeparator(first));
   const int32_t rows = static_cast<int32_t>(lines.size());
   if (first.empty()) {
     SetLookupError(msgLookupReadError);
     return false;
   }
   SizeTable(T, rows, cols);
-  return ReadCellsAsked(lines, 0, FileName, T, Unattended);
+  return ReadCellsAsked(lines, 0, FileName, T, Unattended, true);
 }
 
 namespace {
@@ -829,7 +866,9 @@ std::string TrimControlsAll(const std::string& S) {
 TLookupClearSolution SetLookupClearSolutionHook(TLookupClearSolution Hook) { return std::exchange(ClearSolutionHook, Hook); }
 
 void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name) {
-  Name = FileNamePart(FileName);
+  // The tab's name is the program's text: the name the system gives (UTF-8)
+  // is converted.
+  Name = FileNameText(FileNamePart(FileName));
   const std::string leaf = Name;
   const size_t dot = leaf.rfind('.');
   if (dot != std::string::npos) {

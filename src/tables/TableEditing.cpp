@@ -129,6 +129,11 @@ std::string TrimField(const std::string& s) {
 TPasteReader::TPasteReader(std::string text) : text_(std::move(text)) {
   size_t nul = text_.find('\0');
   if (nul != std::string::npos) text_.resize(nul);
+  // A lone CR (the line end of older programs) ends a line as LF does: a
+  // cell holds one line, and a CR inside one would be written raw by Save
+  // Table and split the file's line there.
+  for (size_t i = 0; i < text_.size(); ++i)
+    if (text_[i] == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n')) text_[i] = '\n';
   tabs_ = text_.find('\t') != std::string::npos;
 }
 
@@ -537,6 +542,10 @@ void TTableForm::MakeUndo() {
     u->Format = c->Format;
     u->IsString = c->IsString;
     u->ColNo = c->ColNo;
+    // The column's look goes with it: an Undo must not reset its width or
+    // colour (and so the window's fit to its columns).
+    u->Width = c->Width;
+    u->BackColor = c->BackColor;
     for (int32_t r = 1; r <= UndoRows && r < c->CellCount() && r < u->CellCount(); ++r) {
       u->Values[r] = c->Values[r];
       u->InputFlags[r] = c->InputFlags[r];

@@ -39,7 +39,7 @@ int ArrayNameMessage(const std::string& name) {
 
 std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGrid& cells,
                                          char statementSeparator, int maxLineChars,
-                                         const std::vector<std::string>& extra) {
+                                         const std::vector<std::string>& extra, char subscriptSeparator) {
   std::vector<std::string> out;
   size_t columns = 0;
   for (const auto& row : cells) columns = std::max(columns, row.size());
@@ -58,7 +58,7 @@ std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGri
       const std::string value = Trim(cells[r][c]);
       if (value.empty()) continue;
       std::string statement = name + "[" + std::to_string(r + 1);
-      if (columns > 1) statement += "," + std::to_string(c + 1);
+      if (columns > 1) statement += std::string(1, subscriptSeparator) + std::to_string(c + 1);
       add(statement + "]=" + value);
     }
   }
@@ -222,7 +222,9 @@ TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElem
     std::vector<int> index;
     size_t from = 0;
     while (from <= inside.size() && index.size() < 2) {
-      const size_t comma = inside.find(',', from);
+      // The subscripts are separated by the list separator the text was
+      // written with: "," or, under a decimal comma, ";".
+      const size_t comma = inside.find_first_of(",;", from);
       const std::string part = Trim(inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
       if (part.empty() || part.size() > 6 ||
           !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))

@@ -19,9 +19,12 @@ int ArrayNameMessage(const std::string& name);
 // statement separator and two blanks, a new line once a line reaches
 // MaxLineChars), Extra statements after the cells', and the closing
 // comment. Empty when no cell holds text and there is nothing extra.
+// SubscriptSeparator stands between the two subscripts of a two-column
+// grid: the list separator of the text written ("," or ";").
 std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGrid& cells,
                                          char statementSeparator, int maxLineChars,
-                                         const std::vector<std::string>& extra = {});
+                                         const std::vector<std::string>& extra = {},
+                                         char subscriptSeparator = ',');
 
 // The equations' lines with Block in place of the old block of Name (found
 // by its opening line, compared without regard to case, and its closing

@@ -379,7 +379,9 @@ bool MakeItem(TProblemRec* p, int pIndex, int n, int callNo, TListContext& ctx, 
   if (style.Highlight == hlHidden) return false;
 
   item = {};
-  item.Problem = pIndex;
+  // The problem that holds the variable: a Module's copies, listed on its
+  // tab, are the main program's variables.
+  item.Problem = p == Workspace.MainProblem ? 0 : pIndex;
   item.VarNo = n;
   item.Style = style;
   item.Selected = v->DisplayStyle < 0;

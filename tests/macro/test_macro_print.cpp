@@ -22,6 +22,7 @@
 #include "app/PrintJob.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
+#include "core/TextUtil.h"
 #include "core/WindowTable.h"
 #include "macro/MacroCommands.h"
 
@@ -92,6 +93,18 @@ TEST_F(MacroPrintTest, PrintsTheNamedWindowsInOneJob) {
   EXPECT_EQ(fallback, "KOVPrint.pdf");
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "title: from ");
+}
+
+// The job's title names the document in the program's text, as the page
+// header draws it: a name with an accented letter is not shown as "Ã¤".
+TEST_F(MacroPrintTest, TheTitleNamesTheDocumentInTheProgramsText) {
+  kovtest::TTempFolder folder("macro_print");
+  Commands.Document.DocumentFileName = folder.Dir() + "W\xC3\xA4rme.kov";
+  const kovtest::TMacroOutcome r = kovtest::RunMacroText({"x = 3", "SOLVE", "PRINT EQU"}, folder);
+  Commands.Document.DocumentFileName.clear();
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "title:" + FileNameText(folder.Dir()) + "W\xE4rme.kov from ");
 }
 
 TEST_F(MacroPrintTest, WithoutASolutionPrintStopsAtSolAndClosesTheJob) {

@@ -94,6 +94,18 @@ TEST_F(LookupWindowTest, TxtWithColumnLinesMakesANamedTab) {
   }
 }
 
+// The tab takes the file's name in the program's text: a name the system
+// gives in UTF-8 ("Wärme 1.csv") is "W\xE4rme 1", not "WÃ¤rme 1".
+TEST_F(LookupWindowTest, TheTabOfAFileWithAnAccentedNameIsNamedAsTyped) {
+  const std::string path = Write("W\xC3\xA4rme 1.csv", "1,2\r\n3,4\r\n");
+  ASSERT_EQ(ReadLookupFile(path, "", false), 0) << kov::Run.ErrorCode;
+  ASSERT_EQ(Tabs(), 1);
+  EXPECT_EQ(Tables.TableLists[tkLookup][0]->Name, "W\xE4rme 1");
+  // Read again, the file replaces its own tab (the names compare equal).
+  ASSERT_EQ(ReadLookupFile(path, "", false), 0) << kov::Run.ErrorCode;
+  EXPECT_EQ(Tabs(), 1);
+}
+
 TEST_F(LookupWindowTest, SeparatedTextFoundFromTheFirstLine) {
   struct Case {
     const char* name;
@@ -617,6 +629,14 @@ TEST_F(LookupWindowTest, ATextFirstRowAsksHowToReadTheFile) {
       {"word.csv", "abc,2\r\n1,3\r\n4,5\r\n7,8\r\n", true, 1, -1, false, 0, 3, 2,
        {"1", "3", "4", "5", "7", "8"}},
       {"word.dat", "abc\t2\r\n1\t3\r\n4\t5\r\n", true, 1, -1, false, 0, 2, 2, {"1", "3", "4", "5"}},
+      // The columns are those of the first line read: a line skipped, or a
+      // separator chosen, that split differently from the numbers below them
+      // loses none of their columns.
+      {"semicolons.csv", "x;y;z\r\n1;2;3\r\n4;5;6\r\n", true, 1, 4, false, 0, 2, 3,
+       {"1", "2", "3", "4", "5", "6"}},
+      {"title.csv", "Water data\r\n1,2,3\r\n4,5,6\r\n", true, 1, -1, false, 0, 2, 3,
+       {"1", "2", "3", "4", "5", "6"}},
+      {"tabs.dat", "a b\r\n1\t2\t3\r\n", true, 1, 1, false, 0, 1, 3, {"1", "2", "3"}},
       // Text columns kept as texts, numbers beside them as numbers.
       {"texts.csv", "a,1\r\nb,2\r\n", true, 0, -1, true, 0, 2, 2, {"'a'", "1", "'b'", "2"}},
       // A ";" separator: blanks inside a cell belong to it.

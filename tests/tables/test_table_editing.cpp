@@ -223,8 +223,10 @@ TEST_F(TableEditingTest, PasteFillsFromTheCurrentCellWithInputFlags) {
   EXPECT_TRUE(ui.Kinds.empty()) << "nothing to ask";
 }
 
+// A lone CR (the line end of older programs) ends a line too: it never
+// goes into a cell, where a later Save Table would write it raw.
 TEST_F(TableEditingTest, LfAndCrLfLineEndsPasteTheSameCells) {
-  for (const char* text : {"1\t2\n3\t4", "1\t2\r\n3\t4\r\n"}) {
+  for (const char* text : {"1\t2\n3\t4", "1\t2\r\n3\t4\r\n", "1\t2\r3\t4\r"}) {
     kov::Tables.Reset();
     TTableForm* f = MakeLookup(2, 2, "L");
     ui.SetClipboardText(text);

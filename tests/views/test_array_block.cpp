@@ -18,6 +18,9 @@ TEST(ArrayRead, ElementsFillTheGrid) {
       {"B[1,1]", true, "1"},   {"B[2,3]", true, "7"},  {"B[1,2]", false, ""},  // from an equation
       {"A[1]", true, "9"},     {"b[x,1]", true, "8"},  {"@B[1,1]", true, "6"},
       {"B[100000]", true, "5"},
+      // Named under a decimal comma: the list separator ";" between the
+      // subscripts, the values with their commas.
+      {"C[1;1]", true, "1,5"}, {"C[2;2]", true, "4,5"},
   };
   struct Case {
     const char* name;
@@ -30,6 +33,7 @@ TEST(ArrayRead, ElementsFillTheGrid) {
       {"b", 10, 1, {{{"1", "", ""}, {"", "", "7"}}, 2, 3, true, {}}},
       // A one-dimensional array: one column.
       {"A", 10, 1, {{{"9"}}, 1, 1, true, {}}},
+      {"C", 10, 1, {{{"1,5", ""}, {"", "4,5"}}, 2, 2, true, {}}},
       // No elements: the grid keeps its size, empty.
       {"Z", 3, 1, {{{""}, {""}, {""}}, 3, 1, false, {}}},
   };

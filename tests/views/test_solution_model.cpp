@@ -20,6 +20,7 @@
 #include "views/SolutionExport.h"
 #include "views/SolutionModel.h"
 #include "views/SolutionState.h"
+#include "views/ValueText.h"
 
 using namespace kov;
 
@@ -262,6 +263,44 @@ TEST(SolutionModules, ModuleCallsListedPerInstance) {
   const TSolutionPage page = BuildSolutionPage("Sq", 1);
   EXPECT_EQ(page.Lists.size(), 2u) << "one list per call, nothing of the main program";
   Settings.Preferences.ShowArraysFlag = 0;
+}
+
+// The lines of a Module's tab show the main program's copies of the
+// Module's variables: a press selects the copy shown and the format dialog
+// opens on it (without the key-variable box), for every call.
+TEST(SolutionModules, ModuleTabLinesSelectAndFormatTheCopyTheyShow) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh(
+      "MODULE Sq(x : y)\n  y = x^2\nEND\nCALL Sq(2 : a)\nCALL Sq(3 : b)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  Settings.Preferences.ShowArraysFlag = 1;
+  const TSolutionPage page = BuildSolutionPage("Sq", 1);
+  ASSERT_EQ(page.Lists.size(), 2u);
+  for (size_t l = 0; l < page.Lists.size(); ++l) {
+    for (size_t i = 0; i < page.Lists[l].Items.size(); ++i) {
+      const TSolutionItem item = page.Lists[l].Items[i];
+      SCOPED_TRACE("call " + std::to_string(l + 1) + " " + item.Name);
+      EXPECT_TRUE(ToggleSelection(item)) << "a press selects the line's variable";
+      const TSolutionPage after = BuildSolutionPage("Sq", 1);
+      ASSERT_EQ(after.Lists.size(), 2u);
+      ASSERT_GT(after.Lists[l].Items.size(), i);
+      EXPECT_TRUE(after.Lists[l].Items[i].Selected) << "shown selected";
+      Unselect();
+      TFormatDialogState s;
+      ASSERT_TRUE(OpenFormatDialog(s, item.Problem, item.VarNo, "Sq"));
+      EXPECT_FALSE(s.KeyBoxShown);
+      // The dialog shows the line's own variable: its value is the line's.
+      ASSERT_LT(static_cast<size_t>(s.ProblemIndex), Workspace.ProblemList.size());
+      const TProblemRec* p = Workspace.ProblemList[static_cast<size_t>(s.ProblemIndex)];
+      ASSERT_NE(p, nullptr);
+      ASSERT_NE(p->Var(s.VarNumber), nullptr);
+      EXPECT_NE(item.Value.find(PlainValueText(*p->Var(s.VarNumber))), std::string::npos) << item.Value;
+    }
+  }
+  Unselect();
+  Settings.Preferences.ShowArraysFlag = 0;
+  kov::Run.Reset();
 }
 
 TEST(SolutionRoutines, LocalsTabSortedAndTight) {

@@ -1252,6 +1252,9 @@ void TTableWindow::SetRowColor(int color) {
 
 void TTableWindow::ShowSum() {
   if (TTableForm* f = Model()) f->ShowSumClick();
+  // The window fits itself to the grid with or without its sum row, also at
+  // a size a document gave it: a vertical bar must not cover a column.
+  keepDocumentSize_ = false;
   Refresh();
 }
 

@@ -453,8 +453,10 @@ bool TInsertArrayDlg::OKBtnClick() {
     return s;
   };
   const bool same = upper(beyondName_) == upper(name);
+  // The text is written in the user's separators: under a decimal comma
+  // the two subscripts are separated by the list separator ";".
   const auto block = ArrayBlockLines(name, Cells(), separator, maxLineChars,
-                                     same ? beyond_ : std::vector<std::string>{});
+                                     same ? beyond_ : std::vector<std::string>{}, Settings.ListSeparator);
   std::vector<std::string> lines;
   for (int i = 0; i < editor_.LineCount(); ++i) lines.push_back(editor_.GetLine(i));
   // A last empty line is the text's final line break, not a line of its own.

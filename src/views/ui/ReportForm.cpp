@@ -37,6 +37,7 @@
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/PrintJob.h"
+#include "core/ui/QuietFileDialogs.h"
 #include "core/ui/WindowPrint.h"
 #include "core/FileReplace.h"
 #include "core/ui/CompilingDialogs.h"
@@ -926,7 +927,8 @@ void TReportForm::FileOpen() {
   else
     name = QFileDialog::getOpenFileName(this, QStringLiteral("Import file into Report Window"), QString(),
                                         QStringLiteral("Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)"));
-  if (!name.isEmpty()) ImportFile(name);
+  // A named pipe, a device or a kernel file is told for what it is, not read.
+  if (!name.isEmpty() && ReadableChoice(name)) ImportFile(name);
 }
 
 void TReportForm::FileExport() {

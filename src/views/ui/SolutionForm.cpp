@@ -988,6 +988,9 @@ bool TSolutionForm::OpenFormatAt(const QPoint& point) {
 
 void TSolutionForm::OpenFormatFor(const TSolutionItem& item) {
   SelectItem(item);
+  // The variable shows selected while its dialog is open.
+  RebuildPage();
+  canvas_->repaint();
   TFormatSolnDlg dlg(this);
   bool opened = false;
   if (item.Problem < 0) {

@@ -33,6 +33,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
+#include "core/ui/QuietFileDialogs.h"
 #include "core/ui/TestSeams.h"
 #include "core/ui/WindowPrint.h"
 #include "core/MessageNumbers.h"
@@ -835,7 +836,8 @@ void TVarInfoDlg::SaveFileClick() {
 
 void TVarInfoDlg::OpenFileClick() {
   const QString chosen = CallSeam(ViewsTestSeams().ChooseVarInfoFile, DefaultChooseOpenFile, this);
-  if (chosen.isEmpty()) return;
+  // A named pipe, a device or a kernel file is told for what it is, not read.
+  if (chosen.isEmpty() || !ReadableChoice(chosen)) return;
   const std::string name = ToFileName(chosen);
   // The name as given, else in the current folder, else along the search
   // folders; the folder where it was found becomes the current one.

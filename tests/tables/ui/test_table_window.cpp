@@ -173,6 +173,51 @@ TEST_F(TableWindowTest, CopyABlockPasteItIntoALookupTableAndUndo) {
   EXPECT_EQ(Text(l, 2, 1), "2") << "a second Undo redoes";
 }
 
+// Undo of a paste gives the cells back and leaves the window as it was: it
+// keeps its size and every column in view.
+TEST_F(TableWindowTest, UndoOfAPasteKeepsTheWindowsSize) {
+  kov::Tables.NewTableKind = kov::tkLookup;
+  kov::Tables.TableRows[2] = 3;
+  kov::Tables.TableCols[2] = 2;
+  TTableForm* l = kov::CreateTableForm();
+  l->TableName = "plain";
+  l->MultipleTableRefresh();
+  for (int r = 1; r <= 3; ++r) {
+    l->SetmyCell(0, 0, r * 10, r, 1, 1);
+    l->SetmyCell(0, 0, 1000 - r, r, 2, 1);
+  }
+  // Columns narrower than the default, as a file read gives them, one
+  // with a colour.
+  l->theDataLink(1)->Width = 60;
+  l->theDataLink(2)->Width = 70;
+  l->theDataLink(2)->BackColor = 3;
+  TTableWindow* lw = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(lw, nullptr);
+  FlushEvents();
+  QMdiSubWindow* sub = lw->SubWindow();
+  const QSize before = sub->size();
+  kov::TTableGrid* g = lw->Grid();
+  ASSERT_EQ(g->horizontalScrollBar()->maximum(), 0);
+  l->Row = 1;
+  l->Col = 1;
+  l->Selection = TGridRect{1, 1, 1, 1};
+  ui_.SetClipboardText("1.5\t2.5\r\n");
+  lw->Paste();
+  FlushEvents();
+  EXPECT_EQ(Text(l, 1, 2), "2.5");
+  EXPECT_EQ(sub->size(), before);
+  for (int turn = 0; turn < 2; ++turn) {
+    Trigger("Undo1");
+    FlushEvents();
+    EXPECT_EQ(Text(l, 1, 2), turn == 0 ? "999" : "2.5") << turn;
+    EXPECT_EQ(sub->size(), before) << turn;
+    EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in view, turn " << turn;
+    EXPECT_EQ(l->theDataLink(1)->Width, 60) << turn;
+    EXPECT_EQ(l->theDataLink(2)->Width, 70) << turn;
+    EXPECT_EQ(l->theDataLink(2)->BackColor, 3) << turn;
+  }
+}
+
 TEST_F(TableWindowTest, InPlaceEditRefusesABadNumberAndKeepsItsText) {
   TTableWindow* w = SolvableTable();
   ASSERT_NE(w, nullptr);
@@ -942,6 +987,36 @@ TEST_F(TableWindowTest, ShowSumKeepsEveryColumnInView) {
   EXPECT_EQ(sub->width(), width + bar);
   EXPECT_EQ(sub->height(), height);
   EXPECT_GT(g->verticalScrollBar()->maximum(), 0) << "the sum row lies below";
+}
+
+// A window whose size a document gave keeps it while it is read; Show Sum
+// is the user's own change, so the window fits itself to the grid with its
+// new row then too and no column goes under the scroll bar.
+TEST_F(TableWindowTest, ShowSumFitsAWindowAtTheDocumentsSize) {
+  frame->resize(1600, 1400);
+  TTableWindow* w = SolvableTable();
+  ASSERT_NE(w, nullptr);
+  QMdiSubWindow* sub = w->SubWindow();
+  sub->move(0, 0);
+  sub->resize(1500, 1200);
+  FlushEvents();
+  kov::TTableGrid* g = w->Grid();
+  ASSERT_EQ(g->horizontalScrollBar()->maximum(), 0);
+  const int height = sub->height(), width = sub->width();
+  const int bar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+  w->KeepDocumentSize();  // as after the document is read
+  for (int turn = 0; turn < 2; ++turn) {
+    w->ShowSum();
+    FlushEvents();
+    ASSERT_EQ(w->Model()->SumRows, 1);
+    EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "no column out of view, turn " << turn;
+    EXPECT_EQ(sub->width(), width + bar) << turn;
+    EXPECT_EQ(sub->height(), height) << turn;
+    w->ShowSum();
+    FlushEvents();
+    ASSERT_EQ(w->Model()->SumRows, 0);
+    EXPECT_EQ(sub->width(), width) << "hidden again, the bar's room goes, turn " << turn;
+  }
 }
 
 // The information dialog moves a tab: table 3 to position 1 becomes table

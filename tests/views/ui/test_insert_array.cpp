@@ -15,6 +15,8 @@
 #include <QTableWidget>
 
 #include "core/EquationEditor.h"
+#include "core/Numbers.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "views/ui/InsertArrayDlg.h"
@@ -277,6 +279,28 @@ TEST_F(InsertArrayWindow, OkThatChangesTheEquationsMarksTheDocumentChanged) {
     EXPECT_EQ(!Workspace.DocumentSaved, c.changed) << c.before << " cell " << c.cell << "\n" << editor.Text();
   }
   Workspace.DocumentSaved = true;
+}
+
+// Under a decimal comma the statements the dialog writes are a comma text:
+// ":" between statements and the list separator ";" between the two
+// subscripts, so that the equations compile as written.
+TEST_F(InsertArrayWindow, TwoSubscriptsAreSeparatedAsTheLocaleSeparatesLists) {
+  for (const char decimal : {'.', ','}) {
+    SetDecimalSeparator(decimal);
+    Settings.ListSeparator = decimal == ',' ? ';' : ',';
+    editor.SetText("x = 1\n");
+    TInsertArrayDlg dlg(editor, {});
+    dlg.ArrayName->setEditText(QStringLiteral("B"));
+    dlg.Grid->setRowCount(1);
+    dlg.Grid->setColumnCount(2);
+    dlg.Grid->setItem(0, 0, new QTableWidgetItem(decimal == ',' ? QStringLiteral("1,5") : QStringLiteral("1.5")));
+    dlg.Grid->setItem(0, 1, new QTableWidgetItem(QStringLiteral("2")));
+    ASSERT_TRUE(dlg.OKBtnClick());
+    const std::string want = decimal == ',' ? "B[1;1]=1,5:  B[1;2]=2" : "B[1,1]=1.5;  B[1,2]=2";
+    EXPECT_NE(editor.Text().find(want), std::string::npos) << editor.Text();
+  }
+  SetDecimalSeparator('.');
+  Settings.ListSeparator = ',';
 }
 }  // namespace
 

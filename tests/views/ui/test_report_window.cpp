@@ -2,6 +2,7 @@
 // the Windows menu, typing and the tool bar, a field that follows a Solve,
 // the ruler, hidden text, saving and reading the report with the document,
 // export and import, dropped files, links, and printing to a PDF file.
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
@@ -258,6 +259,17 @@ TEST_F(ReportWindowTest, HiddenMarkersShownStruckOutAndHiddenAgain) {
   EXPECT_EQ(ReportPlainForExport(edit->RichText()), "x=42\n");
 }
 
+// A character beyond the first plane (an emoji: two UTF-16 units) is one
+// character of the report's text, as the program's text keeps it ("?"),
+// not two; the field after it keeps its place.
+TEST_F(ReportWindowTest, AnEmojiIsOneCharacterOfTheReportsText) {
+  Solve("x = 42");
+  edit->insertPlainText(QString::fromUtf8("a\xF0\x9F\x98\x80" "b \xC3\xA9 "));
+  edit->InsertValueField(rfNameValue, VarNumber("x"), false);
+  EXPECT_EQ(ReportPlainForExport(edit->RichText()), "a?b \xE9 x=42\n");
+  EXPECT_EQ(edit->ExportText(), "a?b \xE9 x=42");
+}
+
 TEST_F(ReportWindowTest, ReportTravelsWithTheDocument) {
   Solve("T_1 = 300 [K]\nq = 2*T_1");
   edit->setPlainText(QStringLiteral("Heat: "));
@@ -286,6 +298,21 @@ TEST_F(ReportWindowTest, ReportTravelsWithTheDocument) {
   Solve("T_1 = 350 [K]\nq = 2*T_1");
   report->FormActivate();
   EXPECT_EQ(edit->ExportText(), "Heat: T1=350 [K]  bold");
+}
+
+// A named pipe chosen to import is not opened (it would hold the program):
+// the user is told what it is and the report stays as it was.
+TEST_F(ReportWindowTest, ImportOfANamedPipeIsToldForWhatItIs) {
+  edit->setPlainText(QStringLiteral("kept"));
+  const std::string pipe = (folder / "pipe.rtf").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  report->ChooseFile = [&pipe](bool) { return QString::fromStdString(pipe); };
+  ui.Shown.clear();
+  report->FileOpen();
+  report->ChooseFile = nullptr;
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_NE(ui.Shown[0].find("a named pipe"), std::string::npos) << ui.Shown[0];
+  EXPECT_EQ(edit->ExportText(), "kept");
 }
 
 TEST_F(ReportWindowTest, ExportImportAndDroppedFiles) {

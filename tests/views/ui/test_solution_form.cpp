@@ -370,6 +370,42 @@ TEST_F(SolutionFormTest, RightClickOpensTheDialogOnce) {
   EXPECT_EQ(opened, 1);
 }
 
+// The variable a right click opens the dialog for shows selected while
+// its dialog is open.
+TEST_F(SolutionFormTest, TheVariableShowsSelectedWhileItsDialogIsOpen) {
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  QThread::msleep(120);
+  const TSolutionForm::THit* hit = nullptr;
+  for (const auto& h : form.Hits())
+    if (h.Item.Name == "A") hit = &h;
+  ASSERT_NE(hit, nullptr);
+  ASSERT_FALSE(hit->Item.Selected);
+  const QPoint at = hit->Rect.center();
+  int opened = 0;
+  bool shownSelected = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* dlg = qobject_cast<TFormatSolnDlg*>(QApplication::activeModalWidget())) {
+      ++opened;
+      for (const TSolutionList& list : form.Page().Lists)
+        for (const TSolutionItem& item : list.Items)
+          if (item.Name == "A") shownSelected = item.Selected;
+      dlg->reject();
+    }
+  });
+  closer.start(10);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), form.Canvas()->mapToGlobal(QPointF(at)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(form.Canvas(), &press);
+  Flush();
+  closer.stop();
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(shownSelected);
+}
+
 // A right-button press on empty space opens no dialog and ends the
 // selection, as a dialog would have.
 TEST_F(SolutionFormTest, RightClickOnNothingUnselects) {

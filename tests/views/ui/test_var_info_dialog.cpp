@@ -25,6 +25,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
 #include "core/MessageNumbers.h"
@@ -662,6 +664,25 @@ TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
     EXPECT_EQ(kov::Run.ErrorCode, 0);
     dlg.CancelClick();
   }
+}
+
+// A named pipe chosen in the open box is not opened (it would hold the
+// program until something wrote to it): the user is told what it is, and
+// nothing changes.
+TEST_F(VarInfoOpenTest, ANamedPipeIsRefusedForWhatItIs) {
+  const std::string pipe = (folder_.Path() / "work" / "Pipe.VAR").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Var("b")->Guess = 3;
+  const std::vector<std::string> dirs = Program.SearchDirectories;
+  ViewsTestSeams().ChooseVarInfoFile = [&](QWidget*) { return QString::fromStdString(pipe); };
+  TVarInfoDlg dlg;
+  dlg.show();
+  dlg.OpenFileClick();
+  ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+  EXPECT_NE(HeadlessUI().Shown[0].find("a named pipe"), std::string::npos) << HeadlessUI().Shown[0];
+  EXPECT_EQ(Var("b")->Guess, 3.0L);
+  EXPECT_EQ(Program.SearchDirectories, dirs);
+  dlg.CancelClick();
 }
 
 TEST_F(VarInfoOpenTest, AMissingFileIsReportedAndChangesNothing) {
