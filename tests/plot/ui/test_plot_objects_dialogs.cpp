@@ -498,5 +498,33 @@ TEST_F(PlotItemDialogsTest, BoldOnAPartAfterAnEmojiWrapsThatPart) {
   EXPECT_TRUE(after.endsWith(QStringLiteral(" Pre\\bss\\bure"))) << after.toStdString();
 }
 
+// An emoji typed into a text item cannot be kept (a plot text holds
+// Windows-1252 characters): the user is told once, as the Equations window
+// tells it, and the item keeps "?" there; an accented letter is kept and
+// needs no word.
+TEST_F(PlotItemDialogsTest, ACharacterThatCannotBeKeptIsSaidOnceWhenTyped) {
+  kov::TPlotForm* w = Window();
+  std::vector<std::string> shown;
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    const size_t before = Interface().Shown.size();
+    d.TextEdit->setText(QString::fromUtf8("T\xC3\xABmp"));
+    d.TextEdit->textEdited(d.TextEdit->text());
+    EXPECT_EQ(Interface().Shown.size(), before);
+    d.TextEdit->setText(QString::fromUtf8("T\xC3\xABmp \xF0\x9F\x98\x80 \xD0\xB4"));
+    d.TextEdit->textEdited(d.TextEdit->text());
+    d.TextEdit->setText(d.TextEdit->text() + QString::fromUtf8("\xF0\x9F\x98\x81"));
+    d.TextEdit->textEdited(d.TextEdit->text());
+    shown.assign(Interface().Shown.begin() + static_cast<long>(before), Interface().Shown.end());
+    d.OKBtn->click();
+    return d.result();
+  };
+  kov::PlotEditingOf(*w).Controller().AddText();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("U+1F600, U+0434"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("cannot be kept"), std::string::npos) << shown[0];
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "T\xEBmp ? ??");
+}
+
 }  // namespace
 }  // namespace kovtest
