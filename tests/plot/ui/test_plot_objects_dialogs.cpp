@@ -473,6 +473,18 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   strings.CB1->setChecked(true);
   strings.CB1Click();
   EXPECT_TRUE(strings.theChoices->toPlainText().isEmpty());
+  // A typed name with an accent (the box's text goes to the engine as
+  // Windows-1252) still finds the file the file system holds under it.
+  const QString accented = other.filePath(QString::fromUtf8("W\xC3\xA4rme.txt"));
+  {
+    QFile f(accented);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("warm\nhot\n");
+  }
+  strings.FileNameEdit->setText(accented);
+  strings.CB1->setChecked(true);
+  strings.CB1Click();
+  EXPECT_EQ(strings.Strings(), (std::vector<std::string>{"warm", "hot"}));
 }
 
 // The text box counts UTF-16 units, the codes are put in by the engine's
