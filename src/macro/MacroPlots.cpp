@@ -424,7 +424,10 @@ bool MacroNewPlot(const std::string& upper, bool log) {
   const bool made = NewPlotLine(*plot, q, result);
   if (made && legend)
     NewLegendEntry(Plots.CurrentPlot, FixedVarName(T.AxisName[AxisY]), plot->Settings.Curves.back().CurveNumber);
-  if (!made && !overlay && plot->Settings.Curves.empty()) DisposePlot(Plots.Count());
+  // A new plot whose curve was not made goes again: the builder keeps a
+  // refused first curve's record (without points), so an empty plot would
+  // otherwise stay behind, be saved and be drawn as empty axes.
+  if (!made && !overlay) DisposePlot(Plots.Count());
   if (made) Workspace.DocumentSaved = false;
   if (made)
     ShowMadePlot();

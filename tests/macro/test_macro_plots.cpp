@@ -154,8 +154,12 @@ TEST(MacroPlots, RefusalsOfThePlotCommands) {
   };
   for (const TMissing& m : missing) {
     SCOPED_TRACE(m.line);
+    // The overlay needs a plot with a curve to go on: an unsolved table's
+    // empty rows make none.
     if (std::string(m.line).rfind("OVERLAY", 0) == 0)
-      r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "NEWPLOT TABLE=PAR1 X=X Y=Y", m.line}, folder);
+      r = RunMacroText({"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "ALTERVAL 'Table 1' X FIRST=1 INC=1",
+                        "SOLVETABLE 'Table 1'", "NEWPLOT TABLE=PAR1 X=X Y=Y", m.line},
+                       folder);
     else
       r = RunMacroText({"OPEN doc.txt", m.line}, folder);
     EXPECT_EQ(r.Error, 373);
@@ -179,6 +183,41 @@ TEST(MacroPlots, RefusalsOfThePlotCommands) {
   EXPECT_EQ(r.Error, 371);
   EXPECT_EQ(r.ErrorText, "Unrecognized plot option: NEWPLOT TABLE=FOO X=X Y=Y.");
   EXPECT_NE(kovtest::MainValue("Z"), 1);
+  kov::Plots.Reset();
+}
+
+// A row range that holds no point (its last row before its first, or rows
+// whose cells are all empty): message 425, and no plot is left behind, not
+// even empty axes; a plot made before stays as it was, and an overlay that
+// draws nothing leaves its plot with the curves it had.
+TEST(MacroPlots, ANewPlotWithoutPointsLeavesNoPlotBehind) {
+  TTempFolder folder("macro_plot_no_points");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  const std::vector<std::string> table = {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=5 X Y",
+                                          "ALTERVAL 'Table 1' X FIRST=1 INC=1", "SOLVETABLE 'Table 1'"};
+  struct TCase {
+    std::vector<std::string> lines;
+    int plots;
+    size_t curvesOfPlot1;
+  } const cases[] = {
+      {{"NEWPLOT TABLE=PAR1 X=X Y=Y 5..1"}, 0, 0},
+      {{"NEWPLOT TABLE=PAR1 X=X Y=Y 1..5", "NEWPLOT TABLE=PAR1 X=X Y=Y 5..1"}, 1, 1},
+      {{"NEWPLOT TABLE=PAR1 X=X Y=Y 1..5", "OVERLAYPLOT 1 TABLE=PAR1 X=X Y=Y 5..1"}, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    kov::Plots.Reset();
+    std::vector<std::string> lines = table;
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    EXPECT_EQ(kov::Plots.Count(), c.plots);
+    if (c.plots > 0) {
+      ASSERT_NE(kov::Plots.Plot(1), nullptr);
+      EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves.size(), c.curvesOfPlot1);
+      EXPECT_EQ(kov::Plots.Plot(1)->Settings.Curves.front().PointTotal(), 5);
+    }
+    EXPECT_EQ(kov::Plots.Plot(c.plots + 1), nullptr);
+  }
   kov::Plots.Reset();
 }
 

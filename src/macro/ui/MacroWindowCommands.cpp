@@ -46,8 +46,9 @@ void MakeMacroCommand(TFrameAccess& frame) {
     r.StartName = FromEngineText(Settings.FolderList[2]);
   const QString chosen = frame.ChooseOne(r);
   if (chosen.isEmpty()) return;
-  // The dialog gives a full path.
-  OpenMacroWindowOn(MacroFileNameWithExtension(ToEngineText(chosen)));
+  // The dialog gives a full path, in the file system's characters: a name
+  // that Windows-1252 cannot spell ("Makro д") must not open "Makro ?".
+  OpenMacroWindowOn(MacroFileNameWithExtension(ToFileName(chosen)));
 }
 
 void ConnectMacroWindowCommands(TFrameAccess& frame) {

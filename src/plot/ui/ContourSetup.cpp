@@ -32,6 +32,7 @@
 #include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
+#include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
@@ -76,6 +77,8 @@ void TContourSetup::Build() {
   TitleEdit->setMaxLength(80);
   DescriptionEdit = new QLineEdit(this);
   DescriptionEdit->setMaxLength(255);
+  TellUnkeptCharacters(TitleEdit);
+  TellUnkeptCharacters(DescriptionEdit);
   doPrintCB = new QCheckBox(QStringLiteral("Print Description with plot"), this);
   head->addWidget(new QLabel(QStringLiteral("Tab Name:"), this), 0, 0);
   head->addWidget(TitleEdit, 0, 1);

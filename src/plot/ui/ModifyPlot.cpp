@@ -47,6 +47,7 @@
 #include "plot/PlotCurves.h"
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/CurveDataDialogs.h"
+#include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotSampleIcons.h"
 #include "plot/ui/PlotTestSeams.h"
@@ -225,6 +226,7 @@ void TModPlot::Build() {
   auto* titleRow = new QHBoxLayout;
   TitleEdit = new QLineEdit(this);
   TitleEdit->setMaxLength(80);
+  TellUnkeptCharacters(TitleEdit);
   titleRow->addWidget(new QLabel(QStringLiteral("Title:"), this));
   titleRow->addWidget(TitleEdit);
   left->addLayout(titleRow);
@@ -1087,7 +1089,9 @@ void TModPlot::OKBtnClick() {
     return;
   }
   const QString name = TitleEdit->text().left(80);
-  form_.TabBar()->setTabText(n - 1, name);
+  // The tab shows the name as the plot keeps it (a character it cannot
+  // hold as "?"), as it will after the document is read again.
+  form_.TabBar()->setTabText(n - 1, Text(Engine(name)));
   form_.SetCaption(Engine(name));
   CheckX2Y2Scales(p);
   // Bars switched off are gone for good now.

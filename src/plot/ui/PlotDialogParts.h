@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace kov {
@@ -25,6 +27,13 @@ QIcon ColorValueIcon(uint32_t value);
 
 QString DialogText(const std::string& s);
 std::string EngineText(const QString& s);
+
+// A plot text holds only Windows-1252 characters: one the user types or
+// pastes into Edit that it cannot hold (an emoji, a Cyrillic letter) would
+// be kept, drawn and saved as "?" without a word. The first such character
+// in the box's life is said, as the Equations window says it.
+void TellUnkeptCharacters(QLineEdit* edit);
+void TellUnkeptCharacters(QPlainTextEdit* edit);
 
 // Opens the item dialog called Name on the plot window (AxisDialog,
 // TextItemDialog, LineDialog, BoxDialog, StringLabelDialog,

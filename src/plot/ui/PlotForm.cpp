@@ -1,3 +1,4 @@
+#include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotForm.h"
 
 #include <QApplication>
@@ -638,6 +639,8 @@ void TPlotForm::TabInformation(int index) {
   dlg.DescriptionEdit()->setPlainText(
       FromEngineText(working_.Settings.Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   dlg.TitleEdit()->setText(FromEngineText(p->PlotName));
+  TellUnkeptCharacters(dlg.TitleEdit());
+  TellUnkeptCharacters(dlg.DescriptionEdit());
   dlg.SpinPos()->setRange(1, tabs_->count());
   dlg.SpinPos()->setValue(index + 1);
   dlg.SpinPos()->setEnabled(tabs_->count() > 1);

@@ -40,10 +40,12 @@ TPlotSaveDialog::TPlotSaveDialog(const std::string& proposed, QWidget* parent) :
   connect(this, &QFileDialog::filterSelected, this, [this] {
     setDefaultSuffix(FromEngineText(PlotPictureExtension(FilterIndex())).mid(1));
   });
-  const QString name = FromEngineText(proposed);
+  // Names of files and folders: a plot's name (Windows-1252) or a file
+  // chosen before (the file system's UTF-8); FromFileName reads both.
+  const QString name = FromFileName(proposed);
   if (!name.contains(QLatin1Char('/')) && !Settings.FolderList.empty() &&
-      QFileInfo(FromEngineText(Settings.FolderList.front())).isDir())
-    setDirectory(FromEngineText(Settings.FolderList.front()));
+      QFileInfo(FromFileName(Settings.FolderList.front())).isDir())
+    setDirectory(FromFileName(Settings.FolderList.front()));
   if (!name.isEmpty()) selectFile(name);
 
   ResolutionIndex = LastPictureResolution() >= 0 && LastPictureResolution() <= 4 ? LastPictureResolution() : 0;
@@ -85,7 +87,9 @@ std::string TPlotSaveDialog::ChosenFile() {
   setDefaultSuffix(FromEngineText(PlotPictureExtension(FilterIndex())).mid(1));
   const QStringList files = selectedFiles();
   if (files.isEmpty()) return {};
-  return PictureFileName(ToEngineText(files.front()), FilterIndex());
+  // A file name keeps every character the file system has (ToFileName), not
+  // only those a plot text can hold: "Bild д" must not become "Bild ?".
+  return PictureFileName(ToFileName(files.front()), FilterIndex());
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "plot/ui/PlotDialogParts.h"
 #include "plot/ui/PlotSetupDlg.h"
 #include "plot/ui/FormatStyleBox.h"
 
@@ -143,6 +144,8 @@ void TPlotSetup::Build() {
   TitleEdit->setMaxLength(80);
   DescriptionEdit = new QLineEdit(this);
   DescriptionEdit->setMaxLength(255);
+  TellUnkeptCharacters(TitleEdit);
+  TellUnkeptCharacters(DescriptionEdit);
   doPrintCB = new QCheckBox(QStringLiteral("Print Description with plot"), this);
   WhichTableBox = new QComboBox(this);
   WhichTableBox->setMaxVisibleItems(4);

@@ -206,9 +206,11 @@ std::string StringsFileName(const std::string& path, const std::string& programD
 std::vector<std::string> ReadStringsFile(const std::string& name, const std::string& programDir) {
   std::vector<std::string> lines;
   std::ifstream in;
-  // A pipe, a device or a kernel file (/proc) would hold the program.
-  if (NonRegularFileKind(name).empty()) in.open(name);
-  if (!in.is_open() && NonRegularFileKind(programDir + name).empty()) in.open(programDir + name);
+  // A pipe, a device or a kernel file (/proc) would hold the program. The
+  // name may be the engine's text (a typed or stored name, Windows-1252):
+  // the file system knows it by FileSystemName.
+  if (NonRegularFileKind(name).empty()) in.open(FileSystemName(name));
+  if (!in.is_open() && NonRegularFileKind(programDir + name).empty()) in.open(FileSystemName(programDir + name));
   if (!in.is_open() || !in) return lines;
   std::string line;
   while (std::getline(in, line)) {

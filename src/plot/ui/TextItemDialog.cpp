@@ -169,6 +169,7 @@ void TPlotTextDlg::Build() {
     g->addWidget(new QLabel(QStringLiteral("Text"), TextInputBox), 0, 0);
     TextEdit = new QLineEdit(QStringLiteral("New Text"), TextInputBox);
     TextEdit->setMaxLength(240);
+    TellUnkeptCharacters(TextEdit);
     TextEdit->installEventFilter(this);
     g->addWidget(TextEdit, 0, 1, 1, 3);
     TextRB = new QRadioButton(QStringLiteral("Text item"), TextInputBox);

@@ -158,6 +158,17 @@ TEST_F(MacroWindowTest, ANewNameWithoutExtensionRecordsIntoEmfAndTheMenuClosesTh
   EXPECT_EQ(ReadBytes(Path("session.emf")), "Solve\r\nShow EquationWindow\r\n");
 }
 
+// A macro file whose name has a letter Windows-1252 cannot hold is opened
+// under that name: its lines are shown, and what it records goes there.
+TEST_F(MacroWindowTest, AMacroFileNamedInAnyAlphabetIsOpened) {
+  const QString name = dir_.filePath(QString::fromUtf8("Makro \xD0\xB4.emf"));
+  WriteBytes(name, "x = 1\r\n");
+  OpenMacro(name);
+  ASSERT_NE(MacroWindow, nullptr);
+  EXPECT_EQ(Lines(), (QStringList{"x = 1"}));
+  EXPECT_EQ(kov::Commands.Frame.MacroFileName, name.toStdString());
+}
+
 TEST_F(MacroWindowTest, ALockedWindowRecordsNothingAndItsFileKeepsTheLock) {
   OpenMacro(Path("locked.emf"));
   ASSERT_NE(MacroWindow, nullptr);

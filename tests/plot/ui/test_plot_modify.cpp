@@ -126,6 +126,23 @@ TEST_F(PlotModifyTest, ApplyShowsAStyleChangeCancelRestoresItOKKeepsIt) {
   d.reject();
 }
 
+// A title with an emoji: the user is told that it cannot be kept, and the
+// tab shows the title as the plot keeps it ("?"), not the emoji that the
+// document will not hold when it is read again.
+TEST_F(PlotModifyTest, ATitleCharacterThatCannotBeKeptIsSaidAndTheTabShowsWhatIsKept) {
+  PlotOfTwoCurves();
+  const size_t before = Interface().Shown.size();
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  d.TitleEdit->setText(QString::fromUtf8("Titel \xF0\x9F\x98\x80"));
+  d.TitleEdit->textEdited(d.TitleEdit->text());
+  ASSERT_EQ(Interface().Shown.size(), before + 1);
+  EXPECT_NE(Interface().Shown.back().find("U+1F600"), std::string::npos) << Interface().Shown.back();
+  d.OKBtnClick();
+  EXPECT_EQ(kov::Plots.Plot(1)->PlotName, "Titel ?");
+  EXPECT_EQ(kov::PlotWindow()->TabBar()->tabText(0).toStdString(), "Titel ?");
+}
+
 // A curve drawn as bars opens the symbol list on six rows, the six bars
 // (16..21); a curve drawn with a symbol on sixteen from "None". Opening the
 // list leaves the curve's choice as it was.

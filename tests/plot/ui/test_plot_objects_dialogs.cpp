@@ -473,6 +473,18 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   strings.CB1->setChecked(true);
   strings.CB1Click();
   EXPECT_TRUE(strings.theChoices->toPlainText().isEmpty());
+  // A typed name with an accent (the box's text goes to the engine as
+  // Windows-1252) still finds the file the file system holds under it.
+  const QString accented = other.filePath(QString::fromUtf8("W\xC3\xA4rme.txt"));
+  {
+    QFile f(accented);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("warm\nhot\n");
+  }
+  strings.FileNameEdit->setText(accented);
+  strings.CB1->setChecked(true);
+  strings.CB1Click();
+  EXPECT_EQ(strings.Strings(), (std::vector<std::string>{"warm", "hot"}));
 }
 
 // The text box counts UTF-16 units, the codes are put in by the engine's
@@ -496,6 +508,34 @@ TEST_F(PlotItemDialogsTest, BoldOnAPartAfterAnEmojiWrapsThatPart) {
   };
   DoubleClickAt(w, {160, 105});
   EXPECT_TRUE(after.endsWith(QStringLiteral(" Pre\\bss\\bure"))) << after.toStdString();
+}
+
+// An emoji typed into a text item cannot be kept (a plot text holds
+// Windows-1252 characters): the user is told once, as the Equations window
+// tells it, and the item keeps "?" there; an accented letter is kept and
+// needs no word.
+TEST_F(PlotItemDialogsTest, ACharacterThatCannotBeKeptIsSaidOnceWhenTyped) {
+  kov::TPlotForm* w = Window();
+  std::vector<std::string> shown;
+  kov::PlotTestSeams().ExecTextDialog = [&](kov::TPlotTextDlg& d) {
+    const size_t before = Interface().Shown.size();
+    d.TextEdit->setText(QString::fromUtf8("T\xC3\xABmp"));
+    d.TextEdit->textEdited(d.TextEdit->text());
+    EXPECT_EQ(Interface().Shown.size(), before);
+    d.TextEdit->setText(QString::fromUtf8("T\xC3\xABmp \xF0\x9F\x98\x80 \xD0\xB4"));
+    d.TextEdit->textEdited(d.TextEdit->text());
+    d.TextEdit->setText(d.TextEdit->text() + QString::fromUtf8("\xF0\x9F\x98\x81"));
+    d.TextEdit->textEdited(d.TextEdit->text());
+    shown.assign(Interface().Shown.begin() + static_cast<long>(before), Interface().Shown.end());
+    d.OKBtn->click();
+    return d.result();
+  };
+  kov::PlotEditingOf(*w).Controller().AddText();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("U+1F600, U+0434"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("cannot be kept"), std::string::npos) << shown[0];
+  ASSERT_EQ(w->WorkingPlot().TextItems.size(), 1u);
+  EXPECT_EQ(w->WorkingPlot().TextItems[0].Text, "T\xEBmp ? ??");
 }
 
 }  // namespace

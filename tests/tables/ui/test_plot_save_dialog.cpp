@@ -282,5 +282,18 @@ TEST_F(PlotSaveTest, ATimeSequencePlotIsSavedFrameByFrame) {
   for (const auto& c : w->WorkingPlot().Settings.Curves) EXPECT_GT(c.LineType, 0);
 }
 
+// A name with characters a plot text cannot hold (Cyrillic, an emoji) is
+// the file's name as chosen: nothing is written under "Bild ??.png" instead.
+TEST_F(PlotSaveTest, AFileNameKeepsEveryCharacterChosen) {
+  TPlotForm* w = ShowPlot();
+  ASSERT_NE(w, nullptr);
+  PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+  const QString name = QString::fromUtf8("Bild \xD0\xB4\xF0\x9F\x98\x80.png");
+  Answer(name, 6, 1, true);
+  w->TabInformation(0);
+  EXPECT_TRUE(QFileInfo::exists(dir_.filePath(name)));
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Bild ??.png"))));
+}
+
 }  // namespace
 }  // namespace kovtest

@@ -1,0 +1,60 @@
+// A save box's name and the extension added to it: a file that exists under
+// the name with the extension is not replaced without a question, whatever
+// letters its name has and however the caller spells them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TestTempFolder.h"
+#include "core/Messages.h"
+#include "core/RunState.h"
+#include "core/SaveNames.h"
+#include "core/UserInterface.h"
+
+namespace {
+
+using namespace kov;
+
+// A person at the window who answers No to what is asked.
+class TRefusingUI : public THeadlessInterface {
+ public:
+  bool CanAskUser() const override { return true; }
+  int ShowMessageBox(const std::string& text, int, int, bool) override {
+    Shown.push_back(text);
+    return mrNo;
+  }
+};
+
+TEST(SaveNames, AnExistingFileIsAskedAboutByAnySpellingOfItsName) {
+  kovtest::TTempFolder folder("save_names");
+  // "Wärme.DVI" on disk, in the file system's UTF-8.
+  const std::string utf8 = folder.Dir() + "W\xC3\xA4rme.DVI";
+  std::ofstream(utf8) << "kept";
+  struct TCase {
+    std::string chosen, toWrite;
+    bool asked;
+    const char* why;
+  } const cases[] = {
+      {folder.Dir() + "W\xC3\xA4rme", utf8, true, "the file system's spelling"},
+      {folder.Dir() + "W\xE4rme", folder.Dir() + "W\xE4rme.DVI", true, "the engine's Windows-1252 spelling"},
+      {folder.Dir() + "K\xE4lte", folder.Dir() + "K\xE4lte.DVI", false, "a name that does not exist"},
+      {utf8, utf8, false, "the box asked about this very name itself"},
+  };
+  for (const TCase& c : cases) {
+    TRefusingUI ui;
+    SetUserInterface(&ui);
+    kov::Run.BatchMode = false;
+    EXPECT_EQ(MayWriteSaveName(c.chosen, c.toWrite), !c.asked) << c.why;
+    ASSERT_EQ(ui.Shown.size(), c.asked ? 1u : 0u) << c.why;
+    if (c.asked) EXPECT_EQ(ui.Shown[0].rfind("W\xE4rme.DVI already exists.", 0), 0u) << ui.Shown[0];
+  }
+  SetUserInterface(nullptr);
+  std::ifstream in(utf8);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "kept");
+}
+
+}  // namespace
