@@ -40,10 +40,12 @@ TPlotSaveDialog::TPlotSaveDialog(const std::string& proposed, QWidget* parent) :
   connect(this, &QFileDialog::filterSelected, this, [this] {
     setDefaultSuffix(FromEngineText(PlotPictureExtension(FilterIndex())).mid(1));
   });
-  const QString name = FromEngineText(proposed);
+  // File names, as the file system holds them (a name saved before may hold
+  // characters beyond Windows-1252).
+  const QString name = FromFileName(proposed);
   if (!name.contains(QLatin1Char('/')) && !Settings.FolderList.empty() &&
-      QFileInfo(FromEngineText(Settings.FolderList.front())).isDir())
-    setDirectory(FromEngineText(Settings.FolderList.front()));
+      QFileInfo(FromFileName(Settings.FolderList.front())).isDir())
+    setDirectory(FromFileName(Settings.FolderList.front()));
   if (!name.isEmpty()) selectFile(name);
 
   ResolutionIndex = LastPictureResolution() >= 0 && LastPictureResolution() <= 4 ? LastPictureResolution() : 0;
@@ -85,7 +87,9 @@ std::string TPlotSaveDialog::ChosenFile() {
   setDefaultSuffix(FromEngineText(PlotPictureExtension(FilterIndex())).mid(1));
   const QStringList files = selectedFiles();
   if (files.isEmpty()) return {};
-  return PictureFileName(ToEngineText(files.front()), FilterIndex());
+  // The file's name (UTF-8), not the program's Windows-1252 text, which
+  // would put "?" in place of a character beyond it and name another file.
+  return PictureFileName(ToFileName(files.front()), FilterIndex());
 }
 
 namespace {
