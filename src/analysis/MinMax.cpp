@@ -192,7 +192,10 @@ void EvaluateObjective(TMinMaxRun& r) {
     if (!r.GiveUp) Run.ErrorCode = msgTextInErrorText;
   } else {
     r.EvalWarning = true;
-    AddWarning(text, false);
+    // The trial solve has ended: the block it left unfinished is no block
+    // being solved, so it must not silence this warning as it silences the
+    // probes of a block that has not started; the preference still decides.
+    if (Settings.Preferences.DisplayWarningsPref) AddWarning(text, true);
     Run.ErrorCode = 0;
   }
 }

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include "core/BinaryIO.h"
+#include "core/TextUtil.h"
+
 namespace kov {
 
 TSharedLibrary::~TSharedLibrary() { Close(); }
@@ -9,9 +12,17 @@ TSharedLibrary::~TSharedLibrary() { Close(); }
 bool TSharedLibrary::Open(const std::string& path) {
   Close();
   LastError.clear();
+  // A named pipe would hold the program until someone writes to it, and a
+  // folder or a kernel file is no library: each is refused, saying what it
+  // is, as the file readers refuse them.
+  const std::string kind = NonRegularFileKind(path);
+  if (!kind.empty()) {
+    LastError = FileNameText(path) + " is " + kind + ", not a library";
+    return false;
+  }
   dlerror();
   // RTLD_LOCAL: two user libraries may export the same routine names.
-  Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  Handle = dlopen(FileSystemName(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!Handle) {
     const char* e = dlerror();
     LastError = e ? e : "cannot load " + path;

@@ -29,7 +29,9 @@
 #include "core/Messages.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "views/DebugDiagnosis.h"
 #include "views/SolutionModel.h"
@@ -792,6 +794,43 @@ TEST_F(MinMaxTest, AFailedSolveStopsTheRunWithItsCallNumberOrBecomesAPenalty) {
   RunMinMaxCommand();
   ASSERT_EQ(kov::Run.ErrorCode, 0) << Failure();
   EXPECT_NEAR(Value("x"), 2, 1E-3L);
+}
+
+// Without "Stop if error occurs" a failed trial solve is a warning: with
+// warning messages displayed, the failure of the run's last trial, which no
+// later trial removes, stays in the warnings window, whichever method and
+// however many independent variables (the solve that failed has ended, so
+// its unfinished block does not silence it).
+TEST_F(MinMaxTest, TheLastFailedTrialSolveStaysAWarning) {
+  struct TCase {
+    const char* text;
+    std::vector<TBound> bounds;
+    std::vector<std::string> vars;
+    int method;
+  };
+  const TCase cases[] = {
+      {"h = ln(x - 100)\nf = (x - 3)^2 + 0*h", {{"x", 1, -5, 10}}, {"x"}, 1},
+      {"h = ln(x - 100)\nf = (x - 3)^2 + (y - 2)^2 + 0*h", {{"x", 1, -5, 10}, {"y", 0, -10, 10}}, {"x", "y"}, 1},
+      {"h = ln(x - 100)\nf = (x - 3)^2 + (y - 2)^2 + 0*h", {{"x", 1, -5, 10}, {"y", 0, -10, 10}}, {"x", "y"}, 2},
+      {"h = ln(x - 100)\nf = (x - 3)^2 + (y - 2)^2 + 0*h", {{"x", 1, -5, 10}, {"y", 0, -10, 10}}, {"x", "y"}, 4},
+  };
+  const uint8_t warnings = Settings.Preferences.DisplayWarningsPref;
+  Settings.Preferences.DisplayWarningsPref = 1;
+  ui_.Answer = mrNo;
+  for (const TCase& c : cases) {
+    Define(c.text, c.bounds, "f", c.vars, c.method);
+    MinMaxSettings().StopOnError = 0;
+    MinMaxSettings().MaxCalls = 60;
+    RunMinMaxCommand();
+    // (Every trial failed: the run may end at its call limit, which it says.)
+    EXPECT_TRUE(kov::Run.ErrorCode <= 0 || MinMaxEndedAtCallLimit()) << Failure();
+    bool shown = false;
+    for (const std::string& line : Warnings.WarningLines)
+      if (line.rfind("Call ", 0) == 0 && line.find("logarithm") != std::string::npos) shown = true;
+    EXPECT_TRUE(shown) << "method " << c.method << ", " << c.vars.size() << " variable(s): "
+                       << Warnings.WarningLines.size() << " warning line(s)";
+  }
+  Settings.Preferences.DisplayWarningsPref = warnings;
 }
 
 // Trial solves that failed along the way leave nothing behind once a later

@@ -102,7 +102,10 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
         QStringLiteral("Default Var Info (*.dvi);;KOV Preference Files (*.prf)"));
     if (name.isEmpty()) return;
     const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".DVI") : name;
-    if (MayWriteSaveName(ToEngineText(name), ToEngineText(file))) StoreTo(file);
+    // The check looks for the file under its own name (UTF-8), as StoreTo
+    // writes it; the program's Windows-1252 text would miss a file whose
+    // name holds any other character, and replace it without asking.
+    if (MayWriteSaveName(ToFileName(name), ToFileName(file))) StoreTo(file);
   });
   connect(load, &QPushButton::clicked, this, [this] {
     const QString name = QFileDialog::getOpenFileName(

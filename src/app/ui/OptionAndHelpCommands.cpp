@@ -180,16 +180,16 @@ void StoreParametricTableCommand(TMainFrame& frame) {
                                   QStringLiteral("Parametric table files (*.par)"), Q(proposed), true);
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".PAR") : name;
-  if (!MayWriteSaveName(E(name), E(file))) return;
+  if (!MayWriteSaveName(ToFileName(name), ToFileName(file))) return;
   // The table window's place goes with the table.
   const TTableWindow* window = TableWindowOfKind(tkParametric);
   const int top = window ? window->Top() : 0, left = window ? window->Left() : 0;
-  if (!form->StoreTable(E(file), DocumentName(), top, left)) {
+  if (!form->StoreTable(ToFileName(file), DocumentName(), top, left)) {
     DisplayMessage(MessageText(Run.ErrorCode), 0, true);
     Run.ErrorCode = 0;
     return;
   }
-  AddSearchDirectory(E(QFileInfo(file).absolutePath()) + "/");
+  AddSearchDirectory(ToFileName(QFileInfo(file).absolutePath()) + "/");
 }
 
 void RetrieveParametricTableCommand(TMainFrame& frame) {
@@ -197,9 +197,9 @@ void RetrieveParametricTableCommand(TMainFrame& frame) {
   const QString name = ChooseFile(frame, QStringLiteral("Retrieve Parametric Table from File"),
                                   QStringLiteral("Parametric table files (*.par)"), QString(), false);
   if (name.isEmpty()) return;
-  AddSearchDirectory(E(QFileInfo(name).absolutePath()) + "/");
+  AddSearchDirectory(ToFileName(QFileInfo(name).absolutePath()) + "/");
   TStoredTablePlace place;
-  if (!RetrieveParametricTable(E(name), DocumentName(), &place)) return;
+  if (!RetrieveParametricTable(ToFileName(name), DocumentName(), &place)) return;
   Workspace.DocumentSaved = false;
   // The window comes up where the table was stored from, at its stored size.
   if (TTableWindow* window = ShowTableWindow(tkParametric)) {

@@ -873,7 +873,7 @@ void TPreferencesDlg::StoreClick() {
                                                     QStringLiteral("KOV Preference Files (*.prf)"));
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".prf") : name;
-  if (!MayWriteSaveName(E(name), E(file))) return;
+  if (!MayWriteSaveName(ToFileName(name), ToFileName(file))) return;
   StoreTo(file);
 }
 

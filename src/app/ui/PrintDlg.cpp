@@ -411,8 +411,10 @@ bool TPrintDlg::RunJob(bool preview) {
   std::string pdf;
   if (!preview && WritesPdf(Commands.Print.Printer)) {
     const QString chosen = CallSeam(AppTestSeams().ChoosePdfFile, ChoosePdfFile, this);
-    pdf = ToEngineText(WithPdfExtension(chosen));
-    if (!MayWriteSaveName(ToEngineText(chosen), pdf)) pdf.clear();
+    // The file's name (UTF-8), not the program's Windows-1252 text, which
+    // would put "?" in place of a character beyond it and name another file.
+    pdf = ToFileName(WithPdfExtension(chosen));
+    if (!MayWriteSaveName(ToFileName(chosen), pdf)) pdf.clear();
     if (pdf.empty()) return false;
   }
   progress_->ShowForJob();

@@ -258,7 +258,7 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentName, QWidget* parent)
     const QStringList f = ChooseFiles(QStringLiteral("Load Make Distributable Information File."),
                                       QStringLiteral("Make Distributable Information File(.MDI) (*.MDI *.mdi)"),
                                       false, false);
-    if (!f.isEmpty()) LoadMdiFile(E(f.front()));
+    if (!f.isEmpty()) LoadMdiFile(ToFileName(f.front()));
   });
   connect(save, &QToolButton::clicked, this, [this] {
     SelectPage(0);
@@ -266,9 +266,11 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentName, QWidget* parent)
     QStringList f = ChooseFiles(QStringLiteral("Save Make Distributable Information File"),
                                 QStringLiteral("Make Distributable Info (.MDI) (*.MDI *.mdi)"), false, true);
     if (f.isEmpty()) return;
-    std::string name = E(f.front());
+    // File names as the file system holds them, not the program's
+    // Windows-1252 text, which would name another file.
+    std::string name = ToFileName(f.front());
     if (fs::path(name).extension().empty()) name += ".MDI";
-    if (!MayWriteSaveName(E(f.front()), name)) return;
+    if (!MayWriteSaveName(ToFileName(f.front()), name)) return;
     SaveMdiFile(name);
   });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });

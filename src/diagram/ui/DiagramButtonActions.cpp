@@ -334,7 +334,8 @@ void SetFileNameVariable(const TDiagramButton& b, const std::string& file) {
   TProblemRec* main = Workspace.MainProblem;
   if (b.Setting <= 0 || !main || b.Setting > main->Model.VariableCount) return;
   TVariableRec* v = main->Var(b.Setting);
-  v->Value = AddStringConstant(file);
+  // A string value is the program's text: the name as it reads there.
+  v->Value = AddStringConstant(FileNameText(file));
   v->FirstUse = -1;
   CheckEquations(false);
 }
@@ -355,8 +356,10 @@ void SaveInputs(TDiagramButton& b) {
   if (picked.isEmpty()) return;
   const QString typed = picked;
   if (QFileInfo(picked).suffix().isEmpty()) picked += QStringLiteral(".VAR");
-  if (!MayWriteSaveName(ToEngineText(typed), ToEngineText(picked))) return;
-  const std::string file = ToEngineText(picked);
+  // File names as the file system holds them (UTF-8): the program's
+  // Windows-1252 text would put "?" in place of a character beyond it.
+  if (!MayWriteSaveName(ToFileName(typed), ToFileName(picked))) return;
+  const std::string file = ToFileName(picked);
   b.FileName = b.Target = file;
   AddSearchDirectory(FolderOf(file));
   SaveDiagramInputsFile(file, Diagram(), document);
@@ -373,7 +376,7 @@ bool LoadInputs(TDiagramButton& b) {
   request.MayNotExist = true;
   const QString picked = ChooseFile(request);
   if (picked.isEmpty()) return false;
-  const std::string file = ToEngineText(picked);
+  const std::string file = ToFileName(picked);
   b.FileName = b.Target = file;
   {
     TFolderKept kept;

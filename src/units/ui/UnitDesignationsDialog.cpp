@@ -51,20 +51,23 @@ bool AskDesignation(QWidget* parent, std::string& text) {
   return ok;
 }
 
-// The file dialogs of Load and Save; "" when cancelled.
+// The file dialogs of Load and Save; "" when cancelled. What they give and
+// take is a file's name (UTF-8 on the file system), not the program's
+// Windows-1252 text, which would put "?" in place of a character beyond it
+// and so name another file.
 std::string AskOpenFile(QWidget* parent, const std::string& start) {
-  QString f = QFileDialog::getOpenFileName(parent, QStringLiteral("Open Units List File"), FromEngineText(start),
+  QString f = QFileDialog::getOpenFileName(parent, QStringLiteral("Open Units List File"), FromFileName(start),
                                            QString::fromLatin1(UnitFileFilter));
-  return ToEngineText(f);
+  return ToFileName(f);
 }
 
 std::string AskSaveFile(QWidget* parent, const std::string& start) {
-  QFileDialog dlg(parent, QStringLiteral("Save Units List File as"), FromEngineText(start),
+  QFileDialog dlg(parent, QStringLiteral("Save Units List File as"), FromFileName(start),
                   QString::fromLatin1(UnitFileFilter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setDefaultSuffix(QStringLiteral("unt"));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::string();
-  return ToEngineText(dlg.selectedFiles().first());
+  return ToFileName(dlg.selectedFiles().first());
 }
 
 }  // namespace

@@ -500,7 +500,7 @@ void TMakeLatexDlg::BrowseClick() {
   // pictures take their names from it.
   const QString chosen = f;
   if (QFileInfo(f).suffix().isEmpty()) f += QStringLiteral(".tex");
-  if (!MayWriteSaveName(ToEngineText(chosen), ToEngineText(f))) return;
+  if (!MayWriteSaveName(ToFileName(chosen), ToFileName(f))) return;
   LatexFNE->setText(f);
 }
 

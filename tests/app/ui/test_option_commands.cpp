@@ -28,7 +28,9 @@
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QFileDialog>
 
 #include <functional>
 
@@ -329,6 +331,31 @@ TEST_F(OptionDialogsTest, DefaultInfoShowsEveryColumnAtItsOpeningSize) {
   }
   grid->item(0, 6)->setText(QStringLiteral("kJ/kg-K"));
   EXPECT_EQ(Settings.DefaultVarInfo[0].Units, "kJ/kg-K");
+  dlg.CancelBtnClick();
+}
+
+// Store asks before it writes over a file: also when the name typed (without
+// its extension) holds characters beyond Windows-1252, whose file the check
+// must find under that very name.
+TEST_F(OptionDialogsTest, DefaultInfoStoreAsksBeforeReplacingAFileWithAnyName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString typed = dir.filePath(QString::fromUtf8("\xc4\x89" "apelo \xf0\x9f\x98\x80"));
+  const std::string existing = (typed + QStringLiteral(".DVI")).toStdString();
+  std::ofstream(existing) << "mine\n";
+  HeadlessUI().Shown.clear();
+  TDVarInfoDlg dlg;
+  QTimer::singleShot(0, [typed] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->selectFile(typed);
+    QMetaObject::invokeMethod(box, "accept");
+  });
+  dlg.findChild<QPushButton*>(QStringLiteral("Store"))->click();
+  bool asked = false;
+  for (const std::string& text : HeadlessUI().Shown)
+    if (text.find("already exists") != std::string::npos) asked = true;
+  EXPECT_TRUE(asked) << HeadlessUI().Shown.size() << " message(s) shown";
   dlg.CancelBtnClick();
 }
 

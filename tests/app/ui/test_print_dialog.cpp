@@ -144,6 +144,19 @@ TEST_F(PrintDialogTest, APdfNameWithoutItsExtensionGetsIt) {
   EXPECT_FALSE(QFileInfo::exists(typed));
 }
 
+// The PDF file is written under the name chosen, also one with characters
+// beyond Windows-1252, and under no other.
+TEST_F(PrintDialogTest, APdfIsWrittenUnderTheNameAsChosen) {
+  TFakeWindows windows;
+  const QString typed = dir.filePath(QString::fromUtf8("\xc4\x89" "apelo \xc3\xa9 \xf0\x9f\x98\x80.pdf"));
+  AppTestSeams().ChoosePdfFile = [typed](QWidget*) { return typed; };
+  TPrintDlg dlg;
+  Prepare(dlg);
+  dlg.OKBtnClick();
+  EXPECT_TRUE(QFileInfo::exists(typed));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(typed).fileName()});
+}
+
 TEST_F(PrintDialogTest, OneJobOverTwoWindowsIntoAPdfFile) {
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
   TFakeWindows windows;

@@ -307,6 +307,40 @@ TEST_F(DiagramControlsWindow, SavedInputsLoadBack) {
   EXPECT_EQ(Value("x"), 4);
 }
 
+// The inputs are saved under the name chosen and loaded back from it, also
+// when it holds characters beyond Windows-1252.
+TEST_F(DiagramControlsWindow, SavedInputsKeepEveryCharacterOfTheFileName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QString::fromUtf8("\xc4\x89" "apelo \xc3\xa9 \xf0\x9f\x98\x80.VAR"));
+  TDiagramRadioGroup g;
+  g.Buttons = {"a", "b"};
+  g.ButtonTexts = {"x = 1", "x = 4"};
+  g.Chosen = 1;
+  Diagram().RadioGroups.push_back(g);
+  TDiagramTextRec& input = Diagram().NewText("", dkInput, 0);
+  Diagram().Buttons.push_back(MakeButton(dbCalculate, 10, 10));
+  Diagram().Buttons.push_back(MakeButton(dbSaveInputs, 10, 40));
+  Diagram().Buttons.push_back(MakeButton(dbLoadInputs, 10, 70));
+  Sync();
+  form->Controls().ButtonWidget(0)->click();
+  kovtest::FlushEvents();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  input.VarIndex = static_cast<int16_t>(VarNo("x"));
+  Sync();
+  frame->ChooseFiles = [&](const TFileRequest&) { return QStringList{file}; };
+  form->Controls().PressButton(1);
+  EXPECT_TRUE(QFileInfo::exists(file));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+  TVariableRec* x = Workspace.MainProblem->Var(VarNo("x"));
+  x->Guess = x->Value = 7;
+  input.Text = "7";
+  Diagram().Buttons[1].FileName.clear();
+  form->Controls().PressButton(2);
+  EXPECT_EQ(Diagram().Buttons[1].FileName, file.toStdString());
+  EXPECT_EQ(input.Text, "4");
+}
+
 TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforeStartingAProgram) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

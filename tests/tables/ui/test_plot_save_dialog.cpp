@@ -228,6 +228,20 @@ TEST_F(PlotSaveTest, TheSaveDialogWritesTheChosenKindResolutionAndColour) {
   EXPECT_TRUE(grey.isGrayscale());
 }
 
+// The name chosen in the box is the file's name: one with characters beyond
+// Windows-1252 is written as it stands, not as another file with "?" in
+// their places.
+TEST_F(PlotSaveTest, APictureIsWrittenUnderTheNameAsChosen) {
+  TPlotForm* w = ShowPlot();
+  ASSERT_NE(w, nullptr);
+  PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+  const QString name = QString::fromUtf8("\xc4\x89" "apelo \xc3\xa9 \xf0\x9f\x98\x80.png");
+  Answer(name, 6, 1, true);
+  w->TabInformation(0);
+  EXPECT_EQ(Head(name, 4), QByteArray("\x89PNG"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{name});
+}
+
 // Cancel writes nothing and leaves the preferences, but the filter and
 // resolution last shown are remembered for the next time.
 TEST_F(PlotSaveTest, ACancelledDialogWritesNothing) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -322,6 +324,58 @@ TEST_F(UnitDialogsTest, SaveWritesTheListAndClosesWithIgnore) {
   EXPECT_EQ(d.File, target);
   EXPECT_FALSE(d.Changed);
   EXPECT_FALSE(d.InUse);
+}
+
+namespace {
+
+// Answers the next file box that opens with Path, as a user who types it and
+// presses the box's default button.
+void AnswerNextFileBox(const QString& path) {
+  QTimer::singleShot(0, [path] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!box) {
+      AnswerNextFileBox(path);  // not open yet
+      return;
+    }
+    box->selectFile(path);
+    QMetaObject::invokeMethod(box, "accept");
+  });
+}
+
+}  // namespace
+
+// The list's own file boxes hand the chosen name on as the name of the file
+// (UTF-8), not as the program's Windows-1252 text: a name with a character
+// beyond Windows-1252 is written and read under that very name, never under
+// one with "?" in its place.
+TEST_F(UnitDialogsTest, TheListsFileBoxesKeepEveryCharacterOfTheName) {
+  kovtest::TTempFolder tmp("unitnames");
+  const std::string saved = tmp.Dir() + "\xc4\x89" "apelo \xc3\xa9 \xf0\x9f\x98\x80.unt";  // ĉapelo é 😀
+  UnitsTestSeams().AskUnitsSaveFile = nullptr;
+  UnitsTestSeams().AskUnitsOpenFile = nullptr;
+  {
+    TDesignations d;
+    TSelUnitsDlg dlg(nullptr, d.Access());
+    AnswerNextFileBox(QString::fromStdString(saved));
+    dlg.SaveBClick();
+    EXPECT_EQ(dlg.result(), UnitsDialogIgnore);
+    EXPECT_EQ(d.File, saved);
+    std::ifstream in(saved);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "C\nkPa\nm\n") << "written under the chosen name";
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.Dir()))
+      EXPECT_EQ(entry.path().string(), saved) << "and under no other";
+  }
+  {
+    TDesignations d;
+    d.List = {"m"};
+    TSelUnitsDlg dlg(nullptr, d.Access());
+    AnswerNextFileBox(QString::fromStdString(saved));
+    dlg.LoadClick();
+    EXPECT_EQ(dlg.Items(), (std::vector<std::string>{"C", "kPa", "m"})) << "read back from it";
+    EXPECT_EQ(d.File, saved);
+  }
 }
 
 TEST_F(UnitDialogsTest, SaveOffersTheListsNameInTheProgramFolder) {
