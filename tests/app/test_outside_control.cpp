@@ -239,6 +239,42 @@ TEST(OutsideControlDefaults, RunSolvesADocumentAndWritesItsSolution) {
   kov::Run.ErrorCode = 0;
 }
 
+// A command comes in the program's text (Windows-1252): a document or macro
+// whose name holds an accent is found where the file system keeps it (UTF-8),
+// and the solution is written beside it under the same letters.
+TEST(OutsideControlDefaults, NamesWithAccentsAreFound) {
+  StartBatchEngine(FindDataFolder(""));
+  kov::Run.BatchMode = false;
+  ResetWorkspace();
+  kovtest::TTempFolder dir("outside_accent");
+  // "pomp\u00e9 \u00e0 eau" as the file system writes it, and as the program's text.
+  const std::string utf8Name = "pomp\xC3\xA9 \xC3\xA0 eau";
+  const std::string textName = "pomp\xE9 \xE0 eau";
+  {
+    std::ofstream out((dir / (utf8Name + ".kov")).string());
+    out << "x = 3\ny = 2*x + 1\n";
+  }
+  {
+    std::ofstream out((dir / (utf8Name + ".emf")).string());
+    out << "SOLVE\n";
+  }
+  TOutsideControl control;
+  const std::string folder = dir.Path().string() + "/";
+  const TOutsideReply run = control.Execute("RUN " + folder + textName + ".kov");
+  ASSERT_FALSE(run.Error) << run.Message;
+  std::ifstream in((dir / (utf8Name + ".TXT")).string());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("y=7\n"), std::string::npos) << text.str();
+  const TOutsideReply play = control.Execute("PLAY " + folder + textName + ".emf");
+  EXPECT_FALSE(play.Error) << play.Message;
+  // A name that is not there is still not found.
+  const TOutsideReply gone = control.Execute("RUN " + folder + "pomp\xE8.kov");
+  EXPECT_TRUE(gone.Error);
+  kov::Run.DDEControlled = false;
+  kov::Run.ErrorCode = 0;
+}
+
 // A command text longer than a command can be is refused whole: cut, its
 // file name could name another file.
 TEST_F(OutsideControlTest, OverlongCommandIsRefusedNotCut) {
