@@ -296,7 +296,10 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
 }
 
 TOutsideReply TOutsideControl::RunMacroLine(const std::string& line) {
-  Run.DDEControlled = true;  // stays set until a SOLVE clears it
+  // Quiet while the line runs, as every outside command is. Left set after
+  // it, the user's own work went on under outside control: auto-save never
+  // ran again and Solve Table showed no progress window to stop it with.
+  TFlagScope outside(Run.DDEControlled, true);
   TFlagScope batch(Run.BatchMode, true);
   actions_.ExecuteMacroLine(line);
   return StatusReply();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/FrameCommands.h"
 #include "app/OutsideControl.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
@@ -83,6 +84,7 @@ class OutsideControlTest : public ::testing::Test {
     a.ExecuteMacroLine = [this](const std::string& line) {
       calls.push_back("macro:" + line);
       batchSeen = kov::Run.BatchMode;
+      ddeSeen = kov::Run.DDEControlled;
       if (line == "FAIL") kov::Run.ErrorCode = msgCannotInterpret;
       if (line == "WARN") kov::Run.ErrorCode = -msgCannotInterpret;
     };
@@ -171,9 +173,16 @@ TEST_F(OutsideControlTest, RunFlagsAroundTheCommands) {
   EXPECT_TRUE(ddeSeen);
   EXPECT_FALSE(kov::Run.BatchMode) << "and are shown again afterwards";
   EXPECT_FALSE(kov::Run.DDEControlled) << "SOLVE clears outside control at its end";
+  ddeSeen = false;
   control->Execute("[X]");
   EXPECT_TRUE(batchSeen);
-  EXPECT_TRUE(kov::Run.DDEControlled) << "a macro line leaves the program under outside control";
+  EXPECT_TRUE(ddeSeen) << "the line runs under outside control";
+  // While it runs it is under outside control; afterwards the user's own
+  // commands are the user's again: auto-save runs, progress windows show.
+  EXPECT_FALSE(kov::Run.DDEControlled) << "a macro line ends its outside control with it";
+  TAutoSaveConditions changedEditor;
+  changedEditor.EditorModified = true;
+  EXPECT_TRUE(AutoSaveMayRun(changedEditor)) << "auto-save runs again after a macro line";
   EXPECT_FALSE(kov::Run.BatchMode);
   control->Execute("QUIT");
   EXPECT_EQ(control->Execute("QUIT").QuitRequested, true);
