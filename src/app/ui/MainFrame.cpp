@@ -345,6 +345,7 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
     };
     ReopenHooks().WindowTooLarge = [](int32_t tag) { return TheMainFrame && TheMainFrame->WindowTooLarge(tag); };
     ReopenHooks().PlaceWindows = [] { if (TheMainFrame) TheMainFrame->PlaceDocumentWindows(); };
+    ReopenHooks().NoteLayout = [] { if (TheMainFrame) TheMainFrame->NoteWindowLayout(); };
     // RUN from another program saves the solution as the Solution window does.
     SetSolutionSaver(&SaveSolution);
     // The table windows open their column and tab dialogs.
@@ -364,6 +365,7 @@ TMainFrame::~TMainFrame() {
     DocumentHooks().NewDocument = nullptr;
     ReopenHooks().WindowTooLarge = nullptr;
     ReopenHooks().PlaceWindows = nullptr;
+    ReopenHooks().NoteLayout = nullptr;
     TheMainFrame = nullptr;
     SetRunningFrame(nullptr);
   }

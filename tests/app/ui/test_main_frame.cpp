@@ -814,6 +814,44 @@ TEST_F(MainFrameTest, SolveTableShowsTheWindowTheEquationsChoose) {
   }
 }
 
+// A document saved by a macro line (here one another program sends) keeps
+// the windows that are open as the File menu's Save does: reopened, its
+// parametric and lookup tables come back, the table in front as it was.
+TEST_F(MainFrameTest, ADocumentSavedByAMacroReopensItsWindows) {
+  InstallMacroHooks();
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  Type("y = 2*x\n");
+  Trigger("CheckFormat1");
+  ASSERT_NE(MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1"), nullptr);
+  ASSERT_NE(NewLookupTable("Lookup 1", 3, 2), nullptr);
+  ShowTableWindow(tkLookup);
+  ShowTableWindow(tkParametric);
+  FlushEvents();
+  const auto byMenu = dir / "menu.KOV";
+  const auto byMacro = dir / "macro.KOV";
+  // The macro saves first: nothing has noted the windows' places before it.
+  const TOutsideReply saved = server->Control().Execute("[SAVE " + byMacro.string() + "]");
+  ASSERT_FALSE(saved.Error) << saved.Message;
+  chooser.push_back(byMenu.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  auto shown = [](int slot) {
+    const TWindowHandle* w = WindowInSlot(slot);
+    return w && w->IsShown();
+  };
+  for (const auto& doc : {byMenu, byMacro}) {
+    Trigger("New1");
+    FlushEvents();
+    ASSERT_FALSE(shown(wsParametricTable)) << doc;
+    ASSERT_TRUE(frame->OpenFileName(doc.string())) << doc;
+    FlushEvents();
+    EXPECT_TRUE(shown(wsParametricTable)) << doc;
+    EXPECT_TRUE(shown(wsLookupTable)) << doc;
+    EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsParametricTable))) << doc;
+  }
+}
+
 // The lookup tables are closed while Solve runs; a window the user had open
 // comes back afterwards, behind the solution.
 TEST_F(MainFrameTest, SolveBringsBackTheLookupTablesItClosed) {
