@@ -964,8 +964,12 @@ void TMainFrame::ApplyReopenPlan() {
   // The document may name only windows this program does not have: its
   // equations are shown rather than an empty frame (unless a distributable
   // program keeps them closed).
+  // Only the document's windows count: the macro window or the calculator
+  // left open would otherwise leave the document with no window at all.
   bool anyShown = false;
-  for (QMdiSubWindow* sub : clientArea_->subWindowList()) anyShown = anyShown || sub->isVisible();
+  for (int slot = 0; slot < WindowTableSize; ++slot)
+    if (auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot)))
+      if (QMdiSubWindow* sub = f->SubWindow(); sub && sub->isVisible()) anyShown = true;
   if (!anyShown && !p.CloseEquations) ShowWindowSlot(wsEquations);
   Run.ActiveChildForm = ActiveChild();
   if (p.Maximise)

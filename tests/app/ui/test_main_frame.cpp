@@ -388,6 +388,24 @@ TEST_F(MainFrameTest, ADocumentNamingNoWindowShowsItsEquations) {
   EXPECT_TRUE(equations->SubWindow()->isVisible());
   EXPECT_FALSE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->SubWindow()->isVisible());
   EXPECT_EQ(frame->ActiveChild(), equations);
+  // A window that is no document's (the macro window, tag 99) stays open
+  // over the frame: the document opened still shows its equations.
+  // plot_tour.KOV names no window this program shows on opening.
+  QMdiSubWindow* macroLike = frame->ClientArea()->addSubWindow(new QWidget);
+  macroLike->show();
+  for (const std::string& name : {doc.string(), std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"}) {
+    equations->Hide();
+    FlushEvents();
+    ASSERT_TRUE(frame->OpenFileName(name)) << name;
+    FlushEvents();
+    bool documentWindow = false;
+    for (int slot = 0; slot < WindowTableSize; ++slot)
+      if (auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot)); f && f->SubWindow() && f->SubWindow()->isVisible())
+        documentWindow = true;
+    EXPECT_TRUE(documentWindow) << name << ": only a window of no document is open";
+  }
+  macroLike->close();
+  delete macroLike;
 }
 
 TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
