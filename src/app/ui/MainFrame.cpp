@@ -776,8 +776,18 @@ void TMainFrame::ConnectOwnCommands() {
   On("ContourPlot1", [] { OpenContourSetup(false); });
   On("OverlayXYPlot1", [] { OpenPlotSetup(true, false); });
   On("ContourPlot2", [] { OpenContourSetup(true); });
-  On("ModifyAxes1", [] { OpenAxisDialog(AxisBottom); });
-  On("ModifyPlot1", [] { OpenModifyPlot(); });
+  // The Plots menu offers these while the document holds plots; the plot
+  // window is made when a plot is first shown, so a document just opened
+  // may have none yet: it is brought up first, as Windows > Plot Windows
+  // does, instead of the command doing nothing.
+  const auto withPlotWindow = [](void (*command)()) {
+    return [command] {
+      if (Plots.Count() > 0 && (!PlotWindow() || PlotWindow()->TabBar()->count() == 0)) ShowPlotWindow();
+      command();
+    };
+  };
+  On("ModifyAxes1", withPlotWindow([] { OpenAxisDialog(AxisBottom); }));
+  On("ModifyPlot1", withPlotWindow([] { OpenModifyPlot(); }));
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("PropertyPlot1", [] { OpenPropertyPlot(); });
@@ -787,10 +797,14 @@ void TMainFrame::ConnectOwnCommands() {
     if (Refused()) return;
     if (QAction* print = Item("Print1")) print->trigger();
   });
-  On("DeletePlotWindow1", [this] { if (!Refused()) OpenDeletePlotDialog(this); });
+  On("DeletePlotWindow1", [this] {
+    if (Refused()) return;
+    if (Plots.Count() > 0 && (!PlotWindow() || PlotWindow()->TabBar()->count() == 0)) ShowPlotWindow();
+    OpenDeletePlotDialog(this);
+  });
   On("ShowToolBar1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
   On("AddPlotTextButton1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
-  On("CurveFit1", [] { OpenCurveFitDialog(); });
+  On("CurveFit1", withPlotWindow([] { OpenCurveFitDialog(); }));
   On("LinearRegression1", [] { OpenLinearRegressionDialog(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
   On("InsertModifyArray1", [this] { InsertModifyArray1Click(); });

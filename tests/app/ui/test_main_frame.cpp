@@ -34,6 +34,9 @@
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "plot/ui/ModifyPlot.h"
+#include "plot/ui/DeletePlotDlg.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "app/TableCommands.h"
 #include "app/MenuStates.h"
 #include "app/ui/AppTestSeams.h"
@@ -406,6 +409,30 @@ TEST_F(MainFrameTest, ADocumentNamingNoWindowShowsItsEquations) {
   }
   macroLike->close();
   delete macroLike;
+}
+
+// Right after a document with plots is opened the plot window has not been
+// made yet; the Plots menu's Delete Plot Window and Modify Plot, which it
+// offers, open their dialogs all the same (they did nothing).
+TEST_F(MainFrameTest, PlotCommandsOfADocumentJustOpenedOpenTheirDialogs) {
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  ASSERT_GT(Plots.Count(), 0);
+  int deleteOpened = 0, modifyOpened = 0;
+  const auto keptDelete = PlotTestSeams().ExecDeletePlot;
+  const auto keptModify = PlotTestSeams().ExecModifyPlot;
+  PlotTestSeams().ExecDeletePlot = [&](TDeletePlotDlg&) { ++deleteOpened; return 0; };
+  PlotTestSeams().ExecModifyPlot = [&](TModPlot&) { ++modifyOpened; return 0; };
+  frame->Idle();
+  Trigger("DeletePlotWindow1");
+  EXPECT_EQ(deleteOpened, 1);
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  frame->Idle();
+  Trigger("ModifyPlot1");
+  EXPECT_EQ(modifyOpened, 1);
+  PlotTestSeams().ExecDeletePlot = keptDelete;
+  PlotTestSeams().ExecModifyPlot = keptModify;
 }
 
 TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
