@@ -1,5 +1,7 @@
 #include "core/UserInterface.h"
 
+#include "core/TextUtil.h"
+
 #include <chrono>
 #include <cstdio>
 #include "core/StateRegistry.h"
@@ -25,7 +27,8 @@ void THeadlessInterface::AppendRunLog(const std::string& line) {
   RunLogPlaces.resize(RunLog.size());
   RunLog.push_back(line);
   RunLogPlaces.emplace_back();
-  if (EchoToStderr) std::fprintf(stderr, "%s\n", line.c_str());
+  // The log holds the program's text (Windows-1252); the terminal reads UTF-8.
+  if (EchoToStderr) std::fprintf(stderr, "%s\n", TextToUtf8(line).c_str());
 }
 
 void THeadlessInterface::AppendRunLogAt(const std::string& line, const TRunLogPlace& place) {

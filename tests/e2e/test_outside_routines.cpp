@@ -267,6 +267,22 @@ TEST_F(OutsideRoutines, KovsolveLoadsTheCompiledLibrariesOfTheCurrentFolder) {
   }
 }
 
+// What kovsolve says before the solve (a library that cannot be loaded)
+// reaches the terminal in UTF-8 as the rest of its output does: an accented
+// name came out as a lone Windows-1252 byte.
+TEST_F(OutsideRoutines, KovsolveSaysALibrarysAccentedNameInUtf8) {
+  kovtest::TTempFolder dir("outside_utf8");
+  std::ofstream(dir / "calls.txt") << "y = 1\n";
+  const std::string command = "cd '" + dir.Path().string() + "' && timeout 60 " + KOVSOLVE_PATH +
+                              " --library 'absent \xC3\xA9.dlf' calls.txt > out 2> err";
+  const int rc = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  std::ifstream e(dir / "err");
+  const std::string err((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+  EXPECT_NE(err.find("absent \xC3\xA9.dlf"), std::string::npos) << err;
+  EXPECT_EQ(err.find("absent \xE9"), std::string::npos) << err;
+}
+
 TEST_F(OutsideRoutines, BadLibrariesGiveMessages) {
   kovtest::TTempFolder folder("outside");
   const std::string notLibrary = folder.Path().string() + "/bad.dlp";
