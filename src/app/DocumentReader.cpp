@@ -543,9 +543,18 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   // A plain text is written as UTF-8 (by this program and most others) or,
   // by older programs, as Windows-1252: valid UTF-8 decides, as for every
   // text file read. A document keeps its text in the program's own bytes.
-  if (probe.Kind == TFileKind::PlainText) text = Utf8ToText(text);
+  std::u32string lost;
+  if (probe.Kind == TFileKind::PlainText) text = Utf8ToText(text, lost);
   const bool oldLineBreaks = probe.Kind == TFileKind::Binary && !probe.HasModeLetter;
   if (!PutEquationsText(text, Merge, oldLineBreaks)) return NotRead;
+  // The equations hold Windows-1252 only: a character of the file that has
+  // no place there became "?", and a Save would write "?" over it. The user
+  // is told before anything is saved, as when such a character is typed.
+  if (!lost.empty())
+    DisplayMessage("Some characters of " + FileNameText(FileName) + " (" + CodePointList(lost) +
+                       ") cannot be kept: the equations hold only Western European (Windows-1252) "
+                       "characters.  Each of them is shown, and saved, as \"?\".",
+                   4, false);
 
   bool complete = true;
   TSectionReader sections(bytes, probe.TextStart + probe.TextLength, probe, FileName);

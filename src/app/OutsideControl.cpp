@@ -128,11 +128,15 @@ std::string DefaultLocateFile(const std::string& name) {
   if (name.empty()) return {};
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_regular_file(name, ec)) return fs::absolute(name, ec).string();
+  // The name comes in the program's text (Windows-1252), the file system
+  // knows it in UTF-8: a name with an accent is looked up as it is stored.
+  // The name found stays in the program's text, for the messages that name
+  // it; every later open takes it through FileSystemName again.
+  if (fs::is_regular_file(FileSystemName(name), ec)) return fs::absolute(name, ec).string();
   if (fs::path(name).has_parent_path()) return {};
   for (const std::string& dir : Program.SearchDirectories) {
     fs::path p = fs::path(dir) / name;
-    if (fs::is_regular_file(p, ec)) return p.string();
+    if (fs::is_regular_file(FileSystemName(p.string()), ec)) return p.string();
   }
   return {};
 }
@@ -292,7 +296,10 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
 }
 
 TOutsideReply TOutsideControl::RunMacroLine(const std::string& line) {
-  Run.DDEControlled = true;  // stays set until a SOLVE clears it
+  // Quiet while the line runs, as every outside command is. Left set after
+  // it, the user's own work went on under outside control: auto-save never
+  // ran again and Solve Table showed no progress window to stop it with.
+  TFlagScope outside(Run.DDEControlled, true);
   TFlagScope batch(Run.BatchMode, true);
   actions_.ExecuteMacroLine(line);
   return StatusReply();

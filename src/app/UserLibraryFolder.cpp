@@ -81,7 +81,17 @@ bool ListAllowsLoading(const std::string& path) {
   for (TListLine& line : Scan->List) {
     const std::string name = ListLineName(line.Text);
     if (name.empty()) continue;
-    if (name != path) {
+    if (name[0] != '/') {
+      // A name without its folder, such as "Steam/PIPES.LIB", written by
+      // the user: it stands for that file in whichever library folder it
+      // lies, and keeps its form. Dropped as naming no file, its " N" was
+      // lost and the library loaded against the user's word.
+      std::string rel = name;
+      while (rel.rfind("./", 0) == 0) rel.erase(0, 2);
+      const bool named = path.size() > rel.size() && path[path.size() - rel.size() - 1] == '/' &&
+                         UpperAscii(path.substr(path.size() - rel.size())) == UpperAscii(rel);
+      if (!named) continue;
+    } else if (name != path) {
       std::error_code ec;
       if (UpperAscii(name) != upper || fs::exists(name, ec)) continue;
       line.Text = path + line.Text.substr(name.size());

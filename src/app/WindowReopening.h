@@ -55,6 +55,11 @@ struct TReopenHooks {
   // (Workspace.WindowLayout.Windows[].Place); runs before the windows are
   // measured for the plan.
   void (*PlaceWindows)() = nullptr;
+  // Writes where the windows stand, which are shown and their stacking
+  // into Workspace.WindowLayout; SaveDocument runs it before it writes, so
+  // that a document saved by a macro or another program reopens its
+  // windows as one saved from the File menu does.
+  void (*NoteLayout)() = nullptr;
 };
 TReopenHooks& ReopenHooks();
 

@@ -347,7 +347,7 @@ bool ExportOne(int32_t runNo, const std::string& request, const std::function<bo
   if (!target.Clipboard && runNo < 0 && mayWrite && !mayWrite(target.FileName)) return false;
   std::error_code ec;
   const bool exists =
-      target.Clipboard || std::filesystem::exists(std::filesystem::path(target.FileName), ec);
+      target.Clipboard || std::filesystem::exists(std::filesystem::path(FileSystemName(target.FileName)), ec);
   const bool append = exists && (firstRun < runNo || sw.A);
   if (target.Clipboard) {
     std::string buffer;

@@ -834,6 +834,10 @@ void TranslateToPostfix(std::string& textIn) {
   const size_t firstWord = Workspace.CurrentEquation ? Workspace.CurrentEquation->Code.size() : 0;
   if (Workspace.CurrentEquation) Workspace.CurrentEquation->LoneVariableSide = 0;
   int pos = -1;
+  // Where the operand read last ended: the character before an operator is
+  // then the operand's last letter, not an operator, although a letter such
+  // as "\xE9" ends a name with a byte that is also an operator code.
+  int operandEnd = -1;
   while (stack.back() != EndMark && Run.ErrorCode == 0) {
     ++pos;
     if (pos >= static_cast<int>(text.size())) {
@@ -855,11 +859,12 @@ void TranslateToPostfix(std::string& textIn) {
         SetMessageParam(1, std::string(1, c));
         Run.ErrorCode = msgIllegalVariableName;
       }
+      operandEnd = pos;
       continue;
     }
     if (code == opEndOfText || (code >= opComma && code <= opPower) ||
         (code >= 198 && code <= 207) || code >= 209) {
-      const int p = pos > 0 ? operatorCode(text[static_cast<size_t>(pos - 1)]) : 0;
+      const int p = pos > 0 && operandEnd != pos - 1 ? operatorCode(text[static_cast<size_t>(pos - 1)]) : 0;
       if (p > 4 && (code <= 11 || p == 12)) {
         Error3();
         break;
@@ -895,6 +900,7 @@ void TranslateToPostfix(std::string& textIn) {
         text = std::move(Compilation.QueuedTexts.front());
         Compilation.QueuedTexts.pop_front();
         pos = -1;
+        operandEnd = -1;
         break;
       case fwSumStart:
       case fwProductStart:

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -665,6 +666,22 @@ std::string TextToUtf8(const std::string& text) {
 }
 
 std::string Utf8ToText(const std::string& bytes) {
+  std::u32string lost;
+  return Utf8ToText(bytes, lost);
+}
+
+std::string CodePointList(const std::u32string& lost) {
+  std::string codes;
+  for (size_t i = 0; i < lost.size() && i < 5; ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(lost[i]));
+    codes += (i ? ", " : "") + std::string(buf);
+  }
+  if (lost.size() > 5) codes += ", ...";
+  return codes;
+}
+
+std::string Utf8ToText(const std::string& bytes, std::u32string& lost) {
   std::string out;
   out.reserve(bytes.size());
   size_t i = 0;
@@ -681,8 +698,14 @@ std::string Utf8ToText(const std::string& bytes) {
     }
     uint32_t cp = 0;
     const int len = Utf8CharAt(bytes, i, cp);
-    if (len == 0) return start ? bytes.substr(start) : bytes;  // not UTF-8
-    out += TextCharOf(cp);
+    if (len == 0) {  // not UTF-8: Windows-1252 bytes, every one kept
+      lost.clear();
+      return start ? bytes.substr(start) : bytes;
+    }
+    const char c8 = TextCharOf(cp);
+    if (c8 == '?' && lost.find(static_cast<char32_t>(cp)) == std::u32string::npos)
+      lost += static_cast<char32_t>(cp);
+    out += c8;
     i += static_cast<size_t>(len);
   }
   return out;

@@ -189,6 +189,12 @@ std::string LocatedFilePath(const std::string& Name);
 // holds characters outside ASCII (characters beyond Windows-1252 become "?"),
 // otherwise taken as Windows-1252 unchanged.
 std::string Utf8ToText(const std::string& bytes);
+// The same, and each character that became "?" because Windows-1252 has no
+// place for it added to Lost (once, in the order met): so that a reader can
+// tell the user what a text it read does not keep.
+std::string Utf8ToText(const std::string& bytes, std::u32string& lost);
+// The code points of Lost as "U+1F600, U+2192" (the first five, then ", ...").
+std::string CodePointList(const std::u32string& lost);
 // Windows-1252 text as UTF-8 (for texts written for people).
 std::string TextToUtf8(const std::string& text);
 

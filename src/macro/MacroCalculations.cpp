@@ -12,6 +12,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroBatch.h"
@@ -137,6 +138,15 @@ bool MacroSolve(const std::string& statement, bool log) {
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   TakeSolveOutcome(RunSolveCommand(false));
   KeepSolvedValues();
+  // Played in the macro window, SOLVE ends as the Solve command does: with
+  // the window the solution shows in ($SHOWWINDOW's, none for -1), as NEWPLOT
+  // shows its plot. A REPEAT block keeps it hidden while it repeats.
+  if (Run.MacroPlaying && !Run.BatchMode && !Macro.InRepeatBlock && Run.ErrorCode <= 0 &&
+      Workspace.SolutionAvailable) {
+    const int n = Run.ShowWindowAfterSolve;
+    if (n == 0 || n == wsSolution + 1) ShowMacroWindow({wsSolution, "", false});
+    else if (n >= 1 && n <= 12) ShowMacroWindow({n - 1, "", false});
+  }
   return true;
 }
 

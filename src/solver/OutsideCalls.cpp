@@ -155,7 +155,8 @@ std::string FolderWithSlash(std::string folder) {
     std::error_code ec;
     folder = std::filesystem::current_path(ec).string();
   }
-  if (folder.size() > 1 && folder.back() != '/') folder += '/';
+  // "." is a folder too: without its slash "." + "LIB.DLF" named a hidden file.
+  if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
 

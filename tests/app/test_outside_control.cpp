@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/BatchSolve.h"
+#include "app/FrameCommands.h"
 #include "app/OutsideControl.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
@@ -83,6 +84,7 @@ class OutsideControlTest : public ::testing::Test {
     a.ExecuteMacroLine = [this](const std::string& line) {
       calls.push_back("macro:" + line);
       batchSeen = kov::Run.BatchMode;
+      ddeSeen = kov::Run.DDEControlled;
       if (line == "FAIL") kov::Run.ErrorCode = msgCannotInterpret;
       if (line == "WARN") kov::Run.ErrorCode = -msgCannotInterpret;
     };
@@ -171,9 +173,16 @@ TEST_F(OutsideControlTest, RunFlagsAroundTheCommands) {
   EXPECT_TRUE(ddeSeen);
   EXPECT_FALSE(kov::Run.BatchMode) << "and are shown again afterwards";
   EXPECT_FALSE(kov::Run.DDEControlled) << "SOLVE clears outside control at its end";
+  ddeSeen = false;
   control->Execute("[X]");
   EXPECT_TRUE(batchSeen);
-  EXPECT_TRUE(kov::Run.DDEControlled) << "a macro line leaves the program under outside control";
+  EXPECT_TRUE(ddeSeen) << "the line runs under outside control";
+  // While it runs it is under outside control; afterwards the user's own
+  // commands are the user's again: auto-save runs, progress windows show.
+  EXPECT_FALSE(kov::Run.DDEControlled) << "a macro line ends its outside control with it";
+  TAutoSaveConditions changedEditor;
+  changedEditor.EditorModified = true;
+  EXPECT_TRUE(AutoSaveMayRun(changedEditor)) << "auto-save runs again after a macro line";
   EXPECT_FALSE(kov::Run.BatchMode);
   control->Execute("QUIT");
   EXPECT_EQ(control->Execute("QUIT").QuitRequested, true);
@@ -235,6 +244,42 @@ TEST(OutsideControlDefaults, RunSolvesADocumentAndWritesItsSolution) {
   // Without the macro language there is no macro window to play, whatever
   // file of that name lies in the current folder.
   EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "Error: " + MessageText(msgNoMacroWindow));
+  kov::Run.DDEControlled = false;
+  kov::Run.ErrorCode = 0;
+}
+
+// A command comes in the program's text (Windows-1252): a document or macro
+// whose name holds an accent is found where the file system keeps it (UTF-8),
+// and the solution is written beside it under the same letters.
+TEST(OutsideControlDefaults, NamesWithAccentsAreFound) {
+  StartBatchEngine(FindDataFolder(""));
+  kov::Run.BatchMode = false;
+  ResetWorkspace();
+  kovtest::TTempFolder dir("outside_accent");
+  // "pomp\u00e9 \u00e0 eau" as the file system writes it, and as the program's text.
+  const std::string utf8Name = "pomp\xC3\xA9 \xC3\xA0 eau";
+  const std::string textName = "pomp\xE9 \xE0 eau";
+  {
+    std::ofstream out((dir / (utf8Name + ".kov")).string());
+    out << "x = 3\ny = 2*x + 1\n";
+  }
+  {
+    std::ofstream out((dir / (utf8Name + ".emf")).string());
+    out << "SOLVE\n";
+  }
+  TOutsideControl control;
+  const std::string folder = dir.Path().string() + "/";
+  const TOutsideReply run = control.Execute("RUN " + folder + textName + ".kov");
+  ASSERT_FALSE(run.Error) << run.Message;
+  std::ifstream in((dir / (utf8Name + ".TXT")).string());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("y=7\n"), std::string::npos) << text.str();
+  const TOutsideReply play = control.Execute("PLAY " + folder + textName + ".emf");
+  EXPECT_FALSE(play.Error) << play.Message;
+  // A name that is not there is still not found.
+  const TOutsideReply gone = control.Execute("RUN " + folder + "pomp\xE8.kov");
+  EXPECT_TRUE(gone.Error);
   kov::Run.DDEControlled = false;
   kov::Run.ErrorCode = 0;
 }

@@ -626,3 +626,40 @@ TEST_F(TextDocumentTest, OpeningAnExportReplacesTheWholeDocument) {
   ASSERT_TRUE(ReadDocument(true, xpt.string()));
   EXPECT_EQ(Diagram().Texts.size(), 1u);
 }
+
+// The equations hold Windows-1252 only. A plain text document with letters
+// that have a place there (é, €) reads back with them and says nothing; one
+// with a character that has none (an emoji, an arrow) says which before the
+// user saves "?" over them; a Windows-1252 file keeps every byte.
+TEST_F(TextDocumentTest, APlainTextWithCharactersItCannotKeepSaysSo) {
+  struct TCase {
+    const char* why;
+    std::string bytes;
+    std::string text;   // the equations as read
+    std::string named;  // in the warning ("" none)
+  };
+  const TCase cases[] = {
+      {"accents and the euro", "x = 1 \"caf\xC3\xA9 \xE2\x82\xAC\"\n", "x = 1 \"caf\xE9 \x80\"\n", ""},
+      {"an emoji and an arrow", "x = 1 \"\xF0\x9F\x98\x80 \xE2\x86\x92 \xF0\x9F\x98\x80\"\n", "x = 1 \"? ? ?\"\n",
+       "(U+1F600, U+2192)"},
+      {"Windows-1252 bytes", "x = 1 \"caf\xE9\"\n", "x = 1 \"caf\xE9\"\n", ""},
+  };
+  for (const TCase& c : cases) {
+    const auto file = tmp_ / "chars.txt";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << c.bytes;
+    }
+    ResetWorkspace();
+    ForgetReportedMessage();
+    ASSERT_TRUE(ReadDocument(false, file.string())) << c.why;
+    EXPECT_EQ(EquationEditor().Text(), c.text) << c.why;
+    const std::string said = LastReportedMessage();
+    if (c.named.empty()) {
+      EXPECT_EQ(said, "") << c.why;
+    } else {
+      EXPECT_NE(said.find(c.named), std::string::npos) << c.why << ": " << said;
+      EXPECT_NE(said.find("cannot be kept"), std::string::npos) << c.why << ": " << said;
+    }
+  }
+}

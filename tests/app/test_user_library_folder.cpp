@@ -168,6 +168,25 @@ TEST_F(UserLibraryFolderTest, ListFileSwitchesFilesOffAndIsKeptUpToDate) {
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty());
 }
 
+// A line the user wrote without the folder ("sub/off.DLF N", also "./" or
+// another letter case) keeps that file unloaded wherever it lies in the
+// library folders and stays as written; it is not dropped as naming no file.
+TEST_F(UserLibraryFolderTest, AListLineWithoutItsFolderStillSwitchesItsFileOff) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  Touch(lib / "sub/off.DLF");
+  Touch(lib / "sub/on.DLF");
+  Touch(lib / "Other.DLF");
+  const std::string dir = lib.string() + "/";
+  {
+    std::ofstream list(lib / kov::LibraryManagerFileName);
+    list << "sub/off.DLF N\r\n" << "./OTHER.dlf N\r\n" << "gone/none.DLF N\r\n";
+  }
+  kov::ReadExternals(Folders(true), loaders_);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"FUNC exe/USERLIB/sub/on.DLF"}));
+  EXPECT_EQ(ReadLines(lib / kov::LibraryManagerFileName),
+            (std::vector<std::string>{"sub/off.DLF N", "./OTHER.dlf N", dir + "sub/on.DLF Y"}));
+}
+
 TEST_F(UserLibraryFolderTest, ListFileThatCannotBeWrittenGivesMessage616) {
   const fs::path lib = root_ / "exe/USERLIB";
   Touch(lib / "a.DLF");

@@ -647,6 +647,34 @@ TEST_F(TranslateTest, LettersAboveTheCodeBytesInNamesAndLiterals) {
   EXPECT_EQ(GetStringConstant(e->Strings()[0]), "\xC0\xE9");
 }
 
+// A name that ends in a letter above the code bytes ("caf\xE9", "a\xFF") and
+// stands before an operator: its last letter is no operator, the code is that
+// of an ASCII name in its place (it was error 3 wherever an operator followed).
+TEST_F(TranslateTest, NamesEndingInAnAccentedLetterBeforeAnOperator) {
+  struct Case {
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {"z = caf\xE9*2", "-2 z -2 caf\xE9 -1 8 7"},
+      {"z = caf\xE9 + 1", "-2 z -2 caf\xE9 -1 5 7"},
+      {"z = caf\xE9^2", "-2 z -2 caf\xE9 -1 11 7"},
+      {"z = a_\xE9/b\xFF - 1", "-2 z -2 a_\xE9 -2 b\xFF 9 -1 6 7"},
+      {"caf\xE9 + b = 3", "-2 caf\xE9 -2 b 5 -1 7"},
+      {"z = (caf\xE9)*2", "-2 z -2 caf\xE9 -1 8 7"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    TEquationRec* e = Compile(c.text);
+    ASSERT_EQ(kov::Run.ErrorCode, 0) << c.text;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Code, Expect(c.code)) << c.text;
+  }
+  // Two operators in a row are still refused.
+  SetUp();
+  Compile("z = a*/2");
+  EXPECT_NE(kov::Run.ErrorCode, 0);
+}
+
 TEST_F(TranslateTest, BadInputNeverCrashes) {
   // Random statements over the characters that matter to the translator.
   const std::string alphabet = "xyXi12.E+-*/^=()[],:;'$# \xC0\xC1\xC2\xB7&%e";

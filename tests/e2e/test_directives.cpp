@@ -246,6 +246,20 @@ TEST(DirectivesE2E, ExportWritesALineThatReadsBack) {
   EXPECT_EQ(ReadText(csv), "4.0\n");
 }
 
+// /A appends to a file whose name holds an accent as to any other: the
+// check whether the file is there looked for the name in the program's
+// letters, found nothing, and the earlier lines were written over.
+TEST(DirectivesE2E, ExportAppendsToAFileWhoseNameHoldsAnAccent) {
+  const kovtest::TTempFolder folder("export_accent");
+  const std::string csv = (folder / "r\xC3\xA9sultats \xC3\xA9t\xC3\xA9.csv").string();
+  for (const char* a : {"1", "2"}) {
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(
+        folder.Path().string(), std::string("a = ") + a + "\n$EXPORT /A '" + csv + "' a:F1");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  }
+  EXPECT_EQ(ReadText(csv), "1.0\n2.0\n");
+}
+
 TEST(DirectivesE2E, ExportFormsByExtension) {
   const kovtest::TTempFolder folder("export_forms");
   const std::string txt = (folder / "out.txt").string();

@@ -86,6 +86,8 @@ TEST(IntegrationE2E, IntegralsAgainstClosedForms) {
       {"a = 2\ny = INTEGRAL(1, t, a, 5)", "y", 3.0L, 1e-15L, "a known variable as lower limit: 5 - 2"},
       {"y = INTEGRAL(t, t, 0, 1)\nz = INTEGRAL(t, t, 0, 1, 0.25)", "z", 0.5L, 1e-15L,
        "two occurrences of one variable with equal limits"},
+      // An integration variable whose name holds an accent, as any name may.
+      {"y = INTEGRAL(2*t\xC3\xA9, t\xC3\xA9, 0, 1, 0.1)", "y", 1.0L, 1e-15L, "t\xC3\xA9^2 at 1: a name with an accent"},
   };
   for (const TClosedForm& c : cases) {
     const TBatchResult r = SolveNew(std::string("$UNITSYSTEM RAD\n") + c.text);

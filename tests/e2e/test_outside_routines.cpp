@@ -245,6 +245,44 @@ TEST_F(OutsideRoutines, FaultInsideARoutineIsReportedNotACrash) {
   EXPECT_NEAR(static_cast<double>(Value(r, "y")), 6.0, 1e-8);
 }
 
+// kovsolve --userlib with the current folder, "." or "./" as a user types
+// it, loads the compiled routines there: the folder "." once lost its slash
+// and "." + "kovtestf.dlf" named a file that is not there.
+TEST_F(OutsideRoutines, KovsolveLoadsTheCompiledLibrariesOfTheCurrentFolder) {
+  kovtest::TTempFolder dir("outside_dot");
+  std::filesystem::copy_file(LibDir + "/kovtestf.dlf", dir / "kovtestf.dlf");
+  std::ofstream(dir / "calls.txt") << "y = KOVTESTF(3, 4)\n";
+  for (const char* folder : {".", "./"}) {
+    const std::string command = "cd '" + dir.Path().string() + "' && timeout 60 " + KOVSOLVE_PATH +
+                                " --userlib " + folder + " calls.txt > out 2> err";
+    const int rc = std::system(command.c_str());
+    std::ifstream o(dir / "out"), e(dir / "err");
+    const std::string out((std::istreambuf_iterator<char>(o)), std::istreambuf_iterator<char>());
+    const std::string err((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(rc)) << folder;
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << folder << ": " << out << err;
+    // 3^2 + 2*4 = 17.
+    EXPECT_NE(out.find("y=17"), std::string::npos) << folder << ": " << out << err;
+    EXPECT_EQ(err.find("cannot open"), std::string::npos) << folder << ": " << err;
+  }
+}
+
+// What kovsolve says before the solve (a library that cannot be loaded)
+// reaches the terminal in UTF-8 as the rest of its output does: an accented
+// name came out as a lone Windows-1252 byte.
+TEST_F(OutsideRoutines, KovsolveSaysALibrarysAccentedNameInUtf8) {
+  kovtest::TTempFolder dir("outside_utf8");
+  std::ofstream(dir / "calls.txt") << "y = 1\n";
+  const std::string command = "cd '" + dir.Path().string() + "' && timeout 60 " + KOVSOLVE_PATH +
+                              " --library 'absent \xC3\xA9.dlf' calls.txt > out 2> err";
+  const int rc = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  std::ifstream e(dir / "err");
+  const std::string err((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+  EXPECT_NE(err.find("absent \xC3\xA9.dlf"), std::string::npos) << err;
+  EXPECT_EQ(err.find("absent \xE9"), std::string::npos) << err;
+}
+
 TEST_F(OutsideRoutines, BadLibrariesGiveMessages) {
   kovtest::TTempFolder folder("outside");
   const std::string notLibrary = folder.Path().string() + "/bad.dlp";

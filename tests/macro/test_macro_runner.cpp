@@ -2,6 +2,8 @@
 // command ends the run with its message, and the statements that succeed
 // leave the values, tables and files they promise.
 #include <gtest/gtest.h>
+
+#include "macro/MacroCommands.h"
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -979,6 +981,32 @@ TEST(MacroOutsideControl, PlayMacroWindowRunsTheWindowsLines) {
   EXPECT_EQ(kov::Macro.ErrorText, "Unrecognized command: FOO.");
   EXPECT_EQ(MainValue("z"), 1);
   std::filesystem::current_path(start, ec);
+}
+
+// SOLVE played in the macro window shows the solution as the Solve command
+// does ($SHOWWINDOW None: nothing); run as a script (kovsolve --macro) it
+// shows nothing, and a REPEAT block keeps the Solution window hidden.
+TEST(MacroControl, SolvePlayedInTheWindowShowsTheSolution) {
+  TTempFolder folder("macro_solve_shows");
+  std::ofstream(folder / "doc.txt") << "y = 3\n";
+  std::ofstream(folder / "quiet.txt") << "$ShowWindow None\ny = 3\n";
+  std::vector<kov::TMacroShowRequest> shown;
+  kov::SetMacroWindowShower([&](const kov::TMacroShowRequest& r) { shown.push_back(r); });
+  TAnsweringUI ui(kov::mrYes);
+  kovtest::TMacroOutcome r = RunMacroAtWindow({"OPEN doc.txt", "SOLVE"}, folder, ui);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(shown, (std::vector<kov::TMacroShowRequest>{{kov::wsSolution, "", false}}));
+  shown.clear();
+  r = RunMacroAtWindow({"OPEN quiet.txt", "SOLVE"}, folder, ui);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(shown.empty()) << "$ShowWindow None shows nothing";
+  r = RunMacroAtWindow({"OPEN doc.txt", "x = 0", "REPEAT", "x = x + 1", "SOLVE", "UNTIL x >= 2"}, folder, ui);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(shown.empty()) << "not while the block repeats";
+  r = RunMacroText({"OPEN doc.txt", "SOLVE"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(shown.empty()) << "a script shows nothing";
+  kov::SetMacroWindowShower(nullptr);
 }
 
 // While a REPEAT block runs, the Solution window and the Parametric table

@@ -345,6 +345,7 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
     };
     ReopenHooks().WindowTooLarge = [](int32_t tag) { return TheMainFrame && TheMainFrame->WindowTooLarge(tag); };
     ReopenHooks().PlaceWindows = [] { if (TheMainFrame) TheMainFrame->PlaceDocumentWindows(); };
+    ReopenHooks().NoteLayout = [] { if (TheMainFrame) TheMainFrame->NoteWindowLayout(); };
     // RUN from another program saves the solution as the Solution window does.
     SetSolutionSaver(&SaveSolution);
     // The table windows open their column and tab dialogs.
@@ -364,6 +365,7 @@ TMainFrame::~TMainFrame() {
     DocumentHooks().NewDocument = nullptr;
     ReopenHooks().WindowTooLarge = nullptr;
     ReopenHooks().PlaceWindows = nullptr;
+    ReopenHooks().NoteLayout = nullptr;
     TheMainFrame = nullptr;
     SetRunningFrame(nullptr);
   }
@@ -774,8 +776,18 @@ void TMainFrame::ConnectOwnCommands() {
   On("ContourPlot1", [] { OpenContourSetup(false); });
   On("OverlayXYPlot1", [] { OpenPlotSetup(true, false); });
   On("ContourPlot2", [] { OpenContourSetup(true); });
-  On("ModifyAxes1", [] { OpenAxisDialog(AxisBottom); });
-  On("ModifyPlot1", [] { OpenModifyPlot(); });
+  // The Plots menu offers these while the document holds plots; the plot
+  // window is made when a plot is first shown, so a document just opened
+  // may have none yet: it is brought up first, as Windows > Plot Windows
+  // does, instead of the command doing nothing.
+  const auto withPlotWindow = [](void (*command)()) {
+    return [command] {
+      if (Plots.Count() > 0 && (!PlotWindow() || PlotWindow()->TabBar()->count() == 0)) ShowPlotWindow();
+      command();
+    };
+  };
+  On("ModifyAxes1", withPlotWindow([] { OpenAxisDialog(AxisBottom); }));
+  On("ModifyPlot1", withPlotWindow([] { OpenModifyPlot(); }));
   On("NewPlotButton1", [this] { if (!Refused()) OpenPlotSetup(false, false); });
   On("OverlayPlotButton1", [this] { if (!Refused()) OpenPlotSetup(true, false); });
   On("PropertyPlot1", [] { OpenPropertyPlot(); });
@@ -785,10 +797,14 @@ void TMainFrame::ConnectOwnCommands() {
     if (Refused()) return;
     if (QAction* print = Item("Print1")) print->trigger();
   });
-  On("DeletePlotWindow1", [this] { if (!Refused()) OpenDeletePlotDialog(this); });
+  On("DeletePlotWindow1", [this] {
+    if (Refused()) return;
+    if (Plots.Count() > 0 && (!PlotWindow() || PlotWindow()->TabBar()->count() == 0)) ShowPlotWindow();
+    OpenDeletePlotDialog(this);
+  });
   On("ShowToolBar1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
   On("AddPlotTextButton1", [this] { if (!Refused()) ShowPlotToolBarCommand(); });
-  On("CurveFit1", [] { OpenCurveFitDialog(); });
+  On("CurveFit1", withPlotWindow([] { OpenCurveFitDialog(); }));
   On("LinearRegression1", [] { OpenLinearRegressionDialog(); });
   On("VariableInfo1", [this] { VariableInformation1Click(); });
   On("InsertModifyArray1", [this] { InsertModifyArray1Click(); });
@@ -962,8 +978,12 @@ void TMainFrame::ApplyReopenPlan() {
   // The document may name only windows this program does not have: its
   // equations are shown rather than an empty frame (unless a distributable
   // program keeps them closed).
+  // Only the document's windows count: the macro window or the calculator
+  // left open would otherwise leave the document with no window at all.
   bool anyShown = false;
-  for (QMdiSubWindow* sub : clientArea_->subWindowList()) anyShown = anyShown || sub->isVisible();
+  for (int slot = 0; slot < WindowTableSize; ++slot)
+    if (auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot)))
+      if (QMdiSubWindow* sub = f->SubWindow(); sub && sub->isVisible()) anyShown = true;
   if (!anyShown && !p.CloseEquations) ShowWindowSlot(wsEquations);
   Run.ActiveChildForm = ActiveChild();
   if (p.Maximise)

@@ -154,7 +154,8 @@ void TMacroWindow::LoadMacroFile(const std::string& name) {
   if (!FileExistsOnPath(name)) return;  // a new macro: created by the first save
   QFile f(FromFileName(name));
   if (!LocateFile(name) || !NonRegularFileKind(name).empty() || !f.open(QIODevice::ReadOnly)) return;
-  std::vector<std::string> lines = SplitTextLines(Utf8ToText(f.readAll().toStdString()));
+  std::u32string lost;
+  std::vector<std::string> lines = SplitTextLines(Utf8ToText(f.readAll().toStdString(), lost));
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   bool locked = false;
   if (!lines.empty() && lines.front() == LockLine) {
@@ -166,6 +167,13 @@ void TMacroWindow::LoadMacroFile(const std::string& name) {
   memo_->setPlainText(text.join('\n'));
   memo_->document()->setModified(false);
   if (locked) LockBClick();
+  // A macro holds Windows-1252 only: a character of the file that has no
+  // place there shows as "?", and the window's Save writes "?" over it.
+  if (!lost.empty())
+    DisplayMessage("Some characters of " + FileNameText(name) + " (" + CodePointList(lost) +
+                       ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
+                       "Each of them is shown, and saved, as \"?\".",
+                   4, false);
 }
 
 void TMacroWindow::SelectLine(int index) {

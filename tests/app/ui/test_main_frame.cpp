@@ -34,6 +34,9 @@
 #include "TestTempFolder.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "plot/ui/ModifyPlot.h"
+#include "plot/ui/DeletePlotDlg.h"
+#include "plot/ui/PlotTestSeams.h"
 #include "app/TableCommands.h"
 #include "app/MenuStates.h"
 #include "app/ui/AppTestSeams.h"
@@ -388,6 +391,48 @@ TEST_F(MainFrameTest, ADocumentNamingNoWindowShowsItsEquations) {
   EXPECT_TRUE(equations->SubWindow()->isVisible());
   EXPECT_FALSE(dynamic_cast<TGForm*>(WindowInSlot(wsReport))->SubWindow()->isVisible());
   EXPECT_EQ(frame->ActiveChild(), equations);
+  // A window that is no document's (the macro window, tag 99) stays open
+  // over the frame: the document opened still shows its equations.
+  // plot_tour.KOV names no window this program shows on opening.
+  QMdiSubWindow* macroLike = frame->ClientArea()->addSubWindow(new QWidget);
+  macroLike->show();
+  for (const std::string& name : {doc.string(), std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"}) {
+    equations->Hide();
+    FlushEvents();
+    ASSERT_TRUE(frame->OpenFileName(name)) << name;
+    FlushEvents();
+    bool documentWindow = false;
+    for (int slot = 0; slot < WindowTableSize; ++slot)
+      if (auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot)); f && f->SubWindow() && f->SubWindow()->isVisible())
+        documentWindow = true;
+    EXPECT_TRUE(documentWindow) << name << ": only a window of no document is open";
+  }
+  macroLike->close();
+  delete macroLike;
+}
+
+// Right after a document with plots is opened the plot window has not been
+// made yet; the Plots menu's Delete Plot Window and Modify Plot, which it
+// offers, open their dialogs all the same (they did nothing).
+TEST_F(MainFrameTest, PlotCommandsOfADocumentJustOpenedOpenTheirDialogs) {
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  ASSERT_GT(Plots.Count(), 0);
+  int deleteOpened = 0, modifyOpened = 0;
+  const auto keptDelete = PlotTestSeams().ExecDeletePlot;
+  const auto keptModify = PlotTestSeams().ExecModifyPlot;
+  PlotTestSeams().ExecDeletePlot = [&](TDeletePlotDlg&) { ++deleteOpened; return 0; };
+  PlotTestSeams().ExecModifyPlot = [&](TModPlot&) { ++modifyOpened; return 0; };
+  frame->Idle();
+  Trigger("DeletePlotWindow1");
+  EXPECT_EQ(deleteOpened, 1);
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  frame->Idle();
+  Trigger("ModifyPlot1");
+  EXPECT_EQ(modifyOpened, 1);
+  PlotTestSeams().ExecDeletePlot = keptDelete;
+  PlotTestSeams().ExecModifyPlot = keptModify;
 }
 
 TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
@@ -811,6 +856,44 @@ TEST_F(MainFrameTest, SolveTableShowsTheWindowTheEquationsChoose) {
     FlushEvents();
     ASSERT_EQ(kov::Run.ErrorCode, 0) << c.directive;
     EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(c.slot))) << c.directive;
+  }
+}
+
+// A document saved by a macro line (here one another program sends) keeps
+// the windows that are open as the File menu's Save does: reopened, its
+// parametric and lookup tables come back, the table in front as it was.
+TEST_F(MainFrameTest, ADocumentSavedByAMacroReopensItsWindows) {
+  InstallMacroHooks();
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  Type("y = 2*x\n");
+  Trigger("CheckFormat1");
+  ASSERT_NE(MakeParametricTable({VarNo("x"), VarNo("y")}, 3, "Table 1"), nullptr);
+  ASSERT_NE(NewLookupTable("Lookup 1", 3, 2), nullptr);
+  ShowTableWindow(tkLookup);
+  ShowTableWindow(tkParametric);
+  FlushEvents();
+  const auto byMenu = dir / "menu.KOV";
+  const auto byMacro = dir / "macro.KOV";
+  // The macro saves first: nothing has noted the windows' places before it.
+  const TOutsideReply saved = server->Control().Execute("[SAVE " + byMacro.string() + "]");
+  ASSERT_FALSE(saved.Error) << saved.Message;
+  chooser.push_back(byMenu.string());
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  auto shown = [](int slot) {
+    const TWindowHandle* w = WindowInSlot(slot);
+    return w && w->IsShown();
+  };
+  for (const auto& doc : {byMenu, byMacro}) {
+    Trigger("New1");
+    FlushEvents();
+    ASSERT_FALSE(shown(wsParametricTable)) << doc;
+    ASSERT_TRUE(frame->OpenFileName(doc.string())) << doc;
+    FlushEvents();
+    EXPECT_TRUE(shown(wsParametricTable)) << doc;
+    EXPECT_TRUE(shown(wsLookupTable)) << doc;
+    EXPECT_EQ(frame->ActiveChild(), dynamic_cast<TGForm*>(WindowInSlot(wsParametricTable))) << doc;
   }
 }
 

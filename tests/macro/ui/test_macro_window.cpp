@@ -192,6 +192,18 @@ TEST_F(MacroWindowTest, ALockedWindowRecordsNothingAndItsFileKeepsTheLock) {
   EXPECT_EQ(Lines(), QStringList{"NEW"});
 }
 
+// A macro file with a character the macro window cannot keep (an emoji)
+// says which before its Save writes "?" over it; accents are kept.
+TEST_F(MacroWindowTest, AMacroFileWithCharactersItCannotKeepSaysSo) {
+  WriteBytes(Path("emoji.emf"), "x = 1 // caf\xC3\xA9 \xF0\x9F\x98\x80\r\nSolve\r\n");
+  kov::ForgetReportedMessage();
+  OpenMacro(Path("emoji.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  EXPECT_EQ(Lines(), (QStringList{QString::fromUtf8("x = 1 // caf\xC3\xA9 ?"), "Solve"}));
+  EXPECT_NE(kov::LastReportedMessage().find("(U+1F600)"), std::string::npos) << kov::LastReportedMessage();
+  EXPECT_NE(kov::LastReportedMessage().find("cannot be kept"), std::string::npos) << kov::LastReportedMessage();
+}
+
 TEST_F(MacroWindowTest, OnlyTheExactLockLineLocks) {
   WriteBytes(Path("lower.emf"), "//locked\r\nSolve\r\n");
   OpenMacro(Path("lower.emf"));
