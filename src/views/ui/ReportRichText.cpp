@@ -163,7 +163,8 @@ TRichText RichTextOfDocument(const QTextDocument* doc) {
         if (!run.empty()) pieces.push_back({run, attr, field});
         run.clear();
       };
-      for (QChar ch : text) {
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
         const char sym = ch.unicode() >= 0x370 && ch.unicode() <= 0x3FF ? SymbolLetterOf(ch.unicode()) : 0;
         if (sym) {
           flush(a);
@@ -171,7 +172,11 @@ TRichText RichTextOfDocument(const QTextDocument* doc) {
           g.Font = IndexOf(base.Fonts, "Symbol");
           pieces.push_back({std::string(1, sym), g, field});
         } else {
-          run += ToEngineText(QString(ch));
+          // A character beyond the first 65536 (an emoji) is two UTF-16
+          // units: it is one character of the text, and one "?".
+          const qsizetype n = ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+          run += ToEngineText(text.mid(i, n));
+          i += n - 1;
         }
       }
       flush(a);
