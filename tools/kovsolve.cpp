@@ -185,7 +185,8 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   if (!kov::WriteWorkspaceLatexReport(s, pictures, images)) {
     kov::Run.ErrorCode = 0;
     // The report said why (the file and the cause), as for the PDF.
-    const std::string why = kov::LastReportedMessage();
+    // Messages are the program's text (Windows-1252); the terminal reads UTF-8.
+    const std::string why = kov::TextToUtf8(kov::LastReportedMessage());
     std::fprintf(stderr, "kovsolve: the LaTeX report %s cannot be written%s%s\n", out.c_str(),
                  why.empty() ? "" : ": ", why.c_str());
     return 1;
@@ -213,7 +214,8 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   }
   std::string problem;
   if (!painter->BuildLatexPdf(pdflatex, s.LatexFileName, images, problem)) {
-    std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(), problem.c_str());
+    std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(),
+                 kov::TextToUtf8(problem).c_str());
     return 1;
   }
   return picturesStatus;

@@ -37,13 +37,10 @@ int DiagramBoxesShown() {
   return CoreHooks().DiagramInputQuery ? CoreHooks().DiagramInputQuery() : -1;
 }
 
-// Tenths of seconds as "<int>.<digit>"; under a second the integer part is
-// left empty (".3").
 std::string CompileTimeText() {
   const uint32_t ms =
       Workspace.CompileEndTime - Workspace.CompileStartTime;  // tick counts may wrap
-  const std::string t = std::to_string(ms / 100);
-  return t.substr(0, t.size() - 1) + Settings.DecimalSeparator + t.back() + " sec";
+  return SecondsText(ms / 100, Settings.DecimalSeparator);
 }
 
 }  // namespace
@@ -395,6 +392,14 @@ std::string CompileStatsText(TProblemRec* problem, int tableInputCount) {
   std::string text;
   if (problem) CompileStatsText(problem, tableInputCount, text);
   return text;
+}
+
+std::string SecondsText(long long tenths, char decimalSeparator) {
+  if (tenths < 0) tenths = 0;
+  const std::string t = std::to_string(tenths);
+  std::string whole = t.substr(0, t.size() - 1);
+  if (whole.empty() && decimalSeparator == ',') whole = "0";
+  return whole + decimalSeparator + t.back() + " sec";
 }
 
 }  // namespace kov

@@ -24,6 +24,13 @@ int CountEquations(const TProblemRec* problem);
 void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& text);
 // The same line as a result ("" without a problem).
 std::string CompileStatsText(TProblemRec* problem, int tableInputCount);
+
+// Tenths of a second as "<seconds><separator><tenth> sec", for every time a
+// window shows. Under a decimal point the whole seconds are left out below
+// one second (".3 sec", as the program has always written them); under a
+// decimal comma they are written ("0,3 sec"): a bare ",3" reads as a list
+// separator before a 3.
+std::string SecondsText(long long tenths, char decimalSeparator);
 // The same with the language chosen by the caller.
 void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& text, bool french);
 // True when the statistics line is to be French.

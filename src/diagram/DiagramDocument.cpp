@@ -817,6 +817,10 @@ bool ReadObjectList(TByteReader& R, Extended v, int depth, TDiagramModel& M, TDi
         DecodeCheckBox(raw, v, c);
         if (!ReadSizedText(R, c.Caption) || !ReadSizedText(R, c.UncheckedText) || !ReadSizedText(R, c.CheckedText))
           return false;
+        // Statements, as the equations and a drop-down line's statements: a
+        // document written under the other decimal separator means the same.
+        ConvertDecimalSeparators(c.UncheckedText);
+        ConvertDecimalSeparators(c.CheckedText);
         M.CheckBoxes.push_back(std::move(c));
       } else {
         TDiagramRadioGroup g;
@@ -828,6 +832,7 @@ bool ReadObjectList(TByteReader& R, Extended v, int depth, TDiagramModel& M, TDi
           std::string caption, text;
           if (!ReadSizedText(R, caption) || !ReadSizedText(R, text)) return false;
           g.Buttons.push_back(caption);
+          ConvertDecimalSeparators(text);
           g.ButtonTexts.push_back(text);
         }
         M.RadioGroups.push_back(std::move(g));

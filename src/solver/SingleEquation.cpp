@@ -351,6 +351,14 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     }
   }
 
+  // An equation that drew a RANDOM value cleared its solve-at-once mark while
+  // it was evaluated: it is left to the solve proper, so that each table run
+  // draws its own value (a run keeps the compiled state, this mark included).
+  if (!E->SolveAtOnce) {
+    fail();
+    return;
+  }
+
   // 13. Solved. The warnings left are those of the last evaluation, made at
   // the solution: they belong to the result and are kept.
   var->Value = x;

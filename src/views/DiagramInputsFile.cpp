@@ -16,8 +16,11 @@ namespace kov {
 
 std::vector<std::string> DiagramInputsFileLines(const TDiagramModel& M, const std::string& DocumentFile) {
   std::vector<std::string> lines;
-  const std::string document = UpperCase1252(DocumentFile);
-  if (document.find(".KOV") != std::string::npos) lines.push_back("//" + document);
+  // The document's own path, as the file system spells it: on a system that
+  // tells "Pump.kov" from "PUMP.KOV" an upper-cased path names another file
+  // (or none). Reading compares the file-name parts without regard to case,
+  // so a file written with an upper-cased path still reads as before.
+  if (UpperCase1252(DocumentFile).find(".KOV") != std::string::npos) lines.push_back("//" + DocumentFile);
   // The guesses take the values of the last calculation; a variable the
   // equations leave without a value (an item's ".hide", say) keeps its guess.
   UpdateGuesses(-1);

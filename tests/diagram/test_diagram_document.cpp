@@ -12,7 +12,9 @@
 #include "app/BatchSolve.h"
 #include "app/Workspace.h"
 #include "core/BinaryIO.h"
+#include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramDocument.h"
@@ -239,6 +241,49 @@ TEST(DiagramDocument, FullDiagramSavesTheSameBytesTwice) {
   ASSERT_EQ(back.Objects().size(), 3u);
   EXPECT_EQ(back.Objects()[1].Rec.Picture, m.Objects()[1].Rec.Picture);
   EXPECT_EQ(back.Objects()[2].RichText, "{\\rtf1 x}");
+}
+
+// The statements of check boxes and radio buttons are equations: a document
+// written under a decimal comma means under a decimal point what it meant
+// there (and back), as its equations and drop-down statements do.
+TEST(DiagramDocument, ChoiceStatementsFollowTheDecimalSeparator) {
+  struct {
+    char written, reading;
+    const char* stored;
+    const char* read;
+  } cases[] = {
+      {',', '.', "zz = 2,5\r\nw = MAX(1;2)\r\n", "zz = 2.5\r\nw = MAX(1,2)\r\n"},
+      {'.', ',', "zz = 2.5\r\nw = MAX(1,2)\r\n", "zz = 2,5\r\nw = MAX(1;2)\r\n"},
+      {'.', '.', "zz = 2.5\r\n", "zz = 2.5\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TDiagramModel m;
+    TDiagramCheckBox box;
+    box.Caption = "Extra";
+    box.UncheckedText = c.stored;
+    box.CheckedText = c.stored;
+    m.CheckBoxes.push_back(box);
+    TDiagramRadioGroup g;
+    g.Caption = "Choice";
+    g.Buttons = {"One", "Two"};
+    g.ButtonTexts = {c.stored, ""};
+    m.RadioGroups.push_back(g);
+    const std::vector<uint8_t> data = Sections(m);
+    const char savedSeparator = Settings.DecimalSeparator, savedFile = Settings.FileDecimalSeparator;
+    SetDecimalSeparator(c.reading);
+    Settings.FileDecimalSeparator = c.written;
+    TDiagramModel back;
+    const bool ok = ReadSections(data, back);
+    SetDecimalSeparator(savedSeparator);
+    Settings.FileDecimalSeparator = savedFile;
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(back.CheckBoxes.size(), 1u);
+    EXPECT_EQ(back.CheckBoxes[0].UncheckedText, c.read);
+    EXPECT_EQ(back.CheckBoxes[0].CheckedText, c.read);
+    ASSERT_EQ(back.RadioGroups.size(), 1u);
+    EXPECT_EQ(back.RadioGroups[0].ButtonTexts[0], c.read);
+  }
 }
 
 // A button's standard icon, or its absence, survives the document: the

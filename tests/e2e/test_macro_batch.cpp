@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "E2eSupport.h"
 
@@ -52,6 +53,39 @@ TEST(MacroBatch, TheTankStudyRunsAndLeavesItsTableAndLog) {
   EXPECT_NE(r.err.find("Saving Parametric Table to file tank_heating_table.txt"), std::string::npos);
   const std::string table = ReadAll(folder.Dir() + "tank_heating_table.txt");
   EXPECT_EQ(table.rfind("T_2\tQ", 0), 0u) << table;
+}
+
+// RANDOM keeps one value per equation and table run: every run of a table
+// draws its own, whether or not the table has input columns, while the
+// values of one run are those its equations were solved with (y = 2 x).
+TEST(MacroBatch, EveryTableRunDrawsItsOwnRandomValues) {
+  for (const char* inputs : {"", " a"}) {
+    SCOPED_TRACE(std::string("columns x y") + inputs);
+    TTempFolder folder("macro_random");
+    std::ofstream(folder / "r.txt") << "x = RANDOM(0, 1)\ny = 2*x\nw = RANDOM(5, 6)\n"
+                                    << (*inputs ? "b = a\n" : "");
+    std::ofstream(folder / "r.emf") << "OPEN r.txt\nNEWTABLE 'T1' Runs=4 x y w" << inputs << "\n"
+                                    << (*inputs ? "ALTERVAL 'T1' a 1..4 FIRST=1 LAST=4\n" : "")
+                                    << "SOLVETABLE 'T1' Runs=1..4\n";
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "r.emf", folder);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::map<std::string, long double> v = kovtest::NumericValues(r.out);
+    std::vector<long double> xs, ws;
+    for (int run = 1; run <= 4; ++run) {
+      const std::string at = "T1[" + std::to_string(run) + ",";
+      ASSERT_EQ(v.count(at + "x]"), 1u) << r.out;
+      const long double x = v.at(at + "x]"), y = v.at(at + "y]"), w = v.at(at + "w]");
+      EXPECT_TRUE(x >= 0 && x < 1) << x;
+      EXPECT_TRUE(w >= 5 && w < 6) << w;
+      EXPECT_NEAR(static_cast<double>(y), static_cast<double>(2 * x), 1e-12);
+      xs.push_back(x);
+      ws.push_back(w);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ws.begin(), ws.end());
+    EXPECT_EQ(std::unique(xs.begin(), xs.end()), xs.end()) << "a value repeated across runs\n" << r.out;
+    EXPECT_EQ(std::unique(ws.begin(), ws.end()), ws.end()) << "a value repeated across runs\n" << r.out;
+  }
 }
 
 // A macro that prints starts Qt's painting, whose application object puts

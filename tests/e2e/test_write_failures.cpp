@@ -179,6 +179,30 @@ TEST(WriteFailures, TheLatexReportRefusesATargetItMustNotWrite) {
   }
 }
 
+// The messages name the report as the user's terminal shows it (UTF-8),
+// however the program keeps its texts: a name with an accent is the same
+// name in the message as on the command line, also where the cause is told
+// in the program's own words.
+TEST(WriteFailures, TheLatexReportsMessagesNameAnAccentedFileInUtf8) {
+  TTempFolder folder("write_failure_latex_accent");
+  std::ofstream(folder / "doc.txt") << "y = 2*x\nx = 3\n";
+  const std::string pipe = "r\xc3\xa9sum\xc3\xa9.tex";  // résumé.tex
+  ASSERT_EQ(::mkfifo((folder / pipe).c_str(), 0600), 0);
+  kovtest::TToolRun r = RunKovsolve("--latex " + folder.Dir() + "doc.txt '" + (folder / pipe).string() + "'", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("is not read or written"), std::string::npos) << r.err;
+  // Once as given, once in the cause: both times in UTF-8, no Windows-1252 byte.
+  EXPECT_NE(r.err.find((folder / pipe).string() + " is not read or written"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\xe9"), std::string::npos) << r.err;
+  if (std::system("command -v pdflatex > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdflatex is not installed";
+  // A name LaTeX would read as a command is refused before pdflatex runs.
+  const std::string sign = "r\xc3\xa9sum\xc3\xa9 50%.tex";
+  r = RunKovsolve("--latex --pdf " + folder.Dir() + "doc.txt '" + (folder / sign).string() + "'", folder);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("the file name " + sign + " holds a sign"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\xe9"), std::string::npos) << r.err;
+}
+
 TEST(WriteFailures, TheReportsPdfReplacesOnlyARegularFile) {
   if (std::system("command -v pdflatex > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdflatex is not installed";
   TTempFolder folder("write_failure_pdf");

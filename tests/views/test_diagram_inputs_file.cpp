@@ -9,6 +9,8 @@
 #include "app/Workspace.h"
 #include "core/Globals.h"
 #include "core/Records.h"
+#include "core/RunState.h"
+#include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/DiagramModel.h"
@@ -55,7 +57,7 @@ TEST_F(DiagramInputsFileTest, LinesOfAnUntitledAndANamedDocument) {
   EXPECT_EQ(untitled[5], "//CB1=1");
   const std::vector<std::string> named = DiagramInputsFileLines(model, "/home/u/Pump.kov");
   ASSERT_EQ(named.size(), untitled.size() + 1);
-  EXPECT_EQ(named[0], "///HOME/U/PUMP.KOV");
+  EXPECT_EQ(named[0], "///home/u/Pump.kov");  // the path as the file system spells it
 }
 
 // A variable the equations do not use (an item's ".hide", made with the
@@ -90,6 +92,43 @@ TEST_F(DiagramInputsFileTest, LoadGivesBackTheValuesAndTheChoices) {
   EXPECT_FALSE(LoadDiagramInputsFile((folder / "missing.VAR").string(), other, ""));
 }
 
+// The document line names the document by its path as the file system
+// spells it. Loading into the same document asks nothing, also from a file
+// written with the path upper-cased; loading into another document asks,
+// naming the path as it was written.
+TEST_F(DiagramInputsFileTest, TheDocumentLineKeepsThePathsCase) {
+  const std::string file = (folder / "in.VAR").string();
+  for (const std::string document : {"/home/u/Pump.kov", "/home/u/Pump \xC3\xA9.KOV"}) {
+    ASSERT_TRUE(SaveDiagramInputsFile(file, model, document));
+    std::ifstream in(file, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "//" + document + "\r");
+  }
+  const std::string document = "/home/u/Pump.kov";
+  const bool batch = kov::Run.BatchMode;
+  kov::Run.BatchMode = false;
+  struct {
+    std::string written, loadedInto;
+    bool asks;
+  } cases[] = {
+      {"//" + document, document, false},
+      {"///HOME/U/PUMP.KOV", document, false},  // as files were written before
+      {"//" + document, "/home/u/Other.kov", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written + " into " + c.loadedInto);
+    std::ofstream(file, std::ios::binary) << c.written << "\r\nA\t4.5\t-infinity\tinfinity\tA3\t1\t\r\n";
+    HeadlessUI().Shown.clear();
+    ASSERT_TRUE(LoadDiagramInputsFile(file, model, c.loadedInto));
+    EXPECT_EQ(!HeadlessUI().Shown.empty(), c.asks);
+    if (c.asks && !HeadlessUI().Shown.empty())
+      EXPECT_NE(HeadlessUI().Shown.back().find("saved with file " + document), std::string::npos)
+          << HeadlessUI().Shown.back();
+  }
+  kov::Run.BatchMode = batch;
+}
+
 // The variable lines stand in the order the user's sorted lists show:
 // without regard to case, a name ending before another's next character,
 // punctuation ("_") before digits and digits before letters.
@@ -99,7 +138,7 @@ TEST_F(DiagramInputsFileTest, VariableLinesInTheUsersOrder) {
   std::vector<std::string> names;
   for (const std::string& line : DiagramInputsFileLines(model, "/home/u/Pump.kov"))
     names.push_back(line.substr(0, line.find('\t')));
-  const std::vector<std::string> expected = {"///HOME/U/PUMP.KOV", "A2", "AB", "T", "T_1", "T2", "TM",
+  const std::vector<std::string> expected = {"///home/u/Pump.kov", "A2", "AB", "T", "T_1", "T2", "TM",
                                              "//RG1=1", "//RG2=0", "//CB1=1"};
   EXPECT_EQ(names, expected);
 }

@@ -498,6 +498,10 @@ TEST(ProgressFigures, RefreshTimeAndSummary) {
   EXPECT_EQ(ElapsedTimeText(500), ".5 sec") << "no leading zero";
   EXPECT_EQ(ElapsedTimeText(65432, ','), "65,4 sec");
   EXPECT_EQ(ElapsedTimeText(0), ".0 sec");
+  // Under a decimal comma a bare ",5" would read as a list separator before
+  // a 5: the whole seconds are written, as in the Solution window's time.
+  EXPECT_EQ(ElapsedTimeText(500, ','), "0,5 sec");
+  EXPECT_EQ(ElapsedTimeText(0, ','), "0,0 sec");
 
   EXPECT_EQ(ProgressSummaryText(12, 3, false), "12 equations in 3 blocks");
   EXPECT_EQ(ProgressSummaryText(1, 1, false), "1 equation in 1 block ");

@@ -341,7 +341,7 @@ void SetFileNameVariable(const TDiagramButton& b, const std::string& file) {
 }
 
 std::string DocumentNameForInputs() {
-  return UpperAscii(Commands.Document.DocumentFileName);
+  return Commands.Document.DocumentFileName;
 }
 
 void SaveInputs(TDiagramButton& b) {

@@ -31,6 +31,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
+#include "diagram/ui/DiagramUnkeptText.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -231,6 +232,7 @@ class TModifyHotAreaDlg : public TDlgForm {
       if (TDiagramForm* w = HotAreaWindow(index_)) w->ParentLevel = chosen;
     }
     Workspace.DocumentSaved = false;
+    TellUnkeptDialogText(*this);
     accept();
   }
 

@@ -38,6 +38,7 @@
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramTestSeams.h"
+#include "diagram/ui/DiagramUnkeptText.h"
 #include "platform/TextCodec.h"
 #include "plot/ui/SmallPlotDialogs.h"
 
@@ -721,12 +722,14 @@ bool TDiagTextDlg::Commit() {
     edited_ = -1;
     m.Empty = false;
     Workspace.DocumentSaved = false;
+    TellUnkeptDialogText(*this);
     changed_ = true;
     owner_.myInvalidate(owner_.Surface()->rect());
     return true;
   }
   if (MultiEdit) {
     ApplyToSelectedItems(m, level_, Fields(), loaded_);
+    TellUnkeptDialogText(*this);
     changed_ = true;
     owner_.myInvalidate(owner_.Surface()->rect());
     return true;
@@ -751,6 +754,7 @@ bool TDiagTextDlg::Commit() {
     case TTextItemRefusal::Top: Refuse(TopEdit); return false;
     case TTextItemRefusal::ObjectName: Refuse(NameEdit); return false;
   }
+  TellUnkeptDialogText(*this);
   changed_ = true;
   owner_.myInvalidate(owner_.Surface()->rect());
   return true;

@@ -183,7 +183,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
             {QStringLiteral("-no-shell-escape"), QStringLiteral("-interaction=nonstopmode"),
              QStringLiteral("-halt-on-error"), QStringLiteral("-jobname=") + QString::fromStdString(job),
              QString::fromStdString("./" + name)});
-    if (!p.waitForStarted(10000)) return fail("pdflatex could not be started: " + p.errorString().toStdString());
+    if (!p.waitForStarted(10000)) return fail("pdflatex could not be started: " + Utf8ToText(p.errorString().toStdString()));
     p.closeWriteChannel();
     if (!p.waitForFinished(timeLimitMs)) {
       p.kill();
@@ -203,7 +203,9 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
         const std::string where = LongLineOfReport(ReadAll(tex), limit);
         if (!where.empty()) first += " (" + where + ")";
       }
-      return fail(first.empty() ? "pdflatex ended with exit code " + std::to_string(p.exitCode()) : first);
+      // pdflatex writes its log in UTF-8; Problem is the program's text.
+      return fail(first.empty() ? "pdflatex ended with exit code " + std::to_string(p.exitCode())
+                                : Utf8ToText(first));
     }
     if (log.find("Rerun LaTeX") == std::string::npos && log.find("Rerun to get") == std::string::npos)
       break;

@@ -19,7 +19,7 @@ std::string FindPdfLatex(const std::string& preferred);
 struct TPdfBuildResult {
   bool Ok = false;
   std::string PdfFile;   // the PDF written beside the LaTeX file
-  std::string Problem;   // why it failed: the log's first error, or what went wrong
+  std::string Problem;   // why it failed (the program's text): the log's first error, or what went wrong
 };
 
 // Runs pdflatex on a copy of LatexFile and of its Pictures (full names; the

@@ -48,6 +48,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramInputEditor.h"
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/Numbers.h"
 #include "analysis/ui/UncertDlg.h"
@@ -595,6 +596,39 @@ TEST_F(DiagramControlsWindow, CheckBoxDialogRefusesAndBinds) {
   EXPECT_EQ(d.Item.ExecuteOnChange, 1);
   EXPECT_EQ(d.Item.PosVars[0], VarNo("ins.left"));
   EXPECT_EQ(d.Item.HideVar, VarNo("ins.hide"));
+}
+
+// A character the diagram cannot keep (an emoji) is kept as "?", and the
+// user is told so when the dialog's OK takes it, as in the Equations window;
+// a text that the diagram keeps whole (accents included) gets no word.
+TEST_F(DiagramControlsWindow, DialogsTellWhatTheDiagramCannotKeep) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct {
+    const char* box;
+    QString caption;
+    bool told;
+  } cases[] = {
+      {"caption", QString::fromUtf8("Hei\xC3\x9F \xC3\xA9 #$%&_{}~^\\"), false},
+      {"caption", QStringLiteral("Pump ") + emoji, true},
+      {"statements", QStringLiteral("Insulated"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    TDiagramCheckBox box;
+    TCheckBoxDlg d(box, true, form);
+    d.myCaption->setText(c.caption);
+    if (std::string(c.box) == "statements") d.Memo1->setPlainText(QStringLiteral("x = 1 \"") + emoji + "\"");
+    ForgetReportedMessage();
+    ASSERT_TRUE(d.OKBtnClick());
+    EXPECT_EQ(LastReportedMessage().find("U+1F600") != std::string::npos, c.told) << LastReportedMessage();
+    EXPECT_EQ(d.Item.Caption.find('?') != std::string::npos, c.caption.contains(emoji));
+  }
+  // The button dialogs and the text item dialog tell it alike.
+  TButtonDlg bd(MakeButton(dbCalculate, 25, 25), true, form);
+  bd.Edit1->setText(QStringLiteral("Go ") + emoji);
+  ForgetReportedMessage();
+  ASSERT_TRUE(bd.OKBtnClick());
+  EXPECT_NE(LastReportedMessage().find("U+1F600"), std::string::npos) << LastReportedMessage();
 }
 
 TEST_F(DiagramControlsWindow, RadioDialogEditsEachButton) {

@@ -689,4 +689,24 @@ TEST_F(ReportWindowTest, ALinkAfterEmojiIsTakenWhole) {
   EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("\\\\KOV_EQUATIONS"));
 }
 
+// The rich text of the report window and of a diagram's formatted-text item
+// keeps each character as one character: an emoji (two UTF-16 units)
+// becomes one "?", so that the text after it keeps its place and its fields.
+TEST(ReportRichTextOfDocument, AnEmojiIsOneCharacterOfTheText) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct {
+    QString typed;
+    std::string kept;
+  } cases[] = {
+      {QStringLiteral("Flow ") + emoji + QStringLiteral(" end"), "Flow ? end"},
+      {emoji + emoji + QString::fromUtf8(" \xC3\xA9"), "?? \xE9"},  // two emoji, then é
+      {QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), "a?b"},  // a lone half stays one "?"
+  };
+  for (const auto& c : cases) {
+    QTextDocument doc;
+    doc.setPlainText(c.typed);
+    EXPECT_EQ(RichTextOfDocument(&doc).PlainText(), c.kept) << c.typed.toStdString();
+  }
+}
+
 }  // namespace
