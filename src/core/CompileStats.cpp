@@ -13,6 +13,7 @@
 #include "core/Problems.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/SecondsText.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -37,13 +38,10 @@ int DiagramBoxesShown() {
   return CoreHooks().DiagramInputQuery ? CoreHooks().DiagramInputQuery() : -1;
 }
 
-// Tenths of seconds as "<int>.<digit>"; under a second the integer part is
-// left empty (".3").
 std::string CompileTimeText() {
   const uint32_t ms =
       Workspace.CompileEndTime - Workspace.CompileStartTime;  // tick counts may wrap
-  const std::string t = std::to_string(ms / 100);
-  return t.substr(0, t.size() - 1) + Settings.DecimalSeparator + t.back() + " sec";
+  return TenthsOfSecondText(ms / 100, Settings.DecimalSeparator);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/SecondsText.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
@@ -15,8 +16,7 @@ bool ProgressRefreshDue(uint32_t now, uint32_t last, uint32_t start, bool force)
 }
 
 std::string ElapsedTimeText(uint32_t elapsedMs, char decimalSeparator) {
-  const std::string t = std::to_string(elapsedMs / 100);
-  return t.substr(0, t.size() - 1) + decimalSeparator + t.back() + " sec";
+  return TenthsOfSecondText(elapsedMs / 100, decimalSeparator);
 }
 
 std::string ProgressSummaryText(int equations, int blocks, bool someUnblocked) {

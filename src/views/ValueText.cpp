@@ -8,6 +8,7 @@
 #include "core/CheckedMath.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/SecondsText.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
@@ -111,13 +112,7 @@ bool IntegralUncertainty(int varNo, Extended& uncertainty) {
 }
 
 std::string CalculationTimeText(long long tenths) {
-  if (tenths < 0) tenths = 0;
-  const std::string s = std::to_string(tenths);
-  // A bare ",5" would read as a list separator before a 5: under a decimal
-  // comma the whole seconds are written even when they are 0.
-  std::string whole = s.substr(0, s.size() - 1);
-  if (whole.empty() && Settings.DecimalSeparator == ',') whole = "0";
-  return whole + Settings.DecimalSeparator + s.back() + " sec";
+  return TenthsOfSecondText(tenths, Settings.DecimalSeparator);
 }
 
 std::string MinMaxLine() {

@@ -498,6 +498,10 @@ TEST(ProgressFigures, RefreshTimeAndSummary) {
   EXPECT_EQ(ElapsedTimeText(500), ".5 sec") << "no leading zero";
   EXPECT_EQ(ElapsedTimeText(65432, ','), "65,4 sec");
   EXPECT_EQ(ElapsedTimeText(0), ".0 sec");
+  // With a decimal comma the seconds are written under a second too, as in
+  // the calculation and compilation times.
+  EXPECT_EQ(ElapsedTimeText(500, ','), "0,5 sec");
+  EXPECT_EQ(ElapsedTimeText(99, ','), "0,0 sec");
 
   EXPECT_EQ(ProgressSummaryText(12, 3, false), "12 equations in 3 blocks");
   EXPECT_EQ(ProgressSummaryText(1, 1, false), "1 equation in 1 block ");
