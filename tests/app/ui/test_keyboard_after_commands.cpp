@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -340,7 +341,7 @@ class StopACompileTest : public KeyboardAfterCommandsTest {
   // statement compiles; this one counts for seconds.
   const char* const Slow =
       "FUNCTION slow(x)\n  i := 0\n  REPEAT\n    i := i + 1\n  UNTIL (i >= x)\n  slow := i\nEND\n"
-      "y = slow(3000000)\n";
+      "y = slow(30000000)\n";
   // Runs Item and, once the compiling notice has shown for a moment, does
   // Stop (as the user does while the statement runs). Returns the
   // milliseconds the item took; Stopped tells whether Stop was done.
