@@ -1088,8 +1088,10 @@ void CompileStatementAt(std::string& buf, size_t off) {
         // A failed immediate solve is left to the full solve, except a Function
         // that ran out of the time limit: it would take as long again in every
         // later statement that calls it and in the solve, so that a text with
-        // many such calls never ends. The time limit ends the command here.
-        if (Run.ErrorCode != msgTimeLimit) Run.ErrorCode = 0;
+        // many such calls never ends. The time limit ends the command here,
+        // and so does a stop the user asked for while the statement ran.
+        if (Run.StopRequested) Run.ErrorCode = msgCancelledByUser;
+        else if (Run.ErrorCode != msgTimeLimit) Run.ErrorCode = 0;
       } else if (Run.ErrorCode <= 0 && Compilation.StatementFromDiagram && e && e != before_eq) {
         e->FrontEnd = 1;
         e->DiagramMarker = 1;
@@ -1105,6 +1107,13 @@ void CompileStatementAt(std::string& buf, size_t off) {
   }
   // A failed statement of the New Parametric Table check is ignored.
   if (Compilation.NewTableCompile && Run.ErrorCode == msgTableValueColumn) Run.ErrorCode = 0;
+  // Stopped by the user while the statement ran: the pass ends as when the
+  // stop comes between statements, without a message and without a second
+  // pass.
+  if (Run.ErrorCode == msgCancelledByUser && Run.StopRequested) {
+    Compilation.Reader.LastStatementStart = Compilation.StatementStartPos;
+    return;
+  }
   // Errors: some only ask for a second pass; the others end the pass.
   if (Run.ErrorCode > 0) {
     if (Run.ErrorCode != msgRepeatedParameter &&

@@ -126,6 +126,14 @@ void CheckStopRequested() {
 }
 
 void CheckUserBreak() {
+  // A stop already asked for (the compiling notice's Abort, the progress
+  // window's stop button) ends every evaluation at once, not a poll later:
+  // the searches that retry a failed evaluation would otherwise run each
+  // retry up to the next poll.
+  if (Run.StopRequested) {
+    CheckStopRequested();
+    return;
+  }
   TUserInterface& ui = UI();
   const int64_t now = ui.TickCount();
   if (std::llabs(now - static_cast<int64_t>(Run.LastBreakCheck)) < 250) return;

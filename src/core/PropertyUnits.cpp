@@ -140,6 +140,12 @@ void ConvertOutputFromSI(int32_t Code, Extended& X) {
   }
 }
 
+bool AtOrBelowAbsoluteZero(Extended TK) {
+  if (TK > 0) return false;
+  RaiseIfClear(msgNegativeAbsoluteTemperature);
+  return true;
+}
+
 void ConvertInputToEng(int32_t Code, Extended& X, Extended MolarMass) {
   const int32_t a = std::abs(Code);
   if (a > MaxQuantityCode) return;
@@ -152,7 +158,7 @@ void ConvertInputToEng(int32_t Code, Extended& X, Extended MolarMass) {
           X = AbsoluteScale() ? X * RankinePerKelvin
                               : X * RankinePerKelvin + FahrenheitOffset + RankineOffset;
         }
-        if (X < 0) RaiseIfClear(msgNegativeAbsoluteTemperature);
+        AtOrBelowAbsoluteZero(X);
       } else {  // to F
         if (English()) {
           if (AbsoluteScale()) X = X - RankineOffset;
@@ -160,7 +166,7 @@ void ConvertInputToEng(int32_t Code, Extended& X, Extended MolarMass) {
           X = AbsoluteScale() ? X * RankinePerKelvin - RankineOffset
                               : X * RankinePerKelvin + FahrenheitOffset;
         }
-        if (X < -RankineOffset) RaiseIfClear(msgNegativeAbsoluteTemperature);
+        AtOrBelowAbsoluteZero(X + RankineOffset);
       }
       break;
     case qcPressure:

@@ -83,10 +83,15 @@ void ConvertInputToSI(int32_t Code, Extended& X);
 // Internal SI units -> user units (only while PropertyUnitConversion is 1).
 void ConvertOutputFromSI(int32_t Code, Extended& X);
 // User units -> internal English units; always active. Code -1 converts a
-// temperature to F instead of R. A negative absolute temperature or pressure
-// after the conversion sets error 143 or 144 (unless an error is pending);
-// the value is converted all the same.
+// temperature to F instead of R. An absolute temperature at or below zero or a
+// negative absolute pressure after the conversion sets error 143 or 144
+// (unless an error is pending); the value is converted all the same.
 void ConvertInputToEng(int32_t Code, Extended& X, Extended MolarMass);
+// True, with error 143 unless an error is pending, when TK (a temperature
+// the caller has converted to K or R) is at or below absolute zero. No
+// property formulation takes such a state, and its formulas would otherwise
+// end in a logarithm or a root of it and a message about the arithmetic.
+bool AtOrBelowAbsoluteZero(Extended TK);
 // Internal English units -> user units; always active. Code -1: the value is
 // a temperature in F; codes -9 and -10: the value is a viscosity in lb_m/ft-hr
 // or a conductivity in Btu/hr-ft-R (converted for SI users), codes 9 and 10:

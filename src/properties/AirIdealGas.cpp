@@ -394,7 +394,7 @@ bool TAirIdealGas::EnergySlotT(const TArgs& a, int32_t Own, const TFromOneMessag
       case qcIntEnergy: T = TFromU(a.V[0]); break;
       default:
         T = a.V[0];
-        if (T < 0) Fail(msgNegativeAbsoluteTemperature);
+        AtOrBelowAbsoluteZero(T);
         break;
     }
   } else if (p.P && p.v) {
@@ -456,6 +456,7 @@ bool TAirIdealGas::ReadStatePair(const TArgs& a, int32_t Own, TPresent& p) {
   // that is evaluated has a complete pair; checked again all the same.
   if (p.Count() != 2) Fail(msgInsufficientStateInformation);
   if (!Computing(*this)) return false;
+  if (p.T && tFrom == qcTemperature && AtOrBelowAbsoluteZero(p.TV)) return false;
   if (p.T && tFrom == qcEnthalpy) p.TV = TFromH(p.TV);
   if (p.T && tFrom == qcIntEnergy) p.TV = TFromU(p.TV);
   return true;
@@ -566,11 +567,7 @@ bool TAirIdealGas::SpecHeatT(Extended* Args, Extended& T) {
   if (!Computing(*this)) return false;
   T = Args ? Args[0] : 0;
   ConvertInputToSI(qcTemperature, T);
-  if (T < 0) {
-    Fail(msgNegativeAbsoluteTemperature);
-    return false;
-  }
-  return true;
+  return !AtOrBelowAbsoluteZero(T);
 }
 
 Extended TAirIdealGas::SpecHeatResult(Extended cp, Extended Fallback) {
@@ -639,6 +636,10 @@ bool TAirIdealGas::TransportT(Extended* Args, const char* What, int32_t Help, Ex
   if (!Computing(*this)) return false;
   T = Args ? Args[0] : 0;
   ConvertInputToSI(qcTemperature, T);
+  if (AtOrBelowAbsoluteZero(T)) {
+    Fallback = FailedOutput;
+    return false;
+  }
   if (!Coeffs) {
     ReportIdealGasDataMissing();
     Fallback = FailedOutput;

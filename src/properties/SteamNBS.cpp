@@ -124,6 +124,11 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   Extended a = va, b = vb;
   ConvertInputToSI(ka, a);
   ConvertInputToSI(kb, b);
+  // The pair is ordered: a temperature is always the first.
+  if (ka == qcTemperature && AtOrBelowAbsoluteZero(a)) {
+    last.fill(FailedOutput);
+    return;
+  }
   if (MolarBasis()) {
     if (ka >= 3 && ka <= 6) a /= SteamMolarMass;
     if (kb >= 3 && kb <= 6) b /= SteamMolarMass;

@@ -35,8 +35,8 @@ std::string UncertaintyText(int varNo, Extended& uncertainty);
 // variable is the caller's test.
 bool IntegralUncertainty(int varNo, Extended& uncertainty);
 
-// The calculation time from tenths of a second: 5 gives ".5 sec", 123
-// "12.3 sec", 0 ".0 sec".
+// The calculation time from tenths of a second: 5 gives ".5 sec" ("0,5 sec"
+// with a decimal comma), 123 "12.3 sec" (SecondsText, core/CompileStats.h).
 std::string CalculationTimeText(long long tenths);
 
 // "Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]" from UnitSystem, or the

@@ -145,8 +145,16 @@ TEST_F(CompileStatsTest, TimeUsesTheDecimalSeparator) {
   AddEquations(main_, 2);
   SetDecimalSeparator(',');
   const std::string text = Stats(main_);
+  // Under a second the seconds are written with a decimal comma, as in the
+  // calculation time: a bare ",0" would read as a list separator.
+  Workspace.CompileEndTime = Workspace.CompileStartTime + 80;
+  const std::string shortText = Stats(main_);
+  Workspace.CompileEndTime = Workspace.CompileStartTime + 999;
+  const std::string nineTenths = Stats(main_);
   SetDecimalSeparator('.');
   EXPECT_NE(text.find("Compilation time: 2,3 sec"), std::string::npos) << text;
+  EXPECT_NE(shortText.find("Compilation time: 0,0 sec"), std::string::npos) << shortText;
+  EXPECT_NE(nineTenths.find("Compilation time: 0,9 sec"), std::string::npos) << nineTenths;
 }
 
 TEST_F(CompileStatsTest, TooFewAndTooManyEquations) {

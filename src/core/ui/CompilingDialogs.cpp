@@ -55,7 +55,7 @@ TCompiling::TCompiling(QWidget* parent)
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
   outer->addWidget(OKBtn, 0, Qt::AlignHCenter);
   resize(219, 88);
-  connect(OKBtn, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
+  connect(OKBtn, &QPushButton::clicked, this, [this] { AskStop(); });
   // A line passed over by the throttle is shown once its time has come, at
   // the next chance the window gets to run (a slow statement lets it run
   // while it checks for Esc), and not only when a later line comes.
@@ -103,8 +103,17 @@ void TCompiling::FormActivate() {
   LineL->repaint();
 }
 
+void TCompiling::AskStop() {
+  stopAsked_ = true;
+  // A statement that runs long (a Function called with constant arguments
+  // is evaluated as it compiles) lets the window run while it polls for a
+  // user break: the request is the compilation's at once, so that the poll
+  // sees it, and not only at the next statement, which may never come.
+  if (isVisible() && Run.ErrorCode <= 0) Run.StopRequested = true;
+}
+
 void TCompiling::keyPressEvent(QKeyEvent* event) {
-  if (KeyStopsCompiling(event->key() == Qt::Key_Shift)) stopAsked_ = true;
+  if (KeyStopsCompiling(event->key() == Qt::Key_Shift)) AskStop();
   event->accept();
 }
 
@@ -119,7 +128,7 @@ bool TCompiling::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       // The key stops the compilation and never reaches the text being
       // compiled.
-      if (KeyStopsCompiling(static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift)) stopAsked_ = true;
+      if (KeyStopsCompiling(static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift)) AskStop();
       return true;
     case QEvent::KeyRelease:
       return true;

@@ -44,6 +44,8 @@ class TCompiling : public QWidget {
 
  private:
   void ShowLine(int line, uint32_t now);
+  // A click on Abort or a key that stops.
+  void AskStop();
 
   bool stopAsked_ = false;
   uint32_t labelTime_ = 0;  // when the line shown last changed

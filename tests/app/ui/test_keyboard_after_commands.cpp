@@ -10,10 +10,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "FrameTest.h"
@@ -317,4 +320,87 @@ TEST_F(KeyboardAfterCommandsTest, EscStopsASolveThatLetTheIdlePassIn) {
   EXPECT_TRUE(pressed);
   EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
   EXPECT_FALSE(Workspace.SolutionAvailable) << "the Solve ran to its end";
+}
+
+namespace {
+
+// Lets the windows run while the engine polls for a user break, as the
+// window program's interface does; the messages are recorded.
+class TPollingInterface : public THeadlessInterface {
+ public:
+  bool PollUserBreak() override {
+    QCoreApplication::processEvents();
+    return false;
+  }
+};
+
+class StopACompileTest : public KeyboardAfterCommandsTest {
+ protected:
+  THeadlessInterface& Interface() override { return ui_; }
+  // A Function called with a constant argument is evaluated while its
+  // statement compiles; this one counts for seconds.
+  const char* const Slow =
+      "FUNCTION slow(x)\n  i := 0\n  REPEAT\n    i := i + 1\n  UNTIL (i >= x)\n  slow := i\nEND\n"
+      "y = slow(30000000)\n";
+  // Runs Item and, once the compiling notice has shown for a moment, does
+  // Stop (as the user does while the statement runs). Returns the
+  // milliseconds the item took; Stopped tells whether Stop was done.
+  qint64 RunAndStop(const char* item, const std::function<void()>& stop, bool& stopped) {
+    stopped = false;
+    QElapsedTimer shownFor;
+    auto* during = new QTimer;
+    QObject::connect(during, &QTimer::timeout, [&, during] {
+      if (!Compiling().isVisible()) return;
+      if (!shownFor.isValid()) shownFor.start();
+      if (shownFor.elapsed() < 300) return;
+      during->stop();
+      stop();
+      stopped = true;
+    });
+    const QPointer<QTimer> polling = during;
+    during->start(20);
+    QElapsedTimer took;
+    took.start();
+    Trigger(item);
+    const qint64 ms = took.elapsed();
+    delete polling.data();
+    return ms;
+  }
+  TPollingInterface ui_;
+};
+
+}  // namespace
+
+// Abort in the compiling notice, or Esc, stops a compile whose statement
+// evaluates a slow Function: the command ends as cancelled, with neither the
+// counts of a Check nor a solution, and without waiting for the Function.
+TEST_F(StopACompileTest, AbortOrEscStopsAStatementThatRunsLong) {
+  struct Case {
+    const char* what;
+    const char* item;
+    std::function<void()> stop;
+  };
+  const Case cases[] = {
+      {"Abort in Check", "CheckFormat1", [] { Compiling().OKBtn->click(); }},
+      {"Esc in Check", "CheckFormat1", [this] { EXPECT_TRUE(Press(Qt::Key_Escape)); }},
+      {"Abort in Solve", "Solve1", [] { Compiling().OKBtn->click(); }},
+      {"Esc in Solve", "Solve1", [this] { EXPECT_TRUE(Press(Qt::Key_Escape)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Type(Slow);
+    Workspace.SolutionAvailable = false;
+    ui_.Shown.clear();
+    bool stopped = false;
+    const qint64 ms = RunAndStop(c.item, c.stop, stopped);
+    ASSERT_TRUE(stopped) << "the compiling notice never showed";
+    EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+    EXPECT_FALSE(Workspace.SolutionAvailable) << "the Solve went on";
+    for (const std::string& s : ui_.Shown)
+      EXPECT_EQ(s.find("No syntax errors"), std::string::npos) << "the Check went on: " << s;
+    EXPECT_LT(ms, 2500) << "the Function ran to its end";
+    EXPECT_FALSE(Compiling().isVisible());
+    kov::Run.ErrorCode = 0;
+    kov::Run.StopRequested = false;
+  }
 }
