@@ -30,7 +30,7 @@ std::string LibraryTextPath(int32_t n) {
 }
 
 bool InEquationsWindow(const TEquationRec* e) {
-  return e && e->LibraryText == 0 && e->StartPos >= 0 && e->LineNumber > 0;
+  return e && e->LibraryText == 0 && e->StartPos >= 0;
 }
 
 TStatementPlace PlaceOfStatement(const TEquationRec* e) {
