@@ -47,10 +47,7 @@ bool RowIsInput(const TTableColumn* c, int32_t row) {
 
 void ShowError(int32_t code) {
   const TEquationRec* e = Main() ? Main()->Model.ProblemEquation : nullptr;
-  if (e)
-    ShowEquationError(code, e->StartPos, e->EndPos + 1, e->LineNumber);
-  else
-    ShowEquationError(code, 0, 0, 0);
+  ShowStatementError(code, e);
 }
 
 // One step of a central difference: X0 moved up or down, then into the

@@ -35,10 +35,7 @@ namespace kov {
 void ShowSolveError() {
   TEquationRec* e =
       Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ProblemEquation : nullptr;
-  if (e)
-    ShowEquationError(Run.ErrorCode, e->StartPos, e->EndPos + 1, e->LineNumber);
-  else
-    ShowEquationError(Run.ErrorCode, 0, 0, 0);
+  ShowStatementError(Run.ErrorCode, e);
 }
 
 namespace {

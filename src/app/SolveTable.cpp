@@ -180,10 +180,7 @@ void ShowRunSummary() {
     SetMessageParam(1, RunListText(s.ConstrainedRuns));
     SetRunNumber(0);
     const TEquationRec* e = m ? m->Model.ProblemEquation : nullptr;
-    if (e)
-      ShowEquationError(Run.ErrorCode, e->StartPos, e->EndPos + 1, e->LineNumber);
-    else
-      ShowEquationError(Run.ErrorCode, 0, 0, -4);
+    ShowStatementError(Run.ErrorCode, e, -4);
     Run.ErrorCode = 0;
   }
 }
@@ -702,8 +699,6 @@ void DoSolveTable() {
   if (Run.ErrorCode != 0 && !s.TableCompileFailed && !s.BlockingFailed) {
     const TEquationRec* e =
         Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ProblemEquation : nullptr;
-    const int32_t start = e ? e->StartPos : 0, end = e ? e->EndPos + 1 : 0,
-                  line = e ? e->LineNumber : -4;
     if (Run.ErrorCode == msgEquationCountMismatch) {
       Workspace.SolutionAvailable = false;
       if (Run.BatchMode) {
@@ -731,7 +726,7 @@ void DoSolveTable() {
       }
     } else {
       // The run number still stands, so the message carries the run prefix.
-      ShowEquationError(Run.ErrorCode, start, end, line);
+      ShowStatementError(Run.ErrorCode, e, -4);
     }
   }
   Workspace.IterationValuesAvailable = true;

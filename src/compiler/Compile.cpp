@@ -974,13 +974,17 @@ void CompileStatementAt(std::string& buf, size_t off) {
   // Statement separator.
   const int p = FindStatementSeparator(buf, off);
   if (!fromPending && !Compilation.IncludedTextActive) Compilation.StatementLineNumber += 1;
+  // The statement's place follows its characters in the equations text; a
+  // statement of an included text keeps the place of the whole $INCLUDE
+  // statement (its characters are not the window's).
+  const bool placeInText = Compilation.StatementStartPos >= 0 && !Compilation.IncludedTextActive;
   std::string text;
   if (p > 0) {
     text.assign(buf, off, p - 1);
     if (!bufIsPending) Compilation.Reader.Pending = std::move(buf);
     Compilation.Reader.PendingOffset = off + p;
     Compilation.Reader.PendingEnd = Compilation.StatementEndPos;
-    if (Compilation.StatementStartPos >= 0) {
+    if (placeInText) {
       Compilation.Reader.PendingStart = StatementTextPos(p);
       std::vector<TStatementSegment> keep = Compilation.Reader.Segments;
       ShiftSegments(p);
@@ -1009,7 +1013,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
     size_t n = 0;
     while (n < text.size() && text[n] == ' ') ++n;
     if (n > 0 && n < text.size()) {
-      if (Compilation.StatementStartPos >= 0) {
+      if (placeInText) {
         const int32_t newStart = StatementTextPos(static_cast<int32_t>(n));
         ShiftSegments(static_cast<int32_t>(n));
         Compilation.StatementStartPos = newStart;
@@ -1020,7 +1024,7 @@ void CompileStatementAt(std::string& buf, size_t off) {
   Compilation.Reader.CommentOffset = 0;
   StripComments(text);
   // A statement that begins with a comment starts where its text starts.
-  if (Compilation.Reader.FirstKeptOffset > 0 && Compilation.StatementStartPos >= 0) {
+  if (Compilation.Reader.FirstKeptOffset > 0 && placeInText) {
     const int32_t newStart = StatementTextPos(Compilation.Reader.FirstKeptOffset);
     ShiftSegments(Compilation.Reader.FirstKeptOffset);
     Compilation.StatementStartPos = newStart;

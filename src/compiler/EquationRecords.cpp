@@ -16,6 +16,7 @@
 #include "compiler/Statements.h"
 #include "compiler/VarTable.h"
 #include "core/RunState.h"
+#include "core/StatementPlace.h"
 #include "core/Settings.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
@@ -295,6 +296,15 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   e->EndPos = Compilation.StatementEndPos + 1;
   e->CheckUnits = Compilation.CheckUnitsState && !ExcludedFromUnitCheck(e->Text) ? 1 : 0;
   e->FrontEnd = Compilation.IncludedTextActive ? 1 : 0;
+  // A library text's statement keeps only the library and its line there
+  // (when the library was compiled by itself, its lines are counted): its
+  // positions are those of the library's text, which no window shows.
+  if (Workspace.LoadingLibrary && !Workspace.LibraryLoadChain.empty()) {
+    e->LibraryText = LibraryTextNumber(Workspace.LibraryLoadChain.back());
+    e->StartPos = e->EndPos = -1;
+    if (!Workspace.LibraryLinesInEditor) e->LineNumber = 0;
+    e->FrontEnd = 1;
+  }
   if (!Compilation.DetachedCompile && p) p->Model.ProblemEquation = e;
   return reused;
 }

@@ -149,6 +149,11 @@ struct TEquationRec {
   int32_t EvaluationCount = 0;
   int16_t UnitsWord1 = 0;                // units-check state
   int16_t UnitsWord2 = 0;                // units-check result
+  // A library text's statement (compiled while the library loaded): the
+  // library's number in LibraryTextNames() (core/StatementPlace.h), 0 for a
+  // statement of the equations text. Such a statement stands in no window:
+  // StartPos and EndPos are -1, LineNumber is the library's line (0 unknown).
+  int16_t LibraryText = 0;
   uint8_t Solved = 0;                    // needs no solving
   uint8_t CheckUnits = 1;
   uint8_t DuplicateLoop = 0;

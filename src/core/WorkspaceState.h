@@ -56,6 +56,10 @@ struct TWorkspace {
   // The full paths of the library texts being loaded, outermost first (a
   // library may include another, but never one of these).
   std::vector<std::string> LibraryLoadChain;
+  // The full paths of the library texts statements were compiled from, in
+  // the order first met; a statement's LibraryText numbers them from 1. Only
+  // grows: a routine of a library outlives a new document.
+  std::vector<std::string> LibraryTextNames;
   // A library text that replaces a routine of another library says so until
   // the user declines further notices; each load starts asking again.
   bool AskBeforeReplacingLibraryRoutines = true;

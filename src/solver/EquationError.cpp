@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/Problems.h"
 #include "core/Services.h"
+#include "core/StatementPlace.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "solver/Evaluate.h"
@@ -24,18 +25,19 @@ TEquationErrorWindows& EquationErrorWindows() {
 }
 static TStateRegistration equationErrorWindowsEntry{StateHooks("EquationErrorWindows", "solver/EquationError.h", slSolver, EquationErrorWindows())};
 
-void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t LineNo) {
+namespace {
+
+void ShowErrorAt(int32_t Code, TStatementPlace at) {
+  int32_t SelStart = at.Start, SelEnd = at.End, LineNo = at.Line;
   Code = std::abs(Code);
   bool information = false;
   if (Code == msgInformationInErrorText) {
     if (!Settings.Preferences.DisplayWarningsPref) return;
-    if (Solving.WarningEquation) {
-      SelStart = Solving.WarningEquation->StartPos;
-      SelEnd = Solving.WarningEquation->EndPos;
-      LineNo = Solving.WarningEquation->LineNumber;
-    } else {
-      SelStart = SelEnd = LineNo = 0;
-    }
+    // The warning belongs to the statement that raised it.
+    at = PlaceOfStatement(Solving.WarningEquation);
+    SelStart = at.Start;
+    SelEnd = at.End;
+    LineNo = at.Line;
     information = true;
   }
   if (Code == msgCancelledByUser) return;  // a cancelled calculation is silent
@@ -43,6 +45,11 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
   std::string text;
   if (Code == msgTextInErrorText || Code == msgInformationInErrorText) text = Run.ErrorText;
   else GetMessageText(1000, Code, text);
+  // A library text's statement is in no window: the message names it.
+  if (at.Library) {
+    if (!at.LibraryFile.empty()) text = LibraryPlaceText(at.LibraryFile, at.LibraryLine) + text;
+    SelStart = SelEnd = LineNo = 0;
+  }
   if (Run.TableRunNumber > 0) {
     const std::string run = std::to_string(Run.TableRunNumber);
     text = (Run.CurrentTableName.empty() ? "Run " + run : Run.CurrentTableName + ", Run " + run) +
@@ -62,11 +69,11 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
   }
   // An error of a library text names the library (and the library's line
   // when the library was compiled by itself): the editor does not show it.
-  if (Workspace.LoadingLibrary && !Workspace.LibraryFileBeingLoaded.empty() &&
+  if (Workspace.LoadingLibrary && !Workspace.LibraryFileBeingLoaded.empty() && !at.Library &&
       Code != msgCancelledByUser)
-    text = "Library file " + Workspace.LibraryFileBeingLoaded +
-           (Workspace.LibraryLinesInEditor && LineNo > 0 ? ", line " + std::to_string(LineNo) : "") +
-           ": " + text;
+    text = LibraryPlaceText(Workspace.LibraryFileBeingLoaded,
+                            Workspace.LibraryLinesInEditor && LineNo > 0 ? LineNo : 0) +
+           text;
   if (Workspace.LoadingLibrary || Run.DistributableMode) LineNo = 0;
   TEquationErrorWindows& windows = EquationErrorWindows();
   const bool select = LineNo > 0 && !Run.DiagramInputCompile;
@@ -92,6 +99,22 @@ void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t L
     }
     if (windows.RaiseDebugWindow) windows.RaiseDebugWindow();
   }
+}
+
+}  // namespace
+
+void ShowEquationError(int32_t Code, int32_t SelStart, int32_t SelEnd, int32_t LineNo) {
+  TStatementPlace at;
+  at.Start = SelStart;
+  at.End = SelEnd;
+  at.Line = LineNo;
+  ShowErrorAt(Code, at);
+}
+
+void ShowStatementError(int32_t Code, const TEquationRec* e, int32_t LineWithout) {
+  TStatementPlace at = PlaceOfStatement(e);
+  if (!e) at.Line = LineWithout;
+  ShowErrorAt(Code, at);
 }
 
 }  // namespace kov

@@ -1026,7 +1026,9 @@ void TUnitsCheck::Compare(int op) {
     SetMessageParam(1, p1);
     SetMessageParam(2, p2);
     SetMessageParam(3, NumberText(r));
-    if (fix_ == 1)
+    // Only a statement written in the equations text itself is changed there
+    // (an included or library text's line is not the window's).
+    if (fix_ == 1 && eq_->FrontEnd == 0)
       InsertConvertFactor(eq_->LineNumber, left.Text, right.Text, left.UnitsText, right.UnitsText);
     SetMessageParam(1, p1);
     SetMessageParam(2, p2);

@@ -16,6 +16,7 @@
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StatementPlace.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
 #include "solver/Traceback.h"
@@ -171,7 +172,7 @@ TDebugPage TracebackPage() {
     TDebugTarget t;
     t.Line = line;
     t.Problem = r.Problem;
-    if (r.Equation && !r.LibraryFlag) {
+    if (r.Equation && !r.LibraryFlag && InEquationsWindow(r.Equation)) {
       t.Equation = r.Equation;
       t.EditorPos = r.Equation->StartPos + 2;
     }
@@ -203,11 +204,13 @@ TDebugPopupItems DebugPopupFor(int mode, const TDebugTarget* target) {
   if (!target || !target->Equation) return items;
   if (mode == 2) {
     items.Menu = TDebugPopup::UnitCheck;
-    items.Jump = items.SetUnits = items.DisableChecking = items.Help = true;
+    items.SetUnits = items.DisableChecking = items.Help = true;
+    items.Jump = InEquationsWindow(target->Equation);  // a library text's stands in no window
     // An equation of a Function or Procedure has no place in the residuals.
   } else if (mode == 1) {
     items.Menu = TDebugPopup::Constrained;
-    items.Jump = items.SetUnits = items.JumpToResiduals = true;
+    items.SetUnits = items.JumpToResiduals = true;
+    items.Jump = InEquationsWindow(target->Equation);
   }
   return items;
 }

@@ -16,6 +16,7 @@
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StatementPlace.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "compiler/Arrays.h"
@@ -416,7 +417,8 @@ std::string FixAtSigns(std::string text) {
 
 std::string FixCall(std::string text, const TEquationRec* e) {
   const size_t mark = text.find('\xFE');
-  if (mark == std::string::npos || !e) return text;
+  // A library text's statement has no line in the Equations window to take it from.
+  if (mark == std::string::npos || !InEquationsWindow(e)) return text;
   TEquationEditor& ed = EquationEditor();
   const std::string& all = ed.Text();
   if (Settings.Preferences.WordWrap && e->LineNumber > 0) {
@@ -467,7 +469,7 @@ TResidualsPopupItems ResidualsPopupFor(bool insideList, const TEquationRec* e, b
   items.Show = true;
   items.Copy = hasSelection;
   if (!e) return items;
-  items.Jump = true;
+  items.Jump = InEquationsWindow(e);
   items.CheckUnits = e->UnitsWord2 != 0;
   items.DisableChecking = true;
   if (!e->CheckUnits) items.DisableCaption = "Enable Unit Checking";
@@ -605,7 +607,8 @@ std::string EquationVariablesText(const TProblemRec* p, const TEquationRec* e, b
 }
 
 void SelectEquationInEditor(const TEquationRec* e) {
-  if (!e) return;
+  // A library text's statement stands in no window: nothing is selected.
+  if (!InEquationsWindow(e)) return;
   // The recorded end is the position after the equation's last character.
   EquationEditor().SetSelection(e->StartPos, std::max(0, e->EndPos - e->StartPos));
 }

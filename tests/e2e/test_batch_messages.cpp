@@ -104,6 +104,10 @@ TEST(BatchMessagesE2E, MessagesOfASolvedRunReachStandardError) {
 
 TEST(BatchMessagesE2E, AnErrorNamesTheLineAndTextOfItsEquation) {
   const kovtest::TTempFolder folder("batch_error_line");
+  // Texts given by $INCLUDE: a Function indented as usual, and a line of
+  // three statements.
+  const std::string function = WriteFile(folder, "inc_g.txt", "FUNCTION g(x)\n  g := 1/(x-x)\nEND\n");
+  const std::string three = WriteFile(folder, "inc_three.txt", "a=1;b = 1/(a-1);c=3\n");
   struct TCase {
     const char* why;
     std::string text;
@@ -134,6 +138,18 @@ TEST(BatchMessagesE2E, AnErrorNamesTheLineAndTextOfItsEquation) {
       {"an include of a missing file after a separator",
        "c = 1\nd = 2;  $INCLUDE missing_part.txt\n", "Error 256: missing_part.txt was not found.",
        "Line 2: $INCLUDE missing_part.txt", 2},
+      // The separator after the equation is not part of it.
+      {"the middle equation of a line", "a=1;b = 1/(a-1);c=3\n",
+       "Error 4: Evaluation of this equation resulted in division by zero.", "Line 1: b = 1/(a-1)", 1},
+      // A statement of an included text stands at the whole $INCLUDE statement.
+      {"an error inside a Function of an included text",
+       "$INCLUDE " + function + "\na = 5\nb = a + 1\ny = g(2)\n",
+       "Error 4: Evaluation of this equation resulted in division by zero.",
+       "Line 1: $INCLUDE " + function, 1},
+      {"an error in the middle equation of an included line",
+       "x = 1\n$INCLUDE " + three + "\nd = 2\n",
+       "Error 4: Evaluation of this equation resulted in division by zero.",
+       "Line 2: $INCLUDE " + three, 2},
       // The integral table is made after the whole text is read: its
       // errors name the directive, wherever it stands.
       {"an integral table without its step", Decay + "$INTEGRALTABLE t\n",

@@ -23,7 +23,11 @@
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/MessageNumbers.h"
+#include "core/Settings.h"
 #include "e2e/E2eSupport.h"
+#include "solver/EquationError.h"
+#include "solver/SolveState.h"
 
 using namespace kov;
 
@@ -411,6 +415,78 @@ TEST_F(LibraryFiles, FolderScanLoadsLibraryTexts) {
   EXPECT_NEAR(static_cast<double>(Value(r, "y")), 27.0, 1e-9);
 }
 
+// A library's Function (line 2), Procedure (line 7) and Module (line 10) that
+// divide by zero when they run.
+const char* const FailingLibrary =
+    "FUNCTION g(x)\n"
+    "  g := 1/(x-x)\n"
+    "END\n"
+    "\n"
+    "PROCEDURE p(x : y)\n"
+    "  y := x\n"
+    "  y := 1/(x-x)\n"
+    "END\n"
+    "MODULE m(a : b)\n"
+    "  b = 1/(a-a)\n"
+    "END\n";
+
+// An error raised while a library's routine runs belongs to a statement of
+// the library, which stands in no window: the message names the library and
+// its line there (as an error while the library loads does), and no line of
+// the document is named, whatever the document holds at that line number (a
+// document of one line has none).
+TEST_F(LibraryFiles, RunTimeErrorsInsideALibraryNameTheLibraryNotTheDocument) {
+  ASSERT_TRUE(LoadLibraryFile(Write("fail.lib", FailingLibrary), true));
+  const std::string divide = "Evaluation of this equation resulted in division by zero.";
+  struct TCase {
+    const char* why;
+    std::string text, message;
+  };
+  const TCase cases[] = {
+      {"Function, a document of three lines", "a = 5\nb = a + 1\ny = g(2)",
+       "Library file fail.lib, line 2: " + divide},
+      {"Function, a document of one line", "y = g(2)", "Library file fail.lib, line 2: " + divide},
+      {"Procedure", "a = 5\nb = a + 1\nc = 1\nd = 2\ne = 3\nf = 4\nh = 5\nCALL p(2 : y)",
+       "Library file fail.lib, line 7: " + divide},
+      {"Module", "a = 5\nb = a + 1\nc = 1\nd = 2\ne = 3\nf = 4\nh = 5\ni = 6\nj = 7\nk = 8\n"
+                 "CALL m(2 : y)",
+       "Library file fail.lib, line 10: " + divide},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.ErrorOutput, "Error 4: " + c.message + "\n");
+    EXPECT_EQ(r.ErrorLine, 0);
+    EXPECT_EQ(r.ErrorStatement, "");
+    EXPECT_EQ(r.MessageOutput, "");
+  }
+
+  // A warning raised by a library's statement is shown at that statement.
+  const int32_t g = FindRoutine("G");
+  ASSERT_GT(g, 0);
+  const TEquationRec* inG = Routine(g)->FirstStatement;
+  ASSERT_NE(inG, nullptr);
+  kovtest::SolveFresh("a = 5\nb = a + 1\nc = 2");
+  HeadlessUI().RunLog.clear();
+  HeadlessUI().RunLogPlaces.clear();
+  Settings.Preferences.DisplayWarningsPref = 1;
+  Solving.WarningEquation = const_cast<TEquationRec*>(inG);
+  kov::Run.ErrorText = "a warning";
+  ShowEquationError(msgInformationInErrorText, 0, 0, 0);
+  Solving.WarningEquation = nullptr;
+  ASSERT_EQ(HeadlessUI().RunLog.size(), 1u);
+  EXPECT_EQ(HeadlessUI().RunLog[0], "Library file fail.lib, line 2: a warning");
+  ASSERT_EQ(HeadlessUI().RunLogPlaces.size(), 1u);
+  EXPECT_EQ(HeadlessUI().RunLogPlaces[0].Line, 0);
+
+  // A library given by $INCLUDE: its lines are not counted, its file is named.
+  const std::string included = Write("inc.lib", FailingLibrary);
+  const TBatchResult r = kovtest::SolveFresh("$INCLUDE " + included + "\na = 5\nb = a + 1\ny = g(2)");
+  EXPECT_EQ(r.ErrorOutput, "Error 4: Library file inc.lib: " + divide + "\n");
+  EXPECT_EQ(r.ErrorLine, 0);
+}
+
 // kovsolve: --library loads a library text, --userlib a folder of them.
 TEST_F(LibraryFiles, KovsolveLoadsLibraryTexts) {
   const std::string dir = folder_.Dir();
@@ -437,6 +513,22 @@ TEST_F(LibraryFiles, KovsolveLoadsLibraryTexts) {
   EXPECT_NEAR(static_cast<double>(v.at("z")), 11.0, 1e-9);
   // Without the folder zeta is unknown.
   EXPECT_EQ(run("--library " + lib + " " + dir + "calls.txt", out, err), 1);
+
+  // An error inside a library's routine names the library's line, never a
+  // line of the document of that number.
+  std::filesystem::create_directories(folder_.Path() / "fail");
+  Write("fail/g.lib", "FUNCTION g(x)\n  g := 1/(x-x)\nEND\n");
+  Write("g2.txt", "a = 5\nb = a + 1\ny = g(2)\n");
+  Write("g1.txt", "y = g(2)\n");
+  const std::string expected =
+      "Error 4: Library file g.lib, line 2: Evaluation of this equation resulted in division by zero.\n";
+  for (const std::string args : {"--library " + dir + "fail/g.lib " + dir + "g2.txt",
+                                 "--library " + dir + "fail/g.lib " + dir + "g1.txt",
+                                 "--userlib " + dir + "fail " + dir + "g2.txt"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(run(args, out, err), 1);
+    EXPECT_EQ(err, expected);
+  }
 }
 
 }  // namespace

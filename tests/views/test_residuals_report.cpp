@@ -7,7 +7,9 @@
 
 #include "app/Distributable.h"
 #include "app/Workspace.h"
+#include "compiler/LibraryFiles.h"
 #include "core/EquationEditor.h"
+#include "core/Problems.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
@@ -182,6 +184,37 @@ TEST_F(Residuals, StatusTextListsEachVariableOnce) {
   // Jumping selects the equation's whole range in the Equations window.
   SelectEquationInEditor(e);
   EXPECT_EQ(HeadlessEditor().SelectedText(), "b = a*a + a");
+}
+
+// The equations of a library's Module stand in no window (their positions
+// are the library's, not the document's): the Residuals and Debug windows
+// offer no jump to them, and a jump selects nothing.
+TEST_F(Residuals, ALibraryModulesEquationsOfferNoJump) {
+  const kovtest::TTempFolder dir("residuals_library");
+  const std::string lib = dir.Dir() + "twice.lib";
+  std::ofstream(lib) << "MODULE twice(a : b)\n  b = 2*a\nEND\n";
+  kovtest::SolveFresh("x = 1");
+  ASSERT_TRUE(LoadLibraryFile(lib, true));
+  const TBatchResult r = kovtest::SolveFresh("c = 3\nCALL twice(c : d)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TEquationRec* own = Workspace.MainProblem->Model.EquationList;
+  TEquationRec* library = nullptr;
+  for (TProblemRec* p : Workspace.ProblemList)
+    if (p && p->Model.Library && p->Model.EquationList) library = p->Model.EquationList;
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(library, nullptr);
+  EXPECT_TRUE(ResidualsPopupFor(true, own, false).Jump);
+  EXPECT_FALSE(ResidualsPopupFor(true, library, false).Jump);
+  HeadlessEditor().SetSelection(0, 0);
+  SelectEquationInEditor(library);
+  EXPECT_EQ(HeadlessEditor().SelLength(), 0) << HeadlessEditor().SelectedText();
+  TDebugTarget t;
+  for (const int mode : {1, 2}) {
+    t.Equation = own;
+    EXPECT_TRUE(DebugPopupFor(mode, &t).Jump) << mode;
+    t.Equation = library;
+    EXPECT_FALSE(DebugPopupFor(mode, &t).Jump) << mode;
+  }
 }
 
 TEST_F(Residuals, UnitsColumnAddsAField) {

@@ -23,6 +23,7 @@
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Services.h"
+#include "core/StatementPlace.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ProgramState.h"
@@ -327,13 +328,15 @@ void TDebugForm::ClickLine(int line, int x, const QPoint& globalPos) {
   switch (DebugMode) {
     case 0:
       if (t->Equation) {
-        ShowVariableOrLine("", t->EditorLine);
+        // A library text's statement stands in no window.
+        if (InEquationsWindow(t->Equation)) ShowVariableOrLine("", t->EditorLine);
       } else if (const TVariableRec* v = (t->Problem ? t->Problem : problem_)->Var(t->Variable)) {
         ShowVariableOrLine(v->Name, t->EditorLine);
       }
       return;
     case 3:
-      ShowVariableOrLine("", EquationEditor().LineFromChar(t->EditorPos) + 1);
+      // A library text's call stands in no window.
+      if (t->EditorPos >= 0) ShowVariableOrLine("", EquationEditor().LineFromChar(t->EditorPos) + 1);
       return;
     default:
       break;
@@ -371,7 +374,8 @@ void TDebugForm::OpenPopup(const QPoint& globalPos) {
 }
 
 void TDebugForm::JumptoEquationsWindowClick() {
-  if (!SelectedEquation) return;
+  // A library text's statement stands in no window.
+  if (!InEquationsWindow(SelectedEquation)) return;
   BringWindowToFront(wsEquations);
   TEquationEditor& ed = EquationEditor();
   ed.ShowRange(SelectedEquation->StartPos, SelectedEquation->EndPos,

@@ -162,7 +162,7 @@ void TFormattedForm::DrawFormatEqns(QPainter& painter, bool copyingPicture) {
     const int code = pass.ErrorCode;
     QMetaObject::invokeMethod(this, [this, e, code] {
       Hide();
-      if (e) ShowEquationError(code, e->StartPos, e->EndPos, e->LineNumber);
+      if (e) ShowStatementError(code, e);
       Run.ErrorCode = 0;
       if (TWindowHandle* w = WindowInSlot(wsEquations)) w->Show();
       closing_ = false;

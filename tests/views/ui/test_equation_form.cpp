@@ -38,6 +38,7 @@
 
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
+#include "compiler/LibraryFiles.h"
 #include "app/DocumentFile.h"
 #include "app/Workspace.h"
 #include "app/PrintJob.h"
@@ -296,6 +297,53 @@ TEST_F(EquationFormTest, SolveSelectsTheFaultyStatement) {
   EXPECT_GT(kov::Run.ErrorCode, 0) << "a compile error";
   const std::string selected = eq->Text().substr(eq->SelStart(), eq->SelLength());
   EXPECT_NE(selected.find("y = (x +"), std::string::npos) << "selected: [" << selected << "]";
+}
+
+// A library loaded for these tests outlives the document: the engine starts
+// again without it.
+class EquationFormLibraryTest : public EquationFormTest {
+ protected:
+  void TearDown() override {
+    EquationFormTest::TearDown();
+    ResetEngineState();
+  }
+};
+
+// An error raised inside a library's Function belongs to a statement of the
+// library, which the window does not show: nothing is selected (the
+// library's line 2 is not the document's) and the message names the library
+// and its line. A statement of an included text selects the whole $INCLUDE
+// statement; the separator after an equation is not selected with it.
+TEST_F(EquationFormLibraryTest, SolveSelectsOnlyAStatementOfTheWindow) {
+  kovtest::TTempFolder dir{"error_places"};
+  const std::string lib = (dir.Path() / "g.lib").string();
+  std::ofstream(lib) << "FUNCTION g(x)\n  g := 1/(x-x)\nEND\n";
+  const std::string inc = (dir.Path() / "inc.txt").string();
+  std::ofstream(inc) << "FUNCTION h(x)\n  h := 1/(x-x)\nEND\n";
+  ASSERT_TRUE(LoadLibraryFile(lib, true));
+  eq->Show();
+  Flush();
+  const std::string divide = "Evaluation of this equation resulted in division by zero.";
+  struct TCase {
+    const char* why;
+    std::string text, selected, message;
+  };
+  const TCase cases[] = {
+      {"a library's Function", "a = 5\nb = a + 1\ny = g(2)", "", "Library file g.lib, line 2: " + divide},
+      {"a Function of an included text", "$INCLUDE " + inc + "\na = 5\nb = a + 1\ny = h(2)",
+       "$INCLUDE " + inc, divide},
+      {"the middle equation of a line", "a=1;b = 1/(a-1);c=3", "b = 1/(a-1)", divide},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    eq->SetText(c.text);
+    eq->SetSelection(0, 0);
+    ui.Shown.clear();
+    ASSERT_TRUE(kovtest::RunItem(frame, "Solve1"));
+    EXPECT_EQ(eq->Text().substr(eq->SelStart(), eq->SelLength()), c.selected);
+    ASSERT_FALSE(ui.Shown.empty());
+    EXPECT_EQ(ui.Shown.back(), c.message);
+  }
 }
 
 TEST_F(EquationFormTest, LinksRunProgramCommandsAndAskBeforeTheDesktop) {
