@@ -174,6 +174,7 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   CheckVariableName(name);
   if (Run.ErrorCode > 0) {
     if (Run.ErrorCode != msgNameTooLong) Run.ErrorCode = msgRoutineHeaderSyntax;
+    else RejectLongName(name);
     return;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));
