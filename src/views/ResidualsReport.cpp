@@ -16,6 +16,7 @@
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StatementText.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "compiler/Arrays.h"
@@ -378,7 +379,7 @@ class TBuilder {
       }
     }
     while (!text.empty() && text[0] == '~') text.erase(0, 1);
-    return text;
+    return WithMaskedBlanksRestored(text);
   }
 
   bool units_;
