@@ -121,6 +121,8 @@ TEST(RoutineStatements, NameTooLongSaysSoEverywhere) {
       {"FUNCTION f(x)\n  f := " + longName + "\nEND\ny = f(3)\n", "a local on the right in a Function"},
       {"FUNCTION " + longName + "(x)\n  " + longName + " := x\nEND\n", "the name of a Function"},
       {"MODULE " + longName + "(a : b)\n  b = a\nEND\n", "the name of a Module"},
+      {"MODULE m(" + longName + " : b)\n  b = " + longName + "\nEND\n", "an argument of a Module"},
+      {"DUPLICATE " + longName + " = 1, 3\n  x[" + longName + "] = 1\nEND\n", "a DUPLICATE's index"},
   };
   StartBatchEngine(FindDataFolder(""));
   for (const TCase& c : cases) {
