@@ -5,6 +5,7 @@
 #include "app/DocumentFile.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/StatementText.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
@@ -39,7 +40,7 @@ bool SaveWorkAfterFatalError() {
 
 std::string LastEquationProcessed() {
   const TEquationRec* e = Workspace.CurrentEquation;
-  return e ? e->Text : std::string();
+  return e ? WithMaskedBlanksRestored(e->Text) : std::string();
 }
 
 }  // namespace kov

@@ -606,11 +606,7 @@ void TranslateVariableOf(const std::string& name, const std::string* key) {
     LocalVariableTranslator(name);
     return;
   }
-  if (static_cast<int>(name.size()) > MaxNameLength) {
-    SetMessageParam(1, name.substr(0, MaxNameLength));
-    Run.ErrorCode = msgNameTooLong;
-    return;
-  }
+  if (RejectLongName(name)) return;
   if ((Compilation.ArrayRangeAllowed || Compilation.CallExpansion) &&
       name.find("..") != std::string::npos) {
     ExpandRangeOperands(name);

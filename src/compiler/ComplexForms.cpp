@@ -63,11 +63,7 @@ std::string PartName(const std::string& name, const char* suffix) {
 // Translates one real variable: its number follows -2, or -12 for an
 // imaginary part; the two parts of a complex variable are linked.
 void TranslatePart(const std::string& name) {
-  if (static_cast<int>(name.size()) > MaxNameLength) {
-    SetMessageParam(1, name.substr(0, MaxNameLength));
-    Run.ErrorCode = msgNameTooLong;
-    return;
-  }
+  if (RejectLongName(name)) return;
   const int v = FindOrAddVariable(name,
                                   Compilation.TranslateTextPos + Compilation.TranslateNamePos +
                                       static_cast<int>(name.size()) + 4,
@@ -246,11 +242,7 @@ bool TranslateComplexName(const std::string& name) {
     return true;
   }
   if (name.find("..") != std::string::npos) return false;
-  if (static_cast<int>(name.size()) > MaxNameLength) {
-    SetMessageParam(1, name.substr(0, MaxNameLength));
-    Run.ErrorCode = msgNameTooLong;
-    return true;
-  }
+  if (RejectLongName(name)) return true;
   std::string base, subscript;
   SplitSubscript(name, base, subscript);
   const char part = ExplicitPart(base);

@@ -661,6 +661,7 @@ bool CompileDuplicateStatement(const std::string& statement) {
       return true;
     }
     CheckVariableName(name);
+    if (Run.ErrorCode == msgNameTooLong) RejectLongName(name);
     if (Run.ErrorCode > 0) return true;
     if (LoopVariableInUse(UpperAscii(name))) {
       SetMessageParam(1, name);

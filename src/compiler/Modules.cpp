@@ -70,6 +70,7 @@ void AddHeaderArgument(TProblemRec* p, const std::string& arg, bool output) {
   if (!ExpandArgument(arg, elements)) return;
   for (const std::string& name : elements) {
     CheckVariableName(name);
+    if (Run.ErrorCode == msgNameTooLong) RejectLongName(name);
     if (Run.ErrorCode > 0) return;
     int n = FindVarIndex(name);
     if (Run.ErrorCode > 0) return;
@@ -174,6 +175,7 @@ void CompileHeader(const std::string& statement, bool subprogram) {
   CheckVariableName(name);
   if (Run.ErrorCode > 0) {
     if (Run.ErrorCode != msgNameTooLong) Run.ErrorCode = msgRoutineHeaderSyntax;
+    else RejectLongName(name);
     return;
   }
   const std::string key = UpperAscii(name.substr(0, MaxNameLength));

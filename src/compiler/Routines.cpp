@@ -312,8 +312,7 @@ bool NextArgument(std::vector<std::string>& expansion, std::string& arg, int32_t
   if (written) *written = arg;
   if (static_cast<int>(arg.size()) > MaxNameLength) {
     if (arg.find_first_of("*/+-(^") == std::string::npos) {
-      SetMessageParam(1, arg.substr(0, MaxNameLength));
-      Run.ErrorCode = msgNameTooLong;
+      RejectLongName(arg);
       return true;
     }
   }
@@ -405,7 +404,9 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   const std::string name = rest.substr(0, open);
   CheckVariableName(name);
   if (Run.ErrorCode > 0) {
-    Run.ErrorCode = msgRoutineHeaderSyntax;
+    // A name too long says so, as a Module's name does.
+    if (Run.ErrorCode != msgNameTooLong) Run.ErrorCode = msgRoutineHeaderSyntax;
+    else RejectLongName(name);
     return;
   }
   CheckRoutineName(name, false);
@@ -871,11 +872,7 @@ void BuildLocalVarIndex(int32_t routine) {
 }
 
 void TranslateLocalVariable(const std::string& name) {
-  if (static_cast<int>(name.size()) > MaxNameLength) {
-    SetMessageParam(1, name.substr(0, MaxNameLength));
-    Run.ErrorCode = msgNameTooLong;
-    return;
-  }
+  if (RejectLongName(name)) return;
   if ((Compilation.ArrayRangeAllowed || Compilation.CallExpansion) &&
       name.find("..") != std::string::npos) {
     std::vector<std::string> elements;

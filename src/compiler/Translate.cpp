@@ -997,6 +997,12 @@ void TakeStatementLabel(std::string& text, bool generated) {
     return;
   }
   if (Run.ErrorCode == msgTextInErrorText) return;
+  // A local's name that is too long is no syntax error: the user gets the
+  // same message as for that name in the main program.
+  if (Run.ErrorCode == msgNameTooLong) {
+    RejectLongName(TrimBlanks(left));
+    return;
+  }
   const std::string up = UpperAscii(text);
   if (up.rfind("LOOKUP(", 0) == 0 || up.rfind("LOOKUP$", 0) == 0 || Contains(up, "LOOKUPCOLNAME$(")) {
     Run.ErrorCode = 0;

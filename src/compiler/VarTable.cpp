@@ -533,6 +533,13 @@ int FindOrAddVariable(const std::string& name, const std::string& key, int textP
   return n;
 }
 
+bool RejectLongName(const std::string& name) {
+  if (static_cast<int>(name.size()) <= MaxNameLength) return false;
+  SetMessageParam(1, name.substr(0, MaxNameLength));
+  Run.ErrorCode = msgNameTooLong;
+  return true;
+}
+
 void CheckVariableName(const std::string& name) {
   if (name.empty()) return;
   const char first = UpperChar(name[0]);

@@ -34,6 +34,12 @@ int VarHashSlot(const std::string& key);
 // Module or Subprogram, a name equal to the unit's own name sets ErrorCode 253.
 int FindVarIndex(const std::string& name);
 
+// A name longer than a variable name may be: sets ErrorCode 18 with the
+// name's first 30 characters as its parameter and returns true. Every place
+// that meets a name too long says so through this one check, so the user
+// reads the same message wherever the name stands.
+bool RejectLongName(const std::string& name);
+
 // Sets ErrorCode (16 illegal character, 18 too long, or the subscript
 // parser's error) when Name is no valid variable name. An empty name passes.
 void CheckVariableName(const std::string& name);

@@ -37,6 +37,47 @@ int DiagramBoxesShown() {
   return CoreHooks().DiagramInputQuery ? CoreHooks().DiagramInputQuery() : -1;
 }
 
+// The header's arguments of a Module or Subprogram that no equation uses:
+// they are variables of the unit all the same, and the count text has to
+// say so. Each variable once, however often the header names it.
+struct UnusedArguments {
+  int Inputs = 0;
+  int Outputs = 0;
+  std::string FirstInput;  // the first input no equation uses, as declared
+};
+
+UnusedArguments CountUnusedArguments(const TProblemRec* p) {
+  UnusedArguments u;
+  std::vector<int> used;
+  for (int i = 1; i <= p->Model.DisplayCount && i < static_cast<int>(p->Model.DisplayList.size()); ++i)
+    used.push_back(p->Model.DisplayList[i]);
+  const int args = p->Model.InputCount + p->Model.OutputCount;
+  std::vector<int> seen;
+  for (int j = 1; j <= args && j < static_cast<int>(p->Model.ArgumentVars.size()); ++j) {
+    const int v = p->Model.ArgumentVars[static_cast<size_t>(j)];
+    if (v <= 0 || std::find(seen.begin(), seen.end(), v) != seen.end()) continue;
+    seen.push_back(v);
+    if (std::find(used.begin(), used.end(), v) != used.end()) continue;
+    if (j <= p->Model.InputCount) {
+      if (u.Inputs++ == 0)
+        if (const TVariableRec* r = p->Var(v)) u.FirstInput = r->Name;
+    } else {
+      ++u.Outputs;
+    }
+  }
+  return u;
+}
+
+}  // namespace
+
+int UnitVariablesToFind(const TProblemRec* unit) {
+  if (!unit) return 0;
+  const UnusedArguments u = CountUnusedArguments(unit);
+  return unit->Model.DisplayCount + u.Outputs - (unit->Model.InputCount - u.Inputs);
+}
+
+namespace {
+
 std::string CompileTimeText() {
   const uint32_t ms =
       Workspace.CompileEndTime - Workspace.CompileStartTime;  // tick counts may wrap
@@ -106,7 +147,10 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
   if (!problem) return;
   const bool unit = problem->Model.ProblemNumber > 0;  // a Module or Subprogram
   const int eq = CountEquations(problem);
-  const int moduleIn = unit ? problem->Model.InputCount : 0;
+  // A unit's count leaves out its inputs, and only those its equations use
+  // were ever in it.
+  const UnusedArguments unusedArgs = unit ? CountUnusedArguments(problem) : UnusedArguments{};
+  const int varsToFind = unit ? UnitVariablesToFind(problem) : problem->Model.DisplayCount;
   int imported = 0;
   int diagramSet = 0;
   if (!unit) {
@@ -118,9 +162,9 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
     if (boxes > 0 && (french || Workspace.UseDiagramInput)) diagramSet = boxes;
   }
   const int diagramUsed = french ? diagramSet : Workspace.DiagramInputCount;
-  const int dof = problem->Model.DisplayCount - tableInputCount - eq - moduleIn - diagramUsed;
+  const int dof = varsToFind - tableInputCount - eq - diagramUsed;
   Workspace.MinMaxDegreesOfFreedom = dof - problem->Model.IntegrationCount;
-  const int vars = problem->Model.DisplayCount - moduleIn;
+  const int vars = varsToFind;
   const int k = problem->Model.IntegrationCount;
 
   if (!french) {
@@ -178,6 +222,11 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
     }
   } else if (d < 0) {
     text += subject + MessageText(msgOverspecified);
+  } else if (unusedArgs.Inputs > 0) {
+    // Counts that add up still leave an input that no equation uses: the
+    // Module cannot take its value anywhere.
+    text += "Input " + unusedArgs.FirstInput + " of " + subject + " is used in no equation, so " + subject +
+            " cannot be solved.";
   } else if (unit && !french) {
     SetMessageParam(1, (problem->Model.IsSubprogram ? "Subprogram " : "Module ") + problem->Model.Name);
     text += MessageText(msgRoutineWithoutOutputs);

@@ -19,6 +19,11 @@ namespace kov {
 // diagram marker is 0 or whose text begins with "@". Leaves CurrentEquation nil.
 int CountEquations(const TProblemRec* problem);
 
+// The variables a Module or Subprogram has to find: those its equations use
+// and the outputs that none uses, less its inputs (an input that no equation
+// uses is not taken off: it never was in the count).
+int UnitVariablesToFind(const TProblemRec* unit);
+
 // The statistics line of a compile of Problem; sets MinMaxDegreesOfFreedom.
 // French when the user's language is French and ProgramDir holds "KOV.FRA".
 void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& text);

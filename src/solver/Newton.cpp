@@ -16,6 +16,7 @@
 #include "core/Problems.h"
 #include "core/Records.h"
 #include "core/Services.h"
+#include "core/StatementText.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/VarNames.h"
@@ -1015,7 +1016,7 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
     if (slope == 0) {
       Run.ErrorCode = 0;
       SetMessageParam(1, VariableMessageName(var->Name, " = " + FormatNumber(x0, var->Format)));
-      SetMessageParam(2, e->Text);
+      SetMessageParam(2, WithMaskedBlanksRestored(e->Text));
       TProblemRec* p = Workspace.CurrentProblem;
       if (Settings.Preferences.DisplayWarningsPref && !p->Model.ComplexMode &&
           p->Work.Iteration > 12)

@@ -349,11 +349,16 @@ bool TTableForm::Paste() {
           c->Values[row] = value;
           c->InputFlags[row] = 1;
         } else {
-          c->Values[row] = BlankValue;
           Run.MessageParams[1] = "'" + field + "'";
           Run.MessageParams[2] = "row " + std::to_string(row) + " column " + std::to_string(col);
-          int answer = (row == firstDataRow || row == 1) ? Ask(msgNonNumericPasteAskString, 6)
-                                                          : Ask(msgNonNumericPasteAskString, 0);
+          // Yes turns every number of the column into a text for good, and a
+          // copy with its header lines brings a text to the first row: only a
+          // person may agree to that. A run without one logs the question and
+          // the refusal and takes No, which stops the paste and leaves the
+          // cell as it was.
+          int answer = (row == firstDataRow || row == 1)
+                           ? AskRiskyQuestion(MessageText(msgNonNumericPasteAskString), 6, true)
+                           : Ask(msgNonNumericPasteAskString, 0);
           if (answer != mrYes) {
             Navigating = 0;
             return false;

@@ -7,9 +7,11 @@
 #include <set>
 
 #include "core/CodeWords.h"
+#include "core/CompileStats.h"
 #include "core/EquationEditor.h"
 #include "core/IntegrationRecords.h"
 #include "core/MessageNumbers.h"
+#include "core/StatementText.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
@@ -63,7 +65,7 @@ class TDiagnosis {
   TDebugPage Run() {
     const bool unit = p_ != Workspace.MainProblem;
     const int eq = CountEquationsToSolve(p_);
-    page_.DegreesOfFreedom = unit ? p_->Model.DisplayCount - p_->Model.InputCount - eq : p_->Work.UnknownCount - eq;
+    page_.DegreesOfFreedom = unit ? UnitVariablesToFind(p_) - eq : p_->Work.UnknownCount - eq;
     const int dof = page_.DegreesOfFreedom;
     MarkSingleOccurrences();
     bool wroteList = false;
@@ -259,7 +261,7 @@ class TDiagnosis {
     line_ += 2;
     for (TEquationRec* e : page_.Suspects) {
       std::string t = e->Text.empty() ? " " : e->Text;
-      t = WithoutVolatileMark(t);
+      t = WithMaskedBlanksRestored(WithoutVolatileMark(t));
       Put(1, dsPlain, Trim(t));
       page_.Targets.push_back({line_, p_, 0, e->LineNumber, e});
       ++line_;
@@ -371,7 +373,7 @@ TDebugPage ConstrainedPage() {
         first = false;
       }
       std::string t = e->Text.empty() ? " " : e->Text;
-      t = WithoutVolatileMark(t);
+      t = WithMaskedBlanksRestored(WithoutVolatileMark(t));
       if (p != Workspace.MainProblem) t = p->Model.Name + ": " + t;
       put(1, dsPlain, t);
       page.Targets.push_back({line, p, 0, e->LineNumber, e});

@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StatementPlace.h"
+#include "core/StatementText.h"
 #include "core/WorkspaceState.h"
 #include "solver/SolveState.h"
 #include "solver/Traceback.h"
@@ -33,7 +34,7 @@ bool IsUnitProblem(int32_t code) { return code != 0 && code != msgLookupTableNot
 
 std::string WithoutTilde(const std::string& text) {
   if (text.empty()) return " ";
-  return WithoutVolatileMark(text);
+  return WithMaskedBlanksRestored(WithoutVolatileMark(text));
 }
 
 class TUnitsPage {
@@ -166,7 +167,7 @@ TDebugPage TracebackPage() {
         const size_t f = text.find_first_not_of(" \t\r\n");
         text = f == std::string::npos ? std::string() : text.substr(f, text.find_last_not_of(" \t\r\n") - f + 1);
       }
-      text = FixAtSigns(FixCall(WithoutVolatileMark(text), r.Equation));
+      text = FixAtSigns(FixCall(WithMaskedBlanksRestored(WithoutVolatileMark(text)), r.Equation));
     }
     put(30, style, text);
     TDebugTarget t;

@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StatementPlace.h"
+#include "core/StatementText.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "compiler/Arrays.h"
@@ -379,7 +380,7 @@ class TBuilder {
       }
     }
     while (!text.empty() && text[0] == '~') text.erase(0, 1);
-    return text;
+    return WithMaskedBlanksRestored(text);
   }
 
   bool units_;

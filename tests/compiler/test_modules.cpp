@@ -121,6 +121,31 @@ TEST_F(ModulesTest, HeaderWithoutColonIsSplitAtTheEnd) {
   EXPECT_EQ(p->Model.OutputCount, 1);
 }
 
+// A Module whose counts do not add up is reported with the numbers it has:
+// the arguments no equation uses are variables of the Module too.
+TEST_F(ModulesTest, CountMessageCountsTheArgumentsNoEquationUses) {
+  struct TCase {
+    const char* text;
+    const char* said;
+  };
+  const TCase cases[] = {
+      // d and e are to be found, one equation: one too few.
+      {"MODULE m(a,b,c : d,e)\r\n  d = a\r\nEND\r\n",
+       "There is one equation and 2 variables.  Module m is underspecified"},
+      // d is found, yet b reaches no equation.
+      {"MODULE m(a,b : d)\r\n  d = a\r\nEND\r\n",
+       "There is one equation and one variable.  Input b of Module m is used in no equation"},
+      // Every argument used: as before.
+      {"MODULE m(a : d)\r\n  d = a\r\n  d = 2*a\r\nEND\r\n",
+       "There are 2 equations and one variable.  Module m is overspecified"},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveEquationsText(c.text, false);
+    EXPECT_EQ(r.MessageNumber, 251) << c.text << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find(c.said), std::string::npos) << c.text << r.ErrorOutput;
+  }
+}
+
 TEST_F(ModulesTest, HeaderErrors) {
   struct TCase {
     std::string text;

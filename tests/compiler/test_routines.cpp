@@ -102,6 +102,36 @@ TEST(RoutineStatements, StatementErrors) {
   Settings.Preferences.AllowEqual = allowNow;
 }
 
+// A name of 31 characters is too long wherever it stands: the message says so
+// and shows the 30 characters a name may have, inside a routine as in the
+// main program, on either side of a statement and in a header.
+TEST(RoutineStatements, NameTooLongSaysSoEverywhere) {
+  const std::string longName = "abcdefghijabcdefghijabcdefghija";
+  const std::string shown = "30 characters.  abcdefghijabcdefghijabcdefghij";
+  struct TCase {
+    std::string text;
+    const char* why;
+  };
+  const TCase cases[] = {
+      {longName + " = 2\n", "the main program"},
+      {"FUNCTION f(x)\n  " + longName + " := x*2\n  f := 1\nEND\ny = f(3)\n",
+       "a local on the left in a Function"},
+      {"PROCEDURE p(x : y)\n  " + longName + " := x*2\n  y := 1\nEND\nCALL p(3 : z)\n",
+       "a local on the left in a Procedure"},
+      {"FUNCTION f(x)\n  f := " + longName + "\nEND\ny = f(3)\n", "a local on the right in a Function"},
+      {"FUNCTION " + longName + "(x)\n  " + longName + " := x\nEND\n", "the name of a Function"},
+      {"MODULE " + longName + "(a : b)\n  b = a\nEND\n", "the name of a Module"},
+      {"MODULE m(" + longName + " : b)\n  b = " + longName + "\nEND\n", "an argument of a Module"},
+      {"DUPLICATE " + longName + " = 1, 3\n  x[" + longName + "] = 1\nEND\n", "a DUPLICATE's index"},
+  };
+  StartBatchEngine(FindDataFolder(""));
+  for (const TCase& c : cases) {
+    const TBatchResult r = SolveEquationsText(c.text, true);
+    EXPECT_EQ(r.MessageNumber, 18) << c.why << ": " << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find(shown), std::string::npos) << c.why << ": " << r.ErrorOutput;
+  }
+}
+
 TEST(RoutineStatements, OneLineIfIsLoweredToJumpsAndLabels) {
   const TBatchResult r = Check(
       "FUNCTION f(x)\n"

@@ -14,6 +14,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/StatementText.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "TestTempFolder.h"
@@ -500,4 +501,30 @@ TEST_F(TextUtilTest, UserOrderComparison) {
       {"abc", "ABC", 1},           {"ABC", "ABC", 0},      {"\xE9t\xE9", "Z", 1},
   };
   for (const TCase& c : cases) EXPECT_EQ(CompareTextUserOrder(c.A, c.B), c.Expected) << c.A << " / " << c.B;
+}
+
+// The blanks the compiler masks in a stored statement come back as blanks;
+// a middle dot the user wrote elsewhere stays.
+TEST(StatementText, MaskedBlanksAreShownAsBlanks) {
+  struct TCase {
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"y=x*convert(ft,@m)", "y=x*convert(ft, m)"},
+      {"y=x*CONVERT (kJ/kg,@Btu/lb)", "y=x*CONVERT (kJ/kg, Btu/lb)"},
+      {"y=x*convert(ft,@m)*cos(a)+b", "y=x*convert(ft, m)*cos(a)+b"},
+      {"y=convert(N@m,@ft*lbf)", "y=convert(N m, ft*lbf)"},
+      {"y=x[i@+1]", "y=x[i +1]"},
+      {"y=a[i,@j]*b[k]", "y=a[i, j]*b[k]"},
+      {"s$='N@m'", "s$='N@m'"},
+      {"y=myconvert(a,@b)", "y=myconvert(a,@b)"},
+      {"y=converttemp(C,@F,@T)", "y=converttemp(C,@F,@T)"},
+      {"y=x", "y=x"},
+  };
+  // "@" stands for character 183 in the table.
+  auto dots = [](std::string s) {
+    std::replace(s.begin(), s.end(), '@', '\xB7');
+    return s;
+  };
+  for (const TCase& c : cases) EXPECT_EQ(kov::WithMaskedBlanksRestored(dots(c.stored)), dots(c.shown)) << c.stored;
 }

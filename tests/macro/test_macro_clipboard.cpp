@@ -10,6 +10,7 @@
 #include "MacroTestSupport.h"
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/UserInterface.h"
 #include "tables/TableModel.h"
 
@@ -110,6 +111,35 @@ TEST(MacroClipboard, PasteIntoATableFromACell) {
   EXPECT_EQ(y[2], 10);
   // Without a table of the kind nothing happens.
   EXPECT_EQ(RunMacroText({"PASTE LOOKUP R1 C1"}, folder).Error, 0);
+}
+
+// A copy with its header lines pasted into numeric columns brings the names
+// to a numeric cell. Nobody can agree in a macro run to turn the columns
+// into texts: the paste stops there, says why in the log, and every number
+// stays a number.
+TEST(MacroClipboard, PasteWithHeadersKeepsNumericColumns) {
+  TTempFolder folder("macro_paste_headers");
+  kov::HeadlessUI().SetClipboardText("");
+  const kovtest::TMacroOutcome r = RunMacroText(
+      {"NEWTABLE 'Table 1' Runs=4 X Y", "ALTERVAL 'Table 1' X FIRST=1 INC=1", "ALTERVAL 'Table 1' Y FIRST=10 INC=10",
+       "COPY PARAMETRICTABLE 'Table 1' R1 C1 R2 C2", "PASTE PARAMETRIC 'Table 1' R3 C1"},
+      folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  kov::TTableForm* form = kov::Tables.TableForms[kov::tkParametric].get();
+  ASSERT_NE(form, nullptr);
+  for (const kov::TTableColumn* c = form->Columns.get(); c; c = c->Next.get())
+    EXPECT_EQ(c->IsString, 0) << c->Header;
+  const std::vector<long double> x = Column("X", 4), y = Column("Y", 4);
+  ASSERT_EQ(x.size(), 4u);
+  ASSERT_EQ(y.size(), 4u);
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(x[static_cast<size_t>(row)], row + 1) << "row " << row + 1;
+    EXPECT_EQ(y[static_cast<size_t>(row)], 10 * (row + 1)) << "row " << row + 1;
+  }
+  std::string log;
+  for (const std::string& line : r.Log) log += line + "\n";
+  EXPECT_NE(log.find("non-numeric"), std::string::npos) << log;
+  EXPECT_NE(log.find(kov::MessageText(kov::msgRiskyQuestionRefused)), std::string::npos) << log;
 }
 
 // The Solution window and the plots copy themselves; a run without windows

@@ -22,11 +22,13 @@ using kov::Extended;
 using kov::TGridRect;
 using kov::TTableForm;
 
-// Answers the questions from a list (then the default) and keeps the texts.
+// Answers the questions from a list (then the default) and keeps the texts:
+// the person at the screen, who may be asked anything.
 class ScriptedUI : public kov::THeadlessInterface {
  public:
   std::deque<int> Answers;
   std::vector<int> Kinds;
+  bool CanAskUser() const override { return true; }
   int ShowMessageBox(const std::string& text, int kind, int help, bool tb) override {
     Kinds.push_back(kind);
     int dflt = THeadlessInterface::ShowMessageBox(text, kind, help, tb);

@@ -100,6 +100,30 @@ TEST_F(DebugPages, UnitsPageReportsTheEquationAndItsProblem) {
   EXPECT_EQ(kov::Run.PendingHelpContext, 0);
 }
 
+// The compiler keeps the blanks inside CONVERT's parentheses and inside
+// square brackets as another character; the list shows them as the blanks
+// the user typed.
+TEST_F(DebugPages, UnitsPageShowsTheEquationAsWritten) {
+  const TBatchResult r = kovtest::SolveFresh("c = a*convert(ft, m) + b\nx[1] = 2\nd = x[ 1 ] + b\na = 2\nb = 3\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  Var("a")->Units = "ft";
+  Var("b")->Units = "s";
+  Var("c")->Units = "m";
+  Var("d")->Units = "m";
+  Var("x[1]")->Units = "m";
+  const TDebugPage page = UnitChecksPage(0);
+  ASSERT_TRUE(page.AnyReported);
+  const std::string all = DebugPageText(page);
+  EXPECT_EQ(all.find('\xB7'), std::string::npos) << all;
+  EXPECT_NE(LineText(page, 1).find("convert(ft, m)"), std::string::npos) << all;
+  // The Residuals window's list shows the same text.
+  const TResidualsReport report = BuildResidualsReport(true);
+  std::string lines;
+  for (const auto& l : report.Lines) lines += l.Text + "\n";
+  EXPECT_EQ(lines.find('\xB7'), std::string::npos) << lines;
+  EXPECT_NE(lines.find("convert(ft, m)"), std::string::npos) << lines;
+}
+
 TEST_F(DebugPages, UnitsPageWithoutProblems) {
   const TBatchResult r = kovtest::SolveFresh("c = a + b\na = 2\nb = 3\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;

@@ -519,6 +519,30 @@ TEST_F(Residuals, ModuleArgumentUnusedByEquationsIsListedAtTheHeader) {
   }
 }
 
+// The Debug window counts a Module as the count line does: its outputs that no
+// equation uses are still to be found, and its inputs that no equation uses
+// were never counted, so they are not taken off.
+TEST_F(Residuals, ModuleDegreesOfFreedomCountTheArgumentsNoEquationUses) {
+  struct Case {
+    const char* text;
+    int dof;
+  };
+  const std::vector<Case> cases = {
+      {"MODULE m(a, b, c : d, e)\n  d = a\nEND\nCALL m(1, 2, 3 : x, y)\n", 1},
+      {"MODULE m(a, b : d)\n  d = a\nEND\nCALL m(1, 2 : x)\n", 0},
+      {"MODULE m(a : d)\n  d = a\n  d = 2*a\nEND\nCALL m(1 : x)\n", -1},
+  };
+  for (const Case& c : cases) {
+    kovtest::SolveFresh(c.text);
+    kov::Run.ErrorCode = 0;
+    TProblemRec* module = nullptr;
+    for (TProblemRec* p : Workspace.ProblemList)
+      if (p && p != Workspace.MainProblem) module = p;
+    ASSERT_NE(module, nullptr) << c.text;
+    EXPECT_EQ(DiagnoseEquationCount(module).DegreesOfFreedom, c.dof) << c.text;
+  }
+}
+
 // Without any block the solver placed nothing: there is no list of involved
 // variables, only the single occurrences and the note that nothing more is
 // known.
