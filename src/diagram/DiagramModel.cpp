@@ -118,6 +118,10 @@ TDiagramHotArea& TDiagramModel::AddHotArea(const std::string& name, const TSmall
   const int same = FindHotArea(name);
   if (same >= 0) {
     h.Child = HotAreas[static_cast<size_t>(same)].Child;
+    // The shared window is titled with the name given last, also when a
+    // document is read again.
+    if (h.Child >= 0 && h.Child < static_cast<int>(ChildWindows.size()))
+      ChildWindows[static_cast<size_t>(h.Child)].Caption = name;
   } else {
     TDiagramWindowState w;
     w.Level = static_cast<int16_t>(HotAreas.size() + 1);

@@ -94,22 +94,34 @@ char FormatLetter(uint8_t kind) {
 }  // namespace
 
 bool IsLegalVariableName(const std::string& name) {
-  if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])) ||
-      static_cast<unsigned char>(name[0]) >= 0x80)
-    return false;
-  const char list = Settings.ListSeparator;
-  const std::string bad = std::string(DefaultOperatorChars) + "{}\";";
   const size_t bracket = name.find('[');
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c == list) continue;
-    if (i > bracket && bracket != std::string::npos) {
-      if (!std::isdigit(static_cast<unsigned char>(c)) && c != ']') return false;
-      continue;
-    }
-    if (bad.find(c) != std::string::npos || c == ']' || c == ' ') return false;
+  if (name.empty() || bracket == 0) return false;
+  // The new name goes into the equations as it stands, so it must be read
+  // back there as one name: no delimiter of the equations' name reader and
+  // no quote before its subscript.
+  const std::string& delimiters = TokenDelimiterSet();
+  for (size_t i = 0; i < std::min(bracket, name.size()); ++i)
+    if (delimiters.find(name[i]) != std::string::npos || name[i] == '\'' ||
+        static_cast<unsigned char>(name[i]) < ' ')  // the compiler reads a control character as a blank
+      return false;
+  // A subscript of the dialog is a number list.
+  if (bracket != std::string::npos) {
+    if (name.back() != ']') return false;
+    const char list = Settings.ListSeparator;
+    for (size_t i = bracket + 1; i < name.size(); ++i)
+      if (!std::isdigit(static_cast<unsigned char>(name[i])) && name[i] != ']' && name[i] != list) return false;
   }
-  return bracket == std::string::npos || name.back() == ']';
+  // The characters of a name are the compiler's to judge; its error stays
+  // its own and leaves nothing pending.
+  const int32_t code = Run.ErrorCode, help = Run.PendingHelpContext;
+  const std::string param = Run.MessageParams[1];
+  Run.ErrorCode = 0;
+  CheckVariableName(name);
+  const bool legal = Run.ErrorCode == 0;
+  Run.ErrorCode = code;
+  Run.PendingHelpContext = help;
+  Run.MessageParams[1] = param;
+  return legal;
 }
 
 int ReplaceNameInText(std::string& text, int first, int& last, const std::string& oldName,
@@ -218,6 +230,37 @@ int RenameInDiagram(const std::string& oldName, const std::string& newName) {
   return count;
 }
 
+namespace {
+
+// Every statement text of the diagram that a renaming may change, in one
+// fixed order.
+std::vector<std::string*> DiagramStatements() {
+  TDiagramModel& d = Diagram();
+  std::vector<std::string*> all;
+  for (TDiagramTextRec& t : d.Texts)
+    for (std::string& line : t.DropDownStrings) all.push_back(&line);
+  for (TDiagramCheckBox& c : d.CheckBoxes) {
+    all.push_back(&c.UncheckedText);
+    all.push_back(&c.CheckedText);
+  }
+  for (TDiagramRadioGroup& g : d.RadioGroups)
+    for (std::string& statements : g.ButtonTexts) all.push_back(&statements);
+  return all;
+}
+
+// The parametric tables' columns are headed by their variables' names.
+void NameParametricColumns() {
+  if (!Workspace.MainProblem) return;
+  for (const auto& table : Tables.TableLists[1])
+    for (TTableColumn* c = table ? table->Columns.get() : nullptr; c; c = c->Next.get())
+      if (const TVariableRec* v = c->VarIndex > 0 ? Workspace.MainProblem->Var(c->VarIndex) : nullptr) {
+        const size_t cr = c->Header.find('\r');
+        c->Header = v->Name + (cr == std::string::npos ? std::string() : c->Header.substr(cr));
+      }
+}
+
+}  // namespace
+
 // ---- The model -------------------------------------------------------------
 
 void TVarInfoModel::Open(bool unitsMode, bool fromEditor) {
@@ -226,6 +269,10 @@ void TVarInfoModel::Open(bool unitsMode, bool fromEditor) {
   ShowStrings = Workspace.ShowStringVarsSetting;
   blocks_.clear();
   startProblem_ = Workspace.CurrentProblem;
+  textRenamed_ = false;
+  openText_ = EquationEditor().Text();
+  openStatements_.clear();
+  for (const std::string* t : DiagramStatements()) openStatements_.push_back(*t);
   RebuildKeyVariableOrder();
   for (TProblemRec* p : Workspace.ProblemList) {
     if (!p) continue;
@@ -1038,6 +1085,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
     RenameVariable(p, n, newName);
   }
   renamed_ = true;
+  textRenamed_ = true;
   // The diagram's statements name main-program variables only.
   if (p == Workspace.MainProblem) RenameInDiagram(array ? oldBase : oldName, array ? newBase : newName);
   // The block's text in the equations window; in the main program the texts
@@ -1116,13 +1164,7 @@ bool TVarInfoModel::Commit(bool ctrlHeld) {
   shownCurrent_.reset();
   FixLocalArrays();
   // The parametric tables' columns take their variables' new names.
-  if (renamed_ && Workspace.MainProblem)
-    for (const auto& table : Tables.TableLists[1])
-      for (TTableColumn* c = table ? table->Columns.get() : nullptr; c; c = c->Next.get())
-        if (const TVariableRec* v = c->VarIndex > 0 ? Workspace.MainProblem->Var(c->VarIndex) : nullptr) {
-          const size_t cr = c->Header.find('\r');
-          c->Header = v->Name + (cr == std::string::npos ? std::string() : c->Header.substr(cr));
-        }
+  if (renamed_) NameParametricColumns();
   renamed_ = false;
   // What the solution and residuals windows show may no longer hold; a
   // dialog opened from them to set units leaves them open.
@@ -1156,6 +1198,17 @@ void TVarInfoModel::Restore() {
       *v = b.Saved[i];
       if (renamed) RenameVariable(b.Problem, b.Numbers[i], b.Saved[i].Name);
     }
+  }
+  // A renaming committed by Apply is taken back in the texts too, so that
+  // the equations name the variables the information belongs to. The
+  // dialog is modal: nothing but the dialog changed them since it opened.
+  if (textRenamed_) {
+    if (EquationEditor().Text() != openText_) EquationEditor().SetText(openText_);
+    const std::vector<std::string*> statements = DiagramStatements();
+    if (statements.size() == openStatements_.size())
+      for (size_t k = 0; k < statements.size(); ++k) *statements[k] = openStatements_[k];
+    NameParametricColumns();
+    textRenamed_ = false;
   }
   shownCurrent_.reset();
 }

@@ -179,6 +179,12 @@ class TVarInfoModel {
   std::vector<TRow> rows_;
   bool hasStrings_ = false, hasArrays_ = false;
   bool renamed_ = false;
+  // What a renaming changes outside the variables, as it was at opening: a
+  // Cancel after an Apply gives back the old names and with them the texts
+  // that use them.
+  bool textRenamed_ = false;
+  std::string openText_;
+  std::vector<std::string> openStatements_;
 };
 
 }  // namespace kov

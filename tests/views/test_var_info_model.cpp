@@ -60,8 +60,22 @@ TEST(VarInfoNames, LegalNames) {
       {"x", true},       {"T_in", true},   {"Z[3]", true},   {"Z[1,2]", true}, {"1abc", false},
       {"", false},       {"a+b", false},   {"a{b", false},   {"a\"b", false},  {"Z[k]", false},
       {"Z[3", false},    {"_x", false},    {"P$", true},
+      // Accented letters after the first, as the equations take them.
+      {"X\xE9", true},   {"T\xE9_2", true}, {"\xE9X", false},
+      // What the equations would not read back as this one name.
+      {"x'a", false},    {"x a", false},   {"x\ta", false}, {"x:a", false}, {"x;a", false},
+      {"X\xC0", false},  {"x]", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsLegalVariableName(c.name), c.legal) << c.name;
+  // A name the dialog lets through is one the compiler takes.
+  for (const auto& c : cases) {
+    if (!c.legal || std::string(c.name).find('[') != std::string::npos) continue;
+    const std::string name = c.name;
+    const bool text = name.back() == '$';  // a string variable
+    const TBatchResult r = kovtest::SolveFresh(text ? name + " = 'a'\n" : name + " + y = 10\n" + name + " - y = 2\n");
+    EXPECT_EQ(r.ExitCode, 0) << name << ": " << r.ErrorOutput;
+  }
+  kov::Run.Reset();
 }
 
 TEST(VarInfoNames, ReplaceNameInText) {
@@ -324,6 +338,41 @@ TEST_F(VarInfoModel, ApplyThenCancelRestoresTheOpeningState) {
   MakeMainProblemCurrent();
   EXPECT_GT(FindVarIndex("Y"), 0);
   EXPECT_EQ(FindVarIndex("VEL"), 0);
+}
+
+// A renaming committed by Apply is taken back by Cancel everywhere it was
+// made: the equations and the diagram's statements name the old variable
+// again, as the information does, and the next solve keeps its information.
+TEST_F(VarInfoModel, CancelAfterApplyTakesTheRenamingBackInTheTexts) {
+  const std::string opening = EquationEditor().Text();
+  TDiagramModel& d = Diagram();
+  TDiagramCheckBox box;
+  box.UncheckedText = "x=0";
+  box.CheckedText = "x=1";
+  d.CheckBoxes.push_back(box);
+  TVarInfoModel m;
+  m.Open(false);
+  m.SetEditText(Row(m, "x"), vcName, "x3");
+  m.SetEditText(Row(m, "x"), vcUnits, "m");
+  ASSERT_TRUE(m.Commit());  // Apply
+  EXPECT_EQ(EquationEditor().Text(), "x3 = 2\ny = x3 + 3 {y from x}\nZ[1] = 1\nZ[2] = y\nw = Z[2]*2\n");
+  EXPECT_EQ(d.CheckBoxes.back().CheckedText, "x3=1");
+  m.Restore();  // Cancel
+  EXPECT_EQ(EquationEditor().Text(), opening);
+  EXPECT_EQ(d.CheckBoxes.back().UncheckedText, "x=0");
+  EXPECT_EQ(d.CheckBoxes.back().CheckedText, "x=1");
+  ASSERT_NE(Var("x"), nullptr);
+  EXPECT_EQ(Var("x")->Units, "");
+  MakeMainProblemCurrent();
+  EXPECT_GT(FindVarIndex("X"), 0);
+  EXPECT_EQ(FindVarIndex("X3"), 0);
+  d.CheckBoxes.pop_back();
+  // Cancel without a renaming leaves the texts alone.
+  TVarInfoModel again;
+  again.Open(false);
+  EquationEditor().SetText(opening + "q = 1\n");
+  again.Restore();
+  EXPECT_EQ(EquationEditor().Text(), opening + "q = 1\n");
 }
 
 TEST_F(VarInfoModel, FillHandleCopiesValueAndLink) {

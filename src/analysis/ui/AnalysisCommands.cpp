@@ -55,8 +55,8 @@ bool AskMinMaxProblem(QWidget* parent) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart) {
-  if (Busy() || ParametricTableMissing()) return;
+bool MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart) {
+  if (Busy() || ParametricTableMissing()) return false;
   const QPointer<TGForm> active = activeAtStart;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   Run.TableRunNumber = 0;
@@ -70,12 +70,12 @@ void MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart) {
   Run.Calculating = false;
   if (Run.ErrorCode > 0 || !Workspace.MainProblem || !CheckMinMaxDOF(true)) {
     Run.MinMaxRunning = false;
-    return;
+    return false;
   }
   TMinMaxDlg dialog(true, parent);
   if (dialog.exec() != QDialog::Accepted) {
     Run.MinMaxRunning = false;
-    return;
+    return false;
   }
   // OK set MinMaxRunning: Solve Table optimises every run of the range.
   DoSolveTable();
@@ -84,6 +84,7 @@ void MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart) {
   ShowWindowAfterTableRuns(active);
   // As after Solve Table: units found wrong, or set by the program, are said.
   if (Run.ErrorCode <= 0) ShowTableUnitWarnings();
+  return true;
 }
 
 // The status line after a propagation: "Solved" only when it gave a
@@ -138,7 +139,16 @@ void ConnectAnalysisCommands(TFrameAccess& frame) {
   frame.On("MinMaxButton1", [f] {
     if (!Busy()) f->MinMaxSolve();
   });
-  frame.On("MinMaxTable1", WithDiagramInputs([f] { MinMaxTableCommand(f->FrameWidget(), f->ActiveChild()); }));
+  frame.On("MinMaxTable1", WithDiagramInputs([f] {
+    // As after Solve Table, the status line speaks of these runs, not of an
+    // earlier Solve: a stop by the user says so; otherwise the line is empty,
+    // each run's own failure having been said by its message.
+    if (!MinMaxTableCommand(f->FrameWidget(), f->ActiveChild())) return;
+    TSolveResult stopped;
+    stopped.Status = TSolveStatus::Cancelled;
+    f->ShowStatusText(Run.ErrorCode == msgCancelledByUser || Run.StopRequested ? OutcomeStatusText(stopped)
+                                                                                 : std::string());
+  }));
   frame.On("UncertaintyPropagation1", WithDiagramInputs([f] { UncertaintyCommand(*f, false); }));
   frame.On("UncertaintyPropagationTable1", WithDiagramInputs([f] { UncertaintyCommand(*f, true); }));
 }

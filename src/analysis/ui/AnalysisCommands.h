@@ -16,8 +16,8 @@ void ConnectAnalysisCommands(TFrameAccess& frame);
 // The Min/Max dialog of the solve step (true: go on with the run).
 bool AskMinMaxProblem(QWidget* parent);
 // Calculate > Min/Max Table, started while ActiveAtStart was the active
-// child window (nullptr: none).
-void MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart = nullptr);
+// child window (nullptr: none). False when no run was made.
+bool MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart = nullptr);
 // Calculate > Uncertainty Propagation (TableMode false) and Uncertainty
 // Propagation Table (true). As Solve does, it takes the Solution window away
 // while it calculates: a propagation that fails leaves no old solution, nor

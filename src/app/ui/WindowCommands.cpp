@@ -178,9 +178,12 @@ std::vector<std::pair<std::string, int>> DiagramWindowSubItems() {
     for (size_t i = 0; i < count; ++i) {
       if (listed[i] || m.HotAreas[i].Level != level) continue;
       listed[i] = true;
-      items.emplace_back(std::string(static_cast<size_t>(4 * depth), ' ') + m.HotAreas[i].Name,
-                         static_cast<int>(i) + 1);
-      under(m.ChildWindows[static_cast<size_t>(m.HotAreas[i].Child)].Level, depth + 1);
+      // The item names the window as its own title does: hot areas of one
+      // name in another letter case share the window, which takes the
+      // latest name.
+      const TDiagramWindowState& w = m.ChildWindows[static_cast<size_t>(m.HotAreas[i].Child)];
+      items.emplace_back(std::string(static_cast<size_t>(4 * depth), ' ') + w.Caption, static_cast<int>(i) + 1);
+      under(w.Level, depth + 1);
     }
   };
   under(0, 1);

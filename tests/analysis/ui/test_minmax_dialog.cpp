@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -293,6 +294,38 @@ TEST_F(MinMaxDialogTest, MinMaxTableOptimisesEachOfFiveRuns) {
   }
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(recorded.back(), "MINIMIZE f x");
+}
+
+// After Min/Max Table the status line no longer shows the error of the
+// Solve before it: it speaks of the runs just made.
+TEST_F(MinMaxDialogTest, MinMaxTableLeavesNoEarlierErrorOnTheStatusLine) {
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  // What a failed Solve left on the line.
+  frame->ShowStatusText("Error 4: Evaluation of this equation resulted in division by zero.");
+  Type("f = (x - c)^2 + c\n");
+  kov::MakeMainProblemCurrent();
+  std::vector<int32_t> vars;
+  for (const char* name : {"c", "x", "f"}) vars.push_back(kov::FindOrAddVariable(name, 0, 0));
+  kov::TTableForm* form = kov::MakeParametricTable(vars, 2, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 2; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  kov::Tables.FirstRun = 1;
+  kov::Tables.LastRun = 2;
+  WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+    d->ChooseObjective(QStringLiteral("f"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->SpinFirst()->setValue(1);
+    d->SpinLast()->setValue(2);
+    GiveBounds(d, {{"x", "0", "-10", "10"}});
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("MinMaxTable1");
+  ASSERT_LE(kov::Run.ErrorCode, 0);
+  std::string text;
+  uint8_t input = 0;
+  EXPECT_NEAR(static_cast<double>(form->GetMyCell(0, 2, 2, text, input, 0)), 2, 1e-3);
+  EXPECT_EQ(status->text(), QString()) << status->text().toStdString();
 }
 
 // Min/Max Table says afterwards, as Solve Table does, that the equations

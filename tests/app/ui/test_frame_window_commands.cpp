@@ -319,7 +319,8 @@ TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheTablesAndPlotsByTab) {
 
 // With child diagram windows the Diagram Window item lists them under the
 // main window as a tree of the windows their hot areas lie in; a window that
-// an earlier hot area opens is listed once. Choosing one brings it up.
+// an earlier hot area opens is listed once, under the name the window is
+// titled with (the name given last). Choosing one brings it up.
 TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheDiagramWindowsAsATree) {
   QMenu* windows = frame->Menu("Window1");
   ASSERT_NE(windows, nullptr);
@@ -337,7 +338,7 @@ TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheDiagramWindowsAsATree) {
     Q_EMIT windows->aboutToShow();
     ASSERT_NE(diagram->menu(), nullptr);
     const QList<QAction*> items = diagram->menu()->actions();
-    const QStringList want = {QStringLiteral("Main Diagram Window"), QStringLiteral("    Pump"),
+    const QStringList want = {QStringLiteral("Main Diagram Window"), QStringLiteral("    PUMP"),
                               QStringLiteral("        Valve"), QStringLiteral("            Seal"),
                               QStringLiteral("    Tank")};
     ASSERT_EQ(items.size(), want.size());
@@ -351,6 +352,10 @@ TEST_F(FrameWindowCommandsTest, WindowsMenuListsTheDiagramWindowsAsATree) {
   ASSERT_NE(HotAreaWindow(1), nullptr);
   EXPECT_EQ(frame->ActiveChild(), HotAreaWindow(1));
   EXPECT_EQ(HotAreaWindow(1)->WindowLevel, 2);
+  items[1]->trigger();  // the window of Pump and PUMP: titled as it is listed
+  FlushEvents();
+  ASSERT_NE(HotAreaWindow(0), nullptr);
+  EXPECT_EQ(HotAreaWindow(0)->windowTitle(), QStringLiteral("PUMP"));
   items[0]->trigger();  // the main window
   FlushEvents();
   EXPECT_EQ(frame->ActiveChild(), DiagramForm());
