@@ -246,13 +246,10 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
     std::ifstream in(userList ? SettingsFileToRead(listFile, defaultList) : listFile, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-      // A name without its folder is a file of the user library, as the
-      // catalogue's Auto Load takes it; the list then keeps its full name.
+      // A name without its folder stays as the user wrote it: it names that
+      // file in whichever library folder it lies (ListAllowsLoading).
       if (line.empty()) continue;
       readLines.push_back(line);
-      const std::string name = ListLineName(line);
-      if (!name.empty() && fs::path(name).is_relative())
-        line = (fs::path(programLib) / fs::path(name)).lexically_normal().string() + line.substr(name.size());
       context.List.push_back({line, false});
     }
   }

@@ -273,7 +273,8 @@ TEST_F(UserLibraryFolderTest, ARelativeLineNamesAFileOfTheUserLibrary) {
   std::ofstream(f.UserListFile, std::ios::binary) << "PUMPS/PUMPS.LIB N\r\n./on.DLF N\r\n";
   kov::ReadExternals(f, loaders_);
   EXPECT_TRUE(calls_.empty()) << calls_.front();
-  EXPECT_EQ(ReadLines(f.UserListFile), (std::vector<std::string>{dir + "PUMPS/PUMPS.lib N", dir + "on.DLF N"}));
+  // The lines keep the form the user gave them.
+  EXPECT_EQ(ReadLines(f.UserListFile), (std::vector<std::string>{"PUMPS/PUMPS.LIB N", "./on.DLF N"}));
 }
 
 TEST_F(UserLibraryFolderTest, HelpMenuListsEachFileOnceSortedAndCaptioned) {
