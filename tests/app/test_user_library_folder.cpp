@@ -266,7 +266,6 @@ TEST_F(UserLibraryFolderTest, ARelativeLineNamesAFileOfTheUserLibrary) {
   const fs::path lib = root_ / "exe/USERLIB";
   Touch(lib / "PUMPS/PUMPS.lib");
   Touch(lib / "on.DLF");
-  const std::string dir = lib.string() + "/";
   kov::TUserLibraryFolders f = Folders(false);
   f.UserListFile = (root_ / "config" / kov::LibraryManagerFileName).string();
   fs::create_directories(root_ / "config");
