@@ -112,7 +112,9 @@ bool MacroPropPlot(const std::string& upper, bool log) {
       std::string value;
       if (!NextPart(rest, value) || value.empty()) return incomplete();
       const size_t tag = static_cast<size_t>(group == 1 ? i : 10 + i);
-      memory.LineTexts[tag] = value.substr(0, 30);
+      // The dialog reads its fields as typed numbers; a macro's numbers are
+      // written with a point wherever the macro is played.
+      memory.LineTexts[tag] = MacroNumberAsTyped(value).substr(0, 30);
       memory.LineChecked[tag] = true;
       logLine += value + " ";
     }
@@ -122,7 +124,7 @@ bool MacroPropPlot(const std::string& upper, bool log) {
   const std::string word = NextWord(rest);
   if (memory.Kind == PropPlotPsychrometric) {
     if (word == "P") {
-      pressure = NextWord(rest);
+      pressure = MacroNumberAsTyped(NextWord(rest));
       mollier = UpperCase1252(NextWord(rest)).find("MOLLIER") != std::string::npos;
     }
   } else {
