@@ -196,6 +196,10 @@ TEST_F(MacroPropPlot, MacroNumbersMeanTheSameUnderADecimalComma) {
   EXPECT_NEAR(static_cast<double>(chart.Settings.Curves.front().PropertyValue), 101.325, 1e-9);
   EXPECT_EQ(CurvesOf(chart, -53).size(), 2u);
   EXPECT_EQ(kov::PropPlotMemory.LineTexts[11], "0,500");
+  // A pressure that is no number draws nothing.
+  kov::Plots.Reset();
+  RunMacroText({"UNITS C KPA MASS KJ", "PROPPLOT AIRH2O PSY 2 15 25 1 0.5 P 1.013.25"}, folder);
+  EXPECT_EQ(kov::Plots.Count(), 0);
 }
 
 // A line that cannot be drawn says why in the run, on every diagram: a T-s
