@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Numbers.h"
 #include "core/EquationEditor.h"
 #include "core/Settings.h"
 
@@ -13,14 +14,6 @@ bool OneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) !=
 
 // Character I of the scanned text, the terminating zero beyond its end.
 char At(const std::string& t, size_t i, size_t end) { return i < end ? t[i] : '\0'; }
-
-// "$" followed by "INT" in any case: the integral-table directive, whose step
-// is a number like any other.
-bool StartsIntegralDirective(const std::string& t, size_t i, size_t end) {
-  if (i + 4 > end) return false;
-  return (t[i + 1] == 'I' || t[i + 1] == 'i') && (t[i + 2] == 'N' || t[i + 2] == 'n') &&
-         (t[i + 3] == 'T' || t[i + 3] == 't');
-}
 
 // True when the characters of its line before position I are all digits and
 // blanks (a numeric label such as "10:").
@@ -45,6 +38,11 @@ void ConvertTextSeparators(std::string& Text, char ProgramSeparator) {
   int braces = 0;
   int parens = 0;
   bool inDouble = false, inSingle = false, directive = false;
+  // A directive whose arguments are lists and numbers ($IntegralTable,
+  // $EXPORT, $IMPORT, $COMMON) is converted like an equation in both
+  // directions; only its argument colons stay. Left alone, its list
+  // separators would mean something else to the reader than to the writer.
+  TListDirective listLine = dlNone;
   for (size_t i = 0; i <= end; ++i) {
     const char c = At(Text, i, end);
     const char before = i > 0 ? Text[i - 1] : '\0';
@@ -73,10 +71,12 @@ void ConvertTextSeparators(std::string& Text, char ProgramSeparator) {
       // A line feed ends a directive line as a carriage return does, so that
       // a text with bare line feeds is converted after its directive lines.
       directive = false;
+      listLine = dlNone;
       continue;
     }
     if (c == '$' && !inDouble && (i == 0 || before == '\n' || before == '\r' || before == '[')) {
-      if (!(toComma && StartsIntegralDirective(Text, i, end))) directive = true;
+      listLine = ListDirectiveAt(std::string_view(Text.data(), end), i);
+      if (listLine == dlNone) directive = true;
       continue;
     }
     if (!toComma && !inDouble) {
@@ -103,7 +103,9 @@ void ConvertTextSeparators(std::string& Text, char ProgramSeparator) {
       } else if (c == ';') {
         Text[i] = ',';
       } else if (c == ':') {
-        if (parens == 0 && after != '=' && !OnlyLabelBefore(Text, i)) Text[i] = ';';
+        if (parens == 0 && after != '=' && !OnlyLabelBefore(Text, i) &&
+            !DirectiveColonStays(listLine, after))
+          Text[i] = ';';
       }
     }
   }

@@ -3,7 +3,8 @@
 // are rewritten so that they mean the same under the reader's conventions:
 // with "." arguments are separated by "," and statements by ";"; with ","
 // arguments by ";" and statements by ":". Comments, strings and directive
-// lines are left as they are.
+// lines are left as they are, except the directives whose arguments are
+// lists ($IntegralTable, $EXPORT, $IMPORT, $COMMON), converted like equations.
 #pragma once
 
 #include <string>

@@ -340,6 +340,10 @@ int FindStatementSeparator(std::string& text, size_t from) {
     for (char& ch : before) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (before.find("CALL ") != std::string::npos) continue;
     if (upper.size() >= 14 && upper.compare(1, 13, "INTEGRALTABLE") == 0) continue;
+    // "$EXPORT 'x.csv' a; b:F2": the colon gives b's format, as under a point.
+    if (ListDirectiveAt(upper, 0) == dlExchange &&
+        DirectiveColonStays(dlExchange, i + 1 < text.size() ? text[i + 1] : '\0'))
+      continue;
     return static_cast<int>(i - from) + 1;
   }
   return 0;

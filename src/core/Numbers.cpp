@@ -1,6 +1,7 @@
 #include "core/Numbers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -455,8 +456,11 @@ std::string NumberTextForReading(const std::string& S) {
   return t;
 }
 
-void ParseNumber(const std::string& S, Extended& X, int& Code) {
-  std::string t = NumberTextForReading(S);
+namespace {
+
+// ParseNumber of a text already in the reader's form (decimal point ".", no
+// grouping characters).
+void ParseNumberText(std::string t, Extended& X, int& Code) {
   Extended v = 0;
   Code = ConvertReal(t, v);
   if (Code == 0) {
@@ -497,6 +501,21 @@ void ParseNumber(const std::string& S, Extended& X, int& Code) {
   if (negative) h = -h;
   X = static_cast<Extended>(h) + static_cast<Extended>(m) / 60 + static_cast<Extended>(s) / 3600;
   if (negative) X = -X;
+}
+
+}  // namespace
+
+void ParseNumber(const std::string& S, Extended& X, int& Code) {
+  ParseNumberText(NumberTextForReading(S), X, Code);
+}
+
+bool TryParsePointNumber(const std::string& S, Extended& X) {
+  Extended v = 0;
+  int code = 0;
+  ParseNumberText(TrimText(S), v, code);
+  if (code != 0) return false;
+  X = v;
+  return true;
 }
 
 bool TryParseNumber(const std::string& S, Extended& X) {
@@ -647,6 +666,25 @@ bool IsBetweenNumberChars(int Pos, const std::string& S) {
   return true;
 }
 
+TListDirective ListDirectiveAt(std::string_view text, size_t dollar) {
+  if (dollar >= text.size() || text[dollar] != '$') return dlNone;
+  std::string word;
+  for (size_t i = dollar + 1; i < text.size() && word.size() < 6; ++i) {
+    const char c = text[i];
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (word.rfind("INT", 0) == 0) return dlIntegralTable;
+  if (word == "EXPORT" || word == "IMPORT") return dlExchange;
+  if (word == "COMMON") return dlCommon;
+  return dlNone;
+}
+
+bool DirectiveColonStays(TListDirective kind, char after) {
+  if (kind == dlIntegralTable) return true;
+  return kind == dlExchange && std::isalnum(static_cast<unsigned char>(after));
+}
+
 void ConvertDecimalSeparators(std::string& Text) {
   if (Settings.DecimalSeparator == Settings.FileDecimalSeparator) return;
   const char placeholder = '\x02';
@@ -663,7 +701,17 @@ void ConvertDecimalSeparators(std::string& Text) {
     numberPass(',', '.');
     replaceAll(placeholder, ',');
     replaceAll(';', ',');
-    replaceAll(':', ';');
+    // A colon separates statements, except in an assignment ":=" and where a
+    // list directive's argument holds it (the step of "$IntegralTable t:0,1",
+    // the format of "$EXPORT 'x.csv' b:F2"), as in a document's text.
+    const size_t lead = Text.find_first_not_of(" \t");
+    const TListDirective list = lead == std::string::npos ? dlNone : ListDirectiveAt(Text, lead);
+    for (size_t i = 0; i < Text.size(); ++i) {
+      if (Text[i] != ':') continue;
+      const char after = i + 1 < Text.size() ? Text[i + 1] : '\0';
+      if (after == '=' || DirectiveColonStays(list, after)) continue;
+      Text[i] = ';';
+    }
   } else {
     replaceAll(';', ':');
     replaceAll(',', ';');

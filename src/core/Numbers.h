@@ -95,6 +95,11 @@ std::string NumberTextForReading(const std::string& S);
 void ParseNumber(const std::string& S, Extended& X, int& Code);
 // ParseNumber; true when Code is 0. X is written only then.
 bool TryParseNumber(const std::string& S, Extended& X);
+// Reads S as a number written with the decimal point "." and no grouping
+// characters, whatever the program's decimal separator (h:m:s accepted): a
+// number of a file meant to read alike under every locale. True on success;
+// X is written only then.
+bool TryParsePointNumber(const std::string& S, Extended& X);
 // Reads a table cell or dialog field: "INF"/"-INF" accepted; failure gives
 // BlankValue with OK false.
 Extended TextToValue(const std::string& S, bool& OK);
@@ -129,6 +134,16 @@ void TrimShortString(std::string& S, int MaxLen);
 // Converts equation text written with FileDecimalSeparator to DecimalSeparator
 // (and the list and statement separators with it).
 void ConvertDecimalSeparators(std::string& Text);
+// Directive lines whose arguments are lists of names and numbers, so that
+// their separators follow the decimal separator as equations do:
+// dlNone for any other text, dlIntegralTable ("$INT..."), dlExchange
+// ("$EXPORT", "$IMPORT"), dlCommon ("$COMMON"). Text[Dollar] is the "$".
+enum TListDirective { dlNone, dlIntegralTable, dlExchange, dlCommon };
+TListDirective ListDirectiveAt(std::string_view text, size_t dollar);
+// True when a ":" followed by After on such a line is part of an argument
+// (the step of an integral table, the format of an exported value such as
+// "b:F2") rather than a statement separator.
+bool DirectiveColonStays(TListDirective kind, char after);
 // The neighbour test of ConvertDecimalSeparators at the 1-based position Pos.
 bool IsBetweenNumberChars(int Pos, const std::string& S);
 

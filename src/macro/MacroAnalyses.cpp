@@ -125,7 +125,7 @@ bool MacroUncertainty(const std::string& statement, bool log) {
         const bool relative = !number.empty() && number[0] == 'R';
         if (!number.empty() && (number[0] == 'A' || number[0] == 'R')) number.erase(0, 1);
         Extended x = 0;
-        if (!TryParseNumber(number, x)) return refuse(msgUncertaintySetFailed, name, given);
+        if (!ReadMacroNumber(number, x)) return refuse(msgUncertaintySetFailed, name, given);
         u.SelectMeasured(v, x, relative);
         break;
       }

@@ -111,9 +111,9 @@ bool MacroStopCrit(const std::string& upper) {
       if (ok && n > 0) c.TimeLimit = n;
     } else if (word == "RES") {
       // A text that is no positive number leaves the tolerance as it was.
-      if (TryParseNumber(NextWord(rest), x) && x > 0) c.ResidualTolerance = x;
+      if (ReadMacroNumber(NextWord(rest), x) && x > 0) c.ResidualTolerance = x;
     } else if (word == "VAR") {
-      if (TryParseNumber(NextWord(rest), x) && x > 0) c.ChangeTolerance = x;
+      if (ReadMacroNumber(NextWord(rest), x) && x > 0) c.ChangeTolerance = x;
     } else if (word.empty()) {
       break;
     }

@@ -70,6 +70,15 @@ std::string NextWord(std::string& s);
 std::string FirstWordUpper(const std::string& statement);
 // True when Word starts with a digit or the decimal separator.
 bool StartsNumeric(const std::string& word);
+// A number of a macro statement. A macro file means the same wherever it is
+// played, so its numbers are written with the decimal point "." and never
+// grouped; under a decimal comma a lone "," is taken as the decimal separator
+// too (a value typed by hand under that convention), never as grouping.
+bool ReadMacroNumber(const std::string& word, Extended& x);
+// A macro number as the program's own edit fields read it under the current
+// separator, for a value a statement hands to a dialog; a word that is no
+// number (INF, a name) is returned as it stands.
+std::string MacroNumberAsTyped(const std::string& word);
 // A count or index: an integer when Word starts with a digit or the
 // decimal separator, else the rounded value of the variable it names (with
 // FixedOnly, only a variable whose value an input fixed). False with error

@@ -304,7 +304,7 @@ bool MacroPause(const std::string& statement) {
   NextWord(rest);
   const std::string word = NextWord(rest);
   Extended seconds = 0;
-  if (word.empty() || !TryParseNumber(word, seconds) || seconds < 0 ||
+  if (word.empty() || !ReadMacroNumber(word, seconds) || seconds < 0 ||
       !std::isfinite(static_cast<double>(seconds))) {
     Run.ErrorCode = msgPauseNeedsSeconds;
     ReportMacroError(MessageText(msgPauseNeedsSeconds));

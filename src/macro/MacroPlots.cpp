@@ -550,7 +550,7 @@ bool ReadAxisWords(std::string rest, TAxisEntry& entry, int& target) {
       continue;
     }
     if (word == "MIN" || word == "MAX" || word == "INT") {
-      const std::string value = NextWord(rest);
+      const std::string value = MacroNumberAsTyped(NextWord(rest));
       bool ok = false;
       const Extended v = TextToValue(value, ok);
       if (!ok || v >= BlankValue) {
@@ -672,7 +672,7 @@ bool MacroModifyPlot(const std::string& upper, bool log) {
     if (word == "WIDTH" || word == "HEIGHT") {
       const std::string value = TrimLeftText(NextWord(rest));
       Extended v = 0;
-      if (!TryParseNumber(value, v)) {
+      if (!ReadMacroNumber(value, v)) {
         ReportMacroError((word == "WIDTH" ? "Unrecognized Width " : "Unrecognized Height ") + value);
         return true;
       }

@@ -74,6 +74,14 @@ bool MacroPropPlot(const std::string& upper, bool log) {
   if (rest.rfind("PROPPLOT", 0) != 0) return false;
   rest = TrimLeftText(rest.substr(8));
   std::string logLine = "PROPPLOT ";
+  // A value that is no macro number ("101,325" under a point) draws
+  // nothing rather than a grouped 101325.
+  const auto notNumber = [&] {
+    SetMessageParam(1, upper.substr(0, 120));
+    ReportMacroError(MessageText(msgPropPlotNotMade));
+    return true;
+  };
+  Extended number = 0;
   const auto incomplete = [&] {
     SetMessageParam(1, upper.substr(0, 120));
     ReportMacroError(MessageText(msgPropPlotIncomplete));
@@ -111,8 +119,11 @@ bool MacroPropPlot(const std::string& upper, bool log) {
     for (int i = 1; i <= n; ++i) {
       std::string value;
       if (!NextPart(rest, value) || value.empty()) return incomplete();
+      if (!ReadMacroNumber(value, number)) return notNumber();
       const size_t tag = static_cast<size_t>(group == 1 ? i : 10 + i);
-      memory.LineTexts[tag] = value.substr(0, 30);
+      // The dialog reads its fields as typed numbers; a macro's numbers are
+      // written with a point wherever the macro is played.
+      memory.LineTexts[tag] = MacroNumberAsTyped(value).substr(0, 30);
       memory.LineChecked[tag] = true;
       logLine += value + " ";
     }
@@ -123,6 +134,8 @@ bool MacroPropPlot(const std::string& upper, bool log) {
   if (memory.Kind == PropPlotPsychrometric) {
     if (word == "P") {
       pressure = NextWord(rest);
+      if (!ReadMacroNumber(pressure, number)) return notNumber();
+      pressure = MacroNumberAsTyped(pressure);
       mollier = UpperCase1252(NextWord(rest)).find("MOLLIER") != std::string::npos;
     }
   } else {

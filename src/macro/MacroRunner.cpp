@@ -345,6 +345,32 @@ bool StartsNumeric(const std::string& word) {
   return !word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == Settings.DecimalSeparator);
 }
 
+namespace {
+
+// The word in the "." form: under a decimal comma a "," with no point beside
+// it is the decimal separator.
+std::string MacroNumberText(const std::string& word) {
+  std::string t = TrimText(word);
+  if (Settings.DecimalSeparator == ',' && t.find('.') == std::string::npos &&
+      std::count(t.begin(), t.end(), ',') == 1)
+    std::replace(t.begin(), t.end(), ',', '.');
+  return t;
+}
+
+}  // namespace
+
+bool ReadMacroNumber(const std::string& word, Extended& x) {
+  return TryParsePointNumber(MacroNumberText(word), x);
+}
+
+std::string MacroNumberAsTyped(const std::string& word) {
+  Extended x = 0;
+  std::string t = MacroNumberText(word);
+  if (!TryParsePointNumber(t, x)) return word;
+  std::replace(t.begin(), t.end(), '.', Settings.DecimalSeparator);
+  return t;
+}
+
 int32_t MainVariableIndex(const std::string& name) {
   if (!Workspace.MainProblem || name.empty()) return 0;
   const TCurrentProblemScope inMain(Workspace.MainProblem);

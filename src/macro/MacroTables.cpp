@@ -148,7 +148,7 @@ bool MacroAlterVal(const std::string& statement, bool log) {
     Extended x = 0;
     auto number = [&](Extended& into) {
       const std::string w = NextWord(rest);
-      if (!TryParseNumber(w, into)) {
+      if (!ReadMacroNumber(w, into)) {
         RejectMacroStatement(statement);
         return std::string();
       }
@@ -256,7 +256,7 @@ bool MacroSetCell(const std::string& upper, bool log) {
   Extended value = BlankValue;
   if (isString) {
     if (!text.empty()) value = AddStringConstant(StripQuotes(text));
-  } else if (!text.empty() && !TryParseNumber(text, value)) {
+  } else if (!text.empty() && !ReadMacroNumber(text, value)) {
     SetMessageParam(1, std::to_string(row));
     SetMessageParam(2, std::to_string(col));
     SetMessageParam(3, TableKindWord(kind));

@@ -31,7 +31,7 @@ bool ParseVarInfoLimit(const std::string& text, int32_t conversionError,
   if (text.empty()) return false;
   if (upper.rfind("-INF", 0) == 0) x = -InfinityValue;
   else if (upper.rfind("INF", 0) == 0) x = InfinityValue;
-  else if (!TryParseNumber(text, x)) {
+  else if (!ReadMacroNumber(text, x)) {
     Run.ErrorCode = conversionError;
     SetMessageParam(1, statement.substr(0, 120));
     return false;

@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/RoutineRecords.h"
 #include "core/RunState.h"
+#include "core/Numbers.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "solver/OutsideCalls.h"
@@ -93,7 +94,13 @@ void TLatexTranslator::EquationsSection(bool clipMode, const std::string& text) 
         break;
       case ':':
       case ';':
-        if (c == names_.StatementSeparator) {
+        if (c == names_.StatementSeparator && c == ':' && IsDirective() &&
+            DirectiveColonStays(ListDirectiveAt(StatementText, StatementText.find_first_not_of(' ')),
+                                pos_ < text_.size() ? text_[pos_] : '\0')) {
+          // "$EXPORT 'x.csv' a; b:F2": the colon is b's format, as the
+          // compiler reads it.
+          StatementText += c;
+        } else if (c == names_.StatementSeparator) {
           if (OneEquationPerLine) {
             EndStatement();
           } else {

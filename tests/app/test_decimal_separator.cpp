@@ -1,6 +1,6 @@
 // Documents read under the other decimal separator: numbers, argument and
-// statement separators are rewritten; comments, strings and directive lines
-// are not.
+// statement separators are rewritten, on list directive lines too; comments,
+// strings and other directive lines are not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +37,9 @@ TEST(DecimalSeparator, TextIsRewrittenForTheReader) {
       {"an exponent follows", ',', "x=1.5E3", "x=1,5E3"},
       {"a point at the end", ',', "x=1.", "x=1,"},
       {"the first two characters need no number before them", ',', ".5=x", ",5=x"},
+      {"list directives are converted", ',',
+       "$COMMON A[1..1,1..2], g\r\n$EXPORT 'x.5.csv' a, b:F2\r\n$IMPORT 'y.csv' c, d\r\nx=1.5",
+       "$COMMON A[1..1;1..2]; g\r\n$EXPORT 'x.5.csv' a; b:F2\r\n$IMPORT 'y.csv' c; d\r\nx=1,5"},
       {"a point after a letter stays", ',', "x=a.5", "x=a.5"},
       {"a point after an operator", ',', "x=2*.5+(.25)", "x=2*,5+(,25)"},
       {"line feeds end directive lines too", ',', "$TabWidth 0.5\nx=1.5", "$TabWidth 0.5\nx=1,5"},
@@ -51,6 +54,14 @@ TEST(DecimalSeparator, TextIsRewrittenForTheReader) {
       {"a comma after a letter stays", '.', "x=a,5", "x=a,5"},
       {"a comma after an equals sign", '.', "x=,5", "x=.5"},
       {"a directive line is left alone", '.', "$TabStops 0,5 in\r\nx=0,5", "$TabStops 0,5 in\r\nx=0.5"},
+      {"list directives are converted", '.',
+       "$COMMON A[1..1;1..2]; g\r\n$EXPORT 'x,5.csv' a; b:F2\r\n$import 'y.csv' c:A; d\r\nx=0,5",
+       "$COMMON A[1..1,1..2], g\r\n$EXPORT 'x,5.csv' a, b:F2\r\n$import 'y.csv' c:A, d\r\nx=0.5"},
+      {"the integral-table line is converted and keeps its colon", '.',
+       "$IntegralTable t:0,25; A; B\r\ny=1,5", "$IntegralTable t:0.25, A, B\r\ny=1.5"},
+      {"a colon that ends a list directive's statement", '.', "$COMMON a: x=1,5", "$COMMON a; x=1.5"},
+      {"an include line keeps its commas", '.', "$INCLUDE a,5;b.txt\r\nx=2,5",
+       "$INCLUDE a,5;b.txt\r\nx=2.5"},
       {"a single-quoted string is left alone", '.', "s$='1,5: a;b'", "s$='1,5: a;b'"},
       {"a zero byte ends the text", '.', std::string("x=1,5\0y=2,5", 11), std::string("x=1.5\0y=2,5", 11)},
   };

@@ -88,6 +88,12 @@ TEST_F(ReaderTest, DecimalCommaUsesTheColonWithItsExceptions) {
       {"x=1:", 0, "x=1"},                // trailing colon deleted
       {"CALL f(1: y)", 0, "CALL f(1: y)"},
       {"x='a:b': y=1", 8, "x='a:b': y=1"},
+      // The format of an exported or imported value is no separator.
+      {"$EXPORT 'x.csv' a; b:F2", 0, "$EXPORT 'x.csv' a; b:F2"},
+      {"$import 'x.csv' a:E3; b", 0, "$import 'x.csv' a:E3; b"},
+      {"$IntegralTable t:0,25; A; B", 0, "$IntegralTable t:0,25; A; B"},
+      {"$EXPORT 'x.csv' a: x=1", 18, "$EXPORT 'x.csv' a: x=1"},
+      {"$COMMON a: x=1", 10, "$COMMON a: x=1"},
   };
   for (const Case& c : cases) {
     std::string t = c.text;

@@ -508,6 +508,27 @@ TEST_F(NumbersTest, ConvertDecimalSeparatorsBothWays) {
   EXPECT_EQ(s, "f(1.5,2.5)");
 }
 
+// A line of an included text written with a decimal comma, read under a
+// point: its colons are statement separators except in an assignment and in
+// the arguments of a list directive, which a document's text keeps too.
+TEST_F(NumbersTest, ConvertDecimalSeparatorsKeepsArgumentColons) {
+  Settings.FileDecimalSeparator = ',';
+  const struct {
+    const char* file;
+    const char* want;
+  } cases[] = {
+      {"x := 1,5: y=2", "x := 1.5; y=2"},
+      {"$EXPORT 'x.csv' a; b:F2", "$EXPORT 'x.csv' a, b:F2"},
+      {"  $IntegralTable t:0,25; A; B", "  $IntegralTable t:0.25, A, B"},
+      {"$COMMON A[1..1;1..2]; g: x=1", "$COMMON A[1..1,1..2], g; x=1"},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.file;
+    ConvertDecimalSeparators(s);
+    EXPECT_EQ(s, c.want) << c.file;
+  }
+}
+
 TEST_F(NumbersTest, IsBetweenNumberChars) {
   struct Case { const char* s; int pos; bool expected; } cases[] = {
       {"1,5", 2, true}, {"a,5", 2, false}, {"1,x", 2, false}, {",5", 1, true},

@@ -14,6 +14,7 @@
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
 #include "core/MessageNumbers.h"
+#include "core/Numbers.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotPictureWriter.h"
 #include "plot/PropertyPlot.h"
@@ -176,6 +177,29 @@ TEST_F(MacroPropPlot, ChartAndPhDiagramFromTheirStatements) {
       break;
     }
   EXPECT_EQ(CurvesOf(ph, -44).size(), 4u);
+}
+
+// A psychrometric chart at standard pressure from a macro played under a
+// decimal comma: the macro's "101.325" is 101.325 kPa as in a batch run, not
+// a grouped 101325; so is a value of the second group written with a point.
+TEST_F(MacroPropPlot, MacroNumbersMeanTheSameUnderADecimalComma) {
+  TTempFolder folder("macro_propplot_comma");
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::SetDecimalSeparator(',');
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"UNITS C KPA MASS KJ", "PROPPLOT AIRH2O PSY 2 15 25 1 0.500 P 101.325"}, folder);
+  kov::SetDecimalSeparator('.');
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Plots.Count(), 1);
+  const kov::TPlotRec& chart = *kov::Plots.Plot(1);
+  ASSERT_FALSE(chart.Settings.Curves.empty());
+  EXPECT_NEAR(static_cast<double>(chart.Settings.Curves.front().PropertyValue), 101.325, 1e-9);
+  EXPECT_EQ(CurvesOf(chart, -53).size(), 2u);
+  EXPECT_EQ(kov::PropPlotMemory.LineTexts[11], "0,500");
+  // A pressure that is no number draws nothing.
+  kov::Plots.Reset();
+  RunMacroText({"UNITS C KPA MASS KJ", "PROPPLOT AIRH2O PSY 2 15 25 1 0.5 P 1.013.25"}, folder);
+  EXPECT_EQ(kov::Plots.Count(), 0);
 }
 
 // A line that cannot be drawn says why in the run, on every diagram: a T-s

@@ -1644,3 +1644,43 @@ TEST(MacroDocuments, NonAsciiFileNamesReachTheFileSystemAsUtf8) {
   EXPECT_NE(log.find("Opening 'W\xC3\xA4rme Tank.txt'"), std::string::npos) << log;
   EXPECT_EQ(log.find("\xC3\x83"), std::string::npos) << log;
 }
+
+// A macro file means the same wherever it is played: its numbers are read
+// with the decimal point, never grouped, under either separator; under a
+// decimal comma a lone comma is its decimal separator too. Under the comma
+// "101.325" was read as a grouped 101325, and "1,000" as 1000 under a point.
+TEST(MacroRunner, MacroNumbersReadAlikeUnderEitherSeparator) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  struct Case {
+    char program;
+    const char* word;
+    bool ok;
+    long double value;
+    const char* typed;  // as the program's edit fields take it
+  };
+  const Case cases[] = {
+      {'.', "101.325", true, 101.325L, "101.325"},
+      {',', "101.325", true, 101.325L, "101,325"},
+      {',', "1.000", true, 1.0L, "1,000"},
+      {'.', "1.000", true, 1.0L, "1.000"},
+      {',', "1,5", true, 1.5L, "1,5"},
+      {'.', "1,5", false, 0, "1,5"},
+      {'.', "1,000", false, 0, "1,000"},
+      {',', "1.000,5", false, 0, "1.000,5"},
+      {',', " 2.5E3 ", true, 2500.0L, "2,5E3"},
+      {',', "1:30", true, 1.5L, "1:30"},
+      {',', "INF", false, 0, "INF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.word) + " under " + c.program);
+    kov::SetDecimalSeparator(c.program);
+    kov::Extended x = -7;
+    const bool ok = kov::ReadMacroNumber(c.word, x);
+    const std::string typed = kov::MacroNumberAsTyped(c.word);
+    kov::SetDecimalSeparator('.');
+    EXPECT_EQ(ok, c.ok);
+    if (c.ok) EXPECT_NEAR(static_cast<double>(x), static_cast<double>(c.value), 1e-12);
+    else EXPECT_EQ(x, -7);
+    EXPECT_EQ(typed, c.typed);
+  }
+}
