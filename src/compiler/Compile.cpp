@@ -1394,7 +1394,26 @@ void CompileAndSolve(bool showCounts, bool integralTableSetUp) {
     RunDoLastBlock();
 }
 
+void CheckOpenedEquations(bool keepSolution) {
+  Run.ErrorCode = 0;
+  Compilation.CompileOnly = true;
+  if (!Workspace.Compiled) CheckEquations(keepSolution);
+  Compilation.CompileOnly = false;
+  Run.Calculating = false;
+}
+
 void CheckEquations(bool keepSolution) {
+  // Busy while it compiles, unless a calculation that runs it is already.
+  struct TBusy {
+    const bool calculating = Run.Calculating, checkCompile = Run.CheckCompile;
+    TBusy() {
+      if (!calculating) Run.Calculating = Run.CheckCompile = true;
+    }
+    ~TBusy() {
+      Run.Calculating = calculating;
+      Run.CheckCompile = checkCompile;
+    }
+  } busy;
   Run.ErrorCode = 0;
   Run.CheckOnly = true;
   if (!keepSolution) Compilation.CompileOnly = true;

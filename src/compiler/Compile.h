@@ -17,6 +17,8 @@ namespace kov {
 // The Check entry: compiles without solving. KeepSolution: one-unknown
 // equations are solved afterwards and Compiled reflects the result.
 void CheckEquations(bool keepSolution);
+// The check of a document just opened, unless it is compiled already.
+void CheckOpenedEquations(bool keepSolution);
 // Compiles (twice when the first pass asks for it) and, unless CheckOnly,
 // solves; then the $DOLAST block.
 void CompileAndSolve(bool showCounts, bool integralTableSetUp);

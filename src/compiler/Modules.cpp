@@ -293,7 +293,9 @@ void CompileEnd(const std::string& statement) {
       p->Var(v)->FirstUse = -1;
     }
     if (p->Model.DisplayCount > 1) SortDisplayList(1, p->Model.DisplayCount);
-  } else if (Run.Calculating) {
+  } else if (Run.Calculating && !Run.CheckCompile) {
+    // A Check or Solve reports it; a check compile of other commands (the
+    // start-up's of the document opened) does not.
     Run.ErrorCode = msgModuleEquationCount;
     Workspace.DebugProblem = p;
     p->Model.Unbalanced = 1;

@@ -33,6 +33,13 @@ struct TRunState {
 
   // ---- What runs, and how it talks to the user
   bool Calculating = false;        // a calculation runs
+  // A check compile outside a Check or Solve command runs (that of a
+  // document just opened, the compile behind Variable Information, a
+  // table's variables, a diagram's update ...). It is a calculation while it
+  // compiles (Calculating is set: its notice lets events in, and a command
+  // started from them would compile inside it), but an unbalanced Module is
+  // no error yet.
+  bool CheckCompile = false;
   bool StopRequested = false;      // the user asked to stop
   bool BatchMode = false;          // no user: messages go to the run log only
   bool MacroPlaying = false;       // messages go to the run log and are shown too

@@ -59,11 +59,7 @@ void CheckMacroEquations() {
   // The equations are checked as the program checks a document it opens,
   // so that the commands that follow find its variables; a fault of the
   // equations is for SOLVE to report.
-  Run.ErrorCode = 0;
-  Compilation.CompileOnly = true;
-  if (!Workspace.Compiled) CheckEquations(false);
-  Compilation.CompileOnly = false;
-  Run.Calculating = false;
+  CheckOpenedEquations(false);
   // A fault ends the check with a stop request; only the user's own break
   // may end the macro.
   if (Run.ErrorCode == msgCancelledByUser) return;

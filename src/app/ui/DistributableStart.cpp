@@ -126,11 +126,7 @@ bool OpenPackagedProgram(TMainFrame& frame, int programNo) {
   d.ProgramNo = programNo;
   const bool read = frame.ReadaFile(d.ProgramFile);
   if (read && !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) {
-    Run.ErrorCode = 0;
-    Compilation.CompileOnly = true;
-    if (!Workspace.Compiled) CheckEquations(true);
-    Compilation.CompileOnly = false;
-    Run.Calculating = false;
+    CheckOpenedEquations(true);
   }
   ApplyPackagedProgramOptions(frame);
   frame.setCaption();

@@ -2119,7 +2119,10 @@ void TMainFrame::Idle() {
   // runs), which lets events in: it is a calculation until it ends (the
   // refusals of other commands and Esc depend on it). A command that ended
   // early leaves nothing set for long.
-  if (!Commands.SolveTable.RunsGoing && commandDepth_ == 0) Run.Calculating = false;
+  // A check compile may run outside any command (the start-up's), and so do
+  // a playing macro's commands (started from the macro window).
+  if (!Commands.SolveTable.RunsGoing && commandDepth_ == 0 && !Run.CheckCompile && !Run.MacroPlaying)
+    Run.Calculating = false;
 }
 
 void TMainFrame::ShowVariableHint() {

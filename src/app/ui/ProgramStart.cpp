@@ -225,12 +225,10 @@ TMainFrame* StartProgram(const TProgramStart& start) {
   if (!document.empty()) frame->ReadaFile(document);
   // The first check of the opened equations (Ctrl held skips it).
   if (!IsCtrlDown() && !document.empty()) {
-    Run.ErrorCode = 0;
+    CheckOpenedEquations(false);
     Compilation.CompileOnly = true;
-    if (!Workspace.Compiled) CheckEquations(false);
     ConvertNumberedNoUnitCheck();
     Compilation.CompileOnly = false;
-    Run.Calculating = false;
     // A document read only in part stays changed.
     Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
   }

@@ -5,10 +5,24 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "FrameTest.h"
 #include "TestTempFolder.h"
 #include "app/CommandState.h"
+#include "app/MenuStates.h"
+#include "core/MessageNumbers.h"
+#include "core/WorkspaceState.h"
+#include "core/ui/CompilingDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ProgramStart.h"
 #include "core/EquationEditor.h"
@@ -49,4 +63,136 @@ TEST_F(StartDocumentTest, ARelativeNameIsOpenedFromTheStartingFolder) {
   EXPECT_EQ(std::filesystem::weakly_canonical(Commands.Document.DocumentFileName), expected);
   EXPECT_EQ(EquationEditor().Text(), "x = 4\n");
   EXPECT_EQ(std::filesystem::canonical(std::filesystem::current_path()), expected.parent_path());
+}
+
+namespace {
+
+// Lets the windows run while the engine polls for a user break, as the
+// window program's interface does; the messages are recorded.
+class TPollingInterface : public THeadlessInterface {
+ public:
+  bool PollUserBreak() override {
+    QCoreApplication::processEvents();
+    return false;
+  }
+};
+
+class StartupCheckTest : public StartDocumentTest {
+ protected:
+  THeadlessInterface& Interface() override { return ui_; }
+  // Starts the program on a document holding Text, as `kovrix DOCUMENT` does.
+  void StartOn(const std::string& text) {
+    std::ofstream(dir / "doc.txt", std::ios::binary) << text;
+    delete frame;
+    frame = nullptr;
+    kovtest::FlushEvents();
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    start.Options.StartDocumentName = (dir / "doc.txt").string();
+    frame = StartProgram(start);
+    kovtest::FlushEvents();
+  }
+  kovtest::TTempFolder dir{"startup_check"};
+  TPollingInterface ui_;
+};
+
+}  // namespace
+
+// While the check of the document opened at start-up compiles (its notice
+// lets events in), the commands that would compile again are refused at
+// once, whether clicked in the tool bar or reached by their keys: none runs
+// a second compile inside the first. Abort then ends the start-up check as
+// cancelled, and the program goes on as usual.
+TEST_F(StartupCheckTest, CommandsDuringTheStartupCheckAreRefused) {
+  const char* items[] = {"CheckButton1", "CheckFormat1", "SolveButton1", "Solve1", "SolveTable1", "OpenButton"};
+  std::vector<std::string> slowItems;
+  bool busy = false, refusedMenu = false, stopped = false;
+  QElapsedTimer shownFor;
+  auto* during = new QTimer;
+  QObject::connect(during, &QTimer::timeout, [&, during] {
+    if (!Compiling().isVisible()) return;
+    if (!shownFor.isValid()) shownFor.start();
+    if (shownFor.elapsed() < 300) return;
+    during->stop();
+    // The frame the start-up is making (StartProgram has not returned it).
+    TMainFrame* starting = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = dynamic_cast<TMainFrame*>(w)) starting = f;
+    if (!starting) return;
+    // The idle pass runs inside the check too (its timer fires there).
+    starting->Idle();
+    busy = kov::Run.Calculating;
+    refusedMenu = MenuRefused(TMenuKind::Calculate, starting->Situation());
+    for (const char* name : items) {
+      QAction* a = starting->Item(name);
+      if (!a) continue;
+      // A click that reaches the item however its state is shown.
+      a->setEnabled(true);
+      QElapsedTimer took;
+      took.start();
+      a->trigger();
+      if (took.elapsed() > 1000) slowItems.push_back(name);
+    }
+    Compiling().OKBtn->click();
+    stopped = true;
+  });
+  const QPointer<QTimer> polling = during;
+  during->start(20);
+  StartOn("FUNCTION slow(x)\n  i := 0\n  REPEAT\n    i := i + 1\n  UNTIL (i >= x)\n  slow := i\nEND\n"
+          "y = slow(30000000)\n");
+  delete polling.data();
+  ASSERT_TRUE(stopped) << "the compiling notice never showed";
+  EXPECT_TRUE(busy) << "the start-up check is not taken for a calculation";
+  EXPECT_TRUE(refusedMenu) << "the Calculate menu opens during the start-up check";
+  EXPECT_TRUE(slowItems.empty()) << "a command compiled inside the start-up check: " << slowItems.front();
+  EXPECT_FALSE(Compiling().isVisible());
+  EXPECT_FALSE(kov::Run.Calculating) << "the start-up check left the program busy";
+  EXPECT_FALSE(kov::Run.CheckCompile);
+  EXPECT_FALSE(Workspace.SolutionAvailable);
+  EXPECT_NE(EquationEditor().Text().find("y = slow(30000000)"), std::string::npos);
+  // The program is usable: a Check of other equations runs.
+  kov::Run.ErrorCode = 0;
+  kov::Run.StopRequested = false;
+  EquationEditor().SetText("x = 4\n");
+  Workspace.Compiled = false;
+  ASSERT_TRUE(kovtest::RunItem(frame, "CheckFormat1"));
+  EXPECT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(Workspace.Compiled || kov::Run.ErrorCode == 0);
+}
+
+// The start-up check stays quiet about a Module that does not balance (the
+// user may be completing it); a Check then reports it.
+TEST_F(StartupCheckTest, AnUnbalancedModuleIsReportedByCheckNotAtStartUp) {
+  StartOn("MODULE m(a, b)\n  a = 2\n  b = a + 1\nEND\nx = 1\n");
+  EXPECT_NE(kov::Run.ErrorCode, msgModuleEquationCount);
+  EXPECT_NE(kov::Run.LastOfferedError, msgModuleEquationCount);
+  EXPECT_EQ(Workspace.DebugProblem, nullptr);
+  EXPECT_TRUE(ui_.Shown.empty()) << ui_.Shown.front();
+  ASSERT_TRUE(kovtest::RunItem(frame, "CheckFormat1"));
+  EXPECT_EQ(kov::Run.LastOfferedError, msgModuleEquationCount);
+  EXPECT_EQ(Workspace.DebugProblem ? Workspace.DebugProblem->Model.Name : "", "m");
+}
+
+// The idle pass (its timer fires inside a compile, whose notice lets events
+// in) takes a calculation that runs outside a frame command for one that
+// runs, not for one a command left behind: the commands stay refused.
+TEST_F(StartDocumentTest, TheIdlePassLeavesACalculationOutsideACommandBusy) {
+  struct Case {
+    const char* what;
+    bool checkCompile, macroPlaying, staysBusy;
+  } const cases[] = {
+      {"a check compile outside a command (the start-up's)", true, false, true},
+      {"a playing macro's Solve", false, true, true},
+      {"a command that ended early", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kov::Run.Calculating = true;
+    kov::Run.CheckCompile = c.checkCompile;
+    kov::Run.MacroPlaying = c.macroPlaying;
+    frame->Idle();
+    EXPECT_EQ(kov::Run.Calculating, c.staysBusy);
+    kov::Run.Calculating = kov::Run.CheckCompile = kov::Run.MacroPlaying = false;
+  }
 }
