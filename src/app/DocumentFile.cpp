@@ -12,7 +12,6 @@
 #include "app/CommandState.h"
 #include "app/DocumentKeptSections.h"
 #include "app/TextDocument.h"
-#include "app/WindowReopening.h"
 #include "app/ZipLibrary.h"
 #include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
@@ -198,11 +197,6 @@ bool CompressionAvailable(bool Pack) {
 
 void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, bool AutoSaveCopy) {
   ResetWriteFailed();
-  // The windows' places and stacking as they are now, whoever saves (the
-  // File menu notes them itself; a macro's SAVE did not, and its document
-  // reopened with its tables and plots closed). The auto-save copy and the
-  // save after a fatal error note them themselves or not at all.
-  if (!AutoSaveCopy && ReopenHooks().NoteLayout) ReopenHooks().NoteLayout();
   std::string ext = DocumentExtension(FileName);
   // Without the zip library a compressed document is not written at all.
   if (ext == ".KOZ" && !CompressionAvailable(true)) return;

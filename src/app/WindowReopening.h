@@ -56,9 +56,9 @@ struct TReopenHooks {
   // measured for the plan.
   void (*PlaceWindows)() = nullptr;
   // Writes where the windows stand, which are shown and their stacking
-  // into Workspace.WindowLayout; SaveDocument runs it before it writes, so
-  // that a document saved by a macro or another program reopens its
-  // windows as one saved from the File menu does.
+  // into Workspace.WindowLayout; a macro's SAVE runs it before it writes,
+  // so that its document reopens its windows as one saved from the File
+  // menu does.
   void (*NoteLayout)() = nullptr;
 };
 TReopenHooks& ReopenHooks();

@@ -7,6 +7,7 @@
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
 #include "app/UserLibraryFolder.h"
+#include "app/WindowReopening.h"
 #include "app/Workspace.h"
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
@@ -285,6 +286,10 @@ bool MacroSave(const std::string& statement, bool log) {
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(name);
   if (!MacroMayWriteFile(path)) return true;
+  // The windows' places and stacking as they are now, as the File menu's
+  // Save notes them: without them the document reopened with its tables
+  // and plots closed.
+  if (ReopenHooks().NoteLayout) ReopenHooks().NoteLayout();
   SaveDocument(path, false, false, false);
   // The failure was shown naming the file; the macro stops on it.
   if (WriteFailed() && Run.ErrorCode <= 0) {
