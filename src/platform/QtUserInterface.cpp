@@ -10,9 +10,9 @@
 
 #include <QKeyEvent>
 
-#include <fstream>
 #include <vector>
 
+#include "core/FileReplace.h"
 #include "core/Globals.h"
 
 #include "core/Messages.h"
@@ -200,8 +200,11 @@ void TQtUserInterface::SetClipboardText(const std::string& text) {
 void TQtUserInterface::AppendRunLog(const std::string& line) {
   RunLog.push_back(line);
   if (RunLogPath.empty()) return;
-  std::ofstream out(FileSystemName(RunLogPath), std::ios::app | std::ios::binary);
-  if (out) out << FromEngineText(line).toUtf8().toStdString() << '\n';
+  // The shared in-place appender: a link, a pipe or a folder put at the
+  // log's name is refused, never written through or waited for. A line that
+  // cannot be written stays in RunLog; the log is not worth a box per line.
+  int io = 0;
+  AppendToRegularFile(RunLogPath, FromEngineText(line).toUtf8().toStdString() + '\n', io);
 }
 
 void TQtUserInterface::ProgressOpen(const std::string& caption, bool visible) {
