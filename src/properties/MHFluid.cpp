@@ -19,6 +19,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/MHStateSolver.h"
+#include "properties/SaturatedEndVolume.h"
 #include "properties/SidedDifference.h"
 #include "core/Rounding.h"
 #include "core/TextUtil.h"
@@ -153,24 +154,12 @@ bool RejectTwoPhase(Extended X, const char* What, int32_t Help) {
 }
 
 // The volume (user units) at which a blend's transport polynomials are
-// evaluated: the state's, or for a quality within 0.001 of either end of the
-// two-phase range (accepted as saturated) that saturated phase's own, not
-// the mixture's, which is no density of the fluid (a liquid with a
-// thousandth of vapour takes several times its volume). The state solved
-// for the call stays the last state.
+// evaluated: the state's, or at either end of the two-phase range that
+// saturated phase's own (SaturatedEndVolume).
 Extended BlendTransportVolume(int32_t Fluid, uint8_t Glide, Extended MW, Extended PMax) {
-  auto& last = Workspace.RefrigerantLastState;
-  const Extended x = last[7];
-  const bool liquidEnd = x > 0 && x <= 0.001L, vapourEnd = x >= 0.999L && x < 1;
-  if (!liquidEnd && !vapourEnd) return last[6];
-  const auto saved = last;
-  const int32_t pending = Run.ErrorCode;
-  Run.ErrorCode = 0;
-  MHSolveState(Fluid, 0, Glide, MW, PMax, 2, 6, 1, 7, last[1], liquidEnd ? 0 : 1);
-  const Extended v = Run.ErrorCode > 0 ? saved[6] : last[6];
-  Run.ErrorCode = pending;
-  last = saved;
-  return v;
+  return SaturatedEndVolume(Workspace.RefrigerantLastState, [&](Extended T, int x) {
+    MHSolveState(Fluid, 0, Glide, MW, PMax, 2, 6, 1, 7, T, x);
+  });
 }
 
 // The temperature (K) and density (kg/m^3) of the state just solved, for

@@ -16,6 +16,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "properties/SaturatedEndVolume.h"
 #include "properties/SidedDifference.h"
 #include "properties/SteamCore.h"
 #include "properties/SteamNBS.h"
@@ -102,24 +103,12 @@ struct TTransportState {
 };
 
 // The volume, in the user's units, at which the transport correlations are
-// evaluated. A state within 0.001 of either end of the two-phase range is
-// accepted as saturated: it takes that saturated phase's own volume, since
-// the mixture's (a liquid with a thousandth of vapour occupies nearly three
-// times the liquid's volume) is no density of water at all. The state
-// solved for the call stays the last state.
+// evaluated: the state's, or at either end of the two-phase range that
+// saturated phase's own (SaturatedEndVolume).
 Extended TransportVolume(uint8_t IceMode) {
-  auto& last = Workspace.SteamLastState;
-  const Extended x = last[7];
-  const bool liquidEnd = x > 0 && x <= 0.001L, vapourEnd = x >= 0.999L && x < 1;
-  if (!liquidEnd && !vapourEnd) return last[6];
-  const TLastState saved = last;
-  const int32_t pending = Run.ErrorCode;
-  Run.ErrorCode = 0;
-  TSteamNBS::SolveState(0, IceMode, 2, qcVolume, qcTemperature, qcQuality, last[1], liquidEnd ? 0 : 1);
-  const Extended v = Run.ErrorCode > 0 ? saved[6] : last[6];
-  Run.ErrorCode = pending;
-  last = saved;
-  return v;
+  return SaturatedEndVolume(Workspace.SteamLastState, [&](Extended T, int x) {
+    TSteamNBS::SolveState(0, IceMode, 2, qcVolume, qcTemperature, qcQuality, T, x);
+  });
 }
 
 TTransportState TransportState(uint8_t IceMode) {
