@@ -206,9 +206,7 @@ TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
   connect(loadTemplate, &QPushButton::clicked, this, [this] { LoadTemplateClick(); });
 }
 
-TTabInfoDlg::~TTabInfoDlg() {
-  if (!backupName_.empty()) QFile::remove(FromEngineText(backupName_));
-}
+TTabInfoDlg::~TTabInfoDlg() = default;
 
 QColor TTabInfoDlg::TabColor() const { return tabColour_; }
 
@@ -277,14 +275,8 @@ bool TTabInfoDlg::LoadTemplateClick() {
   const std::string name = ChooseFile(false, "Apply Template",
                                       "KOV Plot Template File(.KPT)|*.KPT", "", filter);
   if (name.empty()) return false;
-  if (!backupSaved_) {
-    // The look from before the first template, for Cancel.
-    backupName_ = ToFileName(QDir::temp().filePath(
-        QStringLiteral("DefPlotTemplate@%1.KPT").arg(reinterpret_cast<quintptr>(this))));
-    backupSaved_ = SavePlotTemplate(backupName_, CurrentLook(), DefaultLabel);
-    if (!backupSaved_) backupName_.clear();
-  }
   TPlotLook look = CurrentLook();
+  if (!before_) before_ = look;
   if (!LoadPlotTemplate(name, look, Resize)) return false;
   SetLook(look);
   return true;
@@ -293,9 +285,13 @@ bool TTabInfoDlg::LoadTemplateClick() {
 void TTabInfoDlg::CancelBtnClick() {
   if (cancelled_) return;
   cancelled_ = true;
-  if (backupSaved_ && CurrentLook && SetLook) {
-    TPlotLook look = CurrentLook();
-    if (LoadPlotTemplate(backupName_, look, Resize)) SetLook(look);
+  if (before_ && SetLook) {
+    // The plot rectangle goes back as a template would move it, so that
+    // the objects placed on the plot follow; then every setting, text
+    // item and curve takes its value from before exactly.
+    TPlotLook look = *before_;
+    if (Resize) Resize(look, before_->PlotLeft, before_->PlotTop, before_->PlotRight, before_->PlotBottom);
+    SetLook(*before_);
   }
 }
 

@@ -1,0 +1,19 @@
+// The file dialogs' filters of the program's own filter lists.
+#pragma once
+
+#include <QStringList>
+
+#include <string>
+
+namespace kov {
+
+// The file dialog's filters of a "Name (.X)|*.X|..." list, one per entry,
+// in the list's order: the entry's name without the parenthesised part it
+// ends with, then its patterns in parentheses, each in upper and lower case
+// ("*.*" matches every file). Qt takes a filter's patterns from its last
+// parentheses, so a name such as "Template File(.KPT)" would otherwise
+// match only a file named ".KPT"; and on a case-sensitive file system a
+// file "plot.kpt" is as much a template as "PLOT.KPT".
+QStringList FileDialogFilters(const std::string& list);
+
+}  // namespace kov
