@@ -25,6 +25,7 @@
 #include "compiler/EquationRecords.h"
 #include "core/SaveNames.h"
 #include "core/FileReplace.h"
+#include "core/Messages.h"
 #include "core/StateRegistry.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
@@ -34,6 +35,9 @@
 namespace kov {
 
 namespace {
+
+// "The file could not be read."
+constexpr int msgTemplateNotRead = 656;
 
 std::string AskFile(QWidget* parent, bool save, const std::string& title, const std::string& filter,
                     const std::string& proposed, int& filterIndex) {
@@ -276,8 +280,15 @@ bool TTabInfoDlg::LoadTemplateClick() {
                                       "KOV Plot Template File(.KPT)|*.KPT", "", filter);
   if (name.empty()) return false;
   TPlotLook look = CurrentLook();
-  if (!before_) before_ = look;
-  if (!LoadPlotTemplate(name, look, Resize)) return false;
+  const TPlotLook now = look;
+  if (!LoadPlotTemplate(name, look, Resize)) {
+    // A file the user chose and the program cannot read (no permission,
+    // gone meanwhile) is told: nothing changing without a word would look
+    // like a template that holds the plot's own look.
+    DisplayMessage(MessageText(msgTemplateNotRead), 0, true);
+    return false;
+  }
+  if (!before_) before_ = now;
   SetLook(look);
   return true;
 }

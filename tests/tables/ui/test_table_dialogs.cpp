@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -774,6 +774,34 @@ TEST_F(TabInfoTest, CancelGivesBackTheLookATemplateCannotHold) {
   }
 }
 
+// A template chosen that cannot be read (gone, a folder, a pipe) is told,
+// and the plot keeps its look; Cancel then has nothing to undo.
+TEST_F(TabInfoTest, ATemplateThatCannotBeReadIsTold) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string fifo = dir.filePath(QStringLiteral("pipe.KPT")).toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string names[] = {dir.filePath(QStringLiteral("gone.KPT")).toStdString(),
+                               dir.path().toStdString(), fifo};
+  for (const std::string& name : names) {
+    kov::TPlotLook plot;
+    plot.WindowWidth = 500;
+    plot.BorderColor = 3;
+    Interface().Shown.clear();
+    kov::TTabInfoDlg d;
+    d.IsPlotInfo = true;
+    d.CurrentLook = [&] { return plot; };
+    d.SetLook = [&](const kov::TPlotLook& l) { plot = l; };
+    d.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) { return name; };
+    d.Activate();
+    EXPECT_FALSE(d.LoadTemplateClick()) << name;
+    ASSERT_EQ(Interface().Shown.size(), 1u) << name;
+    EXPECT_EQ(Interface().Shown[0], kov::MessageText(656)) << name;
+    EXPECT_EQ(plot.WindowWidth, 500) << name;
+    EXPECT_EQ(plot.BorderColor, 3) << name;
+  }
+}
+
 // The file boxes of the tab's dialog list the files they are for: the
 // templates to apply (named in either case on this case-sensitive system),
 // the templates and tables to save over. Each box is the real one, looked
@@ -791,7 +819,10 @@ TEST_F(TabInfoTest, TheFileBoxesListTheFilesTheyAreFor) {
     static const QRegularExpression last(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
     const QRegularExpressionMatch m = last.match(filter);
     if (!m.hasMatch()) return false;
-    return QDir::match(m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts), name);
+    // As the file box matches on this system: letter case counts.
+    for (const QString& pattern : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch()) return true;
+    return false;
   };
   struct Case {
     const char* what;
