@@ -11,9 +11,8 @@ namespace kov {
 // in the list's order: the entry's name without the parenthesised part it
 // ends with, then its patterns in parentheses, each in upper and lower case
 // ("*.*" matches every file). Qt takes a filter's patterns from its last
-// parentheses, so a name such as "Template File(.KPT)" would otherwise
-// match only a file named ".KPT"; and on a case-sensitive file system a
-// file "plot.kpt" is as much a template as "PLOT.KPT".
+// parentheses, so a name such as "Template File(.KPT)" given as it stands
+// would match only a file named ".KPT": the box would list no template.
 QStringList FileDialogFilters(const std::string& list);
 
 }  // namespace kov

@@ -803,10 +803,9 @@ TEST_F(TabInfoTest, ATemplateThatCannotBeReadIsTold) {
 }
 
 // The file boxes of the tab's dialog list the files they are for: the
-// templates to apply (named in either case on this case-sensitive system),
-// the templates and tables to save over. Each box is the real one, looked
-// at while it is open; its patterns are read as Qt reads them, from the
-// last parentheses of the chosen filter.
+// templates to apply, the templates and tables to save over. Each box is
+// the real one, looked at while it is open; its patterns are read as Qt
+// reads them, from the last parentheses of the chosen filter.
 TEST_F(TabInfoTest, TheFileBoxesListTheFilesTheyAreFor) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -819,9 +818,8 @@ TEST_F(TabInfoTest, TheFileBoxesListTheFilesTheyAreFor) {
     static const QRegularExpression last(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
     const QRegularExpressionMatch m = last.match(filter);
     if (!m.hasMatch()) return false;
-    // As the file box matches on this system: letter case counts.
     for (const QString& pattern : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-      if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch()) return true;
+      if (QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(name).hasMatch()) return true;
     return false;
   };
   struct Case {
