@@ -176,10 +176,11 @@ TArrayDialogSize ArrayDialogClientSize(TArrayDialogSize wanted, int rows, int co
 
 std::string ArrayRowHeading(int row) { return "  Row " + std::to_string(row); }
 
-std::string ArrayColumnHeading(const std::string& entry, int column, int columns) {
+std::string ArrayColumnHeading(const std::string& entry, int column, int columns,
+                               char listSeparator) {
   if (!entry.empty() && entry[0] == '-') return "Column " + std::to_string(column);
   if (columns == 1) return entry + "[i]";
-  return entry + "[i," + std::to_string(column) + "]";
+  return entry + "[i" + std::string(1, listSeparator) + std::to_string(column) + "]";
 }
 
 int ArrayHeadingBlanks(int columnWidth, int textWidth, int blankWidth) {

@@ -128,8 +128,11 @@ std::string ArrayRowHeading(int row);
 // The heading of data column Column (from 1) of a grid of Columns: Entry
 // "[i]" for a one-dimensional array, Entry "[i," Column "]" else, "Column "
 // and the number while the name box shows the entry for a new name (its
-// text begins with "-").
-std::string ArrayColumnHeading(const std::string& entry, int column, int columns);
+// text begins with "-"). The two subscripts are joined by the list
+// separator, as the user writes them in the equations (";" under a
+// decimal comma), so the heading reads as the element's name.
+std::string ArrayColumnHeading(const std::string& entry, int column, int columns,
+                               char listSeparator);
 // The leading blanks that centre a heading TextWidth pixels wide in a
 // column: half the spare width divided by a blank's width plus 2 pixels.
 int ArrayHeadingBlanks(int columnWidth, int textWidth, int blankWidth);

@@ -118,16 +118,22 @@ TEST(ArrayGridSize, Headings) {
   const struct {
     const char* entry;
     int column, columns;
+    char list;
     const char* expected;
   } headings[] = {
-      {"B", 1, 1, "B[i]"},
-      {"B", 2, 3, "B[i,2]"},
-      {"Temp", 3, 3, "Temp[i,3]"},
-      {"-> Enter Array Name", 3, 5, "Column 3"},
-      {"-> Enter Array Name", 1, 1, "Column 1"},
+      {"B", 1, 1, ',', "B[i]"},
+      {"B", 2, 3, ',', "B[i,2]"},
+      {"Temp", 3, 3, ',', "Temp[i,3]"},
+      {"-> Enter Array Name", 3, 5, ',', "Column 3"},
+      {"-> Enter Array Name", 1, 1, ',', "Column 1"},
+      // Under a decimal comma the equations write B[1;2]: the heading
+      // names the column as the user writes its elements.
+      {"B", 1, 2, ';', "B[i;1]"},
+      {"B", 1, 1, ';', "B[i]"},
+      {"-> Enter Array Name", 2, 2, ';', "Column 2"},
   };
   for (const auto& h : headings)
-    EXPECT_EQ(ArrayColumnHeading(h.entry, h.column, h.columns), h.expected) << h.entry;
+    EXPECT_EQ(ArrayColumnHeading(h.entry, h.column, h.columns, h.list), h.expected) << h.entry;
   // Blanks: (96 - 40) / 2 = 28 pixels on the left, at 4 + 2 pixels a blank
   // 4 blanks; at 0 + 2 pixels 14.
   EXPECT_EQ(ArrayHeadingBlanks(96, 40, 4), 4);

@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/ui/FileFilters.h"
 #include "core/ui/FrameAccess.h"
 #include "platform/TextCodec.h"
 #include "core/WindowTable.h"
@@ -116,31 +117,13 @@ bool TFrameServices::ShowMinMaxDialog() {
 
 namespace {
 
-// The file dialog's filter of a "Name (.X)|*.X|..." list: each name with the
-// patterns of its entry in either letter case ("All types" matches all).
-QStringList QtFilters(const std::string& list) {
-  const QStringList parts = FromEngineText(list).split(QLatin1Char('|'));
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString name = parts[i].trimmed();
-    const int open = name.lastIndexOf(QLatin1Char('('));
-    if (open > 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
-    const QString pattern = parts[i + 1].trimmed();
-    const QString patterns = pattern == QStringLiteral("*.*")
-                                 ? QStringLiteral("*")
-                                 : pattern.toUpper() + QLatin1Char(' ') + pattern.toLower();
-    filters << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return filters;
-}
-
 // One existing file chosen in the frame's dialog, starting at Name with the
 // entry Index (from 0) of Filter; empty when cancelled or without a frame.
 std::string ChooseExistingFile(const QString& title, const std::string& name,
                                const std::string& filter, int index) {
   TFrameAccess* frame = RunningFrame();
   if (!frame) return std::string();
-  const QStringList filters = QtFilters(filter);
+  const QStringList filters = FileDialogFilters(filter);
   TFileRequest request;
   request.Title = title;
   request.Filter = filters.join(QStringLiteral(";;"));

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <fstream>
+#include <iterator>
 #include <locale>
 #include <sstream>
 
@@ -209,15 +210,15 @@ std::vector<std::string> ReadStringsFile(const std::string& name, const std::str
   // A pipe, a device or a kernel file (/proc) would hold the program. The
   // name may be the engine's text (a typed or stored name, Windows-1252):
   // the file system knows it by FileSystemName.
-  if (NonRegularFileKind(name).empty()) in.open(FileSystemName(name));
-  if (!in.is_open() && NonRegularFileKind(programDir + name).empty()) in.open(FileSystemName(programDir + name));
+  if (NonRegularFileKind(name).empty()) in.open(FileSystemName(name), std::ios::binary);
+  if (!in.is_open() && NonRegularFileKind(programDir + name).empty())
+    in.open(FileSystemName(programDir + name), std::ios::binary);
   if (!in.is_open() || !in) return lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  // Read as the diagram reads the file when it runs: UTF-8 when the bytes
+  // are valid UTF-8 (as an editor here writes them), Windows-1252 else, and
+  // lines ending at CR LF, LF or a lone CR; the list shown is the list used.
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return SplitTextLines(Utf8ToText(bytes));
 }
 
 TGetDiagramStrings::TGetDiagramStrings(QWidget* parent) : TDlgForm(parent) {

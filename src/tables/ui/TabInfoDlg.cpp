@@ -25,6 +25,7 @@
 #include "compiler/EquationRecords.h"
 #include "core/SaveNames.h"
 #include "core/FileReplace.h"
+#include "core/Messages.h"
 #include "core/StateRegistry.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
@@ -34,6 +35,9 @@
 namespace kov {
 
 namespace {
+
+// "The file could not be read."
+constexpr int msgTemplateNotRead = 656;
 
 std::string AskFile(QWidget* parent, bool save, const std::string& title, const std::string& filter,
                     const std::string& proposed, int& filterIndex) {
@@ -206,9 +210,7 @@ TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
   connect(loadTemplate, &QPushButton::clicked, this, [this] { LoadTemplateClick(); });
 }
 
-TTabInfoDlg::~TTabInfoDlg() {
-  if (!backupName_.empty()) QFile::remove(FromEngineText(backupName_));
-}
+TTabInfoDlg::~TTabInfoDlg() = default;
 
 QColor TTabInfoDlg::TabColor() const { return tabColour_; }
 
@@ -277,15 +279,16 @@ bool TTabInfoDlg::LoadTemplateClick() {
   const std::string name = ChooseFile(false, "Apply Template",
                                       "KOV Plot Template File(.KPT)|*.KPT", "", filter);
   if (name.empty()) return false;
-  if (!backupSaved_) {
-    // The look from before the first template, for Cancel.
-    backupName_ = ToFileName(QDir::temp().filePath(
-        QStringLiteral("DefPlotTemplate@%1.KPT").arg(reinterpret_cast<quintptr>(this))));
-    backupSaved_ = SavePlotTemplate(backupName_, CurrentLook(), DefaultLabel);
-    if (!backupSaved_) backupName_.clear();
-  }
   TPlotLook look = CurrentLook();
-  if (!LoadPlotTemplate(name, look, Resize)) return false;
+  const TPlotLook now = look;
+  if (!LoadPlotTemplate(name, look, Resize)) {
+    // A file the user chose and the program cannot read (no permission,
+    // gone meanwhile) is told: nothing changing without a word would look
+    // like a template that holds the plot's own look.
+    DisplayMessage(MessageText(msgTemplateNotRead), 0, true);
+    return false;
+  }
+  if (!before_) before_ = now;
   SetLook(look);
   return true;
 }
@@ -293,9 +296,13 @@ bool TTabInfoDlg::LoadTemplateClick() {
 void TTabInfoDlg::CancelBtnClick() {
   if (cancelled_) return;
   cancelled_ = true;
-  if (backupSaved_ && CurrentLook && SetLook) {
-    TPlotLook look = CurrentLook();
-    if (LoadPlotTemplate(backupName_, look, Resize)) SetLook(look);
+  if (before_ && SetLook) {
+    // The plot rectangle goes back as a template would move it, so that
+    // the objects placed on the plot follow; then every setting, text
+    // item and curve takes its value from before exactly.
+    TPlotLook look = *before_;
+    if (Resize) Resize(look, before_->PlotLeft, before_->PlotTop, before_->PlotRight, before_->PlotBottom);
+    SetLook(*before_);
   }
 }
 

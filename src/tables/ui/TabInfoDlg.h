@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/ui/DialogForm.h"
@@ -79,8 +80,13 @@ class TTabInfoDlg : public TDlgForm {
   QGroupBox *animation_ = nullptr, *templates_ = nullptr;
   QSlider* interval_ = nullptr;
   QColor tabColour_ = Qt::white;
-  std::string backupName_;
-  bool backupSaved_ = false, cancelled_ = false;
+  // The look from before the first template applied while the dialog is
+  // open, kept whole for Cancel: a template file cannot hold it (all four
+  // axes take the bottom one's font, the axis size is written negated and
+  // so asks for the labels to be centred), and a copy in memory cannot
+  // fail to be written.
+  std::optional<TPlotLook> before_;
+  bool cancelled_ = false;
 };
 
 // Globals of the dialogs for the whole run: the filter last used to save a

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/ui/FileFilters.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -65,10 +66,7 @@ QPushButton* AddDialogButtons(QWidget* dialog, QBoxLayout* layout, bool withAppl
 }
 
 QString QtFilter(const std::string& filter) {
-  QStringList names;
-  const QStringList parts = FromEngineText(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  for (int i = 0; i + 1 < parts.size(); i += 2) names << parts[i];
-  return names.join(QStringLiteral(";;"));
+  return FileDialogFilters(filter).join(QStringLiteral(";;"));
 }
 
 }  // namespace kov

@@ -24,8 +24,8 @@ void UseBoldFont(QWidget* dialog);
 // of a new row of Layout. Cancel rejects the dialog; OK and Apply are
 // connected by the caller.
 QPushButton* AddDialogButtons(QWidget* dialog, QBoxLayout* layout, bool withApply);
-// The file dialog's filter ("A (*.a);;B (*.b)") of a "Name (*.x)|*.x|..."
-// list.
+// The file dialog's filter ("A (*.A *.a);;B (*.B *.b)") of a
+// "Name (*.x)|*.x|..." list (FileDialogFilters).
 QString QtFilter(const std::string& filter);
 
 }  // namespace kov

@@ -414,7 +414,7 @@ void TInsertArrayDlg::UpdateArrayGridHeadings() {
   QStringList rows, cols;
   for (int r = 0; r < Grid->rowCount(); ++r) rows << FromEngineText(ArrayRowHeading(r + 1));
   for (int c = 0; c < Grid->columnCount(); ++c) {
-    const QString text = FromEngineText(ArrayColumnHeading(entry, c + 1, Grid->columnCount()));
+    const QString text = FromEngineText(ArrayColumnHeading(entry, c + 1, Grid->columnCount(), Settings.ListSeparator));
     const int blanks =
         ArrayHeadingBlanks(columnWidth, fm.horizontalAdvance(text), fm.horizontalAdvance(QLatin1Char(' ')));
     cols << QString(blanks, QLatin1Char(' ')) + text;

@@ -487,6 +487,38 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   EXPECT_EQ(strings.Strings(), (std::vector<std::string>{"warm", "hot"}));
 }
 
+// A strings file is shown in the dialog as the diagram reads it when it
+// runs: UTF-8 text (as written by an editor here) and Windows-1252 text
+// give the same strings; CR LF, LF and a lone CR end lines alike.
+TEST_F(PlotItemDialogsTest, AStringsFileShowsTheStringsTheDiagramUses) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"UTF-8", QByteArray("Wasser\r\nK\xC3\xA4ltemittel\r\n"), {"Wasser", "K\xE4ltemittel"}},
+      {"Windows-1252", QByteArray("Wasser\nK\xE4ltemittel\n"), {"Wasser", "K\xE4ltemittel"}},
+      {"lone CR", QByteArray("rot\rgr\xC3\xBCn\rblau"), {"rot", "gr\xFCn", "blau"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString name = dir.filePath(QStringLiteral("s%1.txt").arg(++n));
+    {
+      QFile f(name);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.bytes);
+    }
+    kov::TGetDiagramStrings strings;
+    strings.FormActivate();
+    strings.FileNameEdit->setText(name);
+    strings.CB1->setChecked(true);
+    strings.CB1Click();
+    EXPECT_EQ(strings.Strings(), c.expected) << c.what;
+  }
+}
+
 // The text box counts UTF-16 units, the codes are put in by the engine's
 // characters: a part selected after an emoji is the part wrapped.
 TEST_F(PlotItemDialogsTest, BoldOnAPartAfterAnEmojiWrapsThatPart) {

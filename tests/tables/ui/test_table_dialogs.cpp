@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
@@ -29,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -708,6 +712,147 @@ TEST_F(TabInfoTest, CancelUndoesEveryTemplateAppliedWhileTheDialogWasOpen) {
   EXPECT_EQ(plot.WindowWidth, 500);
   EXPECT_EQ(plot.BorderColor, 3);
   EXPECT_EQ(plot.Curves[0].Symbol, 1);
+}
+
+// Cancel gives the plot back its look exactly, also where a template file
+// cannot hold it: axes of different fonts and sizes, a positive axis size
+// (which a template writes negated, asking for centred labels) and text
+// items in their own places.
+TEST_F(TabInfoTest, CancelGivesBackTheLookATemplateCannotHold) {
+  QTemporaryDir dir;
+  kov::TPlotLook plot;
+  plot.WindowWidth = 600;
+  plot.WindowHeight = 400;
+  plot.PlotLeft = 80;
+  plot.PlotTop = 40;
+  plot.PlotRight = 500;
+  plot.PlotBottom = 330;
+  plot.AxisFont = {1, 2, 3, 0};
+  plot.AxisSize = {14, 12, 10, 8};
+  plot.AxisColor = {0, 2, 4, 6};
+  plot.Curves = {{0, 1, 2, 6}};
+  kov::TLookText label;
+  label.Left = 150;
+  label.Top = 360;
+  label.Right = 250;
+  label.Bottom = 380;
+  label.Text = "\\bx\\b";
+  kov::TLookText axis = label;
+  axis.Left = 10;
+  axis.Top = 100;
+  axis.Right = 30;
+  axis.Bottom = 200;
+  axis.Orientation = 1;
+  axis.Text = "\\by\\b";
+  plot.Texts = {label, axis};
+  kov::TPlotLook other = plot;
+  other.AxisSize = {-16, -16, -16, -16};
+  other.AxisColor = {9, 9, 9, 9};
+  const std::string a = dir.filePath(QStringLiteral("a.kpt")).toStdString();
+  ASSERT_TRUE(kov::SavePlotTemplate(a, other, {}));
+  const kov::TPlotLook before = plot;
+  {
+    kov::TTabInfoDlg d;
+    d.IsPlotInfo = true;
+    d.CurrentLook = [&] { return plot; };
+    d.SetLook = [&](const kov::TPlotLook& l) { plot = l; };
+    d.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) { return a; };
+    d.Activate();
+    ASSERT_TRUE(d.LoadTemplateClick());
+    EXPECT_EQ(plot.AxisColor[1], 9);
+    d.reject();
+  }
+  EXPECT_EQ(plot.AxisFont, before.AxisFont);
+  EXPECT_EQ(plot.AxisSize, before.AxisSize);
+  EXPECT_EQ(plot.AxisColor, before.AxisColor);
+  ASSERT_EQ(plot.Texts.size(), before.Texts.size());
+  for (size_t i = 0; i < plot.Texts.size(); ++i) {
+    EXPECT_EQ(plot.Texts[i].Left, before.Texts[i].Left) << i;
+    EXPECT_EQ(plot.Texts[i].Top, before.Texts[i].Top) << i;
+    EXPECT_EQ(plot.Texts[i].Text, before.Texts[i].Text) << i;
+    EXPECT_EQ(plot.Texts[i].Size, before.Texts[i].Size) << i;
+  }
+}
+
+// A template chosen that cannot be read (gone, a folder, a pipe) is told,
+// and the plot keeps its look; Cancel then has nothing to undo.
+TEST_F(TabInfoTest, ATemplateThatCannotBeReadIsTold) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string fifo = dir.filePath(QStringLiteral("pipe.KPT")).toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string names[] = {dir.filePath(QStringLiteral("gone.KPT")).toStdString(),
+                               dir.path().toStdString(), fifo};
+  for (const std::string& name : names) {
+    kov::TPlotLook plot;
+    plot.WindowWidth = 500;
+    plot.BorderColor = 3;
+    Interface().Shown.clear();
+    kov::TTabInfoDlg d;
+    d.IsPlotInfo = true;
+    d.CurrentLook = [&] { return plot; };
+    d.SetLook = [&](const kov::TPlotLook& l) { plot = l; };
+    d.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string&, int&) { return name; };
+    d.Activate();
+    EXPECT_FALSE(d.LoadTemplateClick()) << name;
+    ASSERT_EQ(Interface().Shown.size(), 1u) << name;
+    EXPECT_EQ(Interface().Shown[0], kov::MessageText(656)) << name;
+    EXPECT_EQ(plot.WindowWidth, 500) << name;
+    EXPECT_EQ(plot.BorderColor, 3) << name;
+  }
+}
+
+// The file boxes of the tab's dialog list the files they are for: the
+// templates to apply, the templates and tables to save over. Each box is
+// the real one, looked at while it is open; its patterns are read as Qt
+// reads them, from the last parentheses of the chosen filter.
+TEST_F(TabInfoTest, TheFileBoxesListTheFilesTheyAreFor) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QStringList templates = {QStringLiteral("Vorlage é.KPT"), QStringLiteral("plain.kpt")};
+  for (const QString& f : templates) {
+    QFile file(dir.filePath(f));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  auto listed = [](const QString& filter, const QString& name) {
+    static const QRegularExpression last(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = last.match(filter);
+    if (!m.hasMatch()) return false;
+    for (const QString& pattern : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      if (QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(name).hasMatch()) return true;
+    return false;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(kov::TTabInfoDlg&)> click;
+    QStringList names;
+  } cases[] = {
+      {"Apply Template", [](kov::TTabInfoDlg& d) { d.LoadTemplateClick(); }, templates},
+      {"Save Template", [](kov::TTabInfoDlg& d) { d.SaveTemplateClick(); }, templates},
+      {"Save Table", [](kov::TTabInfoDlg& d) { d.SaveTable(); }, {QStringLiteral("t.txt"), QStringLiteral("T.TXT")}},
+  };
+  kov::TPlotLook plot;
+  for (const Case& c : cases) {
+    kov::TTabInfoDlg d;
+    d.IsPlotInfo = std::string(c.what) != "Save Table";
+    d.CurrentLook = [&] { return plot; };
+    d.SetLook = [&](const kov::TPlotLook& l) { plot = l; };
+    d.TitleEdit()->setText(QStringLiteral("t"));
+    d.Activate();
+    QString filter;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!chooser) return;
+      seen = true;
+      filter = chooser->selectedNameFilter();
+      chooser->reject();
+    });
+    c.click(d);
+    ASSERT_TRUE(seen) << c.what;
+    for (const QString& name : c.names)
+      EXPECT_TRUE(listed(filter, name)) << c.what << ": " << filter.toStdString() << " " << name.toStdString();
+  }
 }
 
 }  // namespace
