@@ -48,9 +48,11 @@ std::string AutomaticText(Extended V) {
   AutoFormat(f, 6, V);
   std::string s = FormatNumberPlain(V, f);
   // Fixed texts come with trailing zeros; a label reads better without them.
-  if (f.Kind == fkFixed && s.find('.') != std::string::npos) {
+  // The text holds the user's decimal separator, a comma under a decimal comma.
+  const char separator = Settings.DecimalSeparator;
+  if (f.Kind == fkFixed && s.find(separator) != std::string::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (!s.empty() && s.back() == separator) s.pop_back();
   }
   return s;
 }

@@ -6,6 +6,7 @@
 #include "compiler/VarTable.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 
 namespace kov {
@@ -37,6 +38,20 @@ int ArrayNameMessage(const std::string& name) {
   return bad ? 423 : 0;
 }
 
+std::string ArrayCellText(const std::string& cell) {
+  const std::string text = Trim(cell);
+  // A number is written as the compiler reads numbers in the equations: the
+  // cell may hold one typed with a decimal point under a decimal comma (as
+  // the dialog's own reading and a paste from elsewhere take it), or with
+  // grouping characters, which in the equations would separate arguments.
+  // Anything else (an expression, a name, a string, h:m:s) stays as typed.
+  Extended x = 0;
+  if (text.find(':') != std::string::npos || !TryParseNumber(text, x)) return text;
+  std::string number = NumberTextForReading(text);
+  if (Settings.DecimalSeparator != '.') std::replace(number.begin(), number.end(), '.', Settings.DecimalSeparator);
+  return number;
+}
+
 std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGrid& cells,
                                          char statementSeparator, int maxLineChars,
                                          const std::vector<std::string>& extra, char subscriptSeparator) {
@@ -55,7 +70,7 @@ std::vector<std::string> ArrayBlockLines(const std::string& name, const TCellGri
   };
   for (size_t r = 0; r < cells.size(); ++r) {
     for (size_t c = 0; c < cells[r].size(); ++c) {
-      const std::string value = Trim(cells[r][c]);
+      const std::string value = ArrayCellText(cells[r][c]);
       if (value.empty()) continue;
       std::string statement = name + "[" + std::to_string(r + 1);
       if (columns > 1) statement += std::string(1, subscriptSeparator) + std::to_string(c + 1);

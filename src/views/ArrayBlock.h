@@ -15,6 +15,11 @@ using TCellGrid = std::vector<std::vector<std::string>>;  // [row][column], 0-ba
 // a valid name or one with brackets), 0 when the name is good.
 int ArrayNameMessage(const std::string& name);
 
+// A cell's text as a statement of the block takes it: trimmed, and a number
+// written in the equations' notation (the user's decimal separator, no
+// grouping characters); any other text as it stands.
+std::string ArrayCellText(const std::string& cell);
+
 // The block's lines: the opening comment, the statements (joined by the
 // statement separator and two blanks, a new line once a line reaches
 // MaxLineChars), Extra statements after the cells', and the closing

@@ -293,6 +293,10 @@ std::vector<TRoutineUnitsEntry> RoutineUnitsEntriesOf(const TRoutineRec& rec, co
         }
     }
   }
+  // The dialog's list is sorted by the entries' names, as the user looks
+  // for a variable in it.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TRoutineUnitsEntry& a, const TRoutineUnitsEntry& b) { return a.Text < b.Text; });
   return entries;
 }
 

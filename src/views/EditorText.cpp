@@ -1,6 +1,7 @@
 #include "views/EditorText.h"
 
 #include "core/EquationEditor.h"
+#include "core/Settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,8 +12,12 @@ bool IsWordDelimiter(char c) {
   switch (c) {
     case '+': case '-': case '*': case '/': case '^': case '<': case '>': case ' ':
     case '(': case ')': case '=': case ':': case ';': case '"': case '\t': case '\n':
-    case '\r': case '\0': case ',': case '\'':
+    case '\r': case '\0': case '\'':
       return true;
+    case ',':
+      // Under a decimal comma the comma is inside numbers, as the point is
+      // under a decimal point (the lists are then separated by ";").
+      return Settings.DecimalSeparator != ',';
     default:
       return false;
   }

@@ -15,7 +15,7 @@ namespace kov {
 // ---- Word breaks ------------------------------------------------------------
 // True for the characters that end a word. The period, underscore, square
 // brackets, "!", "$" and braces belong to words, so x[3], T_1 and 1.5E3 are
-// each one word.
+// each one word; under a decimal comma the comma too (1,5E3).
 bool IsWordDelimiter(char c);
 
 // Request codes of EditorWordBreak.

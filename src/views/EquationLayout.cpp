@@ -1,5 +1,7 @@
 #include "views/EquationLayout.h"
 
+#include "core/Settings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,9 +70,13 @@ namespace {
 // Characters a long printed line may break before.
 bool IsPrintBreak(char c) {
   switch (c) {
-    case '\t': case '\r': case ' ': case ')': case '*': case '+': case ',': case '-':
+    case '\t': case '\r': case ' ': case ')': case '*': case '+': case '-':
     case '/': case ';': case '=': case ']': case '^':
       return true;
+    case ',':
+      // Under a decimal comma the comma is inside numbers: a number is not
+      // broken over two printed lines (lists are then separated by ";").
+      return Settings.DecimalSeparator != ',';
     default:
       return false;
   }

@@ -534,7 +534,9 @@ bool EquationOffTolerance(const TEquationRec* e) {
 
 std::string ResidualText(Extended r) {
   if (r == BlankValue) return "    ******    ";
-  if (std::fabs(r) < 1E-999L) return " 0.000E+00";
+  // Zero in the column's own notation: with the user's decimal separator, as
+  // every other residual beside it.
+  if (std::fabs(r) < 1E-999L) return " " + ResidualFormat(0);
   return ResidualFormat(std::fabs(r));
 }
 

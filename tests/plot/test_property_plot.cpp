@@ -6,6 +6,7 @@
 
 #include "core/FluidTable.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "plot/PlotModel.h"
@@ -145,6 +146,25 @@ TEST_F(PropertyPlotTest, RoundPlotValueOfTheDialogsDefaults) {
                          {2, 0, 0}};
   for (const TCase& c : cases)
     EXPECT_NEAR(static_cast<double>(RoundPlotValue(c.N, c.X)), c.Expected, 1e-9) << c.N << " " << c.X;
+}
+
+// A line's value reads as its shortest form under either decimal separator:
+// 0.2 and 1000, not "0,200000" and "1000,00" under a decimal comma.
+TEST_F(PropertyPlotTest, LineValueTextsDropTrailingZerosUnderEitherSeparator) {
+  struct TCase {
+    char Separator;
+    double X;
+    const char* Text;
+  };
+  const TCase cases[] = {{'.', 0.2, "0.2"},     {',', 0.2, "0,2"},         {'.', 1000, "1000"},
+                         {',', 1000, "1000"},   {',', 101.325, "101,325"}, {',', 10.5, "10,5"},
+                         {',', 30, "30"},       {',', 0.1, "0,1"},         {'.', 101.325, "101.325"}};
+  const char saved = Settings.DecimalSeparator;
+  for (const TCase& c : cases) {
+    SetDecimalSeparator(c.Separator);
+    EXPECT_EQ(PropPlotValueText(c.X), c.Text) << c.Separator << " " << c.X;
+  }
+  SetDecimalSeparator(saved);
 }
 
 // The unit labels of titles and value labels, by unit system.

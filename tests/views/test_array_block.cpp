@@ -2,6 +2,8 @@
 // and the elements that statements set to constants, placed in a grid.
 #include <gtest/gtest.h>
 
+#include "core/Numbers.h"
+#include "core/Settings.h"
 #include "views/ArrayBlock.h"
 
 using namespace kov;
@@ -44,6 +46,33 @@ TEST(ArrayRead, ElementsFillTheGrid) {
     EXPECT_EQ(got.Columns, c.expected.Columns) << c.name;
     EXPECT_EQ(got.Found, c.expected.Found) << c.name;
   }
+}
+
+// A number typed into a cell is written into the equations in the notation
+// the compiler reads there: under a decimal comma "2.5" (a point typed on the
+// numeric keypad, or pasted from elsewhere) becomes 2,5, not a statement the
+// compiler refuses; under a decimal point a grouped "1,000" is a thousand.
+// Anything that is no number (an expression, a name, a string) stays as typed.
+TEST(ArrayBlock, NumbersAreWrittenInTheEquationsNotation) {
+  struct Case {
+    char decimal;
+    const char* cell;
+    const char* statement;
+  } cases[] = {
+      {',', "2.5", "B[1]=2,5"},     {',', "1,5", "B[1]=1,5"},   {',', " -3e-2 ", "B[1]=-3e-2"},
+      {',', "1.000", "B[1]=1000"},  {',', "6.5E3", "B[1]=6,5E3"}, {',', "2*pi", "B[1]=2*pi"},
+      {',', "'a.txt'", "B[1]='a.txt'"},
+      {'.', "2.5", "B[1]=2.5"},     {'.', "1,000", "B[1]=1000"}, {'.', "x/2.5", "B[1]=x/2.5"},
+  };
+  const char savedDecimal = Settings.DecimalSeparator;
+  for (const Case& c : cases) {
+    SetDecimalSeparator(c.decimal);
+    const std::vector<std::string> lines =
+        ArrayBlockLines("B", {{c.cell}}, c.decimal == ',' ? ':' : ';', 200);
+    ASSERT_EQ(lines.size(), 3u) << c.cell;
+    EXPECT_EQ(lines[1], c.statement) << c.decimal << " " << c.cell;
+  }
+  SetDecimalSeparator(savedDecimal);
 }
 
 }  // namespace

@@ -250,6 +250,31 @@ TEST_F(DebugPages, RoutineUnitsEntriesNameEachLocalOnce) {
   EXPECT_EQ(names, (std::vector<std::string>{"F", "X", "Y"}));
 }
 
+// The dialog lists its entries in the order of their names, not in the
+// order the equation happens to use them.
+TEST_F(DebugPages, RoutineUnitsEntriesAreInTheOrderOfTheirNames) {
+  struct Case {
+    const char* document;
+    std::vector<std::string> names;
+  } cases[] = {
+      // The routine's first equation, b = a*2, uses b before a.
+      {"Function f(a)\n  b = a*2\n  f = b\nEnd\nz = f(2)\n", {"A", "B"}},
+      {"Function f(zeta, Alpha)\n  f = zeta + Alpha\nEnd\nz = f(2, 1)\n", {"ALPHA", "F", "ZETA"}},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.document);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    TRoutineRec* rec = nullptr;
+    for (int k = 1; k <= Workspace.RoutineCount; ++k)
+      if (Workspace.RoutineTable[static_cast<size_t>(k)] && Workspace.RoutineTable[static_cast<size_t>(k)]->Key == "F")
+        rec = Workspace.RoutineTable[static_cast<size_t>(k)].get();
+    ASSERT_NE(rec, nullptr) << c.document;
+    std::vector<std::string> names;
+    for (const TRoutineUnitsEntry& x : RoutineUnitsEntriesOf(*rec, rec->FirstStatement)) names.push_back(x.Text);
+    EXPECT_EQ(names, c.names) << c.document;
+  }
+}
+
 TEST_F(DebugPages, TracebackListsTheNewestCallFirst) {
   const TBatchResult r = kovtest::SolveFresh("Function g(x)\n  g = 2*x\nEnd\ny = g(3)\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;

@@ -32,6 +32,35 @@ TEST(EditorWords, DoubleClickSelectsWholeNamesNumbersAndElements) {
   }
 }
 
+// Under a decimal comma the comma is a number's decimal separator (the list
+// separator is then ";"): a double click in 1,5E3 selects the whole number,
+// as 1.5E3 under a decimal point, and a whole-word search for 5 does not stop
+// inside it.
+TEST(EditorWords, TheDecimalCommaBelongsToTheNumber) {
+  struct Case {
+    char decimal;
+    const char* text;
+    int click;
+    const char* word;
+  } cases[] = {
+      {',', "y = 1,5E3*z", 6, "1,5E3"},  {',', "y = 1,5E3*z", 4, "1,5E3"},
+      {',', "y = f(a; b)", 6, "a"},      {'.', "y = f(a,b)", 6, "a"},
+      {'.', "y = 1.5E3*z", 6, "1.5E3"},
+  };
+  const char saved = Settings.DecimalSeparator;
+  for (const Case& c : cases) {
+    Settings.DecimalSeparator = c.decimal;
+    int first = 0, end = 0;
+    WordAt(c.text, c.click, first, end);
+    EXPECT_EQ(std::string(c.text).substr(first, end - first), c.word) << c.decimal << " " << c.text;
+  }
+  Settings.DecimalSeparator = ',';
+  EXPECT_EQ(FindInText("x = 1,5 + 5", "5", 0, true, false), 10) << "the 5 of 1,5 is no whole word";
+  Settings.DecimalSeparator = '.';
+  EXPECT_EQ(FindInText("f(1,5)", "5", 0, true, false), 4) << "under a decimal point the comma separates";
+  Settings.DecimalSeparator = saved;
+}
+
 TEST(EditorWords, BreakCodes) {
   const std::string t = "(ab + cd)\r\nef";
   EXPECT_EQ(EditorWordBreak(t, 0, wbIsDelimiter), 1);

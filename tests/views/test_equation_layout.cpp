@@ -4,6 +4,8 @@
 // every expected position can be counted by hand.
 #include <gtest/gtest.h>
 
+#include "core/Settings.h"
+
 #include <string>
 #include <vector>
 
@@ -178,6 +180,29 @@ TEST(PrintLayout, LongLinesWrapAtBreakCharacters) {
     l.PrintText(c.text);
     EXPECT_EQ(l.Pieces, c.pieces) << c.text;
   }
+}
+
+// Under a decimal comma a long line does not break inside a number such as
+// 12345,678 (the comma is its decimal separator; ";" separates lists then).
+TEST(PrintLayout, NoBreakAtTheDecimalComma) {
+  struct Case {
+    char decimal;
+    const char* text;
+    std::vector<TPrintPiece> pieces;
+  } cases[] = {
+      {',', "y=1+12345,678",
+       {{1, 0, "y=1", pfPlain, false}, {2, 0, "+12345,678", pfPlain, false}}},
+      {'.', "y=f(12345,678)",
+       {{1, 0, "y=f(12345", pfPlain, false}, {2, 0, ",678)", pfPlain, false}}},
+  };
+  const char saved = Settings.DecimalSeparator;
+  for (const Case& c : cases) {
+    Settings.DecimalSeparator = c.decimal;
+    TEquationPrintLayout l = Layout(100);
+    l.PrintText(c.text);
+    EXPECT_EQ(l.Pieces, c.pieces) << c.decimal << " " << c.text;
+  }
+  Settings.DecimalSeparator = saved;
 }
 
 TEST(PrintLayout, ALineOfThreeThousandCharactersPrintsItsFirst2048) {

@@ -12,6 +12,7 @@
 #include "core/Problems.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
@@ -61,6 +62,26 @@ TEST_F(Residuals, ResidualColumnTexts) {
   // 1.2346E-5 rounds to three decimals: 1.235E-05; the sign is not shown.
   EXPECT_EQ(ResidualText(-1.2346E-5L), "1.235E-05");
   EXPECT_EQ(ResidualText(250), "2.500E+02");
+}
+
+// Every residual of the column, a zero one too, is written with the decimal
+// separator the user reads numbers in: "0.000E+00" above "2,335E-08" read as
+// two different notations.
+TEST_F(Residuals, ResidualColumnTextsFollowTheDecimalSeparator) {
+  struct Case {
+    char separator;
+    Extended residual;
+    const char* text;
+  } cases[] = {
+      {'.', 0, " 0.000E+00"},         {',', 0, " 0,000E+00"},
+      {',', 1E-1000L, " 0,000E+00"},  {',', -2.3346E-8L, "2,335E-08"},
+      {',', 250, "2,500E+02"},        {',', BlankValue, "    ******    "},
+  };
+  for (const Case& c : cases) {
+    Settings.DecimalSeparator = c.separator;
+    EXPECT_EQ(ResidualText(c.residual), c.text) << c.separator << " " << static_cast<double>(c.residual);
+  }
+  Settings.DecimalSeparator = '.';
 }
 
 TEST_F(Residuals, SolvedProblemListsBlocksInOrderWithMarks) {
