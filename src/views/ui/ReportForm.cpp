@@ -67,6 +67,57 @@ namespace kov {
 
 namespace {
 
+// The report's font size box. What is typed is judged when the user is done
+// (Enter, or leaving the box), not keystroke by keystroke, so that typing 14
+// does not first make the text 1 point high. A size that is no whole number
+// ("14,5", "14.5", "x") is refused with a message and the text keeps its
+// size; a comma or point is never taken as a grouping character, which made
+// "14,5" a size of 145 points.
+class TFontSizeBox final : public QSpinBox {
+ public:
+  explicit TFontSizeBox(QWidget* parent) : QSpinBox(parent) {
+    setKeyboardTracking(false);
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    setLocale(plain);
+  }
+
+ protected:
+  // Only plain digits are a size (the spin box's own reading would drop a
+  // comma or point as a grouping character); anything else may stand in the
+  // box while the user types and is refused at Enter.
+  QValidator::State validate(QString& input, int&) const override {
+    bool whole = false;
+    const int v = input.trimmed().toInt(&whole);
+    return whole && v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+  int valueFromText(const QString& text) const override {
+    bool whole = false;
+    const int v = text.trimmed().toInt(&whole);
+    return whole ? v : value();
+  }
+  QString textFromValue(int v) const override { return QString::number(v); }
+  void fixup(QString& input) const override {
+    const QString typed = input.trimmed();
+    bool whole = false;
+    typed.toInt(&whole);
+    if (whole || typed.isEmpty() || typed == told_) return;
+    // Said once for what was typed: the box asks again when it loses the
+    // focus after Enter.
+    told_ = typed;
+    const std::string message = "'" + ToEngineText(typed) + "' is not a valid integer value.";
+    QTimer::singleShot(0, [message] { DisplayMessage(message, 0, true); });
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    told_.clear();
+    QSpinBox::focusInEvent(e);
+  }
+
+ private:
+  mutable QString told_;
+};
+
+
 // The report window whose text travels with the document.
 TReportForm* DocumentReport = nullptr;
 TStatePartRegistration documentReportPart{
@@ -652,7 +703,7 @@ void TReportForm::BuildToolBar() {
   FontName->setMaximumWidth(160);
   FormatToolBar->addWidget(FontName);
   connect(FontName, &QComboBox::textActivated, this, &TReportForm::FontNameChange);
-  FontSize = new QSpinBox(FormatToolBar);
+  FontSize = new TFontSizeBox(FormatToolBar);
   FontSize->setObjectName(QStringLiteral("FontSize"));
   FontSize->setRange(1, 1638);
   FormatToolBar->addWidget(FontSize);

@@ -181,6 +181,52 @@ TEST_F(ReportWindowTest, ToolBarFormatsTheSelectionAndFollowsIt) {
   EXPECT_TRUE(report->CenterAlign->isChecked());
 }
 
+// The size box applies a size when the user is done typing it, and refuses
+// one that is no whole number: "14,5" and "14.5" were 145 points (the comma
+// or point taken as a grouping character), and each keystroke was applied.
+TEST_F(ReportWindowTest, TheSizeBoxTakesWholeSizesWhenTheUserIsDone) {
+  edit->setPlainText(QStringLiteral("plain words"));
+  QTextCursor c = edit->textCursor();
+  c.setPosition(0);
+  c.setPosition(5, QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+  QTextCursor at(edit->document());
+  at.setPosition(2);
+  const qreal before = at.charFormat().fontPointSize() > 0 ? at.charFormat().fontPointSize()
+                                                          : edit->document()->defaultFont().pointSizeF();
+  auto typeSize = [&](const QString& text, bool enter) {
+    report->FontSize->setFocus();
+    report->FontSize->selectAll();
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(report->FontSize, &press);
+    }
+    if (enter) KeyClick(report->FontSize, Qt::Key_Return, Qt::NoModifier);
+    FlushEvents();
+  };
+  auto sizeAt = [&] {
+    QTextCursor p(edit->document());
+    p.setPosition(2);
+    return p.charFormat().fontPointSize() > 0 ? p.charFormat().fontPointSize()
+                                              : edit->document()->defaultFont().pointSizeF();
+  };
+  for (const QString& bad : {QStringLiteral("14,5"), QStringLiteral("14.5"), QStringLiteral("1x")}) {
+    SCOPED_TRACE(bad.toStdString());
+    ui.Shown.clear();
+    edit->setTextCursor(c);
+    typeSize(bad, true);
+    EXPECT_DOUBLE_EQ(sizeAt(), before) << "the text keeps its size";
+    ASSERT_EQ(ui.Shown.size(), 1u);
+    EXPECT_NE(ui.Shown.back().find("is not a valid integer value"), std::string::npos) << ui.Shown.back();
+  }
+  edit->setTextCursor(c);
+  typeSize(QStringLiteral("20"), false);
+  EXPECT_DOUBLE_EQ(sizeAt(), before) << "nothing is applied while the user types";
+  KeyClick(report->FontSize, Qt::Key_Return, Qt::NoModifier);
+  FlushEvents();
+  EXPECT_DOUBLE_EQ(sizeAt(), 20.0);
+}
+
 // An empty report's paragraph has stops at 24 and 100 points (0.33 and
 // 1.39 inches in the Set Tab Positions dialog), also once the report was
 // emptied again by New or by reading a document without a report.
