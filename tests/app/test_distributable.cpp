@@ -464,6 +464,34 @@ TEST_F(DistributableBuild, BlocksFollowEachOtherAndTheRecordEndsTheFile) {
   EXPECT_EQ(CheckProgramBundle(program).State, TBundleState::Ordinary);
 }
 
+// The set-up dialog hands over its names as the program's text. The folder
+// and the permissions were taken from that text as if it were the file
+// system's: a new folder "neu \xFC" was made under a name of Windows-1252
+// bytes beside the one the program went into, and the program was left
+// without its execute bits, so that it could not be started.
+TEST_F(DistributableBuild, AnAccentedTargetIsMadeInItsFolderAndCanRun) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // the name as the dialog holds it, the same as the file system holds it
+      {"/neu \xFC/P\xFCmp\xE9.EXE", "/neu \xC3\xBC/P\xC3\xBCmp\xC3\xA9.EXE"},
+      {"/P\xE9.EXE", "/P\xC3\xA9.EXE"},
+      {"/plain/Pump.EXE", "/plain/Pump.EXE"},
+  };
+  for (const auto& [typed, onDisk] : cases) {
+    TDistributableInfo d = Slots();
+    TBuildRequest req;
+    req.ProgramFile = program;
+    req.TargetName = folder.Path().string() + typed;
+    std::string message;
+    ASSERT_TRUE(BuildDistributable(req, d, message)) << typed << ": " << message;
+    const fs::path target = folder.Path().string() + onDisk;
+    ASSERT_TRUE(fs::is_regular_file(target)) << typed;
+    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none) << typed;
+    EXPECT_EQ(CheckProgramBundle(target.string()).State, TBundleState::Bundle) << typed;
+  }
+  // No second folder under the Windows-1252 name.
+  EXPECT_FALSE(fs::exists(folder.Path().string() + "/neu \xFC"));
+}
+
 TEST_F(DistributableBuild, DamagedOrCutCopiesAreRefused) {
   TDistributableInfo d = Slots();
   ASSERT_TRUE(Build(d, "Open7"));
