@@ -328,9 +328,11 @@ bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, 
   check.I32(static_cast<int32_t>(info.BundleCheck));
   std::memcpy(bundle.Data.data() + recordAt + DistributableCheckOffset, check.Data.data(), 4);
 
-  // Written whole under a temporary name, then put in place.
+  // Written whole under a temporary name, then put in place. The name is
+  // the program's text: the folder made for it and its permissions are
+  // those of the file the system knows by it.
   std::error_code ec;
-  const fs::path target = fs::absolute(request.TargetName, ec);
+  const fs::path target = fs::absolute(FileSystemName(request.TargetName), ec);
   const fs::path folder = target.parent_path();
   if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
   std::string whole(program.begin(), program.end());
@@ -338,7 +340,7 @@ bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, 
   if (!WriteFileReplacing(target.string(), whole, io)) {
     const std::string kind = NonRegularWriteTarget(target.string());
     const int e = io == 101 ? ENOSPC : io == 5 ? EACCES : io == 3 ? ENOENT : EIO;
-    return fail(msgDistributableNotWritten, target.string(),
+    return fail(msgDistributableNotWritten, FileNameText(target.string()),
                 kind.empty() ? std::strerror(e) : "it is " + kind + ", not a regular file");
   }
   fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -352,7 +354,8 @@ bool ZipDistributable(const std::string& target, const std::string& exeDir,
                       std::vector<std::string> copiedFiles,
                       const std::vector<std::string>& createdFolders) {
   std::error_code ec;
-  const fs::path t = fs::absolute(target, ec);
+  // The program's name is the program's text, as the build was given it.
+  const fs::path t = fs::absolute(FileSystemName(target), ec);
   const fs::path folder = t.parent_path();
   if (!exeDir.empty()) {
     const fs::path copy = fs::path(exeDir) / t.filename();

@@ -58,7 +58,12 @@ std::string MenuTextForDocument(const std::string& fileName) {
   return kov == std::string::npos ? bare : bare.substr(0, kov);
 }
 
-TSetupOpening SetupOpening(const std::string& documentName) {
+TSetupOpening SetupOpening(const std::string& fileSystemName) {
+  // The document's name is the file system's (UTF-8); the dialog's boxes
+  // hold the program's text like every name typed or browsed there, and a
+  // UTF-8 name shown as such gave two signs for each accented letter, and
+  // so they went into the packaged program's menu.
+  const std::string documentName = FileNameText(fileSystemName);
   TSetupOpening o;
   const size_t sep = documentName.find_last_of('/');
   const std::string folder = sep == std::string::npos ? std::string() : documentName.substr(0, sep + 1);

@@ -34,7 +34,8 @@ TSlotBoxes ShowSlot(const TDistributableInfo& d, int i);
 // ".KOV" of its upper case.
 std::string MenuTextForDocument(const std::string& fileName);
 
-// The values the dialog opens with for the current document D.
+// The values the dialog opens with for the current document D, named as
+// the file system names it; the values are the program's text.
 struct TSetupOpening {
   std::string ExeName;     // D's folder, its name up to the first ".", ".EXE"
   std::string FileName;    // D with the extension ".KOV"

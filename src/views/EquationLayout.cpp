@@ -159,6 +159,14 @@ void TEquationPrintLayout::PrintEquationLine(const std::string& whole) {
     const char c = line[i];
     const int previous = Depth;
     const bool bangNext = i + 1 < n && line[i + 1] == '!';
+    if (c == '\'' && Depth == 0) {
+      // A string constant is text of the equation: a brace or a double
+      // quote inside it opens no comment (the rest of the document would
+      // have printed as one).
+      const size_t close = line.find('\'', static_cast<size_t>(i) + 1);
+      if (close != std::string::npos) i = static_cast<int>(close);
+      continue;
+    }
     if (c == '{') {
       ++Depth;
       if (previous == 0) Bang = bangNext;

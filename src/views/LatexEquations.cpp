@@ -371,7 +371,20 @@ void TLatexTranslator::TranslateLine(std::string line) {
     WriteLn("\\label{KOV Eqn:" + std::to_string(EquationCounter) + "}");
   }
   lineContinues_ = 0;
+  // A duplicated equation is copied with its loop headers after it
+  // ("    for i=1 to 3"): they are set on their own, or the equation's last
+  // operand would run into them (a denominator took "for i" in).
+  std::string loops;
+  const size_t loop = line.find("    for ");
+  if (loop != std::string::npos && loop > 0) {
+    loops = line.substr(loop);
+    line.erase(loop);
+  }
   EquationPasses(line);
+  if (!loops.empty()) {
+    EquationPasses(loops);
+    line += loops;
+  }
   StringConstantsIn(line);
   ReplaceChar(line, latexmark::ListSep, std::string(1, names_.ListSeparator));
   ReplaceChar(line, latexmark::Apostrophe, "'");

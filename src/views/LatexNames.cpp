@@ -257,6 +257,18 @@ std::string GreekCommand(const std::string& word) {
   return {};
 }
 
+std::string MathLetter(char c) {
+  // Math mode drops a letter beyond ASCII without a word (a name T_ plus an
+  // accented letter would print as T, the same as the name T): it is set as
+  // text.
+  if (static_cast<unsigned char>(c) < 0x80) return std::string(1, c);
+  const std::string letter = c == '\xE5' ? std::string("\\aa") : LiteralText(std::string(1, c));
+  if (c == '\xE5') return "\\mbox{" + letter + "}";
+  // A box keeps its size in a subscript: each style gets its own size.
+  return "\\mathchoice{\\mbox{" + letter + "}}{\\mbox{" + letter + "}}{\\mbox{\\scriptsize " + letter +
+         "}}{\\mbox{\\tiny " + letter + "}}";
+}
+
 std::string MathLiteral(const std::string& text) {
   std::string r;
   for (char c : SourceText(text)) {
@@ -271,6 +283,8 @@ std::string MathLiteral(const std::string& text) {
       r += std::string("\\") + c;
     else if (c == '\\')
       r += "\\backslash ";
+    else if (static_cast<unsigned char>(c) >= 0x80)
+      r += MathLetter(c);
     else
       r += "\\mbox{" + LiteralText(std::string(1, c)) + "}";
   }
@@ -695,7 +709,14 @@ void TLatexTranslator::ArrayIndices(std::string& t) const {
 }
 
 void TLatexTranslator::AngstromSign(std::string& t, bool math) {
-  ReplaceChar(t, '\xE5', math ? "\\mbox{\\aa}" : "\\aa");
+  if (!math) {
+    ReplaceChar(t, '\xE5', "\\aa");
+    return;
+  }
+  std::string r;
+  r.reserve(t.size() + 8);
+  for (char c : t) r += MathLetter(c);
+  t = r;
 }
 
 void TLatexTranslator::DecimalCommas(std::string& t) const {

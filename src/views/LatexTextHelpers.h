@@ -59,6 +59,9 @@ size_t SuperscriptEnd(const std::string& text, size_t from, bool bar, const std:
 // specials and the backslash are their escapes in math; every other
 // character goes through LiteralText in a box. Nothing in it is a command,
 // a group, a subscript or a superscript.
+// A character of an equation line as math sets it: itself, or a letter
+// beyond ASCII as text in a box.
+std::string MathLetter(char c);
 std::string MathLiteral(const std::string& text);
 // The LaTeX command of a Greek name ("eta" gives "\eta"); the capital form
 // when the name is written in capitals and LaTeX has one ("OMEGA" gives

@@ -22,6 +22,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "units/UnitsList.h"
 
 namespace fs = std::filesystem;
@@ -463,6 +464,34 @@ TEST_F(DistributableBuild, BlocksFollowEachOtherAndTheRecordEndsTheFile) {
   EXPECT_EQ(CheckProgramBundle(program).State, TBundleState::Ordinary);
 }
 
+// The set-up dialog hands over its names as the program's text. The folder
+// and the permissions were taken from that text as if it were the file
+// system's: a new folder "neu \xFC" was made under a name of Windows-1252
+// bytes beside the one the program went into, and the program was left
+// without its execute bits, so that it could not be started.
+TEST_F(DistributableBuild, AnAccentedTargetIsMadeInItsFolderAndCanRun) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // the name as the dialog holds it, the same as the file system holds it
+      {"/neu \xFC/P\xFCmp\xE9.EXE", "/neu \xC3\xBC/P\xC3\xBCmp\xC3\xA9.EXE"},
+      {"/P\xE9.EXE", "/P\xC3\xA9.EXE"},
+      {"/plain/Pump.EXE", "/plain/Pump.EXE"},
+  };
+  for (const auto& [typed, onDisk] : cases) {
+    TDistributableInfo d = Slots();
+    TBuildRequest req;
+    req.ProgramFile = program;
+    req.TargetName = folder.Path().string() + typed;
+    std::string message;
+    ASSERT_TRUE(BuildDistributable(req, d, message)) << typed << ": " << message;
+    const fs::path target = folder.Path().string() + onDisk;
+    ASSERT_TRUE(fs::is_regular_file(target)) << typed;
+    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none) << typed;
+    EXPECT_EQ(CheckProgramBundle(target.string()).State, TBundleState::Bundle) << typed;
+  }
+  // No second folder under the Windows-1252 name.
+  EXPECT_FALSE(fs::exists(folder.Path().string() + "/neu \xFC"));
+}
+
 TEST_F(DistributableBuild, DamagedOrCutCopiesAreRefused) {
   TDistributableInfo d = Slots();
   ASSERT_TRUE(Build(d, "Open7"));
@@ -609,6 +638,33 @@ TEST(DistributableSetup, OpeningValuesForTheDocument) {
   // A document saved with a lower-case extension is found as it is named.
   EXPECT_EQ(SetupOpening("/work/pump.kov").FileName, "/work/pump.kov");
   EXPECT_EQ(SetupOpening("/work/Pump.Kov").FileName, "/work/Pump.Kov");
+}
+
+// The document's name comes as the file system holds it (UTF-8); the boxes
+// show the program's text. Taken as it was, "Pumpe \xE9" opened as
+// "Pumpe \xC3\xA9" in the EXE name and the menu text.
+TEST(DistributableSetup, OpeningValuesOfAnAccentedDocumentName) {
+  kovtest::TTempFolder folder("setup");
+  const std::string dir = (folder / "dist \xC3\xA4").string();  // "dist ä" as UTF-8
+  std::filesystem::create_directory(dir);
+  const std::string doc = dir + "/Pumpe \xC3\xA9.KOV";            // "Pumpe é.KOV"
+  WriteAll(doc, {1, 2, 3});
+  const std::string dirText = FileNameText(dir);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {SetupOpening(doc).ExeName, dirText + "/Pumpe \xE9.EXE"},
+      {SetupOpening(doc).FileName, dirText + "/Pumpe \xE9.KOV"},
+      {SetupOpening(doc).MenuText, "Pumpe \xE9"},
+      {SetupOpening("/w/\xC3\xBC.kov").MenuText, "\xFC"},
+  };
+  for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+  // The slot of the document is committed: its name still finds the file.
+  TDistributableInfo d;
+  ClearStandAlone(d);
+  TSlotBoxes b = ShowSlot(d, 1);
+  b.FileName = SetupOpening(doc).FileName;
+  b.MenuText = SetupOpening(doc).MenuText;
+  EXPECT_TRUE(CommitSlot(d, 1, b));
+  EXPECT_EQ(FileSystemName(d.Slot(1).FileName), doc);
 }
 
 TEST(DistributableSetup, CommittingSlots) {

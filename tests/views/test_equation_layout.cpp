@@ -147,6 +147,29 @@ TEST(PrintLayout, FontsOfCommentsAndDirectives) {
   }
 }
 
+// A string constant may hold a brace or a double quote; the printed
+// equations took them for the start of a comment, in the comment's colour,
+// and an unclosed one turned every line after it into a comment.
+TEST(PrintLayout, StringConstantsOpenNoComment) {
+  struct Case {
+    const char* text;
+    std::vector<TPrintPiece> pieces;
+  } cases[] = {
+      {"s$ = 'a{c}b'", {{1, 0, "s$ = 'a{c}b'", pfPlain, false}}},
+      {"s$ = 'a{b'\nx = 1", {{1, 0, "s$ = 'a{b'", pfPlain, false}, {2, 0, "x = 1", pfPlain, false}}},
+      {"s$ = 'say \"hi\"' {c}",
+       {{1, 0, "s$ = 'say \"hi\"' ", pfPlain, false}, {1, 160, "{c}", pfComment, false}}},
+      // In a comment a quote is the comment's own.
+      {"{it's} x", {{1, 0, "{it's}", pfComment, false}, {1, 60, " x", pfPlain, false}}},
+      {"\"don't\" y", {{1, 0, "\"don't\"", pfComment, false}, {1, 70, " y", pfPlain, false}}},
+  };
+  for (const Case& c : cases) {
+    TEquationPrintLayout l = Layout(10000);
+    l.PrintText(c.text);
+    EXPECT_EQ(l.Pieces, c.pieces) << c.text;
+  }
+}
+
 TEST(PrintLayout, LongLinesWrapAtBreakCharacters) {
   struct Case {
     const char* text;

@@ -112,6 +112,42 @@ TEST(LatexEquations, StatementsBecomeEquations) {
   for (const auto& c : cases) EXPECT_EQ(Section(c.In), Head + c.Out + "\n") << c.Why;
 }
 
+// Math mode drops a letter beyond ASCII with only a warning in the log, so
+// a name T_\xE9 came out as T (the name of another variable) and y\xE9 as y:
+// such a letter is set as text, in a box sized for where it stands (a plain
+// box in a subscript would be as large as the name).
+std::string BoxedLetter(const std::string& c) {
+  return "\\mathchoice{\\mbox{" + c + "}}{\\mbox{" + c + "}}{\\mbox{\\scriptsize " + c + "}}{\\mbox{\\tiny " +
+         c + "}}";
+}
+
+TEST(LatexEquations, AccentedLettersOfNamesArePrinted) {
+  const std::string e = BoxedLetter("\xE9");
+  const std::vector<TCase> cases = {
+      {"T_\xE9 = 1", Eq("T_{" + e + "} = 1 "), "an accented subscript"},
+      {"y\xE9 = 2*x", Eq("\\V{y" + e + "}  = 2\\cdot x "), "an accented letter inside a name"},
+      {"h = Enthalpy(Water, T=T_\xE9)",
+       Eq("h = \\enthalpy \\left( \\F{Water},\\mbox{\\ T}=T_{" + e + "} \\right)  "),
+       "an accented name as an argument"},
+      {"m\xE5 = 3", Eq("\\V{m\\mbox{\\aa}}  = 3 "), "the a-ring sign keeps its own form"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Section(c.In), Head + c.Out + "\n") << c.Why;
+  EXPECT_EQ(LatexClipboardText("T_\xE9 = 1", SectionNames()),
+            "\\begin{displaymath} \r\nT_{" + e + "} = 1 \r\n\\end{displaymath}\r\n\r\n")
+      << "the clipboard's plain LaTeX";
+  const std::vector<TCase> names = {
+      {"T_\xE9", "T_{" + e + "}", "a variable cell's accented subscript"},
+      {"y\xE9", "\\V{y" + e + "}", "a variable cell's accented name"},
+      {"x|\xE9", "x^{" + e + "}", "an accented superscript"},
+  };
+  TLatexTranslator t(SectionNames());
+  for (const auto& c : names) {
+    std::string name = c.In;
+    t.TableNameText(name);
+    EXPECT_EQ(name, c.Out) << c.Why;
+  }
+}
+
 // A power of a power is one the reader can take only one way, and never a
 // second superscript on one base, which stops pdflatex: the operators are
 // left-associative, so 2^3^2 is (2^3)^2 = 64.
@@ -445,6 +481,31 @@ TEST(LatexClipboard, PlainLatexOnTheClipboard) {
             "\\end{displaymath}\r\n{ \\rm}\r\n\r\n");
   // With nothing selected the generator gets only the two code-0 characters.
   EXPECT_EQ(LatexClipboardText(std::string("\0\0", 2), names), "\r\n");
+}
+
+// The copy of an equation of a DUPLICATE loop ends with the loop's header
+// "    for i=1 to 3". The denominator of a fraction runs over blanks, so it
+// took "for i" in and the equation read A_i = i^2/((i+1) for i) = 1 to 3.
+TEST(LatexClipboard, LoopHeadersOfADuplicatedEquationStandAfterIt) {
+  const TLatexNames names = SectionNames();
+  const std::string loop = "\\mbox{\\ \\ \\mbox{for}\\ }i=1\\mbox{\\ \\mbox{to}\\ }3";
+  const std::vector<TCase> cases = {
+      {"A[i]=i^2/(i+1)    for i=1 to 3", "A_{i}=\\frac {i^{2}}{ i+1 } ", "a fraction last"},
+      {"A[i]=x/i    for i=1 to 3", "A_{i}=x/i ", "a quotient of two names"},
+      {"A[i]=b^i    for i=1 to 3", "A_{i}=b^{i} ", "a power last"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = LatexClipboardText(c.In, names);
+    const size_t at = out.find(c.Out);
+    EXPECT_NE(at, std::string::npos) << c.Why << "\n" << out;
+    // The header follows the equation, outside every group of it.
+    EXPECT_NE(out.find(loop, at == std::string::npos ? 0 : at + c.Out.size()), std::string::npos)
+        << c.Why << "\n" << out;
+  }
+  const std::string two = LatexClipboardText("B[i,j]=i/(j+1)    for i=1 to 3    for j=1 to 2", names);
+  const size_t fraction = two.find("=\\frac {i}{ j+1 } ");
+  EXPECT_NE(fraction, std::string::npos) << two;
+  EXPECT_NE(two.find("j=1\\mbox{\\ \\mbox{to}\\ }2", fraction), std::string::npos) << two;
 }
 
 TEST(LatexClipboard, ReportMacrosBecomePlainLatex) {

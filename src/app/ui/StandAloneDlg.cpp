@@ -108,7 +108,8 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(const std::string& targetName, const std::strin
   list_->setObjectName(QStringLiteral("FileList"));
   v->addWidget(list_, 1);
   for (const std::string& name : LibrarySubfolders(exeDir_ + "USERLIB")) {
-    auto* item = new QListWidgetItem(Q(name), list_);
+    // A folder's name as the file system has it, shown as it reads.
+    auto* item = new QListWidgetItem(FromFileName(name), list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
@@ -149,7 +150,9 @@ void TStdAloneMsgDlg::OKClick() {
   for (int i = 0; i < list_->count(); ++i) any = any || list_->item(i)->checkState() == Qt::Checked;
   if (!any) return;
   std::error_code ec;
-  const fs::path t = fs::absolute(fs::path(target_), ec).parent_path();
+  // The program's name is the program's text (the set-up dialog's box);
+  // the lines are names of folders and files as the file system has them.
+  const fs::path t = fs::absolute(fs::path(FileSystemName(target_)), ec).parent_path();
   if (!fs::exists(t, ec)) fs::create_directory(t, ec);
   // The library folder beside the program, named as the start-up's library
   // scan looks for it (file names are case-sensitive here).
@@ -157,7 +160,7 @@ void TStdAloneMsgDlg::OKClick() {
   if (!fs::exists(u, ec) && fs::create_directory(u, ec)) CreatedFolders.push_back(u.string());
   for (int i = 0; i < list_->count(); ++i) {
     if (list_->item(i)->checkState() != Qt::Checked) continue;
-    const std::string line = E(list_->item(i)->text());
+    const std::string line = ToFileName(list_->item(i)->text());
     if (i < LibraryFolderCount) {
       if (!CopyDirectory(exeDir_ + "USERLIB/" + line, (u / line).string(), CopiedFiles, CreatedFolders))
         ShowIOError(5);

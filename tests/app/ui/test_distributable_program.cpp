@@ -29,6 +29,7 @@
 #include "FrameTest.h"
 #include "DialogWaits.h"
 #include "TestTempFolder.h"
+#include "core/TextUtil.h"
 #include "app/Distributable.h"
 #include "app/ZipLibrary.h"
 #include "app/DistributableInfo.h"
@@ -499,6 +500,32 @@ TEST_F(DistributableProgram, AnIncludedFileThatCouldNotBeCopiedIsNotListedForRem
   EXPECT_FALSE(Interface().Shown.empty()) << "the failed copy is reported";
   ASSERT_TRUE(ZipDistributable((out / "PUMP.EXE").string(), "", d.CopiedFiles, d.CreatedFolders) || !ZipAvailable());
   EXPECT_TRUE(fs::exists(out / "USERLIB" / "pumps.lib"));
+}
+
+// The notice gets the program's name as the program's text (the set-up
+// dialog's box) and lists folders and files as the file system names them.
+// An accented library folder was listed as two signs for each accented
+// letter, and a new accented folder for the program was made under a name
+// of Windows-1252 bytes, beside the one the program goes into.
+TEST_F(DistributableProgram, TheNoticeCopiesAccentedFoldersAndFilesWhereTheProgramGoes) {
+  kovtest::TTempFolder folder("distnoticeaccent");
+  const fs::path data = folder / "data";
+  const std::string pumps = "P\xC3\xBCmpen";        // "Pümpen" as UTF-8
+  fs::create_directories(data / "USERLIB" / pumps);
+  std::ofstream((data / "USERLIB" / pumps / "a.lib").string()) << "pumps";
+  const fs::path fans = folder / "f\xC3\xA4ns.lib";  // "fäns.lib"
+  std::ofstream(fans.string()) << "fans";
+  const fs::path out = folder / "neu \xC3\xA9";      // made by the notice
+  TStdAloneMsgDlg d(FileNameText(folder.Path().string()) + "/neu \xE9/P.EXE", data.string() + "/", frame);
+  ASSERT_EQ(d.LibraryFolderCount, 1);
+  EXPECT_EQ(d.FileList()->item(0)->text(), QStringLiteral("P\u00FCmpen"));
+  d.FileList()->item(0)->setCheckState(Qt::Checked);
+  d.IncludeFiles({QString::fromStdString(fans.string())});
+  d.OKClick();
+  EXPECT_TRUE(fs::exists(out / "USERLIB" / pumps / "a.lib"));
+  EXPECT_TRUE(fs::exists(out / "USERLIB" / "f\xC3\xA4ns.lib"));
+  EXPECT_FALSE(fs::exists(folder / "neu \xE9")) << "no folder under the Windows-1252 name";
+  EXPECT_TRUE(Interface().Shown.empty()) << "no copy failed";
 }
 
 // The start-up message is the author's text: a word without blanks wider than
