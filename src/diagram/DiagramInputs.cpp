@@ -81,7 +81,10 @@ void CompileDiagramInputs(TDiagramModel& M) {
   // variable named after its caption.
   for (const TDiagramButton& b : M.Buttons) {
     if (b.Kind == dbLoadInputs && b.Setting > 0) {
-      if (const TVariableRec* v = MainVariable(b.Setting)) AddDiagramStatement(v->Name + "='" + b.FileName + "'", -1);
+      // The statement is the program's text: the file system's name in it
+      // as its letters, as the button's action gives it (not its UTF-8 bytes).
+      if (const TVariableRec* v = MainVariable(b.Setting))
+        AddDiagramStatement(v->Name + "='" + FileNameText(b.FileName) + "'", -1);
     } else if (b.Kind == dbLink && b.Setting == laLookup) {
       std::string name = TrimText(b.Caption);
       std::replace(name.begin(), name.end(), ' ', '_');
