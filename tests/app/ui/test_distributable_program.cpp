@@ -530,6 +530,27 @@ TEST_F(DistributableProgram, ALongStartupWordStaysInsideItsBox) {
   EXPECT_EQ(shown, QString(DistributableStartupTextSize - 1, QLatin1Char('W'))) << "every character is shown";
 }
 
+// The start-up message is captioned with the program file's name as the
+// file system spells it: an accent in it shows as that letter.
+TEST_F(DistributableProgram, TheStartupMessageIsCaptionedWithTheProgramsName) {
+  TDistributableState& d = Distributable();
+  const TDistributableInfo saved = d.Info;
+  const std::string savedFile = d.ProgramFile;
+  d.Info.StartupKind = 1;
+  d.Info.StartupText = "Welcome";
+  d.ProgramFile = "/tmp/d/P\xC3\xBCmpe.EXE";
+  QString caption;
+  kovtest::WhenShown<QMessageBox>([&](QMessageBox* box) {
+    caption = box->windowTitle();
+    box->accept();
+  });
+  ShowDistributableStartup(frame);
+  kovtest::StopDialogWaits();
+  d.Info = saved;
+  d.ProgramFile = savedFile;
+  EXPECT_EQ(caption, QStringLiteral("P\u00fcmpe.EXE"));
+}
+
 // A packaged program's Help menu keeps the program's first six items (the
 // separator among them counts); "Help for " with the program's menu text and
 // "View startup message" follow as the seventh and eighth, and the maker's
