@@ -89,6 +89,24 @@ std::string ReadText(const fs::path& p) {
 
 }  // namespace
 
+// A document whose name holds an accent gives a program of the same name,
+// offered in its letters and built as a program that can be started.
+TEST_F(DistributableProgram, AnAccentedDocumentGivesAProgramThatStarts) {
+  kovtest::TTempFolder folder("distacc");
+  const fs::path doc = folder / "P\xC3\xBCmpe.KOV";
+  Type("x = 3\n");
+  SaveDocument(doc.string(), false, false, false);
+  ASSERT_TRUE(fs::exists(doc));
+  TStandAloneDlg dlg(doc.string(), frame);
+  dlg.ProgramFile = KOVRIX_PATH;
+  dlg.Notice = [](const std::string&, std::vector<std::string>&, std::vector<std::string>&) { return true; };
+  EXPECT_EQ(dlg.EXEName->text(), QString::fromStdString(folder.Path().string()) + QStringLiteral("/P\u00fcmpe.EXE"));
+  ASSERT_TRUE(dlg.OKBtnClick());
+  const fs::path built = folder / "P\xC3\xBCmpe.EXE";
+  ASSERT_TRUE(fs::exists(built));
+  EXPECT_NE(fs::status(built).permissions() & fs::perms::owner_exec, fs::perms::none) << "the program can be started";
+}
+
 TEST_F(DistributableProgram, RunsItsPackagedDocumentFromAnotherFolderAndRefusesACutCopy) {
   kovtest::TTempFolder folder("distprog");
   const fs::path doc = folder / "PUMP.KOV";
