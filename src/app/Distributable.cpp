@@ -261,7 +261,8 @@ bool HasPackagedDocument(const TDistributableInfo& info) {
 
 bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, std::string& message) {
   auto fail = [&](int number, const std::string& p1, const std::string& p2 = std::string()) {
-    SetMessageParam(1, p1);
+    // A message shows a file's name in the program's text.
+    SetMessageParam(1, FileNameText(p1));
     SetMessageParam(2, p2);
     message = MessageText(number);
     return false;

@@ -261,9 +261,13 @@ TMacroLink ReadMacroLink(const std::string& text) {
     keep.Switch(Workspace.MainProblem);
     int n = 0;
     if (Program.LetterSet.find(arg[0]) != std::string::npos && Workspace.MainProblem) n = FindVarIndex(arg);
-    if (n > 0 && MainVariable(n))
-      link.Arguments.push_back(FormatNumberPlain(MainVariable(n)->Value, MainVariable(n)->Format));
-    else
+    if (n > 0 && MainVariable(n)) {
+      // A macro reads its numbers with a decimal point wherever it plays: a
+      // value shown with a decimal comma would reach it as two numbers.
+      std::string value = FormatNumberPlain(MainVariable(n)->Value, MainVariable(n)->Format);
+      if (Settings.DecimalSeparator != '.') std::replace(value.begin(), value.end(), Settings.DecimalSeparator, '.');
+      link.Arguments.push_back(value);
+    } else
       link.Arguments.push_back(arg);
   }
   if (Run.ErrorCode > 0) link.Error = Run.ErrorCode;

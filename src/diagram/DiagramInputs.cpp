@@ -70,6 +70,20 @@ TVariableRec* MainVariable(int index) {
 
 }  // namespace
 
+namespace {
+
+// A string constant of a diagram statement: the language has no escape for a
+// quote inside one, so a file name such as O'Neil.VAR would leave the quote
+// unmatched and every compile would fail. Its quotes become the typographic
+// apostrophe (Windows-1252 146), which reads alike.
+std::string QuotedText(const std::string& text) {
+  std::string t = text;
+  std::replace(t.begin(), t.end(), '\'', '\x92');
+  return "'" + t + "'";
+}
+
+}  // namespace
+
 void CompileDiagramInputs(TDiagramModel& M) {
   Compilation.DiagramStatements.clear();
   Workspace.DiagramInputCount = 0;
@@ -81,11 +95,14 @@ void CompileDiagramInputs(TDiagramModel& M) {
   // variable named after its caption.
   for (const TDiagramButton& b : M.Buttons) {
     if (b.Kind == dbLoadInputs && b.Setting > 0) {
-      if (const TVariableRec* v = MainVariable(b.Setting)) AddDiagramStatement(v->Name + "='" + b.FileName + "'", -1);
+      // The statement is the program's text: the file system's name in it
+      // as its letters, as the button's action gives it (not its UTF-8 bytes).
+      if (const TVariableRec* v = MainVariable(b.Setting))
+        AddDiagramStatement(v->Name + "=" + QuotedText(FileNameText(b.FileName)), -1);
     } else if (b.Kind == dbLink && b.Setting == laLookup) {
       std::string name = TrimText(b.Caption);
       std::replace(name.begin(), name.end(), ' ', '_');
-      AddDiagramStatement(name.substr(0, 29) + "$='" + b.Target + "'", -1);
+      AddDiagramStatement(name.substr(0, 29) + "$=" + QuotedText(b.Target), -1);
     }
   }
   const bool all = !Run.DiagramUpdating;

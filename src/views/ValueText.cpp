@@ -133,6 +133,9 @@ std::string MinMaxLine() {
       t += "  Genetic method (" + std::to_string(std::abs(s.Individuals)) + " individuals, " +
            std::to_string(std::abs(s.Generations)) + " generations)";
       break;
+    // The simplex method is named as the others are, so that a heading never
+    // ends at "iterations:" with no method after it.
+    case 4: t += "  Nelder-Mead simplex method"; break;
     default: break;
   }
   return t;

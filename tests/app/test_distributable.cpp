@@ -638,6 +638,12 @@ TEST(DistributableSetup, OpeningValuesForTheDocument) {
   // A document saved with a lower-case extension is found as it is named.
   EXPECT_EQ(SetupOpening("/work/pump.kov").FileName, "/work/pump.kov");
   EXPECT_EQ(SetupOpening("/work/Pump.Kov").FileName, "/work/Pump.Kov");
+  // A document whose name the file system holds with an accent (UTF-8)
+  // offers its names in the program's text: "Pümpe", not "PÃ¼mpe".
+  const TSetupOpening a = SetupOpening("/t/d\xC3\xA9/P\xC3\xBCmpe.KOV");
+  EXPECT_EQ(a.ExeName, "/t/d\xE9/P\xFCmpe.EXE");
+  EXPECT_EQ(a.FileName, "/t/d\xE9/P\xFCmpe.KOV");
+  EXPECT_EQ(a.MenuText, "P\xFCmpe");
 }
 
 // The document's name comes as the file system holds it (UTF-8); the boxes

@@ -444,6 +444,18 @@ TEST_F(DiagramControlsTest, MacroLinkArguments) {
   EXPECT_EQ(link.Arguments, (std::vector<std::string>{"1"})) << "arguments before the parenthesis are kept";
   link = ReadMacroLink("m.emf");
   EXPECT_FALSE(link.HasArguments);
+
+  // Under a decimal comma the value still reaches the macro with a decimal
+  // point, as the macro reads it; a blank separates the arguments there too.
+  const char savedList = Settings.ListSeparator;
+  SetDecimalSeparator(',');
+  Settings.ListSeparator = ';';
+  SetValue(x, 2.5L);
+  link = ReadMacroLink("run.emf x; 1,5 x");
+  SetDecimalSeparator('.');
+  Settings.ListSeparator = savedList;
+  EXPECT_EQ(link.Error, 0);
+  EXPECT_EQ(link.Arguments, (std::vector<std::string>{"2.50", "1,5", "2.50"}));
 }
 
 TEST(DiagramLinks, TargetsFromDocumentsAskFirstAndLookupNames) {

@@ -147,6 +147,29 @@ TEST_F(DiagramInputsTest, StatementsOfInputsCheckBoxesAndRadioGroups) {
          Diagram().Buttons.push_back(b);
        },
        {"s$='run1.VAR'"}},
+      {"the last file's name is given in the program's text: its letters, not their UTF-8 bytes",
+       [](DiagramInputsTest& f) {
+         TDiagramButton b;
+         b.Kind = dbLoadInputs;
+         b.Setting = static_cast<int16_t>(f.s);
+         b.FileName = "/tmp/c\xC3\xB6mma \xC3\xA9.VAR";  // as a file dialog gives it
+         Diagram().Buttons.push_back(b);
+       },
+       {"s$='/tmp/c\xF6mma \xE9.VAR'"}},
+      {"a quote in a file's name would end the string: it becomes the apostrophe 146",
+       [](DiagramInputsTest& f) {
+         TDiagramButton b;
+         b.Kind = dbLoadInputs;
+         b.Setting = static_cast<int16_t>(f.s);
+         b.FileName = "/tmp/O'Neil.VAR";
+         Diagram().Buttons.push_back(b);
+         b.Kind = dbLink;
+         b.Setting = 6;
+         b.Caption = "Data";
+         b.Target = "O'Neil";
+         Diagram().Buttons.push_back(b);
+       },
+       {"s$='/tmp/O\x92Neil.VAR'", "Data$='O\x92Neil'"}},
       {"a lookup link names a string variable after its caption, in button order",
        [](DiagramInputsTest& f) {
          TDiagramButton b;

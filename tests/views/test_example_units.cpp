@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/BatchSolve.h"
@@ -13,6 +14,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
 #include "e2e/E2eSupport.h"
 #include "units/UnitsCheck.h"
 #include "views/SolutionModel.h"
@@ -80,6 +82,35 @@ TEST(ExampleUnits, EveryExampleShowsNoUnitProblem) {
   SolutionView.Reset();
   kov::Run.Reset();
   EXPECT_GE(checked, 10);
+}
+
+// The diagram example's hot area is where its picture draws the heater: a
+// click anywhere on the pictured box opens the heater's details, and the
+// outline Ctrl+Shift shows lies on the box. The box is read from the
+// picture's own drawing (its rect element), not from the hot area.
+TEST(ExampleDiagram, TheHeatersHotAreaCoversThePicturedHeater) {
+  StartBatchEngine(FindDataFolder(""));
+  ASSERT_TRUE(ReadDocument(false, std::string(KOV_EXAMPLES_DIR) + "/diagram_tour.KOV"));
+  const TDiagramModel& m = Diagram();
+  ASSERT_TRUE(m.Main.Background.Present);
+  const std::string picture(m.Main.Background.Bits.begin(), m.Main.Background.Bits.end());
+  std::smatch box;
+  ASSERT_TRUE(std::regex_search(picture, box,
+                                std::regex("<rect x='([0-9]+)' y='([0-9]+)' width='([0-9]+)' height='([0-9]+)'")))
+      << picture;
+  const int left = std::stoi(box[1]) + m.Main.Background.OriginX;
+  const int top = std::stoi(box[2]) + m.Main.Background.OriginY;
+  const int right = left + std::stoi(box[3]);
+  const int bottom = top + std::stoi(box[4]);
+  const TDiagramHotArea* heater = nullptr;
+  for (const TDiagramHotArea& h : m.HotAreas)
+    if (h.Name == "Heater details") heater = &h;
+  ASSERT_NE(heater, nullptr);
+  EXPECT_EQ(heater->Bounds.Left, left);
+  EXPECT_EQ(heater->Bounds.Top, top);
+  EXPECT_EQ(heater->Bounds.Right, right);
+  EXPECT_EQ(heater->Bounds.Bottom, bottom);
+  kov::Run.Reset();
 }
 
 }  // namespace

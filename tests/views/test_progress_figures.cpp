@@ -167,7 +167,7 @@ TEST_F(ProgressGridModel, MinMaxRowsFollowTheRun) {
 // The Solution window's line during a Min/Max run: the objective with its
 // independent variables, the call count and the method.
 TEST_F(ProgressGridModel, MinMaxLineByMethod) {
-  const TBatchResult r = kovtest::SolveFresh("X = 1\nY = 2\nZ = X + Y\n");
+  const TBatchResult r = kovtest::SolveFresh("X = 1\nY = 2\nW = 3\nZ = X + Y + W\n");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   TMinMaxSettings& s = Workspace.MinMaxSettings;
   s.Objective = static_cast<int16_t>(VarNo("Z"));
@@ -185,12 +185,15 @@ TEST_F(ProgressGridModel, MinMaxLineByMethod) {
       {1, 2, true, "Maximization of Z(X)  12 iterations: Quadratic Approximations method"},
       {2, 2, false, "Minimization of Z(X,Y)  12 iterations: Variable Metric method"},
       {2, 3, false, "Minimization of Z(X,Y)  12 iterations:  Genetic method (32 individuals, 50 generations)"},
-      {2, 4, false, "Minimization of Z(X,Y)  12 iterations:"},
+      {2, 4, false, "Minimization of Z(X,Y)  12 iterations:  Nelder-Mead simplex method"},
+      {3, 4, true, "Maximization of Z(X,Y,W)  12 iterations:  Nelder-Mead simplex method"},
+      {2, 0, false, "Minimization of Z(X,Y)  12 iterations:"},
   };
   for (const Case& c : cases) {
     s.VarCount = static_cast<int16_t>(c.vars);
     s.Vars[1] = static_cast<int16_t>(VarNo("X"));
     s.Vars[2] = static_cast<int16_t>(VarNo("Y"));
+    s.Vars[3] = static_cast<int16_t>(VarNo("W"));
     s.Method = static_cast<int16_t>(c.method);
     s.Maximise = c.maximise;
     EXPECT_EQ(MinMaxLine(), c.expected);

@@ -55,8 +55,9 @@ bool AskMinMaxProblem(QWidget* parent) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart) {
+bool MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart, const std::function<void()>& started) {
   if (Busy() || ParametricTableMissing()) return false;
+  if (started) started();
   const QPointer<TGForm> active = activeAtStart;
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   Run.TableRunNumber = 0;
@@ -143,7 +144,8 @@ void ConnectAnalysisCommands(TFrameAccess& frame) {
     // As after Solve Table, the status line speaks of these runs, not of an
     // earlier Solve: a stop by the user says so; otherwise the line is empty,
     // each run's own failure having been said by its message.
-    if (!MinMaxTableCommand(f->FrameWidget(), f->ActiveChild())) return;
+    // While its dialog and runs are up, the line holds no earlier outcome.
+    if (!MinMaxTableCommand(f->FrameWidget(), f->ActiveChild(), [f] { f->ShowStatusText(std::string()); })) return;
     TSolveResult stopped;
     stopped.Status = TSolveStatus::Cancelled;
     f->ShowStatusText(Run.ErrorCode == msgCancelledByUser || Run.StopRequested ? OutcomeStatusText(stopped)

@@ -4,6 +4,8 @@
 // engine's operation and shows the window of the results.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace kov {
@@ -16,8 +18,11 @@ void ConnectAnalysisCommands(TFrameAccess& frame);
 // The Min/Max dialog of the solve step (true: go on with the run).
 bool AskMinMaxProblem(QWidget* parent);
 // Calculate > Min/Max Table, started while ActiveAtStart was the active
-// child window (nullptr: none). False when no run was made.
-bool MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart = nullptr);
+// child window (nullptr: none). False when no run was made. Started (when
+// given) is called once the command goes ahead, before its compile and
+// dialog.
+bool MinMaxTableCommand(QWidget* parent, TGForm* activeAtStart = nullptr,
+                        const std::function<void()>& started = {});
 // Calculate > Uncertainty Propagation (TableMode false) and Uncertainty
 // Propagation Table (true). As Solve does, it takes the Solution window away
 // while it calculates: a propagation that fails leaves no old solution, nor

@@ -527,7 +527,8 @@ bool TMinMaxDlg::OKBtnClick() {
   e.Objective = list1_->currentItem() ? list1_->currentItem()->data(Qt::UserRole).toInt() : 0;
   e.Vars = SelectedVars(list2_);
   e.LogMode = logFile_->checkState() == Qt::Checked ? 1 : logFile_->checkState() == Qt::PartiallyChecked ? 2 : 0;
-  e.LogFileName = ToEngineText(logName_->text().trimmed());
+  // A file name: every character of it reaches the file system.
+  e.LogFileName = ToFileName(logName_->text().trimmed());
   switch (ApplyMinMaxEntries(e)) {
     case TMinMaxField::None: break;
     case TMinMaxField::MaxCalls: Refuse(maxIt_); return false;

@@ -51,7 +51,8 @@ namespace {
 
 QString ProgramCaption() {
   const std::string& f = Distributable().ProgramFile;
-  return FromEngineText(f.substr(f.find_last_of('/') + 1));
+  // The program file's name is the file system's (UTF-8), not the program's text.
+  return FromFileName(f.substr(f.find_last_of('/') + 1));
 }
 
 // Marks the items this file adds to the Help menu (removed before adding).

@@ -1127,6 +1127,10 @@ void TMainFrame::Solve1Click() {
   Run.TableRunNumber = 0;
   // What was typed into the diagram goes in first; a refused value stops here.
   if (!TDiagramForm::CommitAllInputs()) return;
+  // From here on the status line speaks of this calculation: an earlier
+  // command's error or "Cancelled" must not stand beside a running Min/Max
+  // (its dialog, then a run of many solves) or a long solve.
+  status_->clear();
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   Workspace.UseDiagramInput = true;
   ReleaseWindowSlot(wsDebug);
@@ -1210,7 +1214,7 @@ void TMainFrame::SolveTable1Click() {
   const QPointer<TGForm> activeAtStart = ActiveChild();
   // The status line speaks of these runs, not of an earlier Solve; a table
   // the user stopped shows no message, so the line says it was cancelled.
-  const TTableRunEnd end = SolveTableCommand(this);
+  const TTableRunEnd end = SolveTableCommand(this, [this] { status_->clear(); });
   if (end != TTableRunEnd::NotRun) {
     ShowWindowAfterTableRuns(activeAtStart);
     TSolveResult stopped;

@@ -658,6 +658,9 @@ bool TStandAloneDlg::OKBtnClick() {
     EXEName->selectAll();
     return false;
   }
+  // The box holds the program's text; the program file, its folder and the
+  // zip are made under the name the file system knows (its permissions too).
+  target = FileSystemName(target);
   if (ShowFigureCB->isChecked() && FigureKind(E(FigureNameEdit->text())) == 0) {
     FigureNameEdit->setFocus();
     FigureNameEdit->selectAll();
@@ -675,7 +678,7 @@ bool TStandAloneDlg::OKBtnClick() {
   // may not exist): say so before the notice copies any library file, and
   // show the page where the document is entered.
   if (!HasPackagedDocument(info_)) {
-    SetMessageParam(1, target);
+    SetMessageParam(1, FileNameText(target));
     DisplayMessage(MessageText(msgDistributableWithoutDocument), 0, true);
     SelectPage(1);
     FN1->setFocus();
@@ -701,7 +704,7 @@ bool TStandAloneDlg::OKBtnClick() {
   }
   info_ = built;
   if (doZipCB->isChecked() && ZipAvailable() && !ZipDistributable(target, ExeDir, copied, created)) {
-    SetMessageParam(1, target);
+    SetMessageParam(1, FileNameText(target));
     DisplayMessage(MessageText(msgDistributableZipNotWritten), 0, true);
   }
   accept();

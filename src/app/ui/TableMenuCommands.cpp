@@ -45,8 +45,9 @@ bool CompiledVariables() {
 
 }  // namespace
 
-TTableRunEnd SolveTableCommand(QWidget* parent) {
+TTableRunEnd SolveTableCommand(QWidget* parent, const std::function<void()>& started) {
   if (ParametricTableMissing() || Busy()) return TTableRunEnd::NotRun;
+  if (started) started();
   TSolveTableDlg dlg(parent);
   Run.Calculating = true;
   const bool solved = dlg.exec() == QDialog::Accepted;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "tables/ui/TableCommandChecks.h"
 
@@ -19,7 +20,9 @@ void ConnectTableCommands(TMainFrame& frame);
 // The commands, callable by the frame's own handlers and the table window.
 // Calculate > Solve Table; how its runs ended.
 enum class TTableRunEnd { NotRun, Ended, StoppedByUser };
-TTableRunEnd SolveTableCommand(QWidget* parent);
+// Started (when given) is called once the command goes ahead, before its
+// dialog: the caller clears what speaks of an earlier command.
+TTableRunEnd SolveTableCommand(QWidget* parent, const std::function<void()>& started = {});
 // Tables > New Parametric Table (InsertMode false) and Insert/Delete Vars
 // (true). From the table window (ChooseTables false) the columns of the
 // current table change, new ones inserted at InsertPosition.

@@ -430,16 +430,30 @@ void TDiagramAnimation::IntegrationFrame(int32_t row, long double x) {
 bool TDiagramAnimation::SaveFrame(const std::string& stem) {
   const QRect extent = MeasureDiagramLevel(form_);
   if (extent.isEmpty()) return false;
-  int io = 0;
-  bool ok = WriteFileReplacing(stem + ".svg", DiagramSvg(form_, extent), io);
+  int io = 0, failedIo = 0;
+  std::string failed;
+  if (!WriteFileReplacing(stem + ".svg", DiagramSvg(form_, extent), io)) {
+    failed = stem + ".svg";
+    failedIo = io;
+  }
   const QImage image = DiagramImage(form_, extent, 1.0);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  ok = !image.isNull() && image.save(&buffer, "PNG") &&
-       WriteFileReplacing(stem + ".png", std::string(png.constData(), static_cast<size_t>(png.size())), io) &&
-       ok;
-  return ok;
+  bool ok = !image.isNull() && image.save(&buffer, "PNG");
+  if (ok && !WriteFileReplacing(stem + ".png", std::string(png.constData(), static_cast<size_t>(png.size())), io)) {
+    ok = false;
+    if (failed.empty()) {
+      failed = stem + ".png";
+      failedIo = io;
+    }
+  }
+  if (!failed.empty() && !frameWriteFailureShown_) {
+    // A film that silently lacks its frames would pass for recorded.
+    frameWriteFailureShown_ = true;
+    ShowWriteFailure(failed, failedIo);
+  }
+  return ok && failed.empty();
 }
 
 bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
@@ -451,12 +465,13 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   }
   const QString qFolder = FromFileName(folder);
   if (!QDir(qFolder).exists()) {
-    SetMessageParam(1, folder);
+    SetMessageParam(1, FileNameText(folder));
     Run.PendingHelpContext = 542;
     if (DisplayMessage(MessageText(msgCreateDirectory), 6, false) != mrYes) return false;
     if (!QDir().mkpath(qFolder)) return false;
   }
   state_.ArmSaving(folder, n);
+  frameWriteFailureShown_ = false;
   SetLoop(false);
   if (loop_) {
     const QSignalBlocker b(loop_);
@@ -514,7 +529,8 @@ void TDiagramAnimation::ExecSaveMovieDialog() {
     saveMovie_->setChecked(false);
     return;
   }
-  if (!SaveMovie(ToEngineText(folder->text()), frames->value())) saveMovie_->setChecked(false);
+  // A folder is a file name: its every character reaches the file system.
+  if (!SaveMovie(ToFileName(folder->text()), frames->value())) saveMovie_->setChecked(false);
 }
 
 // "Animation Bar Characteristics": the action, the table and the bar's place.

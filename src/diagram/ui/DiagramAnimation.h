@@ -81,7 +81,8 @@ class TDiagramAnimation : public QObject {
   // Records a film into Folder, every N-th frame (the Save Movie dialog's
   // OK); false with a message when the folder is empty or cannot be made.
   bool SaveMovie(const std::string& folder, int n);
-  // Writes the window's picture as Stem + ".svg" and Stem + ".png".
+  // Writes the window's picture as Stem + ".svg" and Stem + ".png"; a file
+  // that cannot be written is said once per film, and the film goes on.
   bool SaveFrame(const std::string& stem);
   TDiagramAnimationState& State() { return state_; }
   // Frames shown since the program started (for the windows that follow the film).
@@ -139,6 +140,9 @@ class TDiagramAnimation : public QObject {
   int framesShown_ = 0;
   int integrationSteps_ = 0;
   bool arrayTableBuilt_ = false;
+  // A frame file of the film being recorded could not be written, and the
+  // user has been told (once per film: the frames after it fail alike).
+  bool frameWriteFailureShown_ = false;
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audio_ = nullptr;
   QVideoWidget* video_ = nullptr;

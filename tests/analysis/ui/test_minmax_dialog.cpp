@@ -5,6 +5,7 @@
 // are worked by hand: (x-1)^2 + (y-2)^2 + 3 is least at x = 1, y = 2 with 3;
 // (x - c)^2 + c is least at x = c with c.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +175,31 @@ TEST_F(MinMaxDialogTest, DialogWithBoundsFindsTheMinimumLogsItAndMatchesItsMacro
   EXPECT_EQ(Var("y")->Value, y1);
 }
 
+// The log goes to the file named in the dialog, letter for letter: an
+// accent, a blank and an emoji in its name are kept, and no file of another
+// name is made beside it.
+TEST_F(MinMaxDialogTest, TheLogGoesToTheFileAsNamed) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("L\u00f6g \U0001F600.txt"));
+  Type("f = (x-1)^2 + (y-2)^2 + 3\n");
+  WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+    d->ChooseObjective(QStringLiteral("f"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->ChooseVariable(QStringLiteral("y"));
+    d->LogFileCB()->setCheckState(Qt::PartiallyChecked);
+    d->LogFileCBClick();
+    d->LogFileNameEdit()->setText(log);
+    GiveBounds(d, {{"x", "5", "-10", "10"}, {"y", "-5", "-10", "10"}});
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("MinMax1");
+  ASSERT_TRUE(Workspace.SolutionAvailable) << kov::Run.ErrorCode;
+  const std::vector<QStringList> lines = LogFields(log);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].value(0), QStringLiteral("f"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(MinMaxDialogTest, MaximisingRecordsMaximizeAndCancelRunsNothing) {
   // -(x-1)^2 - (y-2)^2 + 3 is greatest at x = 1, y = 2 with 3; one variable
   // held by an equation leaves one degree of freedom.
@@ -326,6 +352,56 @@ TEST_F(MinMaxDialogTest, MinMaxTableLeavesNoEarlierErrorOnTheStatusLine) {
   uint8_t input = 0;
   EXPECT_NEAR(static_cast<double>(form->GetMyCell(0, 2, 2, text, input, 0)), 2, 1e-3);
   EXPECT_EQ(status->text(), QString()) << status->text().toStdString();
+}
+
+// From the moment Min/Max or Min/Max Table goes ahead (its dialog, then the
+// run of many solves) the status line no longer shows what an earlier
+// command left there: an error, or "Cancelled" from a dialog closed before.
+TEST_F(MinMaxDialogTest, WhileMinMaxRunsTheStatusLineHoldsNoEarlierOutcome) {
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  Type("f = (x - c)^2 + c\n");
+  kov::MakeMainProblemCurrent();
+  std::vector<int32_t> vars;
+  for (const char* name : {"c", "x", "f"}) vars.push_back(kov::FindOrAddVariable(name, 0, 0));
+  kov::TTableForm* form = kov::MakeParametricTable(vars, 2, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 2; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  struct Case {
+    const char* command;
+    const char* before;
+    bool table;
+  } cases[] = {
+      {"MinMax1", "Error 4: Evaluation of this equation resulted in division by zero.", false},
+      {"MinMax1", "Cancelled", false},
+      {"MinMaxTable1", "Error 4: Evaluation of this equation resulted in division by zero.", true},
+      {"MinMaxTable1", "Cancelled", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " after " + c.before);
+    frame->ShowStatusText(c.before);
+    kov::Tables.FirstRun = 1;
+    kov::Tables.LastRun = 2;
+    QString inDialog = QStringLiteral("(dialog not shown)");
+    WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
+      inDialog = status->text();
+      d->ChooseObjective(QStringLiteral("f"));
+      d->ChooseVariable(QStringLiteral("x"));
+      if (!c.table) d->ChooseVariable(QStringLiteral("c"));
+      if (c.table) {
+        d->SpinFirst()->setValue(1);
+        d->SpinLast()->setValue(2);
+        GiveBounds(d, {{"x", "0", "-10", "10"}});
+      } else {
+        GiveBounds(d, {{"x", "0", "-10", "10"}, {"c", "3", "1", "10"}});
+      }
+      d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    Trigger(c.command);
+    EXPECT_EQ(inDialog, QString());
+    ASSERT_LE(kov::Run.ErrorCode, 0);
+    EXPECT_FALSE(status->text().startsWith(QLatin1String(c.before))) << status->text().toStdString();
+  }
 }
 
 // Min/Max Table says afterwards, as Solve Table does, that the equations

@@ -90,6 +90,24 @@ std::string ReadText(const fs::path& p) {
 
 }  // namespace
 
+// A document whose name holds an accent gives a program of the same name,
+// offered in its letters and built as a program that can be started.
+TEST_F(DistributableProgram, AnAccentedDocumentGivesAProgramThatStarts) {
+  kovtest::TTempFolder folder("distacc");
+  const fs::path doc = folder / "P\xC3\xBCmpe.KOV";
+  Type("x = 3\n");
+  SaveDocument(doc.string(), false, false, false);
+  ASSERT_TRUE(fs::exists(doc));
+  TStandAloneDlg dlg(doc.string(), frame);
+  dlg.ProgramFile = KOVRIX_PATH;
+  dlg.Notice = [](const std::string&, std::vector<std::string>&, std::vector<std::string>&) { return true; };
+  EXPECT_EQ(dlg.EXEName->text(), QString::fromStdString(folder.Path().string()) + QStringLiteral("/P\u00fcmpe.EXE"));
+  ASSERT_TRUE(dlg.OKBtnClick());
+  const fs::path built = folder / "P\xC3\xBCmpe.EXE";
+  ASSERT_TRUE(fs::exists(built));
+  EXPECT_NE(fs::status(built).permissions() & fs::perms::owner_exec, fs::perms::none) << "the program can be started";
+}
+
 TEST_F(DistributableProgram, RunsItsPackagedDocumentFromAnotherFolderAndRefusesACutCopy) {
   kovtest::TTempFolder folder("distprog");
   const fs::path doc = folder / "PUMP.KOV";
@@ -555,6 +573,27 @@ TEST_F(DistributableProgram, ALongStartupWordStaysInsideItsBox) {
   EXPECT_LE(boxWidth, screenWidth);
   shown.remove(QChar(0x200B));
   EXPECT_EQ(shown, QString(DistributableStartupTextSize - 1, QLatin1Char('W'))) << "every character is shown";
+}
+
+// The start-up message is captioned with the program file's name as the
+// file system spells it: an accent in it shows as that letter.
+TEST_F(DistributableProgram, TheStartupMessageIsCaptionedWithTheProgramsName) {
+  TDistributableState& d = Distributable();
+  const TDistributableInfo saved = d.Info;
+  const std::string savedFile = d.ProgramFile;
+  d.Info.StartupKind = 1;
+  d.Info.StartupText = "Welcome";
+  d.ProgramFile = "/tmp/d/P\xC3\xBCmpe.EXE";
+  QString caption;
+  kovtest::WhenShown<QMessageBox>([&](QMessageBox* box) {
+    caption = box->windowTitle();
+    box->accept();
+  });
+  ShowDistributableStartup(frame);
+  kovtest::StopDialogWaits();
+  d.Info = saved;
+  d.ProgramFile = savedFile;
+  EXPECT_EQ(caption, QStringLiteral("P\u00fcmpe.EXE"));
 }
 
 // A packaged program's Help menu keeps the program's first six items (the

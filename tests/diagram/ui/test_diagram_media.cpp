@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPushButton>
 #include <QToolButton>
 #include <QClipboard>
@@ -697,6 +698,50 @@ TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {
   EXPECT_FALSE(Form().Animation().SaveMovie("  ", 1));
   ASSERT_EQ(Interface().Shown.size(), 1u);
   EXPECT_EQ(Interface().Shown[0], MessageText(msgEnterDirectoryName));
+}
+
+// The folder typed into the Save Movie dialog is the folder the frames go
+// to, letter for letter: accents, blanks and a character that the program's
+// own text cannot hold (an emoji) included.
+TEST_F(DiagramMediaTest, TheSaveMovieDialogWritesIntoTheFolderAsTyped) {
+  AnimatedTable();
+  const QString typed = dir.filePath(QStringLiteral("Fr\u00e4me dir \U0001F600"));
+  ASSERT_TRUE(QDir().mkpath(typed));
+  kovtest::WhenShown<QDialog>([&typed](QDialog* d) {
+    if (d->objectName() != QStringLiteral("SaveMovieDlg")) return d->reject();
+    auto* folder = d->findChild<QLineEdit*>(QStringLiteral("DirectoryName"));
+    ASSERT_NE(folder, nullptr);
+    folder->setText(typed + QStringLiteral("/"));
+    d->accept();
+  });
+  auto* button = Form().Animation().Bar()->findChild<QToolButton*>(QStringLiteral("SaveMovieB"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  FlushEvents();
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_TRUE(QFile::exists(typed + QStringLiteral("/Frame_%1.png").arg(n))) << n;
+  // No folder of another name was made beside it.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+// A frame file that cannot be written is said, once for the film, and the
+// other frames are still written: a film is never taken for recorded when
+// its files are missing.
+TEST_F(DiagramMediaTest, AFrameThatCannotBeWrittenIsSaidOnce) {
+  AnimatedTable();
+  // A folder where the first frame's files should go: no file can replace it.
+  for (const char* blocked : {"Frame_1.svg", "Frame_1.png", "Frame_2.svg"})
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(blocked)));
+  Interface().Shown.clear();
+  ASSERT_TRUE(Form().Animation().SaveMovie(ToFileName(dir.path()), 1));
+  ASSERT_EQ(Interface().Shown.size(), 1u);
+  EXPECT_NE(Interface().Shown[0].find("Frame_1.svg"), std::string::npos) << Interface().Shown[0];
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Frame_2.png"))));
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Frame_3.svg"))));
+  // The next film is told again.
+  Interface().Shown.clear();
+  ASSERT_TRUE(Form().Animation().SaveMovie(ToFileName(dir.path()), 1));
+  EXPECT_EQ(Interface().Shown.size(), 1u);
 }
 
 // ---- Movie items

@@ -208,6 +208,23 @@ TEST_F(StoppedSolveTableTest, TheStatusLineSaysTheTableWasCancelled) {
   EXPECT_NEAR(static_cast<double>(Cell(6, 2)), 37.0, 1e-9);
 }
 
+// While the runs are under way the line says nothing of an earlier command:
+// the Cancelled of a stopped table is gone as soon as the next one starts.
+TEST_F(StoppedSolveTableTest, TheStatusLineIsClearedWhenTheRunsStart) {
+  MakeTable(3);
+  FillX("1", "1");
+  auto* status = frame->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(status, nullptr);
+  frame->ShowStatusText("Cancelled");
+  QString inDialog = QStringLiteral("(dialog not shown)");
+  WhenShown<kov::TSolveTableDlg>([&](kov::TSolveTableDlg* d) {
+    inDialog = status->text();
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  EXPECT_EQ(inDialog, QString());
+}
+
 TEST_F(TableDialogsTest, SolveTableOverARangeLeavesTheOtherRunsBlank) {
   MakeTable(6);
   FillX("2", "2");
