@@ -838,7 +838,8 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
         break;
       }
     }
-    if (!matched && Contains(s.Text, "=")) matched = MacroAssign(s.Text);
+    // A cell line that names no cell is said so, not made a variable.
+    if (!matched && !cell && Contains(s.Text, "=")) matched = MacroAssign(s.Text);
   }
   if (!matched && !s.Text.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;

@@ -661,6 +661,37 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
   EXPECT_TRUE(nonNumeric);
 }
 
+// A cell line plays alike under either decimal separator: the indices are
+// separated by commas (as recorded), by the list separator of a decimal comma
+// (as written by hand there, or as recorded before), or by both; a cell line
+// that names no cell is an error, never a macro variable made of its text.
+TEST(MacroTables, CellLinesReadUnderEitherSeparator) {
+  TTempFolder folder("macro_cell_separators");
+  struct TRestore {
+    ~TRestore() { kov::SetDecimalSeparator('.'); }
+  } restore;
+  const struct {
+    char separator;
+    const char* line;
+    int error;
+    long double y3;
+  } cases[] = {
+      {'.', "PARAMETRIC['Table 1',3,2]=7.5", 0, 7.5L},
+      {',', "PARAMETRIC['Table 1',3,2]=7.5", 0, 7.5L},
+      {',', "PARAMETRIC['Table 1';3;2]=7,5", 0, 7.5L},
+      {',', "PARAMETRIC['Table 1',3;2]=7,5", 0, 7.5L},
+      {'.', "PARAMETRIC['Table 1',3]=7.5", 359, 0},
+      {'.', "PARAMETRIC['Nope',3,2]=7.5", 359, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.separator) + " " + c.line);
+    kov::SetDecimalSeparator(c.separator);
+    const kovtest::TMacroOutcome r = RunMacroText({"NEWTABLE 'Table 1' Runs=4 X Y", c.line}, folder);
+    EXPECT_EQ(r.Error, c.error) << r.ErrorText;
+    if (c.error == 0) EXPECT_EQ(ColumnValues("Y", 4)[2], c.y3);
+  }
+}
+
 // What a batch run prints: after a solve that failed the variables hold
 // their guesses, which are no answer, so only what the macro set is listed;
 // a blank value is printed as nothing.
