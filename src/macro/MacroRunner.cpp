@@ -837,6 +837,7 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
         ran = &c;
         break;
       }
+      if (cell) break;
     }
     // A cell line that names no cell is said so, not made a variable.
     if (!matched && !cell && Contains(s.Text, "=")) matched = MacroAssign(s.Text);
@@ -908,7 +909,15 @@ void RunMacro(const std::string& name) {
       } else {
         std::stringstream bytes;
         bytes << in.rdbuf();
-        Macro.Lines = SplitTextLines(Utf8ToText(bytes.str()));
+        std::u32string lost;
+        Macro.Lines = SplitTextLines(Utf8ToText(bytes.str(), lost));
+        // A character a macro cannot hold is read as "?": a string or a file
+        // name that held it is another one now, so the run says so first, as
+        // the macro window does when it opens such a file.
+        if (!lost.empty())
+          MacroLog("Warning: Some characters of " + FileNameText(name) + " (" + CodePointList(lost) +
+                   ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
+                   "Each of them is read as \"?\".");
         RunLoadedLines();
       }
     }

@@ -220,15 +220,15 @@ bool MacroSetCell(const std::string& upper, bool log) {
   const size_t close = first.rfind(']');
   if (close == std::string::npos || close < open) return false;
   const std::string inside = first.substr(open + 1, close - open - 1);
-  // The tab, row and column are separated by the list separator or by a
-  // comma, which a decimal comma cannot make ambiguous here (the row and the
-  // column are whole numbers): a line recorded under either separator plays
+  // The tab, row and column are separated by a comma or by the ";" of a
+  // decimal comma, which cannot be read otherwise here (the row and the
+  // column are whole numbers): a line written under either separator plays
   // under both. A separator inside the quoted tab name separates nothing.
   const auto separatorFrom = [&inside](size_t from) {
     bool quoted = false;
     for (size_t i = from; i < inside.size(); ++i) {
       if (inside[i] == '\'') quoted = !quoted;
-      else if (!quoted && (inside[i] == ',' || inside[i] == Settings.ListSeparator)) return i;
+      else if (!quoted && (inside[i] == ',' || inside[i] == ';' || inside[i] == Settings.ListSeparator)) return i;
     }
     return std::string::npos;
   };

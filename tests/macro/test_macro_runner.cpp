@@ -196,6 +196,34 @@ TEST(MacroRunner, AMacroWhoseLogCannotBeWrittenDoesNotRun) {
   }
 }
 
+// A macro file run from disk (as kovsolve runs it) whose characters a macro
+// cannot hold says so before its first statement: the string or file name
+// that held them now holds "?". A file it can hold says nothing.
+TEST(MacroRunner, AMacroFileWithCharactersItCannotKeepSaysSoWhenRun) {
+  TTempFolder folder("macro_lost_chars");
+  struct Case {
+    const char* text;
+    bool warned;
+  } cases[] = {
+      {"note$ = 'caf\xC3\xA9 \xF0\x9F\x98\x80'\n", true},
+      {"note$ = 'caf\xC3\xA9'\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    kov::LoadEquationsText(std::string());
+    const std::string file = folder.Dir() + "lost.emf";
+    std::ofstream(file, std::ios::binary) << c.text;
+    kov::RunMacro(file);
+    EXPECT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+    const std::vector<std::string>& log = kov::Macro.LogLines;
+    ASSERT_GE(log.size(), 2u);
+    const bool warned = log[1].rfind("Warning: Some characters of ", 0) == 0;
+    EXPECT_EQ(warned, c.warned) << log[1];
+    if (c.warned) EXPECT_NE(log[1].find("U+1F600"), std::string::npos) << log[1];
+  }
+}
+
 TEST(MacroRunner, ADecimalCommaSeparatesStatementsByAColonAndABlank) {
   TTempFolder folder("macro_comma");
   // The engine's first start sets the factory separator: start it before
@@ -668,7 +696,10 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
 TEST(MacroTables, CellLinesReadUnderEitherSeparator) {
   TTempFolder folder("macro_cell_separators");
   struct TRestore {
-    ~TRestore() { kov::SetDecimalSeparator('.'); }
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
   } restore;
   const struct {
     char separator;
@@ -686,6 +717,7 @@ TEST(MacroTables, CellLinesReadUnderEitherSeparator) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.separator) + " " + c.line);
     kov::SetDecimalSeparator(c.separator);
+    kov::Settings.ListSeparator = c.separator == ',' ? ';' : ',';
     const kovtest::TMacroOutcome r = RunMacroText({"NEWTABLE 'Table 1' Runs=4 X Y", c.line}, folder);
     EXPECT_EQ(r.Error, c.error) << r.ErrorText;
     if (c.error == 0) EXPECT_EQ(ColumnValues("Y", 4)[2], c.y3);

@@ -443,10 +443,14 @@ TEST(MacroRecordLines, TableAndWindowLines) {
 // separator; a limit that names a variable stays a name.
 TEST(MacroRecordLines, NumbersAreWrittenWithThePointWhateverTheSeparator) {
   struct TRestore {
-    ~TRestore() { kov::SetDecimalSeparator('.'); }
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
   } restore;
   for (const char separator : {',', '.'}) {
     kov::SetDecimalSeparator(separator);
+    kov::Settings.ListSeparator = separator == ',' ? ';' : ',';
     const bool comma = separator == ',';
     const auto typed = [comma](const char* pointText) {
       std::string t = pointText;
@@ -602,9 +606,13 @@ TEST_F(MacroSessionTest, ARecordedSessionPlaysBackToTheSameResults) {
 // more digits than its column shows), an Alter Values series and the solve.
 TEST_F(MacroSessionTest, ASessionRecordedUnderADecimalCommaPlaysUnderAPoint) {
   struct TRestore {
-    ~TRestore() { kov::SetDecimalSeparator('.'); }
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
   } restore;
   kov::SetDecimalSeparator(',');
+  kov::Settings.ListSeparator = ';';
   const QString doc = Path("line.txt");
   WriteBytes(doc, "y = 2*x + 1\n");
   OpenMacro(Path("comma.emf"));
@@ -655,6 +663,7 @@ TEST_F(MacroSessionTest, ASessionRecordedUnderADecimalCommaPlaysUnderAPoint) {
 
   // Played under the point from a fresh start.
   kov::SetDecimalSeparator('.');
+  kov::Settings.ListSeparator = ',';
   kov::Workspace.DocumentSaved = true;
   Trigger("New1");
   Tables.Reset();
