@@ -890,6 +890,29 @@ TEST(MacroDocuments, ATextExportKeepsItsUnits) {
   }
 }
 
+// UNITS between the opening and the solve takes effect in the solve, the
+// basis too: air as an ideal gas at 300 K and 100 kPa has v = R T / P,
+// 8.3145 * 300 / 100 = 24.94 m^3/kmol, or with M = 28.965 kg/kmol
+// 0.28705 * 300 / 100 = 0.8612 m^3/kg.
+TEST(MacroCalculations, UnitsBeforeASolveChangeTheBasisOfItsProperties) {
+  TTempFolder folder("macro_units_basis");
+  std::ofstream(folder.Dir() + "air.txt") << "T = 300\nP = 100\nv = Volume(Air, T=T, P=P)\n";
+  const struct {
+    std::vector<std::string> lines;
+    double v;
+  } cases[] = {
+      {{"OPEN 'air.txt'", "UNITS K KPA KJ MASS", "SOLVE"}, 0.8612},
+      {{"OPEN 'air.txt'", "UNITS K KPA KJ MOLAR", "SOLVE"}, 24.94},
+      {{"OPEN 'air.txt'", "UNITS K KPA KJ MOLAR", "SOLVE", "UNITS MASS", "SOLVE"}, 0.8612},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[1] + " / " + c.lines.back());
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+    EXPECT_NEAR(static_cast<double>(MainValue("v")), c.v, 2e-3 * c.v);
+  }
+}
+
 TEST(MacroTables, SolveTableRangesAreClampedAndTheTableSaved) {
   TTempFolder folder("macro_solvetable");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
