@@ -165,13 +165,13 @@ int ReplaceNameInText(std::string& text, int first, int& last, const std::string
 }
 
 std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const TVariableRec& saved) {
-  // Values in full and with the decimal point: the line is played under
-  // either separator, and a guess rounded to the display format (0.004 shown
-  // as 0.00) would be another guess.
+  // Numbers with the decimal point: the line is played under either
+  // separator. The guess in full: rounded to the display format (0.004 shown
+  // as 0.00) it would be another guess.
   std::string fields;
   if (v.Guess != saved.Guess) fields += " GUESS=" + PointValueText(v.Guess);
-  if (v.Lower != saved.Lower) fields += " LOWER=" + PointValueText(v.Lower);
-  if (v.Upper != saved.Upper) fields += " UPPER=" + PointValueText(v.Upper);
+  if (v.Lower != saved.Lower) fields += " LOWER=" + PointNumberText(LimitText(v.Lower));
+  if (v.Upper != saved.Upper) fields += " UPPER=" + PointNumberText(LimitText(v.Upper));
   if (v.Format.Kind != saved.Format.Kind || v.Format.Digits != saved.Format.Digits) {
     const char letter = FormatLetter(v.Format.Kind);
     fields += " DISPLAY=" + (letter ? std::string(1, letter) : std::string()) + std::to_string(v.Format.Digits);
