@@ -537,6 +537,12 @@ std::string PointValueText(long double X) {
   return s;
 }
 
+std::string PointNameText(const std::string& Name) {
+  std::string s = Name;
+  std::replace(s.begin(), s.end(), ';', ',');
+  return s;
+}
+
 bool TryParseNumber(const std::string& S, Extended& X) {
   Extended v = 0;
   int code = 0;

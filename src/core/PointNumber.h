@@ -14,5 +14,9 @@ std::string PointNumberText(const std::string& S);
 // fifteen significant digits with the decimal point, "INF" and "-INF" for the
 // unbounded values.
 std::string PointValueText(long double X);
+// A variable's name for such a text: the indices of an array element
+// separated by "," as under the decimal point ("A[1;2]" of a decimal comma
+// becomes "A[1,2]"), since a ";" would end the statement there.
+std::string PointNameText(const std::string& Name);
 
 }  // namespace kov

@@ -491,7 +491,22 @@ size_t FindSeparator(const std::string& line, const std::string& separator) {
 
 void ExecuteMacroLine(const std::string& line, bool& matched, bool log) {
   const std::string separator = StatementSeparator();
+  // Under a decimal comma an array element is A[1;2]: one written under the
+  // point, A[1,2] (as the recorder writes it, so that the line plays in the
+  // batch too), means the same. A comma inside square brackets and outside
+  // quotes is read as the ";" of the indices.
   std::string rest = line;
+  if (Settings.DecimalSeparator == ',') {
+    bool quoted = false;
+    int depth = 0;
+    for (char& c : rest) {
+      if (c == '\'') quoted = !quoted;
+      else if (quoted) continue;
+      else if (c == '[') ++depth;
+      else if (c == ']' && depth > 0) --depth;
+      else if (c == ',' && depth > 0) c = ';';
+    }
+  }
   bool first = true;
   while (true) {
     const size_t at = FindSeparator(rest, separator);

@@ -224,7 +224,7 @@ int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::str
 
 std::string AlterValuesMacroLine(const std::string& tab, const std::string& variable,
                                  int32_t first, int32_t last, const std::string& action) {
-  return "AlterValues  '" + tab + "'  " + variable + "  Rows=" + std::to_string(first) + ".." +
+  return "AlterValues  '" + tab + "'  " + PointNameText(variable) + "  Rows=" + std::to_string(first) + ".." +
          std::to_string(last) + "  " + action;
 }
 

@@ -178,7 +178,7 @@ std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const 
   }
   if (v.Units != saved.Units) fields += " UNITS='" + v.Units + "'";
   if (fields.empty()) return "";
-  std::string name = v.Name;
+  std::string name = PointNameText(v.Name);
   if (p != Workspace.MainProblem) name = p->Model.Name + "/" + name;
   return "VARINFO  " + name + "  " + fields;
 }

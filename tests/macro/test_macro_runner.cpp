@@ -724,6 +724,29 @@ TEST(MacroTables, CellLinesReadUnderEitherSeparator) {
   }
 }
 
+// Under a decimal comma an array element written as under the point (the
+// form a recorded line has: A[1,2]) names the element A[1;2]; a cell line's
+// commas read alike.
+TEST(MacroTables, AnArrayElementWrittenUnderThePointReadsUnderAComma) {
+  TTempFolder folder("macro_comma_names");
+  struct TRestore {
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
+  } restore;
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::SetDecimalSeparator(',');
+  kov::Settings.ListSeparator = ';';
+  const kovtest::TMacroOutcome r = RunMacroText(
+      {"NEWTABLE 'T' Runs=3 A[1;2] Z", "ALTERVAL 'T' A[1,2] Rows=1..3 FIRST=0.5 INC=0.25",
+       "PARAMETRIC['T',3,2]=7.5"},
+      folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(ColumnValues("A[1;2]", 3), (std::vector<long double>{0.5L, 0.75L, 1.0L}));
+  EXPECT_EQ(ColumnValues("Z", 3)[2], 7.5L);
+}
+
 // What a batch run prints: after a solve that failed the variables hold
 // their guesses, which are no answer, so only what the macro set is listed;
 // a blank value is printed as nothing.

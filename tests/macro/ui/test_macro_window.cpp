@@ -41,6 +41,7 @@
 #include "plot/ui/PlotForm.h"
 #include "tables/AlterValues.h"
 #include "tables/TableChooser.h"
+#include "tables/TableColumnsEdit.h"
 #include "tables/TableEditing.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -477,6 +478,11 @@ TEST(MacroRecordLines, NumbersAreWrittenWithThePointWhateverTheSeparator) {
     EXPECT_EQ(kov::AlterValuesSeriesText(comma ? "1.234,5" : "1,234.5", kov::amLastValue, "INF"),
               "First=1234.5 Last=INF");
     EXPECT_EQ(kov::SolveTableMacroLine("T", "2", "9"), "SolveTable 'T' Rows=2..9");
+    // An array element's indices with ",": a ";" would end the statement
+    // where the line is played under the point.
+    const std::string element = comma ? "A[1;2]" : "A[1,2]";
+    EXPECT_EQ(kov::NewTableMacroLine("T", 2, {element, "y"}), "NewTable 'T'  Runs=2 A[1,2] y ");
+    EXPECT_EQ(kov::AlterValuesMacroLine("T", element, 1, 2, "Clear "), "AlterValues  'T'  A[1,2]  Rows=1..2  Clear ");
 
     const kov::TDefaultVarTable before = kov::FactoryDefaultVarInfo();
     kov::TDefaultVarTable after = before;
