@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analysis/MinMaxSettings.h"
+#include "core/PointNumber.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
@@ -185,7 +186,7 @@ std::string MinMaxMacroLine() {
   const TProblemRec* m = Main();
   auto name = [m](int32_t n) {
     const TVariableRec* v = m ? m->Var(n) : nullptr;
-    return v ? v->Name : std::string();
+    return v ? PointNameText(v->Name) : std::string();
   };
   std::string line = (s.Maximise ? "MAXIMIZE " : "MINIMIZE ") + name(s.Objective);
   for (int i = 1; i <= s.VarCount && i <= MaxMinMaxVariables; ++i) line += " " + name(s.Vars[static_cast<size_t>(i)]);

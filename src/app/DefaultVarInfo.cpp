@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/PointNumber.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -91,14 +92,15 @@ void ApplyDefaultVarChanges(const TDefaultVarTable& before, const TDefaultVarTab
 std::vector<std::string> DefaultVarMacroLines(const TDefaultVarTable& before,
                                               const TDefaultVarTable& after) {
   std::vector<std::string> lines;
-  const TDisplayFormat fmt{fkAutomatic, 3};
+  // Values in full and with the decimal point: a macro line is played
+  // under either separator, and a rounded guess or limit is another one.
   for (int k = 0; k < DefaultVarLetters; ++k) {
     const TDefaultVarRec& was = before[k];
     const TDefaultVarRec& now = after[k];
     std::string text;
-    if (now.Guess != was.Guess) text += "  GUESS=" + FormatNumberPlain(now.Guess, fmt);
-    if (now.Lower != was.Lower) text += "  LOWER=" + FormatNumberPlain(now.Lower, fmt);
-    if (now.Upper != was.Upper) text += "  UPPER=" + FormatNumberPlain(now.Upper, fmt);
+    if (now.Guess != was.Guess) text += "  GUESS=" + PointValueText(now.Guess);
+    if (now.Lower != was.Lower) text += "  LOWER=" + PointValueText(now.Lower);
+    if (now.Upper != was.Upper) text += "  UPPER=" + PointValueText(now.Upper);
     if (now.Format.Kind != was.Format.Kind || now.Format.Digits != was.Format.Digits) {
       if (now.Format.Kind == 2)
         text += "   DISPLAY=H0";

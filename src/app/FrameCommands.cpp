@@ -5,6 +5,7 @@
 
 #include "app/CommandState.h"
 #include "compiler/EquationRecords.h"  // ClearSolution
+#include "core/PointNumber.h"
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/Messages.h"
@@ -132,9 +133,10 @@ std::string MacroFileNameWithExtension(const std::string& name) {
 
 std::string UncertaintyMacroLine(const std::vector<std::string>& calculated,
                                  const std::vector<TMeasuredUncertainty>& measured) {
-  std::vector<std::string> items = calculated;
+  std::vector<std::string> items;
+  for (const std::string& c : calculated) items.push_back(PointNameText(c));
   for (const TMeasuredUncertainty& m : measured)
-    items.push_back(m.Name + "=" + (m.Relative ? "R" : "A") + m.UncertaintyText);
+    items.push_back(PointNameText(m.Name) + "=" + (m.Relative ? "R" : "A") + m.UncertaintyText);
   std::string line = "UNCERTAINTY ";
   for (size_t i = 0; i < items.size(); ++i) line += (i ? ", " : "") + items[i];
   return line;

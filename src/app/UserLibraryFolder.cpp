@@ -296,7 +296,9 @@ void BuildLibraryHelpMenu(const std::vector<TLibraryHelpSource>& sources) {
   Commands.UserLibrary.LibraryHelpMenu.clear();
   int tag = 0;
   for (const std::string& path : Commands.UserLibrary.LibraryHelpFiles) {
-    std::string caption = path.substr(path.find_last_of("/\\") + 1);
+    // The menu shows the program's text: the file system's name of an
+    // accented file would show its bytes.
+    std::string caption = FileNameText(path.substr(path.find_last_of("/\\") + 1));
     const std::string upper = UpperAscii(caption);
     for (const char* extension : {".CHM", ".HTM", ".HLP", ".PDF"}) {
       const size_t at = upper.find(extension);

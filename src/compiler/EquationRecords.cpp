@@ -119,7 +119,29 @@ void UnlinkFromCache(TEquationRec* e) {
 
 }  // namespace
 
+namespace {
+
+// A record keeps what its compile made of the unit system (a substance is
+// made once, with the basis and units then in force), so the cache is taken
+// over only under the units its records were made with: a Unit System change
+// (the dialog, a $UnitSystem line, a macro's UNITS) compiles them anew.
+TUnitSystem& RecordsMadeUnits() {
+  static TUnitSystem units;
+  return units;
+}
+TUnitSystem& CachedRecordsUnits() {
+  static TUnitSystem units;
+  return units;
+}
+bool SameUnits(const TUnitSystem& a, const TUnitSystem& b) {
+  return a.System == b.System && a.Basis == b.Basis && a.TempScale == b.TempScale &&
+         a.PressureUnit == b.PressureUnit && a.AngleUnit == b.AngleUnit && a.EnergyUnit == b.EnergyUnit;
+}
+
+}  // namespace
+
 void SetCompiledEquationCache(TEquationRec* head, TRecordStore<TEquationRec>&& records) {
+  CachedRecordsUnits() = RecordsMadeUnits();
   CacheRecords().Absorb(std::move(records));
   Compilation.CompiledEquationCache = head;
   RebuildCacheIndex();
@@ -142,6 +164,7 @@ bool ReuseCachedEquation(const std::string& text, TEquationRec* into) {
     CacheIndex().Clear();
     return false;
   }
+  if (!SameUnits(CachedRecordsUnits(), Settings.UnitSystem)) return false;
   if (CacheIndex().Head != Compilation.CompiledEquationCache) RebuildCacheIndex();
   auto& byText = CacheIndex().ByText;
   auto it = byText.find(text);
@@ -248,6 +271,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   bool reused = false;
   if (!Compilation.DetachedCompile) reused = ReuseCachedEquation(text, e);
   if (!reused) {
+    if (!Compilation.DetachedCompile) RecordsMadeUnits() = Settings.UnitSystem;
     e->Text = text;
     e->Residual = BlankValue;
     e->RelativeResidual = BlankValue;

@@ -1,4 +1,5 @@
 #include "core/Numbers.h"
+#include "core/PointNumber.h"
 
 #include <algorithm>
 #include <cctype>
@@ -516,6 +517,30 @@ bool TryParsePointNumber(const std::string& S, Extended& X) {
   if (code != 0) return false;
   X = v;
   return true;
+}
+
+std::string PointNumberText(const std::string& S) {
+  const std::string t = NumberTextForReading(S);
+  Extended v = 0;
+  int code = 0;
+  ParseNumberText(t, v, code);
+  return code == 0 ? t : S;
+}
+
+std::string PointValueText(long double X) {
+  if (IsInfinite(X)) return X < 0 ? "-INF" : "INF";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15Lg", X);
+  // The C library may have been given a locale with a decimal comma.
+  std::string s = buffer;
+  std::replace(s.begin(), s.end(), ',', '.');
+  return s;
+}
+
+std::string PointNameText(const std::string& Name) {
+  std::string s = Name;
+  std::replace(s.begin(), s.end(), ';', ',');
+  return s;
 }
 
 bool TryParseNumber(const std::string& S, Extended& X) {

@@ -53,9 +53,11 @@ void SortByText(std::vector<TCatalogueItem>& items) {
                    [](const TCatalogueItem& a, const TCatalogueItem& b) { return a.Text < b.Text; });
 }
 
+// The name of a library file as the catalogue shows it: the program's text,
+// as the file system's name of an accented file would show its bytes.
 std::string FileNameOnly(const std::string& path) {
   const size_t at = path.find_last_of("/\\");
-  return at == std::string::npos ? path : path.substr(at + 1);
+  return FileNameText(at == std::string::npos ? path : path.substr(at + 1));
 }
 
 // The order of the catalogue's sorted lists: by text, whatever the letter case.

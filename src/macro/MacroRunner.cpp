@@ -491,7 +491,22 @@ size_t FindSeparator(const std::string& line, const std::string& separator) {
 
 void ExecuteMacroLine(const std::string& line, bool& matched, bool log) {
   const std::string separator = StatementSeparator();
+  // Under a decimal comma an array element is A[1;2]: one written under the
+  // point, A[1,2] (as the recorder writes it, so that the line plays in the
+  // batch too), means the same. A comma inside square brackets and outside
+  // quotes is read as the ";" of the indices.
   std::string rest = line;
+  if (Settings.DecimalSeparator == ',') {
+    bool quoted = false;
+    int depth = 0;
+    for (char& c : rest) {
+      if (c == '\'') quoted = !quoted;
+      else if (quoted) continue;
+      else if (c == '[') ++depth;
+      else if (c == ']' && depth > 0) --depth;
+      else if (c == ',' && depth > 0) c = ';';
+    }
+  }
   bool first = true;
   while (true) {
     const size_t at = FindSeparator(rest, separator);
@@ -837,8 +852,10 @@ void ExecuteMacroStatement(const std::string& statementIn, bool& matched, bool l
         ran = &c;
         break;
       }
+      if (cell) break;
     }
-    if (!matched && Contains(s.Text, "=")) matched = MacroAssign(s.Text);
+    // A cell line that names no cell is said so, not made a variable.
+    if (!matched && !cell && Contains(s.Text, "=")) matched = MacroAssign(s.Text);
   }
   if (!matched && !s.Text.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
@@ -907,7 +924,15 @@ void RunMacro(const std::string& name) {
       } else {
         std::stringstream bytes;
         bytes << in.rdbuf();
-        Macro.Lines = SplitTextLines(Utf8ToText(bytes.str()));
+        std::u32string lost;
+        Macro.Lines = SplitTextLines(Utf8ToText(bytes.str(), lost));
+        // A character a macro cannot hold is read as "?": a string or a file
+        // name that held it is another one now, so the run says so first, as
+        // the macro window does when it opens such a file.
+        if (!lost.empty())
+          MacroLog("Warning: Some characters of " + FileNameText(name) + " (" + CodePointList(lost) +
+                   ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
+                   "Each of them is read as \"?\".");
         RunLoadedLines();
       }
     }

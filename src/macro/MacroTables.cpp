@@ -220,8 +220,20 @@ bool MacroSetCell(const std::string& upper, bool log) {
   const size_t close = first.rfind(']');
   if (close == std::string::npos || close < open) return false;
   const std::string inside = first.substr(open + 1, close - open - 1);
-  const size_t s1 = inside.find(Settings.ListSeparator);
-  const size_t s2 = s1 == std::string::npos ? s1 : inside.find(Settings.ListSeparator, s1 + 1);
+  // The tab, row and column are separated by a comma or by the ";" of a
+  // decimal comma, which cannot be read otherwise here (the row and the
+  // column are whole numbers): a line written under either separator plays
+  // under both. A separator inside the quoted tab name separates nothing.
+  const auto separatorFrom = [&inside](size_t from) {
+    bool quoted = false;
+    for (size_t i = from; i < inside.size(); ++i) {
+      if (inside[i] == '\'') quoted = !quoted;
+      else if (!quoted && (inside[i] == ',' || inside[i] == ';' || inside[i] == Settings.ListSeparator)) return i;
+    }
+    return std::string::npos;
+  };
+  const size_t s1 = separatorFrom(0);
+  const size_t s2 = s1 == std::string::npos ? s1 : separatorFrom(s1 + 1);
   if (s2 == std::string::npos) return false;
   TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
   if (!form) return false;

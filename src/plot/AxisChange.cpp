@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "compiler/VarTable.h"
+#include "core/PointNumber.h"
 #include "core/DrawingCodes.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -356,7 +357,9 @@ std::string ModifyAxisMacroLine(const TPlotSettingsRec& S, const TAxisEntry& e, 
   if (S.AutoScale[a])
     line += " AutoScale";
   else
-    line += " Min=" + e.MinText + " Max=" + e.MaxText + " Int=" + e.IntervalText;
+    // Typed under the user's separator, played wherever the macro runs.
+    line += " Min=" + PointNumberText(e.MinText) + " Max=" + PointNumberText(e.MaxText) +
+            " Int=" + PointNumberText(e.IntervalText);
   line += " Size=" + std::to_string(std::abs(S.AxisSize[a]));
   line += " Style=";
   if (!e.Bold && !e.Italic) line += "None";

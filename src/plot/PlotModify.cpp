@@ -5,6 +5,7 @@
 #include <set>
 
 #include "compiler/VarTable.h"
+#include "core/PointNumber.h"
 #include "core/NameDisplay.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -756,7 +757,8 @@ TLookRefusal ModifyPlotRecord(int n, const TModifyPlotRequest& q) {
 
 std::string ModifyPlotMacroLine(int plot, const std::string& width, const std::string& height,
                                 const std::string& unit) {
-  return "ModifyPlot " + std::to_string(plot) + " Width=" + width + " " + unit + " Height=" + height + " " + unit;
+  return "ModifyPlot " + std::to_string(plot) + " Width=" + PointNumberText(width) + " " + unit +
+         " Height=" + PointNumberText(height) + " " + unit;
 }
 
 }  // namespace kov

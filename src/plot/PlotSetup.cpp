@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/PointNumber.h"
 #include "core/Numbers.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
@@ -220,7 +221,7 @@ std::string SetupMacroLine(bool Overlay, int PlotNumber, const std::string& Tabl
                            const TPlotCurveRec& Curve) {
   std::string line = Overlay ? "OverlayPlot " + std::to_string(PlotNumber) + " Table=" + TableWord
                              : "NewPlot  Table=" + TableWord;
-  line += "  X=" + Curve.AxisName[AxisX] + "  Y=" + Curve.AxisName[AxisY] +
+  line += "  X=" + PointNameText(Curve.AxisName[AxisX]) + "  Y=" + PointNameText(Curve.AxisName[AxisY]) +
           "  Rows=" + std::to_string(Curve.FirstRow) + ".." + std::to_string(Curve.LastRow) +
           "  Line=" + std::to_string(Curve.LineType) + "  Symbol=" + std::to_string(Curve.Symbol) +
           "  Color=" + (Overlay ? MacroColorName(Curve.Color) : std::to_string(Curve.Color));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <cmath>
 
+#include "core/PointNumber.h"
 #include "core/FluidTable.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -703,6 +704,8 @@ void TPropPlotBuilder::Labels() {
   }
 }
 
+// A macro line is read alike under every decimal separator: the typed values
+// are written with the decimal point.
 std::string TPropPlotBuilder::MacroLine() const {
   const TFluidRec* entry = FluidEntry(R_.FluidIndex);
   std::string s = "PropPlot " + (entry ? entry->Name : std::string()).substr(0, 30) + " ";
@@ -710,7 +713,7 @@ std::string TPropPlotBuilder::MacroLine() const {
   s += words[kind_];
   s += std::to_string(firstCount_) + " ";
   for (int k = 1; k <= 6; ++k)
-    if (R_.First[static_cast<size_t>(k)].Checked) s += R_.First[static_cast<size_t>(k)].Text + " ";
+    if (R_.First[static_cast<size_t>(k)].Checked) s += PointNumberText(R_.First[static_cast<size_t>(k)].Text) + " ";
   // The count says how many values follow: lines left out and unchecked are
   // not listed, so they are not counted either.
   std::string second;
@@ -718,13 +721,13 @@ std::string TPropPlotBuilder::MacroLine() const {
   for (int i = 1; i <= line2Count_; ++i) {
     const int line = line2Tags_[i];
     if (!secondChecked_[static_cast<size_t>(line)]) continue;
-    second += R_.Second[static_cast<size_t>(line)].Text + " ";
+    second += PointNumberText(R_.Second[static_cast<size_t>(line)].Text) + " ";
     ++listed;
   }
   s += std::to_string(listed) + " " + second;
   if (kind_ != PropPlotPsychrometric && R_.QualityLines && !ideal_) s += "DoQLines";
   if (kind_ == PropPlotPsychrometric) {
-    s += " P=" + R_.PressureText;
+    s += " P=" + PointNumberText(R_.PressureText);
     if (R_.Mollier) s += " Mollier";
   }
   return s.substr(0, 255);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "core/PointNumber.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/NameDisplay.h"
@@ -271,8 +272,8 @@ void ContourTableDataAxes(TContourSettings& S) {
 
 std::string ContourMacroLine(const std::string& TableWord, const std::string& X, const std::string& Y,
                              const std::string& Z, TContourType Type, bool Legend, int Resolution) {
-  std::string line = "NEWCONTOURPLOT  TABLE=" + TableWord + "  X=" + X + "  Y=" + Y;
-  if (!Z.empty()) line += "  Z=" + Z;
+  std::string line = "NEWCONTOURPLOT  TABLE=" + TableWord + "  X=" + PointNameText(X) + "  Y=" + PointNameText(Y);
+  if (!Z.empty()) line += "  Z=" + PointNameText(Z);
   line += "  TYPE=";
   switch (Type) {
     case TContourType::Isometric: line += "Isometric"; break;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/PointNumber.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -181,7 +182,8 @@ void SelectedRowRange(int32_t colNo, int32_t selLeft, int32_t selTop, int32_t se
 }
 
 int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::string& columnName,
-                              int32_t first, int32_t last, bool clear, const TSeriesPlan& plan) {
+                              int32_t first, int32_t last, bool clear, const TSeriesPlan& plan,
+                              std::vector<TAlteredTable>* altered) {
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) return 0;
   int32_t changed = 0;
@@ -213,6 +215,7 @@ int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::str
       else
         WriteColumnValues(*form, *col, a, SeriesValues(plan, a, b));
       ++changed;
+      if (altered) altered->push_back({form->TableName, a, b});
     }
     form->MultipleTableRefresh();
   }
@@ -221,14 +224,14 @@ int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::str
 
 std::string AlterValuesMacroLine(const std::string& tab, const std::string& variable,
                                  int32_t first, int32_t last, const std::string& action) {
-  return "AlterValues  '" + tab + "'  " + variable + "  Rows=" + std::to_string(first) + ".." +
+  return "AlterValues  '" + tab + "'  " + PointNameText(variable) + "  Rows=" + std::to_string(first) + ".." +
          std::to_string(last) + "  " + action;
 }
 
 std::string AlterValuesSeriesText(const std::string& firstText, int32_t mode,
                                   const std::string& secondText) {
   const char* word = mode == amLastValue ? "Last=" : mode == amMultiplier ? "Mult=" : "Inc=";
-  return "First=" + firstText + " " + word + secondText;
+  return "First=" + PointNumberText(firstText) + " " + word + PointNumberText(secondText);
 }
 
 // ---- Formulas -------------------------------------------------------------------

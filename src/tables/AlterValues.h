@@ -79,8 +79,15 @@ void SelectedRowRange(int32_t colNo, int32_t selLeft, int32_t selTop, int32_t se
 // filled; a table without that column is skipped. Returns the number of
 // tables changed. The last table handled stays current (the dialog makes
 // its first table current again when it closes).
+// Altered, when given, receives each table changed with the run range used,
+// for the dialog's macro lines.
+struct TAlteredTable {
+  std::string Name;
+  int32_t First = 0, Last = 0;
+};
 int32_t AlterParametricTables(const std::vector<int32_t>& tables, const std::string& columnName,
-                              int32_t first, int32_t last, bool clear, const TSeriesPlan& plan);
+                              int32_t first, int32_t last, bool clear, const TSeriesPlan& plan,
+                              std::vector<TAlteredTable>* altered = nullptr);
 
 // The macro line of the column dialog in the parametric table. Action is
 // "Clear ", the formula, or "First=... Last=..." as AlterValuesSeriesText

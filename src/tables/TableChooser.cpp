@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/PointNumber.h"
 #include "core/Globals.h"
 #include "core/Records.h"
 #include "core/RunState.h"
@@ -141,7 +142,7 @@ bool ResolveRunRange(const TRunEnd& first, const TRunEnd& last, int32_t rows,
 
 std::string SolveTableMacroLine(const std::string& table, const std::string& firstText,
                                 const std::string& lastText) {
-  return "SolveTable '" + table + "' Rows=" + firstText + ".." + lastText;
+  return "SolveTable '" + table + "' Rows=" + PointNumberText(firstText) + ".." + PointNumberText(lastText);
 }
 
 }  // namespace kov

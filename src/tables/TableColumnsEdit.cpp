@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/PointNumber.h"
 #include "core/Records.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -297,7 +298,7 @@ std::string ProposedTableName() {
 std::string NewTableMacroLine(const std::string& name, int32_t runs,
                               const std::vector<std::string>& columns) {
   std::string line = "NewTable '" + name + "'  Runs=" + std::to_string(runs) + " ";
-  for (const std::string& c : columns) line += c + " ";
+  for (const std::string& c : columns) line += PointNameText(c) + " ";
   return line;
 }
 

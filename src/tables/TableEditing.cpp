@@ -1103,8 +1103,11 @@ void SortArrayColumns() {
 
 std::string TableCellMacroLine(int32_t kind, const std::string& tab, int32_t row, int32_t col,
                                const std::string& value) {
+  // Indices are whole numbers: the comma between them is read under either
+  // separator, where the list separator ";" of a decimal comma would end the
+  // statement when the line is played under a decimal point.
   return std::string(kind == tkLookup ? "Lookup['" : "Parametric['") + tab + "'," + std::to_string(row) +
-         Settings.ListSeparator + std::to_string(col) + "]=" + value;
+         "," + std::to_string(col) + "]=" + value;
 }
 
 std::string TablePasteMacroLine(int32_t kind, const std::string& tab, int32_t row, int32_t col) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/PointNumber.h"
 #include "core/CoreHooks.h"
 #include "tables/TableEditing.h"
 #include "core/Messages.h"
@@ -242,6 +243,11 @@ void TTableForm::SetCellOf(int32_t No, TTableRec* other, TTableColumn* head, TTa
     std::string shown;
     uint8_t input = 0;
     GetMyCell(No, Row, Col, shown, input, 2);
+    // A number is recorded as it was set, not as the column shows it: the
+    // display format rounds it, groups its digits, adds the uncertainty and
+    // writes the user's decimal separator, none of which the line may carry.
+    const bool text = c->IsString != 0 || (Kind == tkLookup && c->Format.Kind == fkString);
+    if (!text && !shown.empty()) shown = PointValueText(Value);
     RecordTableMacroLine(TableCellMacroLine(Kind, other ? other->Name : TableName, Row, Col, shown));
   }
 }

@@ -8,6 +8,7 @@
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
+#include "core/PointNumber.h"
 #include "core/CodeWords.h"
 #include "core/CompileStats.h"
 #include "core/EquationEditor.h"
@@ -164,17 +165,20 @@ int ReplaceNameInText(std::string& text, int first, int& last, const std::string
 }
 
 std::string VarInfoMacroLine(const TProblemRec* p, const TVariableRec& v, const TVariableRec& saved) {
+  // Numbers with the decimal point: the line is played under either
+  // separator. The guess in full: rounded to the display format (0.004 shown
+  // as 0.00) it would be another guess.
   std::string fields;
-  if (v.Guess != saved.Guess) fields += " GUESS=" + FormatNumberPlain(v.Guess, v.Format);
-  if (v.Lower != saved.Lower) fields += " LOWER=" + LimitText(v.Lower);
-  if (v.Upper != saved.Upper) fields += " UPPER=" + LimitText(v.Upper);
+  if (v.Guess != saved.Guess) fields += " GUESS=" + PointValueText(v.Guess);
+  if (v.Lower != saved.Lower) fields += " LOWER=" + PointNumberText(LimitText(v.Lower));
+  if (v.Upper != saved.Upper) fields += " UPPER=" + PointNumberText(LimitText(v.Upper));
   if (v.Format.Kind != saved.Format.Kind || v.Format.Digits != saved.Format.Digits) {
     const char letter = FormatLetter(v.Format.Kind);
     fields += " DISPLAY=" + (letter ? std::string(1, letter) : std::string()) + std::to_string(v.Format.Digits);
   }
   if (v.Units != saved.Units) fields += " UNITS='" + v.Units + "'";
   if (fields.empty()) return "";
-  std::string name = v.Name;
+  std::string name = PointNameText(v.Name);
   if (p != Workspace.MainProblem) name = p->Model.Name + "/" + name;
   return "VARINFO  " + name + "  " + fields;
 }

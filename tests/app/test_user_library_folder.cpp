@@ -295,4 +295,15 @@ TEST_F(UserLibraryFolderTest, HelpMenuListsEachFileOnceSortedAndCaptioned) {
   EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu[2].Tag, 2);
 }
 
+// A help file whose name has an accented letter (the file system's UTF-8) is
+// captioned in the program's text, which the menu shows: "myl\xE4b", not the
+// two bytes of the "ä" as "Ã¤". The file itself keeps the name it has.
+TEST_F(UserLibraryFolderTest, HelpMenuCaptionsAnAccentedFileNameAsItIsWritten) {
+  const std::string file = "/lib/sub \xC3\xBC/myl\xC3\xA4" "b.chm";
+  kov::BuildLibraryHelpMenu({{"DBL", file}});
+  ASSERT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu.size(), 1u);
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpMenu[0].Caption, "myl\xE4" "b");
+  EXPECT_EQ(kov::Commands.UserLibrary.LibraryHelpFiles, std::vector<std::string>{file});
+}
+
 }  // namespace

@@ -191,6 +191,40 @@ TEST_F(DirectiveStateTest, AStringConditionIgnoresTheCaseOfAccentedLetters) {
   }
 }
 
+// A text compiled again under another unit system takes its property calls
+// anew: air as an ideal gas at 300 K and 100 kPa has v = R T / P, 8.3145 *
+// 300 / 100 = 24.94 m^3/kmol, or with M = 28.965 kg/kmol 0.8612 m^3/kg. The
+// equation of the first compile, taken over unchanged, kept the basis its
+// substance was made with (the Solution window said lbmol, the value was per
+// lbm).
+TEST_F(DirectiveStateTest, AnotherUnitSystemCompilesThePropertyCallsAnew) {
+  const std::string body = "T = 300\nP = 100\nv = Volume(Air, T=T, P=P)\n";
+  const struct {
+    const char* first;
+    const char* then;
+    double v;
+  } cases[] = {
+      {"$UnitSystem SI K kPa kJ Mass\n", "$UnitSystem SI K kPa kJ Molar\n", 24.94},
+      {"$UnitSystem SI K kPa kJ Molar\n", "$UnitSystem SI K kPa kJ Mass\n", 0.8612},
+      {"$UnitSystem SI K kPa kJ Mass\n", "$UnitSystem SI K kPa kJ Mass\n", 0.8612},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + "then " + c.then);
+    LoadEquationsText(c.first + body);
+    for (const char* units : {c.first, c.then}) {
+      // Edited in place, as in the equations window: the records of the
+      // compile before are there to be taken over.
+      EquationEditor().SetText(units + body);
+      kov::Run.ErrorCode = 0;
+      CompileAndSolve(false, false);
+      ASSERT_LE(kov::Run.ErrorCode, 0);
+    }
+    const int v = FindVarIndex("v");
+    ASSERT_GT(v, 0);
+    EXPECT_NEAR(static_cast<double>(Workspace.MainProblem->Var(v)->Value), c.v, 2e-3 * c.v);
+  }
+}
+
 std::string ReadText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;

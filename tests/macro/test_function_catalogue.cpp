@@ -288,6 +288,22 @@ TEST_F(Catalogue, ALibraryFileListsItsRoutinesWithCallExamples) {
   EXPECT_EQ(LibraryRoutineExample(tree[0].Data, file), "");
 }
 
+// A library file whose name has an accented letter is listed by that name in
+// the program's text (the tree shows it so), its routines under it.
+TEST_F(Catalogue, ALibraryFileWithAnAccentedNameIsListedAsItIsWritten) {
+  kovtest::TTempFolder folder("catalogue_accent");
+  const std::string path = folder.Dir() + "myl\xC3\xA4" "b.lib";
+  std::ofstream(path) << "FUNCTION Dbl(x)\n  Dbl := 2*x\nEND\n";
+  ASSERT_TRUE(LoadLibraryFile(path, true));
+  bool file = false, routine = false;
+  for (const TCatalogueTreeItem& i : LibraryTree()) {
+    if (i.Text == "myl\xE4" "b.lib" && i.Parent == -1) file = true;
+    if (i.Text == "Dbl" && i.Parent >= 0) routine = true;
+  }
+  EXPECT_TRUE(file);
+  EXPECT_TRUE(routine);
+}
+
 TEST_F(Catalogue, PrivateRoutinesAndModulesOfALibraryAreNotListed) {
   kovtest::TTempFolder folder("catalogue_private");
   const std::string path = folder.Dir() + "helpers.lib";

@@ -196,6 +196,34 @@ TEST(MacroRunner, AMacroWhoseLogCannotBeWrittenDoesNotRun) {
   }
 }
 
+// A macro file run from disk (as kovsolve runs it) whose characters a macro
+// cannot hold says so before its first statement: the string or file name
+// that held them now holds "?". A file it can hold says nothing.
+TEST(MacroRunner, AMacroFileWithCharactersItCannotKeepSaysSoWhenRun) {
+  TTempFolder folder("macro_lost_chars");
+  struct Case {
+    const char* text;
+    bool warned;
+  } cases[] = {
+      {"note$ = 'caf\xC3\xA9 \xF0\x9F\x98\x80'\n", true},
+      {"note$ = 'caf\xC3\xA9'\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    kov::LoadEquationsText(std::string());
+    const std::string file = folder.Dir() + "lost.emf";
+    std::ofstream(file, std::ios::binary) << c.text;
+    kov::RunMacro(file);
+    EXPECT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+    const std::vector<std::string>& log = kov::Macro.LogLines;
+    ASSERT_GE(log.size(), 2u);
+    const bool warned = log[1].rfind("Warning: Some characters of ", 0) == 0;
+    EXPECT_EQ(warned, c.warned) << log[1];
+    if (c.warned) EXPECT_NE(log[1].find("U+1F600"), std::string::npos) << log[1];
+  }
+}
+
 TEST(MacroRunner, ADecimalCommaSeparatesStatementsByAColonAndABlank) {
   TTempFolder folder("macro_comma");
   // The engine's first start sets the factory separator: start it before
@@ -661,6 +689,64 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
   EXPECT_TRUE(nonNumeric);
 }
 
+// A cell line plays alike under either decimal separator: the indices are
+// separated by commas (as recorded), by the list separator of a decimal comma
+// (as written by hand there, or as recorded before), or by both; a cell line
+// that names no cell is an error, never a macro variable made of its text.
+TEST(MacroTables, CellLinesReadUnderEitherSeparator) {
+  TTempFolder folder("macro_cell_separators");
+  struct TRestore {
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
+  } restore;
+  const struct {
+    char separator;
+    const char* line;
+    int error;
+    long double y3;
+  } cases[] = {
+      {'.', "PARAMETRIC['Table 1',3,2]=7.5", 0, 7.5L},
+      {',', "PARAMETRIC['Table 1',3,2]=7.5", 0, 7.5L},
+      {',', "PARAMETRIC['Table 1';3;2]=7,5", 0, 7.5L},
+      {',', "PARAMETRIC['Table 1',3;2]=7,5", 0, 7.5L},
+      {'.', "PARAMETRIC['Table 1',3]=7.5", 359, 0},
+      {'.', "PARAMETRIC['Nope',3,2]=7.5", 359, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.separator) + " " + c.line);
+    kov::SetDecimalSeparator(c.separator);
+    kov::Settings.ListSeparator = c.separator == ',' ? ';' : ',';
+    const kovtest::TMacroOutcome r = RunMacroText({"NEWTABLE 'Table 1' Runs=4 X Y", c.line}, folder);
+    EXPECT_EQ(r.Error, c.error) << r.ErrorText;
+    if (c.error == 0) EXPECT_EQ(ColumnValues("Y", 4)[2], c.y3);
+  }
+}
+
+// Under a decimal comma an array element written as under the point (the
+// form a recorded line has: A[1,2]) names the element A[1;2]; a cell line's
+// commas read alike.
+TEST(MacroTables, AnArrayElementWrittenUnderThePointReadsUnderAComma) {
+  TTempFolder folder("macro_comma_names");
+  struct TRestore {
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
+  } restore;
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::SetDecimalSeparator(',');
+  kov::Settings.ListSeparator = ';';
+  const kovtest::TMacroOutcome r = RunMacroText(
+      {"NEWTABLE 'T' Runs=3 A[1;2] Z", "ALTERVAL 'T' A[1,2] Rows=1..3 FIRST=0.5 INC=0.25",
+       "PARAMETRIC['T',3,2]=7.5"},
+      folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(ColumnValues("A[1;2]", 3), (std::vector<long double>{0.5L, 0.75L, 1.0L}));
+  EXPECT_EQ(ColumnValues("Z", 3)[2], 7.5L);
+}
+
 // What a batch run prints: after a solve that failed the variables hold
 // their guesses, which are no answer, so only what the macro set is listed;
 // a blank value is printed as nothing.
@@ -824,6 +910,29 @@ TEST(MacroDocuments, ATextExportKeepsItsUnits) {
     ASSERT_EQ(r.Error, 0) << r.ErrorText;
     EXPECT_NEAR(static_cast<double>(MainValue("T")), c.T, 0.1);
     EXPECT_NEAR(static_cast<double>(MainValue("h")), c.h, 2e-3 * c.h);
+  }
+}
+
+// UNITS between the opening and the solve takes effect in the solve, the
+// basis too: air as an ideal gas at 300 K and 100 kPa has v = R T / P,
+// 8.3145 * 300 / 100 = 24.94 m^3/kmol, or with M = 28.965 kg/kmol
+// 0.28705 * 300 / 100 = 0.8612 m^3/kg.
+TEST(MacroCalculations, UnitsBeforeASolveChangeTheBasisOfItsProperties) {
+  TTempFolder folder("macro_units_basis");
+  std::ofstream(folder.Dir() + "air.txt") << "T = 300\nP = 100\nv = Volume(Air, T=T, P=P)\n";
+  const struct {
+    std::vector<std::string> lines;
+    double v;
+  } cases[] = {
+      {{"OPEN 'air.txt'", "UNITS K KPA KJ MASS", "SOLVE"}, 0.8612},
+      {{"OPEN 'air.txt'", "UNITS K KPA KJ MOLAR", "SOLVE"}, 24.94},
+      {{"OPEN 'air.txt'", "UNITS K KPA KJ MOLAR", "SOLVE", "UNITS MASS", "SOLVE"}, 0.8612},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[1] + " / " + c.lines.back());
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+    EXPECT_NEAR(static_cast<double>(MainValue("v")), c.v, 2e-3 * c.v);
   }
 }
 

@@ -525,6 +525,25 @@ TEST_F(PropertyPlotTest, IdealGasLines) {
   EXPECT_EQ(q.Settings.Curves.front().LogScale[AxisY], 0);
 }
 
+// Values typed under a decimal comma are recorded with the decimal point: the
+// line is played by the macro under either separator (the batch tool under
+// the point).
+TEST_F(PropertyPlotTest, TheMacroLineWritesTypedValuesWithThePoint) {
+  struct TRestore {
+    ~TRestore() { SetDecimalSeparator('.'); }
+  } restore;
+  SetDecimalSeparator(',');
+  Settings.UnitSystem.TempScale = 0;  // C
+  TPropPlotRequest r = Request(MoistAir, PropPlotPsychrometric, {"15", "25,5"}, {"0,85"}, true);
+  r.PressureText = "101,325";
+  r.TLowText = "0";
+  r.THighText = "40";
+  MadePlot(r);
+  EXPECT_EQ(result.MacroLine, "PropPlot AirH2O PSY 2 15 25.5 1 0.85  P=101.325");
+  MadePlot(Request(R134a, PropPlotPH, {}, {"0,95"}));
+  EXPECT_EQ(result.MacroLine, "PropPlot R134a PH 0 1 0.95 ");
+}
+
 // A P-h isentrope of fewer than three points is left out and its box
 // unchecked; the macro line counts only the values it lists, so that it
 // plays back as it was made.

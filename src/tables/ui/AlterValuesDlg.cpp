@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/FrameCommands.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/WorkspaceState.h"
@@ -140,7 +141,7 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
   });
   connect(clear_, &QRadioButton::toggled, this, [this] { EnableValues(); });
   connect(ok, &QPushButton::clicked, this, [this] {
-    const int refused = FillTable();
+    const int refused = FillTable(true);
     Workspace.DocumentSaved = false;
     if (refused == 0) accept();
   });
@@ -207,7 +208,7 @@ void TAlterValuesDlg::TableIDBoxChange(int item) {
   FillFirstValue();
 }
 
-int TAlterValuesDlg::FillTable() {
+int TAlterValuesDlg::FillTable(bool record) {
   if (!list_->currentItem()) {
     ThrottledBeep();
     return 1;
@@ -219,10 +220,20 @@ int TAlterValuesDlg::FillTable() {
     plan.Mode = mode_->currentIndex();
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  AlterParametricTables(tableBox_->Chooser().ChosenTables(),
-                        ToEngineText(list_->currentItem()->text()), spinFirst_->value(),
-                        spinLast_->value(), clear, plan);
+  const std::string column = ToEngineText(list_->currentItem()->text());
+  std::vector<TAlteredTable> altered;
+  AlterParametricTables(tableBox_->Chooser().ChosenTables(), column, spinFirst_->value(),
+                        spinLast_->value(), clear, plan, &altered);
   QApplication::restoreOverrideCursor();
+  // OK records what it leaves in the tables (Apply followed by Cancel leaves
+  // nothing), one line per table changed.
+  if (record) {
+    const std::string action =
+        clear ? std::string("Clear ")
+              : AlterValuesSeriesText(ToEngineText(first_->text()), plan.Mode, ToEngineText(second_->text()));
+    for (const TAlteredTable& t : altered)
+      RecordMacroLine(AlterValuesMacroLine(t.Name, column, t.First, t.Last, action));
+  }
   return 0;
 }
 

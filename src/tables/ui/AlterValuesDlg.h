@@ -35,7 +35,8 @@ class TAlterValuesDlg : public TDlgForm {
   TTableChooserBox* TableIDBox() const { return tableBox_; }
 
   // 0 done, 1 an entry was refused (the dialog stays open).
-  int FillTable();
+  // Record: OK writes the macro line of what it did (Apply does not).
+  int FillTable(bool record = false);
   void FillFirstValue();
   void CancelBtnClick();
 

@@ -24,17 +24,24 @@
 #include "analysis/MinMaxSettings.h"
 #include "analysis/ui/MinMaxDlg.h"
 #include "app/CommandState.h"
+#include "app/DefaultVarInfo.h"
 #include "app/MacroHooks.h"
 #include "app/MacroRecordLines.h"
 #include "app/OutsideControl.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/Settings.h"
 #include "macro/MacroRunner.h"
 #include "macro/ui/MacroTestSeams.h"
 #include "macro/ui/MacroWindow.h"
+#include "plot/AxisChange.h"
 #include "plot/PlotModel.h"
+#include "plot/PlotModify.h"
 #include "plot/ui/PlotForm.h"
+#include "tables/AlterValues.h"
+#include "tables/TableChooser.h"
+#include "tables/TableColumnsEdit.h"
 #include "tables/TableEditing.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -431,6 +438,63 @@ TEST(MacroRecordLines, TableAndWindowLines) {
   EXPECT_EQ(kov::MergeMacroLine("/d/a.kov", 17), "Merge /d/a.kov  /17");
 }
 
+// What the user typed under a decimal comma (digits grouped or not) is
+// recorded with the decimal point, and a value is recorded in full rather than
+// as a display format rounds it, so that the line plays alike under either
+// separator; a limit that names a variable stays a name.
+TEST(MacroRecordLines, NumbersAreWrittenWithThePointWhateverTheSeparator) {
+  struct TRestore {
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
+  } restore;
+  for (const char separator : {',', '.'}) {
+    kov::SetDecimalSeparator(separator);
+    kov::Settings.ListSeparator = separator == ',' ? ';' : ',';
+    const bool comma = separator == ',';
+    const auto typed = [comma](const char* pointText) {
+      std::string t = pointText;
+      if (comma)
+        for (char& c : t) c = c == '.' ? ',' : c;
+      return t;
+    };
+    kov::TPlotSettingsRec plot;
+    kov::TAxisEntry axis;
+    axis.Axis = kov::AxisLeft;
+    axis.MinText = typed("-0.5");
+    axis.MaxText = typed("2.75");
+    axis.IntervalText = typed("0.25");
+    const std::string axisLine = kov::ModifyAxisMacroLine(plot, axis, 1);
+    EXPECT_NE(axisLine.find(" Min=-0.5 Max=2.75 Int=0.25 "), std::string::npos) << axisLine;
+    axis.MinText = "lowest";
+    EXPECT_NE(kov::ModifyAxisMacroLine(plot, axis, 1).find(" Min=lowest "), std::string::npos);
+
+    EXPECT_EQ(kov::ModifyPlotMacroLine(2, typed("12.5"), typed(" 7.25 "), "cm"),
+              "ModifyPlot 2 Width=12.5 cm Height=7.25 cm");
+    EXPECT_EQ(kov::AlterValuesSeriesText(typed("0.5"), kov::amIncrement, typed("1E-3")), "First=0.5 Inc=1E-3");
+    EXPECT_EQ(kov::AlterValuesSeriesText(typed("1.5"), kov::amMultiplier, typed("2.5")), "First=1.5 Mult=2.5");
+    // Grouped as the locale groups a thousand.
+    EXPECT_EQ(kov::AlterValuesSeriesText(comma ? "1.234,5" : "1,234.5", kov::amLastValue, "INF"),
+              "First=1234.5 Last=INF");
+    EXPECT_EQ(kov::SolveTableMacroLine("T", "2", "9"), "SolveTable 'T' Rows=2..9");
+    // An array element's indices with ",": a ";" would end the statement
+    // where the line is played under the point.
+    const std::string element = comma ? "A[1;2]" : "A[1,2]";
+    EXPECT_EQ(kov::NewTableMacroLine("T", 2, {element, "y"}), "NewTable 'T'  Runs=2 A[1,2] y ");
+    EXPECT_EQ(kov::AlterValuesMacroLine("T", element, 1, 2, "Clear "), "AlterValues  'T'  A[1,2]  Rows=1..2  Clear ");
+
+    const kov::TDefaultVarTable before = kov::FactoryDefaultVarInfo();
+    kov::TDefaultVarTable after = before;
+    after[2].Guess = 0.0041234L;  // C: three digits would make it 0.00412
+    after[2].Lower = -2.5L;
+    after[2].Upper = 1234567.25L;
+    const std::vector<std::string> lines = kov::DefaultVarMacroLines(before, after);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "DEFVARINFO C  GUESS=0.0041234  LOWER=-2.5  UPPER=1234567.25") << separator;
+  }
+}
+
 // ---- A recorded session, played back ------------------------------------------------------
 
 class MacroSessionTest : public MacroWindowTest {
@@ -541,6 +605,81 @@ TEST_F(MacroSessionTest, ARecordedSessionPlaysBackToTheSameResults) {
   EXPECT_NEAR(value("x"), 0.0, 1e-3);
   EXPECT_NEAR(value("y"), 1.0, 1e-6);
   kov::MinMaxSettings() = kov::TMinMaxSettings();
+}
+
+// A session recorded under a decimal comma plays under a decimal point, as
+// the batch tool plays a macro file, to the same table: typed cells (one of
+// more digits than its column shows), an Alter Values series and the solve.
+TEST_F(MacroSessionTest, ASessionRecordedUnderADecimalCommaPlaysUnderAPoint) {
+  struct TRestore {
+    ~TRestore() {
+      kov::SetDecimalSeparator('.');
+      kov::Settings.ListSeparator = ',';
+    }
+  } restore;
+  kov::SetDecimalSeparator(',');
+  kov::Settings.ListSeparator = ';';
+  const QString doc = Path("line.txt");
+  WriteBytes(doc, "y = 2*x + 1\n");
+  OpenMacro(Path("comma.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  frame->ChooseFiles = [doc](const kov::TFileRequest&) { return QStringList{doc}; };
+  Trigger("Open1");
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    for (int i = 0; i < d->VarList()->count(); ++i) d->VarList()->item(i)->setSelected(true);
+    d->IncludeBtnClick();
+    d->SpinRuns()->setValue(4);
+    d->OKBtn()->click();
+  });
+  Trigger("NewParametricTable1");
+  kov::TTableForm* f = Tables.TableForms[kov::tkParametric].get();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(Tables.TableCols[kov::tkParametric], 2);
+  WhenShown<kov::TAlterValuesDlg>([](kov::TAlterValuesDlg* d) {
+    d->ListBox()->setCurrentRow(0);
+    d->FirstValue()->setText(QStringLiteral("0,5"));
+    d->IncorLast()->setText(QStringLiteral("0,25"));
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("AlterValues1");
+  ASSERT_NEAR(static_cast<double>(Cell(2, 1)), 0.75, 1e-15);
+  f->EditRow = 3;
+  f->EditCol = 1;
+  f->EditText = "0,0041234";
+  ASSERT_TRUE(f->RegisterEdit());
+  f->EditRow = 4;
+  f->EditText = "1234,5";
+  ASSERT_TRUE(f->RegisterEdit());
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  const double x[] = {0.5, 0.75, 0.0041234, 1234.5};
+  for (int r = 1; r <= 4; ++r) ASSERT_NEAR(static_cast<double>(Cell(r, 2)), 2 * x[r - 1] + 1, 1e-9) << r;
+  const QStringList recorded = Lines();
+  ASSERT_TRUE(MacroWindow->SaveBClick());
+  EXPECT_TRUE(recorded.contains(QStringLiteral("AlterValues  'Table 1'  x  Rows=1..4  First=0.5 Inc=0.25")))
+      << recorded.join('|').toStdString();
+  EXPECT_TRUE(recorded.contains(QStringLiteral("Parametric['Table 1',3,1]=0.0041234")))
+      << recorded.join('|').toStdString();
+  EXPECT_TRUE(recorded.contains(QStringLiteral("Parametric['Table 1',4,1]=1234.5")))
+      << recorded.join('|').toStdString();
+  kov::CloseMacroWindow();
+  FlushEvents();
+
+  // Played under the point from a fresh start.
+  kov::SetDecimalSeparator('.');
+  kov::Settings.ListSeparator = ',';
+  kov::Workspace.DocumentSaved = true;
+  Trigger("New1");
+  Tables.Reset();
+  kov::RunMacro(Path("comma.emf").toStdString());
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText << " | " << recorded.join('|').toStdString();
+  ASSERT_EQ(Tables.TableRows[kov::tkParametric], 4);
+  for (int r = 1; r <= 4; ++r) {
+    EXPECT_NEAR(static_cast<double>(Cell(r, 1)), x[r - 1], 1e-12) << r;
+    EXPECT_NEAR(static_cast<double>(Cell(r, 2)), 2 * x[r - 1] + 1, 1e-9) << r;
+  }
 }
 
 // A plot made while the macro window plays its lines is shown in front of
