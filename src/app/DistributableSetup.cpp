@@ -68,19 +68,16 @@ TSetupOpening SetupOpening(const std::string& fileSystemName) {
   const size_t sep = documentName.find_last_of('/');
   const std::string folder = sep == std::string::npos ? std::string() : documentName.substr(0, sep + 1);
   const std::string bare = BareFileName(documentName);
-  // The dialog shows and keeps these as the program's text, as it keeps the
-  // names a file dialog gives it: the document's name comes from the file
-  // system (UTF-8), whose bytes would show as other letters there.
-  o.ExeName = FileNameText(folder + bare.substr(0, bare.find('.')) + ".EXE");
+  o.ExeName = folder + bare.substr(0, bare.find('.')) + ".EXE";
   const size_t dot = bare.find_last_of('.');
   o.CompressedWarning = dot != std::string::npos && UpperAscii(bare.substr(dot)) == ".KOZ";
   // A document that already is a .KOV file in any case keeps its own name:
   // on a file system that minds case, PUMP.KOV would not find pump.kov, and
   // the slot of the document being packaged would stay empty.
   const std::string ext = dot == std::string::npos ? std::string() : bare.substr(dot);
-  o.FileName = FileNameText(folder + (dot == std::string::npos ? bare : bare.substr(0, dot)) +
-                            (UpperAscii(ext) == ".KOV" ? ext : std::string(".KOV")));
-  o.MenuText = FileNameText(MenuTextForDocument(documentName));
+  o.FileName = folder + (dot == std::string::npos ? bare : bare.substr(0, dot)) +
+               (UpperAscii(ext) == ".KOV" ? ext : std::string(".KOV"));
+  o.MenuText = MenuTextForDocument(documentName);
   return o;
 }
 
