@@ -27,6 +27,7 @@
 
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
+#include "core/ui/UnkeptText.h"
 #include "core/ui/WindowPrint.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -533,7 +534,11 @@ bool TTableGrid::OpenEditor(const QString* text) {
 bool TTableGrid::CommitEditor() {
   TTableForm* f = Model();
   if (!f) return true;
-  if (editor_ && editor_->isVisible()) f->EditText = ToEngineText(editor_->text());
+  QString typed;
+  if (editor_ && editor_->isVisible()) {
+    typed = editor_->text();
+    f->EditText = ToEngineText(typed);
+  }
   if (!f->RegisterEdit()) {
     ScrollTo(f->EditCol, f->EditRow);
     f->Row = f->EditRow;
@@ -548,6 +553,9 @@ bool TTableGrid::CommitEditor() {
   }
   CloseEditor();
   viewport()->update();
+  // Said once the cell holds it and the editor is closed, so that the
+  // message's focus does not commit the editor a second time.
+  TellUnkeptText(typed, "table texts");
   return true;
 }
 
@@ -1127,8 +1135,10 @@ void TTableWindow::Paste() {
   TTableForm* f = Model();
   if (!f || !Tabbed(kind_)) return;
   grid_->CloseEditor();
-  f->Paste();
+  const bool pasted = f->Paste();
   Refresh();
+  // Another program's text is Unicode; the table took it as Windows-1252.
+  if (pasted && QGuiApplication::clipboard()) TellUnkeptText(QGuiApplication::clipboard()->text(), "table texts");
 }
 
 void TTableWindow::Delete() {
