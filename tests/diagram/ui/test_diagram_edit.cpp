@@ -771,6 +771,16 @@ TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDo
   EXPECT_EQ(home->width(), wide) << "never narrower";
   EXPECT_EQ(M().HotAreas[0].GotoCaption, "M");
   EXPECT_EQ(M().HotAreas[0].GotoBounds.Right - M().HotAreas[0].GotoBounds.Left, wide);
+  // A caption with a character the diagram cannot keep is said, and the
+  // button shows what is kept.
+  answer = QString::fromUtf8("Zur\xC3\xBC" "ck ") + kovtest::Emoji();
+  const size_t told = Interface().Shown.size();
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+  EXPECT_EQ(home->text(), QString::fromUtf8("Zur\xC3\xBC" "ck ?"));
+  EXPECT_EQ(M().HotAreas[0].GotoCaption, "Zur\xFC" "ck ?");
+  EXPECT_EQ(kovtest::UnkeptWarnings(Interface().Shown, told).size(), 1u);
+  answer = QStringLiteral("M");
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
   // The up button asks with its own caption message.
   M().AddHotArea("Valve", R(10, 10, 60, 60), 1);
   TDiagramForm* grandChild = kov::OpenHotAreaWindow(1);
