@@ -4,6 +4,8 @@
 // entry refuses the character (a number box) keeps nothing and says nothing,
 // and accents or the euro sign get no word.
 #include <QAbstractSpinBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -16,6 +18,9 @@
 #include "FrameTest.h"
 #include "TypedText.h"
 #include "analysis/ui/CurveFitDialog.h"
+#include "app/ui/MainFrame.h"
+#include "core/Services.h"
+#include "core/ui/FrameAccess.h"
 #include "app/ui/DVarInfoDlg.h"
 #include "app/ui/PreferencesDlg.h"
 #include "app/ui/PrintDlg.h"
@@ -55,7 +60,17 @@ QString TextOf(QWidget* box) {
   return QString();
 }
 
-using UnkeptDialogBoxesTest = FrameTest;
+// A user is there to be asked (a file is chosen only then).
+class AskingInterface : public kov::THeadlessInterface {
+ public:
+  bool CanAskUser() const override { return true; }
+};
+
+class UnkeptDialogBoxesTest : public FrameTest {
+ protected:
+  kov::THeadlessInterface& Interface() override { return ui_; }
+  AskingInterface ui_;
+};
 
 TEST_F(UnkeptDialogBoxesTest, EveryTypedBoxOfTheDialogsTellsOnceWhatItCannotKeep) {
   QTextEdit tabsEditor;
@@ -94,6 +109,58 @@ TEST_F(UnkeptDialogBoxesTest, EveryTypedBoxOfTheDialogsTellsOnceWhatItCannotKeep
       TypeText(box, Omega());
       const bool kept = TextOf(box).contains(Emoji()) || TextOf(box).contains(Omega());
       EXPECT_EQ(UnkeptWarnings(Interface().Shown, before).size(), kept ? 1u : 0u) << TextOf(box).toStdString();
+    }
+  }
+}
+
+// A file chosen in the file dialog for a table to be saved or a lookup file
+// or $INCLUDE to be read: its name goes into the program's text (the
+// equations, the run log), so a character that text cannot hold is said;
+// a name of kept characters gets no word.
+TEST_F(UnkeptDialogBoxesTest, AChosenFileNameTellsWhatTheProgramsTextCannotKeep) {
+  // Files that exist: a file to be read is taken only when it is one; a
+  // table is saved under a name that does not exist yet (nothing to replace).
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString();
+  const QString keptName = QString::fromUtf8("W\xC3\xA4rme.LKT");
+  const QString unkeptName = QStringLiteral("Ventil ") + OWithDoubleAcute() + QStringLiteral(".LKT");
+  for (const QString& f : {keptName, unkeptName}) {
+    QFile file(dir.path() + QLatin1Char('/') + f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x y\n1 2\n");
+  }
+  QString picked;
+  frame->ChooseFiles = [&picked](const kov::TFileRequest&) { return QStringList{picked}; };
+  struct {
+    const char* chooser;
+    std::string folder;
+    std::function<std::string()> choose;
+  } choosers[] = {
+      {"table to save", folder + "/new", [] { return kov::Services().ChooseTableFile("Save Lookup Table"); }},
+      {"lookup file to read", folder, [] { return kov::Services().BrowseForLookupFile("", true); }},
+  };
+  for (const auto& c : choosers) {
+    SCOPED_TRACE(c.chooser);
+    struct {
+      QString name;
+      std::string kept;
+      size_t told;
+    } cases[] = {
+        {keptName, "/W\xE4rme.LKT", 0},
+        {unkeptName, "/Ventil ?.LKT", 1},
+    };
+    for (const auto& n : cases) {
+      SCOPED_TRACE(n.kept);
+      picked = QString::fromStdString(c.folder) + QLatin1Char('/') + n.name;
+      const size_t before = Interface().Shown.size();
+      EXPECT_EQ(c.choose(), c.folder + n.kept);
+      const std::vector<std::string> said = UnkeptWarnings(Interface().Shown, before);
+      ASSERT_EQ(said.size(), n.told);
+      if (n.told) {
+        EXPECT_NE(said[0].find("(U+0151)"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("file names"), std::string::npos) << said[0];
+      }
     }
   }
 }
