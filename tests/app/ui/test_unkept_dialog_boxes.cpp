@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTextEdit>
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include "app/ui/MainFrame.h"
 #include "core/Services.h"
 #include "core/ui/FrameAccess.h"
+#include "app/DefaultVarInfo.h"
 #include "app/ui/DVarInfoDlg.h"
 #include "app/ui/PreferencesDlg.h"
 #include "app/ui/PrintDlg.h"
@@ -163,6 +165,27 @@ TEST_F(UnkeptDialogBoxesTest, AChosenFileNameTellsWhatTheProgramsTextCannotKeep)
       }
     }
   }
+}
+
+// The default variable information's units typed into the grid: told once
+// for the grid; accents and the euro sign get no word.
+TEST_F(UnkeptDialogBoxesTest, DefaultVariableInformationUnitsTellOnceWhatTheyCannotKeep) {
+  kov::TDVarInfoDlg d;
+  QTableWidget* grid = d.Grid();
+  ASSERT_GE(grid->rowCount(), 2);
+  const size_t before = Interface().Shown.size();
+  auto type = [grid](int row, const QString& text) {
+    if (!grid->item(row, kov::dvUnits)) grid->setItem(row, kov::dvUnits, new QTableWidgetItem);
+    grid->item(row, kov::dvUnits)->setText(text);
+  };
+  type(0, QString::fromUtf8("\xC2\xB5m/\xE2\x82\xAC"));
+  EXPECT_TRUE(UnkeptWarnings(Interface().Shown, before).empty());
+  type(0, QStringLiteral("k") + Omega());
+  type(1, Emoji());
+  const std::vector<std::string> said = UnkeptWarnings(Interface().Shown, before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("(U+03A9)"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("the variable information"), std::string::npos) << said[0];
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogWaits.h"
 #include "FrameTest.h"
 #include "TypedText.h"
 #include "core/Numbers.h"
@@ -24,6 +25,7 @@
 #include "tables/ui/NewLookupDlg.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/TableChgDlg.h"
+#include "tables/ui/TabInfoDlg.h"
 #include "tables/ui/TableWindow.h"
 
 namespace kovtest {
@@ -193,6 +195,29 @@ TEST_F(UnkeptTableTextsTest, TextPastedIntoTheTableTellsWhatItCannotKeep) {
       EXPECT_NE(said[0].find("U+03A9"), std::string::npos) << said[0];
     }
   }
+}
+
+// The table's tab information: its title and description typed with a
+// character the table cannot keep say so once per box.
+TEST_F(UnkeptTableTextsTest, TheTabInformationTellsOnceWhatItCannotKeep) {
+  kov::TTableWindow* w = kov::ShowTableWindow(kov::tkLookup);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  std::vector<std::string> said;
+  WhenShown<kov::TTabInfoDlg>([&](kov::TTabInfoDlg* d) {
+    const size_t before = Interface().Shown.size();
+    TypeText(d->TitleEdit(), KeptText());
+    TypeText(d->DescriptionEdit(), KeptText());
+    TypeText(d->TitleEdit(), Emoji() + Omega());
+    TypeText(d->DescriptionEdit(), Omega() + Emoji());
+    said = Said(before);
+    d->reject();
+  });
+  kov::TableWindowHooks().TabInformation(*w, 0);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("(U+03A9)"), std::string::npos) << said[1];
+  EXPECT_NE(said[1].find("table texts"), std::string::npos) << said[1];
 }
 
 }  // namespace
