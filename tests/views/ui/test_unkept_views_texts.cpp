@@ -31,6 +31,7 @@
 #include "views/ui/FuncProcUnits.h"
 #include "views/ui/InsertArrayDlg.h"
 #include "views/ui/VarInfoDlg.h"
+#include "platform/TextCodec.h"
 
 using namespace kov;
 
@@ -168,6 +169,29 @@ TEST_F(UnkeptViewsTextsTest, UnitsAndArrayBoxesTellOnceWhatTheyCannotKeep) {
     if (grid->rowCount() > 1) type(1, kovtest::Emoji());
     ASSERT_EQ(Said().size(), 1u);
     EXPECT_NE(Said()[0].find(c.where), std::string::npos) << Said()[0];
+  }
+}
+
+// Values pasted into the Insert Array grid from another program: what the
+// equations cannot keep of them is said at the paste.
+TEST_F(UnkeptViewsTextsTest, ArrayCellsPastedTellWhatTheyCannotKeep) {
+  THeadlessEditor editor;
+  struct {
+    QString pasted;
+    size_t told;
+  } cases[] = {{QString::fromUtf8("1\t2,5\nW\xC3\xA4rme\t\xE2\x82\xAC"), 0},
+               {QStringLiteral("1\t") + kovtest::Omega(), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pasted.toStdString());
+    TInsertArrayDlg dlg(editor);
+    HeadlessUI().Shown.clear();
+    // The window program's interface reads the clipboard as the program's
+    // text; the test's is given it so.
+    QGuiApplication::clipboard()->setText(c.pasted);
+    HeadlessUI().SetClipboardText(ToEngineText(c.pasted));
+    dlg.Grid->setCurrentCell(0, 0);
+    dlg.PasteArrayCells();
+    EXPECT_EQ(Said().size(), c.told);
   }
 }
 
