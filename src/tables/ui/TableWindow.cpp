@@ -1088,7 +1088,11 @@ bool TTableWindow::eventFilter(QObject* watched, QEvent* event) {
 bool TTableWindow::SelectTab(int index) {
   TTableForm* f = Model();
   if (!f) return false;
-  if (grid_->Editor() && grid_->Editor()->isVisible()) f->EditText = ToEngineText(grid_->Editor()->text());
+  QString typed;
+  if (grid_->Editor() && grid_->Editor()->isVisible()) {
+    typed = grid_->Editor()->text();
+    f->EditText = ToEngineText(typed);
+  }
   f->TabIndex = index;
   f->TabControl1Change();
   const bool moved = f->TableNo - 1 == index;
@@ -1104,6 +1108,8 @@ bool TTableWindow::SelectTab(int index) {
     }
   }
   Refresh();
+  // The edit open as the tab changed went into its cell with the change.
+  if (moved) TellUnkeptText(typed, "table texts");
   return moved;
 }
 

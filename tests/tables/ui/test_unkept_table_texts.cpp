@@ -220,5 +220,31 @@ TEST_F(UnkeptTableTextsTest, TheTabInformationTellsOnceWhatItCannotKeep) {
   EXPECT_NE(said[1].find("table texts"), std::string::npos) << said[1];
 }
 
+// A cell still being typed into when another tab is chosen is stored with
+// the change of tab: what it cannot keep is said then.
+TEST_F(UnkeptTableTextsTest, ACellTypedAsTheTabChangesTellsWhatItCannotKeep) {
+  Tables.TableRows[kov::tkLookup] = 2;
+  Tables.TableCols[kov::tkLookup] = 2;
+  kov::TTableForm* second = kov::CreateTableForm();
+  second->TableName = "M";
+  second->MultipleTableRefresh();
+  kov::TTableWindow* w = kov::ShowTableWindow(kov::tkLookup, 1);
+  ASSERT_NE(w, nullptr);
+  FlushEvents();
+  kov::TTableForm* f = w->Model();
+  ASSERT_NE(f, nullptr);
+  f->theDataLink(2)->Format.Kind = kov::fkString;
+  f->Row = 2;
+  f->Col = 2;
+  f->Selection = kov::TGridRect{2, 2, 2, 2};
+  const QString typed = QStringLiteral("W") + Emoji();
+  ASSERT_TRUE(w->Grid()->OpenEditor(&typed));
+  const size_t before = Interface().Shown.size();
+  ASSERT_TRUE(w->SelectTab(1));
+  const std::vector<std::string> said = Said(before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+}
+
 }  // namespace
 }  // namespace kovtest
