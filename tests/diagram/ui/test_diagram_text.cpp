@@ -480,6 +480,44 @@ TEST_F(DiagramTextTest, NamesAskedInABoxTellWhatTheDiagramCannotKeep) {
   EXPECT_EQ(Diagram().HotAreas.back().Name, "Ventil ?");
 }
 
+// A new string variable's name asked for an input: one with a character the
+// program's text cannot hold is said (it becomes "Stoff?$"); a name of kept
+// characters gets no word.
+TEST_F(DiagramTextTest, ANewStringVariablesNameTellsWhatItCannotKeep) {
+  TDiagramForm* window = Solved("T = 300\n");
+  ASSERT_NE(window, nullptr);
+  auto saved = DiagramTestSeams().AskStringVariableName;
+  DiagramTestSeams().AskStringVariableName = nullptr;
+  struct {
+    QString typed;
+    size_t told;
+  } cases[] = {{QString::fromUtf8("W\xC3\xA4rme"), 0}, {QStringLiteral("Stoff") + kovtest::Emoji(), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    const size_t before = Interface().Shown.size();
+    const QString typed = c.typed;
+    DiagramTestSeams().ExecDiagramText = [typed](TDiagTextDlg& d) {
+      d.InputRB->click();
+      for (int i = 0; i < d.ListBox1->count(); ++i)
+        if (d.ListBox1->item(i)->data(Qt::UserRole).toInt() == NewStringVariableEntry) d.ListBox1->setCurrentRow(i);
+      kovtest::WhenShown<QInputDialog>([typed](QInputDialog* box) {
+        box->setTextValue(typed);
+        box->accept();
+      });
+      d.ListBox1Click();
+      d.reject();
+      return d.result();
+    };
+    ExecTextItemDialog(*window, -1, QPoint(40, 60));
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    ASSERT_EQ(said.size(), c.told);
+    if (c.told) {
+      EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+    }
+  }
+  DiagramTestSeams().AskStringVariableName = saved;
+}
+
 // The edit tool bar keeps off the item Find shows: it stays where it is when
 // it does not cover it, else moves to the nearest free place beside, below or
 // above it within the client.
