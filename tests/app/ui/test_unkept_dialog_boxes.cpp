@@ -82,6 +82,13 @@ TEST_F(UnkeptDialogBoxesTest, EveryTypedBoxOfTheDialogsTellsOnceWhatItCannotKeep
   };
   const Case cases[] = {
       {"Curve Fit", [] { return std::make_unique<kov::TCurveFitDlg>(); }},
+      // The guesses dialog, with the fit it belongs to.
+      {"Curve Fit guesses",
+       [] {
+         auto fit = std::make_unique<kov::TCurveFitDlg>();
+         new kov::TcfGuessDlg(*fit, fit.get());
+         return std::unique_ptr<QWidget>(std::move(fit));
+       }},
       {"Preferences", [] { return std::make_unique<kov::TPreferencesDlg>(); }},
       {"distributable program", [] { return std::make_unique<kov::TStandAloneDlg>("doc"); }},
       {"Print", [] { return std::make_unique<kov::TPrintDlg>(); }},
