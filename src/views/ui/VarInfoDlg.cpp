@@ -496,7 +496,7 @@ void TVarInfoDlg::TypeIntoCell(int row, int col, const QString& text) {
   if (col == vcName && model_.ShowArrays && !name.empty() && name.back() == ']') arrayNameEdited_ = true;
   model_.SetEditText(row, col, ToEngineText(text));
   Refresh();
-  TellUnkeptText(text, "the variable information", grid_);
+  TellUnkeptText(text, "the variable information's entries", grid_);
 }
 
 void TVarInfoDlg::ItemChanged(int row, int col) {
@@ -601,7 +601,7 @@ void TVarInfoDlg::PasteCells() {
   const QString pasted = QGuiApplication::clipboard()->text();
   model_.PasteText(top, left, bottom, right, ToEngineText(pasted));
   Refresh();
-  TellUnkeptText(pasted, "the variable information");
+  TellUnkeptText(pasted, "the variable information's entries");
 }
 
 void TVarInfoDlg::HelpClick() { ApplicationHelpContext(HelpContext); }

@@ -192,7 +192,7 @@ TEST_F(UnkeptDialogBoxesTest, DefaultVariableInformationUnitsTellOnceWhatTheyCan
   const std::vector<std::string> said = UnkeptWarnings(Interface().Shown, before);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find("(U+03A9)"), std::string::npos) << said[0];
-  EXPECT_NE(said[0].find("the variable information"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("the variable information's entries hold only"), std::string::npos) << said[0];
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(UnkeptViewsTextsTest, VariableInformationUnitsTellWhatTheyCannotKeep) {
   dlg.TypeIntoCell(RowOf(dlg, "b"), vcUnits, QStringLiteral("m") + kovtest::Emoji());
   ASSERT_EQ(Said().size(), 1u);
   EXPECT_NE(Said()[0].find("U+03A9"), std::string::npos) << Said()[0];
-  EXPECT_NE(Said()[0].find("the variable information"), std::string::npos) << Said()[0];
+  EXPECT_NE(Said()[0].find("the variable information's entries hold only"), std::string::npos) << Said()[0];
   dlg.Grid()->setCurrentCell(RowOf(dlg, "b"), vcUnits);
   QGuiApplication::clipboard()->setText(QStringLiteral("kg/") + kovtest::Emoji());
   QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
