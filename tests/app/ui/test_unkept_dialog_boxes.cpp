@@ -20,6 +20,7 @@
 #include "TypedText.h"
 #include "analysis/ui/CurveFitDialog.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/OptionAndHelpCommands.h"
 #include "core/Services.h"
 #include "core/ui/FrameAccess.h"
 #include "app/DefaultVarInfo.h"
@@ -171,6 +172,19 @@ TEST_F(UnkeptDialogBoxesTest, AChosenFileNameTellsWhatTheProgramsTextCannotKeep)
         EXPECT_NE(said[0].find("file names"), std::string::npos) << said[0];
       }
     }
+  }
+}
+
+// A textbook chosen by a file name the program's text cannot hold is said.
+TEST_F(UnkeptDialogBoxesTest, ATextbooksFileNameTellsWhatTheProgramsTextCannotKeep) {
+  struct {
+    QString file;
+    size_t told;
+  } cases[] = {{QString::fromUtf8("/tmp/W\xC3\xA4rme.txb"), 0}, {QStringLiteral("/tmp/") + Omega() + ".txb", 1}};
+  for (const auto& c : cases) {
+    const size_t before = Interface().Shown.size();
+    kov::LoadTextbook(*frame, c.file);
+    EXPECT_EQ(UnkeptWarnings(Interface().Shown, before).size(), c.told) << c.file.toStdString();
   }
 }
 
