@@ -31,6 +31,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/TestSeams.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "plot/CurveFitPlot.h"
 #include "plot/PlotCurves.h"
@@ -151,6 +152,7 @@ TCurveFitDlg::TCurveFitDlg(QWidget* parent) : TDlgForm(parent) {
   setWindowTitle(QStringLiteral("Curve Fit Plotted Data"));
   HelpContext = HelpCurveFit;
   Build();
+  TellUnkeptCharactersInBoxes(this, "the curve fit's texts");
 }
 
 void TCurveFitDlg::Build() {
@@ -530,6 +532,7 @@ TcfGuessDlg::TcfGuessDlg(TCurveFitDlg& fit, QWidget* parent) : TDlgForm(parent),
   v->addLayout(buttons);
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  TellUnkeptCharactersInBoxes(this, "the curve fit's texts");
 }
 
 void TcfGuessDlg::FormActivate() {

@@ -12,6 +12,7 @@
 
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/ui/TableDialogParts.h"
 
@@ -94,6 +95,7 @@ void TMeasuredUncertainties::Refresh() {
 void TMeasuredUncertainties::TypeIntoCell(int row, int col, const QString& text, bool toLastRow) {
   model_.SetEditText(row, col, ToEngineText(text), toLastRow);
   Refresh();
+  TellUnkeptText(text, "the uncertainties", this);
 }
 
 void TMeasuredUncertainties::ClickCell(int row, int col) {

@@ -38,6 +38,7 @@
 #include "tables/ui/TableDialogParts.h"
 #include "views/ui/VarInfoDlg.h"
 #include "core/Rounding.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -273,6 +274,7 @@ TMinMaxDlg::TMinMaxDlg(bool tableMode, QWidget* parent) : TDlgForm(parent), tabl
     if (OKBtnClick()) accept();
   });
   connect(this, &QDialog::rejected, this, [] { Run.MinMaxRunning = false; });
+  TellUnkeptCharactersInBoxes(this, "the Min/Max settings");
 }
 
 TMinMaxDlg::~TMinMaxDlg() { Commands.Frame.DialogActive = false; }

@@ -21,6 +21,7 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "units/PreferencesFile.h"
 
@@ -155,6 +156,7 @@ void TDVarInfoDlg::Refresh() {
 }
 
 void TDVarInfoDlg::GridSetEditText(int row, int column, const QString& text) {
+  TellUnkeptText(text, "the variable information's entries", grid_);
   if (SetDefaultVarCell(Settings.DefaultVarInfo, row, column, ToEngineText(text))) {
     if (badRow_ == row && badColumn_ == column) badRow_ = badColumn_ = -1;
   } else if (column >= dvGuess && column <= dvUpper) {

@@ -21,6 +21,7 @@
 #include "core/WindowTable.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
+#include "core/ui/UnkeptText.h"
 #include "diagram/DiagramInputs.h"
 #include "macro/ui/MacroWindow.h"
 #include "tables/TableModel.h"
@@ -103,7 +104,11 @@ std::string TFrameServices::ChooseTableFile(const std::string& title) {
       "KOV Lookup files (*.LKT *.lkt);;Text Lookup files (*.TXT *.txt);;"
       "CSV data files (*.CSV *.csv);;All types (*)");
   r.Save = true;
-  const std::string typed = ToEngineText(frame->ChooseOne(r));
+  // The name is the program's text (a table's file name may be written into
+  // the equations and the run log): what it cannot keep is said.
+  const QString picked = frame->ChooseOne(r);
+  TellUnkeptText(picked, "file names");
+  const std::string typed = ToEngineText(picked);
   std::string chosen = typed;
   // A name typed without an extension is a lookup file.
   if (!chosen.empty() && QFileInfo(FromEngineText(chosen)).suffix().isEmpty()) chosen += ".LKT";
@@ -129,7 +134,11 @@ std::string ChooseExistingFile(const QString& title, const std::string& name,
   request.Filter = filters.join(QStringLiteral(";;"));
   request.StartName = FromFileName(name);
   if (index >= 0 && index < filters.size()) request.SelectedFilter = filters[index];
-  return ToEngineText(frame->ChooseOne(request));
+  // The name chosen is written into the equations ($INCLUDE, a lookup
+  // file's directive) in the program's text: what it cannot keep is said.
+  const QString picked = frame->ChooseOne(request);
+  TellUnkeptText(picked, "file names");
+  return ToEngineText(picked);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/TableFiles.h"
 #include "tables/TableModel.h"
@@ -271,6 +272,8 @@ void AddTextBookMenu(TMainFrame& frame) {
 
 void LoadTextbook(TMainFrame& frame, const QString& fileName) {
   if (Refused()) return;
+  // The textbook is named in the program's text: what it cannot keep is said.
+  TellUnkeptText(fileName, "file names");
   Commands.Frame.TextbookFileName = E(fileName);
   AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
   AddTextBookMenu(frame);

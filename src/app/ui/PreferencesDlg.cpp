@@ -39,6 +39,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -164,6 +165,7 @@ TPreferencesDlg::TPreferencesDlg(int page, QWidget* parent) : TDlgForm(parent) {
   });
   FormActivate();
   pages_->setCurrentIndex(std::clamp(page, 0, 9));
+  TellUnkeptCharactersInBoxes(this, "the preferences");
 }
 
 TPreferencesDlg::~TPreferencesDlg() { Commands.Frame.DialogActive = false; }

@@ -54,6 +54,7 @@
 #include "core/RunState.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotRecords.h"
 #include "platform/BatchPainting.h"
@@ -299,6 +300,7 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
   Commands.Print.Job.PrintPageNo = 0;
   Commands.Print.Job.PrintThisPage = true;
   Commands.Print.Job.PreviewZoomAgain = false;
+  TellUnkeptCharactersInBoxes(this, "the print settings");
 }
 
 TPrintDlg::~TPrintDlg() = default;

@@ -36,6 +36,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -293,6 +294,7 @@ TStandAloneDlg::TStandAloneDlg(const std::string& documentName, QWidget* parent)
     CommitSlot(info_, 1, b);
   }
   SetFileInfo(1);
+  TellUnkeptCharactersInBoxes(this, "the distributable's texts");
 }
 
 void TStandAloneDlg::BuildStartupPage(QWidget* page) {

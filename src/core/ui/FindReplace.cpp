@@ -19,6 +19,7 @@
 #include "core/StateRegistry.h"
 #include "core/TextSearch.h"
 #include "core/TextUtil.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "platform/TextPositions.h"
 
@@ -241,6 +242,7 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent) {
   connect(FindNext, &QPushButton::clicked, this, [this] { FindNextClick(); });
   connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
   connect(TopRB, &QRadioButton::clicked, this, [this] { TopRBClick(); });
+  TellUnkeptCharactersInBoxes(this, "the search texts");
 }
 
 void TFindDialog::showEvent(QShowEvent* event) {
@@ -313,6 +315,7 @@ TReplaceDialog::TReplaceDialog(QWidget* parent) : QDialog(parent) {
   connect(ReplaceAll, &QPushButton::clicked, this, [this] { ReplaceAllClick(); });
   connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
   connect(TopRB, &QRadioButton::clicked, this, [this] { TopRBClick(); });
+  TellUnkeptCharactersInBoxes(this, "the search texts");
 }
 
 void TReplaceDialog::showEvent(QShowEvent* event) {

@@ -49,6 +49,7 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
@@ -507,6 +508,8 @@ void TDiagramAnimation::ExecSaveMovieDialog() {
     const QString f = QFileDialog::getExistingDirectory(&d, QStringLiteral("Folder for the frames"), folder->text());
     if (!f.isEmpty()) folder->setText(f);
   });
+  // The folder is named in the program's text (Windows-1252).
+  TellUnkeptCharacters(folder, "folder names");
   folderRow->addWidget(folder);
   folderRow->addWidget(browse);
   layout->addLayout(folderRow);

@@ -21,6 +21,7 @@
 #include "core/Messages.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "diagram/ui/DiagramAnimation.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
@@ -114,6 +115,7 @@ TDiagAVIDlg::TDiagAVIDlg(const TAviDialogFields& fields, const TDiagramButton& i
   frame_ = probe.Frame.Read ? probe.Frame : fields.Frame;
   lock_->setEnabled(frame_.Read);
   connect(file_, &QLineEdit::textChanged, this, [this] { AVIFileEditChange(); });
+  TellUnkeptCharactersInBoxes(this, "the diagram's texts");
 }
 
 void TDiagAVIDlg::Show(const TAviDialogFields& f) {

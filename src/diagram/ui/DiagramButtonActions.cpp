@@ -8,6 +8,7 @@
 #include "app/SolveTable.h"
 #include "core/SaveNames.h"
 #include "core/ui/FrameAccess.h"
+#include "core/ui/UnkeptText.h"
 #include "core/ui/WindowPrint.h"
 #include "compiler/Compile.h"
 #include "core/CompileStats.h"
@@ -211,6 +212,9 @@ void OpenDocumentLink(TDiagramButton& b) {
   if (picked.isEmpty()) return;
   const std::string path = ToFileName(picked);
   AddSearchDirectory(FolderOf(path));
+  // The button keeps the name in the diagram's text: a character it cannot
+  // keep is said (the file itself is opened by its whole name).
+  TellUnkeptText(QFileInfo(picked).fileName(), "the diagram's texts");
   b.Target = ToEngineText(QFileInfo(picked).fileName());
   Workspace.DocumentSaved = false;
   if (frame->CanClear()) frame->OpenFileName(path);

@@ -33,7 +33,7 @@
 #include "diagram/ui/DiagramAviDlg.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
-#include "diagram/ui/DiagramUnkeptText.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotRecords.h"
@@ -235,7 +235,7 @@ bool TCheckBoxDlg::OKBtnClick() {
     c.PosVars = {static_cast<int16_t>(binding.Left), static_cast<int16_t>(binding.Top), 0, 0};
     c.HideVar = static_cast<int16_t>(binding.Hide);
   }
-  TellUnkeptDialogText(*this);
+  TellUnkeptDialogText(*this, "the diagram's texts");
   return true;
 }
 
@@ -424,7 +424,7 @@ bool TRadioDlg::OKBtnClick() {
     g.HideVar = static_cast<int16_t>(binding.Hide);
     g.ColorVar = static_cast<int16_t>(binding.Color);
   }
-  TellUnkeptDialogText(*this);
+  TellUnkeptDialogText(*this, "the diagram's texts");
   return true;
 }
 
@@ -869,7 +869,7 @@ bool TButtonDlg::OKBtnClick() {
     b.NameVar = static_cast<int16_t>(binding.Hide);
     if (binding.FileName > 0) b.Setting = static_cast<int16_t>(binding.FileName);
   }
-  TellUnkeptDialogText(*this);
+  TellUnkeptDialogText(*this, "the diagram's texts");
   return true;
 }
 

@@ -35,6 +35,7 @@
 #include "diagram/ui/DiagramPrint.h"
 #include "platform/TextCodec.h"
 #include "core/Rounding.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -253,6 +254,7 @@ void DiagramPaste(TDiagramForm& form) {
       TDiagramObject& o = m.Objects()[static_cast<size_t>(rich)];
       o.RichText = AppendPastedText(o.RichText, ToEngineText(data->text()));
       Repaint(form);
+      TellUnkeptText(data->text(), "the diagram's texts");
       return;
     }
   }
@@ -282,13 +284,22 @@ void DiagramPaste(TDiagramForm& form) {
       const QByteArray bytes = data->data(QStringLiteral("application/x-kov-text"));
       rtf = AppendPastedText("", std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
-    if (rtf.empty()) rtf = AppendPastedText("", ToEngineText(data->text()));
+    // Plain text from another program is Unicode; what the diagram cannot
+    // keep of it is said once the pasted text stands.
+    QString unkept;
+    if (rtf.empty()) {
+      unkept = data->text();
+      rtf = AppendPastedText("", ToEngineText(unkept));
+    }
     UnselectEverything(m, LevelOf(form));
     TDiagramObject o = NewPastedFormattedObject(LevelOf(form), form.Surface()->width(), form.Surface()->height(), rtf);
     o.Rec.Selected = 1;
     m.Objects().push_back(std::move(o));
     m.Empty = false;
     Workspace.DocumentSaved = false;
+    Repaint(form);
+    TellUnkeptText(unkept, "the diagram's texts");
+    return;
   }
   Repaint(form);
 }

@@ -21,6 +21,7 @@
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/PlotForm.h"
 #include "core/StateRegistry.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -32,6 +33,7 @@ std::string AskFindVariable() {
   const QString name = QInputDialog::getText(DiagramForm(), QStringLiteral("Find Variables"),
                                              QStringLiteral("Enter the name of the variable that you wish to locate"),
                                              QLineEdit::Normal, QString(), &ok);
+  if (ok) TellUnkeptText(name, "the search texts");
   return ok ? ToEngineText(name) : std::string();
 }
 

@@ -44,6 +44,7 @@
 #include "diagram/ui/DiagramToolBar.h"
 #include "platform/TextCodec.h"
 #include "core/StateRegistry.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -667,6 +668,10 @@ void TDiagramForm::RenameLevelButton(QPushButton* button) {
   if (!CallSeam(DiagramTestSeams().AskDiagramCaption, AskCaption, FromEngineText(MessageText(title)),
                 FromEngineText(MessageText(631)), caption))
     return;
+  // The button shows the caption as the diagram keeps it, and the user is
+  // told what it could not keep.
+  TellUnkeptText(caption, "the diagram's texts");
+  caption = FromEngineText(ToEngineText(caption));
   // Widened to what the caption needs, never narrowed.
   const int width = SizeButtonCaption(ToEngineText(caption), true);
   button->setText(caption);

@@ -31,7 +31,7 @@
 #include "diagram/ui/DiagramActions.h"
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
-#include "diagram/ui/DiagramUnkeptText.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -232,7 +232,7 @@ class TModifyHotAreaDlg : public TDlgForm {
       if (TDiagramForm* w = HotAreaWindow(index_)) w->ParentLevel = chosen;
     }
     Workspace.DocumentSaved = false;
-    TellUnkeptDialogText(*this);
+    TellUnkeptDialogText(*this, "the diagram's texts");
     accept();
   }
 
@@ -261,6 +261,7 @@ bool ExecHotAreaDialog(TDiagramForm& form, int index, QRect bounds) {
     QString name = box.textValue();
     while (!name.isEmpty() && name.front() == QLatin1Char(' ')) name.remove(0, 1);
     if (!ok || name.trimmed().isEmpty()) return false;
+    TellUnkeptText(name, "the diagram's texts");
     m.DisposeBackup();
     const QRect r = bounds.normalized();
     const TSmallRect rect{static_cast<int16_t>(r.left()), static_cast<int16_t>(r.top()),

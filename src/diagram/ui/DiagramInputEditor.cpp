@@ -22,6 +22,7 @@
 #include "core/WorkspaceState.h"
 #include "core/DrawingCodes.h"
 #include "core/MessageNumbers.h"
+#include "core/ui/UnkeptText.h"
 #include "diagram/DiagramPaint.h"
 #include "diagram/DiagramChoices.h"
 #include "diagram/DiagramDropDowns.h"
@@ -277,7 +278,8 @@ bool TDiagramInputs::UnloadHide() {
   }
   committing_ = true;
   const QRect old = edit_->geometry();
-  const TInputCommit c = CommitInputText(item, ToEngineText(edit_->text()));
+  const QString typed = edit_->text();
+  const TInputCommit c = CommitInputText(item, ToEngineText(typed));
   if (c.Outcome == TInputOutcome::NotANumber || c.Outcome == TInputOutcome::OutOfRange) {
     // One message a second however often the commit is tried; the editor
     // stays open with its text selected.
@@ -313,6 +315,8 @@ bool TDiagramInputs::UnloadHide() {
   Workspace.DocumentSaved = false;
   Workspace.SolutionAvailable = false;
   TDiagramForm::InvalidateAllWindows();
+  // Said once the input holds it and its editor is closed.
+  if (c.Outcome == TInputOutcome::Stored && !InputErrorPending) TellUnkeptText(typed, "the diagram's inputs");
   return true;
 }
 

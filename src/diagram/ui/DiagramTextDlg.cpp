@@ -38,7 +38,7 @@
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramTestSeams.h"
-#include "diagram/ui/DiagramUnkeptText.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "plot/ui/SmallPlotDialogs.h"
 
@@ -66,6 +66,7 @@ std::string AskStringVariableName() {
   const QString name = QInputDialog::getText(nullptr, QStringLiteral("New String Variable"),
                                              QStringLiteral("Enter string variable name"), QLineEdit::Normal,
                                              QString(), &ok);
+  if (ok) TellUnkeptText(name, "the diagram's texts");
   return ok ? ToEngineText(name) : std::string();
 }
 
@@ -722,14 +723,14 @@ bool TDiagTextDlg::Commit() {
     edited_ = -1;
     m.Empty = false;
     Workspace.DocumentSaved = false;
-    TellUnkeptDialogText(*this);
+    TellUnkeptDialogText(*this, "the diagram's texts");
     changed_ = true;
     owner_.myInvalidate(owner_.Surface()->rect());
     return true;
   }
   if (MultiEdit) {
     ApplyToSelectedItems(m, level_, Fields(), loaded_);
-    TellUnkeptDialogText(*this);
+    TellUnkeptDialogText(*this, "the diagram's texts");
     changed_ = true;
     owner_.myInvalidate(owner_.Surface()->rect());
     return true;
@@ -754,7 +755,7 @@ bool TDiagTextDlg::Commit() {
     case TTextItemRefusal::Top: Refuse(TopEdit); return false;
     case TTextItemRefusal::ObjectName: Refuse(NameEdit); return false;
   }
-  TellUnkeptDialogText(*this);
+  TellUnkeptDialogText(*this, "the diagram's texts");
   changed_ = true;
   owner_.myInvalidate(owner_.Surface()->rect());
   return true;

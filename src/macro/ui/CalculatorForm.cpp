@@ -13,6 +13,7 @@
 #include "core/ui/FrameAccess.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
+#include "core/ui/UnkeptText.h"
 #include "macro/Calculator.h"
 #include "platform/TextCodec.h"
 
@@ -74,6 +75,7 @@ TCalculator::TCalculator(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Windo
   } else {
     editor_->clear();
   }
+  TellUnkeptCharactersInBoxes(this, "the calculator's lines");
 }
 
 TCalculator::~TCalculator() {

@@ -49,6 +49,7 @@
 #include "macro/ui/MacroTestSeams.h"
 #include "platform/TextCodec.h"
 #include "core/WindowTable.h"
+#include "core/ui/UnkeptText.h"
 #include "solver/OutsideCalls.h"
 #include "views/ui/EquationForm.h"
 
@@ -267,6 +268,7 @@ TFuncInfoDlg::TFuncInfoDlg(QWidget* parent) : TDlgForm(parent) {
   }
   radio_[6]->setVisible(!picLibs_.empty());
   PicLibBox->setVisible(!picLibs_.empty());
+  TellUnkeptCharactersInBoxes(this, "the equations");
 }
 
 TFuncInfoDlg::~TFuncInfoDlg() = default;

@@ -35,6 +35,7 @@
 #include "platform/TextCodec.h"
 #include "core/StateRegistry.h"
 #include "core/BinaryIO.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -93,6 +94,8 @@ TMacroWindow::TMacroWindow(QMdiArea* area) : TGForm(area) {
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo_->installEventFilter(this);
+  // Typed or pasted lines are Windows-1252 too; a file read is told below.
+  TellUnkeptCharacters(memo_, "macros");
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("Panel1"));
   panel_->setFixedWidth(PanelWidth);

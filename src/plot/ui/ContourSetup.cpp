@@ -30,6 +30,7 @@
 #include "core/UserInterface.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/TestSeams.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotDialogParts.h"
@@ -77,8 +78,8 @@ void TContourSetup::Build() {
   TitleEdit->setMaxLength(80);
   DescriptionEdit = new QLineEdit(this);
   DescriptionEdit->setMaxLength(255);
-  TellUnkeptCharacters(TitleEdit);
-  TellUnkeptCharacters(DescriptionEdit);
+  TellUnkeptCharacters(TitleEdit, "plot texts");
+  TellUnkeptCharacters(DescriptionEdit, "plot texts");
   doPrintCB = new QCheckBox(QStringLiteral("Print Description with plot"), this);
   head->addWidget(new QLabel(QStringLiteral("Tab Name:"), this), 0, 0);
   head->addWidget(TitleEdit, 0, 1);

@@ -54,6 +54,7 @@
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "core/Rounding.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -194,6 +195,7 @@ TModPlot::TModPlot(TPlotForm& form, QWidget* parent) : TDlgForm(parent), form_(f
     bool ok = false;
     const QString s = QInputDialog::getText(this, QStringLiteral("Lookup Table name for the plot data"),
                                             QStringLiteral("Lookup Table Name: "), QLineEdit::Normal, QString(), &ok);
+    if (ok) TellUnkeptText(s, "table names");
     name = Engine(s);
     return ok;
   };
@@ -226,7 +228,7 @@ void TModPlot::Build() {
   auto* titleRow = new QHBoxLayout;
   TitleEdit = new QLineEdit(this);
   TitleEdit->setMaxLength(80);
-  TellUnkeptCharacters(TitleEdit);
+  TellUnkeptCharacters(TitleEdit, "plot texts");
   titleRow->addWidget(new QLabel(QStringLiteral("Title:"), this));
   titleRow->addWidget(TitleEdit);
   left->addLayout(titleRow);

@@ -1,11 +1,8 @@
 #include "plot/ui/PlotDialogParts.h"
 
-#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 
-#include "core/Messages.h"
 #include "core/ui/Drawing.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotRecords.h"
@@ -44,29 +41,5 @@ QComboBox* NewPaletteBox(QWidget* parent) {
 
 QString DialogText(const std::string& s) { return FromEngineText(s); }
 std::string EngineText(const QString& s) { return ToEngineText(s); }
-
-namespace {
-
-// Told once per box: a second emoji in the same box needs no second box.
-void TellOnce(QObject* box, const QString& text) {
-  static const char* const told = "kovUnkeptCharactersTold";
-  if (box->property(told).toBool()) return;
-  std::u32string lost;
-  ToEngineText(text, lost);
-  if (lost.empty()) return;
-  box->setProperty(told, true);
-  DisplayMessage(UnkeptCharactersMessage(lost, "plot texts"), 4, true);
-}
-
-}  // namespace
-
-void TellUnkeptCharacters(QLineEdit* edit) {
-  // textEdited: what the user typed or pasted, not what the dialog put there.
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) { TellOnce(edit, text); });
-}
-
-void TellUnkeptCharacters(QPlainTextEdit* edit) {
-  QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] { TellOnce(edit, edit->toPlainText()); });
-}
 
 }  // namespace kov

@@ -1,6 +1,7 @@
 // Pieces the plot item dialogs share: the palette list (swatches of the
 // sixteen plot colours), the font list of plot texts, and the conversion of
-// texts between the dialogs and the engine.
+// texts between the dialogs and the engine (a typed character that the plot
+// cannot keep is said through core/ui/UnkeptText.h).
 #pragma once
 
 #include <QComboBox>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <string>
 
-class QLineEdit;
-class QPlainTextEdit;
 class QWidget;
 
 namespace kov {
@@ -27,13 +26,6 @@ QIcon ColorValueIcon(uint32_t value);
 
 QString DialogText(const std::string& s);
 std::string EngineText(const QString& s);
-
-// A plot text holds only Windows-1252 characters: one the user types or
-// pastes into Edit that it cannot hold (an emoji, a Cyrillic letter) would
-// be kept, drawn and saved as "?" without a word. The first such character
-// in the box's life is said, as the Equations window says it.
-void TellUnkeptCharacters(QLineEdit* edit);
-void TellUnkeptCharacters(QPlainTextEdit* edit);
 
 // Opens the item dialog called Name on the plot window (AxisDialog,
 // TextItemDialog, LineDialog, BoxDialog, StringLabelDialog,

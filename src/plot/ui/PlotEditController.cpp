@@ -18,11 +18,13 @@
 #include "core/ui/CompilingDialogs.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotModel.h"
 #include "plot/PlotTextMeasure.h"
 #include "plot/ui/PlotExport.h"
 #include "plot/ui/SmallPlotDialogs.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -650,9 +652,10 @@ void TPlotEditController::AddText() {
     const QString text = QInputDialog::getText(host_.EditWidget(), tr("Add text"), tr("Text"), QLineEdit::Normal,
                                                QString(), &ok);
     if (ok && !text.isEmpty()) {
+      TellUnkeptText(text, "plot texts");
       auto& plot = Plot();
       const TSmallRect rect = plot.Settings.PlotRect;
-      NewText(plot.TextItems, &rect, text.toStdString(), 0, 0, 0, 12, 0, 0, 0);
+      NewText(plot.TextItems, &rect, ToEngineText(text), 0, 0, 0, 12, 0, 0, 0);
       PlaceNewText(plot.TextItems, plot.TextItems.size() - 1, textPlace_);
       MarkChanged();
     }

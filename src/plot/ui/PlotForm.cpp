@@ -42,6 +42,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "core/ui/FrameAccess.h"
+#include "core/ui/UnkeptText.h"
 #include "diagram/DiagramButtons.h"
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurveGeometry.h"
@@ -639,8 +640,8 @@ void TPlotForm::TabInformation(int index) {
   dlg.DescriptionEdit()->setPlainText(
       FromEngineText(working_.Settings.Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   dlg.TitleEdit()->setText(FromEngineText(p->PlotName));
-  TellUnkeptCharacters(dlg.TitleEdit());
-  TellUnkeptCharacters(dlg.DescriptionEdit());
+  TellUnkeptCharacters(dlg.TitleEdit(), "plot texts");
+  TellUnkeptCharacters(dlg.DescriptionEdit(), "plot texts");
   dlg.SpinPos()->setRange(1, tabs_->count());
   dlg.SpinPos()->setValue(index + 1);
   dlg.SpinPos()->setEnabled(tabs_->count() > 1);

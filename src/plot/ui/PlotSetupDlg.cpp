@@ -53,6 +53,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "core/Rounding.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -144,8 +145,8 @@ void TPlotSetup::Build() {
   TitleEdit->setMaxLength(80);
   DescriptionEdit = new QLineEdit(this);
   DescriptionEdit->setMaxLength(255);
-  TellUnkeptCharacters(TitleEdit);
-  TellUnkeptCharacters(DescriptionEdit);
+  TellUnkeptCharacters(TitleEdit, "plot texts");
+  TellUnkeptCharacters(DescriptionEdit, "plot texts");
   doPrintCB = new QCheckBox(QStringLiteral("Print Description with plot"), this);
   WhichTableBox = new QComboBox(this);
   WhichTableBox->setMaxVisibleItems(4);
@@ -1245,6 +1246,7 @@ void TPlotSetup::OKBtnClick() {
       box.resize(std::max(box.sizeHint().width(), box.fontMetrics().horizontalAdvance(box.windowTitle()) * 3 / 2 + 150),
                  box.sizeHint().height());
       ok = box.exec() == QDialog::Accepted;
+      if (ok) TellUnkeptText(box.textValue(), "plot texts");
       text = Engine(box.textValue());
     }
     if (!ok) {

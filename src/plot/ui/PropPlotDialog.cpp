@@ -22,6 +22,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/ui/TestSeams.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -178,6 +179,7 @@ TPropPlotDlg::TPropPlotDlg(QWidget* parent) : TDlgForm(parent) {
   connect(ReferenceList, &QComboBox::activated, this, [this] { ReferenceListChange(); });
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  TellUnkeptCharactersInBoxes(this, "plot texts");
 }
 
 QLineEdit* TPropPlotDlg::EditOfTag(int Tag) const {

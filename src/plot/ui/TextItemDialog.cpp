@@ -26,6 +26,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/Drawing.h"
 #include "core/ui/TestSeams.h"
+#include "core/ui/UnkeptText.h"
 #include "plot/PlotAutoUpdate.h"
 #include "plot/PlotCurves.h"
 #include "plot/PlotEditing.h"
@@ -169,7 +170,7 @@ void TPlotTextDlg::Build() {
     g->addWidget(new QLabel(QStringLiteral("Text"), TextInputBox), 0, 0);
     TextEdit = new QLineEdit(QStringLiteral("New Text"), TextInputBox);
     TextEdit->setMaxLength(240);
-    TellUnkeptCharacters(TextEdit);
+    TellUnkeptCharacters(TextEdit, "plot texts");
     TextEdit->installEventFilter(this);
     g->addWidget(TextEdit, 0, 1, 1, 3);
     TextRB = new QRadioButton(QStringLiteral("Text item"), TextInputBox);

@@ -17,6 +17,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/AlterValues.h"
 #include "tables/TableModel.h"
@@ -151,6 +152,7 @@ TAlterValuesDlg::TAlterValuesDlg(QWidget* parent) : TDlgForm(parent) {
     if (FillTable() == 0) RepaintTableGrid(tkParametric);
   });
   connect(this, &QDialog::rejected, this, &TAlterValuesDlg::CancelBtnClick);
+  TellUnkeptCharactersInBoxes(this, "table texts");
 }
 
 TAlterValuesDlg::~TAlterValuesDlg() {

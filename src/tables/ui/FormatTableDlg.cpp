@@ -19,6 +19,7 @@
 #include "core/Numbers.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/ColumnFormat.h"
 #include "tables/TableState.h"
@@ -234,6 +235,7 @@ TFormatTableDlg::TFormatTableDlg(QWidget* parent) : TDlgForm(parent) {
   });
   connect(delete_, &QPushButton::clicked, this, [this] { done(ResultDelete); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  TellUnkeptCharactersInBoxes(this, "table texts");
 }
 
 void TFormatTableDlg::Activate() {

@@ -9,6 +9,7 @@
 
 #include "core/Messages.h"
 #include "core/TextUtil.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -55,6 +56,7 @@ TNewLookupDlg::TNewLookupDlg(QWidget* parent) : TDlgForm(parent) {
   const size_t count = f ? Tables.TableLists[tkLookup].size() : 0;
   TitleEdit->setText(QStringLiteral("Lookup %1").arg(count + 1));
   TitleEdit->selectAll();
+  TellUnkeptCharactersInBoxes(this, "table texts");
 }
 
 TNewLookupDlg::~TNewLookupDlg() = default;

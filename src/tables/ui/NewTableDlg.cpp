@@ -15,6 +15,7 @@
 #include "app/FrameCommands.h"
 #include "app/TableCommands.h"
 #include "core/Messages.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -142,6 +143,7 @@ TNewTableDlg::TNewTableDlg(bool insertMode, bool tableChoiceEnabled, QWidget* pa
     if (OKBtnClick()) accept();
   });
   connect(this, &QDialog::rejected, this, &TNewTableDlg::CancelBtnClick);
+  TellUnkeptCharactersInBoxes(this, "table texts");
 }
 
 TNewTableDlg::~TNewTableDlg() {

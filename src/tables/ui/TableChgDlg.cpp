@@ -18,6 +18,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/AlterValues.h"
 #include "tables/TableState.h"
@@ -190,6 +191,7 @@ TTableChgDlg::TTableChgDlg(int32_t kind, int32_t colNo, const std::string& units
     if (OKBtnClick()) RepaintTableGrid(kind_);
   });
   connect(this, &QDialog::rejected, this, &TTableChgDlg::CancelBtnClick);
+  TellUnkeptCharactersInBoxes(this, "table texts");
 }
 
 TTableChgDlg::~TTableChgDlg() {

@@ -27,6 +27,7 @@
 
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
+#include "core/ui/UnkeptText.h"
 #include "core/ui/WindowPrint.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
@@ -533,7 +534,11 @@ bool TTableGrid::OpenEditor(const QString* text) {
 bool TTableGrid::CommitEditor() {
   TTableForm* f = Model();
   if (!f) return true;
-  if (editor_ && editor_->isVisible()) f->EditText = ToEngineText(editor_->text());
+  QString typed;
+  if (editor_ && editor_->isVisible()) {
+    typed = editor_->text();
+    f->EditText = ToEngineText(typed);
+  }
   if (!f->RegisterEdit()) {
     ScrollTo(f->EditCol, f->EditRow);
     f->Row = f->EditRow;
@@ -548,6 +553,9 @@ bool TTableGrid::CommitEditor() {
   }
   CloseEditor();
   viewport()->update();
+  // Said once the cell holds it and the editor is closed, so that the
+  // message's focus does not commit the editor a second time.
+  TellUnkeptText(typed, "table texts");
   return true;
 }
 
@@ -1080,7 +1088,11 @@ bool TTableWindow::eventFilter(QObject* watched, QEvent* event) {
 bool TTableWindow::SelectTab(int index) {
   TTableForm* f = Model();
   if (!f) return false;
-  if (grid_->Editor() && grid_->Editor()->isVisible()) f->EditText = ToEngineText(grid_->Editor()->text());
+  QString typed;
+  if (grid_->Editor() && grid_->Editor()->isVisible()) {
+    typed = grid_->Editor()->text();
+    f->EditText = ToEngineText(typed);
+  }
   f->TabIndex = index;
   f->TabControl1Change();
   const bool moved = f->TableNo - 1 == index;
@@ -1096,6 +1108,8 @@ bool TTableWindow::SelectTab(int index) {
     }
   }
   Refresh();
+  // The edit open as the tab changed went into its cell with the change.
+  if (moved) TellUnkeptText(typed, "table texts");
   return moved;
 }
 
@@ -1127,8 +1141,10 @@ void TTableWindow::Paste() {
   TTableForm* f = Model();
   if (!f || !Tabbed(kind_)) return;
   grid_->CloseEditor();
-  f->Paste();
+  const bool pasted = f->Paste();
   Refresh();
+  // Another program's text is Unicode; the table took it as Windows-1252.
+  if (pasted && QGuiApplication::clipboard()) TellUnkeptText(QGuiApplication::clipboard()->text(), "table texts");
 }
 
 void TTableWindow::Delete() {

@@ -8,6 +8,7 @@
 #include "compiler/EquationRecords.h"
 #include "core/Numbers.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "tables/ArraysTable.h"
 #include "tables/TabInfo.h"
@@ -146,6 +147,8 @@ void TabInformation(TTableWindow& window, int tab) {
   dlg.DescriptionEdit()->setPlainText(FromEngineText(rec.Description));
   dlg.DoPrintCB()->setChecked(rec.PrintDescription != 0);
   dlg.SetTabColor(rec.TabColor != 0 ? QColor::fromRgb(static_cast<QRgb>(rec.TabColor)) : QColor(Qt::white));
+  TellUnkeptCharacters(dlg.TitleEdit(), "table texts");
+  TellUnkeptCharacters(dlg.DescriptionEdit(), "table texts");
   dlg.Activate();
   const int result = dlg.exec();
   // Compiled equations address tables by name and position.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/RunState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -70,6 +71,7 @@ TNewConstDlg::TNewConstDlg(QWidget* parent) : TDlgForm(parent) {
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   FormActivate();
+  TellUnkeptCharactersInBoxes(this, "the constants");
 }
 
 void TNewConstDlg::showEvent(QShowEvent* event) {

@@ -26,6 +26,7 @@
 #include "units/UnitDesignationEdits.h"
 #include "units/ui/UnitsTestSeams.h"
 #include "core/BinaryIO.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -47,6 +48,7 @@ bool AskDesignation(QWidget* parent, std::string& text) {
   bool ok = false;
   QString answer = QInputDialog::getText(parent, QStringLiteral("New Unit String"),
                                          QStringLiteral("Enter a unit designation"), QLineEdit::Normal, QString(), &ok);
+  if (ok) TellUnkeptText(answer, "the units");
   text = ToEngineText(answer);
   return ok;
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/Numbers.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "units/ui/UnitDesignationsDialog.h"
 #include "views/DisplayStyle.h"
@@ -178,6 +179,7 @@ TFormatSolnDlg::TFormatSolnDlg(QWidget* parent) : TDlgForm(parent) {
   connect(buttons, &QDialogButtonBox::accepted, this, &TFormatSolnDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &TFormatSolnDlg::reject);
   outer->addWidget(buttons);
+  TellUnkeptCharactersInBoxes(this, "the units");
 }
 
 bool TFormatSolnDlg::OpenVariable(int problemIndex, int varNo, const std::string& tabCaption,

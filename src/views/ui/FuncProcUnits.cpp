@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/WorkspaceState.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 #include "units/ui/UnitDesignationsDialog.h"
 
@@ -86,6 +87,7 @@ TFuncProcUnits::TFuncProcUnits(const std::string& caption, TRoutineRec* routine,
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   h->setSizeConstraint(QLayout::SetFixedSize);
+  TellUnkeptCharactersInBoxes(this, "the units");
 }
 
 void TFuncProcUnits::OKBtnClick() {

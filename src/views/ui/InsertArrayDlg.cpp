@@ -1,6 +1,7 @@
 #include "views/ui/InsertArrayDlg.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +38,7 @@
 #include "platform/TextCodec.h"
 #include "views/ui/EquationForm.h"
 #include "core/StateRegistry.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -234,6 +236,7 @@ TInsertArrayDlg::TInsertArrayDlg(TEquationEditor& editor, std::vector<TArrayElem
   });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   FormActivate();
+  TellUnkeptCharactersInBoxes(this, "the equations");
 }
 
 TInsertArrayDlg::~TInsertArrayDlg() {
@@ -504,6 +507,8 @@ void TInsertArrayDlg::PasteArrayCells() {
     return;
   }
   if (text.empty()) return;
+  // Another program's text is Unicode; the cells take it as Windows-1252.
+  if (QGuiApplication::clipboard()) TellUnkeptText(QGuiApplication::clipboard()->text(), "the equations");
   // No cell is being edited while the cells change under it.
   SetCellEditing(false);
   delegate_->CloseEditor();

@@ -34,6 +34,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/TestSeams.h"
+#include "core/ui/UnkeptText.h"
 #include "diagram/DiagramModel.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotModel.h"
@@ -266,6 +267,7 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   FormActivate();
+  TellUnkeptCharactersInBoxes(this, "the LaTeX settings");
 }
 
 

@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/PasswordHash.h"
 #include "core/UserInterface.h"
+#include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -43,6 +44,7 @@ TPassWordDlg::TPassWordDlg(bool confirmMode, QWidget* parent)
   v->setSizeConstraint(QLayout::SetFixedSize);
   connect(ok_, &QPushButton::clicked, this, &TPassWordDlg::OKBtnClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  TellUnkeptCharactersInBoxes(this, "passwords");
 }
 
 void TPassWordDlg::showEvent(QShowEvent* event) {

@@ -38,6 +38,7 @@
 #include "app/DocumentFile.h"
 #include "app/PrintJob.h"
 #include "core/ui/QuietFileDialogs.h"
+#include "core/ui/UnkeptText.h"
 #include "core/ui/WindowPrint.h"
 #include "core/FileReplace.h"
 #include "core/ui/CompilingDialogs.h"
@@ -566,6 +567,12 @@ TReportForm::TReportForm(QMdiArea* area) : TGForm(area) {
   setObjectName(QStringLiteral("ReportForm"));
   setWindowTitle(QStringLiteral("Report Window"));
   edit_ = new TReportEdit(this);
+  // What is typed or pasted is kept in Windows-1252 (a Greek letter in the
+  // Symbol font): anything else becomes "?", said once for the window.
+  connect(edit_, &QTextEdit::textChanged, this, [this] {
+    if (UnkeptCharactersTold(edit_)) return;
+    TellUnkeptText(WithSymbolLettersKept(edit_->toPlainText()), "report texts", edit_);
+  });
   Ruler = new TReportRuler(this);
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(false);

@@ -49,6 +49,17 @@ char SymbolLetterOf(char16_t u) {
   return 0;
 }
 
+}  // namespace
+
+QString WithSymbolLettersKept(const QString& text) {
+  QString kept = text;
+  for (QChar& ch : kept)
+    if (ch.unicode() >= 0x370 && ch.unicode() <= 0x3FF && SymbolLetterOf(ch.unicode())) ch = QLatin1Char('g');
+  return kept;
+}
+
+namespace {
+
 TRichAttributes AttributesOf(const QTextCharFormat& f, const QFont& base, TRichText& r) {
   TRichAttributes a;
   QString face = f.fontFamilies().toStringList().value(0);

@@ -35,6 +35,11 @@ void ApplyParagraph(QTextCursor& c, const TRichParagraph& p);
 // anything else as the control pastes it.
 void PasteClipboardFormat(QTextEdit* edit, int code);
 
+// Text as the report keeps it for the question of what it cannot keep: a
+// Greek letter is kept (in the Symbol font) and stands here as a letter that
+// Windows-1252 holds; every other character is as given.
+QString WithSymbolLettersKept(const QString& text);
+
 // A new field number: two fields of the same variable side by side stay two.
 int NextFieldNumber();
 

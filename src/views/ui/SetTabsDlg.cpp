@@ -11,6 +11,7 @@
 #include "core/UserInterface.h"
 #include "platform/TextCodec.h"
 #include "core/Rounding.h"
+#include "core/ui/UnkeptText.h"
 
 namespace kov {
 
@@ -58,6 +59,7 @@ TSetTabsDlg::TSetTabsDlg(QTextEdit* editor, QWidget* parent) : QDialog(parent), 
   ShowList();
   AddButton->setEnabled(false);
   RemoveButton->setEnabled(false);
+  TellUnkeptCharactersInBoxes(this, "the tab stops");
 }
 
 void TSetTabsDlg::ShowList() {

@@ -35,6 +35,7 @@
 #include "app/PrintJob.h"
 #include "core/ui/QuietFileDialogs.h"
 #include "core/ui/TestSeams.h"
+#include "core/ui/UnkeptText.h"
 #include "core/ui/WindowPrint.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -495,6 +496,7 @@ void TVarInfoDlg::TypeIntoCell(int row, int col, const QString& text) {
   if (col == vcName && model_.ShowArrays && !name.empty() && name.back() == ']') arrayNameEdited_ = true;
   model_.SetEditText(row, col, ToEngineText(text));
   Refresh();
+  TellUnkeptText(text, "the variable information's entries", grid_);
 }
 
 void TVarInfoDlg::ItemChanged(int row, int col) {
@@ -596,8 +598,10 @@ void TVarInfoDlg::PasteCells() {
   if (!CellRange(grid_, top, left, bottom, right)) return;
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   if (!clip || !clip->hasText()) return;
-  model_.PasteText(top, left, bottom, right, ToEngineText(QGuiApplication::clipboard()->text()));
+  const QString pasted = QGuiApplication::clipboard()->text();
+  model_.PasteText(top, left, bottom, right, ToEngineText(pasted));
   Refresh();
+  TellUnkeptText(pasted, "the variable information's entries");
 }
 
 void TVarInfoDlg::HelpClick() { ApplicationHelpContext(HelpContext); }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "FrameTest.h"
+#include "TypedText.h"
 #include "analysis/MinMaxChoice.h"
 #include "analysis/MinMaxSettings.h"
 #include "analysis/ui/MinMaxDlg.h"
@@ -431,6 +432,29 @@ TEST_F(MinMaxDialogTest, MinMaxTableWarnsOfUnitProblems) {
   for (const std::string& text : Interface().Shown)
     if (text.rfind("One or more potential unit problems were detected.", 0) == 0) warned = true;
   EXPECT_TRUE(warned);
+}
+
+// A log file name or a number typed with a character that Min/Max's texts
+// cannot keep (an emoji, 'Ω'; they hold Windows-1252) is said once per box;
+// accents and the euro sign get no word.
+TEST_F(MinMaxDialogTest, ItsBoxesTellOnceWhatTheyCannotKeep) {
+  kov::TMinMaxDlg d(false);
+  struct {
+    const char* box;
+    QLineEdit* edit;
+  } cases[] = {{"log file", d.LogFileNameEdit()}, {"calls", d.MaxItV()}, {"tolerance", d.TolV()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    const size_t before = Interface().Shown.size();
+    kovtest::TypeText(c.edit, kovtest::KeptText());
+    EXPECT_TRUE(kovtest::UnkeptWarnings(Interface().Shown, before).empty());
+    kovtest::TypeText(c.edit, kovtest::Emoji() + kovtest::Omega());
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("the Min/Max settings"), std::string::npos) << said[0];
+  }
+  d.reject();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FrameTest.h"
+#include "TypedText.h"
 #include "RecordingCanvas.h"
 #include "analysis/MeasuredUncertainties.h"
 #include "analysis/Uncertainty.h"
@@ -346,6 +347,35 @@ TEST_F(UncertaintyDialogTest, CancelInTheGridRestoresAndAnUnsetUncertaintyKeepsI
   Trigger("UncertaintyPropagation1");
   ASSERT_LE(kov::Run.ErrorCode, 0);
   EXPECT_NEAR(static_cast<double>(Var("Y")->Uncertainty), 0.3, 1e-7);
+}
+
+// An uncertainty may name a variable: one typed with a character the
+// program's text cannot hold (an emoji) is said once for the grid; a number
+// or a name of kept characters gets no word.
+TEST_F(UncertaintyDialogTest, TheGridTellsOnceWhatItCannotKeep) {
+  Type("Y = 3*x\nx = 10\nu = 4\n");
+  std::vector<std::string> said;
+  WhenShown<kov::TUncert>([&](kov::TUncert* d) {
+    d->Choose(d->ListBox1(), QStringLiteral("Y"));
+    d->Choose(d->ListBox2(), QStringLiteral("u"));
+    d->Choose(d->ListBox2(), QStringLiteral("x"));
+    WhenShown<kov::TMeasuredUncertainties>([&](kov::TMeasuredUncertainties* g) {
+      const size_t before = Interface().Shown.size();
+      g->TypeIntoCell(1, 3, QStringLiteral("0.1"));
+      g->TypeIntoCell(2, 3, QString::fromUtf8("\xC3\xA4x"));
+      EXPECT_TRUE(kovtest::UnkeptWarnings(Interface().Shown, before).empty());
+      g->TypeIntoCell(2, 3, QStringLiteral("d") + kovtest::Emoji());
+      g->TypeIntoCell(1, 3, QStringLiteral("e") + kovtest::Omega());
+      said = kovtest::UnkeptWarnings(Interface().Shown, before);
+      g->reject();
+    });
+    d->SetUncertBClick();
+    d->reject();
+  });
+  Trigger("UncertaintyPropagation1");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("the uncertainties"), std::string::npos) << said[0];
 }
 
 }  // namespace

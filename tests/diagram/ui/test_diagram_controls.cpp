@@ -32,6 +32,8 @@
 #include "macro/MacroRunner.h"
 #include "app/DocumentFile.h"
 #include "FrameTest.h"
+#include "TypedText.h"
+#include "platform/TextCodec.h"
 #include "DialogWaits.h"
 #include "app/CommandState.h"
 #include "core/ui/AddHelpDlg.h"
@@ -416,6 +418,46 @@ TEST_F(DiagramControlsWindow, ADocumentLinkLeavesTheOpenedDocumentsButtonsAlone)
   ASSERT_EQ(Diagram().Buttons.size(), 1u);
   EXPECT_EQ(Diagram().Buttons[0].Setting, laExternal);
   EXPECT_EQ(Diagram().Buttons[0].Target, "chart.pdf");
+}
+
+// A document link whose file is not found asks for it; the button keeps the
+// name chosen in the diagram's text, and a character that text cannot hold
+// is said (the document itself opens by its whole name).
+TEST_F(DiagramControlsWindow, ADocumentLinkChosenAnewTellsWhatItsNameCannotKeep) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct {
+    QString file;
+    size_t told;
+  } cases[] = {{QString::fromUtf8("W\xC3\xA4rme.kov"), 0}, {QStringLiteral("Ventil ") + kovtest::Emoji() + ".kov", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    const QString path = dir.filePath(c.file);
+    Diagram().Clear();
+    SaveDocument(kov::ToFileName(path), false, false, false);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    Diagram().Clear();
+    TDiagramButton link = MakeButton(dbLink, 10, 10);
+    link.Setting = laDocument;
+    link.Target = "no such document.kov";
+    Diagram().Buttons.push_back(link);
+    Diagram().Shown = true;
+    Workspace.DocumentSaved = true;
+    frame->ChooseFiles = [path](const kov::TFileRequest&) { return QStringList{path}; };
+    Sync();
+    const size_t before = Interface().Shown.size();
+    form->Controls().PressButton(0);
+    kovtest::FlushEvents();
+    EXPECT_EQ(Commands.Document.DocumentFileName, kov::ToFileName(path));
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    ASSERT_EQ(said.size(), c.told);
+    if (c.told) {
+      EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+    }
+    frame->ChooseFiles = nullptr;
+    form = DiagramForm();
+    ASSERT_NE(form, nullptr);
+  }
 }
 
 // In a distributable program a packaged-program link opens the program it

@@ -34,6 +34,7 @@
 #include "core/RichText.h"
 #include "DialogWaits.h"
 #include "FrameTest.h"
+#include "TypedText.h"
 #include "app/CommandState.h"
 #include "app/Distributable.h"
 #include "app/DistributableInfo.h"
@@ -770,6 +771,16 @@ TEST_F(DiagramEditTest, LevelButtonsAreDraggedAndRenamedInEditModeAndKeptInTheDo
   EXPECT_EQ(home->width(), wide) << "never narrower";
   EXPECT_EQ(M().HotAreas[0].GotoCaption, "M");
   EXPECT_EQ(M().HotAreas[0].GotoBounds.Right - M().HotAreas[0].GotoBounds.Left, wide);
+  // A caption with a character the diagram cannot keep is said, and the
+  // button shows what is kept.
+  answer = QString::fromUtf8("Zur\xC3\xBC" "ck ") + kovtest::Emoji();
+  const size_t told = Interface().Shown.size();
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
+  EXPECT_EQ(home->text(), QString::fromUtf8("Zur\xC3\xBC" "ck ?"));
+  EXPECT_EQ(M().HotAreas[0].GotoCaption, "Zur\xFC" "ck ?");
+  EXPECT_EQ(kovtest::UnkeptWarnings(Interface().Shown, told).size(), 1u);
+  answer = QStringLiteral("M");
+  SendMouse(home, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton);
   // The up button asks with its own caption message.
   M().AddHotArea("Valve", R(10, 10, 60, 60), 1);
   TDiagramForm* grandChild = kov::OpenHotAreaWindow(1);
@@ -999,6 +1010,52 @@ TEST_F(DiagramEditTest, PastedTextBecomesOrJoinsFormattedText) {
   Trigger("Undo1");
   ASSERT_TRUE(kov::ParseRichText(M().Objects()[0].RichText, r));
   EXPECT_EQ(r.PlainText(), "Inlet\r\nOutlet");
+}
+
+// Plain text from another program holds what the diagram cannot keep (an
+// emoji, 'Ω'; its texts are Windows-1252): pasted as a new formatted text or
+// at a selected one's end, it is kept with "?" and the user is told at each
+// paste; accents and the euro sign get no word.
+TEST_F(DiagramEditTest, PastedPlainTextTellsWhatTheDiagramCannotKeep) {
+  EditMode();
+  M().DisposeBackup();
+  struct {
+    QString pasted;
+    const char* plain;  // the object's text after the paste
+    size_t told;
+  } cases[] = {
+      {QString::fromUtf8("W\xC3\xA4rme \xE2\x82\xAC"), "W\xE4rme \x80", 0},
+      {QStringLiteral(" Pumpe ") + kovtest::Emoji() + kovtest::Omega(), "W\xE4rme \x80 Pumpe ??", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plain);
+    const size_t before = Interface().Shown.size();
+    QApplication::clipboard()->setText(c.pasted);
+    if (M().Objects().empty())
+      WhenShown<kov::TPasteSpecialDlg>([](kov::TPasteSpecialDlg* d) { d->BitBtn1->click(); });
+    else
+      M().Objects()[0].Rec.Selected = 1;
+    Editor().Paste();
+    ASSERT_EQ(M().Objects().size(), 1u);
+    kov::TRichText r;
+    ASSERT_TRUE(kov::ParseRichText(M().Objects()[0].RichText, r));
+    EXPECT_EQ(r.PlainText(), c.plain);
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    ASSERT_EQ(said.size(), c.told);
+    if (c.told) {
+      EXPECT_NE(said[0].find("U+1F600, U+03A9"), std::string::npos) << said[0];
+    }
+  }
+  // A new object made of such a text tells it too.
+  M().Objects().clear();
+  const size_t before = Interface().Shown.size();
+  QApplication::clipboard()->setText(kovtest::OWithDoubleAcute());
+  WhenShown<kov::TPasteSpecialDlg>([](kov::TPasteSpecialDlg* d) { d->BitBtn1->click(); });
+  Editor().Paste();
+  ASSERT_EQ(M().Objects().size(), 1u);
+  const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("the diagram's texts"), std::string::npos) << said[0];
 }
 
 // Text pasted as a new formatted-text object gets a rectangle that fits it:

@@ -20,6 +20,7 @@
 
 
 #include "FrameTest.h"
+#include "TypedText.h"
 #include "app/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -107,6 +108,44 @@ class DiagramFormTest : public kovtest::FrameTest {
 };
 
 }  // namespace
+
+// A string typed into a diagram input with a character the diagram cannot
+// keep (an emoji; its texts are Windows-1252) is stored with "?" and the user
+// is told so once the input holds it; accents and the euro sign get no word.
+TEST_F(DiagramFormTest, ATypedStringInputTellsWhatItCannotKeep) {
+  Type("y$ = x$\n");
+  Trigger("CheckFormat1");
+  const int xs = VarNo("x$");
+  ASSERT_GT(xs, 0);
+  TDiagramTextRec& in = Diagram().NewText("", dkInput, 0);
+  in.VarIndex = static_cast<int16_t>(xs);
+  in.Text = "a";
+  in.ShowUnits = 0;
+  Trigger("DiagramWindow1");
+  TDiagramForm* form = DiagramForm();
+  ASSERT_NE(form, nullptr);
+  form->Surface()->grab();
+  struct {
+    QString typed;
+    std::string kept;
+    size_t told;
+  } cases[] = {
+      {QString::fromUtf8("W\xC3\xA4rme \xE2\x82\xAC"), "W\xE4rme \x80", 0},
+      {QStringLiteral("W") + kovtest::Emoji(), "W?", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    const size_t before = Interface().Shown.size();
+    TypeInto(form, 0, c.typed);
+    EXPECT_FALSE(form->Inputs().Editor()->isVisible()) << "Enter committed the text";
+    EXPECT_EQ(Diagram().Texts[0].Text, c.kept);
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    ASSERT_EQ(said.size(), c.told);
+    if (c.told) {
+      EXPECT_NE(said[0].find("U+1F600"), std::string::npos) << said[0];
+    }
+  }
+}
 
 TEST_F(DiagramFormTest, TypedInputSolvesAndTheOutputShowsTheResult) {
   TDiagramForm* form = InputOutputDiagram();

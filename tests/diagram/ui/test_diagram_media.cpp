@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "AviFixture.h"
 #include "PdfText.h"
 #include "PlotTableTest.h"
+#include "TypedText.h"
 #include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
@@ -683,6 +685,32 @@ TEST_F(DiagramMediaTest, TheBarsRightPressOpensOnlyItsDialog) {
   EXPECT_EQ(zooms, 0) << "not the window's Resize";
   DiagramTestSeams().ExecDiagramZoom = savedZoom;
   Form().SetEditMode(false);
+}
+
+// The film's folder is named in the program's text: a folder name typed with
+// a character it cannot hold is said once; one of kept characters is not.
+TEST_F(DiagramMediaTest, TheFilmsFolderBoxTellsOnceWhatItCannotKeep) {
+  std::vector<std::string> said;
+  kovtest::WhenShown<QDialog>([&said, this](QDialog* d) {
+    auto* folder = d->findChild<QLineEdit*>(QStringLiteral("DirectoryName"));
+    ASSERT_NE(folder, nullptr);
+    folder->clear();
+    const size_t before = Interface().Shown.size();
+    kovtest::TypeText(folder, QString::fromUtf8("/tmp/W\xC3\xA4rme"));
+    EXPECT_TRUE(kovtest::UnkeptWarnings(Interface().Shown, before).empty());
+    kovtest::TypeText(folder, kovtest::OWithDoubleAcute() + kovtest::Emoji());
+    said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    d->reject();
+  });
+  AnimatedTable();
+  QWidget* bar = Form().Animation().Bar();
+  ASSERT_NE(bar, nullptr);
+  auto* save = bar->findChild<QToolButton*>(QStringLiteral("SaveMovieB"));
+  ASSERT_NE(save, nullptr);
+  save->click();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("(U+0151)"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("folder names"), std::string::npos) << said[0];
 }
 
 TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {

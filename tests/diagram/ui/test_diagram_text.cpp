@@ -1,6 +1,7 @@
 // The diagram's text item dialog, formatted-text objects and Find, driven
 // as the user drives them.
 #include <QImage>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -11,8 +12,11 @@
 #include <QSpinBox>
 #include <QTextCursor>
 
+#include <functional>
+
 #include "DialogWaits.h"
 #include "FrameTest.h"
+#include "TypedText.h"
 #include "core/RichText.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramRichText.h"
@@ -431,6 +435,87 @@ TEST_F(DiagramTextTest, FindSelectsTheItem) {
   DiagramTestSeams().AskFindVariable = [] { return std::string("nosuch"); };
   DiagramFind();
   EXPECT_TRUE(DiagramFoundItems().empty());
+}
+
+// The names asked in a small box (the variable Find looks for, a new hot
+// area's name) with a character the diagram cannot keep are said; a name of
+// kept characters gets no word.
+TEST_F(DiagramTextTest, NamesAskedInABoxTellWhatTheDiagramCannotKeep) {
+  Solved("T = 300\n");
+  auto saved = DiagramTestSeams().AskFindVariable;
+  DiagramTestSeams().AskFindVariable = nullptr;
+  struct {
+    const char* asker;
+    std::function<void()> ask;
+    const char* where;
+  } askers[] = {
+      {"Find", [] { DiagramFind(); }, "the search texts"},
+      {"new hot area", [] { ExecHotAreaDialog(*DiagramForm(), -1, QRect(10, 10, 50, 40)); }, "the diagram's texts"},
+  };
+  for (const auto& a : askers) {
+    SCOPED_TRACE(a.asker);
+    struct {
+      QString typed;
+      size_t told;
+    } cases[] = {{QString::fromUtf8("W\xC3\xA4rme"), 0}, {QStringLiteral("Ventil ") + kovtest::Emoji(), 1}};
+    for (const auto& c : cases) {
+      const size_t before = Interface().Shown.size();
+      const QString typed = c.typed;
+      kovtest::WhenShown<QInputDialog>([typed](QInputDialog* box) {
+        box->setTextValue(typed);
+        box->accept();
+      });
+      a.ask();
+      FlushEvents();
+      const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+      ASSERT_EQ(said.size(), c.told);
+      if (c.told) {
+        EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(a.where), std::string::npos) << said[0];
+      }
+    }
+  }
+  DiagramTestSeams().AskFindVariable = saved;
+  ASSERT_GE(Diagram().HotAreas.size(), 2u);
+  EXPECT_EQ(Diagram().HotAreas.back().Name, "Ventil ?");
+}
+
+// A new string variable's name asked for an input: one with a character the
+// program's text cannot hold is said (it becomes "Stoff?$"); a name of kept
+// characters gets no word.
+TEST_F(DiagramTextTest, ANewStringVariablesNameTellsWhatItCannotKeep) {
+  TDiagramForm* window = Solved("T = 300\n");
+  ASSERT_NE(window, nullptr);
+  auto saved = DiagramTestSeams().AskStringVariableName;
+  DiagramTestSeams().AskStringVariableName = nullptr;
+  struct {
+    QString typed;
+    size_t told;
+  } cases[] = {{QString::fromUtf8("W\xC3\xA4rme"), 0}, {QStringLiteral("Stoff") + kovtest::Emoji(), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    const size_t before = Interface().Shown.size();
+    const QString typed = c.typed;
+    DiagramTestSeams().ExecDiagramText = [typed](TDiagTextDlg& d) {
+      d.InputRB->click();
+      for (int i = 0; i < d.ListBox1->count(); ++i)
+        if (d.ListBox1->item(i)->data(Qt::UserRole).toInt() == NewStringVariableEntry) d.ListBox1->setCurrentRow(i);
+      kovtest::WhenShown<QInputDialog>([typed](QInputDialog* box) {
+        box->setTextValue(typed);
+        box->accept();
+      });
+      d.ListBox1Click();
+      d.reject();
+      return d.result();
+    };
+    ExecTextItemDialog(*window, -1, QPoint(40, 60));
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    ASSERT_EQ(said.size(), c.told);
+    if (c.told) {
+      EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+    }
+  }
+  DiagramTestSeams().AskStringVariableName = saved;
 }
 
 // The edit tool bar keeps off the item Find shows: it stays where it is when

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "FrameTest.h"
+#include "TypedText.h"
 #include "analysis/MinMaxSettings.h"
 #include "analysis/ui/MinMaxDlg.h"
 #include "app/CommandState.h"
@@ -209,6 +210,28 @@ TEST_F(MacroWindowTest, AMacroFileWithCharactersItCannotKeepSaysSo) {
   EXPECT_EQ(Lines(), (QStringList{QString::fromUtf8("x = 1 // caf\xC3\xA9 ?"), "Solve"}));
   EXPECT_NE(kov::LastReportedMessage().find("(U+1F600)"), std::string::npos) << kov::LastReportedMessage();
   EXPECT_NE(kov::LastReportedMessage().find("cannot be kept"), std::string::npos) << kov::LastReportedMessage();
+}
+
+// A macro line typed with a character the macro cannot keep (a SAVEPLOT
+// file name with an emoji) is said once as it is typed, before a Save or a
+// play uses "?" in its place; accents are kept without a word.
+TEST_F(MacroWindowTest, TypedCharactersItCannotKeepAreSaidOnce) {
+  WriteBytes(Path("typed.emf"), "Solve\r\n");
+  OpenMacro(Path("typed.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  QPlainTextEdit* memo = MacroWindow->MacroMemo();
+  memo->moveCursor(QTextCursor::End);
+  memo->insertPlainText(QStringLiteral("\n"));
+  const size_t before = Interface().Shown.size();
+  kovtest::TypeText(memo, QString::fromUtf8("SAVEPLOT 1 'W\xC3\xA4rme"));
+  EXPECT_TRUE(kovtest::UnkeptWarnings(Interface().Shown, before).empty());
+  kovtest::TypeText(memo, kovtest::Emoji() + QStringLiteral(".png'") + kovtest::Omega());
+  const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("macros"), std::string::npos) << said[0];
+  EXPECT_EQ(Lines().back(), QString::fromUtf8("SAVEPLOT 1 'W\xC3\xA4rme") + kovtest::Emoji() + QStringLiteral(".png'") +
+                                kovtest::Omega());
 }
 
 TEST_F(MacroWindowTest, OnlyTheExactLockLineLocks) {

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QMenu>
@@ -22,9 +23,11 @@
 #include <memory>
 
 #include "DialogWaits.h"
+#include "TypedText.h"
 #include "core/HelpText.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "core/ui/CompilingDialogs.h"
 #include "core/WorkspaceState.h"
 #include "plot/PlotClipFormats.h"
@@ -466,6 +469,36 @@ TEST_F(PlotEdit, CrosshairReadOutAtAHandComputedPoint) {
   c.MousePress({300, 200}, Qt::LeftButton, Qt::NoModifier);
   EXPECT_FALSE(c.CrosshairsDown());
   c.MouseRelease({300, 200}, Qt::LeftButton, Qt::NoModifier);
+}
+
+// A window without the text dialog asks for the text alone: the text is
+// kept in the plot's Windows-1252 ("T\xEBmp", not its UTF-8 bytes), a
+// character beyond it becomes "?" and is said.
+TEST_F(PlotEdit, TextAskedAloneIsKeptInThePlotsText) {
+  struct {
+    QString typed;
+    std::string kept;
+    size_t told;
+  } cases[] = {
+      {QString::fromUtf8("T\xC3\xABmp \xE2\x82\xAC"), "T\xEBmp \x80", 0},
+      {QStringLiteral("Wert ") + kovtest::Emoji(), "Wert ?", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    TStandInPlotWindow w;
+    TPlotEditController controller(w);
+    SetUserInterface(nullptr);
+    HeadlessUI().Shown.clear();
+    const QString typed = c.typed;
+    kovtest::WhenShown<QInputDialog>([typed](QInputDialog* box) {
+      box->setTextValue(typed);
+      box->accept();
+    });
+    controller.AddText();
+    ASSERT_FALSE(w.plot.TextItems.empty());
+    EXPECT_EQ(w.plot.TextItems.back().Text, c.kept);
+    EXPECT_EQ(kovtest::UnkeptWarnings(HeadlessUI().Shown).size(), c.told);
+  }
 }
 
 }  // namespace

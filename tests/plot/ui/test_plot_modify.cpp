@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "DialogWaits.h"
 #include "PlotTableTest.h"
+#include "TypedText.h"
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
 #include "core/Globals.h"
@@ -607,6 +610,40 @@ TEST_F(PlotModifyTest, GetDataCopiesTheShownCurveIntoANewLookupTable) {
   e.DumpDataBtnClick();
   EXPECT_EQ(kov::Tables.TableLists[kov::tkLookup].size(), 1u);
   e.reject();
+}
+
+// The name Get Data asks for is a table's name: one typed with an emoji
+// makes the table "Punkte ?" and the user is told so; accents get no word.
+TEST_F(PlotModifyTest, GetDataTellsWhatTheTableNameCannotKeep) {
+  PlotOfTwoCurves();
+  struct {
+    QString typed;
+    std::string name;
+    size_t told;
+  } cases[] = {
+      {QString::fromUtf8("W\xC3\xA4rme"), "W\xE4rme", 0},
+      {QStringLiteral("Punkte ") + kovtest::Emoji(), "Punkte ?", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = Interface().Shown.size();
+    TModPlot d(*kov::PlotWindow());
+    d.FormActivate();
+    const QString typed = c.typed;
+    kovtest::WhenShown<QInputDialog>([typed](QInputDialog* box) {
+      box->setTextValue(typed);
+      box->accept();
+    });
+    d.DumpDataBtnClick();
+    ASSERT_FALSE(kov::Tables.TableLists[kov::tkLookup].empty());
+    EXPECT_EQ(kov::Tables.TableLists[kov::tkLookup].back()->Name, c.name);
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+    ASSERT_EQ(said.size(), c.told);
+    if (c.told) {
+      EXPECT_NE(said[0].find("U+1F600"), std::string::npos) << said[0];
+    }
+    if (d.isVisible()) d.reject();
+  }
 }
 
 TEST_F(PlotModifyTest, TheMenuAndADoubleClickInsideThePlotOpenTheDialog) {

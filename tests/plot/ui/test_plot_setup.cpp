@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PlotTableTest.h"
+#include "TypedText.h"
 #include "app/CommandState.h"
 #include "app/SolveTable.h"
 #include "core/Numbers.h"
@@ -322,6 +323,31 @@ TEST_F(PlotSetupTest, TheYAxisTitleBoxShowsItsWholeCaption) {
   EXPECT_GE(width, captionWidth + 120);
   ASSERT_GE(kov::Plots.Plot(1)->TextItems.size(), 2u);
   EXPECT_EQ(kov::Plots.Plot(1)->TextItems[1].Text, "y and w");
+}
+
+// A Y-axis title typed with a character the plot cannot keep is said, and
+// the title keeps "?" in its place.
+TEST_F(PlotSetupTest, TheYAxisTitleBoxTellsWhatItCannotKeep) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  ChooseY(d, {1, 2});
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QInputDialog*>(w);
+      if (!box || !box->isVisible()) continue;
+      box->setTextValue(QStringLiteral("y und w ") + kovtest::Emoji());
+      box->accept();
+    }
+  });
+  const size_t before = Interface().Shown.size();
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  ASSERT_GE(kov::Plots.Plot(1)->TextItems.size(), 2u);
+  EXPECT_EQ(kov::Plots.Plot(1)->TextItems[1].Text, "y und w ?");
+  const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("plot texts"), std::string::npos) << said[0];
 }
 
 TEST_F(PlotSetupTest, RefusedBoxesKeepTheDialogOpenAndCancelRemovesTheNewPlot) {

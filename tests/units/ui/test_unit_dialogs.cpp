@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +16,14 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "DialogWaits.h"
 #include "TestTempFolder.h"
+#include "TypedText.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -529,4 +533,61 @@ TEST_F(UnitDialogsTest, MergeAddsTheUnitsOfTheVariables) {
   empty.MergeBClick();
   EXPECT_EQ(empty.Items().size(), 3u);
   EXPECT_TRUE(none.Changed) << "a merge that adds nothing still marks the list changed";
+}
+
+// What the units and constants boxes cannot keep (an emoji, 'Ω'; the units
+// hold Windows-1252) is said once per box as it is typed; accents and the
+// euro sign get no word.
+TEST_F(UnitDialogsTest, TheConstantsBoxesTellOnceWhatTheyCannotKeep) {
+  TNewConstDlg dlg;
+  struct {
+    const char* box;
+    QLineEdit* edit;
+  } cases[] = {{"name", dlg.NameE}, {"description", dlg.DescriptE}, {"SI units", dlg.SIUnitsE},
+               {"English units", dlg.EngUnitsE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    HeadlessUI().Shown.clear();
+    kovtest::TypeText(c.edit, kovtest::KeptText());
+    EXPECT_TRUE(kovtest::UnkeptWarnings(HeadlessUI().Shown).empty());
+    kovtest::TypeText(c.edit, kovtest::Omega() + kovtest::Emoji());
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(HeadlessUI().Shown);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("(U+03A9)"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("the constants"), std::string::npos) << said[0];
+  }
+}
+
+// A unit designation added with an emoji is kept as "kJ/?" and the user is
+// told so; one of kept characters (the degree sign) gets no word.
+TEST_F(UnitDialogsTest, ANewDesignationTellsWhatItCannotKeep) {
+  struct {
+    QString typed;
+    std::string kept;
+    size_t told;
+  } cases[] = {
+      {QString::fromUtf8("\xC2\xB0" "C"), "\xB0" "C", 0},
+      {QStringLiteral("kJ/") + kovtest::Emoji(), "kJ/?", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    TDesignations d;
+    UnitsTestSeams().AskUnitDesignation = nullptr;
+    HeadlessUI().Shown.clear();
+    TSelUnitsDlg dlg(nullptr, d.Access());
+    const QString typed = c.typed;
+    kovtest::WhenShown<QInputDialog>([typed](QInputDialog* box) {
+      box->setTextValue(typed);
+      box->accept();
+    });
+    dlg.IncludeBtnClick();
+    const std::vector<std::string> items = dlg.Items();
+    EXPECT_NE(std::find(items.begin(), items.end(), c.kept), items.end());
+    const std::vector<std::string> said = kovtest::UnkeptWarnings(HeadlessUI().Shown);
+    ASSERT_EQ(said.size(), c.told);
+    if (c.told) {
+      EXPECT_NE(said[0].find("the units"), std::string::npos) << said[0];
+    }
+    dlg.reject();
+  }
 }

@@ -26,6 +26,7 @@
 #include <functional>
 
 #include "FrameTest.h"
+#include "TypedText.h"
 #include "app/PrintJob.h"
 #include "core/ui/PrintDevice.h"
 #include "PdfText.h"
@@ -115,6 +116,21 @@ class ReportWindowTest : public kovtest::FrameTest {
   TReportEdit* edit = nullptr;
   kovtest::TTempFolder folder{"report"};
 };
+
+// The report keeps Windows-1252 and the Greek letters (in the Symbol font):
+// typed accents, the euro sign and an Omega get no word; an emoji, which
+// becomes "?", is said once for the window.
+TEST_F(ReportWindowTest, TypedCharactersItCannotKeepAreSaidOnce) {
+  ASSERT_TRUE(kovtest::RunItem(frame, "ReportWindow1"));
+  const size_t before = Interface().Shown.size();
+  kovtest::TypeText(edit, kovtest::KeptText() + kovtest::Omega() + QString::fromUtf8("\xCE\xB1"));
+  EXPECT_TRUE(kovtest::UnkeptWarnings(Interface().Shown, before).empty());
+  kovtest::TypeText(edit, kovtest::Emoji() + kovtest::OWithDoubleAcute());
+  const std::vector<std::string> said = kovtest::UnkeptWarnings(Interface().Shown, before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("(U+1F600)"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("report texts"), std::string::npos) << said[0];
+}
 
 TEST_F(ReportWindowTest, ShownFromTheMenuAndFieldFollowsSolve) {
   EXPECT_FALSE(report->isVisible());
