@@ -645,6 +645,7 @@ void RecordSourceChange(std::vector<TPendingSource>& pending, TCurveChain& curve
     c.AxisName[AxisY] = Cut(s.YName, 30);
   }
   p->ReRead = false;
+  p->Read = false;
 }
 
 bool FixHotWireUpdate(std::vector<TPendingSource>& pending, TCurveChain& curves, int place) {
@@ -668,7 +669,11 @@ bool FixHotWireUpdate(std::vector<TPendingSource>& pending, TCurveChain& curves,
     return false;
   }
   const TPlotCurveRec& old = p->Old;
-  if (static_cast<int>(x.size()) != old.PointTotal() || c.FirstRow != old.FirstRow || c.LastRow != old.LastRow)
+  // Every Apply and OK reads the points again while the change is pending:
+  // only the first read drops the bars, so that bars chosen for the new rows
+  // after it stay.
+  if (!p->Read &&
+      (static_cast<int>(x.size()) != old.PointTotal() || c.FirstRow != old.FirstRow || c.LastRow != old.LastRow))
     for (int axis : {AxisX, AxisY}) {
       const size_t a = static_cast<size_t>(axis);
       c.PlusErrors[a].clear();
@@ -678,6 +683,7 @@ bool FixHotWireUpdate(std::vector<TPendingSource>& pending, TCurveChain& curves,
       c.MinusErrorKind[a] = 0;
     }
   c.SetPoints(std::move(x), std::move(y));
+  p->Read = true;
   return true;
 }
 
