@@ -204,11 +204,27 @@ void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* 
   TCurveChain& curves = plot.Settings.Curves;
   std::sort(places.begin(), places.end());
   places.erase(std::unique(places.begin(), places.end()), places.end());
-  // The grid is drawn from the head curve's scales: a curve that becomes the
-  // head on the same axes keeps the plot's grid lines, which curves added
-  // later (an overlay) do not carry themselves.
+  // The bottom and left axes are drawn from the head curve's scale block:
+  // a curve that becomes the head on the same axes takes that block (grid
+  // lines, log ticks, minor grid, divisions, label format), which curves
+  // added later (an overlay) do not carry themselves. Without it a log plot
+  // lost its minor grid and tick labels when its first curve was deleted.
   const bool headGoes = !places.empty() && places.front() == 1 && !curves.empty();
-  const TAxisPair<uint8_t> headGrid = headGoes ? curves.front().GridLines : TAxisPair<uint8_t>{};
+  TPlotCurveRec headScale;
+  if (headGoes) {
+    const TPlotCurveRec& h = curves.front();
+    headScale.LogScale = h.LogScale;
+    headScale.GridLines = h.GridLines;
+    headScale.ScaleMin = h.ScaleMin;
+    headScale.ScaleMax = h.ScaleMax;
+    headScale.ScaleInterval = h.ScaleInterval;
+    headScale.MinorCount = h.MinorCount;
+    headScale.Divisions = h.Divisions;
+    headScale.LogTicks = h.LogTicks;
+    headScale.ZeroLine = h.ZeroLine;
+    headScale.LabelDigits = h.LabelDigits;
+    headScale.LabelFormat = h.LabelFormat;
+  }
   // From the last place to the first, so that earlier places stay valid.
   for (auto it = places.rbegin(); it != places.rend(); ++it) {
     const int n = *it;
@@ -232,8 +248,20 @@ void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* 
   }
   if (headGoes && !curves.empty()) {
     TPlotCurveRec& head = curves.front();
-    if (head.XSide == 1) head.GridLines[AxisX] = headGrid[AxisX];
-    if (head.YSide == 1) head.GridLines[AxisY] = headGrid[AxisY];
+    for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
+      if ((i == AxisX ? head.XSide : head.YSide) != 1) continue;
+      head.LogScale[i] = headScale.LogScale[i];
+      head.GridLines[i] = headScale.GridLines[i];
+      head.ScaleMin[i] = headScale.ScaleMin[i];
+      head.ScaleMax[i] = headScale.ScaleMax[i];
+      head.ScaleInterval[i] = headScale.ScaleInterval[i];
+      head.MinorCount[i] = headScale.MinorCount[i];
+      head.Divisions[i] = headScale.Divisions[i];
+      head.LogTicks[i] = headScale.LogTicks[i];
+      head.ZeroLine[i] = headScale.ZeroLine[i];
+      head.LabelDigits[i] = headScale.LabelDigits[i];
+      head.LabelFormat[i] = headScale.LabelFormat[i];
+    }
   }
   RenumberCurves(curves);
   CheckX2Y2Scales(plot);
