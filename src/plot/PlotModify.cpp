@@ -200,31 +200,49 @@ void RenumberCurves(TCurveChain& curves) {
   for (size_t i = 0; i < curves.size(); ++i) curves[i].CurveNumber = static_cast<int16_t>(i + 1);
 }
 
+namespace {
+
+// The bottom and left axes are drawn from the first curve's scale block. A
+// curve that becomes the first one, by a Delete or a reorder, takes that
+// block (grid lines, log ticks, minor grid, divisions, label format, range)
+// for each axis it shares with the curve it follows, since curves added
+// later (an overlay) do not carry it themselves: without it a log plot lost
+// its minor grid and tick labels. A curve that comes over from the right or
+// top axis keeps the look of its own axis.
+void TakeHeadAxes(const TPlotCurveRec& from, TPlotCurveRec& head) {
+  for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
+    if ((i == AxisX ? head.XSide : head.YSide) != 1) continue;
+    head.LogScale[i] = from.LogScale[i];
+    head.GridLines[i] = from.GridLines[i];
+    head.ScaleMin[i] = from.ScaleMin[i];
+    head.ScaleMax[i] = from.ScaleMax[i];
+    head.ScaleInterval[i] = from.ScaleInterval[i];
+    head.MinorCount[i] = from.MinorCount[i];
+    head.Divisions[i] = from.Divisions[i];
+    head.LogTicks[i] = from.LogTicks[i];
+    head.ZeroLine[i] = from.ZeroLine[i];
+    head.LabelDigits[i] = from.LabelDigits[i];
+    head.LabelFormat[i] = from.LabelFormat[i];
+  }
+}
+
+// The scale block of a curve, without its points.
+TPlotCurveRec AxesOf(const TPlotCurveRec& c) {
+  TPlotCurveRec a;
+  a.XSide = c.XSide;
+  a.YSide = c.YSide;
+  TakeHeadAxes(c, a);
+  return a;
+}
+
+}  // namespace
+
 void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* deleted) {
   TCurveChain& curves = plot.Settings.Curves;
   std::sort(places.begin(), places.end());
   places.erase(std::unique(places.begin(), places.end()), places.end());
-  // The bottom and left axes are drawn from the head curve's scale block:
-  // a curve that becomes the head on the same axes takes that block (grid
-  // lines, log ticks, minor grid, divisions, label format), which curves
-  // added later (an overlay) do not carry themselves. Without it a log plot
-  // lost its minor grid and tick labels when its first curve was deleted.
   const bool headGoes = !places.empty() && places.front() == 1 && !curves.empty();
-  TPlotCurveRec headScale;
-  if (headGoes) {
-    const TPlotCurveRec& h = curves.front();
-    headScale.LogScale = h.LogScale;
-    headScale.GridLines = h.GridLines;
-    headScale.ScaleMin = h.ScaleMin;
-    headScale.ScaleMax = h.ScaleMax;
-    headScale.ScaleInterval = h.ScaleInterval;
-    headScale.MinorCount = h.MinorCount;
-    headScale.Divisions = h.Divisions;
-    headScale.LogTicks = h.LogTicks;
-    headScale.ZeroLine = h.ZeroLine;
-    headScale.LabelDigits = h.LabelDigits;
-    headScale.LabelFormat = h.LabelFormat;
-  }
+  const TPlotCurveRec headAxes = headGoes ? AxesOf(curves.front()) : TPlotCurveRec();
   // From the last place to the first, so that earlier places stay valid.
   for (auto it = places.rbegin(); it != places.rend(); ++it) {
     const int n = *it;
@@ -246,23 +264,7 @@ void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* 
     if (deleted) deleted->push_back(std::move(curves[static_cast<size_t>(n - 1)]));
     curves.erase(curves.begin() + (n - 1));
   }
-  if (headGoes && !curves.empty()) {
-    TPlotCurveRec& head = curves.front();
-    for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
-      if ((i == AxisX ? head.XSide : head.YSide) != 1) continue;
-      head.LogScale[i] = headScale.LogScale[i];
-      head.GridLines[i] = headScale.GridLines[i];
-      head.ScaleMin[i] = headScale.ScaleMin[i];
-      head.ScaleMax[i] = headScale.ScaleMax[i];
-      head.ScaleInterval[i] = headScale.ScaleInterval[i];
-      head.MinorCount[i] = headScale.MinorCount[i];
-      head.Divisions[i] = headScale.Divisions[i];
-      head.LogTicks[i] = headScale.LogTicks[i];
-      head.ZeroLine[i] = headScale.ZeroLine[i];
-      head.LabelDigits[i] = headScale.LabelDigits[i];
-      head.LabelFormat[i] = headScale.LabelFormat[i];
-    }
-  }
+  if (headGoes && !curves.empty()) TakeHeadAxes(headAxes, curves.front());
   RenumberCurves(curves);
   CheckX2Y2Scales(plot);
 }
@@ -274,10 +276,13 @@ bool ReorderCurves(TCurveChain& curves, const std::vector<int>& order) {
     if (k < 1 || k > static_cast<int>(curves.size()) || seen[static_cast<size_t>(k - 1)]) return false;
     seen[static_cast<size_t>(k - 1)] = true;
   }
+  if (curves.empty()) return true;
+  const TPlotCurveRec headAxes = AxesOf(curves.front());
   TCurveChain moved;
   moved.reserve(curves.size());
   for (int k : order) moved.push_back(std::move(curves[static_cast<size_t>(k - 1)]));
   curves = std::move(moved);
+  if (order.front() != 1) TakeHeadAxes(headAxes, curves.front());
   RenumberCurves(curves);
   return true;
 }

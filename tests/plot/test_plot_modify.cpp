@@ -280,6 +280,24 @@ TEST_F(PlotModifyList, DeletingTheHeadCurveKeepsTheLookOfItsAxes) {
       EXPECT_EQ(head.LabelFormat[i], kept ? 2 : 0) << where;
     }
   }
+  // A reorder that puts another curve first (a right-button drag and
+  // Apply): the same; one that leaves the first curve first changes nothing.
+  SetUp();
+  look(w.Settings.Curves[0], 1);
+  look(w.Settings.Curves[1], 0);
+  look(w.Settings.Curves[2], 0);
+  ASSERT_TRUE(ReorderCurves(w.Settings.Curves, {1, 3, 2}));
+  EXPECT_EQ(w.Settings.Curves[1].MinorCount[AxisY], 0);
+  ASSERT_TRUE(ReorderCurves(w.Settings.Curves, {2, 1, 3}));
+  for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
+    const TPlotCurveRec& head = w.Settings.Curves[0];
+    EXPECT_EQ(head.MinorCount[i], -9);
+    EXPECT_EQ(head.GridLines[i], 1);
+    EXPECT_EQ(head.LogTicks[i], 3);
+    EXPECT_EQ(head.LabelFormat[i], 2);
+    EXPECT_EQ(head.ScaleMax[i], 100);
+  }
+  EXPECT_TRUE(ReorderCurves(*std::make_unique<TCurveChain>(), {}));
 }
 
 TEST_F(PlotModifyList, SecondAxesFoldWhenNoCurveUsesThem) {
