@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -856,7 +855,8 @@ bool TModPlot::ApplyChanges(bool final) {
     look.FrameNumber = static_cast<int16_t>(EqualGreaterCB->currentIndex() == 1 ? -SpinFrame->value() : SpinFrame->value());
   if (c->CurveKind != CurveKindBands) SetCurveLook(*c, look);
   const int place = ShownCurve + 1;
-  const std::array<bool, 2> hadBars{!c->PlusErrors[AxisX].empty(), !c->PlusErrors[AxisY].empty()};
+  TAxisPair<bool> hadBars{};
+  for (int axis : {AxisX, AxisY}) hadBars[static_cast<size_t>(axis)] = !c->PlusErrors[static_cast<size_t>(axis)].empty();
   bool sourceOk = true;
   if (!FixHotWireUpdate(PendingSources, curves, place)) {
     DisplayMessage(MessageText(msgPlotDataNotFound), 4, true);
