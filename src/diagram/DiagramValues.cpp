@@ -9,11 +9,13 @@
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/CompileStats.h"
+#include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/Rounding.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
@@ -73,6 +75,10 @@ uint32_t TextItemColor(const TDiagramTextRec& item, bool runMode) {
 
 std::string InputValueText(const TVariableRec& v, Extended value) {
   if (v.IsString) return GetStringConstant(WholeValue(value));
+  // A variable that has no value yet (never solved, no guess) shows an empty
+  // input, which gives no statement, rather than its "no value" mark as a
+  // number ("-9999,00").
+  if (value == UnsetMark || value == BlankValue) return std::string();
   return FormatNumberPlain(value, v.Format);
 }
 
@@ -428,9 +434,12 @@ std::vector<std::string> DropDownSwitchNames(const std::string& line) {
   std::string rest;
   for (char c : line.substr(slashes + 2))
     if (c != ' ' && c != '\t') rest += c;
+  // The entries are statements: under a decimal comma they are separated by
+  // ":", as the statements the line feeds the compiler are.
+  const char separator = Settings.DecimalSeparator == ',' ? ':' : ';';
   size_t start = 0;
   while (start <= rest.size()) {
-    const size_t end = std::min(rest.find(';', start), rest.size());
+    const size_t end = std::min(rest.find(separator, start), rest.size());
     const std::string entry = rest.substr(start, end - start);
     if (entry.size() > 2 && entry.compare(entry.size() - 2, 2, "=?") == 0)
       names.push_back(entry.substr(0, entry.size() - 2));

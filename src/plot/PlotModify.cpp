@@ -201,15 +201,49 @@ void RenumberCurves(TCurveChain& curves) {
   for (size_t i = 0; i < curves.size(); ++i) curves[i].CurveNumber = static_cast<int16_t>(i + 1);
 }
 
+namespace {
+
+// The bottom and left axes are drawn from the first curve's scale block. A
+// curve that becomes the first one, by a Delete or a reorder, takes that
+// block (grid lines, log ticks, minor grid, divisions, label format, range)
+// for each axis it shares with the curve it follows, since curves added
+// later (an overlay) do not carry it themselves: without it a log plot lost
+// its minor grid and tick labels. A curve that comes over from the right or
+// top axis keeps the look of its own axis.
+void TakeHeadAxes(const TPlotCurveRec& from, TPlotCurveRec& head) {
+  for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
+    if ((i == AxisX ? head.XSide : head.YSide) != 1) continue;
+    head.LogScale[i] = from.LogScale[i];
+    head.GridLines[i] = from.GridLines[i];
+    head.ScaleMin[i] = from.ScaleMin[i];
+    head.ScaleMax[i] = from.ScaleMax[i];
+    head.ScaleInterval[i] = from.ScaleInterval[i];
+    head.MinorCount[i] = from.MinorCount[i];
+    head.Divisions[i] = from.Divisions[i];
+    head.LogTicks[i] = from.LogTicks[i];
+    head.ZeroLine[i] = from.ZeroLine[i];
+    head.LabelDigits[i] = from.LabelDigits[i];
+    head.LabelFormat[i] = from.LabelFormat[i];
+  }
+}
+
+// The scale block of a curve, without its points.
+TPlotCurveRec AxesOf(const TPlotCurveRec& c) {
+  TPlotCurveRec a;
+  a.XSide = c.XSide;
+  a.YSide = c.YSide;
+  TakeHeadAxes(c, a);
+  return a;
+}
+
+}  // namespace
+
 void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* deleted) {
   TCurveChain& curves = plot.Settings.Curves;
   std::sort(places.begin(), places.end());
   places.erase(std::unique(places.begin(), places.end()), places.end());
-  // The grid is drawn from the head curve's scales: a curve that becomes the
-  // head on the same axes keeps the plot's grid lines, which curves added
-  // later (an overlay) do not carry themselves.
   const bool headGoes = !places.empty() && places.front() == 1 && !curves.empty();
-  const TAxisPair<uint8_t> headGrid = headGoes ? curves.front().GridLines : TAxisPair<uint8_t>{};
+  const TPlotCurveRec headAxes = headGoes ? AxesOf(curves.front()) : TPlotCurveRec();
   // From the last place to the first, so that earlier places stay valid.
   for (auto it = places.rbegin(); it != places.rend(); ++it) {
     const int n = *it;
@@ -231,11 +265,7 @@ void DeleteCurves(TPlotWorkingCopy& plot, std::vector<int> places, TCurveChain* 
     if (deleted) deleted->push_back(std::move(curves[static_cast<size_t>(n - 1)]));
     curves.erase(curves.begin() + (n - 1));
   }
-  if (headGoes && !curves.empty()) {
-    TPlotCurveRec& head = curves.front();
-    if (head.XSide == 1) head.GridLines[AxisX] = headGrid[AxisX];
-    if (head.YSide == 1) head.GridLines[AxisY] = headGrid[AxisY];
-  }
+  if (headGoes && !curves.empty()) TakeHeadAxes(headAxes, curves.front());
   RenumberCurves(curves);
   CheckX2Y2Scales(plot);
 }
@@ -247,10 +277,13 @@ bool ReorderCurves(TCurveChain& curves, const std::vector<int>& order) {
     if (k < 1 || k > static_cast<int>(curves.size()) || seen[static_cast<size_t>(k - 1)]) return false;
     seen[static_cast<size_t>(k - 1)] = true;
   }
+  if (curves.empty()) return true;
+  const TPlotCurveRec headAxes = AxesOf(curves.front());
   TCurveChain moved;
   moved.reserve(curves.size());
   for (int k : order) moved.push_back(std::move(curves[static_cast<size_t>(k - 1)]));
   curves = std::move(moved);
+  if (order.front() != 1) TakeHeadAxes(headAxes, curves.front());
   RenumberCurves(curves);
   return true;
 }
@@ -646,6 +679,7 @@ void RecordSourceChange(std::vector<TPendingSource>& pending, TCurveChain& curve
     c.AxisName[AxisY] = Cut(s.YName, 30);
   }
   p->ReRead = false;
+  p->Read = false;
 }
 
 bool FixHotWireUpdate(std::vector<TPendingSource>& pending, TCurveChain& curves, int place) {
@@ -669,7 +703,11 @@ bool FixHotWireUpdate(std::vector<TPendingSource>& pending, TCurveChain& curves,
     return false;
   }
   const TPlotCurveRec& old = p->Old;
-  if (static_cast<int>(x.size()) != old.PointTotal() || c.FirstRow != old.FirstRow || c.LastRow != old.LastRow)
+  // Every Apply and OK reads the points again while the change is pending:
+  // only the first read drops the bars, so that bars chosen for the new rows
+  // after it stay.
+  if (!p->Read &&
+      (static_cast<int>(x.size()) != old.PointTotal() || c.FirstRow != old.FirstRow || c.LastRow != old.LastRow))
     for (int axis : {AxisX, AxisY}) {
       const size_t a = static_cast<size_t>(axis);
       c.PlusErrors[a].clear();
@@ -679,6 +717,7 @@ bool FixHotWireUpdate(std::vector<TPendingSource>& pending, TCurveChain& curves,
       c.MinusErrorKind[a] = 0;
     }
   c.SetPoints(std::move(x), std::move(y));
+  p->Read = true;
   return true;
 }
 

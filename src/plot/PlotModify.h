@@ -160,7 +160,8 @@ struct TSourceChoice {
 struct TPendingSource {
   int Place = 0;            // 1-based place of the curve in the chain
   TPlotCurveRec Old;        // the curve before the change (values included)
-  bool ReRead = false;      // the points were read from the new source
+  bool ReRead = false;      // the new source was taken up
+  bool Read = false;        // the points were read from it
 };
 // Records a new source of the curve at Place (the first change keeps the
 // old state); Leader false: the curve keeps its own columns.

@@ -480,3 +480,29 @@ TEST_F(DiagramValuesTest, DropDownLinesSwitchItemsBetweenInputAndOutput) {
   // Plain lines switch nothing and need no diagram update.
   EXPECT_FALSE(ApplyDropDownSwitches(m, 0, "Water", "Air"));
 }
+
+// Two conditions a user brings to a switching line: a decimal comma, under
+// which the entries are separated by ":" like every statement (the second
+// entry was read as part of the first and nothing was switched), and a
+// variable with no value yet, whose input showed the "no value" mark
+// "-9999,00" as if it were one.
+TEST_F(DiagramValuesTest, DropDownSwitchesUnderADecimalCommaAndWithoutAValue) {
+  SetDecimalSeparator(',');
+  struct Restore {
+    ~Restore() { SetDecimalSeparator('.'); }
+  } restore;
+  EXPECT_EQ(DropDownSwitchNames("Air // x =? : Y=?:q = 3,5"), (std::vector<std::string>{"x", "Y"}));
+  EXPECT_EQ(DropDownSwitchNames("Air // q = 1;5"), (std::vector<std::string>{}));
+  TDiagramModel& m = Diagram();
+  m.NewText("", dkOutput, 0).VarIndex = static_cast<int16_t>(y);
+  m.NewText("", dkOutput, 0).VarIndex = static_cast<int16_t>(x);
+  Var(x)->Value = UnsetMark;
+  EXPECT_TRUE(ApplyDropDownSwitches(m, 0, "Water", "Given both // y=?: x=?"));
+  EXPECT_EQ(m.Texts[0].Kind, dkInput);
+  EXPECT_EQ(m.Texts[0].Text, "6,00");
+  ASSERT_EQ(m.Texts[1].Kind, dkInput);
+  EXPECT_EQ(m.Texts[1].Text, "") << "no value: an empty input";
+  // The same empty text wherever an input shows a value it does not have.
+  for (Extended none : {UnsetMark, BlankValue}) EXPECT_EQ(InputValueText(*Var(x), none), "");
+  EXPECT_EQ(InputValueText(*Var(y), -9998), "-9998,00");
+}

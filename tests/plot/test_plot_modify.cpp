@@ -223,6 +223,83 @@ TEST_F(PlotModifyList, DeletingTheHeadCurveKeepsTheGridOnItsAxes) {
   EXPECT_EQ(w.Settings.Curves[0].GridLines[AxisY], 1);
 }
 
+// A log plot's first curve carries the look of its axes: minor grid lines
+// (a negative minor count), log tick labels, divisions, the label format and
+// the range. An overlay on the same axes carries none of it; when the first
+// curve is deleted the overlay takes it, axis by axis, so the plot keeps its
+// grid and labels (they went, in the dialog's picture and after OK).
+TEST_F(PlotModifyList, DeletingTheHeadCurveKeepsTheLookOfItsAxes) {
+  auto look = [](TPlotCurveRec& c, int k) {
+    for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
+      c.LogScale[i] = static_cast<uint8_t>(k > 0 ? 1 : 0);
+      c.GridLines[i] = static_cast<uint8_t>(k > 0 ? 1 : 0);
+      c.ScaleMin[i] = k > 0 ? 1 : 0;
+      c.ScaleMax[i] = k > 0 ? 100 : 5;
+      c.ScaleInterval[i] = k > 0 ? 0 : 1;
+      c.MinorCount[i] = static_cast<int16_t>(k > 0 ? -9 : 0);
+      c.Divisions[i] = static_cast<int16_t>(k > 0 ? 2 : 5);
+      c.LogTicks[i] = static_cast<uint8_t>(k > 0 ? 3 : 0);
+      c.ZeroLine[i] = static_cast<int16_t>(k > 0 ? 1 : 0);
+      c.LabelDigits[i] = static_cast<int16_t>(k > 0 ? 0 : 3);
+      c.LabelFormat[i] = static_cast<uint8_t>(k > 0 ? 2 : 0);
+    }
+  };
+  struct Case {
+    const char* what;
+    int16_t ySide2;  // the Y side of curve 2 before the delete
+    bool xKept, yKept;
+  } const cases[] = {
+      {"an overlay on both axes of the first curve", 1, true, true},
+      // Curve 2 alone on the right, curve 3 on the left: they change sides,
+      // and the right axis's own look goes with curve 2 to the left.
+      {"an overlay on the right axis", 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    look(w.Settings.Curves[0], 1);
+    look(w.Settings.Curves[1], 0);
+    look(w.Settings.Curves[2], 0);
+    w.Settings.Curves[1].YSide = c.ySide2;
+    DeleteCurves(w, {1});
+    ASSERT_EQ(w.Settings.Curves.size(), 2u) << c.what;
+    const TPlotCurveRec& head = w.Settings.Curves[0];
+    EXPECT_EQ(head.YSide, 1) << c.what;
+    for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
+      const bool kept = i == AxisX ? c.xKept : c.yKept;
+      const std::string where = std::string(c.what) + (i == AxisX ? ", X" : ", Y");
+      EXPECT_EQ(head.LogScale[i], kept ? 1 : 0) << where;
+      EXPECT_EQ(head.GridLines[i], kept ? 1 : 0) << where;
+      EXPECT_EQ(head.ScaleMin[i], kept ? 1 : 0) << where;
+      EXPECT_EQ(head.ScaleMax[i], kept ? 100 : 5) << where;
+      EXPECT_EQ(head.ScaleInterval[i], kept ? 0 : 1) << where;
+      EXPECT_EQ(head.MinorCount[i], kept ? -9 : 0) << where;
+      EXPECT_EQ(head.Divisions[i], kept ? 2 : 5) << where;
+      EXPECT_EQ(head.LogTicks[i], kept ? 3 : 0) << where;
+      EXPECT_EQ(head.ZeroLine[i], kept ? 1 : 0) << where;
+      EXPECT_EQ(head.LabelDigits[i], kept ? 0 : 3) << where;
+      EXPECT_EQ(head.LabelFormat[i], kept ? 2 : 0) << where;
+    }
+  }
+  // A reorder that puts another curve first (a right-button drag and
+  // Apply): the same; one that leaves the first curve first changes nothing.
+  SetUp();
+  look(w.Settings.Curves[0], 1);
+  look(w.Settings.Curves[1], 0);
+  look(w.Settings.Curves[2], 0);
+  ASSERT_TRUE(ReorderCurves(w.Settings.Curves, {1, 3, 2}));
+  EXPECT_EQ(w.Settings.Curves[1].MinorCount[AxisY], 0);
+  ASSERT_TRUE(ReorderCurves(w.Settings.Curves, {2, 1, 3}));
+  for (size_t i : {size_t{AxisX}, size_t{AxisY}}) {
+    const TPlotCurveRec& head = w.Settings.Curves[0];
+    EXPECT_EQ(head.MinorCount[i], -9);
+    EXPECT_EQ(head.GridLines[i], 1);
+    EXPECT_EQ(head.LogTicks[i], 3);
+    EXPECT_EQ(head.LabelFormat[i], 2);
+    EXPECT_EQ(head.ScaleMax[i], 100);
+  }
+  EXPECT_TRUE(ReorderCurves(*std::make_unique<TCurveChain>(), {}));
+}
+
 TEST_F(PlotModifyList, SecondAxesFoldWhenNoCurveUsesThem) {
   // Curve 3 alone on the right axis, with its title.
   w.Settings.Curves[2].YSide = 2;

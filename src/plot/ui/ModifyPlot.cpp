@@ -857,6 +857,8 @@ bool TModPlot::ApplyChanges(bool final) {
     look.FrameNumber = static_cast<int16_t>(EqualGreaterCB->currentIndex() == 1 ? -SpinFrame->value() : SpinFrame->value());
   if (c->CurveKind != CurveKindBands) SetCurveLook(*c, look);
   const int place = ShownCurve + 1;
+  TAxisPair<bool> hadBars{};
+  for (int axis : {AxisX, AxisY}) hadBars[static_cast<size_t>(axis)] = !c->PlusErrors[static_cast<size_t>(axis)].empty();
   bool sourceOk = true;
   if (!FixHotWireUpdate(PendingSources, curves, place)) {
     DisplayMessage(MessageText(msgPlotDataNotFound), 4, true);
@@ -865,6 +867,13 @@ bool TModPlot::ApplyChanges(bool final) {
     sourceOk = false;
   }
   c = Shown();
+  // A new row range drops the curve's error bars: the boxes say so at once,
+  // without opening the error-bar dialog.
+  for (int axis : {AxisX, AxisY})
+    if (hadBars[static_cast<size_t>(axis)] && c->PlusErrors[static_cast<size_t>(axis)].empty()) {
+      QCheckBox* box = axis == AxisX ? ErrorBarsXCB : ErrorBarsYCB;
+      SetErrorBox(box, false, box->isEnabled());
+    }
   if (!ErrorBarsXCB->isChecked()) c->ErrorBars[AxisX] = 0;
   else if (!c->PlusErrors[AxisX].empty()) c->ErrorBars[AxisX] = 1;
   if (!ErrorBarsYCB->isChecked()) c->ErrorBars[AxisY] = 0;

@@ -240,8 +240,16 @@ bool AskLimits(QWidget* parent, const std::string& caption, double lo, double hi
   double shownMin = 0, shownMax = 0;
   ShownLimits(sMin, sMax, lo, hi, shownMin, shownMax);
   const TDisplayFormat format = MakeFormat(fkAutomatic, 4);
-  dlg.MinEdit->setText(QString::fromStdString(FormatNumberPlain(shownMin, format)));
-  dlg.MaxEdit->setText(QString::fromStdString(FormatNumberPlain(shownMax, format)));
+  // The dialog reads a decimal point whatever the locale: the limits are
+  // shown with one, so that OK takes back what it shows (under a decimal
+  // comma "1,2" was refused with a beep until retyped).
+  auto pointText = [&format](double v) {
+    std::string t = FormatNumberPlain(v, format);
+    std::replace(t.begin(), t.end(), ',', '.');
+    return QString::fromStdString(t);
+  };
+  dlg.MinEdit->setText(pointText(shownMin));
+  dlg.MaxEdit->setText(pointText(shownMax));
   if (ExecDialog(PlotTestSeams().ExecScaleMinMax, dlg) != QDialog::Accepted) return false;
   ScaleOfLimits(static_cast<double>(dlg.MinValue), static_cast<double>(dlg.MaxValue), lo, hi, sMin, sMax);
   return true;

@@ -8,6 +8,7 @@
 
 #include <span>
 
+#include "core/Numbers.h"
 #include "plot/Plot3D.h"
 #include "plot/ui/Plot3DPanel.h"
 #include "plot/ui/Plot3DView.h"
@@ -116,6 +117,44 @@ TEST_F(Plot3DLimitsPanel, ScaleLimitsShowPartOfTheSurface) {
   EXPECT_DOUBLE_EQ(viewer.Grid().YSampleMin, 0);
   EXPECT_DOUBLE_EQ(viewer.Grid().YSampleMax, 1);
   EXPECT_DOUBLE_EQ(viewer.Grid().XSampleMax, 0.5);
+}
+
+// Under a decimal comma the dialog still reads a decimal point: it shows the
+// limits with one, so that OK on what it shows is taken (it showed "0,25"
+// and refused it with a beep); a comma typed is refused as before.
+TEST_F(Plot3DLimitsPanel, UnderADecimalCommaTheShownLimitsAreTakenBack) {
+  SetDecimalSeparator(',');
+  struct Restore {
+    ~Restore() { SetDecimalSeparator('.'); }
+  } restore;
+  Answer("0.25", "0.75");
+  panel->ScaleLimits(0);
+  ASSERT_DOUBLE_EQ(viewer.Grid().XSampleMin, -0.5);
+  // OK on the texts shown, unchanged: the scale stays as it is.
+  bool accepted = false;
+  PlotTestSeams().ExecScaleMinMax = [&](TScaleMinMax& d) {
+    shownMin = d.MinEdit->text().toStdString();
+    shownMax = d.MaxEdit->text().toStdString();
+    d.OKBtnClick();
+    accepted = d.result() == QDialog::Accepted;
+    if (!accepted) d.reject();
+    return d.result();
+  };
+  for (int axis : {0, 1}) {
+    panel->ScaleLimits(axis);
+    EXPECT_TRUE(accepted) << axis;
+    panel->GridLimits(axis);
+    EXPECT_TRUE(accepted) << axis;
+  }
+  panel->ScaleLimits(0);
+  EXPECT_EQ(shownMin, "0.25");
+  EXPECT_EQ(shownMax, "0.75");
+  EXPECT_DOUBLE_EQ(viewer.Grid().XSampleMin, -0.5);
+  EXPECT_DOUBLE_EQ(viewer.Grid().XSampleMax, 0.5);
+  // Typed with the comma: refused, the scale unchanged.
+  Answer("0,5", "0,75");
+  panel->ScaleLimits(0);
+  EXPECT_DOUBLE_EQ(viewer.Grid().XSampleMin, -0.5);
 }
 
 TEST_F(Plot3DLimitsPanel, GridLimitsNarrowTheGridPositionTrackBar) {

@@ -513,6 +513,54 @@ TEST_F(PlotModifyTest, ANewRowRangeOfTheDataDialogIsReadAtApply) {
   EXPECT_EQ(CurveOf(2).PointTotal(), 6);
 }
 
+// Error bars shown, then new rows chosen in the data dialog: Apply reads the
+// rows and drops the bars, and the "Y-axis" box no longer claims them (it
+// stayed checked over a curve without bars until the dialog was opened again).
+TEST_F(PlotModifyTest, ErrorBarsDroppedByANewRowRangeLeaveTheirBoxUnchecked) {
+  PlotOfTwoCurves();
+  CurveOf(2).HotWire = 1;
+  TModPlot d(*kov::PlotWindow());
+  d.ExecErrorBarDlg = [](kov::TErrorBarDlg& e) {
+    e.Sides[0].RelativeRB->setChecked(true);
+    e.Sides[0].RelativeEdit->setText(QStringLiteral("0.05"));
+    e.OKBtnClick();
+    return e.result();
+  };
+  d.ExecHotWireDlg = [](kov::THotWirePropDlg& h) {
+    h.SpinFirst->setValue(3);
+    h.OKBtnClick();
+    return h.result();
+  };
+  d.FormActivate();
+  d.ErrorBarsYCB->setChecked(true);
+  d.ApplyClick();
+  ASSERT_EQ(CurveOf(2).ErrorBars[kov::AxisY], 1);
+  d.HotWirePropsBClick();
+  d.ApplyClick();
+  ASSERT_EQ(CurveOf(2).PointTotal(), 4);
+  EXPECT_TRUE(CurveOf(2).PlusErrors[kov::AxisY].empty());
+  EXPECT_EQ(CurveOf(2).ErrorBars[kov::AxisY], 0);
+  EXPECT_FALSE(d.ErrorBarsYCB->isChecked());
+  EXPECT_TRUE(d.ErrorBarsYCB->isEnabled());
+  // Checking it again asks for new bars, for the rows the curve has now.
+  d.ErrorBarsYCB->setChecked(true);
+  EXPECT_EQ(CurveOf(2).PlusErrors[kov::AxisY].size(), 4u);
+  // The change is still pending: Apply and OK read the rows again, and the
+  // bars made for them stay (they were dropped again, silently).
+  d.ApplyClick();
+  EXPECT_TRUE(d.ErrorBarsYCB->isChecked());
+  EXPECT_EQ(CurveOf(2).ErrorBars[kov::AxisY], 1);
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  const TPlotCurveRec& kept = kov::Plots.Plot(1)->Settings.Curves[1];
+  EXPECT_EQ(kept.PointTotal(), 4);
+  EXPECT_EQ(kept.ErrorBars[kov::AxisY], 1);
+  ASSERT_EQ(kept.PlusErrors[kov::AxisY].size(), 4u);
+  // w = 3 x at x = 3 .. 6: five per cent of 9 .. 18.
+  EXPECT_NEAR(static_cast<double>(kept.PlusErrors[kov::AxisY][0]), 0.45, 1e-12);
+  EXPECT_NEAR(static_cast<double>(kept.PlusErrors[kov::AxisY][3]), 0.9, 1e-12);
+}
+
 // A data source chosen for a curve and a drag of its line before Apply: the
 // change stays with its curve, which is read from the new rows at Apply; the
 // curve that took its old place keeps its own source and points.
