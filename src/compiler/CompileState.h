@@ -22,6 +22,7 @@
 #include "compiler/Statements.h"       // TIfBlockRec
 #include "core/Ownership.h"            // TRecordStore, TOwningLink
 #include "core/Records.h"              // TEquationRec
+#include "core/Settings.h"             // TUnitSystem
 #include "core/WorkspaceState.h"       // TCurrentProblemScope
 
 namespace kov {
@@ -260,6 +261,14 @@ struct TCompileState {
   TEquationRec* CompiledEquationCache = nullptr;
   TRecordStore<TEquationRec> CacheRecords;  // the owner of the cached records
   TCacheIndex CacheIndex;
+  // A record keeps what its compile made of the unit system (a substance is
+  // made once, with the basis and units then in force), so the cache is taken
+  // over only under the units its records were made with: a Unit System change
+  // (the dialog, a $UnitSystem line, a macro's UNITS) compiles them anew.
+  // RecordsMadeUnits: those of the records made by the compile under way;
+  // CachedRecordsUnits: those of the records now in the cache.
+  TUnitSystem RecordsMadeUnits;
+  TUnitSystem CachedRecordsUnits;
   // User-Function call records translated but not yet placed in the code
   // (top of the stack is the back).
   std::vector<TOwningLink<TCallRecord>> PendingCallRecords;

@@ -121,18 +121,6 @@ void UnlinkFromCache(TEquationRec* e) {
 
 namespace {
 
-// A record keeps what its compile made of the unit system (a substance is
-// made once, with the basis and units then in force), so the cache is taken
-// over only under the units its records were made with: a Unit System change
-// (the dialog, a $UnitSystem line, a macro's UNITS) compiles them anew.
-TUnitSystem& RecordsMadeUnits() {
-  static TUnitSystem units;
-  return units;
-}
-TUnitSystem& CachedRecordsUnits() {
-  static TUnitSystem units;
-  return units;
-}
 bool SameUnits(const TUnitSystem& a, const TUnitSystem& b) {
   return a.System == b.System && a.Basis == b.Basis && a.TempScale == b.TempScale &&
          a.PressureUnit == b.PressureUnit && a.AngleUnit == b.AngleUnit && a.EnergyUnit == b.EnergyUnit;
@@ -141,7 +129,7 @@ bool SameUnits(const TUnitSystem& a, const TUnitSystem& b) {
 }  // namespace
 
 void SetCompiledEquationCache(TEquationRec* head, TRecordStore<TEquationRec>&& records) {
-  CachedRecordsUnits() = RecordsMadeUnits();
+  Compilation.CachedRecordsUnits = Compilation.RecordsMadeUnits;
   CacheRecords().Absorb(std::move(records));
   Compilation.CompiledEquationCache = head;
   RebuildCacheIndex();
@@ -164,7 +152,7 @@ bool ReuseCachedEquation(const std::string& text, TEquationRec* into) {
     CacheIndex().Clear();
     return false;
   }
-  if (!SameUnits(CachedRecordsUnits(), Settings.UnitSystem)) return false;
+  if (!SameUnits(Compilation.CachedRecordsUnits, Settings.UnitSystem)) return false;
   if (CacheIndex().Head != Compilation.CompiledEquationCache) RebuildCacheIndex();
   auto& byText = CacheIndex().ByText;
   auto it = byText.find(text);
@@ -271,7 +259,7 @@ bool NewEquationRec(const std::string& text, int lineNumber) {
   bool reused = false;
   if (!Compilation.DetachedCompile) reused = ReuseCachedEquation(text, e);
   if (!reused) {
-    if (!Compilation.DetachedCompile) RecordsMadeUnits() = Settings.UnitSystem;
+    if (!Compilation.DetachedCompile) Compilation.RecordsMadeUnits = Settings.UnitSystem;
     e->Text = text;
     e->Residual = BlankValue;
     e->RelativeResidual = BlankValue;
