@@ -954,15 +954,7 @@ void TMainFrame::ShowWindowSlot(int slot) {
   }
   auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
   if (!f) return;
-  f->Show();
-  if (QMdiSubWindow* sub = f->SubWindow()) {
-    clientArea_->setActiveSubWindow(sub);
-    // Already the active window, it may still lie behind one that was only
-    // brought forward (a link's window word leaves the caret where it was):
-    // making it active again would not move it.
-    sub->raise();
-  }
-  f->raise();
+  f->BringToFront();
 }
 
 void TMainFrame::ShowEquations() { ShowWindowSlot(wsEquations); }
