@@ -26,15 +26,26 @@ size_t NameStart(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// One file under the program's two forms of a name (the file system's UTF-8,
+// the program's Windows-1252 of a macro, a document or outside control) is
+// one entry of the list, not two.
+bool SameFile(const std::string& a, const std::string& b) { return FileSystemName(a) == FileSystemName(b); }
+
+}  // namespace
+
 void NoteOpenedDocument(std::vector<std::string>& recent, const std::string& name, int count) {
-  recent.erase(std::remove(recent.begin(), recent.end(), name), recent.end());
+  recent.erase(std::remove_if(recent.begin(), recent.end(), [&](const std::string& r) { return SameFile(r, name); }),
+               recent.end());
   if (name.size() > 3) recent.push_back(name);
   const size_t keep = static_cast<size_t>(std::max(count, 0));
   if (recent.size() > keep) recent.erase(recent.begin(), recent.end() - keep);
 }
 
 bool NoteSavedDocument(std::vector<std::string>& recent, const std::string& name) {
-  if (name.size() <= 3 || std::find(recent.begin(), recent.end(), name) != recent.end())
+  if (name.size() <= 3 ||
+      std::find_if(recent.begin(), recent.end(), [&](const std::string& r) { return SameFile(r, name); }) != recent.end())
     return false;
   recent.push_back(name);
   if (recent.size() > 6) recent.erase(recent.begin());

@@ -82,6 +82,9 @@ TPlotSize* Plot(int p) {
 // for the window to be made.
 bool WindowExistsForRead(int tag) {
   if (DocumentWindowExists(tag)) return true;
+  // So is the plot window, made when a plot is first shown: a document with
+  // plots has it, and it comes back where it stood with its current plot.
+  if (tag == kPlotTag) return Workspace.WindowLayout.PlotCount > 0;
   const int32_t kind = GetTableKindOfTag(tag);
   return kind > 0 && Tables.TableForms[kind] != nullptr;
 }

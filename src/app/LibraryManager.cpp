@@ -21,6 +21,14 @@ bool ReadLine(std::istream& in, std::string& line) {
   return true;
 }
 
+// A line of a textbook file as the program's text: a book written in UTF-8
+// shows "Büch" in its menu, not the two Windows-1252 letters of each byte.
+bool ReadTextbookLine(std::istream& in, std::string& line) {
+  if (!ReadLine(in, line)) return false;
+  line = Utf8ToText(line);
+  return true;
+}
+
 bool IsEntryLine(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '>'; }
 
 std::string Slashes(std::string s) {
@@ -47,7 +55,7 @@ bool SplitProblemLine(const std::string& line, TTextbookProblem& p) {
 
 std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path) {
   std::vector<TLibraryEntry> entries;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FileSystemName(path), std::ios::binary);
   std::string line;
   while (in && ReadLine(in, line)) {
     line = TrimLeftText(line);
@@ -68,7 +76,8 @@ std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path) {
 bool WriteLibraryManagerFile(const std::string& path, const std::vector<TLibraryEntry>& entries) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+  const fs::path name(FileSystemName(path));
+  if (name.has_parent_path()) fs::create_directories(name.parent_path(), ec);
   std::string text;
   for (const TLibraryEntry& e : entries) text += e.Name + (e.Load || e.System ? " Y" : " N") + "\r\n";
   return WriteFileOrShowFailure(path, text);
@@ -83,9 +92,9 @@ std::string LibraryHelpFile(const std::string& libraryPath) {
   std::error_code ec;
   for (const char* ext : {".CHM", ".HLP", ".PDF", ".HTM", ".TXT"}) {
     for (const std::string& e : {std::string(ext), LowerCase1252(ext)}) {
-      fs::path p(libraryPath);
+      fs::path p(FileSystemName(libraryPath));
       p.replace_extension(e);
-      if (fs::is_regular_file(p, ec)) return p.string();
+      if (fs::is_regular_file(p, ec)) return FileNameText(p.string());
     }
   }
   return {};
@@ -95,17 +104,19 @@ TTextbookMenu ReadTextbookMenu(const std::string& path) {
   TTextbookMenu m;
   // A pipe or a device at the name would hold the program: nothing is opened.
   if (!NonRegularFileKind(path).empty()) return m;
-  std::ifstream in(path, std::ios::binary);
+  // The name is the program's text (a file box's choice or a library list's
+  // line); the file system knows it by its UTF-8 bytes.
+  std::ifstream in(FileSystemName(path), std::ios::binary);
   std::string line;
-  if (!ReadLine(in, line)) return m;
+  if (!ReadTextbookLine(in, line)) return m;
   m.Caption = TrimText(line);
-  if (!ReadLine(in, line)) return m;
+  if (!ReadTextbookLine(in, line)) return m;
   bool ok = false;
   if (ParseInteger(TrimText(line), ok) != 1 || !ok) return m;
-  for (int i = 3; i <= 6; ++i) ReadLine(in, line);
+  for (int i = 3; i <= 6; ++i) ReadTextbookLine(in, line);
   int32_t tag = 0;
   int32_t chapter = 0;
-  while (ReadLine(in, line)) {
+  while (ReadTextbookLine(in, line)) {
     const std::string t = TrimText(line);
     if (!IsEntryLine(t)) continue;
     TTextbookMenuEntry e;
@@ -130,26 +141,26 @@ TTextbookMenu ReadTextbookMenu(const std::string& path) {
 TTextbookIndex ReadTextbookIndex(const std::string& path, int32_t entryNumber) {
   TTextbookIndex x;
   if (!NonRegularFileKind(path).empty()) return x;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FileSystemName(path), std::ios::binary);
   std::string line;
-  ReadLine(in, line);
-  ReadLine(in, line);
+  ReadTextbookLine(in, line);
+  ReadTextbookLine(in, line);
   for (std::string& h : x.Headings)
-    if (ReadLine(in, line)) h = line;
+    if (ReadTextbookLine(in, line)) h = line;
   int32_t counted = 0;
   bool reached = false;
-  while (!reached && ReadLine(in, line)) {
+  while (!reached && ReadTextbookLine(in, line)) {
     const std::string t = TrimText(line);
     if (IsEntryLine(t)) {
       if (++counted == entryNumber) reached = true;
     } else if (t.find("@@@@@") != std::string::npos) {
       for (std::string& h : x.Headings)
-        if (ReadLine(in, line)) h = line;
-      ReadLine(in, line);
+        if (ReadTextbookLine(in, line)) h = line;
+      ReadTextbookLine(in, line);
     }
   }
   if (!reached) return x;
-  while (ReadLine(in, line)) {
+  while (ReadTextbookLine(in, line)) {
     const std::string t = TrimText(line);
     // The next entry, or the heading group that comes before it.
     if (IsEntryLine(t) || t.find("@@@@@") != std::string::npos) break;

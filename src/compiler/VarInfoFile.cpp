@@ -148,7 +148,9 @@ TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused,
     if (StartsWith(line, "//")) {
       if (i == 0 && checkDocument && !IsDiagramLine(line)) {
         const std::string path = line.substr(2);
-        if (UpperAscii(FileNamePart(path)) != UpperAscii(FileNamePart(documentFile))) {
+        // Either name may be the file system's UTF-8 or the program's
+        // Windows-1252 text: compared in one form, "döc.kov" is "döc.kov".
+        if (UpperAscii(FileSystemName(FileNamePart(path))) != UpperAscii(FileSystemName(FileNamePart(documentFile)))) {
           Run.MessageParams[1] = path;
           if (DisplayMessage(MessageText(msgVarInfoOtherDocument), 6, true) == mrNo)
             return end(TVarInfoReadEnd::Declined);

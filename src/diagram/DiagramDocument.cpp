@@ -437,7 +437,11 @@ bool FinishTextItem(TByteReader& R, Extended v, const TRunRecord& rec, TDiagramT
         t.Value = AddStringConstant(t.Text);
         var->Value = t.Value;
       } else {
-        t.Text = FormatNumberPlain(var->Value, var->Format);
+        // A variable without a value (a document saved before any solve)
+        // would show "infinity": the box shows the item's own value then,
+        // which is what the window shows and stores.
+        const bool valued = var->Value != BlankValue && std::isfinite(static_cast<double>(var->Value));
+        t.Text = FormatNumberPlain(valued ? var->Value : t.Value, var->Format);
       }
     }
   }

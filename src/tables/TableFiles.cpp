@@ -635,11 +635,14 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   if (r.Failed() || code != 0 || TrimText(version).empty()) {
     SetMessageParam(1, std::to_string(code < 1 ? 1 : code));
     SetMessageParam(2, version);
-    SetMessageParam(3, FileName);
+    SetMessageParam(3, FileNameText(FileName));
     return fail(msgIllegalCharReading);
   }
   Workspace.DocumentSaved = false;
-  if (UpperAscii(storedDocument) != UpperAscii(FileNamePart(DocumentName)) &&
+  // The stored name and the document's may each be the file system's UTF-8
+  // or the program's Windows-1252: compared in the file system's form, a
+  // table stored from "täble.KOV" is from the same document either way.
+  if (UpperAscii(FileSystemName(storedDocument)) != UpperAscii(FileSystemName(FileNamePart(DocumentName))) &&
       DisplayMessage(MessageText(msgTableFromOtherDocument), 6, true) != mrYes) {
     Run.ErrorCode = msgCancelledByUser;
     return false;
@@ -667,7 +670,9 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   const int32_t cols = static_cast<int32_t>(block.Columns.size());
   Tables.ParamTableVarIndex = vars;
   Tables.ParamColumnCount = cols;
-  std::string tableName = FileNamePart(FileName);
+  // The table is named for the file as the user reads it (the program's
+  // text), not by the file system's bytes, which show as "FlÃ¼sse".
+  std::string tableName = FileNameText(FileNamePart(FileName));
   size_t par = UpperAscii(tableName).find(".PAR");
   if (par != std::string::npos) tableName.resize(par);
   TTableForm* f = NewParametricTable(rows, tableName);

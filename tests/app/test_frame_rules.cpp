@@ -1063,6 +1063,31 @@ TEST(RecentFiles, SavingUnderANewName) {
   EXPECT_FALSE(NoteSavedDocument(five, "a.k"));      // too short to keep
 }
 
+// A document named once by the file system (UTF-8, the command line or a file
+// box) and once by the program's own text (Windows-1252: a macro's OPEN, an
+// outside RUN) is one file: opened or saved under either form it keeps one
+// place in the list, and the File menu does not show it twice.
+TEST(RecentFiles, OneFileUnderBothFormsOfItsNameIsOneEntry) {
+  const std::string utf8 = "/tmp/dde \xC3\xA9/d\xC3\xB6" "c \xC3\xBC.KOV";
+  const std::string ansi = "/tmp/dde \xE9/d\xF6" "c \xFC.KOV";
+  const struct {
+    const char* name;
+    std::string listed, again;
+  } cases[] = {
+      {"listed in UTF-8, opened in Windows-1252", utf8, ansi},
+      {"listed in Windows-1252, opened in UTF-8", ansi, utf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> list{c.listed, "/b.kov"};
+    NoteOpenedDocument(list, c.again, 8);
+    EXPECT_EQ(list, (std::vector<std::string>{"/b.kov", c.again}));
+    std::vector<std::string> saved{c.listed, "/b.kov"};
+    EXPECT_FALSE(NoteSavedDocument(saved, c.again)) << "already listed";
+    EXPECT_EQ(saved.size(), 2u);
+  }
+}
+
 TEST(RecentFiles, CaptionsNumberTheNewestFirst) {
   const std::vector<std::string> captions = RecentFileCaptions({"/old.kov", "/mid.kov", "/new.kov"});
   EXPECT_EQ(captions, (std::vector<std::string>{"1. /new.kov", "2. /mid.kov", "3. /old.kov"}));

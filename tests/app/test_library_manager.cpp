@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/LibraryManager.h"
+#include "core/TextUtil.h"
 #include "TestTempFolder.h"
 
 using namespace kov;
@@ -139,6 +140,47 @@ TEST(TextbookFile, IndexOfAnEntry) {
   x = ReadTextbookIndex((dir / "broken.txb").string(), 1);
   EXPECT_TRUE(x.Error);
   ASSERT_EQ(x.Problems.size(), 1u) << "what was read before the bad line stays";
+}
+
+// A book in a folder whose name has accents, named as a file box gives it
+// (the program's Windows-1252 text) or as the command line does (UTF-8), and
+// written in UTF-8 or in Windows-1252: its menu and index read, with "ü" in
+// the captions and the problem's document name as the program's text.
+TEST(TextbookFile, ABookInAFolderWithAccentsReads) {
+  kovtest::TTempFolder dir("txb");
+  const std::filesystem::path folder = dir / "b\xC3\xBC" "cher \xC3\xA9";  // "bücher é" on the disk
+  std::filesystem::create_directories(folder);
+  const std::string utf8Book =
+      "Thermo B\xC3\xBC" "ch\r\n1\r\nH\xC3\xA9" "ading\r\nb\r\nc\r\nd\r\n"
+      "> Kapitel \xC3\xA4\r\nErste \xC3\xA4|prob \xC3\xA4.txt|hilfe.txt|\r\n";
+  const std::string ansiBook =
+      "Thermo B\xFC" "ch\r\n1\r\nH\xE9" "ading\r\nb\r\nc\r\nd\r\n"
+      "> Kapitel \xE4\r\nErste \xE4|prob \xE4.txt|hilfe.txt|\r\n";
+  const struct {
+    const char* name;
+    const std::string* text;
+    bool fileBoxName;
+  } cases[] = {
+      {"UTF-8 book, the file box's name", &utf8Book, true},
+      {"UTF-8 book, the command line's name", &utf8Book, false},
+      {"Windows-1252 book, the file box's name", &ansiBook, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder / "b\xC3\xBC" "ch.TXB", *c.text);
+    const std::string onDisk = (folder / "b\xC3\xBC" "ch.TXB").string();
+    const std::string path = c.fileBoxName ? FileNameText(onDisk) : onDisk;
+    const TTextbookMenu m = ReadTextbookMenu(path);
+    ASSERT_TRUE(m.Ok);
+    EXPECT_EQ(m.Caption, "Thermo B\xFC" "ch");
+    ASSERT_EQ(m.Entries.size(), 1u);
+    EXPECT_EQ(m.Entries[0].Caption, "Kapitel \xE4");
+    const TTextbookIndex x = ReadTextbookIndex(path, 1);
+    EXPECT_EQ(x.Headings[0], "H\xE9" "ading");
+    ASSERT_EQ(x.Problems.size(), 1u);
+    EXPECT_EQ(x.Problems[0].Title, "Erste \xE4");
+    EXPECT_EQ(x.Problems[0].Document, "prob \xE4.txt");
+  }
 }
 
 // A named pipe where a textbook is named (mkfifo book.TXB) is no textbook:

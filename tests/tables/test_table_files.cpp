@@ -347,6 +347,39 @@ TEST_F(TableFilesTest, ParametricTableFileRoundTrip) {
   EXPECT_EQ(Tables.ParamTableVarIndex[3], VarNo("z$"));
 }
 
+// A table file whose name has accents, stored from a document whose name has
+// accents: retrieved, the table is named as the user reads the file name
+// ("Flüsse ü"), and the document's name, given in either of the program's
+// two forms (the file system's UTF-8 or the program's Windows-1252), is the
+// one the table was stored from: no question.
+TEST_F(TableFilesTest, ParametricTableFileWithAccentedNamesKeepsThem) {
+  const struct {
+    const char* name;
+    std::string storedFrom, retrievedInto;
+  } cases[] = {
+      {"both UTF-8", "/docs/t\xC3\xA4" "ble.kov", "/docs/t\xC3\xA4" "ble.kov"},
+      {"stored UTF-8, read into Windows-1252", "/docs/t\xC3\xA4" "ble.kov", "/docs/t\xE4" "ble.kov"},
+      {"stored Windows-1252, read into UTF-8", "/docs/t\xE4" "ble.kov", "/docs/T\xC3\xA4" "BLE.KOV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kov::TTableForm* f = MakeSample();
+    const std::string name = (dir / "Fl\xC3\xBC" "sse \xC3\xBC.par").string();
+    ASSERT_TRUE(f->StoreTable(name, c.storedFrom, 40, 75));
+    TAnswerNo no;
+    kov::SetUserInterface(&no);
+    kov::Run.BatchMode = false;
+    const bool read = kov::RetrieveParametricTable(name, c.retrievedInto);
+    kov::Run.BatchMode = true;
+    kov::SetUserInterface(nullptr);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(no.Shown.empty()) << "no question: the same document";
+    EXPECT_EQ(f->TableName, "Fl\xFC" "sse \xFC");
+    kov::Run.ErrorCode = 0;
+    Tables.Reset();
+  }
+}
+
 TEST_F(TableFilesTest, ParametricTableFileNamingAMissingVariableCreatesIt) {
   kov::TTableForm* f = MakeParametric({"x"}, 2, "T");
   f->theDataLink(1)->Header = "w";  // as if stored from a document that had w

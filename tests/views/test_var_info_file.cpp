@@ -231,6 +231,27 @@ TEST_F(VarInfoFile, DocumentLineOfAnotherDocumentAsks) {
       << HeadlessUI().Shown.back();
 }
 
+// The document line names the document the file was saved with; the same
+// document named in the other of the program's two forms (the file system's
+// UTF-8, the program's Windows-1252) is no other document: no question.
+TEST_F(VarInfoFile, DocumentLineOfTheSameDocumentWithAccentsAsksNothing) {
+  const struct {
+    const char* name;
+    std::string line, document;
+  } cases[] = {
+      {"line in Windows-1252, document in UTF-8", "//C:\\work\\d\xF6" "c \xFC.kov", "/home/me/D\xC3\xB6" "C \xC3\xBC.KOV"},
+      {"line in UTF-8, document in Windows-1252", "///home/me/d\xC3\xB6" "c.kov", "/tmp/d\xF6" "c.kov"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessUI().Shown.clear();
+    Var(main_, "B")->Guess = 1;
+    ApplyVarInfoText(c.line + "\r\nB\t6\t0\t9\tA3\t1\t\r\n", true, true, c.document);
+    EXPECT_EQ(Var(main_, "B")->Guess, 6.0L);
+    EXPECT_TRUE(HeadlessUI().Shown.empty()) << HeadlessUI().Shown.back();
+  }
+}
+
 // Damaged files: every truncation of a valid file and a few thousand random
 // byte flips must end without crash or hang.
 TEST_F(VarInfoFile, DamagedFilesDoNotCrash) {

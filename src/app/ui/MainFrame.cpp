@@ -954,9 +954,7 @@ void TMainFrame::ShowWindowSlot(int slot) {
   }
   auto* f = dynamic_cast<TGForm*>(WindowInSlot(slot));
   if (!f) return;
-  f->Show();
-  if (QMdiSubWindow* sub = f->SubWindow()) clientArea_->setActiveSubWindow(sub);
-  f->raise();
+  f->BringToFront();
 }
 
 void TMainFrame::ShowEquations() { ShowWindowSlot(wsEquations); }

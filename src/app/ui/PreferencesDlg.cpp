@@ -850,9 +850,13 @@ void TPreferencesDlg::StoreTo(const QString& fileName) {
   Settings.DefaultUnitSystem = Settings.UnitSystem;
   Settings.SavedStopCriteria = Settings.StopCriteria;
   const std::string name = E(fileName);
-  WritePreferencesFile(name);
-  Settings.PreferencesFileName = name;
-  AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
+  // A file that could not be written (the writer has said so) does not
+  // become the one the preferences are kept in: the program's end would
+  // write them there again and fail, and they would be kept nowhere.
+  if (WritePreferencesFile(name)) {
+    Settings.PreferencesFileName = name;
+    AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
+  }
   accept();  // also when a field was refused
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -9,9 +10,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -124,6 +127,43 @@ TMainFrame* StartToolFrame(const char* argv0) {
   return StartProgram(start);
 }
 
+namespace {
+
+// Minimises a window again when the window system first shows it in its
+// normal state, then lets it be.
+class TMinimisedStart : public QObject {
+ public:
+  explicit TMinimisedStart(QWidget* w) : QObject(w), window_(w) { w->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == window_ && (e->type() == QEvent::WindowStateChange || e->type() == QEvent::Show) &&
+        window_->isVisible() && !(window_->windowState() & Qt::WindowMinimized)) {
+      window_->removeEventFilter(this);
+      QWidget* w = window_;
+      QTimer::singleShot(0, w, [w] { w->showMinimized(); });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+void KeepMinimisedOnceMapped(QWidget* w) {
+  QPointer<TMinimisedStart> watch = new TMinimisedStart(w);
+  // A window system that keeps the state asked for never shows it normal:
+  // the watch ends with the start-up.
+  QTimer::singleShot(10000, w, [w, watch] {
+    if (!watch) return;
+    w->removeEventFilter(watch);
+    watch->deleteLater();
+  });
+}
+
+}  // namespace
+
 TMainFrame* StartProgram(const TProgramStart& start) {
   Run.DistributableMode = false;
   // Held keys change what the start-up and the commands do (Ctrl skips the
@@ -164,6 +204,10 @@ TMainFrame* StartProgram(const TProgramStart& start) {
     frame->show();
   } else {
     frame->showMinimized();
+    // The window system may map a window that was never shown in its normal
+    // state whatever it asked for (X11 window managers do): the first time
+    // it comes up normal, it is minimised again.
+    KeepMinimisedOnceMapped(frame);
   }
   // Splash and libraries.
   std::unique_ptr<TAboutBox> splash;

@@ -283,9 +283,7 @@ void RebuildSearchBookmarks(TMainFrame& frame) {
 // Brings the window of Slot up as the active child of the frame.
 void BringUp(TMainFrame& frame, TGForm* f) {
   if (!f) return;
-  f->Show();
-  if (QMdiSubWindow* sub = f->SubWindow()) frame.ClientArea()->setActiveSubWindow(sub);
-  f->raise();
+  f->BringToFront();
 }
 
 TGForm* ActiveOfTag(TMainFrame& frame, int tag) {

@@ -203,6 +203,17 @@ void TGForm::Show() {
   update();
 }
 
+void TGForm::BringToFront() {
+  Show();
+  if (host_) {
+    if (QMdiArea* area = host_->mdiArea()) area->setActiveSubWindow(host_);
+    // Making the active window active again does not move it: a window
+    // brought forward without the keys (a link's window word) may cover it.
+    host_->raise();
+  }
+  raise();
+}
+
 void TGForm::Hide() {
   TFlagGuard guard(changing_);
   HostWindow()->hide();

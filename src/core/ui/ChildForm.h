@@ -54,6 +54,9 @@ class TGForm : public QWidget, public TWindowHandle {
   // Shows the window (normal state when minimised) and pulls its top and
   // left back inside the frame's client area; sets the shown flag.
   void Show() override;
+  // Shows the window, makes it the frame's active child and puts it in front
+  // of the others, also when it was already active behind another.
+  void BringToFront();
   // Hides the window through its host and clears the shown flag.
   void Hide() override;
   bool IsShown() const override { return Shown != 0; }

@@ -989,10 +989,7 @@ TPlotForm* ShowPlotWindow() {
     PlotEditingOf(*w);  // mouse editing, crosshairs, keys and the tool bar
   }
   if (!w->InStep()) w->RebuildTabs();
-  w->Show();
-  if (QMdiSubWindow* sub = w->SubWindow())
-    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-  w->raise();
+  w->BringToFront();
   w->FormActivate();
   // A new window takes the plot's size where the frame placed it: moved
   // back inside the frame's client area as far as it fits there.

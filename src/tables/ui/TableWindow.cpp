@@ -1488,10 +1488,7 @@ TTableWindow* ShowTableWindow(int32_t Kind, int32_t TableNo) {
   }
   if (QMdiSubWindow* sub = w->SubWindow(); created && sub) sub->resize(w->RequestedSize());
   w->Refresh();
-  w->Show();
-  if (QMdiSubWindow* sub = w->SubWindow())
-    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-  w->raise();
+  w->BringToFront();
   // The keys go to the grid: also after a dialog closes, when the frame gives
   // them back to the window that had them before, which would then come to
   // the front again.
@@ -1513,10 +1510,7 @@ void ShowWindowAfterTableRuns(TGForm* ActiveAtStart) {
     w = dynamic_cast<TGForm*>(WindowInSlot(n - 1));
   }
   if (!w) return;
-  w->Show();
-  if (QMdiSubWindow* sub = w->SubWindow())
-    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-  w->raise();
+  w->BringToFront();
   // The keys go there too: the window that had them before the dialog would
   // otherwise take them back and come to the front again.
   if (QWidget* keys = w->focusWidget()) keys->setFocus(Qt::OtherFocusReason);

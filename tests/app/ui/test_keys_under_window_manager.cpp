@@ -297,3 +297,24 @@ TEST_F(KeysUnderWindowManager, SolveTableFromTheKeysLeavesTheKeysWithTheFrame) {
     ASSERT_TRUE(F9OpensVariableInformation("F3, Return"));
   }
 }
+
+// "/HIDE" starts the program with its main window minimised, under a window
+// manager as on a desktop: the frame is there (its caption can be found) but
+// not shown, and the program goes on running.
+TEST_F(KeysUnderWindowManager, HideStartsTheFrameMinimised) {
+  program_ = &Launch(QStringLiteral(KOVRIX_PATH), {QStringLiteral("/HIDE")});
+  QElapsedTimer t;
+  t.start();
+  bool made = false;
+  while (!made && t.elapsed() < 30000 && program_->state() != QProcess::NotRunning) {
+    Xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^KOV:")}, &made);
+    if (!made) Pause(100);
+  }
+  ASSERT_TRUE(made) << "the frame was not made";
+  Pause(2000);  // the window manager has mapped, or iconified, it by now
+  bool shown = true;
+  Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^KOV:")},
+      &shown);
+  EXPECT_FALSE(shown) << "the frame is shown, not minimised";
+  EXPECT_NE(program_->state(), QProcess::NotRunning);
+}

@@ -308,6 +308,55 @@ TEST_F(MainFrameTest, TheRecentFilesOfThePreferencesAreListed) {
   EXPECT_EQ(second->text(), "2. /docs/old.kov");
 }
 
+// A window command (Windows > Equations, its Ctrl+E, a link's window word, a
+// table or plot window item) brings its window to the front even when that
+// window is already the active one but lies behind another: a link in the
+// equations that shows the Solution window leaves the caret, and so the
+// active window, in the equations.
+TEST_F(MainFrameTest, AWindowCommandBringsItsActiveWindowToTheFront) {
+  frame->resize(700, 480);
+  auto sub = [](int slot) { return dynamic_cast<TGForm*>(WindowInSlot(slot))->SubWindow(); };
+  Workspace.DocumentSaved = true;
+  ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+  FlushEvents();
+  // Its table and plots stay; one run's pressure ratio makes it solvable.
+  Type("k = 1.4\nPR = 10\neta = 1 - PR^(-(k - 1)/k)\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  Trigger("ReportWindow1");
+  Trigger("ParametricTable1");
+  Trigger("PlotWindows1");
+  Trigger("Equations1");
+  FlushEvents();
+  const struct {
+    const char* name;
+    int active, over;
+    const char* command;
+  } cases[] = {
+      {"equations behind the solution", wsEquations, wsSolution, "Equations1"},
+      {"equations behind the report", wsEquations, wsReport, "Equations1"},
+      {"solution behind the equations", wsSolution, wsEquations, "Solution1"},
+      {"parametric table behind the plot", wsParametricTable, wsPlot, "ParametricTable1"},
+      {"plot behind the parametric table", wsPlot, wsParametricTable, "PlotWindows1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(WindowInSlot(c.active), nullptr);
+    ASSERT_NE(WindowInSlot(c.over), nullptr);
+    sub(c.active)->setGeometry(0, 0, 400, 250);
+    sub(c.over)->setGeometry(0, 0, 400, 250);
+    sub(c.over)->show();
+    frame->ClientArea()->setActiveSubWindow(sub(c.active));
+    sub(c.over)->raise();  // shown in front, the other one stays active
+    FlushEvents();
+    ASSERT_EQ(frame->ClientArea()->activeSubWindow(), sub(c.active));
+    ASSERT_EQ(frame->ClientArea()->subWindowList(QMdiArea::StackingOrder).last(), sub(c.over));
+    Trigger(c.command);
+    FlushEvents();
+    EXPECT_EQ(frame->ClientArea()->subWindowList(QMdiArea::StackingOrder).last(), sub(c.active));
+  }
+}
+
 // A document keeps which of its windows were open, in which stacking order,
 // which one was active and whether it was maximised. Reading it closes the
 // child windows and re-opens those it names, back to front. The solution

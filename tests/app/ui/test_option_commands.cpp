@@ -57,7 +57,10 @@
 #include "compiler/VarTable.h"
 #include "core/DrawingCodes.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
+#include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
@@ -144,6 +147,41 @@ TEST_F(OptionDialogsTest, PreferencesRefusedFieldKeepsTheDialogOpen) {
   dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(Settings.StopCriteria.MaxIterations, 32760);
+}
+
+// Store writes the preferences to the chosen file and keeps them there from
+// then on. A file that cannot be written (a folder that is not there, a full
+// disk) is said so and leaves the file in use: the program's end writes the
+// preferences there, not again to the file that failed.
+TEST_F(OptionDialogsTest, PreferencesStoreThatFailsKeepsTheFileInUse) {
+  kovtest::TTempFolder dir("prefs_store");
+  const std::string inUse = (dir / "in use.prf").string();
+  struct Case {
+    const char* name;
+    std::string file;
+    size_t fullAfter;
+    bool written;
+  } cases[] = {
+      {"a folder that is there", (dir / "stored é.prf").string(), SIZE_MAX, true},
+      {"a missing folder", (dir / "missing" / "stored.prf").string(), SIZE_MAX, false},
+      {"a full disk", (dir / "full.prf").string(), 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings.PreferencesFileName = inUse;
+    TPreferencesDlg dlg(3);
+    kov::NoteReportedMessage("");
+    kov::SimulateFullDiskAfter(c.fullAfter);
+    kov::Run.BatchMode = true;  // the failure's box is noted, not waited on
+    dlg.StoreTo(QString::fromStdString(c.file));
+    kov::Run.BatchMode = false;
+    kov::SimulateFullDiskAfter(SIZE_MAX);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(std::filesystem::exists(c.file), c.written);
+    EXPECT_EQ(kov::FileSystemName(Settings.PreferencesFileName), c.written ? c.file : inUse);
+    if (!c.written) EXPECT_NE(kov::LastReportedMessage().find("Can not write"), std::string::npos)
+        << kov::LastReportedMessage();
+  }
 }
 
 // A typed plot size is refused like the other fields when it does not read

@@ -205,6 +205,35 @@ TEST_F(WindowPlacesTest, PlotWindowNotYetMadeComesBackWhereItStood) {
   }
 }
 
+// The plot window not made yet when its document is read (as after a new
+// start) comes back at the rectangle it was saved with, wherever in the frame
+// it stood, not where the frame puts a new window.
+TEST_F(WindowPlacesTest, PlotWindowNotYetMadeComesBackAtItsRectangle) {
+  const QRect places[] = {QRect(40, 30, 420, 300), QRect(300, 60, 420, 300), QRect(0, 0, 300, 200)};
+  for (const QRect& place : places) {
+    SCOPED_TRACE(place.x());
+    Workspace.DocumentSaved = true;
+    ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/plot_tour.KOV"));
+    FlushEvents();
+    ASSERT_NE(ShowPlotWindow(), nullptr);
+    FlushEvents();
+    ASSERT_TRUE(Client().contains(place));
+    Sub(wsPlot)->setGeometry(place);
+    frame->ClientArea()->setActiveSubWindow(Sub(wsPlot));
+    FlushEvents();
+    const auto doc = dir / "PLOTPLACE.KOV";
+    chooser.push_back(doc.string());
+    Trigger("SaveAs1");
+    ASSERT_TRUE(Workspace.DocumentSaved);
+    ReleaseWindowSlot(wsPlot);
+    FlushEvents();
+    ASSERT_TRUE(frame->OpenFileName(doc.string()));
+    FlushEvents();
+    ASSERT_NE(Sub(wsPlot), nullptr);
+    EXPECT_EQ(Sub(wsPlot)->geometry(), place);
+  }
+}
+
 // New table columns are shown at the grid's default width (from its font);
 // saved and read again they keep the width they were shown at.
 TEST_F(WindowPlacesTest, TableColumnsComeBackAtTheWidthsTheyWereShown) {
