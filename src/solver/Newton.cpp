@@ -971,24 +971,34 @@ void EvaluateBlockResiduals(bool Store) {
   }
 }
 
+namespace {
+
+// A step of the difference quotient of V from X0 to the trial point X: the
+// point moved into V's limits, or the opposite step where the limits block
+// that one. Returns the step taken (X the point), 0 when the limits block both.
+Extended QuotientStep(int32_t v, Extended x0, Extended& x) {
+  const Extended h0 = x - x0;
+  bool clamped = false;
+  ClampToBounds(v, x, clamped);
+  if (x - x0 != 0) return x - x0;
+  x = x0 - h0;
+  ClampToBounds(v, x, clamped);
+  return x - x0;
+}
+
+}  // namespace
+
 Extended PartialDerivative(int32_t v, TEquationRec* e) {
   TVariableRec* var = VarOf(v);
   if (!var || !e) return -999;
   const Extended F0 = e->Residual;
   const Extended x0 = var->Value;
   Extended x = std::fabs(x0) > Solving.PerturbationFloor ? x0 * 1.00001L : x0 + 1E-5L;
-  const Extended h0 = x - x0;
   bool clamped = false;
-  ClampToBounds(v, x, clamped);
-  Extended d = x - x0;
+  Extended d = QuotientStep(v, x0, x);
   if (d == 0) {
-    x = x0 - h0;
-    ClampToBounds(v, x, clamped);
-    d = x - x0;
-    if (d == 0) {
-      var->Value = x0;
-      return 1.0L;
-    }
+    var->Value = x0;
+    return 1.0L;
   }
   var->Value = x;
   Extended F = EvaluateResidual(e);
@@ -997,7 +1007,8 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
     return -999;
   }
   Extended slope = (F - F0) / d;
-  if (slope == 0 && std::fabs(F0) > Solving.PerturbationFloor && e->Integrals() == nullptr) {
+  const bool enlarge = slope == 0 && std::fabs(F0) > Solving.PerturbationFloor && e->Integrals() == nullptr;
+  if (enlarge) {
     for (int i = 0; i < 6; ++i) {
       d = 10 * (x - x0);
       x = x0 + d;
@@ -1013,15 +1024,31 @@ Extended PartialDerivative(int32_t v, TEquationRec* e) {
       slope = (F - F0) / d;
       if (slope != 0) break;
     }
-    if (slope == 0) {
-      Run.ErrorCode = 0;
-      SetMessageParam(1, VariableMessageName(var->Name, " = " + FormatNumber(x0, var->Format)));
-      SetMessageParam(2, WithMaskedBlanksRestored(e->Text));
-      TProblemRec* p = Workspace.CurrentProblem;
-      if (Settings.Preferences.DisplayWarningsPref && !p->Model.ComplexMode &&
-          p->Work.Iteration > 12)
-        AddSolverWarning(msgDerivativeNotEvaluable);
+    if (slope == 0) Run.ErrorCode = 0;  // an error raised by the larger steps is dropped
+  }
+  // A value this close to 0 is mostly what a Newton step that should have
+  // ended on 0 left over (3.9E-30): moved by a share of itself (or ten times
+  // itself) it changes no residual at all, and a block of one equation with
+  // an integral, which no other solve takes, stopped as singular. Such a
+  // value is moved once more as 0 is, as it would be after a singular
+  // Jacobian; an error of that try is dropped, as the larger steps' are.
+  if (slope == 0 && std::fabs(x0) <= RestartPerturbationFloor &&
+      std::fabs(x0) > Solving.PerturbationFloor) {
+    Extended xa = x0 + 1E-5L;
+    const Extended da = QuotientStep(v, x0, xa);
+    if (da != 0) {
+      var->Value = xa;
+      const Extended Fa = EvaluateResidual(e);
+      if (Run.ErrorCode > 0) Run.ErrorCode = 0;
+      else slope = (Fa - F0) / da;
     }
+  }
+  if (enlarge && slope == 0) {
+    SetMessageParam(1, VariableMessageName(var->Name, " = " + FormatNumber(x0, var->Format)));
+    SetMessageParam(2, WithMaskedBlanksRestored(e->Text));
+    TProblemRec* p = Workspace.CurrentProblem;
+    if (Settings.Preferences.DisplayWarningsPref && !p->Model.ComplexMode && p->Work.Iteration > 12)
+      AddSolverWarning(msgDerivativeNotEvaluable);
   }
   var->Value = x0;
   return slope;
@@ -1214,7 +1241,7 @@ void SolveBlock(int32_t Block) {
     if (Run.ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
     if (Run.ErrorCode == msgBlockInconsistent && !restarted) {
       restarted = true;
-      Solving.PerturbationFloor = 1E-16L;
+      Solving.PerturbationFloor = RestartPerturbationFloor;
       ++p->Work.Iteration;
       RandomRestarts();
     }

@@ -47,6 +47,10 @@ struct TBlockWork {
 struct TDenseFactor;
 struct TSparseFactor;
 
+// The perturbation floor after a singular Jacobian: a value this close to 0
+// is moved as 0 is, by an absolute step.
+constexpr Extended RestartPerturbationFloor = 1E-16L;
+
 // Blocks of at least this many slots that are not dense go to the sparse
 // direct LU; smaller ones to the own elimination, which is faster there.
 constexpr int32_t SparseDirectMinimumDefault = 100;
@@ -139,7 +143,7 @@ struct TSolveState {
 
   // ---- Newton and the block being solved
   // Below this |x| the difference quotient uses an absolute step: 1E-99 at the
-  // start of every solve, 1E-16 after a singular Jacobian.
+  // start of every solve, RestartPerturbationFloor after a singular Jacobian.
   Extended PerturbationFloor = 1E-99L;
   int32_t SolvingBlock = 0;          // block SolveBlock works on
   int32_t LastFactorBlock = 0;       // SolvingBlock at the end of the last factorisation

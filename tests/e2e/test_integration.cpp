@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "TestTempFolder.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -104,6 +106,32 @@ TEST(IntegrationE2E, TheVariableEndsAtTheUpperLimit) {
   const TBatchResult r = SolveNew("y = 1 + INTEGRAL(-y, t, 0, 1, 0.1)");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(ValueOf(r, "t"), 1.0L);
+}
+
+TEST(IntegrationE2E, AnEquationLinearInItsUnknownIsSolvedFromAnyGuess) {
+  // 10 g = integral of t from 0 to 2 = 2 by hand (trapezoids are exact for a
+  // line): g = 0.2 and t ends at 2, whatever g's guess. The guess comes from
+  // a variable-information file. From guesses that are no binary fraction
+  // (0.1, 0.3) the first Newton step left g a rounding residue away from 0
+  // at the lower limit, and the next point stopped as singular.
+  const kovtest::TTempFolder folder("integral_guesses");
+  const std::string file = folder.Dir() + "g.var";
+  const char* forms[] = {"g*10 = INTEGRAL(t, t, 0, 2)", "g = INTEGRAL(t, t, 0, 2)/10",
+                         "$INTEGRALTABLE t:0.5 g\ng*10 = INTEGRAL(t, t, 0, 2)",
+                         "g*10 = INTEGRAL(t, t, 0, 2)\nh*g = 1"};
+  const char* guesses[] = {"0.1", "0.19", "0.21", "0.3", "0.4", "0.25", "0.5",
+                           "1", "2", "-3", "0.001", "1E6", "0"};
+  for (const char* form : forms)
+    for (const char* guess : guesses) {
+      SCOPED_TRACE(std::string(form) + ", guess " + guess);
+      std::ofstream(file, std::ios::binary)
+          << "//" << folder.Dir() << "other.kov\r\n"
+          << "G\t" << guess << "\t-infinity\tinfinity\tA3\t1\t\r\n";
+      const TBatchResult r = SolveNew("$INCLUDE " + file + "\n" + form + "\n");
+      ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+      EXPECT_NEAR(static_cast<double>(ValueOf(r, "g")), 0.2, 1e-12);
+      EXPECT_EQ(ValueOf(r, "t"), 2.0L);
+    }
 }
 
 TEST(IntegrationE2E, FirstOrderEquationsWithAutomaticStep) {

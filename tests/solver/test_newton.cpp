@@ -191,6 +191,54 @@ TEST_F(NewtonTest, SingularOneSlotBlockIsError55) {
   EXPECT_EQ(kov::Run.MessageParams[1], " ");
 }
 
+// 10 g = 5E-7 with g at a rounding residue away from 0 (3.85E-30 is what a
+// Newton step left where it should have ended on 0): g moved by a share of
+// itself, or by ten times itself, changes the residual by at most 4E-28,
+// below the last place of 5E-7 (5E-26). The quotient is 10 by hand; where a
+// share of g moves the residual by a few last places only (1E-17: 1E-21
+// against 5E-26) it is 10 to those places.
+TEST_F(NewtonTest, AValueARoundingResidueFromZeroGetsAQuotientThatMovesItsEquation) {
+  struct TCase {
+    Extended x0;
+    const char* program;
+    Extended slope, tolerance;
+    const char* why;
+  } cases[] = {
+      {3.8518598887744717061E-30L, "g 10 * 0.0000005 =", 10, 1e-9L, "a residue: moved as 0 is"},
+      {-4E-29L, "g 10 * 0.0000005 =", 10, 1e-9L, "a negative residue"},
+      {1E-17L, "g 10 * 0.0000005 =", 10, 1e-3L, "a share of itself moves 5E-7 by a few last places"},
+      {1E-14L, "g 10 * 0.0000005 =", 10, 1e-6L, "a share of itself moves 5E-7"},
+      {0.3L, "g 10 * 0.0000005 =", 10, 1e-9L, "a value of its own size"},
+      {0, "g 10 * 0.0000005 =", 10, 1e-9L, "0 itself"},
+      {3.8518598887744717061E-30L, "g 0 * 0.0000005 =", 0, 0, "a residual g does not move stays flat"},
+  };
+  Var("g", 0, true, 0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    kov::TEquationRec* e = Detached(c.program);
+    V("g")->Value = c.x0;
+    e->Residual = kov::EvaluateResidual(e);
+    ASSERT_EQ(kov::Run.ErrorCode, 0);
+    const Extended slope = kov::PartialDerivative(Index("g"), e);
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
+    EXPECT_NEAR(static_cast<double>(slope), static_cast<double>(c.slope), static_cast<double>(c.tolerance));
+    EXPECT_EQ(V("g")->Value, c.x0) << "the quotient leaves the value where it found it";
+  }
+}
+
+// The same equation as a block of its own solved by difference quotients (as
+// an equation holding an integral is) from the residue: g = 5E-7 / 10.
+TEST_F(NewtonTest, AOneSlotBlockStartingAtARoundingResidueIsSolved) {
+  kov::Solving.DifferenceQuotientsOnly = true;
+  Var("g", 0, true, 3.8518598887744717061E-30L);
+  Eq("g 10 * 0.0000005 =");
+  Solve();
+  kov::Solving.DifferenceQuotientsOnly = false;
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(kov::Solving.BlockConverged);
+  EXPECT_NEAR(static_cast<double>(V("g")->Value), 5E-8, 5E-8 * 1e-9);
+}
+
 TEST_F(NewtonTest, IterationLimitIsError57) {
   // x^2 + y^2 = -1 has no real root.
   kov::Settings.StopCriteria.MaxIterations = 5;
