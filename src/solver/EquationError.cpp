@@ -50,7 +50,9 @@ void ShowErrorAt(int32_t Code, TStatementPlace at) {
     if (!at.LibraryFile.empty()) text = LibraryPlaceText(at.LibraryFile, at.LibraryLine) + text;
     SelStart = SelEnd = LineNo = 0;
   }
-  if (Run.TableRunNumber > 0) {
+  // The run number a table run leaves stays for the Solution window's
+  // heading; a check compile made by itself afterwards belongs to no run.
+  if (Run.TableRunNumber > 0 && !Run.CheckCompile) {
     const std::string run = std::to_string(Run.TableRunNumber);
     text = (Run.CurrentTableName.empty() ? "Run " + run : Run.CurrentTableName + ", Run " + run) +
            ": " + text;

@@ -13,6 +13,7 @@
 #include "app/SolveTable.h"
 #include "app/TableCommands.h"
 #include "app/Workspace.h"
+#include "compiler/Compile.h"
 #include "compiler/VarTable.h"
 #include "core/EquationEditor.h"
 #include "core/Globals.h"
@@ -769,4 +770,25 @@ TEST_F(SolveTableTest, RunsOfTheSameStructureShareOneDecomposition) {
     else  // solved to the residual tolerance
       EXPECT_NEAR(Cell(r, 3), cubicRoot(u.a * u.given), 1e-6L);
   }
+}
+
+// The run number a Solve Table leaves (for the Solution window's heading)
+// is not the context of a check compile made afterwards by itself (after
+// the Unit System dialog, Variable Information, a diagram choice): its
+// error belongs to no run.
+TEST_F(SolveTableTest, ACheckCompileAfterTheTableNamesNoRunInItsError) {
+  MakeTable("y = x^2 + 1", 4, {"x", "y"});
+  for (int r = 1; r <= 4; ++r) Enter(r, 1, r);
+  DoSolveTable();
+  ASSERT_EQ(kov::Run.TableRunNumber, 4) << "the last run stays named";
+  EquationEditor().SetText("y = x^2 + 1\nz = sqrt(");
+  Workspace.Compiled = false;
+  ui_.Shown.clear();
+  HeadlessUI().RunLog.clear();
+  ui_.RunLog.clear();
+  CheckEquations(true);
+  EXPECT_GT(kov::Run.ErrorCode, 0);
+  const std::string log = Log();
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(log.find("Run 4"), std::string::npos) << log;
 }
