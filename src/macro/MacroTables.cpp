@@ -196,6 +196,12 @@ bool MacroAlterVal(const std::string& statement, bool log) {
       mode = Multiply;
       step = x;
       MacroLogAppend("Mult=" + w + "  ");
+    } else {
+      // A word the statement does not know (the "5" of "FIRST=0,5", whose
+      // comma ends the number) would otherwise be passed over, and the
+      // column filled from another value than the one written.
+      RejectMacroStatement(statement);
+      break;
     }
   }
   if (Run.ErrorCode <= 0 && mode != None) {

@@ -669,6 +669,15 @@ TEST(MacroTables, AlterValFillsAColumn) {
   EXPECT_EQ(r.Log[1], "Variable Q is not in the Parametric table. ALTERVAL 'Table 1' Q FIRST=1");
   // A number that cannot be read.
   EXPECT_EQ(run("ALTERVAL 'Table 1' X FIRST=abc").Error, 359);
+  // A number written with a decimal comma under the point: the comma ends
+  // the number, and the word left over is refused, not passed over (the
+  // column was filled from 0).
+  for (const char* alter : {"ALTERVAL 'Table 1' Y Rows=1..3 FIRST=0,5 LAST=2",
+                            "ALTERVAL 'Table 1' Y FIRST=1 INC=0,25", "ALTERVAL 'Table 1' Y FIRST=1 STEP=2"}) {
+    SCOPED_TRACE(alter);
+    EXPECT_EQ(run(alter).Error, 359);
+    EXPECT_GT(ColumnValues("Y", 5)[0], kov::CellValueLimit) << "the column stays as it was";
+  }
 }
 
 TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
