@@ -654,7 +654,8 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
   EXPECT_EQ(MainValue("z"), 1);
   bool outside = false, nonNumeric = false;
   for (const std::string& line : r.Log) {
-    outside = outside || line.rfind("The row number (12) is outside the range of the Parametric table", 0) == 0;
+    outside = outside || line.rfind("The row number (12) is outside the range of the Parametric table in "
+                                    "equation PARAMETRIC['Table 1',12,2]=1", 0) == 0;
     nonNumeric = nonNumeric || line == "A non-numeric value was encountered in row 4, column 2 of the Parametric table.";
   }
   EXPECT_TRUE(outside);
