@@ -424,6 +424,7 @@ TEST(MacroDocuments, MergeInsertsTheEquationsAtThePositionOrAfterTheLastLine) {
   const TErrorCase failures[] = {
       {"a file that is not there", {"OPEN doc.txt", "MERGE nothere.kov"}, 374, "File nothere.kov was not found."},
       {"a position that is no number", {"OPEN doc.txt", "MERGE Part.txt /x1"}, 1061, "x1 is not a whole number."},
+      {"a position left out", {"OPEN doc.txt", "MERGE Part.txt /"}, 1061, "MERGE Part.txt / is not a whole number."},
       {"the wrong letter case on a case-sensitive file system", {"MERGE PART.TXT"}, 374, ""},
   };
   for (const TErrorCase& c : failures) {
