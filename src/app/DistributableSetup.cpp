@@ -148,8 +148,10 @@ TPasswordEntry::TOutcome TPasswordEntry::Submit(const std::string& typed) {
   return Accepted;
 }
 
-std::string TPasswordEntry::Caption() const {
-  return firstPhase_ ? "Enter Password (case-sensitive)" : "Re-enter Password for confirmation";
+std::string TPasswordEntry::CaptionOf(bool firstPhase) {
+  return firstPhase ? "Enter Password (case-sensitive)" : "Re-enter Password for confirmation";
 }
+
+std::string TPasswordEntry::Caption() const { return CaptionOf(firstPhase_); }
 
 }  // namespace kov

@@ -74,6 +74,8 @@ class TPasswordEntry {
   // Differ shows 734 and starts over, Accepted closes with OK.
   TOutcome Submit(const std::string& text);
   std::string Caption() const;
+  // The caption of the first entry (true) or of the confirmation (false).
+  static std::string CaptionOf(bool firstPhase);
   bool FirstPhase() const { return firstPhase_; }
 
  private:

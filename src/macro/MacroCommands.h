@@ -181,7 +181,7 @@ bool MacroUncertainty(const std::string& statement, bool log);
 // ---- Tables --------------------------------------------------------------------------------
 bool MacroNewTable(const std::string& statement, bool log);
 bool MacroAlterVal(const std::string& statement, bool log);
-bool MacroSetCell(const std::string& upper, bool log);
+bool MacroSetCell(const std::string& upper, bool log, const std::string& written);
 bool MacroSaveTable(const std::string& statement, bool log);
 // NEWLOOK and DELETELOOK take the upper-cased statement.
 bool MacroNewLook(const std::string& upper, bool log);

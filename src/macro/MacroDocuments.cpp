@@ -214,7 +214,8 @@ bool MacroMerge(const std::string& statement, bool log) {
     position = ParseInteger(number, ok);
     if (!ok) {
       Run.ErrorCode = msgMacroNotWholeNumber;
-      SetMessageParam(1, number.substr(0, 120));
+      // A position left out after the slash: the message names the line.
+      SetMessageParam(1, (number.empty() ? TrimText(statement) : number).substr(0, 120));
       return true;
     }
   }

@@ -93,7 +93,7 @@ bool MacroPropPlot(const std::string& upper, bool log) {
   int kind = -1;
   for (int k = 0; k < 7; ++k)
     if (type == kinds[k]) kind = k;
-  logLine += type + " ";
+  logLine += substance + " " + type + " ";
 
   TPropPlotMemory memory = PropPlotMemory;
   if (kind >= 0) memory.Kind = kind;
@@ -108,6 +108,9 @@ bool MacroPropPlot(const std::string& upper, bool log) {
       word = NextWord(rest);
       rest = TrimLeftText(rest);
     }
+    // A count left out (the statement ends, or two blanks stand together)
+    // is an incomplete statement, not a number without a name.
+    if (TrimText(word).empty()) return incomplete();
     int n = 0;
     if (!ReadCount(word, n)) return true;
     logLine += word + " ";

@@ -731,7 +731,7 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
       {"Tables", "PARAMETRIC[", "PARAMETRIC['tab', row, column] = value  (also LOOKUP[...])",
        "Sets one cell of a parametric or lookup table.", "the cell set", "",
        [](S s) { return StartsWith(s.First, "PARAMETRIC[") || StartsWith(s.First, "LOOKUP["); },
-       [](S s, bool log) { return MacroSetCell(s.Upper, log); }},
+       [](S s, bool log) { return MacroSetCell(s.Upper, log, s.Text); }},
       {"Variables, printing and windows", "COPY",
        "COPY EQUATIONS [range] | SOLUTION | PARAMETRICTABLE 'tab' [Rn Cn [Rn Cn]] | LOOKUPTABLE 'tab' | "
        "ARRAYSTABLE | INTEGRALTABLE | PLOT n",

@@ -218,7 +218,7 @@ bool MacroAlterVal(const std::string& statement, bool log) {
   return true;
 }
 
-bool MacroSetCell(const std::string& upper, bool log) {
+bool MacroSetCell(const std::string& upper, bool log, const std::string& written) {
   std::string rest = TrimLeftText(upper);
   const std::string first = NextWord(rest);
   const int32_t kind = first.rfind("PARAMETRIC[", 0) == 0 ? tkParametric : tkLookup;
@@ -261,7 +261,8 @@ bool MacroSetCell(const std::string& upper, bool log) {
   if (row < 1 || row > rows || col < 1 || col > cols) {
     SetMessageParam(1, std::to_string(row < 1 || row > rows ? row : col));
     SetMessageParam(2, TableKindWord(kind));
-    SetMessageParam(3, "");
+    // The "equation" of a macro is its line, as the user wrote it.
+    SetMessageParam(3, TrimText(written));
     ReportMacroError(MessageText(msgLookupRowOutside));
     return true;
   }

@@ -54,6 +54,8 @@ std::string StringCellText(Extended v) {
   return GetStringConstant(static_cast<int>(RoundHalfEven(v)));
 }
 
+bool IsEmptyCellValue(Extended v) { return v > CellBlankingLimit && v < InfinityValue; }
+
 bool IsStringColumn(const TTableForm& f, const TTableColumn& c) {
   if (f.Kind == tkParametric) {
     TVariableRec* v = MainVar(c.VarIndex);
@@ -130,8 +132,10 @@ bool TTableForm::SaveTable(const std::string& FileName, bool Append) {
       Extended v = r < static_cast<int32_t>(c->Values.size()) ? c->Values[r] : BlankValue;
       if (IsStringColumn(*this, *c))
         out << TextToUtf8(StringCellText(v));
-      else
+      else if (!IsEmptyCellValue(v))
         out << TableNumberText(v, 14);
+      // An empty cell stays an empty field: the placeholder number is no
+      // value another program (or a reader of this file) should meet.
     }
     out << "\r\n";
   }
@@ -250,13 +254,15 @@ restart:
       text.erase(last == std::string::npos ? 0 : last + 1);
     }
     size_t pos = 0;
+    bool atLineEnd = true;
     for (size_t k = 0; k < cols.size(); ++k) {
       TTableColumn* c = cols[k];
       if (blanksSeparate())
         while (pos < text.size() && text[pos] == ' ') ++pos;
       std::string token;
       bool inDouble = false, inSingle = false;
-      bool atLineEnd = true;
+      const bool afterSeparator = k > 0 && !atLineEnd;
+      atLineEnd = true;
       while (pos < text.size()) {
         char ch = text[pos];
         if (!inDouble && !inSingle && isSeparator(ch)) {
@@ -281,7 +287,10 @@ restart:
         if (ch == ',' && Settings.DecimalSeparator == ',') ch = '.';
         token += ch;
       }
-      if (token.empty() && atLineEnd) return;  // an empty last field ends the read
+      // A line that ends before this field ends the read; a field after the
+      // line's last separator is an empty cell (a saved table writes its
+      // empty cells so).
+      if (token.empty() && atLineEnd && !afterSeparator) return;
       tokens[k].push_back(token);
       if (!cellOk(c, r)) continue;
       if (c->IsString) {

@@ -115,7 +115,7 @@ TEST_F(MacroPropPlot, SteamTsDiagramFollowsTheSteamTables) {
   EXPECT_FALSE(kov::PropPlotMemory.LineChecked[3]);
   ASSERT_FALSE(r.Log.empty());
   EXPECT_EQ(r.Log.front(), "Setting the Unit Sytem to K KPA MASS KJ");
-  EXPECT_EQ(r.Log.back(), "PROPPLOT TS 2 101.325 1000 1 0.1 DOQLines");
+  EXPECT_EQ(r.Log.back(), "PROPPLOT STEAM TS 2 101.325 1000 1 0.1 DOQLines");
 }
 
 // Statements that make no plot: too few values, a substance nobody knows,
@@ -133,6 +133,8 @@ TEST_F(MacroPropPlot, StatementsThatDrawNothing) {
       {"PROPPLOT STEAM TS 7 1 2 3 4 5 6 7 0", kov::msgPropPlotTooManyLines},
       {"PROPPLOT STEAM TS two 1 2 0", kov::msgMacroNotWholeNumber},
       {"PROPPLOT STEAM TS 1 X 0", 0},  // the value is no number: the dialog refuses it
+      {"PROPPLOT AIR TS 1 100", 0},      // the second count left out
+      {"PROPPLOT AIR TS  1 100 0", 0},   // two blanks: the first count left out
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Statement);
@@ -145,6 +147,8 @@ TEST_F(MacroPropPlot, StatementsThatDrawNothing) {
     if (c.Error == 0) {
       ASSERT_FALSE(r.Log.empty()) << "reported in the run log";
       EXPECT_NE(r.Log.back().find("PROPPLOT"), std::string::npos) << r.Log.back();
+      for (const std::string& line : r.Log)
+        EXPECT_EQ(line.find("is not a whole number"), std::string::npos) << "a count with no name: " << line;
     } else {
       EXPECT_EQ(kov::PropPlotMemory.Substance, -1) << "the dialog's settings untouched";
     }

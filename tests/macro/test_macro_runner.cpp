@@ -452,6 +452,7 @@ TEST(MacroDocuments, MergeInsertsTheEquationsAtThePositionOrAfterTheLastLine) {
   const TErrorCase failures[] = {
       {"a file that is not there", {"OPEN doc.txt", "MERGE nothere.kov"}, 374, "File nothere.kov was not found."},
       {"a position that is no number", {"OPEN doc.txt", "MERGE Part.txt /x1"}, 1061, "x1 is not a whole number."},
+      {"a position left out", {"OPEN doc.txt", "MERGE Part.txt /"}, 1061, "MERGE Part.txt / is not a whole number."},
       {"the wrong letter case on a case-sensitive file system", {"MERGE PART.TXT"}, 374, ""},
   };
   for (const TErrorCase& c : failures) {
@@ -691,7 +692,8 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
   EXPECT_EQ(MainValue("z"), 1);
   bool outside = false, nonNumeric = false;
   for (const std::string& line : r.Log) {
-    outside = outside || line.rfind("The row number (12) is outside the range of the Parametric table", 0) == 0;
+    outside = outside || line.rfind("The row number (12) is outside the range of the Parametric table in "
+                                    "equation PARAMETRIC['Table 1',12,2]=1", 0) == 0;
     nonNumeric = nonNumeric || line == "A non-numeric value was encountered in row 4, column 2 of the Parametric table.";
   }
   EXPECT_TRUE(outside);

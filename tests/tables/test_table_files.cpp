@@ -62,14 +62,44 @@ TEST_F(TableFilesTest, SavedTextAndCsvFilesHaveAHeaderAndOneLinePerRun) {
   EXPECT_EQ(FileText(dir / "t.txt"),
             "x\ty\tz$\r\n"
             " 1.50000E+0000\t 3.00000E+0000\t\r\n"
-            "-2.25000E+0000\t 9.99000E+3998\tabc\r\n"
-            " 9.99000E+3998\t 9.99000E+3998\t\r\n");  // no sum line
+            "-2.25000E+0000\t\tabc\r\n"
+            "\t\t\r\n");  // empty cells are empty fields; no sum line
   ASSERT_TRUE(f->SaveTable((dir / "t.CsV").string(), false));
   const std::string csv = FileText(dir / "t.CsV");
   EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "x,y,z$\r\n");
   // Appending adds the lines again.
   ASSERT_TRUE(f->SaveTable((dir / "t.CsV").string(), true));
   EXPECT_EQ(FileText(dir / "t.CsV"), csv + csv);
+}
+
+// A saved table read back keeps its empty cells empty and every row after
+// them, whichever separator the file name chose.
+TEST_F(TableFilesTest, SavedEmptyCellsReadBackEmpty) {
+  for (const char* name : {"e.txt", "e.csv"}) {
+    Tables.Reset();
+    kov::TTableForm* f = MakeLookup(3, 3, "L");
+    f->SetmyCell(0, 2, 1.5L, 1, 1, 1);   // row 1: 1.5, empty, empty
+    f->SetmyCell(0, 2, 2.0L, 2, 2, 1);   // row 2: empty, 2, empty
+    f->SetmyCell(0, 2, -3.0L, 3, 1, 1);  // row 3: -3, empty, 4
+    f->SetmyCell(0, 2, 4.0L, 3, 3, 1);
+    ASSERT_TRUE(f->SaveTable((dir / name).string(), false)) << name;
+    const std::string text = FileText(dir / name);
+    EXPECT_EQ(text.find("E+3998"), std::string::npos) << name << ": " << text;
+
+    Tables.Reset();
+    kov::TTableForm* g = MakeLookup(3, 3, "Back");
+    std::ifstream in(dir / name, std::ios::binary);
+    int32_t skip = 1;  // the header line
+    kov::Run.ErrorCode = 0;
+    g->ReadTable(in, false, skip, name);
+    EXPECT_EQ(kov::Run.ErrorCode, 0) << name;
+    const char* want[3][3] = {{"1.5", "", ""}, {"", "2", ""}, {"-3", "", "4"}};
+    for (int r = 1; r <= 3; ++r)
+      for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(CellText(g, r, k), want[r - 1][k - 1]) << name << " row " << r << " col " << k;
+        if (!*want[r - 1][k - 1]) EXPECT_EQ(Cell(g, r, k), BlankValue) << name << " row " << r;
+      }
+  }
 }
 
 TEST_F(TableFilesTest, WritersThatCannotWriteSaySo) {
@@ -125,7 +155,7 @@ TEST_F(TableFilesTest, LookupTablesWriteHeadersWithUnitsAndFormats) {
             "0  2.00000000000E+0001\r\n"  // lookup cells: flag 0
             "0  9.99000000000E+3998\r\n");
   ASSERT_TRUE(f->SaveTable((dir / "l.txt").string(), false));
-  EXPECT_EQ(FileText(dir / "l.txt"), "Temp[C]\tColumn2\r\n 2.00000E+0001\t 9.99000E+3998\r\n");
+  EXPECT_EQ(FileText(dir / "l.txt"), "Temp[C]\tColumn2\r\n 2.00000E+0001\t\r\n");
 }
 
 TEST_F(TableFilesTest, FlaggedSectionOldBlanksAndDamage) {
@@ -173,8 +203,12 @@ TEST_F(TableFilesTest, TextFormReadsTokensByLine) {
       {"blanks: a run counts once", "  1   2  \r\n3 4\r\n", 2, 2, {{"1", "2"}, {"3", "4"}}},
       {"a short line ends the read", "1\t2\r\n3\r\n5\t6\r\n", 3, 2,
        {{"1", "2"}, {"3", ""}, {"", ""}}},
-      {"an empty last field ends the read", "1\t2\r\n3\t\r\n5\t6\r\n", 3, 2,
-       {{"1", "2"}, {"3", ""}, {"", ""}}},
+      {"an empty field after the last separator is an empty cell", "1\t2\r\n3\t\r\n5\t6\r\n", 3, 2,
+       {{"1", "2"}, {"3", ""}, {"5", "6"}}},
+      {"the same with the list separator", "1,\r\n,\r\n5,6\r\n", 3, 2,
+       {{"1", ""}, {"", ""}, {"5", "6"}}},
+      {"an empty line ends the read", "1\t2\r\n\r\n5\t6\r\n", 3, 2,
+       {{"1", "2"}, {"", ""}, {"", ""}}},
       {"an empty field inside a line is an empty cell", "1,,3\r\n", 1, 3, {{"1", "", "3"}}},
       {"the end of the file", "1\t2\r\n", 3, 2, {{"1", "2"}, {"", ""}, {"", ""}}},
       {"INF read as infinity, shown empty", "INF\t-1\r\n", 1, 2, {{"", "-1"}}},

@@ -1,6 +1,7 @@
 #include "core/ui/DialogForm.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QWhatsThis>
 #include <utility>
@@ -85,6 +86,10 @@ void TDlgForm::showEvent(QShowEvent* event) {
 void TDlgForm::hideEvent(QHideEvent* event) {
   qApp->removeEventFilter(this);
   QDialog::hideEvent(event);
+}
+
+int CaptionRoomWidth(const QWidget& dialog, const QString& caption) {
+  return QFontMetrics(dialog.font()).horizontalAdvance(caption) * 3 / 2 + 120;
 }
 
 }  // namespace kov

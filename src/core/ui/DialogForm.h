@@ -17,6 +17,11 @@ THelpHandler SetApplicationHelpHandler(THelpHandler handler);
 // Opens the topic through the installed handler; false when there is none.
 bool ApplicationHelpContext(int helpContext);
 
+// The width a dialog needs for its caption: the caption in the frame's
+// (often bold) font, its icon and its buttons beside it. A fixed-size
+// dialog narrower than this shows its caption cut off.
+int CaptionRoomWidth(const QWidget& dialog, const QString& caption);
+
 class TDlgForm : public QDialog {
   Q_OBJECT
 

@@ -173,9 +173,7 @@ TScaleMinMax::TScaleMinMax(QWidget* parent) : TDlgForm(parent) {
 void TScaleMinMax::changeEvent(QEvent* event) {
   TDlgForm::changeEvent(event);
   if (event->type() != QEvent::WindowTitleChange) return;
-  // Room for the caption in the frame's (often bold) font, its icon and its
-  // three buttons.
-  const int needed = QFontMetrics(font()).horizontalAdvance(windowTitle()) * 3 / 2 + 120;
+  const int needed = CaptionRoomWidth(*this, windowTitle());
   const int extra = needed - sizeHint().width();
   if (extra <= 0) return;
   for (QLineEdit* e : {MinEdit, MaxEdit}) e->setMinimumWidth(e->sizeHint().width() + extra);

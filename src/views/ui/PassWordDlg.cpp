@@ -1,9 +1,12 @@
 #include "views/ui/PassWordDlg.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "core/Messages.h"
@@ -40,7 +43,13 @@ TPassWordDlg::TPassWordDlg(bool confirmMode, QWidget* parent)
   buttons->addWidget(ok_);
   buttons->addWidget(cancel);
   v->addLayout(buttons);
-  // As small as its contents: a label, a box and two buttons.
+  // As small as its contents (a label, a box and two buttons), yet wide
+  // enough for the longer of its two captions.
+  int captionRoom = 0;
+  for (bool first : {true, false})
+    captionRoom = std::max(captionRoom,
+                           CaptionRoomWidth(*this, QString::fromStdString(TPasswordEntry::CaptionOf(first))));
+  v->addSpacerItem(new QSpacerItem(captionRoom, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
   v->setSizeConstraint(QLayout::SetFixedSize);
   connect(ok_, &QPushButton::clicked, this, &TPassWordDlg::OKBtnClick);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -302,6 +303,23 @@ TEST_F(DistributableProgram, PasswordDialogAsksAgainUntilBothEntriesAgree) {
   dlg.OKBtnClick();
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(dlg.Entry(), "Abc");
+}
+
+// The dialog is a fixed size: it must be wide enough for either caption in
+// the frame's bold font beside the frame's icon and buttons, or the window
+// manager cuts the caption off ("Enter Passw... se-sensitive)").
+TEST_F(DistributableProgram, PasswordDialogIsWideEnoughForItsCaptions) {
+  for (bool confirm : {false, true}) {
+    TPassWordDlg dlg(confirm);
+    dlg.show();
+    QFont bold = dlg.font();
+    bold.setBold(true);
+    for (const char* caption : {"Enter Password (case-sensitive)", "Re-enter Password for confirmation"}) {
+      const int captionWidth = QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(caption));
+      // An icon and three frame buttons take about 100 pixels.
+      EXPECT_GE(dlg.width(), captionWidth + 100) << caption << " confirm " << confirm;
+    }
+  }
 }
 
 // The start-up password: a wrong entry opens nothing (the program ends when
