@@ -77,6 +77,11 @@ void ResetWorkspace() {
   Commands.Print.Flags.Reset();
   EquationEditor().ResetForNewDocument();
   ClearProblemVariables(Workspace.MainProblem);
+  // The values a macro set named variables by their numbers in the problem
+  // just emptied: kept, the next document's variable of that number and name
+  // would be held at the old value ("previously set" against its own
+  // equation).
+  Run.MacroSetVariables.clear();
   // Comments belong to the variables just freed: a new document starts with
   // none (they would otherwise show on its variables of the same numbers).
   Workspace.VariableComments.clear();

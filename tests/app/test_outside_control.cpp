@@ -386,3 +386,66 @@ TEST_F(OutsideSolveAnswers, IncludedCompiledLibraryIsNeverLoadedForAnOutsideComm
 
 
 }  // namespace
+
+namespace {
+
+// A value a macro set belongs to the document it was set in: once the
+// workspace is emptied (another document opened, or a new one started) the
+// variable it named is gone, and a variable of the same name in what comes
+// next is that document's own. Each road ends in a solve under outside
+// control, where the macro's values would otherwise be held fixed.
+TEST_F(OutsideSolveAnswers, AValueAMacroSetDoesNotOutliveItsDocument) {
+  kovtest::TTempFolder dir("outside_macro_value");
+  const std::string doc = (dir / "next.kov").string();
+  {
+    std::ofstream out(doc);
+    out << "x = 2.5\ny = 2*x\n";
+  }
+  struct Case {
+    const char* road;
+    bool viaRun;
+  };
+  const Case cases[] = {
+      {"RUN of another document", true},
+      {"a new document, then SOLVE", false},
+  };
+  for (const Case& c : cases) {
+    ResetWorkspace();
+    // What a macro's "x = 3" leaves behind in the document before.
+    ASSERT_FALSE(Solve("x = 1\n").Error) << c.road;
+    TProblemRec* m = Workspace.MainProblem;
+    int32_t n = 0;
+    for (int v = 1; v <= m->Model.VariableCount; ++v)
+      if (m->Var(v) && m->Var(v)->Name == "x") n = v;
+    ASSERT_GT(n, 0) << c.road;
+    m->Var(n)->Value = m->Var(n)->SavedValue = 3;
+    m->Var(n)->FirstUse = -4;
+    kov::Run.MacroSetVariables.assign(1, {"x", n});
+
+    TOutsideReply r;
+    if (c.viaRun) {
+      r = control.Execute("RUN " + doc);
+    } else {
+      StartEmptyDocument();
+      r = Solve("x = 2.5\ny = 2*x\n");
+    }
+    ASSERT_FALSE(r.Error) << c.road << ": " << r.Message;
+    EXPECT_TRUE(kov::Run.MacroSetVariables.empty()) << c.road;
+    // Solved again (the variables of the new document now exist): its own
+    // x = 2.5 is no value set before.
+    r = control.Execute("SOLVE");
+    ASSERT_FALSE(r.Error) << c.road << ": " << r.Message;
+    m = Workspace.MainProblem;
+    bool found = false;
+    for (int v = 1; v <= m->Model.VariableCount; ++v)
+      if (m->Var(v) && m->Var(v)->Name == "y") {
+        found = true;
+        // y = 2 * 2.5 = 5.
+        EXPECT_DOUBLE_EQ(static_cast<double>(m->Var(v)->Value), 5.0) << c.road;
+      }
+    EXPECT_TRUE(found) << c.road;
+  }
+  kov::Run.MacroSetVariables.clear();
+}
+
+}  // namespace
