@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrameTest.h"
@@ -61,6 +62,18 @@ class MinMaxDialogTest : public kovtest::FrameTest {
     FrameTest::TearDown();
   }
   kov::TVariableRec* Var(const char* name) { return Workspace.MainProblem->Var(VarNo(name)); }
+  // The dialog set to find the best f over x and y with the log named Log
+  // (State: the log box's state) and the bounds Rows (see GiveBounds).
+  static void ChooseFOverXYWithLog(kov::TMinMaxDlg* d, const QString& log, Qt::CheckState state,
+                                   std::vector<std::vector<const char*>> rows) {
+    d->ChooseObjective(QStringLiteral("f"));
+    d->ChooseVariable(QStringLiteral("x"));
+    d->ChooseVariable(QStringLiteral("y"));
+    d->LogFileCB()->setCheckState(state);
+    d->LogFileCBClick();
+    d->LogFileNameEdit()->setText(log);
+    GiveBounds(d, std::move(rows));
+  }
   // The Bounds button's Variable Information dialog: guess, lower and upper
   // bound of each named variable, then OK.
   static void GiveBounds(kov::TMinMaxDlg* d, std::vector<std::vector<const char*>> rows) {
@@ -184,13 +197,7 @@ TEST_F(MinMaxDialogTest, TheLogGoesToTheFileAsNamed) {
   const QString log = dir.filePath(QStringLiteral("L\u00f6g \U0001F600.txt"));
   Type("f = (x-1)^2 + (y-2)^2 + 3\n");
   WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
-    d->ChooseObjective(QStringLiteral("f"));
-    d->ChooseVariable(QStringLiteral("x"));
-    d->ChooseVariable(QStringLiteral("y"));
-    d->LogFileCB()->setCheckState(Qt::PartiallyChecked);
-    d->LogFileCBClick();
-    d->LogFileNameEdit()->setText(log);
-    GiveBounds(d, {{"x", "5", "-10", "10"}, {"y", "-5", "-10", "10"}});
+    ChooseFOverXYWithLog(d, log, Qt::PartiallyChecked, {{"x", "5", "-10", "10"}, {"y", "-5", "-10", "10"}});
     d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
   });
   Trigger("MinMax1");
@@ -238,13 +245,7 @@ TEST_F(MinMaxDialogTest, AGuessOutsideTheBoundsStartsInTheirMiddle) {
   const QString log = dir.filePath(QStringLiteral("start.log"));
   Type("f = (x-1)^2 + (y-2)^2 + 3\n");
   WhenShown<kov::TMinMaxDlg>([&](kov::TMinMaxDlg* d) {
-    d->ChooseObjective(QStringLiteral("f"));
-    d->ChooseVariable(QStringLiteral("x"));
-    d->ChooseVariable(QStringLiteral("y"));
-    d->LogFileCB()->setCheckState(Qt::Checked);
-    d->LogFileCBClick();
-    d->LogFileNameEdit()->setText(log);
-    GiveBounds(d, {{"x", "20", "-5", "5"}, {"y", "-30", "-4", "8"}});
+    ChooseFOverXYWithLog(d, log, Qt::Checked, {{"x", "20", "-5", "5"}, {"y", "-30", "-4", "8"}});
     d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
   });
   Trigger("MinMax1");
