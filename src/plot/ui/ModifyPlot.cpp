@@ -45,6 +45,7 @@
 #include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotCurves.h"
+#include "plot/PlotStyles.h"
 #include "plot/ui/ContourSetup.h"
 #include "plot/ui/CurveDataDialogs.h"
 #include "plot/ui/PlotDialogParts.h"
@@ -693,6 +694,8 @@ void TModPlot::SetPlotLineInfo() {
     (c->YSide == 1 ? Y1RB : Y2RB)->setChecked(true);
   }
   LineBox->setCurrentIndex(std::clamp<int>(c->LineType, 0, 8));
+  FilledLineIndex = LineBox->currentIndex();
+  FilledLineType = c->LineType;
   ColorBox->setCurrentIndex(std::clamp<int>(c->Color, 0, 15));
   SizeTrack->setValue(c->SymbolSize);
   SpinShow->setRange(1, std::max(1, c->PointTotal() - 1));
@@ -705,8 +708,12 @@ void TModPlot::SetPlotLineInfo() {
     SmoothPts->setVisible(s.On && s.Method != SmoothCubicSpline);
     if (s.Method != SmoothCubicSpline) SmoothPts->setValue(s.Points);
   }
-  SymbolBox->setCurrentIndex(std::clamp<int>(c->Symbol, 0, 21));
+  // A kind above 21 draws as the kind it reduces to, and the list shows that.
+  const int listed = NormalPlotSymbolKind(c->Symbol);
+  SymbolBox->setCurrentIndex(listed >= 0 && listed <= 21 ? listed : 0);
   static_cast<TSymbolList*>(SymbolBox)->OpenOn(c->Symbol);
+  FilledSymbolIndex = SymbolBox->currentIndex();
+  FilledSymbol = c->Symbol;
   SizeTrack->setEnabled(c->Symbol > 0);
   SpinShow->setEnabled(c->Symbol > 0);
   // The error-bar boxes follow the curve without opening their dialog.
@@ -841,8 +848,10 @@ bool TModPlot::ApplyChanges(bool final) {
   }
   RefreshLineLabels();
   TCurveLook look = before;
-  look.LineType = static_cast<int16_t>(LineBox->currentIndex());
-  look.Symbol = static_cast<int16_t>(SymbolBox->currentIndex());
+  look.LineType = LineBox->currentIndex() == FilledLineIndex ? FilledLineType
+                                                             : static_cast<int16_t>(LineBox->currentIndex());
+  look.Symbol = SymbolBox->currentIndex() == FilledSymbolIndex ? FilledSymbol
+                                                               : static_cast<int16_t>(SymbolBox->currentIndex());
   look.Color = static_cast<int16_t>(ColorBox->currentIndex());
   look.SymbolSize = static_cast<int16_t>(SizeTrack->value());
   SpinShow->interpretText();

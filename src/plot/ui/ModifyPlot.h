@@ -92,6 +92,12 @@ class TModPlot : public TDlgForm {
   bool SubDialogsAllowed = true;
   bool Closing = false;
   bool Filling = false;
+  // What the line and symbol lists showed of the shown curve when filled, and
+  // the curve's own codes: a list left on that entry keeps the code, so that a
+  // code the list has no entry of (a symbol kind above 21, a hidden curve's
+  // negative code) is not replaced by the entry that stood in for it.
+  int FilledLineIndex = -1, FilledSymbolIndex = -1;
+  int16_t FilledLineType = 0, FilledSymbol = 0;
   std::vector<TPendingSource> PendingSources;
   TCurveChain DeletedCurves;
   // The macro line OK recorded ("" when none).

@@ -42,7 +42,12 @@ TPlotFormEditing::TPlotFormEditing(TPlotForm& form) : QObject(&form), form_(form
   form_.installEventFilter(this);
   form_.AreaEvent = [this](TPlotArea&, QEvent* event) { return AreaEvent(event); };
   form_.Overlay = [this](QPainter& painter) { controller_.PaintOverlay(painter); };
-  form_.PlotLoaded = [this] { PlaceToolBar(); };
+  form_.PlotLoaded = [this] {
+    // The crosshair's scales are those of the plot it was put on: another
+    // plot shown (another tab, or new axes) releases it.
+    if (controller_.CrosshairsDown()) controller_.SetCrosshairs(false);
+    PlaceToolBar();
+  };
   connect(&controller_, &TPlotEditController::StateChanged, this, [this] { FollowUndoItem(); });
   Attach3DView();
   PlaceToolBar();

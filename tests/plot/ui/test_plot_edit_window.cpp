@@ -757,5 +757,34 @@ TEST_F(PlotEditWindowTest, TextArrowUndoCopyPastePicturesAndCrosshair) {
   EXPECT_FALSE(editing.ToolBar()->CrossHairsButton->isChecked());
 }
 
+// The crosshair reads the scales of the plot it was put on: another tab
+// shown (by a click on the tab strip or by the keys) releases it, so that
+// the read-out never gives the numbers of a plot no longer shown.
+TEST_F(PlotEditWindowTest, ShowingAnotherTabReleasesTheCrosshair) {
+  NewPlot();
+  kov::TPlotRec& second = NewPlot();
+  second.Settings.Curves.front().ScaleMin = {0, 0, 70};
+  second.Settings.Curves.front().ScaleMax = {0, 10, 100};
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(0);
+  kov::TPlotFormEditing& editing = kov::PlotEditingOf(*w);
+  kov::TPlotEditController& c = editing.Controller();
+  QWidget* area = w->Area();
+  c.SetCrosshairs(true);
+  Mouse(area, QEvent::MouseMove, {300, 200}, Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(editing.StatusBar()->text().contains("Y=25")) << editing.StatusBar()->text().toStdString();
+  w->SelectTab(1);
+  ASSERT_EQ(w->WorkingPlotNumber(), 2);
+  EXPECT_FALSE(c.CrosshairsDown());
+  EXPECT_FALSE(editing.ToolBar()->CrossHairsButton->isChecked());
+  EXPECT_FALSE(editing.StatusBar()->isVisibleTo(w));
+  // Put on again it reads the shown plot: (300, 200) is y = 70 + 30 / 2.
+  c.SetCrosshairs(true);
+  Mouse(area, QEvent::MouseMove, {300, 200}, Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(editing.StatusBar()->text().contains("Y=85")) << editing.StatusBar()->text().toStdString();
+  c.SetCrosshairs(false);
+}
+
 }  // namespace
 }  // namespace kovtest

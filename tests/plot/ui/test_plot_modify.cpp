@@ -129,6 +129,37 @@ TEST_F(PlotModifyTest, ApplyShowsAStyleChangeCancelRestoresItOKKeepsIt) {
   d.reject();
 }
 
+// A symbol kind that the list has no entry of (a macro may store any
+// number) is drawn as the kind it reduces to; the dialog opened and closed
+// with OK leaves it and the curve's line as they were, and the list shows
+// what is drawn: a kind above 21 is the kind 21 below it, never a bar chart
+// made of a curve that had symbols.
+TEST_F(PlotModifyTest, OKLeavesASymbolKindThatTheListDoesNotHold) {
+  PlotOfTwoCurves();
+  struct TCase {
+    int16_t kind;
+    int listed;  // the entry the list shows
+  };
+  for (const TCase& k : {TCase{22, 1}, TCase{43, 1}, TCase{26, 5}, TCase{99, 0}, TCase{-2, 0}}) {
+    CurveOf(2).Symbol = k.kind;
+    CurveOf(2).LineType = 1;
+    TModPlot d(*kov::PlotWindow());
+    d.FormActivate();
+    EXPECT_EQ(d.SymbolBox->currentIndex(), k.listed) << k.kind;
+    EXPECT_EQ(d.LineBox->currentIndex(), 1) << k.kind;
+    d.OKBtnClick();
+    EXPECT_EQ(CurveOf(2).Symbol, k.kind);
+    EXPECT_EQ(CurveOf(2).LineType, 1) << k.kind;
+  }
+  // Another entry chosen is taken as chosen.
+  CurveOf(2).Symbol = 22;
+  TModPlot d(*kov::PlotWindow());
+  d.FormActivate();
+  d.SymbolBox->setCurrentIndex(3);
+  d.OKBtnClick();
+  EXPECT_EQ(CurveOf(2).Symbol, 3);
+}
+
 // A title with an emoji: the user is told that it cannot be kept, and the
 // tab shows the title as the plot keeps it ("?"), not the emoji that the
 // document will not hold when it is read again.
