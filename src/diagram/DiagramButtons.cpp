@@ -262,11 +262,10 @@ TMacroLink ReadMacroLink(const std::string& text) {
     int n = 0;
     if (Program.LetterSet.find(arg[0]) != std::string::npos && Workspace.MainProblem) n = FindVarIndex(arg);
     if (n > 0 && MainVariable(n)) {
-      // A macro reads its numbers with a decimal point wherever it plays: a
-      // value shown with a decimal comma would reach it as two numbers.
-      std::string value = FormatNumberPlain(MainVariable(n)->Value, MainVariable(n)->Format);
-      if (Settings.DecimalSeparator != '.') std::replace(value.begin(), value.end(), Settings.DecimalSeparator, '.');
-      link.Arguments.push_back(value);
+      // The value is written as the user's numbers are: under a decimal
+      // comma an assignment in the macro (x = %%1) is an equation and takes
+      // only the comma, while the macro's commands read either form.
+      link.Arguments.push_back(FormatNumberPlain(MainVariable(n)->Value, MainVariable(n)->Format));
     } else
       link.Arguments.push_back(arg);
   }

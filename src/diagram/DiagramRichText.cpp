@@ -91,7 +91,9 @@ TVariableLookup MainProgramVariables() {
       out.Found = true;
       out.Name = v->Name;
       out.Units = v->Units;
-      if (v->Value == BlankValue)
+      // A variable not given a value in this run holds the unset mark: it is
+      // shown as no value, like the diagram's outputs, never as -9999.
+      if (v->Value == BlankValue || v->Value == UnsetMark)
         out.ValueText = "????";
       else if (v->IsString)
         out.ValueText = GetStringConstant(RoundHalfAwayToInt(static_cast<double>(v->Value)));

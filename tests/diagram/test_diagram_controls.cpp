@@ -25,6 +25,9 @@
 #include "diagram/DiagramChoices.h"
 #include "diagram/DiagramInputs.h"
 #include "diagram/DiagramModel.h"
+#include "diagram/DiagramRichText.h"
+#include "macro/MacroRunner.h"
+#include "TestTempFolder.h"
 
 using namespace kov;
 
@@ -445,17 +448,31 @@ TEST_F(DiagramControlsTest, MacroLinkArguments) {
   link = ReadMacroLink("m.emf");
   EXPECT_FALSE(link.HasArguments);
 
-  // Under a decimal comma the value still reaches the macro with a decimal
-  // point, as the macro reads it; a blank separates the arguments there too.
+  // Under a decimal comma the value is written with the comma, as typed
+  // numbers are; a blank separates the arguments there too.
   const char savedList = Settings.ListSeparator;
   SetDecimalSeparator(',');
   Settings.ListSeparator = ';';
   SetValue(x, 2.5L);
   link = ReadMacroLink("run.emf x; 1,5 x");
+  EXPECT_EQ(link.Error, 0);
+  EXPECT_EQ(link.Arguments, (std::vector<std::string>{"2,50", "1,5", "2,50"}));
+
+  // What the macro does with them: an assignment and a command that reads a
+  // number both take the value the variable holds (2.5, the link's value).
+  kovtest::TTempFolder folder("macro_link_comma");
+  const int y = Var("p");
+  const int z = Var("q");
+  SetValue(y, 0);
+  SetValue(z, 0);
+  Macro.Arguments = link.Arguments;
+  RunMacroLines({"p = %%1", "q = %%2"}, "link.emf", folder.Dir());
+  Macro.Arguments.clear();
   SetDecimalSeparator('.');
   Settings.ListSeparator = savedList;
-  EXPECT_EQ(link.Error, 0);
-  EXPECT_EQ(link.Arguments, (std::vector<std::string>{"2.50", "1,5", "2.50"}));
+  EXPECT_EQ(Macro.ErrorNumber, 0) << Macro.ErrorText;
+  EXPECT_EQ(Workspace.MainProblem->Var(y)->Value, 2.5L);
+  EXPECT_EQ(Workspace.MainProblem->Var(z)->Value, 1.5L);
 }
 
 TEST(DiagramLinks, TargetsFromDocumentsAskFirstAndLookupNames) {
@@ -506,4 +523,27 @@ TEST_F(DiagramControlsTest, ClickUpdatesOnlyWithExecuteOnChange) {
   ASSERT_TRUE(ChooseRadioButton(Diagram(), 0, 1));
   EXPECT_EQ(Diagram().RadioGroups[0].Chosen, 1);
   EXPECT_NEAR(static_cast<double>(Value("Y")), 40.0, 1e-12);
+}
+
+TEST_F(DiagramControlsTest, AFormattedTextShowsAVariableWithoutAValueAsNoValue) {
+  // Opened but not yet solved, a variable holds the unset mark; a blank one
+  // the blank value. Neither is a number to show.
+  struct TCase {
+    const char* why;
+    Extended value;
+    const char* shown;
+  } const cases[] = {
+      {"a value", 2.5L, "2.50"},
+      {"the unset mark of a variable not solved yet", UnsetMark, "????"},
+      {"the blank value", BlankValue, "????"},
+  };
+  const int p = Var("p");
+  Workspace.MainProblem->Var(p)->Format = {1, 2};
+  const TVariableLookup lookup = MainProgramVariables();
+  for (const TCase& c : cases) {
+    SetValue(p, c.value);
+    const TReferencedVariable r = lookup("p");
+    EXPECT_TRUE(r.Found) << c.why;
+    EXPECT_EQ(r.ValueText, c.shown) << c.why;
+  }
 }
