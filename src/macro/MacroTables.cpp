@@ -66,19 +66,27 @@ bool MacroNewTable(const std::string& statement, bool log) {
   // variables are looked up as the equations spell them (an accented
   // lower-case letter is not its capital there).
   std::string restWritten = TrimLeftText(statement).substr(blank + 1);
+  std::string written;
   auto nextWord = [&]() {
-    NextWord(restWritten);
+    written = NextWord(restWritten);
     return NextWord(rest);
   };
   std::string name = nextWord();
   if (name.empty()) return true;
   name = StripQuotes(name);
-  name = StringVariableValue(name, false, true);
+  // A string variable holding the name is looked up as written; a plain
+  // name stays in capitals, as tables made by macro have always been named.
+  const std::string nameWritten = StripQuotes(written);
+  const std::string named = StringVariableValue(nameWritten, false, true);
+  if (named != nameWritten) name = named;
   std::string word = nextWord();
   if (word.rfind("ROW", 0) == 0 || word.rfind("RUN", 0) == 0) word = nextWord();
   int32_t runs = 0;
-  if (!ReadMacroCount(word, true, runs)) {
-    if (Run.ErrorCode == msgNotDefinedYet) SetMessageParam(1, word.substr(0, 120));
+  // The count may be a variable: looked up as written too.
+  if (!ReadMacroCount(written, true, runs)) {
+    // The messages name the word in capitals, as they always have.
+    if (Run.ErrorCode == msgNotDefinedYet || Run.ErrorCode == msgMacroNotWholeNumber)
+      SetMessageParam(1, word.substr(0, 120));
     return true;
   }
   if (runs == 0) return true;

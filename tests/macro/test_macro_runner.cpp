@@ -173,6 +173,15 @@ TEST(MacroAnalyses, NewTableMakesColumnsOfAccentedVariablesAsWritten) {
   EXPECT_EQ(kov::Tables.ParamTableVarIndex[2], kov::MainVariableIndex("y\xE9"));
   // No capitalised twin was made beside the equations' variables.
   EXPECT_EQ(kov::MainVariableIndex("X\xC9"), 0);
+
+  // The run count and the table's name may come from variables so named.
+  std::ofstream(folder.Dir() + "named.txt") << "y\xE9 = 2*x\xE9\nn\xE4 = 3\nt\xE4b$ = 'Tab'\n";
+  const kovtest::TMacroOutcome named =
+      RunMacroText({"OPEN named.txt", "NEWTABLE t\xE4b$ Runs=n\xE4 x\xE9 y\xE9", "ALTERVAL 'Tab' x\xE9 1..3 FIRST=1 LAST=3",
+                    "SOLVETABLE 'Tab' Runs=1..3"},
+                   folder);
+  EXPECT_EQ(named.Error, 0) << named.ErrorText;
+  EXPECT_EQ(kov::Tables.TableRows[kov::tkParametric], 3);
 }
 
 TEST(MacroRunner, TheHundredAndFirstLabelIsRefused) {
