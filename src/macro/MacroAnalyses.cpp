@@ -72,7 +72,10 @@ bool MacroMinMax(const std::string& statement, bool log) {
 }
 
 bool MacroUncertainty(const std::string& statement, bool log) {
-  std::string rest = UpperCase1252(TrimLeftText(statement));
+  // The names are looked up as written: the equations tell an accented
+  // lower-case letter from its capital, so a capitalised copy of such a name
+  // would name no variable. The messages keep the capitalised form.
+  std::string rest = TrimLeftText(statement);
   NextWord(rest);
   Solving.LoopNumber = 0;
   Run.AnimationRunning = false;
@@ -105,9 +108,10 @@ bool MacroUncertainty(const std::string& statement, bool log) {
     return true;
   };
   while (true) {
-    const std::string name = NextWord(rest);
-    if (name.empty()) break;
-    const int32_t v = MainVariableIndex(name);
+    const std::string written = NextWord(rest);
+    if (written.empty()) break;
+    const std::string name = UpperCase1252(written);
+    const int32_t v = MainVariableIndex(written);
     if (v == 0) {
       Run.UncertaintyMode = false;
       Run.QuietCalculation = wasQuiet;
@@ -120,7 +124,7 @@ bool MacroUncertainty(const std::string& statement, bool log) {
       case TUncertaintyRole::Measured: {
         // Its uncertainty follows: "A" absolute (also without a letter), "R"
         // a fraction of the value.
-        const std::string given = NextWord(rest);
+        const std::string given = UpperCase1252(NextWord(rest));
         std::string number = given;
         const bool relative = !number.empty() && number[0] == 'R';
         if (!number.empty() && (number[0] == 'A' || number[0] == 'R')) number.erase(0, 1);

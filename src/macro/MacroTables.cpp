@@ -62,15 +62,31 @@ bool MacroNewTable(const std::string& statement, bool log) {
     return true;
   }
   std::string rest = upper.substr(blank + 1);
-  std::string name = NextWord(rest);
+  // The same words as written, read in step with the capitalised ones: the
+  // variables are looked up as the equations spell them (an accented
+  // lower-case letter is not its capital there).
+  std::string restWritten = TrimLeftText(statement).substr(blank + 1);
+  std::string written;
+  auto nextWord = [&]() {
+    written = NextWord(restWritten);
+    return NextWord(rest);
+  };
+  std::string name = nextWord();
   if (name.empty()) return true;
   name = StripQuotes(name);
-  name = StringVariableValue(name, false, true);
-  std::string word = NextWord(rest);
-  if (word.rfind("ROW", 0) == 0 || word.rfind("RUN", 0) == 0) word = NextWord(rest);
+  // A string variable holding the name is looked up as written; a plain
+  // name stays in capitals, as tables made by macro have always been named.
+  const std::string nameWritten = StripQuotes(written);
+  const std::string named = StringVariableValue(nameWritten, false, true);
+  if (named != nameWritten) name = named;
+  std::string word = nextWord();
+  if (word.rfind("ROW", 0) == 0 || word.rfind("RUN", 0) == 0) word = nextWord();
   int32_t runs = 0;
-  if (!ReadMacroCount(word, true, runs)) {
-    if (Run.ErrorCode == msgNotDefinedYet) SetMessageParam(1, word.substr(0, 120));
+  // The count may be a variable: looked up as written too.
+  if (!ReadMacroCount(written, true, runs)) {
+    // The messages name the word in capitals, as they always have.
+    if (Run.ErrorCode == msgNotDefinedYet || Run.ErrorCode == msgMacroNotWholeNumber)
+      SetMessageParam(1, word.substr(0, 120));
     return true;
   }
   if (runs == 0) return true;
@@ -84,7 +100,8 @@ bool MacroNewTable(const std::string& statement, bool log) {
   Tables.ParamColumnCount = 0;
   Tables.ParamTableVarIndex.assign(1, 0);
   while (true) {
-    const std::string v = NextWord(rest);
+    NextWord(rest);
+    const std::string v = NextWord(restWritten);
     if (v.empty()) break;
     const int32_t n = FindOrAddMainVariable(v);
     if (n <= 0 || n > 32767) break;
@@ -110,7 +127,11 @@ void RefuseWithoutParametricTable(const std::string& command) {
 bool MacroAlterVal(const std::string& statement, bool log) {
   const std::string upper = UpperCase1252(TrimLeftText(statement));
   std::string rest = upper;
+  // The words as written, in step with the capitalised ones: the column's
+  // variable is looked up as the equations spell it.
+  std::string restWritten = TrimLeftText(statement);
   NextWord(rest);
+  NextWord(restWritten);
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (!form) {
     RefuseWithoutParametricTable("ALTERVAL");
@@ -118,6 +139,7 @@ bool MacroAlterVal(const std::string& statement, bool log) {
   }
   Extended firstValue = 1, step = 0;
   std::string tab = NextWord(rest);
+  NextWord(restWritten);
   tab = StripQuotes(tab);
   const int32_t index = form->FindTab(tab);
   if (index < 0) {
@@ -130,7 +152,7 @@ bool MacroAlterVal(const std::string& statement, bool log) {
   }
   int32_t firstRow = 1, lastRow = Tables.TableRows[tkParametric];
   const std::string name = NextWord(rest);
-  const int32_t v = FindOrAddMainVariable(name);
+  const int32_t v = FindOrAddMainVariable(NextWord(restWritten));
   TTableColumn* column = v > 0 ? ColumnOfVariable(*form, v) : nullptr;
   if (!column) {
     // Not a column: said in the run log, and the run goes on.

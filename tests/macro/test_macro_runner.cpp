@@ -131,6 +131,59 @@ TEST(MacroAnalyses, TheStatementsFillTheSettingsOfTheAnalyses) {
   EXPECT_EQ(r.ErrorText, "Attempt to set T1 to R0.0.1 in the Uncertainty Macro command failed.");
 }
 
+// Names are matched as the equations spell them: an accented lower-case
+// letter is not the same letter as its capital there, so the statement's
+// names must reach the lookup as written (Windows-1252 text: \xE9 is e acute).
+TEST(MacroAnalyses, UncertaintyFindsAccentedNamesAsWritten) {
+  TTempFolder folder("macro_uncertainty_accents");
+  std::ofstream(folder.Dir() + "doc.txt") << "T\xE9 = 300\nP\xE9 = 100\nrho\xE9 = P\xE9/(0.287*T\xE9)\n";
+  struct Case {
+    const char* why;
+    const char* statement;
+    long double expected;  // U of rho-e by hand: sqrt((rho/T U_T)^2 + (rho/P U_P)^2)
+  } cases[] = {
+      {"absolute and relative", "UNCERTAINTY rho\xE9 T\xE9 A2 P\xE9 R0.01",
+       std::hypot(100 / (0.287 * 300) / 300 * 2, 100 / (0.287 * 300) * 0.01)},
+      {"without a letter", "UNCERTAINTY rho\xE9 T\xE9 3", 100 / (0.287 * 300) / 300 * 3},
+  };
+  for (const Case& c : cases) {
+    const kovtest::TMacroOutcome r = RunMacroText({"OPEN doc.txt", c.statement}, folder);
+    ASSERT_EQ(r.Error, 0) << c.why << ": " << r.ErrorText;
+    const kov::TVariableRec* rho = kov::Workspace.MainProblem->Var(kov::MainVariableIndex("rho\xE9"));
+    ASSERT_NE(rho, nullptr) << c.why;
+    // The derivatives are taken numerically: agreement to 1E-7 of the value.
+    EXPECT_NEAR(static_cast<double>(rho->Uncertainty), static_cast<double>(c.expected), 1e-9) << c.why;
+  }
+  // A name the equations do not hold is still named in the refusal as before.
+  const kovtest::TMacroOutcome bad = RunMacroText({"OPEN doc.txt", "UNCERTAINTY rho\xE9 q 1"}, folder);
+  EXPECT_EQ(bad.Error, 652);
+  EXPECT_EQ(bad.ErrorText, "Variable Q does not exist.");
+}
+
+TEST(MacroAnalyses, NewTableMakesColumnsOfAccentedVariablesAsWritten) {
+  TTempFolder folder("macro_newtable_accents");
+  std::ofstream(folder.Dir() + "doc.txt") << "y\xE9 = 2*x\xE9\n";
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "NEWTABLE 'Tab' Runs=2 x\xE9 y\xE9", "ALTERVAL 'Tab' x\xE9 1..2 FIRST=1 LAST=2",
+                    "SOLVETABLE 'Tab' Runs=1..2"},
+                   folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(kov::Tables.ParamColumnCount, 2);
+  EXPECT_EQ(kov::Tables.ParamTableVarIndex[1], kov::MainVariableIndex("x\xE9"));
+  EXPECT_EQ(kov::Tables.ParamTableVarIndex[2], kov::MainVariableIndex("y\xE9"));
+  // No capitalised twin was made beside the equations' variables.
+  EXPECT_EQ(kov::MainVariableIndex("X\xC9"), 0);
+
+  // The run count and the table's name may come from variables so named.
+  std::ofstream(folder.Dir() + "named.txt") << "y\xE9 = 2*x\xE9\nn\xE4 = 3\nt\xE4b$ = 'Tab'\n";
+  const kovtest::TMacroOutcome named =
+      RunMacroText({"OPEN named.txt", "NEWTABLE t\xE4b$ Runs=n\xE4 x\xE9 y\xE9", "ALTERVAL 'Tab' x\xE9 1..3 FIRST=1 LAST=3",
+                    "SOLVETABLE 'Tab' Runs=1..3"},
+                   folder);
+  EXPECT_EQ(named.Error, 0) << named.ErrorText;
+  EXPECT_EQ(kov::Tables.TableRows[kov::tkParametric], 3);
+}
+
 TEST(MacroRunner, TheHundredAndFirstLabelIsRefused) {
   TTempFolder folder("macro_labels");
   std::vector<std::string> lines;
