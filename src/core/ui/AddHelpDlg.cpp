@@ -166,7 +166,9 @@ void TAddHelpDlg::SetupWindow() {
 }
 
 void TAddHelpDlg::ListFile() {
-  setWindowTitle(FromEngineText("Listing of " + HelpItem));
+  // The item of a listing is the listed file's name: the file system's
+  // bytes, shown as the name reads.
+  setWindowTitle(QStringLiteral("Listing of ") + FromFileName(HelpItem));
   std::string bytes;
   if (!ReadBytes(HelpFile, bytes, MaxEquationTextLength)) {
     DisplayMessage("Error in reading " + HelpFile, 0, false);

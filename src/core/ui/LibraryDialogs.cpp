@@ -65,7 +65,9 @@ TLibMangDlg::TLibMangDlg(const QString& path, QWidget* parent, const QString& de
   const bool own = defaultPath.isEmpty() || QFileInfo::exists(path_);
   entries_ = ReadLibraryManagerFile(ToFileName(own ? path_ : defaultPath));
   for (const TLibraryEntry& e : entries_) {
-    auto* item = new QListWidgetItem(FromEngineText(e.Name), list_);
+    // A line names a file as the file system writes it: shown as the name
+    // reads, and read back by LibraryPath through ToFileName.
+    auto* item = new QListWidgetItem(FromFileName(e.Name), list_);
     item->setCheckState(e.Load || e.System ? Qt::Checked : Qt::Unchecked);
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
     if (e.System) flags &= ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);

@@ -499,6 +499,24 @@ TEST_F(OptionDialogsTest, LibraryManagerWritesTheUsersOwnList) {
   EXPECT_NE(HeadlessUI().Shown[0].find(blocked), std::string::npos) << HeadlessUI().Shown[0];
 }
 
+// The list holds names as the file system writes them: a folder or file
+// named with accents or a sign beyond the program's own text shows as
+// written, and its line goes back to the file unchanged.
+TEST_F(OptionDialogsTest, LibraryManagerShowsAccentedAndEmojiNamesAsWritten) {
+  kovtest::TTempFolder dir("libmang_names");
+  const std::string path = (dir / "LibraryManager.txt").string();
+  const std::string name = "s\xC3\xBC" "b \xF0\x9F\x99\x82/l\xC3\xA4" "b \xC3\xA9.lib";  // süb 🙂/läb é.lib
+  std::ofstream(path, std::ios::binary) << name << " Y\r\n";
+  TLibMangDlg dlg(QString::fromStdString(path));
+  ASSERT_EQ(dlg.List()->count(), 1);
+  EXPECT_EQ(dlg.List()->item(0)->text(), QString::fromUtf8(name.c_str())) << dlg.List()->item(0)->text().toStdString();
+  ASSERT_TRUE(dlg.OKBtnClick());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), name + " Y\r\n");
+}
+
 // ---- Outside control over the local socket -------------------------------------------
 
 // The answer line to Command, letting the server's events run meanwhile.

@@ -234,6 +234,22 @@ TEST_F(HelpDlgTest, AListingSelectsTheSearchText) {
   EXPECT_EQ(dlg.HelpMemo->textCursor().selectedText(), "find me");
 }
 
+// A listed file is named in the caption as the file system writes it: a
+// folder or file name with accents or a sign beyond the program's own text
+// reads as written, not as the bytes of its letters.
+TEST_F(HelpDlgTest, AListingNamesAnAccentedFileAsWritten) {
+  kovtest::TTempFolder tmp("helplist");
+  const std::string name = "l\xC3\xA4" "b \xF0\x9F\x99\x82.lib";  // läb 🙂.lib
+  std::ofstream(tmp / name) << "FUNCTION f(x)\n  f := x\nEND\n";
+  TAddHelpDlg dlg;
+  dlg.HelpFile = tmp.Dir() + name;
+  dlg.HelpItem = tmp.Dir() + name;
+  dlg.ListingMode = 1;
+  dlg.SetupWindow();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Listing of ") + QString::fromUtf8((tmp.Dir() + name).c_str()));
+  EXPECT_TRUE(dlg.HelpMemo->toPlainText().startsWith(QStringLiteral("FUNCTION f(x)")));
+}
+
 TEST_F(HelpDlgTest, AHelpFileGoesToTheWindowOrToItsViewer) {
   kovtest::TTempFolder tmp("helpfile");
   std::ofstream(tmp / "pumps.txt") << "Pumps move water.\n";
