@@ -160,9 +160,9 @@ THelpMenuState HelpMenuState(bool newFeaturesExists) {
 
 std::string LibraryHelpFileOfItem(int32_t tag) {
   if (tag < 0 || static_cast<size_t>(tag) >= Commands.UserLibrary.LibraryHelpFiles.size()) return {};
-  std::string path = Commands.UserLibrary.LibraryHelpFiles[tag].substr(0, 255);
-  path.erase(std::remove(path.begin(), path.end(), '&'), path.end());
-  return path;
+  // The entry is the help file's own name as the library scan found it, not
+  // a menu caption: an "&" in it is part of the name and stays.
+  return Commands.UserLibrary.LibraryHelpFiles[tag].substr(0, 255);
 }
 
 std::string VersionFromText(const std::string& text) {

@@ -181,7 +181,7 @@ TEST_F(FrameCommandsTest, HelpMenuAndUpdateCheck) {
   kov::Run.DistributableMode = false;
   Program.ProgramDirWritable = false;
   EXPECT_FALSE(HelpMenuState(true).InstantUpdate);
-  EXPECT_EQ(LibraryHelpFileOfItem(0), "/lib/Pumps.htm");
+  EXPECT_EQ(LibraryHelpFileOfItem(0), "/lib/P&umps.htm") << "the file is opened by its own name";
   EXPECT_EQ(LibraryHelpFileOfItem(1), "");
 
   const std::string mine = Program.ProgramVersion;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -173,6 +174,11 @@ void TAboutBox::ShowLoading(bool on) { loading_->setVisible(on); }
 
 void TAboutBox::ShowAtStart() {
   setWindowModality(Qt::WindowModal);
+  // In the middle of the screen: centred on the main window it would stand
+  // wherever that window happens to be before it is placed.
+  QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+  if (QScreen* s = over ? over->screen() : screen())
+    move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   show();
   raise();
   activateWindow();

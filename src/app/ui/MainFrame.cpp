@@ -1766,7 +1766,11 @@ void TMainFrame::FixLibraryHelpMenu() {
   for (const TLibraryHelpItem& item : Commands.UserLibrary.LibraryHelpMenu) {
     const std::string file = LibraryHelpFileOfItem(item.Tag);
     if (file.empty()) continue;
-    QAction* a = menu->addAction(FromEngineText(item.Caption));
+    // The caption is the file's name as it stands: an "&" in it is no
+    // access key.
+    QString caption = FromEngineText(item.Caption);
+    caption.replace('&', QStringLiteral("&&"));
+    QAction* a = menu->addAction(caption);
     // The same way as the library manager's help: text in the help window,
     // compiled help, PDF and HTML outside; nothing is ever run. An HTML page
     // the desktop cannot open (no viewer there) is shown in the program's own

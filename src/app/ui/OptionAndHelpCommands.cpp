@@ -68,6 +68,13 @@ constexpr const char* ServerName = "OutsideControlServer";
 QString Q(const std::string& s) { return FromEngineText(s); }
 std::string E(const QString& s) { return ToEngineText(s); }
 
+// A file of the program folder. The folder is held as the file system names
+// it, not as program text: an accented folder name would otherwise name
+// another folder.
+QString ProgramFolderFile(const char* name) {
+  return QDir(FromFileName(Program.ProgramDir)).filePath(QString::fromLatin1(name));
+}
+
 // The common refusal of a command that would start work while a calculation
 // or an animation runs.
 bool Refused() {
@@ -319,7 +326,7 @@ void AttachStartUpTextbook(TMainFrame& frame, const std::function<int(const QStr
 
 void TextBookItemClick(TMainFrame& frame, int entryNumber) {
   if (Refused()) return;
-  TIndexDlg dlg(Q(Commands.Frame.TextbookFileName), entryNumber, Q(Program.ProgramDir), &frame);
+  TIndexDlg dlg(Q(Commands.Frame.TextbookFileName), entryNumber, FromFileName(Program.ProgramDir), &frame);
   if (dlg.exec() != QDialog::Accepted) return;
   if (dlg.ProblemFile.isEmpty() || dlg.ProblemFile == QStringLiteral("-")) return;
   if (!frame.CanClear()) return;
@@ -351,7 +358,7 @@ void TextBookItemClick(TMainFrame& frame, int entryNumber) {
 // ---- Help menu -------------------------------------------------------------------------------
 
 void OpenManual(QWidget* parent) {
-  const QString file = QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("KOV_MANUAL.PDF"));
+  const QString file = ProgramFolderFile("KOV_MANUAL.PDF");
   if (!QFileInfo::exists(file)) {
     ThrottledBeep();
     return;
@@ -446,13 +453,13 @@ void ConnectOptionAndHelpCommands(TMainFrame& frame) {
     if (!name.isEmpty()) LoadTextbook(*f, name);
   });
   frame.On("NewFeatures1", [] {
-    const QString page = QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("NewFeatures.htm"));
+    const QString page = ProgramFolderFile("NewFeatures.htm");
     if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
   });
   frame.On("KOVManualAcrobat1", [f] { OpenManual(f); });
   // The manual is offered only when it is installed.
   SetEnabled(frame, "KOVManualAcrobat1",
-             QFileInfo::exists(QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("KOV_MANUAL.PDF"))));
+             QFileInfo::exists(ProgramFolderFile("KOV_MANUAL.PDF")));
   frame.On("KOVwebsite1", [] { OpenMakerWebSite(); });
   frame.On("KOVInstantUpdate1", [f] { InstantUpdate(*f); });
 
@@ -460,7 +467,7 @@ void ConnectOptionAndHelpCommands(TMainFrame& frame) {
   // when the user allowed it.
   if (QMenu* help = MenuNamed(frame, "Help1")) {
     QObject::connect(help, &QMenu::aboutToShow, &frame, [f] {
-      const bool features = QFileInfo::exists(QDir(Q(Program.ProgramDir)).filePath(QStringLiteral("NewFeatures.htm")));
+      const bool features = QFileInfo::exists(ProgramFolderFile("NewFeatures.htm"));
       const THelpMenuState s = HelpMenuState(features);
       if (s.Refused) return;
       SetEnabled(*f, "NewFeatures1", s.NewFeatures);
@@ -508,7 +515,7 @@ bool StartOutsideControl(TMainFrame& frame) {
   // folder there is no socket: never one in a folder that others share.
   const std::string folder = TInstanceLocks::DefaultFolder();
   if (folder.empty()) return false;
-  return server->Start(QDir(Q(folder)).filePath(Q(Commands.Document.InstanceName)));
+  return server->Start(QDir(FromFileName(folder)).filePath(Q(Commands.Document.InstanceName)));
 }
 
 }  // namespace kov

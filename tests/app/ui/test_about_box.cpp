@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -143,4 +144,21 @@ TEST(AboutBox, PreferencesButtonForANewUser) {
   }
   kov::Settings.PreferencesFileName = saved;
   TAboutBox::OpenPreferences = nullptr;
+}
+
+// The splash stands in the middle of the screen, wherever the main window is
+// when it comes up (at a first start the frame is not yet where it will be).
+TEST(AboutBox, StandsInTheMiddleOfTheScreenAtStart) {
+  TAboutBox::OpenPreferences = nullptr;
+  QWidget frame;
+  frame.setGeometry(0, 0, 300, 200);
+  frame.show();
+  TAboutBox box(&frame);
+  box.ShowAtStart();
+  QApplication::processEvents();
+  const QPoint middle = box.screen()->availableGeometry().center();
+  const QPoint at = box.frameGeometry().center();
+  EXPECT_LE((at - middle).manhattanLength(), 2)
+      << "at " << at.x() << "," << at.y() << " screen middle " << middle.x() << "," << middle.y();
+  box.hide();
 }

@@ -531,6 +531,26 @@ TEST_F(FrameWindowCommandsTest, ManualItemOnlyWithTheManual) {
   Program.ProgramDir = saved;
 }
 
+// New Features is offered when the program folder holds its page, whatever
+// the folder is called: a folder with an accent or a blank is found as well.
+TEST_F(FrameWindowCommandsTest, NewFeaturesFoundInAFolderOfAnyName) {
+  const std::string saved = Program.ProgramDir;
+  QMenu* help = frame->Menu("Help1");
+  ASSERT_NE(help, nullptr);
+  for (const char* name : {"plain", "Programme ü", "prog é😀"}) {
+    const std::filesystem::path folder = dir / name;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "NewFeatures.htm") << "<html></html>\n";
+    Program.ProgramDir = folder.string() + "/";
+    Q_EMIT help->aboutToShow();
+    EXPECT_TRUE(frame->Item("NewFeatures1")->isEnabled()) << name;
+    std::filesystem::remove(folder / "NewFeatures.htm");
+    Q_EMIT help->aboutToShow();
+    EXPECT_FALSE(frame->Item("NewFeatures1")->isEnabled()) << name;
+  }
+  Program.ProgramDir = saved;
+}
+
 // Without a constants file Constants has nothing to show: a frame started
 // so has it off, and it stays off until constants are known again.
 TEST_F(FrameWindowCommandsTest, ConstantsItemOffWithoutAConstantsFile) {

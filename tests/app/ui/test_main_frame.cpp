@@ -1242,6 +1242,32 @@ TEST_F(MainFrameTest, LibraryHtmlHelpFallsBackToTheHelpWindow) {
   Commands.UserLibrary.Reset();
 }
 
+// A help file whose folder or name holds "&" (a library of an "R&D" folder)
+// shows that "&" in its item and is opened by its own name.
+TEST_F(MainFrameTest, LibraryHelpFileWithAnAmpersandIsShownAndOpenedByItsName) {
+  std::filesystem::create_directories(dir / "R&D");
+  const std::string page = (dir / "R&D" / "R&D notes.htm").string();
+  WriteAll(page, "<HTML><BODY><H1>Notes</H1></BODY></HTML>\n");
+  Commands.UserLibrary.LibraryHelpFiles = {page};
+  Commands.UserLibrary.LibraryHelpMenu = {{"R&D notes", 0}};
+  frame->FixLibraryHelpMenu();
+  QMenu* menu = frame->Menu("HelpforExternalLibraries1");
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  // Qt shows "&&" as one "&" and takes no access key from it.
+  EXPECT_EQ(menu->actions()[0]->text().toStdString(), "R&&D notes");
+  QString handed;
+  AppTestSeams().OpenOutsidePage = [&handed](const QString& f) {
+    handed = f;
+    return true;
+  };
+  menu->actions()[0]->trigger();
+  FlushEvents();
+  EXPECT_EQ(handed.toStdString(), std::filesystem::absolute(page).string());
+  AppTestSeams().OpenOutsidePage = nullptr;
+  Commands.UserLibrary.Reset();
+}
+
 // OK in the Unit System dialog recompiles the equations in check mode and
 // keeps the values and the solution shown.
 TEST_F(MainFrameTest, UnitSystemOkRecompilesAndKeepsTheSolution) {
