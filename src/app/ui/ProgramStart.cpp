@@ -267,14 +267,18 @@ TMainFrame* StartProgram(const TProgramStart& start) {
     document = Program.ProgramDir + "HELLO.TXT";
   }
   if (!document.empty()) frame->ReadaFile(document);
-  // The first check of the opened equations (Ctrl held skips it).
+  // The first check of the opened equations (Ctrl held skips it). It is the
+  // check of any opened document: the solution the document kept comes back
+  // with it, also where the equations alone leave variables free (a Min/Max).
   if (!IsCtrlDown() && !document.empty()) {
-    CheckOpenedEquations(false);
+    Workspace.UseDiagramInput = true;
+    CheckCompileKeepingSolution();
     Compilation.CompileOnly = true;
     ConvertNumberedNoUnitCheck();
     Compilation.CompileOnly = false;
     // A document read only in part stays changed.
     Workspace.DocumentSaved = !Workspace.Document.ReadIncomplete;
+    frame->ShowDocumentState();
   }
   equations->RestartUndo();
   frame->setCaption();

@@ -32,6 +32,7 @@
 #include "tables/ui/SolveTableDlg.h"
 #include "DialogWaits.h"
 #include "TestTempFolder.h"
+#include "analysis/MinMax.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
 #include "plot/ui/ModifyPlot.h"
@@ -423,6 +424,55 @@ TEST_F(MainFrameTest, ReadingADocumentReopensItsWindows) {
     EXPECT_EQ(form(wsEquations)->SubWindow()->isMaximized(), c.maximised) << c.why;
     if (c.maximised) form(wsEquations)->SubWindow()->showNormal();
     EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n") << c.why;
+  }
+}
+
+// A Min/Max leaves the equations short of the independent variables it
+// chose: the document saved with its result is one that the equations alone
+// do not determine, and it comes back with the values found all the same.
+TEST_F(MainFrameTest, ADocumentSavedAfterAMinMaxReopensWithItsValues) {
+  const auto doc = dir / "least.KOV";
+  for (int16_t method : {int16_t(2), int16_t(3)}) {
+    SCOPED_TRACE(method == 3 ? "genetic method" : "default method");
+    Type("f = (x - c)^2 + (y - 2)^2 + c\n");
+    Trigger("CheckFormat1");
+    for (const char* name : {"x", "y", "c"}) {
+      TVariableRec* v = Workspace.MainProblem->Var(VarNo(name));
+      ASSERT_TRUE(v) << name;
+      v->Lower = 0;
+      v->Upper = 10;
+      v->Guess = 5;
+    }
+    TMinMaxSettings& s = Workspace.MinMaxSettings;
+    s.Maximise = 0;
+    s.Method = method;
+    s.Objective = static_cast<int16_t>(VarNo("f"));
+    s.VarCount = 3;
+    s.Vars[1] = static_cast<int16_t>(VarNo("x"));
+    s.Vars[2] = static_cast<int16_t>(VarNo("y"));
+    s.Vars[3] = static_cast<int16_t>(VarNo("c"));
+    RunMinMaxCommand();
+    FlushEvents();
+    ASSERT_TRUE(Workspace.SolutionAvailable);
+    Trigger("Solution1");
+    // By hand: the least f is c with x = c, y = 2, and c at its lower bound 0.
+    const Extended f = Workspace.MainProblem->Var(VarNo("f"))->Value;
+    ASSERT_LT(std::fabs(static_cast<double>(f)), 1.0);
+    const std::string shown = ResultValue("f");
+    ASSERT_EQ(shown.find("-9999"), std::string::npos) << shown;
+    chooser.push_back(doc.string());
+    Trigger("SaveAs1");
+    ASSERT_TRUE(Workspace.DocumentSaved);
+    Trigger("New1");
+    FlushEvents();
+    ASSERT_TRUE(frame->OpenFileName(doc.string()));
+    FlushEvents();
+    EXPECT_TRUE(Workspace.SolutionAvailable);
+    for (const char* name : {"f", "x", "y", "c"}) {
+      EXPECT_NE(Workspace.MainProblem->Var(VarNo(name))->Value, UnsetMark) << name;
+      EXPECT_EQ(ResultValue(name).find("-9999"), std::string::npos) << name << ResultValue(name);
+    }
+    EXPECT_EQ(ResultValue("f"), shown);
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "FrameTest.h"
 #include "TestTempFolder.h"
+#include "analysis/MinMax.h"
 #include "app/CommandState.h"
 #include "app/MenuStates.h"
 #include "core/MessageNumbers.h"
@@ -195,4 +196,49 @@ TEST_F(StartDocumentTest, TheIdlePassLeavesACalculationOutsideACommandBusy) {
     EXPECT_EQ(kov::Run.Calculating, c.staysBusy);
     kov::Run.Calculating = kov::Run.CheckCompile = kov::Run.MacroPlaying = false;
   }
+}
+
+// A document saved with what a Min/Max found (its equations alone leave the
+// chosen variables free) comes back with those values when the program is
+// started on it, as it does when it is opened from the menu.
+TEST_F(StartupCheckTest, ADocumentSavedAfterAMinMaxStartsWithItsValues) {
+  const auto doc = dir / "least.KOV";
+  Type("f = (x - c)^2 + (y - 2)^2 + c\n");
+  Trigger("CheckFormat1");
+  for (const char* name : {"x", "y", "c"}) {
+    TVariableRec* v = Workspace.MainProblem->Var(VarNo(name));
+    ASSERT_TRUE(v) << name;
+    v->Lower = 0;
+    v->Upper = 10;
+    v->Guess = 5;
+  }
+  TMinMaxSettings& s = Workspace.MinMaxSettings;
+  s.Objective = static_cast<int16_t>(VarNo("f"));
+  s.VarCount = 3;
+  s.Vars[1] = static_cast<int16_t>(VarNo("x"));
+  s.Vars[2] = static_cast<int16_t>(VarNo("y"));
+  s.Vars[3] = static_cast<int16_t>(VarNo("c"));
+  RunMinMaxCommand();
+  kovtest::FlushEvents();
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  // By hand: the least f is c, at x = c, y = 2 and c at its lower bound 0.
+  const double found = static_cast<double>(Workspace.MainProblem->Var(VarNo("y"))->Value);
+  ASSERT_NEAR(found, 2.0, 0.1);
+  Trigger("Solution1");
+  frame->ChooseFiles = [&](const TFileRequest&) { return QStringList{QString::fromStdString(doc.string())}; };
+  Trigger("SaveAs1");
+  ASSERT_TRUE(Workspace.DocumentSaved);
+  delete frame;
+  frame = nullptr;
+  kovtest::FlushEvents();
+  TProgramStart start;
+  start.Interactive = false;
+  start.Options.ShowSplash = false;
+  start.Options.StartDocumentName = doc.string();
+  frame = StartProgram(start);
+  kovtest::FlushEvents();
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  for (const char* name : {"f", "x", "y", "c"})
+    EXPECT_NE(Workspace.MainProblem->Var(VarNo(name))->Value, UnsetMark) << name;
+  EXPECT_NEAR(static_cast<double>(Workspace.MainProblem->Var(VarNo("y"))->Value), found, 1e-12);
 }
