@@ -466,13 +466,14 @@ TEST_F(DiagramControlsTest, MacroLinkArguments) {
   SetValue(y, 0);
   SetValue(z, 0);
   Macro.Arguments = link.Arguments;
-  RunMacroLines({"p = %%1", "q = %%2"}, "link.emf", folder.Dir());
+  RunMacroLines({"p = %%1", "q = %%2", "VARINFO q GUESS=%%1"}, "link.emf", folder.Dir());
   Macro.Arguments.clear();
   SetDecimalSeparator('.');
   Settings.ListSeparator = savedList;
   EXPECT_EQ(Macro.ErrorNumber, 0) << Macro.ErrorText;
   EXPECT_EQ(Workspace.MainProblem->Var(y)->Value, 2.5L);
   EXPECT_EQ(Workspace.MainProblem->Var(z)->Value, 1.5L);
+  EXPECT_EQ(Workspace.MainProblem->Var(z)->Guess, 2.5L);
 }
 
 TEST(DiagramLinks, TargetsFromDocumentsAskFirstAndLookupNames) {
