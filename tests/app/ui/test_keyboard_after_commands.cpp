@@ -324,16 +324,6 @@ TEST_F(KeyboardAfterCommandsTest, EscStopsASolveThatLetTheIdlePassIn) {
 
 namespace {
 
-// Lets the windows run while the engine polls for a user break, as the
-// window program's interface does; the messages are recorded.
-class TPollingInterface : public THeadlessInterface {
- public:
-  bool PollUserBreak() override {
-    QCoreApplication::processEvents();
-    return false;
-  }
-};
-
 class StopACompileTest : public KeyboardAfterCommandsTest {
  protected:
   THeadlessInterface& Interface() override { return ui_; }
@@ -366,7 +356,7 @@ class StopACompileTest : public KeyboardAfterCommandsTest {
     delete polling.data();
     return ms;
   }
-  TPollingInterface ui_;
+  kovtest::TPollingInterface ui_;
 };
 
 }  // namespace

@@ -434,25 +434,7 @@ TEST_F(MainFrameTest, ADocumentSavedAfterAMinMaxReopensWithItsValues) {
   const auto doc = dir / "least.KOV";
   for (int16_t method : {int16_t(2), int16_t(3)}) {
     SCOPED_TRACE(method == 3 ? "genetic method" : "default method");
-    Type("f = (x - c)^2 + (y - 2)^2 + c\n");
-    Trigger("CheckFormat1");
-    for (const char* name : {"x", "y", "c"}) {
-      TVariableRec* v = Workspace.MainProblem->Var(VarNo(name));
-      ASSERT_TRUE(v) << name;
-      v->Lower = 0;
-      v->Upper = 10;
-      v->Guess = 5;
-    }
-    TMinMaxSettings& s = Workspace.MinMaxSettings;
-    s.Maximise = 0;
-    s.Method = method;
-    s.Objective = static_cast<int16_t>(VarNo("f"));
-    s.VarCount = 3;
-    s.Vars[1] = static_cast<int16_t>(VarNo("x"));
-    s.Vars[2] = static_cast<int16_t>(VarNo("y"));
-    s.Vars[3] = static_cast<int16_t>(VarNo("c"));
-    RunMinMaxCommand();
-    FlushEvents();
+    FindLeastFOverXYC(method);
     ASSERT_TRUE(Workspace.SolutionAvailable);
     Trigger("Solution1");
     // By hand: the least f is c with x = c, y = 2, and c at its lower bound 0.

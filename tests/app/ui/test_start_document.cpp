@@ -68,34 +68,29 @@ TEST_F(StartDocumentTest, ARelativeNameIsOpenedFromTheStartingFolder) {
 
 namespace {
 
-// Lets the windows run while the engine polls for a user break, as the
-// window program's interface does; the messages are recorded.
-class TPollingInterface : public THeadlessInterface {
- public:
-  bool PollUserBreak() override {
-    QCoreApplication::processEvents();
-    return false;
-  }
-};
-
 class StartupCheckTest : public StartDocumentTest {
  protected:
   THeadlessInterface& Interface() override { return ui_; }
-  // Starts the program on a document holding Text, as `kovrix DOCUMENT` does.
-  void StartOn(const std::string& text) {
-    std::ofstream(dir / "doc.txt", std::ios::binary) << text;
+  // Ends the running program and starts it again on Document, as
+  // `kovrix DOCUMENT` does.
+  void RestartOn(const std::filesystem::path& document) {
     delete frame;
     frame = nullptr;
     kovtest::FlushEvents();
     TProgramStart start;
     start.Interactive = false;
     start.Options.ShowSplash = false;
-    start.Options.StartDocumentName = (dir / "doc.txt").string();
+    start.Options.StartDocumentName = document.string();
     frame = StartProgram(start);
     kovtest::FlushEvents();
   }
+  // Starts the program on a document holding Text, as `kovrix DOCUMENT` does.
+  void StartOn(const std::string& text) {
+    std::ofstream(dir / "doc.txt", std::ios::binary) << text;
+    RestartOn(dir / "doc.txt");
+  }
   kovtest::TTempFolder dir{"startup_check"};
-  TPollingInterface ui_;
+  kovtest::TPollingInterface ui_;
 };
 
 }  // namespace
@@ -203,23 +198,7 @@ TEST_F(StartDocumentTest, TheIdlePassLeavesACalculationOutsideACommandBusy) {
 // started on it, as it does when it is opened from the menu.
 TEST_F(StartupCheckTest, ADocumentSavedAfterAMinMaxStartsWithItsValues) {
   const auto doc = dir / "least.KOV";
-  Type("f = (x - c)^2 + (y - 2)^2 + c\n");
-  Trigger("CheckFormat1");
-  for (const char* name : {"x", "y", "c"}) {
-    TVariableRec* v = Workspace.MainProblem->Var(VarNo(name));
-    ASSERT_TRUE(v) << name;
-    v->Lower = 0;
-    v->Upper = 10;
-    v->Guess = 5;
-  }
-  TMinMaxSettings& s = Workspace.MinMaxSettings;
-  s.Objective = static_cast<int16_t>(VarNo("f"));
-  s.VarCount = 3;
-  s.Vars[1] = static_cast<int16_t>(VarNo("x"));
-  s.Vars[2] = static_cast<int16_t>(VarNo("y"));
-  s.Vars[3] = static_cast<int16_t>(VarNo("c"));
-  RunMinMaxCommand();
-  kovtest::FlushEvents();
+  FindLeastFOverXYC(Workspace.MinMaxSettings.Method);
   ASSERT_TRUE(Workspace.SolutionAvailable);
   // By hand: the least f is c, at x = c, y = 2 and c at its lower bound 0.
   const double found = static_cast<double>(Workspace.MainProblem->Var(VarNo("y"))->Value);
@@ -228,15 +207,7 @@ TEST_F(StartupCheckTest, ADocumentSavedAfterAMinMaxStartsWithItsValues) {
   frame->ChooseFiles = [&](const TFileRequest&) { return QStringList{QString::fromStdString(doc.string())}; };
   Trigger("SaveAs1");
   ASSERT_TRUE(Workspace.DocumentSaved);
-  delete frame;
-  frame = nullptr;
-  kovtest::FlushEvents();
-  TProgramStart start;
-  start.Interactive = false;
-  start.Options.ShowSplash = false;
-  start.Options.StartDocumentName = doc.string();
-  frame = StartProgram(start);
-  kovtest::FlushEvents();
+  RestartOn(doc);
   EXPECT_TRUE(Workspace.SolutionAvailable);
   for (const char* name : {"f", "x", "y", "c"})
     EXPECT_NE(Workspace.MainProblem->Var(VarNo(name))->Value, UnsetMark) << name;

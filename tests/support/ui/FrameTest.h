@@ -27,11 +27,22 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
+#include "analysis/MinMax.h"
 #include "app/CommandState.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/ResidualsForm.h"
 
 namespace kovtest {
+
+// Lets the windows run while the engine polls for a user break, as the
+// window program's interface does; the messages are recorded.
+class TPollingInterface : public kov::THeadlessInterface {
+ public:
+  bool PollUserBreak() override {
+    QCoreApplication::processEvents();
+    return false;
+  }
+};
 
 // Lets queued events, deferred deletes and the events those cause run.
 inline void FlushEvents() {
@@ -144,6 +155,30 @@ class FrameTest : public ::testing::Test {
     residuals->SubWindow()->setGeometry(10, 10, 500, 250);
     FlushEvents();
     return frame->ActiveChild() == residuals ? residuals : nullptr;
+  }
+  // The least of f = (x - c)^2 + (y - 2)^2 + c over x, y and c, each within
+  // [0, 10] from 5, found by Min/Max with Method (by hand: f = c at x = c,
+  // y = 2, c at its lower bound 0). The equations alone leave x, y and c free.
+  void FindLeastFOverXYC(int16_t method) {
+    Type("f = (x - c)^2 + (y - 2)^2 + c\n");
+    Trigger("CheckFormat1");
+    for (const char* name : {"x", "y", "c"}) {
+      kov::TVariableRec* v = kov::Workspace.MainProblem->Var(VarNo(name));
+      ASSERT_TRUE(v) << name;
+      v->Lower = 0;
+      v->Upper = 10;
+      v->Guess = 5;
+    }
+    kov::TMinMaxSettings& s = kov::Workspace.MinMaxSettings;
+    s.Maximise = 0;
+    s.Method = method;
+    s.Objective = static_cast<int16_t>(VarNo("f"));
+    s.VarCount = 3;
+    s.Vars[1] = static_cast<int16_t>(VarNo("x"));
+    s.Vars[2] = static_cast<int16_t>(VarNo("y"));
+    s.Vars[3] = static_cast<int16_t>(VarNo("c"));
+    kov::RunMinMaxCommand();
+    FlushEvents();
   }
   kov::TMainFrame* frame = nullptr;
 
