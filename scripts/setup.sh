@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the system packages the build and the tests need, only those missing.
+# A -dev package whose link line names a library it does not pull in gets that
+# library's -dev package beside it: libwmf's pkg-config line lists -lexpat, -lpng,
+# -ljpeg, -lz, -lfreetype and -lX11, but Debian's libwmf-dev depends only on some.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build lld qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins libgtest-dev libgmock-dev
-      libbenchmark-dev libjpeg62-turbo-dev libzip-dev libwmf-dev libeigen3-dev libsuitesparse-dev units
+      libbenchmark-dev libjpeg62-turbo-dev libzip-dev libwmf-dev libexpat1-dev libpng-dev zlib1g-dev libfreetype-dev libx11-dev libeigen3-dev libsuitesparse-dev units
       fontconfig fonts-liberation fonts-dejavu-core
       texlive-latex-base texlive-latex-recommended texlive-fonts-recommended poppler-utils
       xvfb openbox xdotool)
