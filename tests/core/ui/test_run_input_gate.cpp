@@ -38,7 +38,7 @@ void Key(QWidget* w, int key, const QString& text) {
 class RunInputGateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Run.Reset();
+    kov::Run.Reset();
     SetUserInterface(&ui_);
     window_ = std::make_unique<QWidget>();
     edit_ = new QLineEdit(window_.get());
@@ -57,7 +57,7 @@ class RunInputGateTest : public ::testing::Test {
   void TearDown() override {
     window_.reset();
     SetUserInterface(nullptr);
-    Run.Reset();
+    kov::Run.Reset();
   }
   TQtUserInterface ui_;
   std::unique_ptr<QWidget> window_;
@@ -70,7 +70,7 @@ class RunInputGateTest : public ::testing::Test {
 // The stop poll of a running calculation: typing and a click on another
 // control are consumed; the stop control's click acts.
 TEST_F(RunInputGateTest, ThePollOfACalculationLetsOnlyTheStopControlsAct) {
-  Run.Calculating = true;
+  kov::Run.Calculating = true;
   Key(edit_, Qt::Key_W, QStringLiteral("w"));
   Key(edit_, Qt::Key_W, QStringLiteral("w"));
   Click(other_);
@@ -81,7 +81,7 @@ TEST_F(RunInputGateTest, ThePollOfACalculationLetsOnlyTheStopControlsAct) {
   EXPECT_EQ(stopClicks_, 1) << "the stop control acts";
   EXPECT_FALSE(RunInputGateClosed()) << "the gate opens again after the poll";
   // Consumed, not held back: after the calculation nothing arrives late.
-  Run.Calculating = false;
+  kov::Run.Calculating = false;
   QCoreApplication::processEvents();
   EXPECT_EQ(edit_->text(), QString());
   EXPECT_EQ(otherClicks_, 0);
@@ -89,10 +89,10 @@ TEST_F(RunInputGateTest, ThePollOfACalculationLetsOnlyTheStopControlsAct) {
 
 // Esc pressed in any window stops the calculation and goes no further.
 TEST_F(RunInputGateTest, EscInAnotherWindowStopsTheCalculation) {
-  Run.Calculating = true;
+  kov::Run.Calculating = true;
   Key(edit_, Qt::Key_Escape, QString());
   EXPECT_TRUE(ui_.PollUserBreak());
-  EXPECT_TRUE(Run.StopRequested);
+  EXPECT_TRUE(kov::Run.StopRequested);
 }
 
 // Outside a calculation (a box shown by a command) the poll holds nothing.
@@ -114,7 +114,7 @@ TEST_F(RunInputGateTest, ABoxOfTheCalculationAnswersTheDialogItStartedFromWaits)
   from.setModal(true);
   from.show();
   QCoreApplication::processEvents();
-  Run.Calculating = true;
+  kov::Run.Calculating = true;
   int boxClicks = 0;
   const TRunInputScope gate;
   Click(fromButton);
@@ -135,7 +135,7 @@ TEST_F(RunInputGateTest, ABoxOfTheCalculationAnswersTheDialogItStartedFromWaits)
 
 // Painting goes on: a repaint asked for during the calculation is made.
 TEST_F(RunInputGateTest, PaintingGoesOnDuringTheCalculation) {
-  Run.Calculating = true;
+  kov::Run.Calculating = true;
   bool timerRan = false;
   QTimer::singleShot(0, [&] { timerRan = true; });
   ProcessRunEvents();
