@@ -377,6 +377,11 @@ bool TUncertaintyPropagation::PrepareTable() {
 }
 
 void TUncertaintyPropagation::ComputeSingle() {
+  // A calculation of its own: a stop asked for before it does not end it,
+  // and the windows wait while it runs (only its stop acts).
+  Run.StopRequested = false;
+  UI().DiscardUserBreak();
+  const TFlagScope calculating(Run.Calculating, true);
   TUncertaintySettings& u = UncertaintySettings();
   TProblemRec* m = Main();
   const TCurrentProblemScope inMain(m);

@@ -20,6 +20,7 @@
 #include "core/TextUtil.h"
 #include "core/ui/TracebackAlert.h"
 #include "core/ui/DialogForm.h"
+#include "platform/RunInputGate.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -112,12 +113,20 @@ class TEscapeWatch : public QObject {
 
 TQtUserInterface::TQtUserInterface() { WatchEscape(); }
 
-TQtUserInterface::~TQtUserInterface() { delete escapeWatch_; }
+TQtUserInterface::~TQtUserInterface() {
+  if (escapeWatch_ && QCoreApplication::instance()) SetRunEscapeHandler(nullptr);
+  delete escapeWatch_;
+}
 
 void TQtUserInterface::WatchEscape() {
   if (escapeWatch_ || !QCoreApplication::instance()) return;
   escapeWatch_ = new TEscapeWatch(&stopRequested_);
   QCoreApplication::instance()->installEventFilter(escapeWatch_);
+  // An Esc that the closed gate consumes (it was meant for another window)
+  // is noted for the poll as the watch notes one.
+  SetRunEscapeHandler([this] {
+    if (Run.Calculating || Run.MacroPlaying || Run.AnimationRunning) stopRequested_ = true;
+  });
 }
 
 int TQtUserInterface::ShowMessageBox(const std::string& text, int kind, int helpContext,
@@ -174,12 +183,23 @@ int TQtUserInterface::AskQuestion(const std::string& text, const std::string& ca
   return ModalResultOf(box.standardButton(box.clickedButton()));
 }
 
-void TQtUserInterface::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+// While a calculation runs, the user's input to other windows is consumed
+// (RunInputGate.h); outside one (a box shown by a command) nothing is held.
+void TQtUserInterface::ProcessPendingEvents() {
+  if (RunInProgress())
+    ProcessRunEvents();
+  else
+    QCoreApplication::processEvents();
+}
 
 bool TQtUserInterface::PollUserBreak() {
   WatchEscape();
-  // Let a click on the stop button or an Esc key reach its handler first.
-  QCoreApplication::processEvents();
+  // Let a click on the stop button or an Esc key reach its handler first;
+  // the clicks and keys meant for other windows are consumed.
+  if (RunInProgress())
+    ProcessRunEvents();
+  else
+    QCoreApplication::processEvents();
   bool stop = stopRequested_;
   stopRequested_ = false;
   return stop;

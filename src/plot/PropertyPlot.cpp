@@ -524,7 +524,7 @@ void TPropPlotBuilder::RealFluidLines() {
     curve(PropLineVapour, 3, 0, 0, NoPropertyValue);
   }
   // Lines of the first group.
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= 6 && !Run.StopRequested; ++k) {
     if (!R_.First[static_cast<size_t>(k)].Checked) continue;
     // A failure of an earlier line is no failure of this one.
     Run.ErrorCode = 0;
@@ -552,7 +552,7 @@ void TPropPlotBuilder::RealFluidLines() {
     Extended q[10] = {};
     for (int i = 0; i < 4; ++i) q[i] = qualityValues_[i] = values[kind_][i];
     qualityCount_ = 4;
-    for (int i = 1; i <= 4; ++i) {
+    for (int i = 1; i <= 4 && !Run.StopRequested; ++i) {
       Run.ErrorCode = 0;
       if (PL(10 * t + PropLineQuality, i, q) < 1) continue;
       curve(PropLineQuality, 1, 0, 14, qualityValues_[i - 1]);
@@ -560,7 +560,7 @@ void TPropPlotBuilder::RealFluidLines() {
     }
   }
   // Lines of the second group.
-  for (int i = 1; i <= line2Count_; ++i) {
+  for (int i = 1; i <= line2Count_ && !Run.StopRequested; ++i) {
     const int line = line2Tags_[i];
     Extended& v = line2Values_[line - 1];
     if (kind_ == PropPlotTS || kind_ == PropPlotTV || kind_ == PropPlotTH) v = RoundPlotValue(2, v);
@@ -608,7 +608,7 @@ void TPropPlotBuilder::PsychrometricLines() {
   }
   // Lines of constant volume.
   const Extended eps = english ? 1.0L : 0.5L;
-  for (int i = 1; i <= line2Count_; ++i) {
+  for (int i = 1; i <= line2Count_ && !Run.StopRequested; ++i) {
     const int line = line2Tags_[i];
     Extended values[10];
     std::copy(lineValues_, lineValues_ + 10, values);
@@ -631,7 +631,7 @@ void TPropPlotBuilder::PsychrometricLines() {
   }
   // Lines of constant wet bulb.
   const Extended delta = english ? 2.5L : 1.5L;
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= 6 && !Run.StopRequested; ++k) {
     if (!R_.First[static_cast<size_t>(k)].Checked) continue;
     Run.ErrorCode = 0;
     if (PL(53, k, lineValues_) < 1) continue;
@@ -647,7 +647,7 @@ void TPropPlotBuilder::PsychrometricLines() {
   if (R_.QualityLines) {
     qualityCount_ = 0;
     const Extended saved = lineValues_[0];
-    for (lineValues_[0] = 0.2L; lineValues_[0] <= 0.81L; lineValues_[0] += 0.2L) {
+    for (lineValues_[0] = 0.2L; lineValues_[0] <= 0.81L && !Run.StopRequested; lineValues_[0] += 0.2L) {
       Run.ErrorCode = 0;
       const int n = PL(52, 0, lineValues_);
       if (n < 1 || !(line_.X[0] < lineValues_[8])) continue;
@@ -771,6 +771,13 @@ bool TPropPlotBuilder::Make() {
   }
 
   Run.ErrorCode = 0;
+  // The lines are a calculation of their own: a stop asked for before does
+  // not end them, one asked for while they are made ends the family after
+  // the line it came in (the lines made so far stay), and the windows wait
+  // meanwhile.
+  Run.StopRequested = false;
+  UI().DiscardUserBreak();
+  const TFlagScope calculating(Run.Calculating, true);
   TOwned<TFluid> object = CreateFluidObject(R_.FluidIndex);
   if (!object || Run.ErrorCode > 0) return false;
   fluid_ = object.get();

@@ -135,6 +135,7 @@
 #include "core/Services.h"
 #include "core/MessageNumbers.h"
 #include "views/DebugDiagnosis.h"
+#include "platform/RunInputGate.h"
 
 namespace kov {
 
@@ -700,7 +701,8 @@ void TMainFrame::BuildToolBar() {
   AddButton("UnitSystemButton1", "Unit System", "SI")->setData(9);
   speedbar_->addSeparator();
   AddButton("CheckButton1", "Check Equations", "Check");
-  AddButton("SolveButton1", "Solve", "Solve");
+  // While a calculation runs, the Solve button stops it.
+  MarkRunControl(speedbar_->widgetForAction(AddButton("SolveButton1", "Solve", "Solve")));
   AddButton("SolveTableButton1", "Solve Table", "Table");
   AddButton("MinMaxButton1", "Min/Max", "Min/Max");
   AddButton("UpdateGuessesButton1", "Update Guesses", "Guesses");
@@ -743,7 +745,15 @@ bool TMainFrame::Refused() {
 
 void TMainFrame::ConnectOwnCommands() {
   On("Solve1", [this] { Solve1Click(); });
-  On("SolveButton1", [this] { if (!Refused()) Solve1Click(); });
+  // The tool bar's Solve stops a running calculation or animation.
+  On("SolveButton1", [this] {
+    if (Run.Calculating || Run.AnimationRunning) {
+      Run.ErrorCode = msgCancelledByUser;
+      Run.StopRequested = true;
+      return;
+    }
+    Solve1Click();
+  });
   On("CheckFormat1", [this] { CheckFormat1Click(); });
   // Calculate > Check Units (F8): the unit problems of every equation in the
   // Debug window; without a solution the equations are compiled first.
@@ -1119,7 +1129,10 @@ void TMainFrame::Solve1Click() {
   Run.CurrentTableName.clear();
   Run.ErrorCode = 0;
   if (Run.Calculating) {
+    // Solve during a calculation stops it; the request outlasts the step
+    // that is running (the next one starts its error code afresh).
     Run.ErrorCode = msgCancelledByUser;
+    Run.StopRequested = true;
     return;
   }
   Run.TableRunNumber = 0;

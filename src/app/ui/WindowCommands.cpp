@@ -372,8 +372,11 @@ class TFrameKeyFilter : public QObject {
       auto* key = static_cast<QKeyEvent*>(event);
       auto* w = qobject_cast<QWidget*>(watched);
       // The states first: whether the frame's key wins depends on its item
-      // being available in the window that has the keyboard now.
-      if (w && w->window() == frame_) frame_->PrepareShortcut(*key);
+      // being available in the window that has the keyboard now. So in every
+      // window of the program, also one with keys of its own (a tool window
+      // such as the Calculator passes the frame's keys on): the same key
+      // meets the same states wherever it is pressed.
+      if (w) frame_->PrepareShortcut(*key);
       return FrameKeyWins(watched, key);
     }
     if (event->type() != QEvent::KeyPress || rewriting_) return false;

@@ -26,6 +26,7 @@
 #include "core/WorkspaceState.h"
 #include "platform/QtUserInterface.h"
 #include "platform/TextCodec.h"
+#include "platform/RunInputGate.h"
 
 namespace kov {
 
@@ -39,6 +40,7 @@ TCompiling::TCompiling(QWidget* parent)
   // during the compile (a file the document writes, a list it changes)
   // would lie under it, so the notice steps aside while one is up.
   setProperty(StepsAsideProperty, true);
+  MarkRunControl(this);
   auto* outer = new QVBoxLayout(this);
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::Panel);
@@ -151,7 +153,10 @@ void TCompiling::Update(int line) {
     else if (!lateLine_->isActive()) lateLine_->start(static_cast<int>(50u - shownFor));
   }
   Run.LastProgressTime = now;
-  QCoreApplication::processEvents();
+  if (RunInProgress())
+    ProcessRunEvents();
+  else
+    QCoreApplication::processEvents();
   if (Run.ErrorCode <= 0 && stopAsked_) Run.StopRequested = true;
   stopAsked_ = false;
   if (Run.StopRequested) {

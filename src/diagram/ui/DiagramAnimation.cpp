@@ -63,6 +63,7 @@
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
 #include "views/ui/SolutionForm.h"
+#include "platform/RunInputGate.h"
 
 namespace kov {
 
@@ -73,8 +74,9 @@ TDiagramWindowState& Settings0() { return Diagram().Main; }
 // The speed of the bar: 1..12; any other value counts as 8.
 int ValidInterval(int c) { return c < 1 || c > 12 ? 8 : c; }
 
-// Events are processed for at most Ms milliseconds.
-void ProcessEventsFor(int ms) { QCoreApplication::processEvents(QEventLoop::AllEvents, ms); }
+// Events are processed for at most Ms milliseconds: the animation bar and
+// Esc act, the user's input to the other windows is consumed.
+void ProcessEventsFor(int ms) { ProcessRunEvents(QEventLoop::AllEvents, ms); }
 
 }  // namespace
 
@@ -114,6 +116,8 @@ void TDiagramAnimation::MakeBar() {
   bar_->setFrameShadow(QFrame::Raised);
   bar_->setAutoFillBackground(true);
   bar_->installEventFilter(this);
+  // Its buttons and speed act while the animation's calculation runs.
+  MarkRunControl(bar_);
   auto* row = new QHBoxLayout(bar_);
   row->setContentsMargins(3, 2, 3, 2);
   row->setSpacing(2);
@@ -226,7 +230,12 @@ void TDiagramAnimation::Pause() {
 void TDiagramAnimation::Stop() {
   // A running calculation ends as cancelled by the user (shown silently).
   const int32_t code = state_.PressStop();
-  if (Running()) Run.ErrorCode = code;
+  if (Running()) {
+    // Kept until the animation's loop has ended: the next run's or step's
+    // solve starts its error code afresh, the stop request stays.
+    Run.ErrorCode = code;
+    Run.StopRequested = true;
+  }
   ShowButtons();
 }
 
@@ -245,7 +254,7 @@ void TDiagramAnimation::SetInterval(int interval) {
 void TDiagramAnimation::HoldWhilePaused() {
   state_.Paused = true;
   TDiagramForm::InvalidateAllWindows();
-  while (state_.Paused && Run.ErrorCode <= 0 && Running()) {
+  while (state_.Paused && Run.ErrorCode <= 0 && !Run.StopRequested && Running()) {
     ProcessEventsFor(10);
     QThread::msleep(10);
   }
@@ -356,7 +365,7 @@ int32_t TDiagramAnimation::FrameInterval() {
 void TDiagramAnimation::WaitAfterFrame(qint64 enteredMs, int32_t pauseMs) {
   QElapsedTimer clock;
   clock.start();
-  while (enteredMs + clock.elapsed() < pauseMs && Run.ErrorCode <= 0 && !state_.StepHeld) {
+  while (enteredMs + clock.elapsed() < pauseMs && Run.ErrorCode <= 0 && !Run.StopRequested && !state_.StepHeld) {
     ProcessEventsFor(5);
     QThread::msleep(1);
   }
@@ -373,7 +382,7 @@ void TDiagramAnimation::TableFrame(int32_t run) {
   if (auto* s = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution)); s && s->IsShown()) s->RepaintValues();
   if (skip > 1 && run % skip != 0) return;
   ProcessEventsFor(1);
-  if (Run.ErrorCode > 0) return;
+  if (Run.ErrorCode > 0 || Run.StopRequested) return;
   if (runEdit_) runEdit_->setText(QStringLiteral("Run %1").arg(run));
   if (loopEdit_) loopEdit_->setText(QStringLiteral("# %1").arg(Solving.LoopNumber));
   AnimateInvalidate();
@@ -410,7 +419,7 @@ void TDiagramAnimation::IntegrationFrame(int32_t row, long double x) {
   if (skip > 1 && row % skip != 0) return;
   if (TPlotForm* w = PlotWindow(); w && w->IsShown()) w->UpdateAnimate(row);
   ProcessEventsFor(1);
-  if (Run.ErrorCode > 0) return;
+  if (Run.ErrorCode > 0 || Run.StopRequested) return;
   if (runEdit_) {
     // The value in the format of the table's first column: the integration
     // variable's.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "app/FrameCommands.h"
 #include "app/CommandState.h"
@@ -36,6 +37,7 @@
 #include "core/StateRegistry.h"
 #include "core/BinaryIO.h"
 #include "core/ui/UnkeptText.h"
+#include "platform/RunInputGate.h"
 
 namespace kov {
 
@@ -103,6 +105,9 @@ TMacroWindow::TMacroWindow(QMdiArea* area) : TGForm(area) {
   play_ = SpeedButton(panel_, "PlayB", "Play Macro", st->standardIcon(QStyle::SP_MediaPlay));
   pause_ = SpeedButton(panel_, "PauseB", "Pause", st->standardIcon(QStyle::SP_MediaPause));
   stop_ = SpeedButton(panel_, "StopB", "Stop", st->standardIcon(QStyle::SP_MediaStop));
+  // Pause and Stop act on a running macro; the rest of the program waits.
+  MarkRunControl(pause_);
+  MarkRunControl(stop_);
   save_ = SpeedButton(panel_, "SaveB", "Save Macro File", st->standardIcon(QStyle::SP_DialogSaveButton));
   lock_ = SpeedButton(panel_, "LockB", "Lock/Unlock Macro Window", PadlockIcon(false));
   help_ = SpeedButton(panel_, "HelpB", "Show Macro Commands", st->standardIcon(QStyle::SP_DialogHelpButton));
@@ -247,8 +252,16 @@ void TMacroWindow::PauseBClick() {
   // The run waits here, the window's buttons and Esc still acting, until the
   // button is released, Stop is pressed or an error stands.
   QEventLoop loop;
-  while (pause_->isChecked() && !Macro.Stopped && Run.ErrorCode < 1 && MacroWindow == this)
+  std::optional<TRunInputScope> gate;
+  if (Run.MacroPlaying) gate.emplace();
+  while (pause_->isChecked() && !Macro.Stopped && Run.ErrorCode < 1 && MacroWindow == this) {
     loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    // During a run the gate takes Esc wherever it was pressed, for the poll.
+    if (gate && UI().PollUserBreak()) {
+      Run.StopRequested = true;
+      Run.ErrorCode = msgCancelledByUser;
+    }
+  }
 }
 
 bool TMacroWindow::eventFilter(QObject* watched, QEvent* event) {

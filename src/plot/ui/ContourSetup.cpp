@@ -38,6 +38,7 @@
 #include "plot/ui/PlotTestSeams.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "platform/RunInputGate.h"
 
 namespace kov {
 
@@ -263,6 +264,7 @@ void TContourSetup::Build() {
 
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
+  MarkRunControl(AbortBtn);
   connect(AbortBtn, &QPushButton::clicked, this, [this] { AbortBtnClick(); });
   connect(WhichTableBox, QOverload<int>::of(&QComboBox::activated), this, [this] { WhichTableBoxChange(); });
   connect(TableIDBox, QOverload<int>::of(&QComboBox::activated), this, [this] { TableIDBoxChange(); });
@@ -741,7 +743,8 @@ void TContourSetup::OKBtnClick() {
   S.Progress = [this](int position) {
     if (!ProgressPanel->isVisible()) ProgressPanel->show();
     ProgressBar1->setValue(position);
-    QApplication::processEvents();
+    // Abort acts; the dialog's other controls and the other windows wait.
+    ProcessRunEvents();
     return AbortRequested;
   };
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -32,6 +32,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "core/StateRegistry.h"
+#include "platform/RunInputGate.h"
 
 namespace kov {
 
@@ -126,6 +127,7 @@ void TProgressGridView::paintEvent(QPaintEvent*) {
 // ---- Window -------------------------------------------------------------------
 
 TProgressDlg::TProgressDlg(QWidget* parent) : QDialog(parent) {
+  MarkRunControl(this);
   setObjectName(QStringLiteral("ProgressDlg"));
   setWindowTitle(QStringLiteral("Calculation Progress"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -356,7 +358,8 @@ void TProgressDlg::Draw() {
   }
   if (isVisible() && !Completed) ShowBusyCursor();
   TEquationRec* saved = Workspace.CurrentEquation;
-  QCoreApplication::processEvents();
+  // Abort and Esc act; the user's input to the other windows waits.
+  ProcessRunEvents();
   Workspace.CurrentEquation = saved;
   const bool minMax = Run.MinMaxRunning;
   if (Run.TableRunNumber > 0) {

@@ -26,6 +26,7 @@
 #include "core/WorkspaceState.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
+#include "macro/ui/CalculatorForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -246,6 +247,46 @@ TEST_F(ShortcutStatesTest, AnAvailableItemsKeyRunsIt) {
   Press(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("x = 1"));
   EXPECT_EQ(Equations()->Memo()->toPlainText(), QStringLiteral("\ny = 2*x\n"));
+}
+
+// A window with keys of its own meets the same states for the same keys as
+// the frame's windows: the Calculator (a tool window over the frame, which
+// passes the frame's keys on) over the formatted equations, where Find,
+// Replace and Next are not offered, whatever the Search menu showed over the
+// equations before. Replace (F11) from the Calculator would rewrite the
+// equations.
+TEST_F(ShortcutStatesTest, KeysInTheCalculatorMeetTheStatesOfTheActiveWindow) {
+  Type("rho = 1\nx = rho\n");
+  Trigger("Equations1");
+  FlushEvents();
+  frame->MenuOpening(TMenuKind::Search);
+  ASSERT_TRUE(frame->Item("Replace1")->isEnabled());
+  Trigger("FormattedEquations1");
+  ASSERT_EQ(frame->ActiveChild()->Tag, wsFormatted + 1);
+  Trigger("Calculator1");
+  FlushEvents();
+  ASSERT_NE(Calculator, nullptr);
+  ASSERT_TRUE(Calculator->isVisible());
+  int* replace = Count("Replace1");
+  int* find = Count("Find1");
+  int* next = Count("Next1");
+  const QString before = Equations()->Memo()->toPlainText();
+  for (const int key : {Qt::Key_F11, Qt::Key_F10, Qt::Key_F12}) {
+    QApplication::setActiveWindow(Calculator);
+    Calculator->setFocus();
+    FlushEvents();
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget()->window() : Calculator;
+    ASSERT_EQ(keys, Calculator) << "the keyboard is in the Calculator";
+    qt_handleKeyEvent(Calculator->windowHandle(), QEvent::KeyPress, key, Qt::NoModifier);
+    qt_handleKeyEvent(Calculator->windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier);
+    FlushEvents();
+  }
+  EXPECT_EQ(*replace, 0);
+  EXPECT_EQ(*find, 0);
+  EXPECT_EQ(*next, 0);
+  EXPECT_EQ(dialogsShown, 0);
+  EXPECT_EQ(Equations()->Memo()->toPlainText(), before);
+  Calculator->close();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QToolBar>
 #include <QToolButton>
 #include <QThread>
 #include <QPointer>
@@ -508,3 +510,62 @@ TEST_F(SolveTableProgressTest, AnEscTheDialogTookStopsNoRuns) {
   EXPECT_NE(kov::Run.ErrorCode, msgCancelledByUser);
 }
 
+
+namespace {
+
+QWidget* ToolButtonOf(TMainFrame* frame, const char* item) {
+  auto* bar = frame->findChild<QToolBar*>(QStringLiteral("Speedbar"));
+  return bar ? bar->widgetForAction(frame->Item(item)) : nullptr;
+}
+
+// The user's click, as the window system delivers it: handled at the next
+// moment the program lets events in.
+void PostClick(QWidget* w) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                 Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                 Qt::NoButton, Qt::NoModifier));
+}
+
+}  // namespace
+
+// While the runs go on, the user types into the Equations window and clicks
+// a tool button: nothing of it reaches the document or starts a command (it
+// would change the equations being solved, or stop the runs as a refused
+// command); the runs go on to the end.
+TEST_F(SolveTableProgressTest, TypingAndClicksDuringTheRunsAreConsumed) {
+  Type("y = 2*x\n");
+  Trigger("CheckFormat1");
+  QPlainTextEdit* memo = Equations()->Memo();
+  const QString before = memo->toPlainText();
+  int checks = 0;
+  QObject::connect(frame->Item("CheckButton1"), &QAction::triggered, [&checks] { ++checks; });
+  QWidget* check = ToolButtonOf(frame, "CheckButton1");
+  ASSERT_NE(check, nullptr);
+  atRunThree = [memo, check] {
+    memo->setFocus();
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w")));
+      QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, QStringLiteral("w")));
+    }
+    PostClick(check);
+  };
+  TableOfForty();
+  EXPECT_EQ(seen.size(), 40u) << "the runs go on to the end";
+  EXPECT_EQ(memo->toPlainText(), before) << "the typing did not reach the equations";
+  EXPECT_EQ(checks, 0) << "the click did not reach the tool button";
+  EXPECT_LE(kov::Run.ErrorCode, 0);
+}
+
+// The tool bar's Solve is the stop of a running calculation: its click acts
+// during the runs and ends them.
+TEST_F(SolveTableProgressTest, TheToolBarsSolveStopsTheRuns) {
+  QWidget* solve = ToolButtonOf(frame, "SolveButton1");
+  ASSERT_NE(solve, nullptr);
+  atRunThree = [solve] { PostClick(solve); };
+  SolveTableOfForty();
+  EXPECT_GE(seen.size(), 3u);
+  EXPECT_LT(seen.size(), 10u) << "the runs stop soon after the click";
+  EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+}

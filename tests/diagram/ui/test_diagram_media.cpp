@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QApplication>
 #include <QBuffer>
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include "AviFixture.h"
@@ -503,6 +505,76 @@ TEST_F(DiagramMediaTest, EscStopsALoopingAnimation) {
   EXPECT_EQ(frames, 5) << "runs 1, 2, 3, then 1 and 2 again; Esc ends it";
   EXPECT_FALSE(kov::Run.AnimationRunning);
   EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+}
+
+// The user's press of Stop is handled when the program next lets events in:
+// at speed 8 and above that is mostly inside the next run's solve, which
+// starts its error code afresh. The stop holds all the same, until the
+// animation's loop has ended; also a Stop pressed while the frame is held
+// by Pause.
+class TPollActionInterface : public THeadlessInterface {
+ public:
+  // Every poll looks at the events (a clock that moves half a second a reading).
+  uint32_t TickCount() override { return clock_ += 500; }
+  bool PollUserBreak() override {
+    if (AtPoll) {
+      const std::function<void()> act = std::move(AtPoll);
+      AtPoll = nullptr;
+      act();
+    }
+    return false;
+  }
+  std::function<void()> AtPoll;
+
+ private:
+  uint32_t clock_ = 1000;
+};
+
+class DiagramAnimationStopTest : public DiagramMediaTest {
+ protected:
+  THeadlessInterface& Interface() override { return ui_; }
+  TPollActionInterface ui_;
+};
+
+TEST_F(DiagramAnimationStopTest, AStopPressedDuringTheNextRunsSolveEndsTheLoop) {
+  struct TCase {
+    const char* Name;
+    int Speed;
+    bool WhilePaused;
+  };
+  for (const TCase& c : {TCase{"speed 8", 8, false}, TCase{"speed 12", 12, false},
+                         TCase{"Stop while Pause holds the frame", 8, true}}) {
+    SCOPED_TRACE(c.Name);
+    AnimatedTable("y = 2*x\n", 20);
+    Diagram().Main.AnimationLoop = 1;
+    Diagram().Main.AnimationInterval = static_cast<int16_t>(c.Speed);
+    Form().Animation().SyncBar();
+    TDiagramAnimation& a = Form().Animation();
+    int frames = 0;
+    a.FrameShown = [&](int) {
+      ++frames;
+      if (frames == 2) {
+        ui_.AtPoll = [&a, &c] {
+          if (!c.WhilePaused) {
+            a.Stop();
+            return;
+          }
+          // Pause holds the calculation here; Stop is pressed meanwhile.
+          QTimer::singleShot(0, &a, [&a] { a.Stop(); });
+          a.Pause();
+        };
+      }
+      // A stop that was lost would let the loop run on for ever.
+      if (frames > 60) a.Stop();
+    };
+    a.Play();
+    EXPECT_LE(frames, 3) << "no frame after the one being solved when Stop came";
+    EXPECT_FALSE(kov::Run.AnimationRunning);
+    EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
+    EXPECT_EQ(a.State().Down, TAnimationButton::Stop);
+    a.FrameShown = nullptr;
+    ui_.AtPoll = nullptr;
+  }
 }
 
 TEST_F(DiagramMediaTest, StepHoldsEachFrameUntilThenextPress) {
