@@ -1,4 +1,5 @@
 #include "properties/HelmholtzFluid.h"
+#include "properties/SidedDifference.h"
 #include "properties/RegulaFalsi.h"
 
 #include <algorithm>
@@ -1717,7 +1718,11 @@ Extended THelmholtzFluid::WetTemperature(Extended P, Extended X, bool* StandIn) 
         T = Tc;
         if (StandIn) *StandIn = true;
       } else {
-        Run.ErrorCode = msgAboveCriticalTwoPhase;
+        // Below the top of the line and below Pc: not above the critical
+        // point, but a pressure the line steps over (krypton's switched
+        // equation steps by 4.4 kPa 0.281 K below Tc, where no pair of one
+        // Gibbs energy exists): the equation has no saturated state there.
+        NoStableState(kP, InternalToUser(kP, P), kX, X);
       }
     }
   }
@@ -2357,7 +2362,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // line's top: helium's at 226.372 kPa was answered for 226.409).
     bool standIn = false;
     TL = WetTemperature(P, 0, &standIn);
-    if (Run.ErrorCode == msgAboveCriticalTwoPhase || (standIn && !IsPseudoPure)) {
+    if (Run.ErrorCode == msgAboveCriticalTwoPhase || Run.ErrorCode == msgEquationHasNoState ||
+        (standIn && !IsPseudoPure)) {
       Run.ErrorCode = 0;
       dome = false;
       aboveLine = standIn;
@@ -2926,6 +2932,7 @@ Extended THelmholtzFluid::SpecHeat(Extended* Args) {
   if (ProbeOnly) return 1;
   TDerivedProps d;
   if (!SolveDerived(Args, "SpecHeat", HelpSpecHeat, d)) return -1;
+  if (!PositiveHeatCapacity(d.Cp, "SpecHeat")) return -1;
   return Finite(d.Cp, "SpecHeat");
 }
 
@@ -2937,6 +2944,7 @@ Extended THelmholtzFluid::CvNumeric(Extended* Args) {
   SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
   TDerivedProps d;
   if (ProbeOnly || Run.ErrorCode > 0 || !DerivedProps(d)) return FailedOutput;
+  if (!PositiveHeatCapacity(d.Cv, "Cv")) return FailedOutput;
   return Finite(d.Cv, "Cv");
 }
 
@@ -2963,6 +2971,12 @@ Extended THelmholtzFluid::SoundSpeed(Extended* Args) {
   }
   TDerivedProps d;
   if (!SolveDerived(Args, "SoundSpeed", HelpSpecHeat, d)) return -1;
+  // cp / cv of a state without heat capacities (where the isotherm falls) is
+  // no ratio of them: its square root would be no speed of sound.
+  if (!(d.Cp > 0 && d.Cv > 0)) {
+    PositiveHeatCapacity(-1, "SoundSpeed");
+    return -1;
+  }
   return Finite(d.W, "SoundSpeed");
 }
 

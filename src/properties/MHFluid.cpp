@@ -652,6 +652,7 @@ Extended TMHFluid::SpecHeat(Extended* Args) {
     return TNeighbour{last[3], last[7] == x1};
   }, cp);
   if (!found) NoUsableNeighbour("SpecHeat");
+  else PositiveHeatCapacity(cp, "SpecHeat");
   const bool failed = Pending();
   last = saved;
   return failed ? FailedOutput : Finished(cp);
@@ -682,6 +683,7 @@ Extended TMHFluid::CvNumeric(Extended*) {
     return TNeighbour{last[4], x1 == own};
   }, cv);
   if (!found) NoUsableNeighbour("Cv");
+  else PositiveHeatCapacity(cv, "Cv");
   const bool failed = Pending();
   last = saved;
   return failed ? FailedOutput : Finished(cv);
