@@ -440,13 +440,15 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   // switched equation 0.151 K below Tc) has a pair of its own there, whose
   // "vapour" is a liquid: no root of P may lie below the vapour's density
   // or just above the liquid's.
-  if (found && T >= 0.99L * Tc) {
-    constexpr int M = 200;
+  // (Samples a fiftieth of the vapour's density apart, and of half the
+  // liquid's above it; within 0.2 % of Tc, where such a loop lies.)
+  if (found && T >= 0.998L * Tc) {
+    constexpr int M = 50, ML = 25;
     const Extended hi = P * (1 + 1E-10L), lo = P * (1 - 1E-10L);
     for (int i = 1; i < M && found; ++i)
       if (PressureTRho(T, RhoV * i / M) > hi) found = false;
-    for (int i = 1; i <= M && found; ++i)
-      if (PressureTRho(T, RhoL * (1 + 0.5L * i / M)) < lo) found = false;
+    for (int i = 1; i <= ML && found; ++i)
+      if (PressureTRho(T, RhoL * (1 + 0.5L * i / ML)) < lo) found = false;
   }
   PairNoisy = found && noisy;
   return found;
