@@ -3008,6 +3008,16 @@ void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended 
 // capacity are fitted up to about 1.6 Tc; far above, a refrigerant at
 // thousands of kelvin gives an enthalpy of the wrong sign). Outside it:
 // error 137, both bounds named.
+bool BlendLinesCrossed(Extended T) {
+  if (!Properties.MH.Blend || !MHRecordIsBlend() || !(T < Tc()) || !(T > Tc() - 1.8L)) return false;
+  const int32_t pending = Run.ErrorCode;
+  const Extended Pb = MHSatPressure(T), Pd = MHDewPressure(T);
+  const Extended vf = 1 / MHSatLiquidDensity(T), vg = MHVolume(std::min(Pb, Pd), T);
+  const bool crossed = !Err() && (Pb < Pd || !(vf < vg));
+  Run.ErrorCode = pending;
+  return crossed;
+}
+
 bool TemperatureOutOfRange(Extended T) {
   const Extended lo = LowestTemperature(), hi = 2 * Tc();
   const Extended slack = 1e-9L * hi;
@@ -3748,6 +3758,21 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     SetMessageParam(4, NumberWithUnits(b, UserB));
   }
   if (Err()) return;
+  // In a blend's last few tenths of a kelvin below Tc its fitted lines cross:
+  // the bubble pressure falls below the dew pressure, and the saturated
+  // liquid's volume (the liquid line's) exceeds the vapour's, so that a
+  // quality came out above 1, one volume stood for both ends, and a liquid
+  // at a higher pressure was lighter than the vapour at a lower one. The
+  // model gives no liquid or wet state at such a temperature: said so. (The
+  // vapour, the equation's own, stands.)
+  if (S.x != MHVapourMarker && BlendLinesCrossed(S.T)) {
+    const char* letters = "TPhusvx";
+    SetMessageParam(1, std::string(1, letters[a - 1]));
+    SetMessageParam(2, NumberWithUnits(a, UserA));
+    SetMessageParam(3, std::string(1, letters[b - 1]));
+    SetMessageParam(4, NumberWithUnits(b, UserB));
+    return Fail(msgEquationHasNoState);
+  }
   // A state found outside the range (by any pair) is refused as the same
   // temperature given would be, unless the pair names a state inside it as
   // well: far above the range the equation's energy along an isobar can fall
