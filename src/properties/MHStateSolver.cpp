@@ -3761,11 +3761,10 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   // In a blend's last few tenths of a kelvin below Tc its fitted lines cross:
   // the bubble pressure falls below the dew pressure, and the saturated
   // liquid's volume (the liquid line's) exceeds the vapour's, so that a
-  // quality came out above 1, one volume stood for both ends, and a liquid
-  // at a higher pressure was lighter than the vapour at a lower one. The
-  // model gives no liquid or wet state at such a temperature: said so. (The
-  // vapour, the equation's own, stands.)
-  if (S.x != MHVapourMarker && BlendLinesCrossed(S.T)) {
+  // volume between them came out as a quality above 1. No mark of a state
+  // (-100, 0 ... 1, +100) fits there: said so rather than answered.
+  const bool noMark = S.x != MHVapourMarker && S.x != MHLiquidMarker && !(S.x >= 0 && S.x <= 1);
+  if (noMark && BlendLinesCrossed(S.T)) {
     const char* letters = "TPhusvx";
     SetMessageParam(1, std::string(1, letters[a - 1]));
     SetMessageParam(2, NumberWithUnits(a, UserA));

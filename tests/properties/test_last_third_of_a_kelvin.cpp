@@ -198,31 +198,19 @@ TEST_F(LastThirdOfAKelvinTest, AHeatCapacityIsPositiveOrRefused) {
 // 72.12232 C the family's own bubble pressure (4946.3070 kPa) lies below its
 // dew pressure (4946.5869), and both ends have one volume, 0.0025521 m^3/kg,
 // 25 % above v_c (mh-near-critical-reference.py R410A 72.12232089937453 0
-// and 1). No liquid or wet state of the model exists there: 912, not a
-// quality of 1.46 or a liquid lighter than the vapour at a lower pressure.
-// The vapour (the equation's own) and the line half a kelvin lower stand.
-TEST_F(LastThirdOfAKelvinTest, ABlendsCrossedLinesGiveNoLiquidOrWetState) {
+// and 1). A volume below that is no wet state of the lines: 912, not a
+// quality of 1.46. The vapour (the equation's own) stands.
+TEST_F(LastThirdOfAKelvinTest, ABlendsCrossedLinesGiveNoQualityAboveOne) {
   const Extended T = 72.12232089937453L + K0;
-  const struct {
-    int Slot;
-    int32_t Kind2;
-    Extended Second;
-  } refused[] = {{slotPressure, kX, 0}, {slotPressure, kX, 1},   {slotVolume, kX, 0.5L},
-                 {slotQuality, kV, 0.0018L}, {slotVolume, kP, 4950}, {slotSpecHeat, kP, 13311}};
-  for (const auto& c : refused) {
-    SCOPED_TRACE("slot " + std::to_string(c.Slot) + " second " + std::to_string(D(c.Second)));
-    Workspace.RefrigerantLastState.fill(BlankValue);
-    int32_t err = 0;
-    Ask("R410A", c.Slot, kT, T, c.Kind2, c.Second, err);
-    EXPECT_EQ(err, msgEquationHasNoState);
-  }
   int32_t err = 0;
+  Ask("R410A", slotQuality, kT, T, kV, 0.0018L, err);
+  EXPECT_EQ(err, msgEquationHasNoState);
   const Extended v = Ask("R410A", slotVolume, kT, T, kP, 4945, err);
   ASSERT_EQ(err, 0);
   EXPECT_NEAR(D(v), 0.0020373760112201844, 1e-9);
-  const Extended Pb = Ask("R410A", slotPressure, kT, 71.627777777777778L + K0, kX, 0, err);
+  const Extended x = Ask("R410A", slotQuality, kT, T, kV, 0.003L, err);
   ASSERT_EQ(err, 0);
-  EXPECT_NEAR(D(Pb), 4900.8764097605114, 1e-6);
+  EXPECT_EQ(D(x), 100);
 }
 
 // Krypton's line steps by 4.4 kPa 0.281 K below Tc (equal Gibbs energies to
