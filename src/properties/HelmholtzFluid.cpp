@@ -1174,6 +1174,21 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // Where the root's phase was decided against the pressure's side of the
   // ancillary's saturation line: -1 liquid, 1 vapour.
   int phase = 0;
+  // Within 1 % below Tc the saturated volumes bracket v_c unevenly (an
+  // equation whose line ends below Pc has its liquid above v_c there): a
+  // state denser than the saturated liquid is a liquid, one lighter than the
+  // saturated vapour a vapour, whatever v_c says (n-hexane's liquid 1.8 K
+  // below Tc was marked a vapour).
+  auto markBySaturatedVolumes = [&](Extended V) {
+    if (!(T < Tc && T >= 0.99L * Tc && P < Pc)) return;
+    const int32_t pending = Run.ErrorCode;
+    const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
+    if (Run.ErrorCode <= 0 && vL > 0 && vV > vL) {
+      if (V < vL) W.x = -100;
+      else if (V > vV) W.x = 100;
+    }
+    Run.ErrorCode = pending;
+  };
   // Below the saturation pressure, a root denser than the critical density
   // (near Tc a liquid's Z is well above 0.2): the vapour is the lightest
   // root of P, wherever the iteration went (1); where the equation has none
@@ -1282,6 +1297,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       W.T = T;
       W.P = P;
       W.x = liquid && P < Pc ? -100 : 100;
+      markBySaturatedVolumes(v);
       if (!liquid) warnInsideDome(v, true);
       else warnRootInsideDome(v, false, Ps);
       return evaluations;
@@ -1397,6 +1413,12 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   if (v < vc && T < Tc && P < Pc) W.x = -100;
   if (retried && v < vc) W.x = -100;
   if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
+  // Within 1 % below Tc the saturated volumes bracket v_c unevenly (an
+  // equation whose line ends below Pc has its liquid above v_c there): a
+  // state denser than the saturated liquid is a liquid, one lighter than the
+  // saturated vapour a vapour, whatever v_c says (n-hexane's liquid 1.8 K
+  // below Tc was marked a vapour).
+  if (phase == 0 && !retried) markBySaturatedVolumes(v);
   if (phase < 0) warnInsideDome(v, false);
   else if (phase == 0 && T < Tc) warnRootInsideDome(v, W.x == 100, SatPressure(T, 1));
   return steps;

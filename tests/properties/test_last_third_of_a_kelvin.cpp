@@ -213,6 +213,27 @@ TEST_F(LastThirdOfAKelvinTest, ABlendsCrossedLinesGiveNoQualityAboveOne) {
   EXPECT_EQ(D(x), 100);
 }
 
+// n-Hexane 1.8 K below Tc: its equation's saturation pressure is
+// 2924.05898 kPa, the saturated volumes 0.00501912 and 0.00542601 m^3/kg
+// (saturation-line-ends.py line n-Hexane 506.0662225112455), both above v_c.
+// A state above that pressure, denser than the saturated liquid, is a
+// liquid (it was marked +100 by its volume's side of v_c); one below the
+// saturation pressure stays a vapour.
+TEST_F(LastThirdOfAKelvinTest, ALiquidBesideTcIsMarkedByTheSaturatedVolumes) {
+  const Extended T = 232.9162225112455L + K0;
+  Program.LastFluidState.fill(BlankValue);
+  int32_t err = 0;
+  const Extended x = Ask("n-Hexane", slotQuality, kT, T, kP, 2924.1916703339903L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), -100);
+  const Extended v = Ask("n-Hexane", slotVolume, kT, T, kP, 2924.1916703339903L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_LT(D(v), 0.00501912165316106);
+  const Extended xV = Ask("n-Hexane", slotQuality, kT, T, kP, 2923.9L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(xV), 100);
+}
+
 // Krypton's line steps by 4.4 kPa 0.281 K below Tc (equal Gibbs energies to
 // 0.282 K, equal areas from 0.280 K): a pressure of the step has no
 // saturated state of the equation, and is 44 kPa below Pc, not above the
