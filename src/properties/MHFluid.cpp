@@ -716,8 +716,14 @@ Extended TMHFluid::SoundSpeed(Extended* Args) {
   const Extended arg = cv != 0 ? -v * v * (cp / cv) * MHdPdv(v, T) * 144 * 32.17L : -1;
   save.Restore();
   if (!(arg >= 0) || !std::isfinite(arg)) {
-    // (A compressed liquid has no speed of sound of its own in this model.)
-    if (Run.ErrorCode <= 0) Run.ErrorCode = last[7] < 0 ? msgSoundSpeedSubcooled : msgPropertyNoConvergence;
+    // (A compressed liquid has no speed of sound of its own in this model;
+    // nor has a vapour whose volume stands where the equation's isotherm
+    // does not fall, as the stand-in volume beside the dew line does within
+    // a kelvin of Tc: nothing failed to converge there, the model has none.)
+    if (Run.ErrorCode <= 0) {
+      if (last[7] < 0) Run.ErrorCode = msgSoundSpeedSubcooled;
+      else NoUsableNeighbour("SoundSpeed");
+    }
     return FailedOutput;
   }
   Extended c = std::sqrt(arg);

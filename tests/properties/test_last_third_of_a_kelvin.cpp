@@ -181,6 +181,9 @@ TEST_F(LastThirdOfAKelvinTest, AHeatCapacityIsPositiveOrRefused) {
       {"Ammonia_mh", slotSpecHeat, 132.27770686104634L + K0, kX, 1},
       {"Steam_IAPWS", slotSpecHeat, 373.94599853301577L + K0, kX, 1},
       {"R410A", slotSoundSpeed, 72.12774624729707L + K0, kP, 13311.011746552856L},
+      // A vapour beside the dew line 0.96 K below Tc: no speed of sound of
+      // the model there, which is not a search that failed (210).
+      {"R410A", slotSoundSpeed, 71.16814484673654L + K0, kP, 4856.7415294592465L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Fluid) + " slot " + std::to_string(c.Slot) + " T=" + std::to_string(D(c.T)));
