@@ -1179,13 +1179,15 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // state denser than the saturated liquid is a liquid, one lighter than the
   // saturated vapour a vapour, whatever v_c says (n-hexane's liquid 1.8 K
   // below Tc was marked a vapour).
+  // (Each mark where the pressure's side of the line agrees: above the
+  // bubble pressure for a liquid, below the dew pressure for a vapour.)
   auto markBySaturatedVolumes = [&](Extended V) {
     if (!(T < Tc && T >= 0.99L * Tc && P < Pc)) return;
     const int32_t pending = Run.ErrorCode;
     const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
     if (Run.ErrorCode <= 0 && vL > 0 && vV > vL) {
-      if (V < vL) W.x = -100;
-      else if (V > vV) W.x = 100;
+      if (V < vL && P >= SatPressure(T, 0) * (1 - 1E-9L) && Run.ErrorCode <= 0) W.x = -100;
+      else if (V > vV && P <= SatPressure(T, 1) * (1 + 1E-9L) && Run.ErrorCode <= 0) W.x = 100;
     }
     Run.ErrorCode = pending;
   };
@@ -1418,7 +1420,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // state denser than the saturated liquid is a liquid, one lighter than the
   // saturated vapour a vapour, whatever v_c says (n-hexane's liquid 1.8 K
   // below Tc was marked a vapour).
-  if (phase == 0 && !retried) markBySaturatedVolumes(v);
+  markBySaturatedVolumes(v);
   if (phase < 0) warnInsideDome(v, false);
   else if (phase == 0 && T < Tc) warnRootInsideDome(v, W.x == 100, SatPressure(T, 1));
   return steps;
