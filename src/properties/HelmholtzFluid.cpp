@@ -1,4 +1,5 @@
 #include "properties/HelmholtzFluid.h"
+#include "properties/SidedDifference.h"
 #include "properties/RegulaFalsi.h"
 
 #include <algorithm>
@@ -1173,6 +1174,23 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // Where the root's phase was decided against the pressure's side of the
   // ancillary's saturation line: -1 liquid, 1 vapour.
   int phase = 0;
+  // Within 1 % below Tc the saturated volumes bracket v_c unevenly (an
+  // equation whose line ends below Pc has its liquid above v_c there): a
+  // state denser than the saturated liquid is a liquid, one lighter than the
+  // saturated vapour a vapour, whatever v_c says (n-hexane's liquid 1.8 K
+  // below Tc was marked a vapour).
+  // (Each mark where the pressure's side of the line agrees: above the
+  // bubble pressure for a liquid, below the dew pressure for a vapour.)
+  auto markBySaturatedVolumes = [&](Extended V) {
+    if (!(T < Tc && T >= 0.99L * Tc && P < Pc)) return;
+    const int32_t pending = Run.ErrorCode;
+    const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
+    if (Run.ErrorCode <= 0 && vL > 0 && vV > vL) {
+      if (V < vL && P >= SatPressure(T, 0) * (1 - 1E-9L) && Run.ErrorCode <= 0) W.x = -100;
+      else if (V > vV && P <= SatPressure(T, 1) * (1 + 1E-9L) && Run.ErrorCode <= 0) W.x = 100;
+    }
+    Run.ErrorCode = pending;
+  };
   // Below the saturation pressure, a root denser than the critical density
   // (near Tc a liquid's Z is well above 0.2): the vapour is the lightest
   // root of P, wherever the iteration went (1); where the equation has none
@@ -1281,6 +1299,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       W.T = T;
       W.P = P;
       W.x = liquid && P < Pc ? -100 : 100;
+      markBySaturatedVolumes(v);
       if (!liquid) warnInsideDome(v, true);
       else warnRootInsideDome(v, false, Ps);
       return evaluations;
@@ -1396,6 +1415,12 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   if (v < vc && T < Tc && P < Pc) W.x = -100;
   if (retried && v < vc) W.x = -100;
   if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
+  // Within 1 % below Tc the saturated volumes bracket v_c unevenly (an
+  // equation whose line ends below Pc has its liquid above v_c there): a
+  // state denser than the saturated liquid is a liquid, one lighter than the
+  // saturated vapour a vapour, whatever v_c says (n-hexane's liquid 1.8 K
+  // below Tc was marked a vapour).
+  markBySaturatedVolumes(v);
   if (phase < 0) warnInsideDome(v, false);
   else if (phase == 0 && T < Tc) warnRootInsideDome(v, W.x == 100, SatPressure(T, 1));
   return steps;
@@ -1717,7 +1742,11 @@ Extended THelmholtzFluid::WetTemperature(Extended P, Extended X, bool* StandIn) 
         T = Tc;
         if (StandIn) *StandIn = true;
       } else {
-        Run.ErrorCode = msgAboveCriticalTwoPhase;
+        // Below the top of the line and below Pc: not above the critical
+        // point, but a pressure the line steps over (krypton's switched
+        // equation steps by 4.4 kPa 0.281 K below Tc, where no pair of one
+        // Gibbs energy exists): the equation has no saturated state there.
+        NoStableState(kP, InternalToUser(kP, P), kX, X);
       }
     }
   }
@@ -2357,7 +2386,8 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
     // line's top: helium's at 226.372 kPa was answered for 226.409).
     bool standIn = false;
     TL = WetTemperature(P, 0, &standIn);
-    if (Run.ErrorCode == msgAboveCriticalTwoPhase || (standIn && !IsPseudoPure)) {
+    if (Run.ErrorCode == msgAboveCriticalTwoPhase || Run.ErrorCode == msgEquationHasNoState ||
+        (standIn && !IsPseudoPure)) {
       Run.ErrorCode = 0;
       dome = false;
       aboveLine = standIn;
@@ -2926,6 +2956,7 @@ Extended THelmholtzFluid::SpecHeat(Extended* Args) {
   if (ProbeOnly) return 1;
   TDerivedProps d;
   if (!SolveDerived(Args, "SpecHeat", HelpSpecHeat, d)) return -1;
+  if (!PositiveHeatCapacity(d.Cp, "SpecHeat")) return -1;
   return Finite(d.Cp, "SpecHeat");
 }
 
@@ -2937,6 +2968,7 @@ Extended THelmholtzFluid::CvNumeric(Extended* Args) {
   SolveState(ArgCount, DerivedNeed(), ArgKind[1], ArgKind[2], Args[0], Args[1]);
   TDerivedProps d;
   if (ProbeOnly || Run.ErrorCode > 0 || !DerivedProps(d)) return FailedOutput;
+  if (!PositiveHeatCapacity(d.Cv, "Cv")) return FailedOutput;
   return Finite(d.Cv, "Cv");
 }
 
@@ -2963,6 +2995,12 @@ Extended THelmholtzFluid::SoundSpeed(Extended* Args) {
   }
   TDerivedProps d;
   if (!SolveDerived(Args, "SoundSpeed", HelpSpecHeat, d)) return -1;
+  // cp / cv of a state without heat capacities (where the isotherm falls) is
+  // no ratio of them: its square root would be no speed of sound.
+  if (!(d.Cp > 0 && d.Cv > 0)) {
+    PositiveHeatCapacity(-1, "SoundSpeed");
+    return -1;
+  }
   return Finite(d.W, "SoundSpeed");
 }
 

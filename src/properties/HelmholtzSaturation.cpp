@@ -434,7 +434,22 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   RhoL = dL / vc;
   RhoV = dV / vc;
   P = RhoV * SpecificR() * T * (1 + dV * fVd);
-  const bool found = P > 0 && finite(P);
+  bool found = P > 0 && finite(P);
+  // The phases are the outermost roots of the isotherm at P. Near Tc an
+  // isotherm with a second, small loop on its liquid branch (xenon's
+  // switched equation 0.151 K below Tc) has a pair of its own there, whose
+  // "vapour" is a liquid: no root of P may lie below the vapour's density
+  // or just above the liquid's.
+  // (Samples a fiftieth of the vapour's density apart, and of half the
+  // liquid's above it; within 0.2 % of Tc, where such a loop lies.)
+  if (found && T >= 0.998L * Tc) {
+    constexpr int M = 50, ML = 25;
+    const Extended hi = P * (1 + 1E-10L), lo = P * (1 - 1E-10L);
+    for (int i = 1; i < M && found; ++i)
+      if (PressureTRho(T, RhoV * i / M) > hi) found = false;
+    for (int i = 1; i <= ML && found; ++i)
+      if (PressureTRho(T, RhoL * (1 + 0.5L * i / ML)) < lo) found = false;
+  }
   PairNoisy = found && noisy;
   return found;
 }
@@ -744,9 +759,29 @@ bool THelmholtzFluid::EqualAreaPair(Extended T, const Extended* Rho, const Exten
                                  0.3137066458778872873379622L, 0.3626837833783619829651504L,
                                  0.3626837833783619829651504L, 0.3137066458778872873379622L,
                                  0.2223810344533744705443560L, 0.1012285362903762591525314L};
+  // The liquid's is the densest root: xenon's liquid branch has a second,
+  // small loop of its own 0.15 K below Tc (narrower than the samples' step),
+  // whose roots are no phase. The last step of the samples where the
+  // pressure passes Pt, and in it the last of 256 finer steps.
+  auto liquidRoot = [&](Extended Pt, Extended& R) {
+    int i = N - 1;
+    while (i >= 0 && Rho[i] >= RhoB && !(Pr[i] < Pt)) --i;
+    if (i < 0 || Rho[i] < RhoB) return branchRoot(RhoB, Rho[N], Pt, R);
+    constexpr int Fine = 256;
+    Extended a = Rho[i], b = Rho[i + 1];
+    for (int j = Fine - 1; j >= 0; --j) {
+      const Extended r = Rho[i] + (Rho[i + 1] - Rho[i]) * j / Fine;
+      if (PressureTRho(T, r) < Pt) {
+        a = r;
+        b = Rho[i] + (Rho[i + 1] - Rho[i]) * (j + 1) / Fine;
+        break;
+      }
+    }
+    return branchRoot(a, b, Pt, R);
+  };
   Extended rv = 0, rl = 0;
   auto area = [&](Extended Pt) {
-    if (!branchRoot(Rho[0], RhoA, Pt, rv) || !branchRoot(RhoB, Rho[N], Pt, rl))
+    if (!branchRoot(Rho[0], RhoA, Pt, rv) || !liquidRoot(Pt, rl))
       return std::numeric_limits<Extended>::quiet_NaN();
     constexpr int Panels = 16;
     const Extended l0 = std::log(rv), l1 = std::log(rl), hw = (l1 - l0) / (2 * Panels);

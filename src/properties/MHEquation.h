@@ -79,6 +79,10 @@ struct TMHWork {
   int32_t FluidCode = 0;
   TMHStateVars State;
   int32_t LastCode = -99;
+  // The kinds of the pair that state was solved from (10 a + b): a state of
+  // another pair sharing the two values holds that pair's answer, not this
+  // pair's own.
+  int32_t LastPair = 0;
   // The state solver's call: the Blend argument and the fluid-table index.
   bool Blend = false;
   int32_t FluidIndex = 0;

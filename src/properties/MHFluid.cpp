@@ -652,6 +652,7 @@ Extended TMHFluid::SpecHeat(Extended* Args) {
     return TNeighbour{last[3], last[7] == x1};
   }, cp);
   if (!found) NoUsableNeighbour("SpecHeat");
+  else PositiveHeatCapacity(cp, "SpecHeat");
   const bool failed = Pending();
   last = saved;
   return failed ? FailedOutput : Finished(cp);
@@ -682,6 +683,7 @@ Extended TMHFluid::CvNumeric(Extended*) {
     return TNeighbour{last[4], x1 == own};
   }, cv);
   if (!found) NoUsableNeighbour("Cv");
+  else PositiveHeatCapacity(cv, "Cv");
   const bool failed = Pending();
   last = saved;
   return failed ? FailedOutput : Finished(cv);
@@ -714,8 +716,14 @@ Extended TMHFluid::SoundSpeed(Extended* Args) {
   const Extended arg = cv != 0 ? -v * v * (cp / cv) * MHdPdv(v, T) * 144 * 32.17L : -1;
   save.Restore();
   if (!(arg >= 0) || !std::isfinite(arg)) {
-    // (A compressed liquid has no speed of sound of its own in this model.)
-    if (Run.ErrorCode <= 0) Run.ErrorCode = last[7] < 0 ? msgSoundSpeedSubcooled : msgPropertyNoConvergence;
+    // (A compressed liquid has no speed of sound of its own in this model;
+    // nor has a vapour whose volume stands where the equation's isotherm
+    // does not fall, as the stand-in volume beside the dew line does within
+    // a kelvin of Tc: nothing failed to converge there, the model has none.)
+    if (Run.ErrorCode <= 0) {
+      if (last[7] < 0) Run.ErrorCode = msgSoundSpeedSubcooled;
+      else NoUsableNeighbour("SoundSpeed");
+    }
     return FailedOutput;
   }
   Extended c = std::sqrt(arg);

@@ -3008,6 +3008,16 @@ void MHSecantSolve(Extended& X, TMHResidual Residual, Extended RelTol, Extended 
 // capacity are fitted up to about 1.6 Tc; far above, a refrigerant at
 // thousands of kelvin gives an enthalpy of the wrong sign). Outside it:
 // error 137, both bounds named.
+bool BlendLinesCrossed(Extended T) {
+  if (!Properties.MH.Blend || !MHRecordIsBlend() || !(T < Tc()) || !(T > Tc() - 1.8L)) return false;
+  const int32_t pending = Run.ErrorCode;
+  const Extended Pb = MHSatPressure(T), Pd = MHDewPressure(T);
+  const Extended vf = 1 / MHSatLiquidDensity(T), vg = MHVolume(std::min(Pb, Pd), T);
+  const bool crossed = !Err() && (Pb < Pd || !(vf < vg));
+  Run.ErrorCode = pending;
+  return crossed;
+}
+
 bool TemperatureOutOfRange(Extended T) {
   const Extended lo = LowestTemperature(), hi = 2 * Tc();
   const Extended slack = 1e-9L * hi;
@@ -3426,7 +3436,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   }
   if (a < 1 || a > 7 || b < 1 || b > 7) return Fail(msgBadPropertyIndicator);
 
-  if (Properties.MH.LastCode == Properties.MH.FluidCode && std::fabs(Va - last[a]) < 1e-9L && std::fabs(Vb - last[b]) < 1e-9L &&
+  if (Properties.MH.LastCode == Properties.MH.FluidCode && Properties.MH.LastPair == a * 10 + b && std::fabs(Va - last[a]) < 1e-9L && std::fabs(Vb - last[b]) < 1e-9L &&
       !(a == 1 && b == 2) && !(last[7] < 0))
     return;
 
@@ -3435,6 +3445,31 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   MHToEng(b, Vb, MolarMass);
   if (Err()) return;
   if (a == 1 && TemperatureOutOfRange(Va)) return;
+  // A volume below the densest saturated liquid of the range is no liquid's
+  // of the family's model (its liquid has the saturated liquid's volume at
+  // its temperature), and along its isochore above Tc the equation's
+  // pressure is either not positive (within the covolume) or far beyond any
+  // pressure of the fluid: no state has it. The searches answered one anyway
+  // (R134a's h = 300 kJ/kg at 0.0005 m^3/kg at -7.6 GPa). A temperature with
+  // such a volume keeps its own answer, the liquid with its warning.
+  if ((b == 6 && a != 1) || a == 6) {
+    const int32_t pending = Run.ErrorCode;
+    const Extended v = a == 6 ? Va : Vb;
+    const Extended vMin = 1 / MHSatLiquidDensity(LowestTemperature());
+    if (!Err() && v < vMin * (1 - 1e-9L)) {
+      const Extended Pv = MHPressure(v, Tc());
+      const Extended top = std::max(PMax > 0 ? PMax : Extended(0), 10 * Pc());
+      if (!Err() && !(Pv > 0 && Pv <= top)) {
+        const char* letters = "TPhusvx";
+        SetMessageParam(1, std::string(1, letters[a - 1]));
+        SetMessageParam(2, NumberWithUnits(a, UserA));
+        SetMessageParam(3, std::string(1, letters[b - 1]));
+        SetMessageParam(4, NumberWithUnits(b, UserB));
+        return Fail(msgEquationHasNoState);
+      }
+    }
+    if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = pending;
+  }
   S.x = 0;
 
   // A pressure or a temperature with a saturated end's own h, u or s (or v
@@ -3723,6 +3758,20 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     SetMessageParam(4, NumberWithUnits(b, UserB));
   }
   if (Err()) return;
+  // In a blend's last few tenths of a kelvin below Tc its fitted lines cross:
+  // the bubble pressure falls below the dew pressure, and the saturated
+  // liquid's volume (the liquid line's) exceeds the vapour's, so that a
+  // volume between them came out as a quality above 1. No mark of a state
+  // (-100, 0 ... 1, +100) fits there: said so rather than answered.
+  const bool noMark = S.x != MHVapourMarker && S.x != MHLiquidMarker && !(S.x >= 0 && S.x <= 1);
+  if (noMark && BlendLinesCrossed(S.T)) {
+    const char* letters = "TPhusvx";
+    SetMessageParam(1, std::string(1, letters[a - 1]));
+    SetMessageParam(2, NumberWithUnits(a, UserA));
+    SetMessageParam(3, std::string(1, letters[b - 1]));
+    SetMessageParam(4, NumberWithUnits(b, UserB));
+    return Fail(msgEquationHasNoState);
+  }
   // A state found outside the range (by any pair) is refused as the same
   // temperature given would be, unless the pair names a state inside it as
   // well: far above the range the equation's energy along an isobar can fall
@@ -3765,6 +3814,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   last[6] = S.v;
   last[7] = S.x;
   Properties.MH.LastCode = Properties.MH.FluidCode;
+  Properties.MH.LastPair = a * 10 + b;
   // The (T, v) routine has already said so in its own longer words.
   if (S.x == MHLiquidMarker && Run.ErrorCode <= 0 && !CheckOnly && pair != 16) AddSubcooledWarning("");
 }

@@ -51,4 +51,10 @@ void NoUsableNeighbour(const char* What) {
   Run.ErrorCode = msgDataNotAvailableHere;
 }
 
+bool PositiveHeatCapacity(Extended C, const char* What) {
+  if (C > 0) return true;
+  NoUsableNeighbour(What);
+  return false;
+}
+
 }  // namespace kov

@@ -37,4 +37,10 @@ bool SidedDerivative(Extended F0, Extended Step, const std::function<TNeighbour(
 // What, for a state with no usable neighbour; an error pending stands.
 void NoUsableNeighbour(const char* What);
 
+// Whether C is a heat capacity: a state's cp and cv are positive. Where the
+// model gives none (a state where the isotherm falls, or a fitted liquid
+// line that turns back next to Tc so that h falls as T rises), error 142
+// naming What is set (an error pending stands) and false returned.
+bool PositiveHeatCapacity(Extended C, const char* What);
+
 }  // namespace kov

@@ -28,6 +28,7 @@ constexpr Extended SteamPCrit = 22064.0L;          // kPa
 constexpr Extended SteamVCrit = 0.0031059L;        // m^3/kg
 constexpr Extended SteamTTriple = 273.16L;         // K
 constexpr Extended SteamTMelt = 273.15L;           // K: the ice side lies below
+constexpr Extended SteamIceLowest = 173.15L;       // K: the ice correlations' lowest temperature
 constexpr Extended SteamTSatMax = 647.1421L;       // K: highest temperature of a saturation
 // A pressure further than this fraction from the auxiliary saturation
 // pressure lies on its side of the dome whatever the exact saturation

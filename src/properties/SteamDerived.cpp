@@ -321,6 +321,7 @@ Extended TSteamNBS::SpecHeat(Extended* Args) {
   }
   args.Restore();
   last = saved;
+  if (Run.ErrorCode <= 0) PositiveHeatCapacity(cp, "SpecHeat");
   return Run.ErrorCode > 0 ? failed : FiniteOrFailed(cp, "SpecHeat", failed);
 }
 
@@ -379,6 +380,7 @@ Extended TSteamNBS::CvNumeric(Extended* Args) {
       cv = FluidCvAtVolume(T, v);
       if (Molar()) cv *= SteamMolarMass;
       ConvertOutputFromSI(qcEntropy, cv);
+      if (Run.ErrorCode <= 0) PositiveHeatCapacity(cv, "Cv");
       cv = Run.ErrorCode > 0 ? FailedOutput : FiniteOrFailed(cv, "Cv");
     }
   } else if (!ProbeOnly && Run.ErrorCode <= 0) {
@@ -532,10 +534,24 @@ Extended TSteamNBS::Fugacity(Extended* Args) {
   if (Run.ErrorCode > 0) return FailedOutput;
   if (ProbeOnly) return 1;
   const Extended T = last[1], h = last[3], s = last[5];
-  Extended P0 = 0.001L;  // kPa: the state of reference is nearly an ideal gas
+  // The state of reference is nearly an ideal gas: 0.001 kPa, or a tenth of
+  // the saturation (sublimation) pressure where that lies lower (below about
+  // 171 K 0.001 kPa is an ice's pressure, and the fugacity came back as the
+  // reference pressure itself).
+  Extended P0 = 0.001L;
+  const Extended TK = Kelvin(T);
+  if (TK < SteamTCrit) P0 = std::min(P0, 100 * SteamPsat(TK));
   ConvertOutputFromSI(qcPressure, P0);
   SolveState(0, IceMode, 2, qcIntEnergy, qcTemperature, qcPressure, T, P0);
-  if (Run.ErrorCode > 0) return FailedOutput;
+  if (Run.ErrorCode > 0 || !(last[7] > 1)) {
+    // (Far colder than the ice correlations' range no vapour state of
+    // reference is found.)
+    SetMessageParam(1, "T >= " + FormatAutomaticDigits(SteamIceLowest, 5) + " K");
+    SetMessageParam(2, FormatAutomaticDigits(TK, 4) + " K");
+    SetMessageParam(3, "");
+    Run.ErrorCode = msgTemperatureOutOfRange;
+    return FailedOutput;
+  }
   const Extended h0 = last[3], s0 = last[5];
   // The exponent in one consistent set of units: the differences taken back
   // to kJ and kelvin (per kg or per kmol), R per unit of that basis. (In

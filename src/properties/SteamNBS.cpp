@@ -9,6 +9,8 @@
 #include "core/PropertyUnits.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Messages.h"
+#include "core/Warnings.h"
 #include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/SteamCore.h"
@@ -20,6 +22,21 @@ namespace kov {
 namespace {
 
 bool MolarBasis() { return Settings.UnitSystem.Basis == 1; }
+
+// The ice correlations hold from 173.15 K up: a colder ice (or the vapour
+// over it) is their extrapolation, which is said as every fluid's range is
+// (the value stands). Said whenever such a state is answered, the last
+// state's reuse too: the first solve of an equation may come while its
+// block is only probed, where warnings are not kept.
+void IceRangeWarning(Extended TKelvin) {
+  if (!(TKelvin < SteamIceLowest)) return;
+  const int32_t pending = Run.ErrorCode;
+  SetMessageParam(1, "T >= " + FormatAutomaticDigits(SteamIceLowest, 5) + " K");
+  SetMessageParam(2, FormatAutomaticDigits(TKelvin, 4) + " K");
+  SetMessageParam(3, "");
+  AddWarning(MessageText(msgTemperatureOutOfRange), false);
+  Run.ErrorCode = pending;
+}
 
 std::unique_ptr<TFluid> MakeSteam(int32_t) { return std::make_unique<TSteamNBS>(); }
 std::unique_ptr<TFluid> MakeIce(int32_t) {
@@ -112,11 +129,19 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   // The ice marker is compared, never converted: after the workspace reset
   // it holds the blank value, whose conversion to an integer would raise the
   // invalid-operation flag that the evaluator reports as the call's error.
+  // The pair's kinds are part of the key too: a state solved from another
+  // pair that shares the two values (the T and x of a saturation temperature
+  // found from P) holds that pair's answer, a solver's tolerance away from
+  // this pair's own, and the answer would depend on the call before.
   const Extended units = UnitsStamp();
+  const Extended pairKey = ka * 10 + kb;
   if (last[SteamStateValid] < 0 && std::fabs(last[SteamStateIceMode] - IceMode) < 0.5L &&
-      last[SteamStateUnits] == units &&
+      last[SteamStateUnits] == units && last[SteamStatePair] == pairKey &&
       std::fabs(va - last[ka]) < 1E-9L && std::fabs(vb - last[kb]) < 1E-9L &&
       !(ka == 1 && kb == 2 && std::fabs(last[7]) <= 1)) {
+    Extended T = last[1];
+    ConvertInputToSI(qcTemperature, T);
+    if (!CheckOnly) IceRangeWarning(T);
     Run.ErrorCode = pending;
     return;
   }
@@ -159,6 +184,7 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
     last.fill(FailedOutput);
     return;
   }
+  if (!CheckOnly) IceRangeWarning(st.T);
   Extended out[7] = {st.T, st.P, st.h, st.u, st.s, st.v, st.x};
   for (int k = 0; k < 6; ++k) {
     ConvertOutputFromSI(k + 1, out[k]);
@@ -168,6 +194,7 @@ void TSteamNBS::SolveState(uint8_t CheckOnly, uint8_t IceMode, int32_t Count, in
   last[SteamStateValid] = -1;
   last[SteamStateIceMode] = IceMode;
   last[SteamStateUnits] = units;
+  last[SteamStatePair] = pairKey;
 }
 
 void TSteamNBS::SolveArgs(Extended* Args, int32_t Wanted, uint8_t CheckOnly) {

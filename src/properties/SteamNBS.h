@@ -42,6 +42,7 @@ constexpr int32_t IceFluidIndex = 77;
 
 // Entries of SteamLastState beyond the quantity codes 1..7.
 constexpr int SteamStateUnits = 8;     // the unit system the state was solved in
+constexpr int SteamStatePair = 9;      // the kinds of the pair it was solved from (10 a + b)
 constexpr int SteamStateValid = 10;    // -1 after a good solve
 constexpr int SteamStateIceMode = 11;  // IceMode of the solving object
 

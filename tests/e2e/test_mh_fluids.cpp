@@ -157,6 +157,10 @@ void RoundTrip(const std::string& fluid, const std::vector<TRoundTripState>& sta
            "e3 = temperature(" << fluid << ", u=u1, x=x1)\ne4 = temperature(" << fluid << ", v=v1, x=x1)\n"
            "e5 = temperature(" << fluid << ", P=P1, x=x1)\n";
       t << "f1 = quality(" << fluid << ", P=P1, h=h1)\nf2 = quality(" << fluid << ", T=T1, s=s1)\nf3 = quality(" << fluid << ", h=h1, v=v1)\n";
+      // The entropy of a mixture at a fixed quality can have several
+      // temperatures (R11's at x = 0.9 and 250 F also at -15.3 and 363 F):
+      // the one the (s, x) pair answers has the entropy given.
+      t << "se2 = entropy(" << fluid << ", T=e2, x=x1)\n";
     }
     const TBatchResult r = Solve(t.str());
     ASSERT_EQ(r.ExitCode, 0) << fluid << ": " << define << "\n" << r.ErrorOutput;
@@ -178,8 +182,10 @@ void RoundTrip(const std::string& fluid, const std::vector<TRoundTripState>& sta
     for (const char* n : {"b1", "b2", "b3", "b4", "c1", "c2", "c3", "c4", "c5"})
       EXPECT_NEAR(static_cast<double>(Value(r, n)), T0, 0.01) << n;
     if (st.TwoPhase) {
-      for (const char* n : {"e1", "e2", "e3", "e4", "e5"})
+      for (const char* n : {"e1", "e3", "e4", "e5"})
         EXPECT_NEAR(static_cast<double>(Value(r, n)), T0, 0.01) << n;
+      if (std::fabs(static_cast<double>(Value(r, "e2")) - T0) > 0.01)
+        EXPECT_REL(Value(r, "se2"), Value(r, "s1"), 1e-7) << "e2 = " << static_cast<double>(Value(r, "e2"));
       const double x0 = static_cast<double>(Value(r, "x0"));
       for (const char* n : {"f1", "f2", "f3"}) EXPECT_NEAR(static_cast<double>(Value(r, n)), x0, 1e-4) << n;
     }

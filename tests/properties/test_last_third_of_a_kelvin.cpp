@@ -1,0 +1,255 @@
+// States in the last third of a kelvin below Tc, and states no equation has.
+// The expected values come from independent evaluations of the fluids' own
+// equations: tools/saturation-line-ends.py (xenon's pair of equal areas),
+// tools/mh-near-critical-reference.py (the "_mh" family at 40 digits) and
+// the IAPWS 2011 sublimation line (evaluated here); none is the program's
+// own output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "FluidCalls.h"
+#include "core/MessageNumbers.h"
+#include "core/ProgramState.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/Warnings.h"
+#include "core/WorkspaceState.h"
+#include "properties/PropertyState.h"
+
+namespace kov {
+namespace {
+
+constexpr Extended K0 = 273.15L;
+double D(Extended X) { return static_cast<double>(X); }
+
+class LastThirdOfAKelvinTest : public FluidCallTest {
+ protected:
+  Extended Ask(const char* Fluid, int Slot, int32_t A, Extended Va, int32_t B, Extended Vb, int32_t& Err) {
+    auto f = Make(Fluid);
+    return CallSlot(*f, Slot, A, Va, B, Vb, Err);
+  }
+  Extended Tc(const char* Fluid) {
+    auto f = Make(Fluid);
+    int32_t err = 0;
+    const Extended t = CallSlot(*f, slotTCrit, 0, 0, 0, 0, err);
+    EXPECT_EQ(err, 0);
+    return t;
+  }
+};
+
+// A saturated state at Tc of the "_mh" family is the same whatever was asked
+// before: the state of a saturation temperature found from P (which sits at
+// Tc with that P) shares T and x with it but is another pair's answer.
+TEST_F(LastThirdOfAKelvinTest, ASaturatedStateDoesNotDependOnTheCallBefore) {
+  const Extended tc = Tc("Propane_mh");
+  // mh-near-critical-reference.py Propane_mh 96.666666666666644 1
+  const Extended reference = 4207.7223418665395L;
+  for (const auto& before : {std::pair<Extended, Extended>{4230, 1}, {4220, 0}, {0, 0}}) {
+    SCOPED_TRACE("after P=" + std::to_string(D(before.first)));
+    int32_t err = 0;
+    if (before.first > 0) Ask("Propane_mh", slotTemperature, kP, before.first, kX, before.second, err);
+    const Extended P = Ask("Propane_mh", slotPressure, kT, tc, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(P), D(reference), 1e-7 * D(reference));
+  }
+  // Water: the saturated vapour at the temperature found for 1000 kPa is
+  // the state that temperature gives alone, not 1000 kPa itself.
+  int32_t err = 0;
+  const Extended T1 = Ask("Steam", slotTemperature, kP, 1000, kX, 1, err);
+  ASSERT_EQ(err, 0);
+  const Extended after = Ask("Steam", slotPressure, kT, T1, kX, 1, err);
+  ASSERT_EQ(err, 0);
+  Workspace.SteamLastState.fill(BlankValue);
+  const Extended alone = Ask("Steam", slotPressure, kT, T1, kX, 1, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(after), D(alone));
+}
+
+// A volume below the densest liquid of the family's model, whose isochore
+// has no positive pressure within reach above Tc, is no state: 912, never a
+// state at -7.6 GPa or 3E20 kPa. A liquid's volume is still answered.
+TEST_F(LastThirdOfAKelvinTest, AVolumeBelowAnyStateOfTheFluidIsRefused) {
+  const struct {
+    int32_t Kind;
+    Extended Value, v;
+  } refused[] = {{kH, 300, 0.0005L}, {kS, 5, 0.0001L}, {kH, 5000, 1E-5L}, {kU, 100, 0.0002L}};
+  for (const auto& c : refused)
+    for (int slot : {slotTemperature, slotPressure, slotQuality}) {
+      SCOPED_TRACE("kind " + std::to_string(c.Kind) + " v=" + std::to_string(D(c.v)));
+      int32_t err = 0;
+      Ask("R134a_mh", slot, c.Kind, c.Value, kV, c.v, err);
+      EXPECT_EQ(err, msgEquationHasNoState);
+    }
+  // The saturated liquid at 250 K (mh-near-critical-reference's liquid line):
+  // its own volume with a little more enthalpy is a compressed liquid.
+  int32_t err = 0;
+  const Extended vf = Ask("R134a_mh", slotVolume, kT, 250, kX, 0, err);
+  ASSERT_EQ(err, 0);
+  const Extended hf = Ask("R134a_mh", slotEnthalpy, kT, 250, kX, 0, err);
+  ASSERT_EQ(err, 0);
+  const Extended T = Ask("R134a_mh", slotTemperature, kH, hf + 0.01L, kV, vf, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(D(T), 250, 0.01);
+}
+
+// Ice colder than its correlations (173.15 K) is said under the warnings;
+// its fugacity is that of the vapour over it (the sublimation pressure, the
+// IAPWS 2011 line, times the Poynting factor), not the 0.001 kPa of the
+// reference state that was itself an ice.
+TEST_F(LastThirdOfAKelvinTest, IceFugacityAndTheIceRangeWarning) {
+  auto sublimation = [](double T) {  // kPa
+    const double th = T / 273.16;
+    const double s = -21.2144006 * std::pow(th, 0.00333333333) + 27.3203819 * std::pow(th, 1.20666667) -
+                     6.10598130 * std::pow(th, 1.70333333);
+    return 0.611657 * std::exp(s / th);
+  };
+  for (double T : {160.0, 200.0, 250.0}) {
+    SCOPED_TRACE(T);
+    int32_t err = 0;
+    const Extended f = Ask("Water", slotFugacity, kT, T, kP, 100, err);
+    ASSERT_EQ(err, 0);
+    const double expected = sublimation(T) * std::exp(0.00109 * (100 - sublimation(T)) / (0.461526 * T));
+    // (The substance's sublimation line is Hyland and Wexler's: about 1 %
+    // from IAPWS's at 160 K.)
+    EXPECT_NEAR(D(f), expected, 0.02 * expected);
+  }
+  const bool was = Settings.Preferences.DisplayWarningsPref;
+  Settings.Preferences.DisplayWarningsPref = true;
+  Warnings.Reset();
+  int32_t err = 0;
+  const Extended h = Ask("Steam", slotEnthalpy, kT, 100, kP, 100, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_LT(D(h), -333);  // colder than the ice at its melting point
+  ASSERT_FALSE(Warnings.WarningLines.empty());
+  EXPECT_NE(Warnings.WarningLines[0].find("173.15 K"), std::string::npos) << Warnings.WarningLines[0];
+  Warnings.Reset();
+  Ask("Steam", slotEnthalpy, kT, 200, kP, 100, err);
+  EXPECT_TRUE(Warnings.WarningLines.empty());
+  Settings.Preferences.DisplayWarningsPref = was;
+}
+
+// Xenon 0.151 K below Tc: the isotherm has a second, small loop on its
+// liquid branch, whose own pair is no pair of phases. The phases are the
+// outermost roots: tools/saturation-line-ends.py area Xenon 289.589 (and
+// 289.588).
+TEST_F(LastThirdOfAKelvinTest, XenonsPhasesAreTheOutermostRootsOfTheIsotherm) {
+  const Extended tc = Tc("Xenon");
+  const struct {
+    Extended dT, P, vL, vV;
+  } cases[] = {{0.151L, 5822.18788099L, 0.000819622417298L, 0.00101074816036L},
+               {0.152L, 5822.06876598L, 0.000818736460402L, 0.00101109502538L}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(D(c.dT));
+    Program.LastFluidState.fill(BlankValue);
+    int32_t err = 0;
+    const Extended P = Ask("Xenon", slotPressure, kT, tc - c.dT, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(P), D(c.P), 1e-8 * D(c.P));
+    const Extended vL = Ask("Xenon", slotVolume, kT, tc - c.dT, kX, 0, err);
+    ASSERT_EQ(err, 0);
+    const Extended vV = Ask("Xenon", slotVolume, kT, tc - c.dT, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(vL), D(c.vL), 2e-6 * D(c.vL));
+    EXPECT_NEAR(D(vV), D(c.vV), 2e-6 * D(c.vV));
+    // The saturated vapour is a vapour: its cp a hundred, not six hundred.
+    const Extended cp = Ask("Xenon", slotSpecHeat, kT, tc - c.dT, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_GT(D(cp), 0);
+    EXPECT_LT(D(cp), 200);
+  }
+}
+
+// Heat capacities within about 0.01 K of Tc: a positive number, or the
+// words that there is none (the fitted liquid line of a blend turns back
+// there, and a state where the isotherm falls has none).
+TEST_F(LastThirdOfAKelvinTest, AHeatCapacityIsPositiveOrRefused) {
+  const struct {
+    const char* Fluid;
+    int Slot;
+    Extended T;
+    int32_t Kind2;
+    Extended Second;
+  } cases[] = {
+      {"R410A", slotSpecHeat, 72.12774624729707L + K0, kP, 13311.011746552856L},
+      {"R410A", slotSpecHeat, 72.12777039037354L + K0, kX, 1},
+      {"R410A", slotSpecHeat, 72.12777039037354L + K0, kX, 0},
+      {"R407C", slotSpecHeat, 86.79443459764337L + K0, kP, 13323.439314130053L},
+      {"R407C", slotCv, 86.79443459764337L + K0, kP, 13323.439314130053L},
+      {"R507A", slotCv, 70.73879125399617L + K0, kP, 3714.3541485141072L},
+      {"Ammonia_mh", slotSpecHeat, 132.27770686104634L + K0, kX, 1},
+      {"Steam_IAPWS", slotSpecHeat, 373.94599853301577L + K0, kX, 1},
+      {"R410A", slotSoundSpeed, 72.12774624729707L + K0, kP, 13311.011746552856L},
+      // A vapour beside the dew line 0.96 K below Tc: no speed of sound of
+      // the model there, which is not a search that failed (210).
+      {"R410A", slotSoundSpeed, 71.16814484673654L + K0, kP, 4856.7415294592465L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fluid) + " slot " + std::to_string(c.Slot) + " T=" + std::to_string(D(c.T)));
+    Workspace.RefrigerantLastState.fill(BlankValue);
+    Program.LastFluidState.fill(BlankValue);
+    int32_t err = 0;
+    const Extended value = Ask(c.Fluid, c.Slot, kT, c.T, c.Kind2, c.Second, err);
+    if (err == 0) EXPECT_GT(D(value), 0);
+    // (142: no heat capacity; 912: a blend's liquid where its lines cross.)
+    else EXPECT_TRUE(err == msgDataNotAvailableHere || err == msgEquationHasNoState) << err;
+  }
+}
+
+// R410A's fitted lines cross in its last few tenths of a kelvin: at
+// 72.12232 C the family's own bubble pressure (4946.3070 kPa) lies below its
+// dew pressure (4946.5869), and both ends have one volume, 0.0025521 m^3/kg,
+// 25 % above v_c (mh-near-critical-reference.py R410A 72.12232089937453 0
+// and 1). A volume below that is no wet state of the lines: 912, not a
+// quality of 1.46. The vapour (the equation's own) stands.
+TEST_F(LastThirdOfAKelvinTest, ABlendsCrossedLinesGiveNoQualityAboveOne) {
+  const Extended T = 72.12232089937453L + K0;
+  int32_t err = 0;
+  Ask("R410A", slotQuality, kT, T, kV, 0.0018L, err);
+  EXPECT_EQ(err, msgEquationHasNoState);
+  const Extended v = Ask("R410A", slotVolume, kT, T, kP, 4945, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(v), 0.0020373760112201844, 1e-9);
+  const Extended x = Ask("R410A", slotQuality, kT, T, kV, 0.003L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), 100);
+}
+
+// n-Hexane 1.8 K below Tc: its equation's saturation pressure is
+// 2924.05898 kPa, the saturated volumes 0.00501912 and 0.00542601 m^3/kg
+// (saturation-line-ends.py line n-Hexane 506.0662225112455), both above v_c.
+// A state above that pressure, denser than the saturated liquid, is a
+// liquid (it was marked +100 by its volume's side of v_c); one below the
+// saturation pressure stays a vapour.
+TEST_F(LastThirdOfAKelvinTest, ALiquidBesideTcIsMarkedByTheSaturatedVolumes) {
+  const Extended T = 232.9162225112455L + K0;
+  Program.LastFluidState.fill(BlankValue);
+  int32_t err = 0;
+  const Extended x = Ask("n-Hexane", slotQuality, kT, T, kP, 2924.1916703339903L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), -100);
+  const Extended v = Ask("n-Hexane", slotVolume, kT, T, kP, 2924.1916703339903L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_LT(D(v), 0.00501912165316106);
+  const Extended xV = Ask("n-Hexane", slotQuality, kT, T, kP, 2923.9L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(xV), 100);
+}
+
+// Krypton's line steps by 4.4 kPa 0.281 K below Tc (equal Gibbs energies to
+// 0.282 K, equal areas from 0.280 K): a pressure of the step has no
+// saturated state of the equation, and is 44 kPa below Pc, not above the
+// critical point.
+TEST_F(LastThirdOfAKelvinTest, KryptonsStepIsNoCriticalPoint) {
+  for (Extended P : {5465.0L, 5466.5L, 5468.0L})
+    for (Extended x : {0.0L, 0.5L}) {
+      SCOPED_TRACE(std::to_string(D(P)) + " x=" + std::to_string(D(x)));
+      int32_t err = 0;
+      Ask("Krypton", slotTemperature, kP, P, kX, x, err);
+      EXPECT_EQ(err, msgEquationHasNoState);
+    }
+}
+
+}  // namespace
+}  // namespace kov
