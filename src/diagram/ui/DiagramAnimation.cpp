@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 #include <QUrl>
@@ -37,6 +38,7 @@
 #include "app/SolveCommand.h"
 #include "app/SolveTable.h"
 #include "core/ui/FrameAccess.h"
+#include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -471,7 +473,16 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
     if (DisplayMessage(MessageText(msgCreateDirectory), 6, false) != mrYes) return false;
     if (!QDir().mkpath(qFolder)) return false;
   }
-  state_.ArmSaving(folder, n);
+  // The frames are made in a private folder and go to the chosen one when
+  // the film is whole: a film the user stopped leaves the folder as it was,
+  // not a run of frames that passes for the film.
+  QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/kovframes-XXXXXX"));
+  if (!staging.isValid()) {
+    ShowWriteFailure(ToFileName(staging.path()), 5);
+    return false;
+  }
+  const std::string stagingFolder = ToFileName(staging.path());
+  state_.ArmSaving(stagingFolder, n);
   frameWriteFailureShown_ = false;
   SetLoop(false);
   if (loop_) {
@@ -481,6 +492,21 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   state_.Down = TAnimationButton::Play;
   ShowButtons();
   RunAnimation();
+  state_.DisarmSaving();
+  const bool stopped = Run.ErrorCode == msgCancelledByUser || Run.StopRequested;
+  if (!stopped) {
+    const QStringList made = QDir(staging.path()).entryList(QDir::Files, QDir::Name);
+    for (const QString& f : made) {
+      std::vector<uint8_t> bytes;
+      int io = 0;
+      const std::string to = folder + "/" + ToFileName(f);
+      if (!ReadFileBytes(ToFileName(staging.filePath(f)), bytes, io) ||
+          !WriteFileReplacing(to, std::string(bytes.begin(), bytes.end()), io)) {
+        ShowWriteFailure(to, io);
+        break;
+      }
+    }
+  }
   if (saveMovie_) saveMovie_->setChecked(false);
   return true;
 }
