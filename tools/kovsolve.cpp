@@ -155,6 +155,8 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   std::fwrite(r.Output.data(), 1, r.Output.size(), stdout);
   std::fwrite(r.ErrorOutput.data(), 1, r.ErrorOutput.size(), stderr);
   kov::StopBatchEngineForExit();
+  // A library that could not be loaded was an error too, said before the run.
+  if (r.ExitCode == 0 && kov::ErrorsReported() > 0) return 1;
   return r.ExitCode;
 }
 

@@ -32,6 +32,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <algorithm>
 #include <limits>
 
 #include "app/CommandState.h"
@@ -495,15 +496,22 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   state_.DisarmSaving();
   const bool stopped = Run.ErrorCode == msgCancelledByUser || Run.StopRequested;
   if (!stopped) {
-    const QStringList made = QDir(staging.path()).entryList(QDir::Files, QDir::Name);
+    // Frame by frame in their order; one that cannot be written is said
+    // once, and the others are still written.
+    QStringList made = QDir(staging.path()).entryList(QDir::Files);
+    std::sort(made.begin(), made.end(), [](const QString& a, const QString& b) {
+      const auto number = [](const QString& f) { return f.section(QLatin1Char('_'), 1).section(QLatin1Char('.'), 0, 0).toInt(); };
+      return number(a) != number(b) ? number(a) < number(b) : a > b;  // .svg before .png
+    });
+    bool said = false;
     for (const QString& f : made) {
       std::vector<uint8_t> bytes;
       int io = 0;
       const std::string to = folder + "/" + ToFileName(f);
       if (!ReadFileBytes(ToFileName(staging.filePath(f)), bytes, io) ||
           !WriteFileReplacing(to, std::string(bytes.begin(), bytes.end()), io)) {
-        ShowWriteFailure(to, io);
-        break;
+        if (!said) ShowWriteFailure(to, io);
+        said = true;
       }
     }
   }
