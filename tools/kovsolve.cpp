@@ -1,7 +1,10 @@
 // Headless solve driver: kovsolve FILE  |  kovsolve --check FILE
 // Compiles and solves an equations text as the Solve command does (factory
 // settings, batch mode) and prints NAME=VALUE per variable; on failure prints
-// "Error N: text" on stderr and exits 1. --check prints the statistics line.
+// "Error N: text" on stderr and exits 1; an error said on the way (an
+// "Error: text" line, such as a --library that cannot be loaded) lets the
+// work go on and makes the exit code 1 at its end. --check prints the
+// statistics line.
 // The warnings the calculation leaves (property correlations used outside
 // their range, the WARNING procedure, ...) go to stderr as "Warning: text"
 // lines; they do not change the exit status.
@@ -23,7 +26,9 @@
 // --macro FILE.emf runs a macro file as the program does in batch mode and
 // prints the variables, the propagated uncertainties and the parametric
 // tables' cells it left; the run log goes to stderr, and a macro that stopped
-// on an error ends it with "Error N: text" and exit code 1.
+// on an error ends it with "Error N: text" and exit code 1. An error that
+// lets the macro go on (an "Error: text" line, or an error line of a plot
+// command) gives exit code 1 at the end of the run.
 // --latex FILE OUT.tex also writes the LaTeX report of the solved problem
 // (with the plot pictures beside it) as the report dialog does with the
 // choices it keeps in "KOV_TEX.ini" (its defaults when there is none) and
@@ -52,6 +57,7 @@
 #include "core/WorkspaceState.h"
 #include "core/BinaryIO.h"
 #include "core/Globals.h"
+#include "core/MessageTally.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
@@ -149,6 +155,8 @@ int RunMacroFile(const char* exe, const char* macro, const std::vector<std::stri
   std::fwrite(r.Output.data(), 1, r.Output.size(), stdout);
   std::fwrite(r.ErrorOutput.data(), 1, r.ErrorOutput.size(), stderr);
   kov::StopBatchEngineForExit();
+  // A library that could not be loaded was an error too, said before the run.
+  if (r.ExitCode == 0 && kov::ErrorsReported() > 0) return 1;
   return r.ExitCode;
 }
 
@@ -378,5 +386,9 @@ int main(int argc, char** argv) {
   std::fwrite(warnings.data(), 1, warnings.size(), stderr);
   std::fwrite(err.data(), 1, err.size(), stderr);
   kov::StopBatchEngineForExit();
-  return r.ExitCode != 0 ? r.ExitCode : latexStatus;
+  if (r.ExitCode != 0) return r.ExitCode;
+  if (latexStatus != 0) return latexStatus;
+  // An error said on the way (a library that could not be loaded, a message
+  // of the solve) is a failure, even where the work went on to a solution.
+  return kov::ErrorsReported() > 0 ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/MessageNumbers.h"
+#include "core/MessageTally.h"
 #include "core/Messages.h"
 #include "app/Workspace.h"
 #include "core/TextUtil.h"
@@ -100,6 +101,8 @@ void ReportRunLog(TBatchResult& result, const std::string& failure, const std::s
     if (!shown.empty() && WithoutLabel(log[i]).rfind(shown, 0) == 0) continue;
     // The lines of a statement's error carry no kind of their own.
     const bool labelled = WithoutLabel(log[i]).size() != log[i].size();
+    // Printed as an error, it is one (the labelled ones were counted when said).
+    if (!labelled) CountReportedError();
     result.MessageOutput += (labelled ? "" : "Error: ") + log[i] + "\n" + PlaceLine(place);
   }
 }

@@ -299,6 +299,14 @@ void EndPrintJob() {
   Program.PrintPreview = false;
 }
 
+void AbandonPrintJob() {
+  TPrintJobState& j = Commands.Print.Job;
+  if (j.PrintJobActive && j.Device) j.Device->AbandonDocument();
+  j.PrintJobActive = false;
+  j.Device = nullptr;
+  Program.PrintPreview = false;
+}
+
 namespace {
 std::array<TWindowPrinter, pkLastKind + 1>& WindowPrinters() {
   static std::array<TWindowPrinter, pkLastKind + 1> printers;

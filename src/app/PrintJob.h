@@ -74,6 +74,9 @@ class TPrintDevice {
   // leaves a blank sheet.
   virtual void StartPage(bool kept) = 0;
   virtual void EndDocument() = 0;
+  // An aborted job: nothing of it may stand as if it were finished (a
+  // printer drops the job, a PDF file is left as it was before).
+  virtual void AbandonDocument() { EndDocument(); }
   // Preview only: shows the finished page and waits for the user; returns a
   // TPreviewCommand (Next, Done or Back).
   virtual int ShowPage(int pageNo) {
@@ -165,6 +168,8 @@ void AdvancePrintLine(int32_t n);
 void NewPrintPage();
 // Ends the job; harmless without one; always clears Program.PrintPreview.
 void EndPrintJob();
+// Ends an aborted job: its output is abandoned (AbandonDocument).
+void AbandonPrintJob();
 // Called by BeginPrintJob and NewPrintPage only.
 void PrintPageHeader();
 // True when the page is to be printed (AllPages, or PageRangeText holds it).

@@ -1,5 +1,7 @@
 #include "core/Messages.h"
 
+#include "core/MessageTally.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/StateRegistry.h"
 #include "core/UserInterface.h"
 #include "core/TextUtil.h"
 
@@ -249,6 +252,26 @@ int DefaultAnswer(int kind) {
 
 }  // namespace
 
+namespace {
+
+struct TMessageTally {
+  int32_t Errors = 0;
+  std::string Shown;
+};
+TMessageTally& Tally() {
+  static TMessageTally tally;
+  return tally;
+}
+TStateRegistration tallyEntry{StateValue("MessageTally", "core/MessageTally.h", TStateKind::Object, slCore, Tally())};
+
+}  // namespace
+
+int32_t ErrorsReported() { return Tally().Errors; }
+void CountReportedError() { ++Tally().Errors; }
+const std::string& LastShownMessage() { return Tally().Shown; }
+void NoteShownMessage(const std::string& text) { Tally().Shown = text; }
+void ForgetShownMessage() { Tally().Shown.clear(); }
+
 const std::string& LastReportedMessage() { return ReportedMessage(); }
 
 void ForgetReportedMessage() { ReportedMessage().clear(); }
@@ -265,7 +288,11 @@ namespace {
 // Cautious: a question whose Yes gives up work or runs, deletes or
 // overwrites something; its box answers No to Enter and Esc, and so does a
 // run without a user.
-int ShowMessage(const std::string& text, int kind, bool beep, bool cautious) {
+// Batch work (a macro file run, an outside command) talks through the run
+// log; but where a person sits at the window (UI().CanAskUser()), the errors
+// are shown to that person too, and so is a question that must be answered
+// by a person (ToPerson): a batch mode inside the window never hides them.
+int ShowMessage(const std::string& text, int kind, bool beep, bool cautious, bool toPerson = false) {
   if (beep) ThrottledBeep();
   bool runPending = kind >= 0;
   kind = std::abs(kind);
@@ -285,12 +312,17 @@ int ShowMessage(const std::string& text, int kind, bool beep, bool cautious) {
   if (!Program.ProgramDir.empty()) std::filesystem::current_path(Program.ProgramDir, ec);
 
   std::string label;
-  MessageKindLabel(MessageKindIcon(kind), label);
+  const uint8_t icon = MessageKindIcon(kind);
+  MessageKindLabel(icon, label);
   NoteReportedMessage(label + ": " + text);
   if (Run.BatchMode || Run.MacroPlaying) ui.AppendRunLog(label + ": " + text);
+  // An error said is a failure of the work, whether or not the work goes on.
+  if (icon == miError) CountReportedError();
+  const bool shownAnyway = ui.CanAskUser() && (toPerson || icon == miError);
+  if (!Run.BatchMode || shownAnyway) NoteShownMessage(text);
 
   int result;
-  if (Run.BatchMode) {
+  if (Run.BatchMode && !shownAnyway) {
     result = cautious ? mrNo : DefaultAnswer(kind);
   } else if (cautious) {
     result = ui.ShowCautiousQuestion(text, kind);
@@ -316,7 +348,8 @@ int AskCautiousQuestion(const std::string& text, int kind, bool beep) {
 }
 
 int AskRiskyQuestion(const std::string& text, int kind, bool beep) {
-  if (!Run.BatchMode && UI().CanAskUser()) return AskCautiousQuestion(text, kind, beep);
+  // Whatever runs the work, a person at the window answers for it.
+  if (UI().CanAskUser()) return ShowMessage(text, kind, beep, true, true);
   // Nobody answers: the question is logged as a batch run logs it, with the
   // refusal after it, and the command goes on as after a No.
   std::string label;

@@ -43,8 +43,8 @@ int DisplayMessage(const std::string& text, int kind, bool beep);
 int AskCautiousQuestion(const std::string& text, int kind, bool beep);
 
 // A question whose Yes runs code (loads a compiled library), deletes or
-// overwrites files. It is asked with DisplayMessage only where a person
-// answers (UI().CanAskUser()) and the program is not in BatchMode; anywhere
+// overwrites files. It is asked wherever a person answers (UI().CanAskUser()),
+// batch work in the window too (a diagram button's or PLAY's macro); anywhere
 // else the question and the refusal (message 901) go to the run log and the
 // answer is No (Cancel for the kinds with a Cancel button or without No). Never Yes by default.
 int AskRiskyQuestion(const std::string& text, int kind, bool beep);

@@ -5,6 +5,7 @@
 
 #include "app/BatchSolve.h"
 #include "core/Problems.h"
+#include "core/MessageTally.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/VarNames.h"
@@ -112,6 +113,7 @@ TMacroBatchResult RunMacroBatch(const std::string& name) {
   // MACROWINDOW names the macro window's lines (here: says there is none).
   const std::string path =
       fs::path(name).is_absolute() || IsMacroWindowName(name) ? name : (start / name).string();
+  const int32_t errorsBefore = ErrorsReported();
   RunMacro(path);
   fs::current_path(start, ec);
   for (const std::string& line : Macro.LogLines) result.ErrorOutput += TextToUtf8(line) + "\n";
@@ -120,6 +122,9 @@ TMacroBatchResult RunMacroBatch(const std::string& name) {
     result.ExitCode = 1;
     result.ErrorOutput +=
         "Error " + std::to_string(Macro.ErrorNumber) + ": " + TextToUtf8(Macro.ErrorText) + "\n";
+  } else if (ErrorsReported() != errorsBefore) {
+    // Errors the run went on after (said in the log above): no success.
+    result.ExitCode = 1;
   }
   return result;
 }

@@ -77,10 +77,11 @@ std::string MacroFilePath(const std::string& nameIn) {
 
 namespace {
 
-// The person at the window answers for the programs a macro starts, played
-// in the macro window or run from a file; a batch run (kovsolve --macro) is
-// the user's own start of it.
-bool MacroAsksFirst() { return Macro.Running && !Run.BatchMode; }
+// The person at the window answers for the programs a macro starts, however
+// the macro was started there (its Play button, a diagram button, an outside
+// PLAY, the start-up macro); a batch run without a window (kovsolve --macro)
+// is the user's own start of it.
+bool MacroAsksFirst() { return Macro.Running && (UI().CanAskUser() || !Run.BatchMode); }
 
 // A file outside the folder of a running macro is the user's: however the
 // macro was started (played at the window, run from the menu, run by
@@ -355,7 +356,10 @@ bool MacroRun(const std::string& statement) {
   const std::string command =
       TrimText(StripQuotes(TrimText(statement.size() > 4 ? statement.substr(4) : std::string())));
   if (!MacroMayStartProgram(command)) return true;
-  RunAndWait(command);
+  // A program that cannot be started ends the run with the reason, said
+  // once, where the run says its error.
+  int message = 0;
+  if (!StartAndWait(command, message)) Run.ErrorCode = message;
   return true;
 }
 

@@ -72,7 +72,15 @@ std::string MacroLanguagePage() {
        "<p>The run writes its log, \"KOVMacro.log\", beside the macro file: a line for each command "
        "that names one below (the column Run log), and every message of the run. The first error "
        "ends the run with its message and number (<code>kovsolve</code> then exits with code 1). "
-       "A statement that no command recognises is message 359.</p>\n";
+       "A few errors let the run go on: an error line a plot command writes without a number (an "
+       "unrecognized AXIS=, a PLOT that is not defined ...) and an error message of a command that "
+       "finishes all the same (a plot with no data points, a property plot whose calculation did not "
+       "converge); the run then still counts as failed (<code>kovsolve</code> exits with code 1 at "
+       "its end). A statement that no command recognises is message 359.</p>\n"
+       "<p>Played in the program's window, however it was started (the macro window's Play, a "
+       "diagram button, another program's PLAY, a macro named on the command line), a macro asks "
+       "the user before it starts a program and before it deletes or writes a file outside its "
+       "folder, and every error it meets is shown.</p>\n";
   h += "<ul>\n";
   for (const TFamily& f : Families)
     h += std::string("<li><a href=\"#") + f.Id + "\">" + HelpEscape(f.Name) + "</a></li>\n";

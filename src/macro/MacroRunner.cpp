@@ -14,7 +14,9 @@
 #include "compiler/VarTable.h"
 #include "core/QuotedParam.h"
 #include "core/CheckedMath.h"
+#include "core/EquationEditor.h"
 #include "core/FileReplace.h"
+#include "core/MessageTally.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -109,6 +111,33 @@ void ReportMacroError(const std::string& text) {
   }
   if (Run.ErrorCode == msgTextInErrorText) Run.ErrorText = text;
   MacroLog(text);
+  // The run goes on, but an error it said is no success; at the window the
+  // person sees it.
+  CountReportedError();
+  if (UI().CanAskUser() && Run.ErrorCode <= 0) {
+    ThrottledBeep();
+    NoteShownMessage(text);
+    UI().ShowMessageBox(text, 0, 0, false);
+  }
+}
+
+TDocumentLook LookAtDocument() {
+  TDocumentLook look;
+  look.Saved = Workspace.DocumentSaved;
+  // A document the run changed already shows no further change in its
+  // flag: its equations text tells.
+  if (!look.Saved) look.TextHash = std::hash<std::string>{}(EquationEditor().Text());
+  return look;
+}
+
+void NoteChangesWhileWaiting(const TDocumentLook& before) {
+  // The run itself does not change the document while the window's events
+  // run: what changed it meanwhile is the user's work, which a later OPEN or
+  // NEW asks about.
+  if (!Macro.Running || Macro.UserChangesAtStake) return;
+  const bool changed = before.Saved ? !Workspace.DocumentSaved
+                                    : std::hash<std::string>{}(EquationEditor().Text()) != before.TextHash;
+  if (changed) Macro.UserChangesAtStake = true;
 }
 
 namespace {
@@ -130,8 +159,19 @@ class TMacroLogInterface : public TUserInterface {
   int AskQuestion(const std::string& text, const std::string& caption) override {
     return inner_.AskQuestion(text, caption);
   }
-  void ProcessPendingEvents() override { inner_.ProcessPendingEvents(); }
-  bool PollUserBreak() override { return inner_.PollUserBreak(); }
+  // The window's events run here (a PAUSE, a program the run waits for, a
+  // progress window): the user may change the document meanwhile.
+  void ProcessPendingEvents() override {
+    const TDocumentLook before = LookAtDocument();
+    inner_.ProcessPendingEvents();
+    NoteChangesWhileWaiting(before);
+  }
+  bool PollUserBreak() override {
+    const TDocumentLook before = LookAtDocument();
+    const bool stop = inner_.PollUserBreak();
+    NoteChangesWhileWaiting(before);
+    return stop;
+  }
   void DiscardUserBreak() override { inner_.DiscardUserBreak(); }
   void Beep() override { inner_.Beep(); }
   uint32_t TickCount() override { return inner_.TickCount(); }
@@ -281,6 +321,7 @@ void RunLoadedLines() {
 
 void StartRun(const std::string& name, const std::string& folder) {
   Macro.ResetRun();
+  ForgetShownMessage();
   Macro.UserChangesAtStake = !Workspace.DocumentSaved;
   Run.MacroSetVariables.clear();
   namespace fs = std::filesystem;
@@ -649,8 +690,10 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "batch run).",
        "Loading library file file", "366, 1067 (not loaded or refused)",
        Stem("LOADLIB"), [](S s, bool log) { return MacroLoadLib(s.Text, log); }},
-      {"Variables, printing and windows", "PRINT", "PRINT item ... (DIAG, EQU, FOR, SOL, RES, PAR n, LOOK n, ARR, PLOT n)",
-       "Prints the windows named, in one print job (in a batch run, into the PDF the run names).",
+      {"Variables, printing and windows", "PRINT", "PRINT item ... (DIAG, EQU, FOR, SOL, RES, PARn, LOOKn, ARR, PLOTd)",
+       "Prints the windows named, in one print job (in a batch run, into the PDF the run names). A table's "
+       "or plot's number is written right after its word, without a blank (PAR2, LOOK1, PLOT3; a plot 1 to "
+       "9): an item that names no table or plot there prints nothing.",
        "Printing items", "367 (an item that is not there)",
        Word({"PRINT"}), [](S s, bool log) { return MacroPrint(s.Upper, log); }},
       {"Documents and files", "SAVE", "SAVE file", "Saves the document.", "Saving file", "the file's writing errors",
@@ -765,9 +808,9 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "the errors of the compile",
        Word({"CHECK"}), [](S s, bool) { return MacroCheck(s.Text); }},
       {"Documents and files", "RUN", "RUN file",
-       "Opens a document or starts a program, and waits until it ends; a name that cannot be started is "
-       "reported and the run goes on.",
-       "", "",
+       "Opens a document or starts a program, and waits until it ends; in the window the user is asked "
+       "first. A name that cannot be started ends the run.",
+       "", "374 (not found), 635 (cannot be started), 1444 (the user said No)",
        Word({"RUN"}), [](S s, bool) { return MacroRun(s.Text); }},
       // ---- Control flow
       {"Control flow and assignments", "REPEAT", "REPEAT ... UNTIL condition",
@@ -938,6 +981,13 @@ void RunMacro(const std::string& name) {
     }
     EndRun();
   });
+  // A file run writes its error into the run log; at the window the person
+  // also sees it (once: a message shown on the way is not shown again), as
+  // in every mode a macro may be run in there. A Cancel of the user's own
+  // needs no word.
+  if (Macro.ErrorNumber > 0 && UI().CanAskUser() && LastShownMessage() != Macro.ErrorText &&
+      !(Macro.KeptUsersWork && Macro.ErrorNumber == msgCancelledByUser))
+    DisplayMessage(Macro.ErrorText, 0, true);
 }
 
 void RunMacroLines(const std::vector<std::string>& lines, const std::string& macroName,

@@ -119,6 +119,15 @@ TMacroWindowHooks& MacroWindowHooks();
 // folder, which becomes the current folder), or, for MacroWindowName, the
 // lines of the macro window (the log in the current folder). The outcome is
 // in Macro (ErrorNumber, ErrorText) and in ErrorCode.
+// How the document stood before the window's events ran during a run; the
+// changes made meanwhile are the user's (NoteChangesWhileWaiting), and an
+// OPEN or NEW that would replace the document asks about them.
+struct TDocumentLook {
+  bool Saved = true;
+  size_t TextHash = 0;  // of the equations text, when the document was changed already
+};
+TDocumentLook LookAtDocument();
+void NoteChangesWhileWaiting(const TDocumentLook& before);
 void RunMacro(const std::string& name);
 // Runs the given lines as a macro, the run log written in LogFolder ("" the
 // current folder) under MacroName in its start line.

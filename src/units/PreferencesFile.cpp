@@ -438,6 +438,14 @@ int ErrorNumberOf(int e) { return e == ENOENT || e == ENOTDIR ? 2 : e; }
 }  // namespace
 
 bool RunAndWait(const std::string& FileName) {
+  int message = 0;
+  if (StartAndWait(FileName, message)) return true;
+  DisplayMessage(MessageText(message), 0, true);
+  return false;
+}
+
+bool StartAndWait(const std::string& FileName, int& message) {
+  message = 0;
   const std::string name = TrimText(FileName);
   int error = 0;
   bool started = false;
@@ -469,11 +477,11 @@ bool RunAndWait(const std::string& FileName) {
   error = ErrorNumberOf(error);
   if (error == 2) {
     SetMessageParam(1, name);
-    DisplayMessage(MessageText(msgFileNotFound), 0, true);
+    message = msgFileNotFound;
   } else {
     SetMessageParam(1, std::to_string(error));
     SetMessageParam(2, name);
-    DisplayMessage(MessageText(msgProgramCallFailed), 0, true);
+    message = msgProgramCallFailed;
   }
   return false;
 }

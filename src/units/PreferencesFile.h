@@ -86,5 +86,8 @@ bool ReadDefaultVarInfoFile();
 // opener's own process for a document). False, with message 374 or 635 shown,
 // when it cannot be done.
 bool RunAndWait(const std::string& FileName);
+// RunAndWait without the message: false with Message the number of the
+// failure (374 or 635, its parameters set), for a caller that reports it.
+bool StartAndWait(const std::string& FileName, int& message);
 
 }  // namespace kov

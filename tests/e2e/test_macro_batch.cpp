@@ -284,6 +284,49 @@ TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {
   EXPECT_EQ(RunKovsolve("--macro " + folder.Dir() + "none.emf", folder).exitCode, 2);
 }
 
+// Nothing said as an error ends in success. A program RUN cannot start ends
+// the run (message 374); an error a command says and goes on after (a plot
+// with no points, a property plot that does not converge, a library that
+// cannot be loaded) lets the run go on and makes the exit code 1 at its end.
+TEST(MacroBatch, AnErrorSaidOnTheWayMakesTheExitCodeOne) {
+  TTempFolder folder("macro_batch_said");
+  std::ofstream(folder / "ok.txt") << "y = 2\n";
+  const struct {
+    const char* why;
+    std::string macro;      // the macro's lines ("" for a solve of ok.txt)
+    std::string options;
+    int exitCode;
+    const char* said;       // a part of stderr
+    const char* out;        // a part of stdout the run reached
+  } cases[] = {
+      {"a program that is not there", "RUN nothere.exe\na = 1\n", "", 1,
+       "Error 374: File nothere.exe was not found.", ""},
+      {"an empty row range of a plot", "NEWTABLE 'T' Runs=5 x y\nNEWPLOT X=x Y=y 5..2\na = 1\n", "", 1,
+       "Error: There are no data points to plot.", "a=1"},
+      {"a property plot that does not converge", "PROPPLOT PROPANE HS 2 -5 100 0\na = 1\n", "", 1,
+       "Error: Thermodynamic function call did not converge.", "a=1"},
+      {"a library that is not there", "a = 1\n", "--library nothere.lib ", 1, "Error", "a=1"},
+      {"a solve with a library that is not there", "", "--library nothere.lib ", 1, "Error", "y=2"},
+      {"a clean run", "a = 1\n", "", 0, "", "a=1"},
+  };
+  for (const auto& c : cases) {
+    std::string args = c.options;
+    if (c.macro.empty()) {
+      args += folder.Dir() + "ok.txt";
+    } else {
+      std::ofstream(folder / "m.emf") << c.macro;
+      args += "--macro " + folder.Dir() + "m.emf";
+    }
+    const kovtest::TToolRun r = RunKovsolve(args, folder);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.why << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.why << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.why << "\n" << r.out;
+    if (std::string(c.why) == "a program that is not there") {
+      EXPECT_EQ(r.out.find("a=1"), std::string::npos) << "the run ends at RUN's error\n" << r.out;
+    }
+  }
+}
+
 // A statement that holds "%%" is quoted as it stands in the message that
 // refuses it: the user sees what was written, not a mask.
 TEST(MacroBatch, AnUnrecognisedStatementIsQuotedAsWrittenEvenWithPercentSigns) {

@@ -589,6 +589,69 @@ TEST(MacroDocuments, AnEquationsFaultFoundOnOpenOrMergeDoesNotStopTheMacro) {
   kov::SetUserInterface(nullptr);
 }
 
+// A user who types into the Equations window while the macro waits: the
+// first time the window's events run, the document changes.
+class TTypingUserUI : public TFastClockUI {
+ public:
+  void ProcessPendingEvents() override {
+    if (typed_) return;
+    typed_ = true;
+    kov::EquationEditor().SetText(kov::EquationEditor().Text() + "z = 3\n");
+    kov::Workspace.DocumentSaved = false;
+  }
+
+ private:
+  bool typed_ = false;
+};
+
+// Whether work is at stake is asked when a command would replace the
+// document: edits the user typed while the macro waited (a PAUSE) are asked
+// about by the OPEN or NEW that follows, also after the run's own OPEN and
+// its own changes; without edits the run replaces its own work unasked.
+TEST(MacroDocuments, EditsTypedDuringAPauseAreAskedAboutWhenTheDocumentWouldBeReplaced) {
+  TTempFolder folder("macro_pause_edits");
+  std::ofstream(folder.Dir() + "a.txt") << "x = 1\n";
+  std::ofstream(folder.Dir() + "b.txt") << "y = 2\n";
+  static std::vector<bool> asked;
+  kov::DocumentHooks().OpenDocument = [](const std::string& name, bool askFirst) {
+    asked.push_back(askFirst);
+    // The user answers Cancel to the question: the document stays.
+    if (askFirst && !kov::Workspace.DocumentSaved) return kov::TDocumentRead::NotRead;
+    return kov::ReadDocumentFile(false, name);
+  };
+  kov::DocumentHooks().NewDocument = [](bool askFirst) {
+    asked.push_back(askFirst);
+    return !(askFirst && !kov::Workspace.DocumentSaved);
+  };
+  const struct {
+    const char* why;
+    const char* last;
+    bool typing;
+  } cases[] = {{"OPEN after typing", "OPEN b.txt", true},
+               {"NEW after typing", "NEW", true},
+               {"OPEN without typing", "OPEN b.txt", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    asked.clear();
+    TTypingUserUI typing;
+    TFastClockUI still;
+    kov::SetUserInterface(c.typing ? static_cast<kov::TUserInterface*>(&typing) : &still);
+    const kovtest::TMacroOutcome r = RunMacroText({"OPEN a.txt", "w = 5", "PAUSE 1", c.last}, folder);
+    kov::SetUserInterface(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(asked[0]) << "the run's start holds nothing of the user's";
+    EXPECT_EQ(asked[1], c.typing);
+    if (c.typing) {
+      EXPECT_NE(kov::EquationEditor().Text().find("z = 3"), std::string::npos) << "the typed line stays";
+      EXPECT_GT(r.Error, 0) << "the run stops where the user kept the work";
+    } else {
+      EXPECT_EQ(r.Error, 0) << r.ErrorText;
+    }
+  }
+  kov::DocumentHooks().OpenDocument = nullptr;
+  kov::DocumentHooks().NewDocument = nullptr;
+}
+
 // A window's interface whose user gives one answer to every question.
 class TAnsweringUI : public kov::THeadlessInterface {
  public:
@@ -1215,7 +1278,7 @@ TEST(MacroControl, ARepeatBlockHidesTheSolutionAndParametricWindows) {
 }
 
 // RUN starts a program and waits until it has ended; a program that is not
-// there is reported and the run goes on.
+// there ends the run with message 374, said once (in the run's error line).
 TEST(MacroRunner, RunWaitsForTheProgramAndReportsAMissingOne) {
   TTempFolder folder("macro_run");
   const std::filesystem::path dir(folder.Dir());
@@ -1231,11 +1294,12 @@ TEST(MacroRunner, RunWaitsForTheProgramAndReportsAMissingOne) {
   EXPECT_EQ(r.Error, 0) << r.ErrorText;
   EXPECT_TRUE(std::filesystem::exists(dir / "ran.txt")) << ::testing::PrintToString(r.Log);
   r = RunMacroText({"RUN " + (dir / "nothere.exe").string(), "x = 4"}, folder);
-  EXPECT_EQ(r.Error, 0) << r.ErrorText;
-  bool reported = false;
-  for (const std::string& line : r.Log) reported = reported || line.find("nothere.exe was not found") != std::string::npos;
-  EXPECT_TRUE(reported) << ::testing::PrintToString(r.Log);
-  EXPECT_EQ(kovtest::MainValue("x"), 4) << "the run goes on after the report";
+  EXPECT_EQ(r.Error, kov::msgFileNotFound) << r.ErrorText;
+  EXPECT_NE(r.ErrorText.find("nothere.exe was not found"), std::string::npos) << r.ErrorText;
+  int reported = 0;
+  for (const std::string& line : r.Log) reported += line.find("nothere.exe was not found") != std::string::npos;
+  EXPECT_EQ(reported, 1) << ::testing::PrintToString(r.Log);
+  EXPECT_TRUE(std::isnan(static_cast<double>(kovtest::MainValue("x")))) << "the run ends at the error";
 }
 
 }  // namespace

@@ -316,3 +316,91 @@ TEST(MacroConsent, AnIncludedPreferencesFilesSettingsAreNotKeptAsTheUsersOwn) {
   kov::Settings.SavedStopCriteria = savedStop;
   kov::Settings.StopCriteria = savedStop;
 }
+
+namespace {
+
+// A macro file run at the window as a diagram button, an outside PLAY or the
+// start-up run it: in batch mode (its messages go to the run log), Ui being
+// the person who sits at the window.
+kovtest::TMacroOutcome RunFileAtWindow(const std::vector<std::string>& lines, const TTempFolder& folder,
+                                       kov::TUserInterface& ui) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  const std::string file = folder.Dir() + "button.emf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& l : lines) out << l << "\r\n";
+  }
+  kov::Run.BatchMode = true;
+  kov::Run.MacroPlaying = false;
+  kov::SetUserInterface(&ui);
+  std::error_code ec;
+  const fs::path start = fs::current_path(ec);
+  kov::RunMacro(file);
+  fs::current_path(start, ec);
+  kov::SetUserInterface(nullptr);
+  kovtest::TMacroOutcome r;
+  r.Error = kov::Macro.ErrorNumber;
+  r.ErrorText = kov::Macro.ErrorText;
+  return r;
+}
+
+bool SomeTextHas(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& t : texts)
+    if (t.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+// Batch mode inside the window switches no question off: the person there
+// answers RUN's question and the write guard's, whichever way the macro was
+// started, and sees the error that stopped it (once).
+TEST(MacroConsent, AMacroFileRunInBatchModeAtTheWindowStillAsksAndShowsItsErrors) {
+  TTempFolder macroFolder("macro_batch_window");
+  TTempFolder otherFolder("macro_batch_window_other");
+  const fs::path ran = otherFolder.Path() / "ran.txt";
+  const fs::path prog = otherFolder.Path() / "prog";
+  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
+  ::chmod(prog.c_str(), 0755);
+  const fs::path outside = otherFolder.Path() / "saved.txt";
+  struct TCase {
+    const char* why;
+    std::vector<std::string> lines;
+    int answer;
+    int error;           // the run's error
+    const char* asked;   // a part of the question the person is asked ("" none)
+    const char* shown;   // a part of the error box shown at the end ("" none)
+  } cases[] = {
+      {"RUN, Yes", {"RUN " + prog.string(), "y = 7"}, kov::mrYes, 0, "The macro asks to start", ""},
+      {"RUN, No", {"RUN " + prog.string(), "y = 7"}, kov::mrNo, kov::msgMacroActionRefused,
+       "The macro asks to start", "The macro was stopped before it touched"},
+      {"SAVE outside, No", {"x = 1", "SAVE '" + outside.string() + "'", "y = 7"}, kov::mrNo,
+       kov::msgMacroActionRefused, "The macro asks to write the file", "The macro was stopped before it touched"},
+      {"OPEN of a file that is not there", {"OPEN nothere.txt", "y = 7"}, kov::mrYes, kov::msgFileNotFound, "",
+       "nothere.txt was not found"},
+      {"RUN of a program that is not there", {"RUN " + (otherFolder.Path() / "nothere.exe").string(), "y = 7"},
+       kov::mrYes, kov::msgFileNotFound, "The macro asks to start", "nothere.exe was not found"},
+  };
+  for (const TCase& c : cases) {
+    std::error_code ec;
+    fs::remove(ran, ec);
+    TAnsweringUI ui(c.answer);
+    const kovtest::TMacroOutcome r = RunFileAtWindow(c.lines, macroFolder, ui);
+    EXPECT_EQ(r.Error, c.error) << c.why << ": " << r.ErrorText;
+    if (*c.asked) {
+      EXPECT_TRUE(SomeTextHas(ui.Shown, c.asked)) << c.why << ": " << ::testing::PrintToString(ui.Shown);
+    }
+    if (*c.shown) {
+      size_t times = 0;
+      for (const std::string& t : ui.Shown) times += t.find(c.shown) != std::string::npos;
+      EXPECT_EQ(times, 1u) << c.why << ": " << ::testing::PrintToString(ui.Shown);
+    } else {
+      EXPECT_EQ(ui.Shown.size(), *c.asked ? 1u : 0u) << c.why << ": " << ::testing::PrintToString(ui.Shown);
+    }
+    EXPECT_EQ(fs::exists(ran), std::string(c.why) == "RUN, Yes") << c.why;
+    EXPECT_EQ(std::isnan(static_cast<double>(kovtest::MainValue("y"))), c.error != 0) << c.why;
+  }
+  EXPECT_FALSE(fs::exists(outside));
+  kov::Run.BatchMode = true;
+}

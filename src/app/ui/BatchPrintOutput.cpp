@@ -55,6 +55,9 @@ class TPdfFileDevice : private TPrivatePdfFile, private TPdfWriterHolder, public
     TQtPrintDevice::EndDocument();
     ReplaceWithWholePdf(file_);
   }
+  // The pages so far stay in the private file, which goes with the device:
+  // the chosen file is left as it was.
+  void AbandonDocument() override { TQtPrintDevice::EndDocument(); }
 
  private:
   std::string file_;

@@ -89,7 +89,7 @@ void TFrameServices::ShowDebugWindow(int mode, TProblemRec* problem) {
 }
 
 bool TFrameServices::OfferWarnings() {
-  // Nobody sees a headless run's dialogs: the warnings stay in the View menu.
+  // Nobody sees a headless run's dialogs: the warnings stay in the Windows menu.
   if (!UI().CanAskUser()) return true;
   QMdiArea* area = FrameClientArea();
   return AskToShowWarnings(area ? area->window() : nullptr);

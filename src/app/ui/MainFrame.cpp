@@ -1283,8 +1283,9 @@ bool TMainFrame::CanClear() {
   if (Workspace.LoadingLibrary || Workspace.DocumentSaved) return true;
   const std::string question = SaveChangesQuestion(Commands.Document.DocumentFileName);
   // A question of its own: the caption "File Changed" and the question mark.
-  const int answer = Run.BatchMode ? DisplayMessage(question, 8, false)
-                                   : UI().AskQuestion(question, MessageText(512));
+  // Batch work inside the window still asks the person who sits there.
+  const int answer = Run.BatchMode && !UI().CanAskUser() ? DisplayMessage(question, 8, false)
+                                                         : UI().AskQuestion(question, MessageText(512));
   switch (answer) {
     case mrYes:
       Save1Click();
@@ -1425,8 +1426,10 @@ bool TMainFrame::OpenFileName(const std::string& name) {
 
 bool TMainFrame::MayReplaceDocument(bool askFirst, const std::string& command) {
   if (!askFirst || Workspace.DocumentSaved || Workspace.LoadingLibrary) return true;
-  // A batch run (another program, a macro file) cannot ask: the work stays.
-  if (Run.BatchMode || !CanClear()) {
+  // A batch run without a person (another program's, a macro file's
+  // without a window) cannot ask: the work stays. At the window the person
+  // is asked, whatever runs the command.
+  if ((Run.BatchMode && !UI().CanAskUser()) || !CanClear()) {
     RefuseLosingWork(command);
     return false;
   }
@@ -1880,7 +1883,8 @@ void TMainFrame::Exit1Click() {
   if (!(Run.DistributableMode || Run.BatchMode) && !CanClear()) return;
   // The macro window's text is not the document's: it is asked about as
   // its close box asks, before it goes with the program.
-  if (MacroWindow && !(Run.DistributableMode || Run.BatchMode)) CloseMacroWindow();
+  // Lines that were to be saved and could not be keep the program open.
+  if (MacroWindow && !(Run.DistributableMode || Run.BatchMode) && !CloseMacroWindow()) return;
   Commands.Document.ExitConfirmed = true;
   Program.ProgramExiting = true;
   ReleaseWindowSlot(wsDebug);

@@ -78,6 +78,10 @@ class TOwnedPrinterDevice : private TPrinterHolder, public TQtPrintDevice {
  public:
   TOwnedPrinterDevice() : TQtPrintDevice(Printer) {}
   QPrinter& Output() { return Printer; }
+  void AbandonDocument() override {
+    Printer.abort();
+    TQtPrintDevice::EndDocument();
+  }
 };
 
 // Whether a job on Choice writes a PDF file: the PDF entry, or no printer.
@@ -422,6 +426,7 @@ bool TPrintDlg::RunJob(bool preview) {
   progress_->ShowForJob();
   std::string macroLine;
   bool started = true;
+  bool aborted = false;
   while (true) {
     Commands.Print.Job.PreviewCommand = pcNone;
     Program.Printing = true;
@@ -461,6 +466,13 @@ bool TPrintDlg::RunJob(bool preview) {
       previewDlg->SetLastPage();
       if (Commands.Print.Job.PreviewCommand == pcBack) Commands.Print.Job.PreviewZoomAgain = previewDlg->Zoomed();
     }
+    // An aborted job is dropped whole: no file under the chosen name (or the
+    // one that was there, unchanged), and no macro line as if it had printed.
+    if (!previewDlg && pass.Aborted) {
+      AbandonPrintJob();
+      aborted = true;
+      break;
+    }
     // A PDF file is written whole when the job ends; a file that could not
     // be written is a print that failed (its message has been shown).
     const int errorBefore = Run.ErrorCode;
@@ -480,7 +492,7 @@ bool TPrintDlg::RunJob(bool preview) {
     }
     break;
   }
-  if (started) RecordMacroLine(macroLine);
+  if (started && !aborted) RecordMacroLine(macroLine);
   Program.Printing = false;
   Commands.Print.Job.PrintJobActive = false;
   Program.PrintPreview = false;

@@ -18,7 +18,7 @@ TShowWarningDlg::TShowWarningDlg(QWidget* parent) : TDlgForm(parent) {
   QStringList lines;
   for (const char* line :
        {"One or more warnings were generated during the calculations.  The list of warnings can be ",
-        "reviewed by selecting the Warnings menu item from the View menu.  ",
+        "reviewed by selecting the Warnings menu item from the Windows menu.  ",
         "Would you like to see the list of warnings now?"})
     lines << QString::fromLatin1(line).trimmed();
   v->addWidget(new QLabel(lines.join(QLatin1Char('\n')), this));

@@ -26,17 +26,20 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <algorithm>
 #include <limits>
 
 #include "app/CommandState.h"
 #include "app/SolveCommand.h"
 #include "app/SolveTable.h"
 #include "core/ui/FrameAccess.h"
+#include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -480,7 +483,16 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
     if (DisplayMessage(MessageText(msgCreateDirectory), 6, false) != mrYes) return false;
     if (!QDir().mkpath(qFolder)) return false;
   }
-  state_.ArmSaving(folder, n);
+  // The frames are made in a private folder and go to the chosen one when
+  // the film is whole: a film the user stopped leaves the folder as it was,
+  // not a run of frames that passes for the film.
+  QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/kovframes-XXXXXX"));
+  if (!staging.isValid()) {
+    ShowWriteFailure(ToFileName(staging.path()), 5);
+    return false;
+  }
+  const std::string stagingFolder = ToFileName(staging.path());
+  state_.ArmSaving(stagingFolder, n);
   frameWriteFailureShown_ = false;
   SetLoop(false);
   if (loop_) {
@@ -490,6 +502,28 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   state_.Down = TAnimationButton::Play;
   ShowButtons();
   RunAnimation();
+  state_.DisarmSaving();
+  const bool stopped = Run.ErrorCode == msgCancelledByUser || Run.StopRequested;
+  if (!stopped) {
+    // Frame by frame in their order; one that cannot be written is said
+    // once, and the others are still written.
+    QStringList made = QDir(staging.path()).entryList(QDir::Files);
+    std::sort(made.begin(), made.end(), [](const QString& a, const QString& b) {
+      const auto number = [](const QString& f) { return f.section(QLatin1Char('_'), 1).section(QLatin1Char('.'), 0, 0).toInt(); };
+      return number(a) != number(b) ? number(a) < number(b) : a > b;  // .svg before .png
+    });
+    bool said = false;
+    for (const QString& f : made) {
+      std::vector<uint8_t> bytes;
+      int io = 0;
+      const std::string to = folder + "/" + ToFileName(f);
+      if (!ReadFileBytes(ToFileName(staging.filePath(f)), bytes, io) ||
+          !WriteFileReplacing(to, std::string(bytes.begin(), bytes.end()), io)) {
+        if (!said) ShowWriteFailure(to, io);
+        said = true;
+      }
+    }
+  }
   if (saveMovie_) saveMovie_->setChecked(false);
   return true;
 }

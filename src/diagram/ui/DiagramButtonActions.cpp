@@ -255,9 +255,12 @@ void PlayMacroLink(std::string target) {
   // A macro deletes, writes and starts programs as a program would.
   if (!LinkStartAgreed(target, path)) return;
   Macro.Arguments = link.HasArguments ? link.Arguments : std::vector<std::string>();
-  Run.BatchMode = true;
-  RunMacro(path);
-  Run.BatchMode = false;
+  {
+    // Its messages go to the run log as in batch work; the person at the
+    // window still answers the macro's questions and sees its errors.
+    const TFlagScope batch(Run.BatchMode, true);
+    RunMacro(path);
+  }
   Macro.Arguments.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "macro/ui/MacroWindow.h"
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -315,16 +317,26 @@ void TMacroWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TMacroWindow::closeEvent(QCloseEvent* event) {
-  event->accept();
+  // Closing frees the window: the same path as the menu item, which keeps
+  // the window when its lines were to be saved and could not be.
+  event->ignore();
   if (closing_) return;
   closing_ = true;
-  // Closing frees the window: the same path as the menu item.
-  QMetaObject::invokeMethod(qApp, [] { CloseMacroWindow(); }, Qt::QueuedConnection);
+  QPointer<TMacroWindow> self(this);
+  QMetaObject::invokeMethod(
+      qApp,
+      [self] {
+        if (!CloseMacroWindow() && self) self->closing_ = false;
+      },
+      Qt::QueuedConnection);
 }
 
 // ---- Creation and closing -------------------------------------------------------------
 
 TMacroWindow* OpenMacroWindowOn(const std::string& name) {
+  // The window open now goes first; its lines stay when they could not be
+  // saved, and so does the file they belong to.
+  if (MacroWindow && !CloseMacroWindow()) return MacroWindow;
   const std::filesystem::path folder = std::filesystem::path(name).parent_path();
   if (!folder.empty()) {
     AddSearchDirectory(folder.string() + "/");
@@ -336,7 +348,7 @@ TMacroWindow* OpenMacroWindowOn(const std::string& name) {
 }
 
 TMacroWindow* CreateMacroWindow() {
-  if (MacroWindow) CloseMacroWindow();
+  if (MacroWindow && !CloseMacroWindow()) return MacroWindow;
   auto* w = new TMacroWindow(FrameClientArea());
   MacroWindow = w;
   SetMessageParam(1, FileNameText(Commands.Frame.MacroFileName));
@@ -368,15 +380,16 @@ TMacroWindow* CreateMacroWindow() {
   return w;
 }
 
-void CloseMacroWindow() {
+bool CloseMacroWindow() {
   TMacroWindow* w = MacroWindow;
-  if (!w) return;
+  if (!w) return true;
   if (w->Modified()) {
     const std::string question = "Save macro in file " + FileNameText(Commands.Frame.MacroFileName) + "?";
     const auto& ask = MacroTestSeams().AskMacroSave;
     const bool yes = ask ? ask(question) : DisplayMessage(question, 5, false) == mrYes;
-    // Written as the text stands, without a lock line.
-    if (yes) w->WriteMacroFile(false);
+    // Written as the text stands, without a lock line. Lines that could not
+    // be written stay in the window (the failure has been said).
+    if (yes && !w->WriteMacroFile(false)) return false;
   }
   MacroWindow = nullptr;
   Commands.Frame.MacroRecording = false;
@@ -384,6 +397,7 @@ void CloseMacroWindow() {
   CoreHooks().RecordMacroLine = nullptr;
   Run.MacroSetVariables.clear();
   w->Release();
+  return true;
 }
 
 }  // namespace kov

@@ -94,7 +94,9 @@ extern TMacroWindow* MacroWindow;
 TMacroWindow* CreateMacroWindow();
 // Frees the macro window (offering to save changed text) and turns
 // recording off.
-void CloseMacroWindow();
+// Closes the macro window, asking first to save changed lines; false (the
+// window stays) when they were to be saved and could not be.
+bool CloseMacroWindow();
 // Opens the macro window on the macro file Name (a full path): its folder
 // becomes a search folder and the working folder, then CreateMacroWindow.
 TMacroWindow* OpenMacroWindowOn(const std::string& name);

@@ -253,6 +253,48 @@ TEST_F(PrintDialogTest, AnUnwritablePdfIsNoPrint) {
   kov::Run.ErrorCode = 0;
 }
 
+// Abort in the middle of a job abandons it: no file under the chosen name,
+// or the file that was there as it was, and no PRINT line recorded as if the
+// job had finished.
+TEST_F(PrintDialogTest, AnAbortedJobLeavesNoFileAndRecordsNothing) {
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over a file of the user's" : "a new name");
+    TFakeWindows windows;
+    windows.Extra = 200;  // pages of equations before the abort
+    const std::string old = "the user's own file\n";
+    if (existed) {
+      QFile f(pdf);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(old.data(), static_cast<qint64>(old.size()));
+    } else {
+      QFile::remove(pdf);
+    }
+    std::vector<std::string> lines;
+    Commands.Frame.MacroRecording = true;
+    Commands.Frame.RecordMacroLine = [&](const std::string& l) { lines.push_back(l); };
+    TPrintDlg dlg;
+    Prepare(dlg);
+    // The user presses Abort while the equations print.
+    SetWindowPrinter(pkEquations, [&dlg](int) {
+      for (int i = 1; i <= 200; ++i) TFakeWindows::DrawLine("Row " + std::to_string(i));
+      dlg.Progress()->OKBtn()->click();
+    });
+    dlg.OKBtnClick();
+    Commands.Frame.MacroRecording = false;
+    Commands.Frame.RecordMacroLine = nullptr;
+    EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+    if (existed) {
+      QFile f(pdf);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll().toStdString(), old);
+    } else {
+      EXPECT_FALSE(QFile::exists(pdf));
+    }
+    EXPECT_FALSE(Program.Printing);
+    EXPECT_FALSE(Commands.Print.Job.PrintJobActive);
+  }
+}
+
 TEST_F(PrintDialogTest, PreviewShowsEveryPageAndBackRunsTheJobAgain) {
   TFakeWindows windows;
   windows.Extra = 2 * 200;  // three pages or more

@@ -785,6 +785,27 @@ TEST_F(DiagramMediaTest, TheFilmsFolderBoxTellsOnceWhatItCannotKeep) {
   EXPECT_NE(said[0].find("folder names"), std::string::npos) << said[0];
 }
 
+// A film the user stops is abandoned: the folder keeps no frames of it (and
+// a frame that was there stays as it was); nothing passes for a film.
+TEST_F(DiagramMediaTest, AFilmStoppedByTheUserLeavesTheFolderAsItWas) {
+  AnimatedTable();
+  const QString old = dir.filePath(QStringLiteral("Frame_1.png"));
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("an older frame");
+  }
+  Form().Animation().FrameShown = [this](int n) {
+    if (n == 2) Form().Animation().Stop();
+  };
+  ASSERT_TRUE(Form().Animation().SaveMovie(ToEngineText(dir.path()), 1));
+  Form().Animation().FrameShown = nullptr;
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Frame_1.png")});
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("an older frame"));
+}
+
 TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {
   AnimatedTable();
   ASSERT_TRUE(Form().Animation().SaveMovie(ToEngineText(dir.path()), 1));

@@ -120,6 +120,49 @@ TEST_F(MacroWindowTest, ExitAsksToSaveTheMacroWindowsChanges) {
   EXPECT_EQ(MacroWindow, nullptr);
 }
 
+// A save that fails closes nothing: whichever way the window is closed (File
+// > Exit, the menu item, its close box), Yes to the save question with a
+// file that cannot be written says so, and the window stays with its lines
+// (the program goes on).
+TEST_F(MacroWindowTest, AFailedSaveKeepsTheMacroWindowAndItsLines) {
+  for (const char* how : {"Exit1", "MakeMacro1", "close box"}) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("gone")));
+    OpenMacro(Path("gone/lost.emf"));
+    ASSERT_NE(MacroWindow, nullptr);
+    MacroWindow->MacroMemoAdd("Solve");
+    // The folder goes: the file cannot be written (whoever runs the test).
+    ASSERT_TRUE(QDir(Path("gone")).removeRecursively());
+    kov::Workspace.DocumentSaved = true;
+    int asked = 0;
+    kov::MacroTestSeams().AskMacroSave = [&asked](const std::string&) {
+      ++asked;
+      return true;
+    };
+    Interface().Shown.clear();
+    if (std::string(how) == "close box") {
+      ASSERT_NE(MacroWindow->SubWindow(), nullptr);
+      MacroWindow->SubWindow()->close();
+      FlushEvents();
+    } else {
+      Trigger(how);
+    }
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(MacroWindow, nullptr) << "the window stays";
+    EXPECT_TRUE(MacroWindow->IsShown());
+    EXPECT_EQ(Lines(), QStringList{"Solve"});
+    EXPECT_FALSE(kov::Commands.Document.ExitConfirmed) << "the program goes on";
+    bool said = false;
+    for (const std::string& t : Interface().Shown) said = said || t.find("could not be written") != std::string::npos;
+    EXPECT_TRUE(said) << ::testing::PrintToString(Interface().Shown);
+    // Without the save the window closes.
+    kov::MacroTestSeams().AskMacroSave = [](const std::string&) { return false; };
+    EXPECT_TRUE(kov::CloseMacroWindow());
+    FlushEvents();
+    EXPECT_EQ(MacroWindow, nullptr);
+  }
+}
+
 // The file dialog of Open or Create Macro File starts in the macro folder
 // the preferences name.
 TEST_F(MacroWindowTest, TheMacroFileDialogStartsInTheMacroFolder) {

@@ -187,7 +187,7 @@ TEST_F(TableHooksTest, TheColumnDialogFillsALookupColumnFromItsFormula) {
 }
 
 TEST_F(TableHooksTest, TheWarningsQuestionAsksOnlyWhenSomeoneIsThere) {
-  // Headless, nobody answers: the warnings stay in the View menu and the
+  // Headless, nobody answers: the warnings stay in the Windows menu and the
   // question comes again next time.
   EXPECT_TRUE(kov::Services().OfferWarnings());
   // "Do not show this message again during this session" and No.
