@@ -120,6 +120,8 @@
 #include "diagram/DiagramClip.h"
 #include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramFindWindow.h"
+#include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramForm.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetupDlg.h"
@@ -880,7 +882,12 @@ void TMainFrame::ConnectOwnCommands() {
     else if (TReportForm* r = report()) r->EditCopy();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(false, false);
     else if (TPlotEditController* p = plot()) p->Copy();
-    else if (TDiagramEditor* d = diagram()) d->Copy();
+    else if (TDiagramEditor* d = diagram()) {
+      // "Copy Text": the selected text of the one object's edit line.
+      TFormattedTextEdit* line = d->InPlaceText().Object() >= 0 ? d->InPlaceText().Editor() : nullptr;
+      if (line && line->isVisible() && line->textCursor().hasSelection()) line->copy();
+      else d->Copy();
+    }
   };
   On("Copy1", copy);
   On("CopyWHeaders", [this] {
@@ -2025,6 +2032,7 @@ TMenuSituation TMainFrame::Situation() const {
     s.ClipboardHasPlotTexts = clip && clip->hasFormat(PlotTextsMime);
     s.ClipboardHasPlotObjects = clip && clip->hasFormat(PlotObjectsMime);
     s.ClipboardHasPicture = clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/svg+xml")));
+    s.PlotToolBarShown = PlotEditingOf(*plot).ToolBarShown();
   } else if (auto* diagram = dynamic_cast<TDiagramForm*>(active)) {
     s.DiagramCanUndo = diagram->Editor().CanUndo();
     const TDiagramEditor& e = diagram->Editor();
@@ -2039,6 +2047,14 @@ TMenuSituation TMainFrame::Situation() const {
     const QWidget* inPlace = diagram->Inputs().Editor();
     s.DiagramInPlaceEditorActive = inPlace && inPlace->isVisible() && inPlace->hasFocus();
     s.DiagramTextsObjectsSelected = e.NTextSelected() + e.NObjectItemsSelected();
+    // A formatted-text object selected alone shows its own edit line.
+    if (diagram->Editor().InPlaceText().Object() >= 0 && e.NObjectItemsSelected() == 1) {
+      s.DiagramEditLineObject = true;
+      const TFormattedTextEdit* line = diagram->Editor().InPlaceText().Editor();
+      s.DiagramEditLineSelection = line && line->textCursor().hasSelection();
+    }
+    s.DiagramFoundIndex = DiagramFoundIndex();
+    s.DiagramFoundCount = static_cast<int>(DiagramFoundItems().size());
   } else if (auto* table = dynamic_cast<TTableWindow*>(active)) {
     if (const TTableForm* f = table->Model()) {
       s.GridSelLeft = f->Selection.Left;
