@@ -259,9 +259,10 @@ TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
       {2, 0, true, false, "off", "on", "off"},
       {3, 0, true, false, "off", "off", "off"},
       {9, 0, false, false, "off", "on", "off"},
-      // The integral table copies a selection of its grid; the report cuts
-      // and copies its selected text and pastes whatever the clipboard holds.
-      {10, 3, true, false, "off", "off", "off"},
+      // The integral table copies its grid's selection (one cell at least);
+      // the report cuts and copies its selected text and pastes whatever
+      // the clipboard holds.
+      {10, 3, true, false, "off", "on", "off"},
       {12, 3, true, false, "on", "on", "off"},
       {11, 3, true, false, "off", "off", "off"},
   };
@@ -279,9 +280,9 @@ TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
   }
 }
 
-// A table grid offers Cut and Copy for a selection across columns, or down
-// rows while the grid has the focus; one cell offers neither. The arrays
-// table copies only; the formatted equations copy their selected items.
+// A table grid offers Cut and Copy for a selection of any size, one cell
+// included. The arrays table copies only; the formatted equations copy
+// their selected items.
 TEST(IdleStates, TableGridAndFormattedEquationsButtons) {
   struct Case {
     int tag;
@@ -362,9 +363,8 @@ TEST(MenuOpenStates, EditMenuOfATableDeletesRowsOrColumns) {
     EXPECT_EQ(StateOf(m, "Clear1"), c.state);
     EXPECT_EQ(CaptionOf(m, "Clear1"), c.caption);
     EXPECT_EQ(StateOf(m, "Undo1"), "off");
-    // Cut and Copy take a selection across columns (the grid has no focus
-    // here); the tool button is the item.
-    const char* cut = c.right > c.left ? "on" : "off";
+    // Cut and Copy take any selection; the tool button is the item.
+    const char* cut = "on";
     EXPECT_EQ(StateOf(m, "Cut1"), cut);
     EXPECT_EQ(StateOf(m, "Copy1"), cut);
     EXPECT_EQ(StateOf(m, "Cutbutton1"), cut);

@@ -309,6 +309,8 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
   // The frame is the first thing the program makes: the layers are connected
   // before any window uses the engine.
   InstallEngineHooks();
+  // HTML help pages show in the program's own help window.
+  HtmlHelpViewer() = [](const std::string& path) { return THelpWindow::ShowPage(path) != nullptr; };
   setObjectName(QStringLiteral("TheMainFrame"));
   // The caption is the frame's own ("KOV:  " and the document): the toolkit
   // appends an application display name to every caption that does not end
@@ -1778,25 +1780,10 @@ void TMainFrame::FixLibraryHelpMenu() {
     QString caption = FromEngineText(item.Caption);
     caption.replace('&', QStringLiteral("&&"));
     QAction* a = menu->addAction(caption);
-    // The same way as the library manager's help: text in the help window,
-    // compiled help, PDF and HTML outside; nothing is ever run. An HTML page
-    // the desktop cannot open (no viewer there) is shown in the program's own
-    // help window instead.
-    connect(a, &QAction::triggered, this, [file] {
-      const QString name = FromFileName(file);
-      QFile page(name);
-      if (IsViewableHelpFile(file) && page.open(QIODevice::ReadOnly) &&
-          HelpKindOf(file, page.read(2048).toStdString()) == THelpKind::Html) {
-        page.close();
-        const QString whole = QFileInfo(name).absoluteFilePath();
-        const auto& outside = AppTestSeams().OpenOutsidePage;
-        const bool shown = outside ? outside(whole)
-                                   : QDesktopServices::openUrl(QUrl::fromLocalFile(whole));
-        if (!shown) THelpWindow::ShowPage(whole.toStdString());
-        return;
-      }
-      ShowHelpDocument(name);
-    });
+    // The same way as the library manager's help: text and HTML in the
+    // program's help windows, compiled help and PDF outside; nothing is ever
+    // run.
+    connect(a, &QAction::triggered, this, [file] { ShowHelpDocument(FromFileName(file)); });
   }
 }
 
