@@ -250,6 +250,8 @@ std::function<bool(const std::string& path)>& HtmlHelpViewer() {
   static std::function<bool(const std::string& path)> viewer;
   return viewer;
 }
+static TStateRegistration htmlHelpViewerEntry{
+    StateHooks("HtmlHelpViewer", "core/ui/AddHelpDlg.h", slCoreUi, HtmlHelpViewer())};
 
 TAddHelpDlg& AddHelpDlg() {
   if (!theAddHelpDlg) theAddHelpDlg = new TAddHelpDlg();
