@@ -1285,15 +1285,14 @@ TEST_F(MainFrameTest, LibraryHelpFileWithAnAmpersandIsShownAndOpenedByItsName) {
   ASSERT_EQ(menu->actions().size(), 1);
   // Qt shows "&&" as one "&" and takes no access key from it.
   EXPECT_EQ(menu->actions()[0]->text().toStdString(), "R&&D notes");
-  QString handed;
-  AppTestSeams().OpenOutsidePage = [&handed](const QString& f) {
-    handed = f;
-    return true;
-  };
+  if (THelpWindow* w = THelpWindow::Instance()) delete w;
   menu->actions()[0]->trigger();
   FlushEvents();
-  EXPECT_EQ(handed.toStdString(), std::filesystem::absolute(page).string());
-  AppTestSeams().OpenOutsidePage = nullptr;
+  // The page opens by its own name in the help window.
+  THelpWindow* w = THelpWindow::Instance();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Browser()->source().toLocalFile().toStdString(), std::filesystem::absolute(page).string());
+  delete w;
   Commands.UserLibrary.Reset();
 }
 

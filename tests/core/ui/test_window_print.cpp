@@ -157,7 +157,7 @@ int PdfPixelsOfColour(const QString& file, QRgb rgb) {
   QProcess p;
   const QString stem = file + QStringLiteral("-page");
   p.start(QStringLiteral("/usr/bin/pdftoppm"),
-          {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
+          {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), file, stem});
   if (!p.waitForFinished(60000)) return -1;
   QImage image(stem + QStringLiteral(".png"));
@@ -166,8 +166,10 @@ int PdfPixelsOfColour(const QString& file, QRgb rgb) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QRgb c = image.pixel(x, y);
-      if (std::abs(qRed(c) - qRed(rgb)) < 60 && std::abs(qGreen(c) - qGreen(rgb)) < 60 &&
-          std::abs(qBlue(c) - qBlue(rgb)) < 60)
+      // Anti-aliased text: the hue counts, not the exact shade.
+      auto strong = [](int v) { return v >= 128; };
+      if (strong(qRed(c)) == strong(qRed(rgb)) && strong(qGreen(c)) == strong(qGreen(rgb)) &&
+          strong(qBlue(c)) == strong(qBlue(rgb)) && std::abs(qRed(c) - qGreen(c)) + std::abs(qGreen(c) - qBlue(c)) > 120)
         ++n;
     }
   return n;
@@ -179,17 +181,21 @@ TEST_F(WindowPrintTest, TableUnitsLineIsBlueWithSubscriptsShown) {
   SolvedTable();
   for (const char* name : {"x", "y", "w"})
     if (TVariableRec* v = Workspace.MainProblem->Var(VarNo(name))) v->Units = "kJ/kg-K";
+  // The calculated values print in their own colour (blue too): what the
+  // units line adds is counted, with the values the same in both prints.
   const uint8_t saved = Settings.Preferences.Subscripts;
+  int blue[2] = {0, 0};
   for (const bool subscripts : {false, true}) {
     Settings.Preferences.Subscripts = subscripts ? 1 : 0;
     const QString file = File(subscripts ? "units-blue.pdf" : "units-black.pdf");
     ASSERT_TRUE(PrintKinds(file, {{pkParametric, 1}}));
-    const int blue = PdfPixelsOfColour(file, qRgb(0, 0, 255));
-    if (blue < 0) GTEST_SKIP() << "pdftoppm is not installed";
-    if (subscripts) EXPECT_GT(blue, 10);
-    else EXPECT_EQ(blue, 0);
+    ASSERT_NE(PdfText(file).find("kJ/kg"), std::string::npos) << PdfText(file);
+    blue[subscripts] = PdfPixelsOfColour(file, qRgb(0, 0, 255));
+    if (blue[subscripts] < 0) GTEST_SKIP() << "pdftoppm is not installed";
   }
   Settings.Preferences.Subscripts = saved;
+  // Three units texts of seven letters each: far more than a few pixels.
+  EXPECT_GT(blue[1], blue[0] + 60) << blue[0] << " " << blue[1];
 }
 
 // The report prints its rich text below the page header; a job of its own
