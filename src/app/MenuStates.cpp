@@ -14,12 +14,6 @@ bool AnyTableWindow(const TMenuSituation& s) {
   return s.ParametricWindow || s.LookupWindow || s.ArraysWindow || s.IntegralWindow;
 }
 
-// Cut and Copy of a table grid: a selection across columns, or down rows
-// while the grid has the focus (a single cell offers neither).
-bool GridCutCopy(const TMenuSituation& s) {
-  return s.GridSelRight > s.GridSelLeft || (s.GridSelBottom > s.GridSelTop && s.GridHasFocus);
-}
-
 void EditMenu(TItemStates& m, const TMenuSituation& s);
 
 // The tool buttons Cut, Copy and Paste are the Edit menu's items: they take
@@ -188,11 +182,11 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
     case 4:
     case 6: {
       // The parametric and lookup tables: their own cells, one undo copy.
-      // Cut and Copy take the grid's selection, as the tool buttons do: a
-      // lone current cell gives nothing to copy.
+      // Cut and Copy take the grid's selection, whatever its size: one cell
+      // is the commonest copy there is.
       Enable(m, "Undo1", s.TableCanUndo);
-      Enable(m, "Cut1", GridCutCopy(s));
-      Enable(m, "Copy1", GridCutCopy(s));
+      Enable(m, "Cut1", true);
+      Enable(m, "Copy1", true);
       Enable(m, "Paste1", s.ClipboardHasText && !s.DistributableMode);
       // Delete takes whole rows or whole columns of the selection.
       const bool rows = s.GridSelLeft <= 1 && s.GridSelRight >= s.GridLastCol && s.GridSelTop >= 1;
@@ -205,14 +199,14 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Cut1", MessageText(524));
       Caption(m, "Paste1", MessageText(525));
       Caption(m, "CopyWHeaders", MessageText(526));
-      Enable(m, "CopyWHeaders", GridCutCopy(s));
+      Enable(m, "CopyWHeaders", true);
       break;
     }
     case 8:
     case 10:
       Enable(m, "Undo1", false);
       Enable(m, "Cut1", false);
-      Enable(m, "Copy1", GridCutCopy(s));
+      Enable(m, "Copy1", true);
       Enable(m, "Paste1", false);
       Enable(m, "Clear1", false);
       Enable(m, "SelectAll1", true);
@@ -220,7 +214,7 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
       Caption(m, "Cut1", MessageText(524));
       Caption(m, "Paste1", MessageText(525));
       Caption(m, "CopyWHeaders", MessageText(526));
-      Enable(m, "CopyWHeaders", GridCutCopy(s));
+      Enable(m, "CopyWHeaders", true);
       break;
     case 9: {
       // The plot window: its text items and objects.
@@ -272,6 +266,17 @@ void EditMenu(TItemStates& m, const TMenuSituation& s) {
         Enable(m, "Copy1", true);
         Caption(m, "Copy1", "Copy Items");
         Caption(m, "Cut1", "Cut");
+        // One object with an edit line of its own: Copy takes the line's
+        // selected text, and without one there is nothing to copy or cut.
+        if (s.DiagramEditLineObject && s.DiagramItemsSelected == 1) {
+          if (s.DiagramEditLineSelection) {
+            Caption(m, "Copy1", "Copy Text");
+          } else {
+            Caption(m, "Copy1", "Copy");
+            Enable(m, "Copy1", false);
+            Enable(m, "Cut1", false);
+          }
+        }
       } else {
         // Without a selection Copy takes the whole diagram as a picture.
         Enable(m, "Copy1", s.DiagramHasItems);
@@ -330,7 +335,11 @@ void SearchMenu(TItemStates& m, const TMenuSituation& s) {
   // (its tool bar shown); in run mode it offers no search.
   const bool diagram = s.ActiveTag == 7 && s.DiagramToolBarShown;
   Enable(m, "Find1", eq || res || diagram);
-  Enable(m, "Next1", eq || res || diagram);
+  // Next in a diagram steps through the items found: there must be a search
+  // position within the list of matches.
+  const bool diagramNext =
+      diagram && s.DiagramFoundIndex > 0 && s.DiagramFoundCount >= s.DiagramFoundIndex;
+  Enable(m, "Next1", eq || res || diagramNext);
   Enable(m, "Replace1", eq);
 }
 
@@ -380,7 +389,8 @@ void PlotsMenu(TItemStates& m, const TMenuSituation& s) {
   for (const char* n : {"ModifyPlot1", "ModifyAxes1", "ShowToolBar1", "DeletePlotWindow1", "CurveFit1"})
     Enable(m, n, tabs);
   if (tabs && s.ActiveTag == 9 && s.Plot3DOnShow) Enable(m, "CurveFit1", false);
-  if (!(tabs && s.ActiveTag == 9)) Caption(m, "ShowToolBar1", MessageText(601));
+  const bool hide = tabs && s.ActiveTag == 9 && s.PlotToolBarShown;
+  Caption(m, "ShowToolBar1", MessageText(hide ? 602 : 601));
 }
 
 void WindowsMenu(TItemStates& m, const TMenuSituation& s) {

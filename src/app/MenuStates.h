@@ -76,6 +76,16 @@ struct TMenuSituation {
   bool TableCanUndo = false;
   // The active diagram window's selected text items and drawing objects.
   int DiagramTextsObjectsSelected = 0;
+  // The one selected item is an object with an edit line of its own (a
+  // formatted text), and that line has a selection.
+  bool DiagramEditLineObject = false;
+  bool DiagramEditLineSelection = false;
+  // The diagram's search: the position of the item shown last (0 after a
+  // new search) and the number of items found.
+  int DiagramFoundIndex = 0;
+  int DiagramFoundCount = 0;
+  // The plot window's tool bar is shown.
+  bool PlotToolBarShown = false;
   // Table windows by kind.
   bool ParametricWindow = false;
   bool LookupWindow = false;

@@ -149,13 +149,9 @@ bool TranslateTableArgument(const std::string& arg, TTableArg& out) {
     Run.ErrorCode = msgLookupTableNotFound;
     return false;
   }
+  // Parametric (-1001) names the Parametric table's current table.
   out.Ref = FindLookupTable(name, out.File);
   if (out.Ref == 0) return false;
-  if (out.Ref == ParametricTableRef) {
-    SetMessageParam(1, name);
-    Run.ErrorCode = msgLookupTableNotFound;
-    return false;
-  }
   out.Text = ArgumentNumberText(out.Ref);
   // The equation reads a table whose content can change without any change
   // of the equation's text.
@@ -180,6 +176,19 @@ bool TranslateColumnArgument(const std::string& arg, const TTableArg& table, boo
   if (raw.size() > 1 && raw[0] == '#' && IsNumberText(raw.substr(1))) {
     // "#n": column n, checked against the table when it is read.
     text = IndexText(AddStringConstant(raw));
+    return true;
+  }
+  if (IsQuoted(arg) && raw.size() > 1 && raw[0] == '#') {
+    // "#" and what is no plain number: read as a column number the way a
+    // string variable's text is, so both give the same answer.
+    const int32_t index = AddStringConstant(raw);
+    if (table.Runtime) {
+      text = IndexText(index);
+      return true;
+    }
+    ColumnValueArgument(index, table.File, table.Ref);
+    if (Run.ErrorCode > 0) return false;
+    text = IndexText(index);
     return true;
   }
   if (IsQuoted(arg)) name = raw;

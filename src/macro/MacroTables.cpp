@@ -11,7 +11,9 @@
 #include "core/Messages.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
+#include "core/CompileStats.h"
 #include "core/Problems.h"
+#include "core/Services.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
@@ -382,6 +384,34 @@ bool MacroNewLook(const std::string& upper, bool log) {
   return true;
 }
 
+namespace {
+
+// The string variable Name of the main program (made when absent) takes
+// Text as its value, fixed as an input is.
+void SetMacroStringVariable(const std::string& name, const std::string& text) {
+  TProblemRec* m = Workspace.MainProblem;
+  if (!m) return;
+  const TCurrentProblemScope inMain(m);
+  int32_t v = MainVariableIndex(name);
+  if (v <= 0) {
+    const int32_t saved = Run.ErrorCode;
+    AddVariable(name);
+    if (Run.ErrorCode > 0) return;
+    Run.ErrorCode = saved;
+    v = MainVariableIndex(name);
+  }
+  TVariableRec* r = v > 0 ? m->Var(v) : nullptr;
+  if (!r) return;
+  r->Value = AddStringConstant(text);
+  r->SavedValue = r->Value;
+  r->IsString = 1;
+  const int16_t old = r->FirstUse;
+  r->FirstUse = -1;
+  if (old > 0) RemoveFromFirstUseList(v);
+}
+
+}  // namespace
+
 bool MacroOpenLook(const std::string& statement, bool log) {
   std::string rest = TrimLeftText(statement);
   if (UpperCase1252(NextWord(rest)).rfind("OPENLOOK", 0) != 0) return false;
@@ -390,6 +420,20 @@ bool MacroOpenLook(const std::string& statement, bool log) {
   if (dollar != std::string::npos && dollar + 1 == name.size())
     name = StringVariableValue(name, false, false);
   name = StripQuotes(name);
+  if (name == "?") {
+    // The user chooses the file; Cancel leaves "?", which no file is called.
+    const std::string chosen = Services().BrowseForLookupFile(std::string(), true);
+    if (!chosen.empty()) {
+      name = chosen;
+      const size_t slash = name.find_last_of('/');
+      if (slash != std::string::npos) AddSearchDirectory(name.substr(0, slash + 1));
+      // "OPENLOOK ? F$": the string variable receives the file's name.
+      std::string rest2 = rest;
+      const std::string target = NextWord(rest2).substr(0, 30);
+      if ((target.size() > 1 && target.back() == '$') || target.find("$[") != std::string::npos)
+        SetMacroStringVariable(target, name);
+    }
+  }
   const std::string path = name.empty() || name == "?" ? std::string() : LocateMacroFile(name);
   if (path.empty()) {
     Run.ErrorCode = msgLookupTableNotFound;

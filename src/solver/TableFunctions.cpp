@@ -149,8 +149,13 @@ bool DecodeColumnOperand(Extended v, int32_t routine, std::string& name, int32_t
 
 // ---- Cells of a target ------------------------------------------------------------
 
-TTableColumn* TabColumn(int32_t col) {
-  TTableForm* f = FormOf(tkLookup);
+// The window kind of a target that is no file: the Parametric table when the
+// table argument named it, else the Lookup table window.
+int32_t TargetKind(const TTableTarget& t) { return t.Parametric ? tkParametric : tkLookup; }
+const char* TargetKindWord(const TTableTarget& t) { return t.Parametric ? "Parametric" : "Lookup"; }
+
+TTableColumn* TabColumn(const TTableTarget& t, int32_t col) {
+  TTableForm* f = FormOf(TargetKind(t));
   return f ? f->theDataLink(col) : nullptr;
 }
 
@@ -161,7 +166,7 @@ bool IsTextColumn(const TTableTarget& t, int32_t col) {
     const TLookupColumnRec* c = t.File->Column(col);
     return c && c->IsString;
   }
-  const TTableColumn* c = TabColumn(col);
+  const TTableColumn* c = TabColumn(t, col);
   return c && (c->IsString || c->Format.Kind == fkString);
 }
 
@@ -173,7 +178,7 @@ bool RefuseTextColumn(const TTableTarget& t, int32_t col) {
   while (row < t.Rows && RawCell(t, row, col) > CellValueLimit) ++row;
   SetMessageParam(1, std::to_string(row));
   SetMessageParam(2, std::to_string(col));
-  SetMessageParam(3, "Lookup");
+  SetMessageParam(3, TargetKindWord(t));
   Run.ErrorCode = msgNonNumericTableCell;
   return true;
 }
@@ -215,9 +220,19 @@ bool ResolveTableArgument(Extended Value, TTableTarget& Target) {
     if (ref == 0) return false;
   }
   if (ref == ParametricTableRef) {
-    Run.ErrorCode = msgLookupTableMissing;
-    Run.PendingHelpContext = LookupHelp;
-    return false;
+    // The table argument written as Parametric: the current table of the
+    // Parametric table window.
+    if (!FormOf(tkParametric)) {
+      SetMessageParam(1, "Parametric");
+      Run.PendingHelpContext = 6;
+      Run.ErrorCode = msgTableMustExist;
+      return false;
+    }
+    Target.Ref = ParametricTableRef;
+    Target.Parametric = true;
+    Target.Rows = Tables.TableRows[tkParametric];
+    Target.Cols = Tables.TableCols[tkParametric];
+    return true;
   }
   if (ref > 0) {
     TLookupFileRec* file = LookupFileByTag(ref);
@@ -264,7 +279,7 @@ std::string TableTargetName(const TTableTarget& Target) {
     const size_t slash = f.find_last_of("/\\");
     return slash == std::string::npos ? f : f.substr(slash + 1);
   }
-  TTableForm* form = FormOf(tkLookup);
+  TTableForm* form = FormOf(TargetKind(Target));
   return form ? form->TableName : "";
 }
 
@@ -274,7 +289,7 @@ std::string TableColumnName(const TTableTarget& Target, int32_t Col) {
     return c ? c->Name : "";
   }
   std::string name;
-  GetColumnHeaderName(TabColumn(Col), name);
+  GetColumnHeaderName(TabColumn(Target, Col), name);
   return name;
 }
 
@@ -286,7 +301,7 @@ Extended ColumnOperand(const TTableTarget& Target, Extended Operand, bool IsText
 Extended RawCell(const TTableTarget& Target, int32_t Row, int32_t Col) {
   if (Row < 1 || Row > Target.Rows) return BlankValue;
   if (Target.File) return Target.File->Value(Row, Col);
-  const TTableColumn* c = TabColumn(Col);
+  const TTableColumn* c = TabColumn(Target, Col);
   if (!c || Row >= static_cast<int32_t>(c->Values.size())) return BlankValue;
   return c->Values[static_cast<size_t>(Row)];
 }
@@ -316,7 +331,7 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
     }
     if (c->IsString && !IsBlankCell(v)) Text = GetStringConstant(RoundHalfEvenWithin(v, TableNumberLimit));
   } else {
-    TTableForm* form = FormOf(tkLookup);
+    TTableForm* form = FormOf(TargetKind(Target));
     if (!form) {
       Run.PendingHelpContext = LookupHelp;
       Run.ErrorCode = msgLookupTableMissing;
@@ -327,7 +342,8 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
         IsCellWriter(e))
       check = 2;
     uint8_t isInput = 0;
-    v = form->GetMyCell(-Target.Ref, Row, Col, Text, isInput, check);
+    const int32_t tab = Target.Parametric ? form->TableNo : -Target.Ref;
+    v = form->GetMyCell(tab, Row, Col, Text, isInput, check);
     if (Mode == CellEmptiness) {
       // The cell's text is empty for a blank cell and for an empty text.
       const Extended r = Run.ErrorCode > 0 ? -1 : IsBlankCell(v) || Text.empty() ? 0 : 1;
@@ -340,7 +356,7 @@ Extended LookupCell(const TTableTarget& Target, int32_t Row, int32_t Col, int32_
     if ((InRoutineStatement(e) && SecondWordIsOperand(e)) || IsCellWriter(e)) return 0;
     SetMessageParam(1, std::to_string(Row));
     SetMessageParam(2, std::to_string(Col));
-    SetMessageParam(3, "Lookup");
+    SetMessageParam(3, TargetKindWord(Target));
     Run.ErrorCode = msgNonNumericTableCell;
     return -999;
   }
@@ -695,14 +711,14 @@ void LookupStep(TEvaluation& ev, int32_t) {
     const bool skip = above && ev.Routine > 0 && SecondWordIsOperand(ev.Equation);
     if (Run.ErrorCode <= 0 && WarningsShown() && !skip) {
       SetMessageParam(1, std::to_string(asked));
-      SetMessageParam(2, "Lookup");
+      SetMessageParam(2, TargetKindWord(t));
       SetMessageParam(3, eqText);
       AddWarning(MessageText(msgLookupRowOutside), false);
     }
   }
   if (col < 1 && WarningsShown()) {
     SetMessageParam(1, std::to_string(col));
-    SetMessageParam(2, "Lookup");
+    SetMessageParam(2, TargetKindWord(t));
     Run.ErrorText = MessageText(msgColumnOutsideTable);
     Run.ErrorCode = msgColumnOutsideTable;
     ev.ReturnAt(-999);
@@ -711,7 +727,7 @@ void LookupStep(TEvaluation& ev, int32_t) {
   if (col > t.Cols && t.Cols >= 1) {
     if (Run.ErrorCode <= 0 && WarningsShown()) {
       SetMessageParam(1, std::to_string(col));
-      SetMessageParam(2, "Lookup");
+      SetMessageParam(2, TargetKindWord(t));
       AddWarning(MessageText(msgColumnOutsideTable), false);
     }
     col = t.Cols;
@@ -741,7 +757,7 @@ void LookupStep(TEvaluation& ev, int32_t) {
     cell.Row = TruncToInt(rowArg);
     cell.Col = TruncToInt(colArg);
     cell.Value = v;
-    cell.Valid = !t.File && mode == CellNumber;
+    cell.Valid = !t.File && !t.Parametric && mode == CellNumber;
   }
   Finish(ev, slot, v);
 }
@@ -797,7 +813,7 @@ void LineSearchStep(TEvaluation& ev, int32_t code) {
   auto onBlank = [&](int32_t i) {
     SetMessageParam(1, std::to_string(byRow ? i : line));
     SetMessageParam(2, std::to_string(byRow ? line : i));
-    SetMessageParam(3, "Lookup");
+    SetMessageParam(3, TargetKindWord(t));
     Run.ErrorCode = msgNonNumericTableCell;
   };
   auto isText = [&](int32_t i) { return IsTextColumn(t, byRow ? line : i); };
@@ -950,7 +966,7 @@ void Interpolate2DStep(TEvaluation& ev, int32_t) {
   const int32_t zPos = 6 - xPos - yPos;
   const int32_t xc = cols[xPos - 1], yc = cols[yPos - 1], zc = cols[zPos - 1];
   for (int32_t c : {xc, yc, zc}) {
-    const bool exists = t.File ? t.File->Column(c) != nullptr : TabColumn(c) != nullptr;
+    const bool exists = t.File ? t.File->Column(c) != nullptr : TabColumn(t, c) != nullptr;
     if (!exists) {
       SetMessageParam(1, std::to_string(c));
       SetMessageParam(2, TableTargetName(t));
@@ -1330,7 +1346,7 @@ bool SetLookupCellFromEquation(TEquationRec* Equation, Extended Residual, bool& 
   }
   TTableTarget t;
   if (!ResolveTableArgument(a.Ref, t)) return false;
-  if (t.File) {
+  if (t.File || t.Parametric) {
     Run.ErrorCode = msgLookupReadError;
     return false;
   }
@@ -1483,7 +1499,7 @@ std::string TargetColumnUnits(const TTableTarget& t, int32_t col) {
     const TLookupColumnRec* c = t.File->Column(col);
     return c ? WithoutBrackets(c->Units) : "";
   }
-  TTableForm* form = FormOf(tkLookup);
+  TTableForm* form = FormOf(TargetKind(t));
   if (!form) return "";
   std::string name, units;
   TDisplayFormat format;

@@ -55,6 +55,7 @@ struct TTableTarget {
   int32_t Ref = 0;                 // -k tab k; k >= 1 file k (0 current tab)
   TLookupFileRec* File = nullptr;  // the lookup file, null for a tab
   int32_t Rows = 0, Cols = 0;
+  bool Parametric = false;         // the table written as Parametric (Ref -1001)
   bool IsFile() const { return File != nullptr; }
 };
 

@@ -1892,8 +1892,8 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         const bool blankValue = pos >= 2 && code[last] == cwConstant && constant >= 1 &&
                                 constant <= eq.Constants.size() &&
                                 std::fabs(eq.Constants[constant - 1]) >= BlankValue / 2;
-        if (!blankValue && !(value.size() == 1 && value.front().Text == "0"))
-          args.push_back(std::move(value));
+        // A value written as 0 is a value like any other.
+        if (!blankValue) args.push_back(std::move(value));
         TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
         Parenthesize(row);
         stack.clear();
@@ -1978,8 +1978,9 @@ TFormatList TFormulaTypesetter::FormatEquation(const TEquationRec& eq, int top, 
         if (!name) { ErrorCode = msgSyntaxError; break; }
         // An array range X[1..5] is shown once.
         if (const TCallRecord* call = takeCall(nextList)) ShowArrayRange(args, call->Words);
-        // Print names its file first, which is not shown.
-        if (sub == lsPrint) args.erase(args.begin());
+        // Print is compiled as (append flag, file name, items...): neither
+        // the flag nor the file is shown.
+        if (sub == lsPrint) args.erase(args.begin(), args.begin() + std::min<size_t>(2, args.size()));
         if (args.empty()) { ErrorCode = msgSyntaxErrorShort; break; }
         TFormatList row = JoinRow(std::move(args), std::string(1, ListSeparator) + " ");
         if (sub != lsPrint) Parenthesize(row);

@@ -1,6 +1,9 @@
 #include "views/Hyperlink.h"
 #include "core/TextUtil.h"
 #include "core/WindowTable.h"
+#include "plot/PlotModel.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 
 #include <string_view>
 #include <algorithm>
@@ -137,14 +140,18 @@ std::string LinkAt(const std::string& text, int p, int& first, int& end) {
 
 TLinkSituation CurrentLinkSituation() {
   TLinkSituation s;
-  s.Parametric = WindowInSlot(wsParametricTable) != nullptr;
-  s.Lookup = WindowInSlot(wsLookupTable) != nullptr;
-  s.Arrays = WindowInSlot(wsArrays) != nullptr;
-  s.Integral = WindowInSlot(wsIntegralTable) != nullptr;
+  // A table or a plot the document holds counts as its window even before
+  // the window was first shown (as in a document just opened): the link
+  // makes the window, as the Windows menu does.
+  s.Parametric = WindowInSlot(wsParametricTable) != nullptr || Tables.TableForms[tkParametric] != nullptr;
+  s.Lookup = WindowInSlot(wsLookupTable) != nullptr || Tables.TableForms[tkLookup] != nullptr;
+  s.Arrays = WindowInSlot(wsArrays) != nullptr || Tables.TableForms[tkArrays] != nullptr;
+  s.Integral = WindowInSlot(wsIntegralTable) != nullptr || Tables.TableForms[tkIntegral] != nullptr;
   s.Formatted = WindowInSlot(wsFormatted) != nullptr;
   s.Solution = WindowInSlot(wsSolution) != nullptr;
   s.Report = WindowInSlot(wsReport) != nullptr;
-  s.Plot = WindowInSlot(wsPlot) != nullptr;
+  s.PlotTabCount = Plots.Count();
+  s.Plot = WindowInSlot(wsPlot) != nullptr || s.PlotTabCount > 0;
   s.Diagram = WindowInSlot(wsDiagram) != nullptr;
   return s;
 }

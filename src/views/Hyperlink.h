@@ -30,7 +30,8 @@ struct TLinkSituation {
   int PlotTabCount = 0;
 };
 
-// Which of those windows exist now (the plot tab count stays 0).
+// Which of those windows exist now, or exist in the document without a
+// window yet (its tables and plots), and how many plot tabs there are.
 TLinkSituation CurrentLinkSituation();
 
 struct TLinkDecision {

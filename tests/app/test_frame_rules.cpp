@@ -259,9 +259,10 @@ TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
       {2, 0, true, false, "off", "on", "off"},
       {3, 0, true, false, "off", "off", "off"},
       {9, 0, false, false, "off", "on", "off"},
-      // The integral table copies a selection of its grid; the report cuts
-      // and copies its selected text and pastes whatever the clipboard holds.
-      {10, 3, true, false, "off", "off", "off"},
+      // The integral table copies its grid's selection (one cell at least);
+      // the report cuts and copies its selected text and pastes whatever
+      // the clipboard holds.
+      {10, 3, true, false, "off", "on", "off"},
       {12, 3, true, false, "on", "on", "off"},
       {11, 3, true, false, "off", "off", "off"},
   };
@@ -279,9 +280,9 @@ TEST(IdleStates, EditButtonsFollowTheActiveWindow) {
   }
 }
 
-// A table grid offers Cut and Copy for a selection across columns, or down
-// rows while the grid has the focus; one cell offers neither. The arrays
-// table copies only; the formatted equations copy their selected items.
+// A table grid offers Cut and Copy for a selection of any size, one cell
+// included. The arrays table copies only; the formatted equations copy
+// their selected items.
 TEST(IdleStates, TableGridAndFormattedEquationsButtons) {
   struct Case {
     int tag;
@@ -290,12 +291,12 @@ TEST(IdleStates, TableGridAndFormattedEquationsButtons) {
     const char *cut, *copy, *paste;
   };
   const Case cases[] = {
-      {4, 1, 3, 1, 3, true, true, false, "off", "off", "on"},   // one cell
+      {4, 1, 3, 1, 3, true, true, false, "on", "on", "on"},     // one cell
       {4, 1, 2, 1, 5, true, false, false, "on", "on", "off"},   // rows, focused
-      {4, 1, 2, 1, 5, false, false, false, "off", "off", "off"},  // rows, no focus
+      {4, 1, 2, 1, 5, false, false, false, "on", "on", "off"},  // rows, no focus
       {6, 1, 2, 3, 2, false, true, false, "on", "on", "on"},    // columns
       {8, 1, 2, 2, 2, false, true, false, "off", "on", "off"},
-      {8, 1, 2, 1, 2, true, true, false, "off", "off", "off"},
+      {8, 1, 2, 1, 2, true, true, false, "off", "on", "off"},   // one cell
       {5, 0, 0, 0, 0, false, true, true, "off", "on", "off"},
       {5, 0, 0, 0, 0, false, true, false, "off", "off", "off"},
   };
@@ -362,9 +363,8 @@ TEST(MenuOpenStates, EditMenuOfATableDeletesRowsOrColumns) {
     EXPECT_EQ(StateOf(m, "Clear1"), c.state);
     EXPECT_EQ(CaptionOf(m, "Clear1"), c.caption);
     EXPECT_EQ(StateOf(m, "Undo1"), "off");
-    // Cut and Copy take a selection across columns (the grid has no focus
-    // here); the tool button is the item.
-    const char* cut = c.right > c.left ? "on" : "off";
+    // Cut and Copy take any selection; the tool button is the item.
+    const char* cut = "on";
     EXPECT_EQ(StateOf(m, "Cut1"), cut);
     EXPECT_EQ(StateOf(m, "Copy1"), cut);
     EXPECT_EQ(StateOf(m, "Cutbutton1"), cut);
@@ -570,31 +570,50 @@ TEST(MenuOpenStates, EveryEditItemHasAStateInEveryWindow) {
       if (tag != 1) EXPECT_EQ(StateOf(m, "InsertModifyArray1"), "off") << tag;
     }
   }
-  // A lone current cell of a table offers no Cut, Copy or Copy with headers.
-  TMenuSituation s;
-  s.ActiveTag = 6;
-  s.GridSelLeft = s.GridSelRight = 2;
-  s.GridSelTop = s.GridSelBottom = 3;
-  s.GridLastCol = 3;
-  s.GridLastRow = 10;
-  s.GridHasFocus = true;
-  const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
-  EXPECT_EQ(StateOf(m, "Copy1"), "off");
-  EXPECT_EQ(StateOf(m, "Cut1"), "off");
-  EXPECT_EQ(StateOf(m, "CopyWHeaders"), "off");
+  // One selected cell of a table is copied and cut like any selection; the
+  // Arrays and Integral tables copy it (they are not edited).
+  for (const int tag : {4, 6, 8, 10}) {
+    TMenuSituation s;
+    s.ActiveTag = tag;
+    s.GridSelLeft = s.GridSelRight = 2;
+    s.GridSelTop = s.GridSelBottom = 3;
+    s.GridLastCol = 3;
+    s.GridLastRow = 10;
+    s.GridHasFocus = true;
+    const TItemStates m = MenuOpenStates(TMenuKind::Edit, s);
+    const bool edited = tag == 4 || tag == 6;
+    EXPECT_EQ(StateOf(m, "Copy1"), "on") << tag;
+    EXPECT_EQ(StateOf(m, "Cut1"), edited ? "on" : "off") << tag;
+    EXPECT_EQ(StateOf(m, "CopyWHeaders"), "on") << tag;
+    EXPECT_EQ(StateOf(m, "CopyButton1"), "on") << tag;
+  }
 }
 
 // The diagram searches its items while it is edited; in run mode Find and
 // Next are not offered.
 TEST(MenuOpenStates, TheDiagramSearchesOnlyWhileEdited) {
-  TMenuSituation s;
-  s.ActiveTag = 7;
-  for (const bool edited : {false, true}) {
-    s.DiagramToolBarShown = edited;
+  struct Case {
+    bool edited;
+    int index, found;  // the search position and the number of items found
+    const char *find, *next;
+  } cases[] = {
+      {false, 1, 2, "off", "off"},  // run mode
+      {true, 0, 0, "on", "off"},    // no search yet
+      {true, 0, 3, "on", "off"},    // a new search not stepped through
+      {true, 1, 2, "on", "on"},
+      {true, 2, 2, "on", "on"},
+      {true, 3, 2, "on", "off"},    // position beyond the items found
+  };
+  for (const Case& c : cases) {
+    TMenuSituation s;
+    s.ActiveTag = 7;
+    s.DiagramToolBarShown = c.edited;
+    s.DiagramFoundIndex = c.index;
+    s.DiagramFoundCount = c.found;
     const TItemStates m = MenuOpenStates(TMenuKind::Search, s);
-    const char* state = edited ? "on" : "off";
-    EXPECT_EQ(StateOf(m, "Find1"), state);
-    EXPECT_EQ(StateOf(m, "Next1"), state);
+    SCOPED_TRACE(std::to_string(c.edited) + " " + std::to_string(c.index) + "/" + std::to_string(c.found));
+    EXPECT_EQ(StateOf(m, "Find1"), c.find);
+    EXPECT_EQ(StateOf(m, "Next1"), c.next);
     EXPECT_EQ(StateOf(m, "Replace1"), "off");
   }
 }
@@ -690,11 +709,19 @@ TEST(MenuOpenStates, EditAndOptionsMenusOfTheDiagram) {
        "off", "off", "on", "on", "off", "off", MessageText(520)},
       {"distributable: Copy and Cut stay, Delete and Paste go", 1, true, false, true, true, true, false, true,
        false, "off", "on", "on", "off", "off", "on", "Copy Items"},
+      {"one object with an edit line holding a selection: Copy Text", -1, true, false, true, false, false, false,
+       false, false, "off", "on", "on", "off", "on", "on", "Copy Text"},
+      {"one object with an edit line, nothing selected in it", -2, true, false, true, false, false, false, false,
+       false, "off", "off", "off", "off", "on", "on", "Copy"},
   };
   for (const Case& c : cases) {
     TMenuSituation s;
     s.ActiveTag = 7;
-    s.DiagramItemsSelected = c.selected;
+    // -1 and -2: the one selected item is an object with its own edit line,
+    // with and without a selection in that line.
+    s.DiagramItemsSelected = c.selected < 0 ? 1 : c.selected;
+    s.DiagramEditLineObject = c.selected < 0;
+    s.DiagramEditLineSelection = c.selected == -1;
     s.DiagramHasItems = c.hasItems;
     s.DiagramCanUndo = c.undo;
     s.DiagramToolBarShown = c.toolBar;
@@ -713,7 +740,7 @@ TEST(MenuOpenStates, EditAndOptionsMenusOfTheDiagram) {
     EXPECT_EQ(StateOf(m, "SelectAll1"), c.selectAll) << c.why;
     EXPECT_EQ(CaptionOf(m, "Copy1"), c.copyCaption) << c.why;
     EXPECT_EQ(CaptionOf(m, "Paste1"), "Paste") << c.why;
-    if (c.selected > 0) {
+    if (c.selected != 0) {
       EXPECT_EQ(CaptionOf(m, "Cut1"), "Cut") << c.why;
     }
   }
@@ -764,6 +791,16 @@ TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   EXPECT_EQ(StateOf(m, "NewPlotWindow1"), "on");
   EXPECT_EQ(StateOf(m, "ModifyPlot1"), "off");
   EXPECT_EQ(CaptionOf(m, "ShowToolBar1"), MessageText(601));
+  // Over the plot window the item says what it will do to the tool bar.
+  for (const bool shown : {false, true}) {
+    TMenuSituation p;
+    p.ActiveTag = 9;
+    p.PlotTabs = 1;
+    p.PlotToolBarShown = shown;
+    EXPECT_EQ(CaptionOf(MenuOpenStates(TMenuKind::Plots, p), "ShowToolBar1"), MessageText(shown ? 602 : 601));
+    p.ActiveTag = 1;  // another window active
+    EXPECT_EQ(CaptionOf(MenuOpenStates(TMenuKind::Plots, p), "ShowToolBar1"), MessageText(601));
+  }
 
   // Curve Fit needs a plot, and not a 3-D surface on show in the plot window.
   s.PlotTabs = 1;

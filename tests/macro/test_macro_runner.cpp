@@ -1559,6 +1559,36 @@ struct TLeadingWordCase {
 
 }  // namespace
 
+// OPENLOOK ? asks for the file in the "Open Lookup File" dialog; the file
+// chosen is read, and the string variable after the "?" receives its name.
+// A cancelled dialog leaves the name "?", which names no file.
+TEST(MacroTables, OpenLookAsksForTheFileOfAQuestionMark) {
+  struct TChooser : kov::TWorkspaceServices {
+    std::string Answer;
+    int Asked = 0;
+    std::string BrowseForLookupFile(const std::string&, bool asking) override {
+      if (asking) ++Asked;
+      return Answer;
+    }
+  } chooser;
+  kov::SetServices(&chooser);
+  TTempFolder folder("macro_openlook_ask");
+  {
+    std::ofstream((folder / "chosen.csv").string(), std::ios::binary) << "1,2\n3,4\n";
+  }
+  chooser.Answer = folder.Dir() + "chosen.csv";
+  kovtest::TMacroOutcome r = RunMacroText({"OPENLOOK ? F$"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(chooser.Asked, 1);
+  EXPECT_EQ(LookupTabs(), std::vector<std::string>({"chosen"}));
+  EXPECT_EQ(MainString("F$"), chooser.Answer);
+  chooser.Answer.clear();
+  r = RunMacroText({"OPENLOOK ?"}, folder);
+  EXPECT_EQ(r.Error, 354);
+  EXPECT_EQ(chooser.Asked, 2);
+  kov::SetServices(nullptr);
+}
+
 // A command is named by the statement's leading word alone (after a label):
 // a string holding a command word, or a variable whose name begins or ends
 // with one, is an assignment like any other, and a statement that does not

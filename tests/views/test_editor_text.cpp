@@ -9,6 +9,9 @@
 #include "core/Settings.h"
 #include "views/EditorText.h"
 #include "views/Hyperlink.h"
+#include "plot/PlotModel.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
 #include "views/ProgressFigures.h"
 #include "views/ReportFields.h"
 #include "views/UndoRing.h"
@@ -356,6 +359,32 @@ TEST(Hyperlinks, ProgramLinks) {
   const TLinkDecision d = DecideLink("\\\\KOV_PARAMETRIC_SOLVETABLE", s);
   EXPECT_EQ(d.Window, TLinkWindow::Parametric);
   EXPECT_EQ(d.Command, TLinkCommand::SolveTable);
+}
+
+// A document just read holds its parametric table and its plots before any
+// of their windows was shown: the links find them all the same, as the
+// Windows menu does (the window is made when the link brings it up).
+TEST(Hyperlinks, TablesAndPlotsOfTheDocumentCountBeforeTheirWindows) {
+  kov::Tables.Reset();
+  kov::Plots.Reset();
+  kov::Tables.NewTableKind = kov::tkParametric;
+  kov::Tables.TableRows[kov::tkParametric] = 2;
+  kov::Tables.TableCols[kov::tkParametric] = 1;
+  ASSERT_NE(kov::CreateTableForm(), nullptr);
+  kov::CreateMPRPtr();
+  kov::CreateMPRPtr();
+  const TLinkSituation s = CurrentLinkSituation();
+  EXPECT_TRUE(s.Parametric);
+  EXPECT_TRUE(s.Plot);
+  EXPECT_EQ(s.PlotTabCount, 2);
+  TLinkDecision d = DecideLink("\\\\KOV_PARAMETRIC_SOLVETABLE", s);
+  EXPECT_EQ(d.Window, TLinkWindow::Parametric);
+  EXPECT_EQ(d.Command, TLinkCommand::SolveTable);
+  d = DecideLink("\\\\KOV_PLOT2", s);
+  EXPECT_EQ(d.Window, TLinkWindow::Plot);
+  EXPECT_EQ(d.PlotTab, 2);
+  kov::Tables.Reset();
+  kov::Plots.Reset();
 }
 
 TEST(Hyperlinks, OutsideDocumentsAreSafe) {

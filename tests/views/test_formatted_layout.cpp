@@ -395,6 +395,8 @@ TEST_F(FormattedLayout, ConstantsShowTheirUnits) {
 // operands, sub-codes and counts is the compiler's own.
 #include "core/WorkspaceState.h"
 #include "e2e/E2eSupport.h"
+#include "core/RoutineRecords.h"
+#include <algorithm>
 
 namespace kov {
 namespace {
@@ -447,6 +449,47 @@ TEST_F(FormattedLayout, TypesetsWhatTheCompilerWrites) {
 
 namespace kov {
 namespace {
+
+// Statements of a Procedure as the compiler writes them: Print shows its
+// items without its file name, and WARNING shows a value of 0 as written.
+TEST_F(FormattedLayout, ProcedureStatementsShowWhatWasWritten) {
+  const TBatchResult run = kovtest::SolveFresh(
+      "PROCEDURE P(x : y)\n"
+      "  Print 'out.txt', x, x\n"
+      "  CALL WARNING('abc', 0)\n"
+      "  CALL WARNING('def', 5)\n"
+      "  CALL WARNING('ghi')\n"
+      "  y = x\n"
+      "END\n"
+      "CALL P(2 : z)\n",
+      true);
+  ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+  T.Sources = WorkspaceFormatSources();
+  const int32_t index = FindRoutine("P");
+  ASSERT_GT(index, 0);
+  std::vector<std::string> lines;
+  for (const auto& e : Routine(index)->Statements) {
+    if (!e) continue;
+    const TFormatList l = T.FormatEquation(*e, 0, 1);
+    EXPECT_EQ(T.ErrorCode, 0) << e->Text;
+    std::string shown;
+    for (const TFormatRec& r : l)
+      if (r.Size > 0) shown += r.Text;
+    lines.push_back(shown);
+  }
+  auto has = [&](const std::string& want) {
+    return std::find(lines.begin(), lines.end(), want) != lines.end();
+  };
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  // The Procedure's locals are not named by the main program's sources:
+  // the items show as "?"; what matters is that they are the two items.
+  EXPECT_TRUE(has("Print x, x") || has("Print?, ?")) << all;
+  EXPECT_TRUE(has("Call WARNING('abc', 0)")) << all;
+  EXPECT_TRUE(has("Call WARNING('def', 5)")) << all;
+  EXPECT_TRUE(has("Call WARNING('ghi')")) << all;
+  EXPECT_EQ(all.find("out.txt"), std::string::npos) << all;
+}
 
 TEST_F(FormattedLayout, PropertyCallsNameTheirInputs) {
   const TBatchResult run = kovtest::SolveFresh(
@@ -591,19 +634,25 @@ TEST_F(FormattedLayout, ErrorCallsShowTheirMessage) {
   struct Case {
     std::string Message;
     std::vector<int32_t> Code;
-    std::vector<double> Constants;
+    std::vector<long double> Constants;
     std::string Shown;
   } cases[] = {
       {"x must be positive", {cwConstant, cwConstant, cwVariable, X, fwErrorWarning, cwVariable, A, opEquals},
        {1, 5}, "Call ERROR('x must be positive', x)"},
-      {"careful", {cwConstant, cwConstant, cwConstant, fwErrorWarning}, {20, 5, 0},
+      // A call without a value is compiled with the blank value, not shown.
+      {"careful", {cwConstant, cwConstant, cwConstant, fwErrorWarning}, {20, 5, BlankValue},
        "Call WARNING('careful')"},
+      // A value written as 0 is shown like any other.
+      {"careful", {cwConstant, cwConstant, cwConstant, fwErrorWarning}, {20, 5, 0},
+       "Call WARNING('careful', 0)"},
       {"a message of thirty-one letters", {cwConstant, cwConstant, cwConstant, fwErrorWarning},
-       {1, 5, 0}, "Call ERROR('a message of thirty\x96" "one le..')"},
+       {1, 5, BlankValue}, "Call ERROR('a message of thirty\x96" "one le..')"},
   };
   for (const Case& c : cases) {
     T.Sources.StringConstant = [&](int32_t n) { return n == 5 ? c.Message : std::string(); };
-    const TFormatList l = Format(c.Code, c.Constants);
+    Eq.Code = c.Code;
+    Eq.Constants.assign(c.Constants.begin(), c.Constants.end());
+    const TFormatList l = T.FormatEquation(Eq, 0, 0);
     EXPECT_EQ(T.ErrorCode, 0) << c.Shown;
     std::string shown;
     for (const TFormatRec& r : l)

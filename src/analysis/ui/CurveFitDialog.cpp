@@ -437,12 +437,18 @@ void TCurveFitDlg::OKBtnClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Fit.DoCurveFit();
   const bool fitted = Run.ErrorCode == 0;
-  if (CurveFitSettings.FitKind == fitUserEquation) {
-    UserEqn->hide();
-    PaintEqn->show();
+  if (fitted) {
+    if (CurveFitSettings.FitKind == fitUserEquation) {
+      UserEqn->hide();
+      PaintEqn->show();
+    }
+    MakeEqn(true);
+    SetPlot();
+  } else {
+    // Nothing was fitted: the box keeps the form with the coefficients'
+    // names (and a user equation stays open for editing).
+    MakeEqn(false);
   }
-  MakeEqn(true);
-  if (fitted) SetPlot();
   QApplication::restoreOverrideCursor();
 }
 

@@ -41,6 +41,7 @@ class TFitEquationBox : public QWidget {
   void SetEquation(const std::string& text, const QColor& color);
   void Clear();
   const std::string& Equation() const { return text_; }
+  const QColor& Color() const { return color_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

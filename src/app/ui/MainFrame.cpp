@@ -120,6 +120,8 @@
 #include "diagram/DiagramClip.h"
 #include "diagram/ui/DiagramInputEditor.h"
 #include "diagram/ui/DiagramEditor.h"
+#include "diagram/ui/DiagramFindWindow.h"
+#include "diagram/ui/DiagramFormattedText.h"
 #include "diagram/ui/DiagramForm.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/PlotSetupDlg.h"
@@ -308,6 +310,8 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
   // The frame is the first thing the program makes: the layers are connected
   // before any window uses the engine.
   InstallEngineHooks();
+  // HTML help pages show in the program's own help window.
+  HtmlHelpViewer() = [](const std::string& path) { return THelpWindow::ShowPage(path) != nullptr; };
   setObjectName(QStringLiteral("TheMainFrame"));
   // The caption is the frame's own ("KOV:  " and the document): the toolkit
   // appends an application display name to every caption that does not end
@@ -890,7 +894,12 @@ void TMainFrame::ConnectOwnCommands() {
     else if (TReportForm* r = report()) r->EditCopy();
     else if (auto* t = dynamic_cast<TTableWindow*>(ActiveChild())) t->CopyTtoClip(false, false);
     else if (TPlotEditController* p = plot()) p->Copy();
-    else if (TDiagramEditor* d = diagram()) d->Copy();
+    else if (TDiagramEditor* d = diagram()) {
+      // "Copy Text": the selected text of the one object's edit line.
+      TFormattedTextEdit* line = d->InPlaceText().Object() >= 0 ? d->InPlaceText().Editor() : nullptr;
+      if (line && line->isVisible() && line->textCursor().hasSelection()) line->copy();
+      else d->Copy();
+    }
   };
   On("Copy1", copy);
   On("CopyWHeaders", [this] {
@@ -1787,25 +1796,10 @@ void TMainFrame::FixLibraryHelpMenu() {
     QString caption = FromEngineText(item.Caption);
     caption.replace('&', QStringLiteral("&&"));
     QAction* a = menu->addAction(caption);
-    // The same way as the library manager's help: text in the help window,
-    // compiled help, PDF and HTML outside; nothing is ever run. An HTML page
-    // the desktop cannot open (no viewer there) is shown in the program's own
-    // help window instead.
-    connect(a, &QAction::triggered, this, [file] {
-      const QString name = FromFileName(file);
-      QFile page(name);
-      if (IsViewableHelpFile(file) && page.open(QIODevice::ReadOnly) &&
-          HelpKindOf(file, page.read(2048).toStdString()) == THelpKind::Html) {
-        page.close();
-        const QString whole = QFileInfo(name).absoluteFilePath();
-        const auto& outside = AppTestSeams().OpenOutsidePage;
-        const bool shown = outside ? outside(whole)
-                                   : QDesktopServices::openUrl(QUrl::fromLocalFile(whole));
-        if (!shown) THelpWindow::ShowPage(whole.toStdString());
-        return;
-      }
-      ShowHelpDocument(name);
-    });
+    // The same way as the library manager's help: text and HTML in the
+    // program's help windows, compiled help and PDF outside; nothing is ever
+    // run.
+    connect(a, &QAction::triggered, this, [file] { ShowHelpDocument(FromFileName(file)); });
   }
 }
 
@@ -2042,6 +2036,7 @@ TMenuSituation TMainFrame::Situation() const {
     s.ClipboardHasPlotTexts = clip && clip->hasFormat(PlotTextsMime);
     s.ClipboardHasPlotObjects = clip && clip->hasFormat(PlotObjectsMime);
     s.ClipboardHasPicture = clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/svg+xml")));
+    s.PlotToolBarShown = PlotEditingOf(*plot).ToolBarShown();
   } else if (auto* diagram = dynamic_cast<TDiagramForm*>(active)) {
     s.DiagramCanUndo = diagram->Editor().CanUndo();
     const TDiagramEditor& e = diagram->Editor();
@@ -2056,6 +2051,14 @@ TMenuSituation TMainFrame::Situation() const {
     const QWidget* inPlace = diagram->Inputs().Editor();
     s.DiagramInPlaceEditorActive = inPlace && inPlace->isVisible() && inPlace->hasFocus();
     s.DiagramTextsObjectsSelected = e.NTextSelected() + e.NObjectItemsSelected();
+    // A formatted-text object selected alone shows its own edit line.
+    if (diagram->Editor().InPlaceText().Object() >= 0 && e.NObjectItemsSelected() == 1) {
+      s.DiagramEditLineObject = true;
+      const TFormattedTextEdit* line = diagram->Editor().InPlaceText().Editor();
+      s.DiagramEditLineSelection = line && line->textCursor().hasSelection();
+    }
+    s.DiagramFoundIndex = DiagramFoundIndex();
+    s.DiagramFoundCount = static_cast<int>(DiagramFoundItems().size());
   } else if (auto* table = dynamic_cast<TTableWindow*>(active)) {
     if (const TTableForm* f = table->Model()) {
       s.GridSelLeft = f->Selection.Left;

@@ -1,4 +1,5 @@
 #include "app/ui/OptionAndHelpCommands.h"
+#include "app/ui/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -453,8 +454,9 @@ void ConnectOptionAndHelpCommands(TMainFrame& frame) {
     if (!name.isEmpty()) LoadTextbook(*f, name);
   });
   frame.On("NewFeatures1", [] {
+    // The program's own help window shows the page (no desktop viewer needed).
     const QString page = ProgramFolderFile("NewFeatures.htm");
-    if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (QFileInfo::exists(page)) THelpWindow::ShowPage(ToFileName(QFileInfo(page).absoluteFilePath()));
   });
   frame.On("KOVManualAcrobat1", [f] { OpenManual(f); });
   // The manual is offered only when it is installed.

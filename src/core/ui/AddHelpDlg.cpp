@@ -143,7 +143,15 @@ void TAddHelpDlg::SetupWindow() {
   if (kind == THelpKind::Html) {
     std::filesystem::path p(file);
     if (!p.has_parent_path()) p = std::filesystem::current_path() / p;
-    ShowOutside(p.string(), 0);
+    // The program's help window shows HTML; the desktop's opener is not
+    // asked (it may not be set up, and then nothing at all shows).
+    const auto& viewer = HtmlHelpViewer();
+    if (viewer && viewer(p.string())) {
+      ShownOutside = 1;
+      return;
+    }
+    HelpMemo->setPlainText(FromEngineText("The help file " + file +
+                                          " is an HTML page, which cannot be shown here."));
     return;
   }
   if (static_cast<int64_t>(bytes.size()) > MaxEquationTextLength) {
@@ -237,6 +245,13 @@ namespace {
 QPointer<TAddHelpDlg> theAddHelpDlg;
 TStateRegistration addHelpDlgEntry{StateWindow("AddHelpDlg", "core/ui/AddHelpDlg.h", slCoreUi, theAddHelpDlg)};
 }  // namespace
+
+std::function<bool(const std::string& path)>& HtmlHelpViewer() {
+  static std::function<bool(const std::string& path)> viewer;
+  return viewer;
+}
+static TStateRegistration htmlHelpViewerEntry{
+    StateHooks("HtmlHelpViewer", "core/ui/AddHelpDlg.h", slCoreUi, HtmlHelpViewer())};
 
 TAddHelpDlg& AddHelpDlg() {
   if (!theAddHelpDlg) theAddHelpDlg = new TAddHelpDlg();

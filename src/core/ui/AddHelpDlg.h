@@ -54,9 +54,16 @@ class TAddHelpDlg : public QDialog {
 // The instance made at start-up.
 TAddHelpDlg& AddHelpDlg();
 
-// Shows the help file File for Item in the help window: compiled help, PDF
-// and HTML documents go to their outside viewer; any other file is shown as
-// text in the window, modally.
+// Shows an HTML help page (its full path, an anchor after "#" allowed) in
+// the program's own help window; the main frame installs it. True when the
+// page is shown. Without it, an HTML page is said to be unshowable in the
+// help dialog: no page is ever handed to the desktop's opener, which may
+// not be there and then fails without a word.
+std::function<bool(const std::string& path)>& HtmlHelpViewer();
+
+// Shows the help file File for Item in the help window: compiled help and
+// PDF documents go to their outside viewer, HTML pages to HtmlHelpViewer;
+// any other file is shown as text in the window, modally.
 void ShowHelpFile(const std::string& file, const std::string& item);
 
 // The warnings command: the warnings window, modally, when the last

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -441,7 +442,10 @@ void TDiagramAnimation::IntegrationFrame(int32_t row, long double x) {
 // ---- Frame files
 
 bool TDiagramAnimation::SaveFrame(const std::string& stem) {
-  const QRect extent = MeasureDiagramLevel(form_);
+  // Every frame is the window's client area at its size and scroll origin,
+  // whatever the items cover at that moment: the frames of a film line up.
+  MeasureDiagramLevel(form_);  // a drawing pass places the items of this frame
+  const QRect extent(form_.ScrollPosition(), form_.ScrollArea()->viewport()->size());
   if (extent.isEmpty()) return false;
   int io = 0, failedIo = 0;
   std::string failed;

@@ -148,7 +148,12 @@ class TTablePrinter {
     for (size_t i = bandFirst_; i < bandLast_; ++i) {
       const THeaderText& h = headers[i - bandFirst_];
       if (h.Units.empty()) continue;
-      DrawTextRuns(*p, normal_, h.Units, ColumnX(i), widths_[i], Y() + fm.ascent(), Qt::black);
+      // With subscripts shown the units take the grid's colours: blue, and
+      // purple for units the Arrays table's variables got automatically.
+      QColor ink = Qt::black;
+      if (Settings.Preferences.Subscripts != 0)
+        ink = f_.Kind == tkArrays && h.AutoUnits ? QColor(128, 0, 128) : QColor(0, 0, 255);
+      DrawTextRuns(*p, normal_, h.Units, ColumnX(i), widths_[i], Y() + fm.ascent(), ink);
       anyUnits = true;
     }
     if (anyUnits) Advance(1);

@@ -58,6 +58,9 @@
 #include "platform/TextPositions.h"
 #include "views/EditorText.h"
 #include "views/Hyperlink.h"
+#include "plot/ui/PlotForm.h"
+#include "tables/TableModel.h"
+#include "tables/ui/TableWindow.h"
 #include "views/ui/FormatSolnDlg.h"
 #include "views/ui/SolutionForm.h"
 #include "views/ui/LinkLook.h"
@@ -1332,14 +1335,18 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
   switch (d.Kind) {
     case TLinkKind::ProgramCommand: {
       switch (d.Window) {
-        case TLinkWindow::Parametric: BringUp(wsParametricTable); break;
-        case TLinkWindow::Lookup: BringUp(wsLookupTable); break;
-        case TLinkWindow::Arrays: BringUp(wsArrays); break;
-        case TLinkWindow::Integral: BringUp(wsIntegralTable); break;
+        // A table or plot of the document whose window was not shown yet
+        // gets its window here.
+        case TLinkWindow::Parametric: ShowTableWindow(tkParametric); break;
+        case TLinkWindow::Lookup: ShowTableWindow(tkLookup); break;
+        case TLinkWindow::Arrays: ShowTableWindow(tkArrays); break;
+        case TLinkWindow::Integral: ShowTableWindow(tkIntegral); break;
         case TLinkWindow::Formatted: BringUp(wsFormatted); break;
         case TLinkWindow::Solution: BringUp(wsSolution); break;
         case TLinkWindow::Report: BringUp(wsReport); break;
-        case TLinkWindow::Plot: BringUp(wsPlot); break;
+        case TLinkWindow::Plot:
+          if (TPlotForm* plot = ShowPlotWindow(); plot && d.PlotTab > 0) plot->SelectTab(d.PlotTab - 1);
+          break;
         case TLinkWindow::Diagram: BringUp(wsDiagram); break;
         case TLinkWindow::Calculator:
           if (QAction* a = FrameItem(this, "Calculator1")) a->trigger();

@@ -277,11 +277,23 @@ TEST_F(CurveFitDialogTest, RefusalsKeepTheDialogInItsFitStep) {
   EXPECT_EQ(Interface().Shown.back(), "A mininum of 4 data points are required.");
   // An exponential through a point with y = 0 fits nothing (message 5).
   d.ExpoB->click();
-  EXPECT_EQ(d.PaintEqn->Equation(), "P=a\\d0\\" + std::string(1, static_cast<char>(183)) + "exp(a\\d1\\" +
-                                        std::string(1, static_cast<char>(183)) + "T)");
+  const std::string dot(1, static_cast<char>(183));
+  const std::string exponential = "P=a\\d0\\" + dot + "exp(a\\d1\\" + dot + "T)";
+  EXPECT_EQ(d.PaintEqn->Equation(), exponential);
   d.OKBtnClick();
   EXPECT_EQ(d.PlotStep, 0);
   EXPECT_NE(Interface().Shown.back().find("negative number to a non-integer power"), std::string::npos);
+  // Nothing was fitted: the box keeps the form with the names, in blue.
+  EXPECT_EQ(d.PaintEqn->Equation(), exponential);
+  EXPECT_EQ(d.PaintEqn->Color(), QColor(Qt::blue));
+  // So does a failed power fit.
+  d.PowerB->click();
+  const std::string power = d.PaintEqn->Equation();
+  EXPECT_NE(power.find("a\\d0\\"), std::string::npos) << power;
+  d.OKBtnClick();
+  EXPECT_EQ(d.PlotStep, 0);
+  EXPECT_EQ(d.PaintEqn->Equation(), power);
+  EXPECT_EQ(d.PaintEqn->Color(), QColor(Qt::blue));
   // The order wraps from 0 to 6 and selects the polynomial.
   d.SpinDIG->setValue(0);
   d.SpinDIG->stepDown();

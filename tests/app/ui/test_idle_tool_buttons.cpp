@@ -76,9 +76,9 @@ TEST_F(IdleToolButtonsTest, TableAndPlotButtonsFollowADocumentJustRead) {
   EXPECT_FALSE(frame->Item("NewPlotButton1")->isEnabled());
 }
 
-// Over a table the Cut and Copy buttons follow the grid's selection (one
-// cell offers neither), and the Cut button cuts the table's cells as
-// Edit > Cut does.
+// Over a table the Cut and Copy buttons take the grid's selection, one
+// cell included, and the Cut button cuts the table's cells as Edit > Cut
+// does.
 TEST_F(IdleToolButtonsTest, CutAndCopyButtonsOfATableFollowItsSelection) {
   ASSERT_TRUE(frame->OpenFileName(std::string(KOV_EXAMPLES_DIR) + "/table_tour.KOV"));
   FlushEvents();
@@ -91,8 +91,8 @@ TEST_F(IdleToolButtonsTest, CutAndCopyButtonsOfATableFollowItsSelection) {
   ASSERT_NE(f, nullptr);
   f->Selection = TGridRect{1, 3, 1, 3};
   frame->Idle();
-  EXPECT_FALSE(frame->Item("Cutbutton1")->isEnabled());
-  EXPECT_FALSE(frame->Item("CopyButton1")->isEnabled());
+  EXPECT_TRUE(frame->Item("Cutbutton1")->isEnabled());
+  EXPECT_TRUE(frame->Item("CopyButton1")->isEnabled());
   // Run 3, every column.
   f->Selection = TGridRect{1, 3, f->GridCols - 1, 3};
   frame->Idle();

@@ -1233,10 +1233,10 @@ TEST_F(MainFrameTest, LibraryHelpFilesAreItemsOfTheHelpMenu) {
   Commands.UserLibrary.Reset();
 }
 
-// A library's HTML help page goes to the desktop's viewer; when that cannot
-// open it (no viewer on the machine) the page is shown as HTML in the
-// program's own help window instead.
-TEST_F(MainFrameTest, LibraryHtmlHelpFallsBackToTheHelpWindow) {
+// A library's HTML help page shows in the program's own help window; the
+// desktop's opener, which may be missing and then shows nothing and says
+// nothing, is not asked.
+TEST_F(MainFrameTest, LibraryHtmlHelpShowsInTheHelpWindow) {
   const std::string page = (dir / "DOUBLER.HTM").string();
   WriteAll(page, "<HTML><HEAD><TITLE>Doubler</TITLE></HEAD><BODY><H1>Doubler</H1>"
                  "<P>Y = 2*X</P></BODY></HTML>\n");
@@ -1246,30 +1246,27 @@ TEST_F(MainFrameTest, LibraryHtmlHelpFallsBackToTheHelpWindow) {
   QMenu* menu = frame->Menu("HelpforExternalLibraries1");
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 1);
-  struct Case {
-    bool viewerTakesIt;
-    bool window;  // the help window shows the page
+  if (THelpWindow* w = THelpWindow::Instance()) delete w;
+  QString handed;
+  AppTestSeams().OpenOutsidePage = [&handed](const QString& f) {
+    handed = f;
+    return true;
   };
-  for (const Case c : {Case{true, false}, Case{false, true}}) {
-    if (THelpWindow* w = THelpWindow::Instance()) delete w;
-    QString handed;
-    AppTestSeams().OpenOutsidePage = [&handed, c](const QString& f) {
-      handed = f;
-      return c.viewerTakesIt;
-    };
-    menu->actions()[0]->trigger();
-    FlushEvents();
-    EXPECT_EQ(handed.toStdString(), std::filesystem::absolute(page).string()) << c.viewerTakesIt;
-    THelpWindow* w = THelpWindow::Instance();
-    ASSERT_EQ(w != nullptr && w->isVisible(), c.window) << c.viewerTakesIt;
-    if (!w) continue;
-    EXPECT_EQ(w->Browser()->source().toLocalFile().toStdString(),
-              std::filesystem::absolute(page).string());
-    const QString text = w->Browser()->toPlainText();
-    EXPECT_TRUE(text.contains("Y = 2*X")) << text.toStdString();
-    EXPECT_FALSE(text.contains("<P>")) << text.toStdString();
-    delete w;
-  }
+  const auto viewer = TestSeams().OutsideHelpViewer;
+  std::string opened;
+  TestSeams().OutsideHelpViewer = [&opened](const std::string& file, int) { opened = file; };
+  menu->actions()[0]->trigger();
+  FlushEvents();
+  EXPECT_TRUE(handed.isEmpty()) << handed.toStdString();
+  EXPECT_EQ(opened, "");
+  THelpWindow* w = THelpWindow::Instance();
+  ASSERT_TRUE(w != nullptr && w->isVisible());
+  EXPECT_EQ(w->Browser()->source().toLocalFile().toStdString(), std::filesystem::absolute(page).string());
+  const QString text = w->Browser()->toPlainText();
+  EXPECT_TRUE(text.contains("Y = 2*X")) << text.toStdString();
+  EXPECT_FALSE(text.contains("<P>")) << text.toStdString();
+  delete w;
+  TestSeams().OutsideHelpViewer = viewer;
   AppTestSeams().OpenOutsidePage = nullptr;
   Commands.UserLibrary.Reset();
 }
@@ -1288,15 +1285,14 @@ TEST_F(MainFrameTest, LibraryHelpFileWithAnAmpersandIsShownAndOpenedByItsName) {
   ASSERT_EQ(menu->actions().size(), 1);
   // Qt shows "&&" as one "&" and takes no access key from it.
   EXPECT_EQ(menu->actions()[0]->text().toStdString(), "R&&D notes");
-  QString handed;
-  AppTestSeams().OpenOutsidePage = [&handed](const QString& f) {
-    handed = f;
-    return true;
-  };
+  if (THelpWindow* w = THelpWindow::Instance()) delete w;
   menu->actions()[0]->trigger();
   FlushEvents();
-  EXPECT_EQ(handed.toStdString(), std::filesystem::absolute(page).string());
-  AppTestSeams().OpenOutsidePage = nullptr;
+  // The page opens by its own name in the help window.
+  THelpWindow* w = THelpWindow::Instance();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Browser()->source().toLocalFile().toStdString(), std::filesystem::absolute(page).string());
+  delete w;
   Commands.UserLibrary.Reset();
 }
 

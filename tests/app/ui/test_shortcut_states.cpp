@@ -22,6 +22,7 @@
 #include "FrameTest.h"
 #include "app/MenuStates.h"
 #include "app/ui/MainFrame.h"
+#include "core/TextUtil.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "diagram/ui/DiagramEditor.h"
@@ -157,25 +158,32 @@ TEST_F(ShortcutStatesTest, AGreyedItemsKeyDoesNotType) {
   EXPECT_TRUE(Workspace.DocumentSaved);
 }
 
-// A table's Copy takes a selection; a lone current cell leaves the clipboard
-// alone (the key, the item and the tool button alike).
-TEST_F(ShortcutStatesTest, CopyOfALoneTableCellLeavesTheClipboard) {
+// A table's Copy takes the selection whatever its size: one selected cell
+// is copied by the key, and the item and the tool button are offered.
+TEST_F(ShortcutStatesTest, CopyOfALoneTableCellCopiesIt) {
   EditMenuOverASelection();
   TTableWindow* table = ParametricTable();
   ASSERT_NE(table, nullptr);
+  TTableForm* model = table->Model();
+  ASSERT_NE(model, nullptr);
+  model->SetmyCell(0, 0, 7.25L, 2, 1, 0);
+  model->Selection.Left = model->Selection.Right = 1;
+  model->Selection.Top = model->Selection.Bottom = 2;
+  table->Refresh();
   table->Grid()->setFocus();
+  FlushEvents();
   // The tables write the clipboard through the program's interface.
   QApplication::clipboard()->setText(QStringLiteral("kept"));
   Interface().SetClipboardText("kept");
-  Press(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
-  Press(Qt::Key_H, Qt::ControlModifier, QStringLiteral("\x08"));
-  Press(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
-  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
-  EXPECT_EQ(Interface().ClipboardText(), "kept");
+  frame->MenuOpening(TMenuKind::Edit);
+  EXPECT_TRUE(frame->Item("Copy1")->isEnabled());
+  EXPECT_TRUE(frame->Item("Cut1")->isEnabled());
+  EXPECT_TRUE(frame->Item("CopyWHeaders")->isEnabled());
   frame->Idle();
-  EXPECT_FALSE(frame->Item("CopyButton1")->isEnabled());
-  EXPECT_FALSE(frame->Item("Cutbutton1")->isEnabled());
-  EXPECT_TRUE(frame->Item("PasteButton1")->isEnabled());
+  EXPECT_TRUE(frame->Item("CopyButton1")->isEnabled());
+  EXPECT_TRUE(frame->Item("Cutbutton1")->isEnabled());
+  Press(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+  EXPECT_EQ(TrimText(Interface().ClipboardText()), "7.25");
 }
 
 // The diagram in run mode: Cut, Select All and Paste are not offered, and

@@ -146,6 +146,8 @@ std::vector<TStateCase> UiCases() {
        }},
       Window<TCompiling>("Compiling", [] { return &Compiling(); }),
       Window<TAddHelpDlg>("AddHelpDlg", [] { return &AddHelpDlg(); }),
+      Function<bool(const std::string&)>("HtmlHelpViewer", HtmlHelpViewer(),
+                                         [](const std::string&) { return false; }),
       Window<TFindDialog>("FindDialog", [] { return &FindDialog(); }),
       Window<TReplaceDialog>("ReplaceDialog", [] { return &ReplaceDialog(); }),
       Window<TFuncInfoDlg>("FuncInfoDlg", [] { return &FuncInfoDlg(); }),

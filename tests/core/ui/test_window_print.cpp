@@ -4,10 +4,14 @@
 // from the equations.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -144,6 +148,54 @@ TEST_F(WindowPrintTest, TablesPrintTheirValues) {
   ASSERT_NE(Tables.TableForms[tkIntegral].get(), nullptr);
   ASSERT_TRUE(PrintKinds(File("integral.pdf"), {{pkIntegral, 0}}));
   ExpectInOrder(PdfText(File("integral.pdf")), {"Integral Table", "Row 1 0 0", "Row 2 0.5 0.25", "Row 3 1 1"});
+}
+
+// The pixels of page 1 of a PDF file (rendered at 40 dots per inch) whose
+// colour is near Rgb; -1 when the file cannot be rendered.
+int PdfPixelsOfColour(const QString& file, QRgb rgb) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/pdftoppm"))) return -1;
+  QProcess p;
+  const QString stem = file + QStringLiteral("-page");
+  p.start(QStringLiteral("/usr/bin/pdftoppm"),
+          {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+           QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), file, stem});
+  if (!p.waitForFinished(60000)) return -1;
+  QImage image(stem + QStringLiteral(".png"));
+  if (image.isNull()) return -1;
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      // Anti-aliased text: the hue counts, not the exact shade.
+      auto strong = [](int v) { return v >= 128; };
+      if (strong(qRed(c)) == strong(qRed(rgb)) && strong(qGreen(c)) == strong(qGreen(rgb)) &&
+          strong(qBlue(c)) == strong(qBlue(rgb)) && std::abs(qRed(c) - qGreen(c)) + std::abs(qGreen(c) - qBlue(c)) > 120)
+        ++n;
+    }
+  return n;
+}
+
+// The units line of a printed table is black without subscripts shown, and
+// blue (as the grid draws it) with them.
+TEST_F(WindowPrintTest, TableUnitsLineIsBlueWithSubscriptsShown) {
+  SolvedTable();
+  for (const char* name : {"x", "y", "w"})
+    if (TVariableRec* v = Workspace.MainProblem->Var(VarNo(name))) v->Units = "kJ/kg-K";
+  // The calculated values print in their own colour (blue too): what the
+  // units line adds is counted, with the values the same in both prints.
+  const uint8_t saved = Settings.Preferences.Subscripts;
+  int blue[2] = {0, 0};
+  for (const bool subscripts : {false, true}) {
+    Settings.Preferences.Subscripts = subscripts ? 1 : 0;
+    const QString file = File(subscripts ? "units-blue.pdf" : "units-black.pdf");
+    ASSERT_TRUE(PrintKinds(file, {{pkParametric, 1}}));
+    ASSERT_NE(PdfText(file).find("kJ/kg"), std::string::npos) << PdfText(file);
+    blue[subscripts] = PdfPixelsOfColour(file, qRgb(0, 0, 255));
+    if (blue[subscripts] < 0) GTEST_SKIP() << "pdftoppm is not installed";
+  }
+  Settings.Preferences.Subscripts = saved;
+  // Three units texts of seven letters each: far more than a few pixels.
+  EXPECT_GT(blue[1], blue[0] + 60) << blue[0] << " " << blue[1];
 }
 
 // The report prints its rich text below the page header; a job of its own

@@ -569,14 +569,21 @@ TEST_F(DiagramControlsWindow, HelpButtonOpensOnlyHelpFilesAndAsksOutsideTheDocum
   std::ofstream(script) << "<html>\n#!/bin/sh\n";
   const std::string savedDocument = Commands.Document.DocumentFileName;
   Commands.Document.DocumentFileName = doc;
-  const auto viewer = TestSeams().OutsideHelpViewer;
-  std::string opened;
-  TestSeams().OutsideHelpViewer = [&opened](const std::string& file, int) { opened = file; };
+  // An HTML page goes to the program's own page viewer (never to the
+  // desktop's opener); the test takes its place.
+  const auto viewer = HtmlHelpViewer();
+  const auto outsideViewer = TestSeams().OutsideHelpViewer;
+  std::string opened, handedOutside;
+  HtmlHelpViewer() = [&opened](const std::string& file) {
+    opened = file;
+    return true;
+  };
+  TestSeams().OutsideHelpViewer = [&handedOutside](const std::string& file, int) { handedOutside = file; };
   struct Case {
     std::string file;
     int answer;
     bool asked;
-    bool outside;  // handed to the desktop's opener
+    bool outside;  // shown as an HTML page
     bool window;   // shown in the help window
     const char* why;
   } cases[] = {
@@ -610,9 +617,11 @@ TEST_F(DiagramControlsWindow, HelpButtonOpensOnlyHelpFilesAndAsksOutsideTheDocum
       EXPECT_NE(ui.Shown.front().find(c.file), std::string::npos) << ui.Shown.front();
     }
     EXPECT_EQ(opened, c.outside ? c.file : std::string());
+    EXPECT_EQ(handedOutside, "");
     EXPECT_EQ(window, c.window);
   }
-  TestSeams().OutsideHelpViewer = viewer;
+  HtmlHelpViewer() = viewer;
+  TestSeams().OutsideHelpViewer = outsideViewer;
   Commands.Document.DocumentFileName = savedDocument;
 }
 

@@ -814,6 +814,10 @@ TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {
       EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Frame_%1%2").arg(n).arg(QLatin1String(ext))))) << n << ext;
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Frame_4.png"))));
   EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("Frame_2.png"))).isNull());
+  // Each frame is the whole client area of the window, not the items' extent.
+  const QSize client = Form().ScrollArea()->viewport()->size();
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("Frame_%1.png").arg(n))).size(), client) << n;
 
   Interface().Shown.clear();
   EXPECT_FALSE(Form().Animation().SaveMovie("  ", 1));
