@@ -27,6 +27,9 @@ done
 # What changes from run to run without being a result: the compile time of
 # a Check, and the date and times of a macro's run log.
 volatile='s/Compilation time: [0-9.]* sec/Compilation time: N sec/; s/[0-9][0-9]*\(\.[0-9]*\)\{0,1\} sec/N sec/g; s/[0-9]\{1,2\}:[0-9]\{2\}:[0-9]\{2\}/HH:MM:SS/g; s/[0-9]\{1,4\}[-/][0-9]\{1,2\}[-/][0-9]\{1,4\}/DATE/g'
+# A run that would not end is ended by its own processor time, so that a
+# busy machine slows both programs without making either fail; one that
+# waits without working is ended on the clock, ten times later.
 run() {  # program file tag
   local program=$1 file=$2 tag=$3
   case "$file" in
@@ -34,7 +37,7 @@ run() {  # program file tag
       # A fresh copy of the macro's folder for each program.
       rm -rf "$work/tree"; mkdir -p "$work/tree"
       cp -a "$(dirname "$file")/." "$work/tree/"
-      (cd "$work/tree" && timeout 120 "$program" --macro "$(basename "$file")" \
+      (cd "$work/tree" && prlimit --cpu=120:130 --core=0 -- timeout 1200 "$program" --macro "$(basename "$file")" \
         >"$work/$tag.out" 2>"$work/$tag.err"; echo $? >"$work/$tag.rc")
       # Every file the run wrote or changed, with its contents.
       (cd "$work/tree" && find . -type f -newer "$work/stamp" | sort | while IFS= read -r w; do
@@ -44,7 +47,7 @@ run() {  # program file tag
     *)
       local flag=()
       case "$file" in *_check.txt) flag=(--check) ;; esac
-      timeout 60 "$program" "${flag[@]}" "$file" >"$work/$tag.out" 2>"$work/$tag.err"
+      prlimit --cpu=60:70 --core=0 -- timeout 600 "$program" "${flag[@]}" "$file" >"$work/$tag.out" 2>"$work/$tag.err"
       echo $? >"$work/$tag.rc"
       : >"$work/$tag.files"
       ;;

@@ -185,14 +185,16 @@ TEST(TextbookFile, ABookInAFolderWithAccentsReads) {
 
 // A named pipe where a textbook is named (mkfifo book.TXB) is no textbook:
 // its menu and index are not read, and nothing waits for a writer. Run in a
-// child with a time limit, so that a reader that waits fails the test.
+// child with a time limit, so that a reader that waits fails the test; the
+// refusal takes well under a millisecond, so a minute is long enough however
+// busy the machine (a wait takes no processor time: a wall-clock alarm).
 TEST(TextbookFile, ANamedPipeIsNotReadAndHoldsNothing) {
   kovtest::TTempFolder dir("txbpipe");
   const std::string pipe = (dir / "book.TXB").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_EXIT(
       {
-        ::alarm(10);
+        ::alarm(60);
         const bool read = ReadTextbookMenu(pipe).Ok || !ReadTextbookIndex(pipe, 1).Problems.empty();
         std::_Exit(read ? 1 : 0);
       },

@@ -25,7 +25,9 @@ TEST(SharedLibraryTest, ANameThatIsNoRegularFileIsRefusedAtOnce) {
   for (const TCase& c : cases) {
     TSharedLibrary library;
     auto opened = std::async(std::launch::async, [&] { return library.Open(c.path); });
-    if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+    // The refusal takes microseconds; half a minute is waited for it however
+    // busy the machine (a wait for a writer takes no processor time).
+    if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
       // It waits for a writer: give it one, so that the test ends.
       const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) close(fd);

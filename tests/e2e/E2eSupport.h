@@ -29,11 +29,19 @@ inline std::string ReadAll(const std::string& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Runs Command (a shell command line) with its output in Folder; a time limit
-// keeps a run that would read without end from holding the tests up.
+// The words that start a program in a shell command line with limits that
+// keep a run that would not end from holding the tests up, whatever else
+// the machine is doing: a minute of the program's own processor time (a run
+// that goes on working is ended by SIGXCPU, ten seconds later by SIGKILL,
+// and no core file is left), and for a run that waits without working, ten
+// minutes on the clock.
+inline const char* BoundedRun() { return "prlimit --cpu=60:70 --core=0 -- timeout 600 "; }
+
+// Runs Command (a shell command line of one program) with its output in
+// Folder, within the limits of BoundedRun.
 inline TToolRun RunCommand(const std::string& command, const TTempFolder& folder) {
   const std::string out = folder.Dir() + "run.out", err = folder.Dir() + "run.err";
-  const int rc = std::system(("timeout 60 " + command + " > " + out + " 2> " + err).c_str());
+  const int rc = std::system((BoundedRun() + command + " > " + out + " 2> " + err).c_str());
   TToolRun r;
   if (WIFEXITED(rc)) r.exitCode = WEXITSTATUS(rc);
   r.out = ReadAll(out);

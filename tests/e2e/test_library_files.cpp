@@ -495,7 +495,7 @@ TEST_F(LibraryFiles, KovsolveLoadsLibraryTexts) {
   Write("lib2/unsorted.lib", UnsortedLibrary);
   Write("calls.txt", "y = sq(3)\nCALL sumprod(y, 1 : s, p)\nz = zeta(1)\n");
   auto run = [&](const std::string& args, std::string& out, std::string& err) {
-    const int rc = std::system(("timeout 60 " + std::string(KOVSOLVE_PATH) + " " + args + " > " +
+    const int rc = std::system((kovtest::BoundedRun() + std::string(KOVSOLVE_PATH) + " " + args + " > " +
                                 dir + "out 2> " + dir + "err").c_str());
     std::ifstream o(dir + "out"), e(dir + "err");
     out.assign(std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>());

@@ -95,7 +95,7 @@ TEST(MHFluidsE2E, TheKovsolveProgramGivesR11sSaturationPressure) {
   const kovtest::TTempFolder folder("mh_kovsolve");
   const std::string dir = folder.Path().string() + "/";
   std::ofstream(dir + "r11.txt") << English << "P = P_sat(R11, T=100)\nPc = pressure(R11, T=388.4, v=0.028927)\n";
-  const int rc = std::system(("timeout 60 " + std::string(KOVSOLVE_PATH) + " " + dir + "r11.txt > " + dir +
+  const int rc = std::system((kovtest::BoundedRun() + std::string(KOVSOLVE_PATH) + " " + dir + "r11.txt > " + dir +
                               "out 2> " + dir + "err").c_str());
   ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0);
   std::ifstream o(dir + "out");

@@ -253,7 +253,7 @@ TEST_F(OutsideRoutines, KovsolveLoadsTheCompiledLibrariesOfTheCurrentFolder) {
   std::filesystem::copy_file(LibDir + "/kovtestf.dlf", dir / "kovtestf.dlf");
   std::ofstream(dir / "calls.txt") << "y = KOVTESTF(3, 4)\n";
   for (const char* folder : {".", "./"}) {
-    const std::string command = "cd '" + dir.Path().string() + "' && timeout 60 " + KOVSOLVE_PATH +
+    const std::string command = "cd '" + dir.Path().string() + "' && " + kovtest::BoundedRun() + KOVSOLVE_PATH +
                                 " --userlib " + folder + " calls.txt > out 2> err";
     const int rc = std::system(command.c_str());
     std::ifstream o(dir / "out"), e(dir / "err");
@@ -273,7 +273,7 @@ TEST_F(OutsideRoutines, KovsolveLoadsTheCompiledLibrariesOfTheCurrentFolder) {
 TEST_F(OutsideRoutines, KovsolveSaysALibrarysAccentedNameInUtf8) {
   kovtest::TTempFolder dir("outside_utf8");
   std::ofstream(dir / "calls.txt") << "y = 1\n";
-  const std::string command = "cd '" + dir.Path().string() + "' && timeout 60 " + KOVSOLVE_PATH +
+  const std::string command = "cd '" + dir.Path().string() + "' && " + kovtest::BoundedRun() + KOVSOLVE_PATH +
                               " --library 'absent \xC3\xA9.dlf' calls.txt > out 2> err";
   const int rc = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(rc));
@@ -361,7 +361,7 @@ TEST_F(OutsideRoutines, KovsolveLoadsOnlyTheLibrariesItIsGiven) {
                                    << "CALL KOVTESTA(1, 2 : t, n)\n";
   std::ofstream(dir + "include.txt") << "$INCLUDE " << LibDir << "/kovtestf.dlf\ny = KOVTESTF(1, 1)\n";
   auto run = [&](const std::string& args, std::string& out, std::string& err) {
-    const int rc = std::system(("timeout 60 " + std::string(KOVSOLVE_PATH) + " " + args + " > " +
+    const int rc = std::system((kovtest::BoundedRun() + std::string(KOVSOLVE_PATH) + " " + args + " > " +
                                 dir + "out 2> " + dir + "err").c_str());
     std::ifstream o(dir + "out"), e(dir + "err");
     out.assign(std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>());

@@ -526,7 +526,9 @@ TEST_F(FluidRoundTripTest, SingleAndTwoPhaseMeetAtTheSaturationLine) {
 
 // (h, s) of wet ammonia, krypton, xenon and air, of ammonia's vapour near
 // saturation and of xenon's took up to a large part of a second a call: a
-// call is a few milliseconds (a generous bound of processor time).
+// call is a few milliseconds (bench/bench_inverse_states.cpp times them);
+// here it must stay under a tenth of a second of processor time, a bound a
+// machine five times slower still meets.
 TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
   struct TCase {
     const char* Fluid;
@@ -550,7 +552,7 @@ TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-4);
-    EXPECT_LT(seconds, 0.03);
+    EXPECT_LT(seconds, 0.1);
   }
 }
 
@@ -838,8 +840,10 @@ TEST_F(FluidRoundTripTest, ABlendsIsothermWhereItsSaturatedEndsMeetHasNoDome) {
 // a secant on volume crossed the whole wet region), the same near krypton's
 // critical point, and a cold compressed liquid by (u, s); and a blend just
 // above its critical point (50 ms). Each gives back the temperature of the
-// state it came from, in well under 30 ms, the state of the forward call
-// not remembered.
+// state it came from, the state of the forward call not remembered, in a
+// few milliseconds (bench/bench_inverse_states.cpp times the calls): here
+// in under a tenth of a second of processor time, a bound a machine five
+// times slower still meets.
 TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
   struct TCase {
     const char* Fluid;
@@ -871,7 +875,7 @@ TEST_F(FluidRoundTripTest, InverseCallsAtTheDomeAndInTheColdLiquidAreQuick) {
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_EQ(err, 0);
     EXPECT_NEAR(static_cast<double>(T), static_cast<double>(c.T), 1e-5);
-    EXPECT_LT(seconds, 0.03);
+    EXPECT_LT(seconds, 0.1);
   }
 }
 

@@ -12,9 +12,11 @@ export QT_QPA_PLATFORM=offscreen HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.co
 head -c 300 /dev/zero | tr '\0' 'Z' > "$dir/bad.KOV"
 printf "\$EXPORT 'out.xls' a\na = 2\nX[1] = 1\n" > "$dir/export.txt"
 printf 'a = 2\nX[1] = 1\n' > "$dir/plain.txt"
+# A run that would not end is ended after two minutes of its own processor
+# time (however busy the machine), or twenty on the clock if it waits.
 check() {  # name document expected-code
   local name=$1 doc=$2 want=$3
-  timeout 120 "$kovshot" "$dir/$doc" "$dir/$name" > "$dir/$name.out" 2> "$dir/$name.err"
+  prlimit --cpu=120:130 --core=0 -- timeout 1200 "$kovshot" "$dir/$doc" "$dir/$name" > "$dir/$name.out" 2> "$dir/$name.err"
   local code=$?
   if [ "$code" -ne "$want" ]; then
     echo "$name: exit code $code, not $want"; cat "$dir/$name.err"; failed=1

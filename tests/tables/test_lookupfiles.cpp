@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HeldClock.h"
 #include "TestTempFolder.h"
 #include "e2e/E2eSupport.h"
 #include "app/CommandState.h"
@@ -447,6 +448,9 @@ TEST_F(LookupFilesTest, FindLookupTableResults) {
 }
 
 TEST_F(LookupFilesTest, ChangedFileIsReloadedInPlace) {
+  // The program's clock stands still: the check's time moved back below
+  // says exactly how long ago it was.
+  const kovtest::THeldClock clock;
   const std::string path = Write("r.csv", "1,2\n");
   int32_t n = 0;
   TLookupFileRec* rec = Find(path, &n);

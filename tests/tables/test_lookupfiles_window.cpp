@@ -563,8 +563,11 @@ TEST_F(LookupWindowTest, CountsNoFileCouldHoldAreRefusedBeforeAnythingIsMade) {
 TEST_F(LookupWindowTest, WideOneLineFilesAreReadAndWrittenInLinearTime) {
   // 150,000 columns, most of them empty, on one line: a reader or writer that
   // walks the columns again for every column needs minutes; one that goes
-  // along them, a fraction of a second. Letting go of so many columns must
-  // not recurse through them either.
+  // along them, a second or so. Letting go of so many columns must not
+  // recurse through them either. Each child is given a minute of processor
+  // time, many times what the linear work takes on a slow machine and a
+  // small part of what the quadratic work takes (bench/
+  // bench_wide_lookup_files.cpp times the sizes side by side).
   const int32_t columns = 150000;
   std::string line = "1";
   for (int32_t k = 1; k < columns - 1; ++k) line += k % 1000 == 0 ? ",7" : ",";
@@ -589,7 +592,7 @@ TEST_F(LookupWindowTest, WideOneLineFilesAreReadAndWrittenInLinearTime) {
   const std::string numeric = Write("numbers.csv", numbers + "\n");
   EXPECT_EXIT(
       {
-        kovtest::LimitThisProcess(20, 0);
+        kovtest::LimitThisProcess(60, 0);
         TLookupFileRec* rec = nullptr;
         const bool ok = FindLookupTable(numeric, rec) > 0 && rec->Cols == 1000000 &&
                         rec->Value(1, 1000000) == 2;

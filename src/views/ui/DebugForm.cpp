@@ -29,6 +29,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 #include "compiler/EquationRecords.h"
 #include "core/ui/DialogForm.h"
 #include "platform/TextCodec.h"
@@ -154,7 +155,7 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area) {
   // page itself never hears of.
   if (QMdiSubWindow* sub = SubWindow())
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
-      if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) activated_.start();
+      if ((now & Qt::WindowActive) && !(was & Qt::WindowActive)) NoteActivation();
     });
   const auto& at = Run.DebugWindowPlacement;
   if (at.Width > 0 && at.Height > 0)
@@ -221,11 +222,16 @@ bool TDebugForm::ClickMayAct() const {
   QMdiSubWindow* sub = SubWindow();
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;
   const bool active = area ? area->activeSubWindow() == sub : HostWindow()->isActiveWindow();
-  return active && activated_.isValid() && activated_.elapsed() >= 100;
+  return active && activated_ && UI().TickCount() - activatedAt_ >= 100;
+}
+
+void TDebugForm::NoteActivation() {
+  activated_ = true;
+  activatedAt_ = UI().TickCount();
 }
 
 bool TDebugForm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) activated_.start();
+  if (e->type() == QEvent::WindowActivate) NoteActivation();
   return TGForm::event(e);
 }
 

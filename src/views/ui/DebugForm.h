@@ -9,7 +9,6 @@
 
 #include <functional>
 
-#include <QElapsedTimer>
 #include <QScrollArea>
 
 #include <cstdint>
@@ -68,7 +67,7 @@ class TDebugForm : public TGForm {
   void ClickLine(int line, int x, const QPoint& globalPos = QPoint());
   QRect ResidualsLinkRect;
   // Whether a click on the page acts: the window is the active one and was
-  // made so at least 100 ms ago.
+  // made so at least 100 ms ago (by the program's tick count).
   bool ClickMayAct() const;
 
   // The equation (and its Function or Procedure, 1-based; else 0) that the
@@ -116,7 +115,10 @@ class TDebugForm : public TGForm {
   TDebugCanvas* canvas_ = nullptr;
   TDebugPage page_;
   TProblemRec* problem_ = nullptr;
-  QElapsedTimer activated_;
+  // The tick count of the last activation, once there was one.
+  bool activated_ = false;
+  uint32_t activatedAt_ = 0;
+  void NoteActivation();
   bool releasing_ = false;
 };
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -38,6 +37,7 @@
 #include "core/RunState.h"
 #include "core/Services.h"
 #include "core/Settings.h"
+#include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
@@ -558,7 +558,8 @@ void TSolutionForm::FormActivate() {
   }
   tabControl_->setCurrentIndex(select);
   panel_->setVisible(ShowLocalVariables() || Run.UncertaintyMode);
-  activationTick_ = QDateTime::currentMSecsSinceEpoch();
+  activated_ = true;
+  activationTick_ = UI().TickCount();
   pageStale_ = true;
   canvas_->update();
 }
@@ -897,7 +898,7 @@ const TSolutionForm::THit* TSolutionForm::HitAt(const QPoint& point) const {
 
 void TSolutionForm::MousePress(QMouseEvent* event) {
   EnsurePage();
-  if (std::llabs(QDateTime::currentMSecsSinceEpoch() - activationTick_) < 100) return;
+  if (activated_ && UI().TickCount() - activationTick_ < 100) return;
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
     MouseDoubleClick(point);
@@ -1005,7 +1006,8 @@ void TSolutionForm::OpenFormatFor(const TSolutionItem& item) {
   }
   if (opened && dlg.exec() == QDialog::Accepted) FormActivate();
   Unselect();
-  activationTick_ = QDateTime::currentMSecsSinceEpoch();
+  activated_ = true;
+  activationTick_ = UI().TickCount();
 }
 
 void TSolutionForm::MouseDoubleClick(const QPoint& point) {
@@ -1020,7 +1022,8 @@ void TSolutionForm::MouseDoubleClick(const QPoint& point) {
   }
   // Nothing to format: the selection ends here as after a dialog.
   Unselect();
-  activationTick_ = QDateTime::currentMSecsSinceEpoch();
+  activated_ = true;
+  activationTick_ = UI().TickCount();
   if (TabNumber() == KeyVariablesTab) popup_->popup(canvas_->mapToGlobal(point));
 }
 

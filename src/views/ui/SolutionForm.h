@@ -168,7 +168,10 @@ class TSolutionForm : public TGForm {
   int unitCheckLine_ = -1;
   QSize docSize_;
   bool printing_ = false;
-  qint64 activationTick_ = 0;
+  // The program's tick count (UI().TickCount()) of the last activation,
+  // once there was one.
+  bool activated_ = false;
+  uint32_t activationTick_ = 0;
   // Dragging a key variable to another place.
   int dragFrom_ = 0;
   int dragStartY_ = 0;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "FrameTest.h"
+#include "ProcessorTime.h"
 #include "app/ui/AboutBox.h"
 #include "core/ui/ChildForm.h"
 #include "core/ui/CompilingDialogs.h"
@@ -334,8 +335,8 @@ class StopACompileTest : public KeyboardAfterCommandsTest {
       "y = slow(30000000)\n";
   // Runs Item and, once the compiling notice has shown for a moment, does
   // Stop (as the user does while the statement runs). Returns the
-  // milliseconds the item took; Stopped tells whether Stop was done.
-  qint64 RunAndStop(const char* item, const std::function<void()>& stop, bool& stopped) {
+  // processor seconds the item took; Stopped tells whether Stop was done.
+  double RunAndStop(const char* item, const std::function<void()>& stop, bool& stopped) {
     stopped = false;
     QElapsedTimer shownFor;
     auto* during = new QTimer;
@@ -349,12 +350,11 @@ class StopACompileTest : public KeyboardAfterCommandsTest {
     });
     const QPointer<QTimer> polling = during;
     during->start(20);
-    QElapsedTimer took;
-    took.start();
+    const double before = kovtest::ProcessorSeconds();
     Trigger(item);
-    const qint64 ms = took.elapsed();
+    const double seconds = kovtest::ProcessorSeconds() - before;
     delete polling.data();
-    return ms;
+    return seconds;
   }
   kovtest::TPollingInterface ui_;
 };
@@ -382,13 +382,15 @@ TEST_F(StopACompileTest, AbortOrEscStopsAStatementThatRunsLong) {
     Workspace.SolutionAvailable = false;
     ui_.Shown.clear();
     bool stopped = false;
-    const qint64 ms = RunAndStop(c.item, c.stop, stopped);
+    const double seconds = RunAndStop(c.item, c.stop, stopped);
     ASSERT_TRUE(stopped) << "the compiling notice never showed";
     EXPECT_EQ(kov::Run.ErrorCode, msgCancelledByUser);
     EXPECT_FALSE(Workspace.SolutionAvailable) << "the Solve went on";
     for (const std::string& s : ui_.Shown)
       EXPECT_EQ(s.find("No syntax errors"), std::string::npos) << "the Check went on: " << s;
-    EXPECT_LT(ms, 2500) << "the Function ran to its end";
+    // Run to its end the Function counts for about eight seconds of
+    // processor time; stopped, the command takes a fraction of one.
+    EXPECT_LT(seconds, 3) << "the Function ran to its end: " << seconds << " s of processor time";
     EXPECT_FALSE(Compiling().isVisible());
     kov::Run.ErrorCode = 0;
     kov::Run.StopRequested = false;

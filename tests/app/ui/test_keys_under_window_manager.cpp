@@ -49,6 +49,12 @@ std::string ReadFile(const fs::path& p) {
 
 void Pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
+// How long a program, a window or a file is waited for, in milliseconds.
+// Every wait ends as soon as what it waits for is there, so the figure only
+// bounds a failure: a machine many times slower than this one, or busy with
+// other work, still gets there long before.
+constexpr int Patience = 120000;
+
 class KeysUnderWindowManager : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +116,7 @@ class KeysUnderWindowManager : public ::testing::Test {
     QElapsedTimer t;
     t.start();
     QByteArray out;
-    while (!out.contains('\n') && t.elapsed() < 20000 && x.state() != QProcess::NotRunning) {
+    while (!out.contains('\n') && t.elapsed() < Patience && x.state() != QProcess::NotRunning) {
       x.waitForReadyRead(200);
       out += x.readAllStandardOutput();
     }
@@ -132,7 +138,7 @@ class KeysUnderWindowManager : public ::testing::Test {
                            QStringLiteral("touch ") + QString::fromStdString(ready.string())});
     QElapsedTimer t;
     t.start();
-    while (!fs::exists(ready) && t.elapsed() < 20000 && wm.state() != QProcess::NotRunning) Pause(50);
+    while (!fs::exists(ready) && t.elapsed() < Patience && wm.state() != QProcess::NotRunning) Pause(50);
     if (!fs::exists(ready)) {
       why_ = "openbox did not start";
       return false;
@@ -145,7 +151,7 @@ class KeysUnderWindowManager : public ::testing::Test {
     QProcess p;
     p.setProcessEnvironment(Environment());
     p.start(QStringLiteral("xdotool"), args);
-    const bool ended = p.waitForFinished(10000);
+    const bool ended = p.waitForFinished(Patience);
     const bool good = ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (ok) *ok = good;
     return good ? p.readAllStandardOutput().toStdString() : std::string();
@@ -159,7 +165,7 @@ class KeysUnderWindowManager : public ::testing::Test {
   }
 
   // True when a window of exactly this caption is shown within Ms.
-  bool Shows(const QString& caption, int ms = 5000) {
+  bool Shows(const QString& caption, int ms = Patience) {
     QElapsedTimer t;
     t.start();
     do {
@@ -173,7 +179,7 @@ class KeysUnderWindowManager : public ::testing::Test {
     return false;
   }
 
-  bool Gone(const QString& caption, int ms = 5000) {
+  bool Gone(const QString& caption, int ms = Patience) {
     QElapsedTimer t;
     t.start();
     do {
@@ -192,7 +198,7 @@ class KeysUnderWindowManager : public ::testing::Test {
     program_ = &Launch(QStringLiteral(KOVRIX_PATH), args);
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 30000 && program_->state() != QProcess::NotRunning) {
+    while (t.elapsed() < Patience && program_->state() != QProcess::NotRunning) {
       const std::string active = Xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
       if (active.rfind("KOV:", 0) == 0) {
         // The equations window comes up with the frame.
@@ -229,7 +235,7 @@ class KeysUnderWindowManager : public ::testing::Test {
     const fs::path file = Dir() / name;
     QElapsedTimer t;
     t.start();
-    while (!fs::exists(file) && t.elapsed() < 5000) Pause(100);
+    while (!fs::exists(file) && t.elapsed() < Patience) Pause(100);
     Pause(200);
     return ReadFile(file);
   }
@@ -306,7 +312,7 @@ TEST_F(KeysUnderWindowManager, HideStartsTheFrameMinimised) {
   QElapsedTimer t;
   t.start();
   bool made = false;
-  while (!made && t.elapsed() < 30000 && program_->state() != QProcess::NotRunning) {
+  while (!made && t.elapsed() < Patience && program_->state() != QProcess::NotRunning) {
     Xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^KOV:")}, &made);
     if (!made) Pause(100);
   }

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "FrameTest.h"
+#include "ProcessorTime.h"
 #include "TestTempFolder.h"
 #include "analysis/MinMax.h"
 #include "app/CommandState.h"
@@ -125,10 +126,11 @@ TEST_F(StartupCheckTest, CommandsDuringTheStartupCheckAreRefused) {
       if (!a) continue;
       // A click that reaches the item however its state is shown.
       a->setEnabled(true);
-      QElapsedTimer took;
-      took.start();
+      // A compile of the document inside the check counts for seconds of
+      // processor time; a refusal takes a few milliseconds of it.
+      const double before = kovtest::ProcessorSeconds();
       a->trigger();
-      if (took.elapsed() > 1000) slowItems.push_back(name);
+      if (kovtest::ProcessorSeconds() - before > 1) slowItems.push_back(name);
     }
     Compiling().OKBtn->click();
     stopped = true;

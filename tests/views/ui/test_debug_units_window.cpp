@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -69,6 +68,9 @@ class TAnsweringUI : public THeadlessInterface {
     Answers.pop_front();
     return a;
   }
+  // When set, the program's tick count stands at it.
+  uint32_t HeldClock = 0;
+  uint32_t TickCount() override { return HeldClock ? HeldClock : THeadlessInterface::TickCount(); }
   std::deque<int> Answers;
   std::vector<std::string> Shown;
 };
@@ -161,7 +163,8 @@ TEST_F(DebugUnitsWindow, CheckUnitsShowsTheProblemAndItsCommands) {
 
 // A click on the page while another window is the active one only makes
 // the Debug window active, and so does a click in the first 100 ms after
-// that; a later click acts.
+// that; a later click acts. The program's clock is held, so the test says
+// how long after the activation each click comes.
 TEST_F(DebugUnitsWindow, AClickThatActivatesTheDebugWindowDoesNothing) {
   frame->show();
   Type("c = a + b\na = 2\nb = 3\n");
@@ -182,26 +185,23 @@ TEST_F(DebugUnitsWindow, AClickThatActivatesTheDebugWindowDoesNothing) {
     QApplication::sendEvent(canvas, &e);
     Flush();
   };
-  auto wait = [](int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  };
   auto* equations = dynamic_cast<TGForm*>(WindowInSlot(wsEquations));
   ASSERT_NE(equations, nullptr);
   area->setActiveSubWindow(equations->SubWindow());
   Flush();
   ASSERT_NE(area->activeSubWindow(), debug->SubWindow());
-  wait(150);
+  ui.HeldClock = ui.THeadlessInterface::TickCount() + 1000;  // a second after anything so far
   press();
   EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::None) << "a click on the inactive window";
   area->setActiveSubWindow(debug->SubWindow());
   Flush();
+  ui.HeldClock += 99;
   press();
-  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::None) << "a click just after the activation";
-  wait(150);
+  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::None) << "a click 99 ms after the activation";
+  ui.HeldClock += 1;
   press();
-  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::UnitCheck) << "a click on the active window";
+  EXPECT_EQ(debug->LastPopup.Menu, TDebugPopup::UnitCheck) << "a click 100 ms after it";
+  ui.HeldClock = 0;
 }
 
 // The Debug window opened afresh (the units page of Check Units, and the

@@ -24,6 +24,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "PdfText.h"
+#include "HeldClock.h"
 #include "e2e/E2eSupport.h"
 #include "views/SolutionState.h"
 #include "views/ui/FormatSolnDlg.h"
@@ -305,8 +306,10 @@ TEST_F(SolutionFormTest, ActivationRebuildsAndClosingUnselects) {
 
 // Inside the frame the window turns active through its sub-window: that
 // activation rebuilds it (a key variable made meanwhile gets its tab), and
-// the press that activated it, within 100 ms, selects nothing.
+// the press that activated it, within 100 ms, selects nothing. The program's
+// clock is held, so the test says when each press comes.
 TEST_F(SolutionFormTest, ActivationThroughTheFrameRebuildsAndIgnoresItsPress) {
+  kovtest::THeldClock clock;
   QMdiArea area;
   area.resize(900, 600);
   area.show();
@@ -317,7 +320,7 @@ TEST_F(SolutionFormTest, ActivationThroughTheFrameRebuildsAndIgnoresItsPress) {
   area.setActiveSubWindow(other);
   Flush();
   ASSERT_EQ(area.activeSubWindow(), other);
-  QThread::msleep(120);
+  clock.Now += 1000;
   Var("A")->KeyVariable = 1;
   area.setActiveSubWindow(form.SubWindow());
   bool keyTab = false;
@@ -332,9 +335,12 @@ TEST_F(SolutionFormTest, ActivationThroughTheFrameRebuildsAndIgnoresItsPress) {
                     Qt::NoModifier);
   QApplication::sendEvent(form.Canvas(), &press);
   EXPECT_GT(Var("T_1")->DisplayStyle, 0) << "the activating press is ignored";
-  QThread::msleep(120);
+  clock.Now += 99;
   QApplication::sendEvent(form.Canvas(), &press);
-  EXPECT_LT(Var("T_1")->DisplayStyle, 0) << "a later press selects";
+  EXPECT_GT(Var("T_1")->DisplayStyle, 0) << "a press 99 ms after the activation too";
+  clock.Now += 1;
+  QApplication::sendEvent(form.Canvas(), &press);
+  EXPECT_LT(Var("T_1")->DisplayStyle, 0) << "a press 100 ms after it selects";
   Var("A")->KeyVariable = 0;
 }
 
