@@ -280,6 +280,27 @@ TEST_F(LastThirdOfAKelvinTest, ABlendsSaturatedEndsAreSoundOrRefused) {
   EXPECT_EQ(err, msgEquationHasNoState);
 }
 
+// A cold liquid's h and s hardly tell its pressure: Propylene's at
+// 102.1597 K came back at 8.69290E-5 kPa, below the saturation pressure
+// there, and was marked a liquid on the vapour's side of the line. The
+// equation's phase equilibrium at that temperature (its Gibbs energies and
+// pressures equal, evaluated anew with mpmath from data/fluids/Propylene.txt)
+// is 8.69905473178E-5 kPa with a liquid of 0.00132923712427 m^3/kg: the
+// saturated liquid, x = 0, which gives the pair back.
+TEST_F(LastThirdOfAKelvinTest, ALiquidBelowTheSaturationPressureByItsEntropyIsTheSaturatedLiquid) {
+  const Extended h = -790.3299104520963L, s = -3.8992767003673454L;
+  int32_t err = 0;
+  const Extended x = Ask("Propylene", slotQuality, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), 0);
+  const Extended P = Ask("Propylene", slotPressure, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(P / 8.69905473178E-5L), 1, 1e-9);
+  const Extended v = Ask("Propylene", slotVolume, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(v / 0.00132923712427L), 1, 1e-8);
+}
+
 // n-Hexane 1.8 K below Tc: its equation's saturation pressure is
 // 2924.05898 kPa, the saturated volumes 0.00501912 and 0.00542601 m^3/kg
 // (saturation-line-ends.py line n-Hexane 506.0662225112455), both above v_c.
