@@ -624,6 +624,35 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
   if (Run.ErrorCode <= 0 && !TrialsSpent && !IsPseudoPure && (W.x == 0 || W.x == 1) && W.T < Tc &&
       (pairKey == 26 || pairKey == 36 || pairKey == 46 || pairKey == 56 || pairKey == 35 || pairKey == 45))
     SettleSaturatedMark(Kind1, a, Kind2, b);
+  // A liquid's h (or u) and s hardly tell its pressure: a search can settle
+  // a liquid a little below the saturation pressure, on the vapour's side of
+  // the line, which no liquid of the fluid is. Where the saturated liquid at
+  // the same temperature gives the pair back as closely, it is the answer
+  // (x = 0, at the saturation pressure).
+  if (Run.ErrorCode <= 0 && !TrialsSpent && !IsPseudoPure && W.x == -100 && W.T < Tc &&
+      (pairKey == 35 || pairKey == 45)) {
+    const TWork found = W;
+    const int32_t pending = Run.ErrorCode;
+    const Extended Ps = SatPressure(found.T, 0);
+    bool settled = false;
+    if (Run.ErrorCode <= 0 && found.P < Ps) {
+      const Extended vs = SatVolume(found.T, 0);
+      if (vs > 0 && Run.ErrorCode <= 0) {
+        StateAt(found.T, Tc / found.T, vc / vs);
+        const Extended A = Kind1 == kH ? W.h : W.u;
+        settled = Run.ErrorCode <= 0 && std::fabs(A - a) <= 1E-9L * ValueScale(Kind1, a, found.T) &&
+                  std::fabs(W.s - b) <= 1E-9L * ValueScale(kS, b, found.T);
+        if (settled) {
+          W.P = Ps;
+          W.x = 0;
+        }
+      }
+    }
+    if (Run.ErrorCode != msgCancelledByUser) {
+      Run.ErrorCode = pending;
+      if (!settled) W = found;
+    }
+  }
   if (TrialsSpent) {
     // A search cut short answers nothing, whatever it left behind.
     TrialsSpent = false;

@@ -3761,10 +3761,28 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   // In a blend's last few tenths of a kelvin below Tc its fitted lines cross:
   // the bubble pressure falls below the dew pressure, and the saturated
   // liquid's volume (the liquid line's) exceeds the vapour's, so that a
-  // volume between them came out as a quality above 1. No mark of a state
-  // (-100, 0 ... 1, +100) fits there: said so rather than answered.
-  const bool noMark = S.x != MHVapourMarker && S.x != MHLiquidMarker && !(S.x >= 0 && S.x <= 1);
-  if (noMark && BlendLinesCrossed(S.T)) {
+  // volume between them came out as a quality above 1, one volume stood for
+  // both ends, and a liquid at a higher pressure was lighter than the vapour
+  // at a lower one. The model has no liquid or wet state at such a
+  // temperature: said so rather than answered. (The vapour below both
+  // lines, the equation's own, stands.)
+  // A pressure pair may name such a liquid and a sound vapour of the same
+  // isobar, hotter: the vapour is the answer then.
+  if (S.x != MHVapourMarker && BlendLinesCrossed(S.T) && pair >= 23 && pair <= 26) {
+    const TMHStateVars liquid = S;
+    const bool vapour = TemperatureScan(
+                            [&](Extended T) {
+                              StateTPBlend(T, Va);
+                              if (!Err() && S.x != MHVapourMarker && BlendLinesCrossed(T))
+                                Run.ErrorCode = msgEquationHasNoState;
+                            },
+                            b, Vb, liquid.T) &&
+                        !Err() && S.x == MHVapourMarker && StateGivesPairBack(a, Va, b, Vb, 1e-6L, false);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = 0;
+    if (!vapour) S = liquid;
+  }
+  if (S.x != MHVapourMarker && BlendLinesCrossed(S.T)) {
     const char* letters = "TPhusvx";
     SetMessageParam(1, std::string(1, letters[a - 1]));
     SetMessageParam(2, NumberWithUnits(a, UserA));

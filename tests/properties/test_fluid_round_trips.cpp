@@ -784,6 +784,10 @@ TEST_F(FluidRoundTripTest, ExistingStatesAreFoundByTheirInversePairs) {
     Extended val[8] = {0, c.T, c.P};
     for (int32_t k : {c.Kind1, c.Kind2})
       if (k > kP) val[k] = Call(*f, slotOf[k], kT, c.T, kP, c.P, err);
+    if (std::string(c.Fluid) == "R410A" && c.T > 344.781512L) {
+      EXPECT_EQ(err, msgEquationHasNoState);  // a liquid where the blend's lines cross
+      continue;
+    }
     ASSERT_EQ(err, 0);
     const Extended got = Call(*f, slotOf[c.Want], c.Kind1, val[c.Kind1], c.Kind2, val[c.Kind2], err);
     ASSERT_EQ(err, 0);
@@ -813,13 +817,17 @@ TEST_F(FluidRoundTripTest, AStateAboveTheCriticalTemperatureIsNeverWet) {
 // bubble-to-dew pressure line. The isotherm has no dome there; the answer is
 // the equation's state of that s or h on the isotherm, near the dew
 // pressure, and no liquid. The s and h are those of the (T, P) call at 0.999
-// times the dew pressure.
+// times the dew pressure, 4937.851393 kPa (mh-near-critical-reference.py
+// R410A 72.0277777777778 1); the dew state itself, where the dew line lies
+// above the bubble line (4937.710264), is no state of the model (912).
 TEST_F(FluidRoundTripTest, ABlendsIsothermWhereItsSaturatedEndsMeetHasNoDome) {
   auto f = Make("R410A");
   const Extended T = 345.17777777777775L;
   int32_t err = 0;
-  const Extended Pd = Call(*f, slotPressure, kT, T, kX, 1, err);
-  ASSERT_EQ(err, 0);
+  Call(*f, slotPressure, kT, T, kX, 1, err);
+  EXPECT_EQ(err, msgEquationHasNoState);
+  err = 0;
+  const Extended Pd = 4937.851393L;
   const int slotOf[6] = {0, slotTemperature, slotPressure, slotEnthalpy, slotIntEnergy, slotEntropy};
   for (const int32_t kind : {kS, kH}) {
     SCOPED_TRACE(kind);

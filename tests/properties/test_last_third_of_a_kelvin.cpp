@@ -216,6 +216,91 @@ TEST_F(LastThirdOfAKelvinTest, ABlendsCrossedLinesGiveNoQualityAboveOne) {
   EXPECT_EQ(D(x), 100);
 }
 
+// A blend's saturated states in its last kelvin, as the family's own lines
+// give them (mh-near-critical-reference.py FLUID T x): R410A's liquid line
+// passes its vapour's volume 0.4963 K below Tc and its bubble line its dew
+// line 0.2006 K below, and from there up (0.4, 0.1, 0.05 and 0.001 K below
+// Tc) Pressure and Volume at x = 0 and 1 gave crossed pressures and one
+// volume for both ends, and a pressure above the bubble line a liquid
+// lighter than the vapour below it. None of these is a state of the model:
+// 912. Half a kelvin below Tc, and R407C's, R404A's and R507A's ends within
+// a tenth and a thousandth of a kelvin, keep their sound lines (bubble
+// pressure at or above dew pressure, the liquid denser).
+TEST_F(LastThirdOfAKelvinTest, ABlendsSaturatedEndsAreSoundOrRefused) {
+  const Extended R410ATc = 72.12777777777777L;
+  for (const Extended d : {0.4L, 0.1L, 0.05L, 0.001L}) {
+    SCOPED_TRACE("R410A " + std::to_string(D(d)) + " K below Tc");
+    for (const int slot : {slotPressure, slotVolume})
+      for (const Extended x : {0.0L, 1.0L, 0.5L}) {
+        Workspace.RefrigerantLastState.fill(BlankValue);
+        int32_t err = 0;
+        Ask("R410A", slot, kT, R410ATc - d + K0, kX, x, err);
+        EXPECT_EQ(err, msgEquationHasNoState) << slot << " x " << D(x);
+      }
+  }
+  const struct {
+    const char* Fluid;
+    Extended TC, Pb, Pd, vf, vg;
+  } sound[] = {
+      {"R410A", 71.6277777777778L, 4900.8764097605135L, 4900.4810261921881L, 0.0020505926218811499L,
+       0.0020529400830913167L},
+      {"R407C", 86.6944444444444L, 4644.4308270058536L, 4508.071215949424L, 0.0023473836421435267L,
+       0.0030375448583725069L},
+      {"R407C", 86.7934444444444L, 4652.3533006324263L, 4515.6284123867313L, 0.0022908142015671012L,
+       0.0030296177825429566L},
+      {"R404A", 72.05L, 3728.1513297078689L, 3724.5292134647702L, 0.0018413789788322403L, 0.0024610640024222365L},
+      {"R404A", 72.149L, 3735.8709129881824L, 3732.4152604817854L, 0.0020015544303079728L, 0.0024221658932618427L},
+      {"R507A", 70.6388888888889L, 3704.8936836333826L, 3704.8936836333826L, 0.0018883213471689382L,
+       0.002371162862018843L},
+  };
+  for (const auto& c : sound) {
+    SCOPED_TRACE(std::string(c.Fluid) + " T=" + std::to_string(D(c.TC)) + " C");
+    Workspace.RefrigerantLastState.fill(BlankValue);
+    int32_t err = 0;
+    const Extended T = c.TC + K0;
+    const Extended Pb = Ask(c.Fluid, slotPressure, kT, T, kX, 0, err);
+    const Extended Pd = Ask(c.Fluid, slotPressure, kT, T, kX, 1, err);
+    const Extended vf = Ask(c.Fluid, slotVolume, kT, T, kX, 0, err);
+    const Extended vg = Ask(c.Fluid, slotVolume, kT, T, kX, 1, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(Pb / c.Pb), 1, 1e-7);
+    EXPECT_NEAR(D(Pd / c.Pd), 1, 1e-7);
+    EXPECT_NEAR(D(vf / c.vf), 1, 1e-6);
+    EXPECT_NEAR(D(vg / c.vg), 1, 1e-6);
+    EXPECT_GE(D(Pb), D(Pd));
+    EXPECT_LT(D(vf), D(vg));
+  }
+  // At 72.12232 C the vapour below both lines (4945 kPa) stands; 4950 kPa,
+  // above them, named a liquid 25 % lighter than that vapour.
+  const Extended T = 72.12232089937453L + K0;
+  int32_t err = 0;
+  EXPECT_NEAR(D(Ask("R410A", slotVolume, kT, T, kP, 4945, err)), 0.0020373760112201844, 1e-9);
+  EXPECT_EQ(err, 0);
+  Ask("R410A", slotVolume, kT, T, kP, 4950, err);
+  EXPECT_EQ(err, msgEquationHasNoState);
+}
+
+// A cold liquid's h and s hardly tell its pressure: Propylene's at
+// 102.1597 K came back at 8.69290E-5 kPa, below the saturation pressure
+// there, and was marked a liquid on the vapour's side of the line. The
+// equation's phase equilibrium at that temperature (its Gibbs energies and
+// pressures equal, evaluated anew with mpmath from data/fluids/Propylene.txt)
+// is 8.69905473178E-5 kPa with a liquid of 0.00132923712427 m^3/kg: the
+// saturated liquid, x = 0, which gives the pair back.
+TEST_F(LastThirdOfAKelvinTest, ALiquidBelowTheSaturationPressureByItsEntropyIsTheSaturatedLiquid) {
+  const Extended h = -790.3299104520963L, s = -3.8992767003673454L;
+  int32_t err = 0;
+  const Extended x = Ask("Propylene", slotQuality, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), 0);
+  const Extended P = Ask("Propylene", slotPressure, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(P / 8.69905473178E-5L), 1, 1e-9);
+  const Extended v = Ask("Propylene", slotVolume, kH, h, kS, s, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(v / 0.00132923712427L), 1, 1e-8);
+}
+
 // n-Hexane 1.8 K below Tc: its equation's saturation pressure is
 // 2924.05898 kPa, the saturated volumes 0.00501912 and 0.00542601 m^3/kg
 // (saturation-line-ends.py line n-Hexane 506.0662225112455), both above v_c.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FluidCalls.h"
+#include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "properties/MHFluid.h"
@@ -83,31 +84,21 @@ TEST_F(MHLastKelvinTest, AnAzeotropesEnthalpyAndQualityBesideTcGiveTheirState) {
   EXPECT_NEAR(D(T), D(70.73854400044L + K0), 1e-4);
 }
 
-// A blend's state of h (or u) and x is the mixture of its (T, x): its
-// volume was worked out with the vapour end at the bubble pressure instead
-// (R410A 0.03 K below Tc: 0.0024875 m^3/kg for the 0.0025775 of its state).
-// Its u at this quality has a greatest value between 72.09 and 72.12 C:
-// the pair (u, x) names a second state, 0.025 K warmer, with its own P and v.
+// A blend's state of h (or u) and x 0.03 K below Tc: R410A's lines cross
+// there (its dew pressure, 4944.02, above its bubble pressure, 4943.78 kPa,
+// and one volume for both ends; mh-near-critical-reference.py R410A
+// 72.09440534666533 0 and 1), so the mixture is no state of the model. The
+// pair answered a temperature and the volume of a mixture between them; it
+// says so (912), by h and by u.
 TEST_F(MHLastKelvinTest, ABlendsEnergyAndQualityGiveTheVolumeOfItsMixture) {
   const Extended x = 0.1666355771192497L;
-  struct TRoot {
-    Extended TC, P, v;
-  };
-  const TRoot first{72.09440534666533L, 4943.8185718853352L, 0.0025774569326082169L};
-  const TRoot second{72.119298579402867L, 4946.0799221125069L, 0.0025762873129370773L};
   for (const auto& [kind, value] : {std::pair<int32_t, Extended>{kH, 241.02347773314613L}, {kU, 228.27814944081148L}}) {
-    SCOPED_TRACE("R410A kind " + std::to_string(kind));
-    int32_t err = 0;
-    const Extended T = Ask("R410A", kT, kind, value, kX, x, err);
-    ASSERT_EQ(err, 0);
-    const TRoot& r = kind == kU && std::fabs(T - (second.TC + K0)) < 1e-3L ? second : first;
-    EXPECT_NEAR(D(T), D(r.TC + K0), 1e-6);
-    const Extended v = Ask("R410A", kV, kind, value, kX, x, err);
-    ASSERT_EQ(err, 0);
-    EXPECT_NEAR(D(v / r.v), 1, 1e-7);
-    const Extended P = Ask("R410A", kP, kind, value, kX, x, err);
-    ASSERT_EQ(err, 0);
-    EXPECT_NEAR(D(P / r.P), 1, 1e-7);
+    for (const int32_t want : {kT, kV, kP}) {
+      SCOPED_TRACE("R410A kind " + std::to_string(kind) + " want " + std::to_string(want));
+      int32_t err = 0;
+      Ask("R410A", want, kind, value, kX, x, err);
+      EXPECT_EQ(err, msgEquationHasNoState);
+    }
   }
 }
 
@@ -141,15 +132,16 @@ TEST_F(MHLastKelvinTest, QualityPairsAtTheLinesTopAreTheStateAtTc) {
 // saturated vapour is smaller than its liquid, by pressure and volume: the
 // search looked for a vapour, found none, and the failure was told as the
 // data's pressure limit (error 140, a warning, stopped the calculation).
+// The liquid, at 71.685 C, lies where the blend's lines cross (from
+// 71.631486 C its saturated liquid is lighter than its vapour;
+// mh-near-critical-reference.py): no state of the model, said so (912).
 TEST_F(MHLastKelvinTest, ABlendsBubbleLiquidByPressureAndVolumeBesideTc) {
-  int32_t err = 0;
   const Extended P = 4906.19278986699L, v = 0.0020865974125602959L;
-  const Extended T = Ask("R410A", kT, kP, P, kV, v, err);
-  ASSERT_EQ(err, 0);
-  EXPECT_NEAR(D(T), D(71.685233565521965L + K0), 1e-6);
-  const Extended x = Ask("R410A", kX, kP, P, kV, v, err);
-  ASSERT_EQ(err, 0);
-  EXPECT_EQ(D(x), 0);
+  for (const int32_t want : {kT, kX}) {
+    int32_t err = 0;
+    Ask("R410A", want, kP, P, kV, v, err);
+    EXPECT_EQ(err, msgEquationHasNoState) << want;
+  }
 }
 
 // A vapour of R410A in its last 0.01 K below Tc, where the dew line lies
@@ -186,12 +178,14 @@ TEST_F(MHLastKelvinTest, ABlendsVapourBesideTcByTemperatureAndVolume) {
 TEST_F(MHLastKelvinTest, ABlendsStatesWhereItsLinesCrossAreTheirOwnTPStates) {
   int32_t err = 0;
   {
+    // The liquid (71.875 C, 4961.33 kPa) is no state of the model: its
+    // volume is the saturated liquid's, larger than the vapour's of the
+    // dew pressure below it. Said so (912), and no "vapour" answered.
     SCOPED_TRACE("liquid by h and v");
     const Extended h = 228.829396357598648187L, v = 0.0022435201499659252553L;
-    EXPECT_NEAR(D(Ask("R410A", kT, kH, h, kV, v, err)), D(71.87499586099899L + K0), 1e-6);
-    ASSERT_EQ(err, 0);
-    EXPECT_NEAR(D(Ask("R410A", kP, kH, h, kV, v, err) / 4961.3281343785033L), 1, 1e-7);
-    EXPECT_EQ(D(Ask("R410A", kX, kH, h, kV, v, err)), -100);
+    Ask("R410A", kT, kH, h, kV, v, err);
+    EXPECT_EQ(err, msgEquationHasNoState);
+    err = 0;
   }
   {
     SCOPED_TRACE("vapour by u and v");

@@ -19,6 +19,7 @@
 #include "FluidCalls.h"
 #include "UnitFixtures.h"
 #include "app/BatchSolve.h"
+#include "core/MessageNumbers.h"
 #include "core/FluidTable.h"
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
@@ -111,6 +112,12 @@ TEST_F(MHNearCriticalTest, LiquidStatesNearTcAreAnsweredByARootOfTheirPair) {
     auto f = Make(c.Fluid);
     int32_t err = 0;
     Extended val[8] = {0, c.T, c.P};
+    if (std::string(c.Fluid) == "R410A" && c.T > 344.781512L) {
+      // A liquid where the blend's lines cross: no state of the model.
+      CallSlot(*f, slotEnthalpy, kT, c.T, kP, c.P, err);
+      EXPECT_EQ(err, msgEquationHasNoState);
+      continue;
+    }
     for (int32_t k : {kH, kU, kS, kV, kX}) {
       val[k] = CallSlot(*f, SlotOf[k], kT, c.T, kP, c.P, err);
       ASSERT_EQ(err, 0);
@@ -275,6 +282,18 @@ TEST_F(MHNearCriticalTest, StatesBesideTcComeBackByThePairsThatNameThem) {
     Extended val[8] = {};
     val[kT] = c.T;
     val[c.Kind] = c.Value;
+    if (std::string(c.Fluid) == "R410A" && c.T > 344.781512L && c.Kind == kX) {
+      // A wet state where the blend's lines cross: no state of the model.
+      CallSlot(*f, slotPressure, kT, c.T, kX, c.Value, err);
+      EXPECT_EQ(err, msgEquationHasNoState);
+      continue;
+    }
+    if (std::string(c.Fluid) == "R410A" && c.T > 344.781512L && c.Kind == kP) {
+      // There a state above the lower of the lines is a liquid: none either.
+      CallSlot(*f, slotQuality, kT, c.T, kP, c.Value, err);
+      if (err == msgEquationHasNoState) continue;
+      ASSERT_EQ(err, 0);
+    }
     for (int32_t k : {kP, kH, kU, kS, kV, kX}) {
       if (k == c.Kind) continue;
       val[k] = CallSlot(*f, SlotOf[k], kT, c.T, c.Kind, c.Value, err);

@@ -423,6 +423,14 @@ TEST_F(MHStateFaults, R410AStatesJustBelowTcByTemperatureAndEnergy) {
   for (const auto& c : cases) {
     SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)) + " kind " + std::to_string(c.Kind));
     int32_t err = 0;
+    if (c.x == -100) {
+      // Every liquid here lies where the blend's lines cross (above
+      // 71.631486 C, 0.4963 K below Tc, its saturated liquid is lighter than
+      // its vapour; mh-near-critical-reference.py): no state of the model.
+      Solve(*f, slotQuality, kT, c.T, kP, c.P, err);
+      EXPECT_EQ(err, msgEquationHasNoState);
+      continue;
+    }
     ASSERT_EQ(Solve(*f, slotQuality, kT, c.T, kP, c.P, err), c.x);
     const Extended Y = Solve(*f, SlotOf[c.Kind], kT, c.T, kP, c.P, err);
     ASSERT_EQ(err, 0);
@@ -632,17 +640,20 @@ TEST_F(MHStateFaults, BlendWetStateBelowTheStepOfItsEnthalpyOfVaporisation) {
 // routine answered a "vapour" at 71.78 C whose volume lies between the
 // saturated vapour's and the larger saturated liquid's, which the (T, v)
 // call places on the blend's mixture line (wet, of another h); the check
-// of the answer had used the vapour test alone. It comes back as the liquid.
+// of the answer had used the vapour test alone. That liquid lies where the
+// blend's lines cross (above 71.631486 C its saturated liquid is lighter
+// than its vapour; mh-near-critical-reference.py), so the model has no such
+// liquid: every call of the pair says so (912), and none answers a vapour.
 TEST_F(MHStateFaults, R410ALiquidAbovePcByEnthalpyAndVolume) {
   Settings.UnitSystem.TempScale = 0;  // C
   auto f = Make("R410A");
-  int32_t err = 0;
   const Extended h = 225.417506063757659501L, v = 0.0021276005464895780069L;
-  EXPECT_NEAR(D(Solve(*f, slotTemperature, kH, h, kV, v, err)), 71.74348128, 1e-6);
-  EXPECT_EQ(err, 0);
-  EXPECT_NEAR(D(Solve(*f, slotPressure, kH, h, kV, v, err)), 5144.037007, 1e-6);
-  EXPECT_EQ(err, 0);
-  EXPECT_EQ(Solve(*f, slotQuality, kH, h, kV, v, err), -100);
+  for (const int slot : {slotTemperature, slotPressure, slotQuality}) {
+    SCOPED_TRACE(slot);
+    int32_t err = 0;
+    Solve(*f, slot, kH, h, kV, v, err);
+    EXPECT_EQ(err, msgEquationHasNoState);
+  }
 }
 
 }  // namespace
@@ -692,6 +703,14 @@ TEST_F(MHStateFaults, BlendWetStatesHalfAKelvinBelowTcByPressureAndVolume) {
     auto f = Make("R410A");
     int32_t err = 0;
     const Extended Tc = Solve(*f, slotTCrit, 0, 0, 0, 0, err);
+    if (c.T > 71.631486L) {
+      // Where the blend's lines cross (its saturated liquid lighter than its
+      // vapour from 0.4963 K below Tc; mh-near-critical-reference.py) no
+      // mixture of the model exists.
+      Solve(*f, slotPressure, kT, c.T, kX, c.x, err);
+      EXPECT_EQ(err, msgEquationHasNoState);
+      continue;
+    }
     const Extended P = Solve(*f, slotPressure, kT, c.T, kX, c.x, err);
     const Extended v = Solve(*f, slotVolume, kT, c.T, kX, c.x, err);
     const Extended h = Solve(*f, slotEnthalpy, kT, c.T, kX, c.x, err);
@@ -728,8 +747,17 @@ TEST_F(MHStateFaults, BlendStatesAbovePcMilliKelvinsBelowTcByEnergyAndEntropy) {
     bool Unique;
   } cases[] = {
       {72.12728009L, 4946.603197L, kU, true}, {72.12728009L, 4946.603197L, kH, false},
-      {72.1265L, 4946.0L, kU, true},           {72.1275L, 4947.0L, kU, false},
+      {72.1265L, 4946.0L, kU, true},
   };
+  {
+    // 4947 kPa at 72.1275 C lies above the bubble pressure, 4946.7740
+    // (mh-near-critical-reference.py R410A 72.1275 0), where the blend's
+    // lines cross: no liquid of the model, and no pair of it.
+    auto f = Make("R410A");
+    int32_t err = 0;
+    Solve(*f, slotQuality, kT, 72.1275L, kP, 4947.0L, err);
+    EXPECT_EQ(err, msgEquationHasNoState);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE("T=" + std::to_string(D(c.T)) + " C P=" + std::to_string(D(c.P)) + " kind " + std::to_string(c.K));
     auto f = Make("R410A");
@@ -755,21 +783,17 @@ TEST_F(MHStateFaults, BlendStatesAbovePcMilliKelvinsBelowTcByEnergyAndEntropy) {
 // saturated liquid's entropy there lies above the dew-line vapour's, and
 // an entropy between, the liquid's 2 mK below the bubble temperature, is on
 // neither side of the isobar's dome. The isobar's routine found nothing and
-// the pressure limit was reported as an error; the liquid is the state (the
-// limit a warning).
+// the pressure limit was reported as an error.
 TEST_F(MHStateFaults, ABlendsLiquidBesideTcAboveThePressureLimitComesBackFromItsEntropy) {
+  // That liquid, at 71.66 C (Tc 72.13 C), lies where the blend's lines cross
+  // (above 71.631486 C its saturated liquid is lighter than its vapour;
+  // mh-near-critical-reference.py): the model has no such liquid, and the
+  // pair says so rather than naming the pressure limit.
   auto f = Make("R410A");
   const Extended P = 4904.285840737147L, s = 0.7361901030322034L;
   int32_t err = 0;
-  const Extended T = Solve(*f, slotTemperature, kP, P, kS, s, err);
-  ASSERT_EQ(err, 0);
-  EXPECT_EQ(Solve(*f, slotQuality, kP, P, kS, s, err), -100);
-  // The incompressible liquid has the saturated liquid's entropy.
-  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kX, 0, err)), D(s), 1e-9);
-  EXPECT_NEAR(D(Solve(*f, slotEntropy, kT, T, kP, P, err)), D(s), 1e-9);
-  EXPECT_EQ(err, 0);
-  // Its critical temperature is 72.13 C; the state 71.66 C.
-  EXPECT_NEAR(D(T), 71.66 + 273.15, 0.01);
+  Solve(*f, slotTemperature, kP, P, kS, s, err);
+  EXPECT_EQ(err, msgEquationHasNoState);
 }
 
 // Propane's vapour at 0.52 kPa and 728 K by (P, u): the equation's u along
