@@ -33,10 +33,7 @@ const bool EvaluationInstalled = [] {
   return true;
 }();
 
-bool IsLetter(char c) {
-  const char u = UpperChar(c);
-  return u >= 'A' && u <= 'Z';
-}
+bool IsLetter(char c) { return IsNameLetter(c); }
 
 // The name without its subscript, and the subscript ("" when none).
 void SplitSubscript(const std::string& name, std::string& base, std::string& subscript) {

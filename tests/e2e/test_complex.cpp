@@ -184,3 +184,37 @@ TEST(ComplexE2E, ProcedureCallGivesRealOutputs) {
 }
 
 }  // namespace
+
+// A loop index, a subscript's name or a SUM index is read as the equation
+// reads names: a polar separator or a comparison right after it ends it, and
+// its later letters may be accented.
+TEST(ComplexE2E, NamesAgainstOperatorsAndAccentedLettersInIndexes) {
+  const double c2 = 1.9987816540381915, s2 = 0.0697989934050020;  // 2 cos 2 deg, 2 sin 2 deg
+  const TComplexCase cases[] = {
+      {"$COMPLEX ON i\nDUPLICATE k=1,2\n  Z[k] = k<90\nEND",
+       {{"Z_r[1]", 0}, {"Z_i[1]", 1}, {"Z_r[2]", 0}, {"Z_i[2]", 2}}, 1E-9, "index before the polar separator"},
+      {"$COMPLEX ON i\nDUPLICATE k=1,2\n  Z[k] = 2<k\nEND",
+       {{"Z_r[2]", c2}, {"Z_i[2]", s2}}, 1E-9, "index after the polar separator"},
+      {"$COMPLEX ON i\nDUPLICATE k=1,2\n  Z[k] = (k+1)<(90*k)\nEND",
+       {{"Z_r[1]", 0}, {"Z_i[1]", 2}, {"Z_r[2]", -3}, {"Z_i[2]", 0}}, 1E-9, "in parentheses (worked before)"},
+  };
+  CheckCases(cases, sizeof cases / sizeof cases[0]);
+  const struct {
+    const char* text;
+    const char* name;
+    double value;
+  } real[] = {
+      {"café = 2\nX[café+1] = 5", "X[3]", 5},
+      {"café = 2\nX[2*café] = 7", "X[4]", 7},
+      {"né = 3\nDUPLICATE ké=1,né\n  Y[ké] = ké^2\nEND", "Y[3]", 9},
+      {"né = 3\nDUPLICATE k=1,né\n  W[k] = k\nEND\ns = SUM(W[jé], jé=1,né)", "s", 6},
+      {"café = 2\nV[1..café] = [4, 5]\nt = V[café]", "t", 5},
+  };
+  for (const auto& c : real) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.text << "\n" << r.ErrorOutput;
+    const auto values = kovtest::NumericValues(r.Output);
+    ASSERT_TRUE(values.count(c.name)) << c.text << "\n" << r.Output;
+    EXPECT_NEAR(values.at(c.name), c.value, 1E-12) << c.text;
+  }
+}
