@@ -52,7 +52,7 @@ bool FindMemoSlot(int32_t routineIndex);
 bool MemoSlotMatches(int32_t routineIndex, int32_t slot);
 // Keeps the routine's locals in its current slot after a run of its body,
 // with the warnings that run raised (UserWarned: a WARNING call among them).
-void StoreMemo(int32_t routineIndex, const TWarningRecord& warnings, bool userWarned);
+void StoreMemo(int32_t routineIndex, const TWarningRecord& warnings = TWarningRecord{}, bool userWarned = false);
 // Checks that a call passes no more array elements than the header declares
 // (ErrorCode 186 with help context 231).
 struct TCallRecord;
