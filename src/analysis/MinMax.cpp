@@ -54,6 +54,9 @@ struct TMinMaxFiles {
   std::FILE* Log = nullptr;
   int32_t WarningMark = 0;
   bool StoppedWhileImproving = false;
+  // The last run ended at its call limit without converging: the limit
+  // it had then.
+  uint16_t EndedAtCallLimit = 0;
 };
 
 // Said when a run stopped on its step test while still improving.
@@ -678,6 +681,7 @@ void DoMinMax() {
   SeedAnalysisRandom(s.Seed);
   s.CallCount = 0;
   Files().StoppedWhileImproving = false;
+  Files().EndedAtCallLimit = 0;
   s.BestGeneration = 0;
   s.GenerationsRun = 0;
   Run.MinMaxGeneration = 0;
@@ -736,6 +740,10 @@ void DoMinMax() {
     SetMessageParam(2, std::to_string(s.MaxCalls));
     Run.ErrorCode = msgMinMaxPastCallLimit;
   }
+  // A search the limit ended, whether nobody could allow more calls or the
+  // user declined them: its best point is no optimum.
+  if (Run.ErrorCode == msgMinMaxCallLimitReached || (r.EndedAtCallLimit && !r.Cancelled))
+    Files().EndedAtCallLimit = s.MaxCalls;
   if (!Run.StopRequested && Run.ErrorCode <= 0 && !tableRun) {
     LargestProblemResidual();
     if (std::fabs(r.Main->Work.LargestResidual) > Settings.StopCriteria.ResidualTolerance) ThrottledBeep();
@@ -749,6 +757,12 @@ void DoMinMax() {
 bool MinMaxStoppedWhileImproving() { return Files().StoppedWhileImproving; }
 
 bool MinMaxEndedAtCallLimit() { return Run.ErrorCode == msgMinMaxCallLimitReached; }
+
+std::string MinMaxCallLimitNote() {
+  if (Files().EndedAtCallLimit == 0) return std::string();
+  SetMessageParam(1, std::to_string(Files().EndedAtCallLimit));
+  return MessageText(msgMinMaxCallLimitReached);
+}
 
 std::string MinMaxStopWarning() {
   const TMinMaxSettings& s = MinMaxSettings();

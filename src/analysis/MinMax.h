@@ -51,6 +51,11 @@ std::string MinMaxStopWarning();
 // (error 1005: nobody could allow more calls): the variables then hold the
 // solution at the best point found, which is available as a solution.
 bool MinMaxEndedAtCallLimit();
+// What the Solution window says under its Min/Max line when the last run
+// ended at its call limit without converging, its variables at the best
+// point found (the limit reached, or the user declining more calls); empty
+// for a run that converged.
+std::string MinMaxCallLimitNote();
 
 // The log file: opened (rewritten) with its header line (the objective's name,
 // TAB, each independent variable's name followed by TAB, "Function Calls" and

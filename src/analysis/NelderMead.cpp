@@ -148,8 +148,13 @@ void NelderMead(TMinMaxRun& r) {
   // The search keeps going until 5n calls are spent, and a shrink step costs
   // n calls at once: either can carry the count past the limit, and then
   // the point found is no solution (the closing solve below is not counted
-  // against the limit).
+  // against the limit). A search the limit ended exactly there, its simplex
+  // still wider than the tolerance, did not converge: its best point is no
+  // optimum, and the run says so.
   r.SearchedPastCallLimit = s.CallCount > s.MaxCalls;
+  const bool converged = sx.y[I(sx.ihi)] <= sx.y[I(sx.ilo)] + s.Tolerance;
+  if (!r.SearchedPastCallLimit && !converged && !TSimplex::Stopped() && s.CallCount >= s.MaxCalls)
+    r.StoppedAtCallLimit = true;
   // The variables hold the solution at the best point found, not at the last
   // point tried.
   EvaluateBestPoint(r, Run.MinMaxBestPoint);

@@ -36,10 +36,9 @@ constexpr char MaskedBlank = '\xB7';
 constexpr char SignChar = '\xC0';
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) {
-  const char u = UpperChar(c);
-  return u >= 'A' && u <= 'Z';
-}
+// The letters are the tokeniser's (IsNameLetter, IsNameChar): a name in a
+// subscript is read as the equation reads it.
+bool IsLetter(char c) { return IsNameLetter(c); }
 
 void Error14() {
   Run.PendingHelpContext = 4;
@@ -432,7 +431,9 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
         break;
       default:
         if (IsDigit(c)) break;
-        if (IsLetter(c)) {
+        // A name's letters: its first (the digits and symbols are above)
+        // and its later ones, accented too ("caf\xE9").
+        if (IsNameChar(c)) {
           hasSymbol = true;
           needsEval = true;
           break;

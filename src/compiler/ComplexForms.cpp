@@ -33,10 +33,7 @@ const bool EvaluationInstalled = [] {
   return true;
 }();
 
-bool IsLetter(char c) {
-  const char u = UpperChar(c);
-  return u >= 'A' && u <= 'Z';
-}
+bool IsLetter(char c) { return IsNameLetter(c); }
 
 // The name without its subscript, and the subscript ("" when none).
 void SplitSubscript(const std::string& name, std::string& base, std::string& subscript) {
@@ -235,6 +232,18 @@ void RewriteComplexForms(std::string& text) {
   }
 }
 
+int RealPartOfArgument(int v) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  const TVariableRec* r = p ? p->Var(v) : nullptr;
+  if (!r || r->IsString || r->ImaginaryPart) return 0;
+  std::string base, subscript;
+  SplitSubscript(r->Name, base, subscript);
+  if (ExplicitPart(base) != 0 || (!base.empty() && base.back() == '$')) return 0;
+  const int real = FindVarIndex(PartName(r->Name, "_r"));
+  const TVariableRec* part = real > 0 ? p->Var(real) : nullptr;
+  return part && part->Partner > 0 ? real : 0;
+}
+
 bool TranslateComplexName(const std::string& name) {
   if (!ComplexTranslation()) return false;
   if (UpperAscii(name) == UpperAscii(Settings.ImaginaryUnit)) {
@@ -257,8 +266,10 @@ bool TranslateComplexName(const std::string& name) {
   }
   TranslatePart(PartName(name, "_r"));
   if (Run.ErrorCode > 0) return true;
-  // The statements a CALL generates take real parts only.
-  if (!Compilation.CallExpansion) TranslatePart(PartName(name, "_i"));
+  // The statements a CALL generates carry both parts as well: a routine
+  // that computes with real numbers refuses an argument with an imaginary
+  // part when it runs, and a complex Subprogram receives and returns both.
+  TranslatePart(PartName(name, "_i"));
   return true;
 }
 

@@ -36,6 +36,12 @@ bool TranslateComplexName(const std::string& name);
 // imaginary half (an explicit imaginary-part equation only changes its flag).
 void SplitComplexEquation(TEquationRec* previousLast);
 
+// A complex Subprogram's header argument V stands for a complex variable
+// whose equations use its parts: the number of the real part (whose partner
+// is the imaginary part), or 0 when V is a string, names a part itself, or
+// its parts are not used.
+int RealPartOfArgument(int v);
+
 // $COMPLEX and $REAL. Text is the statement (trimmed, starting with "$");
 // Handled is set when the directive word is one of the two.
 void ProcessComplexDirective(const std::string& text, bool& handled);

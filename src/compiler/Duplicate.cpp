@@ -308,7 +308,9 @@ Extended BoundExpression(const std::string& s) {
 std::string ReplaceLoopVariable(const std::string& text, const std::string& word, int32_t value,
                                 bool& found) {
   const std::string upper = UpperAscii(text);
-  const std::string& delims = TokenDelimiterSet();
+  // The statement as written: "<" and ">" (a comparison, a polar number)
+  // end the index as they end any name.
+  const std::string delims = WrittenNameDelimiterSet();
   const std::string digits = std::to_string(value);
   std::string out;
   out.reserve(text.size() + 8);
@@ -376,7 +378,7 @@ bool LoopVariableInUse(const std::string& upperName) {
 // reported on the statement as written.
 void CheckSumIndexes(const std::string& text) {
   const std::string upper = UpperAscii(text);
-  const std::string& delims = TokenDelimiterSet();
+  const std::string delims = WrittenNameDelimiterSet();
   for (const char* fn : {"SUM", "PRODUCT"}) {
     const std::string name = fn;
     for (size_t k = upper.find(name); k != std::string::npos; k = upper.find(name, k + 1)) {

@@ -72,6 +72,22 @@ const std::string& NumberCharSet() {
   return Compilation.NumberChars;
 }
 
+bool IsNameLetter(char c) {
+  const char u = UpperChar(c);
+  if (Program.LetterSet.empty()) return u >= 'A' && u <= 'Z';
+  return u != '\0' && Program.LetterSet.find(u) != std::string::npos;
+}
+
+bool IsNameChar(char c) {
+  if (c == '\0' || c == '\'' || c == '<' || c == '>' || c == '\xC0' || c == '\xC1') return false;
+  if (!Settings.PolarSeparator.empty() && c == Settings.PolarSeparator[0]) return false;
+  return !TokenDelimiterTable()[static_cast<unsigned char>(c)];
+}
+
+std::string WrittenNameDelimiterSet() {
+  return TokenDelimiterSet() + "<>'\xC1" + Settings.PolarSeparator;
+}
+
 const bool* TokenDelimiterTable() {
   EnsureCharSets();
   return Compilation.TokenDelimiterOf;

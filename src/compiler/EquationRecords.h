@@ -101,6 +101,17 @@ const std::string& OperatorCharSet();
 const std::string& TokenDelimiterSet();
 const std::string& NameDelimiterSet();
 const std::string& NumberCharSet();
+// The tokeniser's reading of a name, for every scanner that looks for names
+// in the equations: a name starts with a letter of the program's letter set
+// (A-Z; "@" too where a Module's names allow it) and goes on up to a token
+// delimiter, so that its later characters may be accented letters
+// ("caf\xE9"), digits and the symbols "_$#%&!~.".
+bool IsNameLetter(char c);
+bool IsNameChar(char c);
+// What ends a name in a statement as written, before the translation turns
+// comparisons ("<", ">") and polar numbers ("3<45") into calls: the token
+// delimiters, "<", ">", the polar separator and the quote.
+std::string WrittenNameDelimiterSet();
 // 1-based code of an operator character (0 when c is no operator); characters
 // 194 and above are their own code.
 // The same sets as tables by character, for the scans that test every

@@ -53,10 +53,7 @@ constexpr char SumEndChar = '\xC5';    // 197
 // code words of the equation.
 constexpr int MaxSumTerms = 100000;
 
-bool IsLetter(char c) {
-  const char u = UpperChar(c);
-  return u >= 'A' && u <= 'Z';
-}
+bool IsLetter(char c) { return IsNameLetter(c); }
 
 std::string Join(const std::vector<std::string>& args) {
   std::string r;
@@ -319,7 +316,7 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
         const std::string upName = UpperAscii(*b);
         for (size_t k = upStored.find(upName); k != std::string::npos;
              k = upStored.find(upName, k + 1)) {
-          if (IsWordAt(upName, upStored, static_cast<int>(k), TokenDelimiterSet())) {
+          if (IsWordAt(upName, upStored, static_cast<int>(k), WrittenNameDelimiterSet())) {
             const std::string v = std::to_string(value);
             stored.replace(k, b->size(), v);
             upStored = UpperAscii(stored);

@@ -28,19 +28,8 @@ namespace {
 
 constexpr char SignChar = '\xC0';
 
-bool IsLetter(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-}
-
-bool IsNameChar(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  // After its first letter a name may hold accented letters ("t\xE9"), as
-  // the equations' own name reader takes them; 192 and 193 are the
-  // translator's marks, never part of a name.
-  return IsLetter(c) || (u >= '0' && u <= '9') || c == '_' || c == '!' || c == '%' || c == '&' ||
-         c == '~' || c == '.' || c == '@' || c == '$' || c == '#' || (u >= 0x80 && u != 0xC0 && u != 0xC1);
-}
+// The tokeniser's letters and name characters (EquationRecords).
+bool IsLetter(char c) { return IsNameLetter(c); }
 
 std::string Trimmed(const std::string& s) {
   size_t a = 0, b = s.size();

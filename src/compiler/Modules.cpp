@@ -1,4 +1,5 @@
 #include "compiler/Modules.h"
+#include "compiler/ComplexForms.h"
 #include "compiler/LeadingWords.h"
 
 #include <algorithm>
@@ -265,6 +266,29 @@ void CompileEnd(const std::string& statement) {
     AssignIntegrationSlots(p, integrations);
   }
   p->Model.TextEnd = Compilation.StatementStartPos;
+  // A Subprogram in complex mode computes with the parts of its arguments:
+  // each argument whose parts the equations use stands for its real part,
+  // whose partner takes the imaginary part; an input brings both parts.
+  int imaginaryInputs = 0;
+  if (p->Model.ComplexMode && p->Model.IsSubprogram) {
+    const TCurrentProblemScope inModule(p);
+    const int all = p->Model.InputCount + p->Model.OutputCount;
+    for (int k = 1; k <= all; ++k) {
+      const int v = p->Model.ArgumentVars[static_cast<size_t>(k)];
+      const int real = RealPartOfArgument(v);
+      if (real <= 0) continue;
+      // The header's name itself is no unknown of the equations.
+      if (TVariableRec* header = p->Var(v); header && header->FirstUse > 0) {
+        RemoveFromFirstUseList(v);
+        header->FirstUse = 0;
+      }
+      p->Model.ArgumentVars[static_cast<size_t>(k)] = static_cast<int16_t>(real);
+      if (k > p->Model.InputCount)
+        p->Model.OutputVars[static_cast<size_t>(k - p->Model.InputCount)] = static_cast<int16_t>(real);
+      else
+        ++imaginaryInputs;
+    }
+  }
   if (!p->Model.ColonForm) {
     // The header did not say where the outputs start: the variables left
     // over by the equations are the inputs.
@@ -281,7 +305,7 @@ void CompileEnd(const std::string& statement) {
   // variables and $COMMON links are known) are the inputs and one more per
   // equation, and every input is used.
   bool balanced = p->Model.InputCount > 0 && p->Model.OutputCount > 0 &&
-                  p->Work.UnknownCount == p->Model.EquationsToSolve + p->Model.InputCount;
+                  p->Work.UnknownCount == p->Model.EquationsToSolve + p->Model.InputCount + imaginaryInputs;
   for (int j = 1; j <= p->Model.InputCount && balanced; ++j) {
     const TVariableRec* r = p->Var(p->Model.ArgumentVars[static_cast<size_t>(j)]);
     if (!r || r->FirstUse <= 0) balanced = false;
@@ -291,6 +315,12 @@ void CompileEnd(const std::string& statement) {
       const int v = p->Model.ArgumentVars[static_cast<size_t>(j)];
       RemoveFromFirstUseList(v);
       p->Var(v)->FirstUse = -1;
+      // The imaginary part of a complex input is given by the call too.
+      const int partner = imaginaryInputs > 0 ? p->Var(v)->Partner : 0;
+      if (partner > 0 && p->Var(partner) && p->Var(partner)->FirstUse > 0) {
+        RemoveFromFirstUseList(partner);
+        p->Var(partner)->FirstUse = -1;
+      }
     }
     if (p->Model.DisplayCount > 1) SortDisplayList(1, p->Model.DisplayCount);
   } else if (Run.Calculating && !Run.CheckCompile) {

@@ -1,5 +1,6 @@
 #include "compiler/Routines.h"
 #include "compiler/Common.h"
+#include "compiler/ComplexForms.h"
 #include "compiler/LeadingWords.h"
 
 #include <algorithm>
@@ -1029,10 +1030,35 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
     if (Run.ErrorCode > 0) break;
     if (e && e != before) {
       e->SolveAtOnce = 0;
-      if (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode &&
-          Workspace.CurrentRoutine == 0)
-        e->ImaginaryResult = 2;
       if (!firstRecord) firstRecord = e;
+      // In complex mode the output's imaginary part has a record of its own
+      // (the routine's result has none: that part is 0); the statement is
+      // written once, so both records stand for it.
+      // A string output, or an output named by one of its parts, is one
+      // real value.
+      std::string base = UpperAscii(outName.substr(0, outName.find('[')));
+      const bool onePart = base.empty() || base.back() == '$' ||
+                           (base.size() > 2 && base[base.size() - 2] == '_' &&
+                            (base.back() == 'R' || base.back() == 'I'));
+      if (ComplexTranslation() && !onePart) {
+        std::string imaginary = outName + "=" + name + "(" + inText +
+                                (inText.empty() ? "" : std::string(1, Settings.ListSeparator)) +
+                                std::to_string(i) + ")";
+        Compilation.CallExpansion = true;
+        TranslateRoutineEquation(imaginary, true);
+        Compilation.CallExpansion = false;
+        if (Run.ErrorCode > 0) break;
+        TEquationRec* half = Workspace.CurrentEquation;
+        // The real half is no equation to split again: its residual is the
+        // real part (2, as the evaluator reads it).
+        e->ImaginaryResult = 2;
+        if (half && half != e) {
+          half->SolveAtOnce = 0;
+          half->ImaginaryResult = 1;
+          MarkEquationVolatile(half);
+          MarkEquationVolatile(e);
+        }
+      }
     }
     if (first && Workspace.CurrentRoutine > 0) LinkPendingIfTargets(Compilation.PendingIfTargets);
     first = false;

@@ -605,20 +605,13 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
     std::string rest = text.substr(5);
     const uint8_t complex =
         Workspace.CurrentProblem ? Workspace.CurrentProblem->Model.ComplexMode : 0;
-    if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = 0;
-    TEquationRec* const before = Workspace.CurrentEquation;
+    // A Procedure computes with real numbers, but its arguments in a complex
+    // equation set are complex variables: each output gets a record for its
+    // real part and one for its imaginary part, which a real routine leaves
+    // 0 (TranslateProcedureCall), and an input whose imaginary part is not 0
+    // is refused when the call runs.
     bool taken = TranslateProcedureCall(rest, startPos, endPos, lineNo);
-    // A Procedure's outputs are real: its equations are compiled without the
-    // complex mode and must not get an imaginary half afterwards; the mark
-    // also keeps the evaluator's two stacks level at the call.
-    if (taken && complex && Run.ErrorCode <= 0 && Workspace.CurrentRoutine == 0 &&
-        Workspace.CurrentProblem && Workspace.CurrentEquation != before) {
-      TEquationRec* q = before ? before->Next : Workspace.CurrentProblem->Model.EquationList;
-      for (; q; q = q->Next) {
-        q->ImaginaryResult = 2;
-        if (q == Workspace.CurrentEquation) break;
-      }
-    }
+    if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = 0;
     for (size_t k = 0; !taken && Run.ErrorCode <= 0 && k < CallHandlers.size(); ++k)
       taken = CallHandlers[k](rest, startPos, endPos, lineNo);
     if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = complex;

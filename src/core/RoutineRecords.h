@@ -12,6 +12,7 @@
 
 #include "core/Globals.h"
 #include "core/Records.h"
+#include "core/Warnings.h"
 
 namespace kov {
 
@@ -108,6 +109,11 @@ struct TRoutineRec {
   // [1..10]: the values of every local, in the order of Locals (the other
   // fields of a local do not change between calls).
   std::array<std::vector<Extended>, MemoSlotCount + 1> MemoSlots;
+  // [1..10]: what the run that filled the slot warned, raised again with
+  // every answer the slot gives, and whether a WARNING of the user's was
+  // among it.
+  std::array<TWarningRecord, MemoSlotCount + 1> MemoWarnings;
+  std::array<uint8_t, MemoSlotCount + 1> MemoUserWarned{};
   int32_t CurrentSlot = 1;
   int32_t MemoRun = 0;
   uint8_t MemoHit = 0;

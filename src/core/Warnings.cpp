@@ -19,6 +19,7 @@ constexpr size_t MaxWarningLength = 255;
 }
 
 void AddWarning(const std::string& text, bool force) {
+  for (TWarningRecord* record : Warnings.Recorders) record->push_back({text, force});
   if (!force) {
     if (!Settings.Preferences.DisplayWarningsPref) return;
     ++Warnings.Raised;
@@ -62,6 +63,21 @@ void ClearWarningsAfter(int n) {
   }
   if (static_cast<size_t>(n) < Warnings.WarningLines.size()) Warnings.WarningLines.resize(n);
   if (Warnings.WarningLines.empty()) Warnings.WarningsPending = false;
+}
+
+TWarningRecorder::TWarningRecorder(TWarningRecord& record) : record_(record) {
+  record_.clear();
+  Warnings.Recorders.push_back(&record_);
+}
+
+TWarningRecorder::~TWarningRecorder() {
+  auto& list = Warnings.Recorders;
+  const auto at = std::find(list.begin(), list.end(), &record_);
+  if (at != list.end()) list.erase(at);
+}
+
+void RaiseRecordedWarnings(const TWarningRecord& record) {
+  for (const TRecordedWarning& w : record) AddWarning(w.Text, w.Force);
 }
 
 }  // namespace kov

@@ -10,6 +10,14 @@
 
 namespace kov {
 
+// One call of AddWarning as it was made, kept with a remembered result so
+// that the answer given again brings its warnings with it.
+struct TRecordedWarning {
+  std::string Text;
+  bool Force = false;
+};
+using TWarningRecord = std::vector<TRecordedWarning>;
+
 // The warnings text of the running command.
 struct TWarnings {
   // The lines of the warnings text, in order: each warning is followed by a
@@ -24,10 +32,12 @@ struct TWarnings {
   // for the document).
   bool DisplayWarnings = true;
   // Counts every warning raised while the preference is on, also one left
-  // out of the list (a repeat, a block's probing): a user routine whose run
-  // raised one is run again at its next call instead of being answered from
-  // its memo, which would leave the warning out of the solve that shows it.
+  // out of the list (a repeat, a block's probing).
   uint32_t Raised = 0;
+  // The records of the runs in progress whose result is remembered (a user
+  // routine's call, nested calls each with its own): every AddWarning is
+  // noted in each of them, also one the preference or a repeat leaves out.
+  std::vector<TWarningRecord*> Recorders;
   // Counts the clears of the whole list (each calculation starts one): a
   // reader that keeps its place in WarningLines starts again from the top.
   uint32_t Restarts = 0;
@@ -48,5 +58,21 @@ void AddWarning(const std::string& text, bool force);
 // N = 0: clears all warnings and WarningsPending. N > 0: removes the lines
 // from index N (0-based) on; WarningsPending is cleared when none is left.
 void ClearWarningsAfter(int n);
+
+// Notes the warnings raised while it lives in Record (which it empties
+// first); records nest.
+class TWarningRecorder {
+ public:
+  explicit TWarningRecorder(TWarningRecord& record);
+  ~TWarningRecorder();
+  TWarningRecorder(const TWarningRecorder&) = delete;
+  TWarningRecorder& operator=(const TWarningRecorder&) = delete;
+
+ private:
+  TWarningRecord& record_;
+};
+// Raises again, in order, the warnings a remembered run raised: a result
+// given again says what the run that made it said.
+void RaiseRecordedWarnings(const TWarningRecord& record);
 
 }  // namespace kov

@@ -11,6 +11,7 @@
 
 #include "app/CommandState.h"
 #include "app/MacroHooks.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
 #include "core/QuotedParam.h"
 #include "core/CheckedMath.h"
@@ -596,9 +597,8 @@ std::function<bool(const TMacroStatement&)> Glued(const char* keyword, Next isNe
 // T_RUN is assigned like any other.
 bool IsAssignmentOfLeadingName(const std::string& s) {
   size_t i = 0;
-  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '$' ||
-                          static_cast<unsigned char>(s[i]) >= 0xC0))
-    ++i;
+  // The name as the equations read it (an accented letter, "%", "#" ...).
+  while (i < s.size() && IsNameChar(s[i])) ++i;
   if (i == 0 || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
   if (i < s.size() && s[i] == '[') {
     const size_t close = s.find(']', i);

@@ -1,5 +1,6 @@
 #include "solver/ComplexEval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Problems.h"
 #include "core/Records.h"
+#include "core/RoutineRecords.h"
 #include "core/WorkspaceState.h"
 #include "solver/Evaluate.h"
 #include "solver/SolveState.h"
@@ -237,6 +239,21 @@ void PolarToRectFunction(TEvaluation& ev) {
 // was refused (ErrorCode set; ReturnAt for those that stop at once).
 bool RefuseFunction(TEvaluation& ev, int32_t code) {
   switch (code) {
+    case fwUserFunction: {
+      // A Procedure computes with real numbers: an input with an imaginary
+      // part cannot reach it. Its inputs lie under the wanted output's
+      // number and the routine's.
+      const TRoutineRec* r = Routine(static_cast<int32_t>(RoundHalfAwayToLong(static_cast<double>(ev.Stack[ev.Top]))));
+      if (!r || !r->IsProcedure()) return false;
+      const int32_t last = ev.Top - 2;
+      for (int32_t k = std::max<int32_t>(1, last - r->InputCount + 1); k <= last && k <= ev.ImagTop; ++k)
+        if (ev.Imag[k] != 0) {
+          Refuse("PROCEDURE " + r->Name + " (an argument with an imaginary part) is");
+          ev.ReturnAt(-999);
+          return true;
+        }
+      return false;
+    }
     case fwBessel:
       Refuse("Bessel functions are ");
       ev.ReturnAt(-999);
@@ -297,9 +314,9 @@ bool RefuseFunction(TEvaluation& ev, int32_t code) {
 bool ComplexFunctionHookImpl(TEvaluation& ev, int32_t code, bool after) {
   if (after) {
     // A function left to the real handlers: its result is real. An outside
-    // procedure and a Module call made by CALL keep their imaginary entries.
-    const bool keep = code == fwOutsideProcedure ||
-                      (code == fwModuleCall && ev.Equation && ev.Equation->ImaginaryResult == 2);
+    // procedure keeps its imaginary entries, and a Subprogram's call has
+    // written its result's imaginary part (0 for one in real numbers).
+    const bool keep = code == fwOutsideProcedure || code == fwModuleCall;
     if (!LevelImaginaryToValues(ev)) {
       ev.ReturnAt(-999);
       return true;

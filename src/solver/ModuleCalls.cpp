@@ -95,12 +95,37 @@ void ModuleCallCode(TEvaluation& ev, int32_t) {
   }
   const int32_t k = static_cast<int32_t>(RoundHalfAwayToLong(static_cast<double>(S[ev.Top - 2 - commons])));
   const int32_t base = ev.Top - need + 1;
+  // In complex mode each input carries its imaginary part (0 for a value
+  // only the value stack received). A Subprogram in complex mode takes both
+  // parts and gives both back; one that computes with real numbers cannot
+  // take an imaginary part.
+  std::vector<Extended> imaginary(static_cast<size_t>(std::max<int32_t>(p->Model.InputCount, 0)), 0);
+  if (ev.Complex)
+    for (int32_t j = 0; j < p->Model.InputCount; ++j)
+      if (base + j <= ev.ImagTop) imaginary[static_cast<size_t>(j)] = ev.Imag[base + j];
+  if (!p->Model.ComplexMode)
+    for (const Extended im : imaginary)
+      if (im != 0) {
+        SetMessageParam(1, "SUBPROGRAM " + p->Model.Name + " (an argument with an imaginary part) is");
+        Run.ErrorCode = msgNotForComplex;
+        ev.ReturnAt(-999);
+        return;
+      }
   ev.Top -= need;
   // The inputs stay where they are: the nested solve evaluates on stacks of
   // its own, and nothing is pushed here before the result.
-  const Extended value = SolveSubprogramCall(p, S + base, k, ev.Routine);
+  Extended imaginaryResult = 0;
+  const Extended value = SolveSubprogramCall(p, S + base, k, ev.Routine, imaginary.data(), &imaginaryResult);
   if (!ev.Push(value)) return;
-  if (ev.Complex) ev.ImagTop = ev.Top;
+  if (ev.Complex) {
+    ev.ImagTop = ev.Top;
+    ev.Imag[ev.Top] = imaginaryResult;
+  } else if (imaginaryResult != 0 && Run.ErrorCode <= 0) {
+    // A caller that computes with real numbers would lose the part.
+    SetMessageParam(1, "SUBPROGRAM " + p->Model.Name + " (an output with an imaginary part, called with real numbers) is");
+    Run.ErrorCode = msgNotForComplex;
+    ev.ReturnAt(-999);
+  }
 }
 
 }  // namespace
@@ -114,7 +139,9 @@ void RememberSubprogramStructure(TProblemRec* P) {
   st.LastFailed = false;
 }
 
-Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, int32_t Routine) {
+Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, int32_t Routine,
+                             const Extended* ImagInputs, Extended* ImagResult) {
+  if (ImagResult) *ImagResult = 0;
   if (!P) return BlankValue;
   if (K < 1 || K > P->Model.OutputCount) {
     Run.ErrorText = "Output " + std::to_string(K) + " of " + P->Model.Name +
@@ -150,6 +177,14 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
     if (!v) continue;
     if (Inputs[j - 1] != P->Work.ArgumentValues[static_cast<size_t>(j)]) reuse = false;
     v->Value = Inputs[j - 1];
+    // A complex Subprogram's argument is the real part of a complex
+    // variable: its partner takes the imaginary part.
+    if (P->Model.ComplexMode && v->Partner > 0 && !v->ImaginaryPart)
+      if (TVariableRec* im = P->Var(v->Partner)) {
+        const Extended given = ImagInputs ? ImagInputs[j - 1] : 0;
+        if (given != st.ImagInputs[static_cast<size_t>(j)]) reuse = false;
+        im->Value = given;
+      }
   }
   Extended result = BlankValue;
   for (int32_t u : P->Model.CommonVars) {
@@ -172,6 +207,7 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
   if (Run.ErrorCode <= 0) {
     if (reuse) {
       result = P->Work.ArgumentValues[static_cast<size_t>(P->Model.InputCount + K)];
+      if (ImagResult) *ImagResult = st.ImagOutputs[static_cast<size_t>(K)];
     } else {
       if (P->Work.CallCount == 0) P->Work.CallTimeMs = 0;
       P->Work.CallCount += 1;
@@ -206,16 +242,26 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       if (Run.StopRequested && Run.ErrorCode <= 0) Run.ErrorCode = msgCancelledByUser;
       st.LastFailed = Run.ErrorCode > 0;
       if (Run.ErrorCode <= 0) {
-        for (int j = 1; j <= P->Model.InputCount; ++j)
+        for (int j = 1; j <= P->Model.InputCount; ++j) {
           P->Work.ArgumentValues[static_cast<size_t>(j)] = Inputs[j - 1];
+          st.ImagInputs[static_cast<size_t>(j)] = ImagInputs ? ImagInputs[j - 1] : 0;
+        }
         for (int j = 1; j <= P->Model.OutputCount; ++j) {
           const TVariableRec* o = P->Var(P->Model.OutputVars[static_cast<size_t>(j)]);
           P->Work.ArgumentValues[static_cast<size_t>(P->Model.InputCount + j)] = o ? o->Value : BlankValue;
+          const TVariableRec* im = o && P->Model.ComplexMode && o->Partner > 0 && !o->ImaginaryPart
+                                       ? P->Var(o->Partner)
+                                       : nullptr;
+          st.ImagOutputs[static_cast<size_t>(j)] = im ? im->Value : 0;
         }
         st.MemoValid = true;
       }
       const TVariableRec* out = P->Var(P->Model.OutputVars[static_cast<size_t>(K)]);
       result = out ? out->Value : BlankValue;
+      const TVariableRec* im = out && P->Model.ComplexMode && out->Partner > 0 && !out->ImaginaryPart
+                                   ? P->Var(out->Partner)
+                                   : nullptr;
+      if (ImagResult && im) *ImagResult = im->Value;
     }
   }
   Workspace.CurrentRoutine = savedRoutine;

@@ -29,7 +29,12 @@ void InstallModuleCallHandler();
 // CurrentProblem, CurrentRoutine and the evaluator's stop line are restored.
 // Errors: 249 (a Module called inside a routine), 333 ($COMMON variable not
 // defined in the main program), those of the nested solve.
-Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, int32_t Routine);
+// In complex mode ImagInputs (when given) are the inputs' imaginary parts and
+// ImagResult receives output K's: a complex Subprogram's arguments are the
+// real parts of its complex variables, whose partners hold those parts; for
+// a Subprogram that computes with real numbers the part is 0.
+Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, int32_t Routine,
+                             const Extended* ImagInputs = nullptr, Extended* ImagResult = nullptr);
 
 // Remembers the structure of P as its definition left it (unknowns and their
 // order, first-use positions, solved flags of its equations), so that every

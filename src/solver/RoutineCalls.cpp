@@ -326,6 +326,9 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   r->StartTime = start;
   if (Solving.RoutineNesting == 0) Solving.OutermostCallStart = start;
   const bool reuse = FindMemoSlot(index);
+  // What this run warns is remembered with its result (StoreMemo).
+  TWarningRecord warnings;
+  bool userWarned = false;
   if (!reuse) {
     for (size_t i = static_cast<size_t>(nIn) + 1; i < r->Locals.size(); ++i) {
       TLocalVarRec& l = r->Locals[i];
@@ -350,12 +353,14 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
     r->Locals[0].Value = NotDefinedValue;
     r->Depth += 1;
     Solving.RoutineNesting += 1;
-    const uint32_t warned = Warnings.Raised;
-    RunRoutineBody(index);
-    // A run that raised a warning (its own or a routine's it called) is
-    // made again at every call: an answer from the memo would leave the
-    // warning out, as each solve attempt clears what the last one met.
-    if (Warnings.Raised != warned) r->MemoOff = 1;
+    const uint8_t userWarnedBefore = Solving.UserErrorRaised;
+    Solving.UserErrorRaised = 0;
+    {
+      const TWarningRecorder recording(warnings);
+      RunRoutineBody(index);
+    }
+    userWarned = Solving.UserErrorRaised != 0;
+    Solving.UserErrorRaised = Solving.UserErrorRaised | userWarnedBefore;
     Solving.RoutineNesting -= 1;
     r->Depth -= 1;
   }
@@ -393,7 +398,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
       return;
     }
   }
-  if (!reuse) StoreMemo(index);
+  if (!reuse) StoreMemo(index, warnings, userWarned);
   r->TotalTime += UI().TickCount() - start;
   // The calling equation is again the one being evaluated.
   if (problem) problem->Model.ProblemEquation = reported;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Globals.h"       // Extended
+#include "core/Records.h"       // MaxHeaderArguments
 #include "solver/Blocking.h"     // TKeptBlocking
 #include "solver/Derivatives.h"  // TDerivativeRow
 #include "solver/Evaluate.h"   // NoStopLine
@@ -118,6 +119,10 @@ struct TModuleCallState {
   bool LastFailed = false;   // the values left by the last solve are no start
   bool Solving = false;      // a call of it is being solved (recursion guard)
   TKeptBlocking Blocking;    // the decomposition of its last solve
+  // A complex Subprogram's remembered imaginary parts of the inputs and the
+  // outputs, [1..], beside the real parts in ArgumentValues.
+  std::vector<Extended> ImagInputs = std::vector<Extended>(MaxHeaderArguments + 1, 0);
+  std::vector<Extended> ImagOutputs = std::vector<Extended>(MaxHeaderArguments + 1, 0);
 };
 
 // Solving.ErrorBlock when no evaluation error stopped the last solve.

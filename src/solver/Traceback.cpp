@@ -115,6 +115,8 @@ bool FindMemoSlot(int32_t routineIndex) {
     // Procedure are read from them, and the slot need not be the last call.
     const std::vector<Extended>& values = r->MemoSlots[static_cast<size_t>(slot)];
     for (size_t i = 0; i < values.size() && i < r->Locals.size(); ++i) r->Locals[i].Value = values[i];
+    RaiseRecordedWarnings(r->MemoWarnings[static_cast<size_t>(slot)]);
+    if (r->MemoUserWarned[static_cast<size_t>(slot)]) Solving.UserErrorRaised = 1;
     return true;
   }
   r->CurrentSlot = 1;
@@ -126,16 +128,19 @@ bool FindMemoSlot(int32_t routineIndex) {
   return false;
 }
 
-void StoreMemo(int32_t routineIndex) {
+void StoreMemo(int32_t routineIndex, const TWarningRecord& warnings, bool userWarned) {
   TRoutineRec* r = Routine(routineIndex);
   if (!r || r->MemoOff) return;
   if (r->CurrentSlot < 1 || r->CurrentSlot > MemoSlotCount) r->CurrentSlot = 1;
+  const size_t slot = static_cast<size_t>(r->CurrentSlot);
   try {
-    std::vector<Extended>& values = r->MemoSlots[static_cast<size_t>(r->CurrentSlot)];
+    std::vector<Extended>& values = r->MemoSlots[slot];
     values.resize(r->Locals.size());
     for (size_t i = 0; i < values.size(); ++i) values[i] = r->Locals[i].Value;
+    r->MemoWarnings[slot] = warnings;
+    r->MemoUserWarned[slot] = userWarned ? 1 : 0;
   } catch (const std::bad_alloc&) {
-    r->MemoSlots[static_cast<size_t>(r->CurrentSlot)].clear();
+    r->MemoSlots[slot].clear();
   }
   r->MemoRun = Run.TableRunNumber;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Warnings.h"
+
 namespace kov {
 
 struct TProblemRec;
@@ -41,15 +43,16 @@ void TracebackEnter(TProblemRec* problem, int32_t routine, int32_t callNumber,
                     TEquationRec* equation);
 
 // ---- Function result memo (per user routine, up to ten argument sets) ----------------
-// A routine whose run raised a warning runs again at every call (the call
-// switches its memo off, RoutineCalls).
 // Called after the inputs were copied into the input locals: true when an
 // earlier call with the same inputs (in this table run) supplies the locals,
-// which are then restored.
+// which are then restored, and the warnings that earlier run raised are
+// raised again (the routine's side effects, PRINT and the like, are not
+// repeated: a warning does not change how often its body runs).
 bool FindMemoSlot(int32_t routineIndex);
 bool MemoSlotMatches(int32_t routineIndex, int32_t slot);
-// Keeps the routine's locals in its current slot after a run of its body.
-void StoreMemo(int32_t routineIndex);
+// Keeps the routine's locals in its current slot after a run of its body,
+// with the warnings that run raised (UserWarned: a WARNING call among them).
+void StoreMemo(int32_t routineIndex, const TWarningRecord& warnings = TWarningRecord{}, bool userWarned = false);
 // Checks that a call passes no more array elements than the header declares
 // (ErrorCode 186 with help context 231).
 struct TCallRecord;

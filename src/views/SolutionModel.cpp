@@ -618,6 +618,8 @@ TSolutionPage BuildSolutionPage(const std::string& caption, int number, bool pri
   if (Run.MinMaxRunning) {
     page.Top.push_back({MinMaxLine(), 4});
     if (MinMaxStoppedWhileImproving()) page.Top.push_back({MinMaxStopWarning(), 2});
+    const std::string limit = MinMaxCallLimitNote();
+    if (!limit.empty()) page.Top.push_back({limit, 2});
   }
   TListContext ctx;
   if (ShowLocalVariables() && number < 0) {

@@ -478,6 +478,52 @@ TEST_F(MinMaxTest, NelderMeadPastItsCallLimitSaysTheSolutionIsNotAvailable) {
   }
 }
 
+// A simplex search the call limit ends with its simplex still wider than the
+// tolerance did not converge: exactly at the limit its best point is kept
+// and the run says it did not converge (1005, also under the Solution
+// window's Min/Max line); past it there is no solution (1006). The minimum is
+// 0 at c = 0, x = 0, y = 2, which these limits are far from reaching; with
+// room for the search the same run converges and is solved.
+TEST_F(MinMaxTest, NelderMeadEndedByItsCallLimitIsNoSolution) {
+  const char* const text = "f = (x - c)^2 + (y - 2)^2 + c";
+  const std::vector<TBound> box = {{"c", 5, 0, 10}, {"x", 1, -10, 10}, {"y", 1, -10, 10}};
+  int atLimit = 0;
+  for (int limit = 15; limit <= 40; ++limit) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    Define(text, box, "f", {"c", "x", "y"}, 4);
+    MinMaxSettings().MaxCalls = static_cast<uint16_t>(limit);
+    RunMinMaxCommand();
+    const long double f = Value("f");
+    ASSERT_GT(f, 1E-2L) << "the limit let the search converge";
+    ASSERT_TRUE(kov::Run.ErrorCode == 1005 || kov::Run.ErrorCode == 1006) << Failure();
+    if (kov::Run.ErrorCode == 1005) {
+      ++atLimit;
+      EXPECT_TRUE(Workspace.SolutionAvailable);
+      // The search's calls and the solve at its best point.
+      EXPECT_EQ(MinMaxSettings().CallCount, limit + 1);
+      const long double dx = Value("x") - Value("c"), dy = Value("y") - 2;
+      EXPECT_NEAR(f, dx * dx + dy * dy + Value("c"), 1E-12L);
+      EXPECT_EQ(MinMaxCallLimitNote().rfind("Convergence was not attained within the specified maximum number of "
+                                            "iterations (" + std::to_string(limit) + " function calls).",
+                                            0),
+                0u)
+          << MinMaxCallLimitNote();
+    } else {
+      EXPECT_FALSE(Workspace.SolutionAvailable);
+      EXPECT_GT(MinMaxSettings().CallCount, limit + 1);
+    }
+  }
+  EXPECT_GT(atLimit, 0) << "no run ended exactly at its limit";
+  Define(text, box, "f", {"c", "x", "y"}, 4);
+  MinMaxSettings().MaxCalls = 4000;
+  MinMaxSettings().Tolerance = 1E-10L;
+  RunMinMaxCommand();
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << Failure();
+  EXPECT_TRUE(Workspace.SolutionAvailable);
+  EXPECT_LT(Value("f"), 1E-4L);
+  EXPECT_EQ(MinMaxCallLimitNote(), "");
+}
+
 TEST_F(MinMaxTest, TheSameSeedRepeatsARunAndTheSeedIsASetting) {
   auto run = [this](uint64_t seed) {
     Define("f = (x - 1)^2 + (y - 2)^2", {{"x", 0, -5, 5}, {"y", 0, -5, 5}}, "f", {"x", "y"}, 3);
@@ -600,7 +646,10 @@ TEST_F(MinMaxTest, ABatchRunThatReachesTheCallLimitSaysItDidNotConverge) {
   EXPECT_TRUE(ui_.Questions.empty());
   for (const std::string& line : ui_.RunLog)
     EXPECT_EQ(line.find(MessageText(msgDoubleCallLimit)), std::string::npos) << line;
-  EXPECT_EQ(MessageText(1005).rfind("Min/Max did not converge within its limit of 11 function calls.", 0), 0u);
+  EXPECT_EQ(MessageText(1005).rfind("Convergence was not attained within the specified maximum number of "
+                                    "iterations (11 function calls).",
+                                    0),
+            0u);
   EXPECT_EQ(Value("x"), kov::Run.MinMaxBestPoint[1]);
   EXPECT_EQ(Value("y"), kov::Run.MinMaxBestPoint[2]);
 }

@@ -160,13 +160,13 @@ TEST(ComplexE2E, EachStatementGivesARealAndAnImaginaryRecord) {
 }
 
 TEST(ComplexE2E, ProcedureCallGivesRealOutputs) {
-  // A Procedure computes with real numbers: the outputs of its CALL are plain
-  // real variables, one equation each, even in complex mode.
+  // A Procedure computes with real numbers: the outputs of its CALL are
+  // complex variables whose imaginary part is 0, two equations each.
   const TComplexCase cases[] = {
-      {"PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON\nCALL p(3 : y)", {{"y", 6}}, 0,
+      {"PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON\nCALL p(3 : y)", {{"y_r", 6}, {"y_i", 0}}, 0,
        "2*3, one real output"},
       {"PROCEDURE p(a : b, c)\n  b := 2*a\n  c := a + 1\nEND\n$COMPLEX ON i\nCALL p(3 : y, w)",
-       {{"y", 6}, {"w", 4}}, 0, "2*3 and 3+1 from one call"},
+       {{"y_r", 6}, {"w_r", 4}, {"w_i", 0}}, 0, "2*3 and 3+1 from one call"},
       {"PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON i\nz = 2 + 3*i\nCALL p(z_r : y_r)\n"
        "y_i = 0\nq = y*z",
        {{"y_r", 4}, {"q_r", 8}, {"q_i", 12}}, 1E-9,
@@ -178,9 +178,86 @@ TEST(ComplexE2E, ProcedureCallGivesRealOutputs) {
   const TBatchResult r = SolveEquationsText(
       "PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON i\nCALL p(3 : y)", true);
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  EXPECT_NE(r.Output.find("There is one equation and one variable in complex number mode"),
+  EXPECT_NE(r.Output.find("There are 2 equations and 2 variables in complex number mode"),
             std::string::npos)
       << r.Output;
 }
 
 }  // namespace
+
+// A loop index, a subscript's name or a SUM index is read as the equation
+// reads names: a polar separator or a comparison right after it ends it, and
+// its later letters may be accented.
+TEST(ComplexE2E, NamesAgainstOperatorsAndAccentedLettersInIndexes) {
+  const double c2 = 1.9987816540381915, s2 = 0.0697989934050020;  // 2 cos 2 deg, 2 sin 2 deg
+  const TComplexCase cases[] = {
+      {"$COMPLEX ON i\nDUPLICATE k=1,2\n  Z[k] = k<90\nEND",
+       {{"Z_r[1]", 0}, {"Z_i[1]", 1}, {"Z_r[2]", 0}, {"Z_i[2]", 2}}, 1E-9, "index before the polar separator"},
+      {"$COMPLEX ON i\nDUPLICATE k=1,2\n  Z[k] = 2<k\nEND",
+       {{"Z_r[2]", c2}, {"Z_i[2]", s2}}, 1E-9, "index after the polar separator"},
+      {"$COMPLEX ON i\nDUPLICATE k=1,2\n  Z[k] = k<(90*k)\nEND",
+       {{"Z_r[1]", 0}, {"Z_i[1]", 1}, {"Z_r[2]", -2}, {"Z_i[2]", 0}}, 1E-9, "an angle in parentheses"},
+  };
+  CheckCases(cases, sizeof cases / sizeof cases[0]);
+  const struct {
+    const char* text;
+    const char* name;
+    double value;
+  } real[] = {
+      {"café = 2\nX[café+1] = 5", "X[3]", 5},
+      {"café = 2\nX[2*café] = 7", "X[4]", 7},
+      {"né = 3\nDUPLICATE ké=1,né\n  Y[ké] = ké^2\nEND", "Y[3]", 9},
+      {"né = 3\nDUPLICATE k=1,né\n  W[k] = k\nEND\ns = SUM(W[jé], jé=1,né)", "s", 6},
+      {"café = 2\nV[1..café] = [4, 5]\nt = V[café]", "t", 5},
+  };
+  for (const auto& c : real) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.text << "\n" << r.ErrorOutput;
+    const auto values = kovtest::NumericValues(r.Output);
+    ASSERT_TRUE(values.count(c.name)) << c.text << "\n" << r.Output;
+    EXPECT_NEAR(values.at(c.name), c.value, 1E-12) << c.text;
+  }
+}
+
+// Routines in complex mode: a Procedure computes with real numbers, so its
+// outputs are complex variables whose imaginary part is 0; a Subprogram in
+// complex mode takes and gives both parts of its arguments. What a routine
+// cannot take is refused with error 261 (a Function or a Module: 313).
+TEST(ComplexE2E, RoutinesCarryBothPartsOrSayTheyCannot) {
+  const TComplexCase cases[] = {
+      {"$Complex On i\nPROCEDURE p(a : b)\n  b := 2*a\nEND\nx = 1\nCALL p(x : y)",
+       {{"y_r", 2}, {"y_i", 0}}, 1E-12, "a Procedure's output is a complex variable"},
+      {"$Complex On i\nPROCEDURE p(a : b)\n  b := 2*a\nEND\nx = 1\nCALL p(x : y)\nz = y*(1+i)",
+       {{"z_r", 2}, {"z_i", 2}}, 1E-12, "the output used in a complex equation"},
+      {"$Complex On i\nPROCEDURE p(a : b, c)\n  b := a + 1\n  c := a - 1\nEND\nCALL p(3 : u, v)",
+       {{"u_r", 4}, {"u_i", 0}, {"v_r", 2}, {"v_i", 0}}, 1E-12, "two outputs"},
+      {"SUBPROGRAM s(a : b)\n$Complex On i\n  b = 2*a\nEND\nCALL s(2 : y)", {{"y", 4}}, 1E-12,
+       "a complex Subprogram called with real numbers"},
+      {"SUBPROGRAM s(a : b)\n$Complex On i\n  b = a*(1+i)\nEND\n$Complex On i\nx = 2 + 3*i\nCALL s(x : y)",
+       {{"y_r", -1}, {"y_i", 5}}, 1E-9, "(2+3i)(1+i) = -1+5i through a complex Subprogram"},
+      {"SUBPROGRAM s(a : b)\n$Complex On i\n  b = a*a\nEND\n$Complex On i\nCALL s(1+2*i : y)",
+       {{"y_r", -3}, {"y_i", 4}}, 1E-9, "(1+2i)^2 = -3+4i: the real part needs the imaginary input"},
+      {"SUBPROGRAM s(a : b)\n  b = 2*a\nEND\n$Complex On i\nx = 3\nCALL s(x : y)", {{"y_r", 6}, {"y_i", 0}}, 1E-12,
+       "a real Subprogram from a complex main program"},
+  };
+  CheckCases(cases, sizeof cases / sizeof cases[0]);
+  const struct {
+    const char* text;
+    const char* says;
+  } refused[] = {
+      {"$Complex On i\nPROCEDURE p(a : b)\n  b := 2*a\nEND\nx = 1 + i\nCALL p(x : y)",
+       "Error 261: PROCEDURE p (an argument with an imaginary part) is not implemented for complex numbers."},
+      {"SUBPROGRAM s(a : b)\n  b = 2*a\nEND\n$Complex On i\nx = 3*i\nCALL s(x : y)",
+       "Error 261: SUBPROGRAM s (an argument with an imaginary part) is not implemented for complex numbers."},
+      {"SUBPROGRAM s(a : b)\n$Complex On i\n  b = a*i\nEND\nCALL s(2 : y)",
+       "Error 261: SUBPROGRAM s (an output with an imaginary part, called with real numbers) is not implemented "
+       "for complex numbers."},
+      {"$Complex On i\nFUNCTION f(a)\n  f := 2*a\nEND\ny = f(1)", "Error 313:"},
+      {"$Complex On i\nMODULE m(a : b)\n  b = 2*a\nEND\nCALL m(1 : y)", "Error 313:"},
+  };
+  for (const auto& c : refused) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_NE(r.ExitCode, 0) << c.text << "\n" << r.Output;
+    EXPECT_NE(r.ErrorOutput.find(c.says), std::string::npos) << c.text << "\n" << r.ErrorOutput;
+  }
+}

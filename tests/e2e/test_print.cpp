@@ -181,3 +181,46 @@ TEST(PrintE2E, ALinkLeadingOutOfTheFolderIsNeverWrittenThrough) {
     EXPECT_EQ(FileText(other / "victim.txt"), victim);
   }
 }
+
+// A warning raised in a routine's run does not make the routine run again
+// at every evaluation: its PRINT writes one line per call as written, as it
+// does without the warning, and the warning is still listed, once.
+TEST(PrintE2E, ARoutineThatWarnsWritesAsOftenAsOneThatDoesNot) {
+  kovtest::TTempFolder folder("print_warned");
+  const std::filesystem::path dir = folder / "alpha";
+  std::filesystem::create_directory(dir);
+  const std::string file = (dir / "out.txt").string();
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* line;     // the one line the file holds
+    const char* warning;  // the warnings output
+    const char* name;     // the result and its hand-computed value
+    long double value;
+  };
+  const Case cases[] = {
+      {"Procedure, WARNING after the PRINT",
+       "PROCEDURE P(x:y)\n  Print '" + file + "', x\n  CALL WARNING('abc',0)\n  y := 2*x\nEND\nCALL P(3:v)\n",
+       "\"P(1)\"\t3\n", "Warning: abc\n", "v", 6},
+      {"Procedure in a block of two unknowns",
+       "PROCEDURE P(x:y)\n  Print '" + file + "', x\n  CALL WARNING('abc',0)\n  y := 2*x\nEND\n"
+       "CALL P(3:v)\nw + v = 10\n",
+       "\"P(1)\"\t3\n", "Warning: abc\n", "w", 4},
+      {"Function",
+       "FUNCTION F(x)\n  Print '" + file + "', x\n  CALL WARNING('abc',0)\n  F := x + 1\nEND\nv = F(4)\n",
+       "\"F(1)\"\t4\n", "Warning: abc\n", "v", 5},
+      {"Function called by a Function",
+       "FUNCTION F(x)\n  Print '" + file + "', x\n  CALL WARNING('abc',0)\n  F := x + 1\nEND\n"
+       "FUNCTION G(x)\n  G := 2*F(x)\nEND\nv = G(4)\n",
+       "\"F(1)\"\t4\n", "Warning: abc\n", "v", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(dir.string(), "$WARNINGS ON\n" + c.text);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_EQ(FileText(file), c.line);
+    EXPECT_EQ(r.WarningOutput, c.warning);
+    EXPECT_NEAR(kovtest::NumericValues(r.Output).at(c.name), c.value, 1E-9L);
+  }
+}
