@@ -155,18 +155,21 @@ class TMacroLogInterface : public TUserInterface {
   TUserInterface& inner_;
 };
 
+// The run log's time: one form on every machine (the log of a run in the
+// window and of one in the batch sit side by side in a folder and are read
+// alike), not the locale's short date.
 std::string NowText() {
   const std::time_t now = std::time(nullptr);
   char buf[64];
   std::tm tm{};
   localtime_r(&now, &tm);
-  std::strftime(buf, sizeof buf, "%x %X", &tm);
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
   return buf;
 }
 
-// The statement separator: ";" under a decimal point, ": " under a decimal
-// comma (so that a time such as 1:30 stays whole).
-std::string StatementSeparator() { return Settings.DecimalSeparator == '.' ? ";" : ": "; }
+// The statement separator: a macro is written as under the decimal point
+// wherever it plays, so ";" (a time such as 1:30 stays whole).
+std::string StatementSeparator() { return ";"; }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
