@@ -479,13 +479,18 @@ void ScanMacroLabels() {
 
 namespace {
 
-// The first Separator of Line that stands outside single quotes: a string
-// may hold the separator without ending its statement.
+// The first Separator of Line that stands outside single quotes and square
+// brackets: a string may hold the separator without ending its statement,
+// and so may the indices of a cell or an element (A[1;2] under a comma).
 size_t FindSeparator(const std::string& line, const std::string& separator) {
   bool quoted = false;
+  int depth = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\'') quoted = !quoted;
-    else if (!quoted && line.compare(i, separator.size(), separator) == 0) return i;
+    else if (quoted) continue;
+    else if (line[i] == '[') ++depth;
+    else if (line[i] == ']' && depth > 0) --depth;
+    else if (depth == 0 && line.compare(i, separator.size(), separator) == 0) return i;
   }
   return std::string::npos;
 }
