@@ -457,9 +457,12 @@ bool ImportValue(const std::string& name, const std::string& token, Extended x, 
 namespace {
 
 // The next value of an imported line: it ends at a TAB, a blank, ":", ";",
-// "=" or the file's list separator outside quotes and brackets (a decimal
-// comma stays inside its number).
-void NextDataToken(std::string& S, char list, std::string& Token) {
+// "=" or the file's list separator outside quotes and brackets, and at a ","
+// unless the file's decimal separator is the comma (which stays inside its
+// number).
+void NextDataToken(std::string& S, TDataSeparators separators, std::string& Token) {
+  const char list = separators.List;
+  const bool commaEnds = separators.Decimal != ',';
   S = TrimLeftText(S);
   bool quoted = false;
   int depth = 0;
@@ -473,7 +476,7 @@ void NextDataToken(std::string& S, char list, std::string& Token) {
     if (c == '[') ++depth;
     else if (c == ']') --depth;
     else if (depth == 0 && (c == '\t' || c == '\n' || c == ' ' || c == ':' || c == ';' ||
-                            c == '=' || c == list)) {
+                            c == '=' || c == list || (c == ',' && commaEnds))) {
       Token = TrimRightText(S.substr(0, i));
       S = TrimLeftText(S.substr(i + 1));
       return;
@@ -607,7 +610,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
       if (haveLine) {
         while (!current.empty() && (current[0] == ' ' || current[0] == '\t')) current.erase(0, 1);
         if (!current.empty()) {
-          NextDataToken(current, separators.List, token);
+          NextDataToken(current, separators, token);
           return true;
         }
       }

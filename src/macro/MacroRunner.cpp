@@ -155,15 +155,15 @@ class TMacroLogInterface : public TUserInterface {
   TUserInterface& inner_;
 };
 
-// The run log's time: one form on every machine (the log of a run in the
-// window and of one in the batch sit side by side in a folder and are read
-// alike), not the locale's short date.
+// The run log's time: one form on every machine, the "C" library's
+// month/day/year (the log of a run in the window and of one in the batch
+// sit side by side in a folder and are read alike), never the locale's.
 std::string NowText() {
   const std::time_t now = std::time(nullptr);
   char buf[64];
   std::tm tm{};
   localtime_r(&now, &tm);
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  std::strftime(buf, sizeof buf, "%m/%d/%y %H:%M:%S", &tm);
   return buf;
 }
 

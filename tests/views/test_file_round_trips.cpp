@@ -6,7 +6,9 @@
 // made of them.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -208,6 +210,17 @@ TEST_F(FileRoundTrip, EveryKindReadsTheSameUnderEitherSeparator) {
 // A macro is written as under the decimal point wherever it plays: the same
 // lines give the same values under either separator, and the run log's
 // time reads alike.
+// Dates of the German locale for the C library (as the window's toolkit
+// sets them), made into Folder; false where no such locale can be made.
+bool GermanDates(const fs::path& folder) {
+  const std::string locales = (folder / "locales").string();
+  fs::create_directories(locales);
+  if (std::system(("localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' > /dev/null 2>&1").c_str()) != 0)
+    return false;
+  setenv("LOCPATH", locales.c_str(), 1);
+  return std::setlocale(LC_TIME, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(FileRoundTrips, AMacroMeansTheSameUnderEitherSeparator) {
   TRestorePoint restore;
   const kovtest::TTempFolder folder("macro_round_trip");
@@ -229,12 +242,19 @@ TEST(FileRoundTrips, AMacroMeansTheSameUnderEitherSeparator) {
     EXPECT_EQ(kovtest::MainValue("e"), 1);
     const std::string sol = Contents(dir / "m.txt");
     EXPECT_NE(sol.find("z=8.125"), std::string::npos) << sol;
-    // The log's start line: "at: YYYY-MM-DD hh:mm:ss".
+    // The log's start line: "at: mm/dd/yy hh:mm:ss", whatever the locale's
+    // date (the window takes the user's locale for its dates too).
+    const bool german = GermanDates(dir);
+    kovtest::RunMacroText({"x = 1"}, folder);
+    if (german) {
+      std::setlocale(LC_TIME, "C");
+      unsetenv("LOCPATH");
+    }
     const std::string log = Contents(dir / "KOVMacro.log");
     const size_t at = log.find(" at: ");
     ASSERT_NE(at, std::string::npos) << log;
-    const std::string stamp = log.substr(at + 5, 19);
-    EXPECT_TRUE(stamp.size() == 19 && stamp[4] == '-' && stamp[7] == '-' && stamp[10] == ' ' && stamp[13] == ':')
+    const std::string stamp = log.substr(at + 5, 17);
+    EXPECT_TRUE(stamp.size() == 17 && stamp[2] == '/' && stamp[5] == '/' && stamp[8] == ' ' && stamp[11] == ':')
         << log;
   }
 }
