@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "compiler/Common.h"
+#include "core/DataText.h"
 #include "compiler/Directives.h"
 #include "compiler/Preprocessor.h"
 #include "compiler/CompileError.h"
@@ -228,14 +229,14 @@ void IncludeTextFile(const std::string& name, bool joinContinuations = false) {
         if (line.size() >= 6 && line.compare(0, 4, "{$DS") == 0) {
           Settings.FileDecimalSeparator = line[4];
           line.erase(0, 6);
-          ConvertDecimalSeparators(line);
+          ConvertLineSeparators(line);
           pendingLine = line;
           hasPendingLine = !line.empty();
           continue;
         }
         Settings.FileDecimalSeparator = textSeparator;
       }
-      ConvertDecimalSeparators(line);
+      ConvertLineSeparators(line);
       statement = line;
       Compilation.StatementFromPending = false;
     }

@@ -10,6 +10,7 @@
 #include "compiler/VarTable.h"
 #include "core/BinaryIO.h"
 #include "core/CompileStats.h"
+#include "core/DataText.h"
 #include "core/DocumentWrites.h"
 #include "core/EquationEditor.h"
 #include "core/Globals.h"
@@ -425,7 +426,7 @@ namespace {
 // Gives the main program's variable Name the value Token (the number it
 // reads, or the text of a string variable); false when the variable cannot
 // be made.
-bool ImportValue(const std::string& name, const std::string& token, bool fromMacro) {
+bool ImportValue(const std::string& name, const std::string& token, Extended x, bool fromMacro) {
   {
     const int n = FindOrAddVariable(name, -1, -1);
     TVariableRec* v = n > 0 ? Workspace.MainProblem->Var(n) : nullptr;
@@ -434,9 +435,6 @@ bool ImportValue(const std::string& name, const std::string& token, bool fromMac
       v->Value = AddStringConstant(Unquoted(token));
       v->IsString = 1;
     } else {
-      Extended x = 0;
-      int code = 0;
-      ParseNumber(token, x, code);
       v->Value = x;
     }
     const int16_t old = v->FirstUse;
@@ -455,6 +453,40 @@ bool ImportValue(const std::string& name, const std::string& token, bool fromMac
 
 }  // namespace
 
+
+namespace {
+
+// The next value of an imported line: it ends at a TAB, a blank, ":", ";",
+// "=" or the file's list separator outside quotes and brackets, and at a ","
+// unless the file's decimal separator is the comma (which stays inside its
+// number).
+void NextDataToken(std::string& S, TDataSeparators separators, std::string& Token) {
+  const char list = separators.List;
+  const bool commaEnds = separators.Decimal != ',';
+  S = TrimLeftText(S);
+  bool quoted = false;
+  int depth = 0;
+  for (size_t i = 0; i < S.size(); ++i) {
+    const char c = S[i];
+    if (c == '\'') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted) continue;
+    if (c == '[') ++depth;
+    else if (c == ']') --depth;
+    else if (depth == 0 && (c == '\t' || c == '\n' || c == ' ' || c == ':' || c == ';' ||
+                            c == '=' || c == list || (c == ',' && commaEnds))) {
+      Token = TrimRightText(S.substr(0, i));
+      S = TrimLeftText(S.substr(i + 1));
+      return;
+    }
+  }
+  Token = TrimText(S);
+  S.clear();
+}
+
+}  // namespace
 
 void ImportData(const std::string& textIn, bool fromMacro) {
   const std::string text = TrimBlanks(textIn);
@@ -563,6 +595,10 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     }
     lines.erase(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), skip));
   }
+  // The file (or the clipboard's text) carries its writer's separators:
+  // "2,5;7,25" of a decimal comma and "2.5,7.25" of a decimal point are the
+  // same two values to every reader.
+  const TDataSeparators separators = RecogniseDataSeparators(lines);
   // Each variable takes its value as it is read: a failure stops the import
   // there, and the variables read before it keep their values.
   const TCurrentProblemScope inMain(Workspace.MainProblem);
@@ -574,7 +610,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
       if (haveLine) {
         while (!current.empty() && (current[0] == ' ' || current[0] == '\t')) current.erase(0, 1);
         if (!current.empty()) {
-          GetNextToken(current, token);
+          NextDataToken(current, separators, token);
           return true;
         }
       }
@@ -604,11 +640,12 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     for (const std::string& name : names) {
       std::string token;
       if (!nextToken(token)) return;
-      if (!IsStringName(name)) {
-        Extended x = 0;
+      Extended x = 0;
+      if (!IsStringName(name) && !ReadDataNumber(token, separators.Decimal, x)) {
         int code = 0;
-        ParseNumber(token, x, code);
-        if (code != 0) {
+        ParseNumber(PointFormOf(token, separators.Decimal), x, code);
+        if (code == 0) code = 1;
+        {
           if (Run.CheckOnly) return;
           SetMessageParam(1, std::to_string(code));
           SetMessageParam(2, token);
@@ -617,7 +654,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
           return;
         }
       }
-      if (!ImportValue(name, token, fromMacro)) return;
+      if (!ImportValue(name, token, x, fromMacro)) return;
     }
   }
 }

@@ -238,7 +238,8 @@ TVarInfoReadResult ReadVarInfoFile(const std::string& file, bool applyToUnused, 
     r.End = TVarInfoReadEnd::NotFound;
     return r;
   }
-  return ApplyVarInfoText(text, applyToUnused, checkDocument, documentFile, createMissing);
+  // UTF-8, or the Windows-1252 of a file an older version wrote.
+  return ApplyVarInfoText(Utf8ToText(text), applyToUnused, checkDocument, documentFile, createMissing);
 }
 
 // ---- Writing
@@ -309,11 +310,17 @@ bool SaveVarInfoFile(const std::string& file, const TProblemRec* block, const st
   }
   std::vector<std::string> existing;
   std::string old;
-  if (ReadWholeFile(file, old)) existing = SplitTextLines(old);
+  if (ReadWholeFile(file, old)) existing = SplitTextLines(Utf8ToText(old));
   const std::vector<std::string> lines = MergeVarInfoLines(existing, block, documentFile);
   if (lines.empty()) return true;  // nothing to write
+  // One encoding for the whole file, UTF-8: the names, strings and units are
+  // the program's text, the document line a file name.
   std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const bool documentLine = i == 0 && StartsWith(l, "//") && !IsDiagramLine(l);
+    text += (documentLine ? "//" + FileSystemName(l.substr(2)) : TextToUtf8(l)) + "\r\n";
+  }
   return WriteFileOrShowFailure(file, text);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/DecimalSeparator.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/Statements.h"
@@ -98,6 +99,27 @@ void ShowConditionError() {
   if (Run.ErrorCode > 0) ShowEquationError(Run.ErrorCode, -1, -1, -1);
 }
 
+// A macro's expression is written as under the decimal point wherever the
+// macro plays ("b = 3.25", "max(1, 2)"); under a decimal comma it is
+// rewritten as an equation of the window is, so that it means the same.
+// The indices of an element come with ";" already (the line's split made
+// them so for the commands' names): they go back to "," first.
+std::string MacroExpressionForProgram(const std::string& text) {
+  if (Settings.DecimalSeparator != ',') return text;
+  std::string s = text;
+  bool quoted = false;
+  int depth = 0;
+  for (char& c : s) {
+    if (c == '\'') quoted = !quoted;
+    else if (quoted) continue;
+    else if (c == '[') ++depth;
+    else if (c == ']' && depth > 0) --depth;
+    else if (c == ';' && depth > 0) c = ',';
+  }
+  ConvertTextSeparators(s, ',');
+  return s;
+}
+
 bool EvaluateMacroCondition(const std::string& condition) {
   if (TrimText(condition).empty()) return false;
   std::string equation;
@@ -106,7 +128,7 @@ bool EvaluateMacroCondition(const std::string& condition) {
     Run.ErrorCode = msgSyntaxErrorShort;
     return false;
   }
-  std::unique_ptr<TEquationRec> e = CompileDetached(equation);
+  std::unique_ptr<TEquationRec> e = CompileDetached(MacroExpressionForProgram(equation));
   if (!e) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgSyntaxErrorShort;
     ShowConditionError();
@@ -119,7 +141,7 @@ bool EvaluateMacroCondition(const std::string& condition) {
 }  // namespace
 
 bool MacroAssign(const std::string& statement) {
-  std::unique_ptr<TEquationRec> e = CompileDetached(statement);
+  std::unique_ptr<TEquationRec> e = CompileDetached(MacroExpressionForProgram(statement));
   if (!e || Run.ErrorCode > 0) {
     // Not an assignment: the later commands may take the statement.
     Run.ErrorCode = 0;
@@ -278,7 +300,7 @@ bool MacroRepeat(const std::string& statement) {
     Run.ErrorCode = msgSyntaxErrorShort;
   } else {
     Macro.UntilComparison = code;
-    Macro.UntilEquation = CompileDetached(equation);
+    Macro.UntilEquation = CompileDetached(MacroExpressionForProgram(equation));
     if (!Macro.UntilEquation) {
       if (Run.ErrorCode <= 0) Run.ErrorCode = msgSyntaxErrorShort;
       ShowConditionError();

@@ -196,18 +196,21 @@ class TMacroLogInterface : public TUserInterface {
   TUserInterface& inner_;
 };
 
+// The run log's time: one form on every machine, the "C" library's
+// month/day/year (the log of a run in the window and of one in the batch
+// sit side by side in a folder and are read alike), never the locale's.
 std::string NowText() {
   const std::time_t now = std::time(nullptr);
   char buf[64];
   std::tm tm{};
   localtime_r(&now, &tm);
-  std::strftime(buf, sizeof buf, "%x %X", &tm);
+  std::strftime(buf, sizeof buf, "%m/%d/%y %H:%M:%S", &tm);
   return buf;
 }
 
-// The statement separator: ";" under a decimal point, ": " under a decimal
-// comma (so that a time such as 1:30 stays whole).
-std::string StatementSeparator() { return Settings.DecimalSeparator == '.' ? ";" : ": "; }
+// The statement separator: a macro is written as under the decimal point
+// wherever it plays, so ";" (a time such as 1:30 stays whole).
+std::string StatementSeparator() { return ";"; }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -518,13 +521,18 @@ void ScanMacroLabels() {
 
 namespace {
 
-// The first Separator of Line that stands outside single quotes: a string
-// may hold the separator without ending its statement.
+// The first Separator of Line that stands outside single quotes and square
+// brackets: a string may hold the separator without ending its statement,
+// and so may the indices of a cell or an element (A[1;2] under a comma).
 size_t FindSeparator(const std::string& line, const std::string& separator) {
   bool quoted = false;
+  int depth = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\'') quoted = !quoted;
-    else if (!quoted && line.compare(i, separator.size(), separator) == 0) return i;
+    else if (quoted) continue;
+    else if (line[i] == '[') ++depth;
+    else if (line[i] == ']' && depth > 0) --depth;
+    else if (depth == 0 && line.compare(i, separator.size(), separator) == 0) return i;
   }
   return std::string::npos;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/DataText.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -268,7 +269,8 @@ TLookupClearSolution ClearSolutionHook = nullptr;
 TStateRegistration lookupClearSolutionHookEntry{StateHooks("LookupClearSolutionHook", "tables/LookupFiles.h", slTables, ClearSolutionHook)};
 
 // The cells of the data lines in the text form of the table reader: a token
-// ends at a blank, a TAB or the list separator outside quotes; blanks around
+// ends at a blank, a TAB or the file's list separator outside quotes (the
+// separators are recognised from the file: its writer's, not the reader's); blanks around
 // a token are not cells, while two TABs or two list separators in a row give
 // an empty cell. Quotes (single or double) group and are dropped. An empty
 // line ends the data; a short row leaves its last cells empty.
@@ -276,7 +278,11 @@ class TCellReader {
  public:
   TCellReader(const std::vector<std::string>& Lines, size_t First, const std::string& FileName,
               bool Unattended = false)
-      : lines_(Lines), next_(First), fileName_(FileName), unattended_(Unattended) {}
+      : lines_(Lines),
+        next_(First),
+        fileName_(FileName),
+        unattended_(Unattended),
+        sep_(RecogniseDataSeparators(Lines, First)) {}
 
   // The answer of the file-problem dialog that asks for another read: the
   // lines to skip and the separator mode (0 blank, TAB or list separator;
@@ -322,9 +328,13 @@ class TCellReader {
       case 2: return ch == ',';
       case 3: return false;  // blanks, handled below
       case 4: return ch == ';';
-      default: return ch == '\t' || ch == Settings.ListSeparator;
+      default: return ch == '\t' || (sep_.List != ' ' && ch == sep_.List);
     }
   }
+
+  // A comma in a cell is its decimal separator: the file's own, or the one
+  // that goes with the ";" the user chose as the separator.
+  bool DecimalComma() const { return mode_ == 4 || (mode_ != 2 && sep_.Decimal == ','); }
 
   std::string NextToken(const std::string& line, size_t& pos, bool& atEnd) {
     while (pos < line.size() && line[pos] == ' ') ++pos;
@@ -349,7 +359,7 @@ class TCellReader {
         }
         if (IsSeparator(ch)) break;
         if (ch == '\r') ch = ' ';
-        if (ch == ',' && Settings.DecimalSeparator == ',') ch = '.';
+        if (ch == ',' && DecimalComma()) ch = '.';
         token += ch;
       }
       while (!token.empty() && token.back() == ' ') token.pop_back();
@@ -373,11 +383,11 @@ class TCellReader {
         // A blank ends the token; a list separator after the blanks belongs
         // to it, while a TAB there still ends a cell of its own.
         while (pos < line.size() && line[pos] == ' ') ++pos;
-        if (mode_ == 0 && pos < line.size() && line[pos] == Settings.ListSeparator) ++pos;
+        if (mode_ == 0 && sep_.List != ' ' && pos < line.size() && line[pos] == sep_.List) ++pos;
         break;
       }
       if (IsSeparator(ch)) break;
-      if (ch == ',' && Settings.DecimalSeparator == ',') ch = '.';
+      if (ch == ',' && DecimalComma()) ch = '.';
       token += ch;
     }
     return token;
@@ -486,6 +496,7 @@ class TCellReader {
   bool asked_ = false;   // the file-problem dialog was shown in this read
   bool convert_ = false;  // its answer: texts of the first row make text columns
   TRestart restart_;
+  TDataSeparators sep_;  // the file's own separators
 };
 
 namespace {
@@ -494,9 +505,10 @@ namespace {
 // separator): the TAB when the line has one before its first list separator,
 // else the list separator when it has one, else the blank.
 char AnalysedSeparator(const std::string& Line) {
-  const size_t tab = Line.find('\t'), sep = Line.find(Settings.ListSeparator);
+  const char list = RecogniseDataSeparators({Line}).List;
+  const size_t tab = Line.find('\t'), sep = list == ' ' ? std::string::npos : Line.find(list);
   if (tab != std::string::npos && (sep == std::string::npos || tab < sep)) return '\t';
-  if (sep != std::string::npos) return Settings.ListSeparator;
+  if (sep != std::string::npos) return list;
   return ' ';
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/DataText.h"
 #include "core/CoreHooks.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -88,7 +89,7 @@ class TTextRowReader {
           field += ch;
           continue;
         }
-        if (!quoted && (ch == ' ' || ch == '\t' || ch == Settings.ListSeparator)) {
+        if (!quoted && (ch == ' ' || ch == '\t' || (sep_.List != ' ' && ch == sep_.List))) {
           if (!field.empty() || ch == '\t') {
             endedByLineEnd = lineEnd;
             break;
@@ -107,7 +108,7 @@ class TTextRowReader {
         // A quoted cell is a text: its column is a text column.
         c->Format.Kind = 4;
         c->IsString = 1;
-      } else if (!field.empty() && ReadRuntimeNumber(field, value) == 0) {
+      } else if (!field.empty() && ReadRuntimeNumber(PointFormOf(field, sep_.Decimal), value) == 0) {
         // A plain number, read correctly rounded.
       } else if (!field.empty()) {
         bool ok = false;
@@ -138,6 +139,9 @@ class TTextRowReader {
   size_t pos_;
   const std::string& name_;
   TLookupFileRec& rec_;
+ public:
+  // The file's own separators (its writer's), recognised from its data lines.
+  TDataSeparators sep_;
 };
 
 // Makes Cols default columns of Rows blank values.
@@ -227,6 +231,7 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   if (start < Text.size() && Text[start] == '\r') ++start;
   if (start < Text.size() && Text[start] == '\n') ++start;
   TTextRowReader reader(Text, start, Name, Rec);
+  reader.sep_ = RecogniseDataSeparators(SplitLookupLines(Text), 1 + (cols < 0 ? ncols : 0));
   if (cols < 0)
     for (TLookupColumnRec* c = Rec.FirstColumn.get(); c; c = c->Next.get())
       if (!ReadColumnLine(reader.ReadLine(), *c)) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/DataText.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Messages.h"
@@ -224,7 +225,10 @@ void TTableForm::ReadTable(std::istream& F, bool WithFlags, int32_t& LinesToSkip
   int32_t mode = 0;
   bool asked = false;
   bool convertAnswer = false;
-  const char list = Settings.ListSeparator;
+  // The file's own separators (its writer's), whatever the reader's.
+  const TDataSeparators fileSeparators =
+      RecogniseDataSeparators(lines, LinesToSkip > 0 ? static_cast<size_t>(LinesToSkip) : 0);
+  const char list = fileSeparators.List;
   auto isSeparator = [&](char ch) {
     switch (mode) {
       case 0: return ch == ' ' || ch == '\t' || ch == list;
@@ -284,7 +288,7 @@ restart:
           continue;
         }
         if (ch == '\r' || ch == '\n') ch = ' ';
-        if (ch == ',' && Settings.DecimalSeparator == ',') ch = '.';
+        if (ch == ',' && (mode == 4 || (mode != 2 && fileSeparators.Decimal == ','))) ch = '.';
         token += ch;
       }
       // A line that ends before this field ends the read; a field after the

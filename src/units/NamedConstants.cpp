@@ -246,7 +246,8 @@ bool WriteConstantsFile() {
   int io = 0;
   if (FileExistsOnPath(path) && ReadFileBytes(path, bytes, io))
     stored = Utf8ToText(std::string(bytes.begin(), bytes.end()));
-  std::string text = ConstantsFileText(stored);
+  // UTF-8, as the reader takes it (an older Windows-1252 file is read too).
+  std::string text = TextToUtf8(ConstantsFileText(stored));
   return WriteFileOrShowFailure(path, text);
 }
 

@@ -10,6 +10,7 @@
 #include "app/CommandState.h"
 #include "app/PrintSelection.h"
 #include "app/StartUp.h"
+#include "core/DataText.h"
 #include "core/EquationEditor.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
@@ -75,9 +76,11 @@ void WidthAndUnit(const std::string& line, std::string& width, std::string& unit
 std::vector<std::string> LatexSettingsLines(const TLatexDialogSettings& s) {
   std::vector<std::string> l;
   l.push_back("1   //Version number: do not change");
-  l.push_back(s.PdfLatexPath);
-  l.push_back(s.LatexFileName);
-  l.push_back(s.Title);
+  // One encoding, UTF-8: the two file names as the file system knows them,
+  // the title (the program's text) converted.
+  l.push_back(FileSystemName(s.PdfLatexPath));
+  l.push_back(FileSystemName(s.LatexFileName));
+  l.push_back(TextToUtf8(s.Title));
   l.push_back(s.DiagramWidth + " " + s.DiagramUnit);
   l.push_back(Flag(s.IncludeEquations) + Flag(s.LineNumbers) + Flag(s.OneEquationPerLine) +
               Flag(s.CommentsSeparate) + Flag(s.LeftJustified));
@@ -107,7 +110,8 @@ void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialog
     return l;
   };
   if (lines.size() >= 2) s.PdfLatexPath = Trim(line(2));
-  if (lines.size() >= 4 && line(3) == s.LatexFileName) s.Title = line(4);
+  if (lines.size() >= 4 && FileSystemName(line(3)) == FileSystemName(s.LatexFileName))
+    s.Title = Utf8ToText(line(4));
   if (lines.size() >= 5 && !Trim(line(5)).empty()) WidthAndUnit(line(5), s.DiagramWidth, s.DiagramUnit);
   if (lines.size() >= 6) {
     const std::vector<std::string> f = Words(line(6));
@@ -185,8 +189,10 @@ std::string LatexSettingsFileToRead() {
 }
 
 bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s) {
-  std::ifstream in(FileSystemName(file), std::ios::binary);
-  if (!in) return false;
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return false;
+  // UTF-8; a file an older version wrote in Windows-1252 is read as that.
+  std::istringstream in(FileTextAsUtf8(bytes));
   std::vector<std::string> lines;
   std::string l;
   while (std::getline(in, l)) {

@@ -169,7 +169,12 @@ std::string SolutionSaveLine(int varNo) {
   if (!v) return {};
   std::string line = ModuleVarDisplayName(v->Name) + "=";
   if (v->IsString) return line + PlainValueText(*v);
-  line += FormatNumber(v->Value, v->Format) + " ";
+  // Read by other programs and by macros wherever they run: the decimal
+  // point and no grouping, whatever the window shows.
+  std::string value = FormatNumberPlain(v->Value, v->Format);
+  if (Settings.DecimalSeparator == ',')
+    if (const size_t comma = value.find(','); comma != std::string::npos) value[comma] = '.';
+  line += value + " ";
   if (v->Units == "-") return line + "[-]";
   return line + UnitsText(v->Units);
 }

@@ -277,13 +277,16 @@ TEST(MacroRunner, AMacroFileWithCharactersItCannotKeepSaysSoWhenRun) {
   }
 }
 
-TEST(MacroRunner, ADecimalCommaSeparatesStatementsByAColonAndABlank) {
+// A macro is written as under the decimal point wherever it plays: under a
+// decimal comma too, ";" separates its statements and "." is the decimal
+// point (the line means what it means in the batch).
+TEST(MacroRunner, UnderADecimalCommaStatementsAreSeparatedAsUnderThePoint) {
   TTempFolder folder("macro_comma");
   // The engine's first start sets the factory separator: start it before
   // choosing the comma, so the test does not depend on an earlier one.
   kov::StartBatchEngine(kov::FindDataFolder(""));
   kov::SetDecimalSeparator(',');
-  const kovtest::TMacroOutcome r = RunMacroText({"x = 1,5: y = 2"}, folder);
+  const kovtest::TMacroOutcome r = RunMacroText({"x = 1.5; y = 2"}, folder);
   kov::SetDecimalSeparator('.');
   EXPECT_EQ(r.Error, 0);
   EXPECT_EQ(MainValue("x"), 1.5L);

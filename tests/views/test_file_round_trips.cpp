@@ -1,0 +1,282 @@
+// Every kind of file the program writes and reads means the same to every
+// reader: written by the window under a decimal point, by the window under a
+// decimal comma and by the batch solver (the engine under the point, as
+// kovsolve runs it), each file is read under either separator with the same
+// values. The values are the ones the writer was given, not what a reader
+// made of them.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestTempFolder.h"
+#include "app/BatchSolve.h"
+#include "app/CommandState.h"
+#include "app/OutsideControl.h"
+#include "compiler/VarInfoFile.h"
+#include "compiler/VarTable.h"
+#include "core/DataText.h"
+#include "core/Numbers.h"
+#include "core/Problems.h"
+#include "core/RunState.h"
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+#include "core/WorkspaceState.h"
+#include "e2e/E2eSupport.h"
+#include "macro/MacroTestSupport.h"
+#include "tables/LookupFiles.h"
+#include "tables/TableModel.h"
+#include "tables/TableState.h"
+#include "views/LatexSettings.h"
+#include "views/SolutionExport.h"
+
+using namespace kov;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's separators as the window sets them from the user's locale.
+void UseSeparator(char decimal) {
+  StartBatchEngine(FindDataFolder(""));
+  SetDecimalSeparator(decimal);
+  Settings.ListSeparator = decimal == ',' ? ';' : ',';
+}
+
+struct TRestorePoint {
+  ~TRestorePoint() {
+    SetDecimalSeparator('.');
+    Settings.ListSeparator = ',';
+  }
+};
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteWhole(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Solves a point text ("{$DS.}": converted under a comma as the window
+// converts a document) read from Folder; its values by name.
+std::map<std::string, long double> Solve(const std::string& folder, const std::string& text,
+                                         std::string* error = nullptr) {
+  const TBatchResult r = kovtest::SolveFreshDocumentIn(folder, "{$DS.}" + text);
+  if (error) *error = r.ErrorOutput;
+  return kovtest::NumericValues(r.Output);
+}
+
+struct TWriter {
+  const char* Name;
+  char Decimal;
+};
+const TWriter kWriters[] = {{"window under a point", '.'}, {"window under a comma", ','}, {"kovsolve", '.'}};
+const char kReaders[] = {'.', ','};
+
+// The source every writer starts from: two values, a lookup table of three
+// rows (from a spreadsheet's CSV), a variable with a guess and a name beyond
+// ASCII, and the LaTeX report's settings with a title beyond ASCII.
+const char* const kDocument =
+    "$EXPORT 'e.csv' x, y\n"
+    "$EXPORT 'e.dat' x, y\n"
+    "$EXPORT 'e.tab' x, y\n"
+    "x = 2.5\n"
+    "y = 7.25\n"
+    "L\xC3\xA4nge_\xC3\xBC = 3\n";
+
+// Writes every kind of file into Folder under the writer's separators.
+void WriteAll(const TWriter& w, const fs::path& folder) {
+  UseSeparator(w.Decimal);
+  if (std::string(w.Name) == "kovsolve") kov::Run.BatchMode = true;
+  std::string error;
+  const auto values = Solve(folder.string(), kDocument, &error);
+  ASSERT_EQ(values.at("x"), 2.5L) << error;
+  // Solution text and variable information of the solved document.
+  ASSERT_TRUE(SaveSolution((folder / "sol.txt").string(), false));
+  TProblemRec* m = Workspace.MainProblem;
+  {
+    const TCurrentProblemScope inMain(m);
+    const int32_t n = FindVarIndex("L\xE4nge_\xFC");
+    ASSERT_GT(n, 0);
+    m->Var(n)->Guess = 1.25L;
+    m->Var(n)->Lower = -0.5L;
+  }
+  ASSERT_TRUE(SaveVarInfoFile((folder / "v.VAR").string(), m, ""));
+  // A lookup table read from a spreadsheet's file, saved in the text forms.
+  WriteWhole(folder / "plain.csv", "1,10.5\n2,20.25\n3,30.125\n");
+  ASSERT_EQ(ReadLookupFile((folder / "plain.csv").string(), "", true), 0) << kov::Run.ErrorCode;
+  ASSERT_TRUE(WriteLookupFile((folder / "t.txt").string(), tkLookup, false, false, false, false, true, true));
+  ASSERT_TRUE(WriteLookupFile((folder / "t.csv").string(), tkLookup, false, false, false, false, false, false));
+  ASSERT_TRUE(WriteLookupFile((folder / "t.dat").string(), tkLookup, false, false, false, false, false, false));
+  // The LaTeX report's settings: a folder name of the file system (UTF-8),
+  // the title in the program's text, a width typed under the separator.
+  TLatexDialogSettings s;
+  s.PdfLatexPath = "/home/u/Mes Donn\xC3\xA9" "es/pdflatex";
+  s.Title = "W\xE4rme of Tank 1";
+  s.DiagramWidth = w.Decimal == ',' ? "5,5" : "5.5";
+  ASSERT_TRUE(WriteLatexSettingsFile((folder / "KOV_TEX.ini").string(), s));
+  kov::Run.BatchMode = false;
+}
+
+class FileRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEngineState();
+    for (size_t k = 0; k < std::size(kWriters); ++k) {
+      folders.push_back(root.Dir() + "/w" + std::to_string(k));
+      fs::create_directories(folders.back());
+      SCOPED_TRACE(kWriters[k].Name);
+      WriteAll(kWriters[k], folders.back());
+    }
+  }
+  kovtest::TTempFolder root{"file_round_trip"};
+  std::vector<std::string> folders;
+  TRestorePoint restore;
+};
+
+TEST_F(FileRoundTrip, EveryKindReadsTheSameUnderEitherSeparator) {
+  for (size_t k = 0; k < std::size(kWriters); ++k) {
+    const std::string& w = folders[k];
+    for (const char reader : kReaders) {
+      SCOPED_TRACE(std::string("written by the ") + kWriters[k].Name + ", read under '" + reader + "'");
+      UseSeparator(reader);
+      // $EXPORT's files read by $IMPORT.
+      for (const char* file : {"e.csv", "e.dat", "e.tab"}) {
+        std::string error;
+        const auto v = Solve(w, std::string("$IMPORT '") + file + "' a, b\nc = a + b\n", &error);
+        EXPECT_EQ(v.count("a") ? v.at("a") : -1, 2.5L) << file << " " << error << Contents(w + "/" + file);
+        EXPECT_EQ(v.count("b") ? v.at("b") : -1, 7.25L) << file << " " << error;
+      }
+      // Lookup files read by the lookup functions (in the batch solver's
+      // and the window's reader alike) and by Open Lookup Table.
+      for (const char* file : {"plain.csv", "t.txt", "t.csv", "t.dat"}) {
+        std::string error;
+        const auto v = Solve(w, std::string("d = Lookup('") + file + "', 2, 2)\n" +
+                                    "e = Lookup('" + file + "', 3, 1)\n", &error);
+        EXPECT_EQ(v.count("d") ? v.at("d") : -1, 20.25L) << file << " " << error << Contents(w + "/" + file);
+        EXPECT_EQ(v.count("e") ? v.at("e") : -1, 3.0L) << file << " " << error;
+        LookupFiles.Reset();
+        ASSERT_EQ(ReadLookupFile(w + "/" + file, "", true), 0) << file << " " << kov::Run.ErrorCode;
+        TTableForm* form = Tables.TableForms[tkLookup].get();
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->theDataLink(2), nullptr) << file << " read as one column";
+        EXPECT_EQ(form->theDataLink(2)->Values[2], 20.25L) << file;
+        EXPECT_EQ(form->theDataLink(1)->Values[3], 3.0L) << file;
+      }
+      // Variable information: the guess, the limit and the name beyond ASCII.
+      {
+        Solve(w, "L\xC3\xA4nge_\xC3\xBC = 3\n");
+        ReadVarInfoFile(w + "/v.VAR", true, false);
+        const TCurrentProblemScope inMain(Workspace.MainProblem);
+        const int32_t n = FindVarIndex("L\xE4nge_\xFC");
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(Workspace.MainProblem->Var(n)->Guess, 1.25L);
+        EXPECT_EQ(Workspace.MainProblem->Var(n)->Lower, -0.5L);
+      }
+      // The LaTeX report's settings.
+      {
+        TLatexDialogSettings r;
+        ASSERT_TRUE(ReadLatexSettingsFile(w + "/KOV_TEX.ini", r));
+        EXPECT_EQ(r.Title, "W\xE4rme of Tank 1");
+        EXPECT_EQ(r.PdfLatexPath, "/home/u/Mes Donn\xC3\xA9" "es/pdflatex");
+        Extended width = 0;
+        EXPECT_TRUE(ReadDataNumber(r.DiagramWidth, reader, width)) << r.DiagramWidth;
+        EXPECT_EQ(width, 5.5L);
+      }
+    }
+  }
+  // The solution text is the same bytes whoever wrote it (the point); the
+  // variable information and the LaTeX settings are UTF-8 whole.
+  const std::string sol = Contents(folders[0] + "/sol.txt");
+  for (size_t k = 1; k < folders.size(); ++k)
+    EXPECT_EQ(Contents(folders[k] + "/sol.txt"), sol) << "the solution text of the " << kWriters[k].Name;
+  for (const std::string& w : folders) EXPECT_TRUE(IsValidUtf8(Contents(w + "/v.VAR"))) << w;
+  EXPECT_NE(Contents(folders[1] + "/sol.txt").find("x=2.5"), std::string::npos) << Contents(folders[1] + "/sol.txt");
+  EXPECT_NE(Contents(folders[1] + "/v.VAR").find("L\xC3\xA4NGE_\xC3\xBC\t"), std::string::npos)
+      << Contents(folders[1] + "/v.VAR");
+  const std::string ini = Contents(folders[1] + "/KOV_TEX.ini");
+  EXPECT_TRUE(IsValidUtf8(ini)) << ini;
+  EXPECT_NE(ini.find("W\xC3\xA4rme"), std::string::npos) << ini;
+}
+
+// A macro is written as under the decimal point wherever it plays: the same
+// lines give the same values under either separator, and the run log's
+// time reads alike.
+// Dates of the German locale for the C library (as the window's toolkit
+// sets them), made into Folder; false where no such locale can be made.
+bool GermanDates(const fs::path& folder) {
+  const std::string locales = (folder / "locales").string();
+  fs::create_directories(locales);
+  if (std::system(("localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' > /dev/null 2>&1").c_str()) != 0)
+    return false;
+  setenv("LOCPATH", locales.c_str(), 1);
+  return std::setlocale(LC_TIME, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(FileRoundTrips, AMacroMeansTheSameUnderEitherSeparator) {
+  TRestorePoint restore;
+  const kovtest::TTempFolder folder("macro_round_trip");
+  // The window's Solution text, as the main frame installs it.
+  SetSolutionSaver(&SaveSolution);
+  const fs::path dir = folder.Dir();
+  for (const char reader : kReaders) {
+    SCOPED_TRACE(std::string("played under '") + reader + "'");
+    UseSeparator(reader);
+    WriteWhole(dir / "dec.txt", "{$DS.}z = b * 2.5\n");
+    const kovtest::TMacroOutcome r = kovtest::RunMacroText(
+        {"OPEN 'dec.txt'", "b = 3.25", "SOLVE", "c = max(1.5, b); d = 2", "IF c > 3.2 THEN e = 1 ELSE e = 0",
+         "SAVESOL 'm.txt'"},
+        folder);
+    EXPECT_EQ(r.Error, 0) << r.ErrorText;
+    EXPECT_EQ(kovtest::MainValue("z"), 8.125L);
+    EXPECT_EQ(kovtest::MainValue("c"), 3.25L);
+    EXPECT_EQ(kovtest::MainValue("d"), 2);
+    EXPECT_EQ(kovtest::MainValue("e"), 1);
+    const std::string sol = Contents(dir / "m.txt");
+    EXPECT_NE(sol.find("z=8.125"), std::string::npos) << sol;
+    // The log's start line: "at: mm/dd/yy hh:mm:ss", whatever the locale's
+    // date (the window takes the user's locale for its dates too).
+    const bool german = GermanDates(dir);
+    kovtest::RunMacroText({"x = 1"}, folder);
+    if (german) {
+      std::setlocale(LC_TIME, "C");
+      unsetenv("LOCPATH");
+    }
+    const std::string log = Contents(dir / "KOVMacro.log");
+    const size_t at = log.find(" at: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string stamp = log.substr(at + 5, 17);
+    EXPECT_TRUE(stamp.size() == 17 && stamp[2] == '/' && stamp[5] == '/' && stamp[8] == ' ' && stamp[11] == ':')
+        << log;
+  }
+}
+
+// A point text named by $INCLUDE keeps its numbers and its strings under a
+// decimal comma: only what is outside quotes and comments is rewritten.
+TEST(FileRoundTrips, AnIncludedTextKeepsItsStrings) {
+  TRestorePoint restore;
+  const kovtest::TTempFolder folder("include_round_trip");
+  WriteWhole(fs::path(folder.Dir()) / "inc.txt",
+             "s$ = 'Tank 1, W\xC3\xA4rme'\nv$ = '2.5'\nn = max(1.5, 2.25) {a comment, 1.5}\n");
+  for (const char reader : kReaders) {
+    SCOPED_TRACE(std::string("included under '") + reader + "'");
+    UseSeparator(reader);
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(
+        folder.Dir(), "{$DS.}$INCLUDE '" + folder.Dir() + "inc.txt'\nm = n * 2\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    const auto text = kovtest::OutputValues(r.Output);
+    EXPECT_EQ(text.at("s$"), "'Tank 1, W\xE4rme'") << r.Output;
+    EXPECT_EQ(text.at("v$"), "'2.5'") << r.Output;
+    EXPECT_EQ(kovtest::NumericValues(r.Output).at("m"), 4.5L);
+  }
+}
+
+}  // namespace
