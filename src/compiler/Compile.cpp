@@ -621,6 +621,9 @@ void ResetPassState(const TCurrentProblemScope& pass) {
     p->Model.UpdateGuessesFlag = 0;
     p->Model.CallTexts.clear();
     p->Model.CommonVars.clear();
+    // Calls are numbered afresh by every compile; a library Module, whose
+    // header is not compiled again, starts its count here.
+    if (p->Model.Library && !Compilation.DoLastPass) p->Model.ArgumentVars[0] = 0;
     if (p->Model.Library || Compilation.DoLastPass) continue;
     if (Compilation.CompilePass == 1) {
       p->Model.DefinedInText = 0;
