@@ -1277,13 +1277,19 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
           if (showCounts) {
             int32_t integrations = 0;
             AssignIntegrationSlots(Workspace.CurrentProblem, integrations);
-            const std::string text = CompileStatsText(Workspace.CurrentProblem, 0);
-            if (Run.BatchMode) {
-              Run.ErrorText = text;
-              Run.ErrorCode = msgTextInErrorText;
-              Compilation.CountsTextInErrorText = true;
+            if (Run.ErrorCode > 0) {
+              // More integration variables than a solve can take: the check
+              // fails where the solve would.
+              DisplayMessage(MessageText(Run.ErrorCode), 0, true);
             } else {
-              DisplayMessage(text, 1, false);
+              const std::string text = CompileStatsText(Workspace.CurrentProblem, 0);
+              if (Run.BatchMode) {
+                Run.ErrorText = text;
+                Run.ErrorCode = msgTextInErrorText;
+                Compilation.CountsTextInErrorText = true;
+              } else {
+                DisplayMessage(text, 1, false);
+              }
             }
           }
         } else if (!Workspace.LoadingLibrary && Run.ErrorCode <= 0 &&
