@@ -319,7 +319,7 @@ TEST_F(ComplexTest, FunctionsByHand) {
       {"sinh(i*1)", 0, 0.84147098480789650665L, 1E-15, "sinh(i) = i sin 1"},
       {"cosh(1+0*i)", 1.5430806348152437785L, 0, 1E-15, "cosh 1"},
       {"tanh(i)", 0, 1.5574077246549022305L, 1E-15, "tanh(i) = i tan 1"},
-      {"arcsin(0.5)", 30, 0, 1E-9, "in the angle unit, as sin takes it"},
+      {"arcsin(0.5)", 0.52359877559829887308L, 0, 1E-15, "pi/6: radians, whatever the angle unit"},
       {"polartorect(2, 90)", 0, 2, 1E-11, "the function form of 2<90"},
   };
   for (const Case& c : cases) {
