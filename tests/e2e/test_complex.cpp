@@ -128,6 +128,8 @@ TEST(ComplexE2E, RefusalsAndMessages) {
       {"$COMPLEX ON i\nz = arccos(i)", 261, "ARCCOS is not implemented"},
       {"$COMPLEX ON i\nz = max(1, i)", 261, "PRINT, MIN and MAX are not implemented"},
       {"$COMPLEX ON i\nz = (1+i)/(i-i)", 4, "division by zero"},
+      {"$COMPLEX ON i\nx = 2\ny = uncertaintyof(x)", 261, "UNCERTAINTYOF not implemented"},
+      {"$COMPLEX ON i\nx = 2\ny = integralvalue(1, x)", 261, "INTEGRALVALUE not implemented"},
       {"x = real(3)", 262, "only available in complex number mode"},
   };
   for (const Case& c : cases) {
