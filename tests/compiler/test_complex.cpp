@@ -277,7 +277,7 @@ TEST_F(ComplexTest, ArithmeticByHand) {
       {"-(2-3*i)", -2, 3, "negation of both parts"},
       {"2*i - (1 + i)", -1, 1, "subtraction"},
       {"0^(2+i)", 0, 0, "zero to a power with a positive real part"},
-      {"0^0", 1, 0, "as in real mode"},
+      {"0^0", 0, 0, "a zero base gives 0, also to the power 0"},
       {"3<45", 2.1213203435596424L, 2.1213203435596424L, "polar: 3 cos 45 deg, 3 sin 45 deg"},
       {"2<90", 0, 2, "polar on the imaginary axis"},
       {"2*3<45", 4.2426406871192848L, 4.2426406871192848L, "polar times a number"},
