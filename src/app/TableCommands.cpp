@@ -79,7 +79,12 @@ bool SolveTables(TTableForm* form, const TSolveTableChoice& choice, const TRunQu
     if (!ResolveRunRange(choice.First, choice.Last, rows, question, first, last)) return false;
     beforeRuns();
     Run.CurrentTableName.clear();
-    RecordMacroLine(SolveTableMacroLine(form->TableName, choice.FirstText, choice.LastText));
+    // A number records the run it settled on (a last run before the first
+    // runs the first alone), so that the line replays what ran; a variable
+    // is recorded by name, to be read again when the line is played.
+    RecordMacroLine(SolveTableMacroLine(form->TableName,
+                                        choice.First.ByVariable ? choice.FirstText : std::to_string(first),
+                                        choice.Last.ByVariable ? choice.LastText : std::to_string(last)));
     form->FirstRunVariable = static_cast<int16_t>(choice.First.ByVariable ? choice.First.Variable : 0);
     form->LastRunVariable = static_cast<int16_t>(choice.Last.ByVariable ? choice.Last.Variable : 0);
     form->FirstRun = Tables.FirstRun = first;

@@ -622,6 +622,9 @@ void ResetPassState(const TCurrentProblemScope& pass) {
     p->Model.UpdateGuessesFlag = 0;
     p->Model.CallTexts.clear();
     p->Model.CommonVars.clear();
+    // Calls are numbered afresh by every compile; a library Module, whose
+    // header is not compiled again, starts its count here.
+    if (p->Model.Library && !Compilation.DoLastPass) p->Model.ArgumentVars[0] = 0;
     if (p->Model.Library || Compilation.DoLastPass) continue;
     if (Compilation.CompilePass == 1) {
       p->Model.DefinedInText = 0;
@@ -1275,13 +1278,19 @@ void CompileText(bool showCounts, bool integralTableSetUp) {
           if (showCounts) {
             int32_t integrations = 0;
             AssignIntegrationSlots(Workspace.CurrentProblem, integrations);
-            const std::string text = CompileStatsText(Workspace.CurrentProblem, 0);
-            if (Run.BatchMode) {
-              Run.ErrorText = text;
-              Run.ErrorCode = msgTextInErrorText;
-              Compilation.CountsTextInErrorText = true;
+            if (Run.ErrorCode > 0) {
+              // More integration variables than a solve can take: the check
+              // fails where the solve would.
+              DisplayMessage(MessageText(Run.ErrorCode), 0, true);
             } else {
-              DisplayMessage(text, 1, false);
+              const std::string text = CompileStatsText(Workspace.CurrentProblem, 0);
+              if (Run.BatchMode) {
+                Run.ErrorText = text;
+                Run.ErrorCode = msgTextInErrorText;
+                Compilation.CountsTextInErrorText = true;
+              } else {
+                DisplayMessage(text, 1, false);
+              }
             }
           }
         } else if (!Workspace.LoadingLibrary && Run.ErrorCode <= 0 &&

@@ -682,6 +682,15 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
         if (!VariableNumberArgument(args[0], v)) return true;
         args[0] = std::to_string(v);
       } else if (form == TCallForm::VariableAndNumber) {  // UNCERTAINTYOF
+        // Refused here, as the evaluator would, before the name adds a
+        // variable that only makes the problem look underspecified.
+        if (Compilation.StatementComplexMode ||
+            (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode)) {
+          SetMessageParam(1, "UNCERTAINTYOF");
+          Run.PendingHelpContext = f->HelpContext;
+          Run.ErrorCode = msgNotForComplex;
+          return true;
+        }
         int v = 0;
         const std::string name = args[0];
         if (!VariableNumberArgument(name, v)) return true;

@@ -218,6 +218,15 @@ bool TranslateIntegralValue(TNameContext& ctx, const TFunctionRec& f) {
     Run.ErrorCode = msgIncorrectFunctionFormat;
     return true;
   }
+  // Refused here, as the evaluator would, before the name adds a variable
+  // that only makes the problem look underspecified.
+  if (Compilation.StatementComplexMode ||
+      (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode)) {
+    SetMessageParam(1, "INTEGRALVALUE");
+    Run.PendingHelpContext = f.HelpContext;
+    Run.ErrorCode = msgNotForComplex;
+    return true;
+  }
   const int v = VariableNumber(name);
   if (Run.ErrorCode > 0 || v <= 0) return true;
   if (Workspace.CurrentEquation) Workspace.CurrentEquation->SolveAtOnce = 0;

@@ -31,6 +31,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
+#include "solver/OutsideCalls.h"
 #include "solver/RoutineCalls.h"
 #include "core/StateRegistry.h"
 
@@ -227,6 +228,25 @@ void CheckRoutineName(const std::string& name, bool includeRoutines) {
   if (LookupPropertyFunction(key)) {
     taken("property function");
     return;
+  }
+  if (FindExternalFunction(key)) {
+    taken("external function");
+    return;
+  }
+  if (FindExternalProcedure(key)) {
+    taken("external procedure");
+    return;
+  }
+  // A Module or Subprogram that a library brought in is not replaced by one
+  // of the document's; a library being loaded may redefine its own.
+  if (!Workspace.LoadingLibrary) {
+    const auto& problems = Workspace.ProblemList;
+    for (size_t i = 1; i < problems.size(); ++i) {
+      const TProblemRec* p = problems[i];
+      if (!p || p->Model.Library == 0 || p->Model.UpperName != key) continue;
+      taken(p->Model.IsSubprogram ? "external Subprogram" : "external Module");
+      return;
+    }
   }
 }
 

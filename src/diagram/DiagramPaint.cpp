@@ -92,6 +92,10 @@ class TFormattedLayout {
             } else {
               Put(",");
             }
+          } else if (next == '@') {
+            // "_@" returns to the normal font; a display form such as
+            // DELTA's carries it with no subscript open.
+            ++i;
           } else {
             mode_ = Sub;
             if (StartsNoCase(text, i + 1, "INFINITY")) {

@@ -9,6 +9,7 @@
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
 #include "core/CompileStats.h"
+#include "core/DrawingCodes.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Numbers.h"
@@ -68,8 +69,12 @@ TIntRect TextItemRect(const TDiagramTextRec& item, bool runMode) {
 
 uint32_t TextItemColor(const TDiagramTextRec& item, bool runMode) {
   Extended v = 0;
-  if (runMode && item.ColorVar > 0 && DiagramVarValue(item.ColorVar, v))
-    return static_cast<uint32_t>(WholeValue(v)) & 0xFFFFFFu;
+  if (runMode && item.ColorVar > 0 && DiagramVarValue(item.ColorVar, v)) {
+    // The variable holds an RGB() number, red + 256 green + 65536 blue;
+    // the item keeps its colour as 0xRRGGBB.
+    const uint32_t n = static_cast<uint32_t>(WholeValue(v)) & 0xFFFFFFu;
+    return MakeRGB(static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF), static_cast<int>((n >> 16) & 0xFF));
+  }
   return item.TextColor;
 }
 

@@ -282,8 +282,14 @@ bool MacroSetCell(const std::string& upper, bool log, const std::string& written
   const int32_t rows = form->TableRowCount(index + 1);
   int32_t cols = 0;
   for (const TTableColumn* c = form->TableColumns(index + 1); c; c = c->Next.get()) ++cols;
-  if (row < 1 || row > rows || col < 1 || col > cols) {
-    SetMessageParam(1, std::to_string(row < 1 || row > rows ? row : col));
+  if (row >= 1 && row <= rows && (col < 1 || col > cols)) {
+    SetMessageParam(1, std::to_string(col));
+    SetMessageParam(2, TableKindWord(kind));
+    ReportMacroError(MessageText(msgColumnOutsideTable));
+    return true;
+  }
+  if (row < 1 || row > rows) {
+    SetMessageParam(1, std::to_string(row));
     SetMessageParam(2, TableKindWord(kind));
     // The "equation" of a macro is its line, as the user wrote it.
     SetMessageParam(3, TrimText(written));

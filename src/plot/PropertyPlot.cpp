@@ -121,35 +121,6 @@ void PropTrimAxis(TPlotCurveRec& L, int A, const TAxisWork& W) {
   }
 }
 
-// A step reads well on an axis when it is 1, 2, 2.5 or 5 times a power of ten.
-bool NiceStep(Extended Step) {
-  if (!(Step > 0) || !std::isfinite(Step)) return false;
-  const Extended m = Step / std::pow(10.0L, std::floor(std::log10(Step)));
-  for (Extended k : {1.0L, 2.0L, 2.5L, 5.0L, 10.0L})
-    if (std::fabs(m - k) < 1E-6L * k) return true;
-  return false;
-}
-
-// The round limits of the smallest nice step that covers the data in at most
-// ten divisions.
-void NiceLimits(TPlotCurveRec& L, int A, const TAxisWork& W) {
-  const Extended range = W.DataMax - W.DataMin;
-  Extended decade = std::pow(10.0L, std::floor(std::log10(range / 10)));
-  for (int k = 0; k < 40; ++k, decade *= 10)
-    for (Extended m : {1.0L, 2.0L, 2.5L, 5.0L}) {
-      const Extended step = m * decade;
-      const Extended lo = std::floor(W.DataMin / step + 1E-9L) * step;
-      const Extended hi = std::ceil(W.DataMax / step - 1E-9L) * step;
-      const long n = std::lround(static_cast<double>((hi - lo) / step));
-      if (n < 1 || n > 10) continue;
-      L.ScaleMin[A] = lo;
-      L.ScaleMax[A] = hi;
-      L.Divisions[A] = static_cast<int16_t>(n);
-      PropAxisDigits(L, A, W);
-      return;
-    }
-}
-
 // ---- Labels of units and titles
 
 std::string WithoutBrackets(std::string S) {
@@ -907,9 +878,6 @@ void ScalePropAxis(TPlotRec& Plot, int A, bool Psychrometric, bool Mollier) {
       PropDivisions(L, A, w);
       PropAxisDigits(L, A, w);
       PropTrimAxis(L, A, w);
-      // Trimming can leave a step like 1.1 or 0.125 between the labels;
-      // such an axis is laid out again on a nice step.
-      if (!NiceStep((L.ScaleMax[A] - L.ScaleMin[A]) / std::max<int>(L.Divisions[A], 1))) NiceLimits(L, A, w);
       const bool temperatureAxis = (A == AxisX) != Mollier;
       if (Psychrometric && temperatureAxis) {
         L.ScaleMin[A] = w.DataMin;

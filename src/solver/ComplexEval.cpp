@@ -145,10 +145,10 @@ void UnaryFunction(TEvaluation& ev, int32_t code) {
       ComplexSqrt(-zi, 1 - zr, sr, si);
       Extended lr, li;
       ComplexLn(si + x, sr - y, lr, li);
+      // In radians whatever the angle unit: the complex arcsine is the
+      // logarithm's angle, not a converted one.
       re = li;
       im = -lr;
-      // The result is an angle: in the unit system's unit, as SIN takes it.
-      if (AngleInDegrees()) re /= DegreeFactor;
       Solving.TrigFunctionUsed = 1;
       break;
     }
@@ -407,8 +407,9 @@ void ComplexPower(Extended yRe, Extended yIm, Extended xRe, Extended xIm, Extend
                   Extended& im) {
   if (yRe == 0 && yIm == 0) {
     im = 0;
-    if (xRe > 0) re = 0;
-    else if (xRe == 0 && xIm == 0) re = 1;
+    // A zero base gives 0, also to the power 0; a negative power of it
+    // divides by zero.
+    if (xRe >= 0) re = 0;
     else {
       re = im = 0;
       Fail(msgDivisionByZero, 388);

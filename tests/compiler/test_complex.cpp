@@ -277,7 +277,7 @@ TEST_F(ComplexTest, ArithmeticByHand) {
       {"-(2-3*i)", -2, 3, "negation of both parts"},
       {"2*i - (1 + i)", -1, 1, "subtraction"},
       {"0^(2+i)", 0, 0, "zero to a power with a positive real part"},
-      {"0^0", 1, 0, "as in real mode"},
+      {"0^0", 0, 0, "a zero base gives 0, also to the power 0"},
       {"3<45", 2.1213203435596424L, 2.1213203435596424L, "polar: 3 cos 45 deg, 3 sin 45 deg"},
       {"2<90", 0, 2, "polar on the imaginary axis"},
       {"2*3<45", 4.2426406871192848L, 4.2426406871192848L, "polar times a number"},
@@ -319,7 +319,7 @@ TEST_F(ComplexTest, FunctionsByHand) {
       {"sinh(i*1)", 0, 0.84147098480789650665L, 1E-15, "sinh(i) = i sin 1"},
       {"cosh(1+0*i)", 1.5430806348152437785L, 0, 1E-15, "cosh 1"},
       {"tanh(i)", 0, 1.5574077246549022305L, 1E-15, "tanh(i) = i tan 1"},
-      {"arcsin(0.5)", 30, 0, 1E-9, "in the angle unit, as sin takes it"},
+      {"arcsin(0.5)", 0.52359877559829887308L, 0, 1E-15, "pi/6: radians, whatever the angle unit"},
       {"polartorect(2, 90)", 0, 2, 1E-11, "the function form of 2<90"},
   };
   for (const Case& c : cases) {

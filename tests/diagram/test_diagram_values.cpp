@@ -210,8 +210,18 @@ TEST_F(DiagramValuesTest, RunModePlaceColourAndVisibilityFollowVariables) {
   Var(color)->Value = 255;
   EXPECT_EQ(TextItemRect(t, true), (TIntRect{102, 30, 162, 50}));
   EXPECT_EQ(TextItemRect(t, false), (TIntRect{20, 30, 80, 50})) << "edit mode ignores the variables";
-  EXPECT_EQ(TextItemColor(t, true), 255u);
+  EXPECT_EQ(TextItemColor(t, true), 0xFF0000u) << "RGB(255,0,0) is red";
   EXPECT_EQ(TextItemColor(t, false), 0x123456u);
+  // The variable holds an RGB() number: red + 256 green + 65536 blue.
+  const struct {
+    Extended value;
+    uint32_t rgb;
+  } colours[] = {{65536.0 * 255, 0x0000FFu}, {256.0 * 255, 0x00FF00u}, {0x12 + 256.0 * 0x34 + 65536.0 * 0x56, 0x123456u}};
+  for (const auto& c : colours) {
+    Var(color)->Value = c.value;
+    EXPECT_EQ(TextItemColor(t, true), c.rgb) << static_cast<double>(c.value);
+  }
+  Var(color)->Value = 255;
   const struct {
     Extended hideValue;
     uint8_t hidden;
@@ -383,6 +393,20 @@ TEST_F(DiagramValuesTest, LayoutOfTextItems) {
   EXPECT_EQ(l.Runs[2].Text, " = 5");
   EXPECT_EQ(l.ValueOffset, 10 + 7 + 30);
   EXPECT_EQ(l.Rect.Right - l.Rect.Left, 10 + 7 + 40);
+
+  // DELTAP shows the capital delta and then P in the normal font, not a
+  // subscript "@P".
+  TDiagramTextRec delta = Item(dkText, 0);
+  delta.Text = "DELTAP = 5";
+  l = LayoutTextItem(delta, edit, metrics);
+  ASSERT_TRUE(l.Formatted);
+  std::string drawn;
+  for (const auto& run : l.Runs) {
+    drawn += run.Text;
+    if (run.Text.find('P') != std::string::npos) EXPECT_FALSE(run.Font.Small) << run.Text;
+  }
+  EXPECT_EQ(drawn.find('@'), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("P = 5"), std::string::npos) << drawn;
 
   // An output of an earlier solution: grey, and asterisks on paper.
   Workspace.SolutionAvailable = false;

@@ -61,6 +61,20 @@ TEST(ComplexE2E, ArithmeticAndPolarForms) {
   CheckCases(cases, sizeof cases / sizeof cases[0]);
 }
 
+TEST(ComplexE2E, ZeroPowersAndTheArcsineInRadians) {
+  const double pi = 3.14159265358979323846;
+  const double acosh2 = 1.3169578969248167;  // ln(2 + sqrt 3)
+  const TComplexCase cases[] = {
+      {"$COMPLEX ON i\nx = 0\ny = 0\ne = x^y", {{"e_r", 0}, {"e_i", 0}}, 1E-12, "0^0 is 0 in complex mode"},
+      {"$COMPLEX ON i\nx = 0\ne = x^(2+i)", {{"e_r", 0}, {"e_i", 0}}, 1E-12, "0^(2+i)"},
+      // The angle unit is degrees; the arcsine is still in radians.
+      {"$COMPLEX ON i\na = arcsin(0.5)", {{"a_r", pi / 6}, {"a_i", 0}}, 1E-12, "asin 0.5 = pi/6"},
+      {"$COMPLEX ON i\na = arcsin(2)", {{"a_r", pi / 2}, {"a_i", -acosh2}}, 1E-9,
+       "-i ln(2i + i sqrt 3) = pi/2 - i ln(2 + sqrt 3)"},
+  };
+  CheckCases(cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST(ComplexE2E, RootsOfComplexEquations) {
   const TComplexCase cases[] = {
       {"$COMPLEX ON i\nz^2 + 1 = 0", {{"z_r", 0}, {"z_i", 1}}, 1E-7,
@@ -114,6 +128,8 @@ TEST(ComplexE2E, RefusalsAndMessages) {
       {"$COMPLEX ON i\nz = arccos(i)", 261, "ARCCOS is not implemented"},
       {"$COMPLEX ON i\nz = max(1, i)", 261, "PRINT, MIN and MAX are not implemented"},
       {"$COMPLEX ON i\nz = (1+i)/(i-i)", 4, "division by zero"},
+      {"$COMPLEX ON i\nx = 2\ny = uncertaintyof(x)", 261, "UNCERTAINTYOF not implemented"},
+      {"$COMPLEX ON i\nx = 2\ny = integralvalue(1, x)", 261, "INTEGRALVALUE not implemented"},
       {"x = real(3)", 262, "only available in complex number mode"},
   };
   for (const Case& c : cases) {

@@ -351,6 +351,11 @@ TEST(IntegrationE2E, SixteenIntegrationVariablesAreTooMany) {
     text += "y" + std::to_string(k) + " = INTEGRAL(1, t" + std::to_string(k) + ", 0, 1)\n";
   TBatchResult r = SolveNew(text);
   EXPECT_EQ(r.MessageNumber, 316) << r.ErrorOutput;
+  // The check says so too, rather than "No syntax errors were detected".
+  r = SolveNew(text, true);
+  EXPECT_EQ(r.ExitCode, 1) << r.Output;
+  EXPECT_EQ(r.MessageNumber, 316) << r.ErrorOutput;
+  EXPECT_EQ(r.ErrorOutput.find("No syntax errors"), std::string::npos) << r.ErrorOutput;
   // Fifteen are allowed: each integral of 1 over [0, 1] is 1.
   text = text.substr(0, text.rfind("y16"));
   r = SolveNew(text);

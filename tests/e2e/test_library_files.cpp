@@ -141,6 +141,26 @@ TEST_F(LibraryFiles, LoadedLibraryRoutinesAreCalledFromEquations) {
     }
 }
 
+// A document's Module or Subprogram may not take the name of a library's
+// Module: it would silently replace it (twice(2) would give 16 here). A
+// library Module's calls are numbered afresh by every compile.
+TEST_F(LibraryFiles, ALibraryModuleKeepsItsNameAndNumbersItsCallsPerCompile) {
+  ASSERT_TRUE(LoadLibraryFile(Write("mylib.lib", GoodLibrary), false));
+  for (const char* kind : {"MODULE", "SUBPROGRAM"}) {
+    auto r = kovtest::SolveFresh(std::string(kind) + " Twice(a : b)\n  b = 8*a\nEND\nCALL twice(2 : y2)");
+    EXPECT_EQ(r.MessageNumber, 387) << kind << ": " << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find("external Module"), std::string::npos) << r.ErrorOutput;
+  }
+  for (int run = 1; run <= 3; ++run) {
+    auto r = kovtest::SolveFresh("CALL twice(3 : b)");
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    EXPECT_NEAR(static_cast<double>(Value(r, "b")), 6.0, 1e-9);
+    for (size_t k = 1; k < Workspace.ProblemList.size(); ++k)
+      if (const TProblemRec* p = Workspace.ProblemList[k]; p && p->Model.UpperName == "TWICE")
+        EXPECT_EQ(p->Model.ArgumentVars[0], 1) << "run " << run;
+  }
+}
+
 // $INCLUDE of a library compiles it into the pass, also after equations:
 // a = 2, b = sq(a) = 4; sumprod(b, 1) gives 5 and 4. A second document
 // calls the loaded routines without naming the library.

@@ -804,19 +804,22 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
   TTempFolder folder("macro_cells");
   const kovtest::TMacroOutcome r = RunMacroText(
       {"NEWTABLE 'Table 1' Runs=10 X Y Z", "PARAMETRIC['Table 1',3,2]=7.5", "PARAMETRIC['Table 1',12,2]=1",
-       "PARAMETRIC['Table 1',4,2]=abc", "z = 1"},
+       "PARAMETRIC['Table 1',4,2]=abc", "PARAMETRIC['Table 1',2,4]=7", "z = 1"},
       folder);
   EXPECT_EQ(r.Error, 0);  // reported in the log, the file run goes on
   EXPECT_EQ(ColumnValues("Y", 10)[2], 7.5L);
   EXPECT_EQ(MainValue("z"), 1);
-  bool outside = false, nonNumeric = false;
+  bool outside = false, nonNumeric = false, column = false;
   for (const std::string& line : r.Log) {
+    // A column outside the table is named as the column, not as a row.
+    column = column || line.rfind("Column 4 is outside the range of the Parametric table.", 0) == 0;
     outside = outside || line.rfind("The row number (12) is outside the range of the Parametric table in "
                                     "equation PARAMETRIC['Table 1',12,2]=1", 0) == 0;
     nonNumeric = nonNumeric || line == "A non-numeric value was encountered in row 4, column 2 of the Parametric table.";
   }
   EXPECT_TRUE(outside);
   EXPECT_TRUE(nonNumeric);
+  EXPECT_TRUE(column);
 }
 
 // A cell line plays alike under either decimal separator: the indices are

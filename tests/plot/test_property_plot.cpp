@@ -108,12 +108,12 @@ TEST_F(PropertyPlotTest, AxisScalesFromTheDataRange) {
       // A range of 200,000 or more: exponential numbers; 0..300,000 in 6 is
       // trimmed to the data maximum in 5, doubled to 10.
       {0, 250000, false, 0, 250000, 10, LabelExponential},
-      // Trimming would leave steps of 1.1, 0.125 and 11 between the labels:
-      // the smallest nice step (1, 2, 2.5 or 5 times a power of ten) that
-      // covers the data in at most ten divisions is taken instead.
-      {-0.0001, 9.5, false, -2, 10, 6, LabelFixed},
-      {-94.1918, -93.4214, false, -94.2, -93.4, 8, LabelFixed},
-      {-51.7159, 42.9134, false, -60, 60, 6, LabelFixed},
+      // Trimming keeps the limits it reaches, whatever the step: -1..10 in
+      // 11 (no count of 3..9 divides 11, so 5, doubled to 10); -95..-92 in 6
+      // trimmed pass by pass to -94.25..-93.375 in 7; -60..50 in 10.
+      {-0.0001, 9.5, false, -1, 10, 10, LabelFixed},
+      {-94.1918, -93.4214, false, -94.25, -93.375, 7, LabelFixed},
+      {-51.7159, 42.9134, false, -60, 50, 10, LabelFixed},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.DataMin) + ".." + std::to_string(c.DataMax));

@@ -253,11 +253,14 @@ TPlotLineDlg::TPlotLineDlg(TPlotHost& host, QWidget* parent, bool diagram) : TOb
     LineBox->setIconSize(QSize(64, 14));
     const char* names[] = {"Normal", "Thick", "Dotted", "Dashed", "ThickDotted", "ThickDashed", "DashDot",
                            "ThickDashDot"};
+    // The plot line style drawing each type: a line's "Thick" is style 3
+    // and its "Dotted" style 2 of the curves' styles.
+    const int styles[] = {1, 3, 2, 4, 5, 6, 7, 8};
     for (int k = 0; k < 8; ++k) {
       QPixmap pm(64, 14);
       pm.fill(Qt::white);
       QPainter p(&pm);
-      DrawLineStyleSample(p, k + 1, QRect(0, 0, 64, 14), 0, false);
+      DrawLineStyleSample(p, styles[k], QRect(0, 0, 64, 14), 0, false);
       LineBox->addItem(QIcon(pm), QString::fromLatin1(names[k]));
     }
     LineColorBox = ColorButton(lineG, LineColor, nullptr);
