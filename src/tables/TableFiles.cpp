@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/QuotedParam.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Messages.h"
@@ -644,7 +645,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   if (r.Failed() || code != 0 || TrimText(version).empty()) {
     SetMessageParam(1, std::to_string(code < 1 ? 1 : code));
     SetMessageParam(2, version);
-    SetMessageParam(3, FileNameText(FileName));
+    SetLiteralMessageParam(3, FileNameText(FileName));
     return fail(msgIllegalCharReading);
   }
   Workspace.DocumentSaved = false;

@@ -36,6 +36,7 @@
 #include "app/CommandState.h"
 #include "app/SolveCommand.h"
 #include "app/SolveTable.h"
+#include "core/QuotedParam.h"
 #include "core/ui/FrameAccess.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
@@ -466,7 +467,7 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   }
   const QString qFolder = FromFileName(folder);
   if (!QDir(qFolder).exists()) {
-    SetMessageParam(1, FileNameText(folder));
+    SetLiteralMessageParam(1, FileNameText(folder));
     Run.PendingHelpContext = 542;
     if (DisplayMessage(MessageText(msgCreateDirectory), 6, false) != mrYes) return false;
     if (!QDir().mkpath(qFolder)) return false;
