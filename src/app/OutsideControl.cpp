@@ -288,6 +288,8 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
       std::u32string lost;
       const std::string line8 = Utf8ToText(c.Argument, lost);
       if (!lost.empty()) {
+        // Into the run log and the answer: nobody is at the window to ask.
+        TFlagScope batch(Run.BatchMode, true);
         TOutsideReply r;
         r.Error = true;
         r.Message = "The macro line holds characters (" + CodePointList(lost) +
