@@ -222,7 +222,7 @@ std::FILE* OpenLogFile(const std::string& givenName, int& ioCode) {
 }
 
 int WriteFailureMessage(const std::string& name, int ioCode, std::string& text) {
-  SetLiteralMessageParam(1, FileNameText(name));
+  SetMessageParam(1, name);  // a file name: the message shows it as the program's text
   if (ioCode == IONotRegularFile) {
     SetMessageParam(2, NonRegularWriteTarget(name));
     GetMessageText(1000, msgNotRegularFile, text);

@@ -171,8 +171,10 @@ TEST(MacroAnalyses, NewTableMakesColumnsOfAccentedVariablesAsWritten) {
   ASSERT_EQ(kov::Tables.ParamColumnCount, 2);
   EXPECT_EQ(kov::Tables.ParamTableVarIndex[1], kov::MainVariableIndex("x\xE9"));
   EXPECT_EQ(kov::Tables.ParamTableVarIndex[2], kov::MainVariableIndex("y\xE9"));
-  // No capitalised twin was made beside the equations' variables.
-  EXPECT_EQ(kov::MainVariableIndex("X\xC9"), 0);
+  // No capitalised twin was made beside the equations' variables: the
+  // capitals of accented letters name the same variable.
+  EXPECT_EQ(kov::MainVariableIndex("X\xC9"), kov::MainVariableIndex("x\xE9"));
+  EXPECT_EQ(kov::Workspace.MainProblem->Model.VariableCount, 2);
 
   // The run count and the table's name may come from variables so named.
   std::ofstream(folder.Dir() + "named.txt") << "y\xE9 = 2*x\xE9\nn\xE4 = 3\nt\xE4b$ = 'Tab'\n";
