@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/ZipLibrary.h"
+#include "core/QuotedParam.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -262,7 +263,7 @@ bool HasPackagedDocument(const TDistributableInfo& info) {
 bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, std::string& message) {
   auto fail = [&](int number, const std::string& p1, const std::string& p2 = std::string()) {
     // A message shows a file's name in the program's text.
-    SetMessageParam(1, FileNameText(p1));
+    SetLiteralMessageParam(1, FileNameText(p1));
     SetMessageParam(2, p2);
     message = MessageText(number);
     return false;

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "app/StartUp.h"
+#include "core/QuotedParam.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -55,7 +56,7 @@ bool NoteSavedDocument(std::vector<std::string>& recent, const std::string& name
 std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& recent) {
   std::vector<std::string> out;
   const size_t n = recent.size();
-  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + FileNameText(recent[n - 1 - i]));
+  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + recent[n - 1 - i]);
   return out;
 }
 
@@ -71,19 +72,19 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
                              bool distributable, const std::string& exeName,
                              const std::string& packagedName) {
   if (distributable) {
-    std::string name = FileNameText(packagedName);
+    std::string name = packagedName;
     const size_t k = UpperAscii(name).find(".KOV");
     if (k != std::string::npos) name.resize(k);
-    return "KOV Distributable  " + FileNameText(exeName) + ":  " + name;
+    return "KOV Distributable  " + exeName + ":  " + name;
   }
-  std::string caption = "KOV:  " + FileNameText(documentFileName);
-  if (complexAlgebra) caption += " - " + MessageText(505);
+  std::string caption = "KOV:  " + documentFileName;
+  if (complexAlgebra) caption += " - " + TextToUtf8(MessageText(505));
   return caption;
 }
 
 std::string SaveChangesQuestion(const std::string& documentFileName) {
   if (documentFileName.empty()) return MessageText(509);
-  Run.MessageParams[1] = FileNameText(documentFileName).substr(0, 120);
+  SetLiteralMessageParam(1, FileNameText(documentFileName).substr(0, 120));
   return MessageText(511);
 }
 

@@ -40,6 +40,8 @@ void NoteOpenedDocument(std::vector<std::string>& recent, const std::string& nam
 // already listed leaves the list as it is. True when the list changed.
 bool NoteSavedDocument(std::vector<std::string>& recent, const std::string& name);
 // The captions of the recent-file items, newest first: "1. path", "2. ...".
+// Like the frame's caption they are window texts in UTF-8: a name is shown
+// as the file system has it, also one the program's text cannot hold.
 // Entry i of the result opens RecentFiles[count - 1 - i].
 std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& recent);
 
@@ -48,7 +50,8 @@ std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& rece
 std::string DocumentTitleOf(const std::string& path, size_t maxLen = 30);
 // The frame caption: "KOV:  " + the document's path, with " (Complex
 // Mode)" in complex algebra; in a distributable program "KOV Distributable  "
-// + the program's file name + ":  " + the packaged program's name.
+// + the program's file name + ":  " + the packaged program's name. In UTF-8,
+// the names as the file system has them.
 std::string FrameCaptionText(const std::string& documentFileName, bool complexAlgebra,
                              bool distributable, const std::string& exeName,
                              const std::string& packagedName);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/CommandState.h"
+#include "core/QuotedParam.h"
 #include "core/BinaryIO.h"
 #include "app/DecimalSeparator.h"
 #include "app/TextDocument.h"
@@ -489,7 +490,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   if (IsRunningBundle(FileName)) {
     // A distributable program reads the document packaged in its own file.
     if (!ReadPackagedDocument(bytes)) {
-      SetMessageParam(1, FileNameText(FileName));
+      SetLiteralMessageParam(1, FileNameText(FileName));
       DisplayMessage(MessageText(msgNotFound), 0, true);
       return NotRead;
     }
@@ -501,7 +502,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     const std::string nonRegular = NonRegularFileKind(FileName);
     int io = 0;
     if (!nonRegular.empty() || !ReadFileBytes(FileName, bytes, io, MaxDocumentBytes + 1)) {
-      SetMessageParam(1, FileNameText(FileName));
+      SetLiteralMessageParam(1, FileNameText(FileName));
       DisplayMessage(MessageText(msgNotFound), 0, true);
       ShowIOError(nonRegular.empty() ? io : IONotARegularFile);
       return NotRead;

@@ -22,6 +22,15 @@ void RecordMacroLine(const std::string& line) {
   if (Commands.Frame.MacroRecording && Commands.Frame.RecordMacroLine) Commands.Frame.RecordMacroLine(line);
 }
 
+void RecordFileMacroLine(const std::string& line, const std::string& fileName) {
+  if (!Commands.Frame.MacroRecording || !Commands.Frame.RecordMacroLine) return;
+  if (const std::u32string lost = FileNameUnkept(fileName); !lost.empty()) {
+    DisplayMessage(UnkeptNameMessage(fileName, lost, "a macro") + "  The step is not recorded.", 0, true);
+    return;
+  }
+  Commands.Frame.RecordMacroLine(line);
+}
+
 // ---- Parametric table files and Delete Tables ---------------------------------------
 
 std::string ProposedParametricTableFileName(const std::string& caption) {

@@ -35,6 +35,10 @@ struct TFrameCommandState {
 
 // Records Line when macro recording is on and a recorder is installed.
 void RecordMacroLine(const std::string& line);
+// The same for a line that names the file FileName (the file system's
+// name): a name the macro's text cannot hold would play back as another
+// file, so instead of the line the user is told, once, why it is missing.
+void RecordFileMacroLine(const std::string& line, const std::string& fileName);
 
 // The maker's web pages (the Help menu's web site and the download page of
 // the update check) and the version text the update check reads.

@@ -128,10 +128,7 @@ std::string DefaultLocateFile(const std::string& name) {
   if (name.empty()) return {};
   namespace fs = std::filesystem;
   std::error_code ec;
-  // The name comes in the program's text (Windows-1252), the file system
-  // knows it in UTF-8: a name with an accent is looked up as it is stored.
-  // The name found stays in the program's text, for the messages that name
-  // it; every later open takes it through FileSystemName again.
+  // The name is the file system's, as the other program sent it (UTF-8).
   if (fs::is_regular_file(FileSystemName(name), ec)) return fs::absolute(name, ec).string();
   if (fs::path(name).has_parent_path()) return {};
   for (const std::string& dir : Program.SearchDirectories) {
@@ -271,6 +268,9 @@ TOutsideReply TOutsideControl::TooLongReply() {
   return r;
 }
 
+// Text is what the other program sent, in UTF-8: the names of PLAY and RUN
+// are the file system's names as they stand, a macro line is turned into the
+// program's text.
 TOutsideReply TOutsideControl::Execute(const std::string& text) {
   Run.ErrorCode = 0;
   Run.ErrorText.clear();
@@ -281,14 +281,33 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
   if (line.size() > OutsideCommandMaxLength) return TooLongReply();
   const TOutsideCommand c = ParseOutsideCommand(line);
   switch (c.Kind) {
-    case TOutsideCommandKind::MacroLine: return RunMacroLine(c.Argument);
+    case TOutsideCommandKind::MacroLine: {
+      // A macro line is the program's text: a character it cannot hold
+      // would turn a name or a string into another one, so the line is
+      // refused and says why instead of running as something else.
+      std::u32string lost;
+      const std::string line8 = Utf8ToText(c.Argument, lost);
+      if (!lost.empty()) {
+        // Into the run log and the answer: nobody is at the window to ask.
+        TFlagScope batch(Run.BatchMode, true);
+        TOutsideReply r;
+        r.Error = true;
+        r.Message = "The macro line holds characters (" + CodePointList(lost) +
+                    ") that a macro cannot hold: the program's texts hold only Western European "
+                    "(Windows-1252) characters.  Send PLAY with the name of a macro file instead, "
+                    "or rename the file or its folder.";
+        DisplayMessage(r.Message, 0, true);
+        return r;
+      }
+      return RunMacroLine(line8);
+    }
     case TOutsideCommandKind::Play: return Play(c.Argument);
     case TOutsideCommandKind::Run: return RunDocument(c.Argument);
     case TOutsideCommandKind::Solve: return SolveOpenDocument();
     case TOutsideCommandKind::Quit: return Quit();
     case TOutsideCommandKind::Unknown: break;
   }
-  SetLiteralMessageParam(1, c.Word.substr(0, 120));
+  SetLiteralMessageParam(1, Utf8ToText(c.Word).substr(0, 120));
   TOutsideReply r;
   r.Error = true;
   r.Message = MessageText(msgUnrecognizedCommand);
@@ -313,7 +332,7 @@ TOutsideReply TOutsideControl::Play(const std::string& file) {
   const std::string found = macroWindow ? MacroWindowName : actions_.LocateFile(file);
   if (found.empty()) {
     // The message goes to the run log (batch mode) and into the answer.
-    const std::string text = file + " was not found";
+    const std::string text = FileNameText(file) + " was not found";
     DisplayMessage(text, 0, true);
     TOutsideReply r;
     r.Error = true;

@@ -124,7 +124,8 @@ class TOutsideControl {
   TOutsideControl();
   explicit TOutsideControl(TOutsideControlActions actions);
 
-  // Runs one command text and answers it. A text longer than
+  // Runs one command text (UTF-8, as the other program sent it) and
+  // answers it; the answer is the program's text. A text longer than
   // OutsideCommandMaxLength is refused as a whole: nothing of it runs.
   TOutsideReply Execute(const std::string& text);
   // The answer to a command text that is too long.

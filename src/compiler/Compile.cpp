@@ -378,6 +378,9 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     name = name.substr(1, name.size() - 2);
   else if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
     name = name.substr(1, name.size() - 2);
+  // The name as the equations hold it, and as the file system knows it.
+  const std::string textName = name;
+  name = TextFileName(name);
   // A relative name with a folder part is looked for along the search
   // folders too (the folder of the document first). Whether a name exists is
   // asked without opening it: opening a named pipe waits for a writer.
@@ -415,28 +418,39 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     }
   }
   if (path.empty()) {
-    SetMessageParam(1, FileNameText(name));
+    // A parameter that holds a file name is the file system's name: the
+    // message turns it into the program's text.
+    SetMessageParam(1, name);
     if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
       Run.ErrorCode = msgNotFound;
+      if (const std::string hint = QuestionMarkNameHint(textName); !hint.empty()) {
+        Run.ErrorCode = msgTextInErrorText;
+        Run.ErrorText = MessageText(msgNotFound) + hint;
+      }
       atIncludeLine();
       ShowCompileError();
       Run.StopRequested = true;
       return false;
     }
     Services().CompilingHide();  // it shows again at the next statement
-    const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true);
+    const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse) + QuestionMarkNameHint(textName), 6, true);
     if (answer != mrYes) return false;
     const std::string chosen = Services().BrowseForIncludeFile(name);
     if (chosen.empty()) return false;
-    // The text names the file chosen: the next compile finds it.
-    RenameFileInEquations(name, chosen);
+    // The text names the file chosen: the next compile finds it. A name the
+    // equations cannot hold would name another file there.
+    if (const std::u32string lost = FileNameUnkept(chosen); !lost.empty()) {
+      DisplayMessage(UnkeptNameMessage(chosen, lost, "the equations"), 0, true);
+      return false;
+    }
+    RenameFileInEquations(textName, FileNameText(chosen));
     name = chosen;
     path = chosen;
   }
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(path.substr(0, slash + 1));
-  Compilation.IncludeList.emplace_back("$Include " + name, Compilation.StatementLineNumber + 1);
+  Compilation.IncludeList.emplace_back("$Include " + FileNameText(name), Compilation.StatementLineNumber + 1);
   // The extension is that of the name as written: a dot in a folder name
   // does not count, and a name without a folder has its extension too.
   std::string ext;

@@ -13,6 +13,7 @@
 #include "core/CodeWords.h"
 #include "core/CompileStats.h"
 #include "core/Records.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -95,8 +96,10 @@ void CompactStatement(std::string& text);
 // ---- Character sets of the translator -------------------------------------------
 void BuildTranslatorCharSets();
 
-// ASCII upper case of one character.
-inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+// Upper case of one character of the program's text: how names compare, so
+// that every letter with a capital in Windows-1252 (a..z, \xE0..\xFE but
+// \xF7, \x9A, \x9C, \x9E, \xFF) is one letter whatever its case.
+inline char UpperChar(char c) { return UpCase1252(c); }
 const std::string& OperatorCharSet();
 const std::string& TokenDelimiterSet();
 const std::string& NameDelimiterSet();

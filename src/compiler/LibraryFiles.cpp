@@ -8,6 +8,7 @@
 #include "compiler/CompileState.h"
 #include "compiler/CompilerHooks.h"
 #include "compiler/Routines.h"
+#include "core/QuotedParam.h"
 #include "core/BinaryIO.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
@@ -364,7 +365,7 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
         raw.size() > MaxLibraryTextBytes) {
       if (kind.empty() && raw.size() <= MaxLibraryTextBytes) {
         if (io == 2) {
-          SetMessageParam(1, FileNameText(path));
+          SetLiteralMessageParam(1, FileNameText(path));
           DisplayMessage(MessageText(msgFileNotFound), 0, true);
         } else {
           ShowIOError(io);

@@ -356,6 +356,9 @@ bool DiagramIncludeStatement(const std::string& statement) {
   std::string name = statement.size() > at + 9 ? TrimBlanks(statement.substr(at + 9)) : std::string();
   if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
     name = name.substr(1, name.size() - 2);
+  // A diagram statement is the program's text; the file system knows the
+  // name in UTF-8.
+  name = TextFileName(name);
   const std::string path = name.empty() ? std::string() : LocatedFilePath(name);
   if (path.empty()) {
     SetMessageParam(1, name + MessageText(msgReferencedInInclude));

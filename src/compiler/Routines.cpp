@@ -18,6 +18,7 @@
 #include "compiler/Statements.h"
 #include "compiler/Translate.h"
 #include "compiler/VarTable.h"
+#include "core/QuotedParam.h"
 #include "core/BuiltinFunctions.h"
 #include "core/CoreHooks.h"
 #include "core/FluidTable.h"
@@ -261,7 +262,7 @@ void NoticeReplacedLibraryRoutine(const TRoutineRec& r) {
   SetMessageParam(1, (r.IsProcedure() ? "Procedure " : "Function ") + r.Name);
   // The library files are paths of the file system; the message is the
   // program's text.
-  SetMessageParam(2, FileNameText(r.LibraryFile));
+  SetLiteralMessageParam(2, FileNameText(r.LibraryFile));
   SetMessageParam(3, Workspace.LibraryLoadChain.empty() ? Workspace.LibraryFileBeingLoaded
                                                         : FileNameText(Workspace.LibraryLoadChain.back()));
   if (DisplayMessage(MessageText(msgRoutineReplacedByLibrary), 6, false) != mrYes)

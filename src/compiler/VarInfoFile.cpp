@@ -38,7 +38,7 @@ int FormatKindOfLetter(char c) {
 }
 
 std::string ProblemUpperName(const TProblemRec* p) {
-  return p == Workspace.MainProblem || p->Model.ProblemNumber == 0 ? std::string("MAIN") : UpperAscii(p->Model.Name);
+  return p == Workspace.MainProblem || p->Model.ProblemNumber == 0 ? std::string("MAIN") : UpperCase1252(p->Model.Name);
 }
 
 std::string FileNamePart(const std::string& path) {
@@ -168,7 +168,7 @@ TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused,
     }
     std::string block = "MAIN";
     if (const size_t slash = name.find('/'); slash != std::string::npos) {
-      block = UpperAscii(name.substr(0, slash));
+      block = UpperCase1252(name.substr(0, slash));
       name = name.substr(slash + 1);
     }
     if (block != blockName) continue;

@@ -1,3 +1,4 @@
+#include "core/QuotedParam.h"
 #include "core/FileReplace.h"
 
 #include <fcntl.h>
@@ -221,7 +222,7 @@ std::FILE* OpenLogFile(const std::string& givenName, int& ioCode) {
 }
 
 int WriteFailureMessage(const std::string& name, int ioCode, std::string& text) {
-  SetMessageParam(1, FileNameText(name));
+  SetMessageParam(1, name);  // a file name: the message shows it as the program's text
   if (ioCode == IONotRegularFile) {
     SetMessageParam(2, NonRegularWriteTarget(name));
     GetMessageText(1000, msgNotRegularFile, text);

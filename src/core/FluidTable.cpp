@@ -1,3 +1,4 @@
+#include "core/QuotedParam.h"
 #include "core/FluidTable.h"
 
 #include <algorithm>
@@ -256,7 +257,7 @@ void AddUserFluid(const std::string& FileName) {
   std::ifstream in(FileSystemName(FileName), std::ios::binary);
   if (!in) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
-    SetMessageParam(2, FileNameText(FileName));
+    SetLiteralMessageParam(2, FileNameText(FileName));
     Run.ErrorCode = msgFileReadError;
     GetMessageText(1000, msgFileReadError, Run.ErrorText);
     return;

@@ -612,9 +612,11 @@ void TextToInteger(const std::string& S, int& N, bool& OK) {
 }
 
 int ParseInteger(const std::string& S, bool& OK) {
-  // With grouping on, grouping only where it groups, as every number is
-  // read: "1.5" in an integer box under a decimal comma is refused, not 15.
-  const std::string t = DigitGroupingOn() ? NumberTextForReading(S) : TrimText(S);
+  // Read as every typed number is, whatever the grouping preference (which
+  // only says how numbers are shown): grouping only where it groups, so
+  // "1.000" under a decimal comma is a thousand here as in every other box,
+  // and "1.5" in an integer box is refused, not 15.
+  const std::string t = NumberTextForReading(S);
   long long v = 0;
   OK = ConvertInteger(t, v) && v >= -2147483648LL && v <= 2147483647LL;
   return OK ? static_cast<int>(v) : 0;

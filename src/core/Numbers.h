@@ -108,8 +108,10 @@ Extended TextToValue(const std::string& S, bool& OK);
 bool ReadPlainDecimal(std::string_view s, Extended& x);
 // N := the parsed number rounded to the nearest integer; OK on success.
 void TextToInteger(const std::string& S, int& N, bool& OK);
-// Decimal integer conversion (grouping characters removed when grouping is
-// on). A text that is not an integer gives OK false and 0.
+// Decimal integer conversion, the text read as NumberTextForReading reads
+// every typed number (grouping characters where they group digits dropped,
+// whatever the grouping preference). A text that is not an integer gives OK
+// false and 0.
 int ParseInteger(const std::string& S, bool& OK);
 // Reads and range-checks the text of an edit box. Kind: 1 Value > Lo;
 // 2 Value >= Lo; 3, 6 Lo <= Value <= Hi; 4 Value <= Hi; 5 Lo < Value < Hi;

@@ -712,6 +712,38 @@ std::string Utf8ToText(const std::string& bytes, std::u32string& lost) {
 }
 
 
+std::string TextFileName(const std::string& text) { return TextToUtf8(text); }
+
+std::u32string FileNameUnkept(const std::string& name) {
+  std::u32string lost;
+  for (size_t i = 0; i < name.size();) {
+    uint32_t cp = 0;
+    const int len = static_cast<unsigned char>(name[i]) < 0x80 ? 0 : Utf8CharAt(name, i, cp);
+    if (len == 0) {
+      ++i;
+      continue;
+    }
+    const bool undefined = cp >= 0x80 && cp < 0xA0 && !high1252[cp - 0x80];
+    if (!undefined && TextCharOf(cp) == '?' && lost.find(static_cast<char32_t>(cp)) == std::u32string::npos)
+      lost += static_cast<char32_t>(cp);
+    i += static_cast<size_t>(len);
+  }
+  return lost;
+}
+
+std::string UnkeptNameMessage(const std::string& name, const std::u32string& lost, const std::string& where) {
+  return "The name " + FileNameText(name) + " holds characters (" + CodePointList(lost) +
+         ") that " + where + " cannot hold: the program's texts hold only Western European "
+         "(Windows-1252) characters.  Rename the file or its folder, or choose it in a file dialog.";
+}
+
+std::string QuestionMarkNameHint(const std::string& textName) {
+  if (textName.find('?') == std::string::npos) return {};
+  return "  A \"?\" in the name may stand for a character that the program's text cannot hold "
+         "(it holds only Western European (Windows-1252) characters): such a file or folder cannot be "
+         "named here; rename it, or choose it in a file dialog.";
+}
+
 std::string FileSystemName(const std::string& name) {
   std::string out;
   out.reserve(name.size() + 8);

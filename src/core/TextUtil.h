@@ -199,18 +199,35 @@ std::string CodePointList(const std::u32string& lost);
 std::string TextToUtf8(const std::string& text);
 
 // ---- File names ---------------------------------------------------------------
-// A file name in the program comes from the file system, a file dialog or the
-// command line (UTF-8), or from a document's, a macro's or the equations' text
-// (Windows-1252), and is often joined from both: a folder the user picked and
-// a name a macro wrote. FileSystemName gives the bytes the file system knows
-// it by: each run of bytes that is valid UTF-8 is kept, every other byte is a
-// Windows-1252 character and written as UTF-8. A name already in UTF-8 comes
-// back unchanged, so calling it twice does no harm. Every open, create, stat,
-// remove and rename of a name goes through it.
+// Every file name the program holds is the file system's own name (UTF-8),
+// whatever it came from: a file dialog, the command line, a folder listing or
+// the outside-control socket give one as it is; a name written in the
+// program's text (Windows-1252: a macro line, the equations, a document's
+// sections, a box of a dialog) becomes one through TextFileName where it is
+// taken from that text, once, so that joining it to a folder the user picked
+// joins like with like. Nothing later looks at a name's bytes to decide what
+// they are.
+std::string TextFileName(const std::string& text);
+// The name for an open, create, stat, remove or rename: the name itself. A
+// byte that is not part of UTF-8 (a name that reached the file system without
+// passing TextFileName, which no name should) is taken as the Windows-1252
+// character it would be in the program's text, so that no such slip writes
+// a file whose name no other program can show.
 std::string FileSystemName(const std::string& name);
 // A file name as the program's text (Windows-1252) for messages, captions,
-// logs and macro strings: each valid UTF-8 character becomes its Windows-1252
-// byte ('?' when Windows-1252 has none), every other byte is kept as it is.
+// logs and macro strings: each UTF-8 character becomes its Windows-1252 byte,
+// '?' when Windows-1252 has none (a byte that is not UTF-8 is kept as it is).
 std::string FileNameText(const std::string& name);
+// The characters of a file name that the program's text cannot hold, each
+// once in the order met (empty when FileNameText keeps the whole name).
+std::u32string FileNameUnkept(const std::string& name);
+// The sentence that says why a name with such characters cannot be written
+// where Where (say "a macro") is: the program's texts hold only Western
+// European (Windows-1252) characters.
+std::string UnkeptNameMessage(const std::string& name, const std::u32string& lost, const std::string& where);
+// The sentence added to a "not found" of a name taken from the program's
+// text that holds a "?": such a "?" may stand for a character the text could
+// not hold (empty when the name has none).
+std::string QuestionMarkNameHint(const std::string& textName);
 
 }  // namespace kov

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 
 std::string LocateMacroFile(const std::string& nameIn) {
   // The name as the macro's text holds it, as the file system knows it.
-  const std::string name = FileSystemName(StripQuotes(TrimText(nameIn)));
+  const std::string name = TextFileName(StripQuotes(TrimText(nameIn)));
   if (name.empty()) return {};
   std::error_code ec;
   const fs::path path(name);
@@ -69,7 +69,7 @@ void CheckMacroEquations() {
 }
 
 std::string MacroFilePath(const std::string& nameIn) {
-  const std::string name = FileSystemName(StripQuotes(TrimText(nameIn)));
+  const std::string name = TextFileName(StripQuotes(TrimText(nameIn)));
   const fs::path path(name);
   if (path.is_absolute() || Macro.Folder.empty()) return name;
   return (fs::path(Macro.Folder) / path).lexically_normal().string();
@@ -90,10 +90,10 @@ bool MacroAsksFirst() { return Macro.Running && (UI().CanAskUser() || !Run.Batch
 bool MacroGuardsFiles() { return Macro.Running; }
 
 bool MacroAgreed(int question, const std::string& shown) {
-  SetMessageParam(1, FileNameText(shown));
-  SetMessageParam(2, FileNameText(Macro.Folder));
+  SetLiteralMessageParam(1, FileNameText(shown));
+  SetLiteralMessageParam(2, FileNameText(Macro.Folder));
   if (AskRiskyQuestion(MessageText(question), 6, true) == mrYes) return true;
-  SetMessageParam(1, FileNameText(shown));
+  SetLiteralMessageParam(1, FileNameText(shown));
   Run.ErrorCode = msgMacroActionRefused;
   return false;
 }
@@ -162,7 +162,7 @@ static void DocumentNotRead(const std::string& name) {
     return;
   }
   Run.ErrorCode = msgFileNotFound;
-  SetMessageParam(1, name.substr(0, 120));
+  SetLiteralMessageParam(1, name.substr(0, 120));
 }
 
 bool MacroOpen(const std::string& statement, bool log) {
@@ -172,10 +172,10 @@ bool MacroOpen(const std::string& statement, bool log) {
   const std::string path = LocateMacroFile(name);
   if (path.empty()) {
     Run.ErrorCode = msgFileNotFound;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
     return true;
   }
-  if (log) MacroLog("Opening " + FileNameText(name));
+  if (log) MacroLog("Opening " + name);
   Run.ErrorCode = 0;
   Run.LastOfferedError = 0;
   ForgetReportedMessage();
@@ -190,7 +190,7 @@ bool MacroOpen(const std::string& statement, bool log) {
   } else if (read == TDocumentRead::Incomplete) {
     // Work on a document read in part would not be the user's problem.
     Run.ErrorCode = msgMacroDocumentIncomplete;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
   } else {
     Workspace.Document.FileName = path;
     Macro.UserChangesAtStake = false;
@@ -223,7 +223,7 @@ bool MacroMerge(const std::string& statement, bool log) {
   const std::string path = LocateMacroFile(name);
   if (path.empty()) {
     Run.ErrorCode = msgFileNotFound;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
     return true;
   }
   // A position beyond the text, or none, puts the merged equations after
@@ -236,7 +236,7 @@ bool MacroMerge(const std::string& statement, bool log) {
   }
   if (position < 0) position = 0;
   editor.SetSelection(static_cast<int>(position), 0);
-  if (log) MacroLog("Merging " + FileNameText(name) + "  /" + std::to_string(position));
+  if (log) MacroLog("Merging " + name + "  /" + std::to_string(position));
   Run.ErrorCode = 0;
   Run.LastOfferedError = 0;
   ForgetReportedMessage();
@@ -284,7 +284,7 @@ bool MacroSave(const std::string& statement, bool log) {
     SetLiteralMessageParam(1, statement.substr(0, 120));
     return true;
   }
-  if (log) MacroLog("Saving " + FileNameText(name));
+  if (log) MacroLog("Saving " + name);
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(name);
   if (!MacroMayWriteFile(path)) return true;
@@ -309,10 +309,10 @@ bool MacroLoadLib(const std::string& statement, bool log) {
   const std::string path = LocateMacroFile(name);
   if (path.empty()) {
     Run.ErrorCode = msgLibraryNotLoaded;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
     return true;
   }
-  if (log) MacroLog("Loading library file " + FileNameText(name));
+  if (log) MacroLog("Loading library file " + name);
   // A compiled library runs its code once loaded. A macro names it, not the
   // user's own choice in the Load Library dialog: the user is asked, and
   // where nobody can answer (batch runs, outside control) it is not loaded.
@@ -321,7 +321,7 @@ bool MacroLoadLib(const std::string& statement, bool log) {
                                  ".  Loading it runs its code on this computer.  Load it?";
     if (AskRiskyQuestion(question, 6, true) != mrYes) {
       Run.ErrorCode = msgMacroLibraryRefused;
-      SetMessageParam(1, name.substr(0, 120));
+      SetLiteralMessageParam(1, name.substr(0, 120));
       return true;
     }
   }
@@ -334,7 +334,7 @@ bool MacroLoadLib(const std::string& statement, bool log) {
   Workspace.Compiled = false;
   if (!loaded && Run.ErrorCode <= 0) {
     Run.ErrorCode = msgLibraryNotLoaded;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
   }
   return true;
 }
@@ -382,7 +382,7 @@ bool MacroDelete(const std::string& statement, bool log) {
   if (!fs::is_regular_file(path, ec)) return true;
   if (!MacroMayDeleteFile(path)) return true;
   const bool removed = fs::remove(path, ec);
-  if (log) MacroLog((removed ? "Deleted file " : "Unable to delete file ") + FileNameText(name));
+  if (log) MacroLog((removed ? "Deleted file " : "Unable to delete file ") + name);
   return true;
 }
 

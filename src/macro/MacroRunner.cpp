@@ -330,7 +330,14 @@ void StartRun(const std::string& name, const std::string& folder) {
   Run.MacroSetVariables.clear();
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!folder.empty()) fs::current_path(folder, ec);
+  // A folder that cannot be entered ends the run: the macro's own name
+  // would otherwise be read from the folder that happened to be current.
+  bool entered = true;
+  if (!folder.empty()) {
+    fs::current_path(FileSystemName(folder), ec);
+    entered = !ec;
+    ec.clear();
+  }
   Macro.Folder = fs::current_path(ec).string();
   // What the documents the macro opens write is bounded by this folder too.
   Run.MacroFolder = Macro.Folder;
@@ -344,7 +351,10 @@ void StartRun(const std::string& name, const std::string& folder) {
   if (!Macro.LogFile || std::ferror(Macro.LogFile)) {
     // Nothing of the run could be kept: it does not run.
     Run.ErrorCode = msgMacroLogNotWritten;
-    SetMessageParam(1, FileNameText(Macro.LogPath));
+    SetLiteralMessageParam(1, FileNameText(Macro.LogPath));
+  } else if (!entered) {
+    SetMessageParam(1, "Folder " + FileNameText(folder));
+    Run.ErrorCode = msgNotFound;
   }
 }
 

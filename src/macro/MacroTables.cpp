@@ -325,7 +325,7 @@ bool MacroSaveTable(const std::string& statement, bool log) {
   if (!ParseSaveCommand("SAVETABLE", statement, file, a, t, e, n, carry)) return false;
   if (!carry) return true;
   TTableForm* form = Tables.TableForms[tkParametric].get();
-  if (log) MacroLog("Saving Parametric Table to file " + FileNameText(file));
+  if (log) MacroLog("Saving Parametric Table to file " + file);
   Run.ErrorCode = 0;
   if (!MacroMayWriteFile(MacroFilePath(file))) return true;
   form->SaveTable(MacroFilePath(file), a);
@@ -376,12 +376,12 @@ bool MacroNewLook(const std::string& upper, bool log) {
   // before anything is made.
   if (rows < 1 || cols < 1 || rows > 99999 || cols > 32767) {
     Run.ErrorCode = msgMacroNewLookSize;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
     return true;
   }
   if (!NewLookupTable(name, rows, cols)) {
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgMacroNewLookSize;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
     return true;
   }
   if (log)
@@ -443,7 +443,7 @@ bool MacroOpenLook(const std::string& statement, bool log) {
   const std::string path = name.empty() || name == "?" ? std::string() : LocateMacroFile(name);
   if (path.empty()) {
     Run.ErrorCode = msgLookupTableNotFound;
-    SetMessageParam(1, name.substr(0, 120));
+    SetLiteralMessageParam(1, name.substr(0, 120));
     ReportMacroError(MessageText(msgLookupTableNotFound));
     return true;
   }
@@ -461,14 +461,14 @@ bool MacroOpenLook(const std::string& statement, bool log) {
       if (!located.empty()) format = located;
     }
   }
-  if (log) MacroLog("Opening Lookup File " + FileNameText(name));
+  if (log) MacroLog("Opening Lookup File " + name);
   Run.ErrorCode = 0;
   const int32_t result = ReadLookupFile(path, format, false);
   // A file that did not read (its fault shown already) ends the run with
   // what was wrong with it, not as if the user had stopped the run.
   if (result != 0 && Run.ErrorCode == msgCancelledByUser) {
     SetMessageParam(1, std::to_string(result));
-    SetMessageParam(2, name.substr(0, 120));
+    SetLiteralMessageParam(2, name.substr(0, 120));
     Run.ErrorCode = msgReadFileError;
   }
   return true;
@@ -516,7 +516,7 @@ bool MacroSaveLook(const std::string& statement, bool log) {
   bool a = false, t = false, e = false, n = false, carry = false;
   if (!ParseSaveCommand("SAVELOOK", statement, file, a, t, e, n, carry)) return false;
   if (!carry) return true;
-  if (log) MacroLog("Saving Lookup Table to file " + FileNameText(file));
+  if (log) MacroLog("Saving Lookup Table to file " + file);
   const std::string ext = file.size() >= 4 ? UpperCase1252(file.substr(file.size() - 4)) : "";
   if (ext == ".CSV") n = e = false;
   if (ext == ".LKT") a = t = e = n = false;
@@ -532,7 +532,7 @@ bool MacroSaveArr(const std::string& statement, bool log) {
   bool a = false, t = false, e = false, n = false, carry = false;
   if (!ParseSaveCommand("SAVEARR", statement, file, a, t, e, n, carry)) return false;
   if (!carry) return true;
-  if (log) MacroLog("Saving Arrays Table to file " + FileNameText(file));
+  if (log) MacroLog("Saving Arrays Table to file " + file);
   Run.ErrorCode = 0;
   if (!MacroMayWriteFile(MacroFilePath(file))) return true;
   WriteLookupFile(MacroFilePath(file), tkArrays, false, false, a, t, n, e);
@@ -552,7 +552,7 @@ bool MacroSaveSol(const std::string& statement, bool log) {
     SetMessageParam(1, FirstWordUpper(statement));
     return true;
   }
-  if (log) MacroLog("Saving Solution Window to file " + FileNameText(file));
+  if (log) MacroLog("Saving Solution Window to file " + file);
   Run.ErrorCode = 0;
   const std::string path = MacroFilePath(file);
   if (!MacroMayWriteFile(path)) return true;

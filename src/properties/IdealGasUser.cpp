@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/QuotedParam.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -127,7 +128,7 @@ void TUserIdealGasFluid::ReadIdealGasFile(const std::string& FileName, int32_t F
   std::ifstream file(FileSystemName(FileName), std::ios::binary);
   if (!file) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
-    SetMessageParam(2, FileNameText(FileName));
+    SetLiteralMessageParam(2, FileNameText(FileName));
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgFileReadError;
     return;
   }

@@ -191,13 +191,12 @@ bool TPasteReader::Next(bool StringColumn, std::string& Field, bool& LineEnded) 
 
 bool PastedNumber(const std::string& Field, Extended& Value) {
   if (Field.empty()) return false;
-  // Under a decimal comma the first comma is the decimal point: "45,25" as
-  // the table's own copy writes it, and "55.75" as another program does.
-  std::string s = Field;
-  if (Settings.DecimalSeparator != '.') {
-    const size_t comma = s.find(',');
-    if (comma != std::string::npos) s[comma] = '.';
-  }
+  // Read as a number typed into a box is (one reader for both): under a
+  // decimal comma "45,25" as the table's own copy writes it, "1.234,5" with
+  // its grouping, and "55.75" as another program writes it; grouping points
+  // only where they group digits ("1.000" is a thousand, as typed).
+  std::string s = NumberTextForReading(Field);
+  if (s.empty()) return false;
   // A decimal number only: no hexadecimal, no "inf" or "nan" words.
   for (char ch : s)
     if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-' ||

@@ -33,8 +33,8 @@ class TPasteReader {
   bool tabs_ = false;
 };
 
-// A pasted field as a number: the whole field must read as a decimal number
-// (with the decimal comma in force, its first "," is the decimal point).
+// A pasted field as a number: the whole field must read as a decimal number,
+// its separators taken as in a typed number (NumberTextForReading).
 bool PastedNumber(const std::string& Field, Extended& Value);
 
 // The column layout of the tables of Kind changed (columns inserted,

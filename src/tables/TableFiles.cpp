@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/DataText.h"
+#include "core/QuotedParam.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Messages.h"
@@ -648,7 +649,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   if (r.Failed() || code != 0 || TrimText(version).empty()) {
     SetMessageParam(1, std::to_string(code < 1 ? 1 : code));
     SetMessageParam(2, version);
-    SetMessageParam(3, FileNameText(FileName));
+    SetLiteralMessageParam(3, FileNameText(FileName));
     return fail(msgIllegalCharReading);
   }
   Workspace.DocumentSaved = false;

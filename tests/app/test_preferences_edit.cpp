@@ -11,6 +11,7 @@
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
 #include "app/PreferencesEdit.h"
+#include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/Warnings.h"
@@ -63,6 +64,26 @@ TEST_F(PreferencesEditTest, StopCriteriaLimits) {
     const TPreferencesCommit r = CommitPreferencesFields(f, Ppi, false);
     ASSERT_EQ(!r.Refused.empty(), c.refused) << c.why;
     if (c.refused) { EXPECT_EQ(r.Refused.front(), c.field) << c.why; }
+  }
+  // Under a decimal comma "1.000" typed into the iteration box is a
+  // thousand, as in every other box, whether or not numbers are shown
+  // grouped; "1,5" is no count of iterations.
+  for (const uint8_t grouping : {uint8_t{0}, uint8_t{1}}) {
+    Settings.Reset();
+    SetDecimalSeparator(',');
+    Settings.Preferences.ThousandsSeparator = grouping;
+    TPreferencesFields f = FillPreferencesFields(Ppi, false);
+    f.Iterations = "1.000";
+    f.ElapsedTime = "7.200";
+    f.RelativeResiduals = "1,5E-6";
+    f.ChangeInVariables = "0,000001";
+    const TPreferencesCommit r = CommitPreferencesFields(f, Ppi, false);
+    EXPECT_TRUE(r.Refused.empty()) << int(grouping);
+    EXPECT_EQ(Settings.StopCriteria.MaxIterations, 1000) << int(grouping);
+    EXPECT_EQ(Settings.StopCriteria.TimeLimit, 7200) << int(grouping);
+    f.Iterations = "1,5";
+    EXPECT_FALSE(CommitPreferencesFields(f, Ppi, false).Refused.empty()) << int(grouping);
+    SetDecimalSeparator('.');
   }
   // A refused field keeps the old values of the fields after it.
   Settings.Reset();

@@ -347,6 +347,28 @@ TEST_F(DriverTest, AMissingIncludeInBatchWorkIsAnError) {
   EXPECT_TRUE(Logged("no_such_file_here.txt was not found"));
 }
 
+// A "?" in an included name may stand for a character the equations could
+// not hold (a Cyrillic name typed or read from a UTF-8 text): the message
+// says so instead of only that the file was not found. Accented letters of
+// the equations' text are the file system's accented letters.
+TEST_F(DriverTest, AMissingIncludeWithAQuestionMarkSaysWhy) {
+  Check("a=1\r\n$INCLUDE ?????.txt\r\nb=2");
+  EXPECT_GT(kov::Run.ErrorCode, 0);
+  EXPECT_TRUE(Logged("?????.txt was not found")) << kov::Run.ErrorText;
+  EXPECT_TRUE(Logged("cannot hold")) << kov::Run.ErrorText;
+  const kovtest::TTempFolder folder("include_1252");
+  std::ofstream(folder.Path() / "Ma\xC3\x9F\xC2\xB2.txt") << "k=1";
+  std::ofstream(folder.Path() / "W\xC3\xA4rme.txt") << "m=2";
+  std::filesystem::current_path(folder.Path());
+  seen.clear();
+  kov::Run.ErrorCode = 0;
+  Check("$INCLUDE Ma\xDF\xB2.txt\r\n$INCLUDE W\xE4rme.txt");
+  EXPECT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Text, "k=1");
+  EXPECT_EQ(seen[1].Text, "m=2");
+}
+
 TEST_F(DriverTest, IncludeNamesWithAFolderAreFoundBesideTheDocument) {
   const kovtest::TTempFolder folder("include_doc");
   const auto dir = folder.Path();

@@ -111,6 +111,33 @@ TEST_F(VarTableTest, NamesDifferingInCaseAreOneVariableWithTheFirstCase) {
   EXPECT_NE(FindOrAddVariable("A", 0, 0), FindOrAddVariable("AA", 0, 0));
 }
 
+// Letter case does not matter for any letter of the program's text: the
+// accented letters of Windows-1252 and their capitals are one letter, as
+// a..z and A..Z are; letters without a capital (sharp s, micro) stand alone.
+TEST_F(VarTableTest, AccentedNamesDifferingInCaseAreOneVariable) {
+  struct Case {
+    const char* first;
+    const char* other;
+  } cases[] = {
+      {"L\xE4nge_\xFC", "L\xC4NGE_\xDC"},        // a and u with diaeresis
+      {"\xE9t\xE9", "\xC9T\xC9"},                  // e acute
+      {"\x9Aum_\x9C\x9E\xFF", "\x8AUM_\x8C\x8E\x9F"},  // s caron, oe, z caron, y diaeresis
+      {"\xFEorn_\xF8", "\xDEORN_\xD8"},            // thorn, o stroke
+  };
+  for (const Case& c : cases) {
+    const int a = FindOrAddVariable(c.first, 0, 0);
+    EXPECT_GT(a, 0) << c.first;
+    EXPECT_EQ(FindOrAddVariable(c.other, 0, 0), a) << c.other;
+    EXPECT_EQ(FindVarIndex(c.other), a) << c.other;
+    EXPECT_EQ(Workspace.MainProblem->Var(a)->Name, c.first);
+  }
+  // Sharp s and micro have no capital: "SS" and the Greek capital mu are
+  // other letters; the division sign is no letter to fold.
+  const int sharp = FindOrAddVariable("Ma\xDF", 0, 0);
+  EXPECT_EQ(FindOrAddVariable("MA\xDF", 0, 0), sharp);
+  EXPECT_NE(FindOrAddVariable("MASS", 0, 0), sharp);
+}
+
 TEST_F(VarTableTest, FirstUseListsKeepTheOrderOfFirstUse) {
   AddVariable("q");  // created but not used by an equation
   const int q = Workspace.MainProblem->Model.VariableCount;

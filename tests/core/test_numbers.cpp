@@ -413,13 +413,17 @@ TEST_F(NumbersTest, TextToIntegerAndParseInteger) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(ParseInteger("-17", ok), -17);
   EXPECT_TRUE(ok);
-  for (const char* bad : {"4.2", "", "1,234", "2147483648", "12a"}) {
+  for (const char* bad : {"4.2", "", "1,23", "2147483648", "12a"}) {
     ParseInteger(bad, ok);
     EXPECT_FALSE(ok) << bad;
   }
-  Settings.Preferences.ThousandsSeparator = 1;
-  EXPECT_EQ(ParseInteger("1,234", ok), 1234);
-  EXPECT_TRUE(ok);
+  // Read as every typed number is, whether or not numbers are shown
+  // grouped: the grouping preference is about display only.
+  for (const int grouping : {0, 1}) {
+    Settings.Preferences.ThousandsSeparator = static_cast<uint8_t>(grouping);
+    EXPECT_EQ(ParseInteger("1,234", ok), 1234) << grouping;
+    EXPECT_TRUE(ok);
+  }
   // Grouping characters count only where they group.
   SetDecimalSeparator(',');
   EXPECT_EQ(ParseInteger("1.234", ok), 1234);

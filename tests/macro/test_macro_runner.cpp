@@ -171,8 +171,10 @@ TEST(MacroAnalyses, NewTableMakesColumnsOfAccentedVariablesAsWritten) {
   ASSERT_EQ(kov::Tables.ParamColumnCount, 2);
   EXPECT_EQ(kov::Tables.ParamTableVarIndex[1], kov::MainVariableIndex("x\xE9"));
   EXPECT_EQ(kov::Tables.ParamTableVarIndex[2], kov::MainVariableIndex("y\xE9"));
-  // No capitalised twin was made beside the equations' variables.
-  EXPECT_EQ(kov::MainVariableIndex("X\xC9"), 0);
+  // No capitalised twin was made beside the equations' variables: the
+  // capitals of accented letters name the same variable.
+  EXPECT_EQ(kov::MainVariableIndex("X\xC9"), kov::MainVariableIndex("x\xE9"));
+  EXPECT_EQ(kov::Workspace.MainProblem->Model.VariableCount, 2);
 
   // The run count and the table's name may come from variables so named.
   std::ofstream(folder.Dir() + "named.txt") << "y\xE9 = 2*x\xE9\nn\xE4 = 3\nt\xE4b$ = 'Tab'\n";
@@ -1916,6 +1918,75 @@ TEST(MacroDocuments, NonAsciiFileNamesReachTheFileSystemAsUtf8) {
   ASSERT_TRUE(kov::ReadWholeFile((folder / "KOVMacro.log").string(), log));
   EXPECT_NE(log.find("Opening 'W\xC3\xA4rme Tank.txt'"), std::string::npos) << log;
   EXPECT_EQ(log.find("\xC3\x83"), std::string::npos) << log;
+}
+
+// A name the macro writes in its own text (Windows-1252) is that text's name
+// on the disk, also when its bytes happen to read as UTF-8 as well ("\xDC\xB0"
+// is U+00DC U+00B0 in the macro and a Syriac letter in UTF-8; "\xDF\xB2"
+// likewise): the file is created under the name the macro wrote, the log
+// says that name and no "?".
+TEST(MacroDocuments, NamesWhoseBytesReadAsUtf8AreTheMacrosText) {
+  TTempFolder folder("macro_1252_names");
+  std::ofstream(folder / "T.txt") << "x = 2\n";
+  kov::SetSolutionSaver(&RecordNamedSolutionWrite);
+  NamedSolutionWrites.clear();
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN T.txt", "SOLVE", "SAVESOL 'Messung \xDC\xB0" "C.txt'", "SAVE 'Ma\xDF\xB2.KOV'",
+                    "OPEN 'Ma\xDF\xB2.KOV'"},
+                   folder);
+  kov::SetSolutionSaver(nullptr);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  ASSERT_EQ(NamedSolutionWrites.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(NamedSolutionWrites[0].first).filename().string(),
+            "Messung \xC3\x9C\xC2\xB0" "C.txt");
+  const std::vector<std::string> names = NamesIn(folder.Path());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Ma\xC3\x9F\xC2\xB2.KOV"), names.end());
+  for (const std::string& line : r.Log) EXPECT_EQ(line.find('?'), std::string::npos) << line;
+}
+
+// The outside-control socket sends UTF-8: PLAY and RUN take the names as the
+// file system has them, also names beyond Windows-1252, and never run a
+// file of the same name from another folder; a macro line that holds such a
+// character is refused with the reason, not run as another name.
+TEST(MacroOutsideControl, NamesFromTheSocketAreTheFileSystemsNames) {
+  TTempFolder folder("outside_names");
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::InstallMacroHooks();
+  const std::filesystem::path accented = folder / "Mes Donn\xC3\xA9" "es" / "X";
+  const std::filesystem::path cyrillic = folder / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82";
+  std::filesystem::create_directories(accented);
+  std::filesystem::create_directories(cyrillic);
+  std::ofstream(accented / "W.emf") << "y = 7\n";
+  std::ofstream(folder / "W.emf") << "y = 1\n";  // the same name in the current folder
+  std::ofstream(cyrillic / "\xD0\x91\xD0\xB0\xD0\xBA" "2.emf") << "y = 9\n";
+  std::ofstream(cyrillic / "\xD0\x91\xD0\xB0\xD0\xBA" "2.txt") << "a = 4\nb = a*5\n";
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  std::filesystem::current_path(folder.Path(), ec);
+  kov::TOutsideControl control;
+  EXPECT_EQ(control.Execute("PLAY " + (accented / "W.emf").string()).Text(), "CalcsDone");
+  EXPECT_EQ(MainValue("y"), 7) << "the file asked for, not W.emf of the current folder";
+  std::filesystem::current_path(folder.Path(), ec);
+  EXPECT_EQ(control.Execute("PLAY " + (cyrillic / "\xD0\x91\xD0\xB0\xD0\xBA" "2.emf").string()).Text(),
+            "CalcsDone");
+  EXPECT_EQ(MainValue("y"), 9);
+  std::filesystem::current_path(folder.Path(), ec);
+  EXPECT_EQ(control.Execute("RUN " + (cyrillic / "\xD0\x91\xD0\xB0\xD0\xBA" "2.txt").string()).Text(),
+            "CalcsDone");
+  EXPECT_EQ(MainValue("b"), 20) << "4*5";
+  EXPECT_TRUE(std::filesystem::exists(cyrillic / "\xD0\x91\xD0\xB0\xD0\xBA" "2.TXT") ||
+              std::filesystem::exists(cyrillic / "\xD0\x91\xD0\xB0\xD0\xBA" "2.txt.TXT"));
+  // A missing file is named as it was asked for.
+  const std::string missing = control.Execute("PLAY " + (accented / "none.emf").string()).Text();
+  EXPECT_NE(missing.find("Donn\xE9" "es"), std::string::npos) << missing;
+  // A macro line is the program's text: a Cyrillic name cannot be held.
+  const std::string refused =
+      control.Execute("[OPEN '" + (cyrillic / "\xD0\x91\xD0\xB0\xD0\xBA" "2.txt").string() + "']").Text();
+  EXPECT_EQ(refused.rfind("Error: ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("U+041F"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("not found"), std::string::npos) << refused;
+  std::filesystem::current_path(start, ec);
 }
 
 // A macro file means the same wherever it is played: its numbers are read

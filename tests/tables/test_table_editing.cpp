@@ -163,15 +163,28 @@ TEST_F(TableEditingTest, PastedNumbersFollowTheDecimalSeparator) {
       {'.', "2.5", true, 2.5L},   {'.', "2,5", false, 0},     {',', "2,5", true, 2.5L},
       {'.', "-1e3", true, -1000}, {'.', "0x10", false, 0},    {'.', "inf", false, 0},
       {'.', "12abc", false, 0},   {'.', "", false, 0},
+      // Pasted as typed: grouping where it groups digits is dropped, so a
+      // grouped number of another program pastes as the number it is.
+      {',', "1.234,5", true, 1234.5L}, {',', "1.000", true, 1000}, {',', "12.345.678", true, 12345678},
+      {',', "6.5", true, 6.5L},        {',', "0.125", true, 0.125L}, {'.', "1,234.5", true, 1234.5L},
+      {'.', "1,000", true, 1000},      {'.', "1,5", false, 0},       {',', "1.2,3.4", false, 0},
   };
   for (const Case& c : cases) {
-    kov::Settings.DecimalSeparator = c.sep;
+    kov::SetDecimalSeparator(c.sep);
     Extended v = 0;
     EXPECT_EQ(kov::PastedNumber(c.field, v), c.number) << c.field << " with " << c.sep;
     if (c.number) {
       EXPECT_EQ(v, c.value) << c.field;
     }
+    // The same text typed into a box reads alike.
+    bool ok = false;
+    const Extended typed = kov::TextToValue(c.field, ok);
+    if (c.number) {
+      EXPECT_TRUE(ok) << c.field;
+      EXPECT_EQ(typed, c.value) << c.field;
+    }
   }
+  kov::SetDecimalSeparator('.');
 }
 
 // Under a decimal comma, whatever the C library's locale: a comma, a point
@@ -189,7 +202,7 @@ TEST_F(TableEditingTest, PasteUnderADecimalCommaTakesCommaPointAndOwnCopy) {
   f->Selection = TGridRect{1, 4, 1, 4};
   const std::string own = f->CopyText(false, false);
   EXPECT_EQ(own, "45,25");
-  ui.SetClipboardText("55,75\n55.75\n" + own + "\n");
+  ui.SetClipboardText("55,75\n55.75\n" + own + "\n1.234,5\n");
   f->Row = 1;
   f->Col = 1;
   EXPECT_TRUE(f->Paste());
@@ -197,12 +210,15 @@ TEST_F(TableEditingTest, PasteUnderADecimalCommaTakesCommaPointAndOwnCopy) {
   EXPECT_EQ(Cell(f, 1, 1), 55.75L);
   EXPECT_EQ(Cell(f, 2, 1), 55.75L);
   EXPECT_EQ(Cell(f, 3, 1), 45.25L);
+  EXPECT_EQ(Cell(f, 4, 1), 1234.5L) << "grouped as typed";
   EXPECT_FALSE(f->theDataLink(1)->IsString) << "the column stays numeric";
   Extended v = 0;
   EXPECT_FALSE(kov::PastedNumber("1:30", v)) << "a paste takes decimal numbers only";
   EXPECT_FALSE(kov::PastedNumber("1.2.3", v));
-  EXPECT_TRUE(kov::PastedNumber("1.000", v)) << "a paste reads a point as a decimal point";
-  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(kov::PastedNumber("1.000", v)) << "a paste reads grouping as a typed number does";
+  EXPECT_EQ(v, 1000);
+  EXPECT_TRUE(kov::PastedNumber("1.234,5", v));
+  EXPECT_EQ(v, 1234.5L);
   EXPECT_TRUE(kov::PastedNumber("+2,5E1", v));
   EXPECT_EQ(v, 25);
   std::setlocale(LC_NUMERIC, before.c_str());

@@ -273,3 +273,26 @@ TEST_F(VarInfoFile, DamagedFilesDoNotCrash) {
 }
 
 }  // namespace
+
+// A line of a .VAR file names its variable in capitals: a name with accented
+// letters is found as the equations write it (the accents' capitals are the
+// same letters), and an equation that writes the name in other case uses the
+// one variable: the problem has one unknown fewer, not a second variable.
+TEST(VarInfoFileCase, AccentedCapitalsNameTheVariable) {
+  const TBatchResult r = kovtest::SolveFresh("L\xE4nge_\xFC = 2\ny = L\xC4NGE_\xDC*3\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  TProblemRec* m = Workspace.MainProblem;
+  MakeMainProblemCurrent();
+  TVariableRec* y = Var(m, "y");
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->Value, 6.0L) << "2*3 by hand";
+  EXPECT_EQ(Var(m, "L\xC4NGE_\xDC"), nullptr) << "no second variable";
+  TVariableRec* l = Var(m, "L\xE4nge_\xFC");
+  ASSERT_NE(l, nullptr);
+  const TVarInfoReadResult read = ApplyVarInfoText("L\xC4NGE_\xDC\t7\t1\t9\tA3\t1\tm\r\n", false, false, "");
+  EXPECT_EQ(read.End, TVarInfoReadEnd::Complete);
+  EXPECT_EQ(l->Lower, 1.0L);
+  EXPECT_EQ(l->Upper, 9.0L);
+  EXPECT_EQ(l->Units, "m");
+  kov::Run.Reset();
+}

@@ -1530,7 +1530,7 @@ void TMainFrame::Open1Click() {
   CloseSolution();
   const std::string name = ToName(chosen);
   AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
-  if (OpenFileName(name)) RecordMacroLine(OpenMacroLine(name));
+  if (OpenFileName(name)) RecordFileMacroLine(OpenMacroLine(name), name);
 }
 
 void TMainFrame::OpenFileItem(int index) {
@@ -1552,7 +1552,7 @@ void TMainFrame::OpenFileItem(int index) {
     return;
   }
   CloseSolution();
-  if (OpenFileName(name)) RecordMacroLine(OpenMacroLine(name));
+  if (OpenFileName(name)) RecordFileMacroLine(OpenMacroLine(name), name);
 }
 
 void TMainFrame::Merge1Click() {
@@ -1565,7 +1565,7 @@ void TMainFrame::Merge1Click() {
   if (!chosen.isEmpty()) {
     AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
     const int64_t at = EquationEditor().SelStart();
-    if (ReadDocument(true, ToName(chosen))) RecordMacroLine(MergeMacroLine(ToName(chosen), at));
+    if (ReadDocument(true, ToName(chosen))) RecordFileMacroLine(MergeMacroLine(ToName(chosen), at), ToName(chosen));
   }
   Workspace.DocumentSaved = false;
 }
@@ -1590,7 +1590,7 @@ TMainFrame::TSaveOutcome TMainFrame::SaveTo(const std::string& name, bool older,
   SaveDocument(name, older, purge, false);
   const bool ok = Workspace.DocumentSaved;
   if (!ok) Workspace.DocumentSaved = wasSaved;
-  if (ok) RecordMacroLine(SaveMacroLine(name));
+  if (ok) RecordFileMacroLine(SaveMacroLine(name), name);
   EquationEditor().SetSelection(selStart, selLength);
   if (ok) return TSaveOutcome::Saved;
   return WriteFailed() ? TSaveOutcome::NotWritten : TSaveOutcome::Declined;
@@ -1668,7 +1668,7 @@ void TMainFrame::FixFileNameList() {
   const int count = static_cast<int>(captions.size());
   for (int i = 0; i < count; ++i) {
     // The caption is shown as it is: an "&" in a path is no accelerator.
-    QString text = FromEngineText(captions[i]);
+    QString text = QString::fromStdString(captions[i]);
     text.replace('&', QStringLiteral("&&"));
     auto* a = new QAction(text, f);
     a->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
@@ -1981,9 +1981,9 @@ void TMainFrame::setCaption() {
   const std::string caption =
       FrameCaptionText(Commands.Document.DocumentFileName, complex, Run.DistributableMode,
                        ToName(QApplication::applicationName()), Commands.Document.DocumentFileName);
-  if (caption == Commands.Document.LastCaption && windowTitle() == FromEngineText(caption)) return;
+  if (caption == Commands.Document.LastCaption && windowTitle() == QString::fromStdString(caption)) return;
   Commands.Document.LastCaption = caption;
-  setWindowTitle(FromEngineText(caption));
+  setWindowTitle(QString::fromStdString(caption));
 }
 
 void TMainFrame::ShowSaveTarget() {

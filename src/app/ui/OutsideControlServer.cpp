@@ -288,7 +288,8 @@ void TOutsideControlServer::RunPending() {
     TOutsideReply reply;
     switch (next.Kind) {
       case TLineKind::Command:
-        reply = control_.Execute(ToEngineText(QString::fromUtf8(next.Line)));
+        // In UTF-8: a file name is passed on as the file system's name.
+        reply = control_.Execute(QString::fromUtf8(next.Line).toStdString());
         break;
       case TLineKind::TooLong:
         reply = TOutsideControl::TooLongReply();

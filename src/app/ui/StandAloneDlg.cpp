@@ -27,6 +27,7 @@
 
 #include "app/Distributable.h"
 #include "app/ZipLibrary.h"
+#include "core/QuotedParam.h"
 #include "core/SaveNames.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
@@ -680,7 +681,7 @@ bool TStandAloneDlg::OKBtnClick() {
   // may not exist): say so before the notice copies any library file, and
   // show the page where the document is entered.
   if (!HasPackagedDocument(info_)) {
-    SetMessageParam(1, FileNameText(target));
+    SetLiteralMessageParam(1, FileNameText(target));
     DisplayMessage(MessageText(msgDistributableWithoutDocument), 0, true);
     SelectPage(1);
     FN1->setFocus();
@@ -706,7 +707,7 @@ bool TStandAloneDlg::OKBtnClick() {
   }
   info_ = built;
   if (doZipCB->isChecked() && ZipAvailable() && !ZipDistributable(target, ExeDir, copied, created)) {
-    SetMessageParam(1, FileNameText(target));
+    SetLiteralMessageParam(1, FileNameText(target));
     DisplayMessage(MessageText(msgDistributableZipNotWritten), 0, true);
   }
   accept();

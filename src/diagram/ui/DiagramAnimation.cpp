@@ -39,6 +39,7 @@
 #include "app/CommandState.h"
 #include "app/SolveCommand.h"
 #include "app/SolveTable.h"
+#include "core/QuotedParam.h"
 #include "core/ui/FrameAccess.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
@@ -482,7 +483,7 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   }
   const QString qFolder = FromFileName(folder);
   if (!QDir(qFolder).exists()) {
-    SetMessageParam(1, FileNameText(folder));
+    SetLiteralMessageParam(1, FileNameText(folder));
     Run.PendingHelpContext = 542;
     if (DisplayMessage(MessageText(msgCreateDirectory), 6, false) != mrYes) return false;
     if (!QDir().mkpath(qFolder)) return false;

@@ -25,6 +25,7 @@
 #include "app/FrameCommands.h"
 #include "app/CommandState.h"
 #include "app/MacroHooks.h"
+#include "core/QuotedParam.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/CoreHooks.h"
@@ -287,7 +288,7 @@ bool TMacroWindow::WriteMacroFile(bool withLockLine) {
   if (io == IONotRegularFile) {
     ShowWriteFailure(file, io);
   } else {
-    SetMessageParam(1, FileNameText(file));
+    SetLiteralMessageParam(1, FileNameText(file));
     DisplayMessage(MessageText(msgMacroFileNotWritten), 0, true);
   }
   return false;
@@ -351,7 +352,7 @@ TMacroWindow* CreateMacroWindow() {
   if (MacroWindow && !CloseMacroWindow()) return MacroWindow;
   auto* w = new TMacroWindow(FrameClientArea());
   MacroWindow = w;
-  SetMessageParam(1, FileNameText(Commands.Frame.MacroFileName));
+  SetLiteralMessageParam(1, FileNameText(Commands.Frame.MacroFileName));
   w->setWindowTitle(FromEngineText(MessageText(538)));
   if (QWidget* host = w->HostWindow()) host->setWindowTitle(w->windowTitle());
   if (QMdiArea* area = FrameClientArea()) {

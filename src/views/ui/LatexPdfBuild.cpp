@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/QuotedParam.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
@@ -228,11 +229,11 @@ namespace {
 // number when it could not be started) said why. 2 is a missing file.
 void ReportViewerFailure(const std::string& file, int error) {
   if (error == 2) {
-    SetMessageParam(1, FileNameText(file));
+    SetLiteralMessageParam(1, FileNameText(file));
     DisplayMessage(MessageText(msgFileNotFound), 0, true);
   } else {
     SetMessageParam(1, std::to_string(error));
-    SetMessageParam(2, FileNameText(file));
+    SetLiteralMessageParam(2, FileNameText(file));
     DisplayMessage(MessageText(msgProgramCallFailed), 0, true);
   }
 }

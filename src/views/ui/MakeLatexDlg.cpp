@@ -22,6 +22,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintSelection.h"
+#include "core/QuotedParam.h"
 #include "core/SaveNames.h"
 #include "core/ui/FrameAccess.h"
 #include "core/ui/PrintSelectDlg.h"
@@ -549,7 +550,7 @@ bool TMakeLatexDlg::CreateBClick() {
     const TPdfBuildResult built = BuildLatexPdf(pdflatex, s.LatexFileName, images);
     QApplication::restoreOverrideCursor();
     if (!built.Ok) {
-      Run.MessageParams[1] = FileNameText(s.LatexFileName);
+      SetLiteralMessageParam(1, FileNameText(s.LatexFileName));
       Run.MessageParams[2] = built.Problem;
       DisplayMessage(MessageText(msgLatexPdfNotBuilt), 0, true);
       return false;

@@ -37,6 +37,7 @@
 #include "app/CommandState.h"
 #include "app/DocumentFile.h"
 #include "app/PrintJob.h"
+#include "core/QuotedParam.h"
 #include "core/ui/QuietFileDialogs.h"
 #include "core/ui/UnkeptText.h"
 #include "core/ui/WindowPrint.h"
@@ -953,7 +954,7 @@ bool TReportForm::ImportFile(const QString& name) {
   QFile f(name);
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(ToFileName(name)).empty() || !f.open(QIODevice::ReadOnly)) {
-    Run.MessageParams[1] = FileNameText(ToFileName(name)).substr(0, 120);
+    SetLiteralMessageParam(1, FileNameText(ToFileName(name)).substr(0, 120));
     DisplayMessage(MessageText(515), 4, true);
     return false;
   }

@@ -33,6 +33,7 @@
 
 #include "app/CommandState.h"
 #include "app/PrintJob.h"
+#include "core/QuotedParam.h"
 #include "core/ui/QuietFileDialogs.h"
 #include "core/ui/TestSeams.h"
 #include "core/ui/UnkeptText.h"
@@ -846,7 +847,7 @@ void TVarInfoDlg::OpenFileClick() {
   // The name as given, else in the current folder, else along the search
   // folders; the folder where it was found becomes the current one.
   if (!LocateFile(name)) {
-    Run.MessageParams[1] = FileNameText(name).substr(0, 120);
+    SetLiteralMessageParam(1, FileNameText(name).substr(0, 120));
     Run.ErrorCode = msgFileNotFound;
     DisplayMessage(MessageText(msgFileNotFound), 0, true);
     return;
