@@ -7,6 +7,7 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/CompileState.h"
+#include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -185,7 +186,7 @@ void AddIntegralTableArray(TIntegrationRec& r, const std::string& item, bool& li
 // The step of the rows: a number, or a variable whose value is known.
 bool ReadOutputStep(const std::string& text, Extended& step) {
   if (text.empty()) return false;
-  if (std::isalpha(static_cast<unsigned char>(text[0]))) {
+  if (IsNameLetter(text[0])) {
     const int v = FindVarIndex(text);
     const TVariableRec* r = v > 0 ? Workspace.MainProblem->Var(v) : nullptr;
     if (!r || r->FirstUse > 0 || r->Value == BlankValue) return false;

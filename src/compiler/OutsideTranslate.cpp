@@ -210,6 +210,16 @@ bool OutsideCallHandler(std::string& text, int32_t startPos, int32_t endPos, int
 
 }  // namespace
 
+std::string OutsideProcedureCalled(const std::string& text) {
+  const std::string t = TrimBlanks(text);
+  const size_t open = t.find('(');
+  if (open == std::string::npos || open == 0) return std::string();
+  std::string key = TrimBlanks(t.substr(0, open)).substr(0, 30);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const TExternalRoutine* r = FindExternalProcedure(key);
+  return r ? r->Name : std::string();
+}
+
 void InstallOutsideTranslators() {
   if (std::find(CallTranslators.begin(), CallTranslators.end(), &TranslateOutsideName) ==
       CallTranslators.end()) {

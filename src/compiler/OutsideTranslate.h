@@ -6,10 +6,16 @@
 // (N the numeric inputs plus the text slot, M the outputs).
 #pragma once
 
+#include <string>
+
+
 namespace kov {
 
 // Registers the translator of outside function names and the CALL handler
 // of outside procedures with the compiler (idempotent).
 void InstallOutsideTranslators();
+// The outside procedure that the text after "CALL " calls, as its library
+// names it ("" when it calls none).
+std::string OutsideProcedureCalled(const std::string& text);
 
 }  // namespace kov

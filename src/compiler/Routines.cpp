@@ -374,7 +374,7 @@ void SizeArrayArgumentsByVariables(std::string& args) {
       const size_t dots = inside.find("..");
       const std::string high = TrimBlanks(inside.substr(dots + 2));
       auto named = [](const std::string& b) {  // a variable, not a number or a # constant
-        return !b.empty() && std::isalpha(static_cast<unsigned char>(b[0])) && b.back() != '#';
+        return !b.empty() && IsNameLetter(b[0]) && b.back() != '#';
       };
       const bool variable = named(high);
       if (variable || inside.find(Settings.ListSeparator) != std::string::npos) {

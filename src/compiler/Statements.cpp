@@ -5,6 +5,7 @@
 #include "compiler/Arrays.h"
 #include "compiler/CompileState.h"
 #include "compiler/EquationRecords.h"
+#include "compiler/OutsideTranslate.h"
 #include "compiler/Routines.h"
 #include "compiler/StatementReader.h"
 #include "compiler/Translate.h"
@@ -611,6 +612,17 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
     // 0 (TranslateProcedureCall), and an input whose imaginary part is not 0
     // is refused when the call runs.
     bool taken = TranslateProcedureCall(rest, startPos, endPos, lineNo);
+    // An outside procedure is compiled for real numbers and has no way to
+    // say that it received or gave an imaginary part: refused by name rather
+    // than left to an equation count that cannot add up.
+    if (!taken && Run.ErrorCode <= 0 && complex && Workspace.CurrentRoutine == 0) {
+      const std::string outside = OutsideProcedureCalled(rest);
+      if (!outside.empty()) {
+        SetMessageParam(1, "Outside procedure " + outside + " is");
+        Run.ErrorCode = msgNotForComplex;
+        return;
+      }
+    }
     if (Workspace.CurrentProblem) Workspace.CurrentProblem->Model.ComplexMode = 0;
     for (size_t k = 0; !taken && Run.ErrorCode <= 0 && k < CallHandlers.size(); ++k)
       taken = CallHandlers[k](rest, startPos, endPos, lineNo);

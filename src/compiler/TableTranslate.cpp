@@ -82,20 +82,18 @@ bool IsStringVariableName(const std::string& s) {
          (!s.empty() && s.back() == ']' && s.find("$[") != std::string::npos);
 }
 
-bool IsNameStart(char c) {
-  const char u = UpperChar(c);
-  return (u >= 'A' && u <= 'Z') || c == '_';
-}
+// The tokeniser's letters: an accented letter starts a name too.
+bool IsNameStart(char c) { return IsNameLetter(c) || c == '_'; }
 
-// A plain name: a letter followed by letters, digits and "_" (a subscript
-// allowed).
+// A plain name: a letter followed by the characters the tokeniser reads as
+// a name's (accented letters among them; a subscript allowed).
 bool IsPlainName(const std::string& s) {
   if (s.empty() || !IsNameStart(s[0])) return false;
   int depth = 0;
   for (char c : s) {
     if (c == '[') ++depth;
     else if (c == ']') --depth;
-    else if (depth == 0 && !(IsNameStart(c) || (c >= '0' && c <= '9') || c == '$' || c == '#'))
+    else if (depth == 0 && !IsNameChar(c))
       return false;
   }
   return depth == 0;

@@ -69,6 +69,25 @@ TEST_F(OutsideRoutines, ErrorTextOfARoutineBecomesTheMessage) {
   EXPECT_NE(r.ErrorOutput.find("KOVTESTP was asked to fail"), std::string::npos) << r.ErrorOutput;
 }
 
+// An outside procedure computes with real numbers and cannot say what became
+// of an imaginary part: in complex mode its CALL is refused by name (the
+// same call in real numbers works).
+TEST_F(OutsideRoutines, ProcedureInComplexModeIsRefusedByName) {
+  for (const char* text : {"$Complex On i\nx = 2\nCALL KOVTESTP(x, 5 : s, p)",
+                           "$Complex On i\nx = 2 + i\nCALL KOVTESTP(x, 5 : s, p)",
+                           "$Complex On i\ncall kovtestp(2, 5 : s, p)"}) {
+    const auto r = kovtest::SolveFresh(text);
+    EXPECT_EQ(r.ExitCode, 1) << text;
+    EXPECT_EQ(r.MessageNumber, 261) << text << "\n" << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find("Outside procedure KOVTESTP is not implemented for complex numbers."),
+              std::string::npos)
+        << r.ErrorOutput;
+  }
+  const auto r = kovtest::SolveFresh("x = 2\nCALL KOVTESTP(x, 5 : s, p)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(static_cast<double>(Value(r, "s")), 7.0, 1e-8);
+}
+
 TEST_F(OutsideRoutines, ChainProcedureIsCalledOncePerInputSetAndSolve) {
   const int64_t before = Outside.CallsMade;
   auto r = kovtest::SolveFresh("CALL KOVTESTP(2, 5 : s, p)");

@@ -199,6 +199,19 @@ TEST_F(TablesE2E, LineSearchOverAnEmptyCellSaysSo) {
   EXPECT_NEAR(Value(good, "r"), 2.5, 1e-12);
 }
 
+// A lookup file's table is named after the file: a name with an accented
+// letter is a name, with or without quotes.
+TEST_F(TablesE2E, LookupTableNamedWithAnAccentedLetter) {
+  WriteFile(folder / "caf\xC3\xA9.csv", "1,111\n2,222\n");
+  const std::string open = "$OPENLOOKUP " + Q((folder / "caf\xC3\xA9.csv").string()) + "\n";
+  for (const char* eq : {"v = LOOKUP(caf\xC3\xA9, 2, 2)", "v = LOOKUP('caf\xC3\xA9', 2, 2)",
+                         "v = LOOKUP(Caf\xC3\x89, 2, 2)"}) {
+    const TBatchResult r = kovtest::SolveFresh(open + eq);
+    EXPECT_EQ(r.ExitCode, 0) << eq << "\n" << r.ErrorOutput;
+    EXPECT_NEAR(kovtest::NumericValues(r.Output)["v"], 222, 1E-12) << eq;
+  }
+}
+
 // A column of texts holds the indices of its strings, not numbers: the
 // functions that need numbers stop with message 67 instead of computing with
 // those indices, and a text search finds no text in a column of numbers.
