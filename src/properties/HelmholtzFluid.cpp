@@ -1210,8 +1210,15 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // below Tc was marked a vapour).
   // (Each mark where the pressure's side of the line agrees: above the
   // bubble pressure for a liquid, below the dew pressure for a vapour.)
+  // The pressure below which a state beside the line below Tc is marked a
+  // liquid or a vapour: Pc, but for the pseudo-pure fluid its critical
+  // pressure, above its reducing one (the maxcondentherm's), where its
+  // bubble line ends: air 0.04 K below its critical temperature has a
+  // bubble pressure above the reducing pressure, and a liquid above that
+  // was marked a vapour.
+  const Extended markPc = IsPseudoPure ? std::max(Pc, Data->Constant("PCRIT", Pc)) : Pc;
   auto markBySaturatedVolumes = [&](Extended V) {
-    if (!(T < Tc && T >= 0.99L * Tc && P < Pc)) return;
+    if (!(T < Tc && T >= 0.99L * Tc && P < markPc)) return;
     const int32_t pending = Run.ErrorCode;
     const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
     if (Run.ErrorCode <= 0 && vL > 0 && vV > vL) {
@@ -1327,7 +1334,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       SinglePhaseAt(T, tau, lastDelta);
       W.T = T;
       W.P = P;
-      W.x = liquid && P < Pc ? -100 : 100;
+      W.x = liquid && P < markPc ? -100 : 100;
       markBySaturatedVolumes(v);
       if (!liquid) warnInsideDome(v, true);
       else warnRootInsideDome(v, false, Ps);
@@ -1441,9 +1448,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   W.T = T;
   W.P = P;
   W.x = 100;
-  if (v < vc && T < Tc && P < Pc) W.x = -100;
+  if (v < vc && T < Tc && P < markPc) W.x = -100;
   if (retried && v < vc) W.x = -100;
-  if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
+  if (phase != 0) W.x = phase < 0 && P < markPc ? -100 : 100;
   // Within 1 % below Tc the saturated volumes bracket v_c unevenly (an
   // equation whose line ends below Pc has its liquid above v_c there): a
   // state denser than the saturated liquid is a liquid, one lighter than the

@@ -322,6 +322,29 @@ TEST_F(LastThirdOfAKelvinTest, ALiquidBesideTcIsMarkedByTheSaturatedVolumes) {
   EXPECT_EQ(D(xV), 100);
 }
 
+// Air (pseudo-pure) 0.04 K below its critical temperature 132.5306 K: its
+// bubble pressure there is 3785.16460 kPa, above its reducing pressure
+// 3785.02 kPa and below its critical 3786 kPa; its equation's liquid at that
+// pressure has 0.00279027529 m^3/kg, at 3785.54 kPa 0.00278433181
+// (40-digit evaluation of the data file's bubble line and residual terms,
+// with tools/saturation-line-ends.py's Fluid). A state denser than the
+// saturated liquid above the bubble pressure is a liquid (it was marked
+// +100: the mark's pressure bound was the reducing pressure).
+TEST_F(LastThirdOfAKelvinTest, AnAirLiquidAboveTheReducingPressureIsALiquid) {
+  const Extended T = 132.5306L - 0.04L;
+  Program.LastFluidState.fill(BlankValue);
+  int32_t err = 0;
+  const Extended x = Ask("Air_ha", slotQuality, kT, T, kP, 3785.54L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), -100);
+  const Extended v = Ask("Air_ha", slotVolume, kT, T, kP, 3785.54L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(v), 0.0027843318112836485, 1e-9 * 0.0027843318112836485);
+  const Extended vL = Ask("Air_ha", slotVolume, kT, T, kX, 0, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(vL), 0.0027902752881873008, 1e-8 * 0.0027902752881873008);
+}
+
 // Krypton's line steps by 4.4 kPa 0.281 K below Tc (equal Gibbs energies to
 // 0.282 K, equal areas from 0.280 K): a pressure of the step has no
 // saturated state of the equation, and is 44 kPa below Pc, not above the
