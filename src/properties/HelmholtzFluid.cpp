@@ -1221,7 +1221,12 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     if (!(T < Tc && T >= 0.99L * Tc && P < markPc)) return;
     const int32_t pending = Run.ErrorCode;
     const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
-    if (Run.ErrorCode <= 0 && vL > 0 && vV > vL) {
+    // (Where the equation has no two distinct phases, between its own
+    // critical temperature and Tc, the one volume standing in for both
+    // saturated ones parts the liquid from the vapour: hydrogen's vapour
+    // there, below the line's pressure and lighter than that volume but
+    // denser than v_c, was marked a liquid.)
+    if (Run.ErrorCode <= 0 && vL > 0 && vV >= vL) {
       if (V < vL && P >= SatPressure(T, 0) * (1 - 1E-9L) && Run.ErrorCode <= 0) W.x = -100;
       else if (V > vV && P <= SatPressure(T, 1) * (1 + 1E-9L) && Run.ErrorCode <= 0) W.x = 100;
     }
