@@ -2829,6 +2829,20 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   W.x = quality;
   // Below Tc a pressure above the whole line is a liquid's.
   if (aboveLine && W.T < Tc) W.x = -100;
+  // The pseudo-pure fluid between its reducing pressure (no dome here) and
+  // its critical pressure, below Tc: the state's mark is the (T, P) state's
+  // (a liquid above its bubble line there, denser than the saturated
+  // liquid), not the single phase's +100.
+  if (IsPseudoPure && !dome && W.T < Tc && P < Data->Constant("PCRIT", Pc)) {
+    const TWork found = W;
+    const int32_t pending = Run.ErrorCode;
+    FlashTP(found.T, P);
+    const Extended mark = Run.ErrorCode <= 0 && (W.x == -100 || W.x == 100) ? W.x : found.x;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = pending;
+    W = found;
+    W.x = mark;
+  }
 }
 
 

@@ -343,6 +343,15 @@ TEST_F(LastThirdOfAKelvinTest, AnAirLiquidAboveTheReducingPressureIsALiquid) {
   const Extended vL = Ask("Air_ha", slotVolume, kT, T, kX, 0, err);
   ASSERT_EQ(err, 0);
   EXPECT_NEAR(D(vL), 0.0027902752881873008, 1e-8 * 0.0027902752881873008);
+  // The same state by its pressure and h or s.
+  for (int32_t kind : {kH, kS}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const Extended y = Ask("Air_ha", kind == kH ? slotEnthalpy : slotEntropy, kT, T, kP, 3785.54L, err);
+    ASSERT_EQ(err, 0);
+    const Extended xy = Ask("Air_ha", slotQuality, kP, 3785.54L, kind, y, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(D(xy), -100);
+  }
 }
 
 // Hydrogen at 33.1 K lies between its equation's own critical temperature
