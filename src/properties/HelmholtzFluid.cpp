@@ -1222,12 +1222,14 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
     const int32_t pending = Run.ErrorCode;
     const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
     // (Where the equation has no two distinct phases, between its own
-    // critical temperature and Tc, the one volume standing in for both
-    // saturated ones parts the liquid from the vapour: hydrogen's vapour
-    // there, below the line's pressure and lighter than that volume but
-    // denser than v_c, was marked a liquid.)
+    // critical temperature and Tc, a state below the line's pressure and
+    // lighter than the one volume standing in for both saturated ones is a
+    // vapour: hydrogen's there, denser than v_c, was marked a liquid. A
+    // state above the line's pressure there keeps the mark of its density
+    // against v_c: n-hexane's fluid above its line's end, lighter than v_c,
+    // is no liquid.)
     if (Run.ErrorCode <= 0 && vL > 0 && vV >= vL) {
-      if (V < vL && P >= SatPressure(T, 0) * (1 - 1E-9L) && Run.ErrorCode <= 0) W.x = -100;
+      if (V < vL && vV > vL && P >= SatPressure(T, 0) * (1 - 1E-9L) && Run.ErrorCode <= 0) W.x = -100;
       else if (V > vV && P <= SatPressure(T, 1) * (1 + 1E-9L) && Run.ErrorCode <= 0) W.x = 100;
     }
     Run.ErrorCode = pending;
