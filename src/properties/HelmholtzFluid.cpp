@@ -1210,12 +1210,26 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   // below Tc was marked a vapour).
   // (Each mark where the pressure's side of the line agrees: above the
   // bubble pressure for a liquid, below the dew pressure for a vapour.)
+  // The pressure below which a state beside the line below Tc is marked a
+  // liquid or a vapour: Pc, but for the pseudo-pure fluid its critical
+  // pressure, above its reducing one (the maxcondentherm's), where its
+  // bubble line ends: air 0.04 K below its critical temperature has a
+  // bubble pressure above the reducing pressure, and a liquid above that
+  // was marked a vapour.
+  const Extended markPc = IsPseudoPure ? std::max(Pc, Data->Constant("PCRIT", Pc)) : Pc;
   auto markBySaturatedVolumes = [&](Extended V) {
-    if (!(T < Tc && T >= 0.99L * Tc && P < Pc)) return;
+    if (!(T < Tc && T >= 0.99L * Tc && P < markPc)) return;
     const int32_t pending = Run.ErrorCode;
     const Extended vL = SatVolume(T, 0), vV = SatVolume(T, 1);
-    if (Run.ErrorCode <= 0 && vL > 0 && vV > vL) {
-      if (V < vL && P >= SatPressure(T, 0) * (1 - 1E-9L) && Run.ErrorCode <= 0) W.x = -100;
+    // (Where the equation has no two distinct phases, between its own
+    // critical temperature and Tc, a state below the line's pressure and
+    // lighter than the one volume standing in for both saturated ones is a
+    // vapour: hydrogen's there, denser than v_c, was marked a liquid. A
+    // state above the line's pressure there keeps the mark of its density
+    // against v_c: n-hexane's fluid above its line's end, lighter than v_c,
+    // is no liquid.)
+    if (Run.ErrorCode <= 0 && vL > 0 && vV >= vL) {
+      if (V < vL && vV > vL && P >= SatPressure(T, 0) * (1 - 1E-9L) && Run.ErrorCode <= 0) W.x = -100;
       else if (V > vV && P <= SatPressure(T, 1) * (1 + 1E-9L) && Run.ErrorCode <= 0) W.x = 100;
     }
     Run.ErrorCode = pending;
@@ -1327,7 +1341,7 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
       SinglePhaseAt(T, tau, lastDelta);
       W.T = T;
       W.P = P;
-      W.x = liquid && P < Pc ? -100 : 100;
+      W.x = liquid && P < markPc ? -100 : 100;
       markBySaturatedVolumes(v);
       if (!liquid) warnInsideDome(v, true);
       else warnRootInsideDome(v, false, Ps);
@@ -1441,9 +1455,9 @@ int THelmholtzFluid::FlashTP(Extended T, Extended P) {
   W.T = T;
   W.P = P;
   W.x = 100;
-  if (v < vc && T < Tc && P < Pc) W.x = -100;
+  if (v < vc && T < Tc && P < markPc) W.x = -100;
   if (retried && v < vc) W.x = -100;
-  if (phase != 0) W.x = phase < 0 && P < Pc ? -100 : 100;
+  if (phase != 0) W.x = phase < 0 && P < markPc ? -100 : 100;
   // Within 1 % below Tc the saturated volumes bracket v_c unevenly (an
   // equation whose line ends below Pc has its liquid above v_c there): a
   // state denser than the saturated liquid is a liquid, one lighter than the
@@ -2817,6 +2831,20 @@ void THelmholtzFluid::FlashPY(int32_t Kind, Extended P, Extended Y) {
   W.x = quality;
   // Below Tc a pressure above the whole line is a liquid's.
   if (aboveLine && W.T < Tc) W.x = -100;
+  // The pseudo-pure fluid between its reducing pressure (no dome here) and
+  // its critical pressure, below Tc: the state's mark is the (T, P) state's
+  // (a liquid above its bubble line there, denser than the saturated
+  // liquid), not the single phase's +100.
+  if (IsPseudoPure && !dome && W.T < Tc && P < Data->Constant("PCRIT", Pc)) {
+    const TWork found = W;
+    const int32_t pending = Run.ErrorCode;
+    FlashTP(found.T, P);
+    const Extended mark = Run.ErrorCode <= 0 && (W.x == -100 || W.x == 100) ? W.x : found.x;
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    Run.ErrorCode = pending;
+    W = found;
+    W.x = mark;
+  }
 }
 
 

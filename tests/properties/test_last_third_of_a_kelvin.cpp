@@ -322,6 +322,65 @@ TEST_F(LastThirdOfAKelvinTest, ALiquidBesideTcIsMarkedByTheSaturatedVolumes) {
   EXPECT_EQ(D(xV), 100);
 }
 
+// Air (pseudo-pure) 0.04 K below its critical temperature 132.5306 K: its
+// bubble pressure there is 3785.16460 kPa, above its reducing pressure
+// 3785.02 kPa and below its critical 3786 kPa; its equation's liquid at that
+// pressure has 0.00279027529 m^3/kg, at 3785.54 kPa 0.00278433181
+// (40-digit evaluation of the data file's bubble line and residual terms,
+// with tools/saturation-line-ends.py's Fluid). A state denser than the
+// saturated liquid above the bubble pressure is a liquid (it was marked
+// +100: the mark's pressure bound was the reducing pressure).
+TEST_F(LastThirdOfAKelvinTest, AnAirLiquidAboveTheReducingPressureIsALiquid) {
+  const Extended T = 132.5306L - 0.04L;
+  Program.LastFluidState.fill(BlankValue);
+  int32_t err = 0;
+  const Extended x = Ask("Air_ha", slotQuality, kT, T, kP, 3785.54L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(D(x), -100);
+  const Extended v = Ask("Air_ha", slotVolume, kT, T, kP, 3785.54L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(v), 0.0027843318112836485, 1e-9 * 0.0027843318112836485);
+  const Extended vL = Ask("Air_ha", slotVolume, kT, T, kX, 0, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(vL), 0.0027902752881873008, 1e-8 * 0.0027902752881873008);
+  // The same state by its pressure and h or s.
+  for (int32_t kind : {kH, kS}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const Extended y = Ask("Air_ha", kind == kH ? slotEnthalpy : slotEntropy, kT, T, kP, 3785.54L, err);
+    ASSERT_EQ(err, 0);
+    const Extended xy = Ask("Air_ha", slotQuality, kP, 3785.54L, kind, y, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(D(xy), -100);
+  }
+}
+
+// Hydrogen at 33.1 K lies between its equation's own critical temperature
+// (32.938 K) and Tc (33.19 K), where the equation has no two phases and the
+// flattest state of the isotherm, 1314.73166 kPa and 0.0320853590 m^3/kg,
+// stands in for both saturated ones (tools/saturation-line-ends.py critical
+// Hydrogen; its Fluid's flattest and the roots below at 40 digits). At
+// 1314 kPa the state has 0.0327706182 m^3/kg: lighter than that volume,
+// below its pressure, a vapour, though denser than v_c 0.0332115 (it was
+// marked a liquid). At 1315 kPa (below Pc 1315.2) it has 0.0318394680, a
+// liquid.
+TEST_F(LastThirdOfAKelvinTest, AHydrogenVapourWhereTheEquationHasNoTwoPhasesIsAVapour) {
+  struct Case {
+    Extended P, v;
+    double x;
+  };
+  for (const Case& c : {Case{1314, 0.0327706181950891117L, 100}, Case{1315, 0.0318394679957811896L, -100}}) {
+    SCOPED_TRACE("P=" + std::to_string(D(c.P)));
+    Program.LastFluidState.fill(BlankValue);
+    int32_t err = 0;
+    const Extended x = Ask("Hydrogen", slotQuality, kT, 33.1L, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(D(x), c.x);
+    const Extended v = Ask("Hydrogen", slotVolume, kT, 33.1L, kP, c.P, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(v), D(c.v), 1e-9 * D(c.v));
+  }
+}
+
 // Krypton's line steps by 4.4 kPa 0.281 K below Tc (equal Gibbs energies to
 // 0.282 K, equal areas from 0.280 K): a pressure of the step has no
 // saturated state of the equation, and is 44 kPa below Pc, not above the
