@@ -200,7 +200,10 @@ bool TranslateColumnArgument(const std::string& arg, const TTableArg& table, boo
     }
     text = IndexText(AddStringConstant("#" + arg));
     return true;
-  } else if (IsStringVariableName(arg) && !nameRequired) {
+  } else if (IsStringVariableName(arg)) {
+    // The variable's text names the column when the table is read, the same
+    // way a name written in quotes would: a column name is required, and a
+    // string is one.
     text = arg;
     return true;
   } else if (nameRequired && IsPlainName(arg)) {
