@@ -965,6 +965,14 @@ void Interpolate2DStep(TEvaluation& ev, int32_t) {
   }
   const int32_t zPos = 6 - xPos - yPos;
   const int32_t xc = cols[xPos - 1], yc = cols[yPos - 1], zc = cols[zPos - 1];
+  // Names given through string variables are first known here: the same
+  // column twice is refused as it is when the names are written.
+  if (xc == yc || xc == zc || yc == zc) {
+    SetMessageParam(1, "Interpolate2D");
+    Run.ErrorCode = msgThreeColumnNames;
+    Finish(ev, slot, -999);
+    return;
+  }
   for (int32_t c : {xc, yc, zc}) {
     const bool exists = t.File ? t.File->Column(c) != nullptr : TabColumn(t, c) != nullptr;
     if (!exists) {

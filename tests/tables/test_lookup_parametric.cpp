@@ -110,6 +110,9 @@ TEST_F(LookupParametricTest, ColumnNameThroughAVariableGivesTheLiteralAnswer) {
        0, 15},
       {"q = Interpolate('Parametric', 'w', 'x', x=15)", "C$ = 'w'\nq = Interpolate('Parametric', C$, 'x', x=15)",
        356, 0},
+      // The same column twice (x) is refused both ways.
+      {"q = Interpolate2D('Parametric', 'x', 'x', 'y', x=15, y=250)",
+       "C$ = 'x'\nq = Interpolate2D('Parametric', C$, 'x', 'y', x=15, y=250)", 305, 0},
   };
   for (const Case& c : cases) {
     for (const char* text : {c.literal, c.throughVariable}) {
@@ -117,7 +120,7 @@ TEST_F(LookupParametricTest, ColumnNameThroughAVariableGivesTheLiteralAnswer) {
       const kov::TBatchResult r = Solve(std::string(text) + "\n");
       EXPECT_EQ(r.MessageNumber, c.message) << r.ErrorOutput;
       if (c.message == 0) EXPECT_NEAR(static_cast<double>(Value("q")), static_cast<double>(c.want), 1e-9);
-      else EXPECT_NE(r.ErrorOutput.find("w"), std::string::npos) << r.ErrorOutput;
+      else EXPECT_NE(r.ErrorOutput.find(c.message == 356 ? "w" : "Interpolate2D"), std::string::npos) << r.ErrorOutput;
     }
   }
 }
