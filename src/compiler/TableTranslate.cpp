@@ -465,6 +465,9 @@ bool TranslateTableValue(const TFunctionRec& f, std::vector<std::string>& args) 
   if (IsQuoted(col)) col = IndexText(StringColumnBase + AddStringConstant(Unquote(col)));
   else if (!col.empty() && col[0] == '#')
     col = IndexText(StringColumnBase + AddStringConstant(col.substr(1)));
+  else if (IsStringVariableName(col))
+    // The name the variable holds when the table is read, as written in quotes.
+    col = IndexText(StringVariableColumnBase + AddStringConstant(col));
   if (Workspace.CurrentEquation) Workspace.CurrentEquation->SolveAtOnce = 0;
   MarkEquationVolatile(Workspace.CurrentEquation);
   return true;

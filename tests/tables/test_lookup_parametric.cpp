@@ -103,6 +103,7 @@ TEST_F(LookupParametricTest, ColumnNameThroughAVariableGivesTheLiteralAnswer) {
   } cases[] = {
       {"q = Lookup('Parametric', 3, 'y')", "C$ = 'y'\nq = Lookup('Parametric', 3, C$)", 0, 900},
       {"q = LookupRow('Parametric', 'x', 15)", "C$ = 'x'\nq = LookupRow('Parametric', C$, 15)", 0, 1.5L},
+      {"q = TableValue('Table 1', 2, 'y')", "C$ = 'y'\nq = TableValue('Table 1', 2, C$)", 0, 400},
       // y between 100 and 400 at x = 15: 250; x at y = 250: 15.
       {"q = Interpolate('Parametric', 'y', 'x', x=15)", "C$ = 'y'\nq = Interpolate('Parametric', C$, 'x', x=15)", 0,
        250},
