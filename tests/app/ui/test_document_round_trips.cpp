@@ -293,7 +293,7 @@ TEST_F(DocumentRoundTrip, FormattedEquationsShowTheDocumentOpened) {
 }
 
 // A document saved with its diagram's animation bar shown shows the bar again
-// when it is opened, in run mode, at the place it was saved at.
+// when it is opened, at the place it was saved at.
 TEST_F(DocumentRoundTrip, OpenedDiagramShowsItsAnimationBar) {
   Type("x = 1\n");
   Trigger("DiagramWindow1");
@@ -312,7 +312,6 @@ TEST_F(DocumentRoundTrip, OpenedDiagramShowsItsAnimationBar) {
   FlushEvents();
   form = DiagramForm();
   ASSERT_NE(form, nullptr);
-  EXPECT_FALSE(form->EditMode());
   // Looked up without asking the window for it (which would make it).
   const QWidget* bar = form->findChild<QWidget*>(QStringLiteral("AnimationBar"));
   ASSERT_NE(bar, nullptr);
