@@ -198,7 +198,10 @@ bool TranslateColumnArgument(const std::string& arg, const TTableArg& table, boo
     }
     text = IndexText(AddStringConstant("#" + arg));
     return true;
-  } else if (IsStringVariableName(arg) && !nameRequired) {
+  } else if (IsStringVariableName(arg)) {
+    // The variable's text names the column when the table is read, the same
+    // way a name written in quotes would: a column name is required, and a
+    // string is one.
     text = arg;
     return true;
   } else if (nameRequired && IsPlainName(arg)) {
@@ -460,6 +463,9 @@ bool TranslateTableValue(const TFunctionRec& f, std::vector<std::string>& args) 
   if (IsQuoted(col)) col = IndexText(StringColumnBase + AddStringConstant(Unquote(col)));
   else if (!col.empty() && col[0] == '#')
     col = IndexText(StringColumnBase + AddStringConstant(col.substr(1)));
+  else if (IsStringVariableName(col))
+    // The name the variable holds when the table is read, as written in quotes.
+    col = IndexText(StringVariableColumnBase + AddStringConstant(col));
   if (Workspace.CurrentEquation) Workspace.CurrentEquation->SolveAtOnce = 0;
   MarkEquationVolatile(Workspace.CurrentEquation);
   return true;

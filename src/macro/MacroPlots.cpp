@@ -613,7 +613,11 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
   int target = Plots.CurrentPlot;
   TAxisEntry named;
   if (!ReadAxisWords(rest, named, target)) return true;
-  if (!Plots.Plot(target)) return true;
+  if (!Plots.Plot(target)) {
+    // No plot to change: said, so that the run does not end as a success.
+    ReportMacroError("PLOT " + std::to_string(target) + " is not defined.");
+    return true;
+  }
   TAxisEntry entry;
   const bool loaded = LoadAxisEntry(Plots.Plot(target)->Settings, axis, entry);
   ReadAxisWords(rest, entry, target);

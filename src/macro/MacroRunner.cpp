@@ -764,7 +764,8 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        Word({"OVERLAYPLOT"}), [](S s, bool log) { return MacroNewPlot(s.Upper, log); }},
       {"Plots", "NEWCONTOURPLOT",
        "NEWCONTOURPLOT [TABLE=t] X=x Y=y Z=z [TYPE=ISOMETRIC|COLORBANDS|GRADIENT] [LEGEND=YES|NO] [RESOLUTION=n]",
-       "Makes an X-Y-Z plot of three columns: lines, colour bands or a gradient (no TYPE: a 3-D plot).",
+       "Makes an X-Y-Z plot of three columns: lines, colour bands, a gradient or a 3-D plot (TYPE= with nothing "
+       "after it); without TYPE the type last chosen, at first isometric lines.",
        "NEWCONTOURPLOT options",
        "372, 373 (a column or table that is not there), 695 (no X or no Y column), 433, 425, 1211, 436 (too "
        "few points, no values, one value in every row, too many levels)",

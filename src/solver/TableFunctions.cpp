@@ -965,6 +965,14 @@ void Interpolate2DStep(TEvaluation& ev, int32_t) {
   }
   const int32_t zPos = 6 - xPos - yPos;
   const int32_t xc = cols[xPos - 1], yc = cols[yPos - 1], zc = cols[zPos - 1];
+  // Names given through string variables are first known here: the same
+  // column twice is refused as it is when the names are written.
+  if (xc == yc || xc == zc || yc == zc) {
+    SetMessageParam(1, "Interpolate2D");
+    Run.ErrorCode = msgThreeColumnNames;
+    Finish(ev, slot, -999);
+    return;
+  }
   for (int32_t c : {xc, yc, zc}) {
     const bool exists = t.File ? t.File->Column(c) != nullptr : TabColumn(t, c) != nullptr;
     if (!exists) {
@@ -1102,11 +1110,11 @@ void StatisticStep(TEvaluation& ev, int32_t) {
 // The column TABLEVALUE names: by its header (a string, compared without
 // case) or by its number; 0 when no column of that name exists. ColName is
 // the name asked for (empty for a number).
-int32_t TableValueColumn(TTableForm& form, int32_t cols, Extended word, std::string& colName) {
-  colName.clear();
-  const int32_t c = RoundHalfEvenWithin(word, TableNumberLimit);
-  if (!(c > StringColumnBase && c <= StringVariableColumnBase)) return TruncToInt(word);
-  colName = GetStringConstant(c - StringColumnBase);
+int32_t TableValueColumn(TTableForm& form, int32_t cols, Extended word, int32_t routine, std::string& colName) {
+  int32_t number = 0;
+  // A name held by a string variable is read as the same name written.
+  if (!DecodeColumnOperand(word, routine, colName, number)) return 0;
+  if (colName.empty()) return number;
   const std::string want = UpperCase1252(TrimText(colName));
   for (int32_t k = 1; k <= cols; ++k) {
     std::string h;
@@ -1141,7 +1149,11 @@ void TableValueStep(TEvaluation& ev, int32_t) {
   int32_t rows = 0, cols = 0;
   MakeTabCurrent(*form, tkParametric, tab, rows, cols);
   std::string colName;
-  const int32_t col = TableValueColumn(*form, cols, S[slot + 2], colName);
+  const int32_t col = TableValueColumn(*form, cols, S[slot + 2], ev.Routine, colName);
+  if (Run.ErrorCode > 0) {
+    ev.ReturnAt(-999);
+    return;
+  }
   if (col < 1 || col > cols) {
     SetMessageParam(1, colName.empty() ? IntText(S[slot + 2]) : "'" + colName + "'");
     Run.ErrorCode = msgTableValueColumn;
@@ -1643,7 +1655,8 @@ bool TableValueUnits(const Extended* S, TTableCallUnits& out) {
   int32_t rows = 0, cols = 0;
   MakeTabCurrent(*form, tkParametric, tab, rows, cols);
   std::string colName;
-  const int32_t col = TableValueColumn(*form, cols, S[2], colName);
+  const int32_t col = TableValueColumn(*form, cols, S[2], Workspace.CurrentRoutine, colName);
+  if (Run.ErrorCode > 0) return false;
   if (col < 1 || col > cols) {
     SetMessageParam(1, colName.empty() ? IntText(S[2]) : "'" + colName + "'");
     Run.ErrorCode = msgTableValueColumn;

@@ -13,6 +13,7 @@
 
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
+#include "core/MessageTally.h"
 #include "core/ProgramState.h"
 #include "plot/PlotCurveGeometry.h"
 #include "plot/PlotModel.h"
@@ -229,6 +230,17 @@ TEST(MacroModifyAxis, PropertyChartLabelsHideNoOtherLine) {
     }
   }
   kov::Plots.Reset();
+}
+
+TEST(MacroModifyAxis, WithoutAnyPlotTheStatementIsAnErrorSaid) {
+  TTempFolder folder("macro_modifyax_noplot");
+  kov::Plots.Reset();
+  const int32_t before = kov::ErrorsReported();
+  const kovtest::TMacroOutcome r = RunMacroText({"MODIFYAX X MIN=0 MAX=10"}, folder);
+  EXPECT_TRUE(Logged(r.Log, "PLOT 0 is not defined.")) << ::testing::PrintToString(r.Log);
+  // A batch run that said it ends with exit code 1.
+  EXPECT_GT(kov::ErrorsReported(), before);
+  EXPECT_EQ(kov::Plots.Count(), 0);
 }
 
 TEST(MacroModifyAxis, RefusalsLeaveThePlotAsItWas) {

@@ -91,5 +91,40 @@ TEST_F(LookupParametricTest, HashColumnTextGivesOneAnswerLiterallyAndThroughAVar
   }
 }
 
+
+// A column name given through a string variable gives the answer of the same
+// name written in quotes, in every table function that takes a column name.
+TEST_F(LookupParametricTest, ColumnNameThroughAVariableGivesTheLiteralAnswer) {
+  struct Case {
+    const char* literal;
+    const char* throughVariable;
+    int message;
+    long double want;  // worked out from the cells set above
+  } cases[] = {
+      {"q = Lookup('Parametric', 3, 'y')", "C$ = 'y'\nq = Lookup('Parametric', 3, C$)", 0, 900},
+      {"q = LookupRow('Parametric', 'x', 15)", "C$ = 'x'\nq = LookupRow('Parametric', C$, 15)", 0, 1.5L},
+      {"q = TableValue('Table 1', 2, 'y')", "C$ = 'y'\nq = TableValue('Table 1', 2, C$)", 0, 400},
+      // y between 100 and 400 at x = 15: 250; x at y = 250: 15.
+      {"q = Interpolate('Parametric', 'y', 'x', x=15)", "C$ = 'y'\nq = Interpolate('Parametric', C$, 'x', x=15)", 0,
+       250},
+      {"q = Interpolate('Parametric', 'y', 'x', y=250)", "C$ = 'x'\nq = Interpolate('Parametric', 'y', C$, y=250)",
+       0, 15},
+      {"q = Interpolate('Parametric', 'w', 'x', x=15)", "C$ = 'w'\nq = Interpolate('Parametric', C$, 'x', x=15)",
+       356, 0},
+      // The same column twice (x) is refused both ways.
+      {"q = Interpolate2D('Parametric', 'x', 'x', 'y', x=15, y=250)",
+       "C$ = 'x'\nq = Interpolate2D('Parametric', C$, 'x', 'y', x=15, y=250)", 305, 0},
+  };
+  for (const Case& c : cases) {
+    for (const char* text : {c.literal, c.throughVariable}) {
+      SCOPED_TRACE(text);
+      const kov::TBatchResult r = Solve(std::string(text) + "\n");
+      EXPECT_EQ(r.MessageNumber, c.message) << r.ErrorOutput;
+      if (c.message == 0) EXPECT_NEAR(static_cast<double>(Value("q")), static_cast<double>(c.want), 1e-9);
+      else EXPECT_NE(r.ErrorOutput.find(c.message == 356 ? "w" : "Interpolate2D"), std::string::npos) << r.ErrorOutput;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kovtest

@@ -175,7 +175,12 @@ void TDiagramAnimation::MakeBar() {
 }
 
 void TDiagramAnimation::SyncBar() {
-  if (!bar_) return;
+  if (!bar_) {
+    // A diagram read with its bar shown gets the bar at once, not only once
+    // something else asks for it (MakeBar brings it in line).
+    if (!Settings0().AnimationBarHidden && form_.WindowLevel == 0) MakeBar();
+    return;
+  }
   const TDiagramWindowState& s = Settings0();
   bar_->move(QPoint(s.AnimationBarLeft, s.AnimationBarTop) - form_.ScrollPosition());
   {
@@ -665,7 +670,7 @@ bool TDiagramAnimation::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::Paint:
-      if (watched == form_.Surface() && bar_) SyncBar();
+      if (watched == form_.Surface()) SyncBar();
       break;
     case QEvent::MouseButtonPress:
       if (bar_ && watched == bar_ && EditMode()) {

@@ -188,6 +188,8 @@ TDiagramForm::TDiagramForm(QMdiArea* area, int level) : TGForm(area), WindowLeve
   controls_->MoviePressed = [this](int index) { animation_->PlayMovie(index); };
   inputs_ = std::make_unique<TDiagramInputs>(*this);
   background_ = std::make_unique<TDiagramBackgroundPicture>();
+  // A diagram read before its window was made shows its animation bar.
+  animation_->SyncBar();
   // The client area is 500 by 250 pixels.
   resize(520, 300);
   AllForms().push_back(this);
@@ -316,6 +318,7 @@ void TDiagramForm::DiagramReplaced() {
     f->background_->Forget();
     // A document read anew may ask to be fitted into the window.
     f->fitPending_ = f->WindowLevel == 0;
+    f->animation_->SyncBar();
     f->surface_->update();
   }
 }

@@ -29,6 +29,9 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "core/ui/ChildForm.h"
+#include "diagram/DiagramModel.h"
+#include "diagram/ui/DiagramAnimation.h"
+#include "diagram/ui/DiagramForm.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TableWindow.h"
@@ -287,4 +290,32 @@ TEST_F(DocumentRoundTrip, FormattedEquationsShowTheDocumentOpened) {
   // equations that went), with the new equations.
   ASSERT_GT(painted.Count, 0);
   EXPECT_EQ(drawn(), (std::vector<std::string>{"p=7", "q=p+1"}));
+}
+
+// A document saved with its diagram's animation bar shown shows the bar again
+// when it is opened, at the place it was saved at.
+TEST_F(DocumentRoundTrip, OpenedDiagramShowsItsAnimationBar) {
+  Type("x = 1\n");
+  Trigger("DiagramWindow1");
+  TDiagramForm* form = DiagramForm();
+  ASSERT_NE(form, nullptr);
+  form->Animation().ShowBar(QPoint(40, 60));
+  FlushEvents();
+  const auto doc = (dir / "ANIM.KOV").string();
+  SaveAs(doc);
+  ASSERT_TRUE(Workspace.DocumentSaved);
+
+  Trigger("New1");
+  FlushEvents();
+  Open(doc);
+  Trigger("DiagramWindow1");
+  FlushEvents();
+  form = DiagramForm();
+  ASSERT_NE(form, nullptr);
+  // Looked up without asking the window for it (which would make it).
+  const QWidget* bar = form->findChild<QWidget*>(QStringLiteral("AnimationBar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(Diagram().Main.AnimationBarLeft, 40);
+  EXPECT_EQ(Diagram().Main.AnimationBarTop, 60);
 }
