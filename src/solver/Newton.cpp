@@ -1223,6 +1223,14 @@ void PolishConvergedBlock() {
   const Extended change = p->Work.LargestChange;
   const int32_t changeVar = p->Work.LargestChangeVar;
   std::vector<Extended> kept(static_cast<size_t>(last - first + 1));
+  // The trace lists the iterations that reached the tolerance; these steps
+  // refine the result within it and may be taken back.
+  const auto traceCount = Workspace.TraceCount;
+  Workspace.TraceCount = 0;
+  struct TRestoreTrace {
+    decltype(Workspace.TraceCount) count;
+    ~TRestoreTrace() { Workspace.TraceCount = count; }
+  } restoreTrace{traceCount};
   for (int round = 0; round < 3 && !Run.StopRequested; ++round) {
     const Extended before = std::fabs(p->Work.LargestResidual);
     if (!(before > 0)) break;

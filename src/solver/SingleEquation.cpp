@@ -351,7 +351,10 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     }
     // Within the tolerance is not yet where the equation puts the variable
     // (a routine's value, met through secants, stops short of it): further
-    // secant steps are taken while each lowers the residual.
+    // secant steps are taken while each lowers the residual. The trace lists
+    // the rounds that reached the tolerance, not these.
+    const int32_t traceCount = Workspace.TraceCount;
+    Workspace.TraceCount = 0;
     for (int k = 0; k < 3 && F != 0 && x != xPrev && F != FPrev && !Run.StopRequested; ++k) {
       Extended next = x - F * (x - xPrev) / (F - FPrev);
       if (!std::isfinite(next) || next == x) break;
@@ -376,6 +379,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       x = next;
       F = Fn;
     }
+    Workspace.TraceCount = traceCount;
     if (Run.ErrorCode > 0) {
       fail();
       return;
