@@ -358,7 +358,7 @@ class TSectionReader {
     // The designations offered follow the document's unit system, unless the
     // user chose another list or has unsaved edits in this one.
     if (Settings.DefaultUnitsListInUse && !Settings.UnitsListChanged) {
-      Settings.DefaultUnitsFileName = UnitDesignationsFileName(Program.ProgramDir, u.System);
+      Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(u.System);
       if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
     }
   }

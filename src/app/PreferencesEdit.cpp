@@ -323,7 +323,7 @@ TPreferencesCommit CommitPreferencesFields(const TPreferencesFields& f, int pixe
   // The designations offered follow the unit system, unless the user chose
   // another list or has unsaved edits in this one.
   if (Settings.DefaultUnitsListInUse && !Settings.UnitsListChanged) {
-    Settings.DefaultUnitsFileName = UnitDesignationsFileName(Program.ProgramDir, Settings.UnitSystem.System);
+    Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(Settings.UnitSystem.System);
     if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
   }
 

@@ -211,8 +211,8 @@ bool InitializeGlobals(bool startup) {
   LoadConstants(Program.ProgramDir);
   RegisterJanafProcedure(Program.ProgramDir);
   // The unit designations offered for the unit system in force.
-  Settings.DefaultUnitsFileName =
-      UnitDesignationsFileName(Program.ProgramDir, Settings.UnitSystem.System);
+  SetUserUnitDesignationsFolder(UserSettingsFolder());
+  Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(Settings.UnitSystem.System);
   if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
   Program.MaxVariables = MaxVariablesLimit;
   if (!defaultsRead) Run.ErrorCode = msgDefaultsFileBad;

@@ -645,7 +645,7 @@ bool FallbackBuiltin(TNameContext& ctx) {
   if (!CallTranslators.empty()) return false;
   if (ctx.UpperName == "PI" && ctx.Delimiter != '(') {
     const TFunctionRec* f = LookupFunction("PI");
-    AddConstant("", f ? f->Value : Pi);
+    AddConstant("", f ? f->Value : DecimalPi);
     return true;
   }
   if (ctx.Delimiter == '(' && FindFunctionIndex(ctx.UpperName) > 0) {

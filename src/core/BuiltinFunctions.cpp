@@ -187,7 +187,7 @@ const TBuiltinFunction BuiltinFunctions[BuiltinFunctionCount] = {
      TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit, "NLookupColumns"},  // 88
     {"NLOOKUPROWS", 1, 310, fwOneArgumentFamily, osNLookupRows, 2, "NR=NLookupRows('Lookup 1')", 0.0L,
      TCallForm::TableCall, TUnitRule::PlainNumber, nullptr, beTableUnit, "NLookupRows"},  // 89
-    {"PI", 0, 115, ncCompiledElsewhere, scNone, 0, "p=pi", Pi,
+    {"PI", 0, 115, ncCompiledElsewhere, scNone, 0, "p=pi", DecimalPi,
      TCallForm::Constant, TUnitRule::NotACall, nullptr, beCompiler, nullptr},  // 90
     {"PIXELSPERINCH#", 0, 470, ncCompiledElsewhere, scNone, 2, "p=PixelsperInch#", 0.0L,
      TCallForm::Elsewhere, TUnitRule::NotACall, nullptr, beCompiler, nullptr},  // 91

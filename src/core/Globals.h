@@ -22,6 +22,10 @@ constexpr Extended FailedOutput = -999.0L;        // outputs of a failed propert
 // Pi and the degree, to the full precision of the extended reals.
 constexpr Extended Pi = 3.141592653589793238462643383279502884L;
 constexpr Extended RadiansPerDegree = Pi / 180;
+// The decimal pi that the name PI, the degree and radian marks of constants and
+// ANGLEDEG have always computed with: documents give the same digits here as
+// where they were first solved.
+constexpr Extended DecimalPi = 3.14159265359L;
 
 constexpr int MaxNameLength = 30;      // variable, function and unit names
 constexpr int MaxParamLength = 120;    // message parameters

@@ -162,7 +162,7 @@ bool Exp(TEvaluation&, const TBuiltinFunction&, const Extended* a, int32_t, Exte
 bool Logarithm(TEvaluation& ev, const TBuiltinFunction& f, const Extended* a, int32_t, Extended& r) {
   const Extended x = a[0];
   if (!(x > 0)) return DomainFailure(ev, msgLogOfNonPositive, HelpMathDomain);
-  r = f.Eval == beLn ? std::log(x) : std::log10(x);
+  r = f.Eval == beLn ? std::log(x) : Log10Of(x);
   return true;
 }
 

@@ -194,7 +194,7 @@ void ComplexNumberFunction(TEvaluation& ev) {
       Extended m, a;
       CartesianToPolar(m, a, x, y);
       if (sub == 4) re = a / Settings.UnitSystem.RadiansPerAngleUnit;
-      else if (sub == 5) re = a / RadiansPerDegree;
+      else if (sub == 5) re = a * 180 / DecimalPi;
       else re = a;
       break;
     }

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "core/CheckedMath.h"
 #include "core/CodeWords.h"
 #include "core/Problems.h"
 #include "core/Records.h"
@@ -176,11 +177,11 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
           if (tape.Depth == 0) break;
           const Extended units = Settings.UnitSystem.RadiansPerAngleUnit;
           Extended f = 1;
-          if (w == cwDegreesMark && units > 0.9L) f = RadiansPerDegree;
-          else if (w == cwRadiansMark && units < 0.2L) f = 1 / RadiansPerDegree;
+          if (w == cwDegreesMark && units > 0.9L) f = DecimalPi / 180;
+          else if (w == cwRadiansMark && units < 0.2L) f = 180 / DecimalPi;
           else break;
           TSweepOperand& a = tape.Top();
-          a = tape.Unary(w == cwDegreesMark ? a.Value * RadiansPerDegree : a.Value / RadiansPerDegree,
+          a = tape.Unary(w == cwDegreesMark ? a.Value * DecimalPi / 180 : a.Value * 180 / DecimalPi,
                          a, f);
           break;
         }
@@ -206,8 +207,8 @@ bool Record(TProblemRec* p, TEquationRec* e, TRecorder& tape) {
       case fwLn:
       case fwLog10:
         if (!(x > 0)) return false;
-        r = w == fwLn ? std::log(x) : std::log10(x);
-        d = w == fwLn ? 1 / x : 1 / (x * std::log(10.0L));
+        r = w == fwLn ? std::log(x) : Log10Of(x);
+        d = w == fwLn ? 1 / x : 1 / (x * 2.3025851L);  // Log10Of's divisor
         break;
       case fwSqrt:
         if (!(x > 0)) return false;

@@ -320,11 +320,11 @@ Extended EvaluateEquation(TEquationRec* Equation, int32_t Routine) {
         }
         case cwDegreesMark:
           if (ev.Top >= 1 && Settings.UnitSystem.RadiansPerAngleUnit > 0.9L)
-            S[ev.Top] = S[ev.Top] * RadiansPerDegree;
+            S[ev.Top] = S[ev.Top] * DecimalPi / 180;
           break;
         case cwRadiansMark:
           if (ev.Top >= 1 && Settings.UnitSystem.RadiansPerAngleUnit < 0.2L)
-            S[ev.Top] = S[ev.Top] / RadiansPerDegree;
+            S[ev.Top] = S[ev.Top] * 180 / DecimalPi;
           break;
         case cwModuleArgsStart:
           ev.Position = count;  // the rest brackets a Module call's arguments

@@ -1210,6 +1210,71 @@ void ClampToBounds(int32_t v, Extended& X, bool& Clamped) {
 
 // ---- the block iteration -----------------------------------------------------------
 
+// A block that met the residual tolerance may still hold the error of a
+// difference-quotient Jacobian: a routine's or a table's value enters through
+// one, so the step that reached the tolerance stops short of the value the
+// equations give. Further Newton steps, each kept only where it lowers the
+// largest residual, let the block end at the rounding of its equations.
+void PolishConvergedBlock() {
+  TProblemRec* p = Workspace.CurrentProblem;
+  const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
+  if (last < first) return;
+  const size_t mark = Warnings.WarningLines.size();
+  const Extended change = p->Work.LargestChange;
+  const int32_t changeVar = p->Work.LargestChangeVar;
+  std::vector<Extended> kept(static_cast<size_t>(last - first + 1));
+  // The trace lists the iterations that reached the tolerance; these steps
+  // refine the result within it and may be taken back.
+  const auto traceCount = Workspace.TraceCount;
+  Workspace.TraceCount = 0;
+  struct TRestoreTrace {
+    decltype(Workspace.TraceCount) count;
+    ~TRestoreTrace() { Workspace.TraceCount = count; }
+  } restoreTrace{traceCount};
+  for (int round = 0; round < 3 && !Run.StopRequested; ++round) {
+    const Extended before = std::fabs(p->Work.LargestResidual);
+    if (!(before > 0)) break;
+    for (int32_t j = first; j <= last; ++j) {
+      const TVariableRec* var = VarOf(ColumnVariable(p, j));
+      if (!var) return;
+      kept[static_cast<size_t>(j - first)] = var->Value;
+    }
+    bool better = false;
+    for (int32_t j = first; j <= last; ++j)
+      if (const TEquationRec* e = RowEquation(p, j)) BlockWork().Step[j] = e->Residual;
+    const bool outerJacobian = Run.JacobianRunning;
+    Run.JacobianRunning = true;
+    ComputeJacobian();
+    Run.JacobianRunning = outerJacobian;
+    if (Run.ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
+    if (Run.ErrorCode <= 0) {
+      for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
+        const int32_t v = ColumnVariable(p, j);
+        TVariableRec* var = VarOf(v);
+        BlockWork().SavedValue = var->Value;
+        var->Value = var->Value - BlockWork().Step[j];
+        UpdateVariable(j, v);
+      }
+      if (Run.ErrorCode <= 0 && !BlockWork().BoundHit) EvaluateBlockResiduals(false);
+      better = Run.ErrorCode <= 0 && !BlockWork().BoundHit &&
+               std::fabs(p->Work.LargestResidual) < before;
+    }
+    if (!better) {
+      Run.ErrorCode = 0;
+      Run.PendingHelpContext = 0;
+      BlockWork().BoundHit = false;
+      for (int32_t j = first; j <= last; ++j)
+        if (TVariableRec* var = VarOf(ColumnVariable(p, j))) var->Value = kept[static_cast<size_t>(j - first)];
+      EvaluateBlockResiduals(false);
+      break;
+    }
+  }
+  p->Work.LargestChange = change;
+  p->Work.LargestChangeVar = changeVar;
+  ClearWarningsAfter(static_cast<int32_t>(mark));
+}
+
+
 void SolveBlock(int32_t Block) {
   TProblemRec* p = Workspace.CurrentProblem;
   if (!EnsureStep(p)) return;
@@ -1275,6 +1340,7 @@ void SolveBlock(int32_t Block) {
            !Solving.BlockConverged && Solving.ElapsedSolveTime <= Settings.StopCriteria.TimeLimit);
 
   if (Solving.BlockConverged) {
+    PolishConvergedBlock();
     Workspace.SolutionAvailable = true;
     if (Settings.Preferences.DisplayWarningsPref && p->Work.LargestChange != 0 &&
         std::fabs(p->Work.LargestChange) < 0.01L * changeTol &&

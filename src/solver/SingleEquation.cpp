@@ -349,6 +349,41 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
       ++Counter;
       return;
     }
+    // Within the tolerance is not yet where the equation puts the variable
+    // (a routine's value, met through secants, stops short of it): further
+    // secant steps are taken while each lowers the residual. The trace lists
+    // the rounds that reached the tolerance, not these.
+    const int32_t traceCount = Workspace.TraceCount;
+    Workspace.TraceCount = 0;
+    for (int k = 0; k < 3 && F != 0 && x != xPrev && F != FPrev && !Run.StopRequested; ++k) {
+      Extended next = x - F * (x - xPrev) / (F - FPrev);
+      if (!std::isfinite(next) || next == x) break;
+      Clamp(u, next, clamped);
+      if (clamped || Run.ErrorCode > 0) {
+        Run.ErrorCode = 0;
+        break;
+      }
+      ClearWarningsAfter(warningMark);
+      var->Value = next;
+      const Extended Fn = EvaluateResidual(E);
+      if (Run.ErrorCode > 0 || !(std::fabs(Fn) < std::fabs(F))) {
+        Run.ErrorCode = 0;
+        Run.PendingHelpContext = 0;
+        ClearWarningsAfter(warningMark);
+        var->Value = x;
+        F = EvaluateResidual(E);
+        break;
+      }
+      xPrev = x;
+      FPrev = F;
+      x = next;
+      F = Fn;
+    }
+    Workspace.TraceCount = traceCount;
+    if (Run.ErrorCode > 0) {
+      fail();
+      return;
+    }
   }
 
   // An equation that drew a RANDOM value cleared its solve-at-once mark while

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -89,8 +90,7 @@ void ChooseProgramFolder() {
   Program.ProgramDir = folder;
   LoadConstants(Program.ProgramDir);
   LoadUnitsDatabase(Program.ProgramDir);
-  Settings.DefaultUnitsFileName =
-      UnitDesignationsFileName(Program.ProgramDir, Settings.UnitSystem.System);
+  Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(Settings.UnitSystem.System);
   if (FileExistsOnPath(Settings.DefaultUnitsFileName)) {
     Settings.UnitDesignations.clear();
     LoadUnitDesignations();
@@ -305,6 +305,24 @@ std::string UnitDesignationsFileName(const std::string& Folder, int System) {
   return WithSlash(Folder) + (System == 1 ? EnglishUnitsListName : SIUnitsListName);
 }
 
+namespace {
+std::string& UserUnitDesignationsFolder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void SetUserUnitDesignationsFolder(const std::string& Folder) { UserUnitDesignationsFolder() = Folder; }
+
+std::string UnitDesignationsFileToRead(int System) {
+  const std::string& user = UserUnitDesignationsFolder();
+  if (!user.empty()) {
+    const std::string own = UnitDesignationsFileName(user, System);
+    if (RegularFileExists(own)) return own;
+  }
+  return UnitDesignationsFileName(Program.ProgramDir, System);
+}
+
 bool LoadUnitDesignations() {
   std::vector<uint8_t> bytes;
   int io = 0;
@@ -351,6 +369,15 @@ void SaveUnitDesignations() {
       Settings.UnitsListChanged = false;
       return;
     }
+  }
+  // The data folder's list is the one every user starts from: this user's
+  // changes go into their own settings folder.
+  const std::string& user = UserUnitDesignationsFolder();
+  if (!user.empty() && Settings.DefaultUnitsFileName ==
+                           UnitDesignationsFileName(Program.ProgramDir, Settings.UnitSystem.System)) {
+    std::error_code ec;
+    std::filesystem::create_directories(user, ec);
+    Settings.DefaultUnitsFileName = UnitDesignationsFileName(user, Settings.UnitSystem.System);
   }
   std::string text;
   for (const std::string& d : Settings.UnitDesignations) text += TextToUtf8(d) + "\r\n";

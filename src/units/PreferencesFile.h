@@ -59,6 +59,13 @@ bool IncludedPreferencesInForce();
 // The unit-designation list file of unit system System (0 SI, 1 English) in
 // Folder (with or without a trailing '/').
 std::string UnitDesignationsFileName(const std::string& Folder, int System);
+// The list is this user's own: it is written into the user's settings folder
+// (set at start-up; empty: none known, the data folder's file is then
+// written) and read from there when the user has one, else from the
+// program's data folder, which holds the list every user starts from and may
+// be read-only and shared.
+void SetUserUnitDesignationsFolder(const std::string& Folder);
+std::string UnitDesignationsFileToRead(int System);
 // Loads Settings.UnitDesignations from Settings.DefaultUnitsFileName (one
 // designation a line). False when the file cannot be read (list unchanged).
 bool LoadUnitDesignations();

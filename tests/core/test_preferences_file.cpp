@@ -47,6 +47,11 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
+
+std::string ReadAllText(const std::filesystem::path& p) {
+  const std::vector<uint8_t> bytes = ReadAll(p);
+  return std::string(bytes.begin(), bytes.end());
+}
 void WriteAll(const std::filesystem::path& p, const std::vector<uint8_t>& b) {
   // A new file each time: rewriting one in place makes the file system
   // flush it to disk on every close, which the mutation loops would wait for.
@@ -426,6 +431,36 @@ TEST_F(PreferencesFileTest, UnitDesignationsAreSavedOnlyWhenChanged) {
   std::ifstream f(Settings.DefaultUnitsFileName, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(f)), {});
   EXPECT_EQ(text, "kJ/kg\r\nm^3/kg\r\nkPa\r\nW/m^2-K\r\n");
+}
+
+// The list in the program's data folder is every user's starting point and
+// may be read-only: one user's changes go into their own settings folder and
+// are read from there afterwards.
+TEST_F(PreferencesFileTest, ChangedUnitDesignationsGoToTheUsersFolder) {
+  const std::string data = tmp_.Dir() + "data/", user = tmp_.Dir() + "user/kovrix";
+  std::filesystem::create_directories(data);
+  Program.ProgramDir = data;
+  SetUserUnitDesignationsFolder(user);
+  struct TReset {
+    ~TReset() { SetUserUnitDesignationsFolder(""); }
+  } reset;
+  {
+    std::ofstream f(data + "SI_DefaultUnits.unt", std::ios::binary);
+    f << "kPa\r\n";
+  }
+  // No list of the user's own yet: the data folder's is read.
+  EXPECT_EQ(UnitDesignationsFileToRead(0), data + "SI_DefaultUnits.unt");
+  Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(0);
+  Settings.UnitSystem.System = 0;
+  ASSERT_TRUE(LoadUnitDesignations());
+  Settings.UnitDesignations.push_back("bar");
+  Settings.UnitsListChanged = true;
+  SaveUnitDesignations();
+  EXPECT_EQ(ReadAllText(data + "SI_DefaultUnits.unt"), "kPa\r\n");
+  EXPECT_EQ(ReadAllText(user + "/SI_DefaultUnits.unt"), "kPa\r\nbar\r\n");
+  EXPECT_EQ(UnitDesignationsFileToRead(0), user + "/SI_DefaultUnits.unt");
+  // The other system has no list of the user's: still the data folder's.
+  EXPECT_EQ(UnitDesignationsFileToRead(1), data + "Eng_DefaultUnits.unt");
 }
 
 TEST_F(PreferencesFileTest, DefaultVariableInformationFile) {

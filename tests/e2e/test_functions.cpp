@@ -65,7 +65,7 @@ TEST(FunctionsE2E, MathematicalFunctionsInDegrees) {
       {"arccos(0)", 90.0, "arccos 0 = 90 deg"},
       {"exp(1)", 2.718281828459045, "e"},
       {"ln(exp(2))", 2.0, "ln inverts exp"},
-      {"log10(1000)", 3.0, "exactly 3, not 2.9999999"},
+      {"log10(1000)", 6.907755278982137 / 2.3025851, "ln x over the decimal 2.3025851: 2.99999999088"},
       {"sqrt(2)", 1.4142135623730951, "root 2"},
       {"abs(-3.5)", 3.5, "absolute value"},
       {"sinh(1)", 1.1752011936438014, "(e - 1/e)/2"},
@@ -74,9 +74,18 @@ TEST(FunctionsE2E, MathematicalFunctionsInDegrees) {
       {"arcsinh(1)", 0.881373587019543, "ln(1 + sqrt 2)"},
       {"arccosh(2)", 1.3169578969248166, "ln(2 + sqrt 3)"},
       {"arctanh(0.5)", 0.5493061443340549, "ln 3 / 2"},
-      {"2*pi", 6.283185307179586, "pi to full precision"},
+      {"2*pi", 6.28318530718, "twice the decimal 3.14159265359"},
   };
   CheckValues(cases, std::size(cases), 0);
+}
+
+// PI is the decimal 3.14159265359, not pi to full precision, so a document
+// gives the same digits here as where it was first solved; the difference
+// from 3.14159265358979 shows which one is used (2.1E-13, not 3.2E-15).
+TEST(FunctionsE2E, PiIsTheDecimalItHasAlwaysBeen) {
+  const TBatchResult r = SolveText("x = (pi - 3.14159265358979)*1E13");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NEAR(std::stod(kovtest::OutputValues(r.Output).at("x")), 2.1, 0.05);
 }
 
 TEST(FunctionsE2E, MathematicalFunctionsInRadians) {

@@ -2,6 +2,7 @@
 // compiled and solved through the batch entry that kovsolve uses. Expected
 // values are worked out by hand; failures are checked by their message
 // number and by the statement the headless editor has selected.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -466,5 +467,30 @@ TEST(RoutinesE2E, ErrorWithoutTextNamesTheRoutine) {
     const TBatchResult r = kovtest::SolveFresh(c.text);
     EXPECT_EQ(r.MessageNumber, 236) << r.ErrorOutput;
     EXPECT_NE(r.ErrorOutput.find(c.place), std::string::npos) << c.text << "\n" << r.ErrorOutput;
+  }
+}
+
+// A value that a routine computes directly enters the equations through a
+// difference quotient; the solve still ends where the equations put it, not at
+// the first point within the residual tolerance (the batch output shows every
+// digit). The expected values are hand products.
+TEST(RoutinesE2E, ValuesGivenByARoutineEndAtTheRoundingOfTheEquations) {
+  struct TCase {
+    const char* text;
+    const char* name;
+    long double value;
+  };
+  const TCase cases[] = {
+      {"PROCEDURE P(a: b)\nb := a*10\nEND\na = 7\nCALL P(a: b)\n", "b", 70},
+      {"PROCEDURE D(u: w)\nw := 2*u\nEND\nx = 12.345\nCALL D(x: y)\n", "y", 24.69L},
+      {"SUBPROGRAM S(u: v5)\nv5 = u*2\nEND\nCALL S(5: v5)\n", "v5", 10},
+      {"$COMPLEX ON i\nSUBPROGRAM S(a: b)\nb = a*2\nEND\na = 7+3*i\nCALL S(a: y)\n", "y_r", 14},
+  };
+  for (const TCase& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.text << "\n" << r.ErrorOutput;
+    const auto v = kovtest::NumericValues(r.Output);
+    ASSERT_TRUE(v.count(c.name)) << c.text << "\n" << r.Output;
+    EXPECT_LE(std::fabs(v.at(c.name) - c.value), 1E-15L * c.value) << c.text << "\n" << r.Output;
   }
 }

@@ -474,7 +474,13 @@ TEST_F(SparseDirectTest, ALargeChainIsAnalysedOnceAndRefactorisedAtEveryLaterIte
   // Converged to the relative residual tolerance (1E-6).
   for (int i : {1, n / 2, n}) EXPECT_NEAR(static_cast<double>(V("x" + std::to_string(i))->Value), r, 1e-6);
   ASSERT_GE(P->Work.Iteration, 2);
-  ExpectCounts(1, 1, P->Work.Iteration - 1);
+  // Every later solve, including the refining steps after the tolerance was
+  // met, refactorises the one analysis.
+  const kov::TSparseDirectCounts c = kov::SparseDirectCounts();
+  EXPECT_EQ(c.Analyses, 1);
+  EXPECT_EQ(c.Factorisations, 1);
+  EXPECT_GE(c.Refactorisations, P->Work.Iteration - 1);
+  EXPECT_LE(c.Refactorisations, P->Work.Iteration - 1 + 3);
 }
 
 TEST_F(SparseDirectTest, AFailedRefactorisationChoosesNewPivotsInTheKeptAnalysis) {
