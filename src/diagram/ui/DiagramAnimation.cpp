@@ -455,7 +455,7 @@ bool TDiagramAnimation::SaveFrame(const std::string& stem) {
   if (extent.isEmpty()) return false;
   int io = 0, failedIo = 0;
   std::string failed;
-  if (!WriteFileReplacing(stem + ".svg", DiagramSvg(form_, extent), io)) {
+  if (!WriteFileReplacing(stem + ".svg", DiagramSvg(form_, extent, 0), io)) {
     failed = stem + ".svg";
     failedIo = io;
   }

@@ -52,7 +52,7 @@ QMimeData* PictureOf(TDiagramForm& form, TDiagramModel* only) {
   if (!extent.isEmpty()) {
     const QImage image = DiagramImage(form, extent, 1.0);
     if (!image.isNull()) data->setImageData(image);
-    data->setData(QStringLiteral("image/svg+xml"), QByteArray::fromStdString(DiagramSvg(form, extent)));
+    data->setData(QStringLiteral("image/svg+xml"), QByteArray::fromStdString(DiagramSvg(form, extent, 20)));
   }
   if (only) std::swap(form.Model(), *only);
   return data;

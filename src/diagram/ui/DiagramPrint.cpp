@@ -110,13 +110,14 @@ QImage DiagramImage(TDiagramForm& form, const QRect& extent, double scale) {
   return image;
 }
 
-std::string DiagramSvg(TDiagramForm& form, const QRect& extent) {
+std::string DiagramSvg(TDiagramForm& form, const QRect& extent, int margin) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
-  svg.setSize(extent.size() + QSize(20, 20));
-  svg.setViewBox(QRect(QPoint(0, 0), extent.size() + QSize(20, 20)));
+  const QSize size = extent.size() + QSize(margin, margin);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
   svg.setTitle(QStringLiteral("Diagram"));
   PaintDiagramPicture(form, svg, extent, 1.0);
   buffer.close();

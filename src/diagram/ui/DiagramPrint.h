@@ -24,8 +24,9 @@ void PaintDiagramPicture(TDiagramForm& form, QPaintDevice& device, const QRect& 
 // The level as an image at Scale on white; a null image when it cannot be
 // made (too large for the memory).
 QImage DiagramImage(TDiagramForm& form, const QRect& extent, double scale);
-// The level as an SVG document (the vector picture in place of a metafile).
-std::string DiagramSvg(TDiagramForm& form, const QRect& extent);
+// The level as an SVG document (the vector picture in place of a metafile),
+// Margin pixels wider and higher than Extent.
+std::string DiagramSvg(TDiagramForm& form, const QRect& extent, int margin);
 
 // Prints the level of the diagram window of Level (0 the main window, n the
 // child window of hot area n) into the running job: the print dialog's and

@@ -816,8 +816,14 @@ TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {
   EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("Frame_2.png"))).isNull());
   // Each frame is the whole client area of the window, not the items' extent.
   const QSize client = Form().ScrollArea()->viewport()->size();
-  for (int n = 1; n <= 3; ++n)
+  for (int n = 1; n <= 3; ++n) {
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("Frame_%1.png").arg(n))).size(), client) << n;
+    // The vector frame covers the same area as the image, at the same origin.
+    QFile svg(dir.filePath(QStringLiteral("Frame_%1.svg").arg(n)));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << n;
+    const QString viewBox = QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(client.width()).arg(client.height());
+    EXPECT_TRUE(QString::fromUtf8(svg.readAll()).contains(viewBox)) << n << " " << viewBox.toStdString();
+  }
 
   Interface().Shown.clear();
   EXPECT_FALSE(Form().Animation().SaveMovie("  ", 1));
