@@ -1,6 +1,8 @@
 #include "tables/ui/TableChooserBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStylePainter>
 #include <QTimer>
@@ -48,6 +50,32 @@ TTableChooserBox::TTableChooserBox(QWidget* parent) : QComboBox(parent) {
     // With Shift the list stays open for the next table.
     if (shift && item > 0) QTimer::singleShot(0, this, [this] { showPopup(); });
   });
+  view()->installEventFilter(this);
+}
+
+bool TTableChooserBox::PopupShown() const { return view()->isVisible(); }
+
+void TTableChooserBox::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) {
+    if (PopupShown())
+      hidePopup();
+    else
+      showPopup();
+    event->accept();
+    return;
+  }
+  QComboBox::keyReleaseEvent(event);
+}
+
+bool TTableChooserBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view() && event->type() == QEvent::KeyRelease) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Shift && !k->isAutoRepeat()) {
+      hidePopup();
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(watched, event);
 }
 
 void TTableChooserBox::FillFromTables(bool chooseAll, int32_t kind) {

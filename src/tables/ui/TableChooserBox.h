@@ -33,8 +33,13 @@ class TTableChooserBox : public QComboBox {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Releasing Shift opens the list when it is closed and closes it when it
+  // is open (the open list has the keyboard, so it is watched too).
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool PopupShown() const;
   TTableChooser chooser_;
 };
 

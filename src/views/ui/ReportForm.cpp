@@ -69,6 +69,10 @@ namespace kov {
 
 namespace {
 
+// The one character of a field whose text is empty (a zero-width space): it
+// carries the field in the text and is left out of exported text.
+constexpr char16_t FieldPlaceholder = u'\u200B';
+
 // The report's font size box. What is typed is judged when the user is done
 // (Enter, or leaving the box), not keystroke by keystroke, so that typing 14
 // does not first make the text 1 point high. A size that is no whole number
@@ -167,6 +171,10 @@ void TReportEdit::InsertFieldText(QTextCursor& c, int kind, int varIndex) {
                                                                std::to_string(NextFieldNumber())));
   const int start = c.position();
   QString text = FromEngineText(f.Text);
+  // A field with nothing to show yet (the units of a variable without units)
+  // still needs a character to carry it, or the units given later would
+  // have no place to appear.
+  if (text.isEmpty()) text = QString(QChar(FieldPlaceholder));
   // The runs count the engine text's characters; the document its units.
   const TTextPositionMap at(text);
   for (const TReportRun& r : f.Runs)
@@ -306,7 +314,7 @@ std::string TReportEdit::HoverText(int p) {
   return std::string();
 }
 
-std::string TReportEdit::ExportText() const { return ToEngineText(toPlainText()); }
+std::string TReportEdit::ExportText() const { return ToEngineText(toPlainText().remove(FieldPlaceholder)); }
 
 TRichText TReportEdit::RichText() const { return RichTextOfDocument(document()); }
 
@@ -361,6 +369,26 @@ void TReportEdit::KeepOutOfFields(int from, int to) {
   if (joined) c.endEditBlock();
 }
 
+void TReportEdit::KeepFieldWhole() {
+  QTextCursor c = textCursor();
+  int from = c.selectionStart(), to = c.selectionEnd();
+  const bool selection = c.hasSelection();
+  for (const TFieldSpan& f : FindFields()) {
+    if (!selection) {
+      // A field is one unit: typing inside it goes after it.
+      if (from > f.Start && from < f.End) from = to = f.End;
+      continue;
+    }
+    // A selection that takes part of a field takes all of it.
+    if (from > f.Start && from < f.End) from = f.Start;
+    if (to > f.Start && to < f.End) to = f.End;
+  }
+  if (from == c.selectionStart() && to == c.selectionEnd()) return;
+  c.setPosition(from);
+  c.setPosition(to, QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
 void TReportEdit::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
     setOverwriteMode(!overwriteMode());
@@ -372,6 +400,7 @@ void TReportEdit::keyPressEvent(QKeyEvent* e) {
     // refresh would otherwise replace with the field.
     const QString typed = e->text();
     const bool typing = !isReadOnly() && !typed.isEmpty() && typed.at(0).isPrint();
+    if (typing) KeepFieldWhole();
     const int from = textCursor().selectionStart();
     TOLEEdit::keyPressEvent(e);
     if (typing) KeepOutOfFields(from, textCursor().position());

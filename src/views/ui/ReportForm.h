@@ -89,6 +89,9 @@ class TReportEdit : public TOLEEdit {
     int Kind = 0, VarIndex = 0;
   };
   std::vector<TFieldSpan> FindFields() const;
+  // Moves the caret out of a field, or widens a selection to whole fields,
+  // before typing.
+  void KeepFieldWhole();
   void InsertFieldText(QTextCursor& c, int kind, int varIndex);
   int pressPos_ = -1;
 };

@@ -16,9 +16,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "FrameTest.h"
 #include "TypedText.h"
@@ -572,6 +574,57 @@ class MacroSessionTest : public MacroWindowTest {
     return f ? f->GetMyCell(0, row, col, text, input, 2) : -1;
   }
 };
+
+// A last run before the first solves the first run alone; the recorded line
+// says so, and played back it solves that run again and no other.
+TEST_F(MacroSessionTest, ALastRunBeforeTheFirstIsRecordedAsTheRunThatRan) {
+  const QString doc = Path("square.txt");
+  WriteBytes(doc, "y = x^2 + 1\n");
+  OpenMacro(Path("session.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  frame->ChooseFiles = [doc](const kov::TFileRequest&) { return QStringList{doc}; };
+  Trigger("Open1");
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    for (int i = 0; i < d->VarList()->count(); ++i) d->VarList()->item(i)->setSelected(true);
+    d->IncludeBtnClick();
+    d->SpinRuns()->setValue(5);
+    d->OKBtn()->click();
+  });
+  Trigger("NewParametricTable1");
+  kov::TTableForm* f = Tables.TableForms[kov::tkParametric].get();
+  ASSERT_NE(f, nullptr);
+  for (int r = 1; r <= 5; ++r) {
+    f->EditRow = r;
+    f->EditCol = 1;
+    f->EditText = std::to_string(r);
+    ASSERT_TRUE(f->RegisterEdit());
+  }
+  WhenShown<kov::TSolveTableDlg>([](kov::TSolveTableDlg* d) {
+    d->SpinFirst()->setValue(4);
+    d->SpinLast()->setValue(2);
+    d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  });
+  Trigger("SolveTable1");
+  auto solvedRuns = [this] {
+    std::vector<int> runs;
+    for (int r = 1; r <= 5; ++r)
+      if (std::abs(static_cast<double>(Cell(r, 2)) - (r * r + 1.0)) < 1e-9) runs.push_back(r);
+    return runs;
+  };
+  ASSERT_EQ(solvedRuns(), std::vector<int>{4});
+  const QStringList recorded = Lines();
+  EXPECT_TRUE(recorded.contains(QStringLiteral("SolveTable 'Table 1' Rows=4..4"))) << recorded.join('|').toStdString();
+  ASSERT_TRUE(MacroWindow->SaveBClick());
+
+  MacroWindow->LockBClick();
+  kov::Workspace.DocumentSaved = true;
+  Trigger("New1");
+  Tables.Reset();
+  MacroWindow->LockBClick();
+  MacroWindow->PlayBClick();
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  EXPECT_EQ(solvedRuns(), std::vector<int>{4});
+}
 
 TEST_F(MacroSessionTest, ARecordedSessionPlaysBackToTheSameResults) {
   // The document the session opens.

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -362,6 +363,31 @@ TEST_F(PlotItemDialogsTest, LineAndBoxDialogsFromThePopUpMenu) {
   DoubleClickAt(w, {375, 120});
   ASSERT_EQ(w->WorkingPlot().Objects.size(), 1u);
   EXPECT_EQ(w->WorkingPlot().Objects[0].Kind, kov::ObjectLine);
+}
+
+// Each entry of the line dialog's Type list shows the line its type draws:
+// the thick types twice as wide, every type but Normal and Thick broken.
+TEST_F(PlotItemDialogsTest, EachLineTypeSampleShowsTheLineItDraws) {
+  kov::TPlotForm* w = Window();
+  kov::TPlotLineDlg d(*w, nullptr, false);
+  ASSERT_EQ(d.LineBox->count(), 8);
+  for (int k = 0; k < 8; ++k) {
+    const int type = k + 1;  // the line type the entry stores
+    const bool thick = type == 2 || type == 5 || type == 6 || type == 8;
+    const bool broken = type >= 3;
+    const QImage img = d.LineBox->itemIcon(k).pixmap(64, 14).toImage().scaled(64, 14);
+    auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    int rows = 0;
+    for (int y = 0; y < img.height(); ++y)
+      if (dark(img.width() / 2 - 3, y) || dark(img.width() / 2, y) || dark(img.width() / 2 + 3, y)) ++rows;
+    int gaps = 0;
+    const int y = img.height() / 2;
+    for (int x = 8; x < img.width() - 8; ++x)
+      if (!dark(x, y) && !dark(x, y - 1)) ++gaps;
+    const std::string what = d.LineBox->itemText(k).toStdString();
+    EXPECT_EQ(rows >= 2, thick) << what << ": " << rows << " rows";
+    EXPECT_EQ(gaps > 0, broken) << what << ": " << gaps << " gaps";
+  }
 }
 
 // Two selected boxes: the location and size boxes are disabled and their

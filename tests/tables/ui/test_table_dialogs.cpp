@@ -403,6 +403,31 @@ TEST_F(TableDialogsTest, TheTableBoxSolvesEveryChosenTable) {
   EXPECT_EQ(Cell(2, 2, 2), 37);
 }
 
+// Releasing Shift opens the table list when it is closed and closes it when
+// it is open (the open list holds the keyboard).
+TEST_F(TableDialogsTest, ReleasingShiftOpensAndClosesTheTableList) {
+  MakeTable(3);
+  MakeTable(2);
+  bool opened = false, closed = false;
+  WhenShown<kov::TSolveTableDlg>([&](kov::TSolveTableDlg* d) {
+    kov::TTableChooserBox* box = d->TableIDBox();
+    auto release = [](QWidget* w) {
+      QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+      QApplication::sendEvent(w, &up);
+      QApplication::processEvents();
+    };
+    ASSERT_FALSE(box->view()->isVisible());
+    release(box);
+    opened = box->view()->isVisible();
+    release(box->view());
+    closed = !box->view()->isVisible();
+    d->reject();
+  });
+  Trigger("SolveTable1");
+  EXPECT_TRUE(opened) << "released in the closed box";
+  EXPECT_TRUE(closed) << "released in the open list";
+}
+
 }  // namespace
 }  // namespace kovtest
 

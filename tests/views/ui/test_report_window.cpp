@@ -476,17 +476,46 @@ TEST_F(ReportWindowTest, TypedTextBesideAFieldSurvivesTheRefresh) {
     report->FormActivate();
     EXPECT_EQ(edit->ExportText(), k.after) << k.what;
   }
-  // Typed inside the field: the field is damaged, the typing is kept.
+  // Typed inside the field: a field is one unit, so the typing goes after it
+  // and the field stays whole (not two fields with the typing between).
+  struct Inside {
+    const char* what;
+    int from, to;  // caret or selection when "QQ" is typed
+    const char* before, *after;  // the text once typed, and once x is 309.5
+  } inside[] = {
+      {"caret inside", 1, 1, "42QQ", "309.5QQ"},
+      {"selection from inside the field", 1, 2, "QQ", "QQ"},
+  };
+  for (const Inside& k : inside) {
+    Solve("x = 42");
+    report->FileNew();
+    Type(QStringLiteral("<>"));
+    QTextCursor c = edit->textCursor();
+    c.setPosition(1);
+    edit->setTextCursor(c);
+    edit->InsertValueField(rfValue, VarNumber("x"), false);
+    c.setPosition(1 + k.from);
+    c.setPosition(1 + k.to, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+    Type(QStringLiteral("QQ"));
+    EXPECT_EQ(edit->ExportText(), std::string("<") + k.before + ">") << k.what;
+    Solve("x = 309.5");
+    report->FormActivate();
+    EXPECT_EQ(edit->ExportText(), std::string("<") + k.after + ">") << k.what;
+  }
+}
+
+// A units field of a variable that has no units yet is still a field: the
+// units show once they are given.
+TEST_F(ReportWindowTest, UnitsFieldOfAVariableWithoutUnitsShowsThemOnceGiven) {
   Solve("x = 42");
   report->FileNew();
-  edit->InsertValueField(rfValue, VarNumber("x"), false);
-  QTextCursor c = edit->textCursor();
-  c.setPosition(1);
-  edit->setTextCursor(c);
-  Type(QStringLiteral("abc"));
-  Solve("x = 43");
+  edit->InsertValueField(rfUnits, VarNumber("x"), false);
+  Type(QStringLiteral("|"));
+  EXPECT_EQ(edit->ExportText(), "|");
+  Workspace.MainProblem->Var(VarNumber("x"))->Units = "kPa";
   report->FormActivate();
-  EXPECT_NE(edit->ExportText().find("abc"), std::string::npos) << edit->ExportText();
+  EXPECT_EQ(edit->ExportText(), " [kPa]|");
 }
 
 // Moving between the frame's windows activates the report's sub-window,
