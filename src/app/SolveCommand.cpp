@@ -1,4 +1,5 @@
 #include "app/SolveCommand.h"
+#include "core/MessageTally.h"
 
 #include <utility>
 
@@ -273,6 +274,7 @@ TSolveResult RunSolveCommand(bool checkOnly) {
       counts.resize(counts.size() - offer.size());
     result.Status = TSolveStatus::Checked;
     result.CountsText = TrimRightText(counts);
+    if (Run.BatchMode) WithdrawReportedError();
     return result;
   }
   // A text that defines nothing at all (empty, blank, only comments or NUL

@@ -334,9 +334,10 @@ std::string NotAFileKind(const std::string& name) {
 }
 
 // A compiled library named by $INCLUDE runs native code once loaded: it is
-// loaded only with the user's consent, asked each time, and never while the
-// equations are only checked or no one can be asked (batch runs, outside
-// control, tests): the question is then refused, not answered Yes.
+// loaded only with the user's consent, asked each time (of the person at the
+// window, whatever runs the work), and never while the equations are only
+// checked or no one can be asked (kovsolve, tests): the question is then
+// refused, not answered Yes.
 // False with the error shown when it is not loaded.
 bool IncludeCompiledLibrary(const std::string& path) {
   if (IsCompiledLibraryLoaded(path)) return true;

@@ -12,6 +12,9 @@ namespace kov {
 // Errors said since the start (or the last reset of the program's state).
 int32_t ErrorsReported();
 void CountReportedError();
+// An error said that turned out to be the work's result (a Check whose counts
+// were offered as a Module's mismatch) is no failure.
+void WithdrawReportedError();
 // The last message shown to a person in a box (not only written to the run log).
 const std::string& LastShownMessage();
 void NoteShownMessage(const std::string& text);

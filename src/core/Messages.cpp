@@ -268,6 +268,9 @@ TStateRegistration tallyEntry{StateValue("MessageTally", "core/MessageTally.h", 
 
 int32_t ErrorsReported() { return Tally().Errors; }
 void CountReportedError() { ++Tally().Errors; }
+void WithdrawReportedError() {
+  if (Tally().Errors > 0) --Tally().Errors;
+}
 const std::string& LastShownMessage() { return Tally().Shown; }
 void NoteShownMessage(const std::string& text) { Tally().Shown = text; }
 void ForgetShownMessage() { Tally().Shown.clear(); }

@@ -1,5 +1,7 @@
 #include "diagram/DiagramButtons.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -261,12 +263,20 @@ TMacroLink ReadMacroLink(const std::string& text) {
     keep.Switch(Workspace.MainProblem);
     int n = 0;
     if (Program.LetterSet.find(arg[0]) != std::string::npos && Workspace.MainProblem) n = FindVarIndex(arg);
+    // A macro is point text in every locale, so a number reaches it with the
+    // point: a variable's value, and a number the link wrote with the comma.
+    auto withPoint = [](std::string text) {
+      if (Settings.DecimalSeparator != '.')
+        for (char& c : text)
+          if (c == Settings.DecimalSeparator) c = '.';
+      return text;
+    };
     if (n > 0 && MainVariable(n)) {
-      // The value is written as the user's numbers are: under a decimal
-      // comma an assignment in the macro (x = %%1) is an equation and takes
-      // only the comma, while the macro's commands read either form.
-      link.Arguments.push_back(FormatNumberPlain(MainVariable(n)->Value, MainVariable(n)->Format));
-    } else
+      link.Arguments.push_back(withPoint(FormatNumberPlain(MainVariable(n)->Value, MainVariable(n)->Format)));
+    } else if (!arg.empty() && (std::isdigit(static_cast<unsigned char>(arg[0])) || arg[0] == '-' ||
+                                arg[0] == Settings.DecimalSeparator))
+      link.Arguments.push_back(withPoint(arg));
+    else
       link.Arguments.push_back(arg);
   }
   if (Run.ErrorCode > 0) link.Error = Run.ErrorCode;

@@ -352,24 +352,34 @@ class TYesSayingUI : public THeadlessInterface {
   }
 };
 
-// $INCLUDE of a compiled library runs its code: a command from outside
-// never loads it, even in the windowed program where a person could have
-// been asked; the person at the window is still asked.
+// A window's interface whose person says No.
+class TNoSayingUI : public THeadlessInterface {
+ public:
+  bool CanAskUser() const override { return true; }
+  int ShowMessageBox(const std::string& text, int, int, bool) override {
+    Shown.push_back(text);
+    return mrNo;
+  }
+};
+
+// $INCLUDE of a compiled library runs its code: a command from outside loads
+// it only when the person at the window says Yes; where nobody can be asked
+// it is never loaded.
 TEST_F(OutsideSolveAnswers, IncludedCompiledLibraryIsNeverLoadedForAnOutsideCommand) {
   const std::string lib = std::string(KOV_OUTSIDE_LIB_DIR) + "/kovtestf.dlf";
   ASSERT_FALSE(IsCompiledLibraryLoaded(lib));
-  TYesSayingUI ui;
-  SetUserInterface(&ui);
   const std::string text = "$INCLUDE " + lib + "\ny = KOVTESTF(1, 1)\n";
-  const TOutsideReply r = Solve(text);
-  EXPECT_TRUE(r.Error);
-  EXPECT_NE(r.Message.find("was not loaded"), std::string::npos) << r.Message;
-  EXPECT_FALSE(IsCompiledLibraryLoaded(lib)) << "its code must not have run";
-  EXPECT_TRUE(ui.Shown.empty()) << "nobody is asked in a batch run";
-  bool refusalLogged = false;
-  for (const std::string& line : ui.RunLog)
-    if (line.find("The answer is No") != std::string::npos) refusalLogged = true;
-  EXPECT_TRUE(refusalLogged);
+  {
+    TNoSayingUI no;
+    SetUserInterface(&no);
+    const TOutsideReply r = Solve(text);
+    EXPECT_TRUE(r.Error);
+    EXPECT_NE(r.Message.find("was not loaded"), std::string::npos) << r.Message;
+    EXPECT_FALSE(IsCompiledLibraryLoaded(lib)) << "its code must not have run";
+    ASSERT_FALSE(no.Shown.empty()) << "the person at the window is asked, whatever runs the work";
+    EXPECT_NE(no.Shown[0].find("Loading it runs its code"), std::string::npos) << no.Shown[0];
+  }
+  TYesSayingUI ui;
   // Headless (kovsolve, tests): refused too.
   SetUserInterface(nullptr);
   EXPECT_TRUE(Solve(text).Error);

@@ -28,6 +28,7 @@
 #include "app/TableCommands.h"
 #include "app/WindowReopening.h"
 #include "compiler/CompileState.h"
+#include "core/MessageTally.h"
 #include "core/SharedLibrary.h"
 #include "core/UserInterface.h"
 #include "compiler/CompilerHooks.h"
@@ -109,6 +110,7 @@ std::vector<TStateCase> Cases(const std::string& folder) {
          return WriteFileReplacing(folder + "/full-disk.txt", std::string(64, 'x'), ioCode);
        }},
       {"Warnings", [] { Warnings.WarningsPending = true; }, [] { return !Warnings.WarningsPending; }},
+      {"MessageTally", [] { kov::CountReportedError(); }, [] { return kov::ErrorsReported() == 0; }},
       {"Settings", [] { Settings.ImaginaryUnit = "i"; }, [] { return Settings.ImaginaryUnit == "j"; }},
       {"Program", [] { Program.ProgramDirWritable = true; }, [] { return !Program.ProgramDirWritable; }},
       {"Workspace", [] { Workspace.LoadingDocument = true; }, [] { return !Workspace.LoadingDocument; }},

@@ -198,7 +198,7 @@ TEST_F(FunctionCallTest, RewrittenArguments) {
   // pi without parentheses is its constant.
   e = Compile("p = pi");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
-  EXPECT_EQ(e->Constants, (std::vector<Extended>{kov::Pi}));
+  EXPECT_EQ(e->Constants, (std::vector<Extended>{3.14159265359L}));
 
   // A name that is a function only when "(" follows it.
   e = Compile("y = sin + 1");

@@ -372,7 +372,7 @@ TEST_F(TranslateTest, FunctionCallsGiveAClearMessage) {
   e = Compile("p = pi");
   ASSERT_EQ(kov::Run.ErrorCode, 0);
   EXPECT_EQ(e->Code, Expect("-2 p -1 7"));
-  EXPECT_EQ(e->Constants[0], kov::Pi);
+  EXPECT_EQ(e->Constants[0], 3.14159265359L);
 }
 
 TEST_F(TranslateTest, DeepNestingIsRefusedWithoutCrashing) {

@@ -165,7 +165,8 @@ TEST_F(DocumentWritesTest, WhileAMacroRunsItsFolderBoundsTheDocumentsWrites) {
       kov::Run.ErrorCode = 0;
       std::string path = c.name;
       EXPECT_EQ(kov::DocumentMayWriteFile(path), c.refusal == 0) << c.name;
-      EXPECT_EQ(ui.Asked.size(), c.refusal != 0 && !batch ? 1u : 0u) << c.name;
+      // A person at the window is asked whatever mode runs the macro.
+      EXPECT_EQ(ui.Asked.size(), c.refusal != 0 ? 1u : 0u) << c.name;
       EXPECT_EQ(kov::Run.ErrorCode, c.refusal) << c.name;
       if (c.refusal != 0) EXPECT_TRUE(kov::IsDocumentWriteRefusal(kov::Run.ErrorCode));
       kov::SetUserInterface(nullptr);

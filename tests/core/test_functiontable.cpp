@@ -133,7 +133,7 @@ TEST_F(FunctionTableTest, UnlistedEntriesAreArrayElementAndTheOldBesselForms) {
 }
 
 TEST_F(FunctionTableTest, ValuesOfNamesWithoutArguments) {
-  EXPECT_EQ(Program.FunctionTable[90]->Value, kov::Pi) << "PI to the full precision of the reals";
+  EXPECT_EQ(Program.FunctionTable[90]->Value, 3.14159265359L) << "PI is the decimal documents were computed with";
   EXPECT_EQ(Program.FunctionTable[75]->Value, 0.0L) << "LOOP#";
 }
 

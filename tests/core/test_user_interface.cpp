@@ -41,7 +41,7 @@ TEST(UserInterface, RiskyQuestionIsRefusedWhenNobodyAnswers) {
   };
   const Case cases[] = {
       {true, false, 6, mrYes, "a person at the window is asked"},
-      {true, true, 6, mrNo, "a batch run (outside control) asks nobody, even with a window"},
+      {true, true, 6, mrYes, "a person at the window is asked whatever mode runs the macro"},
       {false, false, 6, mrNo, "the headless interface has nobody to ask"},
       {false, false, 5, mrNo, "information with Yes and No"},
       {false, false, 8, mrCancel, "Yes, No and Cancel: Cancel, since No may mean go on"},

@@ -448,15 +448,16 @@ TEST_F(DiagramControlsTest, MacroLinkArguments) {
   link = ReadMacroLink("m.emf");
   EXPECT_FALSE(link.HasArguments);
 
-  // Under a decimal comma the value is written with the comma, as typed
-  // numbers are; a blank separates the arguments there too.
+  // Under a decimal comma the value still reaches the macro with the point
+  // (a macro is point text everywhere), a number written with the comma too;
+  // a blank separates the arguments there as well.
   const char savedList = Settings.ListSeparator;
   SetDecimalSeparator(',');
   Settings.ListSeparator = ';';
   SetValue(x, 2.5L);
   link = ReadMacroLink("run.emf x; 1,5 x");
   EXPECT_EQ(link.Error, 0);
-  EXPECT_EQ(link.Arguments, (std::vector<std::string>{"2,50", "1,5", "2,50"}));
+  EXPECT_EQ(link.Arguments, (std::vector<std::string>{"2.50", "1.5", "2.50"}));
 
   // What the macro does with them: an assignment and a command that reads a
   // number both take the value the variable holds (2.5, the link's value).

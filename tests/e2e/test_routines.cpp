@@ -484,7 +484,8 @@ TEST(RoutinesE2E, ValuesGivenByARoutineEndAtTheRoundingOfTheEquations) {
       {"PROCEDURE P(a: b)\nb := a*10\nEND\na = 7\nCALL P(a: b)\n", "b", 70},
       {"PROCEDURE D(u: w)\nw := 2*u\nEND\nx = 12.345\nCALL D(x: y)\n", "y", 24.69L},
       {"SUBPROGRAM S(u: v5)\nv5 = u*2\nEND\nCALL S(5: v5)\n", "v5", 10},
-      {"$COMPLEX ON i\nSUBPROGRAM S(a: b)\nb = a*2\nEND\na = 7+3*i\nCALL S(a: y)\n", "y_r", 14},
+      {"SUBPROGRAM S(a: b)\n$COMPLEX ON i\nb = a*2\nEND\n$COMPLEX ON i\na = 7+3*i\nCALL S(a: y)\n", "y_r", 14},
+      {"SUBPROGRAM S(a: b)\n$COMPLEX ON i\nb = a*2\nEND\n$COMPLEX ON i\na = 7+3*i\nCALL S(a: y)\n", "y_i", 6},
   };
   for (const TCase& c : cases) {
     const TBatchResult r = kovtest::SolveFresh(c.text);

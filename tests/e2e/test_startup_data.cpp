@@ -62,8 +62,10 @@ TRun RunWithDataFolder(const kovtest::TTempFolder& folder, const std::string& te
 // constants file gives g# as 9.807 m/s^2 and R# as 8.31434 kJ/kmol-K.
 const char* const kUnitsAndConstants = "x = convert(ft, m)\ny = g#\nz = R#\n";
 
-void ExpectUnitsAndConstantsWork(const TRun& r, const std::string& what) {
-  ASSERT_EQ(r.ExitCode, 0) << what << "\n" << r.Err;
+// The solution stands; a run that reported an error on the way (a damaged
+// start-up file) still ends with exit code 1.
+void ExpectUnitsAndConstantsWork(const TRun& r, const std::string& what, int exitCode = 0) {
+  ASSERT_EQ(r.ExitCode, exitCode) << what << "\n" << r.Err;
   auto values = kovtest::NumericValues(r.Out);
   EXPECT_NEAR(values["x"], 0.3048L, 1e-15L) << what;
   EXPECT_NEAR(values["y"], 9.807L, 1e-15L) << what;
@@ -103,7 +105,7 @@ TEST(StartupDataE2E, DamagedDefaultsFileIsReportedAndTheFactorySettingsStand) {
     EXPECT_NE(r.Err.find("The KOV.DFT file is either missing or corrupted."), std::string::npos)
         << c.what << "\n" << r.Err;
     EXPECT_EQ(r.Err.find("not a recognized unit"), std::string::npos) << c.what << "\n" << r.Err;
-    ExpectUnitsAndConstantsWork(r, c.what);
+    ExpectUnitsAndConstantsWork(r, c.what, 1);
   }
   // The shipped file: no message at all.
   const kovtest::TTempFolder folder("startup_dft_good");
@@ -150,7 +152,9 @@ TEST(StartupDataE2E, BadNumbersInTheUnitsAndConstantsFilesAreReportedWithTheirLi
     WriteWhole(folder / c.file, c.text);
     const TRun r = RunWithDataFolder(folder, c.probe);
     EXPECT_NE(r.Err.find(c.message), std::string::npos) << c.text << "\n" << r.Err;
-    ASSERT_EQ(r.ExitCode, 0) << c.text << "\n" << r.Err;
+    // The run goes on; where the message was said as an error it ends with 1.
+    const bool saidAsError = r.Err.find("Error") != std::string::npos;
+    ASSERT_EQ(r.ExitCode, saidAsError ? 1 : 0) << c.text << "\n" << r.Err;
     EXPECT_EQ(kovtest::NumericValues(r.Out)[c.name], c.value) << c.text;
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestTempFolder.h"
+#include "core/QuotedParam.h"
 #include "core/FluidTable.h"
 #include "core/Messages.h"
 #include "core/PropertyUnits.h"
@@ -223,7 +224,8 @@ TEST_F(UserIdealGas, AMissingFileIsAnIOError) {
   auto gas = Make(index);
   EXPECT_EQ(kov::Run.ErrorCode, 355);
   EXPECT_EQ(kov::Run.MessageParams[1], "2");
-  EXPECT_EQ(kov::Run.MessageParams[2], lastPath_.string());
+  // The name is the program's text already: marked to be shown as it stands.
+  EXPECT_EQ(kov::Run.MessageParams[2], std::string(1, kov::LiteralParamMark) + lastPath_.string());
 }
 
 TEST_F(UserIdealGas, RangeWarningEndsWithTheSuppressionHint) {
