@@ -14,6 +14,10 @@
 // nothing was wrong or refused, 1 otherwise, 2 on bad options. A state is
 // drawn from the seed, the fluid and its number alone, so a run's cases come
 // back with the same seed whatever --jobs, --fluids and --pairs are.
+// --checks also puts every state to the checks of what an answer may be at
+// all (a quality -100, 0 ... 1 or +100, positive heat capacities, no answer
+// depending on an earlier call, no "above the critical point" below Tc and
+// Pc) and prints their tallies.
 // --line-ends searches the ends of each equation-of-state fluid's own
 // saturation line afresh and prints them as the data folder's
 // fluids/line-ends.txt holds them (the test of the stored ends says when
@@ -57,7 +61,7 @@ struct TOptions {
 void Usage(FILE* to = stderr) {
   std::fprintf(to,
                "usage: kovsweep [--seed N] [--count N] [--fluids A,B,...] [--pairs Th,Pv,...] [--jobs N] "
-               "[--worst N] [--all-rows] [--cases FILE [--every]] [--near-critical] [--strict] [--list] [--line-ends]\n");
+               "[--worst N] [--all-rows] [--cases FILE [--every]] [--near-critical] [--strict] [--checks] [--list] [--line-ends]\n");
 }
 
 std::vector<std::string> Split(const std::string& s) {
@@ -124,6 +128,8 @@ bool ParseOptions(int argc, char** argv, TOptions& O) {
       O.Every = true;
     } else if (a == "--strict") {
       kov::sweep::StrictAnswers = true;
+    } else if (a == "--checks") {
+      kov::sweep::CheckAnswerKinds = true;
     } else if (a == "--near-critical") {
       kov::sweep::NearCriticalOnly = true;
     } else if (a == "--all-rows") {
@@ -176,6 +182,14 @@ void WriteResults(std::FILE* out, const std::map<int, TFluidResult>& results) {
       if (r.Slowest[p].Score >= 0)
         std::fprintf(out, "L %d %d %.6Lg\t%s\n", fluid, p, r.Slowest[p].Score, r.Slowest[p].Line.c_str());
     for (const std::string& c : r.Cases) std::fprintf(out, "X %d\t%s\n", fluid, c.c_str());
+    const TKindChecks& k = r.Kinds;
+    if (k.States)
+      std::fprintf(out, "K %d %lld %lld %lld %lld %lld %lld %lld %lld\n", fluid, static_cast<long long>(k.States),
+                   static_cast<long long>(k.Calls), static_cast<long long>(k.HeatCalls),
+                   static_cast<long long>(k.HeatRefused), static_cast<long long>(k.NegativeHeat),
+                   static_cast<long long>(k.BadQuality), static_cast<long long>(k.Depends),
+                   static_cast<long long>(k.AboveCritical));
+    for (const std::string& n : k.Notes) std::fprintf(out, "N %d\t%s\n", fluid, n.c_str());
   }
 }
 
@@ -217,6 +231,22 @@ void ReadResults(std::FILE* in, TMerged& M) {
     } else if (tag == 'X') {
       const size_t tab = s.find('\t');
       if (M.Cases && tab != std::string::npos) std::fprintf(M.Cases, "%s\n", s.c_str() + tab + 1);
+    } else if (tag == 'K') {
+      long long v[8] = {};
+      for (long long& n : v) is >> n;
+      TKindChecks k;
+      k.States = v[0];
+      k.Calls = v[1];
+      k.HeatCalls = v[2];
+      k.HeatRefused = v[3];
+      k.NegativeHeat = v[4];
+      k.BadQuality = v[5];
+      k.Depends = v[6];
+      k.AboveCritical = v[7];
+      r.Kinds.Add(k);
+    } else if (tag == 'N') {
+      const size_t tab = s.find('\t');
+      if (tab != std::string::npos) r.Kinds.Note(s.substr(tab + 1));
     } else if (tag == 'W') {
       int p, v;
       long double score;
@@ -272,6 +302,30 @@ void PrintTable(const TOptions& O, const std::vector<TFluidCase>& fluids, const 
     if (byPair[p].Total()) PrintRow("", PairName(AllPairs[p]), byPair[p]);
   PrintRow("all", "all", grand);
   Bad = grand.N[vWrong] + grand.N[vRefused];
+  if (CheckAnswerKinds) {
+    // The kinds of the answers: every fluid with a failure, then the sums.
+    std::printf("\nkinds of answer (--checks): fluid, states, calls, heat calls, refused with words, heat <= 0, "
+                "bad quality, depends on an earlier call, 'above the critical point' below Tc and Pc\n");
+    TKindChecks all;
+    for (size_t f = 0; f < fluids.size(); ++f) {
+      const TKindChecks& k = M.ByFluid[f].Kinds;
+      all.Add(k);
+      if (k.Failures() || O.AllRows)
+        std::printf("%-20s %7lld %8lld %7lld %7lld %6lld %6lld %6lld %6lld\n", fluids[f].Name.c_str(),
+                    static_cast<long long>(k.States), static_cast<long long>(k.Calls),
+                    static_cast<long long>(k.HeatCalls), static_cast<long long>(k.HeatRefused),
+                    static_cast<long long>(k.NegativeHeat), static_cast<long long>(k.BadQuality),
+                    static_cast<long long>(k.Depends), static_cast<long long>(k.AboveCritical));
+    }
+    std::printf("%-20s %7lld %8lld %7lld %7lld %6lld %6lld %6lld %6lld\n", "all", static_cast<long long>(all.States),
+                static_cast<long long>(all.Calls), static_cast<long long>(all.HeatCalls),
+                static_cast<long long>(all.HeatRefused), static_cast<long long>(all.NegativeHeat),
+                static_cast<long long>(all.BadQuality), static_cast<long long>(all.Depends),
+                static_cast<long long>(all.AboveCritical));
+    for (size_t f = 0; f < fluids.size(); ++f)
+      for (const std::string& n : M.ByFluid[f].Kinds.Notes) std::printf("  %s\n", n.c_str());
+    Bad += all.Failures();
+  }
 
   // The worst cases of each verdict, one per fluid and pair, worst first.
   for (int v : {vWrong, vRefused, vSecondRoot, vLoose}) {

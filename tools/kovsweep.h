@@ -26,6 +26,7 @@
 
 #include "core/FluidTable.h"
 #include "core/Globals.h"
+#include "core/MessageNumbers.h"
 #include "core/ProgramState.h"
 #include "core/PropertyFunctions.h"
 #include "core/PropertyUnits.h"
@@ -746,6 +747,137 @@ inline std::string Reproducer(const TFluidCase& C, const TPair& p, const TState&
   return line;
 }
 
+// ---- The kind of each answer ----------------------------------------------------
+// Checks of what an answer may be at all, whatever its accuracy (kovsweep
+// --checks, and the last-kelvin test): a quality is -100, 0 ... 1 or +100; a
+// heat capacity or speed of sound is positive or refused with words (the
+// model has none there: 142, 912); an answer is the same whatever call came
+// before it; a state below Tc and Pc is never refused as above the critical
+// point (209).
+struct TKindChecks {
+  int64_t States = 0, Calls = 0, HeatCalls = 0, HeatRefused = 0;
+  int64_t NegativeHeat = 0, BadQuality = 0, Depends = 0, AboveCritical = 0;
+  std::vector<std::string> Notes;  // the first cases of each failure
+  void Note(const std::string& Line) {
+    if (Notes.size() < 40) Notes.push_back(Line);
+  }
+  int64_t Failures() const { return NegativeHeat + BadQuality + Depends + AboveCritical; }
+  void Add(const TKindChecks& o) {
+    States += o.States;
+    Calls += o.Calls;
+    HeatCalls += o.HeatCalls;
+    HeatRefused += o.HeatRefused;
+    NegativeHeat += o.NegativeHeat;
+    BadQuality += o.BadQuality;
+    Depends += o.Depends;
+    AboveCritical += o.AboveCritical;
+    for (const std::string& n : o.Notes) Note(n);
+  }
+};
+
+inline bool ValidQuality(Extended x) { return x == -100 || x == 100 || (x >= 0 && x <= 1); }
+
+// Slot Slot of F at (Kind1 = V1, Kind2 = V2), as an equation's call.
+inline Extended CallSlot(TFluid& F, int32_t Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2,
+                         int32_t& Err) {
+  Run.ErrorCode = 0;
+  Settings.PropertyUnitConversion = 1;
+  F.ProbeOnly = 0;
+  F.ArgCount = 2;
+  F.ArgKind[1] = Kind1;
+  F.ArgKind[2] = Kind2;
+  F.ArgKind[3] = 0;
+  Extended a[3] = {V1, V2, 0};
+  const Extended r = CallFluidSlot(F, Slot, a);
+  Err = Run.ErrorCode;
+  Run.ErrorCode = 0;
+  return r;
+}
+
+// Whether two answers of one call are the same (T in C compared in kelvin).
+inline bool SameAnswer(int32_t Kind, Extended A, Extended B) {
+  if (Kind == kX) return A == B || (IsWet(A) && IsWet(B) && std::fabs(A - B) <= 1E-9L);
+  const Extended scale = Kind == kT ? std::fabs(A + KelvinOfZeroC) : std::max(std::fabs(A), std::fabs(B));
+  return std::fabs(A - B) <= 1E-9L * scale;
+}
+
+// The checks of state S of fluid C: its own quality; cp, cv and the speed of
+// sound from its (T, x) or (T, P) (a single phase or a saturated end); and
+// through every pair its T, P, v and x, each asked alone (every remembered
+// state forgotten) and again after a call of another state (the state's own
+// (T, x) or (T, P), then the phase beside the critical point on the other
+// side), judged as above.
+inline void CheckKinds(TFluid& F, const TFluidCase& C, const TState& S, TKindChecks& K) {
+  if (C.Family == famMoistAir) return;
+  ++K.States;
+  const int32_t kind2 = S.FromQuality ? kX : kP;
+  const Extended TC = S.V[kT], second = S.V[kind2];
+  const std::string where = C.Name + " T=" + Number(TC) + (S.FromQuality ? " x=" : " P=") + Number(second);
+  const bool belowCritical = TC + KelvinOfZeroC < C.Tc && S.V[kP] < C.Pc;
+  if (!ValidQuality(S.V[kX])) {
+    ++K.BadQuality;
+    K.Note(where + ": its own quality " + Number(S.V[kX]));
+  }
+  if (!S.Wet() || S.V[kX] == 0 || S.V[kX] == 1)
+    for (int32_t slot : {slotSpecHeat, slotCv, slotSoundSpeed}) {
+      ForgetStates(F);
+      int32_t err = 0;
+      const Extended c = CallSlot(F, slot, kT, TC, kind2, second, err);
+      ++K.Calls;
+      ++K.HeatCalls;
+      if (err > 0) {
+        if (err == msgDataNotAvailableHere || err == msgEquationHasNoState) ++K.HeatRefused;
+        if (err == msgAboveCriticalTwoPhase && belowCritical) {
+          ++K.AboveCritical;
+          K.Note(where + ": slot " + std::to_string(slot) + " above the critical point");
+        }
+        continue;
+      }
+      if (!(c > 0) || !std::isfinite(static_cast<double>(c))) {
+        ++K.NegativeHeat;
+        K.Note(where + ": " + (slot == slotSpecHeat ? "cp" : slot == slotCv ? "cv" : "speed of sound") + " = " +
+               Number(c));
+      }
+    }
+  for (int i = 0; i < FluidPairCount; ++i) {
+    if (!Applies(i, C, S)) continue;
+    const TPair& p = AllPairs[i];
+    const std::string pair = where + " by (" + PairName(p) + ")";
+    for (int32_t k : {kT, kP, kV, kX}) {
+      if (k == p.A || k == p.B) continue;
+      ForgetStates(F);
+      int32_t err = 0;
+      const Extended alone = Call(F, k, p.A, S.V[p.A], p.B, S.V[p.B], err);
+      ++K.Calls;
+      if (err > 0) {
+        if (err == msgAboveCriticalTwoPhase && belowCritical) {
+          ++K.AboveCritical;
+          K.Note(pair + ": " + FunctionName[k] + " above the critical point");
+        }
+        continue;
+      }
+      if (k == kX && !ValidQuality(alone)) {
+        ++K.BadQuality;
+        K.Note(pair + ": x = " + Number(alone));
+      }
+      // Another state first: the state's own, then the same pair again;
+      // and the other side of the critical point, then the pair again.
+      Call(F, kV, kT, TC, kind2, second, err);
+      const Extended after = Call(F, k, p.A, S.V[p.A], p.B, S.V[p.B], err);
+      const int32_t err1 = err;
+      Call(F, kV, kT, C.Tc + 1 - KelvinOfZeroC, kP, C.Pc * 1.005L, err);
+      const Extended after2 = Call(F, k, p.A, S.V[p.A], p.B, S.V[p.B], err);
+      K.Calls += 4;
+      if (err1 > 0 || err > 0 || !SameAnswer(k, alone, after) || !SameAnswer(k, alone, after2)) {
+        ++K.Depends;
+        K.Note(pair + ": " + FunctionName[k] + " " + Number(alone) + " alone, " + Number(after) + " and " +
+               Number(after2) + " after other calls");
+      }
+    }
+  }
+  ForgetStates(F);
+}
+
 // ---- Counting -------------------------------------------------------------------
 struct TCount {
   int64_t N[VerdictCount] = {};
@@ -787,7 +919,12 @@ struct TFluidResult {
   // Every case that is not right, when asked for.
   bool KeepCases = false, KeepRight = false;
   std::vector<std::string> Cases;
+  // The checks of each answer's kind, when asked for (CheckAnswerKinds).
+  TKindChecks Kinds;
 };
+
+// When set (kovsweep --checks), every state made is also put to CheckKinds.
+inline bool CheckAnswerKinds = false;
 
 template <class TProgress>
 void SweepFluid(const TFluidCase& C, uint64_t Seed, int64_t First, int64_t Last, const std::vector<int>& Pairs,
@@ -810,6 +947,7 @@ void SweepFluid(const TFluidCase& C, uint64_t Seed, int64_t First, int64_t Last,
     } else {
       if (!moist) S.Origin = origin;
       ++R.StatesMade;
+      if (CheckAnswerKinds && !moist) CheckKinds(*f, C, S, R.Kinds);
       for (int i : Pairs) {
         const TPair& p = AllPairs[i];
         if (!Applies(i, C, S)) continue;

@@ -512,8 +512,35 @@ void THelmholtzFluid::FlashYV(int32_t Kind, Extended Y, Extended V) {
     PolishRoot(Tc / W.T, eval);
     if (Run.ErrorCode > 0) return;
   }
+  if (CallKind[0] == Kind && CallKind[1] == kV) PreferRootBelowTc(Kind, Y, V, delta);
   W.v = V;
   QualityFromVolume();
+}
+
+// Beside Tc an isochore can meet the entropy (or h, u) twice: at a liquid
+// just below Tc and a little above Tc on a branch that is not the state of
+// its own temperature and pressure (krypton, whose isotherms above Tc bend
+// into loops: its (T, P) state there lies 14 % off in volume, with 3 % less
+// entropy). The secant from 1.4 Tc settles on the second; the root below
+// Tc, bracketed from Tc down, is the answer where there is one. W holds the
+// answer found, and on return the one to give.
+void THelmholtzFluid::PreferRootBelowTc(int32_t K, Extended Y, Extended V, Extended Delta) {
+  if (!(W.T >= Tc && W.T < 1.05L * Tc) || Run.ErrorCode > 0 || TrialsSpent) return;
+  const TWork found = W;
+  const int mark = static_cast<int>(Warnings.WarningLines.size());
+  FlashTP(found.T, found.P);
+  const bool own = Run.ErrorCode <= 0 && std::fabs(W.v / V - 1) <= 1E-4L;
+  if (static_cast<int>(Warnings.WarningLines.size()) > mark) ClearWarningsAfter(mark);
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  W = found;
+  if (own || (BelowTcOnIsochore(K, Y, Delta) && W.T < Tc)) {
+    if (own) W = found;
+    return;
+  }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  W = found;
 }
 
 void THelmholtzFluid::FlashSV(Extended S, Extended V) {
@@ -584,9 +611,44 @@ void THelmholtzFluid::FlashSV(Extended S, Extended V) {
     PolishRoot(Tc / W.T, eval);
     if (Run.ErrorCode > 0) return;
   }
+  if (CallKind[0] == kS && CallKind[1] == kV) PreferRootBelowTc(kS, S, V, delta);
   W.v = V;
   if (W.T > Tc) W.x = 100;
   else QualityFromVolume();
+}
+
+bool THelmholtzFluid::BelowTcOnIsochore(int32_t K, Extended Y, Extended Delta) {
+  if (!(Delta > 0) || !(TMin < Tc)) return false;
+  auto F = [&](Extended T) {
+    if (!Spend()) return std::numeric_limits<Extended>::quiet_NaN();
+    Run.ErrorCode = 0;
+    StateAt(T, Tc / T, Delta);
+    if (Run.ErrorCode > 0) return std::numeric_limits<Extended>::quiet_NaN();
+    return Pick(K, W.h, W.u, W.s, W.P) - Y;
+  };
+  auto settled = [&](Extended f, Extended lo, Extended hi) {
+    return std::fabs(f) <= 1E-12L * ValueScale(K, Y, Tc) || std::fabs(hi - lo) <= 1E-15L * std::fabs(hi);
+  };
+  // From just below Tc down, fourfold a step, to the first value below Y
+  // (the value rises with T along the isochore below Tc).
+  Extended hi = Tc * (1 - 1E-12L), Fhi = F(hi);
+  if (!(Fhi > 0)) return false;
+  for (Extended d = 1E-9L * Tc; d < 0.05L * Tc; d *= 4) {
+    const Extended lo = std::max(TMin, Tc - d);
+    const Extended Flo = F(lo);
+    if (!std::isfinite(static_cast<double>(Flo))) return false;
+    if (Flo <= 0) {
+      Extended T = lo;
+      if (Flo < 0 && !BracketedRoot(lo, Flo, hi, Fhi, F, settled, T)) return false;
+      Run.ErrorCode = 0;
+      StateAt(T, Tc / T, Delta);
+      return Run.ErrorCode <= 0 && std::fabs(Pick(K, W.h, W.u, W.s, W.P) - Y) <= 1E-9L * ValueScale(K, Y, Tc);
+    }
+    if (!(lo > TMin)) return false;
+    hi = lo;
+    Fhi = Flo;
+  }
+  return false;
 }
 
 bool THelmholtzFluid::DomeRootAt(Extended T, Extended Delta) {
@@ -760,8 +822,12 @@ void THelmholtzFluid::FlashYX(int32_t Kind, Extended Y, Extended X) {
     auto addLineTop = [&]() {
       withTop = true;
       const Extended top = EquilibriumLineTop();
-      if (!(top > lo && top < hi)) return;
-      for (int k = 0; k <= 24; ++k) points.push_back(top + (hi - top) * k / 24);
+      // (The stretch reaches the grid's last point below Tc, not only its
+      // upper end: neon's line ends 3.7 microkelvin below Tc, above that
+      // end, and a wet state between them by h and x was refused.)
+      const Extended end = std::max(hi, points.back());
+      if (!(top > lo && top < end)) return;
+      for (int k = 0; k <= 24; ++k) points.push_back(top + (end - top) * k / 24);
       // Just below that end the equation's saturated states run into its
       // own critical point, their values changing as the square root of
       // the distance: a root a few microkelvin below the end lies between

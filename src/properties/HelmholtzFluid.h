@@ -385,6 +385,13 @@ class THelmholtzFluid : public TFluid {
   // The temperature below Tc at which the equation's single phase of
   // density Delta has the value Y of kind K (P or s, each rising with T along
   // the isochore), as a state DomeRootAt gives; false when there is none.
+  // An answer of (h, v), (u, v) or (s, v) found above Tc whose own (T, P)
+  // state is another volume gives way to the root below Tc, where there is
+  // one (W in and out).
+  void PreferRootBelowTc(int32_t K, Extended Y, Extended V, Extended Delta);
+  // The root of K (h, u, s or P) = Y along the isochore Delta just below
+  // Tc, the bracket grown from Tc down; W is its state.
+  bool BelowTcOnIsochore(int32_t K, Extended Y, Extended Delta);
   bool DomeRootOnIsochore(int32_t K, Extended Y, Extended Delta);
   void FlashYX(int32_t Kind, Extended Y, Extended X);   // (h,x), (u,x), (s,x), (v,x)
   void QualityFromVolume();

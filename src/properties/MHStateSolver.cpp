@@ -3587,6 +3587,10 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       S = found;
     }
   }
+  // Set when the answer below is a vapour whose own (T, P) is another
+  // volume's, and no better state was found.
+  bool otherVolumeVapour = false;
+  TMHStateVars otherVolumeState;
   // A pair of h, u or s with s or v whose own search failed, or answered a
   // state that does not give the pair back, takes its state along T from
   // the (T, s) or (T, v) routine.
@@ -3597,7 +3601,10 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     // vapour's two can differ, the volume of P being the estimate). A
     // quality outside 0 to 1 that is no phase mark is the two-phase formulas
     // carried beyond the saturated liquid: no state. Tol: how near.
+    // Set when the state last judged is such a vapour (below).
+    bool otherVolume = false;
     auto givesPairBack = [&](Extended Tol) {
+      otherVolume = false;
       const TMHStateVars found = S;
       const bool wet = found.x >= 0 && found.x <= 1;
       const bool marked = found.x == MHLiquidMarker || found.x == MHVapourMarker;
@@ -3644,6 +3651,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
           const Extended vOwn = MHVolume(S.P, S.T);
           back = !Err() && std::fabs(vOwn - found.v) <= 1e-7L * found.v &&
                  std::fabs(S.P - found.P) <= 1e-7L * found.P;
+          otherVolume = !back;
         }
         placedWet = back && S.x >= 0 && S.x <= 1 && S.T < Tc();
         placed = S;
@@ -3656,6 +3664,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     const int32_t was = Run.ErrorCode;
     const bool markedBefore = S.x == MHLiquidMarker || S.x == MHVapourMarker;
     const bool bad = was == msgPropertyNoConvergence || (!Err() && !givesPairBack(1e-6L));
+    const bool answerOfOtherVolume = bad && was != msgPropertyNoConvergence && otherVolume;
     // A single-phase answer placed inside the dome is narrowed there: the
     // search that found it stopped at its own tolerance.
     if (!bad && markedBefore && S.x >= 0 && S.x <= 1 && Run.ErrorCode != msgCancelledByUser) {
@@ -3678,6 +3687,14 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       } else if (Run.ErrorCode != msgCancelledByUser) {
         Run.ErrorCode = was;
         S = found;
+        // The routine's answer was a vapour whose (T, P) is another
+        // volume's: no state of the fluid (R410A by (s, v) 0.2 K below Tc
+        // came back as one 1.25 K colder, 18 % off the volume of its own T
+        // and P), unless it is a saturated end (below).
+        if (answerOfOtherVolume && Run.ErrorCode <= 0) {
+          otherVolumeVapour = true;
+          otherVolumeState = S;
+        }
       }
     }
   }
@@ -3748,6 +3765,35 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     SetMessageParam(1, NumberWithUnits(2, UserB));
     SetMessageParam(2, NumberWithUnits(1, UserA));
   }
+  // Between the top of the saturation line and Pc an isobar crosses Tc with
+  // a step: the liquid's h, u, s and v just below Tc, the equation's at Tc
+  // itself. A value inside the step is no state of the model (R11 at
+  // 4409.195 kPa between its line's top, 4409.191, and Pc, 4409.197, with h
+  // = 261.03 kJ/kg, between the liquid's 259.92 and 262.62 at Tc): said so,
+  // not "did not converge".
+  if (Run.ErrorCode == msgPropertyNoConvergence && a == 2 && b >= 3 && b <= 6 && !Properties.MH.Blend &&
+      Va > DomeTop() && Va <= Pc()) {
+    const TMHStateVars failed = S;
+    Run.ErrorCode = 0;
+    StateTP(Tc() * (1 - 1e-12L), Va);
+    const Extended below = ValueOfKind(S, b);
+    const bool okBelow = !Err();
+    Run.ErrorCode = 0;
+    StateTP(Tc(), Va);
+    const Extended at = ValueOfKind(S, b);
+    const bool inStep = okBelow && !Err() && std::min(below, at) < Vb && Vb < std::max(below, at);
+    if (Run.ErrorCode == msgCancelledByUser) return;
+    S = failed;
+    Run.ErrorCode = msgPropertyNoConvergence;
+    if (inStep) {
+      const char* letters = "TPhusvx";
+      SetMessageParam(1, std::string(1, letters[a - 1]));
+      SetMessageParam(2, NumberWithUnits(a, UserA));
+      SetMessageParam(3, std::string(1, letters[b - 1]));
+      SetMessageParam(4, NumberWithUnits(b, UserB));
+      return Fail(msgEquationHasNoState);
+    }
+  }
   if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;
     // The message names the inputs as the user gave them.
@@ -3812,6 +3858,17 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
 
   if (b != 7) SaturatedEndOfAnswer(a, Va, b, Vb);
   if (Run.ErrorCode == msgCancelledByUser) return;
+  // A vapour whose own (T, P) is another volume's, still the answer: said
+  // so, rather than answered.
+  if (otherVolumeVapour && !Err() && S.x == otherVolumeState.x && S.T == otherVolumeState.T &&
+      S.v == otherVolumeState.v) {
+    const char* letters = "TPhusvx";
+    SetMessageParam(1, std::string(1, letters[a - 1]));
+    SetMessageParam(2, NumberWithUnits(a, UserA));
+    SetMessageParam(3, std::string(1, letters[b - 1]));
+    SetMessageParam(4, NumberWithUnits(b, UserB));
+    return Fail(msgEquationHasNoState);
+  }
 
   const Extended Ppsia = S.P;
   MHFromEng(1, S.T, MolarMass);

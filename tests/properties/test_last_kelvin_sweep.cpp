@@ -29,33 +29,6 @@ namespace {
 
 using namespace kov::sweep;
 
-double D(Extended X) { return static_cast<double>(X); }
-
-bool ValidQuality(Extended x) { return x == -100 || x == 100 || (x >= 0 && x <= 1); }
-
-Extended CallSlotOf(TFluid& F, int32_t Slot, int32_t Kind1, Extended V1, int32_t Kind2, Extended V2, int32_t& Err) {
-  Run.ErrorCode = 0;
-  Settings.PropertyUnitConversion = 1;
-  F.ProbeOnly = 0;
-  F.ArgCount = 2;
-  F.ArgKind[1] = Kind1;
-  F.ArgKind[2] = Kind2;
-  Extended a[3] = {V1, V2, 0};
-  const Extended r = CallFluidSlot(F, Slot, a);
-  Err = Run.ErrorCode;
-  Run.ErrorCode = 0;
-  return r;
-}
-
-struct TTally {
-  long States = 0, Calls = 0, Refused = 0;
-  long BadQuality = 0, NegativeHeat = 0, HeatRefused = 0, Depends = 0, AboveCritical = 0;
-  std::vector<std::string> Examples;
-  void Note(const std::string& Line) {
-    if (Examples.size() < 40) Examples.push_back(Line);
-  }
-};
-
 long EnvNumber(const char* Name, long Default) {
   const char* v = std::getenv(Name);
   return v && *v ? std::atol(v) : Default;
@@ -70,7 +43,7 @@ TEST(LastKelvinSweep, NoWrongKindOfAnswerInTheLastKelvinBelowTc) {
   const long statesPerFluid = EnvNumber("KOV_LAST_KELVIN_STATES", 3);
   const std::clock_t start = std::clock();
   auto cpu = [&] { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; };
-  TTally t;
+  TKindChecks t;
   std::vector<std::string> names = RealFluidNames();
   for (long n = 0; n < statesPerFluid && cpu() < cpuBudget; ++n)
     for (const std::string& name : names) {
@@ -103,72 +76,17 @@ TEST(LastKelvinSweep, NoWrongKindOfAnswerInTheLastKelvinBelowTc) {
       }
       TState S;
       if (!MakeState(F, TC, kind2, second, S)) continue;
-      ++t.States;
-      const std::string where = name + " T=" + Number(TC) + (wet ? " x=" : " P=") + Number(second);
-      if (!ValidQuality(S.V[kX])) {
-        ++t.BadQuality;
-        t.Note(where + ": its own quality " + Number(S.V[kX]));
-      }
-      // cp, cv and the speed of sound of a single phase (and of a saturated
-      // end, where the slots take a side).
-      if (!S.Wet() || S.V[kX] == 0 || S.V[kX] == 1)
-        for (int slot : {slotSpecHeat, slotCv, slotSoundSpeed}) {
-          ForgetStates(F);
-          int32_t err = 0;
-          const Extended c = CallSlotOf(F, slot, kT, TC, kind2, second, err);
-          ++t.Calls;
-          if (err > 0) {
-            if (err == msgDataNotAvailableHere || err == msgEquationHasNoState) ++t.HeatRefused;
-            continue;
-          }
-          if (!(c > 0)) {
-            ++t.NegativeHeat;
-            t.Note(where + ": slot " + std::to_string(slot) + " = " + Number(c));
-          }
-        }
-      // Every pair: the quality and the pressure it answers, alone and after
-      // another call.
-      for (int i = 0; i < FluidPairCount; ++i) {
-        if (!Applies(i, C, S)) continue;
-        const TPair& p = AllPairs[i];
-        ForgetStates(F);
-        int32_t err = 0;
-        const Extended x = Call(F, kX, p.A, S.V[p.A], p.B, S.V[p.B], err);
-        ++t.Calls;
-        const std::string pair = where + " by (" + PairName(p) + ")";
-        if (err > 0) {
-          ++t.Refused;
-          if (err == msgAboveCriticalTwoPhase && S.V[kT] < C.Tc - KelvinOfZeroC && S.V[kP] < C.Pc) {
-            ++t.AboveCritical;
-            t.Note(pair + ": above the critical point");
-          }
-          continue;
-        }
-        if (p.B != kX && !ValidQuality(x)) {
-          ++t.BadQuality;
-          t.Note(pair + ": x = " + Number(x));
-        }
-        if (p.A == kP) continue;  // the pressure is the input
-        ForgetStates(F);
-        const Extended alone = Call(F, kP, p.A, S.V[p.A], p.B, S.V[p.B], err);
-        if (err > 0) continue;
-        // Another pair of the same state first (its (T, x) or (T, P)), then
-        // this one again.
-        Call(F, kV, kT, TC, kind2, second, err);
-        const Extended after = Call(F, kP, p.A, S.V[p.A], p.B, S.V[p.B], err);
-        t.Calls += 3;
-        if (err > 0 || !(std::fabs(after - alone) <= 1E-9L * std::fabs(alone))) {
-          ++t.Depends;
-          t.Note(pair + ": P " + Number(alone) + " alone, " + Number(after) + " after another call");
-        }
-      }
+      CheckKinds(F, C, S, t);
     }
-  std::printf("last-kelvin sweep: %ld states, %ld calls (%ld refused), %.0f s of processor time\n", t.States,
-              t.Calls, t.Refused, cpu());
-  std::printf("  qualities outside -100/0..1/+100: %ld\n  heat capacities <= 0: %ld (refused with words: %ld)\n"
-              "  answers that depend on an earlier call: %ld\n  'above the critical point' below Tc and Pc: %ld\n",
-              t.BadQuality, t.NegativeHeat, t.HeatRefused, t.Depends, t.AboveCritical);
-  for (const auto& e : t.Examples) std::printf("  %s\n", e.c_str());
+  std::printf("last-kelvin sweep: %lld states, %lld calls, %.0f s of processor time\n",
+              static_cast<long long>(t.States), static_cast<long long>(t.Calls), cpu());
+  std::printf("  qualities outside -100/0..1/+100: %lld\n  heat capacities <= 0: %lld (refused with words: %lld of "
+              "%lld)\n  answers that depend on an earlier call: %lld\n  'above the critical point' below Tc and Pc: "
+              "%lld\n",
+              static_cast<long long>(t.BadQuality), static_cast<long long>(t.NegativeHeat),
+              static_cast<long long>(t.HeatRefused), static_cast<long long>(t.HeatCalls),
+              static_cast<long long>(t.Depends), static_cast<long long>(t.AboveCritical));
+  for (const auto& e : t.Notes) std::printf("  %s\n", e.c_str());
   Settings.UnitSystem = savedUnits;
   Settings.PropertyUnitConversion = savedConversion;
   EXPECT_GT(t.States, 0);

@@ -395,5 +395,55 @@ TEST_F(LastThirdOfAKelvinTest, KryptonsStepIsNoCriticalPoint) {
     }
 }
 
+// A krypton liquid a fraction of a millikelvin below Tc by its entropy and
+// volume: the isochore meets that entropy again half a millikelvin above Tc,
+// on a branch whose own (T, P) state is 14 % off in volume and 3 % in
+// entropy, and the search from 1.4 Tc settled there (marked +100). The
+// answer is the liquid below Tc (here the saturated liquid 0.7 mK below
+// Tc), which its own state gives back.
+TEST_F(LastThirdOfAKelvinTest, AKryptonLiquidBesideTcByEntropyAndVolumeIsTheLiquid) {
+  const Extended s = -0.6914190014555296L, v = 0.0010319672440921722L;
+  const Extended tc = Tc("Krypton");
+  int32_t err = 0;
+  const Extended T = Ask("Krypton", slotTemperature, kS, s, kV, v, err);
+  ASSERT_EQ(err, 0);
+  const Extended P = Ask("Krypton", slotPressure, kS, s, kV, v, err);
+  ASSERT_EQ(err, 0);
+  const Extended x = Ask("Krypton", slotQuality, kS, s, kV, v, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_LT(D(T), D(tc));
+  EXPECT_GT(D(T), D(tc - 0.0011L));
+  EXPECT_TRUE(x == -100 || x == 0) << D(x);
+  // Its own state: the saturated liquid of its temperature, whose pressure
+  // it has (to a part in 1E11), gives the volume and the entropy back.
+  const Extended Ps = Ask("Krypton", slotPressure, kT, T, kX, 0, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(P / Ps), 1, 1e-9);
+  EXPECT_NEAR(D(Ask("Krypton", slotVolume, kT, T, kX, 0, err)), D(v), 1e-8 * D(v));
+  EXPECT_NEAR(D(Ask("Krypton", slotEntropy, kT, T, kX, 0, err)), D(s), 1e-8 * std::fabs(D(s)));
+  EXPECT_EQ(err, 0);
+}
+
+// Neon's own saturation line ends 3.7 microkelvin below Tc, above the last
+// point of the (h, x) search's grid below Tc (Tc (1 - 1E-7)): the stretch
+// between the end and Tc had no points of its own, and a wet state there by
+// its enthalpy and quality came back where the bracket closed, 3E-6 kJ/kg
+// off its h. Found, it gives its h back to the search's precision. (An h
+// below every wet state's of that quality, -307.27014 kJ/kg, has its only
+// root of the equation at 21 K, below the range, and says so.)
+TEST_F(LastThirdOfAKelvinTest, ANeonWetStateAboveTheEndOfItsLineByEnthalpyAndQuality) {
+  const Extended x = 0.8656102984400073L, h = -307.27013L;
+  const Extended tc = Tc("Neon");
+  int32_t err = 0;
+  const Extended T = Ask("Neon", slotTemperature, kH, h, kX, x, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_LT(D(T), D(tc));
+  EXPECT_GT(D(T), D(tc - 3.8E-6L));
+  EXPECT_NEAR(D(Ask("Neon", slotEnthalpy, kT, T, kX, x, err)), D(h), 1e-9 * std::fabs(D(h)));
+  EXPECT_EQ(err, 0);
+  Ask("Neon", slotTemperature, kH, -307.27014247436284L, kX, x, err);
+  EXPECT_EQ(err, msgTemperatureOutOfRange);
+}
+
 }  // namespace
 }  // namespace kov

@@ -289,5 +289,33 @@ TEST_F(MHLastKelvinTest, ACompressedLiquidByEnthalpyAndVolumeAFractionOfAMillike
   ASSERT_EQ(err, 0);
 }
 
+// An R410A pair of entropy and volume from beside Tc whose search settled on
+// a point of the equation 1.25 K colder (70.88 C, 4800 kPa), whose own (T,
+// P) vapour is 18 % off in volume: no state of the fluid. Either the state
+// that its own (T, P) gives back, or refused as no state (912).
+TEST_F(MHLastKelvinTest, ABlendsVapourBySAndVIsItsOwnTPStateOrRefused) {
+  const Extended s = 0.7573565188287671L, v = 0.002295449827355824L;
+  int32_t err = 0;
+  const Extended T = Ask("R410A", kT, kS, s, kV, v, err);
+  if (err != 0) {
+    EXPECT_EQ(err, msgEquationHasNoState);
+    return;
+  }
+  const Extended P = Ask("R410A", kP, kS, s, kV, v, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(D(Ask("R410A", kV, kT, T, kP, P, err)), D(v), 1e-6 * D(v)) << "T " << D(T) << " P " << D(P);
+  EXPECT_NEAR(D(Ask("R410A", kS, kT, T, kP, P, err)), D(s), 1e-6);
+}
+
+// Between the top of R11's saturation line (4409.191 kPa) and Pc
+// (4409.197 kPa) an isobar crosses Tc with a step in h: the liquid's just
+// below Tc, the equation's at Tc. An enthalpy inside the step is no state of
+// the model: 912, not "did not converge" (210).
+TEST_F(MHLastKelvinTest, AnEnthalpyInsideTheStepAtTcAboveTheLinesTopIsNoState) {
+  int32_t err = 0;
+  Ask("R11", kT, kP, 4409.195199351644L, kH, 261.02691627729166L, err);
+  EXPECT_EQ(err, msgEquationHasNoState);
+}
+
 }  // namespace
 }  // namespace kov
