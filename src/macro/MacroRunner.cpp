@@ -803,11 +803,15 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "SHOW EQUATION|FORMAT|SOLUTION [KEY]|RESID|PARAM ['tab']|LOOK ['tab']|ARRAY|INTEG|DIAG|PLOT ['tab']",
        "Brings a window to the front.", "the statement", "",
        Word({"SHOW"}), [](S s, bool log) { return MacroShow(s.Upper, log); }},
-      {"Variables, printing and windows", "WORD", "WORD.FILEOPEN file | WORD.FILENEW | WORD.EDITPASTE | ...",
-       "Drives a word processor through its automation interface. None can be started on Linux: the "
-       "commands stop the run.",
+      {"Variables, printing and windows", "WORD",
+       "WORD.FILENEW | WORD.FILEOPEN('file') | WORD.PASTE | WORD.PASTESPECIAL(RTF|TEXT|PICTURE|BITMAP|DEVICE|"
+       "ENHANCED) | WORD.INSERT('text') | WORD.FILESAVEAS('file') | WORD.SHOW | WORD.HIDE | WORD.QUIT",
+       "Drives a word processor through its automation interface. Every statement that begins with WORD is "
+       "one of these commands. None can be started on Linux: WORD.FILENEW and WORD.FILEOPEN stop the run; "
+       "the other commands, and a WORD statement that names none of them, are reported (in the run log of a "
+       "macro file, which goes on; in the Macro window, which stops there).",
        "", "100 (WORD object was not created.)",
-       Glued("WORD", [](char c) { return c == '.'; }), [](S s, bool log) { return MacroWord(s.Text, log); }},
+       [](S s) { return StartsWith(s.Upper, "WORD"); }, [](S s, bool log) { return MacroWord(s.Text, log); }},
       {"Calculations", "MINIMIZE", "MINIMIZE objective variable ...  (also MAXIMIZE)",
        "Finds the minimum (MAXIMIZE: the maximum) of objective by varying the independent variables within "
        "their limits, with the method, call limit and tolerance last set (factory settings: the quadratic "

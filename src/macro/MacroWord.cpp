@@ -103,12 +103,14 @@ bool MacroWord(const std::string& statement, bool log) {
   const std::string upper = TrimLeftText(UpperCase1252(statement).substr(4));
   const std::string written = TrimLeftText(statement.size() > 4 ? statement.substr(4) : std::string());
   TWordLink& link = WordLink();
-  // The command is the word after WORD, up to its bracket: the text in the
-  // brackets (a file name, a text to insert) is never searched for one.
+  // The operation is named in the word that follows WORD (WORD.SHOW, and
+  // also WORDX.SHOW), up to its bracket: the text in the brackets (a file
+  // name, a text to insert) is never searched for one, so that a file
+  // A.NEW is opened and an inserted ".OPEN" is only text.
   size_t end = 0;
   while (end < upper.size() && (upper[end] == '.' || std::isalnum(static_cast<unsigned char>(upper[end])))) ++end;
   const std::string command = upper.substr(0, end);
-  const auto is = [&command](const char* name) { return command == name; };
+  const auto is = [&command](const char* name) { return Has(command, name); };
 
   if (is(".NEW") || is(".FILENEW")) {
     if (CreateWord()) link.App->FileNew("Normal");

@@ -464,7 +464,9 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
   Painter.DrawString(!isHeader ? "End" : (r->IsProcedure() ? "Procedure" : "Function"));
   Painter.MoveBy(10 * Typesetter.XUnit, 0);
   DrawFuncName(r->Name, fsBold);
-  int lines = 1;
+  // The top of the header's last line (a printed header goes on over
+  // several), and the room of a $Common line below it.
+  int lastTop = y, commonRoom = 0;
   if (isHeader) {
     const int inputs = r->InputsAsWritten > 0 ? r->InputsAsWritten : r->InputCount;
     const int outputs = r->OutputsAsWritten > 0 ? r->OutputsAsWritten : r->OutputCount;
@@ -477,12 +479,7 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
     for (int a = 1; a <= count; ++a) {
       if (a == inputs + 1 && a > 1) Painter.DrawString(" : ");
       else if (a > 1) Painter.DrawString(std::string(1, Settings.ListSeparator) + " ");
-      if (Opt.Printing && Painter.CurX > Opt.PageWidth - 2 * Opt.RightMargin) {
-        AdvanceFormattedLines(FormatLineStep);
-        ++lines;
-        Painter.MoveTo(x + state.DX + Typesetter.NewFormatRec("Procedure   ", Typesetter.BaseSize, 0).Width,
-                       Y + state.DY);
-      }
+      WrapPrintedHeader(x + state.DX, state.DY, lastTop);
       std::string name = asWritten ? r->ArgumentTexts[static_cast<size_t>(a - 1)]
                                    : r->Locals[static_cast<size_t>(a)].Name;
       // A range's subscript is set off before the name is read for a Greek
@@ -503,7 +500,7 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
       if (l.Number < 0 || l.CommonVar != 0) common.push_back(l.Name);
     if (!common.empty()) {
       AdvanceFormattedLines(FormatLineStep);
-      lines += 2;
+      commonRoom = 2 * FormatLineStep;
       Painter.MoveTo(x + state.DX, Y + state.DY);
       Painter.DrawString("$Common");
       for (size_t i = 0; i < common.size(); ++i) {
@@ -517,7 +514,7 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
     }
   }
   TFormatBox box{x - 3, y - 4, std::max(Painter.MaxX - state.DX, x) + 3,
-                 y + (lines - 1) * FormatLineStep + Typesetter.LineHeight + 4};
+                 lastTop + commonRoom + Typesetter.LineHeight + 4};
   state.Box = box;
   TFormatItemRec item;
   item.Box = box;
@@ -525,6 +522,15 @@ void TFormattedPass::DrawFuncHeader(bool isHeader, int routine) {
   AddItem(item, r->LineNumber);
   if (state.Selected && !Opt.Printing && !Opt.CopyingPicture) Painter.InverttheRect(box, state.DX, state.DY);
   if (Opt.ClearSelection) state.Selected = false;
+}
+
+void TFormattedPass::WrapPrintedHeader(int left, int dy, int& lastTop) {
+  // On paper a long argument list goes on under the name, on as many lines
+  // as it needs, rather than past the page's edge.
+  if (!Opt.Printing || Painter.CurX <= Opt.PageWidth - 2 * Opt.RightMargin) return;
+  AdvanceFormattedLines(FormatLineStep);
+  lastTop = Y;
+  Painter.MoveTo(left + Typesetter.NewFormatRec("Procedure   ", Typesetter.BaseSize, 0).Width, Y + dy);
 }
 
 void TFormattedPass::DrawBlockHeader(bool isHeader, int problemIndex) {
@@ -541,9 +547,11 @@ void TFormattedPass::DrawBlockHeader(bool isHeader, int problemIndex) {
   Painter.DrawString(!isHeader ? "End" : (m.IsSubprogram ? "SUBPROGRAM" : "MODULE"));
   Painter.MoveBy(10 * Typesetter.XUnit, 0);
   DrawFuncName(m.Name, fsBold);
+  int lastTop = y;  // the top of the header's last line
   if (isHeader) {
     Painter.DrawString(" (");
     auto name = [&](int v) {
+      WrapPrintedHeader(x + state.DX, state.DY, lastTop);
       const TVariableRec* var = p->Var(v);
       std::string n = var ? var->Name : std::string("?");
       bool symbol = false;
@@ -562,7 +570,7 @@ void TFormattedPass::DrawBlockHeader(bool isHeader, int problemIndex) {
     }
     Painter.DrawString(")");
   }
-  TFormatBox box{x - 3, y - 4, std::max(Painter.MaxX - state.DX, x) + 3, y + Typesetter.LineHeight + 4};
+  TFormatBox box{x - 3, y - 4, std::max(Painter.MaxX - state.DX, x) + 3, lastTop + Typesetter.LineHeight + 4};
   state.Box = box;
   TFormatItemRec item;
   item.Box = box;

@@ -130,6 +130,10 @@ class TFormattedPass {
   void DrawModuleSection(int problemIndex);
   void DrawFuncHeader(bool isHeader, int routine);
   void DrawBlockHeader(bool isHeader, int problemIndex);
+  // Printing: when the pen has passed the page width less two right margins,
+  // the header goes on on the next line under the name (left: the line's x;
+  // lastTop becomes the new line's top).
+  void WrapPrintedHeader(int left, int dy, int& lastTop);
   void DrawCommentsUpTo(int prevEnd, int nextStart);
   void DrawUncompiledIfList();
   // Draws the part of a statement that fits on the printed line and keeps the

@@ -3,6 +3,9 @@
 // answers them may stand in for the word processor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -35,6 +38,29 @@ class TRecordingWord : public kov::TWordApplication {
  private:
   std::vector<std::string>& calls_;
 };
+
+// The lines played in the Macro window: not in batch, with a person who
+// sees the messages.
+kovtest::TMacroOutcome RunAtMacroWindow(const std::vector<std::string>& lines, const TTempFolder& folder) {
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  kov::THeadlessInterface ui;
+  kov::Run.BatchMode = false;
+  kov::Run.MacroPlaying = true;
+  kov::SetUserInterface(&ui);
+  std::error_code ec;
+  const std::filesystem::path start = std::filesystem::current_path(ec);
+  kov::RunMacroLines(lines, "test.emf", folder.Dir());
+  std::filesystem::current_path(start, ec);
+  kov::SetUserInterface(nullptr);
+  kov::Run.MacroPlaying = false;
+  kov::Run.BatchMode = true;
+  kovtest::TMacroOutcome r;
+  r.Error = kov::Macro.ErrorNumber;
+  r.ErrorText = kov::Macro.ErrorText;
+  r.Log = kov::Macro.LogLines;
+  return r;
+}
 
 class MacroWordTest : public ::testing::Test {
  protected:
@@ -106,6 +132,47 @@ TEST_F(MacroWordTest, CommandsOutsideAnOpenLinkAndUnknownFormatsAreReported) {
       EXPECT_TRUE(found) << line << " in " << ::testing::PrintToString(r.Log);
     }
   }
+}
+
+// Every statement that begins with WORD is a WORD command, whatever follows
+// the four letters: a file run logs what it could not do and goes on, a run
+// in the Macro window stops there with that text. "name = value" stays an
+// assignment.
+TEST_F(MacroWordTest, EveryStatementBeginningWithWordIsAWordCommand) {
+  const std::string notOpen =
+      "WORD must be opened with the WORD.FILENEW or WORD.FILEOPEN commands before this command can be "
+      "accepted.";
+  const struct {
+    const char* line;
+    std::string said;
+  } cases[] = {
+      {"WORDX.SHOW", notOpen},  // ".SHOW" in the word after WORD
+      {"WORDCOUNT", "Unrecognized WORD command"},
+      {"WORDCOUNT 5", "Unrecognized WORD command"},
+      {"word.hide", notOpen},
+      {"WORD", "Unrecognized WORD command"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    calls.clear();
+    TTempFolder folder("macro_word_any");
+    const kovtest::TMacroOutcome file = RunMacroText({c.line, "after = 3"}, folder);
+    EXPECT_EQ(file.Error, 0) << file.ErrorText;
+    EXPECT_NE(std::find(file.Log.begin(), file.Log.end(), c.said), file.Log.end())
+        << ::testing::PrintToString(file.Log);
+    EXPECT_EQ(kovtest::MainValue("after"), 3.0L) << "the file run goes on";
+    EXPECT_TRUE(calls.empty());
+
+    kovtest::TMacroOutcome window = RunAtMacroWindow({c.line, "after = 3"}, folder);
+    EXPECT_EQ(window.ErrorText, c.said);
+    EXPECT_NE(window.Error, 0) << "the Macro window's run stops at it";
+    EXPECT_TRUE(std::isnan(static_cast<double>(kovtest::MainValue("after"))));
+  }
+  // A variable whose name begins with WORD is given its value.
+  TTempFolder folder("macro_word_assign");
+  const kovtest::TMacroOutcome r = RunMacroText({"WORDCOUNT = 5"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_EQ(kovtest::MainValue("WORDCOUNT"), 5.0L);
 }
 
 TEST_F(MacroWordTest, EveryRunStartsWithoutALink) {

@@ -389,6 +389,87 @@ TEST_F(FormattedPassTest, PrintedLongEquationsBreakBeforeAnOperator) {
   EXPECT_TRUE(continuationIndented);
 }
 
+// A printed header line whose arguments reach past the page goes on under
+// the name, on as many lines as it needs, for a Procedure as for a Module or
+// Subprogram; its item covers every line, and what follows starts below it.
+TEST_F(FormattedPassTest, PrintedLongHeadersContinueUnderTheirName) {
+  std::string args, sum, calls;
+  for (int i = 1; i <= 12; ++i) {
+    args += (i > 1 ? ", " : "") + std::string("in") + std::to_string(i);
+    sum += (i > 1 ? "+" : "") + std::string("in") + std::to_string(i);
+    calls += (i > 1 ? ", " : "") + std::to_string(i);
+  }
+  const struct {
+    const char* why;
+    std::string text;
+    int problem;  // the header item's Problem (0 for a routine)
+    const char* keyword;
+  } cases[] = {
+      {"a Procedure", "PROCEDURE pr(" + args + " : o1)\n o1 := " + sum + "\nEND\nCALL pr(" + calls + " : w)\n", 0,
+       "Procedure"},
+      {"a Module", "MODULE md(" + args + " : o1)\n o1 = " + sum + "\nEND\nCALL md(" + calls + " : w)\n", 1,
+       "MODULE"},
+      {"a Subprogram", "SUBPROGRAM sp(" + args + " : o1)\n o1 = " + sum + "\nEND\nCALL sp(" + calls + " : w)\n", 1,
+       "SUBPROGRAM"},
+  };
+  int continuationX = -1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    View = TFormattedView();
+    Canvas = TRecordingFormatCanvas();
+    const TBatchResult run = kovtest::SolveFresh(c.text, true);
+    ASSERT_EQ(run.ExitCode, 0) << run.ErrorOutput;
+    TFormatPassOptions opt;
+    opt.Printing = true;
+    opt.PageWidth = 300;
+    opt.LeftMargin = 12;
+    opt.RightMargin = 10;
+    opt.StartY = 0;
+    const TFormattedPass pass = Run(opt);
+    ASSERT_EQ(pass.ErrorCode, 0);
+    const TFormatItemRec* header = nullptr;
+    const TFormatItemRec* next = nullptr;
+    for (const TFormatItemRec& i : View.Items) {
+      if (header && !next) next = &i;
+      if (!header && !i.Equation && (c.problem ? i.Problem > 0 : i.Routine > 0)) header = &i;
+    }
+    ASSERT_TRUE(header && next) << ItemTexts();
+    // The header's texts: from its keyword to its closing bracket.
+    std::vector<TRecordingFormatCanvas::TText> line;
+    bool in = false;
+    for (const auto& t : Canvas.Texts) {
+      in = in || t.Text == c.keyword;
+      if (!in) continue;
+      line.push_back(t);
+      if (t.Text == ")") break;
+    }
+    ASSERT_FALSE(line.empty()) << Joined(Canvas.Texts);
+    std::vector<int> rows;
+    for (const auto& t : line) {
+      // An argument starts only while the pen is within the page width less
+      // two right margins (280).
+      if (t.Text.rfind("in", 0) == 0) EXPECT_LE(t.X, 280) << t.Text;
+      if (rows.empty() || t.Y > rows.back()) rows.push_back(t.Y);
+    }
+    ASSERT_GE(rows.size(), 2u) << "the arguments go on on a second line: " << Joined(line);
+    // Every continuation starts under the name, where the width of
+    // "Procedure   " (12 characters of 6 pixels and the record's own
+    // margin) puts it, whatever the keyword.
+    for (size_t r = 1; r < rows.size(); ++r)
+      for (const auto& t : line)
+        if (t.Y == rows[r]) {
+          EXPECT_GE(t.X, 12 + 72) << t.Text;
+          EXPECT_LE(t.X, 12 + 72 + 6) << t.Text;
+          if (continuationX < 0) continuationX = t.X;
+          EXPECT_EQ(t.X, continuationX) << t.Text;
+          break;
+        }
+    const int textBottom = rows.back() + line.back().Size + 3;
+    EXPECT_GE(header->Box.Bottom, textBottom - 4) << "the item covers every line of the header";
+    EXPECT_GE(next->Box.Top, textBottom) << "the body starts below the header's last line";
+  }
+}
+
 // A printed statement broken over many lines moves the drawing position
 // past its last piece: the statement after it starts below it.
 TEST_F(FormattedPassTest, PrintedBrokenStatementsTakeTheRoomOfAllTheirPieces) {

@@ -53,6 +53,10 @@ TPreviewDlg::TPreviewDlg(QWidget* parent) : QDialog(parent) {
   image_ = new QLabel;
   image_->setObjectName("PageImage");
   scroll_->setWidget(image_);
+  // The page's keys are the preview's, also when a click on the page gave
+  // it the focus: the scroll box's own steps (20 pixels a line, a whole
+  // box a page) are not the preview's.
+  scroll_->installEventFilter(this);
   ArrangeButtons(false);
 }
 
@@ -164,12 +168,33 @@ void TPreviewDlg::ZoomBtnClick() {
   Draw(page_);
 }
 
+bool TPreviewDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        keyPressEvent(key);
+        return true;
+      default: break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TPreviewDlg::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
     ApplicationHelpContext(PrintHelpContext);
     return;
   }
   QScrollBar* v = scroll_->verticalScrollBar();
+  QScrollBar* h = scroll_->horizontalScrollBar();
   const int page = scroll_->viewport()->height();
   switch (event->key()) {
     case Qt::Key_Return:
@@ -178,13 +203,25 @@ void TPreviewDlg::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   if (!zoomed_) return;
+  // An arrow moves its own scroll bar, and only one that is shown.
+  const auto step = [](QScrollBar* bar, int by) {
+    if (bar->isVisible()) bar->setValue(bar->value() + by);
+  };
   switch (event->key()) {
     case Qt::Key_PageUp: v->setValue(v->value() - page + 24); break;
     case Qt::Key_PageDown: v->setValue(v->value() + page - 24); break;
-    case Qt::Key_End: v->setValue(v->maximum()); break;
-    case Qt::Key_Home: v->setValue(0); break;
-    case Qt::Key_Up: v->setValue(v->value() - 8); break;
-    case Qt::Key_Down: v->setValue(v->value() + 8); break;
+    case Qt::Key_End:
+      v->setValue(v->maximum());
+      h->setValue(h->maximum());
+      break;
+    case Qt::Key_Home:
+      v->setValue(0);
+      h->setValue(0);
+      break;
+    case Qt::Key_Up: step(v, -8); break;
+    case Qt::Key_Down: step(v, 8); break;
+    case Qt::Key_Left: step(h, -8); break;
+    case Qt::Key_Right: step(h, 8); break;
     default: QDialog::keyPressEvent(event);
   }
 }

@@ -462,10 +462,7 @@ bool TPrintDlg::RunJob(bool preview) {
     aborted_ = false;
     const TPrintPassResult pass = RunPrintPass(Boxes(), [this] { return aborted_ = aborted_ || progress_->Aborted(); });
     macroLine = pass.MacroLine;
-    if (previewDlg) {
-      previewDlg->SetLastPage();
-      if (Commands.Print.Job.PreviewCommand == pcBack) Commands.Print.Job.PreviewZoomAgain = previewDlg->Zoomed();
-    }
+    if (previewDlg) previewDlg->SetLastPage();
     // An aborted job is dropped whole: no file under the chosen name (or the
     // one that was there, unchanged), and no macro line as if it had printed.
     if (!previewDlg && pass.Aborted) {
@@ -485,7 +482,9 @@ bool TPrintDlg::RunJob(bool preview) {
     Run.ErrorCode = errorBefore;
     if (previewDlg && Commands.Print.Job.PreviewCommand == pcBack) {
       // The job runs again and shows the page before the one on screen
-      // (the drawing stopped on that page).
+      // (the drawing stopped on that page), zoomed as the page was. The
+      // last page is shown as the job ends, so its Back is known only now.
+      Commands.Print.Job.PreviewZoomAgain = previewDlg->Zoomed();
       Commands.Print.Job.PreviewTargetPage = std::max(1, Commands.Print.Job.PrintPageNo - 1);
       preview = true;
       continue;

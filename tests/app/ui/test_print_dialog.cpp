@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -113,6 +115,8 @@ class PrintDialogTest : public ::testing::Test {
   void TearDown() override {
     AppTestSeams().AnswerPreviewWait = nullptr;
     Program.Printing = false;
+    // A job's last answer (Done, Back) is not left to the tests after it.
+    Commands.Print.Job = TPrintJobState{};
   }
   // The dialog set up for the PDF entry with both fake windows chosen.
   void Prepare(TPrintDlg& dlg) {
@@ -331,6 +335,76 @@ TEST_F(PrintDialogTest, PreviewShowsEveryPageAndBackRunsTheJobAgain) {
   EXPECT_NE(dlg.result(), QDialog::Accepted) << "the dialog stays open after a preview";
   EXPECT_FALSE(Program.Printing);
   EXPECT_FALSE(Program.PrintPreview);
+}
+
+// Back from a zoomed page shows the page before it zoomed as well, the last
+// page's Back (given while the job ends) as a page's in the middle.
+TEST_F(PrintDialogTest, BackFromAZoomedPageKeepsTheZoom) {
+  for (bool fromLast : {true, false}) {
+    SCOPED_TRACE(fromLast ? "Back on the last page" : "Back on page 2");
+    TFakeWindows windows;
+    windows.Extra = 2 * 200;  // three pages or more
+    TPrintDlg dlg;
+    Prepare(dlg);
+    std::vector<int> shown;
+    std::vector<bool> zoomed;
+    bool backGiven = false;
+    int answers = 0;
+    AppTestSeams().AnswerPreviewWait = [&](TPreviewDlg& p) {
+      ++answers;
+      if (answers == 1) p.ZoomBtnClick();
+      shown.push_back(Commands.Print.Job.PrintPageNo);
+      zoomed.push_back(p.Zoomed());
+      const bool last = !p.NextBtn()->isEnabled();
+      const bool backHere = fromLast ? last : Commands.Print.Job.PrintPageNo == 2;
+      if (!backGiven && backHere) {
+        backGiven = true;
+        return int(pcBack);
+      }
+      return backGiven || answers > 40 ? int(pcDone) : int(pcNext);
+    };
+    dlg.PreviewButtonClick();
+    ASSERT_TRUE(backGiven);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), shown[shown.size() - 2] - 1) << "the page before the one Back was pressed on";
+    for (size_t i = 0; i < zoomed.size(); ++i) EXPECT_TRUE(zoomed[i]) << "wait " << i << " page " << shown[i];
+  }
+}
+
+// Zoomed, the page's keys scroll by the preview's steps also when the page
+// has the focus: an arrow 8 pixels, Page Up and Down the box less 24.
+TEST(PreviewDlg, KeysOnTheZoomedPageScrollByThePreviewsSteps) {
+  TPreviewDlg p;
+  p.SetSize(1240, 1754);
+  p.resize(900, 300);  // wide and low: the zoomed page scrolls far
+  p.show();
+  QImage page(1240, 1754, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  p.Draw(page);
+  p.ZoomBtnClick();
+  QApplication::processEvents();
+  auto* box = p.findChild<QScrollArea*>("ScrollBox");
+  ASSERT_TRUE(box);
+  QScrollBar* v = box->verticalScrollBar();
+  const int client = box->viewport()->height();
+  ASSERT_GT(v->maximum(), 2 * client + 200) << "the zoomed page is taller than the box";
+  const struct {
+    Qt::Key key;
+    int from, to;
+  } cases[] = {
+      {Qt::Key_Down, 100, 108}, {Qt::Key_Up, 100, 92},
+      {Qt::Key_PageDown, 100, 100 + client - 24}, {Qt::Key_PageUp, 100 + client, 124},
+      {Qt::Key_Home, 100, 0}, {Qt::Key_End, 100, v->maximum()},
+  };
+  for (QWidget* target : {static_cast<QWidget*>(box), static_cast<QWidget*>(&p)}) {
+    for (const auto& c : cases) {
+      v->setValue(c.from);
+      QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+      EXPECT_EQ(v->value(), c.to) << QKeySequence(c.key).toString().toStdString()
+                                  << (target == box ? " on the page" : " on the window");
+    }
+  }
 }
 
 TEST_F(PrintDialogTest, DoneInThePreviewEndsTheJob) {
