@@ -9,6 +9,7 @@
 #include "core/Numbers.h"
 #include "core/Records.h"
 #include "core/TextUtil.h"
+#include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -63,7 +64,7 @@ std::string TMeasuredUncertaintyGrid::CellText(int row, int col) {
   TVariableRec* r = Var(row);
   if (!r) return std::string();
   switch (col) {
-    case ColName: return r->Name;
+    case ColName: return ModuleVarDisplayName(r->Name);
     case ColValue: {
       const Extended v = ShownValue(r);
       return v == BlankValue ? std::string() : FormatNumber(v, r->Format);
@@ -158,7 +159,7 @@ bool TMeasuredUncertaintyGrid::CheckEntry() {
           }
       if (!column) {
         code = msgUncertaintySourceNotInTable;
-        SetMessageParam(2, measured ? measured->Name : std::string());
+        SetMessageParam(2, measured ? VariableMessageName(measured->Name) : std::string());
       }
     } else if (s->FirstUse != -1) {
       code = msgUncertaintySourceNotInput;

@@ -13,6 +13,7 @@
 #include "core/RunState.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
+#include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/EquationError.h"
@@ -139,7 +140,7 @@ bool MeasuredUncertainty(int32_t j, Extended x0, int32_t run, Extended& result) 
                               ? c->Values[static_cast<size_t>(run)]
                               : BlankValue;
     if (cell == BlankValue) {
-      SetMessageParam(1, s->Name);
+      SetMessageParam(1, VariableMessageName(s->Name));
       SetMessageParam(2, std::to_string(run));
       Run.ErrorCode = msgUncertaintyRunValueMissing;
       return false;
@@ -147,7 +148,7 @@ bool MeasuredUncertainty(int32_t j, Extended x0, int32_t run, Extended& result) 
     value = cell;
   } else if (s) {
     if (s->FirstUse != -1) {
-      SetMessageParam(1, s->Name);
+      SetMessageParam(1, VariableMessageName(s->Name));
       DisplayMessage(MessageText(msgUncertaintySourceNotInput), 4, true);
     }
     value = s->Value;
@@ -213,6 +214,19 @@ bool TUncertaintyPropagation::Begin() {
     }
     Run.ErrorCode = 0;
   }
+  return FillLists();
+}
+
+bool TUncertaintyPropagation::RefillTableLists() {
+  if (!tableMode_) return false;
+  CalculatedList.clear();
+  MeasuredList.clear();
+  calculated_.clear();
+  measured_.clear();
+  return FillLists();
+}
+
+bool TUncertaintyPropagation::FillLists() {
   TProblemRec* m = Main();
   if (!m) return false;
   if (tableMode_) {
@@ -341,7 +355,7 @@ bool TUncertaintyPropagation::Propagate() {
       // The question offers the uncertainty grid; without it (batch work,
       // No) the propagation cannot go on.
       GridRequested = DisplayMessage(MessageText(msgUncertaintyUnspecified), 5, true) == mrYes;
-      SetMessageParam(1, r->Name);
+      SetMessageParam(1, VariableMessageName(r->Name));
       Run.ErrorCode = msgUncertaintyNotSpecified;
       return false;
     }
@@ -363,6 +377,23 @@ bool TUncertaintyPropagation::Propagate() {
 bool TUncertaintyPropagation::PrepareTable() {
   TTableForm* form = ParametricForm();
   if (!form) return false;
+  // A result's uncertainty goes into its column: a variable that is no
+  // column of the table shown (one of another table) would get nothing.
+  for (int32_t v : calculated_) {
+    bool column = false;
+    for (const TTableColumn* c = form->Columns.get(); c && !column; c = c->Next.get()) column = c->VarIndex == v;
+    if (column || !MainVar(v)) continue;
+    const auto& tabs = Tables.TableLists[tkParametric];
+    const size_t tab = static_cast<size_t>(std::max(form->TabIndex, 0));
+    const std::string table = tab < tabs.size() && tabs[tab] ? tabs[tab]->Name : std::string();
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = VariableMessageName(MainVar(v)->Name) + " is not a column of the parametric table" +
+                    (table.empty() ? std::string() : " '" + table + "'") +
+                    ": its uncertainty would have no place.  Choose the calculated variables among the "
+                    "table's columns.";
+    DisplayMessage(Run.ErrorText, 0, true);
+    return false;
+  }
   for (TTableColumn* c = form->Columns.get(); c; c = c->Next.get()) {
     const TVariableRec* r = MainVar(c->VarIndex);
     c->UncertPos = r ? r->UncertaintyOrder : NoUncertainties;
@@ -420,7 +451,7 @@ void TUncertaintyPropagation::ComputeSingle() {
       Extended derivative = 0;
       bool clamped = false;
       if (!PartialDerivative(calcVar, measVar, derivative, clamped)) {
-        SetMessageParam(1, x->Name);
+        SetMessageParam(1, VariableMessageName(x->Name));
         SetMessageParam(2, FormatNumber(x0, x->Format));
         DisplayMessage(MessageText(msgConstrainedByBound), 4, true);
       }
@@ -474,7 +505,7 @@ void RunTableUncertainty() {
       RestoreValues(solved);
       if (Run.ErrorCode > 0) return;
       if (clamped) {
-        SetMessageParam(1, x->Name);
+        SetMessageParam(1, VariableMessageName(x->Name));
         Run.ErrorCode = msgUncertaintyBandCrossesBounds;
         return;
       }

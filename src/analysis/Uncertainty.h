@@ -57,6 +57,10 @@ class TUncertaintyPropagation {
   // do not have zero degrees of freedom (ErrorCode tells). Then fills the
   // candidate lists; the positions of the last analysis stay.
   bool Begin();
+  // The table variant: the candidate lists again, from the parametric
+  // table's current tab (another one was chosen); the choice is forgotten.
+  // False when there is no parametric table.
+  bool RefillTableLists();
 
   // The candidates, by variable number: calculated ones in the solution
   // window's order, measured ones by name (the table variant: the
@@ -100,6 +104,7 @@ class TUncertaintyPropagation {
  private:
   bool Selected(const std::vector<int32_t>& chosen, int32_t VarNo) const;
   bool PrepareTable();
+  bool FillLists();
   void ComputeSingle();
 
   bool tableMode_ = false;

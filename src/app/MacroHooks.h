@@ -5,6 +5,7 @@
 // the callers then say so.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kov {
@@ -21,6 +22,11 @@ struct TMacroHooks {
   // Runs one macro line of statements; Log false keeps the statements out of
   // the run log. The outcome is left in ErrorCode.
   void (*ExecuteMacroLine)(const std::string& line, bool log) = nullptr;
+  // True when the macro file RunMacro ran last ended with QUIT.
+  bool (*QuitRequested)() = nullptr;
+  // Ends the windowed program as File Exit does (asking first about unsaved
+  // work), once the macro's run has returned; unset where there is no window.
+  std::function<void()> EndProgram;
 };
 
 TMacroHooks& MacroHooks();

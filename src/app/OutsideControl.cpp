@@ -349,6 +349,9 @@ TOutsideReply TOutsideControl::Play(const std::string& file) {
   playActive_ = true;
   actions_.RunMacroFile(found);
   playActive_ = false;
+  // A macro file that ended with QUIT ends the program as the command QUIT
+  // does: only when the document has no changes that would be lost.
+  if (!macroWindow && MacroHooks().QuitRequested && MacroHooks().QuitRequested()) return Quit();
   return StatusReply();
 }
 

@@ -932,9 +932,9 @@ bool TranslateGoto(const std::string& text) {
   if (UpperAscii(text.substr(0, 5)) != "GOTO ") return false;
   AdjustNameCase(text.substr(0, 4), "GOTO", Compilation.TranslateTextPos, 4,
                  Compilation.TranslateEndPos);
+  // The label is the rest with its blanks taken out: "GOTO 1 0" jumps to 10.
   std::string label = text.substr(5);
-  CompactStatement(label);
-  if (Run.ErrorCode > 0) return true;
+  label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
   bool digits = !label.empty() && label.size() < 6;
   for (char c : label)
     if (c < '0' || c > '9') digits = false;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "core/Messages.h"
@@ -262,15 +263,19 @@ void AddUserFluid(const std::string& FileName) {
     GetMessageText(1000, msgFileReadError, Run.ErrorText);
     return;
   }
-  std::string line, nameLine;
+  // The name and note are text: read as every text file is (UTF-8 when it
+  // is valid UTF-8, else Windows-1252).
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  in.close();
+  std::string nameLine;
   bool found = false;
-  while (std::getline(in, line)) {
+  for (const std::string& line : SplitTextLines(Utf8ToText(bytes.str()))) {
     if (line.rfind("//", 0) == 0) continue;
     nameLine = line;
     found = true;
     break;
   }
-  in.close();
   std::string note;
   bool hasNote = false;
   const size_t bar = nameLine.find('|');
@@ -283,7 +288,7 @@ void AddUserFluid(const std::string& FileName) {
   if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
   if (!found || name.empty()) {
     Run.ErrorText =
-        "The property file " + FileName + " does not name a substance on its first line.";
+        "The property file " + FileNameText(FileName) + " does not name a substance on its first line.";
     Run.ErrorCode = msgTextInErrorText;
     return;
   }

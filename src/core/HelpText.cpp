@@ -152,7 +152,8 @@ int ContextFromCtxFile(const std::string& helpFile, const std::string& item) {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ctx.resize(dot);
   std::string text;
   if (!ReadWholeFile(ctx + ".CTX", text) && !ReadWholeFile(ctx + ".ctx", text)) return 0;
-  return ContextFromCtxText(text, item);
+  // Topic names are text, compared with the program's text of the item.
+  return ContextFromCtxText(Utf8ToText(text), item);
 }
 
 std::string ListingText(const std::string& fileBytes) {

@@ -28,52 +28,6 @@ TMessageCatalogue& Catalogue() { return Program.Messages; }
 
 std::string& ReportedMessage() { return Run.ReportedMessage; }
 
-// Windows-1252 has no characters at 0x81, 0x8D, 0x8F, 0x90 and 0x9D; the others
-// of 0x80..0x9F map to these code points.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// One code point as a Windows-1252 byte; '?' when it has none.
-char CodePointTo1252(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kCp1252High[i] != 0 && kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
-  return '?';
-}
-
-// A line that is valid UTF-8 is converted to Windows-1252; any other line is
-// taken as Windows-1252 already (so the file may be kept in either encoding).
-std::string LineToEngineText(const std::string& line) {
-  std::string out;
-  out.reserve(line.size());
-  std::size_t i = 0;
-  while (i < line.size()) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= line.size()) return line;
-    char32_t cp = c & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char d = static_cast<unsigned char>(line[i + k]);
-      if ((d & 0xC0) != 0x80) return line;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Overlong forms are not UTF-8.
-    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000))
-      return line;
-    out += CodePointTo1252(cp);
-    i += extra + 1;
-  }
-  return out;
-}
-
 // "\n" is a line break and "\\" a backslash; any other backslash stays.
 std::string Unescape(const std::string& text) {
   std::string out;
@@ -105,7 +59,7 @@ bool ReadCatalogueFile(const std::string& path, std::map<int, std::string>& text
     // An optional last field "*" marks a text written for this program.
     std::size_t mark = text.find('\t');
     if (mark != std::string::npos) text.erase(mark);
-    texts[static_cast<int>(id)] = Unescape(LineToEngineText(text));
+    texts[static_cast<int>(id)] = Unescape(Utf8ToText(text));
   }
   return true;
 }

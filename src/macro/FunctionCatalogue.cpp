@@ -12,6 +12,7 @@
 #include "app/CommandState.h"
 #include "compiler/Routines.h"
 #include "core/EquationEditor.h"
+#include "core/FileReplace.h"
 #include "core/FluidTable.h"
 #include "core/FunctionTable.h"
 #include "core/Globals.h"
@@ -66,16 +67,20 @@ void SortWithoutCase(std::vector<std::string>& items) {
                    [](const std::string& a, const std::string& b) { return UpperCase1252(a) < UpperCase1252(b); });
 }
 
+// A text file of the catalogue as lines of the program's text: read as
+// every text file is (UTF-8 when it is valid UTF-8, else Windows-1252), so
+// that a title written in UTF-8 shows its letters. The characters the
+// program's text cannot hold are added to Lost.
+std::vector<std::string> ReadLines(const std::string& path, bool& ok, std::u32string& lost) {
+  std::string bytes;
+  ok = ReadWholeFile(path, bytes);
+  if (!ok) return {};
+  return SplitTextLines(Utf8ToText(bytes, lost));
+}
+
 std::vector<std::string> ReadLines(const std::string& path, bool& ok) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::string line;
-  while (ok && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  std::u32string lost;
+  return ReadLines(path, ok, lost);
 }
 
 }  // namespace
@@ -934,7 +939,7 @@ std::vector<TPicLib> ScanPictureLibraries(const std::string& folder, const std::
 TPictureLibrary LoadPictureLibrary(const TPicLib& lib) {
   TPictureLibrary out;
   bool ok = false;
-  const std::vector<std::string> lines = ReadLines(TocFileOf(lib), ok);
+  const std::vector<std::string> lines = ReadLines(TocFileOf(lib), ok, out.Lost);
   if (!ok) return out;
   out.Read = true;
   for (size_t i = 2; i < 6; ++i) out.Ids.push_back(lib.Type < 0 && i < lines.size() ? lines[i] : std::string());
@@ -965,7 +970,9 @@ TPictureLibrary LoadPictureLibrary(const TPicLib& lib) {
       break;
     }
     if (section < 0) section = 0;
-    out.Entries.push_back({section, fields[0], fields[3], fields[2], fields[1], rest, lib.Folder});
+    // The files an entry names are the file system's names, beside the folder's.
+    out.Entries.push_back({section, fields[0], TextFileName(fields[3]), TextFileName(fields[2]),
+                           TextFileName(fields[1]), rest, lib.Folder});
   }
   if (out.Sections.empty()) out.Sections.push_back("dummy");
   return out;
@@ -1042,12 +1049,12 @@ std::string IdentificationLineAddress(const std::string& line) {
 TValueTable LoadValueTable(const TPicLib& lib) {
   TValueTable out;
   bool ok = false;
-  const std::vector<std::string> lines = ReadLines(TocFileOf(lib), ok);
+  const std::vector<std::string> lines = ReadLines(TocFileOf(lib), ok, out.Lost);
   if (!ok) return out;
   out.Read = true;
   if (lines.size() < 10) return out;
   out.Caption = TrimText(lines[0]);
-  const std::string file = TrimText(lines[6]);
+  const std::string file = TextFileName(TrimText(lines[6]));
   const int32_t c1 = LeadingInteger(lines[7]), c2 = LeadingInteger(lines[8]), c3 = LeadingInteger(lines[9]);
   std::string path = FileSystemName(lib.Folder + file);
   std::error_code ec;

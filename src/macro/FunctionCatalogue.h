@@ -161,6 +161,7 @@ struct TPictureLibrary {
   std::vector<TPictureEntry> Entries;
   bool Bad = false;                   // a malformed entry line ended the reading (error 100 left)
   bool Read = false;                  // false when the .TOC could not be read (nothing else is set)
+  std::u32string Lost;                // characters of the .TOC that the program's text cannot hold
 };
 TPictureLibrary LoadPictureLibrary(const TPicLib& lib);
 // The entry at Position of Section: the first entry of the section moved on
@@ -189,6 +190,7 @@ struct TValueTable {
   std::string Caption;                         // line 1: the library's function
   std::vector<std::vector<std::string>> Rows;  // row 0 the header; 3 cells each
   bool Read = false;                           // false when the .TOC could not be read
+  std::u32string Lost;                         // characters of the .TOC that the program's text cannot hold
 };
 // An error left pending before the call neither stops the lookup file from
 // being read nor is cleared by it.

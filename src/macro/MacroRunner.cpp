@@ -1031,6 +1031,7 @@ void InstallMacroHooks() {
     bool matched = false;
     ExecuteMacroLine(line, matched, log);
   };
+  MacroHooks().QuitRequested = [] { return Macro.QuitRequested; };
 }
 
 }  // namespace kov

@@ -237,7 +237,8 @@ std::string ConstantsFileText(const std::string& stored) {
 }
 
 bool WriteConstantsFile() {
-  std::string path = Program.ProgramDir;
+  // Where they were read from: the user's own folder, else the data folder.
+  std::string path = UnitTables.ConstantsFolder.empty() ? Program.ProgramDir : UnitTables.ConstantsFolder;
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += ConstantsFileName;
   // The file replaced gives its comment lines (none when it cannot be read).

@@ -25,6 +25,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "units/NamedConstants.h"
+#include "units/UnitTables.h"
 #include "units/UnitsList.h"
 
 extern char** environ;
@@ -74,8 +75,11 @@ bool RegularFileExists(const std::string& path) {
 }
 
 // Step 9 of reading: the remembered documents folder (or the preferences
-// file's own folder) becomes the folder of the program's data when it holds
-// that data; its constants, units and designation lists are read again.
+// file's own folder) gives the constants, units and designation lists when
+// it holds a copy of the program's data. It never becomes the program's data
+// folder: that one may be shared by every user and read-only, and what the
+// program keeps there (the defaults, the messages, the library list, the
+// user library) is the installation's, not this user's.
 void ChooseProgramFolder() {
   std::string f = Settings.FolderList.empty() ? std::string() : Settings.FolderList[0];
   if (f.empty()) f = FolderOf(Settings.PreferencesFileName);
@@ -84,13 +88,19 @@ void ChooseProgramFolder() {
   const std::string folder = WithSlash(f);
   if (folder == WithSlash(Program.ProgramDir)) return;
   // A folder without the program's data would leave the program without its
-  // units, constants and messages: only a folder that holds them is taken.
+  // units and constants: only a folder that holds them is taken.
   if (!RegularFileExists(folder + UnitsFileName) || !RegularFileExists(folder + MessageFileName))
     return;
-  Program.ProgramDir = folder;
-  LoadConstants(Program.ProgramDir);
-  LoadUnitsDatabase(Program.ProgramDir);
-  Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(Settings.UnitSystem.System);
+  UnitTables.ConstantsFolder = folder;
+  LoadConstants(folder);
+  LoadUnitsDatabase(folder);
+  // The designation list: the user's own changed one first, then this
+  // folder's, then the installation's.
+  const int system = Settings.UnitSystem.System;
+  Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(system);
+  const std::string own = UnitDesignationsFileName(folder, system);
+  if (Settings.DefaultUnitsFileName == UnitDesignationsFileName(Program.ProgramDir, system) && RegularFileExists(own))
+    Settings.DefaultUnitsFileName = own;
   if (FileExistsOnPath(Settings.DefaultUnitsFileName)) {
     Settings.UnitDesignations.clear();
     LoadUnitDesignations();

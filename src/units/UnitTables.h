@@ -46,6 +46,10 @@ struct TUnitTables {
   // In display order (the constants dialog sorts it, Cancel and a reload
   // replace it).
   std::vector<TConstantRec> ConstantList;
+  // A folder of the user's own (the remembered documents folder) that holds a
+  // copy of the program's data: the constants were read from it and are
+  // written back there. Empty: the program's data folder.
+  std::string ConstantsFolder;
   // What compiled code names a constant by: the code word -7 is followed by an
   // index into this list of upper-case names, which only grows, so compiled
   // equations keep meaning the same constant whatever becomes of the order of

@@ -10,6 +10,7 @@
 #include "app/BatchSolve.h"
 #include "app/FrameCommands.h"
 #include "app/OutsideControl.h"
+#include "app/MacroHooks.h"
 #include "app/SolveCommand.h"
 #include "app/Workspace.h"
 #include "core/EquationEditor.h"
@@ -186,6 +187,40 @@ TEST_F(OutsideControlTest, RunFlagsAroundTheCommands) {
   EXPECT_FALSE(kov::Run.BatchMode);
   control->Execute("QUIT");
   EXPECT_EQ(control->Execute("QUIT").QuitRequested, true);
+}
+
+// A macro file played from outside that ends with QUIT ends the program as
+// the command QUIT does: only when no work would be lost. The macro window's
+// lines never end it.
+TEST_F(OutsideControlTest, PlayOfAMacroThatQuitsEndsTheProgramAsQuitDoes) {
+  static bool quitted = false;
+  const auto kept = kov::MacroHooks().QuitRequested;
+  kov::MacroHooks().QuitRequested = [] { return quitted; };
+  struct Case {
+    const char* text;
+    bool quit, changed;
+    std::vector<std::string> calls;
+    const char* answer;
+    bool ends;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"PLAY m.emf", true, false, {"play:/macros/m.emf", "quit"}, "CalcsDone", true, "nothing to lose"},
+      {"PLAY m.emf", true, true, {"play:/macros/m.emf"}, "Error: The open document has changes", false,
+       "unsaved work keeps the program open"},
+      {"PLAY m.emf", false, false, {"play:/macros/m.emf"}, "CalcsDone", false, "no QUIT"},
+      {"PLAY macroWindow", true, false, {"play:MACROWINDOW"}, "CalcsDone", false, "the macro window's lines"},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    quitted = c.quit;
+    changed = c.changed;
+    const TOutsideReply r = control->Execute(c.text);
+    EXPECT_EQ(calls, c.calls) << c.why;
+    EXPECT_EQ(r.Text().rfind(c.answer, 0), 0u) << r.Text() << " (" << c.why << ")";
+    EXPECT_EQ(r.QuitRequested, c.ends) << c.why;
+  }
+  kov::MacroHooks().QuitRequested = kept;
 }
 
 TEST_F(OutsideControlTest, PlayWhilePlayRunsIsRefusedAndAnswered) {

@@ -102,6 +102,19 @@ TEST(RoutineStatements, StatementErrors) {
   Settings.Preferences.AllowEqual = allowNow;
 }
 
+// The label of a GOTO is read with its blanks taken out, wherever they
+// stand: each of these jumps over f := 2 to label 10, so f(0) = 1 + 10.
+TEST(RoutineStatements, GotoLabelIsReadWithoutItsBlanks) {
+  StartBatchEngine(FindDataFolder(""));
+  for (const char* jump : {"GOTO 10", "GOTO 1 0", "GOTO  10 ", "goto 1  0"}) {
+    const TBatchResult r = SolveEquationsText(std::string("FUNCTION f(x)\n  f := 1\n  ") + jump +
+                                                  "\n  f := 2\n10: f := f + 10\nEND\ny = f(0)\n",
+                                              false);
+    EXPECT_EQ(r.MessageNumber, 0) << jump << ": " << r.ErrorOutput;
+    EXPECT_NE(r.Output.find("y=11"), std::string::npos) << jump << ": " << r.Output;
+  }
+}
+
 // A name of 31 characters is too long wherever it stands: the message says so
 // and shows the 30 characters a name may have, inside a routine as in the
 // main program, on either side of a statement and in a header.

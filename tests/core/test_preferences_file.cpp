@@ -19,7 +19,9 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/UserInterface.h"
+#include "units/NamedConstants.h"
 #include "units/PreferencesFile.h"
+#include "units/UnitTables.h"
 
 using namespace kov;
 
@@ -73,6 +75,7 @@ class PreferencesFileTest : public ::testing::Test {
   }
   void TearDown() override {
     Program.ProgramDir = savedDir_;
+    UnitTables.ConstantsFolder.clear();
     Program.NetworkUserName = savedUser_;
     kov::Run.Reset();
     Settings.Reset();
@@ -406,6 +409,36 @@ TEST_F(PreferencesFileTest, ReadingKeepsTheProgramFolderWithoutItsData) {
   Settings.FolderList[0] = tmp_.Path().string();
   ASSERT_TRUE(WritePreferencesFile(File("KOV.PRF")));
   EXPECT_EQ(Program.ProgramDir, savedDir_);
+}
+
+// A remembered documents folder that holds a copy of the program's data
+// gives its constants and units (and takes the constants written back), but
+// never becomes the data folder: that one may be shared and read-only, and
+// the defaults, messages and libraries kept there are the installation's.
+TEST_F(PreferencesFileTest, AFolderWithTheProgramsDataNeverBecomesTheDataFolder) {
+  namespace fs = std::filesystem;
+  const std::string data = tmp_.Dir() + "data/", mine = tmp_.Dir() + "mine/";
+  for (const std::string& d : {data, mine}) {
+    fs::create_directories(d);
+    for (const char* f : {"UNITS.TXT", "messages.txt"}) fs::copy_file(savedDir_ + f, d + f);
+  }
+  const std::string header = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\n";
+  std::ofstream(data + "Constants.txt", std::ios::binary) << header << "shared#\tshared\t1\t-\t1\t-\n";
+  std::ofstream(mine + "Constants.txt", std::ios::binary) << header << "mine#\tmine\t2\t-\t2\t-\n";
+  Program.ProgramDir = data;
+  UnitTables.ConstantsFolder.clear();
+  LoadConstants(data);
+  SetDistinctSettings();
+  Settings.FolderList[0] = mine;
+  ASSERT_TRUE(WritePreferencesFile(File("KOV.PRF")));
+  EXPECT_EQ(Program.ProgramDir, data);
+  ASSERT_EQ(UnitTables.ConstantList.size(), 1u);
+  EXPECT_EQ(UnitTables.ConstantList[0].Name, "mine#");
+  ASSERT_TRUE(WriteConstantsFile());
+  EXPECT_NE(ReadAllText(mine + "Constants.txt").find("mine#"), std::string::npos);
+  EXPECT_EQ(ReadAllText(data + "Constants.txt").find("mine#"), std::string::npos);
+  UnitTables.ConstantsFolder.clear();
+  LoadConstants(savedDir_);
 }
 
 TEST_F(PreferencesFileTest, UnitDesignationsAreSavedOnlyWhenChanged) {

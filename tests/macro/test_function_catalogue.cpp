@@ -939,4 +939,45 @@ TEST_F(Catalogue, PictureLibraryTocIsReadBySections) {
   EXPECT_FALSE(LoadPictureLibrary(lower[0]).Read);
 }
 
+// A .TOC is read as every text file of the program is: UTF-8 when it is
+// valid UTF-8, else Windows-1252. A character the program's text cannot hold
+// is "?" and is named in Lost, so that the user can be told.
+TEST_F(Catalogue, TocFilesAreReadAsEveryTextFileIs) {
+  kovtest::TTempFolder folder("catalogue_toc_text");
+  struct TCase {
+    const char* file;
+    std::string bytes;       // the Title line's Title field and the picture's name
+    std::string title;       // as the program's text (Windows-1252)
+    std::string picture;     // the file system's name
+    std::u32string lost;
+    const char* why;
+  };
+  const TCase cases[] = {
+      {"UTF8.TOC", "P\xC3\xBCmpe|p\xC3\xBC.bmp", "P\xFCmpe", "p\xC3\xBC.bmp", U"", "UTF-8"},
+      {"EMOJI.TOC", "Pump \xF0\x9F\x98\x80|p.bmp", "Pump ?", "p.bmp", U"\U0001F600", "a character beyond Windows-1252"},
+      {"ANSI.TOC", "P\xFCmpe|p\xFC.bmp", "P\xFCmpe", "p\xC3\xBC.bmp", U"", "Windows-1252"},
+      {"BOM.TOC", "P\xC3\xBCmpe|p.bmp", "P\xFCmpe", "p.bmp", U"", "UTF-8 with a byte-order mark"},
+  };
+  for (const TCase& c : cases) {
+    const std::size_t bar = c.bytes.find('|');
+    std::ofstream(folder.Dir() + c.file, std::ios::binary)
+        << (std::string(c.file) == "BOM.TOC" ? "\xEF\xBB\xBF" : "") << "pumps\r\n-1\r\n\r\n\r\n\r\n\r\n>"
+        << c.bytes.substr(0, bar) << "\r\n" << c.bytes.substr(0, bar) << "|pumps.lib|pumps.chm|" << c.bytes.substr(bar + 1)
+        << "|y=Pump(x)\r\n";
+  }
+  const std::vector<TPicLib> libs = ScanPictureLibraries(folder.Dir(), {});
+  ASSERT_EQ(libs.size(), std::size(cases));
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.file).substr(0, std::string(c.file).size() - 4);
+    const auto lib = std::find_if(libs.begin(), libs.end(), [&](const TPicLib& l) { return l.Name == name; });
+    ASSERT_NE(lib, libs.end()) << c.why;
+    const TPictureLibrary p = LoadPictureLibrary(*lib);
+    ASSERT_EQ(p.Entries.size(), 1u) << c.why;
+    EXPECT_EQ(p.Sections, (std::vector<std::string>{c.title})) << c.why;
+    EXPECT_EQ(p.Entries[0].Title, c.title) << c.why;
+    EXPECT_EQ(p.Entries[0].PictureFile, c.picture) << c.why;
+    EXPECT_EQ(p.Lost, c.lost) << c.why;
+  }
+}
+
 }  // namespace

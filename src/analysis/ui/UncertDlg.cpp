@@ -22,6 +22,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
 #include "tables/TableModel.h"
@@ -36,7 +37,8 @@ TVariableRec* MainVar(int v) { return Workspace.MainProblem ? Workspace.MainProb
 
 QListWidgetItem* AddVariable(QListWidget* list, int var) {
   const TVariableRec* r = MainVar(var);
-  auto* item = new QListWidgetItem(FromEngineText(r ? r->Name : std::string()), list);
+  // A Module call's variable shows as the Solution window shows it.
+  auto* item = new QListWidgetItem(FromEngineText(r ? ModuleVarDisplayName(r->Name) : std::string()), list);
   item->setData(Qt::UserRole, var);
   return item;
 }
@@ -296,6 +298,11 @@ void TUncert::TableIDBoxChange(int index) {
     form->TabControl1Change();
     spinFirst_->setValue(std::max(Tables.FirstRun, 1));
     spinLast_->setValue(Tables.LastRun < 1 ? std::max(Tables.TableRows[tkParametric], 1) : Tables.LastRun);
+    // The candidates are the columns of the table now shown: the lists of
+    // the table left would offer columns that the propagation cannot fill.
+    u_.RefillTableLists();
+    FillCalculated();
+    FillMeasured();
   }
   spinFirst_->setEnabled(chosen);
   spinLast_->setEnabled(chosen);

@@ -30,6 +30,7 @@
 #include "diagram/ui/DiagramControls.h"
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramTestSeams.h"
+#include "app/MacroHooks.h"
 #include "macro/MacroLoadProgram.h"
 #include "macro/MacroRunner.h"
 #include "platform/TextCodec.h"
@@ -262,6 +263,9 @@ void PlayMacroLink(std::string target) {
     RunMacro(path);
   }
   Macro.Arguments.clear();
+  // A macro file's QUIT ends the program; the unsaved work is asked about
+  // first, as at every end the user asks for.
+  if (Macro.QuitRequested && MacroHooks().EndProgram) MacroHooks().EndProgram();
 }
 
 void OpenLookupLink(TDiagramButton& b) {

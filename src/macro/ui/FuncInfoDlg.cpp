@@ -680,6 +680,13 @@ void TFuncInfoDlg::LoadPicLib() {
   if (lib && key >= 2000) table = LoadValueTable(*lib);
   else if (lib) pictures = LoadPictureLibrary(*lib);
   if (lib && !(key >= 2000 ? table.Read : pictures.Read)) return;
+  // A character of the .TOC that the program's text has no place for is
+  // shown as "?": the user is told which, as when a document holds one.
+  if (const std::u32string& lost = key >= 2000 ? table.Lost : pictures.Lost; lib && !lost.empty())
+    DisplayMessage("Some characters of " + FileNameText(lib->Name) + ".TOC (" + CodePointList(lost) +
+                       ") cannot be shown: the program's texts hold only Western European (Windows-1252) "
+                       "characters.  Each of them is shown as \"?\".",
+                   4, false);
   // Auto Load as the category offers it; a value table with a help file of
   // its own hides it below.
   AutoLoadBtn->setVisible(AutoLoadAvailable);
@@ -750,13 +757,13 @@ void TFuncInfoDlg::ShowPictureEntry() {
   BitBtn1->setEnabled(ProgramFlag(dfEquationsVisible));
   const TPictureEntry* e = PictureEntryAt(picLib_, PicLibScroll->value(), std::max(PicLibSubMenuBox->currentIndex(), 0));
   if (!e) return;
-  QPixmap p(Q(e->Folder + e->PictureFile));
+  QPixmap p(FromFileName(e->Folder + e->PictureFile));
   if (p.isNull()) {
     // A picture that cannot be read is reported, and its entry is not shown.
     PicLibImage->clear();
     PicGroup->setTitle(QString());
     Example->clear();
-    SetMessageParam(1, e->Folder + e->PictureFile);
+    SetMessageParam(1, FileNameText(e->Folder + e->PictureFile));
     DisplayMessage(MessageText(msgDiagramPictureUnreadable), 0, true);
     return;
   }

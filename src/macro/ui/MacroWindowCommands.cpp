@@ -3,10 +3,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 
 
 #include "app/CommandState.h"
 #include "app/FrameCommands.h"
+#include "app/MacroHooks.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -66,6 +69,12 @@ void ConnectMacroWindowCommands(TFrameAccess& frame) {
   };
   MacroWindowHooks().ShowRunFailure = [] {
     if (MacroWindow) MacroWindow->ShowRunFailure();
+  };
+  // After the macro's run has returned: the frame closes as its Exit does.
+  MacroHooks().EndProgram = [w = QPointer<QWidget>(frame.FrameWidget())] {
+    if (w) QTimer::singleShot(0, w, [w] {
+        if (w) w->close();
+      });
   };
   frame.On("MacroWindow1", [] {
     if (MacroWindow) {

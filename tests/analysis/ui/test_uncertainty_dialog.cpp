@@ -5,6 +5,7 @@
 // (absolute and relative, a variable named as the uncertainty, Cancel).
 // By hand: U_z = sqrt((y U_x)^2 + (x U_y)^2 + U_w^2).
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
@@ -200,6 +201,87 @@ TEST_F(UncertaintyDialogTest, UncertaintyTableGivesEveryRunItsUncertainty) {
     EXPECT_NEAR(static_cast<double>(z->Uncerts[static_cast<size_t>(r)]), Uz(r, 2 * r, 0.1, 0.2, 0.3), 1e-7);
     EXPECT_NEAR(static_cast<double>(x->Uncerts[static_cast<size_t>(r)]), 0.1, 1e-15);
   }
+}
+
+// Two tabs of the parametric table hold different columns: the lists are
+// those of the tab chosen in the dialog, and a result that is no column of
+// the table shown is refused with a word instead of filling nothing.
+TEST_F(UncertaintyDialogTest, ChoosingAnotherTabOffersItsColumns) {
+  Type("z = x*y + w\nq = 2*x\n");
+  kov::MakeMainProblemCurrent();
+  std::vector<int32_t> first, second;
+  for (const char* name : {"x", "y", "w", "z"}) first.push_back(kov::FindOrAddVariable(name, 0, 0));
+  for (const char* name : {"x", "q"}) second.push_back(kov::FindOrAddVariable(name, 0, 0));
+  kov::TTableForm* form = kov::MakeParametricTable(first, 3, "Table 1");
+  ASSERT_NE(form, nullptr);
+  for (int r = 1; r <= 3; ++r) {
+    form->SetmyCell(0, 1, r, r, 1, 1);
+    form->SetmyCell(0, 1, 2, r, 2, 1);
+    form->SetmyCell(0, 1, 10, r, 3, 1);
+  }
+  ASSERT_EQ(kov::MakeParametricTable(second, 3, "Table 2"), form);
+  for (int r = 1; r <= 3; ++r) form->SetmyCell(0, 1, r, r, 1, 1);
+  kov::Tables.FirstRun = 1;
+  kov::Tables.LastRun = 3;
+  bool shown = false;
+  WhenShown<kov::TUncert>([&](kov::TUncert* d) {
+    shown = true;
+    ASSERT_EQ(d->TableIDBox()->count(), 2);
+    ASSERT_EQ(d->TableIDBox()->currentIndex(), 1);
+    EXPECT_EQ(Names(d->ListBox1()), QStringList{QStringLiteral("q")});
+    EXPECT_EQ(Names(d->ListBox2()), QStringList{QStringLiteral("x")});
+    d->TableIDBox()->setCurrentIndex(0);
+    d->TableIDBoxChange(0);
+    EXPECT_EQ(Names(d->ListBox1()), QStringList{QStringLiteral("z")});
+    EXPECT_EQ(Names(d->ListBox2()), (QStringList{QStringLiteral("w"), QStringLiteral("x"), QStringLiteral("y")}));
+    d->TableIDBox()->setCurrentIndex(1);
+    d->TableIDBoxChange(1);
+    EXPECT_EQ(Names(d->ListBox1()), QStringList{QStringLiteral("q")});
+    d->reject();
+  });
+  Trigger("UncertaintyPropagationTable1");
+  ASSERT_TRUE(shown);
+
+  // The engine itself: lists made for Table 1, the table then switched to
+  // Table 2, z chosen: no propagation, and the user is told why.
+  form->TabIndex = 0;
+  form->TabControl1Change();
+  kov::TUncertaintyPropagation u(true);
+  ASSERT_TRUE(u.Begin());
+  Var("x")->Uncertainty = 0.1;
+  u.SelectCalculated(VarNo("z"));
+  u.SelectMeasured(VarNo("x"));
+  form->TabIndex = 1;
+  form->TabControl1Change();
+  const size_t before = Interface().Shown.size();
+  kov::Run.ErrorCode = 0;
+  EXPECT_FALSE(u.Propagate());
+  EXPECT_GT(kov::Run.ErrorCode, 0);
+  ASSERT_EQ(Interface().Shown.size(), before + 1);
+  EXPECT_NE(Interface().Shown.back().find("z is not a column of the parametric table 'Table 2'"), std::string::npos)
+      << Interface().Shown.back();
+  kov::Run.ErrorCode = 0;
+}
+
+// A Module call's variables are listed as the Solution window shows them,
+// never by their internal names.
+TEST_F(UncertaintyDialogTest, ModuleVariablesAreListedAsTheSolutionWindowShowsThem) {
+  Type("MODULE sq(a : b)\n  b = a^2 + c\n  c = 1\nEND\nCALL sq(x : z)\nx = 2\n");
+  bool shown = false;
+  WhenShown<kov::TUncert>([&](kov::TUncert* d) {
+    shown = true;
+    const QStringList all = Names(d->ListBox1()) + Names(d->ListBox2());
+    EXPECT_TRUE(all.contains(QStringLiteral("x"))) << all.join(QLatin1Char(' ')).toStdString();
+    bool moduleVar = false;
+    for (const QString& n : all) {
+      EXPECT_FALSE(n.startsWith(QLatin1Char('@'))) << n.toStdString();
+      moduleVar = moduleVar || n.endsWith(QStringLiteral(": c"));
+    }
+    EXPECT_TRUE(moduleVar) << all.join(QLatin1Char(' ')).toStdString();
+    d->reject();
+  });
+  Trigger("UncertaintyPropagation1");
+  ASSERT_TRUE(shown);
 }
 
 TEST_F(UncertaintyDialogTest, TheGridConvertsBetweenAbsoluteAndRelativeAndRefusesACalculatedName) {

@@ -36,6 +36,7 @@
 #include "platform/TextCodec.h"
 #include "DialogWaits.h"
 #include "app/CommandState.h"
+#include "core/ProgramState.h"
 #include "core/ui/AddHelpDlg.h"
 #include "core/ui/TestSeams.h"
 #include "compiler/VarTable.h"
@@ -552,6 +553,54 @@ TEST_F(DiagramControlsWindow, LinkFromADocumentAsksBeforePlayingAMacro) {
   form->Controls().PressButton(0);
   EXPECT_TRUE(QFileInfo::exists(log));
   EXPECT_EQ(kov::Macro.FileName, played);
+}
+
+// A macro played by a link that ends with QUIT ends the program as Exit
+// does: unsaved work is asked about first, and Cancel keeps the program.
+TEST_F(DiagramControlsWindow, AMacroLinkThatQuitsEndsTheProgramAsExitDoes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString macro = dir.filePath(QStringLiteral("quit.emf"));
+  const QString log = dir.filePath(QStringLiteral("KOVMacro.log"));
+  TDiagramButton b = MakeButton(dbLink, 10, 10);
+  b.Setting = laMacro;
+  b.Target = macro.toStdString();
+  Diagram().Buttons.push_back(b);
+  Sync();
+  NoteLinkTargetTyped(b.Target);
+  struct Case {
+    const char* lines;
+    bool saved;
+    int answer;
+    bool asked, ends;
+    const char* why;
+  } cases[] = {
+      {"x = 1\n", true, mrYes, false, false, "no QUIT: the program stays"},
+      {"QUIT\n", false, mrCancel, true, false, "unsaved work: asked, Cancel keeps the program"},
+      {"x = 1\nQUIT\n", true, mrYes, false, true, "nothing to lose: the program ends"},
+      {"QUIT\n", false, mrNo, true, true, "unsaved work: asked, No ends the program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ofstream(macro.toStdString(), std::ios::trunc) << c.lines;
+    frame->show();
+    Commands.Document.ExitConfirmed = false;
+    kov::Program.ProgramExiting = false;
+    kov::Run.ErrorCode = 0;
+    Workspace.DocumentSaved = c.saved;
+    TLinkAnsweringUI ui(c.answer, log);
+    SetUserInterface(&ui);
+    form->Controls().PressButton(0);
+    kovtest::FlushEvents();
+    SetUserInterface(&Interface());
+    EXPECT_TRUE(QFileInfo::exists(log)) << "the macro ran";
+    EXPECT_EQ(!ui.Shown.empty(), c.asked);
+    EXPECT_EQ(Commands.Document.ExitConfirmed, c.ends);
+    EXPECT_EQ(frame->isVisible(), !c.ends);
+  }
+  Commands.Document.ExitConfirmed = false;
+  kov::Program.ProgramExiting = false;
+  Workspace.DocumentSaved = true;
 }
 
 // A help button of a received diagram opens a help file only, and one
