@@ -228,7 +228,8 @@ void TTableForm::ReadTable(std::istream& F, bool WithFlags, int32_t& LinesToSkip
   bool convertAnswer = false;
   // The file's own separators (its writer's), whatever the reader's.
   const TDataSeparators fileSeparators =
-      RecogniseDataSeparators(lines, LinesToSkip > 0 ? static_cast<size_t>(LinesToSkip) : 0);
+      RecogniseDataSeparators(lines, LinesToSkip > 0 ? static_cast<size_t>(LinesToSkip) : 0,
+                              static_cast<int>(cols.size()));
   const char list = fileSeparators.List;
   auto isSeparator = [&](char ch) {
     switch (mode) {
