@@ -104,6 +104,18 @@ bool LoneCommaNumber(const std::string& S) {
   return true;
 }
 
+// "2,5E+03": an exponential number alone with a decimal comma.
+bool LoneExponentialComma(const std::string& S) {
+  const size_t e = S.find_first_of("Ee");
+  if (e == std::string::npos || !LoneCommaNumber(S.substr(0, e))) return false;
+  size_t k = e + 1;
+  if (k < S.size() && (S[k] == '+' || S[k] == '-')) ++k;
+  if (k >= S.size()) return false;
+  for (; k < S.size(); ++k)
+    if (!IsDigit(S[k])) return false;
+  return true;
+}
+
 // "3", "-12": a whole number alone.
 bool LoneWholeNumber(const std::string& S) {
   size_t i = (!S.empty() && (S[0] == '-' || S[0] == '+')) ? 1 : 0;
@@ -122,7 +134,7 @@ TDataSeparators LoneValueSeparators(const std::vector<std::string>& Lines, size_
     while (!s.empty() && s.back() == '\r') s.pop_back();
     s = TrimText(s);
     if (s.empty() || LoneCommaNumber(s)) continue;
-    if (LoneWholeNumber(s) || (s.find(' ') == std::string::npos && ExponentialCommaNumbers(s)))
+    if (LoneWholeNumber(s) || LoneExponentialComma(s))
       decimalCommas = true;  // a line that a second column would leave short
     else
       twoColumns = true;  // a line that only columns separated by commas explain

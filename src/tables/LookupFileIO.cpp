@@ -298,7 +298,6 @@ class TCellReader {
   const TRestart& Restart() const { return restart_; }
   // A read again after the dialog: it is not asked a second time, and its
   // answer on texts in the first row stands.
-  void SkipLines(size_t N) { next_ += N; }
   void ReadAgain(int32_t Mode, bool Convert) {
     mode_ = Mode;
     asked_ = true;
@@ -587,13 +586,11 @@ bool ReadCellsAsked(const std::vector<std::string>& Lines, size_t First, const s
     const std::string line = TrimLeftText(Lines[firstRead]);
     const int32_t cols =
         line.empty() ? 0
-                     : CountLineCells(line, ModeSeparator(again.Mode, line, RecogniseDataSeparators(Lines, First)));
+                     : CountLineCells(line, ModeSeparator(again.Mode, line, RecogniseDataSeparators(Lines, firstRead)));
     if (cols > 0 && cols != static_cast<int32_t>(T.Columns.size())) SizeTable(T, T.Rows, cols);
   }
-  // The separators stay those of the whole file: a line of names skipped may
-  // be what tells them.
-  TCellReader second(Lines, First, FileName, Unattended, Analysed ? 0 : KnownColumns);
-  second.SkipLines(static_cast<size_t>(std::max(0, again.LinesToSkip)));
+  TCellReader second(Lines, First + static_cast<size_t>(again.LinesToSkip), FileName, Unattended,
+                     Analysed ? 0 : KnownColumns);
   second.ReadAgain(again.Mode, again.Convert);
   if (!second.ReadRows(T)) return false;
   const int32_t keep = std::max(0, T.Rows - again.LinesToSkip);
