@@ -424,18 +424,15 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     SetMessageParam(1, name);
     if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
+      // (A "?" in the name is explained by the message itself.)
       Run.ErrorCode = msgNotFound;
-      if (const std::string hint = QuestionMarkNameHint(textName); !hint.empty()) {
-        Run.ErrorCode = msgTextInErrorText;
-        Run.ErrorText = MessageText(msgNotFound) + hint;
-      }
       atIncludeLine();
       ShowCompileError();
       Run.StopRequested = true;
       return false;
     }
     Services().CompilingHide();  // it shows again at the next statement
-    const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse) + QuestionMarkNameHint(textName), 6, true);
+    const int answer = DisplayMessage(MessageText(msgFileNotFoundBrowse), 6, true);
     if (answer != mrYes) return false;
     const std::string chosen = Services().BrowseForIncludeFile(name);
     if (chosen.empty()) return false;

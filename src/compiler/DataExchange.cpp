@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <utility>
 
 #include "compiler/CompileState.h"
@@ -300,7 +301,15 @@ bool ExportOne(int32_t runNo, const std::string& request, const std::function<bo
   if (UpperAscii(destination) == "CLIPBOARD") {
     target.Clipboard = true;
   } else {
-    target.FileName = destination;
+    // The name is the program's text (the equations, a macro line, a string
+    // variable): the file system knows it in UTF-8. A "?" there stands for a
+    // character that text could not hold: writing would make another file.
+    if (const std::string hint = QuestionMarkNameHint(destination); !hint.empty()) {
+      Run.ErrorCode = msgTextInErrorText;
+      Run.ErrorText = "The $EXPORT file " + destination + " was not written." + hint;
+      return false;
+    }
+    target.FileName = TextFileName(destination);
     target.Extension = ExtensionOf(destination);
     if (target.Extension != ".CSV" && target.Extension != ".TXT" && target.Extension != ".DAT" &&
         target.Extension != ".TAB") {
@@ -341,6 +350,11 @@ bool ExportOne(int32_t runNo, const std::string& request, const std::function<bo
     if (k > 0) line += separator;
     line += value;
   }
+  // One value with a decimal comma alone on a CSV line ("1,50") would read
+  // as two whole numbers as well: the list separator after it says that its
+  // comma is a decimal comma, to every reader on every machine.
+  if (target.Extension == ".CSV" && items.size() == 1 && separator == ';' && line.find(',') != std::string::npos)
+    line += separator;
   // The document's own request (not a macro's EXPORT command) names its
   // file from the document's folder, and writes outside that folder only
   // when the user agrees.
@@ -488,6 +502,20 @@ void NextDataToken(std::string& S, TDataSeparators separators, std::string& Toke
 
 }  // namespace
 
+namespace {
+
+// The columns a lookup text's size line ("10 3", "-1 -2") gives, 0 when Line
+// is no such line.
+int SizeLineColumns(const std::string& line) {
+  std::istringstream in(line);
+  long long rows = 0, cols = 0;
+  std::string extra;
+  if (!(in >> rows >> cols) || (in >> extra) || cols == 0 || cols < -100000 || cols > 100000) return 0;
+  return static_cast<int>(cols < 0 ? -cols : cols);
+}
+
+}  // namespace
+
 void ImportData(const std::string& textIn, bool fromMacro) {
   const std::string text = TrimBlanks(textIn);
   if (!Workspace.MainProblem) return;
@@ -506,8 +534,13 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     }
     source = value;
   }
+  // A file's name is the program's text (the equations, a macro line, a
+  // string variable): the file system knows it in UTF-8. Messages name it as
+  // written.
+  if (UpperAscii(source) != "CLIPBOARD") source = TextFileName(source);
   // The lines to read from.
   std::vector<std::string> lines;
+  std::string firstLine;  // of the file, before lines are skipped
   std::string sourceName = source;
   const bool clipboard = UpperAscii(source) == "CLIPBOARD";
   if (clipboard) {
@@ -593,12 +626,26 @@ void ImportData(const std::string& textIn, bool fromMacro) {
       lines.push_back(l);
       q = e + 1;
     }
+    if (!lines.empty()) firstLine = lines[0];
     lines.erase(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), skip));
   }
   // The file (or the clipboard's text) carries its writer's separators:
   // "2,5;7,25" of a decimal comma and "2.5,7.25" of a decimal point are the
   // same two values to every reader.
-  const TDataSeparators separators = RecogniseDataSeparators(lines);
+  // A lone "1,5" on every line is one number where the cells are known to
+  // be separated otherwise: in the blank- and TAB-separated kinds an export
+  // writes and in the clipboard's text (a spreadsheet copies cells with
+  // TABs), and under the size line of a lookup text ("-1 -1": one column).
+  int knownColumns = 0;
+  const std::string kind = clipboard ? std::string() : ExtensionOf(source);
+  if (clipboard || kind == ".DAT" || kind == ".TAB") knownColumns = BlankOrTabLists;
+  else if (kind == ".TXT") knownColumns = SizeLineColumns(firstLine);
+  const TDataSeparators separators = RecogniseDataSeparators(lines, 0, knownColumns);
+  if (separators.Undecided) {
+    SetMessageParam(1, sourceName);
+    Run.ErrorCode = msgUndecidedDataSeparators;
+    return;
+  }
   // Each variable takes its value as it is read: a failure stops the import
   // there, and the variables read before it keep their values.
   const TCurrentProblemScope inMain(Workspace.MainProblem);
@@ -817,23 +864,44 @@ bool SaveOne(int32_t runNo, const std::string& requestIn, int32_t object) {
   // skipped).
   if (fileName.empty()) return true;
   if (fileName[0] == '?') {
+    // A dialog gives the file system's name.
     const std::string chosen = Services().ChooseTableFile("Save " + KindCaption(kind));
     if (chosen.empty()) return true;
     if (const size_t slash = chosen.find_last_of('/'); slash != std::string::npos)
       AddSearchDirectory(chosen.substr(0, slash + 1));
-    if (fileName.compare(0, 2, "??") != 0) WriteChosenFileIntoDirective(directive, requestIn, chosen);
-    fileName = "'" + chosen + "'";
-  }
-  if (IsStringName(Unquoted(fileName)) && fileName[0] != '\'') {
-    std::string value;
-    if (!StringVariableText(fileName, value)) {
-      SetMessageParam(1, fileName);
-      DisplayMessage(MessageText(msgNotDefinedYet), 0, true);
-      return true;
+    // The directive is the program's text: it names the file as that text
+    // holds it, and a name it cannot hold is not written there (it would
+    // name another file); the table is saved all the same.
+    if (fileName.compare(0, 2, "??") != 0) {
+      if (const std::u32string lost = FileNameUnkept(chosen); !lost.empty())
+        DisplayMessage(UnkeptNameMessage(chosen, lost, "the equations") +
+                           "  The table is saved there now; the directive keeps its \"?\".",
+                       4, false);
+      else
+        WriteChosenFileIntoDirective(directive, requestIn, FileNameText(chosen));
     }
-    fileName = value;
+    fileName = chosen;
+  } else {
+    if (IsStringName(Unquoted(fileName)) && fileName[0] != '\'') {
+      std::string value;
+      if (!StringVariableText(fileName, value)) {
+        SetMessageParam(1, fileName);
+        DisplayMessage(MessageText(msgNotDefinedYet), 0, true);
+        return true;
+      }
+      fileName = value;
+    }
+    // The directive's (or the string variable's) name is the program's text:
+    // the file system knows it in UTF-8. A "?" there stands for a character
+    // that text could not hold: writing would make another file.
+    fileName = Unquoted(fileName);
+    if (const std::string hint = QuestionMarkNameHint(fileName); !hint.empty()) {
+      Run.ErrorCode = msgTextInErrorText;
+      Run.ErrorText = std::string("The ") + directive + " file " + fileName + " was not written." + hint;
+      return false;
+    }
+    fileName = TextFileName(fileName);
   }
-  fileName = Unquoted(fileName);
   // A table read from or saved to a file of the same name is written back
   // to that file (with its folder).
   if (kind == tkParametric || kind == tkLookup) {

@@ -94,9 +94,63 @@ bool ExponentialCommaNumbers(const std::string& S) {
   return any;
 }
 
+// "1,5": one value with one comma between digits, no sign of anything else.
+bool LoneCommaNumber(const std::string& S) {
+  size_t i = (!S.empty() && (S[0] == '-' || S[0] == '+')) ? 1 : 0;
+  const size_t comma = S.find(',');
+  if (comma == std::string::npos || comma == i || comma + 1 >= S.size()) return false;
+  for (size_t k = i; k < S.size(); ++k)
+    if (k != comma && !IsDigit(S[k])) return false;
+  return true;
+}
+
+// "2,5E+03": an exponential number alone with a decimal comma.
+bool LoneExponentialComma(const std::string& S) {
+  const size_t e = S.find_first_of("Ee");
+  if (e == std::string::npos || !LoneCommaNumber(S.substr(0, e))) return false;
+  size_t k = e + 1;
+  if (k < S.size() && (S[k] == '+' || S[k] == '-')) ++k;
+  if (k >= S.size()) return false;
+  for (; k < S.size(); ++k)
+    if (!IsDigit(S[k])) return false;
+  return true;
+}
+
+// "3", "-12": a whole number alone.
+bool LoneWholeNumber(const std::string& S) {
+  size_t i = (!S.empty() && (S[0] == '-' || S[0] == '+')) ? 1 : 0;
+  if (i >= S.size()) return false;
+  for (size_t k = i; k < S.size(); ++k)
+    if (!IsDigit(S[k])) return false;
+  return true;
+}
+
+// The lines from First on, the first of them "1,5" alone: what the file is
+// (see RecogniseDataSeparators).
+TDataSeparators LoneValueSeparators(const std::vector<std::string>& Lines, size_t First, int KnownColumns) {
+  bool decimalCommas = false, twoColumns = false;
+  for (size_t k = First; k < Lines.size(); ++k) {
+    std::string s = Unquoted(Lines[k]);
+    while (!s.empty() && s.back() == '\r') s.pop_back();
+    s = TrimText(s);
+    if (s.empty() || LoneCommaNumber(s)) continue;
+    if (LoneWholeNumber(s) || LoneExponentialComma(s))
+      decimalCommas = true;  // a line that a second column would leave short
+    else
+      twoColumns = true;  // a line that only columns separated by commas explain
+  }
+  if (decimalCommas && twoColumns) {
+    TDataSeparators undecided{'.', ','};
+    undecided.Undecided = true;
+    return undecided;
+  }
+  if (decimalCommas || (!twoColumns && (KnownColumns == 1 || KnownColumns == BlankOrTabLists))) return {',', ' '};
+  return {'.', ','};
+}
+
 }  // namespace
 
-TDataSeparators RecogniseDataSeparators(const std::vector<std::string>& Lines, size_t First) {
+TDataSeparators RecogniseDataSeparators(const std::vector<std::string>& Lines, size_t First, int KnownColumns) {
   size_t k = First;
   while (k < Lines.size() && TrimText(Lines[k]).empty()) ++k;
   TDataSeparators sep;
@@ -108,6 +162,7 @@ TDataSeparators RecogniseDataSeparators(const std::vector<std::string>& Lines, s
   if (s.find(',') != std::string::npos) {
     const std::string t = TrimText(s);
     if (BlankSeparatedCommaNumbers(t) || ExponentialCommaNumbers(t)) return {',', ' '};
+    if (LoneCommaNumber(t)) return LoneValueSeparators(Lines, k, KnownColumns);
     return {'.', ','};
   }
   return {CommaDecimals(Lines, k) ? ',' : '.', ' '};

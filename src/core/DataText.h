@@ -5,6 +5,7 @@
 // same file then gives the same numbers to every reader on every machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,23 @@ namespace kov {
 struct TDataSeparators {
   char Decimal = '.';  // "." or ","
   char List = ',';     // ",", ";", TAB, or ' ' (runs of blanks)
+  // Lone values with one comma between digits ("1,5") in a file whose other
+  // lines say both that such a comma is a decimal comma (a whole number
+  // alone) and that it separates columns (a point, a second comma): nothing
+  // decides. Decimal and List then hold the columns; a reader refuses such a
+  // file with msgUndecidedDataSeparators instead of guessing.
+  bool Undecided = false;
 };
+
+// The message (catalogue number) of a file whose reading is undecided: its
+// parameter 1 is the file's name.
+constexpr int32_t msgUndecidedDataSeparators = 1495;
+
+// What a reader knows of a file's columns apart from its lines: KnownColumns
+// is their number (a size line, the columns of the table the lines fill),
+// 0 when unknown; BlankOrTabLists: the file's kind separates its cells with
+// blanks or TABs (an export's .DAT or .TAB file, the clipboard's text).
+constexpr int BlankOrTabLists = -1;
 
 // The separators of the data lines Lines[First...], recognised from the first
 // line that is not blank (texts in quotes are not looked at):
@@ -26,9 +43,17 @@ struct TDataSeparators {
 //   is blank-separated numbers each with one comma between digits ("2,5 3,0")
 //   or its commas are the decimal commas of exponential numbers
 //   ("2,50000000E+00"), both written under a decimal comma;
+//   a lone value with one comma between digits ("1,5") is looked at with
+//   the other lines: one column of decimal commas when some line is a whole
+//   number alone ("3": a second column would be missing there) or an
+//   exponential number with a decimal comma, or when KnownColumns is 1 or
+//   BlankOrTabLists and no line says otherwise; otherwise the comma
+//   separates columns, as in any CSV ("1,10" of a spreadsheet under a
+//   point); a file with lines of both kinds is Undecided;
 // - otherwise blank-separated cells, with decimal commas on the same evidence
 //   as for a TAB.
-TDataSeparators RecogniseDataSeparators(const std::vector<std::string>& Lines, size_t First = 0);
+TDataSeparators RecogniseDataSeparators(const std::vector<std::string>& Lines, size_t First = 0,
+                                        int KnownColumns = 0);
 
 // Reads a number of such a file: Decimal is its decimal separator; no digit
 // grouping. True with X on success ("INF" and "-INF" and h:m:s accepted).

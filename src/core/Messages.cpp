@@ -131,6 +131,22 @@ bool HasMessage(int id) {
 
 void GetMessageText(int /*table*/, int id, std::string& text) {
   text = RawMessageText(id);
+  // A file that was not found under a name holding "?": the "?" is most
+  // likely a character of the name that the program's text could not hold
+  // (a Cyrillic name read from a document, a lookup file or a macro), and
+  // the message says so, wherever the name came from.
+  const std::string& named = Run.MessageParams[1];
+  const bool notFound = id == msgNotFound || id == msgLookupTableNotFound || id == msgFileNotFound ||
+                        id == msgFileNotFoundBrowse;
+  const std::string hint =
+      notFound && !named.empty() && named[0] != LiteralParamMark ? QuestionMarkNameHint(named) : std::string();
+  if (!hint.empty() && id == msgFileNotFoundBrowse) {
+    // Before its question.
+    const size_t q = text.find("  Do you");
+    text = q == std::string::npos ? text + hint : text.substr(0, q) + hint + text.substr(q);
+  } else {
+    text += hint;
+  }
   // Search on after each inserted parameter, so that a parameter's own text
   // (say one ending in "%") never joins the rest of the message into a new
   // placeholder.

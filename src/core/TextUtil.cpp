@@ -739,9 +739,9 @@ std::string UnkeptNameMessage(const std::string& name, const std::u32string& los
 
 std::string QuestionMarkNameHint(const std::string& textName) {
   if (textName.find('?') == std::string::npos) return {};
-  return "  A \"?\" in the name may stand for a character that the program's text cannot hold "
-         "(it holds only Western European (Windows-1252) characters): such a file or folder cannot be "
-         "named here; rename it, or choose it in a file dialog.";
+  return "  The \"?\" in the name stands for a character that the program's text cannot hold (it holds "
+         "only Western European (Windows-1252) characters), so that file or folder cannot be named here: "
+         "rename it, or choose it in a file dialog.";
 }
 
 std::string FileSystemName(const std::string& name) {

@@ -276,13 +276,15 @@ TStateRegistration lookupClearSolutionHookEntry{StateHooks("LookupClearSolutionH
 // line ends the data; a short row leaves its last cells empty.
 class TCellReader {
  public:
+  // KnownColumns: the number of columns the lines fill when the reader knows
+  // it (a size line), 0 otherwise.
   TCellReader(const std::vector<std::string>& Lines, size_t First, const std::string& FileName,
-              bool Unattended = false)
+              bool Unattended = false, int KnownColumns = 0)
       : lines_(Lines),
         next_(First),
         fileName_(FileName),
         unattended_(Unattended),
-        sep_(RecogniseDataSeparators(Lines, First)) {}
+        sep_(RecogniseDataSeparators(Lines, First, KnownColumns)) {}
 
   // The answer of the file-problem dialog that asks for another read: the
   // lines to skip and the separator mode (0 blank, TAB or list separator;
@@ -304,6 +306,11 @@ class TCellReader {
 
   // Fills rows 1..T.Rows of the columns; false with ErrorCode set.
   bool ReadRows(TParsedTable& T) {
+    if (mode_ == 0 && sep_.Undecided) {
+      // "1,5" on every line: no reading is more right than the other.
+      SetLookupError(msgUndecidedDataSeparators, fileName_);
+      return false;
+    }
     for (int32_t row = 1; row <= T.Rows; ++row) {
       if (next_ >= lines_.size()) return true;
       const std::string& line = lines_[next_++];
@@ -502,10 +509,12 @@ class TCellReader {
 namespace {
 
 // The separator of a line read in the mode "any" (blank, TAB or list
-// separator): the TAB when the line has one before its first list separator,
-// else the list separator when it has one, else the blank.
-char AnalysedSeparator(const std::string& Line) {
-  const char list = RecogniseDataSeparators({Line}).List;
+// separator) in a file of the separators Sep (recognised from the whole
+// file, as its cells are read): the TAB when the line has one before its
+// first list separator, else the list separator when it has one, else the
+// blank.
+char AnalysedSeparator(const std::string& Line, const TDataSeparators& Sep) {
+  const char list = Sep.List;
   const size_t tab = Line.find('\t'), sep = list == ' ' ? std::string::npos : Line.find(list);
   if (tab != std::string::npos && (sep == std::string::npos || tab < sep)) return '\t';
   if (sep != std::string::npos) return list;
@@ -514,13 +523,13 @@ char AnalysedSeparator(const std::string& Line) {
 
 // The separator of a reader mode (0 any, 1 TAB, 2 ",", 3 blank, 4 ";") for
 // the line Line.
-char ModeSeparator(int32_t Mode, const std::string& Line) {
+char ModeSeparator(int32_t Mode, const std::string& Line, const TDataSeparators& Sep) {
   switch (Mode) {
     case 1: return '\t';
     case 2: return ',';
     case 3: return ' ';
     case 4: return ';';
-    default: return AnalysedSeparator(Line);
+    default: return AnalysedSeparator(Line, Sep);
   }
 }
 
@@ -562,9 +571,9 @@ void SizeTable(TParsedTable& T, int32_t Rows, int32_t Cols);
 // its end as lines were skipped. Analysed: the table was sized from its first
 // line, and a read again takes its columns from the first line it reads.
 bool ReadCellsAsked(const std::vector<std::string>& Lines, size_t First, const std::string& FileName,
-                    TParsedTable& T, bool Unattended, bool Analysed = false) {
+                    TParsedTable& T, bool Unattended, bool Analysed = false, int KnownColumns = 0) {
   const TParsedTable fresh = T;
-  TCellReader reader(Lines, First, FileName, Unattended);
+  TCellReader reader(Lines, First, FileName, Unattended, KnownColumns);
   if (reader.ReadRows(T)) return true;
   const TCellReader::TRestart again = reader.Restart();
   if (!again.Wanted) return false;
@@ -575,10 +584,13 @@ bool ReadCellsAsked(const std::vector<std::string>& Lines, size_t First, const s
   const size_t firstRead = First + static_cast<size_t>(std::max(0, again.LinesToSkip));
   if (Analysed && firstRead < Lines.size()) {
     const std::string line = TrimLeftText(Lines[firstRead]);
-    const int32_t cols = line.empty() ? 0 : CountLineCells(line, ModeSeparator(again.Mode, line));
+    const int32_t cols =
+        line.empty() ? 0
+                     : CountLineCells(line, ModeSeparator(again.Mode, line, RecogniseDataSeparators(Lines, firstRead)));
     if (cols > 0 && cols != static_cast<int32_t>(T.Columns.size())) SizeTable(T, T.Rows, cols);
   }
-  TCellReader second(Lines, First + static_cast<size_t>(again.LinesToSkip), FileName, Unattended);
+  TCellReader second(Lines, First + static_cast<size_t>(again.LinesToSkip), FileName, Unattended,
+                     Analysed ? 0 : KnownColumns);
   second.ReadAgain(again.Mode, again.Convert);
   if (!second.ReadRows(T)) return false;
   const int32_t keep = std::max(0, T.Rows - again.LinesToSkip);
@@ -663,7 +675,7 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
       }
       ++next;
     }
-  return ReadCellsAsked(lines, next, FileName, T, false);
+  return ReadCellsAsked(lines, next, FileName, T, false, false, ncols);
 }
 
 }  // namespace
@@ -673,7 +685,19 @@ bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileNam
                              TParsedTable& T, bool Unattended) {
   const std::vector<std::string> lines = SplitLookupLines(Text);
   const std::string first = TrimLeftText(lines[0]);
-  const int32_t cols = CountLineCells(first, AnalysedSeparator(first));
+  // The columns as the cells will be read: the separators of the whole file.
+  const TDataSeparators sep = RecogniseDataSeparators(lines, 0);
+  int32_t cols = CountLineCells(first, AnalysedSeparator(first, sep));
+  // One value a line, each line ended by the list separator: the mark of a
+  // single column with decimal commas, no empty second column.
+  if (sep.List == ';' && cols == 2) {
+    bool marked = true;
+    for (const std::string& line : lines) {
+      const std::string t = TrimRightText(line);
+      if (!t.empty() && (t.back() != ';' || t.find(';') != t.size() - 1)) marked = false;
+    }
+    if (marked) cols = 1;
+  }
   const int32_t rows = static_cast<int32_t>(lines.size());
   if (first.empty()) {
     SetLookupError(msgLookupReadError);
@@ -1088,9 +1112,14 @@ std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T
     for (int32_t k = 0; k < cols; ++k) out += (k ? sep : std::string()) + headerCell(k);
     out += eol;
   }
+  // A CSV of one column under a decimal comma without a line of names: each
+  // line ends with the list separator, which says that "1,5" is one number
+  // with a decimal comma, not two whole numbers (see RecogniseDataSeparators).
+  const bool markDecimalCommas = IsCSV && cols == 1 && !ColumnHeaders && sep == ";";
   if (!Transposed) {
     for (int32_t r = 1; r <= T.Rows; ++r) {
       for (int32_t k = 0; k < cols; ++k) out += (k ? sep : std::string()) + cellText(r, k);
+      if (markDecimalCommas) out += sep;
       out += eol;
     }
   } else {

@@ -231,7 +231,13 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   if (start < Text.size() && Text[start] == '\r') ++start;
   if (start < Text.size() && Text[start] == '\n') ++start;
   TTextRowReader reader(Text, start, Name, Rec);
-  reader.sep_ = RecogniseDataSeparators(SplitLookupLines(Text), 1 + (cols < 0 ? ncols : 0));
+  // The size line tells the columns: "1,5" under a one-column size line is
+  // one number.
+  reader.sep_ = RecogniseDataSeparators(SplitLookupLines(Text), 1 + (cols < 0 ? ncols : 0), ncols);
+  if (reader.sep_.Undecided) {
+    SetLookupError(msgUndecidedDataSeparators, Name);
+    return false;
+  }
   if (cols < 0)
     for (TLookupColumnRec* c = Rec.FirstColumn.get(); c; c = c->Next.get())
       if (!ReadColumnLine(reader.ReadLine(), *c)) {

@@ -139,6 +139,9 @@ bool TTableForm::SaveTable(const std::string& FileName, bool Append) {
       // An empty cell stays an empty field: the placeholder number is no
       // value another program (or a reader of this file) should meet.
     }
+    // A single column under a decimal comma: the list separator ending each
+    // line says that "1,5" is one number, not two (RecogniseDataSeparators).
+    if (sep == ';' && Columns && !Columns->Next) out << sep;
     out << "\r\n";
   }
   int io = 0;
@@ -228,7 +231,8 @@ void TTableForm::ReadTable(std::istream& F, bool WithFlags, int32_t& LinesToSkip
   bool convertAnswer = false;
   // The file's own separators (its writer's), whatever the reader's.
   const TDataSeparators fileSeparators =
-      RecogniseDataSeparators(lines, LinesToSkip > 0 ? static_cast<size_t>(LinesToSkip) : 0);
+      RecogniseDataSeparators(lines, LinesToSkip > 0 ? static_cast<size_t>(LinesToSkip) : 0,
+                              static_cast<int>(cols.size()));
   const char list = fileSeparators.List;
   auto isSeparator = [&](char ch) {
     switch (mode) {

@@ -469,3 +469,19 @@ void PrepareSolutionAsShown() {
 }
 
 }  // namespace kov
+
+namespace kov {
+
+std::string LatexTitleOfDocument(const std::string& DocumentFile, std::string& Why) {
+  std::string name = std::filesystem::path(DocumentFile).filename().string();
+  if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
+  Why.clear();
+  if (const std::u32string lost = FileNameUnkept(name); !lost.empty())
+    Why = "The name " + FileNameText(name) + " holds characters (" + CodePointList(lost) +
+          ") that the report's title cannot hold: the program's texts hold only Western European "
+          "(Windows-1252) characters, and the report's fonts set no others.  The title shows each as \"?\"; "
+          "type the title you want in the Title box.";
+  return FileNameText(name);
+}
+
+}  // namespace kov

@@ -117,6 +117,13 @@ std::vector<std::pair<std::string, std::string>> LatexReportFiles(const TLatexDi
 // else the message that says which file would replace it.
 std::string LatexReportReplacesDocument(const TLatexDialogSettings& s);
 
+// The report's title offered for the document DocumentFile: its name without
+// the folder and a ".kov" extension, as the program's text (the Title box and
+// the report) holds it. A name with characters that text cannot hold (and
+// the report's fonts cannot set: a Cyrillic name, say) has each of them as
+// "?"; Why then holds the sentence that says so, else it is empty.
+std::string LatexTitleOfDocument(const std::string& DocumentFile, std::string& Why);
+
 // Writes the report of the open problem into s.LatexFileName with the
 // pictures the writers make. A report that would replace the document it
 // reports, or whose LaTeX file cannot be written, is refused (the message

@@ -39,6 +39,44 @@ TEST(DataText, SeparatorsAreRecognisedFromTheFile) {
   }
 }
 
+// A lone value with one comma between digits ("1,5") is one number with a
+// decimal comma or two whole numbers: the other lines, or what the reader
+// knows of the file's columns, decide, and without a word from them the
+// comma separates columns as in any CSV; where the lines contradict each
+// other the reading is undecided (and the reader says so), never guessed.
+TEST(DataText, ALoneValueWithACommaIsDecidedByTheWholeFile) {
+  const struct {
+    const char* why;
+    std::vector<std::string> lines;
+    int knownColumns;
+    bool undecided;
+    char decimal, list;
+  } cases[] = {
+      {"lone values only: a spreadsheet's whole numbers", {"1,10", "2,20"}, 0, false, '.', ','},
+      {"a whole number alone among them", {"1,5", "", "3", "-2,25\r"}, 0, false, ',', ' '},
+      {"an exponential number with a decimal comma", {"1,50", "2,5E+03"}, 0, false, ',', ' '},
+      {"a point between digits elsewhere", {"1,5", "2.5,3"}, 0, false, '.', ','},
+      {"two commas elsewhere", {"1,5", "2,5,7"}, 0, false, '.', ','},
+      {"an empty second cell elsewhere", {"1,5", "7,"}, 0, false, '.', ','},
+      {"a quoted text elsewhere", {"1,5", "'a',2"}, 0, false, '.', ','},
+      {"lines of both kinds", {"1,5", "3", "2,5,7"}, 0, true, '.', ','},
+      {"a whole number and a point", {"1,5", "3", "2.5"}, 0, true, '.', ','},
+      {"one column known", {"1,5", "2,5"}, 1, false, ',', ' '},
+      {"two columns known", {"1,5", "2,5"}, 2, false, '.', ','},
+      {"blank- or TAB-separated kind", {"1,50", "2,00"}, BlankOrTabLists, false, ',', ' '},
+      {"blank-separated kind, yet a second comma", {"1,50", "2,0,1"}, BlankOrTabLists, false, '.', ','},
+      {"marked with the list separator", {"1,5;", "2,5;"}, 0, false, ',', ';'},
+      {"a line of names before", {"'x'", "1,5", "2,5"}, 0, false, ',', ' '},
+      {"a line of two names before", {"x,y", "1,5", "2,5"}, 0, false, '.', ','},
+  };
+  for (const auto& c : cases) {
+    const TDataSeparators s = RecogniseDataSeparators(c.lines, 0, c.knownColumns);
+    EXPECT_EQ(s.Undecided, c.undecided) << c.why;
+    EXPECT_EQ(s.Decimal, c.decimal) << c.why;
+    EXPECT_EQ(s.List, c.list) << c.why;
+  }
+}
+
 TEST(DataText, NumbersAreReadWithTheFilesDecimalSeparator) {
   const struct {
     const char* text;

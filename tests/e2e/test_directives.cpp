@@ -631,6 +631,11 @@ TEST(DirectivesE2E, AQuestionMarkForTheFileAsksForIt) {
       {"$SAVELOOKUP 'data' ?", "back.csv", "$SAVELOOKUP 'data' 'FOLDER/back.csv'"},
       {"$SAVELOOKUP 'data' ??", "again.csv", ""},
       {"$SAVELOOKUP 'data' ?", "", ""},
+      // The line is the program's text: an accented name is written in it
+      // as that text holds it; a name it cannot hold (Cyrillic) is not
+      // written there, and the table is saved all the same.
+      {"$SAVELOOKUP 'data' ?", "Donn\xC3\xA9" "es.csv", "$SAVELOOKUP 'data' 'FOLDER/Donn\xE9" "es.csv'"},
+      {"$SAVELOOKUP 'data' ?", "\xD0\x91\xD0\xB0\xD0\xBA.csv", ""},
   };
   for (const TCase& c : cases) {
     chooser.Titles.clear();
@@ -650,8 +655,8 @@ TEST(DirectivesE2E, AQuestionMarkForTheFileAsksForIt) {
   }
   SetEquationEditor(nullptr);
   SetServices(nullptr);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Dir()), {}), 3)
-      << "data.csv and the two files chosen: the cancelled request wrote nothing";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Dir()), {}), 5)
+      << "data.csv and the four files chosen: the cancelled request wrote nothing";
   Tables.Reset();
 }
 

@@ -23,6 +23,7 @@
 #include "compiler/VarInfoFile.h"
 #include "compiler/VarTable.h"
 #include "core/DataText.h"
+#include "core/MessageNumbers.h"
 #include "core/Numbers.h"
 #include "core/Problems.h"
 #include "core/RunState.h"
@@ -88,6 +89,9 @@ const char* const kDocument =
     "$EXPORT 'e.csv' x, y\n"
     "$EXPORT 'e.dat' x, y\n"
     "$EXPORT 'e.tab' x, y\n"
+    "$EXPORT 'e1.csv' x:F2\n"
+    "$EXPORT 'e1.dat' x:F2\n"
+    "$EXPORT 'e1.txt' x:F2\n"
     "x = 2.5\n"
     "y = 7.25\n"
     "L\xC3\xA4nge_\xC3\xBC = 3\n";
@@ -116,6 +120,11 @@ void WriteAll(const TWriter& w, const fs::path& folder) {
   ASSERT_TRUE(WriteLookupFile((folder / "t.txt").string(), tkLookup, false, false, false, false, true, true));
   ASSERT_TRUE(WriteLookupFile((folder / "t.csv").string(), tkLookup, false, false, false, false, false, false));
   ASSERT_TRUE(WriteLookupFile((folder / "t.dat").string(), tkLookup, false, false, false, false, false, false));
+  // A table of one column, saved as CSV without a line of names.
+  WriteWhole(folder / "col.csv", "10.5\n20.25\n30.125\n");
+  LookupFiles.Reset();
+  ASSERT_EQ(ReadLookupFile((folder / "col.csv").string(), "", true), 0) << kov::Run.ErrorCode;
+  ASSERT_TRUE(WriteLookupFile((folder / "t1.csv").string(), tkLookup, false, false, false, false, false, false));
   // The LaTeX report's settings: a folder name of the file system (UTF-8),
   // the title in the program's text, a width typed under the separator.
   TLatexDialogSettings s;
@@ -154,6 +163,23 @@ TEST_F(FileRoundTrip, EveryKindReadsTheSameUnderEitherSeparator) {
         const auto v = Solve(w, std::string("$IMPORT '") + file + "' a, b\nc = a + b\n", &error);
         EXPECT_EQ(v.count("a") ? v.at("a") : -1, 2.5L) << file << " " << error << Contents(w + "/" + file);
         EXPECT_EQ(v.count("b") ? v.at("b") : -1, 7.25L) << file << " " << error;
+      }
+      // One value a line, with two decimals: "2,50" under a comma is one
+      // number, never the two whole numbers 2 and 50.
+      for (const char* request : {"'e1.csv' a", "'e1.dat' a", "'e1.txt' /SKIPLINE=2 a"}) {
+        std::string error;
+        const auto v = Solve(w, std::string("$IMPORT ") + request + "\nc = a\n", &error);
+        EXPECT_EQ(v.count("a") ? v.at("a") : -1, 2.5L) << request << " " << error;
+      }
+      {
+        std::string error;
+        const auto v = Solve(w, "d = Lookup('e1.txt', 1, 1)\ne = Lookup('t1.csv', 2, 1)\n", &error);
+        EXPECT_EQ(v.count("d") ? v.at("d") : -1, 2.5L) << error << Contents(w + "/e1.txt");
+        EXPECT_EQ(v.count("e") ? v.at("e") : -1, 20.25L) << error << Contents(w + "/t1.csv");
+        LookupFiles.Reset();
+        ASSERT_EQ(ReadLookupFile(w + "/t1.csv", "", true), 0) << kov::Run.ErrorCode;
+        EXPECT_EQ(Tables.TableForms[tkLookup]->theDataLink(1)->Values[2], 20.25L);
+        EXPECT_EQ(Tables.TableForms[tkLookup]->theDataLink(2), nullptr) << "one column: " << Contents(w + "/t1.csv");
       }
       // Lookup files read by the lookup functions (in the batch solver's
       // and the window's reader alike) and by Open Lookup Table.
@@ -205,6 +231,81 @@ TEST_F(FileRoundTrip, EveryKindReadsTheSameUnderEitherSeparator) {
   const std::string ini = Contents(folders[1] + "/KOV_TEX.ini");
   EXPECT_TRUE(IsValidUtf8(ini)) << ini;
   EXPECT_NE(ini.find("W\xC3\xA4rme"), std::string::npos) << ini;
+}
+
+// A lone value with a comma ("1,5") means one number with a decimal comma
+// where another line of the file says so (a whole number alone), two whole
+// numbers otherwise, as in any CSV; a file whose lines say both is refused
+// with a message. $IMPORT, the lookup functions and Open Lookup Table read
+// each file alike under either separator.
+TEST(FileRoundTrips, ALoneValueWithACommaReadsOneWayOrIsRefused) {
+  TRestorePoint restore;
+  const kovtest::TTempFolder folder("lone_comma");
+  const fs::path dir = folder.Dir();
+  WriteWhole(dir / "u.csv", "1,5\n3\n2,5,7\n");
+  WriteWhole(dir / "p.csv", "1,10\n2,20\n");
+  WriteWhole(dir / "d.csv", "1,5\r\n3\r\n2,5\r\n");
+  for (const char reader : kReaders) {
+    SCOPED_TRACE(std::string("read under '") + reader + "'");
+    UseSeparator(reader);
+    AddSearchDirectory(dir.string() + "/");  // the document's folder, as a document opened there
+    std::string error;
+    auto v = Solve(dir.string(), "$IMPORT 'd.csv' a, b, c\n", &error);
+    EXPECT_EQ(v.count("a") ? v.at("a") : -1, 1.5L) << error;
+    EXPECT_EQ(v.count("b") ? v.at("b") : -1, 3.0L) << error;
+    EXPECT_EQ(v.count("c") ? v.at("c") : -1, 2.5L) << error;
+    v = Solve(dir.string(), "e = Lookup('d.csv', 3, 1)\n", &error);
+    EXPECT_EQ(v.count("e") ? v.at("e") : -1, 2.5L) << error;
+    v = Solve(dir.string(), "$IMPORT 'p.csv' a, b\ne = Lookup('p.csv', 2, 2)\n", &error);
+    EXPECT_EQ(v.count("b") ? v.at("b") : -1, 10.0L) << error;
+    EXPECT_EQ(v.count("e") ? v.at("e") : -1, 20.0L) << error;
+    for (const char* text : {"$IMPORT 'u.csv' a, b\n", "e = Lookup('u.csv', 1, 1)\n"}) {
+      v = Solve(dir.string(), text, &error);
+      EXPECT_TRUE(v.empty()) << text;
+      EXPECT_NE(error.find("cannot be read without a guess"), std::string::npos) << text << error;
+    }
+    LookupFiles.Reset();
+    EXPECT_EQ(ReadLookupFile((dir / "u.csv").string(), "", true), msgUndecidedDataSeparators);
+    LookupFiles.Reset();
+    ASSERT_EQ(ReadLookupFile((dir / "d.csv").string(), "", true), 0) << kov::Run.ErrorCode;
+    EXPECT_EQ(Tables.TableForms[tkLookup]->theDataLink(1)->Values[1], 1.5L);
+    EXPECT_EQ(Tables.TableForms[tkLookup]->theDataLink(2), nullptr) << "one column";
+  }
+}
+
+// Names a document's text gives to $IMPORT, $EXPORT and the lookup
+// functions reach the files of those names in a folder with accents; a name
+// the text cannot hold (Cyrillic, read as "?") is said to be such a name
+// instead of only not found.
+TEST(FileRoundTrips, NamesInTheTextReachTheirFiles) {
+  TRestorePoint restore;
+  const kovtest::TTempFolder folder("names_round_trip");
+  const fs::path dir = fs::path(folder.Dir()) / "Mes Donn\xC3\xA9" "es" / "Projekt A";
+  fs::create_directories(dir);
+  WriteWhole(dir / "W\xC3\xA4rme.csv", "2.5,7.25\n");
+  WriteWhole(dir / "\xD0\xA2\xD0\xB5\xD0\xBF\xD0\xBB\xD0\xBE.csv", "2.5,7.25\n");
+  for (const char reader : kReaders) {
+    SCOPED_TRACE(std::string("under '") + reader + "'");
+    UseSeparator(reader);
+    AddSearchDirectory(dir.string() + "/");  // the document's folder, as a document opened there
+    std::string error;
+    const auto v = Solve(dir.string(),
+                         "$IMPORT 'W\xC3\xA4rme.csv' a, b\n$EXPORT 'Donn\xC3\xA9" "es.csv' a, b\n"
+                         "e = Lookup('W\xC3\xA4rme.csv', 1, 2)\n",
+                         &error);
+    EXPECT_EQ(v.count("b") ? v.at("b") : -1, 7.25L) << error;
+    EXPECT_EQ(v.count("e") ? v.at("e") : -1, 7.25L) << error;
+    EXPECT_TRUE(fs::exists(dir / "Donn\xC3\xA9" "es.csv"));
+    for (const char* text : {"$IMPORT '\xD0\xA2\xD0\xB5\xD0\xBF\xD0\xBB\xD0\xBE.csv' a, b\n",
+                             "e = Lookup('\xD0\xA2\xD0\xB5\xD0\xBF\xD0\xBB\xD0\xBE.csv', 1, 2)\n",
+                             "$INCLUDE '\xD0\xA2\xD0\xB5\xD0\xBF\xD0\xBB\xD0\xBE.csv'\n",
+                             "a = 1\n$EXPORT '\xD0\xA2\xD0\xB5\xD0\xBF\xD0\xBB\xD0\xBE.csv' a\n"}) {
+      Solve(dir.string(), text, &error);
+      EXPECT_NE(error.find("?????.csv"), std::string::npos) << text << error;
+      EXPECT_NE(error.find("cannot be named here"), std::string::npos) << text << error;
+    }
+    EXPECT_FALSE(fs::exists(dir / "?????.csv")) << "an export names no other file";
+  }
 }
 
 // A macro is written as under the decimal point wherever it plays: the same

@@ -123,5 +123,26 @@ TEST(LatexSettings, OlderAndForeignLines) {
   EXPECT_EQ(s.ParametricColumns, 4) << "a line that does not read changes nothing";
 }
 
+// The report's title offered for a document is its name as the program's
+// text holds it; a name with characters beyond that text (and the report's
+// fonts) says why the title shows "?" for them.
+TEST(LatexSettings, TheTitleOfADocumentSaysWhatItCannotHold) {
+  const struct {
+    const char* file;
+    const char* title;
+    bool told;
+  } cases[] = {
+      {"/home/u/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.KOV", "W\xE4rme", false},
+      {"/home/u/tank.kov", "tank", false},
+      {"/home/u/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.KOV", "???2", true},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(LatexTitleOfDocument(c.file, why), c.title) << c.file;
+    EXPECT_EQ(!why.empty(), c.told) << c.file;
+    if (c.told) EXPECT_NE(why.find("U+0411"), std::string::npos) << why;
+  }
+}
+
 }  // namespace
 }  // namespace kov

@@ -275,6 +275,7 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
 void TMakeLatexDlg::FormActivate() {
   TLatexDialogSettings s;
   const std::string doc = Commands.Document.DocumentFileName;
+  std::string titleWhy;
   // A document without a name keeps the dialog's own name, KOVLatex.tex.
   if (!doc.empty()) {
     std::filesystem::path p(doc);
@@ -284,11 +285,17 @@ void TMakeLatexDlg::FormActivate() {
     s.DocumentFile = doc;
     if (!LatexReportReplacesDocument(s).empty())
       s.LatexFileName = (std::filesystem::path(doc).parent_path() / "KOVLatex.tex").string();
-    std::string name = std::filesystem::path(doc).filename().string();
-    if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
-    s.Title = FileNameText(name);
+    s.Title = LatexTitleOfDocument(doc, titleWhy);
   }
+  const std::string offeredTitle = s.Title;
   ReadLatexSettingsFile(LatexSettingsFileToRead(), s);
+  // A title taken from a name the report cannot hold is said once per
+  // document, not at every opening of the dialog.
+  static std::string told;
+  if (!titleWhy.empty() && s.Title == offeredTitle && told != doc) {
+    told = doc;
+    DisplayMessage(titleWhy, 4, false);
+  }
   s.IncludeDiagram = Commands.Print.Flags.ReportDiagram;
   // What the open problem has decides which boxes can be chosen; the
   // members start from the choice of the last report.
