@@ -58,6 +58,7 @@
 #include "tables/TableFiles.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsHooks.h"
+#include "units/UnitTables.h"
 #include "units/UnitsList.h"
 
 namespace kov {
@@ -208,10 +209,18 @@ bool InitializeGlobals(bool startup) {
   // first-letter defaults.
   ReadDefaultVarInfoFile();
   LoadUnitsDatabase(Program.ProgramDir);
-  LoadConstants(Program.ProgramDir);
+  SetUserUnitDesignationsFolder(UserSettingsFolder());
+  // The named constants: this user's own once changed, else the data
+  // folder's, which every user starts from.
+  if (const std::string& user = UserListsFolder();
+      !Run.DistributableMode && !user.empty() && FileExistsOnPath(user + "/" + ConstantsFileName)) {
+    UnitTables.ConstantsFolder = user;
+    LoadConstants(user);
+  } else {
+    LoadConstants(Program.ProgramDir);
+  }
   RegisterJanafProcedure(Program.ProgramDir);
   // The unit designations offered for the unit system in force.
-  SetUserUnitDesignationsFolder(UserSettingsFolder());
   Settings.DefaultUnitsFileName = UnitDesignationsFileToRead(Settings.UnitSystem.System);
   if (FileExistsOnPath(Settings.DefaultUnitsFileName)) LoadUnitDesignations();
   Program.MaxVariables = MaxVariablesLimit;

@@ -1,6 +1,7 @@
 #include "units/NamedConstants.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
@@ -10,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
+#include "units/PreferencesFile.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
 
@@ -237,19 +239,34 @@ std::string ConstantsFileText(const std::string& stored) {
 }
 
 bool WriteConstantsFile() {
+  auto fileIn = [](std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder + ConstantsFileName;
+  };
   // Where they were read from: the user's own folder, else the data folder.
-  std::string path = UnitTables.ConstantsFolder.empty() ? Program.ProgramDir : UnitTables.ConstantsFolder;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += ConstantsFileName;
+  const std::string readFrom =
+      fileIn(UnitTables.ConstantsFolder.empty() ? Program.ProgramDir : UnitTables.ConstantsFolder);
+  // The data folder's list is the one every user starts from, and the folder
+  // may be shared and read-only: this user's changes go into their own
+  // settings folder, which is read from then on.
+  std::string path = readFrom;
+  const std::string& user = UserListsFolder();
+  if (UnitTables.ConstantsFolder.empty() && !user.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(user, ec);
+    path = fileIn(user);
+  }
   // The file replaced gives its comment lines (none when it cannot be read).
   std::string stored;
   std::vector<uint8_t> bytes;
   int io = 0;
-  if (FileExistsOnPath(path) && ReadFileBytes(path, bytes, io))
+  if (FileExistsOnPath(readFrom) && ReadFileBytes(readFrom, bytes, io))
     stored = Utf8ToText(std::string(bytes.begin(), bytes.end()));
   // UTF-8, as the reader takes it (an older Windows-1252 file is read too).
   std::string text = TextToUtf8(ConstantsFileText(stored));
-  return WriteFileOrShowFailure(path, text);
+  const bool written = WriteFileOrShowFailure(path, text);
+  if (written && path != readFrom) UnitTables.ConstantsFolder = user;
+  return written;
 }
 
 namespace {

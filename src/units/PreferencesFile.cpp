@@ -324,6 +324,8 @@ std::string& UserUnitDesignationsFolder() {
 
 void SetUserUnitDesignationsFolder(const std::string& Folder) { UserUnitDesignationsFolder() = Folder; }
 
+const std::string& UserListsFolder() { return UserUnitDesignationsFolder(); }
+
 std::string UnitDesignationsFileToRead(int System) {
   const std::string& user = UserUnitDesignationsFolder();
   if (!user.empty()) {

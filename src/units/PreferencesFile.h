@@ -65,6 +65,8 @@ std::string UnitDesignationsFileName(const std::string& Folder, int System);
 // program's data folder, which holds the list every user starts from and may
 // be read-only and shared.
 void SetUserUnitDesignationsFolder(const std::string& Folder);
+// That folder (empty: none known); the user's named constants live there too.
+const std::string& UserListsFolder();
 std::string UnitDesignationsFileToRead(int System);
 // Loads Settings.UnitDesignations from Settings.DefaultUnitsFileName (one
 // designation a line). False when the file cannot be read (list unchanged).

@@ -441,6 +441,42 @@ TEST_F(PreferencesFileTest, AFolderWithTheProgramsDataNeverBecomesTheDataFolder)
   LoadConstants(savedDir_);
 }
 
+// The named constants of the data folder are every user's starting point:
+// constants a user changes are written into their settings folder (the data
+// folder may be shared and read-only) and read from there afterwards.
+TEST_F(PreferencesFileTest, ChangedConstantsGoToTheUsersFolder) {
+  namespace fs = std::filesystem;
+  const std::string data = tmp_.Dir() + "data/", user = tmp_.Dir() + "user/kovrix";
+  fs::create_directories(data);
+  const std::string header = "//Name\tDescription\tSIValue\tSIUnits\tEngValue\tEngUnits\n";
+  std::ofstream(data + "Constants.txt", std::ios::binary) << header << "shared#\tshared\t1\t-\t1\t-\n";
+  fs::permissions(data + "Constants.txt", fs::perms::owner_read);
+  Program.ProgramDir = data;
+  SetUserUnitDesignationsFolder(user);
+  struct TReset {
+    std::string Dir;
+    ~TReset() {
+      SetUserUnitDesignationsFolder("");
+      UnitTables.ConstantsFolder.clear();
+      LoadConstants(Dir);
+    }
+  } reset{savedDir_};
+  UnitTables.ConstantsFolder.clear();
+  LoadConstants(data);
+  ASSERT_EQ(UnitTables.ConstantList.size(), 1u);
+  UnitTables.ConstantList[0].Description = "changed";
+  ASSERT_TRUE(WriteConstantsFile());
+  EXPECT_NE(ReadAllText(user + "/Constants.txt").find("changed"), std::string::npos);
+  EXPECT_EQ(ReadAllText(data + "Constants.txt").find("changed"), std::string::npos);
+  // Its comment lines come along, and the next write goes to the same file.
+  EXPECT_EQ(ReadAllText(user + "/Constants.txt").rfind("//Name", 0), 0u);
+  EXPECT_EQ(UnitTables.ConstantsFolder, user);
+  UnitTables.ConstantList[0].Description = "again";
+  ASSERT_TRUE(WriteConstantsFile());
+  EXPECT_NE(ReadAllText(user + "/Constants.txt").find("again"), std::string::npos);
+  EXPECT_EQ(ReadAllText(data + "Constants.txt").find("again"), std::string::npos);
+}
+
 TEST_F(PreferencesFileTest, UnitDesignationsAreSavedOnlyWhenChanged) {
   Settings.DefaultUnitsFileName = UnitDesignationsFileName(tmp_.Dir(), 0);
   EXPECT_EQ(Settings.DefaultUnitsFileName, tmp_.Dir() + "SI_DefaultUnits.unt");
