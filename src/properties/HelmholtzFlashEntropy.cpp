@@ -336,6 +336,52 @@ bool THelmholtzFluid::WetYS(int32_t Kind, Extended Y, Extended S) {
   return std::fabs(y - Y) <= 1E-8L * (std::fabs(Y) + 1) && std::fabs(W.s - S) <= 1E-8L * (std::fabs(S) + 1);
 }
 
+bool THelmholtzFluid::PastLineEndYS(int32_t Kind, Extended Y, Extended S) {
+  if (!DataOK || IsPseudoPure) return false;
+  // Where the equation's line ends short of Tc (propylene's 2E-8 Tc below
+  // it), the wet states of the temperatures from there to Tc are one state
+  // each, whatever the quality: the (T, x) flash gives them, and the search
+  // along the dome, which needs two phases, passes them over. Y rises with
+  // T along them; s hardly changes (6E-11 kJ/kg-K for propylene), so the
+  // pair is that state only where s agrees to the rounding of Y's search.
+  const Extended end = EquilibriumLineTop();
+  if (Run.ErrorCode > 0 || !(end > 0.999L * Tc && end < Tc)) return false;
+  Extended sAt = 0;
+  auto F = [&](Extended T) {
+    TSat L, V;
+    SatStates(T, L, V);
+    if (Run.ErrorCode > 0 || L.v != V.v) {
+      if (Run.ErrorCode != msgCancelledByUser) Run.ErrorCode = 0;
+      return std::numeric_limits<Extended>::quiet_NaN();
+    }
+    sAt = L.s;
+    return (Kind == kH ? L.h : L.u) - Y;
+  };
+  const Extended fTop = F(Tc);
+  if (Run.ErrorCode == msgCancelledByUser || !std::isfinite(static_cast<double>(fTop))) return false;
+  // A temperature below the line's end (two phases there) is on the low
+  // side, as is one whose Y lies on the other side of the pair's from Tc's.
+  Extended lo = end, hi = Tc, best = fTop, bestT = Tc;
+  for (int n = 0; n < 200 && hi - lo > 1E-16L * Tc; ++n) {
+    const Extended mid = (lo + hi) / 2;
+    const Extended f = F(mid);
+    if (Run.ErrorCode == msgCancelledByUser) return false;
+    const bool finite = std::isfinite(static_cast<double>(f));
+    if (finite && std::fabs(f) < std::fabs(best)) {
+      best = f;
+      bestT = mid;
+    }
+    if (finite && (f == 0 || (f > 0) == (fTop > 0))) hi = mid;
+    else lo = mid;
+  }
+  F(bestT);
+  if (Run.ErrorCode > 0) return false;
+  if (!(std::fabs(best) <= 1E-10L * (std::fabs(Y) + 1) && std::fabs(sAt - S) <= 1E-10L * (std::fabs(S) + 1)))
+    return false;
+  FlashTX(bestT, 0);
+  return Run.ErrorCode <= 0;
+}
+
 void THelmholtzFluid::FlashYS(int32_t Kind, Extended Y, Extended S) {
   FlashYSSearch(Kind, Y, S);
   // A single phase found to the searches' tolerance (a part in 1E7 of s)
@@ -441,6 +487,9 @@ void THelmholtzFluid::FlashYSSearch(int32_t Kind, Extended Y, Extended S) {
     W = wet;
     return;
   }
+  if (Run.ErrorCode == msgCancelledByUser) return;
+  Run.ErrorCode = 0;
+  if (PastLineEndYS(Kind, Y, S)) return;
   if (Run.ErrorCode == msgCancelledByUser) return;
   Run.ErrorCode = 0;
   // No wet state has the pair, and the equation's point of it lies inside

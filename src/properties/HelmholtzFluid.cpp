@@ -618,6 +618,18 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
     if (Run.ErrorCode != msgCancelledByUser) {
       Run.ErrorCode = pending;
       W = found;
+      // (h, s) or (u, s) of a state between the end of the equation's
+      // saturation line and Tc, one state for every quality there, is that
+      // state (the searches above Tc meet the pair again on the loop).
+      if (!stable && (pairKey == 35 || pairKey == 45)) {
+        const bool spent = TrialsSpent;
+        stable = PastLineEndYS(pairKey == 35 ? kH : kU, a, b);
+        if (!stable && Run.ErrorCode != msgCancelledByUser) {
+          Run.ErrorCode = pending;
+          TrialsSpent = spent;
+          W = found;
+        }
+      }
       if (!stable) NoStableState(CallKind[0], CallValue[0], CallKind[1], CallValue[1]);
     }
   }

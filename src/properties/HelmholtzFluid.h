@@ -366,6 +366,11 @@ class THelmholtzFluid : public TFluid {
   // bracketed between the lowest temperature and just below Tc; the working
   // state when there is one with a quality from 0 to 1.
   bool WetYS(int32_t Kind, Extended Y, Extended S);
+  // (h, s) or (u, s) between the end of the equation's saturation line and
+  // Tc, where the (T, x) flash gives one state for every quality: a curve
+  // in (Y, s), found by its Y and kept where its s is S; the working state
+  // on success.
+  bool PastLineEndYS(int32_t Kind, Extended Y, Extended S);
   // (h, s) or (u, s) of a single phase by Newton steps on (tau, delta) from a
   // saturated liquid; the working state on success.
   bool SinglePhaseYS(int32_t Kind, Extended Y, Extended S);

@@ -43,11 +43,14 @@ Extended IntegratedSeries(int Col, Extended w) {
   return c(2) / w + c(3) / (2 * w * w) + c(4) / (3 * w * w * w) + c(5) / (4 * w * w * w * w);
 }
 
-// w = v - b, kept within 1e-5 .. 1e12.
+// w = v - b, kept within 1e-5 .. MHWMost() (a gas at 1E-10 kPa, 2E12
+// ft^3/lb, lies far inside it: a limit of 1E12 made such a gas's pressure
+// that of the limit, and its volume, h and s a tenth off).
 Extended Wof(Extended v) {
   Extended w = v - MHC(mh::b);
   if (w < 1e-5L) w = 1e-5L;
-  if (w > 1e12L) w = 1e12L;
+  const Extended most = MHWMost();
+  if (w > most) w = most;
   return w;
 }
 
@@ -170,6 +173,13 @@ void MHMakeCurrent(const TMHCoefficients& Rec, int32_t Code) {
 }
 
 bool MHRecordIsBlend() { return MHC(mh::BlendFlag) > 0.001L; }
+
+Extended MHWMost() {
+  // A blend keeps the older limit: its saturated liquid is built from the
+  // vapour end, and the liquid searches' cold end (a tenth of Tc, a vapour
+  // far below 1E-10 kPa) was fitted against the values the limit gave.
+  return MHRecordIsBlend() ? 1e12L : 1e40L;
+}
 
 Extended MHPressure(Extended v, Extended T) { return TIsotherm(T).Pressure(v); }
 

@@ -128,6 +128,9 @@ Extended MHSatTemperature(Extended P);   // bubble line of a blend
 Extended MHSatLiquidDensity(Extended T);
 // The vapour volume at (P, T); the saturated liquid's below Tc where P lies
 // more than MHVapourSideMargin (psia) above the saturation pressure.
+// The largest v - b the equation is evaluated at (beyond it w is held
+// there): for a pure fluid the volume of a gas at 1E-35 psia.
+Extended MHWMost();
 Extended MHVolume(Extended P, Extended T);
 constexpr Extended MHVapourSideMargin = 1e-5L;
 Extended MHEnthalpy(Extended T, Extended v, Extended P);

@@ -824,11 +824,11 @@ bool RisingRoot(TFun G, Extended Lo, Extended Hi, bool Log, Extended Floor, Exte
 // Illinois form of regula falsi in ln v. False (error 210) without a root.
 template <class TFun>
 bool VolumeOnIsotherm(TFun Given, Extended vLo, Extended vHi, Extended& v) {
-  // Beyond v - b = 1e12 the equation holds w at that limit while P v keeps
+  // Beyond v - b = MHWMost() the equation holds w at that limit while P v keeps
   // growing with v, so the enthalpy rises without end: any enthalpy, however
   // far above the ideal gas's at T, would find a "root" there (R12 at 300 K
   // and 1E6 kJ/kg came back at 3E-10 kPa). The search stops at the limit.
-  const Extended vMax = MHC(mh::b) + 1e12L;
+  const Extended vMax = MHC(mh::b) + MHWMost();
   auto G = [&](Extended vv) { return Given(std::min(vv, vMax)); };
   // Below the saturated vapour (or far into the dense fluid, where the
   // equation was never fitted) the search does not go.

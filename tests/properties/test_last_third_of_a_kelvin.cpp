@@ -445,5 +445,38 @@ TEST_F(LastThirdOfAKelvinTest, ANeonWetStateAboveTheEndOfItsLineByEnthalpyAndQua
   EXPECT_EQ(err, msgTemperatureOutOfRange);
 }
 
+// Propylene's equation ends its saturation line about 2E-8 Tc below Tc;
+// from there to Tc the (T, x) flash gives one state for every quality. Such
+// a state by its (h, s) (made here from T and x, the expected values being
+// that T and those h and s) is found, not refused: the searches above Tc met
+// the pair again on an unstable branch and said no state (912).
+TEST_F(LastThirdOfAKelvinTest, APropyleneStatePastTheEndOfItsLineIsFoundByEnthalpyAndEntropy) {
+  const Extended tc = Tc("Propylene");
+  struct Case {
+    Extended Below, X;
+  };
+  for (const Case c : {Case{2E-11L, 0.3L}, Case{5E-9L, 1}, Case{1.5E-8L, 0}}) {
+    SCOPED_TRACE(D(c.Below));
+    const Extended T0 = tc * (1 - c.Below);
+    int32_t err = 0;
+    const Extended h = Ask("Propylene", slotEnthalpy, kT, T0, kX, c.X, err);
+    const Extended s = Ask("Propylene", slotEntropy, kT, T0, kX, c.X, err);
+    ASSERT_EQ(err, 0);
+    const Extended T = Ask("Propylene", slotTemperature, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_LE(D(T), D(tc));
+    EXPECT_NEAR(D(T), D(T0), 1E-10 * D(tc));
+    EXPECT_NEAR(D(Ask("Propylene", slotEnthalpy, kT, T, kX, c.X, err)), D(h), 1E-10 * std::fabs(D(h)));
+    EXPECT_NEAR(D(Ask("Propylene", slotEntropy, kT, T, kX, c.X, err)), D(s), 1E-10 * std::fabs(D(s)));
+    EXPECT_EQ(err, 0);
+  }
+  // The pair a sampler made the same way.
+  int32_t err = 0;
+  const Extended T = Ask("Propylene", slotTemperature, kH, -95.46912110257028L, kS, -0.9044397431530656L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_LE(D(T), D(tc));
+  EXPECT_GT(D(T), D(tc * (1 - 2E-8L)));
+}
+
 }  // namespace
 }  // namespace kov

@@ -317,5 +317,42 @@ TEST_F(MHLastKelvinTest, AnEnthalpyInsideTheStepAtTcAboveTheLinesTopIsNoState) {
   EXPECT_EQ(err, msgEquationHasNoState);
 }
 
+// A gas at a very low pressure is an ideal gas: its h is the h of the same
+// temperature at 1E-8 kPa (where it departs from the ideal gas's by 1E-9
+// kJ/kg), its P v the same, and its s higher by R ln(1E-8 kPa / P), R the
+// gas constant 8.314462618 / M. The equation held v - b at 1E12 ft^3/lb
+// (about 1E-10 kPa here), where such a gas came back with h 3 kJ/kg high
+// and 9 % off in volume; its (h, s) then named no state (217) or one 2.6 K
+// off. By (h, s) the gas is the state it was made from.
+TEST_F(MHLastKelvinTest, AGasAtAVeryLowPressureIsAnIdealGasAndGivesItsStateBack) {
+  const Extended M = Make("Propane_mh")->MolarMass();
+  const Extended R = 8.314462618L / M, Pref = 1E-8L;
+  struct Case {
+    Extended T, P;
+  };
+  for (const Case c : {Case{200, 6E-11L}, Case{300, 6E-11L}, Case{400, 6E-11L}, Case{250, 1E-13L}}) {
+    SCOPED_TRACE(D(c.T));
+    SCOPED_TRACE(D(c.P));
+    int32_t err = 0;
+    const Extended h = Ask("Propane_mh", kH, kT, c.T, kP, c.P, err);
+    const Extended s = Ask("Propane_mh", kS, kT, c.T, kP, c.P, err);
+    const Extended v = Ask("Propane_mh", kV, kT, c.T, kP, c.P, err);
+    const Extended hRef = Ask("Propane_mh", kH, kT, c.T, kP, Pref, err);
+    const Extended sRef = Ask("Propane_mh", kS, kT, c.T, kP, Pref, err);
+    const Extended vRef = Ask("Propane_mh", kV, kT, c.T, kP, Pref, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(h), D(hRef), 1E-7);
+    EXPECT_NEAR(D(c.P * v / (Pref * vRef)), 1, 1E-9);
+    // (To 1E-4: the family's s takes its R through an older heat
+    // equivalent of work, 5E-5 off.)
+    EXPECT_NEAR(D(s - sRef), D(-R * std::log(c.P / Pref)), 1E-4 * D(R * std::log(Pref / c.P)));
+    const Extended T = Ask("Propane_mh", kT, kH, h, kS, s, err);
+    const Extended P = Ask("Propane_mh", kP, kH, h, kS, s, err);
+    ASSERT_EQ(err, 0);
+    EXPECT_NEAR(D(T), D(c.T), 1E-6);
+    EXPECT_NEAR(D(P / c.P), 1, 1E-6);
+  }
+}
+
 }  // namespace
 }  // namespace kov
