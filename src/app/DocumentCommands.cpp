@@ -83,9 +83,8 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
 }
 
 std::string SaveChangesQuestion(const std::string& documentFileName) {
-  if (documentFileName.empty()) return MessageText(509);
-  SetLiteralMessageParam(1, FileNameText(documentFileName).substr(0, 120));
-  return MessageText(511);
+  if (documentFileName.empty()) return TextToUtf8(MessageText(509));
+  return FileMessageText(511, 1, Utf8Prefix(FileSystemName(documentFileName), 240));
 }
 
 void RefuseLosingWork(const std::string& command) {

@@ -56,7 +56,8 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
                              bool distributable, const std::string& exeName,
                              const std::string& packagedName);
 // The question before a changed document is replaced (message 509 for an
-// untitled document, else 511 with its name).
+// untitled document, else 511 with its name), in UTF-8: the name as the
+// file system gives it, every character of it.
 std::string SaveChangesQuestion(const std::string& documentFileName);
 // The refusal of a command that would replace or end a document with
 // changes that are not saved (Command names it: "the outside command RUN").

@@ -300,16 +300,14 @@ TPrintPassResult RunPrintPass(const std::vector<TPrintBox>& boxes, const std::fu
 
 std::string PrintDialogTitle(const std::string& documentFileName) {
   if (documentFileName.empty()) return "(Untitled)";
-  // The job's title and the page header are the program's text: the name
-  // the system gives (UTF-8) is converted first, then shortened whole
-  // characters at a time.
-  std::string title = FileNameText(documentFileName);
-  if (title.size() > 72) {
+  // The job's title and the page header show the name as the file system
+  // gives it (UTF-8), shortened whole characters at a time.
+  std::string title = FileSystemName(documentFileName);
+  if (Utf8Length(title) > 72) {
     const size_t slash = title.find_last_of("/\\");
     if (slash != std::string::npos) title = title.substr(slash + 1);
   }
-  if (title.size() > 72) title.resize(72);
-  return title;
+  return Utf8Chars(title, 72);
 }
 
 // ---- The output of a job without the dialog ----------------------------------

@@ -65,11 +65,7 @@ int LineHeightForSpacing(const TPrintFontMetrics& m, int spacing, int previous) 
   }
 }
 
-std::string HeaderFileText(const std::string& title) {
-  std::string text = "File:" + title;
-  if (text.size() > MaxHeaderChars) text.resize(MaxHeaderChars);
-  return text;
-}
+std::string HeaderFileText(const std::string& title) { return Utf8Prefix("File:" + title, MaxHeaderChars); }
 
 std::string HeaderProgramFileText(const std::string& programFile, int programNo) {
   std::string text = "File: " + programFile + " (" + std::to_string(programNo) + ")";
@@ -84,8 +80,7 @@ std::string HeaderPageText(const std::string& dateTime, int pageNo) {
 std::string HeaderVersionText(const std::string& version) { return "KOV Ver. " + version; }
 
 std::string PrintJobTitleOf(const std::string& documentFileName) {
-  // The title is the program's text: the PDF's title and the page header.
-  return documentFileName.empty() ? "(Untitled)" : FileNameText(documentFileName);
+  return documentFileName.empty() ? "(Untitled)" : FileSystemName(documentFileName);
 }
 
 // ---- Page ranges -----------------------------------------------------------------
@@ -275,9 +270,10 @@ void PrintPageHeader() {
   int y = j.PrintLineHeight * j.PrintLine;
   // A distributable program names itself and the packaged program in use:
   // its documents have no file of their own.
-  d.DrawText(j.PrintLeftMargin, y,
-             Run.DistributableMode ? HeaderProgramFileText(Distributable().ProgramFile, Distributable().ProgramNo)
-                                   : HeaderFileText(j.PrintJobTitle));
+  if (Run.DistributableMode)
+    d.DrawText(j.PrintLeftMargin, y, HeaderProgramFileText(Distributable().ProgramFile, Distributable().ProgramNo));
+  else
+    d.DrawFileText(j.PrintLeftMargin, y, HeaderFileText(j.PrintJobTitle));
   std::string page = HeaderPageText(d.DateTimeText(), j.PrintPageNo);
   d.DrawText(j.PrintPageWidth - j.PrintRightMargin - d.TextWidth(page), y, page);
   AdvancePrintLine(1);

@@ -21,6 +21,8 @@
 #include <functional>
 #include <string>
 
+#include "core/TextUtil.h"
+
 namespace kov {
 
 // ---- What the service needs of the output ---------------------------------------
@@ -67,6 +69,10 @@ class TPrintDevice {
   virtual int TextWidth(const std::string& text) = 0;
   // Draws one line of text in the normal font with its top at y.
   virtual void DrawText(int x, int y, const std::string& text) = 0;
+  // The same for a UTF-8 text that names a file (the header's job title):
+  // a device that can shows every character; the default draws the
+  // program's text.
+  virtual void DrawFileText(int x, int y, const std::string& utf8Text) { DrawText(x, y, FileNameText(utf8Text)); }
   // A page begins. Kept is false for a page outside the requested range: it
   // is drawn in full (so that the pages after it break where they do in a full
   // print) but its output is discarded. A printer moves to a new sheet only
@@ -109,7 +115,8 @@ int LineHeightForSpacing(const TPrintFontMetrics& m, int spacing, int previous);
 inline constexpr int MinLinesPerPage = 9;
 // Longest header text; a longer one is cut.
 inline constexpr size_t MaxHeaderChars = 200;
-// The header's first line, left part: "File:" and the job title.
+// The header's first line, left part: "File:" and the job title (UTF-8,
+// see PrintJobTitleOf), cut whole characters at a time.
 std::string HeaderFileText(const std::string& title);
 // The same in a distributable program: "File: ", the program's own file and
 // the number of the packaged program in use in brackets.
@@ -176,7 +183,9 @@ void PrintPageHeader();
 bool IsPageSelected(int32_t page);
 // Measures the device and makes the printer fonts; called by BeginPrintJob.
 void SetupPrintMetrics();
-// The title of a job: the document's file name, or "(Untitled)".
+// The title of a job: the document's file name, or "(Untitled)". A job's
+// title is UTF-8, the file's name as the file system gives it: the page
+// header and the output's title show every character of it.
 std::string PrintJobTitleOf(const std::string& documentFileName);
 
 // ---- The windows a job prints --------------------------------------------------

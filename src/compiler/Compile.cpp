@@ -345,9 +345,9 @@ bool IncludeCompiledLibrary(const std::string& path) {
   const std::string file = FileNameText(std::filesystem::path(path).filename().string());
   bool consent = false;
   if (!Run.CheckOnly) {
-    const std::string question = "The equations ask to load the compiled library " + FileNameText(path) +
+    const std::string question = "The equations ask to load the compiled library " + FileSystemName(path) +
                                  ".  Loading it runs its code on this computer.  Load it?";
-    consent = AskRiskyQuestion(question, 6, true) == mrYes;
+    consent = AskRiskyFileQuestion(question, 6, true) == mrYes;
   }
   if (consent) {
     LoadCompiledLibraryFile(path);

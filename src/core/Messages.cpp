@@ -265,7 +265,10 @@ namespace {
 // log; but where a person sits at the window (UI().CanAskUser()), the errors
 // are shown to that person too, and so is a question that must be answered
 // by a person (ToPerson): a batch mode inside the window never hides them.
-int ShowMessage(const std::string& text, int kind, bool beep, bool cautious, bool toPerson = false) {
+// Utf8Text, when given, is the same text in UTF-8 with a file's name kept
+// whole: the box shows it (Text is the program's text for logs and notes).
+int ShowMessage(const std::string& text, int kind, bool beep, bool cautious, bool toPerson = false,
+                const std::string* utf8Text = nullptr) {
   if (beep) ThrottledBeep();
   bool runPending = kind >= 0;
   kind = std::abs(kind);
@@ -297,6 +300,8 @@ int ShowMessage(const std::string& text, int kind, bool beep, bool cautious, boo
   int result;
   if (Run.BatchMode && !shownAnyway) {
     result = cautious ? mrNo : DefaultAnswer(kind);
+  } else if (utf8Text) {
+    result = ui.ShowFileMessage(*utf8Text, kind, cautious);
   } else if (cautious) {
     result = ui.ShowCautiousQuestion(text, kind);
   } else {
@@ -318,6 +323,30 @@ int DisplayMessage(const std::string& text, int kind, bool beep) { return ShowMe
 
 int AskCautiousQuestion(const std::string& text, int kind, bool beep) {
   return ShowMessage(text, kind, beep, true);
+}
+
+int DisplayFileMessage(const std::string& utf8Text, int kind, bool beep) {
+  return ShowMessage(FileNameText(utf8Text), kind, beep, false, false, &utf8Text);
+}
+
+int AskCautiousFileQuestion(const std::string& utf8Text, int kind, bool beep) {
+  return ShowMessage(FileNameText(utf8Text), kind, beep, true, false, &utf8Text);
+}
+
+std::string FileMessageText(int id, int n, const std::string& name) {
+  // A mark no message holds stands in for the name, which is put in after
+  // the message became UTF-8.
+  const std::string mark = "\x01";
+  SetLiteralMessageParam(n, mark);
+  std::string text = TextToUtf8(MessageText(id));
+  const size_t at = text.find(mark);
+  if (at != std::string::npos) text.replace(at, mark.size(), FileSystemName(name));
+  return text;
+}
+
+int AskRiskyFileQuestion(const std::string& utf8Text, int kind, bool beep) {
+  if (UI().CanAskUser()) return ShowMessage(FileNameText(utf8Text), kind, beep, true, true, &utf8Text);
+  return AskRiskyQuestion(FileNameText(utf8Text), kind, beep);
 }
 
 int AskRiskyQuestion(const std::string& text, int kind, bool beep) {

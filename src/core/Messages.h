@@ -49,6 +49,20 @@ int AskCautiousQuestion(const std::string& text, int kind, bool beep);
 // answer is No (Cancel for the kinds with a Cancel button or without No). Never Yes by default.
 int AskRiskyQuestion(const std::string& text, int kind, bool beep);
 
+// ---- Texts that name a file ----------------------------------------------------
+// A message or question that names a file is composed in UTF-8, the name as
+// the file system gives it (FileSystemName): the program's text would turn
+// every character of the name beyond Windows-1252 into "?". The box shows
+// the text as it is; the run log and the notes of reported messages get the
+// program's text.
+// Message Id in UTF-8 with the file name Name as its parameter N (1..4).
+std::string FileMessageText(int id, int n, const std::string& name);
+// DisplayMessage, AskCautiousQuestion and AskRiskyQuestion for such a UTF-8
+// text.
+int DisplayFileMessage(const std::string& utf8Text, int kind, bool beep);
+int AskCautiousFileQuestion(const std::string& utf8Text, int kind, bool beep);
+int AskRiskyFileQuestion(const std::string& utf8Text, int kind, bool beep);
+
 // The last message reported to the user since ForgetReportedMessage: shown in
 // a box or written to the run log. Its text reads as the run log reads it,
 // without the label that marks the kind ("Error: ", "Warning: ",

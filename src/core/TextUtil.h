@@ -218,6 +218,13 @@ std::string FileSystemName(const std::string& name);
 // logs and macro strings: each UTF-8 character becomes its Windows-1252 byte,
 // '?' when Windows-1252 has none (a byte that is not UTF-8 is kept as it is).
 std::string FileNameText(const std::string& name);
+// At most MaxBytes bytes of the UTF-8 text Text, cut before a character that
+// would not fit whole (a name shortened for a caption or a page header).
+std::string Utf8Prefix(const std::string& text, size_t maxBytes);
+// The number of characters of the UTF-8 text Text, and its first MaxChars
+// characters.
+size_t Utf8Length(const std::string& text);
+std::string Utf8Chars(const std::string& text, size_t maxChars);
 // The characters of a file name that the program's text cannot hold, each
 // once in the order met (empty when FileNameText keeps the whole name).
 std::u32string FileNameUnkept(const std::string& name);

@@ -14,6 +14,16 @@ uint32_t TUserInterface::TickCount() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+int TUserInterface::AskQuestion(const std::string& text, const std::string& caption) {
+  (void)caption;
+  return ShowMessageBox(FileNameText(text), 8, 0, false);
+}
+
+int TUserInterface::ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) {
+  const std::string text = FileNameText(utf8Text);
+  return cautious ? ShowCautiousQuestion(text, kind) : ShowMessageBox(text, kind, 0, false);
+}
+
 int THeadlessInterface::ShowMessageBox(const std::string& text, int kind, int, bool) {
   Shown.push_back(text);
   // The default button of each kind: OK for the OK kinds, Yes for the questions.

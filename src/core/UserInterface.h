@@ -38,9 +38,14 @@ class TUserInterface {
   }
   // A question with Yes, No and Cancel under a caption of its own and the
   // question mark (the save question before a changed document goes).
-  virtual int AskQuestion(const std::string& text, const std::string& caption) {
-    return ShowMessageBox(text, 8, 0, false);
-  }
+  // Text is UTF-8 (it names the document's file as the file system gives
+  // it); Caption is the program's text.
+  virtual int AskQuestion(const std::string& text, const std::string& caption);
+  // A message (Cautious: a question as ShowCautiousQuestion asks it) whose
+  // text is UTF-8 because it names a file (FileMessageText in Messages.h):
+  // a window shows every character of the name; the default shows the
+  // program's text.
+  virtual int ShowFileMessage(const std::string& utf8Text, int kind, bool cautious);
   // Lets pending window events run (keeps a window alive during long work).
   virtual void ProcessPendingEvents() {}
   // True when the user pressed Esc or the stop button since the last poll.

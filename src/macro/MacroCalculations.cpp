@@ -131,7 +131,7 @@ bool MacroCheck(const std::string& statement) {
 
 bool MacroSolve(const std::string& statement, bool log) {
   (void)statement;
-  if (log) MacroLog("Solving " + FileNameText(Workspace.Document.FileName));
+  if (log) MacroLogNaming("Solving ", Workspace.Document.FileName);
   Run.ErrorCode = 0;
   // A plain solve, whatever an UNCERTAINTY before it left: in the uncertainty
   // mode the compile would leave the solving to the propagation.

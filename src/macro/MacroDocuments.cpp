@@ -317,9 +317,9 @@ bool MacroLoadLib(const std::string& statement, bool log) {
   // user's own choice in the Load Library dialog: the user is asked, and
   // where nobody can answer (batch runs, outside control) it is not loaded.
   if (IsCompiledLibraryName(path) && !IsCompiledLibraryLoaded(path)) {
-    const std::string question = "The macro asks to load the compiled library " + FileNameText(path) +
+    const std::string question = "The macro asks to load the compiled library " + FileSystemName(path) +
                                  ".  Loading it runs its code on this computer.  Load it?";
-    if (AskRiskyQuestion(question, 6, true) != mrYes) {
+    if (AskRiskyFileQuestion(question, 6, true) != mrYes) {
       Run.ErrorCode = msgMacroLibraryRefused;
       SetLiteralMessageParam(1, name.substr(0, 120));
       return true;

@@ -124,9 +124,9 @@ bool MacroPrint(const std::string& upper, bool log) {
   // A run without windows has no main frame: its document is the one OPEN read.
   const std::string& document =
       !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName : Workspace.Document.FileName;
-  // The title is the program's text, as the page header draws it.
-  std::string title = FileNameText(document) + " from " + FileNameText(Macro.FileName);
-  if (title.size() > 255) title.resize(255);
+  // The title names the files as the file system gives them (UTF-8), as
+  // the page header draws it.
+  const std::string title = Utf8Prefix(FileSystemName(document) + " from " + FileSystemName(Macro.FileName), 255);
   // Without a printer the job goes into a PDF file beside the document (or
   // beside the macro file while the document has no name).
   const std::string base = !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName

@@ -233,7 +233,7 @@ bool MacroSavePlot(const std::string& statement, bool log) {
   }
   const std::string path = MacroFilePath(file);
   if (!MacroMayWriteFile(path)) return true;
-  if (log) MacroLog("Saving plot " + std::to_string(p) + " to file " + FileNameText(path));
+  if (log) MacroLogNaming("Saving plot " + std::to_string(p) + " to file ", path);
   std::string param;
   const int32_t failure = writer(p, path, param);
   if (failure != 0) {

@@ -88,13 +88,25 @@ void CloseMacroLog() {
 }
 }  // namespace
 
+namespace {
+
+void WriteLogLine(const std::string& utf8Line) {
+  if (!Macro.LogFile) return;
+  const std::string text = utf8Line + '\n';
+  std::fwrite(text.data(), 1, text.size(), Macro.LogFile);
+  std::fflush(Macro.LogFile);
+}
+
+}  // namespace
+
 void MacroLog(const std::string& line) {
-  if (Macro.LogFile) {
-    const std::string text = TextToUtf8(line) + '\n';
-    std::fwrite(text.data(), 1, text.size(), Macro.LogFile);
-    std::fflush(Macro.LogFile);
-  }
+  WriteLogLine(TextToUtf8(line));
   Macro.LogLines.push_back(line);
+}
+
+void MacroLogNaming(const std::string& before, const std::string& fileName, const std::string& after) {
+  WriteLogLine(TextToUtf8(before) + FileSystemName(fileName) + TextToUtf8(after));
+  Macro.LogLines.push_back(before + FileNameText(fileName) + after);
 }
 
 void MacroLogAppend(const std::string& text) { Macro.LogLinePending += text; }
@@ -159,6 +171,9 @@ class TMacroLogInterface : public TUserInterface {
   }
   int AskQuestion(const std::string& text, const std::string& caption) override {
     return inner_.AskQuestion(text, caption);
+  }
+  int ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) override {
+    return inner_.ShowFileMessage(utf8Text, kind, cautious);
   }
   // The window's events run here (a PAUSE, a program the run waits for, a
   // progress window): the user may change the document meanwhile.
@@ -347,7 +362,7 @@ void StartRun(const std::string& name, const std::string& folder) {
   CloseMacroLog();
   int io = 0;
   Macro.LogFile = OpenLogFile(Macro.LogPath, io);
-  MacroLog("Starting execution of " + FileNameText(name) + " at: " + NowText());
+  MacroLogNaming("Starting execution of ", name, " at: " + NowText());
   if (!Macro.LogFile || std::ferror(Macro.LogFile)) {
     // Nothing of the run could be kept: it does not run.
     Run.ErrorCode = msgMacroLogNotWritten;
@@ -996,9 +1011,10 @@ void RunMacro(const std::string& name) {
         // name that held it is another one now, so the run says so first, as
         // the macro window does when it opens such a file.
         if (!lost.empty())
-          MacroLog("Warning: Some characters of " + FileNameText(name) + " (" + CodePointList(lost) +
-                   ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
-                   "Each of them is read as \"?\".");
+          MacroLogNaming("Warning: Some characters of ", name,
+                         " (" + CodePointList(lost) +
+                             ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
+                             "Each of them is read as \"?\".");
         RunLoadedLines();
       }
     }

@@ -153,6 +153,10 @@ void ReportMacroError(const std::string& text);
 
 // Writes one line to the run log (and its echo).
 void MacroLog(const std::string& line);
+// A line that names a file: Before and After are the program's text,
+// FileName the file's name as the file system gives it, which the log (a
+// UTF-8 file) keeps as it is; the echo holds the program's text.
+void MacroLogNaming(const std::string& before, const std::string& fileName, const std::string& after = {});
 // Builds a run-log line in parts: Append adds text, End writes the line.
 void MacroLogAppend(const std::string& text);
 void MacroLogEnd();

@@ -174,10 +174,28 @@ int TQtUserInterface::ShowCautiousQuestion(const std::string& text, int kind) {
   return ModalResultOf(box.standardButton(box.clickedButton()));
 }
 
+int TQtUserInterface::ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) {
+  const TProgressAside aside;
+  QWidget* owner = BoxOwner(Owner);
+  std::string label;
+  MessageKindLabel(MessageKindIcon(kind), label);
+  // The text names a file as the file system gives it (UTF-8).
+  QMessageBox box(IconOfKind(kind), FromEngineText(label), QString::fromStdString(utf8Text), ButtonsOfKind(kind),
+                  owner);
+  if (kind == 7) box.button(QMessageBox::YesToAll)->setText("All");
+  if (auto* no = qobject_cast<QPushButton*>(box.button(QMessageBox::No)); no && cautious) {
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+  }
+  box.exec();
+  return ModalResultOf(box.standardButton(box.clickedButton()));
+}
+
 int TQtUserInterface::AskQuestion(const std::string& text, const std::string& caption) {
   const TProgressAside aside;
   QWidget* owner = BoxOwner(Owner);
-  QMessageBox box(QMessageBox::Question, FromEngineText(caption), FromEngineText(text),
+  // The question names the document's file as the file system gives it.
+  QMessageBox box(QMessageBox::Question, FromEngineText(caption), QString::fromStdString(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
   box.exec();
   return ModalResultOf(box.standardButton(box.clickedButton()));

@@ -27,6 +27,7 @@ class TQtUserInterface : public TUserInterface {
                      bool offerTraceback) override;
   bool CanAskUser() const override { return true; }
   int AskQuestion(const std::string& text, const std::string& caption) override;
+  int ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) override;
   int ShowCautiousQuestion(const std::string& text, int kind) override;
   void ProcessPendingEvents() override;
   // True once after RequestStop (the stop button of the progress window) or

@@ -1146,19 +1146,23 @@ TEST(DocumentTexts, TitlesCaptionsQuestionsAndTheAutoSaveName) {
   EXPECT_EQ(AutoSavePathOf("b.kov"), "~b.kov");
 }
 
-// A document's name as the file system gives it (UTF-8): the caption and
-// the recent files (window texts) show it as it is, also a name beyond
-// Windows-1252; the title and the question at closing are the program's text.
+// A document's name as the file system gives it (UTF-8): the caption, the
+// recent files and the question at closing (window texts) show it as it is,
+// also a name beyond Windows-1252; the title is the program's text.
 TEST(DocumentTexts, NonAsciiNamesAreShownAsTheProgramsText) {
   const std::string name = "/h/Mes Donn\xC3\xA9" "es/W\xC3\xA4rmetank.KOV";
-  const std::string shown = "/h/Mes Donn\xE9" "es/W\xE4rmetank.KOV";
   EXPECT_EQ(FrameCaptionText(name, false, false, "", ""), "KOV:  " + name);
   EXPECT_EQ(RecentFileCaptions({name}), std::vector<std::string>{"1. " + name});
   const std::string cyrillic = "/h/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.txt";
   EXPECT_EQ(FrameCaptionText(cyrillic, false, false, "", ""), "KOV:  " + cyrillic);
   EXPECT_EQ(RecentFileCaptions({cyrillic}), std::vector<std::string>{"1. " + cyrillic});
   EXPECT_EQ(DocumentTitleOf(name), "W\xE4rmetank");
-  EXPECT_EQ(SaveChangesQuestion(name), "File " + shown + " has changed.  Save?");
+  EXPECT_EQ(SaveChangesQuestion(name), "File " + name + " has changed.  Save?");
+  EXPECT_EQ(SaveChangesQuestion(cyrillic), "File " + cyrillic + " has changed.  Save?");
+  const std::string emoji = "/tmp/x/d\xC3\xA9\xF0\x9F\x98\x80 mo/a%%1.kov";
+  EXPECT_EQ(SaveChangesQuestion(emoji), "File " + emoji + " has changed.  Save?") << "a \"%%\" is the name's own";
+  EXPECT_EQ(SaveChangesQuestion("/h/W\xE4rme.kov"), "File /h/W\xC3\xA4rme.kov has changed.  Save?")
+      << "a name in the program's text becomes the file system's";
   EXPECT_EQ(OpenMacroLine(name).find("\xC3"), std::string::npos) << "a macro line is the program's text";
 }
 

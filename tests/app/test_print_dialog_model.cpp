@@ -304,10 +304,12 @@ TEST(PrintDialogTitle, LongNamesKeepTheFileName) {
       {"/home/e/pump.kov", "/home/e/pump.kov"},
       {longDir, "pump.kov"},
       {"/" + std::string(80, 'f'), std::string(72, 'f')},
-      // A name as the system gives it (UTF-8) becomes the program's text,
-      // which the page header and the job's title are: no "Ã¤" there.
-      {"/home/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov", "/home/Mes Donn\xE9" "es/W\xE4rme.kov"},
-      {"/" + std::string(70, 'f') + "\xC3\xA4\xC3\xA4\xC3\xA4", std::string(70, 'f') + "\xE4\xE4"},
+      // A name as the system gives it (UTF-8) stays so, which the page
+      // header and the job's title show: no "?" for an emoji, counted and
+      // cut by whole characters.
+      {"/home/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov", "/home/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov"},
+      {"/tmp/d\xC3\xA9\xF0\x9F\x98\x80 mo/long.txt", "/tmp/d\xC3\xA9\xF0\x9F\x98\x80 mo/long.txt"},
+      {"/" + std::string(70, 'f') + "\xC3\xA4\xC3\xA4\xC3\xA4", std::string(70, 'f') + "\xC3\xA4\xC3\xA4"},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintDialogTitle(c.name), c.title) << c.name;
 }

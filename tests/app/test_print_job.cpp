@@ -51,6 +51,8 @@ class TRecordingDevice : public TPrintDevice {
   void DrawText(int x, int y, const std::string& t) override {
     Texts.push_back({static_cast<int>(Pages.size()), !Pages.empty() && Pages.back(), x, y, t});
   }
+  // A file's name is drawn as it is given (UTF-8), as a window draws it.
+  void DrawFileText(int x, int y, const std::string& t) override { DrawText(x, y, t); }
   void StartPage(bool kept) override { Pages.push_back(kept); }
   void EndDocument() override { Ended = true; }
   int ShowPage(int pageNo) override {
@@ -147,8 +149,27 @@ TEST(PrintLayout, HeaderTexts) {
   EXPECT_EQ(HeaderVersionText("8.133"), "KOV Ver. 8.133");
   EXPECT_EQ(PrintJobTitleOf(""), "(Untitled)");
   EXPECT_EQ(PrintJobTitleOf("a.kov"), "a.kov");
-  EXPECT_EQ(PrintJobTitleOf("/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov"), "/Mes Donn\xE9" "es/W\xE4rme.kov")
-      << "the name as the program's text, as the PDF's title";
+  // The title is the file system's name (UTF-8): the page header and the
+  // PDF's title show every character of it, also beyond Windows-1252.
+  for (const std::string name : {"/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov",
+                                 "/tmp/d\xC3\xA9\xF0\x9F\x98\x80 mo/long.txt", "/h/\xD0\x9F\xD1\x80\xD0\xBE/a.kov"})
+    EXPECT_EQ(PrintJobTitleOf(name), name);
+  // A name the program's text holds (Windows-1252) becomes the file system's.
+  EXPECT_EQ(PrintJobTitleOf("/W\xE4rme.kov"), "/W\xC3\xA4rme.kov");
+  // A long name is cut before a character that would not fit whole.
+  const std::string cut = HeaderFileText(std::string(194, 'x') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+  EXPECT_EQ(cut, "File:" + std::string(194, 'x')) << "200 bytes would split the emoji";
+}
+
+// The header's first line names the document as the file system does: a
+// folder named with an emoji or Cyrillic letters is not printed as "?".
+TEST_F(PrintJobTest, TheHeaderShowsTheFilesNameAsItIs) {
+  const std::string name = "/tmp/t125/d\xC3\xA9\xF0\x9F\x98\x80 mo/\xD0\x94long.txt";
+  TRecordingDevice d;
+  ASSERT_TRUE(BeginPrintJob(PrintJobTitleOf(name), 1, d));
+  ASSERT_FALSE(d.Texts.empty());
+  EXPECT_EQ(d.Texts[0].Text, "File:" + name);
+  EndPrintJob();
 }
 
 TEST(PrintPageRange, TableOfCases) {

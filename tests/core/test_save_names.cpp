@@ -57,4 +57,28 @@ TEST(SaveNames, AnExistingFileIsAskedAboutByAnySpellingOfItsName) {
   EXPECT_EQ(text, "kept");
 }
 
+// A window shows the question as it is given: the name as the file system
+// has it, an emoji or a Cyrillic letter too, not "?".
+class TWindowUI : public TRefusingUI {
+ public:
+  int ShowFileMessage(const std::string& text, int, bool cautious) override {
+    Shown.push_back(text);
+    EXPECT_TRUE(cautious) << "Enter and Esc answer No";
+    return mrNo;
+  }
+};
+
+TEST(SaveNames, TheQuestionNamesTheFileAsTheFileSystemDoes) {
+  kovtest::TTempFolder folder("save_names_emoji");
+  const std::string name = "d\xC3\xA9\xF0\x9F\x98\x80 \xD0\x94.DVI";
+  std::ofstream(folder.Dir() + name) << "kept";
+  TWindowUI ui;
+  SetUserInterface(&ui);
+  kov::Run.BatchMode = false;
+  EXPECT_FALSE(MayWriteSaveName(folder.Dir() + "x", folder.Dir() + name));
+  SetUserInterface(nullptr);
+  ASSERT_EQ(ui.Shown.size(), 1u);
+  EXPECT_EQ(ui.Shown[0], name + " already exists.\nDo you want to replace it?");
+}
+
 }  // namespace

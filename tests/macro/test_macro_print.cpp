@@ -95,16 +95,20 @@ TEST_F(MacroPrintTest, PrintsTheNamedWindowsInOneJob) {
   EXPECT_EQ(texts[0], "title: from ");
 }
 
-// The job's title names the document in the program's text, as the page
-// header draws it: a name with an accented letter is not shown as "Ã¤".
-TEST_F(MacroPrintTest, TheTitleNamesTheDocumentInTheProgramsText) {
+// The job's title names the document as the file system does (UTF-8), as
+// the page header draws it: an accented letter is not shown as "Ã¤", an
+// emoji not as "?".
+TEST_F(MacroPrintTest, TheTitleNamesTheDocumentAsTheFileSystemDoes) {
   kovtest::TTempFolder folder("macro_print");
-  Commands.Document.DocumentFileName = folder.Dir() + "W\xC3\xA4rme.kov";
-  const kovtest::TMacroOutcome r = kovtest::RunMacroText({"x = 3", "SOLVE", "PRINT EQU"}, folder);
-  Commands.Document.DocumentFileName.clear();
-  EXPECT_EQ(r.Error, 0) << r.ErrorText;
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts[0], "title:" + FileNameText(folder.Dir()) + "W\xE4rme.kov from ");
+  for (const std::string name : {"W\xC3\xA4rme.kov", "d\xC3\xA9\xF0\x9F\x98\x80 \xD0\x94.kov"}) {
+    texts.clear();
+    Commands.Document.DocumentFileName = folder.Dir() + name;
+    const kovtest::TMacroOutcome r = kovtest::RunMacroText({"x = 3", "SOLVE", "PRINT EQU"}, folder);
+    Commands.Document.DocumentFileName.clear();
+    EXPECT_EQ(r.Error, 0) << r.ErrorText;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "title:" + FileSystemName(folder.Dir()) + name + " from ");
+  }
 }
 
 TEST_F(MacroPrintTest, WithoutASolutionPrintStopsAtSolAndClosesTheJob) {

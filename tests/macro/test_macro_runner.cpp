@@ -279,6 +279,28 @@ TEST(MacroRunner, AMacroFileWithCharactersItCannotKeepSaysSoWhenRun) {
   }
 }
 
+// The run log is a UTF-8 file: the names of files it writes (the macro's
+// own, the document solved, a picture saved, the macro that holds
+// characters it cannot keep) are the file system's, every character of
+// them: a folder named with an emoji or Cyrillic letters is not logged as
+// "?".
+TEST(MacroRunner, TheRunLogNamesFilesAsTheFileSystemDoes) {
+  TTempFolder folder("d\xC3\xA9\xF0\x9F\x98\x80 mo \xD0\x94");
+  kov::StartBatchEngine(kov::FindDataFolder(""));
+  kov::LoadEquationsText(std::string());
+  std::ofstream(folder / "doc.txt") << "x = 2\n";
+  const std::string file = folder.Dir() + "m\xF0\x9F\x98\x80.emf";
+  std::ofstream(file, std::ios::binary) << "OPEN doc.txt\nSOLVE\nnote$ = '\xE2\x86\x92'\n";
+  kov::RunMacro(file);
+  EXPECT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  std::string log;
+  ASSERT_TRUE(kov::ReadWholeFile((folder / "KOVMacro.log").string(), log));
+  EXPECT_NE(log.find("Starting execution of " + file + " at: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Warning: Some characters of " + file + " (U+2192)"), std::string::npos) << log;
+  EXPECT_NE(log.find("Solving " + folder.Dir() + "doc.txt"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\xC3\x83"), std::string::npos) << "converted once: " << log;
+}
+
 // A macro is written as under the decimal point wherever it plays: under a
 // decimal comma too, ";" separates its statements and "." is the decimal
 // point (the line means what it means in the batch).

@@ -48,7 +48,7 @@ class TPdfFileDevice : private TPrivatePdfFile, private TPdfWriterHolder, public
  public:
   explicit TPdfFileDevice(std::string file)
       : TPdfWriterHolder(TPrivatePdfFile::Device()),
-        TQtPrintDevice(Writer, [this](const std::string& title, int) { Writer.setTitle(FromEngineText(title)); }),
+        TQtPrintDevice(Writer, [this](const std::string& title, int) { Writer.setTitle(QString::fromStdString(title)); }),
         file_(std::move(file)) {}
   QPdfWriter& Output() { return Writer; }
   void EndDocument() override {

@@ -1293,7 +1293,7 @@ bool TMainFrame::CanClear() {
   const std::string question = SaveChangesQuestion(Commands.Document.DocumentFileName);
   // A question of its own: the caption "File Changed" and the question mark.
   // Batch work inside the window still asks the person who sits there.
-  const int answer = Run.BatchMode && !UI().CanAskUser() ? DisplayMessage(question, 8, false)
+  const int answer = Run.BatchMode && !UI().CanAskUser() ? DisplayFileMessage(question, 8, false)
                                                          : UI().AskQuestion(question, MessageText(512));
   switch (answer) {
     case mrYes:

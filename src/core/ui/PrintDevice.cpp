@@ -78,13 +78,19 @@ int TQtPrintDevice::TextWidth(const std::string& text) {
   return QFontMetrics(fonts_[pfNormal], target_).horizontalAdvance(FromEngineText(text));
 }
 
-void TQtPrintDevice::DrawText(int x, int y, const std::string& text) {
+void TQtPrintDevice::DrawText(int x, int y, const std::string& text) { DrawQText(x, y, FromEngineText(text)); }
+
+void TQtPrintDevice::DrawFileText(int x, int y, const std::string& utf8Text) {
+  DrawQText(x, y, QString::fromStdString(utf8Text));
+}
+
+void TQtPrintDevice::DrawQText(int x, int y, const QString& text) {
   QPainter& p = Canvas();
   p.save();
   p.setFont(fonts_[pfNormal]);
   p.setPen(Qt::black);
   // y is the top of the line, as the windows place their text.
-  p.drawText(QPoint(x, y + QFontMetrics(fonts_[pfNormal], target_).ascent()), FromEngineText(text));
+  p.drawText(QPoint(x, y + QFontMetrics(fonts_[pfNormal], target_).ascent()), text);
   p.restore();
 }
 

@@ -43,6 +43,7 @@ class TQtPrintDevice : public TPrintDevice {
   TPrintFontMetrics CreateFonts(const TPrintFontSet& fonts) override;
   int TextWidth(const std::string& text) override;
   void DrawText(int x, int y, const std::string& text) override;
+  void DrawFileText(int x, int y, const std::string& utf8Text) override;
   void StartPage(bool kept) override;
   void EndDocument() override;
   std::string DateTimeText() override;
@@ -57,6 +58,7 @@ class TQtPrintDevice : public TPrintDevice {
   void BeginPagePainting();
 
  private:
+  void DrawQText(int x, int y, const QString& text);
   QPagedPaintDevice* output_ = nullptr;  // null for a page picture
   TDocumentNamer nameDocument_;
   QPaintDevice* target_;

@@ -13,7 +13,7 @@ namespace kov {
 
 TQtPrintDevice::TQtPrintDevice(QPrinter& printer)
     : TQtPrintDevice(printer, [&printer](const std::string& title, int copies) {
-        printer.setDocName(FromEngineText(title));
+        printer.setDocName(QString::fromStdString(title));  // UTF-8
         printer.setCopyCount(copies);
       }) {}
 

@@ -352,8 +352,8 @@ TMacroWindow* CreateMacroWindow() {
   if (MacroWindow && !CloseMacroWindow()) return MacroWindow;
   auto* w = new TMacroWindow(FrameClientArea());
   MacroWindow = w;
-  SetLiteralMessageParam(1, FileNameText(Commands.Frame.MacroFileName));
-  w->setWindowTitle(FromEngineText(MessageText(538)));
+  // The caption names the file as the file system gives it.
+  w->setWindowTitle(QString::fromStdString(FileMessageText(538, 1, Commands.Frame.MacroFileName)));
   if (QWidget* host = w->HostWindow()) host->setWindowTitle(w->windowTitle());
   if (QMdiArea* area = FrameClientArea()) {
     // Along the bottom of the client area, the full width less 4 pixels.
@@ -385,9 +385,10 @@ bool CloseMacroWindow() {
   TMacroWindow* w = MacroWindow;
   if (!w) return true;
   if (w->Modified()) {
-    const std::string question = "Save macro in file " + FileNameText(Commands.Frame.MacroFileName) + "?";
+    // UTF-8: the question names the file as the file system gives it.
+    const std::string question = "Save macro in file " + FileSystemName(Commands.Frame.MacroFileName) + "?";
     const auto& ask = MacroTestSeams().AskMacroSave;
-    const bool yes = ask ? ask(question) : DisplayMessage(question, 5, false) == mrYes;
+    const bool yes = ask ? ask(question) : DisplayFileMessage(question, 5, false) == mrYes;
     // Written as the text stands, without a lock line. Lines that could not
     // be written stay in the window (the failure has been said).
     if (yes && !w->WriteMacroFile(false)) return false;

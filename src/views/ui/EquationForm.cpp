@@ -1375,10 +1375,11 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
       QDir::setCurrent(before);
       // A file that cannot be found does nothing; a program is never run.
       if (!found || !info.exists() || !info.isFile() || info.isExecutable()) break;
-      const std::string question = "Open " + FileNameText(ToFileName(info.absoluteFilePath())) + " ?";
+      // UTF-8: the question names the file as the file system gives it.
+      const std::string question = "Open " + ToFileName(info.absoluteFilePath()) + " ?";
       const bool yes = AskToOpenLink ? AskToOpenLink(question)
                                      : QMessageBox::question(this, QStringLiteral("KOV"),
-                                                             FromEngineText(question)) ==
+                                                             QString::fromStdString(question)) ==
                                            QMessageBox::Yes;
       if (yes) QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
       break;

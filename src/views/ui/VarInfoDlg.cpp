@@ -793,7 +793,7 @@ void TVarInfoDlg::UpdateClick() {
 void TVarInfoDlg::PrintClick() {
   if (!Commit()) return;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(FromEngineText(TVarInfoModel::PrintTitle(DocumentFile)));
+  printer.setDocName(QString::fromStdString(TVarInfoModel::PrintTitle(DocumentFile)));
   if (CallSeam(ViewsTestSeams().ChooseVarInfoPrinter, DefaultChoosePrinter, this, printer)) PrintOn(printer);
   accept();
 }

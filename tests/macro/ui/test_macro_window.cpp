@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -287,6 +290,33 @@ TEST_F(MacroWindowTest, OnlyTheExactLockLineLocks) {
   EXPECT_EQ(Lines(), (QStringList{"//locked", "Solve"}));
 }
 
+// Play runs the lines the window shows and writes nothing: a read-only
+// macro file plays, unchanged or changed; a changed text stays changed (Save
+// is the user's), the file as it was.
+TEST_F(MacroWindowTest, PlayRunsAReadOnlyMacroWithoutWritingIt) {
+  const std::string bytes = "Solve\r\n";
+  WriteBytes(Path("shared.emf"), bytes);
+  ASSERT_EQ(::chmod(Path("shared.emf").toStdString().c_str(), 0444), 0);
+  OpenMacro(Path("shared.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  ASSERT_FALSE(MacroWindow->Modified());
+  Type("y = 6\nz = y + 1\n");
+  const size_t shown = Interface().Shown.size();
+  MacroWindow->PlayBClick();
+  EXPECT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  ASSERT_GT(VarNo("y"), 0) << "solved";
+  MacroWindow->MacroMemoAdd("Solve");
+  ASSERT_TRUE(MacroWindow->Modified());
+  MacroWindow->PlayBClick();
+  EXPECT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  ASSERT_GT(VarNo("z"), 0) << "solved again";
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo("z"))->Value, 7.0L);
+  EXPECT_EQ(Interface().Shown.size(), shown) << (Interface().Shown.empty() ? "" : Interface().Shown.back());
+  EXPECT_TRUE(MacroWindow->Modified()) << "the change is still the user's to save";
+  EXPECT_EQ(ReadBytes(Path("shared.emf")), bytes);
+  kov::MacroTestSeams().AskMacroSave = [](const std::string&) { return false; };
+}
+
 TEST_F(MacroWindowTest, PlayStopsAtAFailingLineAndSelectsTheLineAfterIt) {
   OpenMacro(Path("play.emf"));
   ASSERT_NE(MacroWindow, nullptr);
@@ -335,6 +365,42 @@ TEST_F(MacroWindowTest, AnOutsidePlayOfMacroWindowRunsTheWindowsLines) {
   kov::CloseMacroWindow();
   FlushEvents();
   EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "Error: " + kov::MessageText(kov::msgNoMacroWindow));
+}
+
+// Keeps the texts of the questions that name a file, as a window shows them
+// (UTF-8), and answers No.
+class TFileQuestionUI : public kov::THeadlessInterface {
+ public:
+  int ShowFileMessage(const std::string& text, int, bool) override {
+    FileQuestions.push_back(text);
+    return kov::mrNo;
+  }
+  std::vector<std::string> FileQuestions;
+};
+
+class MacroWindowNamesTest : public MacroWindowTest {
+ protected:
+  kov::THeadlessInterface& Interface() override { return ui_; }
+  TFileQuestionUI ui_;
+};
+
+// A macro file in a folder whose name Windows-1252 cannot spell (an emoji,
+// a Cyrillic letter): the window's caption and the question at closing name
+// it as the file system does, not with "?".
+TEST_F(MacroWindowNamesTest, TheCaptionAndTheSaveQuestionNameTheFileAsItIs) {
+  const QString folder = dir_.filePath(QString::fromUtf8("d\xC3\xA9\xF0\x9F\x98\x80 mo \xD0\x94"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/m.emf");
+  OpenMacro(file);
+  ASSERT_NE(MacroWindow, nullptr);
+  EXPECT_EQ(MacroWindow->windowTitle(), QStringLiteral("Macro Command List in ") + file);
+  MacroWindow->MacroMemoAdd("Solve");
+  ASSERT_TRUE(MacroWindow->Modified());
+  EXPECT_TRUE(kov::CloseMacroWindow());
+  ASSERT_EQ(ui_.FileQuestions.size(), 1u);
+  EXPECT_EQ(ui_.FileQuestions[0], "Save macro in file " + file.toStdString() + "?");
+  EXPECT_EQ(MacroWindow, nullptr);
+  EXPECT_FALSE(QFileInfo::exists(file)) << "No: nothing written";
 }
 
 // The user answers Cancel to saving the changes before a document is
