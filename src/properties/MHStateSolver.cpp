@@ -123,6 +123,16 @@ std::string NumberWithUnits(int32_t Kind, Extended X) {
   return text;
 }
 
+// The message's parameters name the two inputs as the user gave them
+// (kinds 1 to 7: T, P, h, u, s, v, x).
+void NameTheInputs(int32_t a, Extended UserA, int32_t b, Extended UserB) {
+  const char* letters = "TPhusvx";
+  SetMessageParam(1, std::string(1, letters[a - 1]));
+  SetMessageParam(2, NumberWithUnits(a, UserA));
+  SetMessageParam(3, std::string(1, letters[b - 1]));
+  SetMessageParam(4, NumberWithUnits(b, UserB));
+}
+
 // ---- Mixture at (T, x) and the residual functions ----------------------------
 
 struct TMix {
@@ -3460,11 +3470,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
       const Extended Pv = MHPressure(v, Tc());
       const Extended top = std::max(PMax > 0 ? PMax : Extended(0), 10 * Pc());
       if (!Err() && !(Pv > 0 && Pv <= top)) {
-        const char* letters = "TPhusvx";
-        SetMessageParam(1, std::string(1, letters[a - 1]));
-        SetMessageParam(2, NumberWithUnits(a, UserA));
-        SetMessageParam(3, std::string(1, letters[b - 1]));
-        SetMessageParam(4, NumberWithUnits(b, UserB));
+        NameTheInputs(a, UserA, b, UserB);
         return Fail(msgEquationHasNoState);
       }
     }
@@ -3786,22 +3792,14 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     S = failed;
     Run.ErrorCode = msgPropertyNoConvergence;
     if (inStep) {
-      const char* letters = "TPhusvx";
-      SetMessageParam(1, std::string(1, letters[a - 1]));
-      SetMessageParam(2, NumberWithUnits(a, UserA));
-      SetMessageParam(3, std::string(1, letters[b - 1]));
-      SetMessageParam(4, NumberWithUnits(b, UserB));
+      NameTheInputs(a, UserA, b, UserB);
       return Fail(msgEquationHasNoState);
     }
   }
   if (Run.ErrorCode == msgPropertyNoConvergence && a * 10 + b != 23) {
     Run.ErrorCode = msgPropertyNoConvergenceInputs;
     // The message names the inputs as the user gave them.
-    const char* letters = "TPhusvx";
-    SetMessageParam(1, std::string(1, letters[a - 1]));
-    SetMessageParam(2, NumberWithUnits(a, UserA));
-    SetMessageParam(3, std::string(1, letters[b - 1]));
-    SetMessageParam(4, NumberWithUnits(b, UserB));
+    NameTheInputs(a, UserA, b, UserB);
   }
   if (Err()) return;
   // In a blend's last few tenths of a kelvin below Tc its fitted lines cross:
@@ -3829,11 +3827,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
     if (!vapour) S = liquid;
   }
   if (S.x != MHVapourMarker && BlendLinesCrossed(S.T)) {
-    const char* letters = "TPhusvx";
-    SetMessageParam(1, std::string(1, letters[a - 1]));
-    SetMessageParam(2, NumberWithUnits(a, UserA));
-    SetMessageParam(3, std::string(1, letters[b - 1]));
-    SetMessageParam(4, NumberWithUnits(b, UserB));
+    NameTheInputs(a, UserA, b, UserB);
     return Fail(msgEquationHasNoState);
   }
   // A state found outside the range (by any pair) is refused as the same
@@ -3862,11 +3856,7 @@ void MHSolveState(int32_t FluidIndex, uint8_t CheckOnly, uint8_t Blend, Extended
   // so, rather than answered.
   if (otherVolumeVapour && !Err() && S.x == otherVolumeState.x && S.T == otherVolumeState.T &&
       S.v == otherVolumeState.v) {
-    const char* letters = "TPhusvx";
-    SetMessageParam(1, std::string(1, letters[a - 1]));
-    SetMessageParam(2, NumberWithUnits(a, UserA));
-    SetMessageParam(3, std::string(1, letters[b - 1]));
-    SetMessageParam(4, NumberWithUnits(b, UserB));
+    NameTheInputs(a, UserA, b, UserB);
     return Fail(msgEquationHasNoState);
   }
 
