@@ -448,10 +448,13 @@ void TDiagramAnimation::IntegrationFrame(int32_t row, long double x) {
 // ---- Frame files
 
 bool TDiagramAnimation::SaveFrame(const std::string& stem) {
-  // Every frame is the window's client area at its size and scroll origin,
-  // whatever the items cover at that moment: the frames of a film line up.
+  // Every frame is the window's client area at its size and scroll origin
+  // when the film began, whatever the items cover at that moment and
+  // whatever scroll bars they bring up on the way: the frames of a film
+  // line up.
   MeasureDiagramLevel(form_);  // a drawing pass places the items of this frame
-  const QRect extent(form_.ScrollPosition(), form_.ScrollArea()->viewport()->size());
+  if (filmArea_.isNull()) filmArea_ = QRect(form_.ScrollPosition(), form_.ScrollArea()->viewport()->size());
+  const QRect extent = filmArea_;
   if (extent.isEmpty()) return false;
   int io = 0, failedIo = 0;
   std::string failed;
@@ -504,6 +507,7 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   const std::string stagingFolder = ToFileName(staging.path());
   state_.ArmSaving(stagingFolder, n);
   frameWriteFailureShown_ = false;
+  filmArea_ = QRect();
   SetLoop(false);
   if (loop_) {
     const QSignalBlocker b(loop_);

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <functional>
 #include <string>
 
@@ -143,6 +144,9 @@ class TDiagramAnimation : public QObject {
   // A frame file of the film being recorded could not be written, and the
   // user has been told (once per film: the frames after it fail alike).
   bool frameWriteFailureShown_ = false;
+  // The area every frame of the film being saved covers: the window's client
+  // area where it stood at the first frame (null until then).
+  QRect filmArea_;
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audio_ = nullptr;
   QVideoWidget* video_ = nullptr;

@@ -831,6 +831,29 @@ TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {
   EXPECT_EQ(Interface().Shown[0], MessageText(msgEnterDirectoryName));
 }
 
+// A film's frames keep the size and origin of its first frame when an item
+// moving out of view brings up a scroll bar half way, so the frames still
+// line up as a film.
+TEST_F(DiagramMediaTest, EveryFrameOfAFilmKeepsTheAreaOfItsFirst) {
+  AnimatedTable("y = 2*x\nfar = 3000*(x - 1) + 20\n");
+  TDiagramTextRec& moving = AddText("moving", 20, 80);
+  moving.LeftVar = static_cast<int16_t>(VarNo("far"));
+  Form().update();
+  FlushEvents();
+  const QSize client = Form().ScrollArea()->viewport()->size();
+  ASSERT_TRUE(Form().Animation().SaveMovie(ToEngineText(dir.path()), 1));
+  FlushEvents();
+  // The condition is reached: the moved item made the visible area smaller.
+  ASSERT_NE(Form().ScrollArea()->viewport()->size(), client);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("Frame_%1.png").arg(n))).size(), client) << n;
+    QFile svg(dir.filePath(QStringLiteral("Frame_%1.svg").arg(n)));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << n;
+    const QString viewBox = QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(client.width()).arg(client.height());
+    EXPECT_TRUE(QString::fromUtf8(svg.readAll()).contains(viewBox)) << n << " " << viewBox.toStdString();
+  }
+}
+
 // The folder typed into the Save Movie dialog is the folder the frames go
 // to, letter for letter: accents, blanks and a character that the program's
 // own text cannot hold (an emoji) included.
