@@ -8,6 +8,7 @@
 #include "core/QuotedParam.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
+#include "core/MessageTally.h"
 #include "core/Messages.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
@@ -157,12 +158,14 @@ bool MacroAlterVal(const std::string& statement, bool log) {
   const int32_t v = FindOrAddMainVariable(NextWord(restWritten));
   TTableColumn* column = v > 0 ? ColumnOfVariable(*form, v) : nullptr;
   if (!column) {
-    // Not a column: said in the run log, and the run goes on.
+    // Not a column: said in the run log, and the run goes on; a run that
+    // said it is no success (a batch run ends with exit code 1).
     Run.ErrorCode = 0;
     SetMessageParam(1, "Variable " + name);
     SetMessageParam(2, "Parametric");
     Run.ErrorText = MessageText(msgNotInTable) + " " + statement;
     MacroLog(Run.ErrorText);
+    CountReportedError();
     return true;
   }
   enum { None, Clear, Last, Increment, Multiply } mode = None;

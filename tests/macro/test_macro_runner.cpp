@@ -23,6 +23,7 @@
 #include "core/EquationEditor.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
+#include "core/MessageTally.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Services.h"
@@ -804,10 +805,13 @@ TEST(MacroTables, AlterValFillsAColumn) {
   // A single row cannot take a step: it gets the first value.
   EXPECT_EQ(run("ALTERVAL 'Table 1' X 3..3 FIRST=4 LAST=9").Error, 0);
   EXPECT_EQ(ColumnValues("X", 5)[2], 4);
-  // Not a column: said in the run log, and the run goes on.
+  // Not a column: said in the run log, and the run goes on; the error said
+  // makes the run no success (kovsolve ends it with exit code 1).
+  const int32_t errorsBefore = kov::ErrorsReported();
   const kovtest::TMacroOutcome r =
       RunMacroText({"NEWTABLE 'Table 1' Runs=5 X Y", "ALTERVAL 'Table 1' Q FIRST=1", "z = 1"}, folder);
   EXPECT_EQ(r.Error, 0);
+  EXPECT_EQ(kov::ErrorsReported(), errorsBefore + 1);
   EXPECT_EQ(MainValue("z"), 1);
   ASSERT_GE(r.Log.size(), 2u);
   EXPECT_EQ(r.Log[1], "Variable Q is not in the Parametric table. ALTERVAL 'Table 1' Q FIRST=1");
@@ -1443,8 +1447,12 @@ TEST(MacroTables, LookupCommandsThatFail) {
       {"NEWLOOK rows by an undefined variable", {"NEWLOOK 'T' ROWS N COLS 2"}, 321,
        "N has not been defined."},
       {"NEWLOOK without rows", {"NEWLOOK 'T' COLS 2"}, 1066,
-       "The Lookup table T was not made: NEWLOOK needs ROWS and COLS, each a whole number of at least 1."},
+       "The Lookup table T was not made: NEWLOOK needs ROWS from 1 to 99999 and COLS from 1 to 32767, each a whole number."},
       {"NEWLOOK with no columns", {"NEWLOOK 'T' ROWS 2 COLS 0"}, 1066, ""},
+      // Too many columns: the message names the limits, not only the least size.
+      {"NEWLOOK with too many columns", {"NEWLOOK 'T' ROWS 5 COLS 99999"}, 1066,
+       "The Lookup table T was not made: NEWLOOK needs ROWS from 1 to 99999 and COLS from 1 to 32767, each a "
+       "whole number."},
       {"OPENLOOK of a missing file", {"OPENLOOK nothere.txt"}, 354,
        "A Lookup table or file with name nothere.txt was not found."},
       // Nobody chooses a file in a batch run: the name stays "?".
