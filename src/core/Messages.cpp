@@ -168,9 +168,8 @@ void GetMessageText(int /*table*/, int id, std::string& text) {
     const bool literal = !param.empty() && param[0] == LiteralParamMark;
     if (!literal && param.find("%%") != std::string::npos) param = "****";
     // A parameter is often a file name, which a dialog or the file system
-    // gave in UTF-8: it goes into the message as the program's text, noted
-    // so that where the message is shown the name reads whole.
-    const std::string inserted = literal ? param.substr(1) : NotedFileName(param);
+    // gave in UTF-8: it goes into the message as the program's text.
+    const std::string inserted = literal ? param.substr(1) : FileNameText(param);
     text = text.substr(0, p) + inserted + text.substr(p + 3);
     from = p + inserted.size();
   }

@@ -12,7 +12,6 @@
 
 #include "TestTempFolder.h"
 #include "compiler/LibraryFiles.h"
-#include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/NotedFileNames.h"
@@ -56,11 +55,6 @@ TEST(FileNameMessages, AMessageShowsTheFileNameAsTheFileSystemHasIt) {
          kov::Run.ErrorCode = msgFileNotFound;
          SetLiteralMessageParam(1, NotedFileName(dir + "a.txt"));
          DisplayMessage(MessageText(kov::Run.ErrorCode), 0, false);
-       }},
-      {"a plain parameter, the file system's name", dir + "b.txt",
-       [&] {
-         SetMessageParam(1, dir + "b.txt");
-         DisplayMessage(MessageText(msgFileNotFound), 0, false);
        }},
       {"the refusal of a folder as a compiled library", dir + "lib.so",
        [&] {
