@@ -60,6 +60,7 @@
 #include "core/MessageTally.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/NotedFileNames.h"
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "macro/MacroBatch.h"
@@ -193,8 +194,9 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   if (!kov::WriteWorkspaceLatexReport(s, pictures, images)) {
     kov::Run.ErrorCode = 0;
     // The report said why (the file and the cause), as for the PDF.
-    // Messages are the program's text (Windows-1252); the terminal reads UTF-8.
-    const std::string why = kov::TextToUtf8(kov::LastReportedMessage());
+    // Messages are the program's text (Windows-1252); the terminal reads UTF-8,
+    // a file's name in them as the file system has it.
+    const std::string why = kov::MessageTextToUtf8(kov::LastReportedMessage());
     std::fprintf(stderr, "kovsolve: the LaTeX report %s cannot be written%s%s\n", out.c_str(),
                  why.empty() ? "" : ": ", why.c_str());
     return 1;
@@ -210,7 +212,7 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   if (!pdf) return picturesStatus;
   const kov::TPaintModuleEntries* painter = kov::PaintModule();
   if (!painter) {
-    const std::string why = kov::TextToUtf8(kov::MessageText(kov::Run.ErrorCode));
+    const std::string why = kov::MessageTextToUtf8(kov::MessageText(kov::Run.ErrorCode));
     kov::Run.ErrorCode = 0;
     std::fprintf(stderr, "kovsolve: %s No PDF is built.\n", why.c_str());
     return 1;
@@ -223,7 +225,7 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   std::string problem;
   if (!painter->BuildLatexPdf(pdflatex, s.LatexFileName, images, problem)) {
     std::fprintf(stderr, "kovsolve: the PDF of %s was not built: %s\n", out.c_str(),
-                 kov::TextToUtf8(problem).c_str());
+                 kov::MessageTextToUtf8(problem).c_str());
     return 1;
   }
   return picturesStatus;
@@ -377,10 +379,11 @@ int main(int argc, char** argv) {
     if (r.ExitCode == 0) kov::PrepareSolutionAsShown();
     latexStatus = WriteLatexReportFile(file, documentPath, latexOut, latexPath, pdf);
   }
-  // Texts for people are written as UTF-8.
-  const std::string out = kov::TextToUtf8(r.Output), err = kov::TextToUtf8(r.ErrorOutput);
-  const std::string warnings = kov::TextToUtf8(r.WarningOutput);
-  const std::string messages = kov::TextToUtf8(r.MessageOutput);
+  // Texts for people are written as UTF-8, a file's name in a message as the
+  // file system has it.
+  const std::string out = kov::TextToUtf8(r.Output), err = kov::MessageTextToUtf8(r.ErrorOutput);
+  const std::string warnings = kov::MessageTextToUtf8(r.WarningOutput);
+  const std::string messages = kov::MessageTextToUtf8(r.MessageOutput);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fwrite(messages.data(), 1, messages.size(), stderr);
   std::fwrite(warnings.data(), 1, warnings.size(), stderr);

@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
@@ -262,8 +263,9 @@ bool HasPackagedDocument(const TDistributableInfo& info) {
 
 bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, std::string& message) {
   auto fail = [&](int number, const std::string& p1, const std::string& p2 = std::string()) {
-    // A message shows a file's name in the program's text.
-    SetLiteralMessageParam(1, FileNameText(p1));
+    // The message is the program's text; the box that shows it shows the
+    // file's name as the file system has it.
+    SetLiteralMessageParam(1, NotedFileName(p1));
     SetMessageParam(2, p2);
     message = MessageText(number);
     return false;
@@ -342,7 +344,7 @@ bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, 
   if (!WriteFileReplacing(target.string(), whole, io)) {
     const std::string kind = NonRegularWriteTarget(target.string());
     const int e = io == 101 ? ENOSPC : io == 5 ? EACCES : io == 3 ? ENOENT : EIO;
-    return fail(msgDistributableNotWritten, FileNameText(target.string()),
+    return fail(msgDistributableNotWritten, target.string(),
                 kind.empty() ? std::strerror(e) : "it is " + kind + ", not a regular file");
   }
   fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -490,8 +490,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   if (IsRunningBundle(FileName)) {
     // A distributable program reads the document packaged in its own file.
     if (!ReadPackagedDocument(bytes)) {
-      SetLiteralMessageParam(1, FileNameText(FileName));
-      DisplayMessage(MessageText(msgNotFound), 0, true);
+      DisplayFileMessage(FileMessageText(msgNotFound, 1, FileName), 0, true);
       return NotRead;
     }
     ext = ".KOV";
@@ -502,8 +501,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     const std::string nonRegular = NonRegularFileKind(FileName);
     int io = 0;
     if (!nonRegular.empty() || !ReadFileBytes(FileName, bytes, io, MaxDocumentBytes + 1)) {
-      SetLiteralMessageParam(1, FileNameText(FileName));
-      DisplayMessage(MessageText(msgNotFound), 0, true);
+      DisplayFileMessage(FileMessageText(msgNotFound, 1, FileName), 0, true);
       ShowIOError(nonRegular.empty() ? io : IONotARegularFile);
       return NotRead;
     }
@@ -552,10 +550,10 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   // no place there became "?", and a Save would write "?" over it. The user
   // is told before anything is saved, as when such a character is typed.
   if (!lost.empty())
-    DisplayMessage("Some characters of " + FileNameText(FileName) + " (" + CodePointList(lost) +
-                       ") cannot be kept: the equations hold only Western European (Windows-1252) "
-                       "characters.  Each of them is shown, and saved, as \"?\".",
-                   4, false);
+    DisplayFileMessage("Some characters of " + FileSystemName(FileName) + " (" + CodePointList(lost) +
+                           ") cannot be kept: the equations hold only Western European (Windows-1252) "
+                           "characters.  Each of them is shown, and saved, as \"?\".",
+                       4, false);
 
   bool complete = true;
   TSectionReader sections(bytes, probe.TextStart + probe.TextLength, probe, FileName);

@@ -22,6 +22,7 @@
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 #include "core/StateRegistry.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -332,7 +333,7 @@ TOutsideReply TOutsideControl::Play(const std::string& file) {
   const std::string found = macroWindow ? MacroWindowName : actions_.LocateFile(file);
   if (found.empty()) {
     // The message goes to the run log (batch mode) and into the answer.
-    const std::string text = FileNameText(file) + " was not found";
+    const std::string text = NotedFileName(file) + " was not found";
     DisplayMessage(text, 0, true);
     TOutsideReply r;
     r.Error = true;

@@ -62,6 +62,7 @@
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
 #include "core/EquationEditor.h"
+#include "core/NotedFileNames.h"
 #include "tables/ParametricColumns.h"
 #include "tables/TraceTable.h"
 
@@ -267,7 +268,7 @@ bool IncludeLibraryText(const std::string& file) {
   // A library that includes itself, directly or through others, would be
   // read without end.
   if (IsLibraryTextBeingLoaded(path)) {
-    Run.ErrorText = "Library file " + FileNameText(std::filesystem::path(path).filename().string()) +
+    Run.ErrorText = "Library file " + NotedFileName(std::filesystem::path(path).filename().string()) +
                     " includes itself.";
     Run.ErrorCode = msgTextInErrorText;
     Compilation.StatementLineNumber = lineNumber + 1;
@@ -341,8 +342,9 @@ std::string NotAFileKind(const std::string& name) {
 // False with the error shown when it is not loaded.
 bool IncludeCompiledLibrary(const std::string& path) {
   if (IsCompiledLibraryLoaded(path)) return true;
-  // Both names are shown: the program's text, not the file system's bytes.
-  const std::string file = FileNameText(std::filesystem::path(path).filename().string());
+  // The refusal is the program's text; the name is noted so that it is shown
+  // as the file system has it.
+  const std::string file = NotedFileName(std::filesystem::path(path).filename().string());
   bool consent = false;
   if (!Run.CheckOnly) {
     const std::string question = "The equations ask to load the compiled library " + FileSystemName(path) +
@@ -410,7 +412,7 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
         name.empty() ? std::string() : path.empty() ? NotAFileKind(name) : NonRegularFileKind(path);
     if (!kind.empty()) {
       Run.ErrorCode = msgTextInErrorText;
-      Run.ErrorText = FileNameText(name) + " is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a file") +
+      Run.ErrorText = NotedFileName(name) + " is " + (kind.rfind("not ", 0) == 0 ? kind : kind + ", not a file") +
                       ".  Only text files can be used with the $INCLUDE directive.";
       atIncludeLine();
       ShowCompileError();

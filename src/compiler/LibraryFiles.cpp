@@ -18,6 +18,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/NotedFileNames.h"
 #include "solver/OutsideCalls.h"
 
 namespace kov {
@@ -216,8 +217,9 @@ void BeginLibraryTextLoad(TLibraryTextLoad& load, const std::string& path) {
   load.HelpFile = LibraryHelpFileOf(path);
   load.OuterFileName = Workspace.LibraryFileBeingLoaded;
   if (Workspace.LibraryLoadChain.empty()) Workspace.AskBeforeReplacingLibraryRoutines = true;
-  // Shown in messages: the program's text, not the file system's bytes.
-  Workspace.LibraryFileBeingLoaded = FileNameText(FileNameOf(path));
+  // Shown in messages: the program's text, noted so that a box shows the
+  // name as the file system has it.
+  Workspace.LibraryFileBeingLoaded = NotedFileName(FileNameOf(path));
   Workspace.LibraryLoadChain.push_back(path);
   load.Replaced.clear();
   // A library that includes another: what the outer load has made so far
@@ -347,13 +349,14 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
     LoadCompiledLibraryFile(path);
     loaded = IsCompiledLibraryLoaded(path);
   } else if (IsLibraryTextBeingLoaded(path)) {
-    Run.ErrorText = "Library file " + FileNameText(FileNameOf(path)) + " includes itself.";
+    const std::string shown = "Library file " + FileSystemName(FileNameOf(path)) + " includes itself.";
+    Run.ErrorText = FileNameText(shown);
     Run.ErrorCode = msgTextInErrorText;
-    DisplayMessage(Run.ErrorText, 0, true);
+    DisplayFileMessage(shown, 0, true);
   } else if (IsLibraryTextLoaded(path) &&
-             (quiet || DisplayMessage("Library file " + FileNameText(FileNameOf(path)) +
-                                          " has been previously loaded.  Reload?",
-                                      -2, true) != mrOK)) {
+             (quiet || DisplayFileMessage("Library file " + FileSystemName(FileNameOf(path)) +
+                                              " has been previously loaded.  Reload?",
+                                          -2, true) != mrOK)) {
     loaded = true;  // left as it was loaded
   } else {
     std::vector<uint8_t> raw;
@@ -365,20 +368,20 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
         raw.size() > MaxLibraryTextBytes) {
       if (kind.empty() && raw.size() <= MaxLibraryTextBytes) {
         if (io == 2) {
-          SetLiteralMessageParam(1, FileNameText(path));
-          DisplayMessage(MessageText(msgFileNotFound), 0, true);
+          DisplayFileMessage(FileMessageText(msgFileNotFound, 1, path), 0, true);
         } else {
           ShowIOError(io);
         }
       }
-      Run.ErrorText = "Library file " + FileNameText(FileNameOf(path)) +
-                      (!kind.empty() ? " is " + kind + ", not a file."
-                       : raw.size() > MaxLibraryTextBytes
-                           ? " is too large: at most " + std::to_string(MaxLibraryTextBytes) +
-                                 " bytes are read."
-                           : " could not be read.");
+      const std::string shown = "Library file " + FileSystemName(FileNameOf(path)) +
+                                TextToUtf8(!kind.empty() ? " is " + kind + ", not a file."
+                                           : raw.size() > MaxLibraryTextBytes
+                                               ? " is too large: at most " + std::to_string(MaxLibraryTextBytes) +
+                                                     " bytes are read."
+                                               : " could not be read.");
+      Run.ErrorText = FileNameText(shown);
       Run.ErrorCode = msgTextInErrorText;
-      if (!kind.empty() || raw.size() > MaxLibraryTextBytes) DisplayMessage(Run.ErrorText, 0, true);
+      if (!kind.empty() || raw.size() > MaxLibraryTextBytes) DisplayFileMessage(shown, 0, true);
     } else if (std::string text; LibraryDocumentTextOf(raw, path, text, true)) {
       TLibraryTextLoad load;
       BeginLibraryTextLoad(load, path);

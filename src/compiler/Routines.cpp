@@ -35,6 +35,7 @@
 #include "solver/OutsideCalls.h"
 #include "solver/RoutineCalls.h"
 #include "core/StateRegistry.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -260,12 +261,11 @@ void NoticeReplacedLibraryRoutine(const TRoutineRec& r) {
   if (!Workspace.AskBeforeReplacingLibraryRoutines || r.LibraryFile.empty() || r.MadeByLibraryLoad)
     return;
   SetMessageParam(1, (r.IsProcedure() ? "Procedure " : "Function ") + r.Name);
-  // The library files are paths of the file system; the message is the
-  // program's text.
-  SetLiteralMessageParam(2, FileNameText(r.LibraryFile));
-  SetMessageParam(3, Workspace.LibraryLoadChain.empty() ? Workspace.LibraryFileBeingLoaded
-                                                        : FileNameText(Workspace.LibraryLoadChain.back()));
-  if (DisplayMessage(MessageText(msgRoutineReplacedByLibrary), 6, false) != mrYes)
+  // The library files are paths of the file system, shown as it has them
+  // (the name of the one being loaded is already the program's text).
+  SetLiteralMessageParam(3, Workspace.LibraryLoadChain.empty() ? Workspace.LibraryFileBeingLoaded
+                                                               : NotedFileName(Workspace.LibraryLoadChain.back()));
+  if (DisplayFileMessage(FileMessageText(msgRoutineReplacedByLibrary, 2, r.LibraryFile), 6, false) != mrYes)
     Workspace.AskBeforeReplacingLibraryRoutines = false;
 }
 

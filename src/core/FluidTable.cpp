@@ -14,6 +14,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -258,7 +259,7 @@ void AddUserFluid(const std::string& FileName) {
   std::ifstream in(FileSystemName(FileName), std::ios::binary);
   if (!in) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
-    SetLiteralMessageParam(2, FileNameText(FileName));
+    SetLiteralMessageParam(2, NotedFileName(FileName));
     Run.ErrorCode = msgFileReadError;
     GetMessageText(1000, msgFileReadError, Run.ErrorText);
     return;
@@ -288,7 +289,7 @@ void AddUserFluid(const std::string& FileName) {
   if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
   if (!found || name.empty()) {
     Run.ErrorText =
-        "The property file " + FileNameText(FileName) + " does not name a substance on its first line.";
+        "The property file " + NotedFileName(FileName) + " does not name a substance on its first line.";
     Run.ErrorCode = msgTextInErrorText;
     return;
   }

@@ -8,12 +8,14 @@
 #include <map>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/BinaryIO.h"
 #include "core/CoreHooks.h"
 #include "core/Globals.h"
 #include "core/QuotedParam.h"
 #include "core/MessageNumbers.h"
+#include "core/NotedFileNames.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/StateRegistry.h"
@@ -242,6 +244,20 @@ void WithdrawReportedError() {
   if (Tally().Errors > 0) --Tally().Errors;
 }
 const std::string& LastShownMessage() { return Tally().Shown; }
+
+namespace {
+
+// The names NotedFileName noted, the newest last: each as the program's text
+// and as the file system has it.
+using TNotedNames = std::vector<std::pair<std::string, std::string>>;
+TNotedNames& NotedNames() {
+  static TNotedNames noted;
+  return noted;
+}
+TStateRegistration notedNamesEntry{
+    StateValue("NotedFileNames", "core/NotedFileNames.h", TStateKind::Object, slCore, NotedNames())};
+
+}  // namespace
 void NoteShownMessage(const std::string& text) { Tally().Shown = text; }
 void ForgetShownMessage() { Tally().Shown.clear(); }
 
@@ -302,6 +318,9 @@ int ShowMessage(const std::string& text, int kind, bool beep, bool cautious, boo
     result = cautious ? mrNo : DefaultAnswer(kind);
   } else if (utf8Text) {
     result = ui.ShowFileMessage(*utf8Text, kind, cautious);
+  } else if (const std::string named = MessageTextToUtf8(text); named != TextToUtf8(text)) {
+    // A file's name noted where the message was composed.
+    result = ui.ShowFileMessage(named, kind, cautious);
   } else if (cautious) {
     result = ui.ShowCautiousQuestion(text, kind);
   } else {
@@ -325,6 +344,40 @@ int AskCautiousQuestion(const std::string& text, int kind, bool beep) {
   return ShowMessage(text, kind, beep, true);
 }
 
+std::string NotedFileName(const std::string& name) {
+  const std::string text = FileNameText(name);
+  const std::string whole = FileSystemName(name);
+  if (TextToUtf8(text) != whole) {
+    auto& noted = NotedNames();
+    std::erase_if(noted, [&](const auto& n) { return n.first == text; });
+    // A few are enough: a message is shown soon after it is composed.
+    if (noted.size() >= 8) noted.erase(noted.begin());
+    noted.emplace_back(text, whole);
+  }
+  return text;
+}
+
+std::string MessageTextToUtf8(const std::string& text) {
+  const auto& noted = NotedNames();
+  if (noted.empty()) return TextToUtf8(text);
+  std::string out, plain;
+  for (size_t i = 0; i < text.size();) {
+    bool named = false;
+    // The newest name first: a shorter older one may be a part of it.
+    for (auto n = noted.rbegin(); n != noted.rend(); ++n) {
+      if (!n->first.empty() && text.compare(i, n->first.size(), n->first) == 0) {
+        out += TextToUtf8(plain) + n->second;
+        plain.clear();
+        i += n->first.size();
+        named = true;
+        break;
+      }
+    }
+    if (!named) plain += text[i++];
+  }
+  return out + TextToUtf8(plain);
+}
+
 int DisplayFileMessage(const std::string& utf8Text, int kind, bool beep) {
   return ShowMessage(FileNameText(utf8Text), kind, beep, false, false, &utf8Text);
 }
@@ -335,10 +388,13 @@ int AskCautiousFileQuestion(const std::string& utf8Text, int kind, bool beep) {
 
 std::string FileMessageText(int id, int n, const std::string& name) {
   // A mark no message holds stands in for the name, which is put in after
-  // the message became UTF-8.
+  // the message became UTF-8 (with any other name noted for it whole).
   const std::string mark = "\x01";
   SetLiteralMessageParam(n, mark);
-  std::string text = TextToUtf8(MessageText(id));
+  // The run log and kovsolve take the program's text of the message: there
+  // too the name reads whole.
+  NotedFileName(name);
+  std::string text = MessageTextToUtf8(MessageText(id));
   const size_t at = text.find(mark);
   if (at != std::string::npos) text.replace(at, mark.size(), FileSystemName(name));
   return text;

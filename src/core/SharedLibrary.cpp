@@ -4,6 +4,7 @@
 
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -17,7 +18,7 @@ bool TSharedLibrary::Open(const std::string& path) {
   // is, as the file readers refuse them.
   const std::string kind = NonRegularFileKind(path);
   if (!kind.empty()) {
-    LastError = FileNameText(path) + " is " + kind + ", not a library";
+    LastError = NotedFileName(path) + " is " + kind + ", not a library";
     return false;
   }
   dlerror();

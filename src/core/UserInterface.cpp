@@ -1,5 +1,6 @@
 #include "core/UserInterface.h"
 
+#include "core/NotedFileNames.h"
 #include "core/TextUtil.h"
 
 #include <chrono>
@@ -37,8 +38,9 @@ void THeadlessInterface::AppendRunLog(const std::string& line) {
   RunLogPlaces.resize(RunLog.size());
   RunLog.push_back(line);
   RunLogPlaces.emplace_back();
-  // A text for people, written as UTF-8 as every other line of the batch.
-  if (EchoToStderr) std::fprintf(stderr, "%s\n", TextToUtf8(line).c_str());
+  // A text for people, written as UTF-8 as every other line of the batch (a
+  // file's name in it as the file system has it).
+  if (EchoToStderr) std::fprintf(stderr, "%s\n", MessageTextToUtf8(line).c_str());
 }
 
 void THeadlessInterface::AppendRunLogAt(const std::string& line, const TRunLogPlace& place) {

@@ -8,6 +8,7 @@
 #include "core/MessageTally.h"
 #include "core/RunState.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 #include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 #include "macro/MacroRunner.h"
@@ -116,12 +117,13 @@ TMacroBatchResult RunMacroBatch(const std::string& name) {
   const int32_t errorsBefore = ErrorsReported();
   RunMacro(path);
   fs::current_path(start, ec);
-  for (const std::string& line : Macro.LogLines) result.ErrorOutput += TextToUtf8(line) + "\n";
+  // A file's name in the log reads as the file system has it.
+  for (const std::string& line : Macro.LogLines) result.ErrorOutput += MessageTextToUtf8(line) + "\n";
   result.Output = TextToUtf8(MacroBatchOutput());
   if (Macro.ErrorNumber > 0) {
     result.ExitCode = 1;
     result.ErrorOutput +=
-        "Error " + std::to_string(Macro.ErrorNumber) + ": " + TextToUtf8(Macro.ErrorText) + "\n";
+        "Error " + std::to_string(Macro.ErrorNumber) + ": " + MessageTextToUtf8(Macro.ErrorText) + "\n";
   } else if (ErrorsReported() != errorsBefore) {
     // Errors the run went on after (said in the log above): no success.
     result.ExitCode = 1;

@@ -104,12 +104,16 @@ bool MacroBeep(const std::string& statement);
 bool UntilConditionHolds();
 
 // ---- Documents and files -----------------------------------------------------------------
+// A name holding "?" (a character the macro could not hold stands there) is
+// refused by both: "", with the run's error saying why.
 // The path of a file the macro names that exists: as named when absolute,
 // else in the macro's folder, else along the search folders; "" when none.
 std::string LocateMacroFile(const std::string& name);
 // The path of a file the macro writes: a relative name lies in the macro's
 // folder.
 std::string MacroFilePath(const std::string& name);
+// True when the two above refuse Name for its "?".
+bool MacroFileNameRefused(const std::string& name);
 // A macro played in the macro window may have come from someone else (or
 // been brought in by a document's $INCLUDE): before it starts a program,
 // and before it deletes or writes a file outside its own folder, the user

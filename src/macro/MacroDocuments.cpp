@@ -26,6 +26,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/NotedFileNames.h"
 #include "macro/MacroCommands.h"
 #include "macro/MacroLoadProgram.h"
 #include "macro/MacroRunner.h"
@@ -38,9 +39,32 @@ namespace kov {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The file system's name of a file the macro's text names (a macro holds the
+// program's text): the one place such a name is taken. A "?" in it stands
+// for a character the macro could not hold, so the name is another file's:
+// it is refused, the run's error saying why, and "" is returned, so that no
+// file is written, read or deleted under a name the macro did not mean.
+std::string MacroTextFileName(const std::string& nameIn) {
+  const std::string text = StripQuotes(TrimText(nameIn));
+  if (const std::string hint = QuestionMarkNameHint(text); !hint.empty()) {
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "The file " + text.substr(0, 120) + " was not used." + hint;
+    return {};
+  }
+  return TextFileName(text);
+}
+
+}  // namespace
+
+bool MacroFileNameRefused(const std::string& nameIn) {
+  return !QuestionMarkNameHint(StripQuotes(TrimText(nameIn))).empty();
+}
+
 std::string LocateMacroFile(const std::string& nameIn) {
   // The name as the macro's text holds it, as the file system knows it.
-  const std::string name = TextFileName(StripQuotes(TrimText(nameIn)));
+  const std::string name = MacroTextFileName(nameIn);
   if (name.empty()) return {};
   std::error_code ec;
   const fs::path path(name);
@@ -69,7 +93,8 @@ void CheckMacroEquations() {
 }
 
 std::string MacroFilePath(const std::string& nameIn) {
-  const std::string name = TextFileName(StripQuotes(TrimText(nameIn)));
+  const std::string name = MacroTextFileName(nameIn);
+  if (name.empty()) return {};
   const fs::path path(name);
   if (path.is_absolute() || Macro.Folder.empty()) return name;
   return (fs::path(Macro.Folder) / path).lexically_normal().string();
@@ -90,10 +115,9 @@ bool MacroAsksFirst() { return Macro.Running && (UI().CanAskUser() || !Run.Batch
 bool MacroGuardsFiles() { return Macro.Running; }
 
 bool MacroAgreed(int question, const std::string& shown) {
-  SetLiteralMessageParam(1, FileNameText(shown));
-  SetLiteralMessageParam(2, FileNameText(Macro.Folder));
-  if (AskRiskyQuestion(MessageText(question), 6, true) == mrYes) return true;
-  SetLiteralMessageParam(1, FileNameText(shown));
+  SetLiteralMessageParam(2, NotedFileName(Macro.Folder));
+  if (AskRiskyFileQuestion(FileMessageText(question, 1, shown), 6, true) == mrYes) return true;
+  SetLiteralMessageParam(1, NotedFileName(shown));
   Run.ErrorCode = msgMacroActionRefused;
   return false;
 }
@@ -130,6 +154,8 @@ bool MacroMayDeleteFile(const std::string& path) {
 }
 
 bool MacroMayWriteFile(const std::string& path) {
+  // No name (MacroFilePath refused it and said why): nothing is written.
+  if (path.empty()) return false;
   if (!MacroGuardsFiles() || InMacroFolder(path)) return true;
   return MacroAgreed(msgMacroWriteQuestion, ShownTarget(path));
 }
@@ -171,6 +197,7 @@ bool MacroOpen(const std::string& statement, bool log) {
   Macro.SolvedValues.clear();
   const std::string path = LocateMacroFile(name);
   if (path.empty()) {
+    if (MacroFileNameRefused(name)) return true;
     Run.ErrorCode = msgFileNotFound;
     SetLiteralMessageParam(1, name.substr(0, 120));
     return true;
@@ -222,6 +249,7 @@ bool MacroMerge(const std::string& statement, bool log) {
   }
   const std::string path = LocateMacroFile(name);
   if (path.empty()) {
+    if (MacroFileNameRefused(name)) return true;
     Run.ErrorCode = msgFileNotFound;
     SetLiteralMessageParam(1, name.substr(0, 120));
     return true;
@@ -308,6 +336,7 @@ bool MacroLoadLib(const std::string& statement, bool log) {
   const std::string name = StripQuotes(NextWord(rest));
   const std::string path = LocateMacroFile(name);
   if (path.empty()) {
+    if (MacroFileNameRefused(name)) return true;
     Run.ErrorCode = msgLibraryNotLoaded;
     SetLiteralMessageParam(1, name.substr(0, 120));
     return true;

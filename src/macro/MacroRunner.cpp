@@ -34,6 +34,7 @@
 #include "macro/MacroWord.h"
 #include "core/Rounding.h"
 #include "core/BinaryIO.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -100,13 +101,13 @@ void WriteLogLine(const std::string& utf8Line) {
 }  // namespace
 
 void MacroLog(const std::string& line) {
-  WriteLogLine(TextToUtf8(line));
+  WriteLogLine(MessageTextToUtf8(line));
   Macro.LogLines.push_back(line);
 }
 
 void MacroLogNaming(const std::string& before, const std::string& fileName, const std::string& after) {
   WriteLogLine(TextToUtf8(before) + FileSystemName(fileName) + TextToUtf8(after));
-  Macro.LogLines.push_back(before + FileNameText(fileName) + after);
+  Macro.LogLines.push_back(before + NotedFileName(fileName) + after);
 }
 
 void MacroLogAppend(const std::string& text) { Macro.LogLinePending += text; }
@@ -366,9 +367,9 @@ void StartRun(const std::string& name, const std::string& folder) {
   if (!Macro.LogFile || std::ferror(Macro.LogFile)) {
     // Nothing of the run could be kept: it does not run.
     Run.ErrorCode = msgMacroLogNotWritten;
-    SetLiteralMessageParam(1, FileNameText(Macro.LogPath));
+    SetLiteralMessageParam(1, NotedFileName(Macro.LogPath));
   } else if (!entered) {
-    SetMessageParam(1, "Folder " + FileNameText(folder));
+    SetMessageParam(1, "Folder " + NotedFileName(folder));
     Run.ErrorCode = msgNotFound;
   }
 }

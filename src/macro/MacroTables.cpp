@@ -445,6 +445,8 @@ bool MacroOpenLook(const std::string& statement, bool log) {
   }
   const std::string path = name.empty() || name == "?" ? std::string() : LocateMacroFile(name);
   if (path.empty()) {
+    // Refused, the run's error saying why.
+    if (name != "?" && MacroFileNameRefused(name)) return true;
     Run.ErrorCode = msgLookupTableNotFound;
     SetLiteralMessageParam(1, name.substr(0, 120));
     ReportMacroError(MessageText(msgLookupTableNotFound));
@@ -462,6 +464,8 @@ bool MacroOpenLook(const std::string& statement, bool log) {
     if (!format.empty()) {
       const std::string located = LocateMacroFile(format);
       if (!located.empty()) format = located;
+      else if (MacroFileNameRefused(format))
+        return true;
     }
   }
   if (log) MacroLog("Opening Lookup File " + name);

@@ -17,6 +17,7 @@
 #include "core/RunState.h"
 #include "core/Warnings.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -128,7 +129,7 @@ void TUserIdealGasFluid::ReadIdealGasFile(const std::string& FileName, int32_t F
   std::ifstream file(FileSystemName(FileName), std::ios::binary);
   if (!file) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
-    SetLiteralMessageParam(2, FileNameText(FileName));
+    SetLiteralMessageParam(2, NotedFileName(FileName));
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgFileReadError;
     return;
   }

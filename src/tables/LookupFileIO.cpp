@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/BinaryIO.h"
 #include "core/DataText.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -1134,6 +1135,19 @@ std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T
   return out;
 }
 
+// True when the file Name holds text in Windows-1252 (a byte beyond ASCII
+// that is not part of UTF-8): a table appended to it keeps its encoding.
+bool HoldsWindows1252Text(const std::string& name) {
+  std::vector<uint8_t> raw;
+  int io = 0;
+  if (!NonRegularFileKind(name).empty() || !ReadFileBytes(name, raw, io, 64u << 20)) return false;
+  const std::string bytes(raw.begin(), raw.end());
+  const bool beyondAscii =
+      std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  // Utf8ToText gives back bytes that are not UTF-8 as they are.
+  return beyondAscii && Utf8ToText(bytes) == bytes;
+}
+
 void ReportCannotWrite(const std::string& FileName, int IOCode) {
   // One message for one cause, naming the file, as every writer gives it.
   std::string text;
@@ -1198,8 +1212,13 @@ bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
     // The size line (and the column lines with it) only where the readers
     // look for one: in any other form it would be read as a row of data.
     const bool sized = SizeLine && fileForm == TLookupFileForm::Counted;
-    const std::string text = WriteTableText(*form, Kind, table, units, chain, ext == ".CSV",
-                                            NoStringQuotes, sized, ColumnHeaders, Transposed);
+    const std::string written = WriteTableText(*form, Kind, table, units, chain, ext == ".CSV",
+                                               NoStringQuotes, sized, ColumnHeaders, Transposed);
+    // In UTF-8, which the readers take first: a name such as "Ü°C" written in
+    // Windows-1252 (DC B0) would read back as another character, since those
+    // bytes are UTF-8 too. A file appended to keeps the encoding it has (the
+    // readers still read an older Windows-1252 file whole).
+    const std::string text = Append && HoldsWindows1252Text(name) ? written : TextToUtf8(written);
     // Through a temporary file: a failed write keeps the old file whole.
     ok = Append ? AppendFileReplacing(name, text, io) : WriteFileReplacing(name, text, io);
   }

@@ -653,8 +653,9 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
   if (r.Failed() || code != 0 || TrimText(version).empty()) {
     SetMessageParam(1, std::to_string(code < 1 ? 1 : code));
     SetMessageParam(2, version);
-    SetLiteralMessageParam(3, FileNameText(FileName));
-    return fail(msgIllegalCharReading);
+    Run.ErrorCode = msgIllegalCharReading;
+    DisplayFileMessage(FileMessageText(msgIllegalCharReading, 3, FileName), 0, true);
+    return false;
   }
   Workspace.DocumentSaved = false;
   // The stored name and the document's may each be the file system's UTF-8

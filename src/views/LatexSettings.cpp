@@ -22,6 +22,7 @@
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 #include "diagram/DiagramModel.h"
 #include "plot/PlotModel.h"
 #include "tables/TableModel.h"
@@ -477,7 +478,7 @@ std::string LatexTitleOfDocument(const std::string& DocumentFile, std::string& W
   if (name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".KOV") name.resize(name.size() - 4);
   Why.clear();
   if (const std::u32string lost = FileNameUnkept(name); !lost.empty())
-    Why = "The name " + FileNameText(name) + " holds characters (" + CodePointList(lost) +
+    Why = "The name " + NotedFileName(name) + " holds characters (" + CodePointList(lost) +
           ") that the report's title cannot hold: the program's texts hold only Western European "
           "(Windows-1252) characters, and the report's fonts set no others.  The title shows each as \"?\"; "
           "type the title you want in the Title box.";

@@ -29,6 +29,7 @@
 #include "app/WindowReopening.h"
 #include "compiler/CompileState.h"
 #include "core/MessageTally.h"
+#include "core/NotedFileNames.h"
 #include "core/SharedLibrary.h"
 #include "core/UserInterface.h"
 #include "compiler/CompilerHooks.h"
@@ -111,6 +112,8 @@ std::vector<TStateCase> Cases(const std::string& folder) {
        }},
       {"Warnings", [] { Warnings.WarningsPending = true; }, [] { return !Warnings.WarningsPending; }},
       {"MessageTally", [] { kov::CountReportedError(); }, [] { return kov::ErrorsReported() == 0; }},
+      {"NotedFileNames", [] { kov::NotedFileName("\xD0\x94.txt"); },
+       [] { return kov::MessageTextToUtf8("?.txt") == "?.txt"; }},
       {"Settings", [] { Settings.ImaginaryUnit = "i"; }, [] { return Settings.ImaginaryUnit == "j"; }},
       {"Program", [] { Program.ProgramDirWritable = true; }, [] { return !Program.ProgramDirWritable; }},
       {"Workspace", [] { Workspace.LoadingDocument = true; }, [] { return !Workspace.LoadingDocument; }},

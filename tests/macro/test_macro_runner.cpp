@@ -280,6 +280,66 @@ TEST(MacroRunner, AMacroFileWithCharactersItCannotKeepSaysSoWhenRun) {
   }
 }
 
+// A macro file is UTF-8, but a macro holds the program's text: a file name
+// beyond Windows-1252 (Cyrillic "Проект") reaches a command as "??????". Each
+// command that writes, reads or deletes a named file refuses such a name
+// once, saying why, rather than write "??????.txt" or take a file of that
+// name that happens to exist for the one the macro meant.
+bool WriteSolutionFile(const std::string& path, bool, int& ioCode) {
+  ioCode = 0;
+  std::ofstream(path, std::ios::binary) << "solution\n";
+  return true;
+}
+
+TEST(MacroRunner, AFileNameTheMacroCannotHoldIsRefusedBeforeAnyFileIsTouched) {
+  namespace fs = std::filesystem;
+  kov::SetSolutionSaver(&WriteSolutionFile);
+  TTempFolder folder("macro_unheld_name");
+  const std::string cyr = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82";  // Проект
+  std::ofstream(folder / "doc.txt") << "x = 2\n";
+  // Files whose names read as the macro's "??????" would: none may be taken.
+  std::ofstream(folder / "??????.txt") << "y = 5\n";
+  std::ofstream(folder / "??????.csv") << "1,10\n2,20\n";
+  const char* commands[] = {
+      "SAVESOL '%s.txt'",        "SAVE '%s.txt'",           "SAVELOOK 'Lookup 1' '%s.txt'",
+      "SAVEARR '%s.txt'",        "SAVETABLE 'Table 1' '%s.txt'", "DELETE '%s.txt'",
+      "OPEN '%s.txt'",           "MERGE '%s.txt'",          "LOADLIB '%s.txt'",
+      "OPENLOOK '%s.csv'",       "EXPORT '%s.csv' x",
+  };
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    kov::LoadEquationsText(std::string());
+    kov::Tables.Reset();
+    std::string line = command;
+    line.replace(line.find("%s"), 2, cyr);
+    const std::string file = folder.Dir() + "name.emf";
+    std::ofstream(file, std::ios::binary)
+        << "OPEN doc.txt\nSOLVE\nNEWTABLE 'Table 1' 2 x\nNEWLOOK 'Lookup 1' ROWS=2 COLS=2\n" << line << "\n";
+    kov::RunMacro(file);
+    EXPECT_NE(kov::Macro.ErrorNumber, 0) << "the run ends with the refusal";
+    EXPECT_NE(kov::Macro.ErrorText.find("stands for a character that the program's text cannot hold"),
+              std::string::npos)
+        << kov::Macro.ErrorText;
+    // Nothing was written, read or deleted under the other name.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.Dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"??????.csv", "??????.txt", "KOVMacro.log", "doc.txt", "name.emf"}));
+    EXPECT_TRUE(std::isnan(static_cast<double>(MainValue("y")))) << "the other file was not opened";
+    std::string decoy;
+    ASSERT_TRUE(kov::ReadWholeFile((folder / "??????.txt").string(), decoy));
+    EXPECT_EQ(decoy, "y = 5\n") << "the other file was not written";
+    // Said once.
+    const std::vector<std::string>& log = kov::Macro.LogLines;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("stands for a character") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(log);
+  }
+  kov::SetSolutionSaver(nullptr);
+}
+
 // The run log is a UTF-8 file: the names of files it writes (the macro's
 // own, the document solved, a picture saved, the macro that holds
 // characters it cannot keep) are the file system's, every character of

@@ -504,6 +504,58 @@ TEST_F(LookupWindowTest, EveryReaderTakesAWrittenFileAsTheSameTable) {
   }
 }
 
+// A written lookup file is UTF-8, which the readers take first: a column
+// named "Ü°C" and a text "Maß²" (in Windows-1252 the bytes DC B0 and DF B2,
+// each valid UTF-8 for another character) read back as written, by the
+// Lookup window and by the lookup functions, in every text form. A file
+// appended to keeps its encoding: an older Windows-1252 file (its "°C" is
+// no UTF-8) stays one.
+TEST_F(LookupWindowTest, NamesBeyondAsciiReadBackAsWritten) {
+  const std::string column = "\xDC\xB0"
+                             "C";                  // Ü°C, the program's text
+  const std::string text = "Ma\xDF\xB2";          // Maß²
+  const std::string sample = (dir / "sample.txt").string();
+  std::ofstream(sample, std::ios::binary) << TextToUtf8("2 -2\r\nF3 " + column + " [\xB0" "C]\r\nS0 " + text +
+                                                        "\r\n1.5 '" + text + "'\r\n2.5 'b'\r\n");
+  struct Case {
+    const char* name;
+    bool sizeLine;
+    bool named;   // the form carries the column's name back (its column lines)
+    bool append;  // to a Windows-1252 file of the same table
+  } cases[] = {{"w.txt", true, true, false},   {"w.dat", true, false, false}, {"w.csv", false, false, false},
+               {"w.tab", true, false, false}, {"a.txt", false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    ASSERT_EQ(ReadLookupFile(sample, "", true), 0);
+    ASSERT_EQ(Header(1).substr(0, column.size()), column);
+    std::string before;
+    if (c.append) {
+      ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, false, false, false, true, false));
+      before = Utf8ToText(Contents(path));
+      std::ofstream(path, std::ios::binary) << before;  // as an older program wrote it
+    }
+    ASSERT_TRUE(WriteLookupFile(path, tkLookup, false, false, c.append, false, true, c.sizeLine));
+    const std::string bytes = Contents(path);
+    if (c.append) {
+      EXPECT_EQ(bytes.substr(0, before.size()), before);
+      EXPECT_EQ(bytes.substr(before.size()), before) << "appended in the file's own encoding";
+      EXPECT_EQ(Utf8ToText(bytes), bytes) << "still read as Windows-1252";
+      continue;
+    }
+    EXPECT_NE(bytes.find(TextToUtf8(column)), std::string::npos) << bytes;
+    ASSERT_EQ(ReadLookupFile(path, "", true), 0) << kov::Run.ErrorCode << " " << bytes;
+    if (c.named) EXPECT_EQ(Header(1).substr(0, column.size()), column) << Header(1);
+    EXPECT_EQ(GetStringConstant(static_cast<int>(Cell(1, 2))), text);
+    if (std::string(c.name) != "w.csv") {  // the lookup functions read numbers only from ".CSV"
+      TLookupFileRec* rec = nullptr;
+      ASSERT_GT(FindLookupTable(path, rec), 0) << kov::Run.ErrorCode << " " << bytes;
+      if (c.named) EXPECT_EQ(rec->Column(1)->Name, column);
+      EXPECT_EQ(GetStringConstant(static_cast<int>(rec->Value(1, 2))), text);
+    }
+  }
+}
+
 TEST_F(LookupWindowTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
   ReadSampleTable((dir / "orig.txt").string());
   struct Case {

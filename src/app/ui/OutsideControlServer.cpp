@@ -17,6 +17,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/NotedFileNames.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -302,7 +303,8 @@ void TOutsideControlServer::RunPending() {
     if (!self) return;  // the program ended while the command ran
     // The client may have gone while its command ran.
     if (auto* client = static_cast<TOutsideConnection*>(next.Client.data())) {
-      client->Send(FromEngineText(reply.Text()).toUtf8() + '\n');
+      // A file's name in the answer reads as the file system has it.
+      client->Send(QByteArray::fromStdString(MessageTextToUtf8(reply.Text())) + '\n');
       client->Answered();
     }
     if (reply.QuitRequested) {

@@ -681,8 +681,7 @@ bool TStandAloneDlg::OKBtnClick() {
   // may not exist): say so before the notice copies any library file, and
   // show the page where the document is entered.
   if (!HasPackagedDocument(info_)) {
-    SetLiteralMessageParam(1, FileNameText(target));
-    DisplayMessage(MessageText(msgDistributableWithoutDocument), 0, true);
+    DisplayFileMessage(FileMessageText(msgDistributableWithoutDocument, 1, target), 0, true);
     SelectPage(1);
     FN1->setFocus();
     return false;
@@ -707,8 +706,7 @@ bool TStandAloneDlg::OKBtnClick() {
   }
   info_ = built;
   if (doZipCB->isChecked() && ZipAvailable() && !ZipDistributable(target, ExeDir, copied, created)) {
-    SetLiteralMessageParam(1, FileNameText(target));
-    DisplayMessage(MessageText(msgDistributableZipNotWritten), 0, true);
+    DisplayFileMessage(FileMessageText(msgDistributableZipNotWritten, 1, target), 0, true);
   }
   accept();
   return true;

@@ -491,9 +491,8 @@ bool TDiagramAnimation::SaveMovie(const std::string& folderText, int n) {
   }
   const QString qFolder = FromFileName(folder);
   if (!QDir(qFolder).exists()) {
-    SetLiteralMessageParam(1, FileNameText(folder));
     Run.PendingHelpContext = 542;
-    if (DisplayMessage(MessageText(msgCreateDirectory), 6, false) != mrYes) return false;
+    if (DisplayFileMessage(FileMessageText(msgCreateDirectory, 1, folder), 6, false) != mrYes) return false;
     if (!QDir().mkpath(qFolder)) return false;
   }
   // The frames are made in a private folder and go to the chosen one when

@@ -683,10 +683,10 @@ void TFuncInfoDlg::LoadPicLib() {
   // A character of the .TOC that the program's text has no place for is
   // shown as "?": the user is told which, as when a document holds one.
   if (const std::u32string& lost = key >= 2000 ? table.Lost : pictures.Lost; lib && !lost.empty())
-    DisplayMessage("Some characters of " + FileNameText(lib->Name) + ".TOC (" + CodePointList(lost) +
-                       ") cannot be shown: the program's texts hold only Western European (Windows-1252) "
-                       "characters.  Each of them is shown as \"?\".",
-                   4, false);
+    DisplayFileMessage("Some characters of " + FileSystemName(lib->Name) + ".TOC (" + CodePointList(lost) +
+                           ") cannot be shown: the program's texts hold only Western European (Windows-1252) "
+                           "characters.  Each of them is shown as \"?\".",
+                       4, false);
   // Auto Load as the category offers it; a value table with a help file of
   // its own hides it below.
   AutoLoadBtn->setVisible(AutoLoadAvailable);
@@ -763,8 +763,7 @@ void TFuncInfoDlg::ShowPictureEntry() {
     PicLibImage->clear();
     PicGroup->setTitle(QString());
     Example->clear();
-    SetMessageParam(1, FileNameText(e->Folder + e->PictureFile));
-    DisplayMessage(MessageText(msgDiagramPictureUnreadable), 0, true);
+    DisplayFileMessage(FileMessageText(msgDiagramPictureUnreadable, 1, e->Folder + e->PictureFile), 0, true);
     return;
   }
   PicLibImage->setPixmap(p.scaled(213, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));

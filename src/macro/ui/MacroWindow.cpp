@@ -181,10 +181,10 @@ void TMacroWindow::LoadMacroFile(const std::string& name) {
   // A macro holds Windows-1252 only: a character of the file that has no
   // place there shows as "?", and the window's Save writes "?" over it.
   if (!lost.empty())
-    DisplayMessage("Some characters of " + FileNameText(name) + " (" + CodePointList(lost) +
-                       ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
-                       "Each of them is shown, and saved, as \"?\".",
-                   4, false);
+    DisplayFileMessage("Some characters of " + FileSystemName(name) + " (" + CodePointList(lost) +
+                           ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
+                           "Each of them is shown, and saved, as \"?\".",
+                       4, false);
 }
 
 void TMacroWindow::SelectLine(int index) {
@@ -288,8 +288,7 @@ bool TMacroWindow::WriteMacroFile(bool withLockLine) {
   if (io == IONotRegularFile) {
     ShowWriteFailure(file, io);
   } else {
-    SetLiteralMessageParam(1, FileNameText(file));
-    DisplayMessage(MessageText(msgMacroFileNotWritten), 0, true);
+    DisplayFileMessage(FileMessageText(msgMacroFileNotWritten, 1, file), 0, true);
   }
   return false;
 }

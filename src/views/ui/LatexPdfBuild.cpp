@@ -26,6 +26,7 @@
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -126,7 +127,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   const std::string name = tex.filename().string();
   for (char c : name)
     if (static_cast<unsigned char>(c) < 32 || std::string_view("\\{}$&#%^~\"").find(c) != std::string_view::npos) {
-      r.Problem = "the file name " + FileNameText(name) + " holds a sign that LaTeX reads as a command";
+      r.Problem = "the file name " + NotedFileName(name) + " holds a sign that LaTeX reads as a command";
       return r;
     }
   // pdflatex works in a folder of its own that holds only the report and
@@ -146,7 +147,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     }
   } removeWork{work};
   if (!CopyInto(tex, work)) {
-    r.Problem = "the LaTeX file " + FileNameText(tex.string()) + " cannot be read";
+    r.Problem = "the LaTeX file " + NotedFileName(tex.string()) + " cannot be read";
     return r;
   }
   for (const std::string& picture : pictures) CopyInto(fs::absolute(fs::path(FileSystemName(picture)), ec), work);
@@ -229,12 +230,10 @@ namespace {
 // number when it could not be started) said why. 2 is a missing file.
 void ReportViewerFailure(const std::string& file, int error) {
   if (error == 2) {
-    SetLiteralMessageParam(1, FileNameText(file));
-    DisplayMessage(MessageText(msgFileNotFound), 0, true);
+    DisplayFileMessage(FileMessageText(msgFileNotFound, 1, file), 0, true);
   } else {
     SetMessageParam(1, std::to_string(error));
-    SetLiteralMessageParam(2, FileNameText(file));
-    DisplayMessage(MessageText(msgProgramCallFailed), 0, true);
+    DisplayFileMessage(FileMessageText(msgProgramCallFailed, 2, file), 0, true);
   }
 }
 

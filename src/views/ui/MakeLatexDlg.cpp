@@ -557,9 +557,8 @@ bool TMakeLatexDlg::CreateBClick() {
     const TPdfBuildResult built = BuildLatexPdf(pdflatex, s.LatexFileName, images);
     QApplication::restoreOverrideCursor();
     if (!built.Ok) {
-      SetLiteralMessageParam(1, FileNameText(s.LatexFileName));
       Run.MessageParams[2] = built.Problem;
-      DisplayMessage(MessageText(msgLatexPdfNotBuilt), 0, true);
+      DisplayFileMessage(FileMessageText(msgLatexPdfNotBuilt, 1, s.LatexFileName), 0, true);
       return false;
     }
     if (s.ShowPdf) ShowPdf(built.PdfFile);

@@ -983,8 +983,7 @@ bool TReportForm::ImportFile(const QString& name) {
   QFile f(name);
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(ToFileName(name)).empty() || !f.open(QIODevice::ReadOnly)) {
-    SetLiteralMessageParam(1, FileNameText(ToFileName(name)).substr(0, 120));
-    DisplayMessage(MessageText(515), 4, true);
+    DisplayFileMessage(FileMessageText(515, 1, Utf8Prefix(FileSystemName(ToFileName(name)), 120)), 4, true);
     return false;
   }
   const QByteArray bytes = f.readAll();

@@ -847,9 +847,8 @@ void TVarInfoDlg::OpenFileClick() {
   // The name as given, else in the current folder, else along the search
   // folders; the folder where it was found becomes the current one.
   if (!LocateFile(name)) {
-    SetLiteralMessageParam(1, FileNameText(name).substr(0, 120));
     Run.ErrorCode = msgFileNotFound;
-    DisplayMessage(MessageText(msgFileNotFound), 0, true);
+    DisplayFileMessage(FileMessageText(msgFileNotFound, 1, Utf8Prefix(FileSystemName(name), 120)), 0, true);
     return;
   }
   namespace fs = std::filesystem;

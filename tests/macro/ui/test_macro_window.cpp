@@ -403,6 +403,28 @@ TEST_F(MacroWindowNamesTest, TheCaptionAndTheSaveQuestionNameTheFileAsItIs) {
   EXPECT_FALSE(QFileInfo::exists(file)) << "No: nothing written";
 }
 
+// The messages that name the macro's file name it as the file system does
+// too: that some of its characters cannot be kept, and that it could not be
+// written.
+TEST_F(MacroWindowNamesTest, TheMessagesAboutTheFileNameItAsItIs) {
+  const QString folder = dir_.filePath(QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82 \xF0\x9F\x93\x81"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/m.emf");
+  WriteBytes(file, "note$ = '\xE2\x86\x92'\r\n");
+  OpenMacro(file);
+  ASSERT_NE(MacroWindow, nullptr);
+  ASSERT_EQ(ui_.FileQuestions.size(), 1u);
+  EXPECT_EQ(ui_.FileQuestions[0].rfind("Some characters of " + file.toStdString() + " (U+2192)", 0), 0u)
+      << ui_.FileQuestions[0];
+  // The folder goes away: the file cannot be written.
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  MacroWindow->MacroMemoAdd("Solve");
+  EXPECT_FALSE(MacroWindow->SaveBClick());
+  ASSERT_EQ(ui_.FileQuestions.size(), 2u);
+  EXPECT_NE(ui_.FileQuestions[1].find(file.toStdString()), std::string::npos) << ui_.FileQuestions[1];
+  kov::MacroTestSeams().AskMacroSave = [](const std::string&) { return false; };
+}
+
 // The user answers Cancel to saving the changes before a document is
 // replaced.
 class TCancellingUI : public kov::THeadlessInterface {
