@@ -13,9 +13,11 @@
 // a library text of Functions, Procedures and Modules (.lib or any other
 // extension). A compiled library runs native code, so it is loaded only when
 // the person running kovsolve names it, never because the equations text
-// names it. --userlib FOLDER loads every library of FOLDER and its subfolders
-// as the program's start-up does with the user library folders (kovsolve
-// does not scan those folders by itself).
+// names it. --userlib FOLDER loads every library of FOLDER and its subfolders,
+// and the property files of real fluids (".MHE") and ideal gases (".IDG") in
+// FOLDER and its "mhe Property Files" folder, as the program's start-up does
+// with the user library folders (kovsolve does not scan those folders by
+// itself).
 // A document file (".KOV", or ".KOZ" compressed) is read as the program opens
 // it, with its guesses, limits, units and settings, and then solved.
 // --varinfo FILE.VAR (repeatable) applies a variable-information file (as the
@@ -56,6 +58,7 @@
 #include "core/RunState.h"
 #include "core/WorkspaceState.h"
 #include "core/BinaryIO.h"
+#include "core/FluidTable.h"
 #include "core/Globals.h"
 #include "core/MessageTally.h"
 #include "core/MessageNumbers.h"
@@ -123,6 +126,17 @@ void LoadNamedLibraries(const std::vector<std::string>& libraries,
     kov::SortUserRoutines(1, kov::Workspace.RoutineCount);
   }
   for (const std::string& folder : libraryFolders) {
+    // The property files of real fluids and ideal gases there, as the
+    // program's start adds those of its user library folders: a substance
+    // kept beside the libraries is known to the batch as to the window.
+    if (!kov::FluidTablesBuilt()) kov::BuildFluidTables();
+    for (const std::string& where : {folder, (std::filesystem::path(folder) / "mhe Property Files").string()}) {
+      int16_t added = 0;
+      kov::ScanPropertyFiles("*.MHE", where, false, added);
+      kov::Run.ErrorCode = 0;
+      kov::ScanPropertyFiles("*.IDG", where, false, added);
+      kov::Run.ErrorCode = 0;
+    }
     kov::ScanLibraryFolder(folder, kov::ProgramLibraryLoaders());
     kov::BuildLibraryHelpMenu(kov::LoadedRoutineHelpSources());
     kov::Run.ErrorCode = 0;

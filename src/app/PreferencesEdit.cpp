@@ -22,8 +22,6 @@ namespace kov {
 namespace {
 
 constexpr double CentimetresPerInch = 2.54;
-// The angle factor of degrees as the unit system stores it.
-constexpr Extended DegreeFactor = 0.017453293L;
 
 // Reads a real number as every field does (core/Numbers.h: the program's
 // decimal separator or a point, whatever the C library's locale says); the
@@ -81,7 +79,10 @@ std::array<std::string, 2> TemperatureCaptions(int system) {
 
 void SetAngleUnit(TUnitSystem& u, int angleUnit) {
   u.AngleUnit = angleUnit == 1 ? 1 : 0;
-  u.RadiansPerAngleUnit = u.AngleUnit == 1 ? 1.0L : DegreeFactor;
+  // The factor every other way of choosing the unit gives (start-up, a
+  // document read, $UnitSystem), so that a choice made here solves as the
+  // same document does when it is opened again or solved in a batch.
+  SetRadiansPerAngleUnit(u);
 }
 
 // ---- Tab stops -------------------------------------------------------------------

@@ -37,7 +37,7 @@ void FixSIEng(TUnitSystem& u);
 // temperature buttons of the system.
 std::vector<std::string> PressureUnitCaptions(int system);
 std::array<std::string, 2> TemperatureCaptions(int system);
-// The angle unit with its factor (0 degrees with 0.017453293, 1 radians with 1).
+// The angle unit with its factor (0 degrees with pi/180, 1 radians with 1).
 void SetAngleUnit(TUnitSystem& u, int angleUnit);
 
 // ---- Tab stops ---------------------------------------------------------------------

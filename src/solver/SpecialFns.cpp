@@ -159,7 +159,10 @@ namespace {
 }  // namespace
 
 Extended TanChecked(Extended x) {
-  if (x == (Pi / 2)) return InfinityValue;
+  // Infinite at the decimal pi/2, where tan(pi/2) lands with PI the decimal
+  // 3.14159265359, and at pi/2 in full, where 90 degrees lands through the
+  // degree factor.
+  if (x == DecimalPi / 2 || x == (Pi / 2)) return InfinityValue;
   return std::sin(x) / std::cos(x);
 }
 

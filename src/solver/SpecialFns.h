@@ -53,7 +53,8 @@ Extended ErfSeries(Extended x);
 Extended ErfcFunction(Extended x);
 
 // ---- Trigonometric helpers ------------------------------------------------------
-// tan x (radians); InfinityValue for x exactly 1.570796326795.
+// tan x (radians); InfinityValue for x exactly 1.570796326795 (the decimal
+// pi/2) or pi/2 in full.
 Extended TanChecked(Extended x);
 // arcsin / arccos in radians; arguments beyond +-1 give the end values. The
 // evaluator checks |x| <= 1 before (message 11) and converts the angle unit.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <fstream>
 
 #include "TestTempFolder.h"
@@ -215,6 +216,21 @@ TEST_F(PreferencesEditTest, ComplexAlgebraAsksForRadians) {
   EXPECT_EQ(Settings.UnitSystem.RadiansPerAngleUnit, 1.0L);
   r = CommitPreferencesFields(f, Ppi, false);
   EXPECT_FALSE(r.AskRadians) << "radians already";
+}
+
+// Degrees chosen in the dialog solve with the degree factor of every other
+// way in (start-up, a document read, $UnitSystem): sin(30) is 0.5 in the
+// window as in the same document solved again, not 0.5000000125.
+TEST_F(PreferencesEditTest, DegreesChosenHereTakeTheFactorOfEveryOtherWayIn) {
+  TUnitSystem chosen = Settings.UnitSystem;
+  SetAngleUnit(chosen, 1);
+  EXPECT_EQ(chosen.RadiansPerAngleUnit, 1.0L);
+  SetAngleUnit(chosen, 0);
+  TUnitSystem read = chosen;
+  read.RadiansPerAngleUnit = 0;
+  SetRadiansPerAngleUnit(read);
+  EXPECT_EQ(chosen.RadiansPerAngleUnit, read.RadiansPerAngleUnit);
+  EXPECT_EQ(std::sin(30 * chosen.RadiansPerAngleUnit), std::sin(30 * (Pi / 180)));
 }
 
 TEST_F(PreferencesEditTest, TabStops) {

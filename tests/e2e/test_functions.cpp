@@ -100,6 +100,30 @@ TEST(FunctionsE2E, MathematicalFunctionsInRadians) {
   EXPECT_NEAR(std::stod(kovtest::OutputValues(r.Output).at("x")), 1.5707963267948966, 1e-15);
 }
 
+// tan is infinite at a right angle however the angle is written: pi/2 in
+// radians (the decimal pi halved) and 90 in degrees (through the degree
+// factor); just beside it the value stays finite.
+TEST(FunctionsE2E, TanIsInfiniteAtARightAngle) {
+  struct Case {
+    const char* equation;
+    int angleUnit;  // 0 degrees, 1 radians
+    bool infinite;
+  } cases[] = {
+      {"t = tan(pi/2)", 1, true},
+      {"t = tan(1.570796326795)", 1, true},
+      {"t = tan(90)", 0, true},
+      {"t = tan(1.5707963)", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.equation);
+    const TBatchResult r = SolveText(c.equation, c.angleUnit);
+    ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+    const std::string t = kovtest::OutputValues(r.Output).at("t");
+    if (c.infinite) EXPECT_EQ(t, "1e+3999") << r.Output;
+    else EXPECT_NEAR(std::stod(t) * std::tan(1.5707963267948966 - 1.5707963), 1, 1e-6);  // 1/tan(pi/2 - x)
+  }
+}
+
 TEST(FunctionsE2E, RoundingListAndOneArgumentFunctions) {
   const TCase cases[] = {
       {"max(3, 7, 2)", 7, "largest of a list"},

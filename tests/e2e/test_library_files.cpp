@@ -551,4 +551,33 @@ TEST_F(LibraryFiles, KovsolveLoadsLibraryTexts) {
   }
 }
 
+// kovsolve --userlib: an ideal gas whose ".IDG" file is kept in the folder
+// (or in its "mhe Property Files" folder) is a substance of the batch, as the
+// window's start makes it one, named in any case or through a string.
+TEST_F(LibraryFiles, KovsolveKnowsTheSubstancesOfAUserLibraryFolder) {
+  const std::string dir = folder_.Dir();
+  // cp = 29 kJ/kmol-K from 298.15 K, where h = 0 (the lines of the file in
+  // order: name, molar mass, limits, the cp correlation, the reference state).
+  auto gas = [](const std::string& name) {
+    std::string text = name + "\n28\n100\n200\n1000\n29 0\n0 0\n";
+    for (int i = 0; i < 8; ++i) text += "0 0\n";
+    return text + "298.15\n100\n0\n200\n0\n0\n100\n1000\n1E-5\n0\n0\n0\n0\n0\n100\n1000\n0.02\n0\n0\n0\n0\n0\n";
+  };
+  std::filesystem::create_directories(folder_.Path() / "gases" / "mhe Property Files");
+  Write("gases/KeptGas.idg", gas("KeptGas"));
+  Write("gases/mhe Property Files/DeepGas.IDG", gas("DeepGas"));
+  Write("gas.txt",
+        "$UnitSystem SI Molar K\nh1 = Enthalpy(KeptGas, T=398.15)\nh2 = Enthalpy(KEPTGAS, T=398.15)\n"
+        "G$ = 'deepgas'\nh3 = Enthalpy(G$, T=398.15)\n");
+  const std::string cmd = kovtest::BoundedRun() + std::string(KOVSOLVE_PATH) + " --userlib " + dir + "gases " +
+                          dir + "gas.txt > " + dir + "out 2> " + dir + "err";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream o(dir + "out"), e(dir + "err");
+  const std::string out{std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>()};
+  const std::string err{std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << err;
+  const auto v = kovtest::NumericValues(out);
+  for (const char* name : {"h1", "h2", "h3"}) EXPECT_NEAR(static_cast<double>(v.at(name)), 2900.0, 1e-6) << name;
+}
+
 }  // namespace
