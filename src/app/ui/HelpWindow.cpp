@@ -1,6 +1,5 @@
 #include "app/ui/HelpWindow.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/StateRegistry.h"
+#include "core/ui/DesktopOpener.h"
 
 namespace kov {
 
@@ -72,7 +72,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (url.isRelative() || url.isLocalFile())
       browser_->setSource(browser_->source().resolved(url));
     else
-      QDesktopServices::openUrl(url);
+      OpenOnDesktop(url.toString(QUrl::FullyEncoded).toStdString(), "A web browser");
   });
   auto* contents = new QPushButton(QStringLiteral("Contents"), this);
   back_ = new QPushButton(QStringLiteral("Back"), this);
