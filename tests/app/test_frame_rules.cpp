@@ -836,6 +836,11 @@ TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   m = MenuOpenStates(TMenuKind::File, s);
   EXPECT_EQ(StateOf(m, "StandAlone1"), "on");
   EXPECT_EQ(StateOf(m, "LoadTextbook1"), "on");
+  // Save carries a check mark exactly while the document is saved.
+  EXPECT_EQ(m["Save1"].Checked, std::optional<bool>(true));
+  s.DocumentSaved = false;
+  EXPECT_EQ(MenuOpenStates(TMenuKind::File, s)["Save1"].Checked, std::optional<bool>(false));
+  s.DocumentSaved = true;
   s.MacroRecording = true;
   m = MenuOpenStates(TMenuKind::File, s);
   EXPECT_EQ(CaptionOf(m, "MakeMacro1"), "Close Macro");
