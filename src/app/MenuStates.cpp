@@ -417,6 +417,8 @@ void WindowsMenu(TItemStates& m, const TMenuSituation& s) {
 void FileMenu(TItemStates& m, const TMenuSituation& s) {
   // Offered unless a distributable program runs or a macro is recorded (below).
   Enable(m, "StandAlone1", true);
+  // Save carries a check mark while the document is saved as it stands.
+  m["Save1"].Checked = s.DocumentSaved;
   if (s.DistributableMode) {
     for (const char* n : {"CreateLaTEXreport1", "Open1", "New1", "Merge1", "StandAlone1", "Save1",
                           "SaveAs1", "LoadLibrary1", "MakeMacro1", "LoadTextbook1"})

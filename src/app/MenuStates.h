@@ -113,6 +113,8 @@ struct TMenuSituation {
 struct TItemState {
   std::optional<bool> Enabled;
   std::optional<std::string> Caption;
+  // The item's check mark.
+  std::optional<bool> Checked;
   // The item opens its sub-items instead of running its command.
   std::optional<bool> SubItems;
   bool operator==(const TItemState&) const = default;

@@ -178,19 +178,26 @@ bool TInstanceLocks::Acquire() {
 }
 
 bool NumberInstance(TInstanceLocks& locks, bool noNumbering, const std::string& programDir,
-                    bool programDirWritable,
+                    bool programDirWritable, const std::string& userFolder,
                     const std::function<bool(bool& dontAskAgain)>& ask,
                     std::string& instanceName) {
   instanceName = "KOV";
   if (noNumbering) return true;
   if (!locks.Acquire()) return true;
   std::error_code ec;
-  const std::string marker = programDir + "KOV.NWM";
-  if (!std::filesystem::exists(marker, ec) && ask) {
+  const std::string installed = programDir + "KOV.NWM";
+  const std::string own = userFolder.empty() ? std::string() : (userFolder.back() == '/' ? userFolder : userFolder + "/") + "KOV.NWM";
+  const bool marked = std::filesystem::exists(installed, ec) || (!own.empty() && std::filesystem::exists(own, ec));
+  if (!marked && ask) {
     bool dontAskAgain = false;
     if (!ask(dontAskAgain)) return false;
     int io = 0;
-    if (dontAskAgain && programDirWritable) WriteFileReplacing(marker, std::string("N\n"), io);
+    if (dontAskAgain && !own.empty()) {
+      std::filesystem::create_directories(userFolder, ec);
+      WriteFileReplacing(own, std::string("N\n"), io);
+    } else if (dontAskAgain && programDirWritable) {
+      WriteFileReplacing(installed, std::string("N\n"), io);
+    }
   }
   instanceName = ("KOV(" + std::to_string(locks.Number()) + ")").substr(0, 30);
   return true;

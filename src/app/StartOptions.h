@@ -75,11 +75,14 @@ class TInstanceLocks {
 
 // The numbering of this copy: "KOV" for the only copy (or with "/MULT" or
 // Alt held), else "KOV(n)". When another copy runs and the marker file
-// "KOV.NWM" is not in ProgramDir, Ask is called (the another-copy question)
-// with a flag it may set to suppress the question next time; a false answer
-// means the copy must end. Returns false in that case.
+// "KOV.NWM" is neither in the user's settings folder (UserFolder) nor in
+// ProgramDir, Ask is called (the another-copy question) with a flag it may
+// set to suppress the question next time; a false answer means the copy
+// must end. Returns false in that case. The user's answer is this user's:
+// the marker goes into UserFolder, and into ProgramDir (which every user
+// may share, and which may be read-only) only when there is no such folder.
 bool NumberInstance(TInstanceLocks& locks, bool noNumbering, const std::string& programDir,
-                    bool programDirWritable,
+                    bool programDirWritable, const std::string& userFolder,
                     const std::function<bool(bool& dontAskAgain)>& ask,
                     std::string& instanceName);
 

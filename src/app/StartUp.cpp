@@ -207,9 +207,9 @@ bool InitializeGlobals(bool startup) {
   // The units list, then the named constants (whose English values it converts).
   // A default variable-information file beside the data may replace the
   // first-letter defaults.
+  SetUserUnitDesignationsFolder(UserSettingsFolder());
   ReadDefaultVarInfoFile();
   LoadUnitsDatabase(Program.ProgramDir);
-  SetUserUnitDesignationsFolder(UserSettingsFolder());
   // The named constants: this user's own once changed, else the data
   // folder's, which every user starts from.
   if (const std::string& user = UserListsFolder();

@@ -401,13 +401,19 @@ void SaveUnitDesignations() {
 // ---- Default variable information ------------------------------------------------
 
 bool ReadDefaultVarInfoFile() {
-  Settings.DefaultDviFileName = WithSlash(Program.ProgramDir) + DefaultDviName;
-  if (!FileExistsOnPath(Settings.DefaultDviFileName)) return true;
+  // The data folder's file is every user's starting point; what a user
+  // stores as their defaults goes into their own settings folder (the data
+  // folder may be shared and read-only), which Store offers first.
+  const std::string installed = WithSlash(Program.ProgramDir) + DefaultDviName;
+  const std::string& user = UserUnitDesignationsFolder();
+  const std::string own = user.empty() ? std::string() : WithSlash(user) + DefaultDviName;
+  Settings.DefaultDviFileName = own.empty() ? installed : own;
+  const std::string file = !own.empty() && FileExistsOnPath(own) ? own : installed;
+  if (!FileExistsOnPath(file)) return true;
   std::vector<uint8_t> bytes;
   int io = 0;
-  if (!NonRegularFileKind(Settings.DefaultDviFileName).empty()) io = IONotARegularFile;
-  if (io != 0 || !ReadFileBytes(Settings.DefaultDviFileName, bytes, io,
-                                DefaultDviHeaderSize + DefaultVarTableSize)) {
+  if (!NonRegularFileKind(file).empty()) io = IONotARegularFile;
+  if (io != 0 || !ReadFileBytes(file, bytes, io, DefaultDviHeaderSize + DefaultVarTableSize)) {
     ShowIOError(io ? io : 2);
     return false;
   }

@@ -11,6 +11,7 @@
 
 #include "TestTempFolder.h"
 #include "app/MacroRecordLines.h"
+#include "core/FileReplace.h"
 #include "app/BatchSolve.h"
 #include "app/Distributable.h"
 #include "app/DistributableOptions.h"
@@ -835,6 +836,11 @@ TEST(MenuOpenStates, SearchCalculateTablesPlotsWindowsFileHelp) {
   m = MenuOpenStates(TMenuKind::File, s);
   EXPECT_EQ(StateOf(m, "StandAlone1"), "on");
   EXPECT_EQ(StateOf(m, "LoadTextbook1"), "on");
+  // Save carries a check mark exactly while the document is saved.
+  EXPECT_EQ(m["Save1"].Checked, std::optional<bool>(true));
+  s.DocumentSaved = false;
+  EXPECT_EQ(MenuOpenStates(TMenuKind::File, s)["Save1"].Checked, std::optional<bool>(false));
+  s.DocumentSaved = true;
   s.MacroRecording = true;
   m = MenuOpenStates(TMenuKind::File, s);
   EXPECT_EQ(CaptionOf(m, "MakeMacro1"), "Close Macro");
@@ -955,13 +961,13 @@ TEST(InstanceNumbering, TheQuestionItsMarkerAndItsAnswer) {
   // Declined: the copy must end.
   {
     TInstanceLocks locks(dir.Dir());
-    EXPECT_FALSE(NumberInstance(locks, false, dir.Dir(), true,
+    EXPECT_FALSE(NumberInstance(locks, false, dir.Dir(), true, "",
                                 [&](bool&) { ++asked; return false; }, name));
   }
   // Accepted with "do not show again": the marker file is written.
   {
     TInstanceLocks locks(dir.Dir());
-    EXPECT_TRUE(NumberInstance(locks, false, dir.Dir(), true,
+    EXPECT_TRUE(NumberInstance(locks, false, dir.Dir(), true, "",
                                [&](bool& dont) { ++asked; dont = true; return true; }, name));
     EXPECT_EQ(name, "KOV(2)");
   }
@@ -969,15 +975,59 @@ TEST(InstanceNumbering, TheQuestionItsMarkerAndItsAnswer) {
   // With the marker nobody is asked.
   {
     TInstanceLocks locks(dir.Dir());
-    EXPECT_TRUE(NumberInstance(locks, false, dir.Dir(), true,
+    EXPECT_TRUE(NumberInstance(locks, false, dir.Dir(), true, "",
                                [&](bool&) { ++asked; return false; }, name));
     EXPECT_EQ(name, "KOV(2)");
   }
   EXPECT_EQ(asked, 2);
   // "/MULT": no numbering at all.
   TInstanceLocks locks(dir.Dir());
-  EXPECT_TRUE(NumberInstance(locks, true, dir.Dir(), true, nullptr, name));
+  EXPECT_TRUE(NumberInstance(locks, true, dir.Dir(), true, "", nullptr, name));
   EXPECT_EQ(name, "KOV");
+}
+
+// "Do not show this dialog next time" is this user's answer: it is kept in
+// the user's settings folder, never in the data folder every user shares
+// (which may be read-only, and then the answer would be lost), and a marker
+// either folder holds spares the question.
+TEST(InstanceNumbering, TheAnswerNotToAskAgainIsKeptInTheUsersFolder) {
+  kovtest::TTempFolder dir("instance_marker");
+  const std::string data = dir.Dir() + "data/";
+  const std::string user = dir.Dir() + "config/kovrix";
+  std::filesystem::create_directories(data);
+  TInstanceLocks running(dir.Dir());
+  running.Acquire();
+  std::string name;
+  int asked = 0;
+  const auto dontAskAgain = [&](bool& dont) { ++asked; dont = true; return true; };
+  struct TCase {
+    const char* why;
+    bool dataWritable;
+  } cases[] = {{"a data folder that may be written", true}, {"a read-only data folder", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(user);
+    asked = 0;
+    {
+      TInstanceLocks locks(dir.Dir());
+      EXPECT_TRUE(NumberInstance(locks, false, data, c.dataWritable, user, dontAskAgain, name));
+    }
+    EXPECT_TRUE(std::filesystem::exists(user + "/KOV.NWM"));
+    EXPECT_FALSE(std::filesystem::exists(data + "KOV.NWM")) << "nothing of this user's in the data folder";
+    {
+      TInstanceLocks locks(dir.Dir());
+      EXPECT_TRUE(NumberInstance(locks, false, data, c.dataWritable, user, dontAskAgain, name));
+    }
+    EXPECT_EQ(asked, 1) << "the kept answer spares the question";
+  }
+  // The installation's marker still spares every user the question.
+  std::filesystem::remove_all(user);
+  int io = 0;
+  WriteFileReplacing(data + "KOV.NWM", std::string("N\n"), io);
+  asked = 0;
+  TInstanceLocks locks(dir.Dir());
+  EXPECT_TRUE(NumberInstance(locks, false, data, false, user, dontAskAgain, name));
+  EXPECT_EQ(asked, 0);
 }
 
 // Without $XDG_RUNTIME_DIR the locks and the control socket live in a folder

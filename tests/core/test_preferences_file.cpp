@@ -558,6 +558,45 @@ TEST_F(PreferencesFileTest, DefaultVariableInformationFile) {
   EXPECT_EQ(HeadlessUI().Shown.size(), 1u);
 }
 
+// Stored first-letter defaults are this user's: the data folder's file is
+// every user's starting point, the user's own (in their settings folder) is
+// read before it, and Store offers the user's folder, never the data folder.
+TEST_F(PreferencesFileTest, DefaultVariableInformationOfTheUserComesFromTheirFolder) {
+  const std::string data = tmp_.Dir() + "data/";
+  const std::string user = tmp_.Dir() + "config/kovrix";
+  std::filesystem::create_directories(data);
+  Program.ProgramDir = data;
+  SetUserUnitDesignationsFolder(user);
+  struct TReset {
+    ~TReset() { SetUserUnitDesignationsFolder(""); }
+  } reset;
+  auto table = [](long double guess) {
+    TDefaultVarTable t = FactoryDefaultVarInfo();
+    t[19].Guess = guess;  // 'T'
+    TByteWriter w;
+    w.Zeros(11);
+    WriteDefaultVarTable(w, t);
+    return w.Data;
+  };
+  WriteAll(data + "KOV_DFLT.DVI", table(300));
+  struct TCase {
+    const char* why;
+    bool own;  // the user stored defaults of their own
+    long double guess;
+  } cases[] = {{"only the data folder's file", false, 300}, {"the user's own file too", true, 350}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.own) {
+      std::filesystem::create_directories(user);
+      WriteAll(user + "/KOV_DFLT.DVI", table(350));
+    }
+    Settings.DefaultVarInfo = FactoryDefaultVarInfo();
+    EXPECT_TRUE(ReadDefaultVarInfoFile());
+    EXPECT_EQ(Settings.DefaultVarInfo[19].Guess, c.guess);
+    EXPECT_EQ(Settings.DefaultDviFileName, user + "/KOV_DFLT.DVI") << "Store offers the user's folder";
+  }
+}
+
 TEST_F(PreferencesFileTest, RunAndWaitStartsProgramsDirectly) {
   // A name ending in ".exe" is started as a program, never handed to the
   // opener, and the call returns after it has ended.

@@ -1,6 +1,7 @@
 #include "app/ui/DVarInfoDlg.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -97,6 +98,12 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : TDlgForm(parent) {
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(store, &QPushButton::clicked, this, [this] {
     Apply();
+    // The first name offered is in the user's settings folder, which may not
+    // have been made yet.
+    if (!UserListsFolder().empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(UserListsFolder(), ec);
+    }
     const QString name = QFileDialog::getSaveFileName(
         this, QStringLiteral("Store Default Variable Information"),
         FromFileName(Settings.DefaultDviFileName),

@@ -1,6 +1,5 @@
 #include "app/ui/HelpWindow.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/StateRegistry.h"
+#include "core/ui/DesktopOpener.h"
 
 namespace kov {
 
@@ -72,7 +72,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (url.isRelative() || url.isLocalFile())
       browser_->setSource(browser_->source().resolved(url));
     else
-      QDesktopServices::openUrl(url);
+      OpenOnDesktop(url.toString(QUrl::FullyEncoded).toStdString(), "A web browser");
   });
   auto* contents = new QPushButton(QStringLiteral("Contents"), this);
   back_ = new QPushButton(QStringLiteral("Back"), this);
@@ -85,8 +85,10 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
   connect(contents, &QPushButton::clicked, this,
           [this] { browser_->setSource(browser_->source().resolved(QUrl(QStringLiteral("index.htm")))); });
-  connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
-    setWindowTitle(HelpWindowCaption(browser_->documentTitle(), browser_->source().toLocalFile()));
+  // The page now shown is the one the signal names: while it is emitted the
+  // browser may still answer source() with the page before.
+  connect(browser_, &QTextBrowser::sourceChanged, this, [this](const QUrl& shown) {
+    setWindowTitle(HelpWindowCaption(browser_->documentTitle(), shown.toLocalFile()));
   });
   // Esc and Ctrl+W close the window: from the text here, from the buttons
   // by the keys they pass on to the window.

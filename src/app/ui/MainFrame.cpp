@@ -2114,6 +2114,10 @@ void TMainFrame::ApplyStates(const TItemStates& states) {
       const QString text = FromEngineText(*state.Caption);
       if (a->text() != text) a->setText(text);
     }
+    if (state.Checked) {
+      if (!a->isCheckable()) a->setCheckable(true);
+      if (a->isChecked() != *state.Checked) a->setChecked(*state.Checked);
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -33,6 +32,7 @@
 #include "tables/ui/DeleteTableDlg.h"
 #include "tables/ui/TableWindow.h"
 #include "core/SaveNames.h"
+#include "core/ui/DesktopOpener.h"
 #include "core/ui/LibraryDialogs.h"
 #include "core/ui/QuietFileDialogs.h"
 #include "app/ui/MainFrame.h"
@@ -364,13 +364,11 @@ void OpenManual(QWidget* parent) {
     ThrottledBeep();
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-    Run.MessageParams[1] = "A PDF viewer";
-    DisplayMessage(MessageText(msgNotFound), 4, true);
-  }
+  // A desktop with no PDF viewer set up says so (when its opener ends).
+  OpenFileOnDesktop(ToFileName(QFileInfo(file).absoluteFilePath()), "A PDF viewer");
 }
 
-void OpenMakerWebSite() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebSite))); }
+void OpenMakerWebSite() { OpenOnDesktop(MakerWebSite, "A web browser"); }
 
 void InstantUpdate(TMainFrame& frame) {
   if (!Commands.Frame.UpdateCheckAllowed || Run.DistributableMode || !Program.ProgramDirWritable ||
@@ -406,7 +404,8 @@ void InstantUpdate(TMainFrame& frame) {
     frame.Save1Click();
     if (!Workspace.DocumentSaved) return;
   }
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerDownloadPage)));
+  // The program ends only when the page could be handed to the desktop.
+  if (!OpenOnDesktop(MakerDownloadPage, "A web browser")) return;
   frame.close();
 }
 

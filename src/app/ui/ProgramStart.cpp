@@ -333,7 +333,7 @@ int RunProgram(int argc, char** argv) {
   };
   std::string instance;
   if (!NumberInstance(locks, start.Options.NoNumbering || altHeld, Program.ProgramDir,
-                      writable, ask, instance)) {
+                      writable, UserSettingsFolder(), ask, instance)) {
     SetUserInterface(nullptr);
     return 0;
   }

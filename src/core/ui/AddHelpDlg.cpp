@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,6 +22,7 @@
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
+#include "core/ui/DesktopOpener.h"
 #include "core/ui/TestSeams.h"
 #include "platform/TextCodec.h"
 
@@ -31,9 +31,18 @@ namespace kov {
 namespace {
 
 // A document goes to its outside viewer (file, topic number; 0 none): the
-// program the desktop registers for it; it is never run as a command.
+// program the desktop registers for it; it is never run as a command. With
+// no viewer set up for its kind the user is told that it cannot be shown.
 void OpenOutside(const std::string& file, int) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+  const std::string upper = UpperCase1252(file);
+  const auto endsWith = [&upper](const char* ext) {
+    const std::string e(ext);
+    return upper.size() >= e.size() && upper.compare(upper.size() - e.size(), e.size(), e) == 0;
+  };
+  const char* viewer = endsWith(".PDF")   ? "A PDF viewer"
+                       : endsWith(".CHM") ? "A viewer of compiled HTML help (.CHM) files"
+                                          : "A viewer of Windows help (.HLP) files";
+  OpenFileOnDesktop(file, viewer);
 }
 
 }  // namespace

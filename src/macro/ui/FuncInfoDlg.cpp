@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +36,7 @@
 #include "core/RoutineRecords.h"
 #include "core/StateRegistry.h"
 #include "core/ui/AddHelpDlg.h"
+#include "core/ui/DesktopOpener.h"
 #include "core/FunctionTable.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -812,7 +812,7 @@ void TFuncInfoDlg::ID4Click() {
                        : QMessageBox::question(this, QStringLiteral("KOV"), Q(question)) == QMessageBox::Yes;
   if (!yes) return;
   if (MacroTestSeams().OpenLibraryLink) MacroTestSeams().OpenLibraryLink(address);
-  else QDesktopServices::openUrl(QUrl(Q(address)));
+  else OpenOnDesktop(QUrl(Q(address)).toString(QUrl::FullyEncoded).toStdString(), "A web browser or mail program");
 }
 
 bool TFuncInfoDlg::eventFilter(QObject* watched, QEvent* event) {

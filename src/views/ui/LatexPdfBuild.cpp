@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/QuotedParam.h"
+#include "core/ui/DesktopOpener.h"
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
@@ -224,50 +225,6 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   return r;
 }
 
-namespace {
-
-// The opener could not show File: its exit status (or the system's error
-// number when it could not be started) said why. 2 is a missing file.
-void ReportViewerFailure(const std::string& file, int error) {
-  if (error == 2) {
-    DisplayFileMessage(FileMessageText(msgFileNotFound, 1, file), 0, true);
-  } else {
-    SetMessageParam(1, std::to_string(error));
-    DisplayFileMessage(FileMessageText(msgProgramCallFailed, 2, file), 0, true);
-  }
-}
-
-}  // namespace
-
-bool ShowPdf(const std::string& pdfFile) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(FileSystemName(pdfFile)), ec)) {
-    ReportViewerFailure(pdfFile, 2);
-    return false;
-  }
-  // The desktop's opener hands the document to the viewer and ends; on a
-  // bare desktop it runs the viewer and ends with it. Either way its exit
-  // status tells whether the document could be shown, and it is not waited
-  // for: a failure is said when the opener ends.
-  auto* opener = new QProcess(QCoreApplication::instance());
-  opener->setProgram(QStringLiteral("xdg-open"));
-  opener->setArguments({FromFileName(pdfFile)});
-  opener->setStandardInputFile(QProcess::nullDevice());
-  opener->setStandardOutputFile(QProcess::nullDevice());
-  opener->setStandardErrorFile(QProcess::nullDevice());
-  QObject::connect(opener, &QProcess::finished, opener, [opener, pdfFile](int code, QProcess::ExitStatus how) {
-    opener->deleteLater();
-    if (how == QProcess::NormalExit && code == 0) return;
-    ReportViewerFailure(pdfFile, how == QProcess::NormalExit ? code : 128);
-  });
-  opener->start();
-  if (!opener->waitForStarted(10000)) {
-    // No opener to start: the document is never run as a program in its place.
-    delete opener;
-    ReportViewerFailure(pdfFile, ENOEXEC);
-    return false;
-  }
-  return true;
-}
+bool ShowPdf(const std::string& pdfFile) { return OpenFileOnDesktop(pdfFile); }
 
 }  // namespace kov

@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <fstream>
 #include <string>
 
 #include "FrameTest.h"
+#include "TestTempFolder.h"
 #include "app/BatchSolve.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/WindowCommands.h"
@@ -75,6 +77,28 @@ TEST(HelpWindow, TheCaptionNamesThePagesTopicOnce) {
     EXPECT_EQ(kov::HelpWindowCaption(QString::fromUtf8(c.title), QString::fromUtf8(c.file)).toStdString(),
               c.caption)
         << c.title;
+}
+
+// One window shows one page after another: its caption is that of the page
+// shown, never the one before (the list of new features, then a library's
+// page, then the list again).
+TEST_F(HelpWindowTest, TheCaptionFollowsThePageShownInTheSameWindow) {
+  kovtest::TTempFolder tmp("help_captions");
+  std::ofstream(tmp / "NewFeatures.htm") << "<html><head><title>New</title></head><body><p>list</p></body></html>\n";
+  std::ofstream(tmp / "PUMPS.htm") << "<html><head><title>Pumps</title></head><body><p>pumps</p></body></html>\n";
+  struct TCase {
+    const char* page;
+    const char* caption;
+  } cases[] = {
+      {"NewFeatures.htm", "KOV New Features List"}, {"PUMPS.htm", "Help for Pumps"},
+      {"NewFeatures.htm", "KOV New Features List"}};
+  for (const TCase& c : cases) {
+    kov::THelpWindow* w = kov::THelpWindow::ShowPage(tmp.Dir() + c.page);
+    kovtest::FlushEvents();
+    ASSERT_TRUE(w != nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), c.caption) << c.page;
+  }
+  delete kov::THelpWindow::Instance();
 }
 
 // The window as it opens on the contents and on a page, and Esc and Ctrl+W

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -279,6 +281,53 @@ TEST_F(HelpDlgTest, AHelpFileGoesToTheWindowOrToItsViewer) {
   EXPECT_EQ(viewedFile, "/lib/pumps.pdf") << "a document goes to its viewer";
   EXPECT_FALSE(shownModally) << "and the window is not shown";
   QCoreApplication::processEvents();  // the watcher's timer runs out here
+}
+
+// A help file the program's window cannot show goes to the desktop's opener.
+// A desktop with no viewer set up for its kind shows nothing: the user is
+// told that no viewer was found, instead of nothing happening at all.
+TEST(HelpOutsideViewer, AHelpFileNoViewerCanShowIsSaidToBeUnshown) {
+  kovtest::TTempFolder tmp("helpopener");
+  const auto seam = TestSeams().OutsideHelpViewer;
+  TestSeams().OutsideHelpViewer = nullptr;  // the real opener
+  const std::filesystem::path bin = tmp / "bin";
+  std::filesystem::create_directories(bin);
+  const char* const oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  struct TCase {
+    const char* file;
+    const char* opener;  // the body of the PATH's xdg-open
+    std::string says;
+  } cases[] = {
+      {"pumps.pdf", "exit 3\n", "A PDF viewer was not found."},
+      {"pumps.chm", "exit 3\n", "A viewer of compiled HTML help (.CHM) files was not found."},
+      {"pumps.hlp", "exit 4\n", "A viewer of Windows help (.HLP) files was not found."},
+      {"valves.pdf", "exit 0\n", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    // A WinHelp file is told by its first bytes.
+    std::ofstream(tmp / c.file, std::ios::binary) << "?_\x03\x00 help";
+    {
+      std::ofstream script(bin / "xdg-open");
+      script << "#!/bin/sh\n" << c.opener;
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    ::setenv("PATH", bin.c_str(), 1);
+    ForgetReportedMessage();
+    ShowHelpFile(tmp.Dir() + c.file, "pumps");
+    // The opener is not waited for: what it says comes when it ends.
+    for (int i = 0; i < 1000 && LastReportedMessage().empty() &&
+                    !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
+         ++i) {
+      QThread::msleep(10);
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(LastReportedMessage(), c.says);
+  }
+  TestSeams().OutsideHelpViewer = seam;
 }
 
 TEST_F(HelpDlgTest, TheWarningsCommandShowsOnlyPendingWarnings) {
