@@ -329,6 +329,13 @@ TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHas
       {"Cyrillic", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV"},
       {"an older list's Windows-1252 entry", warme, folder + "W\xE4rme.KOV"},
   };
+  // The File menu's items as they stand (an item replaced by the list's
+  // rebuild is deleted later and may still be found by its name).
+  const auto recentItem = [this](int n) -> QAction* {
+    for (QAction* a : frame->Menu("File1")->actions())
+      if (a->objectName() == QStringLiteral("RecentFile%1").arg(n)) return a;
+    return nullptr;
+  };
   const std::string other = folder + "other.KOV";
   Type("z = 9\n");
   SaveDocument(other, false, false, false);
@@ -354,7 +361,7 @@ TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHas
     // second newest behind another one.
     Settings.RecentFileList = {c.Listed, other};
     frame->FixFileNameList();
-    QAction* item = frame->findChild<QAction*>("RecentFile2");
+    QAction* item = recentItem(2);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("2. ") + shown);
     EXPECT_FALSE(item->text().contains(QChar::ReplacementCharacter));
@@ -371,7 +378,7 @@ TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHas
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("KOV:  ") + shown);
     // One entry for the file, the newest; the item names it first.
     EXPECT_EQ(Settings.RecentFileList, (std::vector<std::string>{other, c.File}));
-    QAction* first = frame->findChild<QAction*>("RecentFile1");
+    QAction* first = recentItem(1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text(), QStringLiteral("1. ") + shown);
   }
@@ -398,7 +405,8 @@ TEST_F(MainFrameTest, TheDocumentCommandsMessagesNameTheDocumentByItsLetters) {
        [&] {
          Settings.RecentFileList = {folder + utf8 + " gone.KOV"};
          frame->FixFileNameList();
-         frame->findChild<QAction*>("RecentFile1")->trigger();
+         for (QAction* a : frame->Menu("File1")->actions())
+           if (a->objectName() == QLatin1String("RecentFile1")) a->trigger();
        },
        " gone.KOV no longer exists"},
       {"Save of a write-protected document",
@@ -422,6 +430,14 @@ TEST_F(MainFrameTest, TheDocumentCommandsMessagesNameTheDocumentByItsLetters) {
          Trigger("Open1");
        },
        " cut.KOV could not be read completely"},
+      {"a file that is no document",
+       [&] {
+         const std::string text = folder + utf8 + " text.KOV";
+         WriteAll(std::filesystem::path(text), "x = 2\n");
+         chooser.push_back(text);
+         Trigger("Open1");
+       },
+       " text.KOV."},
       {"a path longer than the system opens",
        [&] { frame->OpenFileName(folder + utf8 + std::string(300, 'a') + ".KOV"); },
        "aaa..."},

@@ -704,6 +704,8 @@ TEST_F(DiagramMediaTest, TheFastestSpeedShowsEverySixteenthRun) {
     SCOPED_TRACE(std::to_string(c.Runs) + " runs");
     Diagram().Clear();
     AnimatedTable("y = 2*x\n", c.Runs);
+    // Each case's table is a tab of its own: the animation runs the newest.
+    Diagram().Main.AnimationTable = static_cast<int16_t>(kov::Tables.TableLists[tkParametric].size());
     Diagram().Main.AnimationInterval = 12;
     Form().Animation().SyncBar();
     std::vector<int> runs;
@@ -713,7 +715,8 @@ TEST_F(DiagramMediaTest, TheFastestSpeedShowsEverySixteenthRun) {
     };
     Form().Animation().Play();
     Form().Animation().FrameShown = nullptr;
-    ASSERT_EQ(static_cast<int>(runs.size()), c.Frames);
+    ASSERT_EQ(static_cast<int>(runs.size()), c.Frames) << runs.front() << " .. " << runs.back();
+    EXPECT_EQ(kov::Tables.TableRows[tkParametric], c.Runs);
     EXPECT_EQ(runs.front(), c.First);
     EXPECT_EQ(runs.back(), c.Last);
     for (size_t k = 1; k < runs.size(); ++k) EXPECT_EQ(runs[k] - runs[k - 1], 16) << "frame " << k;
