@@ -104,7 +104,14 @@ class TScriptedUI : public THeadlessInterface {
     Answers.pop_front();
     return a;
   }
+  // A message that names a file comes as UTF-8, the name as the file system
+  // has it; the box shows it so.
+  int ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) override {
+    FileMessages.push_back(utf8Text);
+    return THeadlessInterface::ShowFileMessage(utf8Text, kind, cautious);
+  }
   std::deque<int> Answers;
+  std::vector<std::string> FileMessages;
 };
 
 class MainFrameTest : public kovtest::FrameTest {
@@ -385,12 +392,11 @@ TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHas
 }
 
 // The messages and questions of the document commands that name the
-// document give its letters, also those of a name that is not ASCII: in the
-// program's text "W\xE4rme", never the UTF-8 bytes read as Windows-1252.
+// document give it as the file system has it, also a name the program's text
+// cannot hold (Cyrillic): never "?" for its letters.
 TEST_F(MainFrameTest, TheDocumentCommandsMessagesNameTheDocumentByItsLetters) {
   const std::string folder = dir.Dir();
-  const std::string utf8 = "W\xC3\xA4rme";
-  const std::string letters = "W\xE4rme";
+  const std::string utf8 = "\xD0\x91\xD0\xB0\xD0\xBA";
   struct Case {
     const char* Way;
     std::function<void()> Run;
@@ -448,11 +454,12 @@ TEST_F(MainFrameTest, TheDocumentCommandsMessagesNameTheDocumentByItsLetters) {
     Trigger("New1");
     Workspace.DocumentSaved = true;
     ui.Shown.clear();
+    ui.FileMessages.clear();
     c.Run();
     FlushEvents();
     bool said = false;
-    for (const std::string& m : ui.Shown)
-      if (m.find(folder + letters) != std::string::npos && m.find(c.Says) != std::string::npos) said = true;
+    for (const std::string& m : ui.FileMessages)
+      if (m.find(folder + utf8) != std::string::npos && m.find(c.Says) != std::string::npos) said = true;
     EXPECT_TRUE(said) << (ui.Shown.empty() ? std::string("(nothing shown)") : ui.Shown.back());
   }
 }
