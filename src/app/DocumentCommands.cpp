@@ -56,7 +56,9 @@ bool NoteSavedDocument(std::vector<std::string>& recent, const std::string& name
 std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& recent) {
   std::vector<std::string> out;
   const size_t n = recent.size();
-  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + recent[n - 1 - i]);
+  // An entry is shown as the file it opens: a name of an older list that
+  // holds Windows-1252 bytes reads as its letters, not as broken UTF-8.
+  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + FileSystemName(recent[n - 1 - i]));
   return out;
 }
 
@@ -72,12 +74,14 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
                              bool distributable, const std::string& exeName,
                              const std::string& packagedName) {
   if (distributable) {
-    std::string name = packagedName;
+    std::string name = FileSystemName(packagedName);
     const size_t k = UpperAscii(name).find(".KOV");
     if (k != std::string::npos) name.resize(k);
-    return "KOV Distributable  " + exeName + ":  " + name;
+    return "KOV Distributable  " + FileSystemName(exeName) + ":  " + name;
   }
-  std::string caption = "KOV:  " + documentFileName;
+  // The name the Save item names and the file the program reads: a name
+  // that is not UTF-8 would otherwise show broken characters.
+  std::string caption = "KOV:  " + FileSystemName(documentFileName);
   if (complexAlgebra) caption += " - " + TextToUtf8(MessageText(505));
   return caption;
 }

@@ -65,8 +65,8 @@ struct TDocumentProbe {
 
 void ShowReadError(const std::string& fileName, const std::string& what) {
   SetMessageParam(1, what);
-  SetMessageParam(2, fileName);
-  DisplayMessage(MessageText(msgReadFileError), 0, true);
+  // The file by its letters, as the file system has them.
+  DisplayFileMessage(FileMessageText(msgReadFileError, 2, Utf8Prefix(FileSystemName(fileName), 240)), 0, true);
   Run.LastOfferedError = msgReadFileError;
 }
 

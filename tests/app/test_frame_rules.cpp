@@ -1213,6 +1213,11 @@ TEST(DocumentTexts, NonAsciiNamesAreShownAsTheProgramsText) {
   EXPECT_EQ(SaveChangesQuestion(emoji), "File " + emoji + " has changed.  Save?") << "a \"%%\" is the name's own";
   EXPECT_EQ(SaveChangesQuestion("/h/W\xE4rme.kov"), "File /h/W\xC3\xA4rme.kov has changed.  Save?")
       << "a name in the program's text becomes the file system's";
+  // So does one in the caption and the recent-file items (an entry of an
+  // older recent list), as the Save item shows it: no broken UTF-8.
+  EXPECT_EQ(FrameCaptionText("/h/W\xE4rme.kov", false, false, "", ""), "KOV:  /h/W\xC3\xA4rme.kov");
+  EXPECT_EQ(RecentFileCaptions({"/h/W\xE4rme.kov"}), std::vector<std::string>{"1. /h/W\xC3\xA4rme.kov"});
+  EXPECT_EQ(FrameCaptionText("", false, true, "k\xF6v", "W\xE4rme.KOV"), "KOV Distributable  k\xC3\xB6v:  W\xC3\xA4rme");
   EXPECT_EQ(OpenMacroLine(name).find("\xC3"), std::string::npos) << "a macro line is the program's text";
 }
 

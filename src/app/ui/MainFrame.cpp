@@ -1312,9 +1312,8 @@ bool TMainFrame::ReadaFile(const std::string& name) {
   Run.ErrorCode = 0;
   if (PathTooLong(name)) {
     // Said as it is: the system would only answer that there is no such file.
-    Run.MessageParams[1] = name.substr(0, 120) + "...";
     Run.MessageParams[2] = std::to_string(LongestPath());
-    DisplayMessage(MessageText(msgPathTooLong), 0, true);
+    DisplayFileMessage(FileMessageText(msgPathTooLong, 1, Utf8Prefix(FileSystemName(name), 120) + "..."), 0, true);
     return false;
   }
   // The open work as a document in memory: a file that turns out to be
@@ -1354,9 +1353,10 @@ bool TMainFrame::ReadaFile(const std::string& name) {
 
 bool TMainFrame::KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
                                 const std::string& openName, bool openSaved) {
-  Run.MessageParams[1] = name.substr(0, 120);
   // Yes gives up the work that was open: Enter keeps it.
-  if (AskCautiousQuestion(MessageText(msgKeepIncompleteDocument), 6, false) == mrYes || openWork.empty()) {
+  if (AskCautiousFileQuestion(FileMessageText(msgKeepIncompleteDocument, 1, Utf8Prefix(FileSystemName(name), 240)), 6,
+                              false) == mrYes ||
+      openWork.empty()) {
     // What was read stays, untitled and changed: a Save cannot put it in
     // place of the file it came from, and closing asks first.
     Commands.Document.DocumentFileName.clear();
@@ -1542,11 +1542,12 @@ void TMainFrame::OpenFileItem(int index) {
   if (index < 0 || index >= static_cast<int>(Settings.RecentFileList.size())) return;
   if (!CanClear()) return;
   Workspace.SolutionAvailable = false;
-  const std::string name = Settings.RecentFileList[index];
+  // The file the item names, as its caption shows it: an entry of an older
+  // list may hold the name's letters as Windows-1252 bytes.
+  const std::string name = FileSystemName(Settings.RecentFileList[index]);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
-    Run.MessageParams[1] = name.substr(0, 120);
-    DisplayMessage(MessageText(515), 4, true);
+    DisplayFileMessage(FileMessageText(515, 1, Utf8Prefix(name, 240)), 4, true);
     Settings.RecentFileList.erase(Settings.RecentFileList.begin() + index);
     FixFileNameList();
     return;
@@ -1605,8 +1606,9 @@ void TMainFrame::Save1Click() {
   // A document the user protected is not replaced: the user may save it
   // under another name instead.
   if (IsWriteProtectedFile(Commands.Document.DocumentFileName)) {
-    SetMessageParam(1, Commands.Document.DocumentFileName);
-    if (DisplayMessage(MessageText(msgWriteProtectedSaveAs), 6, true) == mrYes) SaveAs1Click();
+    if (DisplayFileMessage(FileMessageText(msgWriteProtectedSaveAs, 1, Commands.Document.DocumentFileName), 6, true) ==
+        mrYes)
+      SaveAs1Click();
     return;
   }
   SaveTo(Commands.Document.DocumentFileName, false, false);

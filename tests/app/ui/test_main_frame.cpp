@@ -26,6 +26,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "FrameTest.h"
@@ -103,7 +104,14 @@ class TScriptedUI : public THeadlessInterface {
     Answers.pop_front();
     return a;
   }
+  // A message that names a file comes as UTF-8, the name as the file system
+  // has it; the box shows it so.
+  int ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) override {
+    FileMessages.push_back(utf8Text);
+    return THeadlessInterface::ShowFileMessage(utf8Text, kind, cautious);
+  }
   std::deque<int> Answers;
+  std::vector<std::string> FileMessages;
 };
 
 class MainFrameTest : public kovtest::FrameTest {
@@ -307,6 +315,153 @@ TEST_F(MainFrameTest, TheRecentFilesOfThePreferencesAreListed) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->text(), "1. /docs/new.kov");
   EXPECT_EQ(second->text(), "2. /docs/old.kov");
+}
+
+// A document whose name holds letters beyond Windows-1252 (an emoji, Cyrillic)
+// is named in the caption, the Save item and the recent-file item as the file
+// system has it, and the recent-file item opens that very file. An entry of an
+// older recent list may hold a name's letters as Windows-1252 bytes: it is
+// shown and opened as the file it names, not as broken UTF-8 and not as a
+// file that "no longer exists".
+TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHasIt) {
+  struct Case {
+    const char* Way;
+    std::string File;    // the name on disk (UTF-8)
+    std::string Listed;  // the recent list's entry for it
+  };
+  const std::string folder = dir.Dir();
+  const std::string warme = folder + "W\xC3\xA4rme.KOV";
+  const Case cases[] = {
+      {"emoji", folder + "Tank\xF0\x9F\x98\x80.KOV", folder + "Tank\xF0\x9F\x98\x80.KOV"},
+      {"Cyrillic", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV"},
+      {"an older list's Windows-1252 entry", warme, folder + "W\xE4rme.KOV"},
+  };
+  // The File menu's items as they stand (an item replaced by the list's
+  // rebuild is deleted later and may still be found by its name).
+  const auto recentItem = [this](int n) -> QAction* {
+    for (QAction* a : frame->Menu("File1")->actions())
+      if (a->objectName() == QStringLiteral("RecentFile%1").arg(n)) return a;
+    return nullptr;
+  };
+  const std::string other = folder + "other.KOV";
+  Type("z = 9\n");
+  SaveDocument(other, false, false, false);
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Way);
+    const std::string text = "x = " + std::to_string(++k) + "\n";
+    Type(text);
+    SaveDocument(c.File, false, false, false);
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(c.File)));
+    const QString shown = QString::fromUtf8(c.File.c_str());
+    ASSERT_FALSE(shown.contains(QChar::ReplacementCharacter));
+
+    // Opened by File > Open.
+    Workspace.DocumentSaved = true;
+    chooser.push_back(c.File);
+    Trigger("Open1");
+    EXPECT_EQ(Commands.Document.DocumentFileName, c.File);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("KOV:  ") + shown);
+    EXPECT_EQ(frame->Item("Save1")->text(), QStringLiteral("&Save ") + shown);
+
+    // The recent list as a preferences file brings it, the document listed
+    // second newest behind another one.
+    Settings.RecentFileList = {c.Listed, other};
+    frame->FixFileNameList();
+    QAction* item = recentItem(2);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("2. ") + shown);
+    EXPECT_FALSE(item->text().contains(QChar::ReplacementCharacter));
+    EXPECT_FALSE(item->text().contains(QLatin1Char('?')));
+
+    Trigger("New1");
+    Workspace.DocumentSaved = true;
+    ui.Shown.clear();
+    item->trigger();
+    FlushEvents();
+    EXPECT_TRUE(ui.Shown.empty()) << ui.Shown.front();
+    EXPECT_EQ(Commands.Document.DocumentFileName, c.File);
+    EXPECT_EQ(EquationEditor().Text(), text);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("KOV:  ") + shown);
+    // One entry for the file, the newest; the item names it first.
+    EXPECT_EQ(Settings.RecentFileList, (std::vector<std::string>{other, c.File}));
+    QAction* first = recentItem(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("1. ") + shown);
+  }
+}
+
+// The messages and questions of the document commands that name the
+// document give it as the file system has it, also a name the program's text
+// cannot hold (Cyrillic): never "?" for its letters.
+TEST_F(MainFrameTest, TheDocumentCommandsMessagesNameTheDocumentByItsLetters) {
+  const std::string folder = dir.Dir();
+  const std::string utf8 = "\xD0\x91\xD0\xB0\xD0\xBA";
+  struct Case {
+    const char* Way;
+    std::function<void()> Run;
+    const char* Says;
+  };
+  const std::string work = folder + "work.KOV";
+  Type("w = 5\n");
+  SaveDocument(work, false, false, false);
+  const std::string bytes = ReadAll(work);
+  const Case cases[] = {
+      {"a recent file that is gone",
+       [&] {
+         Settings.RecentFileList = {folder + utf8 + " gone.KOV"};
+         frame->FixFileNameList();
+         for (QAction* a : frame->Menu("File1")->actions())
+           if (a->objectName() == QLatin1String("RecentFile1")) a->trigger();
+       },
+       " gone.KOV no longer exists"},
+      {"Save of a write-protected document",
+       [&] {
+         const std::string doc = folder + utf8 + " protected.KOV";
+         Type("p = 1\n");
+         chooser.push_back(doc);
+         Trigger("SaveAs1");
+         std::filesystem::permissions(std::filesystem::path(doc), std::filesystem::perms::owner_read);
+         Type("p = 2\n");
+         ui.Answers = {mrNo};
+         Trigger("Save1");
+       },
+       " protected.KOV is write-protected"},
+      {"a document read in part",
+       [&] {
+         const std::string cut = folder + utf8 + " cut.KOV";
+         WriteAll(std::filesystem::path(cut), bytes.substr(0, bytes.size() - 40));
+         ui.Answers = {mrOK, mrNo};
+         chooser.push_back(cut);
+         Trigger("Open1");
+       },
+       " cut.KOV could not be read completely"},
+      {"a file that is no document",
+       [&] {
+         const std::string text = folder + utf8 + " text.KOV";
+         WriteAll(std::filesystem::path(text), "x = 2\n");
+         chooser.push_back(text);
+         Trigger("Open1");
+       },
+       " text.KOV."},
+      {"a path longer than the system opens",
+       [&] { frame->OpenFileName(folder + utf8 + std::string(300, 'a') + ".KOV"); },
+       "aaa..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Way);
+    Workspace.DocumentSaved = true;
+    Trigger("New1");
+    Workspace.DocumentSaved = true;
+    ui.Shown.clear();
+    ui.FileMessages.clear();
+    c.Run();
+    FlushEvents();
+    bool said = false;
+    for (const std::string& m : ui.FileMessages)
+      if (m.find(folder + utf8) != std::string::npos && m.find(c.Says) != std::string::npos) said = true;
+    EXPECT_TRUE(said) << (ui.Shown.empty() ? std::string("(nothing shown)") : ui.Shown.back());
+  }
 }
 
 // A window command (Windows > Equations, its Ctrl+E, a link's window word, a

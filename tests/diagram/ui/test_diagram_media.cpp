@@ -689,6 +689,63 @@ TEST_F(DiagramMediaTest, TheSpeedSkipsIntegralTableRows) {
   }
 }
 
+// Speed 12 skips by 2^(12 - 8) = 16: a frame for each run whose number is
+// divisible by 16, unless a quarter of the table's runs (integer division)
+// is below 16, when only the last run is shown. Counted by hand:
+//   500 runs: 500 div 4 = 125, skip 16; runs 16, 32, .., 496 = 16 x 31: 31 frames
+//   481 runs: 481 div 4 = 120, skip 16; runs 16 .. 480 = 16 x 30: 30 frames
+//    64 runs:  64 div 4 =  16, skip 16; runs 16, 32, 48, 64: 4 frames
+//    63 runs:  63 div 4 =  15 < 16, skip 63; run 63 only: 1 frame
+TEST_F(DiagramMediaTest, TheFastestSpeedShowsEverySixteenthRun) {
+  struct Case {
+    int Runs, Frames, First, Last;
+  } cases[] = {{500, 31, 16, 496}, {481, 30, 16, 480}, {64, 4, 16, 64}, {63, 1, 63, 63}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Runs) + " runs");
+    Diagram().Clear();
+    AnimatedTable("y = 2*x\n", c.Runs);
+    // Each case's table is a tab of its own: the animation runs the newest.
+    Diagram().Main.AnimationTable = static_cast<int16_t>(kov::Tables.TableLists[tkParametric].size());
+    Diagram().Main.AnimationInterval = 12;
+    Form().Animation().SyncBar();
+    std::vector<int> runs;
+    Form().Animation().FrameShown = [&](int) {
+      runs.push_back(RunBox().mid(4).toInt());
+      EXPECT_EQ(Value("y"), 2.0 * runs.back()) << "the frame shows its run's values";
+    };
+    Form().Animation().Play();
+    Form().Animation().FrameShown = nullptr;
+    ASSERT_EQ(static_cast<int>(runs.size()), c.Frames) << runs.front() << " .. " << runs.back();
+    EXPECT_EQ(kov::Tables.TableRows[tkParametric], c.Runs);
+    EXPECT_EQ(runs.front(), c.First);
+    EXPECT_EQ(runs.back(), c.Last);
+    for (size_t k = 1; k < runs.size(); ++k) EXPECT_EQ(runs[k] - runs[k - 1], 16) << "frame " << k;
+    EXPECT_EQ(kov::Run.ErrorCode, 0);
+  }
+}
+
+// The same skip over the rows of an Integral table: from 0 to 30 in steps
+// of 1/16 the table has 30 x 16 + 1 = 481 rows, row 1 at t = 0 written before
+// the first step; rows 16, 32, .., 480 (t = (row - 1) / 16 = 0.9375 .. 29.9375)
+// are shown: 30 frames.
+TEST_F(DiagramMediaTest, TheFastestSpeedShowsEverySixteenthIntegralTableRow) {
+  Settings.IntegrationSettings.Richardson = 0;
+  Type("$INTEGRALTABLE t:0.0625, y\ny = 1 + INTEGRAL(-y, t, 0, 30, 0.0625)\n");
+  Trigger("CheckFormat1");
+  AddText("y", 30, 40, dkOutput, static_cast<int16_t>(VarNo("y")));
+  Form().Animation().ShowBar({20, 150});
+  Diagram().Main.AnimationAction = 0;
+  Diagram().Main.AnimationInterval = 12;
+  Form().Animation().SyncBar();
+  std::vector<double> t;
+  Form().Animation().FrameShown = [&](int) { t.push_back(Value("t")); };
+  Form().Animation().Play();
+  Form().Animation().FrameShown = nullptr;
+  EXPECT_EQ(Form().Animation().IntegrationSteps(), 480);
+  ASSERT_EQ(t.size(), 30u);
+  for (size_t k = 0; k < t.size(); ++k) EXPECT_NEAR(t[k], (16.0 * (k + 1) - 1) / 16, 1e-9) << "frame " << k;
+}
+
 TEST_F(DiagramMediaTest, EscDuringIntegrationStepsCancelsSilently) {
   AnimatedIntegral(8);
   int frames = 0;
