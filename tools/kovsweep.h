@@ -107,6 +107,10 @@ struct TFluidCase {
   // Kelvin and kPa: the critical point, the temperatures drawn between and
   // the highest pressure drawn.
   Extended Tc = 0, Pc = 0, TLow = 0, THigh = 0, PMax = 0;
+  // The lowest pressure the fluid's functions take as an input (kPa): an
+  // equation-of-state fluid refuses one below 1E-6 kPa with 140, though its
+  // own states (saturation near a triple point) may lie below it.
+  Extended PMin = 0;
 };
 
 // The real fluids of the fluid table, one name per substance type: the
@@ -236,6 +240,7 @@ inline bool DescribeFluid(const std::string& Name, TFluidCase& C, std::string& W
     C.TLow = hf->TMin;
     C.THigh = hf->TMax;
     C.PMax = hf->PMax;
+    C.PMin = 1E-6L;
     return true;
   }
   if (auto* mh = dynamic_cast<TMHFluid*>(f.get())) {
@@ -317,8 +322,8 @@ inline std::mt19937_64 StateRandom(uint64_t Seed, int32_t Index, int64_t Number)
 // Draws state Number of the fluid: its (T, P) or (T, x) in kelvin and kPa,
 // and where it was drawn. False when the draw names no state (a saturation
 // pressure missing).
-inline bool DrawState(TFluid& F, const TFluidCase& C, uint64_t Seed, int64_t Number, TOrigin& Origin, Extended& TK,
-                      Extended& Second, bool& Quality) {
+inline bool DrawAnyState(TFluid& F, const TFluidCase& C, uint64_t Seed, int64_t Number, TOrigin& Origin, Extended& TK,
+                         Extended& Second, bool& Quality) {
   std::mt19937_64 rng = StateRandom(Seed, C.Index, Number);
   std::uniform_real_distribution<double> u01(0, 1);
   const auto U = [&] { return static_cast<Extended>(u01(rng)); };
@@ -424,6 +429,14 @@ inline bool DrawState(TFluid& F, const TFluidCase& C, uint64_t Seed, int64_t Num
       return true;
     }
   }
+}
+
+// As DrawAnyState; a (T, P) state below the lowest pressure the fluid's
+// functions take is not drawn either (its own (T, P) would be refused).
+inline bool DrawState(TFluid& F, const TFluidCase& C, uint64_t Seed, int64_t Number, TOrigin& Origin, Extended& TK,
+                      Extended& Second, bool& Quality) {
+  if (!DrawAnyState(F, C, Seed, Number, Origin, TK, Second, Quality)) return false;
+  return Quality || !(Second < C.PMin);
 }
 
 // All seven values of the state at (T, P) or (T, x); false when a call of
@@ -559,6 +572,13 @@ inline Extended OwnStateMiss(TFluid& F, const TFluidCase& C, const Extended Ans[
     const Extended v = Call(F, kV, kT, Ans[kT], kX, Ans[kX], err);
     if (err > 0) return 1E30L;
     return std::max(std::fabs(P / Ans[kP] - 1), std::fabs(v / Ans[kV] - 1));
+  }
+  if (Ans[kP] < C.PMin) {
+    // Too dilute for a (T, P) input: its (T, v) gives its pressure and mark.
+    const Extended P = Call(F, kP, kT, Ans[kT], kV, Ans[kV], err);
+    const Extended x = Call(F, kX, kT, Ans[kT], kV, Ans[kV], err);
+    if (err > 0 || x != Ans[kX]) return 1E30L;
+    return std::fabs(P / Ans[kP] - 1);
   }
   const Extended v = Call(F, kV, kT, Ans[kT], kP, Ans[kP], err);
   const Extended x = Call(F, kX, kT, Ans[kT], kP, Ans[kP], err);
@@ -700,7 +720,12 @@ inline TOutcome InvertMoist(TFluid& F, const TPair& p, const TState& S, const TT
 // own pairs; a real fluid the others, the quality pairs at wet states.
 inline bool Applies(int Index, const TFluidCase& C, const TState& S) {
   if (C.Family == famMoistAir) return IsMoistAirPair(Index);
-  return Index < FluidPairCount && (!IsQualityPair(AllPairs[Index]) || S.Wet());
+  if (Index >= FluidPairCount) return false;
+  const TPair& p = AllPairs[Index];
+  // A pressure below the lowest the functions take is refused (140), not
+  // asked: the wet states near some triple points lie there.
+  if ((p.A == kP || p.B == kP) && S.V[kP] < C.PMin) return false;
+  return !IsQualityPair(p) || S.Wet();
 }
 
 // ---- Reproducers ----------------------------------------------------------------

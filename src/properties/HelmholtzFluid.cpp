@@ -335,6 +335,10 @@ namespace {
 // an end of the range typed in other units (-157.38 C for 115.77 K) lands a
 // few units in the last place outside it.
 constexpr Extended InputRangeSlack = 1E-12L;
+// The lowest pressure a caller may give, in kPa. A state the equation finds
+// by itself may lie below it (the saturation pressure near the triple point
+// of propane or propylene is 1E-7 kPa and less) and is not refused for it.
+constexpr Extended LowestGivenPressure = 1E-6L;
 }  // namespace
 
 void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value, Extended Slack) {
@@ -349,9 +353,9 @@ void THelmholtzFluid::CheckRange(int32_t Kind, Extended Value, Extended Slack) {
       }
       break;
     case kP:
-      // Any positive pressure up to PMax, as the message says (the
-      // saturation pressure near a triple point can be far below 1E-6 kPa).
-      if (!(Value > 0) || Value > PMax * (1 + Slack)) {
+      // From 1E-6 kPa: the equations are not meant for a gas more dilute
+      // than that, whatever their fits reach.
+      if (!(Value >= LowestGivenPressure * (1 - Slack)) || Value > PMax * (1 + Slack)) {
         SetMessageParam(1, "0 < P [kPa] < " + Auto(PMax, 4));
         Run.ErrorCode = msgPressureOutOfRange;
         if (HelpContext > 0) Run.PendingHelpContext = HelpContext;
@@ -710,7 +714,10 @@ void THelmholtzFluid::SolveState(int32_t NArgs, int32_t Need, int32_t Kind1, int
       // at the bound.
       constexpr Extended FoundSlack = 1E-7L;
       CheckRange(kT, W.T, FoundSlack);
-      if (Run.ErrorCode <= 0) CheckRange(kP, W.P, FoundSlack);
+      // Only a given pressure has the lower end: a state found below it
+      // (a saturated state near the triple point, the wet state of an (h, s)
+      // pair there) is the equation's, and positive (tested below).
+      if (Run.ErrorCode <= 0 && W.P >= LowestGivenPressure) CheckRange(kP, W.P, FoundSlack);
     }
   }
   // A state searched for has a positive pressure; only a given (T, v) may

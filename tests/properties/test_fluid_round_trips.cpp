@@ -557,23 +557,27 @@ TEST_F(FluidRoundTripTest, InverseCallsNearSaturationAreQuick) {
 }
 
 // The saturation pressure of propane near its triple point (about 2E-7 kPa)
-// is a pressure the (P, h) pair accepts: the range is 0 < P < PMax.
-TEST_F(FluidRoundTripTest, PressuresBelowAMillipascalAreInRange) {
+// lies below the lowest pressure a call may give (1E-6 kPa): the program's
+// own saturated states there are answered, and the same pressure given back
+// with a temperature or an enthalpy is refused as out of range (140).
+TEST_F(FluidRoundTripTest, PressuresBelowAMillipascalAreAnsweredButNotTaken) {
   auto f = Make("Propane");
   int32_t err = 0;
   const Extended T0 = 85.98L;  // -187.17 C
   const Extended P = Call(*f, slotPSat, kT, T0, 0, 0, err);
   ASSERT_EQ(err, 0);
   ASSERT_LT(P, 1E-6L);
-  const Extended h = Call(*f, slotEnthalpy, kT, T0 + 5, kP, P, err);
+  // The saturated vapour is the ideal gas there: v = R T / P with R =
+  // 8.31434 / 44.09562 kJ/(kg K) (B rho is about a part in 1E9).
+  const Extended v = Call(*f, slotVolume, kT, T0, kX, 1, err);
   ASSERT_EQ(err, 0);
-  const Extended T = Call(*f, slotTemperature, kP, P, kH, h, err);
+  EXPECT_NEAR(static_cast<double>(v * P / T0), 8.31434 / 44.09562, 1e-8);
+  const Extended h = Call(*f, slotEnthalpy, kT, T0, kX, 1, err);
   ASSERT_EQ(err, 0);
-  EXPECT_NEAR(static_cast<double>(T), static_cast<double>(T0 + 5), 1e-6);
-  // The ideal gas there: v = R T / P with R = 8.31434 / 44.09562 kJ/(kg K).
-  const Extended v = Call(*f, slotVolume, kT, T0 + 5, kP, P, err);
-  ASSERT_EQ(err, 0);
-  EXPECT_NEAR(static_cast<double>(v * P / (T0 + 5)), 8.31434 / 44.09562, 1e-9);
+  Call(*f, slotEnthalpy, kT, T0 + 5, kP, P, err);
+  EXPECT_EQ(err, msgPressureOutOfRange);
+  Call(*f, slotTemperature, kP, P, kH, h, err);
+  EXPECT_EQ(err, msgPressureOutOfRange);
   Call(*f, slotEnthalpy, kT, T0 + 5, kP, 0, err);
   EXPECT_EQ(err, msgPressureOutOfRange);
 }

@@ -85,6 +85,13 @@ TEST_F(HelmholtzSaturationTest, EveryFluidsSaturatedStatesAreTheEquationsPhaseEq
         ASSERT_EQ(err, 0);
         // The single phase a part in 1E6 beside the line, on this side.
         const Extended Pb = P * (side ? 1 - 1E-6L : 1 + 1E-6L);
+        // Below 1E-6 kPa (propane at its lowest temperature) a pressure is
+        // not taken as an input: the single phase there is refused.
+        if (Pb < 1E-6L) {
+          CallSlot(*f, slotQuality, kT, T, kP, Pb, err);
+          EXPECT_EQ(err, msgPressureOutOfRange);
+          continue;
+        }
         // (A state above Pc is marked +100 whatever its density: methanol's
         // equation has its critical point above the fluid's Pc.)
         EXPECT_EQ(CallSlot(*f, slotQuality, kT, T, kP, Pb, err), side || Pb >= hf->Pc ? 100 : -100);

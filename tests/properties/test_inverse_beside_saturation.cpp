@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "FluidCalls.h"
+#include "core/MessageNumbers.h"
 #include "UnitFixtures.h"
 #include "app/BatchSolve.h"
 #include "core/FluidTable.h"
@@ -237,9 +238,8 @@ TEST_F(InverseBesideSaturationTest, ASaturatedStateGivenByItsVolumeIsSaturated) 
 // temperature gives it back as the liquid it is, at its own pressure, not
 // as the saturated liquid (quality 0, which says its pressure is the
 // saturation pressure). R124 at 151.78382663 K and 0.0147845816 kPa lies
-// 0.17 % above its saturation pressure, propane's state 4.3 times above it
-// (both from the equations' own terms evaluated apart from the program,
-// tools/helmholtz-reference.py); the others a tenth of a per cent and a
+// 0.17 % above its saturation pressure (from the equation's own terms
+// evaluated apart from the program, tools/helmholtz-reference.py); the others a tenth of a per cent and a
 // part in 1E5 (R124 1E4) above the saturation pressure at their
 // temperature.
 TEST_F(InverseBesideSaturationTest, ACompressedLiquidNextToTheSaturatedVolumeIsNoSaturatedState) {
@@ -252,9 +252,11 @@ TEST_F(InverseBesideSaturationTest, ACompressedLiquidNextToTheSaturatedVolumeIsN
     EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotTemperature, kP, P, kV, v, err)), 151.7838266305, 1e-6);
     // (The program's saturation pressure there is 0.0147597 kPa.)
     EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotPSat, kT, 151.7838266305L, 0, 0, err)), 0.01475953811, 2e-7);
+    // Propane's liquid at 6.6E-7 kPa lies below the lowest pressure the
+    // fluid takes as an input (1E-6 kPa): refused as out of range.
     auto g = Make("Propane");
-    EXPECT_EQ(CallSlot(*g, slotQuality, kP, 6.558467218803273E-07L, kV, 0.0013634553686856727L, err), -100);
-    EXPECT_EQ(err, 0);
+    CallSlot(*g, slotQuality, kP, 6.558467218803273E-07L, kV, 0.0013634553686856727L, err);
+    EXPECT_EQ(err, msgPressureOutOfRange);
   }
   // (The smaller step is as small as the pair tells apart from the
   // saturated liquid: R124's saturation pressure there is 15 Pa.)

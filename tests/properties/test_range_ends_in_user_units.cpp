@@ -9,13 +9,16 @@
 // (written apart from the program).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "FluidCalls.h"
+#include "core/FluidTable.h"
 #include "core/MessageNumbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "properties/HelmholtzFluid.h"
 
 namespace kov {
 namespace {
@@ -113,6 +116,124 @@ TEST_F(RangeEndsInUserUnitsTest, TheFirstErrorOfATransportCallKeepsItsOwnText) {
   CallSlot(*f, slotViscosity, kT, 220, kP, 5000, err);
   EXPECT_EQ(err, msgPressureOutOfRange);
   EXPECT_EQ(kov::Run.MessageParams[1], "reduced density < 2.6");
+}
+
+// The lowest pressure an equation-of-state fluid takes is 1E-6 kPa, itself
+// included, also typed in bar, Pa or psia (the conversion's rounding lets
+// it in); below it, at 0 and below 0 the call is refused with 140 and the
+// range in its text. Pressures down to 0 were taken (Enthalpy(Neon, T=300,
+// P=5E-7) answered 1.918). The volumes at 300 K and 1E-6 kPa are R T/(M P)
+// from each equation's R and M: the second virial term adds a part in 1E11.
+TEST_F(RangeEndsInUserUnitsTest, APressureBelowOneMillipascalIsRefusedAndOneMillipascalPasses) {
+  const struct {
+    const char* Fluid;
+    Extended V;  // m^3/kg at 300 K and 1E-6 kPa
+  } fluids[] = {
+      {"Neon", 123609693.24545319391L},      // R 8.3144, M 20.179
+      {"Argon", 62439996.9960949234L},       // R 8.31451, M 39.948
+      {"Nitrogen", 89039645.312600398381L},  // R 8.314344, M 28.0134
+      {"Air_ha", 86135137.748371813555L},    // pseudo-pure air: R 8.31451, M 28.9586
+  };
+  const struct {
+    const char* What;
+    uint8_t System, PressureUnit;  // SI: 0 kPa, 1 bar, 2 Pa; English: 0 psia
+    double P;                      // in that unit
+    bool Passes;
+  } pressures[] = {
+      {"5E-7 kPa", 0, 0, 5E-7, false},
+      {"9.99999E-7 kPa", 0, 0, 9.99999E-7, false},
+      {"1E-6 kPa", 0, 0, 1E-6, true},
+      {"1E-8 bar", 0, 1, 1E-8, true},
+      {"1E-3 Pa", 0, 2, 1E-3, true},
+      {"1E-6 kPa in psia", 1, 0, 1E-6 / 6.894758, true},
+      {"0", 0, 0, 0, false},
+      {"-1E-6 kPa", 0, 0, -1E-6, false},
+  };
+  for (const auto& fl : fluids) {
+    auto f = Make(fl.Fluid);
+    ASSERT_TRUE(f);
+    for (const auto& p : pressures) {
+      SCOPED_TRACE(std::string(fl.Fluid) + " at " + p.What);
+      Settings.UnitSystem.System = p.System;
+      Settings.UnitSystem.TempScale = 1;
+      Settings.UnitSystem.PressureUnit = p.PressureUnit;
+      const double T = p.System == 0 ? 300 : 540;  // K or R
+      int32_t err = 0;
+      const Extended v = CallSlot(*f, slotVolume, kT, T, kP, p.P, err);
+      if (!p.Passes) {
+        EXPECT_EQ(err, msgPressureOutOfRange);
+        EXPECT_EQ(kov::Run.MessageParams[1].rfind("0 < P [kPa] < ", 0), 0u) << kov::Run.MessageParams[1];
+        CallSlot(*f, slotEnthalpy, kT, T, kP, p.P, err);
+        EXPECT_EQ(err, msgPressureOutOfRange);
+        continue;
+      }
+      ASSERT_EQ(err, 0);
+      // English volumes in ft^3/lbm, by the property layer's 0.06242797.
+      const Extended vSI = p.System == 0 ? v : v * 0.06242797L;
+      // In psia the pressure is 1E-6 kPa to the rounding of 6.894758.
+      EXPECT_NEAR(static_cast<double>(vSI / fl.V), 1, 1e-9);
+    }
+    UseKelvinKpaKjUnits();
+  }
+}
+
+// Every equation-of-state fluid shares that lower end, in every property
+// that takes a pressure: 5E-7 kPa is refused with 140 at a temperature in
+// the fluid's range.
+TEST_F(RangeEndsInUserUnitsTest, EveryEquationOfStateFluidRefusesAPressureBelowOneMillipascal) {
+  int fluids = 0;
+  for (int32_t i = 1; i <= BuiltinFluidCount; ++i) {
+    if (BuiltinFluidRows[i].Kind != FluidKindHelmholtz) continue;
+    const std::string name = BuiltinFluidRows[i].Name;
+    SCOPED_TRACE(name);
+    auto f = CreateFluidObject(i);
+    // (The blends the table lists without data have no object of the kind.)
+    auto* hf = dynamic_cast<THelmholtzFluid*>(f.get());
+    if (!hf || !hf->DataOK) continue;
+    ++fluids;
+    const Extended T = std::clamp(Extended(300), hf->TMin, hf->TMax);
+    int32_t err = 0;
+    for (int slot : {slotEnthalpy, slotVolume, slotQuality, slotSpecHeat, slotSoundSpeed, slotFugacity}) {
+      CallSlot(*f, slot, kT, T, kP, 5E-7L, err);
+      EXPECT_EQ(err, msgPressureOutOfRange) << "slot " << slot;
+    }
+    // (A pseudo-pure fluid has no one saturation temperature: T_sat is not
+    // applicable to it.)
+    if (!hf->IsPseudoPure) {
+      CallSlot(*f, slotTSat, kP, 5E-7L, 0, 0, err);
+      EXPECT_EQ(err, msgPressureOutOfRange) << "T_sat";
+    }
+    CallSlot(*f, slotEnthalpy, kP, 5E-7L, kX, 0.5L, err);
+    EXPECT_EQ(err, msgPressureOutOfRange) << "(P, x)";
+  }
+  EXPECT_GT(fluids, 40);
+}
+
+// The lower end is the given pressure's: a state the equation finds below
+// it is answered. Propane's saturation pressure at 87.1896 K is
+// 3.355651435E-7 kPa (its vapour 2.041173083E-8 kg/m^3), from the
+// equation's own phase equilibrium in tools/helmholtz-reference.py; the wet
+// state's (h, s) gives it back, and only the same pressure typed in is
+// refused.
+TEST_F(RangeEndsInUserUnitsTest, AStateFoundBelowOneMillipascalIsAnswered) {
+  auto f = Make("Propane");
+  ASSERT_TRUE(f);
+  const Extended T = 87.1896L, Psat = 3.355651435E-7L, vV = 1 / 2.041173083E-8L;
+  int32_t err = 0;
+  const Extended P = CallSlot(*f, slotPressure, kT, T, kX, 0.5L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(P / Psat), 1, 1e-8);
+  EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotVolume, kT, T, kX, 1, err) / vV), 1, 1e-8);
+  ASSERT_EQ(err, 0);
+  const Extended h = CallSlot(*f, slotEnthalpy, kT, T, kX, 0.5L, err);
+  const Extended s = CallSlot(*f, slotEntropy, kT, T, kX, 0.5L, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotTemperature, kH, h, kS, s, err)), static_cast<double>(T), 1e-6);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(static_cast<double>(CallSlot(*f, slotPressure, kH, h, kS, s, err) / Psat), 1, 1e-6);
+  EXPECT_EQ(err, 0);
+  CallSlot(*f, slotEnthalpy, kT, T + 1, kP, Psat, err);
+  EXPECT_EQ(err, msgPressureOutOfRange);
 }
 
 }  // namespace
