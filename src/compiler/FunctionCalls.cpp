@@ -716,7 +716,8 @@ bool TranslateBuiltinCall(TNameContext& ctx) {
       } else if (form == TCallForm::VariableAndNumber) {  // UNCERTAINTYOF
         // Refused here, as the evaluator would, before the name adds a
         // variable that only makes the problem look underspecified.
-        if (StatementRunsComplex()) {
+        if (Compilation.StatementComplexMode ||
+            (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode)) {
           SetMessageParam(1, "UNCERTAINTYOF");
           Run.PendingHelpContext = f->HelpContext;
           Run.ErrorCode = msgNotForComplex;

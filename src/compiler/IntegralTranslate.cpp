@@ -220,7 +220,8 @@ bool TranslateIntegralValue(TNameContext& ctx, const TFunctionRec& f) {
   }
   // Refused here, as the evaluator would, before the name adds a variable
   // that only makes the problem look underspecified.
-  if (StatementRunsComplex()) {
+  if (Compilation.StatementComplexMode ||
+      (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode)) {
     SetMessageParam(1, "INTEGRALVALUE");
     Run.PendingHelpContext = f.HelpContext;
     Run.ErrorCode = msgNotForComplex;
