@@ -30,6 +30,7 @@
 #include "core/WorkspaceState.h"
 #include "properties/FluidFactory.h"
 #include "properties/Fluid.h"
+#include "solver/ComplexEval.h"
 #include "solver/Evaluate.h"
 #include "solver/PropDispatch.h"
 #include "solver/SolveState.h"
@@ -76,6 +77,7 @@ void AdjustFunctionName(const TNameContext& ctx, const std::string& canonical, i
 // translation goes on at the code byte.
 void WriteCall(TNameContext& ctx, int code, int32_t subCode, const std::vector<std::string>& args,
                int close) {
+  if (RefusedForNumberMode(code, subCode)) return;
   std::string& text = *ctx.Text;
   std::string call(1, static_cast<char>(code));
   call += '(';
@@ -595,6 +597,36 @@ int CountListArgument(const std::string& arg, TCallRecord* record) {
 }
 
 // ---- The built-in function table ------------------------------------------------------
+
+bool StatementRunsComplex() {
+  if (Workspace.CurrentRoutine > 0) return false;
+  // A CALL statement's arguments are read with the problem's flag cleared for
+  // a moment; the statement's own mode stays in StatementComplexMode.
+  return Compilation.StatementComplexMode ||
+         (Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode);
+}
+
+bool RefusedForNumberMode(int32_t code, int32_t subCode) {
+  // A Function's or Procedure's statement runs only when it is called, and
+  // then in real numbers: the evaluator's 262 for it is left to that call.
+  if (Workspace.CurrentRoutine > 0) return false;
+  // An expression read apart from the program (a macro's, the calculator's,
+  // a lookup column's formula) is judged where it is used.
+  if (Compilation.DetachedCompile) return false;
+  if (StatementRunsComplex()) {
+    const std::string name = ComplexRefusalName(code, subCode);
+    if (name.empty()) return false;
+    SetMessageParam(1, name);
+    Run.PendingHelpContext = 0;
+    Run.ErrorCode = msgNotForComplex;
+    return true;
+  }
+  if (!ComplexOnlyFunction(code)) return false;
+  Run.PendingHelpContext = code == fwComplexFunction ? 207 : 0;
+  Run.ErrorCode = msgComplexModeOnly;
+  return true;
+}
+
 
 bool TranslateBuiltinCall(TNameContext& ctx) {
   const bool isPi = ctx.UpperName == "PI";

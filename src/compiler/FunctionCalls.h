@@ -67,6 +67,16 @@ bool SplitCallArguments(const std::string& text, int open, std::vector<std::stri
 // 0 and one word -1 for every further value.
 int CountListArgument(const std::string& arg, TCallRecord* record);
 
+// True when an equation now being read runs in complex mode: one of the main
+// program, a Module or a Subprogram whose problem computes with complex
+// numbers. Statements of Functions and Procedures always run with real ones.
+bool StatementRunsComplex();
+// The call of function word Code with sub-code SubCode refused as the
+// evaluator would refuse it every time the equation runs: in complex mode a
+// function it cannot compute (message 261), outside it a complex-only one
+// (262). True with ErrorCode set.
+bool RefusedForNumberMode(int32_t code, int32_t subCode);
+
 // The translators (each returns true when it took the name).
 bool TranslateBuiltinCall(TNameContext& ctx);
 bool TranslatePropertyCall(TNameContext& ctx);

@@ -55,6 +55,7 @@ std::string Join(const std::vector<std::string>& args) {
 // the sub-code (when above 0) as first argument, then the arguments.
 void WriteCall(TNameContext& ctx, int code, int32_t subCode, const std::vector<std::string>& args,
                int close) {
+  if (RefusedForNumberMode(code, subCode)) return;
   std::string& text = *ctx.Text;
   std::string call(1, static_cast<char>(code));
   call += '(';

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/BuiltinFunctions.h"
 #include "core/CodeWords.h"
 #include "core/CheckedMath.h"
 #include "core/FunctionTable.h"
@@ -254,60 +255,24 @@ bool RefuseFunction(TEvaluation& ev, int32_t code) {
         }
       return false;
     }
-    case fwBessel:
-      Refuse("Bessel functions are ");
-      ev.ReturnAt(-999);
-      return true;
-    case fwListFunction:
-      Refuse("PRINT, MIN and MAX are");
-      return true;
-    case fwArcCos:
-      Refuse("ARCCOS is");
-      return true;
-    case fwArcTan:
-      Refuse("ARCTAN is");
-      return true;
-    case 247: {
-      static const char* const names[] = {
-          "",          "ROUND",          "TRUNC",     "ARCCOSH",       "ARCSINH",    "ARCTANH",
-          "STRINGVAL", "STRING$",        "ERF",       "ERFC",          "STEP",       "LOWERCASE$",
-          "UPPERCASE$", "STRINGLEN",     "NTABLEROWS", "GAMMA_",       "FLOOR",      "SIGN",
-          "DIAGRAMWIDTH", "DIAGRAMHEIGHT", "NLOOKUPCOLUMNS", "FACTORIAL", "EXTRACTFILENAME$",
-          "UNITSOF$",  "TRIM$",          "CHR$",      "CEIL",          "NARRAYCOLUMNS", "NARRAYROWS",
-          "NFILEROWS"};
-      const long long sub = SubCodeAt(ev, ev.Top - 1);
-      const std::string name =
-          sub >= 1 && sub <= 29 ? std::string(names[sub]) : FunctionName(247, static_cast<int32_t>(sub));
-      Refuse(name);
-      ev.ReturnAt(-999);
-      return true;
-    }
-    case 249: {
-      const long long sub = SubCodeAt(ev, ev.Top - 2);
-      static const char* const names[] = {"", "CONCAT$", "STRINGPOS", "INTEGRALVALUE", "MOD",
-                                          "UNCERTAINTYOF"};
-      const std::string name =
-          sub >= 1 && sub <= 5 ? std::string(names[sub]) : FunctionName(249, static_cast<int32_t>(sub));
-      Refuse(name);
-      ev.ReturnAt(-999);
-      return true;
-    }
-    case 250: {
-      const long long sub = SubCodeAt(ev, ev.Top - 3);
-      if (sub == 3 || sub == 4) {
-        Refuse(sub == 3 ? "RANDOM" : "RGB");
-        ev.ReturnAt(-999);
+    default: {
+      // The sub-code lies under the arguments.
+      const int32_t args = SubCodedOperandCount(code);
+      const int32_t sub = args > 0 && code != fwBessel ? static_cast<int32_t>(SubCodeAt(ev, ev.Top - args)) : 0;
+      const std::string name = ComplexRefusalName(code, sub);
+      if (!name.empty()) {
+        Refuse(name);
+        // MIN and MAX, ARCCOS and ARCTAN end the loop on the error instead.
+        if (code != fwListFunction && code != fwArcCos && code != fwArcTan) ev.ReturnAt(-999);
         return true;
       }
-      if (sub == 2 && ev.ImagTop >= ev.Top && ev.Imag[ev.Top] != 0) {
+      if (code == fwThreeArgumentFamily && sub == 2 && ev.ImagTop >= ev.Top && ev.Imag[ev.Top] != 0) {
         Refuse("ConvertTemp");
         ev.ReturnAt(-999);
         return true;
       }
       return false;
     }
-    default:
-      return false;
   }
 }
 
@@ -335,6 +300,42 @@ void RealModeComplexOnly(TEvaluation& ev, int32_t code) {
 }
 
 }  // namespace
+
+std::string ComplexRefusalName(int32_t code, int32_t sub) {
+  switch (code) {
+    case fwBessel:
+      return "Bessel functions are ";
+    case fwListFunction:
+      return "PRINT, MIN and MAX are";
+    case fwArcCos:
+      return "ARCCOS is";
+    case fwArcTan:
+      return "ARCTAN is";
+    case fwOneArgumentFamily: {
+      static const char* const names[] = {
+          "",          "ROUND",          "TRUNC",     "ARCCOSH",       "ARCSINH",    "ARCTANH",
+          "STRINGVAL", "STRING$",        "ERF",       "ERFC",          "STEP",       "LOWERCASE$",
+          "UPPERCASE$", "STRINGLEN",     "NTABLEROWS", "GAMMA_",       "FLOOR",      "SIGN",
+          "DIAGRAMWIDTH", "DIAGRAMHEIGHT", "NLOOKUPCOLUMNS", "FACTORIAL", "EXTRACTFILENAME$",
+          "UNITSOF$",  "TRIM$",          "CHR$",      "CEIL",          "NARRAYCOLUMNS", "NARRAYROWS",
+          "NFILEROWS"};
+      return sub >= 1 && sub <= 29 ? std::string(names[sub]) : FunctionName(code, sub);
+    }
+    case fwTwoArgumentFamily: {
+      static const char* const names[] = {"", "CONCAT$", "STRINGPOS", "INTEGRALVALUE", "MOD",
+                                          "UNCERTAINTYOF"};
+      return sub >= 1 && sub <= 5 ? std::string(names[sub]) : FunctionName(code, sub);
+    }
+    case fwThreeArgumentFamily:
+      if (sub == 3) return "RANDOM";
+      if (sub == 4) return "RGB";
+      return std::string();
+    default:
+      return std::string();
+  }
+}
+
+bool ComplexOnlyFunction(int32_t code) { return code == fwComplexFunction || code == fwPolarToRect; }
 
 bool LevelImaginaryToValues(TEvaluation& ev) {
   if (ev.Top > ImaginaryStackSize) {

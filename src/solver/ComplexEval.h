@@ -16,12 +16,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/Globals.h"
 
 namespace kov {
 
 struct TEvaluation;
+
+// The functions complex mode refuses whatever their arguments: the name
+// message 261 gives for function word Code with sub-code Sub, "" for one it
+// computes (or refuses only for some values, as CONVERTTEMP of a complex
+// value and a Procedure given an imaginary part). The compiler refuses the
+// same calls when it reads an equation, so that a check of the text and the
+// solution say the same.
+std::string ComplexRefusalName(int32_t code, int32_t sub);
+// True for the function words that exist only in complex mode (message 262
+// outside it).
+bool ComplexOnlyFunction(int32_t code);
 
 // Installs the complex handlers into the evaluator (and the real-mode
 // refusal of the complex-only functions 202 and 203). Idempotent.

@@ -397,25 +397,51 @@ TEST_F(ComplexTest, RefusedFunctionsGiveMessage261) {
       {"mod(5, 3)", "MOD", true},
   };
   for (const Case& c : cases) {
+    // Read in complex mode, the equation is refused with the evaluator's words.
     SetUp();
+    Compilation.StatementComplexMode = 1;
+    Compile(std::string(c.expr) + " = 0");
+    EXPECT_EQ(kov::Run.ErrorCode, 261) << c.expr << " when read";
+    EXPECT_EQ(kov::Run.MessageParams[1], c.what) << c.expr << " when read";
+    // The evaluator's own refusal, for a record read in real numbers.
+    SetUp();
+    Workspace.MainProblem->Model.ComplexMode = 0;
+    Compilation.StatementComplexMode = 0;
     TEquationRec* e = Compile(std::string(c.expr) + " = 0");
     ASSERT_EQ(kov::Run.ErrorCode, 0) << c.expr << " " << kov::Run.ErrorText;
+    Workspace.MainProblem->Model.ComplexMode = 1;
     const long double r = EvaluateEquation(e, 0);
     EXPECT_EQ(kov::Run.ErrorCode, 261) << c.expr;
     EXPECT_EQ(kov::Run.MessageParams[1], c.what) << c.expr;
     EXPECT_EQ(r, c.returnsAtOnce ? -999 : 1) << c.expr;
   }
+  Compilation.StatementComplexMode = 0;
 }
 
 TEST_F(ComplexTest, ComplexOnlyFunctionsOutsideComplexMode) {
+  // Read in real numbers, the equation is refused with the evaluator's words.
   Workspace.MainProblem->Model.ComplexMode = 0;
+  Compilation.StatementComplexMode = 0;
+  Compile("real(3) = 0");
+  EXPECT_EQ(kov::Run.ErrorCode, 262) << "when read";
+  EXPECT_EQ(kov::Run.PendingHelpContext, 207) << "when read";
+  kov::Run.ErrorCode = 0;
+  Compile("polartorect(1, 2) = 0");
+  EXPECT_EQ(kov::Run.ErrorCode, 262) << "when read";
+  kov::Run.ErrorCode = 0;
+  // The evaluator's own refusal, for records read in complex mode.
+  Workspace.MainProblem->Model.ComplexMode = 1;
   TEquationRec* e = Compile("real(3) = 0");
   ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
+  Workspace.MainProblem->Model.ComplexMode = 0;
   EXPECT_EQ(EvaluateEquation(e, 0), -999);
   EXPECT_EQ(kov::Run.ErrorCode, 262);
   EXPECT_EQ(kov::Run.PendingHelpContext, 207);
   kov::Run.ErrorCode = 0;
+  Workspace.MainProblem->Model.ComplexMode = 1;
   e = Compile("polartorect(1, 2) = 0");
+  ASSERT_EQ(kov::Run.ErrorCode, 0) << kov::Run.ErrorText;
+  Workspace.MainProblem->Model.ComplexMode = 0;
   EvaluateEquation(e, 0);
   EXPECT_EQ(kov::Run.ErrorCode, 262);
 }

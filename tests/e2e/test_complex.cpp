@@ -140,6 +140,81 @@ TEST(ComplexE2E, RefusalsAndMessages) {
   }
 }
 
+// A function the evaluator refuses whatever its arguments is refused when the
+// text is checked too: the same message, text and line as the solution's.
+TEST(ComplexE2E, CheckRefusesWhatSolveRefuses) {
+  struct Case {
+    const char* text;
+    int message;
+    const char* words;
+  } cases[] = {
+      {"$COMPLEX ON i\nx = 2\nz = round(x)", 261, "ROUND not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = bessel_j0(x)", 261, "Bessel functions are  not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = besselk(1, x)", 261, "BESSELK not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = arccos(0.5)", 261, "ARCCOS is not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = arctan(x)", 261, "ARCTAN is not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = min(x, 3)", 261, "PRINT, MIN and MAX are not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = sum(x, 3)", 261, "PRINT, MIN and MAX are not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = random(0, x)", 261, "RANDOM not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = erf(x)", 261, "ERF not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = rgb(1, 2, x)", 261, "RGB not implemented"},
+      {"$COMPLEX ON i\nx = 2\ns$ = string$(x)", 261, "STRING$ not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = mod(7, x)", 261, "MOD not implemented"},
+      {"$COMPLEX ON i\nx = 2\nz = stringlen('abc')", 261, "STRINGLEN not implemented"},
+      {"$COMPLEX ON i\nx = 2\ns$ = concat$('a', 'b')", 261, "CONCAT$ not implemented"},
+      {"$COMPLEX ON i\nz = if(1, 2, 3, round(2.4), 5)", 261, "ROUND not implemented"},
+      {"z = round(2.5)\n$COMPLEX ON i\nw = 2 + i", 261, "ROUND not implemented"},
+      {"PROCEDURE p(a : b)\n  b := 2*a\nEND\n$COMPLEX ON i\nCALL p(round(2.4) : y)", 261,
+       "ROUND not implemented"},
+      {"SUBPROGRAM s(a : b)\n$COMPLEX ON i\n  b = round(a)\nEND\nCALL s(2 : y)", 261,
+       "ROUND not implemented"},
+      {"x = 2\nz = real(x)", 262, "only available in complex number mode"},
+      {"x = 2\nz = angle(x)", 262, "only available in complex number mode"},
+      {"x = 2\nz = polartorect(x, 30)", 262, "only available in complex number mode"},
+      {"x = 2\nz = cis(x)", 262, "only available in complex number mode"},
+      {"MODULE m(a : b)\n  b = real(a)\nEND\nCALL m(2 : y)", 262, "only available in complex number mode"},
+      {"MODULE m(a : b)\n  b = real(a)\nEND\ny = 2", 262, "only available in complex number mode"},
+      {"SUBPROGRAM s(a : b)\n  b = conj(a)\nEND\nCALL s(2 : y)", 262, "only available in complex number mode"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult check = kovtest::SolveFresh(c.text, true);
+    const TBatchResult solve = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(solve.MessageNumber, c.message) << c.text << "\n" << solve.ErrorOutput;
+    EXPECT_EQ(check.ExitCode, 1) << c.text << "\n" << check.Output;
+    EXPECT_EQ(check.MessageNumber, solve.MessageNumber) << c.text << "\n" << check.ErrorOutput;
+    EXPECT_EQ(check.ErrorOutput, solve.ErrorOutput) << c.text;
+    EXPECT_EQ(check.ErrorLine, solve.ErrorLine) << c.text;
+    EXPECT_NE(check.ErrorOutput.find(c.words), std::string::npos) << c.text << "\n" << check.ErrorOutput;
+  }
+}
+
+// What the solution computes stays accepted by the check: the functions complex
+// mode knows, CONVERTTEMP of a real value, SUM over an index, and statements of
+// Functions and Procedures, which run with real numbers and only when called.
+TEST(ComplexE2E, CheckKeepsWhatSolveComputes) {
+  const char* const texts[] = {
+      "$COMPLEX ON i\nx = 2\nz = real(x) + imag(x) + magnitude(x) + angle(x) + conj(x) + cis(x)",
+      "$COMPLEX ON i\nx = 2\nz = polartorect(x, 30)",
+      "$COMPLEX ON i\nx = 2\nz = sin(x) + exp(x) + abs(x) + arcsin(0.5) + tanh(x)",
+      "$COMPLEX ON i\nx = 2\nz = converttemp(C, F, x)",
+      "$COMPLEX ON i\nx = 2\ns$ = copy$('abc', 1, 2)",
+      "$COMPLEX ON i\nx = 2\nz = sum(k*x, k=1,3)",
+      "FUNCTION f(a)\n  f := round(a)\nEND\n$COMPLEX ON i\nz = 2 + i",
+      "PROCEDURE p(a : b)\n  b := round(a)\nEND\n$COMPLEX ON i\nCALL p(2.4 : y)",
+      "FUNCTION f(a)\n  f := real(a)\nEND\ny = 2",
+      "MODULE m(a : b)\n  b = round(a)\nEND\n$COMPLEX ON i\nz = 2 + i",
+      "SUBPROGRAM s(a : b)\n  b = round(a)\nEND\n$COMPLEX ON i\nCALL s(2 : y)",
+      "SUBPROGRAM s(a : b)\n$COMPLEX ON i\n  b = real(a)\nEND\nCALL s(2 : y)",
+      "x = 2\nz = round(x) + erf(x) + mod(7, x) + min(x, 3) + arctan(x)",
+  };
+  for (const char* text : texts) {
+    const TBatchResult check = kovtest::SolveFresh(text, true);
+    EXPECT_EQ(check.ExitCode, 0) << text << "\n" << check.ErrorOutput;
+    const TBatchResult solve = kovtest::SolveFresh(text);
+    EXPECT_EQ(solve.ExitCode, 0) << text << "\n" << solve.ErrorOutput;
+  }
+}
+
 TEST(ComplexE2E, CheckCountsBothHalves) {
   StartBatchEngine(FindDataFolder(""));
   const TBatchResult r = SolveEquationsText("$COMPLEX ON i\nz = (3+4*i)*(1-2*i)", true);
