@@ -292,7 +292,9 @@ void RecordFromParsed(TParsedTable& table, TLookupFileRec& Rec) {
 // the same whether an equation or the window opens it.
 bool ParseLookupText(const std::string& Path, const std::string& Text, const std::string& Name,
                      TLookupFileRec& Rec) {
-  if (LookupFileForm(Path) == TLookupFileForm::Counted) return ParseCountedText(Text, Name, Rec);
+  // A ".TXT" saved without its size line reads as the other texts.
+  if (LookupFileForm(Path) == TLookupFileForm::Counted && HasLookupSizeLine(SplitLookupLines(Text)))
+    return ParseCountedText(Text, Name, Rec);
   TParsedTable table;
   if (!ParseAnalysedLookupText(Text, Name, table, true)) return false;
   RecordFromParsed(table, Rec);
