@@ -1,6 +1,7 @@
 #include "tables/LookupFileIO.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cerrno>
 #include <cstdio>
@@ -687,7 +688,13 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
   const std::vector<std::string> lines = SplitLookupLines(Text);
   // Saved without its size line: read as the writer wrote it, any other text.
   (void)IOResult;
-  if (!HasLookupSizeLine(lines)) return ParseAnalysedLookupText(Text, FileName, T);
+  if (!HasLookupSizeLine(lines)) {
+    if (!TrimText(lines[0]).empty()) return ParseAnalysedLookupText(Text, FileName, T);
+    // Nothing where the size line belongs: the run-time library's "invalid
+    // numeric format", with the file's name.
+    SetLookupError(msgReadFileError, "106", FileName);
+    return false;
+  }
   const std::string& first = lines[0];
   std::istringstream in(first);
   long long rows = 0, cols = 0;
@@ -761,8 +768,20 @@ bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileNam
     // The TAB or ";" that marks one column of decimal commas ends the line.
     if (below.size() > 1 && below.back().empty() && !quoted2.back()) below.pop_back();
     bool allNames = cells.size() == below.size(), numberBelow = false;
-    for (size_t k = 0; k < cells.size(); ++k)
-      if (cells[k].empty() || NumberCell(cells[k], dataSep) || (!quoted[k] && !Unattended)) allNames = false;
+    // The first line split as the whole file is: "1,2,3" over "7" is a row
+    // of three numbers, not one name.
+    std::vector<bool> quotedAll;
+    if (SplitLineCells(first, AnalysedSeparator(first, RecogniseDataSeparators(lines, 0)), quotedAll).size() !=
+        cells.size())
+      allNames = false;
+    for (size_t k = 0; k < cells.size(); ++k) {
+      // A name has a letter (or a character beyond ASCII) in it.
+      const bool lettered = std::any_of(cells[k].begin(), cells[k].end(), [](char ch) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        return u >= 0x80 || std::isalpha(u);
+      });
+      if (!lettered || NumberCell(cells[k], dataSep) || (!quoted[k] && !Unattended)) allNames = false;
+    }
     for (size_t k = 0; k < below.size(); ++k)
       if (!quoted2[k] && NumberCell(below[k], dataSep)) numberBelow = true;
     if (allNames && numberBelow) names = cells;
