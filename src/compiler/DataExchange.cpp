@@ -514,6 +514,27 @@ int SizeLineColumns(const std::string& line) {
   return static_cast<int>(cols < 0 ? -cols : cols);
 }
 
+// The number of header lines of an export's lookup text: the line "-1 -n"
+// (any row count, a negative column count) followed by n lines that each
+// start with a format letter, a digit and a blank. 0 when Lines do not
+// start so; a file that only looks like data is read from its first line.
+size_t ExportHeaderLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return 0;
+  std::istringstream in(lines[0]);
+  long long rows = 0, cols = 0;
+  std::string extra;
+  if (!(in >> rows >> cols) || (in >> extra) || cols >= 0 || cols < -100000) return 0;
+  const size_t n = static_cast<size_t>(-cols);
+  if (lines.size() < n + 1) return 0;
+  for (size_t k = 1; k <= n; ++k) {
+    const std::string l = TrimLeftText(lines[k]);
+    if (l.size() < 3 || std::string("EFNASGTefnasgt").find(l[0]) == std::string::npos ||
+        l[1] < '0' || l[1] > '9' || l[2] != ' ')
+      return 0;
+  }
+  return n + 1;
+}
+
 }  // namespace
 
 void ImportData(const std::string& textIn, bool fromMacro) {
@@ -590,7 +611,9 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == Settings.ListSeparator))
       ++p;
     int skip = 0;
+    bool skipGiven = false;
     if (Starts(UpperAscii(rest.substr(p, 9)), "/SKIPLINE")) {
+      skipGiven = true;
       size_t e = p + 9;
       while (e < rest.size() && rest[e] == ' ') ++e;
       bool ok = false;
@@ -627,6 +650,10 @@ void ImportData(const std::string& textIn, bool fromMacro) {
       q = e + 1;
     }
     if (!lines.empty()) firstLine = lines[0];
+    // A ".TXT" that $EXPORT wrote starts with its header: "-1 -n" and one
+    // line per value ("E8 T [C]"). Its values are what the file means; the
+    // header is passed over unless the lines to skip were given.
+    if (!skipGiven && ExtensionOf(source) == ".TXT") skip = static_cast<int>(ExportHeaderLines(lines));
     lines.erase(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), skip));
   }
   // The file (or the clipboard's text) carries its writer's separators:

@@ -1,6 +1,7 @@
 #include "tables/LookupFileIO.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cerrno>
 #include <cstdio>
@@ -562,6 +563,59 @@ int32_t CountLineCells(const std::string& Line, char Separator) {
   return cols;
 }
 
+// A whole number as the size line holds it (at most ten characters).
+bool SizeLineNumber(const std::string& S, long long& V) {
+  if (S.empty()) return false;
+  const size_t i = (S[0] == '-' || S[0] == '+') ? 1 : 0;
+  if (i >= S.size() || S.size() > 10) return false;
+  for (size_t k = i; k < S.size(); ++k)
+    if (S[k] < '0' || S[k] > '9') return false;
+  V = std::stoll(S);
+  return true;
+}
+
+// The cells of Line split by Separator (blanks around a cell, quotes and a
+// line's CR dropped); Quoted tells which cells were quoted.
+std::vector<std::string> SplitLineCells(const std::string& Line, char Separator,
+                                        std::vector<bool>& Quoted) {
+  std::vector<std::string> cells(1);
+  Quoted.assign(1, false);
+  char quote = 0;
+  for (size_t i = 0; i < Line.size(); ++i) {
+    const char ch = Line[i];
+    if (quote) {
+      if (ch == quote)
+        quote = 0;
+      else
+        cells.back() += ch;
+      continue;
+    }
+    if (ch == '\'' || ch == '"') {
+      quote = ch;
+      Quoted.back() = true;
+      continue;
+    }
+    if (ch == Separator) {
+      if (Separator == ' ') {
+        while (i + 1 < Line.size() && Line[i + 1] == ' ') ++i;
+        if (i + 1 >= Line.size()) break;
+      }
+      cells.emplace_back();
+      Quoted.push_back(false);
+      continue;
+    }
+    if (ch != '\r') cells.back() += ch;
+  }
+  for (std::string& c : cells) c = TrimText(c);
+  return cells;
+}
+
+// A cell that reads as a number in a file of the separators Sep.
+bool NumberCell(const std::string& Cell, const TDataSeparators& Sep) {
+  Extended x = 0;
+  return !Cell.empty() && (ReadRuntimeNumber(Cell, x) == 0 || ReadDataNumber(Cell, Sep.Decimal, x));
+}
+
 }  // namespace
 
 void SizeTable(TParsedTable& T, int32_t Rows, int32_t Cols);
@@ -633,26 +687,22 @@ bool ReadWindowColumnLine(const std::string& Line, TParsedColumn& C) {
 bool ParseWindowCountedText(const std::string& Text, const std::string& FileName, TParsedTable& T,
                             int32_t& IOResult) {
   const std::vector<std::string> lines = SplitLookupLines(Text);
+  // Saved without its size line: read as the writer wrote it, any other text.
+  (void)IOResult;
+  if (!HasLookupSizeLine(lines)) {
+    if (!TrimText(lines[0]).empty()) return ParseAnalysedLookupText(Text, FileName, T);
+    // Nothing where the size line belongs: the run-time library's "invalid
+    // numeric format", with the file's name.
+    SetLookupError(msgReadFileError, "106", FileName);
+    return false;
+  }
   const std::string& first = lines[0];
   std::istringstream in(first);
   long long rows = 0, cols = 0;
   std::string a, b;
   in >> a >> b;
-  const auto whole = [](const std::string& s, long long& v) {
-    if (s.empty()) return false;
-    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    if (i >= s.size() || s.size() > 10) return false;
-    for (size_t k = i; k < s.size(); ++k)
-      if (s[k] < '0' || s[k] > '9') return false;
-    v = std::stoll(s);
-    return true;
-  };
-  if (!whole(a, rows) || !whole(b, cols)) {
-    // The failed number read: the run-time library's "invalid numeric format".
-    IOResult = 106;
-    ShowIOError(IOResult);
-    return false;
-  }
+  SizeLineNumber(a, rows);
+  SizeLineNumber(b, cols);
   const int32_t ncols = static_cast<int32_t>(cols < 0 ? -cols : cols);
   if (rows < 0) {
     rows = static_cast<long long>(lines.size()) - 1;
@@ -681,31 +731,95 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
 
 }  // namespace
 
+bool HasLookupSizeLine(const std::vector<std::string>& Lines) {
+  if (Lines.empty()) return false;
+  const std::string& first = Lines[0];
+  std::istringstream in(first);
+  std::string a, b;
+  in >> a >> b;
+  long long rows = 0, cols = 0;
+  if (!SizeLineNumber(a, rows) || !SizeLineNumber(b, cols)) return false;
+  if (first.find('\t') == std::string::npos) return true;
+  // "1<TAB>10" may be the first row of a table saved without its size line.
+  const long long ncols = cols < 0 ? -cols : cols;
+  const size_t data = 1 + static_cast<size_t>(cols < 0 ? ncols : 0);
+  if (data >= Lines.size() || TrimText(Lines[data]).empty()) return true;
+  const std::string line = TrimLeftText(Lines[data]);
+  const TDataSeparators sep = RecogniseDataSeparators(Lines, data, static_cast<int>(ncols));
+  return CountLineCells(line, AnalysedSeparator(line, sep)) == ncols;
+}
+
 // Other text files: the columns are found from the first line.
 bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileName,
                              TParsedTable& T, bool Unattended) {
   const std::vector<std::string> lines = SplitLookupLines(Text);
   const std::string first = TrimLeftText(lines[0]);
+  // A first line of names over lines of numbers, one name a column: the
+  // names become the columns' headers and the data start below it, with the
+  // separators the data lines show. Names in quotes are the lookup writer's
+  // line of names; plain names (the Parametric table's text) are taken so
+  // where nobody can be asked, while the window asks how to read the file.
+  std::vector<std::string> names;
+  if (lines.size() > 1 && !first.empty()) {
+    const TDataSeparators dataSep = RecogniseDataSeparators(lines, 1);
+    std::vector<bool> quoted, quoted2;
+    const std::vector<std::string> cells = SplitLineCells(first, AnalysedSeparator(first, dataSep), quoted);
+    const std::string second = TrimLeftText(lines[1]);
+    std::vector<std::string> below = SplitLineCells(second, AnalysedSeparator(second, dataSep), quoted2);
+    // The TAB or ";" that marks one column of decimal commas ends the line.
+    if (below.size() > 1 && below.back().empty() && !quoted2.back()) below.pop_back();
+    bool allNames = cells.size() == below.size(), numberBelow = false;
+    // The first line split as the whole file is: "1,2,3" over "7" is a row
+    // of three numbers, not one name.
+    std::vector<bool> quotedAll;
+    if (SplitLineCells(first, AnalysedSeparator(first, RecogniseDataSeparators(lines, 0)), quotedAll).size() !=
+        cells.size())
+      allNames = false;
+    for (size_t k = 0; k < cells.size(); ++k) {
+      // A name has a letter (or a character beyond ASCII) in it.
+      const bool lettered = std::any_of(cells[k].begin(), cells[k].end(), [](char ch) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        return u >= 0x80 || std::isalpha(u);
+      });
+      if (!lettered || NumberCell(cells[k], dataSep) || (!quoted[k] && !Unattended)) allNames = false;
+    }
+    for (size_t k = 0; k < below.size(); ++k)
+      if (!quoted2[k] && NumberCell(below[k], dataSep)) numberBelow = true;
+    if (allNames && numberBelow) names = cells;
+  }
+  const size_t start = names.empty() ? 0 : 1;
   // The columns as the cells will be read: the separators of the whole file.
-  const TDataSeparators sep = RecogniseDataSeparators(lines, 0);
+  const TDataSeparators sep = RecogniseDataSeparators(lines, start);
   int32_t cols = CountLineCells(first, AnalysedSeparator(first, sep));
-  // One value a line, each line ended by the list separator: the mark of a
-  // single column with decimal commas, no empty second column.
-  if (sep.List == ';' && cols == 2) {
+  if (!names.empty()) cols = static_cast<int32_t>(names.size());
+  // One value a line, each line ended by the list separator (";") or, in the
+  // TAB-separated texts, by a TAB: the mark of a single column with decimal
+  // commas, no empty second column.
+  if ((sep.List == ';' || sep.List == '\t') && cols == 2) {
     bool marked = true;
-    for (const std::string& line : lines) {
-      const std::string t = TrimRightText(line);
-      if (!t.empty() && (t.back() != ';' || t.find(';') != t.size() - 1)) marked = false;
+    for (size_t k = start; k < lines.size(); ++k) {
+      std::string t = lines[k];
+      while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
+      if (!t.empty() && (t.back() != sep.List || t.find(sep.List) != t.size() - 1)) marked = false;
     }
     if (marked) cols = 1;
   }
-  const int32_t rows = static_cast<int32_t>(lines.size());
+  const int32_t rows = static_cast<int32_t>(lines.size() - start);
   if (first.empty()) {
     SetLookupError(msgLookupReadError);
     return false;
   }
   SizeTable(T, rows, cols);
-  return ReadCellsAsked(lines, 0, FileName, T, Unattended, true);
+  for (size_t k = 0; k < names.size(); ++k) {
+    // "name [units]" (the parametric table puts two blanks before the bracket).
+    TParsedColumn& c = T.Columns[k];
+    const size_t bracket = names[k].find('[');
+    c.Header = bracket == std::string::npos
+                   ? names[k]
+                   : TrimText(names[k].substr(0, bracket)) + "\r" + names[k].substr(bracket);
+    SplitLookupHeader(c.Header, c.Name, c.Units);
+  }
+  return ReadCellsAsked(lines, start, FileName, T, Unattended, true);
 }
 
 namespace {
@@ -949,6 +1063,11 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!LoadLookupFileBytes(path, bytes, io)) {
+    if (io != 5 && io != 32) {
+      // Any other failure names the file, as the lookup functions' reader does.
+      SetLookupError(msgFileReadError, std::to_string(io), name);
+      return io;
+    }
     ShowIOError(io == 5 && !NonRegularFileKind(path).empty() ? IONotARegularFile : io);
     // Shown: the caller's statement ends without a second message.
     Run.ErrorCode = msgCancelledByUser;
@@ -1116,7 +1235,10 @@ std::string WriteTableText(TTableForm& Form, int32_t Kind, const TParsedTable& T
   // A CSV of one column under a decimal comma without a line of names: each
   // line ends with the list separator, which says that "1,5" is one number
   // with a decimal comma, not two whole numbers (see RecogniseDataSeparators).
-  const bool markDecimalCommas = IsCSV && cols == 1 && !ColumnHeaders && sep == ";";
+  // A TAB-separated text of one column without its size line (the only other
+  // thing that would tell) ends each line with a TAB for the same reason.
+  const bool markDecimalCommas =
+      cols == 1 && (IsCSV ? !ColumnHeaders && sep == ";" : !SizeLine && Settings.DecimalSeparator == ',');
   if (!Transposed) {
     for (int32_t r = 1; r <= T.Rows; ++r) {
       for (int32_t k = 0; k < cols; ++k) out += (k ? sep : std::string()) + cellText(r, k);

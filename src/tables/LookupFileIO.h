@@ -119,6 +119,15 @@ void WriteLookupTableBlock(TByteWriter& W, const TParsedTable& T);
 bool ParseAnalysedLookupText(const std::string& Text, const std::string& FileName,
                              TParsedTable& T, bool Unattended = false);
 
+// Whether Lines (a ".TXT" lookup text) begin with the size line "R C": two
+// whole numbers. The writer puts one blank between them and separates its
+// data cells with TABs, so a first line of two whole numbers split by a TAB
+// is a size line only when the first data line has |C| cells. A ".TXT"
+// saved without the size line (the Save Table dialog's and the macro
+// commands' default) starts with data or a line of names, and every reader
+// reads it as any other text file, analysed from its lines.
+bool HasLookupSizeLine(const std::vector<std::string>& Lines);
+
 // Splits a header "name CR units" (cut at a line feed first) into name and
 // units, both trimmed and cut to 30 characters; units lose enclosing
 // brackets.

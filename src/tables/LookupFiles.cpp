@@ -292,7 +292,13 @@ void RecordFromParsed(TParsedTable& table, TLookupFileRec& Rec) {
 // the same whether an equation or the window opens it.
 bool ParseLookupText(const std::string& Path, const std::string& Text, const std::string& Name,
                      TLookupFileRec& Rec) {
-  if (LookupFileForm(Path) == TLookupFileForm::Counted) return ParseCountedText(Text, Name, Rec);
+  // A ".TXT" saved without its size line reads as the other texts; one that
+  // starts with a blank line is refused as having no size line.
+  if (LookupFileForm(Path) == TLookupFileForm::Counted) {
+    const std::vector<std::string> lines = SplitLookupLines(Text);
+    if (HasLookupSizeLine(lines) || lines.empty() || TrimText(lines[0]).empty())
+      return ParseCountedText(Text, Name, Rec);
+  }
   TParsedTable table;
   if (!ParseAnalysedLookupText(Text, Name, table, true)) return false;
   RecordFromParsed(table, Rec);

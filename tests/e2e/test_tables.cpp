@@ -290,10 +290,12 @@ TEST_F(TablesE2E, EmptyTextCellIsEmpty) {
 
 // NLOOKUPROWS, NLOOKUPCOLUMNS and LOOKUPCOLNAME$ of a lookup file that is
 // there but cannot be read say why, as LOOKUP does, instead of giving 0 or
-// '??'; a name found nowhere still gives 0.
+// '??'; a name found nowhere still gives 0. A first line of names over the
+// numbers (the Parametric table's saved text) names the columns and is no
+// row of data.
 TEST_F(TablesE2E, SizeFunctionsOfAnUnreadableFileSayWhy) {
-  const std::string bad = Q((folder / "named.csv").string());
-  WriteFile(folder / "named.csv", "x,y\n1,10\n2,20\n");
+  const std::string bad = Q((folder / "bad.csv").string());
+  WriteFile(folder / "bad.csv", "1,10\nx,20\n2,30\n");
   for (const std::string eq : {"n = NLOOKUPROWS(" + bad + ")", "n = NLOOKUPCOLUMNS(" + bad + ")",
                                "c$ = LOOKUPCOLNAME$(" + bad + ", 1)", "v = LOOKUP(" + bad + ", 1, 2)"}) {
     const TBatchResult r = kovtest::SolveFresh(eq);
@@ -302,6 +304,16 @@ TEST_F(TablesE2E, SizeFunctionsOfAnUnreadableFileSayWhy) {
               std::string::npos)
         << eq << "\n" << r.ErrorOutput;
   }
+  const std::string named = Q((folder / "named.csv").string());
+  WriteFile(folder / "named.csv", "x,y\n1,10\n2,20\n");
+  const TBatchResult r = kovtest::SolveFresh("n = NLOOKUPROWS(" + named + ")\nm = NLOOKUPCOLUMNS(" + named +
+                                             ")\nc$ = LOOKUPCOLNAME$(" + named + ", 2)\nv = LOOKUP(" + named +
+                                             ", 1, 2)");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_EQ(Value(r, "n"), 2);
+  EXPECT_EQ(Value(r, "m"), 2);
+  EXPECT_EQ(Value(r, "v"), 10);
+  EXPECT_NE(r.Output.find("c$='y'"), std::string::npos) << r.Output;
   const TBatchResult none = kovtest::SolveFresh("n = NLOOKUPROWS('no_such_table')\nm = NLOOKUPCOLUMNS('no_such_table')");
   ASSERT_EQ(none.ExitCode, 0) << none.ErrorOutput;
   EXPECT_EQ(Value(none, "n"), 0);

@@ -228,7 +228,9 @@ TEST_F(LookupFilesTest, CountedTextErrors) {
   const Case cases[] = {
       {"2 2\n1 2\n3 x\n", 355, "in row 2"},
       {"1 1\n'open\n", 162, ""},
-      {"two 2\n1 2\n", 368, "106"},
+      // No size line: read as any other text, whose first cell is no number
+      // (error 370 at its first character).
+      {"two 2\n1 2\n", 370, "1"},
       {"", 368, "106"},
       // An empty column line: the file is malformed.
       {"1 -2\nF2 A\n\n1 2\n", 153, ""},

@@ -286,8 +286,11 @@ TEST_F(LookupWindowTest, FilesThatDoNotReadLeaveTheTablesAsTheyWere) {
     int32_t result;
   };
   const std::vector<Case> cases = {
-      // The size line does not begin with two whole numbers.
-      {"bad.txt", "rows 2\n1 2\n", 106},
+      // No size line: read as any other text, whose first row is not numbers
+      // (nobody to ask how to read it).
+      {"bad.txt", "rows 2\n1 2\n", 749},
+      // Nothing where the size line belongs: error 368 naming the file.
+      {"empty.txt", "\n1 2\n", 368},
       // A first row of names cannot be read unattended.
       {"names.csv", "T,P\n1,2\n", 749},
       {"cut.lkt", std::string("\x06W8.133", 7), 153},

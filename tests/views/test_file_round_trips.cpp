@@ -8,6 +8,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,7 @@
 #include "e2e/E2eSupport.h"
 #include "macro/MacroTestSupport.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableFiles.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "views/LatexSettings.h"
@@ -357,6 +360,98 @@ TEST(FileRoundTrips, AMacroMeansTheSameUnderEitherSeparator) {
     const std::string stamp = log.substr(at + 5, 17);
     EXPECT_TRUE(stamp.size() == 17 && stamp[2] == '/' && stamp[5] == '/' && stamp[8] == ' ' && stamp[11] == ':')
         << log;
+  }
+}
+
+// The files the macro commands and $EXPORT write with their default options
+// (a lookup text without its size line, with a line of names, the Arrays
+// table, the Parametric table's text and CSV with its line of names, the
+// export's lookup text with its header) are read back by $IMPORT, by the
+// lookup functions and by Open Lookup Table with the values and names the
+// writer was given, under either separator, whoever wrote them.
+TEST(FileRoundTrips, SavedTablesReadBackInEveryReader) {
+  TRestorePoint restore;
+  SetSolutionSaver(&SaveSolution);
+  std::vector<std::unique_ptr<kovtest::TTempFolder>> folders;
+  for (const TWriter& w : kWriters) {
+    SCOPED_TRACE(std::string("written by the ") + w.Name);
+    folders.push_back(std::make_unique<kovtest::TTempFolder>("saved_tables"));
+    const fs::path dir = folders.back()->Dir();
+    UseSeparator(w.Decimal);
+    if (std::string(w.Name) == "kovsolve") kov::Run.BatchMode = true;
+    WriteWhole(dir / "src.txt", "3 -2\r\nF3 x\r\nF3 T [C]\r\n1 10.5\r\n2 20.25\r\n3 30.125\r\n");
+    WriteWhole(dir / "w.txt",
+               "{$DS.}$OPENLOOKUP 'src.txt'\nx1 = 2.5\ny1 = 7.25\nX[1] = 1.5; X[2] = -0.125\n"
+               "$EXPORT 'e.txt' x1, y1\n");
+    WriteWhole(dir / "pt.txt", "{$DS.}q = Lg*2.5\n");
+    const kovtest::TMacroOutcome r = kovtest::RunMacroText(
+        {"OPEN 'w.txt'", "SOLVE", "SAVEARR 'arr.txt'", "SAVELOOK 'src' 'lkm.txt'", "SAVELOOK 'src' 'lkn.txt' /N",
+         "SAVELOOK 'src' 'lkm.csv'", "OPEN 'pt.txt'", "NEWTABLE 'Tab 1' Runs=3 Lg q",
+         "ALTERVAL 'Tab 1' Lg 1..3 FIRST=1.5 LAST=2.5", "SOLVETABLE 'Tab 1' Runs=1..3",
+         "SAVETABLE 'Tab 1' 'pto.txt'", "SAVETABLE 'Tab 1' 'pto.csv'"},
+        *folders.back());
+    kov::Run.BatchMode = false;
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  }
+  struct TCase {
+    const char* File;
+    int Row, Col;
+    long double Value;
+    const char* Name;  // of the column, "" when the file gives none
+    // The window asks how to read a first line of plain names (the user
+    // skips it); the lookup functions take it as the names.
+    bool WindowAsks;
+  };
+  const TCase cases[] = {
+      {"lkm.txt", 3, 2, 30.125L, "", false}, {"lkn.txt", 3, 2, 30.125L, "T", false},
+      {"lkm.csv", 2, 2, 20.25L, "", false},  {"pto.txt", 3, 2, 6.25L, "q", true},
+      {"pto.csv", 2, 1, 2.0L, "Lg", true},   {"arr.txt", 2, 1, -0.125L, "", false},
+  };
+  for (size_t k = 0; k < std::size(kWriters); ++k) {
+    const std::string dir = folders[k]->Dir();
+    for (const char reader : kReaders) {
+      SCOPED_TRACE(std::string("written by the ") + kWriters[k].Name + ", read under '" + reader + "'");
+      UseSeparator(reader);
+      {
+        std::string error;
+        const auto v = Solve(dir, "$IMPORT 'e.txt' a, b\nc = a + b\n", &error);
+        EXPECT_EQ(v.count("a") ? v.at("a") : -1, 2.5L) << error << Contents(dir + "/e.txt");
+        EXPECT_EQ(v.count("b") ? v.at("b") : -1, 7.25L) << error;
+      }
+      for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string call = std::string("('") + c.File + "', ";
+        const TBatchResult b = kovtest::SolveFreshDocumentIn(
+            dir, "{$DS.}d = Lookup" + call + std::to_string(c.Row) + ", " + std::to_string(c.Col) +
+                     ")\nn$ = LookupColName$" + call + std::to_string(c.Col) + ")\n");
+        const auto values = kovtest::NumericValues(b.Output);
+        EXPECT_EQ(values.count("d") ? values.at("d") : -1, c.Value) << b.ErrorOutput << Contents(dir + "/" + c.File);
+        if (*c.Name) {
+          const auto texts = kovtest::OutputValues(b.Output);
+          EXPECT_EQ(texts.count("n$") ? texts.at("n$") : "", std::string("'") + c.Name + "'") << b.Output;
+        }
+        LookupFiles.Reset();
+        kov::Run.ErrorCode = 0;
+        static int asked;
+        asked = 0;
+        SetFileProblemDialog([](const std::string&, TFileProblemAnswer& a) {
+          ++asked;
+          a.OK = true;
+          a.LinesToSkip = 1;
+        });
+        const int32_t read = ReadLookupFile(dir + "/" + c.File, "", true);
+        SetFileProblemDialog(nullptr);
+        ASSERT_EQ(read, 0) << kov::Run.ErrorCode << Contents(dir + "/" + c.File);
+        EXPECT_EQ(asked, c.WindowAsks ? 1 : 0);
+        EXPECT_EQ(Tables.TableCols[tkLookup], std::string(c.File) == "arr.txt" ? 1 : 2) << Contents(dir + "/" + c.File);
+        TTableForm* form = Tables.TableForms[tkLookup].get();
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->theDataLink(c.Col), nullptr);
+        EXPECT_EQ(form->theDataLink(c.Col)->Values[c.Row], c.Value);
+        if (*c.Name && !c.WindowAsks)
+          EXPECT_EQ(form->theDataLink(c.Col)->Header.substr(0, std::strlen(c.Name)), c.Name);
+      }
+    }
   }
 }
 
