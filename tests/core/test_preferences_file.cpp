@@ -72,6 +72,9 @@ class PreferencesFileTest : public ::testing::Test {
     Settings.Reset();
     SetFactoryDefaults();
     Program.NetworkUserName.clear();
+    // A start-up run by an earlier test leaves the user's settings folder
+    // set; these tests name it where they mean one.
+    SetUserUnitDesignationsFolder("");
   }
   void TearDown() override {
     Program.ProgramDir = savedDir_;
@@ -79,6 +82,7 @@ class PreferencesFileTest : public ::testing::Test {
     Program.NetworkUserName = savedUser_;
     kov::Run.Reset();
     Settings.Reset();
+    SetUserUnitDesignationsFolder("");
   }
   std::string File(const std::string& name) const { return (tmp_ / name).string(); }
 
