@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "units/PreferencesFile.h"  // DefaultDviHeaderSize
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -145,7 +146,7 @@ bool LoadDefaultVarInfoFile(const std::string& name, TDefaultVarTable& table) {
   for (const TDefaultVarRec& d : read)
     if (d.Format.Kind > 3 || d.Format.Digits < 0 || d.Format.Digits > 9) sound = false;
   if (!sound) {
-    Run.MessageParams[1] = name.substr(0, 120);
+    Run.MessageParams[1] = NotedFileName(name).substr(0, 120);
     DisplayMessage(MessageText(msgErrorInFile), 0, true);
     return false;
   }

@@ -22,6 +22,7 @@
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -153,12 +154,12 @@ bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8
   zip_t* zip = z ? z->Open(ArchiveName.c_str(), ZIP_RDONLY, &error) : nullptr;
   if (!zip) {
     if (error == ZIP_ER_NOENT || error == ZIP_ER_OPEN) {
-      SetMessageParam(1, ArchiveName);
+      SetMessageParam(1, NotedFileName(ArchiveName));
       DisplayMessage(MessageText(msgNotFound), 0, true);
       ShowIOError(2);
     } else {
       SetMessageParam(1, ZipOpenErrorText(error));
-      SetMessageParam(2, ArchiveName);
+      SetMessageParam(2, NotedFileName(ArchiveName));
       DisplayMessage(MessageText(msgReadFileError), 0, true);
     }
     return false;
@@ -179,7 +180,7 @@ bool ExtractCompressedDocument(const std::string& ArchiveName, std::vector<uint8
   if (!ok) {
     Document.clear();
     SetMessageParam(1, "(its document is missing, too large or damaged)");
-    SetMessageParam(2, ArchiveName);
+    SetMessageParam(2, NotedFileName(ArchiveName));
     DisplayMessage(MessageText(msgReadFileError), 0, true);
   }
   return ok;
@@ -215,7 +216,7 @@ void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, b
     const std::string lost = KeptSectionsLeftOut(SaveAsOld);
     if (!lost.empty()) {
       SetMessageParam(1, lost);
-      SetMessageParam(2, FileName);
+      SetMessageParam(2, NotedFileName(FileName));
       DisplayMessage(MessageText(msgKeptSectionsLeftOut), 4, false);
     }
   }

@@ -43,6 +43,7 @@
 #include "tables/TableFiles.h"
 #include "tables/TableState.h"
 #include "units/PreferencesFile.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -236,7 +237,7 @@ class TSectionReader {
         // The number of what the plot's reading stopped at; a record cut short
         // is the run-time library's read past the end (100).
         SetMessageParam(1, std::to_string(Run.ErrorCode > 0 ? Run.ErrorCode : 100));
-        SetMessageParam(2, "plot " + std::to_string(k) + " in " + fileName_);
+        SetMessageParam(2, "plot " + std::to_string(k) + " in " + NotedFileName(fileName_));
         Run.ErrorCode = msgReadFileError;
         DisplayMessage(MessageText(msgReadFileError), 4, true);
         DroppedPart = true;

@@ -31,7 +31,7 @@ namespace {
 // The file-not-found failure of a command (message 374 with the name).
 void SetFileNotFound(const std::string& name) {
   Run.ErrorCode = msgFileNotFound;
-  Run.MessageParams[1] = name.substr(0, 120);
+  Run.MessageParams[1] = NotedFileName(name).substr(0, 120);
 }
 
 // The Solve or Check command, its outcome as the error code of the command.

@@ -13,6 +13,7 @@
 #include "core/SharedLibrary.h"
 #include "plot/PlotPictureWriter.h"
 #include "plot/PropertyPlotForm.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -53,7 +54,7 @@ const TPaintModuleEntries* PaintModule() {
   static bool tried = false;
   if (entries || tried) {
     if (!entries) {
-      SetMessageParam(1, ModuleFile());
+      SetMessageParam(1, NotedFileName(ModuleFile()));
       Run.ErrorCode = msgPainterNotLoaded;
     }
     return entries;
@@ -68,7 +69,7 @@ const TPaintModuleEntries* PaintModule() {
   const TPaintModuleEntries* m = entry ? entry() : nullptr;
   if (!m || m->Version != PaintModuleVersion) {
     delete library;
-    SetMessageParam(1, file.empty() ? std::string(PaintModuleFileName) : file);
+    SetMessageParam(1, file.empty() ? std::string(PaintModuleFileName) : NotedFileName(file));
     Run.ErrorCode = msgPainterNotLoaded;
     return nullptr;
   }

@@ -28,6 +28,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -579,8 +580,8 @@ bool ReadXptFile(const std::string& FileName, bool Merge) {
   int io = 0;
   if (!NonRegularFileKind(FileName).empty()) io = IONotARegularFile;
   if (io != 0 || !ReadFileBytes(FileName, bytes, io, MaxXptFileBytes)) {
-    SetMessageParam(1, FileName);
-    DisplayMessage("Error in reading " + FileName, 0, true);
+    SetMessageParam(1, NotedFileName(FileName));
+    DisplayMessage("Error in reading " + NotedFileName(FileName), 0, true);
     return false;
   }
   TXptData d;

@@ -21,6 +21,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ProgramState.h"
 #include "solver/OutsideCalls.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -279,7 +280,7 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
     if (!userList || keptLines != readLines) {
       if (userList) fs::create_directories(fs::path(listFile).parent_path(), ec);
       if (!WriteList(listFile, kept) && (userList || fs::is_directory(programLib, ec))) {
-        Run.MessageParams[1] = listFile;
+        Run.MessageParams[1] = NotedFileName(listFile);
         DisplayMessage(MessageText(msgCannotSaveFilePermission), 0, true);
       }
     }

@@ -421,9 +421,8 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
     }
   }
   if (path.empty()) {
-    // A parameter that holds a file name is the file system's name: the
-    // message turns it into the program's text.
-    SetMessageParam(1, name);
+    // The file system's name, as the program's text for the message.
+    SetMessageParam(1, NotedFileName(name));
     if (Run.BatchMode) {
       // Nobody can locate the file: the text cannot be compiled as written.
       // (A "?" in the name is explained by the message itself.)

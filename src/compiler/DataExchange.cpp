@@ -32,6 +32,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/NamedConstants.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -562,7 +563,8 @@ void ImportData(const std::string& textIn, bool fromMacro) {
   // The lines to read from.
   std::vector<std::string> lines;
   std::string firstLine;  // of the file, before lines are skipped
-  std::string sourceName = source;
+  // For messages, as the program's text.
+  std::string sourceName = NotedFileName(source);
   const bool clipboard = UpperAscii(source) == "CLIPBOARD";
   if (clipboard) {
     sourceName = "Clipboard";
@@ -595,13 +597,13 @@ void ImportData(const std::string& textIn, bool fromMacro) {
         }
       }
     if (path.empty()) {
-      SetMessageParam(1, source);
+      SetMessageParam(1, NotedFileName(source));
       Run.ErrorCode = msgFileNotFound;
       return;
     }
     if (!NonRegularFileKind(path).empty()) {
       // A folder, a device or a pipe is not read.
-      SetMessageParam(1, source);
+      SetMessageParam(1, NotedFileName(source));
       SetMessageParam(2, "$Import");
       Run.ErrorCode = msgNotValidFileName;
       return;
@@ -635,7 +637,7 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     int io = 0;
     if (!ReadFileBytes(path, raw, io)) {
       SetMessageParam(1, std::to_string(io));
-      SetMessageParam(2, source);
+      SetMessageParam(2, NotedFileName(source));
       Run.ErrorCode = msgReadFileError;
       return;
     }

@@ -37,6 +37,7 @@
 #include "tables/TableState.h"
 #include "units/NamedConstants.h"
 #include "units/UnitsList.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -594,11 +595,15 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
       target.clear();
   }
   std::string fileName = argument;
+  // True once the name is the file system's (chosen or found), not the
+  // equations' text: a message then shows it as the program's text.
+  bool systemName = false;
   if (!fileName.empty() && fileName[0] == '?') {
     // The user chooses the file: "?" once (the choice is written into the
     // directive), "??" at every compile.
     Services().CompilingHide();  // it shows again at the next statement
     fileName = Services().BrowseForLookupFile(std::string(), true);
+    systemName = true;
     if (fileName.empty()) {
       Run.ErrorCode = msgCancelledByUser;
       return;
@@ -640,10 +645,12 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
         // from a string variable is not in the text and stays as it is).
         RenameFileInEquations(fileName, chosen);
         fileName = chosen;
+        systemName = true;
       } else if (std::error_code ec; !std::filesystem::exists(std::filesystem::path(fileName), ec)) {
         // Found along the search folders: named with its folder. A name that
         // stands as given stays as given, the name its table keeps.
         fileName = located;
+        systemName = true;
       }
       const size_t slash = fileName.find_last_of('/');
       if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));
@@ -651,7 +658,7 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
       if (Run.ErrorCode > 0) return;
       if (result != 0) {
         SetMessageParam(1, std::to_string(result));
-        SetMessageParam(2, fileName);
+        SetMessageParam(2, systemName ? NotedFileName(fileName) : fileName);
         Run.ErrorCode = msgReadFileError;
         return;
       }

@@ -21,6 +21,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/TableState.h"
 #include "units/UnitsList.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -361,20 +362,20 @@ bool DiagramIncludeStatement(const std::string& statement) {
   name = TextFileName(name);
   const std::string path = name.empty() ? std::string() : LocatedFilePath(name);
   if (path.empty()) {
-    SetMessageParam(1, name + MessageText(msgReferencedInInclude));
+    SetMessageParam(1, NotedFileName(name) + MessageText(msgReferencedInInclude));
     DiagramIncludeError(msgFileNotFound);
     return true;
   }
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || UpperAscii(name.substr(dot)) != ".TXT") {
-    SetMessageParam(1, name);
+    SetMessageParam(1, NotedFileName(name));
     DiagramIncludeError(msgDiagramIncludeNeedsText);
     return true;
   }
   std::vector<uint8_t> raw;
   int io = 0;
   if (!NonRegularFileKind(path).empty() || !ReadFileBytes(path, raw, io)) {
-    SetMessageParam(1, name + MessageText(msgReferencedInInclude));
+    SetMessageParam(1, NotedFileName(name) + MessageText(msgReferencedInInclude));
     DiagramIncludeError(msgFileNotFound);
     return true;
   }

@@ -15,6 +15,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -231,7 +232,7 @@ TVarInfoReadResult ReadVarInfoFile(const std::string& file, bool applyToUnused, 
                                    const std::string& documentFile, bool createMissing) {
   std::string text;
   if (!ReadWholeFile(file, text)) {
-    Run.MessageParams[1] = file.substr(0, 120);
+    Run.MessageParams[1] = NotedFileName(file).substr(0, 120);
     Run.ErrorCode = msgFileNotFound;
     DisplayMessage(MessageText(msgFileNotFound), 0, true);
     TVarInfoReadResult r;

@@ -14,6 +14,7 @@
 #include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -109,9 +110,9 @@ bool DocumentMayWriteFile(std::string& path) {
     // one) has no folder of its own: every file it writes is the user's to
     // allow, a macro's run or not.
     if (!path.empty()) path = fs::absolute(fs::path(path), ec).lexically_normal().string();
-    SetMessageParam(1, ShownWriteTarget(path));
+    SetMessageParam(1, NotedFileName(ShownWriteTarget(path)));
     if (AskRiskyQuestion(MessageText(msgUntitledWriteQuestion), 6, true) == mrYes) return true;
-    SetMessageParam(1, path);
+    SetMessageParam(1, NotedFileName(path));
     Run.ErrorCode = msgUntitledWriteRefused;
     return false;
   }
@@ -127,11 +128,11 @@ bool DocumentMayWriteFile(std::string& path) {
   // plain from the text: ".." after a link, or a link itself, leads
   // elsewhere than the text reads ("linkout/../j.csv").
   const std::string shown = ShownWriteTarget(path);
-  SetMessageParam(1, shown);
-  SetMessageParam(2, inMacroFolder ? folder : Run.MacroFolder);
+  SetMessageParam(1, NotedFileName(shown));
+  SetMessageParam(2, NotedFileName(inMacroFolder ? folder : Run.MacroFolder));
   const int question = inMacroFolder ? msgDocumentWriteQuestion : msgMacroWriteQuestion;
   if (AskRiskyQuestion(MessageText(question), 6, true) == mrYes) return true;
-  SetMessageParam(1, shown);
+  SetMessageParam(1, NotedFileName(shown));
   Run.ErrorCode = inMacroFolder ? msgDocumentWriteRefused : msgMacroActionRefused;
   return false;
 }

@@ -18,6 +18,7 @@
 #include "core/Messages.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -222,7 +223,7 @@ std::FILE* OpenLogFile(const std::string& givenName, int& ioCode) {
 }
 
 int WriteFailureMessage(const std::string& name, int ioCode, std::string& text) {
-  SetMessageParam(1, name);  // a file name: the message shows it as the program's text
+  SetMessageParam(1, NotedFileName(name));
   if (ioCode == IONotRegularFile) {
     SetMessageParam(2, NonRegularWriteTarget(name));
     GetMessageText(1000, msgNotRegularFile, text);

@@ -167,9 +167,10 @@ void GetMessageText(int /*table*/, int id, std::string& text) {
     // on after it, so its "%%" can never be taken for a placeholder.
     const bool literal = !param.empty() && param[0] == LiteralParamMark;
     if (!literal && param.find("%%") != std::string::npos) param = "****";
-    // A parameter is often a file name, which a dialog or the file system
-    // gave in UTF-8: it goes into the message as the program's text.
-    const std::string inserted = literal ? param.substr(1) : FileNameText(param);
+    // A parameter is the program's text: a file system's name was made
+    // program text where it was set (NotedFileName, FileNameText), so its
+    // bytes are never looked at here to tell what they are.
+    const std::string inserted = literal ? param.substr(1) : param;
     text = text.substr(0, p) + inserted + text.substr(p + 3);
     from = p + inserted.size();
   }

@@ -1010,7 +1010,7 @@ void RunMacro(const std::string& name) {
       // A pipe, a device or a kernel file (/proc) would hold the program.
       if (NonRegularFileKind(file).empty()) in.open(FileSystemName(file), std::ios::binary);
       if (!in.is_open() || !in) {
-        SetMessageParam(1, "File " + name);
+        SetMessageParam(1, "File " + NotedFileName(name));
         Run.ErrorCode = msgNotFound;
       } else {
         std::stringstream bytes;

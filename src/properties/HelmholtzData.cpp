@@ -11,6 +11,7 @@
 #include "core/ProgramState.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -353,7 +354,7 @@ std::shared_ptr<const THelmholtzData> LoadHelmholtzData(const std::string& Name,
   if (it != cache.end()) return it->second;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Error = path + " was not found or unreadable";
+    Error = NotedFileName(path) + " was not found or unreadable";
     return nullptr;
   }
   std::ostringstream text;

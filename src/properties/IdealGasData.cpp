@@ -10,6 +10,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "properties/AirIdealGas.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -173,7 +174,7 @@ void ReadFile(TIdealGasDataStore& s, const std::string& fileName, LineReader rea
   const std::string path = Program.ProgramDir + fileName;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    SetFailure(s, msgFileReadError, std::to_string(IOResultOf(errno)), path);
+    SetFailure(s, msgFileReadError, std::to_string(IOResultOf(errno)), NotedFileName(path));
     return;
   }
   std::string line;
@@ -181,7 +182,7 @@ void ReadFile(TIdealGasDataStore& s, const std::string& fileName, LineReader rea
   while (std::getline(in, line)) {
     ++lineNumber;
     if (!readLine(s, line)) {
-      SetFailure(s, msgFileLineReadError, path, std::to_string(lineNumber));
+      SetFailure(s, msgFileLineReadError, NotedFileName(path), std::to_string(lineNumber));
       return;
     }
   }

@@ -136,7 +136,7 @@ void TUserIdealGasFluid::ReadIdealGasFile(const std::string& FileName, int32_t F
   auto rec = std::make_unique<TIdealGasCoeffRec>();
   int lineNumber = 1;
   auto fail = [&]() {
-    SetMessageParam(1, FileName);
+    SetMessageParam(1, NotedFileName(FileName));
     SetMessageParam(2, std::to_string(lineNumber));
     if (Run.ErrorCode <= 0) Run.ErrorCode = msgFileLineReadError;
   };

@@ -23,6 +23,7 @@
 #include "properties/SidedDifference.h"
 #include "core/Rounding.h"
 #include "core/TextUtil.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -851,7 +852,7 @@ void ReadMHFluidFile(const std::string& FileName, int32_t Code, Extended& MolarM
   if (!in) {
     const int err = errno != 0 ? errno : 2;
     SetMessageParam(1, std::to_string(err));
-    SetMessageParam(2, FileName);
+    SetMessageParam(2, NotedFileName(FileName));
     Run.ErrorCode = msgFileReadError;
     Run.ErrorText = MessageText(msgFileReadError);
     return;
@@ -865,7 +866,7 @@ void ReadMHFluidFile(const std::string& FileName, int32_t Code, Extended& MolarM
   int line = 1;
   auto& c = rec.C;
   auto fail = [&]() {
-    SetMessageParam(1, FileName);
+    SetMessageParam(1, NotedFileName(FileName));
     SetMessageParam(2, std::to_string(line));
     Run.ErrorCode = msgFileLineReadError;
   };

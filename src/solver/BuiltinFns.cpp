@@ -533,14 +533,14 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
         ev.ReturnAt(FailedOutput);
         return false;
       }
-    std::string asked = named;
+    std::string asked = TextFileName(named);
     if (!DocumentMayWriteFile(asked)) {
       routine->PrintRefusals.push_back({named, Run.ErrorCode, Run.MessageParams[1]});
       ev.ReturnAt(FailedOutput);
       return false;
     }
   }
-  const std::string file = DocumentTargetPath(named);
+  const std::string file = DocumentTargetPath(TextFileName(named));
   // A file this routine has not written yet in this run starts afresh
   // unless the statement appends: it is replaced whole by the first line
   // (through a temporary file beside it). Later lines are added at its end.

@@ -18,6 +18,7 @@
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "solver/Evaluate.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -243,7 +244,7 @@ static bool OpenRoutineFile(std::shared_ptr<TSharedLibrary>& module, const std::
   module = std::make_shared<TSharedLibrary>();
   const std::string path = fileName.find('/') == std::string::npos ? dir + fileName : fileName;
   if (module->Open(path)) return true;
-  ShowLoadError(msgReadFileError, module->Error(), UpperAscii(FileNameOf(fileName)).substr(0, 30));
+  ShowLoadError(msgReadFileError, FileNameText(module->Error()), NotedFileName(UpperAscii(FileNameOf(fileName))).substr(0, 30));
   return false;
 }
 
@@ -364,7 +365,7 @@ void LoadDLLRoutines(const std::string& folder, const std::string& fileName) {
     if (!names) continue;
     std::vector<char> buffer(5001, 0);
     if (!Guarded([&] { names(buffer.data()); })) {
-      SetMessageParam(1, FileNameOf(fileName));
+      SetMessageParam(1, NotedFileName(FileNameOf(fileName)));
       DisplayMessage(MessageText(msgExternalAccessFailed), 0, true);
       return;
     }

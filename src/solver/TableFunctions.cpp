@@ -34,6 +34,7 @@
 #include "tables/TableState.h"
 #include "units/UnitsHooks.h"
 #include "core/StateRegistry.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -273,11 +274,13 @@ bool ResolveTableArgument(Extended Value, TTableTarget& Target) {
   return true;
 }
 
+// For messages: a lookup file by its name (made the program's text here,
+// where it leaves the file system's names), a table by its name.
 std::string TableTargetName(const TTableTarget& Target) {
   if (Target.File) {
     const std::string& f = Target.File->FileName;
     const size_t slash = f.find_last_of("/\\");
-    return slash == std::string::npos ? f : f.substr(slash + 1);
+    return NotedFileName(slash == std::string::npos ? f : f.substr(slash + 1));
   }
   TTableForm* form = FormOf(TargetKind(Target));
   return form ? form->TableName : "";
@@ -1226,7 +1229,7 @@ int32_t CountFileLines(const std::string& name) {
     return n;
   }
   if (io == 2) return 0;
-  SetMessageParam(1, name);
+  SetMessageParam(1, NotedFileName(name));
   if (io == LookupFileTooLargeCode) {
     SetMessageParam(2, std::to_string(MaxLookupFileBytes >> 20));
     Run.ErrorCode = msgFileTooLargeToRead;
@@ -1278,7 +1281,7 @@ bool TableSizeFunction(TEvaluation& ev, const TBuiltinFunction& f, const Extende
       return true;
     case osNFileRows: {
       std::string name;
-      r = StringOperandText(a[0], name) ? CountFileLines(name) : 0;
+      r = StringOperandText(a[0], name) ? CountFileLines(TextFileName(name)) : 0;
       if (Run.ErrorCode <= 0) return true;
       ev.ReturnAt(-999);
       return false;
@@ -1608,7 +1611,7 @@ bool StatisticUnits(const Extended* S, TTableCallUnits& out) {
         if (want.empty() ? k->Number == colNo : UpperCase1252(TrimText(k->Name)) == want) c = k;
       if (!c) {
         SetMessageParam(1, colName.empty() ? std::to_string(colNo) : colName);
-        SetMessageParam(2, " file " + file->FileName);
+        SetMessageParam(2, " file " + NotedFileName(file->FileName));
         Run.ErrorCode = msgColumnOutsideTable;
         return false;
       }

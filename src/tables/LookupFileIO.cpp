@@ -25,6 +25,7 @@
 #include "tables/LookupFiles.h"
 #include "tables/TableFiles.h"
 #include "tables/TableState.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -310,7 +311,7 @@ class TCellReader {
   bool ReadRows(TParsedTable& T) {
     if (mode_ == 0 && sep_.Undecided) {
       // "1,5" on every line: no reading is more right than the other.
-      SetLookupError(msgUndecidedDataSeparators, fileName_);
+      SetLookupError(msgUndecidedDataSeparators, NotedFileName(fileName_));
       return false;
     }
     for (int32_t row = 1; row <= T.Rows; ++row) {
@@ -430,7 +431,7 @@ class TCellReader {
     }
     Run.PendingHelpContext = 0;
     if (!quoted_ && unattended_) {
-      SetLookupError(msgIllegalCharReading, std::to_string(badAt), token, fileName_);
+      SetLookupError(msgIllegalCharReading, std::to_string(badAt), token, NotedFileName(fileName_));
       return false;
     }
     if (quoted_) {
@@ -452,7 +453,7 @@ class TCellReader {
         answer.Separator = mode_;
         if (TFileProblemDialog ask = GetFileProblemDialog()) ask(fileName_, answer);
         if (!answer.OK) {
-          SetLookupError(msgLookupReadAborted, fileName_);
+          SetLookupError(msgLookupReadAborted, NotedFileName(fileName_));
           return false;
         }
         convert_ = answer.ConvertToString;
@@ -839,14 +840,14 @@ bool ParseFormatFile(const std::string& FormatName, std::vector<TFixedColumn>& C
   std::vector<uint8_t> bytes;
   int io = 0;
   if (path.empty() || !LoadLookupFileBytes(path, bytes, io)) {
-    SetLookupError(msgNotFound, "File " + FormatName);
+    SetLookupError(msgNotFound, "File " + NotedFileName(FormatName));
     return false;
   }
   const std::vector<std::string> lines =
       SplitLookupLines(Utf8ToText(std::string(bytes.begin(), bytes.end())));
   bool firstLine = true;
   const auto fail = [&](size_t lineNo, const std::string& text) {
-    SetLookupError(msgFormatFileSyntax, std::to_string(lineNo), FormatName, text);
+    SetLookupError(msgFormatFileSyntax, std::to_string(lineNo), NotedFileName(FormatName), text);
     return false;
   };
   const auto whole = [](std::string s, int32_t& v) {
@@ -1057,7 +1058,7 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
   const TLookupFileForm fileForm = LookupFileForm(name);
   const std::string path = LocateLookupFile(name);
   if (path.empty()) {
-    SetLookupError(msgFileNotFound, name);
+    SetLookupError(msgFileNotFound, NotedFileName(name));
     return Run.ErrorCode;
   }
   std::vector<uint8_t> bytes;

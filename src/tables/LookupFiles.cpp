@@ -19,6 +19,7 @@
 #include "core/WorkspaceState.h"
 #include "tables/LookupFileIO.h"
 #include "tables/TableState.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -114,7 +115,7 @@ class TTextRowReader {
         bool ok = false;
         value = TextToValue(field, ok);
         if (!ok) {
-          SetLookupError(msgFileReadError, "in row " + std::to_string(Row), name_);
+          SetLookupError(msgFileReadError, "in row " + std::to_string(Row), NotedFileName(name_));
           return false;
         }
       }
@@ -208,7 +209,7 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   int32_t rows = 0, cols = 0;
   if (!ReadIntegerToken(first, pos, rows) || !ReadIntegerToken(first, pos, cols)) {
     // The run-time library's "invalid numeric format".
-    SetLookupError(msgReadFileError, "106", Name);
+    SetLookupError(msgReadFileError, "106", NotedFileName(Name));
     return false;
   }
   const size_t lines = SplitLookupLines(Text).size();
@@ -235,7 +236,7 @@ bool ParseCountedText(const std::string& Text, const std::string& Name, TLookupF
   // one number.
   reader.sep_ = RecogniseDataSeparators(SplitLookupLines(Text), 1 + (cols < 0 ? ncols : 0), ncols);
   if (reader.sep_.Undecided) {
-    SetLookupError(msgUndecidedDataSeparators, Name);
+    SetLookupError(msgUndecidedDataSeparators, NotedFileName(Name));
     return false;
   }
   if (cols < 0)
@@ -313,9 +314,9 @@ bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookup
   int io = 0;
   if (!LoadLookupFileBytes(Path, bytes, io)) {
     if (io == 2)
-      SetLookupError(msgLookupTableNotFound, Given);
+      SetLookupError(msgLookupTableNotFound, NotedFileName(Given));
     else
-      SetLookupError(msgFileReadError, std::to_string(io), Given);
+      SetLookupError(msgFileReadError, std::to_string(io), NotedFileName(Given));
     return false;
   }
   bool ok;
@@ -325,7 +326,7 @@ bool LoadLookupRecord(const std::string& Path, const std::string& Given, TLookup
     const std::string text = Utf8ToText(std::string(bytes.begin(), bytes.end()));
     ok = ParseLookupText(Path, text, Given, Rec);
     if (!ok && Run.ErrorCode == msgTextInErrorText)
-      Run.ErrorText = "Error reading Lookup file " + Given;
+      Run.ErrorText = "Error reading Lookup file " + NotedFileName(Given);
   }
   if (!ok && Run.ErrorCode <= 0) SetLookupError(msgLookupReadError);
   return ok;
@@ -569,13 +570,13 @@ Extended LookupFileStatistic(TLookupFileRec* FileRec, int32_t StatKind,
     for (TLookupColumnRec* c = FileRec->FirstColumn.get(); c && !col; c = c->Next.get())
       if (UpperCase1252(c->Name) == upper) col = c;
     if (!col) {
-      SetLookupError(msgColumnNotFoundInFile, ColumnName, FileRec->FileName);
+      SetLookupError(msgColumnNotFoundInFile, ColumnName, NotedFileName(FileRec->FileName));
       return -999.0L;
     }
   } else {
     col = FileRec->Column(Column);
     if (!col) {
-      SetLookupError(msgColumnOutsideTable, std::to_string(Column), " file " + FileRec->FileName);
+      SetLookupError(msgColumnOutsideTable, std::to_string(Column), " file " + NotedFileName(FileRec->FileName));
       return -999.0L;
     }
   }

@@ -27,6 +27,7 @@
 #include "units/NamedConstants.h"
 #include "units/UnitTables.h"
 #include "units/UnitsList.h"
+#include "core/NotedFileNames.h"
 
 extern char** environ;
 
@@ -373,8 +374,8 @@ void SaveUnitDesignations() {
   if (!included.File.empty() && included.File == Settings.DefaultUnitsFileName) {
     // Someone else's list, named by a document: asked once; No keeps the
     // file as it is.
-    SetMessageParam(1, included.File);
-    SetMessageParam(2, included.DocumentFolder);
+    SetMessageParam(1, NotedFileName(included.File));
+    SetMessageParam(2, NotedFileName(included.DocumentFolder));
     const bool agreed = AskRiskyQuestion(MessageText(msgIncludedFileWriteQuestion), 6, true) == mrYes;
     included.File.clear();
     if (!agreed) {

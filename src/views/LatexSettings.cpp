@@ -450,7 +450,7 @@ bool WriteWorkspaceLatexReport(const TLatexDialogSettings& s, const TLatexPictur
   // The report stands without them, but the user is told which plots it
   // lacks and why.
   for (const auto& [plot, path] : sections.PicturesNotWritten) {
-    SetMessageParam(1, path);
+    SetMessageParam(1, NotedFileName(path));
     SetMessageParam(2, std::to_string(plot));
     DisplayMessage(MessageText(msgReportPictureNotWritten), 0, true);
   }

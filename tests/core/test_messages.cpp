@@ -12,6 +12,7 @@
 #include "core/BinaryIO.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
+#include "core/NotedFileNames.h"
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -185,15 +186,18 @@ TEST_F(MessagesTest, SecondPlaceholderBeforeFirstFillsBoth) {
   EXPECT_EQ(MessageText(335), "Error 23 occurred in runs 3, 7.");
 }
 
-// A file name the file system or a dialog gave (UTF-8) is shown as the
-// program's text, as one the equations gave (Windows-1252) is.
-TEST_F(MessagesTest, AFileNameParameterIsShownAsTheProgramsText) {
-  for (const char* name : {"/h/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.txt", "/h/Mes Donn\xE9" "es/W\xE4rme.txt"}) {
-    SetMessageParam(1, name);
-    EXPECT_EQ(MessageText(msgFileNotFound).find("\xC3"), std::string::npos) << MessageText(msgFileNotFound);
-    EXPECT_NE(MessageText(msgFileNotFound).find("/h/Mes Donn\xE9" "es/W\xE4rme.txt"), std::string::npos)
-        << MessageText(msgFileNotFound);
+// A parameter is the program's text (Windows-1252) and goes in as it stands,
+// also where its bytes happen to form UTF-8 ("Ma߲" is DF B2, "ܰ" DC B0); a
+// name the file system or a dialog gave (UTF-8) is made the program's text
+// where it is set.
+TEST_F(MessagesTest, ParametersAreTheProgramsTextAndFileNamesAreMadeSoWhereSet) {
+  for (const char* text : {"Ma\xDF\xB2", "\xDC\xB0X", "\xC4X", "Mes Donn\xE9" "es/W\xE4rme.txt"}) {
+    SetMessageParam(1, text);
+    EXPECT_EQ(MessageText(msgColumnNameNotFound), std::string("A column with the name ") + text + " was not found.");
   }
+  SetMessageParam(1, NotedFileName("/h/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.txt"));
+  EXPECT_NE(MessageText(msgFileNotFound).find("/h/Mes Donn\xE9" "es/W\xE4rme.txt"), std::string::npos)
+      << MessageText(msgFileNotFound);
 }
 
 TEST_F(MessagesTest, ParameterHoldingPercentPairBecomesStars) {

@@ -364,6 +364,41 @@ TEST_F(TablesE2E, TableErrors) {
   }
 }
 
+// The names of the equations are the program's text (Windows-1252): a
+// message shows them as written, also where their bytes happen to form
+// UTF-8 ("Ma߲" is DF B2, "ܰ" DC B0). A file's name from the file system
+// reads whole too. The equations are given in UTF-8, as kovsolve reads them;
+// the messages are the program's text.
+TEST_F(TablesE2E, MessagesShowTheNamesAsWritten) {
+  const std::string warm = (folder / "W\xC3\xA4rme.csv").string();
+  WriteFile(warm, "0,1,2\n1,10,20\n1,30,40\n");  // its first column does not rise
+  const std::string t = Q(squares);
+  struct Case {
+    std::string text;
+    int message;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"x = INTERPOLATE1(" + t + ", 'Ma\xC3\x9F\xC2\xB2', 'Column1', Column1=2)", msgColumnNameNotFound,
+       "A column with the name Ma\xDF\xB2 was not found."},
+      {"x = INTERPOLATE1(" + t + ", '\xC3\x9C\xC2\xB0X', 'Column1', Column1=2)", msgColumnNameNotFound,
+       "A column with the name \xDC\xB0X was not found."},
+      {"x = INTERPOLATE1(" + t + ", '\xC3\x84X', 'Column1', Column1=2)", msgColumnNameNotFound,
+       "A column with the name \xC4X was not found."},
+      {"x = STRINGVAL('Ma\xC3\x9F\xC2\xB2')", msgStringValFailed, "unable to convert Ma\xDF\xB2 into a number"},
+      // A file named in the equations, and one the file system named.
+      {"x = LOOKUP('" + folder.Dir() + "Ma\xC3\x9F\xC2\xB2.csv', 2, 2)", msgLookupTableNotFound,
+       "with name " + folder.Dir() + "Ma\xDF\xB2.csv was not found"},
+      {"x = INTERPOLATE2DM(" + Q(warm) + ", 1.5, 1.5)", msgTextInErrorText, "of file W\xE4rme.csv must hold"},
+  };
+  for (const Case& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_EQ(r.ExitCode, 1) << c.text;
+    EXPECT_EQ(r.MessageNumber, c.message) << c.text << ": " << r.ErrorOutput;
+    EXPECT_NE(r.ErrorOutput.find(c.shown), std::string::npos) << c.text << ": " << r.ErrorOutput;
+  }
+}
+
 // Solves with the warnings preference on (the factory setting is off).
 TBatchResult SolveWithWarnings(const std::string& text) {
   StartBatchEngine(FindDataFolder(""));

@@ -32,6 +32,7 @@
 #include "views/SolutionExport.h"
 #include "views/ui/FormattedPrint.h"
 #include "views/ui/ResidualsPrint.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -97,7 +98,7 @@ void TPrivatePdfFile::ReplaceWithWholePdf(const std::string& file) {
   const int failure = WriteFailureMessage(file, io, text);
   DisplayMessage(text, 0, true);
   Run.ErrorCode = failure;
-  SetMessageParam(1, file.substr(0, 120));
+  SetMessageParam(1, NotedFileName(file).substr(0, 120));
 }
 
 std::unique_ptr<TQtPrintDevice> OpenPdfFileOutput(const TPrinterChoice& choice, const std::string& pdfFile) {

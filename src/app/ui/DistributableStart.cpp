@@ -44,6 +44,7 @@
 #include "platform/TextCodec.h"
 #include "core/WindowTable.h"
 #include "views/ui/EquationForm.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -333,7 +334,7 @@ void ShowDistributableHelp() {
     ShowHelpFile(name, slot.FileName);
     return;
   }
-  SetMessageParam(1, name);
+  SetMessageParam(1, NotedFileName(name));
   DisplayMessage(MessageText(374), 4, true);
 }
 

@@ -58,6 +58,7 @@
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "views/ui/SolutionForm.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -114,7 +115,7 @@ QString ChooseFile(TMainFrame& frame, const QString& title, const QString& filte
 void OpenDocument(TMainFrame& frame, const std::string& path) {
   if (!frame.OpenFileName(path) && Run.ErrorCode <= 0) {
     Run.ErrorCode = msgErrorInFile;
-    Run.MessageParams[1] = path.substr(0, 120);
+    Run.MessageParams[1] = NotedFileName(path).substr(0, 120);
   }
 }
 
@@ -331,9 +332,11 @@ void TextBookItemClick(TMainFrame& frame, int entryNumber) {
   if (dlg.exec() != QDialog::Accepted) return;
   if (dlg.ProblemFile.isEmpty() || dlg.ProblemFile == QStringLiteral("-")) return;
   if (!frame.CanClear()) return;
-  const std::string document = E(dlg.ProblemFile);
+  // The file system's name: the program's text cannot hold every name (a
+  // Cyrillic one), and its bytes may read as other letters when opened.
+  const std::string document = ToFileName(dlg.ProblemFile);
   if (!QFileInfo::exists(dlg.ProblemFile)) {
-    Run.MessageParams[1] = document.substr(0, 120);
+    Run.MessageParams[1] = NotedFileName(document).substr(0, 120);
     DisplayMessage(MessageText(msgFileNotFound), 4, true);
     return;
   }

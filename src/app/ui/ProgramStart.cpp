@@ -62,6 +62,7 @@
 #include "views/ui/ProgressDlg.h"
 #include "views/ui/ReportForm.h"
 #include "views/ui/SolutionForm.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -309,8 +310,8 @@ int RunProgram(int argc, char** argv) {
   // Copies that run at the same time number themselves.
   const std::string runtimeFolder = TInstanceLocks::DefaultFolder();
   if (runtimeFolder.empty()) {
-    SetMessageParam(1, TInstanceLocks::FallbackFolder());
-    std::fprintf(stderr, "%s\n", TextToUtf8(MessageText(msgRuntimeFolderUnsafe)).c_str());
+    SetMessageParam(1, NotedFileName(TInstanceLocks::FallbackFolder()));
+    std::fprintf(stderr, "%s\n", MessageTextToUtf8(MessageText(msgRuntimeFolderUnsafe)).c_str());
   }
   // A distributable program looks at its own file first: a damaged bundle
   // is refused, a password is asked for.

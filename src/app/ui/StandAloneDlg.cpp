@@ -39,6 +39,7 @@
 #include "core/TextUtil.h"
 #include "core/ui/UnkeptText.h"
 #include "platform/TextCodec.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -633,7 +634,7 @@ bool TStandAloneDlg::LoadMdiFile(const std::string& name) {
   ClearStandAlone(*read);
   std::string exe;
   if (!ReadMdiBytes(bytes, exe, *read)) {
-    SetMessageParam(1, name);
+    SetMessageParam(1, NotedFileName(name));
     DisplayMessage(MessageText(msgMdiFileUnreadable), 0, true);
     return false;
   }

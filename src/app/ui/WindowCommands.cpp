@@ -69,6 +69,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "views/ui/ResidualsForm.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -486,7 +487,7 @@ bool ShowHelp(int command, int context) {
     return QFileInfo(QString::fromStdString(f)).isFile();
   });
   if (file.empty()) {
-    Run.MessageParams[1] = (folder + "index.htm").substr(0, 120);
+    Run.MessageParams[1] = NotedFileName(folder + "index.htm").substr(0, 120);
     Run.PendingHelpContext = 0;
     DisplayMessage(MessageText(msgNotFound), 4, true);
     return false;

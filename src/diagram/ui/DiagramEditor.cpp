@@ -53,6 +53,7 @@
 #include "plot/ui/PlotTestSeams.h"
 #include "platform/TextCodec.h"
 #include "core/BinaryIO.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -1165,7 +1166,7 @@ bool TDiagramEditor::AddPictureFile(const std::string& fileName, QPoint at) {
     }
   }
   if (!size.isValid() || size.isEmpty()) {
-    Run.MessageParams[1] = fileName;
+    Run.MessageParams[1] = NotedFileName(fileName);
     DisplayMessage(MessageText(msgDiagramPictureUnreadable), 0, true);
     return false;
   }

@@ -33,6 +33,7 @@
 #include "diagram/ui/DiagramForm.h"
 #include "diagram/ui/DiagramZoomDlg.h"
 #include "core/Rounding.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -206,7 +207,7 @@ bool DiagramMakeJPG(TDiagramForm& form, const std::string& fileName, int quality
   if (writer.write(image) &&
       WriteFileReplacing(fileName, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), io))
     return true;
-  SetMessageParam(1, fileName);
+  SetMessageParam(1, NotedFileName(fileName));
   if (io == IONotRegularFile) {
     SetMessageParam(2, NonRegularWriteTarget(fileName));
     DisplayMessage(MessageText(msgNotRegularFile), 0, false);

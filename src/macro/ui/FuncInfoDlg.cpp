@@ -52,6 +52,7 @@
 #include "core/ui/UnkeptText.h"
 #include "solver/OutsideCalls.h"
 #include "views/ui/EquationForm.h"
+#include "core/NotedFileNames.h"
 
 namespace kov {
 
@@ -483,7 +484,7 @@ void TFuncInfoDlg::FillMaterials() {
 void TFuncInfoDlg::SolidLiquidRBClick() {
   std::vector<std::string> properties;
   if (!SolidLiquidProperties(solidFolder_, properties)) {
-    SetMessageParam(1, (solidFolder_ + "SOLID-LIQUID_PROPS.TXT").substr(0, 120));
+    SetMessageParam(1, NotedFileName(solidFolder_ + "SOLID-LIQUID_PROPS.TXT").substr(0, 120));
     DisplayMessage(MessageText(msgFileNotFound), 4, true);
     radio_[5]->setChecked(false);
     radio_[5]->setEnabled(false);
