@@ -694,7 +694,7 @@ bool ParseWindowCountedText(const std::string& Text, const std::string& FileName
     if (!TrimText(lines[0]).empty()) return ParseAnalysedLookupText(Text, FileName, T);
     // Nothing where the size line belongs: the run-time library's "invalid
     // numeric format", with the file's name.
-    SetLookupError(msgReadFileError, "106", FileName);
+    SetLookupError(msgReadFileError, "106", NotedFileName(FileName));
     return false;
   }
   const std::string& first = lines[0];
@@ -1066,7 +1066,7 @@ int32_t ReadLookupFile(const std::string& FileName, const std::string& FormatFil
   if (!LoadLookupFileBytes(path, bytes, io)) {
     if (io != 5 && io != 32) {
       // Any other failure names the file, as the lookup functions' reader does.
-      SetLookupError(msgFileReadError, std::to_string(io), name);
+      SetLookupError(msgFileReadError, std::to_string(io), NotedFileName(name));
       return io;
     }
     ShowIOError(io == 5 && !NonRegularFileKind(path).empty() ? IONotARegularFile : io);
