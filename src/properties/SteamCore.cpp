@@ -371,6 +371,76 @@ bool BracketedDensity(TSteamCache& Cc, Extended T, Extended P, bool FromLow, Ext
   }
 }
 
+// The root of P on the first branch of the isotherm met from the dilute
+// side (FromLow, the vapour's) or from the dense side (the liquid's): the
+// walk of BracketedDensity, which ends where the pressure turns (the top of
+// the vapour branch, the bottom of the liquid's) instead of walking on into
+// the loop. A pressure just under the top is crossed twice within one step
+// of the walk: the turning point is found by golden section, and the root
+// lies between the last point of the walk and it when the branch reaches P
+// there. False when the branch does not reach P.
+bool RootOnFirstBranch(TSteamCache& Cc, Extended T, Extended P, bool FromLow, Extended& D) {
+  constexpr Extended DLow = 1E-8L, DHigh = 1.9L;
+  auto next = [&](Extended d) {
+    if (FromLow) return d < 0.05L ? d * 1.02L : d + 0.0005L;
+    return d > 0.05L ? d - 0.0005L : d / 1.02L;
+  };
+  // h rises along the walk up to the turning point and reaches 0 at the root.
+  auto h = [&](Extended d) { return FromLow ? PressureAt(Cc, T, d) - P : P - PressureAt(Cc, T, d); };
+  auto bisect = [&](Extended a, Extended b) {  // h(a) < 0 <= h(b)
+    for (int i = 0; i < 200 && std::fabs(b - a) > 1E-15L * b; ++i) {
+      const Extended m = (a + b) / 2;
+      if (h(m) >= 0)
+        b = m;
+      else
+        a = m;
+    }
+    return (a + b) / 2;
+  };
+  Extended before = FromLow ? DLow : DHigh, a = before;
+  Extended ha = h(a);
+  if (!Finite(ha) || ha >= 0) return false;
+  for (;;) {
+    const Extended b = next(a);
+    if (b > DHigh || b < DLow) return false;
+    const Extended hb = h(b);
+    if (!Finite(hb)) return false;
+    if (hb >= 0) {
+      D = bisect(a, b);
+      return true;
+    }
+    if (hb < ha) {
+      // Turned between before and b: the turning point by golden section.
+      Extended lo = std::min(before, b), hi = std::max(before, b);
+      constexpr Extended g = 0.6180339887498948482L;
+      Extended x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+      Extended h1 = h(x1), h2 = h(x2);
+      for (int i = 0; i < 200 && hi - lo > 1E-16L * hi; ++i) {
+        if (h1 < h2) {
+          lo = x1;
+          x1 = x2;
+          h1 = h2;
+          x2 = lo + g * (hi - lo);
+          h2 = h(x2);
+        } else {
+          hi = x2;
+          x2 = x1;
+          h2 = h1;
+          x1 = hi - g * (hi - lo);
+          h1 = h(x1);
+        }
+      }
+      const Extended top = h1 > h2 ? x1 : x2;
+      if (!(h(top) >= 0)) return false;
+      D = bisect(before, top);
+      return true;
+    }
+    before = a;
+    a = b;
+    ha = hb;
+  }
+}
+
 }  // namespace
 
 Extended SteamPsat(Extended T) {
@@ -760,9 +830,20 @@ bool SteamStateTP(Extended T, Extended P, TSteamTPState& St) {
   // root of such a pressure is then denser than the critical density, on
   // the liquid branch past the loop, and it is marked as the liquid it is
   // (and a root lighter than that of a pressure above the saturation
-  // pressure as a vapour).
-  if (T < SteamTCrit && r.x == 100 && d > 0.001L / SteamVCrit) r.x = -100;
-  else if (T < SteamTCrit && r.x == -100 && d < 0.001L / SteamVCrit) r.x = 100;
+  // pressure as a vapour). The phases are the outermost roots of the
+  // isotherm, so a root on the wrong side of the critical density is first
+  // looked for on the side's own branch: a pressure just under the top of
+  // the vapour branch has a vapour root, which the Newton steps (and a walk
+  // stepping over the top) passed by.
+  const Extended dCrit = 0.001L / SteamVCrit;
+  const bool wantVapour = r.x == 100;
+  if (T < SteamTCrit && (wantVapour ? d > dCrit : d < dCrit)) {
+    Extended root;
+    if (RootOnFirstBranch(cc, T, pm, wantVapour, root) && (wantVapour ? root < dCrit : root > dCrit))
+      d = root;
+    else
+      r.x = wantVapour ? -100 : 100;
+  }
   Extended U, H, S;
   SteamProps(cc, T, d, U, H, S);
   r.v = 0.001L / d;
