@@ -513,10 +513,7 @@ TEST_F(PreferencesFileTest, ChangedUnitDesignationsGoToTheUsersFolder) {
   const std::string data = tmp_.Dir() + "data/", user = tmp_.Dir() + "user/kovrix";
   std::filesystem::create_directories(data);
   Program.ProgramDir = data;
-  SetUserUnitDesignationsFolder(user);
-  struct TReset {
-    ~TReset() { SetUserUnitDesignationsFolder(""); }
-  } reset;
+  SetUserUnitDesignationsFolder(user);  // the fixture's TearDown clears it
   {
     std::ofstream f(data + "SI_DefaultUnits.unt", std::ios::binary);
     f << "kPa\r\n";
@@ -570,10 +567,7 @@ TEST_F(PreferencesFileTest, DefaultVariableInformationOfTheUserComesFromTheirFol
   const std::string user = tmp_.Dir() + "config/kovrix";
   std::filesystem::create_directories(data);
   Program.ProgramDir = data;
-  SetUserUnitDesignationsFolder(user);
-  struct TReset {
-    ~TReset() { SetUserUnitDesignationsFolder(""); }
-  } reset;
+  SetUserUnitDesignationsFolder(user);  // the fixture's TearDown clears it
   auto table = [](long double guess) {
     TDefaultVarTable t = FactoryDefaultVarInfo();
     t[19].Guess = guess;  // 'T'

@@ -139,6 +139,17 @@ class DiagramMediaTest : public PlotTableTest {
     return run ? run->text() : QString();
   }
   double Value(const char* name) { return static_cast<double>(Workspace.MainProblem->Var(VarNo(name))->Value); }
+  // Frames 1 to Count of the film in dir each cover Client: the image and,
+  // at the same origin, the vector picture.
+  void ExpectFramesCover(const QSize& client, int count) {
+    for (int n = 1; n <= count; ++n) {
+      EXPECT_EQ(QImage(dir.filePath(QStringLiteral("Frame_%1.png").arg(n))).size(), client) << n;
+      QFile svg(dir.filePath(QStringLiteral("Frame_%1.svg").arg(n)));
+      ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << n;
+      const QString viewBox = QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(client.width()).arg(client.height());
+      EXPECT_TRUE(QString::fromUtf8(svg.readAll()).contains(viewBox)) << n << " " << viewBox.toStdString();
+    }
+  }
   QTemporaryDir dir;
 };
 
@@ -872,15 +883,8 @@ TEST_F(DiagramMediaTest, ARecordedFilmWritesEveryFrameAsSvgAndPng) {
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Frame_4.png"))));
   EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("Frame_2.png"))).isNull());
   // Each frame is the whole client area of the window, not the items' extent.
-  const QSize client = Form().ScrollArea()->viewport()->size();
-  for (int n = 1; n <= 3; ++n) {
-    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("Frame_%1.png").arg(n))).size(), client) << n;
-    // The vector frame covers the same area as the image, at the same origin.
-    QFile svg(dir.filePath(QStringLiteral("Frame_%1.svg").arg(n)));
-    ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << n;
-    const QString viewBox = QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(client.width()).arg(client.height());
-    EXPECT_TRUE(QString::fromUtf8(svg.readAll()).contains(viewBox)) << n << " " << viewBox.toStdString();
-  }
+  // The vector frame covers the same area as the image, at the same origin.
+  ExpectFramesCover(Form().ScrollArea()->viewport()->size(), 3);
 
   Interface().Shown.clear();
   EXPECT_FALSE(Form().Animation().SaveMovie("  ", 1));
@@ -902,13 +906,7 @@ TEST_F(DiagramMediaTest, EveryFrameOfAFilmKeepsTheAreaOfItsFirst) {
   FlushEvents();
   // The condition is reached: the moved item made the visible area smaller.
   ASSERT_NE(Form().ScrollArea()->viewport()->size(), client);
-  for (int n = 1; n <= 3; ++n) {
-    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("Frame_%1.png").arg(n))).size(), client) << n;
-    QFile svg(dir.filePath(QStringLiteral("Frame_%1.svg").arg(n)));
-    ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << n;
-    const QString viewBox = QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(client.width()).arg(client.height());
-    EXPECT_TRUE(QString::fromUtf8(svg.readAll()).contains(viewBox)) << n << " " << viewBox.toStdString();
-  }
+  ExpectFramesCover(client, 3);
 }
 
 // The folder typed into the Save Movie dialog is the folder the frames go
