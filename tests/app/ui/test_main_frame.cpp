@@ -319,10 +319,9 @@ TEST_F(MainFrameTest, TheRecentFilesOfThePreferencesAreListed) {
 
 // A document whose name holds letters beyond Windows-1252 (an emoji, Cyrillic)
 // is named in the caption, the Save item and the recent-file item as the file
-// system has it, and the recent-file item opens that very file. An entry of an
-// older recent list may hold a name's letters as Windows-1252 bytes: it is
-// shown and opened as the file it names, not as broken UTF-8 and not as a
-// file that "no longer exists".
+// system has it, and the recent-file item opens that very file. The list
+// holds the file system's names: an entry is opened by its own bytes, also
+// one whose letters would read as other letters in another encoding.
 TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHasIt) {
   struct Case {
     const char* Way;
@@ -330,11 +329,11 @@ TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHas
     std::string Listed;  // the recent list's entry for it
   };
   const std::string folder = dir.Dir();
-  const std::string warme = folder + "W\xC3\xA4rme.KOV";
   const Case cases[] = {
       {"emoji", folder + "Tank\xF0\x9F\x98\x80.KOV", folder + "Tank\xF0\x9F\x98\x80.KOV"},
       {"Cyrillic", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV"},
-      {"an older list's Windows-1252 entry", warme, folder + "W\xE4rme.KOV"},
+      {"UTF-8 of Windows-1252 letters that read as UTF-8", folder + "\xC3\x83\xC2\xA9.KOV",
+       folder + "\xC3\x83\xC2\xA9.KOV"},
   };
   // The File menu's items as they stand (an item replaced by the list's
   // rebuild is deleted later and may still be found by its name).

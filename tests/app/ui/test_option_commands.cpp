@@ -163,6 +163,9 @@ TEST_F(OptionDialogsTest, PreferencesStoreThatFailsKeepsTheFileInUse) {
     bool written;
   } cases[] = {
       {"a folder that is there", (dir / "stored é.prf").string(), SIZE_MAX, true},
+      // The file box's name is the file system's: one beyond Windows-1252 is
+      // written and kept whole (as the program's text it was "?").
+      {"a name beyond Windows-1252", (dir / "\xD0\x91\xD0\xB0\xD0\xBA" "2 \xF0\x9F\x93\x81.prf").string(), SIZE_MAX, true},
       {"a missing folder", (dir / "missing" / "stored.prf").string(), SIZE_MAX, false},
       {"a full disk", (dir / "full.prf").string(), 4, false},
   };
@@ -178,7 +181,7 @@ TEST_F(OptionDialogsTest, PreferencesStoreThatFailsKeepsTheFileInUse) {
     kov::SimulateFullDiskAfter(SIZE_MAX);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(std::filesystem::exists(c.file), c.written);
-    EXPECT_EQ(kov::FileSystemName(Settings.PreferencesFileName), c.written ? c.file : inUse);
+    EXPECT_EQ(Settings.PreferencesFileName, c.written ? c.file : inUse);
     if (!c.written) EXPECT_NE(kov::LastReportedMessage().find("Can not write"), std::string::npos)
         << kov::LastReportedMessage();
   }
