@@ -36,6 +36,8 @@
 #include "analysis/MinMax.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "app/FrameCommands.h"
+#include "core/TextUtil.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/DeletePlotDlg.h"
 #include "plot/ui/PlotTestSeams.h"
@@ -1907,4 +1909,27 @@ TEST_F(MainFrameTest, KeyVariablesSurviveSaveAndOpen) {
   ASSERT_NE(a, std::string::npos) << rows;
   EXPECT_LT(d, a) << rows;
   EXPECT_EQ(rows.find("{b="), std::string::npos) << rows;
+}
+
+// A lookup file opened while a macro is recorded: a name the macro's text
+// cannot hold (Cyrillic) is not recorded as another file's name ("???2.csv"),
+// the user is told and the step is left out; an accented name is recorded.
+TEST_F(MainFrameTest, AFileAMacroCannotNameIsNotRecordedAsAnother) {
+  const std::string kept = dir.Dir() + "W\xC3\xA4rme.csv";
+  const std::string unkept = dir.Dir() + "\xD0\x91\xD0\xB0\xD0\xBA" "2.csv";
+  for (const std::string& f : {kept, unkept}) std::ofstream(f, std::ios::binary) << "1,10\n2,20\n";
+  std::vector<std::string> lines;
+  Commands.Frame.MacroRecording = true;
+  Commands.Frame.RecordMacroLine = [&lines](const std::string& l) { lines.push_back(l); };
+  for (const std::string& f : {kept, unkept}) {
+    chooser.push_back(f);
+    ui.Shown.clear();
+    Trigger("OpenLookupTable1");
+    FlushEvents();
+  }
+  Commands.Frame.MacroRecording = false;
+  Commands.Frame.RecordMacroLine = nullptr;
+  EXPECT_EQ(lines, std::vector<std::string>{"OpenLookup " + FileNameText(kept)});
+  ASSERT_FALSE(ui.Shown.empty());
+  EXPECT_NE(ui.Shown.back().find("cannot hold"), std::string::npos) << ui.Shown.back();
 }
