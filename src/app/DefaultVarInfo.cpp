@@ -129,7 +129,7 @@ bool LoadDefaultVarInfoFile(const std::string& name, TDefaultVarTable& table) {
   // A pipe, a device or a kernel file (/proc) would hold the program: it is
   // not opened, and said to be no file rather than missing.
   const bool regular = NonRegularFileKind(name).empty();
-  if (regular) in.open(FileSystemName(name), std::ios::binary);
+  if (regular) in.open(name, std::ios::binary);
   if (!in.is_open() || !in) {
     ShowIOError(regular ? 2 : IONotARegularFile);
     return false;

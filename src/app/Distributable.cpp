@@ -214,7 +214,9 @@ std::string CompanionVarName(const std::string& name) {
 }
 
 std::string LocateCompanionVarFile() {
-  const std::string var = CompanionVarName(PackagedDocumentName());
+  // The slot holds the document's name as the program's text (the set-up
+  // dialog's box, the bundle's record); beside it on disk is a file-system name.
+  const std::string var = CompanionVarName(TextFileName(PackagedDocumentName()));
   if (var.empty()) return std::string();
   // The extension as written, then in lower case (this file system tells
   // case apart).
@@ -310,8 +312,10 @@ bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, 
       continue;
     }
     std::vector<uint8_t> doc;
-    if (!ReadFileBytes(slot.FileName, doc, io) || doc.empty())
-      return fail(msgDistributableDocumentUnreadable, slot.FileName);
+    // The slot's name is the program's text (the set-up dialog's box).
+    const std::string document = TextFileName(slot.FileName);
+    if (!ReadFileBytes(document, doc, io) || doc.empty())
+      return fail(msgDistributableDocumentUnreadable, document);
     slot.DocumentOffset = at();
     for (size_t done = 0; done < doc.size(); done += 10000) {
       const size_t n = std::min<size_t>(10000, doc.size() - done);
@@ -333,10 +337,9 @@ bool BuildDistributable(const TBuildRequest& request, TDistributableInfo& info, 
   std::memcpy(bundle.Data.data() + recordAt + DistributableCheckOffset, check.Data.data(), 4);
 
   // Written whole under a temporary name, then put in place. The name is
-  // the program's text: the folder made for it and its permissions are
-  // those of the file the system knows by it.
+  // the file system's, as the set-up dialog took it from its box.
   std::error_code ec;
-  const fs::path target = fs::absolute(FileSystemName(request.TargetName), ec);
+  const fs::path target = fs::absolute(request.TargetName, ec);
   const fs::path folder = target.parent_path();
   if (!fs::exists(folder, ec)) fs::create_directory(folder, ec);
   std::string whole(program.begin(), program.end());
@@ -358,8 +361,8 @@ bool ZipDistributable(const std::string& target, const std::string& exeDir,
                       std::vector<std::string> copiedFiles,
                       const std::vector<std::string>& createdFolders) {
   std::error_code ec;
-  // The program's name is the program's text, as the build was given it.
-  const fs::path t = fs::absolute(FileSystemName(target), ec);
+  // The program's name is the file system's, as the build was given it.
+  const fs::path t = fs::absolute(target, ec);
   const fs::path folder = t.parent_path();
   if (!exeDir.empty()) {
     const fs::path copy = fs::path(exeDir) / t.filename();

@@ -74,8 +74,8 @@ std::string LocateCompanionVarFile();
 // ---- Building --------------------------------------------------------------
 struct TBuildRequest {
   std::string ProgramFile;   // the executable copied (normally the running one)
-  std::string TargetName;    // the distributable program to write
-  std::string FigureFile;    // the start-up picture (start-up kinds 2 to 4)
+  std::string TargetName;    // the distributable program to write (file system's name)
+  std::string FigureFile;    // the start-up picture (start-up kinds 2 to 4; file system's name)
   std::string Password;      // "" none; stored as a salted hash
   uint32_t PasswordRounds = PasswordHashRounds;
   // Keep the hash already in the record (Password is then not used).

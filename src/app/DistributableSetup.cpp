@@ -28,7 +28,9 @@ bool CommitSlot(TDistributableInfo& d, int i, const TSlotBoxes& boxes) {
     SetDefaultFlags(s);
     return true;
   }
-  if (name != "-" && !FileExistsOnPath(name)) return false;
+  // The box holds the program's text; the file is looked for by the file
+  // system's name.
+  if (name != "-" && !FileExistsOnPath(TextFileName(name))) return false;
   s.FileName = name;
   s.HelpFile = RelativeHelpFileName(boxes.HelpFile);
   s.MenuText = TrimLeft(boxes.MenuText);

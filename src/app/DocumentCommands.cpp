@@ -29,10 +29,9 @@ size_t NameStart(const std::string& path) {
 
 namespace {
 
-// One file under the program's two forms of a name (the file system's UTF-8,
-// the program's Windows-1252 of a macro, a document or outside control) is
-// one entry of the list, not two.
-bool SameFile(const std::string& a, const std::string& b) { return FileSystemName(a) == FileSystemName(b); }
+// The list holds the file system's names (a macro's or a document's name was
+// made one where it was read): one file is one name, its bytes as they are.
+bool SameFile(const std::string& a, const std::string& b) { return a == b; }
 
 }  // namespace
 
@@ -56,9 +55,9 @@ bool NoteSavedDocument(std::vector<std::string>& recent, const std::string& name
 std::vector<std::string> RecentFileCaptions(const std::vector<std::string>& recent) {
   std::vector<std::string> out;
   const size_t n = recent.size();
-  // An entry is shown as the file it opens: a name of an older list that
-  // holds Windows-1252 bytes reads as its letters, not as broken UTF-8.
-  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + FileSystemName(recent[n - 1 - i]));
+  // An entry is shown as the file it opens, the file system's name as it
+  // stands: its bytes are not taken for the letters of another encoding.
+  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i + 1) + ". " + recent[n - 1 - i]);
   return out;
 }
 
@@ -74,21 +73,21 @@ std::string FrameCaptionText(const std::string& documentFileName, bool complexAl
                              bool distributable, const std::string& exeName,
                              const std::string& packagedName) {
   if (distributable) {
-    std::string name = FileSystemName(packagedName);
+    std::string name = packagedName;
     const size_t k = UpperAscii(name).find(".KOV");
     if (k != std::string::npos) name.resize(k);
-    return "KOV Distributable  " + FileSystemName(exeName) + ":  " + name;
+    return "KOV Distributable  " + exeName + ":  " + name;
   }
-  // The name the Save item names and the file the program reads: a name
-  // that is not UTF-8 would otherwise show broken characters.
-  std::string caption = "KOV:  " + FileSystemName(documentFileName);
+  // The name the Save item names and the file the program reads, as the
+  // file system has it.
+  std::string caption = "KOV:  " + documentFileName;
   if (complexAlgebra) caption += " - " + TextToUtf8(MessageText(505));
   return caption;
 }
 
 std::string SaveChangesQuestion(const std::string& documentFileName) {
   if (documentFileName.empty()) return TextToUtf8(MessageText(509));
-  return FileMessageText(511, 1, Utf8Prefix(FileSystemName(documentFileName), 240));
+  return FileMessageText(511, 1, Utf8Prefix(documentFileName, 240));
 }
 
 void RefuseLosingWork(const std::string& command) {
@@ -173,7 +172,7 @@ std::string WindowPlacementFileToRead(const std::string& exeDir) {
 
 bool ReadWindowPlacement(const std::string& path, int& state, int& left, int& top, int& width,
                          int& height) {
-  std::ifstream in(FileSystemName(path));
+  std::ifstream in(path);
   std::string first;
   if (!in || !std::getline(in, first)) return false;
   if (!(in >> state >> left >> top >> width >> height)) return false;

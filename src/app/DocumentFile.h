@@ -119,8 +119,9 @@ struct TDocumentHooks {
   // Workspace.Document.ReportText was replaced as a whole (a document was
   // read, the workspace was reset): the report window loads it.
   void (*ReportTextReplaced)() = nullptr;
-  // Replaces the open document by the one at FileName as the program's own
-  // Open does: with AskFirst, unsaved changes are asked about (or, with
+  // Replaces the open document by the one at FileName (the file system's
+  // name: a macro's text name was made one where it was read) as the
+  // program's own Open does: with AskFirst, unsaved changes are asked about (or, with
   // nobody to ask, refused); the file becomes the document (caption, Save
   // target, recent files), the windows showing the old document's results
   // are cleared and the equations are checked. A refusal is NotRead with

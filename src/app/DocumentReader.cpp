@@ -67,7 +67,7 @@ struct TDocumentProbe {
 void ShowReadError(const std::string& fileName, const std::string& what) {
   SetMessageParam(1, what);
   // The file by its letters, as the file system has them.
-  DisplayFileMessage(FileMessageText(msgReadFileError, 2, Utf8Prefix(FileSystemName(fileName), 240)), 0, true);
+  DisplayFileMessage(FileMessageText(msgReadFileError, 2, Utf8Prefix(fileName, 240)), 0, true);
   Run.LastOfferedError = msgReadFileError;
 }
 
@@ -551,7 +551,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
   // no place there became "?", and a Save would write "?" over it. The user
   // is told before anything is saved, as when such a character is typed.
   if (!lost.empty())
-    DisplayFileMessage("Some characters of " + FileSystemName(FileName) + " (" + CodePointList(lost) +
+    DisplayFileMessage("Some characters of " + FileName + " (" + CodePointList(lost) +
                            ") cannot be kept: the equations hold only Western European (Windows-1252) "
                            "characters.  Each of them is shown, and saved, as \"?\".",
                        4, false);

@@ -28,7 +28,8 @@ struct TFrameCommandState {
   int32_t NetworkTimeout = 5000;
   // A modal dialog of the program is open (the auto-save waits).
   bool DialogActive = false;
-  // The textbook whose menu is shown, and the help of the problem last opened.
+  // The textbook whose menu is shown, and the help of the problem last opened
+  // (both the file system's names), and that help's title (program's text).
   std::string TextbookFileName, TextbookHelpFile, TextbookHelpTitle;
   void Reset() { *this = {}; }
 };

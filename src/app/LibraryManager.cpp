@@ -55,7 +55,7 @@ bool SplitProblemLine(const std::string& line, TTextbookProblem& p) {
 
 std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path) {
   std::vector<TLibraryEntry> entries;
-  std::ifstream in(FileSystemName(path), std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   std::string line;
   while (in && ReadLine(in, line)) {
     line = TrimLeftText(line);
@@ -76,7 +76,7 @@ std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path) {
 bool WriteLibraryManagerFile(const std::string& path, const std::vector<TLibraryEntry>& entries) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path name(FileSystemName(path));
+  const fs::path name(path);
   if (name.has_parent_path()) fs::create_directories(name.parent_path(), ec);
   std::string text;
   for (const TLibraryEntry& e : entries) text += e.Name + (e.Load || e.System ? " Y" : " N") + "\r\n";
@@ -92,9 +92,9 @@ std::string LibraryHelpFile(const std::string& libraryPath) {
   std::error_code ec;
   for (const char* ext : {".CHM", ".HLP", ".PDF", ".HTM", ".TXT"}) {
     for (const std::string& e : {std::string(ext), LowerCase1252(ext)}) {
-      fs::path p(FileSystemName(libraryPath));
+      fs::path p(libraryPath);
       p.replace_extension(e);
-      if (fs::is_regular_file(p, ec)) return FileNameText(p.string());
+      if (fs::is_regular_file(p, ec)) return p.string();
     }
   }
   return {};
@@ -104,9 +104,7 @@ TTextbookMenu ReadTextbookMenu(const std::string& path) {
   TTextbookMenu m;
   // A pipe or a device at the name would hold the program: nothing is opened.
   if (!NonRegularFileKind(path).empty()) return m;
-  // The name is the program's text (a file box's choice or a library list's
-  // line); the file system knows it by its UTF-8 bytes.
-  std::ifstream in(FileSystemName(path), std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   std::string line;
   if (!ReadTextbookLine(in, line)) return m;
   m.Caption = TrimText(line);
@@ -141,7 +139,7 @@ TTextbookMenu ReadTextbookMenu(const std::string& path) {
 TTextbookIndex ReadTextbookIndex(const std::string& path, int32_t entryNumber) {
   TTextbookIndex x;
   if (!NonRegularFileKind(path).empty()) return x;
-  std::ifstream in(FileSystemName(path), std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   std::string line;
   ReadTextbookLine(in, line);
   ReadTextbookLine(in, line);
@@ -177,7 +175,9 @@ TTextbookIndex ReadTextbookIndex(const std::string& path, int32_t entryNumber) {
 
 std::string ResolveTextbookPath(const std::string& name, const std::string& textbookFolder,
                                 const std::string& programDir) {
-  const std::string n = Slashes(TrimText(name));
+  // The book's line is the program's text; the folders it joins are the
+  // file system's names.
+  const std::string n = Slashes(TextFileName(TrimText(name)));
   if (n.empty()) return {};
   auto join = [](std::string dir, const std::string& rest) {
     if (!dir.empty() && dir.back() != '/') dir += '/';

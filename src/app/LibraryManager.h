@@ -2,6 +2,8 @@
 // ("LibraryManager.txt": one "name Y" or "name N" a line, sorted),
 // and textbook files (".TXB"): a book's chapters and problems as a menu, and
 // the problem lines of one menu entry as the problem index lists them.
+// Every path given to or returned by these is the file system's name, used as
+// it is.
 #pragma once
 
 #include <array>
@@ -69,7 +71,9 @@ TTextbookIndex ReadTextbookIndex(const std::string& path, int32_t entryNumber);
 
 // A document or help-file name of a textbook as a path: "..\" or "../" at
 // its start means the program folder, an absolute name stays, anything else
-// is relative to the textbook's folder. Back slashes become slashes.
+// is relative to the textbook's folder. Back slashes become slashes. Name is
+// a line of the book (the program's text, as ReadTextbookIndex gives it);
+// the folders and the result are the file system's names.
 std::string ResolveTextbookPath(const std::string& name, const std::string& textbookFolder,
                                 const std::string& programDir);
 // Help files that may be shown by the desktop's viewer: documents only

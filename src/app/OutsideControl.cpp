@@ -130,11 +130,11 @@ std::string DefaultLocateFile(const std::string& name) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // The name is the file system's, as the other program sent it (UTF-8).
-  if (fs::is_regular_file(FileSystemName(name), ec)) return fs::absolute(name, ec).string();
+  if (fs::is_regular_file(name, ec)) return fs::absolute(name, ec).string();
   if (fs::path(name).has_parent_path()) return {};
   for (const std::string& dir : Program.SearchDirectories) {
     fs::path p = fs::path(dir) / name;
-    if (fs::is_regular_file(FileSystemName(p.string()), ec)) return p.string();
+    if (fs::is_regular_file(p, ec)) return p.string();
   }
   return {};
 }

@@ -302,7 +302,7 @@ std::string PrintDialogTitle(const std::string& documentFileName) {
   if (documentFileName.empty()) return "(Untitled)";
   // The job's title and the page header show the name as the file system
   // gives it (UTF-8), shortened whole characters at a time.
-  std::string title = FileSystemName(documentFileName);
+  std::string title = documentFileName;
   if (Utf8Length(title) > 72) {
     const size_t slash = title.find_last_of("/\\");
     if (slash != std::string::npos) title = title.substr(slash + 1);

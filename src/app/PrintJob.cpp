@@ -80,7 +80,7 @@ std::string HeaderPageText(const std::string& dateTime, int pageNo) {
 std::string HeaderVersionText(const std::string& version) { return "KOV Ver. " + version; }
 
 std::string PrintJobTitleOf(const std::string& documentFileName) {
-  return documentFileName.empty() ? "(Untitled)" : FileSystemName(documentFileName);
+  return documentFileName.empty() ? "(Untitled)" : documentFileName;
 }
 
 // ---- Page ranges -----------------------------------------------------------------

@@ -464,32 +464,49 @@ TEST_F(DistributableBuild, BlocksFollowEachOtherAndTheRecordEndsTheFile) {
   EXPECT_EQ(CheckProgramBundle(program).State, TBundleState::Ordinary);
 }
 
-// The set-up dialog hands over its names as the program's text. The folder
-// and the permissions were taken from that text as if it were the file
-// system's: a new folder "neu \xFC" was made under a name of Windows-1252
-// bytes beside the one the program went into, and the program was left
-// without its execute bits, so that it could not be started.
+// The set-up dialog hands over the program's name as the file system's (its
+// box as Qt holds it): the program is made under that name, in its folder,
+// and can be started, also one beyond Windows-1252.
 TEST_F(DistributableBuild, AnAccentedTargetIsMadeInItsFolderAndCanRun) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      // the name as the dialog holds it, the same as the file system holds it
-      {"/neu \xFC/P\xFCmp\xE9.EXE", "/neu \xC3\xBC/P\xC3\xBCmp\xC3\xA9.EXE"},
-      {"/P\xE9.EXE", "/P\xC3\xA9.EXE"},
-      {"/plain/Pump.EXE", "/plain/Pump.EXE"},
+  const std::string cases[] = {
+      "/neu \xC3\xBC/P\xC3\xBCmp\xC3\xA9.EXE",
+      "/\xC3\x83\xC2\xA9.EXE",  // Windows-1252 letters whose bytes read as UTF-8
+      "/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.EXE",
+      "/plain/Pump.EXE",
   };
-  for (const auto& [typed, onDisk] : cases) {
+  for (const std::string& name : cases) {
     TDistributableInfo d = Slots();
     TBuildRequest req;
     req.ProgramFile = program;
-    req.TargetName = folder.Path().string() + typed;
+    req.TargetName = folder.Path().string() + name;
     std::string message;
-    ASSERT_TRUE(BuildDistributable(req, d, message)) << typed << ": " << message;
-    const fs::path target = folder.Path().string() + onDisk;
-    ASSERT_TRUE(fs::is_regular_file(target)) << typed;
-    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none) << typed;
-    EXPECT_EQ(CheckProgramBundle(target.string()).State, TBundleState::Bundle) << typed;
+    ASSERT_TRUE(BuildDistributable(req, d, message)) << name << ": " << message;
+    const fs::path target = folder.Path().string() + name;
+    ASSERT_TRUE(fs::is_regular_file(target)) << name;
+    EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none) << name;
+    EXPECT_EQ(CheckProgramBundle(target.string()).State, TBundleState::Bundle) << name;
   }
-  // No second folder under the Windows-1252 name.
-  EXPECT_FALSE(fs::exists(folder.Path().string() + "/neu \xFC"));
+}
+
+// The slots name their documents in the program's text; the build reads
+// each by the file system's name made from it. Letters whose Windows-1252
+// bytes read as UTF-8 were read as another name, and the build failed.
+TEST_F(DistributableBuild, SlotDocumentsNamedInTheProgramsTextArePackaged) {
+  const struct {
+    std::string text, onDisk;
+  } cases[] = {
+      {"W\xE4rme.KOV", "W\xC3\xA4rme.KOV"},
+      {"\xC3\xA9.KOV", "\xC3\x83\xC2\xA9.KOV"},
+      {"Ma\xDF\xB2.KOV", "Ma\xC3\x9F\xC2\xB2.KOV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    WriteAll(folder / c.onDisk, std::vector<uint8_t>(500, 0xC3));
+    TDistributableInfo d = Slots();
+    d.Slot(1).FileName = FileNameText(folder.Path().string()) + "/" + c.text;
+    ASSERT_TRUE(Build(d));
+    EXPECT_EQ(d.Slot(1).FileName, c.text) << "the record keeps the name as text, without its folder";
+  }
 }
 
 TEST_F(DistributableBuild, DamagedOrCutCopiesAreRefused) {
@@ -670,7 +687,33 @@ TEST(DistributableSetup, OpeningValuesOfAnAccentedDocumentName) {
   b.FileName = SetupOpening(doc).FileName;
   b.MenuText = SetupOpening(doc).MenuText;
   EXPECT_TRUE(CommitSlot(d, 1, b));
-  EXPECT_EQ(FileSystemName(d.Slot(1).FileName), doc);
+  EXPECT_EQ(TextFileName(d.Slot(1).FileName), doc);
+}
+
+// A slot's document is named in the program's text (the box, the record):
+// it is looked for, and packaged, by the file system's name made from it.
+// Letters whose Windows-1252 bytes read as UTF-8 ("\xC3\xA9") were taken for
+// "\xE9" and the document "\xC3\x83\xC2\xA9.KOV" was not found.
+TEST(DistributableSetup, ASlotsDocumentIsFoundByItsLetters) {
+  kovtest::TTempFolder folder("slotnames");
+  const struct {
+    std::string typed, onDisk;
+  } cases[] = {
+      {"W\xE4rme.KOV", "W\xC3\xA4rme.KOV"},
+      {"\xC3\xA9.KOV", "\xC3\x83\xC2\xA9.KOV"},
+      {"Messung \xDC\xB0" "C.KOV", "Messung \xC3\x9C\xC2\xB0" "C.KOV"},
+      {"Ma\xDF\xB2.KOV", "Ma\xC3\x9F\xC2\xB2.KOV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    WriteAll((folder / c.onDisk).string(), {1, 2, 3});
+    TDistributableInfo d;
+    ClearStandAlone(d);
+    TSlotBoxes b = ShowSlot(d, 1);
+    b.FileName = FileNameText(folder.Path().string()) + "/" + c.typed;
+    EXPECT_TRUE(CommitSlot(d, 1, b));
+    EXPECT_EQ(TextFileName(d.Slot(1).FileName), (folder / c.onDisk).string());
+  }
 }
 
 TEST(DistributableSetup, CommittingSlots) {

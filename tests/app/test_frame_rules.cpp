@@ -1150,28 +1150,33 @@ TEST(RecentFiles, SavingUnderANewName) {
   EXPECT_FALSE(NoteSavedDocument(five, "a.k"));      // too short to keep
 }
 
-// A document named once by the file system (UTF-8, the command line or a file
-// box) and once by the program's own text (Windows-1252: a macro's OPEN, an
-// outside RUN) is one file: opened or saved under either form it keeps one
-// place in the list, and the File menu does not show it twice.
-TEST(RecentFiles, OneFileUnderBothFormsOfItsNameIsOneEntry) {
-  const std::string utf8 = "/tmp/dde \xC3\xA9/d\xC3\xB6" "c \xC3\xBC.KOV";
-  const std::string ansi = "/tmp/dde \xE9/d\xF6" "c \xFC.KOV";
+// The list holds names as the file system has them (a macro's or an outside
+// command's name was made one where it was read): one name is one entry, and
+// two files whose names only look alike in another encoding are two.
+TEST(RecentFiles, OneEntryPerFileAsTheFileSystemNamesIt) {
   const struct {
     const char* name;
     std::string listed, again;
+    bool same;
   } cases[] = {
-      {"listed in UTF-8, opened in Windows-1252", utf8, ansi},
-      {"listed in Windows-1252, opened in UTF-8", ansi, utf8},
+      {"the same UTF-8 name", "/tmp/d\xC3\xA9/d\xC3\xB6" "c.KOV", "/tmp/d\xC3\xA9/d\xC3\xB6" "c.KOV", true},
+      {"the same Cyrillic name", "/h/\xD0\x91\xD0\xB0\xD0\xBA" "2.txt", "/h/\xD0\x91\xD0\xB0\xD0\xBA" "2.txt", true},
+      // A file whose name is not UTF-8 (bytes of another system) is not the
+      // file whose UTF-8 name has the same letters.
+      {"a name that is not UTF-8 beside its UTF-8 look-alike", "/tmp/caf\xC3\xA9.kov", "/tmp/caf\xE9.kov", false},
+      {"the other way round", "/tmp/caf\xE9.kov", "/tmp/caf\xC3\xA9.kov", false},
+      // "\xC3\xA9" as a file's name is "\xC3\x83\xC2\xA9" in UTF-8: another file.
+      {"Windows-1252 letters that read as UTF-8", "/tmp/\xC3\x83\xC2\xA9.kov", "/tmp/\xC3\xA9.kov", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> list{c.listed, "/b.kov"};
     NoteOpenedDocument(list, c.again, 8);
-    EXPECT_EQ(list, (std::vector<std::string>{"/b.kov", c.again}));
+    EXPECT_EQ(list, c.same ? (std::vector<std::string>{"/b.kov", c.again})
+                           : (std::vector<std::string>{c.listed, "/b.kov", c.again}));
     std::vector<std::string> saved{c.listed, "/b.kov"};
-    EXPECT_FALSE(NoteSavedDocument(saved, c.again)) << "already listed";
-    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(NoteSavedDocument(saved, c.again), !c.same);
+    EXPECT_EQ(saved.size(), c.same ? 2u : 3u);
   }
 }
 
@@ -1211,14 +1216,35 @@ TEST(DocumentTexts, NonAsciiNamesAreShownAsTheProgramsText) {
   EXPECT_EQ(SaveChangesQuestion(cyrillic), "File " + cyrillic + " has changed.  Save?");
   const std::string emoji = "/tmp/x/d\xC3\xA9\xF0\x9F\x98\x80 mo/a%%1.kov";
   EXPECT_EQ(SaveChangesQuestion(emoji), "File " + emoji + " has changed.  Save?") << "a \"%%\" is the name's own";
-  EXPECT_EQ(SaveChangesQuestion("/h/W\xE4rme.kov"), "File /h/W\xC3\xA4rme.kov has changed.  Save?")
-      << "a name in the program's text becomes the file system's";
-  // So does one in the caption and the recent-file items (an entry of an
-  // older recent list), as the Save item shows it: no broken UTF-8.
-  EXPECT_EQ(FrameCaptionText("/h/W\xE4rme.kov", false, false, "", ""), "KOV:  /h/W\xC3\xA4rme.kov");
-  EXPECT_EQ(RecentFileCaptions({"/h/W\xE4rme.kov"}), std::vector<std::string>{"1. /h/W\xC3\xA4rme.kov"});
-  EXPECT_EQ(FrameCaptionText("", false, true, "k\xF6v", "W\xE4rme.KOV"), "KOV Distributable  k\xC3\xB6v:  W\xC3\xA4rme");
   EXPECT_EQ(OpenMacroLine(name).find("\xC3"), std::string::npos) << "a macro line is the program's text";
+}
+
+// The caption, the recent-file items and the question at closing name the
+// file the Save item writes, by the file system's own name: nothing takes its
+// bytes for the letters of another encoding (a name that is not UTF-8 was
+// shown, and its recent item opened, as the UTF-8 name of another file).
+TEST(DocumentTexts, NamesAreShownByTheirOwnBytes) {
+  const struct {
+    std::string name;
+    bool utf8;
+  } cases[] = {
+      {"/h/\xC3\x83\xC2\xA9.csv", true},              // "\xC3\xA9.csv": Windows-1252 letters that read as UTF-8
+      {"/h/Messung \xC3\x9C\xC2\xB0" "C.txt", true},  // "Messung \xDC\xB0" "C.txt"
+      {"/h/Ma\xC3\x9F\xC2\xB2.txt", true},            // "Ma\xDF\xB2.txt"
+      {"/h/\xF0\x9F\x93\x81/a.kov", true},            // a folder "\U0001F4C1"
+      {"/h/W\xE4rme.kov", false},                      // a real file whose name is not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FrameCaptionText(c.name, false, false, "", ""), "KOV:  " + c.name);
+    EXPECT_EQ(RecentFileCaptions({c.name}), std::vector<std::string>{"1. " + c.name});
+    // (How a message shows a name that is not UTF-8 is FileMessageText's.)
+    if (c.utf8) {
+      EXPECT_EQ(SaveChangesQuestion(c.name), "File " + c.name + " has changed.  Save?");
+    }
+  }
+  EXPECT_EQ(FrameCaptionText("", false, true, "k\xC3\xB6v", "W\xC3\xA4rme.KOV"),
+            "KOV Distributable  k\xC3\xB6v:  W\xC3\xA4rme");
 }
 
 TEST(Splash, VersionAndUserLines) {

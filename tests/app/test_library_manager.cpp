@@ -69,6 +69,14 @@ TEST(LibraryManagerFile, HelpFileBesideTheLibrary) {
   WriteFile(dir / "pumps.PDF", "help");
   EXPECT_EQ(LibraryHelpFile((dir / "pumps.lib").string()), (dir / "pumps.PDF").string())
       << ".PDF comes before .TXT";
+  // The library's name is the file system's and so is its help file's: a
+  // name that is not UTF-8, one of Windows-1252 letters whose bytes read as
+  // UTF-8, one beyond Windows-1252.
+  for (const std::string name : {"caf\xE9", "\xC3\x83\xC2\xA9", "\xD0\x91\xD0\xB0\xD0\xBA" "2"}) {
+    WriteFile(dir / (name + ".lib"), "");
+    WriteFile(dir / (name + ".htm"), "help");
+    EXPECT_EQ(LibraryHelpFile((dir / (name + ".lib")).string()), (dir / (name + ".htm")).string()) << name;
+  }
 }
 
 // A book: a chapter with two problem entries, and a second chapter with
@@ -142,13 +150,14 @@ TEST(TextbookFile, IndexOfAnEntry) {
   ASSERT_EQ(x.Problems.size(), 1u) << "what was read before the bad line stays";
 }
 
-// A book in a folder whose name has accents, named as a file box gives it
-// (the program's Windows-1252 text) or as the command line does (UTF-8), and
-// written in UTF-8 or in Windows-1252: its menu and index read, with "ü" in
-// the captions and the problem's document name as the program's text.
+// A book in a folder whose name has accents (the file system's name, as a
+// file box, a folder listing or the command line give it), written in UTF-8
+// or in Windows-1252: its menu and index read, with "\xFC" in the captions
+// and the problem's document name as the program's text, which finds the
+// problem's file in the book's folder.
 TEST(TextbookFile, ABookInAFolderWithAccentsReads) {
   kovtest::TTempFolder dir("txb");
-  const std::filesystem::path folder = dir / "b\xC3\xBC" "cher \xC3\xA9";  // "bücher é" on the disk
+  const std::filesystem::path folder = dir / "b\xC3\xBC" "cher \xC3\xA9";  // "b\xFC" "cher \xE9" on the disk
   std::filesystem::create_directories(folder);
   const std::string utf8Book =
       "Thermo B\xC3\xBC" "ch\r\n1\r\nH\xC3\xA9" "ading\r\nb\r\nc\r\nd\r\n"
@@ -159,17 +168,14 @@ TEST(TextbookFile, ABookInAFolderWithAccentsReads) {
   const struct {
     const char* name;
     const std::string* text;
-    bool fileBoxName;
   } cases[] = {
-      {"UTF-8 book, the file box's name", &utf8Book, true},
-      {"UTF-8 book, the command line's name", &utf8Book, false},
-      {"Windows-1252 book, the file box's name", &ansiBook, true},
+      {"UTF-8 book", &utf8Book},
+      {"Windows-1252 book", &ansiBook},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(folder / "b\xC3\xBC" "ch.TXB", *c.text);
-    const std::string onDisk = (folder / "b\xC3\xBC" "ch.TXB").string();
-    const std::string path = c.fileBoxName ? FileNameText(onDisk) : onDisk;
+    const std::string path = (folder / "b\xC3\xBC" "ch.TXB").string();
     const TTextbookMenu m = ReadTextbookMenu(path);
     ASSERT_TRUE(m.Ok);
     EXPECT_EQ(m.Caption, "Thermo B\xFC" "ch");
@@ -180,6 +186,8 @@ TEST(TextbookFile, ABookInAFolderWithAccentsReads) {
     ASSERT_EQ(x.Problems.size(), 1u);
     EXPECT_EQ(x.Problems[0].Title, "Erste \xE4");
     EXPECT_EQ(x.Problems[0].Document, "prob \xE4.txt");
+    EXPECT_EQ(ResolveTextbookPath(x.Problems[0].Document, folder.string(), "/opt/kov"),
+              (folder / "prob \xC3\xA4.txt").string());
   }
 }
 
@@ -206,6 +214,18 @@ TEST(TextbookFile, PathsOfDocuments) {
   EXPECT_EQ(ResolveTextbookPath("..\\book\\fin.kov", "/books/heat/", "/opt/kov"), "/opt/kov/book/fin.kov");
   EXPECT_EQ(ResolveTextbookPath("wall.kov", "/books/heat", "/opt/kov"), "/books/heat/wall.kov");
   EXPECT_EQ(ResolveTextbookPath("/abs/pipe.kov", "/books/heat/", "/opt/kov"), "/abs/pipe.kov");
+  // A book's line is the program's text; the folders are the file system's.
+  const struct {
+    std::string line, path;
+  } names[] = {
+      {"W\xE4rme.kov", "/b\xC3\xBC" "cher/W\xC3\xA4rme.kov"},
+      // Windows-1252 letters whose bytes read as UTF-8 name their own file.
+      {"\xC3\xA9.kov", "/b\xC3\xBC" "cher/\xC3\x83\xC2\xA9.kov"},
+      {"Ma\xDF\xB2.kov", "/b\xC3\xBC" "cher/Ma\xC3\x9F\xC2\xB2.kov"},
+      {"..\\b\xFC" "ch\\fin.kov", "/opt/k\xC3\xB6v/b\xC3\xBC" "ch/fin.kov"},
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(ResolveTextbookPath(n.line, "/b\xC3\xBC" "cher", "/opt/k\xC3\xB6v"), n.path) << n.line;
   EXPECT_TRUE(IsViewableHelpFile("/b/wall.HTM"));
   EXPECT_FALSE(IsViewableHelpFile("/b/run.sh")) << "a book never names a program to start";
   EXPECT_FALSE(IsViewableHelpFile("/b/tool"));

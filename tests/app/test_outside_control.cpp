@@ -2,6 +2,7 @@
 // and the answer it gets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/EquationEditor.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
@@ -283,17 +285,67 @@ TEST(OutsideControlDefaults, RunSolvesADocumentAndWritesItsSolution) {
   kov::Run.ErrorCode = 0;
 }
 
-// A command comes in the program's text (Windows-1252): a document or macro
-// whose name holds an accent is found where the file system keeps it (UTF-8),
-// and the solution is written beside it under the same letters.
+// Another program sends the names the file system has (UTF-8, or the bytes
+// of a name that is not UTF-8): RUN and PLAY take that file and no other.
+// A name that was not UTF-8 was taken for the UTF-8 name of the same letters:
+// its own file was "not found", and a look-alike beside it was run instead.
+TEST(OutsideControlDefaults, NamesAreFoundAsTheFileSystemHasThem) {
+  kovtest::TTempFolder dir("outside_names");
+  const std::string folder = dir.Path().string() + "/";
+  std::filesystem::create_directory(folder + "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82");
+  const struct {
+    const char* why;
+    std::string name;
+  } cases[] = {
+      {"accents", "pomp\xC3\xA9 \xC3\xA0 eau"},
+      {"Windows-1252 letters that read as UTF-8", "\xC3\x83\xC2\xA9"},
+      {"the same", "Messung \xC3\x9C\xC2\xB0" "C"},
+      {"the same", "Ma\xC3\x9F\xC2\xB2"},
+      {"beyond Windows-1252", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2"},
+      {"not UTF-8", "caf\xE9"},
+  };
+  std::vector<std::string> opened, played;
+  TOutsideControlActions a;
+  a.OpenDocument = [&](const std::string& path) { opened.push_back(path); };
+  a.RunMacroFile = [&](const std::string& path) { played.push_back(path); };
+  a.Solve = [] { return TSolveResult(); };
+  a.SaveSolution = [](const std::string&) {};
+  a.DocumentChanged = [] { return false; };
+  TOutsideControl control(a);  // the files are looked for as the program does
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* ext : {".kov", ".emf"}) std::ofstream(folder + c.name + ext) << "x = 1\n";
+    const TOutsideReply run = control.Execute("RUN " + folder + c.name + ".kov");
+    EXPECT_FALSE(run.Error) << run.Message;
+    EXPECT_EQ(opened.empty() ? "" : opened.back(), folder + c.name + ".kov");
+    const TOutsideReply play = control.Execute("PLAY " + folder + c.name + ".emf");
+    EXPECT_FALSE(play.Error) << play.Message;
+    EXPECT_EQ(played.empty() ? "" : played.back(), folder + c.name + ".emf");
+  }
+  // By its name alone, along the search folders.
+  const std::vector<std::string> searched = Program.SearchDirectories;
+  Program.SearchDirectories = {folder};
+  EXPECT_FALSE(control.Execute("PLAY caf\xE9.emf").Error);
+  EXPECT_EQ(played.back(), folder + "caf\xE9.emf");
+  Program.SearchDirectories = searched;
+  // A file whose UTF-8 look-alike is there, but not itself, is not found.
+  std::ofstream(folder + "pomp\xC3\xA8.kov") << "x = 1\n";
+  opened.clear();
+  EXPECT_TRUE(control.Execute("RUN " + folder + "pomp\xE8.kov").Error);
+  EXPECT_TRUE(opened.empty());
+  kov::Run.DDEControlled = false;
+  kov::Run.ErrorCode = 0;
+}
+
+// The whole way through the engine: a document whose name holds accents is
+// solved, and the solution written beside it under the same letters.
 TEST(OutsideControlDefaults, NamesWithAccentsAreFound) {
   StartBatchEngine(FindDataFolder(""));
   kov::Run.BatchMode = false;
   ResetWorkspace();
   kovtest::TTempFolder dir("outside_accent");
-  // "pomp\u00e9 \u00e0 eau" as the file system writes it, and as the program's text.
+  // "pomp\u00e9 \u00e0 eau" as the file system writes it, as it is sent.
   const std::string utf8Name = "pomp\xC3\xA9 \xC3\xA0 eau";
-  const std::string textName = "pomp\xE9 \xE0 eau";
   {
     std::ofstream out((dir / (utf8Name + ".kov")).string());
     out << "x = 3\ny = 2*x + 1\n";
@@ -304,16 +356,16 @@ TEST(OutsideControlDefaults, NamesWithAccentsAreFound) {
   }
   TOutsideControl control;
   const std::string folder = dir.Path().string() + "/";
-  const TOutsideReply run = control.Execute("RUN " + folder + textName + ".kov");
+  const TOutsideReply run = control.Execute("RUN " + folder + utf8Name + ".kov");
   ASSERT_FALSE(run.Error) << run.Message;
   std::ifstream in((dir / (utf8Name + ".TXT")).string());
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("y=7\n"), std::string::npos) << text.str();
-  const TOutsideReply play = control.Execute("PLAY " + folder + textName + ".emf");
+  const TOutsideReply play = control.Execute("PLAY " + folder + utf8Name + ".emf");
   EXPECT_FALSE(play.Error) << play.Message;
   // A name that is not there is still not found.
-  const TOutsideReply gone = control.Execute("RUN " + folder + "pomp\xE8.kov");
+  const TOutsideReply gone = control.Execute("RUN " + folder + "pomp\xC3\xA8.kov");
   EXPECT_TRUE(gone.Error);
   kov::Run.DDEControlled = false;
   kov::Run.ErrorCode = 0;

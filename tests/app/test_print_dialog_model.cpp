@@ -310,6 +310,8 @@ TEST(PrintDialogTitle, LongNamesKeepTheFileName) {
       {"/home/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov", "/home/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov"},
       {"/tmp/d\xC3\xA9\xF0\x9F\x98\x80 mo/long.txt", "/tmp/d\xC3\xA9\xF0\x9F\x98\x80 mo/long.txt"},
       {"/" + std::string(70, 'f') + "\xC3\xA4\xC3\xA4\xC3\xA4", std::string(70, 'f') + "\xC3\xA4\xC3\xA4"},
+      // A real file whose name is not UTF-8 is named by its own bytes.
+      {"/home/W\xE4rme.kov", "/home/W\xE4rme.kov"},
   };
   for (const Case& c : cases) EXPECT_EQ(PrintDialogTitle(c.name), c.title) << c.name;
 }

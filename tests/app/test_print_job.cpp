@@ -154,8 +154,11 @@ TEST(PrintLayout, HeaderTexts) {
   for (const std::string name : {"/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.kov",
                                  "/tmp/d\xC3\xA9\xF0\x9F\x98\x80 mo/long.txt", "/h/\xD0\x9F\xD1\x80\xD0\xBE/a.kov"})
     EXPECT_EQ(PrintJobTitleOf(name), name);
-  // A name the program's text holds (Windows-1252) becomes the file system's.
-  EXPECT_EQ(PrintJobTitleOf("/W\xE4rme.kov"), "/W\xC3\xA4rme.kov");
+  // Nothing takes a name's bytes for the letters of another encoding: not
+  // the UTF-8 of Windows-1252 letters that read as UTF-8, nor a name that is
+  // not UTF-8 (it was shown as the UTF-8 name of another file).
+  for (const std::string name : {"/\xC3\x83\xC2\xA9.kov", "/Ma\xC3\x9F\xC2\xB2.txt", "/W\xE4rme.kov"})
+    EXPECT_EQ(PrintJobTitleOf(name), name);
   // A long name is cut before a character that would not fit whole.
   const std::string cut = HeaderFileText(std::string(194, 'x') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
   EXPECT_EQ(cut, "File:" + std::string(194, 'x')) << "200 bytes would split the emoji";

@@ -329,7 +329,9 @@ bool DistributableHasHelp() {
 void ShowDistributableHelp() {
   const TDistributableState& d = Distributable();
   const TDistributableSlot& slot = d.Info.Slot(RunningProgramSlot());
-  const std::string name = ResolveHelpFileName(slot.HelpFile, d.ProgramFolder);
+  // The record holds the help file's name as the program's text; it is
+  // joined to the program's folder (the file system's name) as one.
+  const std::string name = ResolveHelpFileName(TextFileName(slot.HelpFile), d.ProgramFolder);
   if (FileExistsOnPath(name)) {
     ShowHelpFile(name, slot.FileName);
     return;

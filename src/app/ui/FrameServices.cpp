@@ -108,11 +108,13 @@ std::string TFrameServices::ChooseTableFile(const std::string& title) {
   // the equations and the run log): what it cannot keep is said.
   const QString picked = frame->ChooseOne(r);
   TellUnkeptText(picked, "file names");
-  const std::string typed = ToEngineText(picked);
-  std::string chosen = typed;
   // A name typed without an extension is a lookup file.
-  if (!chosen.empty() && QFileInfo(FromEngineText(chosen)).suffix().isEmpty()) chosen += ".LKT";
-  return MayWriteSaveName(typed, chosen) ? chosen : std::string();
+  const bool bare = !picked.isEmpty() && QFileInfo(picked).suffix().isEmpty();
+  const std::string chosen = ToEngineText(picked) + (bare ? ".LKT" : "");
+  // The question whether to replace a file is asked of the file system by
+  // the file's own name.
+  const std::string name = ToFileName(picked);
+  return MayWriteSaveName(name, bare ? name + ".LKT" : name) ? chosen : std::string();
 }
 
 bool TFrameServices::ShowMinMaxDialog() {
@@ -132,7 +134,8 @@ std::string ChooseExistingFile(const QString& title, const std::string& name,
   TFileRequest request;
   request.Title = title;
   request.Filter = filters.join(QStringLiteral(";;"));
-  request.StartName = FromFileName(name);
+  // Name is the program's text (the equations' directive).
+  request.StartName = FromFileName(TextFileName(name));
   if (index >= 0 && index < filters.size()) request.SelectedFilter = filters[index];
   // The name chosen is written into the equations ($INCLUDE, a lookup
   // file's directive) in the program's text: what it cannot keep is said.

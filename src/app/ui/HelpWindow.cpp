@@ -10,6 +10,7 @@
 
 #include "core/StateRegistry.h"
 #include "core/ui/DesktopOpener.h"
+#include "platform/TextCodec.h"
 
 namespace kov {
 
@@ -133,7 +134,7 @@ void THelpWindow::keyPressEvent(QKeyEvent* event) {
 THelpWindow* THelpWindow::Instance() { return TheWindow().data(); }
 
 THelpWindow* THelpWindow::ShowPage(const std::string& path) {
-  const QString whole = QString::fromStdString(path);
+  const QString whole = FromFileName(path);  // the file system's name (with a "#place")
   const qsizetype hash = whole.indexOf(QLatin1Char('#'));
   QUrl url = QUrl::fromLocalFile(hash < 0 ? whole : whole.left(hash));
   if (hash >= 0) url.setFragment(whole.mid(hash + 1));

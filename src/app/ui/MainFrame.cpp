@@ -1313,7 +1313,7 @@ bool TMainFrame::ReadaFile(const std::string& name) {
   if (PathTooLong(name)) {
     // Said as it is: the system would only answer that there is no such file.
     Run.MessageParams[2] = std::to_string(LongestPath());
-    DisplayFileMessage(FileMessageText(msgPathTooLong, 1, Utf8Prefix(FileSystemName(name), 120) + "..."), 0, true);
+    DisplayFileMessage(FileMessageText(msgPathTooLong, 1, Utf8Prefix(name, 120) + "..."), 0, true);
     return false;
   }
   // The open work as a document in memory: a file that turns out to be
@@ -1354,7 +1354,7 @@ bool TMainFrame::ReadaFile(const std::string& name) {
 bool TMainFrame::KeepIncompleteRead(const std::string& name, const std::vector<uint8_t>& openWork,
                                 const std::string& openName, bool openSaved) {
   // Yes gives up the work that was open: Enter keeps it.
-  if (AskCautiousFileQuestion(FileMessageText(msgKeepIncompleteDocument, 1, Utf8Prefix(FileSystemName(name), 240)), 6,
+  if (AskCautiousFileQuestion(FileMessageText(msgKeepIncompleteDocument, 1, Utf8Prefix(name, 240)), 6,
                               false) == mrYes ||
       openWork.empty()) {
     // What was read stays, untitled and changed: a Save cannot put it in
@@ -1542,9 +1542,8 @@ void TMainFrame::OpenFileItem(int index) {
   if (index < 0 || index >= static_cast<int>(Settings.RecentFileList.size())) return;
   if (!CanClear()) return;
   Workspace.SolutionAvailable = false;
-  // The file the item names, as its caption shows it: an entry of an older
-  // list may hold the name's letters as Windows-1252 bytes.
-  const std::string name = FileSystemName(Settings.RecentFileList[index]);
+  // The file the item names: the list holds the file system's names.
+  const std::string name = Settings.RecentFileList[index];
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) {
     DisplayFileMessage(FileMessageText(515, 1, Utf8Prefix(name, 240)), 4, true);
@@ -1713,7 +1712,8 @@ void TMainFrame::LoadLibrary1Click() {
         ok = LoadLibraryKeepingDocument(ToName(file));
       }
       if (!ok || Run.ErrorCode > 0) break;
-      RecordMacroLine(LoadLibMacroLine(ToName(file)));
+      // A name the macro's text cannot hold is not recorded as another one.
+      RecordFileMacroLine(LoadLibMacroLine(ToName(file)), ToName(file));
     }
     ClearSolution(1);
   }
@@ -1844,7 +1844,7 @@ void TMainFrame::OpenLookupTable1Click() {
     }
     result = ReadLookupFile(ToName(file), formatFile, false);
     if (Run.ErrorCode > 0 || result > 0) break;
-    RecordMacroLine(OpenLookupMacroLine(ToName(file)));
+    RecordFileMacroLine(OpenLookupMacroLine(ToName(file)), ToName(file));
   }
   if (result == 0 && Run.ErrorCode == 0) {
     // The window comes up with the table just read current: its tab bar and

@@ -246,7 +246,7 @@ void AddTextBookMenu(TMainFrame& frame) {
   RemoveTextBookMenu(frame);
   // A textbook named at start-up or by a library's list is no file box's
   // choice: a pipe or a device there is told, not read.
-  if (!ReadableChoice(Q(Commands.Frame.TextbookFileName))) return;
+  if (!ReadableChoice(FromFileName(Commands.Frame.TextbookFileName))) return;
   const TTextbookMenu book = ReadTextbookMenu(Commands.Frame.TextbookFileName);
   if (!book.Ok) {
     DisplayMessage(MessageText(msgTextbookFormat), 0, true);
@@ -281,10 +281,10 @@ void AddTextBookMenu(TMainFrame& frame) {
 
 void LoadTextbook(TMainFrame& frame, const QString& fileName) {
   if (Refused()) return;
-  // The textbook is named in the program's text: what it cannot keep is said.
-  TellUnkeptText(fileName, "file names");
-  Commands.Frame.TextbookFileName = E(fileName);
-  AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
+  // The book's name is the file system's, as the file box gives it: the
+  // menu reads the file again by it.
+  Commands.Frame.TextbookFileName = ToFileName(fileName);
+  AddSearchDirectory(ToFileName(QFileInfo(fileName).absolutePath()) + "/");
   AddTextBookMenu(frame);
 }
 
@@ -296,7 +296,7 @@ void DoTextBookHelp() {
     return;
   }
   // The program's own help window, as the problem index's Help shows it.
-  ShowHelpDocument(Q(file), Q(Commands.Frame.TextbookHelpTitle));
+  ShowHelpDocument(FromFileName(file), Q(Commands.Frame.TextbookHelpTitle));
 }
 
 void AttachStartUpTextbook(TMainFrame& frame, const std::function<int(const QStringList&)>& ask) {
@@ -305,7 +305,7 @@ void AttachStartUpTextbook(TMainFrame& frame, const std::function<int(const QStr
   std::string chosen = Commands.UserLibrary.TextbookFileName;
   if (files.size() >= 2) {
     QStringList names;
-    for (const std::string& f : files) names << QFileInfo(Q(f)).completeBaseName();
+    for (const std::string& f : files) names << QFileInfo(FromFileName(f)).completeBaseName();
     int row = -1;
     if (ask) {
       row = ask(names);
@@ -322,13 +322,13 @@ void AttachStartUpTextbook(TMainFrame& frame, const std::function<int(const QStr
   }
   if (chosen.empty()) return;
   Commands.Frame.TextbookFileName = chosen;
-  AddSearchDirectory(E(QFileInfo(Q(chosen)).absolutePath()) + "/");
+  AddSearchDirectory(ToFileName(QFileInfo(FromFileName(chosen)).absolutePath()) + "/");
   AddTextBookMenu(frame);
 }
 
 void TextBookItemClick(TMainFrame& frame, int entryNumber) {
   if (Refused()) return;
-  TIndexDlg dlg(Q(Commands.Frame.TextbookFileName), entryNumber, FromFileName(Program.ProgramDir), &frame);
+  TIndexDlg dlg(FromFileName(Commands.Frame.TextbookFileName), entryNumber, FromFileName(Program.ProgramDir), &frame);
   if (dlg.exec() != QDialog::Accepted) return;
   if (dlg.ProblemFile.isEmpty() || dlg.ProblemFile == QStringLiteral("-")) return;
   if (!frame.CanClear()) return;
@@ -347,7 +347,7 @@ void TextBookItemClick(TMainFrame& frame, int entryNumber) {
   // The problem's help in the Help menu.
   RemoveTextBookMenu(frame);
   AddTextBookMenu(frame);
-  Commands.Frame.TextbookHelpFile = E(dlg.ProblemHelpFile);
+  Commands.Frame.TextbookHelpFile = ToFileName(dlg.ProblemHelpFile);
   Commands.Frame.TextbookHelpTitle = E(dlg.ProblemTitle);
   if (!dlg.ProblemHelpFile.isEmpty()) {
     if (QMenu* help = MenuNamed(frame, "Help1")) {

@@ -672,7 +672,9 @@ void TPreferencesDlg::FormActivate() {
   complexMemo_->setEnabled(f.ComplexAlgebra);
   (f.ImaginaryJ ? jButton_ : iButton_)->setChecked(true);
 
-  for (int i = 0; i < 3; ++i) folders_[i]->setText(Q(f.Folders[i]));
+  // The folders are the file system's names (the Open and Save boxes start
+  // in them): shown and taken back whole, not as the program's text.
+  for (int i = 0; i < 3; ++i) folders_[i]->setText(FromFileName(f.Folders[i]));
 
   if (Run.DistributableMode) {
     storeBtn_->setEnabled(false);
@@ -757,7 +759,7 @@ TPreferencesFields TPreferencesDlg::ReadFields() const {
   f.Resolution = resolution_->value();
   f.ComplexAlgebra = doComplex_->isChecked();
   f.ImaginaryJ = jButton_->isChecked();
-  for (int i = 0; i < 3; ++i) f.Folders[i] = E(folders_[i]->text());
+  for (int i = 0; i < 3; ++i) f.Folders[i] = ToFileName(folders_[i]->text());
   return f;
 }
 
@@ -849,21 +851,21 @@ void TPreferencesDlg::StoreTo(const QString& fileName) {
   Settings.SavedPreferences = Settings.Preferences;
   Settings.DefaultUnitSystem = Settings.UnitSystem;
   Settings.SavedStopCriteria = Settings.StopCriteria;
-  const std::string name = E(fileName);
+  const std::string name = ToFileName(fileName);
   // A file that could not be written (the writer has said so) does not
   // become the one the preferences are kept in: the program's end would
   // write them there again and fail, and they would be kept nowhere.
   if (WritePreferencesFile(name)) {
     Settings.PreferencesFileName = name;
-    AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
+    AddSearchDirectory(ToFileName(QFileInfo(fileName).absolutePath()) + "/");
   }
   accept();  // also when a field was refused
 }
 
 bool TPreferencesDlg::LoadFrom(const QString& fileName) {
   const std::string previous = Settings.PreferencesFileName;
-  Settings.PreferencesFileName = E(fileName);
-  AddSearchDirectory(E(QFileInfo(fileName).absolutePath()) + "/");
+  Settings.PreferencesFileName = ToFileName(fileName);
+  AddSearchDirectory(ToFileName(QFileInfo(fileName).absolutePath()) + "/");
   if (!ReadPreferencesFile(Settings.PreferencesFileName)) {
     Settings.PreferencesFileName = previous;
     return false;
@@ -875,7 +877,7 @@ bool TPreferencesDlg::LoadFrom(const QString& fileName) {
 
 void TPreferencesDlg::StoreClick() {
   const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Store KOV Preferences"),
-                                                    Q(Settings.PreferencesFileName),
+                                                    FromFileName(Settings.PreferencesFileName),
                                                     QStringLiteral("KOV Preference Files (*.prf)"));
   if (name.isEmpty()) return;
   const QString file = QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".prf") : name;
@@ -885,7 +887,7 @@ void TPreferencesDlg::StoreClick() {
 
 void TPreferencesDlg::LoadButtonClick() {
   const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load KOV Preference File"),
-                                                    Q(Settings.PreferencesFileName),
+                                                    FromFileName(Settings.PreferencesFileName),
                                                     QStringLiteral("KOV Preference files (*.prf)"));
   if (!name.isEmpty()) LoadFrom(name);
 }

@@ -260,10 +260,13 @@ TMainFrame* StartProgram(const TProgramStart& start) {
   if (!start.Options.BatchMode && !start.Options.StartDocumentName.empty() &&
       !start.Options.HideMode) {
     // The full name is taken before the start-up moves into the document's
-    // folder: a relative name would be read again against that folder.
-    const QFileInfo named(QString::fromStdString(start.Options.StartDocumentName));
-    document = named.absoluteFilePath().toStdString();
-    std::filesystem::current_path(named.absolutePath().toStdString(), ec);
+    // folder: a relative name would be read again against that folder. The
+    // name is argv's, the file system's bytes: a name that is not UTF-8
+    // would not survive a window string.
+    const std::filesystem::path named =
+        std::filesystem::absolute(start.Options.StartDocumentName, ec).lexically_normal();
+    document = named.string();
+    std::filesystem::current_path(named.parent_path(), ec);
   } else if (std::filesystem::exists(Program.ProgramDir + "HELLO.TXT", ec)) {
     document = Program.ProgramDir + "HELLO.TXT";
   }
@@ -348,8 +351,9 @@ int RunProgram(int argc, char** argv) {
   // A macro file named on the command line runs in batch mode, and the
   // program ends with it (a macro's QUIT, or its last line).
   if (start.Options.BatchMode && !start.Options.StartMacroFile.empty() && MacroHooks().RunMacro) {
+    std::error_code ec;
     const std::string macro =
-        QFileInfo(QString::fromStdString(start.Options.StartMacroFile)).absoluteFilePath().toStdString();
+        std::filesystem::absolute(start.Options.StartMacroFile, ec).lexically_normal().string();
     MacroHooks().RunMacro(macro);
     const int failed = Run.ErrorCode > 0 ? 1 : 0;
     delete frame;

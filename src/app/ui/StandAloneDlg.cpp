@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -153,9 +154,9 @@ void TStdAloneMsgDlg::OKClick() {
   for (int i = 0; i < list_->count(); ++i) any = any || list_->item(i)->checkState() == Qt::Checked;
   if (!any) return;
   std::error_code ec;
-  // The program's name is the program's text (the set-up dialog's box);
-  // the lines are names of folders and files as the file system has them.
-  const fs::path t = fs::absolute(fs::path(FileSystemName(target_)), ec).parent_path();
+  // The program's name and the lines are names of files and folders as the
+  // file system has them.
+  const fs::path t = fs::absolute(fs::path(target_), ec).parent_path();
   if (!fs::exists(t, ec)) fs::create_directory(t, ec);
   // The library folder beside the program, named as the start-up's library
   // scan looks for it (file names are case-sensitive here).
@@ -540,9 +541,11 @@ void TStandAloneDlg::BrowseClick() {
   if (browseTarget_ == FN1) {
     const QStringList f = ChooseFiles(QStringLiteral("Open"), QStringLiteral("KOV files (.KOV) (*.KOV *.kov)"), true, false);
     std::vector<std::string> files;
+    // The slots hold the program's text (the boxes, the record); the search
+    // folder is the file system's name.
     for (const QString& s : f) files.push_back(E(s));
     if (!files.empty()) {
-      AddSearchDirectory(fs::path(files.front()).parent_path().string());
+      AddSearchDirectory(ToFileName(QFileInfo(f.front()).absolutePath()));
       ChooseDocuments(files);
     }
   } else if (browseTarget_ == FH1) {
@@ -651,7 +654,10 @@ bool TStandAloneDlg::OKBtnClick() {
   }
   Run.ErrorCode = 0;
   std::string target;
-  const int named = DistributableTargetName(E(EXEName->text()), target);
+  // The program file is named as the box shows it, the file system's name:
+  // made into the program's text, a name the text cannot hold would make
+  // another file.
+  const int named = DistributableTargetName(ToFileName(EXEName->text()), target);
   if (named == 1) {
     DisplayMessage(MessageText(420), 0, true);
     return false;
@@ -662,9 +668,6 @@ bool TStandAloneDlg::OKBtnClick() {
     EXEName->selectAll();
     return false;
   }
-  // The box holds the program's text; the program file, its folder and the
-  // zip are made under the name the file system knows (its permissions too).
-  target = FileSystemName(target);
   if (ShowFigureCB->isChecked() && FigureKind(E(FigureNameEdit->text())) == 0) {
     FigureNameEdit->setFocus();
     FigureNameEdit->selectAll();
@@ -694,7 +697,7 @@ bool TStandAloneDlg::OKBtnClick() {
   TBuildRequest request;
   request.ProgramFile = ProgramFile;
   request.TargetName = target;
-  request.FigureFile = E(FigureNameEdit->text());
+  request.FigureFile = ToFileName(FigureNameEdit->text());  // read from disk: the file system's name
   request.KeepPassword = true;  // FillRecordHead has put the hash in place
   request.Poll = [] { QApplication::processEvents(); };
   std::string message;

@@ -482,9 +482,9 @@ class TFrameKeyFilter : public QObject {
 bool ShowHelp(int command, int context) {
   const std::string folder =
       HelpFolder(Program.ProgramDir, QLocale::system().name().toStdString(),
-                 [](const std::string& f) { return QFileInfo(QString::fromStdString(f)).isDir(); });
+                 [](const std::string& f) { return QFileInfo(FromFileName(f)).isDir(); });
   const std::string file = HelpFileFor(folder, command, context, [](const std::string& f) {
-    return QFileInfo(QString::fromStdString(f)).isFile();
+    return QFileInfo(FromFileName(f)).isFile();
   });
   if (file.empty()) {
     Run.MessageParams[1] = NotedFileName(folder + "index.htm").substr(0, 120);

@@ -107,6 +107,16 @@ TEST_F(DistributableProgram, AnAccentedDocumentGivesAProgramThatStarts) {
   const fs::path built = folder / "P\xC3\xBCmpe.EXE";
   ASSERT_TRUE(fs::exists(built));
   EXPECT_NE(fs::status(built).permissions() & fs::perms::owner_exec, fs::perms::none) << "the program can be started";
+  // A program's name typed beyond Windows-1252 (a Cyrillic folder and name)
+  // is made under that name: as the program's text it was "??????/???2.EXE".
+  const fs::path cyrillic = folder / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82" / "\xD0\x91\xD0\xB0\xD0\xBA" "2.EXE";
+  TStandAloneDlg again(doc.string(), frame);
+  again.ProgramFile = KOVRIX_PATH;
+  again.Notice = dlg.Notice;
+  again.EXEName->setText(QString::fromStdString(cyrillic.string()));
+  ASSERT_TRUE(again.OKBtnClick());
+  EXPECT_TRUE(fs::is_regular_file(cyrillic));
+  EXPECT_FALSE(fs::exists(folder / "??????")) << "no folder of question marks";
 }
 
 TEST_F(DistributableProgram, RunsItsPackagedDocumentFromAnotherFolderAndRefusesACutCopy) {
@@ -538,30 +548,35 @@ TEST_F(DistributableProgram, AnIncludedFileThatCouldNotBeCopiedIsNotListedForRem
   EXPECT_TRUE(fs::exists(out / "USERLIB" / "pumps.lib"));
 }
 
-// The notice gets the program's name as the program's text (the set-up
-// dialog's box) and lists folders and files as the file system names them.
-// An accented library folder was listed as two signs for each accented
-// letter, and a new accented folder for the program was made under a name
-// of Windows-1252 bytes, beside the one the program goes into.
+// The notice gets the program's name as the file system's (the set-up
+// dialog's box as Qt holds it) and lists folders and files as the file system
+// names them. An accented library folder was listed as two signs for each
+// accented letter, and the program's new folder was made under another name
+// than the one the program goes into.
 TEST_F(DistributableProgram, TheNoticeCopiesAccentedFoldersAndFilesWhereTheProgramGoes) {
   kovtest::TTempFolder folder("distnoticeaccent");
   const fs::path data = folder / "data";
-  const std::string pumps = "P\xC3\xBCmpen";        // "Pümpen" as UTF-8
+  const std::string pumps = "P\xC3\xBCmpen";        // "P\xFCmpen" as UTF-8
   fs::create_directories(data / "USERLIB" / pumps);
   std::ofstream((data / "USERLIB" / pumps / "a.lib").string()) << "pumps";
-  const fs::path fans = folder / "f\xC3\xA4ns.lib";  // "fäns.lib"
+  const fs::path fans = folder / "f\xC3\xA4ns.lib";  // "f\xE4ns.lib"
   std::ofstream(fans.string()) << "fans";
-  const fs::path out = folder / "neu \xC3\xA9";      // made by the notice
-  TStdAloneMsgDlg d(FileNameText(folder.Path().string()) + "/neu \xE9/P.EXE", data.string() + "/", frame);
-  ASSERT_EQ(d.LibraryFolderCount, 1);
-  EXPECT_EQ(d.FileList()->item(0)->text(), QStringLiteral("P\u00FCmpen"));
-  d.FileList()->item(0)->setCheckState(Qt::Checked);
-  d.IncludeFiles({QString::fromStdString(fans.string())});
-  d.OKClick();
-  EXPECT_TRUE(fs::exists(out / "USERLIB" / pumps / "a.lib"));
-  EXPECT_TRUE(fs::exists(out / "USERLIB" / "f\xC3\xA4ns.lib"));
-  EXPECT_FALSE(fs::exists(folder / "neu \xE9")) << "no folder under the Windows-1252 name";
-  EXPECT_TRUE(Interface().Shown.empty()) << "no copy failed";
+  // The program's new folder: UTF-8, and a name that is not UTF-8.
+  for (const std::string made : {"neu \xC3\xA9", "alt \xE9"}) {
+    SCOPED_TRACE(made);
+    const fs::path out = folder / made;
+    TStdAloneMsgDlg d(out.string() + "/P.EXE", data.string() + "/", frame);
+    ASSERT_EQ(d.LibraryFolderCount, 1);
+    EXPECT_EQ(d.FileList()->item(0)->text(), QStringLiteral("P\u00FCmpen"));
+    d.FileList()->item(0)->setCheckState(Qt::Checked);
+    d.IncludeFiles({QString::fromStdString(fans.string())});
+    d.OKClick();
+    EXPECT_TRUE(fs::exists(out / "USERLIB" / pumps / "a.lib"));
+    EXPECT_TRUE(fs::exists(out / "USERLIB" / "f\xC3\xA4ns.lib"));
+    EXPECT_TRUE(Interface().Shown.empty()) << "no copy failed";
+  }
+  EXPECT_FALSE(fs::exists(folder / "neu \xE9")) << "no folder under another name";
+  EXPECT_FALSE(fs::exists(folder / "alt \xC3\xA9")) << "no folder under another name";
 }
 
 // The start-up message is the author's text: a word without blanks wider than

@@ -36,6 +36,8 @@
 #include "analysis/MinMax.h"
 #include "app/DocumentCommands.h"
 #include "app/DocumentFile.h"
+#include "app/FrameCommands.h"
+#include "core/TextUtil.h"
 #include "plot/ui/ModifyPlot.h"
 #include "plot/ui/DeletePlotDlg.h"
 #include "plot/ui/PlotTestSeams.h"
@@ -319,10 +321,9 @@ TEST_F(MainFrameTest, TheRecentFilesOfThePreferencesAreListed) {
 
 // A document whose name holds letters beyond Windows-1252 (an emoji, Cyrillic)
 // is named in the caption, the Save item and the recent-file item as the file
-// system has it, and the recent-file item opens that very file. An entry of an
-// older recent list may hold a name's letters as Windows-1252 bytes: it is
-// shown and opened as the file it names, not as broken UTF-8 and not as a
-// file that "no longer exists".
+// system has it, and the recent-file item opens that very file. The list
+// holds the file system's names: an entry is opened by its own bytes, also
+// one whose letters would read as other letters in another encoding.
 TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHasIt) {
   struct Case {
     const char* Way;
@@ -330,11 +331,11 @@ TEST_F(MainFrameTest, ANameBeyondWindows1252IsShownAndReopenedAsTheFileSystemHas
     std::string Listed;  // the recent list's entry for it
   };
   const std::string folder = dir.Dir();
-  const std::string warme = folder + "W\xC3\xA4rme.KOV";
   const Case cases[] = {
       {"emoji", folder + "Tank\xF0\x9F\x98\x80.KOV", folder + "Tank\xF0\x9F\x98\x80.KOV"},
       {"Cyrillic", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV", folder + "\xD0\x91\xD0\xB0\xD0\xBA.KOV"},
-      {"an older list's Windows-1252 entry", warme, folder + "W\xE4rme.KOV"},
+      {"UTF-8 of Windows-1252 letters that read as UTF-8", folder + "\xC3\x83\xC2\xA9.KOV",
+       folder + "\xC3\x83\xC2\xA9.KOV"},
   };
   // The File menu's items as they stand (an item replaced by the list's
   // rebuild is deleted later and may still be found by its name).
@@ -1908,4 +1909,27 @@ TEST_F(MainFrameTest, KeyVariablesSurviveSaveAndOpen) {
   ASSERT_NE(a, std::string::npos) << rows;
   EXPECT_LT(d, a) << rows;
   EXPECT_EQ(rows.find("{b="), std::string::npos) << rows;
+}
+
+// A lookup file opened while a macro is recorded: a name the macro's text
+// cannot hold (Cyrillic) is not recorded as another file's name ("???2.csv"),
+// the user is told and the step is left out; an accented name is recorded.
+TEST_F(MainFrameTest, AFileAMacroCannotNameIsNotRecordedAsAnother) {
+  const std::string kept = dir.Dir() + "W\xC3\xA4rme.csv";
+  const std::string unkept = dir.Dir() + "\xD0\x91\xD0\xB0\xD0\xBA" "2.csv";
+  for (const std::string& f : {kept, unkept}) std::ofstream(f, std::ios::binary) << "1,10\n2,20\n";
+  std::vector<std::string> lines;
+  Commands.Frame.MacroRecording = true;
+  Commands.Frame.RecordMacroLine = [&lines](const std::string& l) { lines.push_back(l); };
+  for (const std::string& f : {kept, unkept}) {
+    chooser.push_back(f);
+    ui.Shown.clear();
+    Trigger("OpenLookupTable1");
+    FlushEvents();
+  }
+  Commands.Frame.MacroRecording = false;
+  Commands.Frame.RecordMacroLine = nullptr;
+  EXPECT_EQ(lines, std::vector<std::string>{"OpenLookup " + FileNameText(kept)});
+  ASSERT_FALSE(ui.Shown.empty());
+  EXPECT_NE(ui.Shown.back().find("cannot hold"), std::string::npos) << ui.Shown.back();
 }

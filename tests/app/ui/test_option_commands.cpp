@@ -105,6 +105,25 @@ TEST_F(OptionDialogsTest, PreferencesTabsAreAllWhole) {
   dlg.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
 }
 
+// The folders of the Directories page are the file system's names (the Open
+// and Save boxes start in them): shown and taken back whole, also beyond
+// Windows-1252 (as the program's text such a folder came back as "?").
+TEST_F(OptionDialogsTest, PreferencesKeepTheFoldersWhole) {
+  const std::vector<std::string> saved = Settings.FolderList;
+  const std::string cyrillic = "/home/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82";
+  const std::string accented = "/home/Mes Donn\xC3\xA9" "es";
+  Settings.FolderList = {cyrillic, accented, ""};
+  {
+    TPreferencesDlg dlg(3);
+    auto* first = dlg.findChild<QLineEdit*>(QStringLiteral("DefaultFileDirEdit"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QString::fromUtf8(cyrillic.c_str()));
+    dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+  }
+  EXPECT_EQ(Settings.FolderList, (std::vector<std::string>{cyrillic, accented, ""}));
+  Settings.FolderList = saved;
+}
+
 TEST_F(OptionDialogsTest, PreferencesCancelRestoresAndOKCommits) {
   {
     TPreferencesDlg dlg(3);
@@ -163,6 +182,9 @@ TEST_F(OptionDialogsTest, PreferencesStoreThatFailsKeepsTheFileInUse) {
     bool written;
   } cases[] = {
       {"a folder that is there", (dir / "stored é.prf").string(), SIZE_MAX, true},
+      // The file box's name is the file system's: one beyond Windows-1252 is
+      // written and kept whole (as the program's text it was "?").
+      {"a name beyond Windows-1252", (dir / "\xD0\x91\xD0\xB0\xD0\xBA" "2 \xF0\x9F\x93\x81.prf").string(), SIZE_MAX, true},
       {"a missing folder", (dir / "missing" / "stored.prf").string(), SIZE_MAX, false},
       {"a full disk", (dir / "full.prf").string(), 4, false},
   };
@@ -178,7 +200,7 @@ TEST_F(OptionDialogsTest, PreferencesStoreThatFailsKeepsTheFileInUse) {
     kov::SimulateFullDiskAfter(SIZE_MAX);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(std::filesystem::exists(c.file), c.written);
-    EXPECT_EQ(kov::FileSystemName(Settings.PreferencesFileName), c.written ? c.file : inUse);
+    EXPECT_EQ(Settings.PreferencesFileName, c.written ? c.file : inUse);
     if (!c.written) EXPECT_NE(kov::LastReportedMessage().find("Can not write"), std::string::npos)
         << kov::LastReportedMessage();
   }
@@ -721,6 +743,21 @@ TEST_F(FrameOptionCommandsTest, StartUpAsksWhichOfSeveralTextbooks) {
   AttachStartUpTextbook(*frame);
   EXPECT_EQ(title, QStringLiteral("Select .TXB file"));
   EXPECT_EQ(Commands.Frame.TextbookFileName, second);
+
+  // A book named beyond Windows-1252 (a folder listing's name) is offered by
+  // its letters and attached: taken as the program's text, its name read as
+  // other letters and the book was not found.
+  const std::string cyrillic = WriteBook(dir.Path() / "USERLIB/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82",
+                                         "\xD0\x91\xD0\xB0\xD0\xBA" "2.TXB", "Third Book");
+  Commands.UserLibrary.TextbookFiles = {first, cyrillic};
+  asked.clear();
+  AttachStartUpTextbook(*frame, [&asked](const QStringList& names) {
+    asked = names;
+    return 1;
+  });
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("Book1"), QString::fromUtf8("\xD0\x91\xD0\xB0\xD0\xBA" "2")}));
+  EXPECT_EQ(Commands.Frame.TextbookFileName, cyrillic);
+  EXPECT_EQ(menuCaption(), QStringLiteral("Third Book"));
   Commands.UserLibrary.Reset();
 }
 
@@ -742,6 +779,12 @@ TEST_F(FrameOptionCommandsTest, TextbookHelpShowsInTheHelpWindowTitledByTheProbl
   const auto fromMenu = HelpWindowOf([] { DoTextBookHelp(); });
   EXPECT_EQ(fromMenu.first, QStringLiteral("Help for Centrifugal pump"));
   EXPECT_EQ(fromMenu.second, QStringLiteral("How the pump is sized.\n"));
+
+  // A help file whose name the program's text cannot hold is shown too.
+  const std::filesystem::path cyrillic = dir.Path() / "\xD0\x91\xD0\xB0\xD0\xBA" "2 help.txt";
+  std::ofstream(cyrillic) << "How the tank is sized.\n";
+  Commands.Frame.TextbookHelpFile = cyrillic.string();
+  EXPECT_EQ(HelpWindowOf([] { DoTextBookHelp(); }).second, QStringLiteral("How the tank is sized.\n"));
 
   Commands.Frame.TextbookHelpFile = (dir.Path() / "gone.txt").string();
   const auto none = HelpWindowOf([] { DoTextBookHelp(); });

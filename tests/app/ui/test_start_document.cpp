@@ -67,6 +67,43 @@ TEST_F(StartDocumentTest, ARelativeNameIsOpenedFromTheStartingFolder) {
   EXPECT_EQ(std::filesystem::canonical(std::filesystem::current_path()), expected.parent_path());
 }
 
+// The command line names a document by the file system's bytes: the
+// start-up opens that file and moves into its folder, also when the names
+// are beyond Windows-1252 or not UTF-8 at all (such a name went through a
+// window string and came back as another name: its folder was not found).
+TEST_F(StartDocumentTest, ANameIsOpenedByItsOwnBytes) {
+  kovtest::TTempFolder dir("start_names");
+  const struct {
+    std::string folder, file;
+    bool checkRead;  // also the document read (how a reader takes a name that is not UTF-8 is its own)
+  } cases[] = {
+      {"\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82", "\xD0\x91\xD0\xB0\xD0\xBA" "2.txt", true},
+      {"Mes Donn\xC3\xA9" "es", "\xC3\x83\xC2\xA9.txt", true},
+      {"d\xE9", "x.txt", false},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::filesystem::create_directory(dir / c.folder);
+    const std::string text = "x = " + std::to_string(++k) + "\n";
+    std::ofstream(dir / c.folder / c.file, std::ios::binary) << text;
+    std::filesystem::current_path(dir.Path());
+    delete frame;
+    frame = nullptr;
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    start.Options.StartDocumentName = c.folder + "/" + c.file;
+    frame = StartProgram(start);
+    kovtest::FlushEvents();
+    const std::filesystem::path expected = std::filesystem::canonical(dir / c.folder / c.file);
+    EXPECT_EQ(std::filesystem::canonical(std::filesystem::current_path()), expected.parent_path());
+    if (!c.checkRead) continue;
+    EXPECT_EQ(std::filesystem::weakly_canonical(Commands.Document.DocumentFileName), expected);
+    EXPECT_EQ(EquationEditor().Text(), text);
+  }
+}
+
 namespace {
 
 class StartupCheckTest : public StartDocumentTest {

@@ -19,6 +19,7 @@
 #include "FrameTest.h"
 #include "TypedText.h"
 #include "analysis/ui/CurveFitDialog.h"
+#include "app/FrameCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/OptionAndHelpCommands.h"
 #include "core/Services.h"
@@ -175,16 +176,39 @@ TEST_F(UnkeptDialogBoxesTest, AChosenFileNameTellsWhatTheProgramsTextCannotKeep)
   }
 }
 
-// A textbook chosen by a file name the program's text cannot hold is said.
-TEST_F(UnkeptDialogBoxesTest, ATextbooksFileNameTellsWhatTheProgramsTextCannotKeep) {
-  struct {
-    QString file;
-    size_t told;
-  } cases[] = {{QString::fromUtf8("/tmp/W\xC3\xA4rme.txb"), 0}, {QStringLiteral("/tmp/") + Omega() + ".txb", 1}};
-  for (const auto& c : cases) {
+// A textbook is named by the file system's name, as the file box gives it:
+// a name the program's text cannot hold is kept whole, and there is nothing
+// to tell (it was kept as "?" and the book was not found again).
+TEST_F(UnkeptDialogBoxesTest, ATextbooksFileNameIsKeptWhole) {
+  for (const QString& file : {QString::fromUtf8("/tmp/W\xC3\xA4rme.txb"), QStringLiteral("/tmp/") + Omega() + ".txb"}) {
     const size_t before = Interface().Shown.size();
-    kov::LoadTextbook(*frame, c.file);
-    EXPECT_EQ(UnkeptWarnings(Interface().Shown, before).size(), c.told) << c.file.toStdString();
+    kov::LoadTextbook(*frame, file);
+    EXPECT_TRUE(UnkeptWarnings(Interface().Shown, before).empty()) << file.toStdString();
+    EXPECT_EQ(kov::Commands.Frame.TextbookFileName, file.toStdString());
+  }
+  kov::Commands.Frame.TextbookFileName.clear();
+}
+
+// A table saved under a name typed without its extension: a file that is
+// there under the name with ".LKT" is asked about before it is replaced, also
+// when its name is beyond the program's text (taken as "?", the name was not
+// found and the file was replaced without a word).
+TEST_F(UnkeptDialogBoxesTest, ATableSavedOverAFileThatIsThereIsAskedAbout) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const QString& bare : {QStringLiteral("Pumpe"), QStringLiteral("Ventil ") + OWithDoubleAcute()}) {
+    SCOPED_TRACE(bare.toStdString());
+    QFile file(dir.path() + QLatin1Char('/') + bare + QStringLiteral(".LKT"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x y\n1 2\n");
+    file.close();
+    frame->ChooseFiles = [&](const kov::TFileRequest&) { return QStringList{dir.path() + QLatin1Char('/') + bare}; };
+    const size_t before = Interface().Shown.size();
+    kov::Services().ChooseTableFile("Save Lookup Table");
+    bool asked = false;
+    for (size_t i = before; i < Interface().Shown.size(); ++i)
+      asked = asked || Interface().Shown[i].find("already exists") != std::string::npos;
+    EXPECT_TRUE(asked);
   }
 }
 
