@@ -98,6 +98,9 @@ void SetLookupError(int32_t code, const std::string& p1 = std::string(),
 // record FileRec then holds; 0 failure with ErrorCode set. FileRec is null
 // unless a file was found or read.
 int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec);
+// The same for a lookup file named by the file system's name FileName (a
+// name found, listed or chosen); Given is the name as the messages say it.
+int32_t FindLookupFileTable(const std::string& FileName, const std::string& Given, TLookupFileRec*& FileRec);
 // How a table argument that names a string variable ("X$", "X$[2]") is read:
 // the compiler installs its own reader (locals of routines included); the
 // default looks the name up among the current problem's variables. The
