@@ -93,7 +93,8 @@ void SetLookupError(int32_t code, const std::string& p1 = std::string(),
                     const std::string& p2 = std::string(), const std::string& p3 = std::string());
 
 // Resolves the table argument Name (as written or as held by a string
-// variable). Result: -k the k-th tab of the Lookup window; -1001 the
+// variable: the program's text; a file it names becomes the file system's
+// name here, once). Result: -k the k-th tab of the Lookup window; -1001 the
 // Parametric table; k >= 1 the number (Tag) of a cached lookup file, whose
 // record FileRec then holds; 0 failure with ErrorCode set. FileRec is null
 // unless a file was found or read.
@@ -155,7 +156,8 @@ TLookupClearSolution SetLookupClearSolutionHook(TLookupClearSolution Hook);
 
 // Reads a lookup file into a new tab of the Lookup window (created when
 // needed), named after the file without its extension and replacing a table
-// of that name. FormatFileName: a ".fmt" description of fixed-width columns,
+// of that name. FileName and FormatFileName are file-system names (a name
+// of the program's text goes through TextFileName first). FormatFileName: a ".fmt" description of fixed-width columns,
 // empty when none. Keep false: replacing a table clears the solution.
 // Returns 0, an I/O code or an error number (also in ErrorCode). A file that
 // cannot be read leaves the previous tables as they were.
