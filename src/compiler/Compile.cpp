@@ -347,7 +347,7 @@ bool IncludeCompiledLibrary(const std::string& path) {
   const std::string file = NotedFileName(std::filesystem::path(path).filename().string());
   bool consent = false;
   if (!Run.CheckOnly) {
-    const std::string question = "The equations ask to load the compiled library " + FileSystemName(path) +
+    const std::string question = "The equations ask to load the compiled library " + path +
                                  ".  Loading it runs its code on this computer.  Load it?";
     consent = AskRiskyFileQuestion(question, 6, true) == mrYes;
   }
@@ -389,7 +389,7 @@ bool IncludeStatement(const std::string& statement, bool lineCounted) {
   // asked without opening it: opening a named pipe waits for a writer.
   const auto exists = [](const std::string& n) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(FileSystemName(n)), ec);
+    return std::filesystem::exists(std::filesystem::path(n), ec);
   };
   if (!name.empty() && name[0] != '/' && name.find('/') != std::string::npos && !exists(name)) {
     for (const std::string& dir : Program.SearchDirectories) {

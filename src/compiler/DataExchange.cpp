@@ -363,7 +363,7 @@ bool ExportOne(int32_t runNo, const std::string& request, const std::function<bo
   if (!target.Clipboard && runNo < 0 && mayWrite && !mayWrite(target.FileName)) return false;
   std::error_code ec;
   const bool exists =
-      target.Clipboard || std::filesystem::exists(std::filesystem::path(FileSystemName(target.FileName)), ec);
+      target.Clipboard || std::filesystem::exists(std::filesystem::path(target.FileName), ec);
   const bool append = exists && (firstRun < runNo || sw.A);
   if (target.Clipboard) {
     std::string buffer;
@@ -587,10 +587,10 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     std::string path;
     std::error_code ec;
     namespace fs = std::filesystem;
-    if (!source.empty() && fs::exists(fs::path(FileSystemName(source)), ec)) path = source;
+    if (!source.empty() && fs::exists(fs::path(source), ec)) path = source;
     if (path.empty() && !source.empty() && source[0] != '/')
       for (const std::string& dir : Program.SearchDirectories) {
-        const fs::path candidate = fs::path(dir) / FileSystemName(source);
+        const fs::path candidate = fs::path(dir) / source;
         if (fs::exists(candidate, ec)) {
           path = candidate.string();
           break;

@@ -594,39 +594,52 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
     if (!(target.size() > 1 && target.back() == '$') && target.find("$[") == std::string::npos)
       target.clear();
   }
-  std::string fileName = argument;
-  // True once the name is the file system's (chosen or found), not the
-  // equations' text: a message then shows it as the program's text.
-  bool systemName = false;
-  if (!fileName.empty() && fileName[0] == '?') {
+  // The file is named by the equations' text (quoted, or a string
+  // variable's value) or chosen in a dialog: TextName is the name as the
+  // text holds it, FileName the file system's name, made from the text once
+  // here and used for everything that touches the file.
+  std::string textName = argument, fileName;
+  if (!argument.empty() && argument[0] == '?') {
     // The user chooses the file: "?" once (the choice is written into the
     // directive), "??" at every compile.
     Services().CompilingHide();  // it shows again at the next statement
     fileName = Services().BrowseForLookupFile(std::string(), true);
-    systemName = true;
     if (fileName.empty()) {
       Run.ErrorCode = msgCancelledByUser;
       return;
     }
+    textName = FileNameText(fileName);
     const size_t slash = fileName.find_last_of('/');
     if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));
-    if (argument.compare(0, 2, "??") != 0) WriteLookupChoiceBack(fileName);
-  } else if (fileName.size() >= 2 && fileName.front() == '\'' && fileName.back() == '\'') {
-    fileName = fileName.substr(1, fileName.size() - 2);
-  } else if ((fileName.size() > 1 && fileName.back() == '$') ||
-             fileName.find("$[") != std::string::npos) {
-    bool found = false;
-    fileName = MainStringVariable(fileName, true, found);
+    // A name the equations cannot hold would name another file there: the
+    // table is read now and the directive keeps its "?".
+    if (argument.compare(0, 2, "??") != 0) {
+      if (const std::u32string lost = FileNameUnkept(fileName); !lost.empty())
+        DisplayFileMessage(UnkeptNameMessage(fileName, lost, "the equations") +
+                               "  The table is read now; the directive keeps its \"?\".",
+                           4, false);
+      else
+        WriteLookupChoiceBack(textName);
+    }
+  } else {
+    if (textName.size() >= 2 && textName.front() == '\'' && textName.back() == '\'') {
+      textName = textName.substr(1, textName.size() - 2);
+    } else if ((textName.size() > 1 && textName.back() == '$') || textName.find("$[") != std::string::npos) {
+      bool found = false;
+      textName = MainStringVariable(textName, true, found);
+    }
+    fileName = TextFileName(textName);
   }
+  if (!formatName.empty()) formatName = TextFileName(formatName);
   std::string tableName;
   TTableForm* form = Tables.TableForms[tkLookup].get();
-  if (form && !fileName.empty() && UpperAscii(form->TableName) == UpperAscii(fileName)) {
+  if (form && !textName.empty() && UpperAscii(form->TableName) == UpperAscii(textName)) {
     tableName = form->TableName;  // the current table is meant by its name
   } else if (!fileName.empty()) {
     if (!FindOpenLookupTable(fileName, tableName)) {
       const std::string located = LocatedFilePath(fileName);
       if (located.empty()) {
-        SetMessageParam(1, fileName);
+        SetMessageParam(1, NotedFileName(fileName));
         if (Run.BatchMode) {
           Run.ErrorCode = msgFileNotFound;
           return;
@@ -642,15 +655,17 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
           return;
         }
         // The directive names the file chosen from now on (a name that came
-        // from a string variable is not in the text and stays as it is).
-        RenameFileInEquations(fileName, chosen);
+        // from a string variable is not in the text and stays as it is; a
+        // name the equations cannot hold would name another file there).
+        if (const std::u32string lost = FileNameUnkept(chosen); !lost.empty())
+          DisplayFileMessage(UnkeptNameMessage(chosen, lost, "the equations"), 4, false);
+        else
+          RenameFileInEquations(textName, FileNameText(chosen));
         fileName = chosen;
-        systemName = true;
       } else if (std::error_code ec; !std::filesystem::exists(std::filesystem::path(fileName), ec)) {
         // Found along the search folders: named with its folder. A name that
         // stands as given stays as given, the name its table keeps.
         fileName = located;
-        systemName = true;
       }
       const size_t slash = fileName.find_last_of('/');
       if (slash != std::string::npos) AddSearchDirectory(fileName.substr(0, slash + 1));
@@ -658,7 +673,7 @@ void ProcessOpenLookupDirective(const std::string& argumentIn) {
       if (Run.ErrorCode > 0) return;
       if (result != 0) {
         SetMessageParam(1, std::to_string(result));
-        SetMessageParam(2, systemName ? NotedFileName(fileName) : fileName);
+        SetMessageParam(2, NotedFileName(fileName));
         Run.ErrorCode = msgReadFileError;
         return;
       }

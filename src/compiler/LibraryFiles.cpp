@@ -166,7 +166,7 @@ bool LibraryDocumentTextOf(const std::vector<uint8_t>& raw, const std::string& p
 
 std::string LibraryPathOf(const std::string& fileName) {
   std::error_code ec;
-  const std::string name = FileSystemName(fileName);
+  const std::string& name = fileName;
   const fs::path absolute = fs::absolute(fs::path(name), ec);
   return ec ? name : absolute.lexically_normal().string();
 }
@@ -191,7 +191,7 @@ std::string LibraryHelpFileOf(const std::string& path) {
   for (const char* ext : {".CHM", ".HTM", ".PDF", ".HLP"}) {
     for (const std::string& candidate : {stem + ext, stem + LowerCase1252(ext)}) {
       std::error_code ec;
-      if (fs::is_regular_file(fs::path(FileSystemName(candidate)), ec)) return FileSystemName(candidate);
+      if (fs::is_regular_file(fs::path(candidate), ec)) return candidate;
     }
   }
   return std::string();
@@ -349,12 +349,12 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
     LoadCompiledLibraryFile(path);
     loaded = IsCompiledLibraryLoaded(path);
   } else if (IsLibraryTextBeingLoaded(path)) {
-    const std::string shown = "Library file " + FileSystemName(FileNameOf(path)) + " includes itself.";
-    Run.ErrorText = FileNameText(shown);
+    const std::string shown = "Library file " + FileNameOf(path) + " includes itself.";
+    Run.ErrorText = "Library file " + NotedFileName(FileNameOf(path)) + " includes itself.";
     Run.ErrorCode = msgTextInErrorText;
     DisplayFileMessage(shown, 0, true);
   } else if (IsLibraryTextLoaded(path) &&
-             (quiet || DisplayFileMessage("Library file " + FileSystemName(FileNameOf(path)) +
+             (quiet || DisplayFileMessage("Library file " + FileNameOf(path) +
                                               " has been previously loaded.  Reload?",
                                           -2, true) != mrOK)) {
     loaded = true;  // left as it was loaded
@@ -373,13 +373,12 @@ bool LoadLibraryFile(const std::string& fileName, bool quiet) {
           ShowIOError(io);
         }
       }
-      const std::string shown = "Library file " + FileSystemName(FileNameOf(path)) +
-                                TextToUtf8(!kind.empty() ? " is " + kind + ", not a file."
-                                           : raw.size() > MaxLibraryTextBytes
-                                               ? " is too large: at most " + std::to_string(MaxLibraryTextBytes) +
-                                                     " bytes are read."
-                                               : " could not be read.");
-      Run.ErrorText = FileNameText(shown);
+      const std::string why = !kind.empty() ? " is " + kind + ", not a file."
+                              : raw.size() > MaxLibraryTextBytes
+                                  ? " is too large: at most " + std::to_string(MaxLibraryTextBytes) + " bytes are read."
+                                  : " could not be read.";
+      const std::string shown = "Library file " + FileNameOf(path) + TextToUtf8(why);
+      Run.ErrorText = "Library file " + NotedFileName(FileNameOf(path)) + why;
       Run.ErrorCode = msgTextInErrorText;
       if (!kind.empty() || raw.size() > MaxLibraryTextBytes) DisplayFileMessage(shown, 0, true);
     } else if (std::string text; LibraryDocumentTextOf(raw, path, text, true)) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "compiler/VarTable.h"
+#include "core/DataText.h"
 #include "core/CheckedMath.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
@@ -130,6 +131,17 @@ bool ReadVarInfoNumber(std::string& line, Extended& x) {
   return true;
 }
 
+namespace {
+
+// The document's name (the file system's) for the UTF-8 file: as it is; a
+// name whose bytes are not UTF-8 would make the whole file read as
+// Windows-1252, so that it is written as the program's text shows it.
+std::string DocumentLineName(const std::string& name) {
+  return IsValidUtf8(name) ? name : TextToUtf8(FileNameText(name));
+}
+
+}  // namespace
+
 TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused, bool checkDocument,
                                     const std::string& documentFile, bool createMissing) {
   TVarInfoReadResult result;
@@ -149,9 +161,10 @@ TVarInfoReadResult ApplyVarInfoText(const std::string& text, bool applyToUnused,
     if (StartsWith(line, "//")) {
       if (i == 0 && checkDocument && !IsDiagramLine(line)) {
         const std::string path = line.substr(2);
-        // Either name may be the file system's UTF-8 or the program's
-        // Windows-1252 text: compared in one form, "döc.kov" is "döc.kov".
-        if (UpperAscii(FileSystemName(FileNamePart(path))) != UpperAscii(FileSystemName(FileNamePart(documentFile)))) {
+        // The line was read as the file's text (UTF-8, or the Windows-1252
+        // of an older file); the document's name is the file system's: it
+        // is compared as the line would hold it, read as the line was.
+        if (UpperAscii(FileNamePart(path)) != UpperAscii(Utf8ToText(DocumentLineName(FileNamePart(documentFile))))) {
           Run.MessageParams[1] = path;
           if (DisplayMessage(MessageText(msgVarInfoOtherDocument), 6, true) == mrNo)
             return end(TVarInfoReadEnd::Declined);
@@ -320,7 +333,7 @@ bool SaveVarInfoFile(const std::string& file, const TProblemRec* block, const st
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& l = lines[i];
     const bool documentLine = i == 0 && StartsWith(l, "//") && !IsDiagramLine(l);
-    text += (documentLine ? "//" + FileSystemName(l.substr(2)) : TextToUtf8(l)) + "\r\n";
+    text += (documentLine ? "//" + DocumentLineName(l.substr(2)) : TextToUtf8(l)) + "\r\n";
   }
   return WriteFileOrShowFailure(file, text);
 }

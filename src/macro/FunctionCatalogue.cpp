@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/NotedFileNames.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/PropertyFunctions.h"
@@ -1056,7 +1057,7 @@ TValueTable LoadValueTable(const TPicLib& lib) {
   out.Caption = TrimText(lines[0]);
   const std::string file = TextFileName(TrimText(lines[6]));
   const int32_t c1 = LeadingInteger(lines[7]), c2 = LeadingInteger(lines[8]), c3 = LeadingInteger(lines[9]);
-  std::string path = FileSystemName(lib.Folder + file);
+  std::string path = lib.Folder + file;
   std::error_code ec;
   if (!fs::exists(path, ec)) path = LocateLookupFile(file);
   if (path.empty()) return out;
@@ -1073,7 +1074,7 @@ TValueTable LoadValueTable(const TPicLib& lib) {
   const std::string errorText = Run.ErrorText;
   Run.ErrorCode = 0;
   TLookupFileRec* rec = nullptr;
-  const int32_t tag = FindLookupTable(path, rec);
+  const int32_t tag = FindLookupFileTable(path, NotedFileName(path), rec);
   if (tag <= 0 || !rec) {
     Run.ErrorCode = error;
     Run.ErrorText = errorText;

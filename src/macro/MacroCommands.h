@@ -166,8 +166,14 @@ bool MacroModifyPlot(const std::string& upper, bool log);
 // The SAVE... statements: reads the table tab (SAVETABLE, SAVELOOK), the
 // file name and the options /A /T /E /N; false when the statement is not
 // this command's. Carry is false when the name is too short to act on.
-bool ParseSaveCommand(const std::string& keyword, const std::string& statement,
-                      std::string& fileName, bool& a, bool& t, bool& e, bool& n, bool& carry);
+// FileName is the name as the macro's text holds it; a file chosen in the
+// dialog of "?" is Chosen (the file system's name; FileName is then its
+// program's text), else Chosen is empty.
+bool ParseSaveCommand(const std::string& keyword, const std::string& statement, std::string& fileName,
+                      std::string& chosen, bool& a, bool& t, bool& e, bool& n, bool& carry);
+// The file of a SAVE... statement: the one chosen, else the one the macro's
+// text names (MacroFilePath, "" when refused).
+std::string MacroSavePath(const std::string& fileName, const std::string& chosen);
 
 // ---- Calculations ------------------------------------------------------------------------
 bool MacroUnits(const std::string& statement, bool log);

@@ -92,13 +92,20 @@ void CheckMacroEquations() {
   Run.ErrorCode = 0;
 }
 
-std::string MacroFilePath(const std::string& nameIn) {
-  const std::string name = MacroTextFileName(nameIn);
+namespace {
+
+// The path of a file the macro writes, named by the file system's name
+// Name: a relative name lies in the macro's folder.
+std::string MacroFolderPath(const std::string& name) {
   if (name.empty()) return {};
   const fs::path path(name);
   if (path.is_absolute() || Macro.Folder.empty()) return name;
   return (fs::path(Macro.Folder) / path).lexically_normal().string();
 }
+
+}  // namespace
+
+std::string MacroFilePath(const std::string& nameIn) { return MacroFolderPath(MacroTextFileName(nameIn)); }
 
 namespace {
 
@@ -346,7 +353,7 @@ bool MacroLoadLib(const std::string& statement, bool log) {
   // user's own choice in the Load Library dialog: the user is asked, and
   // where nobody can answer (batch runs, outside control) it is not loaded.
   if (IsCompiledLibraryName(path) && !IsCompiledLibraryLoaded(path)) {
-    const std::string question = "The macro asks to load the compiled library " + FileSystemName(path) +
+    const std::string question = "The macro asks to load the compiled library " + path +
                                  ".  Loading it runs its code on this computer.  Load it?";
     if (AskRiskyFileQuestion(question, 6, true) != mrYes) {
       Run.ErrorCode = msgMacroLibraryRefused;
@@ -468,13 +475,20 @@ bool MacroImportExport(const std::string& statement, bool import) {
   Run.ErrorCode = 0;
   const TCurrentProblemScope inMain(Workspace.MainProblem);
   if (import) ImportData(request, true);
-  else ExecuteExports(-1, {request}, [](const std::string& file) { return MacroMayWriteFile(MacroFilePath(file)); });
+  // The export names its file as the file system knows it already (made
+  // from the macro's text where the request was read).
+  else ExecuteExports(-1, {request}, [](const std::string& file) { return MacroMayWriteFile(MacroFolderPath(file)); });
   return true;
 }
 
-bool ParseSaveCommand(const std::string& keyword, const std::string& statement,
-                      std::string& fileName, bool& a, bool& t, bool& e, bool& n, bool& carry) {
+std::string MacroSavePath(const std::string& fileName, const std::string& chosen) {
+  return chosen.empty() ? MacroFilePath(fileName) : chosen;
+}
+
+bool ParseSaveCommand(const std::string& keyword, const std::string& statement, std::string& fileName,
+                      std::string& chosen, bool& a, bool& t, bool& e, bool& n, bool& carry) {
   a = t = e = n = carry = false;
+  chosen.clear();
   std::string rest = TrimLeftText(statement);
   const std::string first = UpperCase1252(NextWord(rest));
   if (first.rfind(keyword.substr(0, 30), 0) != 0) return false;
@@ -503,9 +517,12 @@ bool ParseSaveCommand(const std::string& keyword, const std::string& statement,
     if (keyword == "SAVETABLE") GetTableKindCaption(tkParametric, caption);
     else if (keyword == "SAVELOOK") GetTableKindCaption(tkLookup, caption);
     else if (keyword == "SAVEARR") GetTableKindCaption(tkArrays, caption);
-    fileName = Services().ChooseTableFile("Save " + caption);
-    if (const size_t slash = fileName.find_last_of('/'); slash != std::string::npos)
-      AddSearchDirectory(fileName.substr(0, slash + 1));
+    // The dialog gives the file system's name; the log and the messages
+    // take the program's text of it.
+    chosen = Services().ChooseTableFile("Save " + caption);
+    if (const size_t slash = chosen.find_last_of('/'); slash != std::string::npos)
+      AddSearchDirectory(chosen.substr(0, slash + 1));
+    fileName = chosen.empty() ? std::string() : NotedFileName(chosen);
   }
   if (fileName.size() <= 3) return true;
   carry = true;

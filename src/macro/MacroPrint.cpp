@@ -126,7 +126,7 @@ bool MacroPrint(const std::string& upper, bool log) {
       !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName : Workspace.Document.FileName;
   // The title names the files as the file system gives them (UTF-8), as
   // the page header draws it.
-  const std::string title = Utf8Prefix(FileSystemName(document) + " from " + FileSystemName(Macro.FileName), 255);
+  const std::string title = Utf8Prefix(document + " from " + Macro.FileName, 255);
   // Without a printer the job goes into a PDF file beside the document (or
   // beside the macro file while the document has no name).
   const std::string base = !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName
@@ -182,6 +182,10 @@ bool MacroPrintSetup(const std::string& statement) {
       const std::vector<std::string> printers =
           PrintOutputHooks().PrinterNames ? PrintOutputHooks().PrinterNames() : std::vector<std::string>{};
       ChoosePrinterByText(text, printers, Commands.Print.Printer);
+      // The PDF file named after " ON " is the macro's text: the file
+      // system knows it in UTF-8.
+      if (Commands.Print.Printer.Printer == PdfPrinterName)
+        Commands.Print.Printer.PdfFile = TextFileName(Commands.Print.Printer.PdfFile);
     } else if (word == "ORIENTATION") {
       Commands.Print.Printer.Landscape = UpperCase1252(NextWord(rest)) != "PORTRAIT";
     } else if (word == "COPIES") {

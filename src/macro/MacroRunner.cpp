@@ -106,7 +106,7 @@ void MacroLog(const std::string& line) {
 }
 
 void MacroLogNaming(const std::string& before, const std::string& fileName, const std::string& after) {
-  WriteLogLine(TextToUtf8(before) + FileSystemName(fileName) + TextToUtf8(after));
+  WriteLogLine(TextToUtf8(before) + fileName + TextToUtf8(after));
   Macro.LogLines.push_back(before + NotedFileName(fileName) + after);
 }
 
@@ -350,7 +350,7 @@ void StartRun(const std::string& name, const std::string& folder) {
   // would otherwise be read from the folder that happened to be current.
   bool entered = true;
   if (!folder.empty()) {
-    fs::current_path(FileSystemName(folder), ec);
+    fs::current_path(folder, ec);
     entered = !ec;
     ec.clear();
   }
@@ -1008,7 +1008,7 @@ void RunMacro(const std::string& name) {
       const std::string file = folder.empty() ? name : path.filename().string();
       std::ifstream in;
       // A pipe, a device or a kernel file (/proc) would hold the program.
-      if (NonRegularFileKind(file).empty()) in.open(FileSystemName(file), std::ios::binary);
+      if (NonRegularFileKind(file).empty()) in.open(file, std::ios::binary);
       if (!in.is_open() || !in) {
         SetMessageParam(1, "File " + NotedFileName(name));
         Run.ErrorCode = msgNotFound;

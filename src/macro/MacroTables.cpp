@@ -10,6 +10,7 @@
 #include "core/MessageNumbers.h"
 #include "core/MessageTally.h"
 #include "core/Messages.h"
+#include "core/NotedFileNames.h"
 #include "core/EquationEditor.h"
 #include "core/Numbers.h"
 #include "core/CompileStats.h"
@@ -323,15 +324,16 @@ bool MacroSetCell(const std::string& upper, bool log, const std::string& written
 }
 
 bool MacroSaveTable(const std::string& statement, bool log) {
-  std::string file;
+  std::string file, chosen;
   bool a = false, t = false, e = false, n = false, carry = false;
-  if (!ParseSaveCommand("SAVETABLE", statement, file, a, t, e, n, carry)) return false;
+  if (!ParseSaveCommand("SAVETABLE", statement, file, chosen, a, t, e, n, carry)) return false;
   if (!carry) return true;
   TTableForm* form = Tables.TableForms[tkParametric].get();
   if (log) MacroLog("Saving Parametric Table to file " + file);
   Run.ErrorCode = 0;
-  if (!MacroMayWriteFile(MacroFilePath(file))) return true;
-  form->SaveTable(MacroFilePath(file), a);
+  const std::string path = MacroSavePath(file, chosen);
+  if (!MacroMayWriteFile(path)) return true;
+  form->SaveTable(path, a);
   return true;
 }
 
@@ -429,13 +431,18 @@ bool MacroOpenLook(const std::string& statement, bool log) {
   if (dollar != std::string::npos && dollar + 1 == name.size())
     name = StringVariableValue(name, false, false);
   name = StripQuotes(name);
+  // The file: the one chosen in the dialog (the file system's name), else
+  // the one the macro's text names.
+  std::string path;
   if (name == "?") {
     // The user chooses the file; Cancel leaves "?", which no file is called.
     const std::string chosen = Services().BrowseForLookupFile(std::string(), true);
     if (!chosen.empty()) {
-      name = chosen;
-      const size_t slash = name.find_last_of('/');
-      if (slash != std::string::npos) AddSearchDirectory(name.substr(0, slash + 1));
+      path = chosen;
+      // The log, the messages and the string variable hold the program's text.
+      name = NotedFileName(chosen);
+      const size_t slash = chosen.find_last_of('/');
+      if (slash != std::string::npos) AddSearchDirectory(chosen.substr(0, slash + 1));
       // "OPENLOOK ? F$": the string variable receives the file's name.
       std::string rest2 = rest;
       const std::string target = NextWord(rest2).substr(0, 30);
@@ -443,7 +450,7 @@ bool MacroOpenLook(const std::string& statement, bool log) {
         SetMacroStringVariable(target, name);
     }
   }
-  const std::string path = name.empty() || name == "?" ? std::string() : LocateMacroFile(name);
+  if (path.empty() && !name.empty() && name != "?") path = LocateMacroFile(name);
   if (path.empty()) {
     // Refused, the run's error saying why.
     if (name != "?" && MacroFileNameRefused(name)) return true;
@@ -466,6 +473,8 @@ bool MacroOpenLook(const std::string& statement, bool log) {
       if (!located.empty()) format = located;
       else if (MacroFileNameRefused(format))
         return true;
+      else
+        format = TextFileName(format);  // not found: the reader says so, naming it
     }
   }
   if (log) MacroLog("Opening Lookup File " + name);
@@ -519,9 +528,9 @@ bool MacroDeleteLook(const std::string& upper, bool log) {
 }
 
 bool MacroSaveLook(const std::string& statement, bool log) {
-  std::string file;
+  std::string file, chosen;
   bool a = false, t = false, e = false, n = false, carry = false;
-  if (!ParseSaveCommand("SAVELOOK", statement, file, a, t, e, n, carry)) return false;
+  if (!ParseSaveCommand("SAVELOOK", statement, file, chosen, a, t, e, n, carry)) return false;
   if (!carry) return true;
   if (log) MacroLog("Saving Lookup Table to file " + file);
   const std::string ext = file.size() >= 4 ? UpperCase1252(file.substr(file.size() - 4)) : "";
@@ -529,27 +538,29 @@ bool MacroSaveLook(const std::string& statement, bool log) {
   if (ext == ".LKT") a = t = e = n = false;
   if (e) t = false;
   Run.ErrorCode = 0;
-  if (!MacroMayWriteFile(MacroFilePath(file))) return true;
-  WriteLookupFile(MacroFilePath(file), tkLookup, false, false, a, t, n, e);
+  const std::string path = MacroSavePath(file, chosen);
+  if (!MacroMayWriteFile(path)) return true;
+  WriteLookupFile(path, tkLookup, false, false, a, t, n, e);
   return true;
 }
 
 bool MacroSaveArr(const std::string& statement, bool log) {
-  std::string file;
+  std::string file, chosen;
   bool a = false, t = false, e = false, n = false, carry = false;
-  if (!ParseSaveCommand("SAVEARR", statement, file, a, t, e, n, carry)) return false;
+  if (!ParseSaveCommand("SAVEARR", statement, file, chosen, a, t, e, n, carry)) return false;
   if (!carry) return true;
   if (log) MacroLog("Saving Arrays Table to file " + file);
   Run.ErrorCode = 0;
-  if (!MacroMayWriteFile(MacroFilePath(file))) return true;
-  WriteLookupFile(MacroFilePath(file), tkArrays, false, false, a, t, n, e);
+  const std::string path = MacroSavePath(file, chosen);
+  if (!MacroMayWriteFile(path)) return true;
+  WriteLookupFile(path, tkArrays, false, false, a, t, n, e);
   return true;
 }
 
 bool MacroSaveSol(const std::string& statement, bool log) {
-  std::string file;
+  std::string file, chosen;
   bool a = false, t = false, e = false, n = false, carry = false;
-  if (!ParseSaveCommand("SAVESOL", statement, file, a, t, e, n, carry)) return false;
+  if (!ParseSaveCommand("SAVESOL", statement, file, chosen, a, t, e, n, carry)) return false;
   if (!carry) return true;
   // The text form of the saved lines belongs to the solution display, which
   // installs the writer; without it there is nothing to write them with.
@@ -561,7 +572,7 @@ bool MacroSaveSol(const std::string& statement, bool log) {
   }
   if (log) MacroLog("Saving Solution Window to file " + file);
   Run.ErrorCode = 0;
-  const std::string path = MacroFilePath(file);
+  const std::string path = MacroSavePath(file, chosen);
   if (!MacroMayWriteFile(path)) return true;
   if (int io = 0; !saver(path, a, io)) {
     std::string text;

@@ -304,7 +304,9 @@ bool ReadTablesOfKind(TByteReader& R, int32_t Kind, Extended Version) {
       if (Version >= 6.511L) {
         made->Description = rec.Description;
       } else {
-        made->FileName = rec.Description;
+        // The file the table came from, held in the document's text: the
+        // file system knows its name in UTF-8.
+        made->FileName = TextFileName(rec.Description);
         made->Description.clear();
       }
       if (Version >= 6.511L) made->PrintDescription = rec.PrintDescription;

@@ -51,7 +51,7 @@ namespace {
 // that name exists) in Folder; the full path, or empty.
 std::string FindInFolder(const fs::path& Folder, const std::string& Name) {
   std::error_code ec;
-  const fs::path exact = Folder / FileSystemName(Name);
+  const fs::path exact = Folder / Name;
   if (fs::is_regular_file(exact, ec)) return fs::absolute(exact, ec).lexically_normal().string();
   const fs::path dir = exact.parent_path().empty() ? fs::path(".") : exact.parent_path();
   const std::string leaf = UpperCase1252(exact.filename().string());
@@ -103,7 +103,7 @@ bool LoadLookupFileBytes(const std::string& Name, std::vector<uint8_t>& Bytes, i
   Bytes.clear();
   IOCode = 0;
   std::error_code ec;
-  const fs::path path(FileSystemName(Name));
+  const fs::path path(Name);
   if (!fs::exists(path, ec)) {
     IOCode = 2;
     return false;
@@ -1355,7 +1355,7 @@ bool WriteLookupFile(const std::string& FileName, int32_t Kind, bool SetCaption,
   const std::string full = fs::absolute(fs::path(name), ec).lexically_normal().string();
   ForgetLookupFileDate(full);
   if (Kind == tkLookup) {
-    if (SetCaption) form->Caption = "Lookup Table: " + name;
+    if (SetCaption) form->Caption = "Lookup Table: " + FileNameText(name);  // the program's text
     auto& list = Tables.TableLists[tkLookup];
     if (form->TableNo >= 1 && static_cast<size_t>(form->TableNo) <= list.size() && list[form->TableNo - 1]) {
       list[form->TableNo - 1]->FileName = name;

@@ -29,6 +29,7 @@ std::string UpperExtension(const std::string& Name);
 // name with a folder part only as named. A file of exactly that name comes
 // first; otherwise letter case is ignored (documents written where it does
 // not count). Empty when there is none. The current folder is not changed.
+// Name is the file system's name, used as it is.
 std::string LocateLookupFile(const std::string& Name);
 
 // How a lookup file is read, decided by its extension alike for every
@@ -56,7 +57,8 @@ constexpr long long MaxBlankCells = 1000000;
 bool LookupCountsFitText(long long Rows, long long Cols, bool ColumnLines, size_t TextSize,
                          size_t Lines);
 
-// Reads the whole file Name. False with an I/O code when it is missing (2),
+// Reads the whole file Name (the file system's name, used as it is). False
+// with an I/O code when it is missing (2),
 // not a regular file such as a folder or a device (5, never opened), larger
 // than MaxLookupFileBytes (LookupFileTooLargeCode) or unreadable.
 bool LoadLookupFileBytes(const std::string& Name, std::vector<uint8_t>& Bytes, int& IOCode);

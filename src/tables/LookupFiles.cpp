@@ -413,6 +413,16 @@ int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec) {
     name += ".LKT";
     upper += ".LKT";
   }
+  // From here on the name is a file's: the equations' text names it, the
+  // file system knows it in UTF-8; the cached records hold file-system names.
+  return FindLookupFileTable(TextFileName(name), given, FileRec);
+}
+
+int32_t FindLookupFileTable(const std::string& FileName, const std::string& Given, TLookupFileRec*& FileRec) {
+  FileRec = nullptr;
+  const std::string& given = Given;
+  const std::string& name = FileName;
+  const std::string upper = UpperCase1252(name);
   std::string upperSlashed = upper;
   std::replace(upperSlashed.begin(), upperSlashed.end(), '\\', '/');
   for (TLookupFileRec* r = LookupFiles.List.get(); r; r = r->Next.get()) {

@@ -93,11 +93,15 @@ void SetLookupError(int32_t code, const std::string& p1 = std::string(),
                     const std::string& p2 = std::string(), const std::string& p3 = std::string());
 
 // Resolves the table argument Name (as written or as held by a string
-// variable). Result: -k the k-th tab of the Lookup window; -1001 the
+// variable: the program's text; a file it names becomes the file system's
+// name here, once). Result: -k the k-th tab of the Lookup window; -1001 the
 // Parametric table; k >= 1 the number (Tag) of a cached lookup file, whose
 // record FileRec then holds; 0 failure with ErrorCode set. FileRec is null
 // unless a file was found or read.
 int32_t FindLookupTable(const std::string& Name, TLookupFileRec*& FileRec);
+// The same for a lookup file named by the file system's name FileName (a
+// name found, listed or chosen); Given is the name as the messages say it.
+int32_t FindLookupFileTable(const std::string& FileName, const std::string& Given, TLookupFileRec*& FileRec);
 // How a table argument that names a string variable ("X$", "X$[2]") is read:
 // the compiler installs its own reader (locals of routines included); the
 // default looks the name up among the current problem's variables. The
@@ -152,7 +156,8 @@ TLookupClearSolution SetLookupClearSolutionHook(TLookupClearSolution Hook);
 
 // Reads a lookup file into a new tab of the Lookup window (created when
 // needed), named after the file without its extension and replacing a table
-// of that name. FormatFileName: a ".fmt" description of fixed-width columns,
+// of that name. FileName and FormatFileName are file-system names (a name
+// of the program's text goes through TextFileName first). FormatFileName: a ".fmt" description of fixed-width columns,
 // empty when none. Keep false: replacing a table clears the solution.
 // Returns 0, an I/O code or an error number (also in ErrorCode). A file that
 // cannot be read leaves the previous tables as they were.

@@ -271,7 +271,7 @@ void ApplyPlotTemplateText(const std::string& text, TPlotLook& look, const TPlot
 bool LoadPlotTemplate(const std::string& fileName, TPlotLook& look, const TPlotResize& resize) {
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(fileName).empty()) return false;
-  std::ifstream f(FileSystemName(fileName), std::ios::binary);
+  std::ifstream f(fileName, std::ios::binary);
   if (!f) return false;
   std::ostringstream text;
   text << f.rdbuf();

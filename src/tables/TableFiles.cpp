@@ -658,10 +658,13 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
     return false;
   }
   Workspace.DocumentSaved = false;
-  // The stored name and the document's may each be the file system's UTF-8
-  // or the program's Windows-1252: compared in the file system's form, a
-  // table stored from "täble.KOV" is from the same document either way.
-  if (UpperAscii(FileSystemName(storedDocument)) != UpperAscii(FileSystemName(FileNamePart(DocumentName))) &&
+  // The stored name is the file system's name of the document the table
+  // was stored from; a file of an older version stored it as the program's
+  // Windows-1252 text (its bytes are then not UTF-8), which is read as such.
+  const std::string document = UpperAscii(FileNamePart(DocumentName));
+  const bool sameDocument = UpperAscii(storedDocument) == document ||
+                            (!IsValidUtf8(storedDocument) && UpperAscii(TextFileName(storedDocument)) == document);
+  if (!sameDocument &&
       DisplayMessage(MessageText(msgTableFromOtherDocument), 6, true) != mrYes) {
     Run.ErrorCode = msgCancelledByUser;
     return false;

@@ -558,8 +558,13 @@ TEST(DirectivesE2E, AQuestionMarkAsksForTheLookupFile) {
   const kovtest::TTempFolder folder("lookup_asked");
   const std::string data = (folder / "pumps.csv").string();
   const std::string spaced = (folder / "my pumps.csv").string();
+  // Names the file system gives: an accented one and one the equations
+  // cannot hold (Cyrillic).
+  const std::string accented = (folder / "Donn\xC3\xA9" "es.csv").string();
+  const std::string cyrillic = (folder / "\xD0\x91\xD0\xB0\xD0\xBA" "2.csv").string();
   WriteText(data, "1,10\n2,20\n");
   WriteText(spaced, "1,10\n2,20\n3,30\n");
+  for (const std::string& f : {accented, cyrillic}) WriteText(f, "1,10\n2,20\n");
   struct {
     const char* why;
     std::string text, chosen, rewritten;
@@ -569,6 +574,12 @@ TEST(DirectivesE2E, AQuestionMarkAsksForTheLookupFile) {
       {"a name with a blank is quoted", "$OPENLOOKUP ? t$\nx = 1", spaced,
        "$OPENLOOKUP '" + spaced + "' t$\nx = 1"},
       {"asked every time", "$OPENLOOKUP ?? t$\nx = 1", data, "$OPENLOOKUP ?? t$\nx = 1"},
+      // The line is the program's text: the name is written as that text
+      // holds it; one it cannot hold is not written (it would name another
+      // file) and the table is read all the same.
+      {"an accented name", "$OPENLOOKUP ? t$\nx = 1", accented,
+       "$OPENLOOKUP " + folder.Dir() + "Donn\xE9" "es.csv t$\nx = 1"},
+      {"a name beyond the text", "$OPENLOOKUP ? t$\nx = 1", cyrillic, "$OPENLOOKUP ? t$\nx = 1"},
   };
   for (const auto& c : cases) {
     TFileChooser chooser;
@@ -579,6 +590,7 @@ TEST(DirectivesE2E, AQuestionMarkAsksForTheLookupFile) {
     EXPECT_EQ(chooser.Asked, 1) << c.why;
     EXPECT_NE(r.Output.find("x=1"), std::string::npos) << c.why << ": the text after it is compiled";
     EXPECT_EQ(WithoutCarriageReturns(EquationEditor().Text()), c.rewritten) << c.why;
+    EXPECT_EQ(Tables.TableRows[tkLookup], c.chosen == spaced ? 3 : 2) << c.why << ": the file chosen is read";
     SetServices(nullptr);
     Tables.Reset();
   }

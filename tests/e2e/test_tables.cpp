@@ -212,6 +212,45 @@ TEST_F(TablesE2E, LookupTableNamedWithAnAccentedLetter) {
   }
 }
 
+// A lookup file named in the equations is the file of the name the
+// equations hold, also when the bytes of that name (the program's text)
+// happen to read as UTF-8 as well: "\xC3\xA9" is "\xC3\x83\xC2\xA9" in the
+// file system and not "\xC3\xA9". The equations are given in UTF-8, as
+// kovsolve reads them; each name has a decoy of the other reading.
+TEST_F(TablesE2E, LookupFilesNamedInTheEquationsAreTheNamesWritten) {
+  struct Case {
+    std::string written, decoy;
+  } const cases[] = {
+      {"\xC3\x83\xC2\xA9", "\xC3\xA9"},
+      {"Messung \xC3\x9C\xC2\xB0" "C", "Messung \xDC\xB0" "C"},
+      {"Ma\xC3\x9F\xC2\xB2", "Ma\xDF\xB2"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(folder / (c.written + ".csv"), "1,111\n2,222\n");
+    WriteFile(folder / (c.decoy + ".csv"), "1,1\n2,2\n");
+    const std::string file = Q(folder.Dir() + c.written + ".csv");
+    for (const std::string& eq :
+         {"$OPENLOOKUP " + file + " t$\nv = LOOKUP(t$, 2, 2)", "v = LOOKUP(" + file + ", 2, 2)",
+          "v = NLOOKUPROWS(" + file + ") * 111"}) {
+      const TBatchResult r = kovtest::SolveFresh(eq);
+      EXPECT_EQ(r.ExitCode, 0) << eq << "\n" << r.ErrorOutput;
+      EXPECT_NEAR(kovtest::NumericValues(r.Output)["v"], 222, 1E-12) << eq;
+      ResetEngineState();
+    }
+    // A missing one is named as written.
+    const TBatchResult missing = kovtest::SolveFresh("$OPENLOOKUP " + Q(folder.Dir() + c.written + " 2.csv") + "\nx = 1");
+    EXPECT_EQ(missing.MessageNumber, 374) << missing.ErrorOutput;
+    EXPECT_NE(missing.ErrorOutput.find(kov::Utf8ToText(c.written) + " 2.csv"), std::string::npos) << missing.ErrorOutput;
+  }
+  // Beside a document in a folder whose name the program's text cannot hold.
+  const kovtest::TTempFolder project("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82");
+  WriteFile(project / "Ma\xC3\x9F\xC2\xB2.csv", "1,111\n2,222\n");
+  const TBatchResult beside = kovtest::SolveFreshDocumentIn(
+      project.Path().string(), "$OPENLOOKUP 'Ma\xC3\x9F\xC2\xB2.csv' t$\nv = LOOKUP(t$, 2, 2)");
+  EXPECT_EQ(beside.ExitCode, 0) << beside.ErrorOutput;
+  EXPECT_NEAR(kovtest::NumericValues(beside.Output)["v"], 222, 1E-12);
+}
+
 // A column of texts holds the indices of its strings, not numbers: the
 // functions that need numbers stop with message 67 instead of computing with
 // those indices, and a text search finds no text in a column of numbers.

@@ -138,6 +138,9 @@ TEST_F(MacroPrintTest, PrintSetupChoosesPrinterOrientationAndCopies) {
       {"PRINTSETUP PRINTER='lab printer ON LPT1:' ORIENTATION=LANDSCAPE COPIES=2", "Lab Printer", "", true, 2},
       {"PRINTSETUP PRINTER='nowhere' ORIENTATION=PORTRAIT", "", "", false, 1},
       {"PRINTSETUP PRINTER='PDF file ON out/Result.pdf'", PdfPrinterName, "out/Result.pdf", false, 1},
+      // The macro's text names the file; its bytes happen to read as UTF-8
+      // too ("\xDF\xB2" is one character there), but it is the text's name.
+      {"PRINTSETUP PRINTER='PDF file ON Ma\xDF\xB2.pdf'", PdfPrinterName, "Ma\xC3\x9F\xC2\xB2.pdf", false, 1},
       {"PRINTSETUP COPIES=0", "", "", false, 1},  // no copies: left as it was
   };
   for (const Case& c : cases) {

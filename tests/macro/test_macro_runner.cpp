@@ -1585,7 +1585,9 @@ TEST(MacroDocuments, SaveSolHandsTheFileToTheSolutionWriter) {
   EXPECT_EQ(RunMacroText({"SAVESOL sol.txt"}, folder).Error, 1060);
 }
 
-// SAVESOL ? asks for the file; a cancelled dialog writes nothing.
+// SAVESOL ? asks for the file; a cancelled dialog writes nothing. The
+// dialog gives the file system's name: it is written as it is (an accented
+// name, one beyond the program's text, one whose bytes are not UTF-8).
 TEST(MacroDocuments, SaveSolAsksForTheFileOfAQuestionMark) {
   struct TChooser : kov::TWorkspaceServices {
     std::string Answer;
@@ -1597,7 +1599,7 @@ TEST(MacroDocuments, SaveSolAsksForTheFileOfAQuestionMark) {
   } chooser;
   kov::SetServices(&chooser);
   kov::SetSolutionSaver(&RecordSolutionWrite);
-  for (const char* answer : {"chosen.txt", ""}) {
+  for (const char* answer : {"chosen.txt", "", "L\xC3\xB6sung.txt", "\xD0\x91\xD0\xB0\xD0\xBA" "2.txt", "caf\xE9.txt"}) {
     TTempFolder folder("macro_savesol_ask");
     chooser.Titles.clear();
     chooser.Answer = *answer ? folder.Dir() + answer : std::string();
@@ -1680,10 +1682,30 @@ TEST(MacroTables, OpenLookAsksForTheFileOfAQuestionMark) {
   EXPECT_EQ(chooser.Asked, 1);
   EXPECT_EQ(LookupTabs(), std::vector<std::string>({"chosen"}));
   EXPECT_EQ(MainString("F$"), chooser.Answer);
+  // The dialog gives the file system's name: an accented one and one beyond
+  // the program's text are read as they are; the variable holds the name as
+  // the program's text.
+  const struct {
+    const char* file;
+    const char* tab;
+    const char* text;
+  } names[] = {
+      {"Donn\xC3\xA9" "es.csv", "Donn\xE9" "es", "Donn\xE9" "es.csv"},
+      {"\xD0\x91\xD0\xB0\xD0\xBA" "2.csv", "???2", "???2.csv"},
+  };
+  for (const auto& n : names) {
+    std::ofstream((folder / n.file).string(), std::ios::binary) << "1,2\n3,4\n";
+    chooser.Answer = folder.Dir() + n.file;
+    r = RunMacroText({"OPENLOOK ? F$"}, folder);
+    EXPECT_EQ(r.Error, 0) << n.file << ": " << r.ErrorText;
+    EXPECT_EQ(LookupTabs(), std::vector<std::string>{n.tab}) << n.file;
+    EXPECT_EQ(MainString("F$"), folder.Dir() + n.text);
+  }
+  const int asked = chooser.Asked;
   chooser.Answer.clear();
   r = RunMacroText({"OPENLOOK ?"}, folder);
   EXPECT_EQ(r.Error, 354);
-  EXPECT_EQ(chooser.Asked, 2);
+  EXPECT_EQ(chooser.Asked, asked + 1);
   kov::SetServices(nullptr);
 }
 
@@ -2008,6 +2030,28 @@ TEST(MacroDocuments, NonAsciiFileNamesReachTheFileSystemAsUtf8) {
   ASSERT_TRUE(kov::ReadWholeFile((folder / "KOVMacro.log").string(), log));
   EXPECT_NE(log.find("Opening 'W\xC3\xA4rme Tank.txt'"), std::string::npos) << log;
   EXPECT_EQ(log.find("\xC3\x83"), std::string::npos) << log;
+}
+
+// A macro names its files in its own text (Windows-1252): SAVELOOK and
+// OPENLOOK reach the file of that name in the macro's folder, whatever the
+// folder's name is on the disk (accented, or letters beyond the text), and
+// no file of the name its bytes would have in UTF-8.
+TEST(MacroTables, LookupFilesAreTheMacrosNamesInAnyFolder) {
+  for (const char* folderName : {"macro Donn\xC3\xA9" "es", "macro \xD0\x91\xD0\xB0\xD0\xBA" "2"}) {
+    TTempFolder folder(folderName);
+    const std::vector<std::string> lines = {"NEWLOOK 'Props' ROWS 2 COLS 1", "LOOKUP['Props',1,1]=3", "LOOKUP['Props',2,1]=7",
+                                            "SAVELOOK 'Props' 'Ma\xDF\xB2.txt' /E",
+                                            "SAVELOOK 'Props' 'Messung \xDC\xB0" "C.csv'",
+                                            "DELETELOOK 'Props'", "OPENLOOK 'Ma\xDF\xB2.txt'",
+                                            "OPENLOOK 'Messung \xDC\xB0" "C.csv'"};
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    EXPECT_EQ(r.Error, 0) << folderName << ": " << r.ErrorText << "\n" << ::testing::PrintToString(r.Log);
+    EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"KOVMacro.log", "Ma\xC3\x9F\xC2\xB2.txt",
+                                                                "Messung \xC3\x9C\xC2\xB0" "C.csv"}))
+        << folderName;
+    EXPECT_EQ(LookupTabs(), (std::vector<std::string>{"Ma\xDF\xB2", "Messung \xDC\xB0" "C"})) << folderName;
+    for (const std::string& tab : LookupTabs()) EXPECT_EQ(LookupCells(tab)[0][1], 7) << folderName << " " << tab;
+  }
 }
 
 // A name the macro writes in its own text (Windows-1252) is that text's name

@@ -449,6 +449,52 @@ TEST_F(LookupFilesTest, FindLookupTableResults) {
   SetLookupStringVariableHook(nullptr);
 }
 
+// A file-system name (found, listed, chosen) is used as the file system has
+// it: bytes that are not UTF-8, letters beyond the program's text, a name
+// whose letters are the UTF-8 of others. A name the equations write (the
+// program's text) is the file of that text's name: "\xC3\xA9" there is the
+// file "\xC3\x83\xC2\xA9", not the file "\xC3\xA9" its bytes would be read as.
+TEST_F(LookupFilesTest, FileSystemNamesAreUsedAsTheyAreAndTextNamesConvertedOnce) {
+  fs::create_directories(dir / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82");
+  // The search finds a file whose name is not UTF-8 under that name.
+  const std::string latin1 = Write("caf\xE9.csv", "1,5\n");
+  EXPECT_EQ(LocateLookupFile(latin1), latin1);
+  for (const char* name : {"\xD0\x91\xD0\xB0\xD0\xBA" "2.csv", "\xC3\x83\xC2\xA9.csv",
+                           "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xF0\x9F\x93\x81.csv"}) {
+    const std::string path = Write(name, "1,5\n2,6\n3,7\n");
+    EXPECT_EQ(LocateLookupFile(path), path) << name;
+    std::vector<uint8_t> bytes;
+    int io = -1;
+    EXPECT_TRUE(LoadLookupFileBytes(path, bytes, io)) << name << " " << io;
+    EXPECT_EQ(bytes.size(), 12u) << name;
+    TLookupFileRec* rec = nullptr;
+    EXPECT_GT(FindLookupFileTable(path, "x", rec), 0) << name << " " << kov::Run.ErrorCode;
+    EXPECT_TRUE(rec && rec->Rows == 3) << name;
+    kov::Run.ErrorCode = 0;
+  }
+  // Text names, found along the search folders; each has a decoy of the
+  // other reading of its bytes.
+  LookupFiles.Reset();
+  Program.SearchDirectories.push_back(dir.Path().string());
+  struct {
+    const char* text;   // as the equations hold it
+    const char* file;   // the file it names
+    const char* decoy;  // the file a guess at the bytes would find
+  } const cases[] = {
+      {"\xC3\xA9.csv", "\xC3\x83\xC2\xA9.csv", "\xC3\xA9.csv"},
+      {"Messung \xDC\xB0" "C.csv", "Messung \xC3\x9C\xC2\xB0" "C.csv", "Messung \xDC\xB0" "C.csv"},
+      {"Ma\xDF\xB2.csv", "Ma\xC3\x9F\xC2\xB2.csv", "Ma\xDF\xB2.csv"},
+  };
+  for (const auto& c : cases) {
+    Write(c.file, "1,5\n2,6\n3,7\n4,8\n");
+    Write(c.decoy, "1,5\n");
+    TLookupFileRec* rec = Find(c.text);
+    ASSERT_NE(rec, nullptr) << c.text << " " << kov::Run.ErrorCode;
+    EXPECT_EQ(rec->Rows, 4) << c.text;
+    EXPECT_EQ(fs::path(rec->FileName).filename().string(), c.file);
+  }
+}
+
 TEST_F(LookupFilesTest, ChangedFileIsReloadedInPlace) {
   // The program's clock stands still: the check's time moved back below
   // says exactly how long ago it was.

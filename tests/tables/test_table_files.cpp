@@ -383,17 +383,22 @@ TEST_F(TableFilesTest, ParametricTableFileRoundTrip) {
 
 // A table file whose name has accents, stored from a document whose name has
 // accents: retrieved, the table is named as the user reads the file name
-// ("Flüsse ü"), and the document's name, given in either of the program's
-// two forms (the file system's UTF-8 or the program's Windows-1252), is the
-// one the table was stored from: no question.
+// ("Flüsse ü"), and the document's name (the file system's) is compared with
+// the stored one as the file holds it: the file system's name, or in a file
+// of an older version the program's Windows-1252 text (bytes that are not
+// UTF-8). The same document asks nothing; a file system name whose bytes
+// are not UTF-8 is another document than the UTF-8 one.
 TEST_F(TableFilesTest, ParametricTableFileWithAccentedNamesKeepsThem) {
   const struct {
     const char* name;
     std::string storedFrom, retrievedInto;
+    bool asks = false;
   } cases[] = {
       {"both UTF-8", "/docs/t\xC3\xA4" "ble.kov", "/docs/t\xC3\xA4" "ble.kov"},
-      {"stored UTF-8, read into Windows-1252", "/docs/t\xC3\xA4" "ble.kov", "/docs/t\xE4" "ble.kov"},
+      {"stored UTF-8, read into a name that is not UTF-8", "/docs/t\xC3\xA4" "ble.kov", "/docs/t\xE4" "ble.kov", true},
       {"stored Windows-1252, read into UTF-8", "/docs/t\xE4" "ble.kov", "/docs/T\xC3\xA4" "BLE.KOV"},
+      {"a name whose text reads as UTF-8", "/docs/\xC3\x83\xC2\xA9.kov", "/docs/\xC3\x83\xC2\xA9.kov"},
+      {"a name beyond Windows-1252", "/\xD0\x91\xD0\xB0\xD0\xBA" "2.kov", "/docs/\xD0\x91\xD0\xB0\xD0\xBA" "2.kov"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -406,9 +411,9 @@ TEST_F(TableFilesTest, ParametricTableFileWithAccentedNamesKeepsThem) {
     const bool read = kov::RetrieveParametricTable(name, c.retrievedInto);
     kov::Run.BatchMode = true;
     kov::SetUserInterface(nullptr);
-    EXPECT_TRUE(read);
-    EXPECT_TRUE(no.Shown.empty()) << "no question: the same document";
-    EXPECT_EQ(f->TableName, "Fl\xFC" "sse \xFC");
+    EXPECT_EQ(read, !c.asks) << "the answer to the question is No";
+    EXPECT_EQ(!no.Shown.empty(), c.asks) << "a question only for another document";
+    if (!c.asks) EXPECT_EQ(f->TableName, "Fl\xFC" "sse \xFC");
     kov::Run.ErrorCode = 0;
     Tables.Reset();
   }

@@ -9,6 +9,7 @@
 
 #include "TestTempFolder.h"
 #include "app/Workspace.h"
+#include "core/DataText.h"
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -231,16 +232,21 @@ TEST_F(VarInfoFile, DocumentLineOfAnotherDocumentAsks) {
       << HeadlessUI().Shown.back();
 }
 
-// The document line names the document the file was saved with; the same
-// document named in the other of the program's two forms (the file system's
-// UTF-8, the program's Windows-1252) is no other document: no question.
+// The document line names the document the file was saved with, read as
+// the file's text (the program's Windows-1252); the document's name is the
+// file system's. The same document is no other document: no question; a
+// text whose bytes happen to be the UTF-8 of another name is that other
+// name ("\xC3\xA9" in the text is not the file "\xC3\xA9").
 TEST_F(VarInfoFile, DocumentLineOfTheSameDocumentWithAccentsAsksNothing) {
   const struct {
     const char* name;
     std::string line, document;
+    bool asks;
   } cases[] = {
-      {"line in Windows-1252, document in UTF-8", "//C:\\work\\d\xF6" "c \xFC.kov", "/home/me/D\xC3\xB6" "C \xC3\xBC.KOV"},
-      {"line in UTF-8, document in Windows-1252", "///home/me/d\xC3\xB6" "c.kov", "/tmp/d\xF6" "c.kov"},
+      {"an accented name", "//C:\\work\\d\xF6" "c \xFC.kov", "/home/me/D\xC3\xB6" "C \xC3\xBC.KOV", false},
+      {"a name whose text reads as UTF-8", "///home/me/\xC3\xA9.kov", "/tmp/\xC3\x83\xC2\xA9.kov", false},
+      {"the file of the other reading", "///home/me/\xC3\xA9.kov", "/tmp/\xC3\xA9.kov", true},
+      {"a name beyond the text", "///home/me/???2.kov", "/tmp/\xD0\x91\xD0\xB0\xD0\xBA" "2.kov", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +254,25 @@ TEST_F(VarInfoFile, DocumentLineOfTheSameDocumentWithAccentsAsksNothing) {
     Var(main_, "B")->Guess = 1;
     ApplyVarInfoText(c.line + "\r\nB\t6\t0\t9\tA3\t1\t\r\n", true, true, c.document);
     EXPECT_EQ(Var(main_, "B")->Guess, 6.0L);
+    EXPECT_EQ(!HeadlessUI().Shown.empty(), c.asks) << (HeadlessUI().Shown.empty() ? "" : HeadlessUI().Shown.back());
+  }
+  // Saved with a document whose name is not UTF-8 (or is beyond the text),
+  // the file stays UTF-8 and reads back as that document's.
+  kovtest::TTempFolder dir("varinfo_names");
+  for (const std::string document : {"/tmp/d\xF6" "c.kov", "/tmp/\xD0\x91\xD0\xB0\xD0\xBA" "2.kov"}) {
+    SCOPED_TRACE(document);
+    const std::string file = (dir / "vars.VAR").string();
+    std::filesystem::remove(file);
+    Var(main_, "B")->Guess = 6;
+    Var(main_, "B")->Units = "\xB5m";
+    ASSERT_TRUE(SaveVarInfoFile(file, main_, document));
+    EXPECT_TRUE(IsValidUtf8(ReadAll(file))) << ReadAll(file);
+    HeadlessUI().Shown.clear();
+    Var(main_, "B")->Guess = 1;
+    Var(main_, "B")->Units.clear();
+    ReadVarInfoFile(file, true, true, document);
+    EXPECT_EQ(Var(main_, "B")->Guess, 6.0L);
+    EXPECT_EQ(Var(main_, "B")->Units, "\xB5m");
     EXPECT_TRUE(HeadlessUI().Shown.empty()) << HeadlessUI().Shown.back();
   }
 }

@@ -684,7 +684,7 @@ void TFuncInfoDlg::LoadPicLib() {
   // A character of the .TOC that the program's text has no place for is
   // shown as "?": the user is told which, as when a document holds one.
   if (const std::u32string& lost = key >= 2000 ? table.Lost : pictures.Lost; lib && !lost.empty())
-    DisplayFileMessage("Some characters of " + FileSystemName(lib->Name) + ".TOC (" + CodePointList(lost) +
+    DisplayFileMessage("Some characters of " + lib->Name + ".TOC (" + CodePointList(lost) +
                            ") cannot be shown: the program's texts hold only Western European (Windows-1252) "
                            "characters.  Each of them is shown as \"?\".",
                        4, false);

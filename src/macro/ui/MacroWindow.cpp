@@ -181,7 +181,7 @@ void TMacroWindow::LoadMacroFile(const std::string& name) {
   // A macro holds Windows-1252 only: a character of the file that has no
   // place there shows as "?", and the window's Save writes "?" over it.
   if (!lost.empty())
-    DisplayFileMessage("Some characters of " + FileSystemName(name) + " (" + CodePointList(lost) +
+    DisplayFileMessage("Some characters of " + name + " (" + CodePointList(lost) +
                            ") cannot be kept: a macro holds only Western European (Windows-1252) characters.  "
                            "Each of them is shown, and saved, as \"?\".",
                        4, false);
@@ -213,7 +213,7 @@ void TMacroWindow::PlayBClick() {
   Run.StopRequested = false;
   const std::string file = Commands.Frame.MacroFileName;
   std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::path(FileSystemName(file)).parent_path();
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   if (!folder.empty()) std::filesystem::current_path(folder, ec);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   RunMacro(MacroWindowName);
@@ -385,7 +385,7 @@ bool CloseMacroWindow() {
   if (!w) return true;
   if (w->Modified()) {
     // UTF-8: the question names the file as the file system gives it.
-    const std::string question = "Save macro in file " + FileSystemName(Commands.Frame.MacroFileName) + "?";
+    const std::string question = "Save macro in file " + Commands.Frame.MacroFileName + "?";
     const auto& ask = MacroTestSeams().AskMacroSave;
     const bool yes = ask ? ask(question) : DisplayFileMessage(question, 5, false) == mrYes;
     // Written as the text stands, without a lock line. Lines that could not
