@@ -113,7 +113,7 @@ TAviFrameSize ReadAVIFrameSize(const uint8_t* data, size_t size) {
 TAviFrameSize ReadAVIFrameSize(const std::string& fileName) {
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(fileName).empty()) return {};
-  std::ifstream in(FileSystemName(fileName), std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary);
   if (!in) return {};
   std::vector<uint8_t> bytes(MaxHeaderBytes);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -161,7 +161,9 @@ TAviDialogFields AviFieldsOf(const TDiagramButton& b) {
 
 void AviFileChanged(TAviDialogFields& f) {
   f.Frame = TAviFrameSize();
-  if (!FileExistsOnPath(f.FileName)) return;
+  // The box's name is the diagram's text: the file system's name of it.
+  const std::string file = TextFileName(f.FileName);
+  if (!FileExistsOnPath(file)) return;
   auto showFrame = [&f] {
     f.Width = std::to_string(f.Frame.Width);
     f.Height = std::to_string(f.Frame.Height);
@@ -170,9 +172,9 @@ void AviFileChanged(TAviDialogFields& f) {
     showFrame();
     return;
   }
-  f.Frame = ReadAVIFrameSize(f.FileName);
+  f.Frame = ReadAVIFrameSize(file);
   for (size_t k = 0; !f.Frame.Read && k < Program.SearchDirectories.size(); ++k)
-    f.Frame = ReadAVIFrameSize(Program.SearchDirectories[k] + "/" + f.FileName);
+    f.Frame = ReadAVIFrameSize(Program.SearchDirectories[k] + "/" + file);
   if (f.Frame.Read) showFrame();
 }
 
@@ -248,7 +250,7 @@ bool ReadPlaceBox(const std::string& box, int current, int limit, int16_t& var, 
 
 TAviApplyResult ApplyAviFields(const TAviDialogFields& f, int32_t screenWidth, int32_t screenHeight,
                                TDiagramButton& b) {
-  if (f.FileName.empty() || !FileExistsOnPath(f.FileName)) return {false, TAviBox::File};
+  if (f.FileName.empty() || !FileExistsOnPath(TextFileName(f.FileName))) return {false, TAviBox::File};
   const TAviBox boxes[4] = {TAviBox::Left, TAviBox::Top, TAviBox::Width, TAviBox::Height};
   const std::string* texts[4] = {&f.Left, &f.Top, &f.Width, &f.Height};
   const int limits[4] = {screenWidth - 10, screenHeight - 10, screenWidth, screenHeight};

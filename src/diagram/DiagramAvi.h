@@ -25,7 +25,8 @@ struct TAviFrameSize {
   int32_t Width = DefaultMovieWidth, Height = DefaultMovieHeight;
 };
 
-// The frame size of the first video stream of the AVI file Name. A file that
+// The frame size of the first video stream of the AVI file Name (the file
+// system's name, see AviFieldsOf for the item's own). A file that
 // cannot be opened, is no AVI file, is cut short or has no video stream
 // gives 352 by 240, not read.
 TAviFrameSize ReadAVIFrameSize(const std::string& fileName);
@@ -42,7 +43,7 @@ bool MovieShowsControls(const TDiagramButton& b);
 
 // The boxes of the "Audio-Visual File properties" dialog, as text.
 struct TAviDialogFields {
-  std::string FileName;
+  std::string FileName;  // the diagram's text, as the item keeps it
   bool IncludeSound = true, AutoRepeat = false, LockAspect = true, ShowControls = false;
   std::string Left = "25", Top = "25", Width = "0", Height = "0";
   // The frame size read from the file (352 by 240 when none was read); the

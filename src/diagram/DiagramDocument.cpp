@@ -99,12 +99,14 @@ bool ReadBackground(TByteReader& R, TDiagramBackground& b) {
 // The background of a child window that an older file kept in a file of its
 // own, named by the record, in the document's folder. Only a plain file name
 // is followed; a missing or unreadable file leaves the window without one.
+// The record's name is the document's text: its file system name joins the
+// folder.
 TDiagramBackground SideFileBackground(const std::string& folder, const std::string& name) {
   if (folder.empty() || name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\") != std::string::npos)
     return TDiagramBackground();
   const std::string dir = folder.back() == '/' ? folder : folder + "/";
-  for (const std::string& candidate : {name, LowerCase1252(name)}) {
+  for (const std::string& candidate : {TextFileName(name), TextFileName(LowerCase1252(name))}) {
     std::vector<uint8_t> bytes;
     int io = 0;
     if (!NonRegularFileKind(dir + candidate).empty() ||
@@ -361,7 +363,7 @@ void WriteTextItem(TByteWriter& W, const TDiagramTextRec& item) {
   }
   if (t.StringsFile > 0) {
     const std::string file = GetStringConstant(t.StringsFile);
-    if (LocateFile(file)) text = file;
+    if (LocateFile(TextFileName(file))) text = file;
     else t.StringsFile = 0;
   }
   text = text.substr(0, 255);
@@ -397,7 +399,7 @@ bool FinishTextItem(TByteReader& R, Extended v, const TRunRecord& rec, TDiagramT
   t.Text = rec.Text;
   if (t.StringsFile > 0) {
     t.StringsFile = static_cast<int16_t>(AddStringConstant(rec.Text));
-    if (!LocateFile(rec.Text)) t.StringsFile = 0;
+    if (!LocateFile(TextFileName(rec.Text))) t.StringsFile = 0;
   }
   if (v < 7.02L) t.HideVar = 0;
   if (t.HasDropDown && v >= 4.815L) {
@@ -672,7 +674,8 @@ void WriteDocumentDiagram(TByteWriter& W, bool Legacy, const TDiagramModel& M) {
       PutI16(b, 29, c.Background.OriginY);
       PutI16(b, 31, c.Background.ExtentX);
       PutI16(b, 33, c.Background.ExtentY);
-      std::string name = UpperAscii(Workspace.Document.FileName);
+      // The record's name is the document's text: the file's name as that text.
+      std::string name = UpperAscii(FileNameText(Workspace.Document.FileName));
       const size_t slash = name.find_last_of("/\\");
       if (slash != std::string::npos) name = name.substr(slash + 1);
       const size_t kov = name.find(".KOV");

@@ -40,7 +40,8 @@ std::string StringsFilePath(const std::string& name) {
 
 TStringsFileCheck RereadStringsFile(TDiagramTextRec& item, Extended& fileTime) {
   if (item.StringsFile < 1) return TStringsFileCheck::None;
-  const std::string path = StringsFilePath(GetStringConstant(item.StringsFile));
+  // The name is a string of the equations: the file system's name of it.
+  const std::string path = StringsFilePath(TextFileName(GetStringConstant(item.StringsFile)));
   if (path.empty()) {
     item.StringsFile = 0;
     return TStringsFileCheck::Forgotten;
@@ -49,7 +50,7 @@ TStringsFileCheck RereadStringsFile(TDiagramTextRec& item, Extended& fileTime) {
   if (date == fileTime) return TStringsFileCheck::Unchanged;
   std::ifstream in;
   // A pipe, a device or a kernel file (/proc) would hold the program.
-  if (NonRegularFileKind(path).empty()) in.open(FileSystemName(path), std::ios::binary);
+  if (NonRegularFileKind(path).empty()) in.open(path, std::ios::binary);
   if (!in.is_open() || !in) {
     item.StringsFile = 0;
     return TStringsFileCheck::Forgotten;

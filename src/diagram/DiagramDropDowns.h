@@ -38,6 +38,7 @@ bool ReplaceDropDownStrings(TDiagramTextRec& item, const std::vector<std::string
 // The full name of strings file Name: found as named or along the search
 // folders, else, for a bare name, in the program's folder (where the strings
 // dialog keeps only the bare name of a file chosen there); empty when none.
+// Name is the file system's name (TextFileName of the item's string).
 std::string StringsFilePath(const std::string& name);
 
 enum class TStringsFileCheck { None, Unchanged, Reread, Forgotten };

@@ -184,7 +184,7 @@ bool LatexFileRefusal(const std::string& name, int& ioCode) {
   }
   // The file is replaced through a new file beside it, so its folder must
   // take one; a missing folder is made, one level only.
-  const fs::path file(FileSystemName(name));
+  const fs::path file(name);
   fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code ec;
   if (!fs::exists(folder, ec)) {
@@ -211,7 +211,9 @@ bool WriteLatexReport(const TLatexReportOptions& o, const std::string& equations
     Run.ErrorCode = msgCancelledByUser;
     return false;
   }
-  const fs::path file(FileSystemName(o.LatexFileName));
+  // The name as the file system has it: the folder made is the folder the
+  // report is written into.
+  const fs::path file(o.LatexFileName);
   std::error_code ec;
   if (file.has_parent_path() && !fs::exists(file.parent_path(), ec))
     fs::create_directory(file.parent_path(), ec);

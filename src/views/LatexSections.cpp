@@ -366,7 +366,9 @@ std::string LatexImageName(const std::string& latexFile, const std::string& suff
 }
 
 std::string LatexImagePath(const std::string& latexFile, const std::string& imageName) {
-  return (std::filesystem::path(latexFile).parent_path() / TextToUtf8(imageName)).string();
+  // The picture's name is the report's text: the file system's name of it
+  // joins the report's folder.
+  return (std::filesystem::path(latexFile).parent_path() / TextFileName(imageName)).string();
 }
 
 void WritePlotLines(TLatexTranslator& t, const std::string& caption, const std::string& description,

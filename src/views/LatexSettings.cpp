@@ -77,10 +77,11 @@ void WidthAndUnit(const std::string& line, std::string& width, std::string& unit
 std::vector<std::string> LatexSettingsLines(const TLatexDialogSettings& s) {
   std::vector<std::string> l;
   l.push_back("1   //Version number: do not change");
-  // One encoding, UTF-8: the two file names as the file system knows them,
-  // the title (the program's text) converted.
-  l.push_back(FileSystemName(s.PdfLatexPath));
-  l.push_back(FileSystemName(s.LatexFileName));
+  // The two file names as the file system has them, byte for byte (UTF-8
+  // for every name this system's programs write); the title, the program's
+  // text, in UTF-8.
+  l.push_back(s.PdfLatexPath);
+  l.push_back(s.LatexFileName);
   l.push_back(TextToUtf8(s.Title));
   l.push_back(s.DiagramWidth + " " + s.DiagramUnit);
   l.push_back(Flag(s.IncludeEquations) + Flag(s.LineNumbers) + Flag(s.OneEquationPerLine) +
@@ -111,8 +112,9 @@ void ApplyLatexSettingsLines(const std::vector<std::string>& lines, TLatexDialog
     return l;
   };
   if (lines.size() >= 2) s.PdfLatexPath = Trim(line(2));
-  if (lines.size() >= 4 && FileSystemName(line(3)) == FileSystemName(s.LatexFileName))
-    s.Title = Utf8ToText(line(4));
+  // The title belongs to the report of that file: names compared as the
+  // file system has them.
+  if (lines.size() >= 4 && line(3) == s.LatexFileName) s.Title = Utf8ToText(FileTextAsUtf8(line(4)));
   if (lines.size() >= 5 && !Trim(line(5)).empty()) WidthAndUnit(line(5), s.DiagramWidth, s.DiagramUnit);
   if (lines.size() >= 6) {
     const std::vector<std::string> f = Words(line(6));
@@ -192,8 +194,10 @@ std::string LatexSettingsFileToRead() {
 bool ReadLatexSettingsFile(const std::string& file, TLatexDialogSettings& s) {
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) return false;
-  // UTF-8; a file an older version wrote in Windows-1252 is read as that.
-  std::istringstream in(FileTextAsUtf8(bytes));
+  // Each line as it was written: the names are the file system's bytes,
+  // read back unchanged; the title line is UTF-8, or Windows-1252 where an
+  // older version wrote it so (ApplyLatexSettingsLines).
+  std::istringstream in(bytes);
   std::vector<std::string> lines;
   std::string l;
   while (std::getline(in, l)) {
@@ -425,8 +429,8 @@ std::string LatexReportReplacesDocument(const TLatexDialogSettings& s) {
   if (Trim(s.DocumentFile).empty()) return {};
   for (const auto& [file, what] : LatexReportFiles(s)) {
     if (Trim(file).empty() || !SameFile(file, s.DocumentFile)) continue;
-    return "The " + what + " of the report, " + file + ", would replace the document being reported, " +
-           s.DocumentFile + ".  Give the report another file name.";
+    return "The " + what + " of the report, " + NotedFileName(file) + ", would replace the document being reported, " +
+           NotedFileName(s.DocumentFile) + ".  Give the report another file name.";
   }
   return {};
 }

@@ -1299,8 +1299,8 @@ bool TVarInfoModel::PrintLineItalic(int row) const {
 std::string TVarInfoModel::PrintTitle(const std::string& documentFile) {
   if (documentFile.empty()) return "(Untitled)";
   const size_t slash = documentFile.find_last_of('/');
-  // A job's title is the file system's name (UTF-8, see PrintJobTitleOf).
-  return FileSystemName(slash == std::string::npos ? documentFile : documentFile.substr(slash + 1));
+  // A job's title is the file system's name (see PrintJobTitleOf).
+  return slash == std::string::npos ? documentFile : documentFile.substr(slash + 1);
 }
 
 std::vector<std::string> TVarInfoModel::PrintLines() const {

@@ -15,6 +15,7 @@
 #include "core/Numbers.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "diagram/DiagramDocument.h"
@@ -384,12 +385,15 @@ TEST(DiagramDocument, OlderFilesTakeAChildBackgroundFromItsSideFile) {
     side.I32(static_cast<int32_t>(bits.size()));
     side.Bytes(bits.data(), bits.size());
     int io = 0;
-    ASSERT_TRUE(WriteFileBytes((folder.Path() / "PLANT_1.WMF").string(), side.Data, io));
+    // The record names the file in the document's text: "\xC3\xA9" there is
+    // "Ã©", whose file name is not "é".
+    for (const std::string& name : {std::string("PLANT_1.WMF"), TextFileName("\xC3\xA9_1.WMF")})
+      ASSERT_TRUE(WriteFileBytes((folder.Path() / name).string(), side.Data, io));
   }
   struct Case {
     const char* name;
     bool found;
-  } cases[] = {{"PLANT_1.WMF", true}, {"OTHER_1.WMF", false}, {"../PLANT_1.WMF", false}};
+  } cases[] = {{"PLANT_1.WMF", true}, {"OTHER_1.WMF", false}, {"../PLANT_1.WMF", false}, {"\xC3\xA9_1.WMF", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TByteWriter w;

@@ -184,6 +184,30 @@ TEST_F(StringsFileTest, VanishedFileKeepsTheLinesAndIsForgotten) {
   EXPECT_EQ(RereadStringsFile(item, time), TStringsFileCheck::None);
 }
 
+// The item's strings file is a string of the equations (the program's text):
+// it reads the file of that name, also where the text's bytes are UTF-8 of
+// another name (there a file with other lines), in this folder or found in
+// the program's folder by its bare name.
+TEST_F(StringsFileTest, TheFileTheTextNamesIsReadAndNoOther) {
+  const std::string savedProgramDir = Program.ProgramDir;
+  Program.ProgramDir = dir.string() + "/";
+  for (const char* name : {"\xC3\xA9.txt", "Messung \xDC\xB0" "C.txt", "Ma\xDF\xB2.txt"}) {
+    std::ofstream((dir / TextFileName(name)).string(), std::ios::binary) << "Right\n";
+    std::ofstream((dir / name).string(), std::ios::binary) << "Other\n";
+    for (const std::string& named : {(dir / name).string(), std::string(name)}) {
+      SCOPED_TRACE(TextToUtf8(named));
+      fs::current_path(fs::temp_directory_path());
+      TDiagramTextRec item;
+      item.HasDropDown = true;
+      item.StringsFile = static_cast<int16_t>(AddStringConstant(named));
+      Extended time = 0;
+      EXPECT_EQ(RereadStringsFile(item, time), TStringsFileCheck::Reread);
+      EXPECT_EQ(item.DropDownStrings, std::vector<std::string>{"Right"});
+    }
+  }
+  Program.ProgramDir = savedProgramDir;
+}
+
 // The strings dialog keeps only the bare name of a file chosen in the
 // program's folder: that name still finds the file from another folder.
 TEST_F(StringsFileTest, BareNameIsFoundInTheProgramFolder) {

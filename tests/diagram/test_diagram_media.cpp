@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -514,6 +515,15 @@ TEST(DiagramMovie, TheFileNameSetsTheSizeBoxesAndTheLock) {
   WriteFile(dir.Dir() + "clip.avi", Avi({Stream("vids", 320, 180)}));
   WriteFile(dir.Dir() + "broken.avi", Tag("RIFF"));
   WriteFile(dir.Dir() + "clip.mpg", Bytes(64, 0));
+  // The box holds the diagram's text: a film in the folder "Maß²" or named
+  // "Messung Ü°C" is that file, not the one whose name is the text's bytes
+  // taken for UTF-8 (there a film of another size).
+  for (const std::string& folder : {TextFileName("Ma\xDF\xB2"), std::string("Ma\xDF\xB2")})
+    std::filesystem::create_directories(dir.Dir() + folder);
+  WriteFile(dir.Dir() + TextFileName("Ma\xDF\xB2") + "/clip.avi", Avi({Stream("vids", 320, 180)}));
+  WriteFile(dir.Dir() + "Ma\xDF\xB2/clip.avi", Avi({Stream("vids", 160, 90)}));
+  WriteFile(dir.Dir() + TextFileName("Messung \xDC\xB0" "C.avi"), Avi({Stream("vids", 320, 180)}));
+  WriteFile(dir.Dir() + "Messung \xDC\xB0" "C.avi", Avi({Stream("vids", 160, 90)}));
   EXPECT_EQ(MovieExtension(dir.Dir() + "clip.avi"), ".AVI");
   EXPECT_EQ(MovieExtension("a.b/clip"), "");
   EXPECT_EQ(ReadAVIFrameSize(dir.Dir() + "clip.avi").Width, 320);
@@ -526,6 +536,8 @@ TEST(DiagramMovie, TheFileNameSetsTheSizeBoxesAndTheLock) {
       {"broken.avi", false, "77", "55"},  // unreadable: the boxes stay, the frame is 352 x 240
       {"clip.mpg", false, "352", "240"},  // not AVI: the default size
       {"none.avi", false, "77", "55"},    // no such file: nothing changes
+      {"Ma\xDF\xB2/clip.avi", true, "320", "180"},
+      {"Messung \xDC\xB0" "C.avi", true, "320", "180"},
   };
   for (const Case& c : cases) {
     TAviDialogFields f = NewAviFields();

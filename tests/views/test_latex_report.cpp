@@ -148,14 +148,20 @@ TEST(LatexReport, WritesTheFileOrReportsThatItCannot) {
   kovtest::TTempFolder dir("latex_report");
   TLatexReportOptions o;
   o.IncludeEquations = 1;
-  o.LatexFileName = (dir.Path() / "new folder" / "report.tex").string();
   TLatexSectionWriter none;
-  kov::Run.ErrorCode = 0;
-  ASSERT_TRUE(WriteLatexReport(o, "x = 1", none));
-  std::ifstream in(o.LatexFileName);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_NE(s.str().find("\\begin{displaymath} \nx = 1 \n\\end{displaymath}\n"), std::string::npos);
+  // A missing folder is made under the name given, whatever its letters.
+  for (const char* folder : {"new folder", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82", "Ma\xC3\x9F\xC2\xB2"}) {
+    SCOPED_TRACE(folder);
+    o.LatexFileName = (dir.Path() / folder / "report.tex").string();
+    kov::Run.ErrorCode = 0;
+    ASSERT_TRUE(WriteLatexReport(o, "x = 1", none));
+    std::ifstream in(o.LatexFileName);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_NE(s.str().find("\\begin{displaymath} \nx = 1 \n\\end{displaymath}\n"), std::string::npos);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 3)
+      << "no folder of another name";
   o.LatexFileName = (dir.Path() / "a" / "b" / "report.tex").string();
   EXPECT_FALSE(WriteLatexReport(o, "x = 1", none)) << "only one missing folder level is made";
   EXPECT_EQ(kov::Run.ErrorCode, 58);

@@ -2,9 +2,12 @@
 // dialog's defaults and how a file reads back.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TestTempFolder.h"
+#include "core/NotedFileNames.h"
 #include "views/LatexSettings.h"
 
 namespace kov {
@@ -121,6 +124,67 @@ TEST(LatexSettings, OlderAndForeignLines) {
   s.ParametricColumns = 4;
   ApplyLatexSettingsLines(lines, s, '.');
   EXPECT_EQ(s.ParametricColumns, 4) << "a line that does not read changes nothing";
+}
+
+// KOV_TEX.ini keeps the two file names as the file system has them, byte for
+// byte (also a name that is not UTF-8, and one beyond Windows-1252), and the
+// title, the program's text, in UTF-8 (also where its Windows-1252 bytes read
+// as UTF-8 of other letters); a title line an older version wrote in
+// Windows-1252 reads as that.
+TEST(LatexSettings, TheFileKeepsTheNamesAsTheFileSystemHasThem) {
+  kovtest::TTempFolder dir("latex_settings_names");
+  const std::string ini = dir.Dir() + "KOV_TEX.ini";
+  const struct {
+    const char* pdflatex;
+    const char* report;
+    const char* title;
+  } cases[] = {
+      {"/opt/caf\xE9/bin/pdflatex", "/home/u/caf\xE9/r.tex", "Caf\xE9"},
+      {"/usr/bin/pdflatex", "/home/u/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.tex", "Tank 2"},
+      {"/usr/bin/pdflatex", "/home/u/Messung \xC3\x9C\xC2\xB0" "C.tex", "\xC3\xA9 Ma\xDF\xB2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    TLatexDialogSettings s;
+    s.PdfLatexPath = c.pdflatex;
+    s.LatexFileName = c.report;
+    s.Title = c.title;
+    ASSERT_TRUE(WriteLatexSettingsFile(ini, s));
+    TLatexDialogSettings r;
+    r.LatexFileName = c.report;
+    ASSERT_TRUE(ReadLatexSettingsFile(ini, r));
+    EXPECT_EQ(r.PdfLatexPath, c.pdflatex);
+    EXPECT_EQ(r.Title, c.title);
+    EXPECT_EQ(LatexSettingsLines(r), LatexSettingsLines(s));
+    TLatexDialogSettings another;
+    another.LatexFileName = std::string(c.report) + "x";
+    ASSERT_TRUE(ReadLatexSettingsFile(ini, another));
+    EXPECT_EQ(another.Title, "") << "the title belongs to the file it was written for";
+  }
+  std::vector<std::string> older = LatexSettingsLines(TLatexDialogSettings{});
+  older[3] = "W\xE4rme";
+  std::string text;
+  for (const std::string& l : older) text += l + "\r\n";
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+  TLatexDialogSettings r;
+  ASSERT_TRUE(ReadLatexSettingsFile(ini, r));
+  EXPECT_EQ(r.Title, "W\xE4rme");
+}
+
+// A report that would replace the document it reports says so, naming both
+// files whole wherever the message is shown (a folder "Проект" included).
+TEST(LatexSettings, AReportOverItsDocumentNamesTheFilesWhole) {
+  for (const std::string name : {"/tmp/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.tex",
+                                 "/tmp/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme.tex"}) {
+    TLatexDialogSettings s;
+    s.MakePdf = false;
+    s.LatexFileName = s.DocumentFile = name;
+    const std::string why = LatexReportReplacesDocument(s);
+    ASSERT_FALSE(why.empty()) << name;
+    const std::string shown = MessageTextToUtf8(why);
+    EXPECT_EQ(shown, "The LaTeX file of the report, " + name + ", would replace the document being reported, " + name +
+                         ".  Give the report another file name.");
+  }
 }
 
 // The report's title offered for a document is its name as the program's

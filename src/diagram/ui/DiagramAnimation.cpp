@@ -54,7 +54,6 @@
 #include "core/UserInterface.h"
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
-#include "core/ui/UnkeptText.h"
 #include "diagram/DiagramButtons.h"
 #include "diagram/ui/DiagramEditor.h"
 #include "diagram/ui/DiagramForm.h"
@@ -564,8 +563,6 @@ void TDiagramAnimation::ExecSaveMovieDialog() {
     const QString f = QFileDialog::getExistingDirectory(&d, QStringLiteral("Folder for the frames"), folder->text());
     if (!f.isEmpty()) folder->setText(f);
   });
-  // The folder is named in the program's text (Windows-1252).
-  TellUnkeptCharacters(folder, "folder names");
   folderRow->addWidget(folder);
   folderRow->addWidget(browse);
   layout->addLayout(folderRow);
@@ -588,7 +585,8 @@ void TDiagramAnimation::ExecSaveMovieDialog() {
     saveMovie_->setChecked(false);
     return;
   }
-  // A folder is a file name: its every character reaches the file system.
+  // A folder is a file name: its every character reaches the file system
+  // (no character of it is lost, so none is warned of).
   if (!SaveMovie(ToFileName(folder->text()), frames->value())) saveMovie_->setChecked(false);
 }
 
@@ -817,7 +815,7 @@ void TDiagramAnimation::StepMovie(int index) {
   }
   currentMovie_ = index;
   p->stop();
-  p->setSource(QUrl::fromLocalFile(FromEngineText(b->Target)));
+  p->setSource(QUrl::fromLocalFile(FromFileName(TextFileName(b->Target))));
   PlaceVideo(*b);
   PositionMediaPlayerButtons(*b);
   p->setPosition(0);
@@ -832,13 +830,15 @@ void TDiagramAnimation::PlayMovie(int index) {
     DiagramForm()->Animation().PlayMovie(index);
     return;
   }
-  if (!FileExistsOnPath(b->Target)) {
+  // The item's file is named in the diagram's text.
+  const std::string file = TextFileName(b->Target);
+  if (!FileExistsOnPath(file)) {
     SetMessageParam(1, b->Target);
     SetMessageParam(2, "the file does not exist");
     DisplayMessage(MessageText(msgMovieCannotPlay), 0, true);
     return;
   }
-  const QUrl url = QUrl::fromLocalFile(FromEngineText(b->Target));
+  const QUrl url = QUrl::fromLocalFile(FromFileName(file));
   if (currentMovie_ != index || p->source() != url) {
     p->stop();
     p->setSource(url);

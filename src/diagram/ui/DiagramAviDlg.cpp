@@ -120,7 +120,8 @@ TDiagAVIDlg::TDiagAVIDlg(const TAviDialogFields& fields, const TDiagramButton& i
 
 void TDiagAVIDlg::Show(const TAviDialogFields& f) {
   const QSignalBlocker b(file_);
-  file_->setText(FromFileName(f.FileName));
+  // The item's file is named in the diagram's text.
+  file_->setText(FromEngineText(f.FileName));
   sound_->setChecked(f.IncludeSound);
   repeat_->setChecked(f.AutoRepeat);
   lock_->setChecked(f.LockAspect);

@@ -14,6 +14,7 @@
 #include "core/CompileStats.h"
 #include "core/DocumentWrites.h"
 #include "core/MessageNumbers.h"
+#include "core/NotedFileNames.h"
 #include "core/Numbers.h"
 #include "core/ProgramState.h"
 #include "core/Messages.h"
@@ -172,18 +173,22 @@ void PrintDiagram(TDiagramForm& form) {
 // ---- Links
 
 // A program or a macro that a document's link names (not typed by the user
-// in this session) runs only when the user agrees; Shown names it.
+// in this session) runs only when the user agrees; Shown, the file system's
+// name of what starts, names it whole.
 bool LinkStartAgreed(const std::string& target, const std::string& shown) {
   if (!LinkTargetNeedsQuestion(target)) return true;
-  SetMessageParam(1, shown);
+  SetMessageParam(1, NotedFileName(shown));
   return AskRiskyQuestion(MessageText(msgDiagramLinkQuestion), 6, false) == mrYes;
 }
 
 // The link helpers take the target by value: a program or macro they start
-// may open another document, and the button record with it goes.
+// may open another document, and the button record with it goes. A target
+// is the diagram's text; the file it names is its file system name, made
+// once here, and a program is started with no shell between.
 void StartLinkTarget(std::string target) {
   const std::string name = TrimText(target);
-  if (LinkStartAgreed(name, name)) RunAndWait(name);
+  const std::string file = TextFileName(name);
+  if (LinkStartAgreed(name, file)) RunAndWait(file);
 }
 
 void OpenDocumentLink(TDiagramButton& b) {
@@ -191,8 +196,9 @@ void OpenDocumentLink(TDiagramButton& b) {
   if (!frame) return;
   {
     TFolderKept kept;
-    if (LocateFile(b.Target)) {
-      const std::string path = LocatedPath(b.Target);
+    const std::string file = TextFileName(b.Target);
+    if (LocateFile(file)) {
+      const std::string path = LocatedPath(file);
       if (frame->CanClear()) frame->OpenFileName(path);
       return;
     }
@@ -245,14 +251,16 @@ void PlayMacroLink(std::string target) {
     return;
   }
   if (link.Error == msgIllegalVariableName) DisplayMessage(MessageText(msgIllegalVariableName), 0, true);
-  if (!LocateFile(link.File)) {
+  // The macro line's file name is the diagram's text.
+  const std::string file = TextFileName(link.File);
+  if (!LocateFile(file)) {
     SetMessageParam(1, link.File);
     Run.ErrorCode = msgFileNotFound;
     Run.ErrorText = MessageText(msgFileNotFound);
     DisplayMessage(Run.ErrorText, 0, true);
     return;
   }
-  const std::string path = LocatedPath(link.File);
+  const std::string path = LocatedPath(file);
   // A macro deletes, writes and starts programs as a program would.
   if (!LinkStartAgreed(target, path)) return;
   Macro.Arguments = link.HasArguments ? link.Arguments : std::vector<std::string>();
@@ -314,7 +322,8 @@ void RunLink(TDiagramButton& b) {
 
 void ShowHelpButton(const TDiagramButton& b) {
   TFolderKept kept;
-  const std::string file = TrimText(b.Target);
+  // The help file's name is the diagram's text.
+  const std::string file = TextFileName(TrimText(b.Target));
   if (QFileInfo(FromFileName(file)).fileName() == FromFileName(file)) {
     const std::string folder = Run.DistributableMode ? Program.ProgramDir
                                                      : FolderOf(Commands.Document.DocumentFileName);
@@ -322,7 +331,7 @@ void ShowHelpButton(const TDiagramButton& b) {
       QDir::setCurrent(FromFileName(folder));
   }
   if (!LocateFile(file)) {
-    SetMessageParam(1, file);
+    SetMessageParam(1, TrimText(b.Target));
     DisplayMessage(MessageText(msgFileNotFound), 0, true);
     return;
   }
@@ -361,7 +370,7 @@ void SaveInputs(TDiagramButton& b) {
   TFileRequest request;
   request.Title = QStringLiteral("Save Diagram Inputs");
   request.Filter = QStringLiteral("Variable Input file (*.VAR *.var)");
-  request.StartName = FromFileName(b.FileName.empty() ? b.Target : b.FileName);
+  request.StartName = b.FileName.empty() ? FromEngineText(b.Target) : FromFileName(b.FileName);
   request.Save = true;
   QString picked = ChooseFile(request);
   if (picked.isEmpty()) return;
@@ -371,7 +380,10 @@ void SaveInputs(TDiagramButton& b) {
   // Windows-1252 text would put "?" in place of a character beyond it.
   if (!MayWriteSaveName(ToFileName(typed), ToFileName(picked))) return;
   const std::string file = ToFileName(picked);
-  b.FileName = b.Target = file;
+  // The file last used is the file system's name; the stored target is the
+  // diagram's text.
+  b.FileName = file;
+  b.Target = FileNameText(file);
   AddSearchDirectory(FolderOf(file));
   SaveDiagramInputsFile(file, Diagram(), document);
   SetFileNameVariable(b, file);
@@ -383,12 +395,13 @@ bool LoadInputs(TDiagramButton& b) {
   TFileRequest request;
   request.Title = QStringLiteral("Load Diagram Inputs");
   request.Filter = QStringLiteral("Variable Input File (*.VAR *.var)");
-  request.StartName = FromFileName(b.FileName.empty() ? b.Target : b.FileName);
+  request.StartName = b.FileName.empty() ? FromEngineText(b.Target) : FromFileName(b.FileName);
   request.MayNotExist = true;
   const QString picked = ChooseFile(request);
   if (picked.isEmpty()) return false;
   const std::string file = ToFileName(picked);
-  b.FileName = b.Target = file;
+  b.FileName = file;
+  b.Target = FileNameText(file);
   {
     TFolderKept kept;
     if (!LocateFile(file)) return false;
@@ -397,7 +410,10 @@ bool LoadInputs(TDiagramButton& b) {
   LoadDiagramInputsFile(file, Diagram(), DocumentNameForInputs());
   SetFileNameVariable(b, file);
   for (TDiagramButton& other : Diagram().Buttons)
-    if (other.Kind == dbSaveInputs) other.FileName = other.Target = file;
+    if (other.Kind == dbSaveInputs) {
+      other.FileName = file;
+      other.Target = FileNameText(file);
+    }
   TDiagramForm::InvalidateAllWindows();
   return true;
 }

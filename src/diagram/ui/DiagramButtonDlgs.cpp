@@ -590,13 +590,16 @@ TButtonDlg::TButtonDlg(const TDiagramButton& item, bool newItem, QWidget* parent
       const QString f = RunningFrame()->ChooseOne(r);
       if (f.isEmpty()) return;
       Edit2->setText(f);
-      AddSearchDirectory(E(QFileInfo(f).absolutePath()));
+      // A search folder is a file system name, kept whole.
+      AddSearchDirectory(ToFileName(QFileInfo(f).absolutePath()));
     });
     top->addLayout(row);
   } else if (kind == dbLoadInputs || kind == dbSaveInputs) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Last file:"), this));
-    FileName = new QLineEdit(Q(item.FileName.empty() ? item.Target : item.FileName), this);
+    // The file last used is the file system's name; the stored target is the
+    // diagram's text.
+    FileName = new QLineEdit(item.FileName.empty() ? Q(item.Target) : FromFileName(item.FileName), this);
     FileName->setEnabled(false);
     row->addWidget(FileName, 1);
     top->addLayout(row);

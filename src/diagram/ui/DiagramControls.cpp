@@ -276,11 +276,13 @@ void TDiagramControls::SyncButtons() {
       QIcon icon;
       if (picture) {
         // A document moved with its pictures finds them by their bare names
-        // next to it or along the search folders.
-        std::string path = LocatedFilePath(b.PictureFile);
+        // next to it or along the search folders. The picture is named in
+        // the diagram's text.
+        const std::string file = TextFileName(b.PictureFile);
+        std::string path = LocatedFilePath(file);
         if (path.empty()) {
-          const size_t slash = b.PictureFile.find_last_of("/\\");
-          if (slash != std::string::npos) path = LocatedFilePath(b.PictureFile.substr(slash + 1));
+          const size_t slash = file.find_last_of("/\\");
+          if (slash != std::string::npos) path = LocatedFilePath(file.substr(slash + 1));
         }
         QPixmap pm(FromFileName(path));
         if (!pm.isNull()) {

@@ -80,7 +80,7 @@ std::string ChoosePictureFile() {
   const QString name = QFileDialog::getOpenFileName(
       QApplication::activeWindow(), QStringLiteral("Add picture"), QString(),
       QStringLiteral("Pictures (*.png *.jpg *.jpeg *.svg *.bmp *.gif *.tif *.tiff);;All files (*)"));
-  return name.isEmpty() ? std::string() : name.toStdString();
+  return name.isEmpty() ? std::string() : ToFileName(name);
 }
 
 QAction* ExecMenu(QMenu& menu, QPoint global) {

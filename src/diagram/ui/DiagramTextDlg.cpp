@@ -623,8 +623,9 @@ void TDiagTextDlg::EditStrings() {
     for (const std::string& s : item->DropDownStrings) lines << FromEngineText(s);
     d.theChoices->setPlainText(lines.join(QLatin1Char('\n')));
   } else {
+    // The file's name is a string of the equations (the program's text).
     const std::string file = GetStringConstant(item->StringsFile);
-    if (StringsFilePath(file).empty()) {
+    if (StringsFilePath(TextFileName(file)).empty()) {
       Run.ErrorCode = msgFileNotFound;
       SetMessageParam(1, file);
       DisplayMessage(MessageText(msgFileNotFound), 0, true);
@@ -632,7 +633,7 @@ void TDiagTextDlg::EditStrings() {
       return;
     }
     d.CB1->setChecked(true);
-    d.FileNameEdit->setText(FromFileName(file));
+    d.FileNameEdit->setText(FromEngineText(file));
     d.CB1Click();
   }
   d.FormActivate();

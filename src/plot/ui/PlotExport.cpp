@@ -24,6 +24,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/WorkspaceState.h"
+#include "core/NotedFileNames.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotClipFormats.h"
 #include "plot/ui/PlotXYZDraw.h"
@@ -77,7 +78,8 @@ namespace {
 bool InColor() { return Settings.Preferences.ColourOutput != 0; }
 
 void ShowPictureError(int number, const QString& param) {
-  Run.MessageParams[1] = ToEngineText(param.left(120));
+  // Mostly the file's name: kept whole for the box (NotedFileName).
+  Run.MessageParams[1] = NotedFileName(ToFileName(param.left(120)));
   std::string text;
   GetMessageText(1000, number, text);
   DisplayMessage(text, 4, true);
@@ -191,7 +193,7 @@ QByteArray RenderPlotSvg(TPlotHost& host, Extended scale, bool inColor) {
   svg.setSize(QSize(layout.Width, layout.Height));
   svg.setViewBox(QRect(0, 0, layout.Width, layout.Height));
   svg.setResolution(RoundHalfAwayToInt(96 * static_cast<double>(scale)));
-  svg.setTitle(QString::fromStdString(host.WorkingPlot().PlotName));
+  svg.setTitle(FromEngineText(host.WorkingPlot().PlotName));
   const QLocale locale;
   const QDateTime now = QDateTime::currentDateTime();
   svg.setDescription(FromEngineText(PictureComment(ToEngineText(locale.toString(now.date(), QLocale::ShortFormat) + ' ' +
@@ -212,7 +214,7 @@ QByteArray RenderPlotPdf(TPlotHost& host, Extended scale, bool inColor) {
   pdf.setResolution(dpi);
   pdf.setPageSize(QPageSize(QSizeF(layout.Width * 72.0 / dpi, layout.Height * 72.0 / dpi), QPageSize::Point));
   pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-  pdf.setTitle(QString::fromStdString(host.WorkingPlot().PlotName));
+  pdf.setTitle(FromEngineText(host.WorkingPlot().PlotName));
   QPainter painter;
   if (!painter.begin(&pdf)) return QByteArray();
   PaintLayout(host, painter, layout, scale, inColor);

@@ -11,6 +11,7 @@
 #include "core/ProgramState.h"
 #include "core/ui/Drawing.h"
 #include "platform/BatchPainting.h"
+#include "core/NotedFileNames.h"
 #include "platform/TextCodec.h"
 #include "plot/PlotDocument.h"
 #include "plot/PlotModel.h"
@@ -80,7 +81,8 @@ int32_t WritePlotPictureFile(int PlotNumber, const std::string& Path, std::strin
   TRecordPlotHost host(PlotNumber);
   QString param;
   const int32_t failure = WritePlotPicture(host, FromFileName(Path), Quality, param);
-  Param = ToEngineText(param);
+  // Mostly the file's name: kept whole wherever the message is shown.
+  Param = NotedFileName(ToFileName(param));
   return failure;
 }
 

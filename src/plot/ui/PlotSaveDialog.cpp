@@ -40,8 +40,8 @@ TPlotSaveDialog::TPlotSaveDialog(const std::string& proposed, QWidget* parent) :
   connect(this, &QFileDialog::filterSelected, this, [this] {
     setDefaultSuffix(FromEngineText(PlotPictureExtension(FilterIndex())).mid(1));
   });
-  // Names of files and folders: a plot's name (Windows-1252) or a file
-  // chosen before (the file system's UTF-8); FromFileName reads both.
+  // The proposed name is a file system name (SavePlotPictureAs makes it
+  // from the plot's name).
   const QString name = FromFileName(proposed);
   if (!name.contains(QLatin1Char('/')) && !Settings.FolderList.empty() &&
       QFileInfo(FromFileName(Settings.FolderList.front())).isDir())
@@ -129,14 +129,16 @@ bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice) {
 }
 
 bool SavePlotPictureAs(TPlotForm& form, std::string& tabFileName) {
-  TPlotSaveDialog dlg(ProposedPictureName(tabFileName), &form);
+  // The tab's name is the plot's text: the name proposed is its file system
+  // name, made once here.
+  TPlotSaveDialog dlg(TextFileName(ProposedPictureName(tabFileName)), &form);
   const int result = ExecDialog(PlotTestSeams().ExecPlotSave, dlg);
   LastPictureFilterIndex() = dlg.FilterIndex();
   LastPictureResolution() = dlg.ResolutionIndex;
   if (result != QDialog::Accepted) return false;
   const std::string file = dlg.ChosenFile();
   if (file.empty()) return false;
-  tabFileName = file;
+  tabFileName = FileNameText(file);
   const size_t slash = file.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(file.substr(0, slash));
   return WritePlotPicture(form, {file, dlg.ResolutionIndex, dlg.SaveInColor});

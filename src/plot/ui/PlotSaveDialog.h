@@ -22,7 +22,7 @@ class TPlotSaveDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  // Proposes Proposed (a name without folder starts in the documents
+  // Proposes Proposed (a file system name; one without folder starts in the documents
   // folder), the filter and resolution last used and the colour of the
   // "Copy in color" preference.
   explicit TPlotSaveDialog(const std::string& proposed, QWidget* parent = nullptr);
@@ -58,8 +58,8 @@ struct TPlotPictureChoice {
 bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice);
 
 // The Save of a plot tab's information: the dialog proposes a name made from
-// TabFileName; on OK the picture is written, its folder joins the search
-// folders and TabFileName becomes its name. The filter and resolution are
+// TabFileName (the plot's text); on OK the picture is written, its folder
+// joins the search folders and TabFileName becomes its name as that text. The filter and resolution are
 // remembered whether OK or Cancel. True when a picture was written.
 bool SavePlotPictureAs(TPlotForm& form, std::string& tabFileName);
 

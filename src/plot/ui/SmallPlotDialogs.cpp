@@ -27,6 +27,7 @@
 #include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "core/TextUtil.h"
+#include "platform/TextCodec.h"
 #include "plot/ui/PlotDialogParts.h"
 #include "core/BinaryIO.h"
 
@@ -195,10 +196,10 @@ void TScaleMinMax::OKBtnClick() {
 // ---- Allowable strings ------------------------------------------------------------------------
 
 std::string StringsFileName(const std::string& path, const std::string& programDir) {
-  const QFileInfo file(QString::fromStdString(path));
+  const QFileInfo file(FromFileName(path));
   const QString folder = QFileInfo(file.absolutePath() + QLatin1Char('/')).absoluteFilePath();
-  const QString program = QFileInfo(QString::fromStdString(programDir) + QLatin1Char('/')).absoluteFilePath();
-  if (QDir::cleanPath(folder).toUpper() == QDir::cleanPath(program).toUpper()) return file.fileName().toStdString();
+  const QString program = QFileInfo(FromFileName(programDir) + QLatin1Char('/')).absoluteFilePath();
+  if (QDir::cleanPath(folder).toUpper() == QDir::cleanPath(program).toUpper()) return ToFileName(file.fileName());
   return path;
 }
 
@@ -206,11 +207,9 @@ std::vector<std::string> ReadStringsFile(const std::string& name, const std::str
   std::vector<std::string> lines;
   std::ifstream in;
   // A pipe, a device or a kernel file (/proc) would hold the program. The
-  // name may be the engine's text (a typed or stored name, Windows-1252):
-  // the file system knows it by FileSystemName.
-  if (NonRegularFileKind(name).empty()) in.open(FileSystemName(name), std::ios::binary);
-  if (!in.is_open() && NonRegularFileKind(programDir + name).empty())
-    in.open(FileSystemName(programDir + name), std::ios::binary);
+  // name is the file system's: the box's text (ToFileName) or a chosen file.
+  if (NonRegularFileKind(name).empty()) in.open(name, std::ios::binary);
+  if (!in.is_open() && NonRegularFileKind(programDir + name).empty()) in.open(programDir + name, std::ios::binary);
   if (!in.is_open() || !in) return lines;
   // Read as the diagram reads the file when it runs: UTF-8 when the bytes
   // are valid UTF-8 (as an editor here writes them), Windows-1252 else, and
@@ -291,7 +290,8 @@ void TGetDiagramStrings::CB1Click() {
   QPalette p = theChoices->palette();
   p.setColor(QPalette::Text, on ? QColor(128, 128, 128) : QColor(Qt::black));
   theChoices->setPalette(p);
-  if (on) LoadFile(EngineText(FileNameEdit->text()));
+  // The box holds a file name: every character of it reaches the file system.
+  if (on) LoadFile(ToFileName(FileNameEdit->text()));
 }
 
 void TGetDiagramStrings::BrowseClick() {
@@ -299,8 +299,8 @@ void TGetDiagramStrings::BrowseClick() {
   if (chosen.isEmpty()) return;
   CB1->setChecked(true);
   CB1Click();
-  FileNameEdit->setText(QString::fromStdString(StringsFileName(chosen.toStdString(), Program.ProgramDir)));
-  LoadFile(chosen.toStdString());
+  FileNameEdit->setText(FromFileName(StringsFileName(ToFileName(chosen), Program.ProgramDir)));
+  LoadFile(ToFileName(chosen));
 }
 
 std::vector<std::string> TGetDiagramStrings::Strings() const {

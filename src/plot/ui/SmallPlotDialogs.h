@@ -104,10 +104,11 @@ class TAllignDlg : public TDlgForm {
 };
 
 // The name a chosen strings file is kept by: its bare name when its folder
-// is the program's (compared without regard to case), else the full name.
+// is the program's (compared without regard to case), else the full name
+// (file system names, as Path is).
 std::string StringsFileName(const std::string& path, const std::string& programDir);
 // The lines of a strings file found as named or in the program's folder;
-// none when it cannot be found.
+// none when it cannot be found. Name and ProgramDir are file system names.
 std::vector<std::string> ReadStringsFile(const std::string& name, const std::string& programDir);
 
 }  // namespace kov

@@ -1369,9 +1369,11 @@ void TEquationForm::RichEditUrlClick(const std::string& u) {
       // A relative name is looked for in the current folder, then in the
       // search folders; LocateFile leaves the folder where it found the file
       // current, and the folder the user was in comes back afterwards.
+      // The link is the equations' text: its file system name is made once.
+      const std::string file = TextFileName(d.Path);
       const QString before = QDir::currentPath();
-      const bool found = LocateFile(d.Path);
-      const QFileInfo info(QDir::current(), FromFileName(d.Path));
+      const bool found = LocateFile(file);
+      const QFileInfo info(QDir::current(), FromFileName(file));
       QDir::setCurrent(before);
       // A file that cannot be found does nothing; a program is never run.
       if (!found || !info.exists() || !info.isFile() || info.isExecutable()) break;

@@ -22,6 +22,7 @@
 #include "core/QuotedParam.h"
 #include "core/ui/DesktopOpener.h"
 #include "core/BinaryIO.h"
+#include "core/DataText.h"
 #include "core/FileReplace.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
@@ -98,14 +99,16 @@ std::filesystem::path PrivateFolder() {
   return pattern;
 }
 
-// Copies a regular file (never what a link points at) into Folder.
-bool CopyInto(const std::filesystem::path& file, const std::filesystem::path& folder) {
+// Copies a regular file (never what a link points at) into Folder, under
+// its own name or under As.
+bool CopyInto(const std::filesystem::path& file, const std::filesystem::path& folder,
+              const std::filesystem::path& as = {}) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!ReadFileBytes(file.string(), bytes, io)) return false;
-  return WriteFileReplacing((folder / file.filename()).string(), bytes, io);
+  return WriteFileReplacing((folder / (as.empty() ? file.filename() : as)).string(), bytes, io);
 }
 
 }  // namespace
@@ -114,7 +117,8 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
                               const std::vector<std::string>& pictures, int timeLimitMs) {
   namespace fs = std::filesystem;
   TPdfBuildResult r;
-  const fs::path tex = fs::absolute(fs::path(FileSystemName(latexFile)));
+  // The report's name as the file system has it, whatever its bytes.
+  const fs::path tex = fs::absolute(fs::path(latexFile));
   // Only the last extension gives way: "notes.2024.tex" is built into
   // "notes.2024.pdf", never into a neighbour "notes.pdf".
   const std::string stem = (tex.parent_path() / tex.stem()).string();
@@ -147,12 +151,18 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
       fs::remove_all(Folder, e);
     }
   } removeWork{work};
-  if (!CopyInto(tex, work)) {
+  // pdflatex is given its names as Unicode text: a report whose name is not
+  // UTF-8 (bytes of another encoding, which the file system allows) is built
+  // in the private folder under a name that is, and its PDF still goes
+  // beside it under its own name.
+  const bool plainName = IsValidUtf8(name);
+  const std::string job = plainName ? tex.stem().string() : std::string("report");
+  const std::string texInWork = plainName ? name : job + ".tex";
+  if (!CopyInto(tex, work, texInWork)) {
     r.Problem = "the LaTeX file " + NotedFileName(tex.string()) + " cannot be read";
     return r;
   }
-  for (const std::string& picture : pictures) CopyInto(fs::absolute(fs::path(FileSystemName(picture)), ec), work);
-  const std::string job = tex.stem().string();
+  for (const std::string& picture : pictures) CopyInto(fs::absolute(fs::path(picture), ec), work);
   const fs::path built = work / (job + ".pdf");
   auto fail = [&](const std::string& problem) {
     // The log goes beside the report, for the user to read.
@@ -165,7 +175,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
   };
   for (int pass = 1; pass <= 2; ++pass) {
     QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(work.string()));
+    p.setWorkingDirectory(FromFileName(work.string()));
     p.setProcessChannelMode(QProcess::MergedChannels);
     // Reads and writes only in its folder and runs nothing, whatever the
     // user's TeX configuration allows; no search path leads out of it.
@@ -173,7 +183,7 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     env.insert(QStringLiteral("openin_any"), QStringLiteral("p"));
     env.insert(QStringLiteral("openout_any"), QStringLiteral("p"));
     env.insert(QStringLiteral("shell_escape"), QStringLiteral("f"));
-    env.insert(QStringLiteral("TEXMFOUTPUT"), QString::fromStdString(work.string()));
+    env.insert(QStringLiteral("TEXMFOUTPUT"), FromFileName(work.string()));
     // Makes no fonts: a font that is not installed would be made as a bitmap
     // into the user's home folder, outside the private one.
     env.insert(QStringLiteral("MKTEXPK"), QStringLiteral("0"));
@@ -182,10 +192,10 @@ TPdfBuildResult BuildLatexPdf(const std::string& pdflatex, const std::string& la
     p.setProcessEnvironment(env);
     // Never waits for an answer on the terminal: an error ends the run. The
     // name after "./" cannot be taken for an option.
-    p.start(QString::fromStdString(pdflatex),
+    p.start(FromFileName(pdflatex),
             {QStringLiteral("-no-shell-escape"), QStringLiteral("-interaction=nonstopmode"),
-             QStringLiteral("-halt-on-error"), QStringLiteral("-jobname=") + QString::fromStdString(job),
-             QString::fromStdString("./" + name)});
+             QStringLiteral("-halt-on-error"), QStringLiteral("-jobname=") + FromFileName(job),
+             FromFileName("./" + texInWork)});
     if (!p.waitForStarted(10000)) return fail("pdflatex could not be started: " + Utf8ToText(p.errorString().toStdString()));
     p.closeWriteChannel();
     if (!p.waitForFinished(timeLimitMs)) {

@@ -983,7 +983,7 @@ bool TReportForm::ImportFile(const QString& name) {
   QFile f(name);
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(ToFileName(name)).empty() || !f.open(QIODevice::ReadOnly)) {
-    DisplayFileMessage(FileMessageText(515, 1, Utf8Prefix(FileSystemName(ToFileName(name)), 120)), 4, true);
+    DisplayFileMessage(FileMessageText(515, 1, Utf8Prefix(ToFileName(name), 120)), 4, true);
     return false;
   }
   const QByteArray bytes = f.readAll();

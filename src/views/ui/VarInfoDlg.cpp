@@ -793,7 +793,7 @@ void TVarInfoDlg::UpdateClick() {
 void TVarInfoDlg::PrintClick() {
   if (!Commit()) return;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(QString::fromStdString(TVarInfoModel::PrintTitle(DocumentFile)));
+  printer.setDocName(FromFileName(TVarInfoModel::PrintTitle(DocumentFile)));
   if (CallSeam(ViewsTestSeams().ChooseVarInfoPrinter, DefaultChoosePrinter, this, printer)) PrintOn(printer);
   accept();
 }
@@ -848,7 +848,7 @@ void TVarInfoDlg::OpenFileClick() {
   // folders; the folder where it was found becomes the current one.
   if (!LocateFile(name)) {
     Run.ErrorCode = msgFileNotFound;
-    DisplayFileMessage(FileMessageText(msgFileNotFound, 1, Utf8Prefix(FileSystemName(name), 120)), 0, true);
+    DisplayFileMessage(FileMessageText(msgFileNotFound, 1, Utf8Prefix(name, 120)), 0, true);
     return;
   }
   namespace fs = std::filesystem;

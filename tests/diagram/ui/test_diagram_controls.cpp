@@ -336,6 +336,10 @@ TEST_F(DiagramControlsWindow, SavedInputsKeepEveryCharacterOfTheFileName) {
   form->Controls().PressButton(1);
   EXPECT_TRUE(QFileInfo::exists(file));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+  // The button keeps the file system's name as the file last used, and the
+  // stored target as the diagram's text ("?" for what that text lacks).
+  EXPECT_EQ(Diagram().Buttons[1].FileName, kov::ToFileName(file));
+  EXPECT_EQ(Diagram().Buttons[1].Target, kov::ToEngineText(file));
   TVariableRec* x = Workspace.MainProblem->Var(VarNo("x"));
   x->Guess = x->Value = 7;
   input.Text = "7";
@@ -389,6 +393,110 @@ TEST_F(DiagramControlsWindow, AButtonPictureIsFoundAlongTheSearchFolders) {
   ASSERT_NE(form->Controls().ButtonWidget(0), nullptr);
   EXPECT_FALSE(form->Controls().ButtonWidget(0)->icon().isNull());
   EXPECT_TRUE(form->Controls().ButtonWidget(1)->icon().isNull()) << "a picture found nowhere shows none";
+}
+
+// A link's target, a help button's file and a button's picture are named in
+// the diagram's text (Windows-1252): each reaches the file of that name, also
+// when the text's bytes happen to be UTF-8 of another name ("\xC3\xA9" is
+// "Ã©" in the text and "é" as UTF-8), and never that other file.
+TEST_F(DiagramControlsWindow, ALinkReachesTheFileItsTextNamesAndNoOther) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = kov::ToFileName(dir.path()) + "/";
+  const std::string savedDocument = Commands.Document.DocumentFileName;
+  const auto viewer = HtmlHelpViewer();
+  std::string helpOpened;
+  HtmlHelpViewer() = [&helpOpened](const std::string& file) {
+    helpOpened = file;
+    return true;
+  };
+  auto canonical = [](const std::string& f) { return kov::ToFileName(QFileInfo(FromFileName(f)).canonicalFilePath()); };
+  auto script = [](const std::string& f, const std::string& marker) {
+    std::ofstream(f) << "#!/bin/sh\ntouch '" << marker << "'\n";
+    QFile::setPermissions(FromFileName(f), QFile::permissions(FromFileName(f)) | QFileDevice::ExeOwner);
+  };
+  for (const char* name : {"\xC3\xA9", "Messung \xDC\xB0" "C", "Ma\xDF\xB2"}) {
+    const std::string text = folder + name;         // as the diagram holds it
+    const std::string right = folder + TextFileName(name);  // the file it names
+    const std::string other = folder + name;        // its bytes taken for UTF-8
+    SCOPED_TRACE(right);
+    ASSERT_NE(right, other);
+    Diagram().Clear();
+    Diagram().Shown = true;
+    form = DiagramForm();
+    ASSERT_NE(form, nullptr);
+    Commands.Document.DocumentFileName = folder + "plant.kov";
+
+    // A button's picture.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(FromFileName(right + ".bmp"), "BMP"));
+    TDiagramButton picture = MakeButton(dbLink, 10, 10);
+    picture.PictureFile = text + ".bmp";
+    picture.Caption.clear();
+    Diagram().Buttons.push_back(picture);
+    Sync();
+    ASSERT_NE(form->Controls().ButtonWidget(0), nullptr);
+    EXPECT_FALSE(form->Controls().ButtonWidget(0)->icon().isNull()) << "the picture";
+    Diagram().Buttons.clear();
+
+    // A program, started without a question as the user typed it.
+    script(right, right + ".started");
+    script(other, other + ".started");
+    TDiagramButton program = MakeButton(dbLink, 10, 10);
+    program.Setting = laExternal;
+    program.Target = text;
+    NoteLinkTargetTyped(program.Target);
+    Diagram().Buttons = {program};
+    Sync();
+    form->Controls().PressButton(0);
+    EXPECT_TRUE(QFileInfo::exists(FromFileName(right + ".started"))) << "the program";
+    EXPECT_FALSE(QFileInfo::exists(FromFileName(other + ".started"))) << "another program";
+
+    // A macro.
+    for (const std::string& f : {right, other}) std::ofstream(f + ".emf") << "x = 1\n";
+    TDiagramButton macro = program;
+    macro.Setting = laMacro;
+    macro.Target = text + ".emf";
+    NoteLinkTargetTyped(macro.Target);
+    Diagram().Buttons = {macro};
+    Sync();
+    kov::Macro.FileName.clear();
+    kov::Run.ErrorCode = 0;
+    form->Controls().PressButton(0);
+    EXPECT_EQ(kov::Macro.FileName, canonical(right + ".emf")) << "the macro";
+
+    // A help file beside the document.
+    for (const std::string& f : {right, other}) std::ofstream(f + ".htm") << "<html><body>help</body></html>\n";
+    TDiagramButton help = MakeButton(dbHelp, 10, 10);
+    help.Target = text + ".htm";
+    Diagram().Buttons = {help};
+    Sync();
+    helpOpened.clear();
+    form->Controls().PressButton(0);
+    kovtest::FlushEvents();
+    EXPECT_EQ(helpOpened, right + ".htm") << "the help file";
+
+    // A document, opened in place of this one.
+    for (const std::string& f : {right, other}) {
+      Diagram().Clear();
+      SaveDocument(f + ".kov", false, false, false);
+    }
+    TDiagramButton document = MakeButton(dbLink, 10, 10);
+    document.Setting = laDocument;
+    document.Target = text + ".kov";
+    Diagram().Clear();
+    Diagram().Buttons = {document};
+    Diagram().Shown = true;
+    Workspace.DocumentSaved = true;
+    Sync();
+    form->Controls().PressButton(0);
+    kovtest::FlushEvents();
+    EXPECT_EQ(canonical(Commands.Document.DocumentFileName), canonical(right + ".kov")) << "the document";
+  }
+  HtmlHelpViewer() = viewer;
+  Commands.Document.DocumentFileName = savedDocument;
+  form = DiagramForm();
 }
 
 // A link that opens another document leaves that document's buttons as they

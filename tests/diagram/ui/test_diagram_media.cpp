@@ -827,17 +827,19 @@ TEST_F(DiagramMediaTest, TheBarsRightPressOpensOnlyItsDialog) {
   Form().SetEditMode(false);
 }
 
-// The film's folder is named in the program's text: a folder name typed with
-// a character it cannot hold is said once; one of kept characters is not.
-TEST_F(DiagramMediaTest, TheFilmsFolderBoxTellsOnceWhatItCannotKeep) {
+// The film's folder is a file name, kept whole whatever its characters: the
+// box warns of none (the frames go to it letter for letter, see
+// TheSaveMovieDialogWritesIntoTheFolderAsTyped).
+TEST_F(DiagramMediaTest, TheFilmsFolderBoxKeepsEveryCharacterAndWarnsOfNone) {
   std::vector<std::string> said;
-  kovtest::WhenShown<QDialog>([&said, this](QDialog* d) {
+  bool shown = false;
+  kovtest::WhenShown<QDialog>([&said, &shown, this](QDialog* d) {
     auto* folder = d->findChild<QLineEdit*>(QStringLiteral("DirectoryName"));
     ASSERT_NE(folder, nullptr);
+    shown = true;
     folder->clear();
     const size_t before = Interface().Shown.size();
-    kovtest::TypeText(folder, QString::fromUtf8("/tmp/W\xC3\xA4rme"));
-    EXPECT_TRUE(kovtest::UnkeptWarnings(Interface().Shown, before).empty());
+    kovtest::TypeText(folder, QString::fromUtf8("/tmp/Ma\xC3\x9F\xC2\xB2"));
     kovtest::TypeText(folder, kovtest::OWithDoubleAcute() + kovtest::Emoji());
     said = kovtest::UnkeptWarnings(Interface().Shown, before);
     d->reject();
@@ -848,9 +850,8 @@ TEST_F(DiagramMediaTest, TheFilmsFolderBoxTellsOnceWhatItCannotKeep) {
   auto* save = bar->findChild<QToolButton*>(QStringLiteral("SaveMovieB"));
   ASSERT_NE(save, nullptr);
   save->click();
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("(U+0151)"), std::string::npos) << said[0];
-  EXPECT_NE(said[0].find("folder names"), std::string::npos) << said[0];
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(said.empty()) << said.front();
 }
 
 // A film the user stops is abandoned: the folder keeps no frames of it (and
@@ -986,6 +987,20 @@ TEST_F(DiagramMediaTest, AMovieItemPlaysItsFileAndRepeatsWhenAskedTo) {
   a.PlayMovie(1);
   EXPECT_EQ(a.CurrentMovie(), 0) << "a missing file is not played";
   EXPECT_EQ(Interface().Shown.size(), 1u);
+
+  // The item names its file in the diagram's text: a film in the folder
+  // "Maß²" (whose text bytes also read as UTF-8 of another name) plays.
+  const QString accented = dir.filePath(FromEngineText("Ma\xDF\xB2"));
+  ASSERT_TRUE(QDir().mkpath(accented));
+  ASSERT_TRUE(QFile::copy(File("clip.avi"), accented + QStringLiteral("/clip.avi")));
+  TDiagramButton inFolder = b;
+  inFolder.Target = ToEngineText(accented + QStringLiteral("/clip.avi"));
+  Diagram().Buttons.push_back(inFolder);
+  Interface().Shown.clear();
+  a.PlayMovie(2);
+  EXPECT_TRUE(Interface().Shown.empty()) << ::testing::PrintToString(Interface().Shown);
+  EXPECT_EQ(a.CurrentMovie(), 2);
+  EXPECT_EQ(a.Player()->source(), QUrl::fromLocalFile(accented + QStringLiteral("/clip.avi")));
   a.StopMovie();
 }
 

@@ -12,12 +12,18 @@
 #include <QSpinBox>
 #include <QTextCursor>
 
+#include <QTemporaryDir>
+
+#include <fstream>
 #include <functional>
 
 #include "DialogWaits.h"
 #include "FrameTest.h"
 #include "TypedText.h"
 #include "core/RichText.h"
+#include "core/TextUtil.h"
+#include "platform/TextCodec.h"
+#include "plot/ui/SmallPlotDialogs.h"
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramRichText.h"
 #include "diagram/ui/DiagramActions.h"
@@ -677,4 +683,41 @@ TEST_F(DiagramTextTest, WithThreeItemsSelectedOnlyTheColourChanges) {
   EXPECT_EQ(Diagram().Texts[1].FontSize, 20) << "each keeps its size";
   EXPECT_EQ(Diagram().Texts[3].TextColor, 0u) << "an item not selected keeps its colour";
   EXPECT_EQ(Diagram().Texts[0].Text, "a");
+}
+
+// An input's strings file is named in the diagram's text: the strings dialog
+// shows that name, letter for letter, and the lines of that file, also where
+// the text's bytes are UTF-8 of another name (there a file of other lines).
+TEST_F(DiagramTextTest, TheStringsDialogShowsTheFileTheItemNames) {
+  TDiagramForm* window = Solved("s$ = 'Right'\n");
+  ASSERT_NE(window, nullptr);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = ToFileName(dir.path()) + "/";
+  for (const char* name : {"\xC3\xA9.txt", "Ma\xDF\xB2.txt"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(folder + TextFileName(name), std::ios::binary) << "Right\nLeft\n";
+    std::ofstream(folder + name, std::ios::binary) << "Other\n";
+    Diagram().Clear();
+    TDiagramTextRec& item = Diagram().NewText("", dkInput, 0);
+    item.VarIndex = static_cast<int16_t>(VarNo("s$"));
+    item.HasDropDown = true;
+    item.StringsFile = static_cast<int16_t>(AddStringConstant(folder + name));
+    QString shown;
+    std::vector<std::string> strings;
+    const auto savedStrings = DiagramTestSeams().ExecDiagramStrings;
+    DiagramTestSeams().ExecDiagramStrings = [&](TGetDiagramStrings& d) {
+      shown = d.FileNameEdit->text();
+      strings = d.Strings();
+      return static_cast<int>(QDialog::Rejected);
+    };
+    DiagramTestSeams().ExecDiagramText = [](TDiagTextDlg& d) {
+      d.EditButtonClick();
+      return static_cast<int>(QDialog::Rejected);
+    };
+    ExecTextItemDialog(*window, 0, QPoint(-1, -1));
+    DiagramTestSeams().ExecDiagramStrings = savedStrings;
+    EXPECT_EQ(shown, FromEngineText(folder + name));
+    EXPECT_EQ(strings, (std::vector<std::string>{"Right", "Left"}));
+  }
 }

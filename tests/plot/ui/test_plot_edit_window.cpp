@@ -744,6 +744,14 @@ TEST_F(PlotEditWindowTest, TextArrowUndoCopyPastePicturesAndCrosshair) {
   const QByteArray text = svg.readAll();
   EXPECT_TRUE(text.contains("<svg"));
   EXPECT_TRUE(text.contains("#0000ff"));
+  // The picture's title is the plot's name, which is the plot's text.
+  const std::string name = editing.WorkingPlot().PlotName;
+  editing.WorkingPlot().PlotName = "W\xE4rme Ma\xDF\xB2";
+  ASSERT_TRUE(kov::SavePlotPicture(editing, dir.filePath("named.svg")));
+  editing.WorkingPlot().PlotName = name;
+  QFile named(dir.filePath("named.svg"));
+  ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(named.readAll().contains("<title>W\xC3\xA4rme Ma\xC3\x9F\xC2\xB2</title>"));
 
   // The crosshair: (300, 200) is x = 5 and y = 25 in the status strip.
   c.SetCrosshairs(true);

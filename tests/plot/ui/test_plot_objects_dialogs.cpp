@@ -499,18 +499,35 @@ TEST_F(PlotItemDialogsTest, SmallDialogs) {
   strings.CB1->setChecked(true);
   strings.CB1Click();
   EXPECT_TRUE(strings.theChoices->toPlainText().isEmpty());
-  // A typed name with an accent (the box's text goes to the engine as
-  // Windows-1252) still finds the file the file system holds under it.
-  const QString accented = other.filePath(QString::fromUtf8("W\xC3\xA4rme.txt"));
-  {
-    QFile f(accented);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("warm\nhot\n");
+  // A typed name is the file's name letter for letter: with an accent, with
+  // letters the program's text lacks (a folder "Проект"), and where the
+  // name's Windows-1252 bytes are UTF-8 of another name ("Ã©" and "é",
+  // there a file with other lines).
+  ASSERT_TRUE(QDir(other.path()).mkdir(QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82")));
+  struct NameCase {
+    const char* Typed;  // UTF-8
+    const char* Other;  // UTF-8: a file the name must not reach, or ""
+  } names[] = {
+      {"W\xC3\xA4rme.txt", ""},
+      {"\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.txt", ""},
+      {"\xC3\x83\xC2\xA9.txt", "\xC3\xA9.txt"},
+      {"Messung \xC3\x9C\xC2\xB0" "C.txt", "Messung \xDC\xB0" "C.txt"},
+  };
+  for (const NameCase& c : names) {
+    SCOPED_TRACE(c.Typed);
+    const QString typed = other.filePath(QString::fromUtf8(c.Typed));
+    auto write = [](const QString& name, const char* lines) {
+      QFile f(name);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(lines);
+    };
+    write(typed, "warm\nhot\n");
+    if (*c.Other) write(other.filePath(QString::fromUtf8(c.Other)), "cold\n");
+    strings.FileNameEdit->setText(typed);
+    strings.CB1->setChecked(true);
+    strings.CB1Click();
+    EXPECT_EQ(strings.Strings(), (std::vector<std::string>{"warm", "hot"}));
   }
-  strings.FileNameEdit->setText(accented);
-  strings.CB1->setChecked(true);
-  strings.CB1Click();
-  EXPECT_EQ(strings.Strings(), (std::vector<std::string>{"warm", "hot"}));
 }
 
 // A strings file is shown in the dialog as the diagram reads it when it

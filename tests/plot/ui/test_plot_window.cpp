@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,7 +50,9 @@
 #include "plot/PlotEditing.h"
 #include "plot/PlotModel.h"
 #include "plot/ui/PlotForm.h"
+#include "plot/ui/PlotSaveDialog.h"
 #include "plot/ui/PlotTestSeams.h"
+#include "platform/TextCodec.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "tables/ui/TabInfoDlg.h"
@@ -446,6 +449,29 @@ TEST_F(PlotWindowTest, TheTabDialogSavesAndAppliesAPlotTemplate) {
   EXPECT_EQ(after.MajorTickSize, 9);
   EXPECT_EQ(after.AxisSize[1], 17);
   EXPECT_EQ(after.Curves.front().LineType, 2);
+}
+
+// Save Plot as proposes the tab's name, the plot's text, letter for letter:
+// also where that text's bytes read as UTF-8 of other letters ("Ã©" is not
+// "é", "Maß²" not "Ma" and U+07F2).
+TEST_F(PlotWindowTest, SavePlotAsProposesThePlotsNameLetterForLetter) {
+  ASSERT_NE(Table(4, true), nullptr);
+  NewPlot().Settings.Curves.push_back(Curve(1, 2, 1, kov::PalBlue, 4));
+  TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  const auto saved = PlotTestSeams().ExecPlotSave;
+  for (const char* name : {"\xC3\xA9 Ma\xDF\xB2", "Messung \xDC\xB0" "C"}) {
+    QString proposed;
+    PlotTestSeams().ExecPlotSave = [&proposed](kov::TPlotSaveDialog& d) {
+      const QStringList files = d.selectedFiles();
+      proposed = files.isEmpty() ? QString() : QFileInfo(files.front()).completeBaseName();
+      return static_cast<int>(QDialog::Rejected);
+    };
+    std::string tabFile = name;
+    EXPECT_FALSE(kov::SavePlotPictureAs(*w, tabFile));
+    EXPECT_EQ(proposed, kov::FromEngineText(name));
+  }
+  PlotTestSeams().ExecPlotSave = saved;
 }
 
 // The animation panel is dragged by its grip to where it hides nothing, kept

@@ -37,6 +37,7 @@
 #include <sstream>
 
 #include "TestTempFolder.h"
+#include "core/TextUtil.h"
 #include "app/CommandState.h"
 #include "compiler/LibraryFiles.h"
 #include "app/DocumentFile.h"
@@ -1283,6 +1284,12 @@ TEST_F(EquationFormTest, FileLinksAreLookedForInTheSearchFolders) {
   kovtest::TTempFolder here{"link-here"}, there{"link-there"};
   std::ofstream(here.Path() / "local.txt") << "x";
   std::ofstream(there.Path() / "far.txt") << "x";
+  // A link is the equations' text: "Ã©" and "Maß²" name the files of those
+  // letters, never the ones whose names are the text's bytes read as UTF-8
+  // ("é" here, and one beside the folder the file is in).
+  for (const char* name : {"\xC3\xA9.txt", "Ma\xDF\xB2.txt"}) std::ofstream(here.Path() / name) << "other";
+  std::ofstream(here.Path() / TextFileName("\xC3\xA9.txt")) << "x";
+  std::ofstream(there.Path() / TextFileName("Ma\xDF\xB2.txt")) << "x";
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(here.Path());
   const std::vector<std::string> saved = Program.SearchDirectories;
@@ -1296,6 +1303,8 @@ TEST_F(EquationFormTest, FileLinksAreLookedForInTheSearchFolders) {
       {"FILE:far.txt", there.Path().string()},
       {"file:far.txt", there.Path().string()},
       {"FILE:nowhere.txt", ""},
+      {"FILE:\xC3\xA9.txt", here.Path().string()},
+      {"FILE:Ma\xDF\xB2.txt", there.Path().string()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -1309,7 +1318,7 @@ TEST_F(EquationFormTest, FileLinksAreLookedForInTheSearchFolders) {
       EXPECT_TRUE(asked.empty());
     } else {
       ASSERT_EQ(asked.size(), 1u);
-      const std::string name = std::string(c.link).substr(5);
+      const std::string name = TextFileName(std::string(c.link).substr(5));
       const std::string full = (std::filesystem::path(c.asked) / name).string();
       EXPECT_NE(asked[0].find(std::filesystem::weakly_canonical(full).string()), std::string::npos)
           << asked[0];

@@ -42,6 +42,8 @@ TEST(LatexPdfBuild, OnlyTheReportsLastExtensionIsReplaced) {
       {"plan.b.tex", true, "plan.b.log", "plan.log"},
       {"plant.v2.tex", false, "plant.v2.pdf", "plant.pdf"},
       {"report.tex", false, "report.pdf", "report.log"},
+      {"\xD0\x91\xD0\xB0\xD0\xBA" "2.tex", false, "\xD0\x91\xD0\xB0\xD0\xBA" "2.pdf", "\xD0\x91\xD0\xB0\xD0\xBA.pdf"},
+      {"Messung \xC3\x9C\xC2\xB0" "C.tex", true, "Messung \xC3\x9C\xC2\xB0" "C.log", "Messung.log"},
   };
   for (const Case& c : cases) {
     kovtest::TTempFolder dir("latex_pdf_names");
