@@ -207,6 +207,7 @@ std::string PrintWindowKind(int kind, int member) {
   const TWindowPrinter& print = WindowPrinter(kind);
   if (!print || !JobDraws()) return "";
   TPrintJobState& j = Commands.Print.Job;
+  ++j.WindowsPrinted;
   // Near the foot of a page the lines left are skipped, up to one new page:
   // on a page too short for the reserve the skip would otherwise go on for
   // ever, and without a job no page ever begins.

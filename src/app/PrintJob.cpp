@@ -204,6 +204,7 @@ bool BeginPrintJob(const std::string& title, int copies, TPrintDevice& device) {
     return false;
   }
   j.PrintJobActive = true;
+  j.WindowsPrinted = 0;
   SetupPrintMetrics();
   j.PrintPageNo = 0;
   PrintPageHeader();
@@ -293,6 +294,16 @@ void EndPrintJob() {
   j.PrintJobActive = false;
   j.Device = nullptr;
   Program.PrintPreview = false;
+}
+
+bool EndPrintJobOfWindows() {
+  TPrintJobState& j = Commands.Print.Job;
+  if (j.PrintJobActive && j.Device && !j.Device->IsPreview() && j.WindowsPrinted == 0) {
+    AbandonPrintJob();
+    return false;
+  }
+  EndPrintJob();
+  return true;
 }
 
 void AbandonPrintJob() {

@@ -160,6 +160,9 @@ struct TPrintJobState {
   bool PreviewZoomAgain = false;
   TPrintFontSet PrintFonts{};
   TPrintDevice* Device = nullptr;  // the output of the running job
+  // The windows printed into the running job (PrintWindowKind): a job that
+  // printed none holds nothing but its page header.
+  int32_t WindowsPrinted = 0;
 
   // What ResetWorkspace sets.
   void Reset();
@@ -177,6 +180,12 @@ void NewPrintPage();
 void EndPrintJob();
 // Ends an aborted job: its output is abandoned (AbandonDocument).
 void AbandonPrintJob();
+// Ends a job whose windows were printed with PrintWindowKind: as EndPrintJob,
+// but when no window was printed into it (nothing chosen, or nothing of what
+// was chosen exists) the job is abandoned: a page holding only its header is
+// no print, and no printer sheet or PDF file is made of it. False then; the
+// caller says that nothing was printed. A preview always ends normally.
+bool EndPrintJobOfWindows();
 // Called by BeginPrintJob and NewPrintPage only.
 void PrintPageHeader();
 // True when the page is to be printed (AllPages, or PageRangeText holds it).

@@ -589,6 +589,7 @@ void ResetPassState(const TCurrentProblemScope& pass) {
     Compilation.IncludeList.clear();
     Compilation.Bookmarks.clear();
     Compilation.ExportList.clear();
+    Compilation.ComplexModeSetThisPass.clear();
   }
   // Comments, colouring and the translator's digit set.
   Services().SetBusyCursor(true);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -368,6 +369,15 @@ struct TCompileState {
   // Problems whose header was compiled in this pass (a second definition of
   // the same name is refused).
   std::set<int32_t> ModulesDefinedThisPass;
+  // The number mode a $COMPLEX directive of this pass set for a problem (by
+  // problem number), and whether statements of that problem were compiled
+  // in it since: a problem computes in one mode throughout, so a later
+  // directive that would switch it under those statements is refused.
+  struct TComplexModeSet {
+    uint8_t Mode = 0;
+    bool StatementsSince = false;
+  };
+  std::map<int32_t, TComplexModeSet> ComplexModeSetThisPass;
 
   // ---- Locals of the routine being compiled
   // Each key of Locals[0..LocalIndexCount) of routine LocalIndexRoutine, with

@@ -351,6 +351,7 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
     arg.erase(std::remove(arg.begin(), arg.end(), ' '), arg.end());
     arg.erase(std::remove(arg.begin(), arg.end(), '\t'), arg.end());
     const uint8_t before = p->Model.ComplexMode;
+    const uint8_t defaultBefore = Settings.Preferences.ComplexDefault;
     const bool module = p != Workspace.MainProblem && !p->Model.IsSubprogram;
     if (arg.rfind("ON", 0) == 0) {
       if (module) {
@@ -371,7 +372,26 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
       p->Model.ComplexMode = 0;
     } else {
       RefuseDirectiveArgument(upper, "ON, ONI, ONJ or OFF");
+      return;
     }
+    // One mode for all of a problem: the evaluator runs every equation of it
+    // in the mode the problem ends with, so equations this pass compiled
+    // under an earlier $COMPLEX of the other mode could not be evaluated.
+    TCompileState::TComplexModeSet& set = Compilation.ComplexModeSetThisPass[p->Model.ProblemNumber];
+    if (set.StatementsSince && set.Mode != p->Model.ComplexMode) {
+      const bool on = p->Model.ComplexMode != 0;
+      p->Model.ComplexMode = before;
+      Settings.Preferences.ComplexDefault = defaultBefore;
+      const std::string where = p == Workspace.MainProblem ? std::string("the main program")
+                                                           : "Subprogram " + p->Model.Name;
+      Run.ErrorText = std::string("$COMPLEX ") + (on ? "ON" : "OFF") + " cannot follow equations compiled under $COMPLEX " +
+                      (on ? "OFF" : "ON") + ": " + where +
+                      " computes with complex or with real numbers throughout, not in parts.  Keep one of the "
+                      "directives, or put the complex equations in a Subprogram with $COMPLEX ON in its body.";
+      Run.ErrorCode = msgTextInErrorText;
+      return;
+    }
+    if (set.Mode != p->Model.ComplexMode || !set.StatementsSince) set = {p->Model.ComplexMode, false};
     if (p->Model.ComplexMode != before) {
       Compilation.RecompileNeeded = true;
       // Records compiled in the other mode must not be taken over: those of

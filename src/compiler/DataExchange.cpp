@@ -556,6 +556,17 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     }
     source = value;
   }
+  // A lone "?" is the form other commands ask for a file with; an import
+  // asks for none (the equations would ask at every compile), and the "?"
+  // is no character lost from a name either: said so exactly.
+  if (TrimBlanks(source) == "?") {
+    Run.ErrorText = std::string(fromMacro ? "IMPORT" : "$IMPORT") +
+                    " does not ask for its file: name the file (in quotes when it holds blanks) or a string "
+                    "variable that holds its name.  A file name ? opens a file dialog only for OPENLOOK, "
+                    "SAVESOL, SAVETABLE, SAVELOOK and SAVEARR in a macro, and for $OPENLOOKUP in the equations.";
+    Run.ErrorCode = msgTextInErrorText;
+    return;
+  }
   // A file's name is the program's text (the equations, a macro line, a
   // string variable): the file system knows it in UTF-8. Messages name it as
   // written.

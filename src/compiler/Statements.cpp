@@ -591,6 +591,12 @@ void TranslateStatement(std::string& text, int32_t startPos, int32_t endPos, int
     return;
   }
   InstallRoutineSupport();
+  // A statement of the main program, a Module or a Subprogram is compiled in
+  // the number mode its problem has now ($COMPLEX).
+  if (Workspace.CurrentRoutine < 1 && Workspace.CurrentProblem) {
+    const auto set = Compilation.ComplexModeSetThisPass.find(Workspace.CurrentProblem->Model.ProblemNumber);
+    if (set != Compilation.ComplexModeSetThisPass.end()) set->second.StatementsSince = true;
+  }
   // A range X[a..b] expands only inside the calls of this statement that allow it.
   Compilation.ArrayRangeAllowed = false;
   Compilation.CallExpansion = false;

@@ -126,4 +126,11 @@ TRoutineRec* Routine(int32_t n);
 // Index of the routine whose key is Key (upper case), 0 when none.
 int32_t FindRoutine(const std::string& key);
 
+// For each local of R, whether the compiler made it for itself and it holds
+// nothing of the user's: a Procedure's own name, the target print@ of a
+// PRINT statement and the target of CALL ERROR and CALL WARNING. The lists
+// of a routine's variables (Solution window, its copy, Variable
+// Information, the LaTeX report) leave them out.
+std::vector<bool> CompilerMadeLocals(const TRoutineRec& r);
+
 }  // namespace kov

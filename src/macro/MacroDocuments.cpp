@@ -31,6 +31,7 @@
 #include "macro/MacroLoadProgram.h"
 #include "macro/MacroRunner.h"
 #include "solver/OutsideCalls.h"
+#include "solver/SolveState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 #include "units/PreferencesFile.h"
@@ -48,6 +49,14 @@ namespace {
 // file is written, read or deleted under a name the macro did not mean.
 std::string MacroTextFileName(const std::string& nameIn) {
   const std::string text = StripQuotes(TrimText(nameIn));
+  // A lone "?" is the form the commands that ask for a file use; this one
+  // asks for none, and no character of a name was lost either.
+  if (text == "?") {
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "The file ? was not used: this command does not ask for its file, name it.  A file name ? "
+                    "opens a file dialog only for OPENLOOK, SAVESOL, SAVETABLE, SAVELOOK and SAVEARR.";
+    return {};
+  }
   if (const std::string hint = QuestionMarkNameHint(text); !hint.empty()) {
     Run.ErrorCode = msgTextInErrorText;
     Run.ErrorText = "The file " + text.substr(0, 120) + " was not used." + hint;
@@ -84,7 +93,10 @@ void CheckMacroEquations() {
   // The equations are checked as the program checks a document it opens,
   // so that the commands that follow find its variables; a fault of the
   // equations is for SOLVE to report.
-  CheckOpenedEquations(false);
+  {
+    const TFlagScope held(Solving.DocumentCheckErrorsHeld, true);
+    CheckOpenedEquations(false);
+  }
   // A fault ends the check with a stop request; only the user's own break
   // may end the macro.
   if (Run.ErrorCode == msgCancelledByUser) return;
@@ -216,8 +228,14 @@ bool MacroOpen(const std::string& statement, bool log) {
   // In the windowed program the frame opens it, as its own Open does: the
   // document on screen and the one a later Save writes are then this one.
   const bool usersChanges = UsersChangesAtStake();
-  const TDocumentRead read = DocumentHooks().OpenDocument ? DocumentHooks().OpenDocument(path, usersChanges)
-                                                          : ReadDocumentFile(false, path);
+  // The window's own Open checks the equations as well: that check too
+  // leaves their errors to SOLVE.
+  TDocumentRead read = TDocumentRead::NotRead;
+  {
+    const TFlagScope held(Solving.DocumentCheckErrorsHeld, true);
+    read = DocumentHooks().OpenDocument ? DocumentHooks().OpenDocument(path, usersChanges)
+                                        : ReadDocumentFile(false, path);
+  }
   if (read == TDocumentRead::NotRead) {
     Macro.KeptUsersWork = usersChanges && !Workspace.DocumentSaved;
     DocumentNotRead(name);

@@ -158,7 +158,11 @@ bool MacroPrint(const std::string& upper, bool log) {
     if (!PrintItem(word)) break;
   }
   endLog();
-  EndPrintJob();
+  // A PRINT that printed no window (no item, or none that exists) makes no
+  // page of only a header: it says so instead.
+  if (!EndPrintJobOfWindows() && log && Run.ErrorCode <= 0)
+    MacroLog("Information: Nothing was printed: the PRINT command named no window that has something to print "
+             "(DIAG, EQU, FOR, SOL, RES, PARn, LOOKn, ARR, PLOTd), so no output was made.");
   Program.Printing = false;
   return true;
 }

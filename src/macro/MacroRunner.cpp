@@ -654,7 +654,8 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
       // ---- Documents and files
       {"Documents and files", "OPEN", "OPEN file",
        "Opens a document or an equations text (a relative name is looked up in the macro's folder, "
-       "then along the search folders) and checks its equations.",
+       "then along the search folders) and checks its equations; an error the check meets is said by the "
+       "calculation that fails on it, once. OPEN does not ask for its file: a file ? is refused.",
        "Opening file", "the file's reading errors",
        Word({"OPEN"}), [](S s, bool log) { return MacroOpen(s.Text, log); }},
       {"Calculations", "UNITS", "UNITS word ...",
@@ -696,7 +697,10 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "Saving Arrays Table to file file", "the file's writing errors",
        Stem("SAVEARR"), [](S s, bool log) { return MacroSaveArr(s.Text, log); }},
       {"Documents and files", "IMPORT", "IMPORT source variable ...",
-       "Reads values of variables, with the arguments of the $IMPORT directive.", "", "the directive's errors",
+       "Reads values of variables, with the arguments of the $IMPORT directive. It does not ask for its "
+       "file: a source ? is refused with a message saying so (only OPENLOOK, SAVESOL, SAVETABLE, SAVELOOK and "
+       "SAVEARR ask).",
+       "", "the directive's errors",
        Word({"IMPORT", "$IMPORT"}),
        [](S s, bool) { return MacroImportExport(s.Text, true); }},
       {"Documents and files", "EXPORT", "EXPORT target variable ...",
@@ -733,10 +737,12 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
       {"Variables, printing and windows", "PRINT", "PRINT item ... (DIAG, EQU, FOR, SOL, RES, PARn, LOOKn, ARR, PLOTd)",
        "Prints the windows named, in one print job (in a batch run, into the PDF the run names). A table's "
        "or plot's number is written right after its word, without a blank (PAR2, LOOK1, PLOT3; a plot 1 to "
-       "9): an item that names no table or plot there prints nothing.",
+       "9): an item that names no table or plot there prints nothing. A PRINT that prints no window at all "
+       "makes no output (no page of only its header) and says so in the run log.",
        "Printing items", "367 (an item that is not there)",
        Word({"PRINT"}), [](S s, bool log) { return MacroPrint(s.Upper, log); }},
-      {"Documents and files", "SAVE", "SAVE file", "Saves the document.", "Saving file", "the file's writing errors",
+      {"Documents and files", "SAVE", "SAVE file", "Saves the document. SAVE does not ask for its file: a file ? "
+       "is refused.", "Saving file", "the file's writing errors",
        Word({"SAVE"}), [](S s, bool log) { return MacroSave(s.Text, log); }},
       {"Documents and files", "MERGE", "MERGE file [/position]",
        "Inserts a document's equations at the character position, or after the last line.",

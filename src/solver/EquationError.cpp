@@ -86,6 +86,7 @@ void ShowErrorAt(int32_t Code, TStatementPlace at) {
   const int kind = (Code == msgInformationInErrorText || Code == msgConstrained || information) ? 1 : 0;
   const bool beep = Code != msgInformationInErrorText;
   if (toLog) {
+    if (Solving.DocumentCheckErrorsHeld && Run.CheckOnly) return;
     NoteReportedMessage(text);
     // The log keeps the statement the window would select (a batch run
     // names it after the message).

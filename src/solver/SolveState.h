@@ -189,6 +189,12 @@ struct TSolveState {
   // Set while an immediate (calculator, macro) evaluation runs: the first addend
   // is then not used as the residual scale.
   bool ImmediateEvaluation = false;
+  // Set while a macro's OPEN or MERGE checks the document it brought in:
+  // what that check meets in the equations is for the calculation that
+  // follows to say, so ShowEquationError writes no line of it to the run log
+  // (the same error would stand there once per check and once more for the
+  // SOLVE that fails on it).
+  bool DocumentCheckErrorsHeld = false;
   // Loop number (LOOP#).
   int32_t LoopNumber = 0;
   // Set when an evaluated result depends on the unit settings (trigonometric

@@ -520,19 +520,10 @@ void RoutineVariablesTable(TLatexTranslator& t, int r, int n) {
   const TRoutineRec* rec = Routine(r);
   if (!rec) return;
   std::vector<std::optional<TLatexCell>> cells;
-  // CALL ERROR and CALL WARNING compile as an assignment to a local of their
-  // own name; that local is no variable of the user's and is not listed.
-  std::vector<bool> callTarget(rec->Locals.size(), false);
-  for (const auto& e : rec->Statements) {
-    const std::vector<int32_t>& code = e->Code;
-    if (code.size() >= 4 && code[0] == cwLocal && code[1] >= 0 &&
-        static_cast<size_t>(code[1]) < callTarget.size() &&
-        code[code.size() - 2] == fwErrorWarning && code.back() == opEquals)
-      callTarget[static_cast<size_t>(code[1])] = true;
-  }
-  // A Procedure's first local is its own name, which holds nothing.
-  for (size_t i = rec->IsProcedure() ? 1 : 0; i < rec->Locals.size(); ++i) {
-    if (callTarget[i]) continue;
+  // The locals the compiler made for itself are no variables of the user's.
+  const std::vector<bool> made = CompilerMadeLocals(*rec);
+  for (size_t i = 0; i < rec->Locals.size(); ++i) {
+    if (made[i]) continue;
     const TLocalVarRec& l = rec->Locals[i];
     TLatexCell c;
     c.Name = l.Name;

@@ -143,13 +143,15 @@ std::string SolutionCopyText(const std::string& caption, int number) {
   if (number < 0 && ShowLocalVariables()) {
     const int r = -number;
     if (const TRoutineRec* rec = Routine(r)) {
-      const size_t first = rec->IsProcedure() ? 1 : 0;
+      // The locals the compiler made for itself are no variables of the user's.
+      const std::vector<bool> made = CompilerMadeLocals(*rec);
       bool anySelected = false;
-      for (size_t i = first; i < rec->Locals.size(); ++i)
-        if (IsLocalSelected(r, static_cast<int>(i))) anySelected = true;
+      for (size_t i = 0; i < rec->Locals.size(); ++i)
+        if (!made[i] && IsLocalSelected(r, static_cast<int>(i))) anySelected = true;
       if (!anySelected)
         out += "Local variables in " + std::string(rec->IsProcedure() ? "PROCEDURE " : "FUNCTION ") + rec->Name + Eol;
-      for (size_t i = first; i < rec->Locals.size(); ++i) {
+      for (size_t i = 0; i < rec->Locals.size(); ++i) {
+        if (made[i]) continue;
         const TLocalVarRec& l = rec->Locals[i];
         const bool listed = anySelected ? IsLocalSelected(r, static_cast<int>(i))
                                         : l.Value != BlankValue && l.Value != NotDefinedValue;

@@ -85,7 +85,8 @@ std::string TableRunHeading() {
 }
 
 bool RoutineHasLocals(const TRoutineRec& r) {
-  return static_cast<int>(r.Locals.size()) > (r.IsProcedure() ? 1 : 0);
+  const std::vector<bool> made = CompilerMadeLocals(r);
+  return std::find(made.begin(), made.end(), false) != made.end();
 }
 
 bool PartnerInUse(const TProblemRec* p, int partner) {
@@ -418,7 +419,9 @@ void AddRoutineLocals(int r, TSolutionPage& page) {
   const int problems =
       CheckUnitsAutomatically() && main ? CountUnitProblems(main, r, rec->FirstStatement, true) : 0;
   bool suggested = false;
-  for (size_t i = rec->IsProcedure() ? 1 : 0; i < rec->Locals.size(); ++i) {
+  const std::vector<bool> made = CompilerMadeLocals(*rec);
+  for (size_t i = 0; i < rec->Locals.size(); ++i) {
+    if (made[i]) continue;
     const TLocalVarRec& l = rec->Locals[i];
     if (l.Value == NotDefinedValue || l.Value == BlankValue || l.DisplayWord == 0) continue;
     const TStyleDigits style = DecodeDisplayStyle(l.DisplayWord);

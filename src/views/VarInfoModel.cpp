@@ -436,9 +436,12 @@ void TVarInfoModel::BuildLocalRows() {
   };
   std::vector<TEntry> entries;
   std::vector<std::string> folded;
+  // The locals the compiler made for itself (a Procedure's own name, print@
+  // of a PRINT) are no variables of the user's.
+  const std::vector<bool> made = CompilerMadeLocals(*r);
   for (size_t i = 0; i < r->Locals.size(); ++i) {
     const TLocalVarRec& l = r->Locals[i];
-    if (l.Number < 0 || (l.Number == 0 && r->IsProcedure()) || l.Name.empty()) continue;
+    if (l.Number < 0 || made[i] || l.Name.empty()) continue;
     if (l.IsString) hasStrings_ = true;
     if (l.IsString && !ShowStrings) continue;
     const bool element = IsElementName(l.Name);

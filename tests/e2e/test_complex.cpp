@@ -175,6 +175,16 @@ TEST(ComplexE2E, CheckRefusesWhatSolveRefuses) {
       {"MODULE m(a : b)\n  b = real(a)\nEND\nCALL m(2 : y)", 262, "only available in complex number mode"},
       {"MODULE m(a : b)\n  b = real(a)\nEND\ny = 2", 262, "only available in complex number mode"},
       {"SUBPROGRAM s(a : b)\n  b = conj(a)\nEND\nCALL s(2 : y)", 262, "only available in complex number mode"},
+      // A problem computes in one mode throughout: a $COMPLEX that would
+      // switch it under equations compiled in the other mode is refused by
+      // both (the solve would otherwise meet complex code in real mode).
+      {"$COMPLEX ON i\nz = 3*w\nw = 2\n$COMPLEX OFF\ny = 2*x\nx = 3", 100,
+       "$COMPLEX OFF cannot follow equations compiled under $COMPLEX ON: the main program computes"},
+      {"$COMPLEX ON i\nz = 3+4*i\n$COMPLEX OFF\ny = 2", 100, "$COMPLEX OFF cannot follow"},
+      {"$COMPLEX OFF\nx = 2\n$COMPLEX ON i\nz = x + i", 100,
+       "$COMPLEX ON cannot follow equations compiled under $COMPLEX OFF"},
+      {"SUBPROGRAM s(a : b)\n$COMPLEX ON i\n  b = 2*a\n$COMPLEX OFF\nEND\nCALL s(2 : y)", 100,
+       "Subprogram s computes with complex or with real numbers throughout"},
   };
   for (const Case& c : cases) {
     const TBatchResult check = kovtest::SolveFresh(c.text, true);
@@ -206,6 +216,11 @@ TEST(ComplexE2E, CheckKeepsWhatSolveComputes) {
       "SUBPROGRAM s(a : b)\n  b = round(a)\nEND\n$COMPLEX ON i\nCALL s(2 : y)",
       "SUBPROGRAM s(a : b)\n$COMPLEX ON i\n  b = real(a)\nEND\nCALL s(2 : y)",
       "x = 2\nz = round(x) + erf(x) + mod(7, x) + min(x, 3) + arctan(x)",
+      // The mode a text ends with holds for all of it; switched before any
+      // equation was compiled in the other mode, nothing contradicts it.
+      "x = 1\n$COMPLEX ON i\nz = x + i",
+      "$COMPLEX ON i\n$COMPLEX OFF\ny = 2*x\nx = 3",
+      "$COMPLEX ON i\nz = 2 + i\n$COMPLEX ON i\nw = z*i",
   };
   for (const char* text : texts) {
     const TBatchResult check = kovtest::SolveFresh(text, true);

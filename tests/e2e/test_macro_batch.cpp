@@ -284,6 +284,91 @@ TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {
   EXPECT_EQ(RunKovsolve("--macro " + folder.Dir() + "none.emf", folder).exitCode, 2);
 }
 
+// A failure stands once in the run log, then on its "*** Error ***" line:
+// the check an OPEN makes of the document it reads leaves what it meets in
+// the equations to the calculation that fails on it.
+TEST(MacroBatch, EachErrorStandsOnceBeforeItsErrorLine) {
+  TTempFolder folder("macro_batch_once");
+  std::ofstream(folder / "bad.txt") << "x = 3 +\ny = 2\n";
+  std::ofstream(folder / "nofn.txt") << "y = f(2)\n";
+  const struct {
+    const char* macro;
+    const char* said;
+  } cases[] = {
+      {"OPEN 'bad.txt'\nSOLVE\n", "There is a syntax error in this equation."},
+      {"OPEN 'nofn.txt'\nSOLVE\n", "Function f is not defined."},
+      {"OPEN 'bad.txt'\nCHECK\n", "There is a syntax error in this equation."},
+      {"OPEN 'nofn.txt'\nx = 2\nSOLVE\n", "Function f is not defined."},
+      {"x = 2\nFOO\n", "Unrecognized command: FOO."},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(folder / "run.emf") << c.macro;
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+    EXPECT_EQ(r.exitCode, 1) << c.macro << r.err;
+    const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
+    const size_t errorLine = log.find(std::string("*** Error *** ") + c.said);
+    ASSERT_NE(errorLine, std::string::npos) << c.macro << log;
+    const std::string before = log.substr(0, errorLine);
+    size_t times = 0;
+    for (size_t at = before.find(c.said); at != std::string::npos; at = before.find(c.said, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << c.macro << log;
+  }
+}
+
+// A file "?" is asked for only by OPENLOOK and the SAVE... commands. IMPORT
+// takes its file as $IMPORT does, and OPEN and SAVE name theirs: a "?" there
+// is refused saying just that, not as a name whose character was lost.
+TEST(MacroBatch, AQuestionMarkForAFileIsRefusedWhereNoFileIsAskedFor) {
+  TTempFolder folder("macro_batch_import_ask");
+  const struct {
+    const char* line;
+    const char* said;
+  } cases[] = {
+      {"IMPORT ? x", "*** Error *** IMPORT does not ask for its file: name the file"},
+      {"$IMPORT '?' x", "*** Error *** IMPORT does not ask for its file: name the file"},
+      {"OPEN ?", "*** Error *** The file ? was not used: this command does not ask for its file, name it."},
+      {"SAVE ?", "*** Error *** The file ? was not used: this command does not ask for its file, name it."},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(folder / "run.emf") << "x = 1\n" << c.line << "\n";
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+    EXPECT_EQ(r.exitCode, 1) << c.line << r.err;
+    const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
+    EXPECT_NE(log.find(c.said), std::string::npos) << c.line << log;
+    EXPECT_NE(log.find("opens a file dialog only for OPENLOOK, SAVESOL, SAVETABLE, SAVELOOK and SAVEARR"),
+              std::string::npos)
+        << c.line << log;
+    EXPECT_EQ(log.find("cannot hold"), std::string::npos) << c.line << log;
+    EXPECT_EQ(log.find("was not found"), std::string::npos) << c.line << log;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "?"));
+}
+
+// A PRINT that prints no window makes no page of only its header: no PDF
+// file, and the run log says that nothing was printed. One that prints a
+// window writes its file.
+TEST(MacroBatch, APrintOfNothingMakesNoFileAndSaysSo) {
+  TTempFolder folder("macro_batch_print_nothing");
+  std::ofstream(folder / "d.txt") << "x = 2\n";
+  const struct {
+    const char* macro;
+    bool file;
+  } cases[] = {
+      {"OPEN 'd.txt'\nSOLVE\nPRINT\n", false},
+      {"OPEN 'd.txt'\nSOLVE\nPRINT PLOT5 WHATEVER\n", false},
+      {"OPEN 'd.txt'\nSOLVE\nPRINT SOL\n", true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(folder / "run.pdf");
+    std::ofstream(folder / "run.emf") << c.macro;
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+    EXPECT_EQ(r.exitCode, 0) << c.macro << r.err;
+    EXPECT_EQ(std::filesystem::exists(folder / "run.pdf"), c.file) << c.macro;
+    const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
+    EXPECT_EQ(log.find("Information: Nothing was printed") != std::string::npos, !c.file) << c.macro << log;
+  }
+}
+
 // Nothing said as an error ends in success. A program RUN cannot start ends
 // the run (message 374); an error a command says and goes on after (a plot
 // with no points, a property plot that does not converge, a library that

@@ -3,6 +3,8 @@
 // the run with message 367 and the job is closed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -288,7 +290,8 @@ std::string WithoutBlanks(std::string s) {
 
 // The formatted equations and the residuals print in a batch run as their
 // windows print them; the diagram, drawn by its window alone, is refused
-// with message 367 instead of being left out of the job unsaid. The page
+// with message 367 instead of being left out of the job unsaid (and, with
+// nothing printed, no PDF of only a page header is written). The page
 // header names the document OPEN read.
 TEST(MacroPrintBatch, FormattedEquationsResidualsAndDiagram) {
   if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
@@ -306,7 +309,7 @@ TEST(MacroPrintBatch, FormattedEquationsResidualsAndDiagram) {
       {"SOLVE\nPRINT RES", 0,
        {"doc.txtfrom", "Thereareatotalof2equationsin2blocks.", "Rel.Res.", "Q=4*P", "0.000E+00"}, {},
        "Printing  RES"},
-      {"PRINT DIAG", 1, {"doc.txtfrom"}, {}, "Printing "},
+      {"PRINT DIAG", 1, {}, {}, "Printing "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Print);
@@ -320,10 +323,14 @@ TEST(MacroPrintBatch, FormattedEquationsResidualsAndDiagram) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.Exit) << FileText(folder.Dir() + "err.txt");
-    ASSERT_EQ(std::system(("cd '" + folder.Dir() + "' && pdftotext job.pdf job.txt").c_str()), 0);
-    const std::string text = WithoutBlanks(FileText(folder.Dir() + "job.txt"));
-    for (const std::string& s : c.InPdf) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-    for (const std::string& s : c.NotInPdf) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    // A job that printed nothing leaves no file.
+    ASSERT_EQ(std::filesystem::exists(folder / "job.pdf"), !c.InPdf.empty());
+    if (!c.InPdf.empty()) {
+      ASSERT_EQ(std::system(("cd '" + folder.Dir() + "' && pdftotext job.pdf job.txt").c_str()), 0);
+      const std::string text = WithoutBlanks(FileText(folder.Dir() + "job.txt"));
+      for (const std::string& s : c.InPdf) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+      for (const std::string& s : c.NotInPdf) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    }
     const std::string log = FileText(folder.Dir() + "KOVMacro.log");
     EXPECT_NE(log.find("\n" + c.LogLine + "\n"), std::string::npos) << log;
     if (c.Exit != 0)

@@ -666,31 +666,53 @@ TEST(LatexReportFiles, NoneReplacesTheDocument) {
 namespace kov {
 namespace {
 
-// CALL ERROR and CALL WARNING in a routine are calls, not variables: the
-// routine's table lists only the variables the user wrote, as the Solution
-// window does.
-TEST_F(LatexSolutionPages, ErrorAndWarningCallsAreNoVariablesOfTheRoutine) {
-  const TBatchResult r = kovtest::SolveFresh(
-      "FUNCTION Checked(x)\n"
-      "  IF (x > 100) THEN CALL ERROR('x is too large')\n"
-      "  IF (x > 50) THEN CALL WARNING('x is large')\n"
-      "  Checked := 2*x\n"
-      "END\n"
-      "q = Checked(4)\n");
-  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-  bool tall = false;
-  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
-  TLatexTranslator t{TLatexNames{}};
-  WriteSolutionSection(t, 2, tabs, {});
-  const std::string& s = t.Output;
-  const size_t f = s.find("\\subsubsection*{Variables in Function Checked}");
-  ASSERT_NE(f, std::string::npos) << s;
-  const std::string table = s.substr(f, s.find("\\end{longtable}", f) - f);
-  EXPECT_EQ(table.find("ERROR"), std::string::npos) << table;
-  EXPECT_EQ(table.find("WARNING"), std::string::npos) << table;
-  EXPECT_EQ(table.find("not defined"), std::string::npos) << table;
-  EXPECT_NE(table.find("${x=4 \\rm}$"), std::string::npos) << table;
-  EXPECT_NE(table.find("=8 \\rm}$"), std::string::npos) << table;
+// CALL ERROR and CALL WARNING in a routine are calls, and PRINT is a
+// statement, not variables: the routine's table lists only the variables the
+// user wrote, as the Solution window does (the compiler's print@ and the
+// locals named after ERROR and WARNING are left out).
+TEST_F(LatexSolutionPages, CompilerMadeLocalsAreNoVariablesOfTheRoutine) {
+  kovtest::TTempFolder dir("latex_routine_locals");
+  const std::string out = (dir / "out.txt").string();
+  const struct {
+    std::string text;
+    const char* heading;
+    std::vector<std::string> absent;   // no cell shows these
+    std::vector<std::string> present;  // cells the user's variables give
+  } cases[] = {
+      {"FUNCTION Checked(x)\n"
+       "  IF (x > 100) THEN CALL ERROR('x is too large')\n"
+       "  IF (x > 50) THEN CALL WARNING('x is large')\n"
+       "  Checked := 2*x\n"
+       "END\n"
+       "q = Checked(4)\n",
+       "Function Checked", {"ERROR", "WARNING", "not defined"}, {"${x=4 \\rm}$", "=8 \\rm}$"}},
+      {"PROCEDURE Halve(x : h)\n"
+       "  h := x/2\n"
+       "  PRINT '" + out + "' x, h\n"
+       "END\n"
+       "CALL Halve(6 : q)\n",
+       "Procedure Halve", {"print", "-999"}, {"${x=6 \\rm}$", "${h=3 \\rm}$"}},
+      {"FUNCTION Twice(x)\n"
+       "  Twice := 2*x\n"
+       "  PRINT '" + out + "'/A x, Twice\n"
+       "END\n"
+       "q = Twice(5)\n",
+       "Function Twice", {"print", "-999"}, {"${x=5 \\rm}$", "=10 \\rm}$"}},
+  };
+  for (const auto& c : cases) {
+    const TBatchResult r = kovtest::SolveFreshDocumentIn(dir.Dir(), c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.text << r.ErrorOutput;
+    bool tall = false;
+    const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+    TLatexTranslator t{TLatexNames{}};
+    WriteSolutionSection(t, 2, tabs, {});
+    const std::string& s = t.Output;
+    const size_t f = s.find(std::string("\\subsubsection*{Variables in ") + c.heading + "}");
+    ASSERT_NE(f, std::string::npos) << s;
+    const std::string table = s.substr(f, s.find("\\end{longtable}", f) - f);
+    for (const std::string& a : c.absent) EXPECT_EQ(table.find(a), std::string::npos) << a << "\n" << table;
+    for (const std::string& p : c.present) EXPECT_NE(table.find(p), std::string::npos) << p << "\n" << table;
+  }
 }
 
 }  // namespace

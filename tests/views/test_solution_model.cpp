@@ -506,6 +506,27 @@ TEST(SolutionRoutines, ProcedureLocalsAndTheirCopy) {
   SolutionView.Reset();
 }
 
+// A PRINT statement compiles as an assignment to print@, CALL WARNING as one
+// to a local of its own name: neither is a variable the user wrote, and
+// neither the page nor its copy lists it.
+TEST(SolutionRoutines, PrintAndWarningTargetsAreNoLocalsOfTheUser) {
+  SolutionView.Reset();
+  kovtest::TTempFolder dir("solution_print_local");
+  const std::string out = (dir / "out.txt").string();
+  const TBatchResult r = kovtest::SolveFreshDocumentIn(
+      dir.Dir(), "PROCEDURE P(a : b)\n  c := a*3\n  PRINT '" + out +
+                     "' a, c\n  IF (c > 100) THEN CALL WARNING('c is large')\n  b := c + 1\nEND\nCALL P(2 : y)\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  bool tall = false;
+  const std::vector<TSolutionTab> tabs = ActivateSolution(tall);
+  ASSERT_EQ(tabs.size(), 2u);
+  const TSolutionPage page = BuildSolutionPage("P", tabs[1].Number);
+  ASSERT_FALSE(page.Lists.empty());
+  EXPECT_EQ(Names(page.Lists[0]), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(SolutionCopyText("P", tabs[1].Number), "Local variables in PROCEDURE P\r\na=2\r\nb=7\r\nc=6\r\n");
+  SolutionView.Reset();
+}
+
 }  // namespace
 
 // After an evaluation error stopped a block, the variables of that block and

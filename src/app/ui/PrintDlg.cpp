@@ -474,7 +474,15 @@ bool TPrintDlg::RunJob(bool preview) {
     // be written is a print that failed (its message has been shown).
     const int errorBefore = Run.ErrorCode;
     Run.ErrorCode = 0;
-    EndPrintJob();
+    // Nothing chosen that could be printed: no sheet or file of only a page
+    // header, and the person is told.
+    if (!EndPrintJobOfWindows()) {
+      Run.ErrorCode = errorBefore;
+      DisplayMessage("Nothing was printed: none of the windows chosen has something to print, so no output was made.",
+                     1, false);
+      started = false;
+      break;
+    }
     if (!previewDlg && Run.ErrorCode != 0) {
       started = false;
       break;

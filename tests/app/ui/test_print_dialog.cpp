@@ -43,6 +43,7 @@
 #include "views/ReportFields.h"
 #include "views/ui/ReportForm.h"
 #include "core/MessageNumbers.h"
+#include "core/MessageTally.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/WindowTable.h"
@@ -179,6 +180,27 @@ TEST_F(PrintDialogTest, OneJobOverTwoWindowsIntoAPdfFile) {
   EXPECT_LT(text.indexOf("EQUATIONS-MARK"), text.indexOf("RESIDUALS-MARK"));
   EXPECT_EQ(Commands.Print.Flags.Selection[pkEquations], 1);
   EXPECT_EQ(Commands.Print.Flags.Selection[pkPlots], 0);
+}
+
+// Nothing chosen that prints: no PDF file holding a page of only its
+// header. The person is told, and the dialog stays for another choice.
+TEST_F(PrintDialogTest, NothingChosenMakesNoFileAndSaysSo) {
+  TFakeWindows windows;
+  TPrintDlg dlg;
+  Prepare(dlg);
+  dlg.Box(pkEquations)->setChecked(false);
+  dlg.Box(pkResiduals)->setChecked(false);
+  ForgetShownMessage();
+  dlg.OKBtnClick();
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_FALSE(Program.Printing);
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(LastShownMessage().rfind("Nothing was printed", 0), 0u) << LastShownMessage();
+  // One window chosen prints it.
+  dlg.Box(pkResiduals)->setChecked(true);
+  dlg.OKBtnClick();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(QFile::exists(pdf));
 }
 
 TEST_F(PrintDialogTest, APageRangePrintsOnlyItsPages) {
