@@ -130,7 +130,7 @@ static int IOCodeFromErrno(int e, int fallback) {
 
 bool ReadFileBytes(const std::string& givenName, std::vector<uint8_t>& bytes, int& ioCode,
                    size_t maxBytes) {
-  const std::string name = FileSystemName(givenName);
+  const std::string& name = givenName;
   bytes.clear();
   ioCode = 0;
   // A pipe, a device or a kernel file could hold the read for ever.
@@ -192,7 +192,7 @@ static bool OnKernelFileSystem(const std::string& path) {
 }
 
 std::string NonRegularFileKind(const std::string& givenPath) {
-  const std::string path = FileSystemName(givenPath);
+  const std::string& path = givenPath;
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status st = fs::status(fs::path(path), ec);

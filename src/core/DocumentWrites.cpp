@@ -25,7 +25,7 @@ std::string ResolvedPath(const std::string& path) {
   std::error_code ec;
   // The name as the file system holds it (a name of the program's text may
   // carry Windows-1252 letters): both sides of a comparison resolve alike.
-  const fs::path full = fs::absolute(fs::path(FileSystemName(path)), ec);
+  const fs::path full = fs::absolute(fs::path(path), ec);
   if (ec) return std::string();
   const fs::path parts = full.relative_path();
   std::deque<fs::path> rest(parts.begin(), parts.end());

@@ -71,7 +71,7 @@ int OpenRegularForWriting(const std::string& name, int flags, int& ioCode) {
 }  // namespace
 
 unsigned ReplacingFileMode(const std::string& givenName) {
-  const std::string name = FileSystemName(givenName);
+  const std::string& name = givenName;
   struct stat old{};
   if (::stat(name.c_str(), &old) == 0) return old.st_mode & 07777;
   const mode_t mask = ::umask(0);
@@ -80,7 +80,7 @@ unsigned ReplacingFileMode(const std::string& givenName) {
 }
 
 std::string NonRegularWriteTarget(const std::string& givenName) {
-  const std::string name = FileSystemName(givenName);
+  const std::string& name = givenName;
   struct stat st{};
   if (::lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::string();
   if (S_ISLNK(st.st_mode)) return "a symbolic link";
@@ -92,7 +92,7 @@ std::string NonRegularWriteTarget(const std::string& givenName) {
 }
 
 bool IsWriteProtectedFile(const std::string& givenName) {
-  const std::string name = FileSystemName(givenName);
+  const std::string& name = givenName;
   struct stat st{};
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   // The write bits are the user's own mark, and hold for root too, whom
@@ -101,7 +101,7 @@ bool IsWriteProtectedFile(const std::string& givenName) {
 }
 
 bool WriteFileReplacing(const std::string& givenName, const std::string& bytes, int& ioCode) {
-  const std::string name = FileSystemName(givenName);
+  const std::string& name = givenName;
   ioCode = 0;
   // Renaming over a link, a pipe or a device would replace it by a regular
   // file; writing through it would reach whatever it stands for. Neither is
@@ -170,7 +170,7 @@ bool WriteFileReplacing(const std::string& name, const std::vector<uint8_t>& byt
 }
 
 bool AppendToRegularFile(const std::string& givenName, const std::string& bytes, int& ioCode) {
-  const int fd = OpenRegularForWriting(FileSystemName(givenName), O_APPEND, ioCode);
+  const int fd = OpenRegularForWriting(givenName, O_APPEND, ioCode);
   if (fd < 0) return false;
   int err = 0;
   for (size_t done = 0; done < bytes.size();) {
@@ -188,7 +188,7 @@ bool AppendToRegularFile(const std::string& givenName, const std::string& bytes,
 }
 
 bool AppendFileReplacing(const std::string& givenName, const std::string& bytes, int& ioCode) {
-  const std::string name = FileSystemName(givenName);
+  const std::string& name = givenName;
   ioCode = 0;
   if (!NonRegularWriteTarget(name).empty()) {
     ioCode = IONotRegularFile;
@@ -206,7 +206,7 @@ bool AppendFileReplacing(const std::string& givenName, const std::string& bytes,
 }
 
 std::FILE* OpenLogFile(const std::string& givenName, int& ioCode) {
-  const int fd = OpenRegularForWriting(FileSystemName(givenName), 0, ioCode);
+  const int fd = OpenRegularForWriting(givenName, 0, ioCode);
   if (fd < 0) return nullptr;
   // Nothing is emptied before the opened file is known to be a regular one.
   if (::ftruncate(fd, 0) != 0) {
@@ -259,7 +259,7 @@ static TStateRegistration fullDiskEntry{{"FullDiskSimulation", "core/FileReplace
                                          [] { FullDiskAfter = SIZE_MAX; }, {}, {SpanOf(FullDiskAfter)}}};
 
 bool ReadWholeFile(const std::string& givenName, std::string& bytes) {
-  const std::string name = FileSystemName(givenName);
+  const std::string& name = givenName;
   // A pipe, a device or a kernel file (/proc) would hold the program.
   if (!NonRegularFileKind(name).empty()) return false;
   std::ifstream in(name, std::ios::binary);

@@ -256,7 +256,7 @@ void AddUserFluid(const std::string& FileName) {
     Run.ErrorCode = msgTooManySubstances;
     return;
   }
-  std::ifstream in(FileSystemName(FileName), std::ios::binary);
+  std::ifstream in(FileName, std::ios::binary);
   if (!in) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
     SetLiteralMessageParam(2, NotedFileName(FileName));

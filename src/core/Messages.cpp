@@ -347,7 +347,7 @@ int AskCautiousQuestion(const std::string& text, int kind, bool beep) {
 
 std::string NotedFileName(const std::string& name) {
   const std::string text = FileNameText(name);
-  const std::string whole = FileSystemName(name);
+  const std::string& whole = name;
   if (TextToUtf8(text) != whole) {
     auto& noted = NotedNames();
     std::erase_if(noted, [&](const auto& n) { return n.first == text; });
@@ -397,7 +397,7 @@ std::string FileMessageText(int id, int n, const std::string& name) {
   NotedFileName(name);
   std::string text = MessageTextToUtf8(MessageText(id));
   const size_t at = text.find(mark);
-  if (at != std::string::npos) text.replace(at, mark.size(), FileSystemName(name));
+  if (at != std::string::npos) text.replace(at, mark.size(), name);
   return text;
 }
 

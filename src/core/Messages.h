@@ -51,7 +51,7 @@ int AskRiskyQuestion(const std::string& text, int kind, bool beep);
 
 // ---- Texts that name a file ----------------------------------------------------
 // A message or question that names a file is composed in UTF-8, the name as
-// the file system gives it (FileSystemName): the program's text would turn
+// the file system gives it (see File names in TextUtil.h): the program's text would turn
 // every character of the name beyond Windows-1252 into "?". The box shows
 // the text as it is; the run log and the notes of reported messages get the
 // program's text.

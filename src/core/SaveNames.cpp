@@ -17,8 +17,8 @@ bool MayWriteSaveName(const std::string& chosen, const std::string& toWrite) {
   // though its Windows-1252 spelling does not), named as the file system
   // names it.
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(FileSystemName(toWrite)), ec)) return true;
-  const std::string shown = std::filesystem::path(FileSystemName(toWrite)).filename().string();
+  if (!std::filesystem::exists(std::filesystem::path(toWrite), ec)) return true;
+  const std::string shown = std::filesystem::path(toWrite).filename().string();
   return AskCautiousFileQuestion(shown + " already exists.\nDo you want to replace it?", 6, true) == mrYes;
 }
 

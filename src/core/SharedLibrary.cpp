@@ -23,10 +23,11 @@ bool TSharedLibrary::Open(const std::string& path) {
   }
   dlerror();
   // RTLD_LOCAL: two user libraries may export the same routine names.
-  Handle = dlopen(FileSystemName(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+  Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!Handle) {
+    // The system's words name the file as the file system has it.
     const char* e = dlerror();
-    LastError = e ? e : "cannot load " + path;
+    LastError = NotedFileName(e ? std::string(e) : "cannot load " + path);
     return false;
   }
   return true;
@@ -42,7 +43,7 @@ void* TSharedLibrary::Symbol(const std::string& name) {
   void* p = dlsym(Handle, name.c_str());
   if (!p) {
     const char* e = dlerror();
-    LastError = e ? e : name + " not found";
+    LastError = e ? NotedFileName(e) : name + " not found";
   }
   return p;
 }

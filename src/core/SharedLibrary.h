@@ -22,6 +22,7 @@ class TSharedLibrary {
   void* Symbol(const std::string& name);
   void Close();
   bool IsOpen() const { return Handle != nullptr; }
+  // Why, as the program's text (a file name in it noted, NotedFileName).
   const std::string& Error() const { return LastError; }
 
  private:

@@ -70,7 +70,7 @@ bool CopyTextToClipboard(const std::string& Text, bool /*Clear*/) {
 
 Extended GetFileDate(const std::string& Name) {
   std::error_code ec;
-  auto ft = fs::last_write_time(fs::path(FileSystemName(Name)), ec);
+  auto ft = fs::last_write_time(fs::path(Name), ec);
   if (ec) return 0;
   auto sys = std::chrono::file_clock::to_sys(ft);
   std::time_t t = std::chrono::system_clock::to_time_t(
@@ -508,7 +508,7 @@ namespace {
 
 bool FileExistsHere(const std::string& name) {
   std::error_code ec;
-  return fs::is_regular_file(fs::path(FileSystemName(name)), ec);
+  return fs::is_regular_file(fs::path(name), ec);
 }
 
 std::string StripEnclosingQuotes(const std::string& s) { return StripQuotes(s); }
@@ -517,7 +517,7 @@ std::string StripEnclosingQuotes(const std::string& s) { return StripQuotes(s); 
 
 void AddSearchDirectory(const std::string& Dir) {
   // Folder names keep their letter case: this file system tells case apart.
-  std::string d = FileSystemName(TrimLeftText(Dir));
+  std::string d = TrimLeftText(Dir);
   if (d.empty()) return;
   std::error_code ec;
   if (!fs::is_directory(fs::path(d), ec)) return;
@@ -527,7 +527,7 @@ void AddSearchDirectory(const std::string& Dir) {
 }
 
 bool LocateFile(const std::string& Name) {
-  std::string name = FileSystemName(StripEnclosingQuotes(Name));
+  std::string name = StripEnclosingQuotes(Name);
   if (SameText1252(name, "CLIPBOARD")) return true;
   std::error_code ec;
   fs::path path(name);
@@ -554,7 +554,7 @@ std::string LocatedFilePath(const std::string& Name) {
   std::error_code ec;
   const fs::path start = fs::current_path(ec);
   if (!LocateFile(Name)) return std::string();
-  const std::string name = FileSystemName(StripEnclosingQuotes(Name));
+  const std::string name = StripEnclosingQuotes(Name);
   if (SameText1252(name, "CLIPBOARD")) return name;
   const fs::path here = fs::current_path(ec);
   fs::path found = fs::path(name);
@@ -568,7 +568,7 @@ std::string LocatedFilePath(const std::string& Name) {
 }
 
 bool FileExistsOnPath(const std::string& Name) {
-  std::string name = FileSystemName(StripEnclosingQuotes(Name));
+  std::string name = StripEnclosingQuotes(Name);
   if (FileExistsHere(name)) return true;
   if (Program.SearchDirectories.empty()) return false;
   std::error_code ec;
@@ -673,8 +673,12 @@ std::string Utf8ToText(const std::string& bytes) {
 std::string CodePointList(const std::u32string& lost) {
   std::string codes;
   for (size_t i = 0; i < lost.size() && i < 5; ++i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(lost[i]));
+    char buf[40];
+    const uint32_t c = static_cast<uint32_t>(lost[i]);
+    if (c >= UnkeptByteBase + 0x80 && c <= UnkeptByteBase + 0xFF)
+      std::snprintf(buf, sizeof buf, "byte %02X, not UTF-8", static_cast<unsigned>(c - UnkeptByteBase));
+    else
+      std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
     codes += (i ? ", " : "") + std::string(buf);
   }
   if (lost.size() > 5) codes += ", ...";
@@ -716,16 +720,23 @@ std::string TextFileName(const std::string& text) { return TextToUtf8(text); }
 
 std::u32string FileNameUnkept(const std::string& name) {
   std::u32string lost;
+  const auto note = [&lost](char32_t c) {
+    if (lost.find(c) == std::u32string::npos) lost += c;
+  };
   for (size_t i = 0; i < name.size();) {
-    uint32_t cp = 0;
-    const int len = static_cast<unsigned char>(name[i]) < 0x80 ? 0 : Utf8CharAt(name, i, cp);
-    if (len == 0) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
       ++i;
       continue;
     }
-    const bool undefined = cp >= 0x80 && cp < 0xA0 && !high1252[cp - 0x80];
-    if (!undefined && TextCharOf(cp) == '?' && lost.find(static_cast<char32_t>(cp)) == std::u32string::npos)
-      lost += static_cast<char32_t>(cp);
+    uint32_t cp = 0;
+    const int len = Utf8CharAt(name, i, cp);
+    if (len == 0) {
+      note(static_cast<char32_t>(UnkeptByteBase + c));
+      ++i;
+      continue;
+    }
+    if (TextCharOf(cp) == '?') note(static_cast<char32_t>(cp));
     i += static_cast<size_t>(len);
   }
   return lost;
@@ -780,15 +791,12 @@ std::string FileNameText(const std::string& name) {
     }
     uint32_t cp = 0;
     const int len = Utf8CharAt(name, i, cp);
-    if (len == 0) {
-      out += static_cast<char>(c);  // already Windows-1252
+    if (len == 0) {  // a byte that is not UTF-8 stands for no character we know
+      out += '?';
       ++i;
       continue;
     }
-    // The five bytes Windows-1252 leaves undefined came from control
-    // characters of the same value (FileSystemName).
-    const bool undefined = cp >= 0x80 && cp < 0xA0 && !high1252[cp - 0x80];
-    out += undefined ? static_cast<char>(cp) : TextCharOf(cp);
+    out += TextCharOf(cp);
     i += static_cast<size_t>(len);
   }
   return out;

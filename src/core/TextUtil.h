@@ -171,6 +171,8 @@ std::string TrimLeftText(const std::string& S);
 std::string TrimRightText(const std::string& S);
 
 // ---- Search folders ------------------------------------------------------------
+// Every name these are given is a file-system name (see File names below):
+// a name from the program's text passes TextFileName first.
 // Adds an existing folder once (blanks trimmed on the left; empty ignored).
 void AddSearchDirectory(const std::string& Dir);
 // True when the file exists as named or along SearchDirectories; the current
@@ -193,30 +195,30 @@ std::string Utf8ToText(const std::string& bytes);
 // place for it added to Lost (once, in the order met): so that a reader can
 // tell the user what a text it read does not keep.
 std::string Utf8ToText(const std::string& bytes, std::u32string& lost);
-// The code points of Lost as "U+1F600, U+2192" (the first five, then ", ...").
+// The code points of Lost as "U+1F600, U+2192" (the first five, then ", ..."),
+// a byte that is not UTF-8 (see FileNameUnkept) as "byte E9, not UTF-8".
 std::string CodePointList(const std::u32string& lost);
 // Windows-1252 text as UTF-8 (for texts written for people).
 std::string TextToUtf8(const std::string& text);
 
 // ---- File names ---------------------------------------------------------------
-// Every file name the program holds is the file system's own name (UTF-8),
-// whatever it came from: a file dialog, the command line, a folder listing or
-// the outside-control socket give one as it is; a name written in the
-// program's text (Windows-1252: a macro line, the equations, a document's
-// sections, a box of a dialog) becomes one through TextFileName where it is
-// taken from that text, once, so that joining it to a folder the user picked
-// joins like with like. Nothing later looks at a name's bytes to decide what
-// they are.
+// A file name the program holds is the file system's own name, its bytes as
+// the file system has them (UTF-8 on this system, but any byte may occur):
+// the name a file dialog, the command line, a folder listing, Qt or the
+// outside-control socket gives, used as it is for every open, create, stat,
+// list, remove, rename, process start and desktop open. A name written in the
+// program's text (Windows-1252: the equations, a macro line after reading, a
+// document's sections, a box of a dialog) becomes one through TextFileName
+// where it leaves that text for a file operation or is joined to a folder,
+// once. Nothing looks at a name's bytes to guess which of the two it is.
 std::string TextFileName(const std::string& text);
-// The name for an open, create, stat, remove or rename: the name itself. A
-// byte that is not part of UTF-8 (a name that reached the file system without
-// passing TextFileName, which no name should) is taken as the Windows-1252
-// character it would be in the program's text, so that no such slip writes
-// a file whose name no other program can show.
+// Kept only until its last callers pass the name itself: guesses per byte
+// run. Do not call it.
 std::string FileSystemName(const std::string& name);
-// A file name as the program's text (Windows-1252) for messages, captions,
-// logs and macro strings: each UTF-8 character becomes its Windows-1252 byte,
-// '?' when Windows-1252 has none (a byte that is not UTF-8 is kept as it is).
+// A file-system name as the program's text (Windows-1252) for messages,
+// captions, logs and macro strings: the name is decoded as UTF-8; a character
+// Windows-1252 has no place for, and a byte that is not UTF-8, each become
+// "?". Never given the program's text: that is already text.
 std::string FileNameText(const std::string& name);
 // At most MaxBytes bytes of the UTF-8 text Text, cut before a character that
 // would not fit whole (a name shortened for a caption or a page header).
@@ -225,8 +227,12 @@ std::string Utf8Prefix(const std::string& text, size_t maxBytes);
 // characters.
 size_t Utf8Length(const std::string& text);
 std::string Utf8Chars(const std::string& text, size_t maxChars);
-// The characters of a file name that the program's text cannot hold, each
-// once in the order met (empty when FileNameText keeps the whole name).
+// The characters of a file-system name that the program's text cannot hold,
+// each once in the order met (empty when FileNameText keeps the whole name):
+// a code point Windows-1252 lacks, and a byte that is not UTF-8 as
+// UnkeptByteBase + the byte (a value no UTF-8 character decodes to), which
+// CodePointList shows as such.
+constexpr uint32_t UnkeptByteBase = 0xDC00;
 std::u32string FileNameUnkept(const std::string& name);
 // The sentence that says why a name with such characters cannot be written
 // where Where (say "a macro") is: the program's texts hold only Western

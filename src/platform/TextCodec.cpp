@@ -85,7 +85,7 @@ std::string UnkeptCharactersMessage(const std::u32string& lost, const std::strin
          "as \"?\".";
 }
 
-QString FromFileName(const std::string& name) { return QString::fromStdString(FileSystemName(name)); }
+QString FromFileName(const std::string& name) { return QString::fromStdString(name); }
 
 std::string ToFileName(const QString& name) { return name.toStdString(); }
 

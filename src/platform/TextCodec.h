@@ -26,9 +26,10 @@ std::string ToEngineText(const QString& text, std::u32string& lost);
 // program's text (Windows-1252), naming the first few by code point.
 std::string UnkeptCharactersMessage(const std::u32string& lost, const std::string& where);
 
-// A file name (see FileSystemName in core/TextUtil.h) for a window, and a
+// A file-system name (see File names in core/TextUtil.h) for a window, and a
 // name from a file dialog or Qt for the program: the file system's UTF-8 both
-// ways, so that no character of a folder's or file's name is lost.
+// ways, so that no character of a folder's or file's name is lost. Never
+// given the program's text: such a name passes TextFileName first.
 QString FromFileName(const std::string& name);
 std::string ToFileName(const QString& name);
 

@@ -126,7 +126,7 @@ void TUserIdealGasFluid::ReadIdealGasFile(const std::string& FileName, int32_t F
     return;
   }
   DataMissing = true;
-  std::ifstream file(FileSystemName(FileName), std::ios::binary);
+  std::ifstream file(FileName, std::ios::binary);
   if (!file) {
     SetMessageParam(1, std::to_string(IOResultOf(errno)));
     SetLiteralMessageParam(2, NotedFileName(FileName));

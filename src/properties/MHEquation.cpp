@@ -581,7 +581,7 @@ size_t MHRecordCount() { return RecordPool().size(); }
 void MHSetDataFolder(const std::string& Folder) { DataFolder() = Folder; }
 
 bool MHReadDataFile(const std::string& FileName, TMHDataSet& Set) {
-  std::ifstream in(FileSystemName(FileName));
+  std::ifstream in(FileName);
   if (!in) return false;
   std::string line;
   int code = 0;

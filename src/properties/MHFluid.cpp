@@ -848,7 +848,7 @@ void ReadMHFluidFile(const std::string& FileName, int32_t Code, Extended& MolarM
   }
   // The record joins the cache only once the whole file has been read.
   TMHCoefficients rec{};
-  std::ifstream in(FileSystemName(FileName));
+  std::ifstream in(FileName);
   if (!in) {
     const int err = errno != 0 ? errno : 2;
     SetMessageParam(1, std::to_string(err));

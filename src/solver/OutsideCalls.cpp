@@ -244,7 +244,7 @@ static bool OpenRoutineFile(std::shared_ptr<TSharedLibrary>& module, const std::
   module = std::make_shared<TSharedLibrary>();
   const std::string path = fileName.find('/') == std::string::npos ? dir + fileName : fileName;
   if (module->Open(path)) return true;
-  ShowLoadError(msgReadFileError, FileNameText(module->Error()), NotedFileName(UpperAscii(FileNameOf(fileName))).substr(0, 30));
+  ShowLoadError(msgReadFileError, module->Error(), NotedFileName(UpperAscii(FileNameOf(fileName))).substr(0, 30));
   return false;
 }
 

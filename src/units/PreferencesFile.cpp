@@ -492,7 +492,11 @@ bool RunAndWait(const std::string& FileName) {
 
 bool StartAndWait(const std::string& FileName, int& message) {
   message = 0;
-  const std::string name = TrimText(FileName);
+  // Written in the program's text (a macro's RUN line, a document's link):
+  // the file system's name is made from it here, once; messages name it as
+  // it was written.
+  const std::string shown = TrimText(FileName);
+  const std::string name = TextFileName(shown);
   int error = 0;
   bool started = false;
   if (!name.empty() && !EndsWithExe(name) && !ExecutableWithoutExtension(name)) {
@@ -522,11 +526,11 @@ bool StartAndWait(const std::string& FileName, int& message) {
   if (started) return true;
   error = ErrorNumberOf(error);
   if (error == 2) {
-    SetMessageParam(1, name);
+    SetMessageParam(1, shown);
     message = msgFileNotFound;
   } else {
     SetMessageParam(1, std::to_string(error));
-    SetMessageParam(2, name);
+    SetMessageParam(2, shown);
     message = msgProgramCallFailed;
   }
   return false;

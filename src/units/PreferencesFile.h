@@ -93,7 +93,9 @@ bool ReadDefaultVarInfoFile();
 // ending in ".exe", or an executable file without extension) with the name as
 // its only argument, never through a shell, and waits until it ends (the
 // opener's own process for a document). False, with message 374 or 635 shown,
-// when it cannot be done.
+// when it cannot be done. FileName is written in the program's text (a
+// macro's RUN line, a document's link): it becomes the file system's name
+// here (TextFileName).
 bool RunAndWait(const std::string& FileName);
 // RunAndWait without the message: false with Message the number of the
 // failure (374 or 635, its parameters set), for a caller that reports it.

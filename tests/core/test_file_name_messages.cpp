@@ -94,6 +94,14 @@ TEST(FileNameMessages, OnlyNamesTheTextCannotHoldAreNotedTheNewestFirst) {
   EXPECT_EQ(NotedFileName("\xD0\x91\xD0\xB0\xD0\xBA.txt"), "???.txt");
   EXPECT_EQ(NotedFileName("\xD0\x94\xD0\xBE\xD0\xBC.txt"), "???.txt");
   EXPECT_EQ(MessageTextToUtf8("\xC4: ???.txt?"), "\xC3\x84: \xD0\x94\xD0\xBE\xD0\xBC.txt?");
+  // A name whose bytes are not UTF-8 shows "?" in the text and its own bytes
+  // where the message is UTF-8; text whose bytes happen to be UTF-8 was made
+  // a file-system name first and reads as written.
+  EXPECT_EQ(NotedFileName("caf\xE9.txt"), "caf?.txt");
+  EXPECT_EQ(MessageTextToUtf8("caf?.txt was not found"), "caf\xE9.txt was not found");
+  EXPECT_EQ(NotedFileName(TextFileName("Ma\xDF\xB2.txt")), "Ma\xDF\xB2.txt");
+  const std::string raw = FileMessageText(msgFileNotFound, 1, "/d/caf\xE9.txt");
+  EXPECT_NE(raw.find("/d/caf\xE9.txt"), std::string::npos) << raw;
   // A message with a name of its own keeps a noted name of another parameter whole.
   SetLiteralMessageParam(2, NotedFileName("/\xF0\x9F\x93\x81/m"));
   const std::string asked = FileMessageText(msgMacroWriteQuestion, 1, "/\xD0\x94/x.txt");

@@ -18,6 +18,7 @@
 #include "core/BinaryIO.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
+#include "core/TextUtil.h"
 
 using namespace kov;
 namespace fs = std::filesystem;
@@ -176,33 +177,51 @@ TEST(FileReplace, AWriteProtectedFileIsRefusedByEveryWriter) {
   EXPECT_EQ(EntriesIn(dir.Path()), 3u) << "a temporary file was left in the folder";
 }
 
-// A name as a macro or the equations hold it (Windows-1252) in a folder the
-// user picked (UTF-8): every writer and reader reaches the one UTF-8 name
-// that other programs show, and a failure's message shows the name as text.
-TEST(FileReplace, EveryWriterAndReaderUsesTheUtf8NameOfTheFile) {
+// Every writer and reader takes the file system's name and reaches the file
+// of exactly those bytes: a UTF-8 name, one whose bytes are not UTF-8 (a
+// file another program made), and a name from the program's text after
+// TextFileName (whose bytes "\xC3\xA9" would be another name as they are). A
+// failure's message shows the name as the program's text.
+TEST(FileReplace, EveryWriterAndReaderUsesTheNameAsTheFileSystemHasIt) {
   kovtest::TTempFolder dir("replace_names");
   const fs::path folder = dir / "Mes Donn\xC3\xA9" "es";
-  fs::create_directories(folder);
-  const std::string text1252 = folder.string() + "/L\xF6sung.txt";
-  const fs::path utf8 = folder / "L\xC3\xB6sung.txt";
-  int io = 0;
-  ASSERT_TRUE(WriteFileReplacing(text1252, std::string("a\n"), io));
-  EXPECT_EQ(Contents(utf8), "a\n");
-  ASSERT_TRUE(AppendFileReplacing(text1252, std::string("b\n"), io));
-  EXPECT_EQ(Contents(utf8), "a\nb\n");
-  std::string read;
-  ASSERT_TRUE(ReadWholeFile(text1252, read));
-  EXPECT_EQ(read, "a\nb\n");
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(ReadFileBytes(text1252, bytes, io));
-  EXPECT_EQ(bytes.size(), 4u);
-  if (std::FILE* f = OpenLogFile(folder.string() + "/Protokoll \xC4.log", io)) {
-    std::fputs("x", f);
-    std::fclose(f);
+  struct TCase {
+    const char* What;
+    std::string Name, Log;  // leaf names in Folder
+    std::string Shown;      // the failure's message holds it
+  } const cases[] = {
+      {"UTF-8", "L\xC3\xB6sung.txt", "Protokoll \xC3\x84.log", "Mes Donn\xE9" "es/L\xF6sung.txt"},
+      {"not UTF-8", "caf\xE9.txt", "Protokoll \xC4.log", "Mes Donn\xE9" "es/caf?.txt"},
+      {"text whose bytes are UTF-8", TextFileName("\xC3\xA9.csv"), TextFileName("Ma\xDF\xB2.log"),
+       "Mes Donn\xE9" "es/\xC3\xA9.csv"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string name = folder.string() + "/" + c.Name;
+    int io = 0;
+    ASSERT_TRUE(WriteFileReplacing(name, std::string("a\n"), io));
+    EXPECT_EQ(Contents(folder / c.Name), "a\n");
+    ASSERT_TRUE(AppendFileReplacing(name, std::string("b\n"), io));
+    ASSERT_TRUE(AppendToRegularFile(name, std::string("c\n"), io));
+    EXPECT_EQ(Contents(folder / c.Name), "a\nb\nc\n");
+    EXPECT_TRUE(NonRegularFileKind(name).empty());
+    EXPECT_FALSE(IsWriteProtectedFile(name));
+    std::string read;
+    ASSERT_TRUE(ReadWholeFile(name, read));
+    EXPECT_EQ(read, "a\nb\nc\n");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(name, bytes, io));
+    EXPECT_EQ(bytes.size(), 6u);
+    if (std::FILE* f = OpenLogFile(folder.string() + "/" + c.Log, io)) {
+      std::fputs("x", f);
+      std::fclose(f);
+    }
+    EXPECT_TRUE(fs::exists(folder / c.Log));
+    EXPECT_EQ(EntriesIn(folder), 2u) << "a name was changed on its way";
+    std::string message;
+    WriteFailureMessage(name, 5, message);
+    EXPECT_NE(message.find(c.Shown), std::string::npos) << message;
   }
-  EXPECT_TRUE(fs::exists(folder / "Protokoll \xC3\x84.log"));
-  EXPECT_EQ(EntriesIn(folder), 2u) << "a second name in Windows-1252 bytes was made";
-  std::string message;
-  WriteFailureMessage(folder.string() + "/x.txt", 5, message);
-  EXPECT_NE(message.find("Mes Donn\xE9" "es/x.txt"), std::string::npos) << message;
 }

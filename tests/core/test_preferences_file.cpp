@@ -18,6 +18,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "units/NamedConstants.h"
 #include "units/PreferencesFile.h"
@@ -634,6 +635,31 @@ TEST_F(PreferencesFileTest, RunAndWaitStartsProgramsDirectly) {
     EXPECT_FALSE(RunAndWait(plain));
     ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
     EXPECT_NE(HeadlessUI().Shown[0].find("while trying to call " + plain), std::string::npos);
+  }
+}
+
+// A program named in the program's text (a macro's RUN line, a document's
+// link) is the file the file system names with those characters, also where
+// the text's bytes happen to be UTF-8 ("Ma\xDF\xB2" is DF B2, "\xDC\xB0" DC B0);
+// a message names it as written.
+TEST_F(PreferencesFileTest, RunAndWaitStartsTheProgramItsTextNames) {
+  const std::string marker = File("ran");
+  for (const char* text : {"Ma\xDF\xB2.exe", "Messung \xDC\xB0" "C.exe", "W\xE4rme.exe"}) {
+    SCOPED_TRACE(text);
+    const std::string prog = File(TextFileName(text));
+    {
+      std::ofstream f(prog);
+      f << "#!/bin/sh\necho done > '" << marker << "'\n";
+    }
+    ::chmod(prog.c_str(), 0755);
+    std::filesystem::remove(marker);
+    EXPECT_TRUE(RunAndWait(File(text)));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    std::filesystem::remove(prog);
+    HeadlessUI().Shown.clear();
+    EXPECT_FALSE(RunAndWait(File(text)));
+    ASSERT_EQ(HeadlessUI().Shown.size(), 1u);
+    EXPECT_NE(HeadlessUI().Shown[0].find(File(text) + " was not found"), std::string::npos) << HeadlessUI().Shown[0];
   }
 }
 

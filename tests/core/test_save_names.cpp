@@ -29,18 +29,22 @@ class TRefusingUI : public THeadlessInterface {
 
 TEST(SaveNames, AnExistingFileIsAskedAboutByAnySpellingOfItsName) {
   kovtest::TTempFolder folder("save_names");
-  // "Wärme.DVI" on disk, in the file system's UTF-8.
+  // "Wärme.DVI" on disk, in the file system's UTF-8, and "Kälte.DVI" whose
+  // name another program wrote in Windows-1252 bytes (not UTF-8).
   const std::string utf8 = folder.Dir() + "W\xC3\xA4rme.DVI";
   std::ofstream(utf8) << "kept";
+  std::ofstream(folder.Dir() + "K\xE4lte.DVI") << "kept";
   struct TCase {
     std::string chosen, toWrite;
     bool asked;
     const char* why;
+    const char* shown;
   } const cases[] = {
-      {folder.Dir() + "W\xC3\xA4rme", utf8, true, "the file system's spelling"},
-      {folder.Dir() + "W\xE4rme", folder.Dir() + "W\xE4rme.DVI", true, "the engine's Windows-1252 spelling"},
-      {folder.Dir() + "K\xE4lte", folder.Dir() + "K\xE4lte.DVI", false, "a name that does not exist"},
-      {utf8, utf8, false, "the box asked about this very name itself"},
+      {folder.Dir() + "W\xC3\xA4rme", utf8, true, "the file system's spelling", "W\xE4rme.DVI already exists."},
+      {folder.Dir() + "K\xE4lte", folder.Dir() + "K\xE4lte.DVI", true, "a name that is not UTF-8, as it is",
+       "K?lte.DVI already exists."},
+      {folder.Dir() + "K\xC3\xA4lte", folder.Dir() + "K\xC3\xA4lte.DVI", false, "a name that does not exist", ""},
+      {utf8, utf8, false, "the box asked about this very name itself", ""},
   };
   for (const TCase& c : cases) {
     TRefusingUI ui;
@@ -48,13 +52,15 @@ TEST(SaveNames, AnExistingFileIsAskedAboutByAnySpellingOfItsName) {
     kov::Run.BatchMode = false;
     EXPECT_EQ(MayWriteSaveName(c.chosen, c.toWrite), !c.asked) << c.why;
     ASSERT_EQ(ui.Shown.size(), c.asked ? 1u : 0u) << c.why;
-    if (c.asked) EXPECT_EQ(ui.Shown[0].rfind("W\xE4rme.DVI already exists.", 0), 0u) << ui.Shown[0];
+    if (c.asked) EXPECT_EQ(ui.Shown[0].rfind(c.shown, 0), 0u) << ui.Shown[0];
   }
   SetUserInterface(nullptr);
-  std::ifstream in(utf8);
-  std::string text;
-  in >> text;
-  EXPECT_EQ(text, "kept");
+  for (const std::string& kept : {utf8, folder.Dir() + "K\xE4lte.DVI"}) {
+    std::ifstream in(kept);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "kept");
+  }
 }
 
 // A window shows the question as it is given: the name as the file system

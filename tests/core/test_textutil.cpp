@@ -377,54 +377,92 @@ TEST_F(TextUtilTest, TextToUtf8WritesEveryByteOfWindows1252) {
     }
 }
 
-// A name from the file system (UTF-8), from a document's or macro's text
-// (Windows-1252) or joined from both reaches the file system as UTF-8, and
-// comes back into the program's text as Windows-1252.
-TEST_F(TextUtilTest, FileNamesReachTheFileSystemAsUtf8) {
+// A file-system name becomes the program's text (Windows-1252) strictly as
+// UTF-8: a character Windows-1252 lacks and a byte that is not UTF-8 each
+// become "?", and FileNameUnkept names exactly those. A name written in the
+// program's text becomes the file system's name by TextFileName, which
+// FileNameText undoes.
+TEST_F(TextUtilTest, FileSystemNamesBecomeTextStrictly) {
+  const char32_t notUtf8E9 = static_cast<char32_t>(UnkeptByteBase + 0xE9);
   struct TCase {
     const char* What;
-    std::string Name;
-    std::string System;
+    std::string Name;  // as the file system has it
     std::string Text;
+    std::u32string Unkept;
+    std::string Codes;  // CodePointList of Unkept
   };
   const std::vector<TCase> cases = {
-      {"ASCII", "Tank 1.txt", "Tank 1.txt", "Tank 1.txt"},
-      {"Windows-1252", "L\xF6sung.txt", "L\xC3\xB6sung.txt", "L\xF6sung.txt"},
-      {"UTF-8", "L\xC3\xB6sung.txt", "L\xC3\xB6sung.txt", "L\xF6sung.txt"},
-      {"UTF-8 folder, Windows-1252 name", "/h/Mes Donn\xC3\xA9" "es/W\xE4rme Tank.txt",
-       "/h/Mes Donn\xC3\xA9" "es/W\xC3\xA4rme Tank.txt", "/h/Mes Donn\xE9" "es/W\xE4rme Tank.txt"},
-      {"euro sign (0x80)", "\x80.txt", "\xE2\x82\xAC.txt", "\x80.txt"},
-      {"undefined byte 0x81 kept", "a\x81.txt", "a\xC2\x81.txt", "a\x81.txt"},
-      {"beyond Windows-1252", "\xCE\xB7-\xE2\x86\x92.txt", "\xCE\xB7-\xE2\x86\x92.txt", "?-?.txt"},
-      {"four-byte character", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "?"},
-      {"a cut-off UTF-8 lead", "x\xC3", "x\xC3\x83", "x\xC3"},
+      {"ASCII", "Tank 1.txt", "Tank 1.txt", U"", ""},
+      {"Windows-1252 letters", "L\xC3\xB6sung \xE2\x82\xAC.txt", "L\xF6sung \x80.txt", U"", ""},
+      {"text whose bytes are UTF-8, as its file is named", "\xC3\x83\xC2\xA9.csv", "\xC3\xA9.csv", U"", ""},
+      {"text whose bytes are UTF-8 (2)", "Messung \xC3\x9C\xC2\xB0" "C.txt", "Messung \xDC\xB0" "C.txt", U"", ""},
+      {"a byte that is not UTF-8", "caf\xE9.txt", "caf?.txt", std::u32string(1, notUtf8E9),
+       "byte E9, not UTF-8"},
+      {"a cut-off UTF-8 lead", "x\xC3", "x?", std::u32string(1, UnkeptByteBase + 0xC3), "byte C3, not UTF-8"},
+      {"a control character Windows-1252 leaves undefined", "a\xC2\x81.txt", "a?.txt", U"\u0081", "U+0081"},
+      {"beyond Windows-1252", "\xD0\x9F\xD1\x80/\xD0\x91\xD0\xB0\xD0\xBA" "2.txt", "??/??" "?2.txt",
+       U"\u041F\u0440\u0411\u0430\u043A", "U+041F, U+0440, U+0411, U+0430, U+043A"},
+      {"four-byte character", "\xF0\x9F\x93\x81", "?", U"\U0001F4C1", "U+1F4C1"},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(FileSystemName(c.Name), c.System) << c.What;
-    EXPECT_EQ(FileSystemName(FileSystemName(c.Name)), c.System) << c.What << ": twice";
     EXPECT_EQ(FileNameText(c.Name), c.Text) << c.What;
+    EXPECT_EQ(FileNameUnkept(c.Name), c.Unkept) << c.What;
+    EXPECT_EQ(CodePointList(FileNameUnkept(c.Name)), c.Codes) << c.What;
+    if (c.Unkept.empty()) EXPECT_EQ(TextFileName(c.Text), c.Name) << c.What << ": back";
   }
+  EXPECT_NE(UnkeptNameMessage("caf\xE9.txt", FileNameUnkept("caf\xE9.txt"), "a macro").find("byte E9, not UTF-8"),
+            std::string::npos);
 }
 
-TEST_F(TextUtilTest, NonAsciiNamesFromTextAreFound) {
+// The search-folder functions take file-system names and use them as they
+// are: a file whose name is not UTF-8 is found by its own bytes, a folder so
+// named is a search folder, and a name written in the program's text is
+// found after TextFileName, also where its bytes happen to be UTF-8.
+TEST_F(TextUtilTest, SearchFoldersUseFileSystemNamesAsTheyAre) {
   const fs::path start = fs::current_path();
   const std::vector<std::string> savedDirs = Program.SearchDirectories;
   Program.SearchDirectories.clear();
   const kovtest::TTempFolder folder("textutil_names");
   const fs::path root = folder.Path();
-  const std::string dir = (root / "Mes Donn\xC3\xA9" "es").string();  // as a dialog gives it
-  fs::create_directories(dir);
-  { std::ofstream(dir + "/W\xC3\xA4rme.txt") << "x"; }
-  fs::current_path(dir);
-  EXPECT_TRUE(FileExistsOnPath("W\xE4rme.txt")) << "a name as the equations hold it";
-  EXPECT_TRUE(LocateFile("'W\xE4rme.txt'"));
-  EXPECT_FALSE(LocatedFilePath("W\xE4rme.txt").empty());
-  EXPECT_TRUE(FileExistsOnPath(dir + "/W\xE4rme.txt")) << "a picked folder and a typed name";
-  fs::current_path(root);
-  AddSearchDirectory(FileNameText(dir));
-  ASSERT_EQ(Program.SearchDirectories.size(), 1u);
-  EXPECT_EQ(Program.SearchDirectories[0], dir);
-  EXPECT_NE(GetFileDate(dir + "/W\xE4rme.txt"), 0);
+  const std::string utf8Dir = (root / "Mes Donn\xC3\xA9" "es").string();  // as a dialog gives it
+  const std::string rawDir = (root / "Donn\xE9" "es").string();           // not UTF-8
+  fs::create_directories(utf8Dir);
+  fs::create_directories(rawDir);
+  fs::create_directories(root / "work");
+  struct TCase {
+    const char* What;
+    std::string Dir, Name;  // the file's folder and its name on disk
+  };
+  const std::vector<TCase> cases = {
+      {"UTF-8 name", utf8Dir, "W\xC3\xA4rme.txt"},
+      {"a name that is not UTF-8", utf8Dir, "caf\xE9.txt"},
+      {"in a folder whose name is not UTF-8", rawDir, "Tank.txt"},
+      {"text \"\xC3\xA9.csv\" named on disk", utf8Dir, TextFileName("\xC3\xA9.csv")},
+      {"text \"Ma\xDF\xB2.txt\" named on disk", rawDir, TextFileName("Ma\xDF\xB2.txt")},
+  };
+  for (const TCase& c : cases) {
+    { std::ofstream(fs::path(c.Dir) / c.Name) << "x"; }
+    const std::string full = c.Dir + "/" + c.Name;
+    fs::current_path(root / "work");
+    Program.SearchDirectories.clear();
+    EXPECT_TRUE(FileExistsOnPath(full)) << c.What;
+    EXPECT_NE(GetFileDate(full), 0) << c.What;
+    EXPECT_FALSE(FileExistsOnPath(c.Name)) << c.What << ": not in the current folder";
+    AddSearchDirectory(c.Dir);
+    ASSERT_EQ(Program.SearchDirectories, std::vector<std::string>{c.Dir}) << c.What;
+    EXPECT_TRUE(FileExistsOnPath(c.Name)) << c.What << ": along the search folders";
+    EXPECT_EQ(fs::current_path(), root / "work") << c.What;
+    EXPECT_EQ(LocatedFilePath(c.Name), full) << c.What;
+    EXPECT_TRUE(LocateFile("'" + c.Name + "'")) << c.What;
+    EXPECT_EQ(fs::current_path(), fs::path(c.Dir)) << c.What;
+  }
+  // The program's text given as it is names another file: "\xC3\xA9" is
+  // "Ã©" there, not the "é" of the file system's C3 A9.
+  { std::ofstream(fs::path(utf8Dir) / "\xC3\xA9.csv") << "x"; }
+  fs::remove(fs::path(utf8Dir) / TextFileName("\xC3\xA9.csv"));
+  Program.SearchDirectories = {utf8Dir};
+  fs::current_path(root / "work");
+  EXPECT_FALSE(FileExistsOnPath(TextFileName("\xC3\xA9.csv")));
   fs::current_path(start);
   Program.SearchDirectories = savedDirs;
 }

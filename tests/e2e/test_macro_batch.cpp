@@ -412,6 +412,28 @@ TEST(MacroBatch, AnErrorSaidOnTheWayMakesTheExitCodeOne) {
   }
 }
 
+// RUN names its program in the macro's text: the program started is the file
+// of that name, also where the text's bytes happen to form UTF-8 ("Ma\xDF\xB2"
+// is DF B2, "\xDC\xB0" DC B0), which are other names on the file system. The
+// macro file is UTF-8, as an editor writes it.
+TEST(MacroBatch, RunStartsTheProgramItsNameWritesEvenWhereItsBytesLookLikeUtf8) {
+  TTempFolder folder("macro_batch_run_names");
+  const std::string marker = folder.Dir() + "ran.txt";
+  for (const char* name : {"Ma\xC3\x9F\xC2\xB2.exe", "Messung \xC3\x9C\xC2\xB0" "C.exe", "W\xC3\xA4rme.exe"}) {
+    SCOPED_TRACE(name);
+    const std::string prog = folder.Dir() + name;
+    std::ofstream(prog) << "#!/bin/sh\necho ran > '" << marker << "'\n";
+    std::filesystem::permissions(prog, std::filesystem::perms::owner_all);
+    std::filesystem::remove(marker);
+    std::ofstream(folder / "m.emf") << "RUN '" << prog << "'\na = 1\n";
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "m.emf", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(marker)) << r.err;
+    EXPECT_NE(r.out.find("a=1"), std::string::npos) << r.out;
+    std::filesystem::remove(prog);
+  }
+}
+
 // A statement that holds "%%" is quoted as it stands in the message that
 // refuses it: the user sees what was written, not a mask.
 TEST(MacroBatch, AnUnrecognisedStatementIsQuotedAsWrittenEvenWithPercentSigns) {

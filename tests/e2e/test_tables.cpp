@@ -749,6 +749,15 @@ TEST_F(TablesE2E, NFileRowsCountsTheLinesOfRegularFilesOnly) {
   const TBatchResult r = kovtest::SolveFresh("n = NFILEROWS(" + Q(three) + ")");
   ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
   EXPECT_EQ(Value(r, "n"), 3);
+  // A file the equations name with letters whose Windows-1252 bytes happen to
+  // be UTF-8 ("\xC3\xA9", "\xDC\xB0"): the file of that name (the equations are
+  // UTF-8 here, as kovsolve reads them, and so is the name on disk).
+  for (const char* name : {"\xC3\x83\xC2\xA9.csv", "Messung \xC3\x9C\xC2\xB0" "C.txt", "Ma\xC3\x9F\xC2\xB2.txt"}) {
+    WriteFile(folder / name, "1\n2\n");
+    const TBatchResult named = kovtest::SolveFresh("n = NFILEROWS('" + folder.Dir() + name + "')");
+    ASSERT_EQ(named.ExitCode, 0) << name << ": " << named.ErrorOutput;
+    EXPECT_EQ(Value(named, "n"), 2) << name;
+  }
   // A device that never ends, a pipe without a writer and a folder: refused
   // at once with a message naming what they are.
   struct Case {

@@ -19,6 +19,7 @@
 #include "core/HelpText.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/NotedFileNames.h"
 #include "core/StateRegistry.h"
 #include "core/TextUtil.h"
 #include "core/Warnings.h"
@@ -139,7 +140,7 @@ void TAddHelpDlg::SetupWindow() {
   std::string bytes;
   if (!ReadBytes(file, bytes, MaxEquationTextLength)) {
     HelpMemo->setPlainText(FromEngineText("Help information is not available for " + HelpItem +
-                                          " in file " + HelpFile + ".  (Error 2)"));
+                                          " in file " + FileNameText(HelpFile) + ".  (Error 2)"));
     return;
   }
   THelpKind kind = HelpKindOf(file, bytes.substr(0, 2048));
@@ -159,7 +160,7 @@ void TAddHelpDlg::SetupWindow() {
       ShownOutside = 1;
       return;
     }
-    HelpMemo->setPlainText(FromEngineText("The help file " + file +
+    HelpMemo->setPlainText(FromEngineText("The help file " + FileNameText(file) +
                                           " is an HTML page, which cannot be shown here."));
     return;
   }
@@ -188,7 +189,7 @@ void TAddHelpDlg::ListFile() {
   setWindowTitle(QStringLiteral("Listing of ") + FromFileName(HelpItem));
   std::string bytes;
   if (!ReadBytes(HelpFile, bytes, MaxEquationTextLength)) {
-    DisplayMessage("Error in reading " + HelpFile, 0, false);
+    DisplayMessage("Error in reading " + NotedFileName(HelpFile), 0, false);
     return;
   }
   if (static_cast<int64_t>(bytes.size()) > MaxEquationTextLength) {

@@ -60,7 +60,7 @@ bool OpenOnDesktop(const std::string& target, const std::string& viewer) {
 
 bool OpenFileOnDesktop(const std::string& fileName, const std::string& viewer) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(FileSystemName(fileName)), ec)) {
+  if (!std::filesystem::is_regular_file(std::filesystem::path(fileName), ec)) {
     ReportOpenerFailure(fileName, 2, viewer);
     return false;
   }

@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "core/RunState.h"
 #include "core/ui/AddHelpDlg.h"
+#include "core/NotedFileNames.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -144,7 +145,7 @@ TIndexDlg::TIndexDlg(const QString& textbookFile, int entryNumber, const QString
   v->addLayout(row);
   for (const TTextbookProblem& p : index_.Problems) list_->addItem(FromEngineText(p.Title));
   if (index_.Error) {
-    Run.MessageParams[1] = ToEngineText(textbookFile.left(120));
+    Run.MessageParams[1] = NotedFileName(ToFileName(textbookFile.left(120)));
     DisplayMessage(MessageText(msgErrorInFile), 0, true);
   }
   ok_->setEnabled(false);

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
+#include "core/NotedFileNames.h"
 #include "platform/TextCodec.h"
 
 namespace kov {
@@ -72,7 +73,7 @@ bool ReadableChoice(const QString& file) {
   if (file.isEmpty()) return true;
   const std::string kind = NonRegularFileKind(QFile::encodeName(file).toStdString());
   if (kind.empty()) return true;
-  SetMessageParam(1, ToEngineText(file));
+  SetMessageParam(1, NotedFileName(ToFileName(file)));
   SetMessageParam(2, kind);
   DisplayMessage(MessageText(msgNotRegularFile), 0, true);
   return false;

@@ -252,6 +252,32 @@ TEST_F(HelpDlgTest, AListingNamesAnAccentedFileAsWritten) {
   EXPECT_TRUE(dlg.HelpMemo->toPlainText().startsWith(QStringLiteral("FUNCTION f(x)")));
 }
 
+// What the window says about a help file names it as the file system does:
+// "Pümpe" is not shown as the bytes of its UTF-8 ("PÃ¼mpe").
+TEST_F(HelpDlgTest, WhatIsSaidAboutAHelpFileNamesItAsWritten) {
+  kovtest::TTempFolder tmp("helpnames");
+  std::ofstream(tmp / "P\xC3\xBCmpe.htm") << "<html><body>Pumps</body></html>\n";
+  const auto savedViewer = HtmlHelpViewer();
+  HtmlHelpViewer() = nullptr;
+  struct Case {
+    std::string file;
+    QString said;
+  } const cases[] = {
+      {tmp.Dir() + "P\xC3\xBCmpe.txt", QString::fromUtf8(("Help information is not available for PUMP in file " +
+                                                         tmp.Dir() + "P\xC3\xBCmpe.txt.  (Error 2)").c_str())},
+      {tmp.Dir() + "P\xC3\xBCmpe.htm",
+       QString::fromUtf8(("The help file " + tmp.Dir() + "P\xC3\xBCmpe.htm is an HTML page").c_str())},
+  };
+  for (const Case& c : cases) {
+    TAddHelpDlg dlg;
+    dlg.HelpFile = c.file;
+    dlg.HelpItem = "PUMP";
+    dlg.SetupWindow();
+    EXPECT_TRUE(dlg.HelpMemo->toPlainText().startsWith(c.said)) << dlg.HelpMemo->toPlainText().toStdString();
+  }
+  HtmlHelpViewer() = savedViewer;
+}
+
 TEST_F(HelpDlgTest, AHelpFileGoesToTheWindowOrToItsViewer) {
   kovtest::TTempFolder tmp("helpfile");
   std::ofstream(tmp / "pumps.txt") << "Pumps move water.\n";
