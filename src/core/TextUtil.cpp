@@ -755,31 +755,6 @@ std::string QuestionMarkNameHint(const std::string& textName) {
          "rename it, or choose it in a file dialog.";
 }
 
-std::string FileSystemName(const std::string& name) {
-  std::string out;
-  out.reserve(name.size() + 8);
-  for (size_t i = 0; i < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x80) {
-      i = AppendAsciiRun(name, i, out);
-      continue;
-    }
-    uint32_t cp = 0;
-    if (const int len = Utf8CharAt(name, i, cp)) {
-      out.append(name, i, static_cast<size_t>(len));
-      i += static_cast<size_t>(len);
-      continue;
-    }
-    // A Windows-1252 byte; the five it leaves undefined stand for the control
-    // characters of the same value, so that no byte of a name is lost.
-    cp = c;
-    if (c < 0xA0 && high1252[c - 0x80]) cp = high1252[c - 0x80];
-    AppendUtf8(cp, out);
-    ++i;
-  }
-  return out;
-}
-
 std::string FileNameText(const std::string& name) {
   std::string out;
   out.reserve(name.size());

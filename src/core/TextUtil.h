@@ -212,9 +212,6 @@ std::string TextToUtf8(const std::string& text);
 // where it leaves that text for a file operation or is joined to a folder,
 // once. Nothing looks at a name's bytes to guess which of the two it is.
 std::string TextFileName(const std::string& text);
-// Kept only until its last callers pass the name itself: guesses per byte
-// run. Do not call it.
-std::string FileSystemName(const std::string& name);
 // A file-system name as the program's text (Windows-1252) for messages,
 // captions, logs and macro strings: the name is decoded as UTF-8; a character
 // Windows-1252 has no place for, and a byte that is not UTF-8, each become

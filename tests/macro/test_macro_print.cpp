@@ -109,7 +109,7 @@ TEST_F(MacroPrintTest, TheTitleNamesTheDocumentAsTheFileSystemDoes) {
     Commands.Document.DocumentFileName.clear();
     EXPECT_EQ(r.Error, 0) << r.ErrorText;
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "title:" + FileSystemName(folder.Dir()) + name + " from ");
+    EXPECT_EQ(texts[0], "title:" + folder.Dir() + name + " from ");
   }
 }
 

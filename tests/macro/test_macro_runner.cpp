@@ -2020,7 +2020,7 @@ TEST(MacroDocuments, NonAsciiFileNamesReachTheFileSystemAsUtf8) {
             (std::vector<std::string>{"Ergebnis_W\xC3\xA4rme.csv", "KOVMacro.log", "Kopie \xC3\x84.KOV",
                                       "W\xC3\xA4rme Tank.txt", "W\xC3\xA4rme.txt"}));
   ASSERT_EQ(NamedSolutionWrites.size(), 1u);
-  EXPECT_EQ(std::filesystem::path(kov::FileSystemName(NamedSolutionWrites[0].first)).filename().string(),
+  EXPECT_EQ(std::filesystem::path(NamedSolutionWrites[0].first).filename().string(),
             "L\xC3\xB6sung.txt");
   ASSERT_FALSE(r.Log.empty());
   EXPECT_EQ(r.Log.front(), "Opening 'W\xE4rme Tank.txt'");
