@@ -95,16 +95,16 @@ TEST(MacroPlotPictures, ALogarithmicAxisKeepsTheLegendOnThePlot) {
 
 // SAVEPLOT writes the file its name says and no other: names whose
 // Windows-1252 bytes happen to be valid UTF-8 of other letters ("Maß²" ends
-// DF B2, "Ü°" is DC B0) and a name beyond Windows-1252 (the macro file is
-// UTF-8).
+// DF B2, "Ü°" is DC B0). A name beyond Windows-1252, which a macro cannot
+// hold, is refused saying why, and nothing is written.
 TEST(MacroPlotPictures, SavePlotWritesTheFileItsNameSays) {
   const struct {
     const char* name;
-    const char* check;  // how the picture starts
+    const char* check;  // how the picture starts; "" refused
   } cases[] = {
       {"Ma\xC3\x9F\xC2\xB2.png", "\x89PNG"},
       {"Messung \xC3\x9C\xC2\xB0" "C.svg", "<?xml"},
-      {"\xD0\x91\xD0\xB0\xD0\xBA" "2.png", "\x89PNG"},
+      {"\xD0\x91\xD0\xB0\xD0\xBA" "2.png", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,12 +113,20 @@ TEST(MacroPlotPictures, SavePlotWritesTheFileItsNameSays) {
     for (const char* line : LogPlotLines) macro += std::string(line) + "\n";
     std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
     std::string err;
-    ASSERT_EQ(RunBatch(folder, macro + "SAVEPLOT 1 '" + c.name + "'\n", err), 0) << err;
-    EXPECT_EQ(ReadFile(folder.Dir() + c.name).rfind(c.check, 0), 0u);
+    const bool refused = *c.check == 0;
+    const int status = RunBatch(folder, macro + "SAVEPLOT 1 '" + c.name + "'\n", err);
+    if (refused) {
+      EXPECT_NE(status, 0);
+      EXPECT_NE(err.find("cannot hold"), std::string::npos) << err;
+      EXPECT_FALSE(std::filesystem::exists(folder.Dir() + c.name));
+    } else {
+      ASSERT_EQ(status, 0) << err;
+      EXPECT_EQ(ReadFile(folder.Dir() + c.name).rfind(c.check, 0), 0u);
+    }
     std::vector<std::string> others;
     for (const auto& e : std::filesystem::directory_iterator(folder.Dir())) {
       const std::string n = e.path().filename().string();
-      if (n != c.name && n != "doc.txt" && n != "run.emf" && n != "out.txt" && n != "err.txt" && n != "KOVMacro.log")
+      if ((refused || n != c.name) && n != "doc.txt" && n != "run.emf" && n != "out.txt" && n != "err.txt" && n != "KOVMacro.log")
         others.push_back(n);
     }
     EXPECT_TRUE(others.empty()) << others.front();
