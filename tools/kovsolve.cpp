@@ -184,7 +184,8 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   namespace fs = std::filesystem;
   kov::TLatexDialogSettings s;
   s.LatexFileName = outPath;
-  s.Title = kov::Utf8ToText(fs::path(document).stem().string());
+  // The file system's name as the program's text.
+  s.Title = kov::FileNameText(fs::path(document).stem().string());
   // The sections and layout chosen last in the report dialog, when it kept
   // them; otherwise the dialog's defaults.
   kov::ReadLatexSettingsFile(kov::LatexSettingsFileToRead(), s);
@@ -217,10 +218,12 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   }
   kov::Run.ErrorCode = 0;
   for (const auto& [plot, path] : notWritten) {
-    kov::SetMessageParam(1, kov::Utf8ToText(path));
+    // The picture's name prints as the file system has it, also beyond
+    // Windows-1252.
+    kov::SetMessageParam(1, kov::NotedFileName(path));
     kov::SetMessageParam(2, std::to_string(plot));
     std::fprintf(stderr, "kovsolve: %s\n",
-                 kov::TextToUtf8(kov::MessageText(kov::msgReportPictureNotWritten)).c_str());
+                 kov::MessageTextToUtf8(kov::MessageText(kov::msgReportPictureNotWritten)).c_str());
   }
   const int picturesStatus = notWritten.empty() ? 0 : 1;
   if (!pdf) return picturesStatus;
@@ -378,8 +381,8 @@ int main(int argc, char** argv) {
   // The variable information holds for this solve, file after file; a file
   // that is not one stops the run before anything is solved.
   for (size_t i = 0; i < varInfoFiles.size(); ++i) {
-    if (!kov::ApplyVarInfoBytes(kov::Utf8ToText(varInfoFiles[i]), varInfoTexts[i], problem)) {
-      std::fprintf(stderr, "kovsolve: %s\n", kov::TextToUtf8(problem).c_str());
+    if (!kov::ApplyVarInfoBytes(kov::NotedFileName(varInfoFiles[i]), varInfoTexts[i], problem)) {
+      std::fprintf(stderr, "kovsolve: %s\n", kov::MessageTextToUtf8(problem).c_str());
       kov::StopBatchEngineForExit();
       return 2;
     }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "core/BinaryIO.h"
+#include "core/DataText.h"
 #include "core/FileReplace.h"
 #include "core/Numbers.h"
 #include "core/TextUtil.h"
@@ -55,7 +57,18 @@ bool SplitProblemLine(const std::string& line, TTextbookProblem& p) {
 
 std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path) {
   std::vector<TLibraryEntry> entries;
-  std::ifstream in(path, std::ios::binary);
+  std::string whole;
+  {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    whole = bytes.str();
+  }
+  // The list holds the file system's names as written (UTF-8 here); a list
+  // written as Windows-1252 text by an older version is not valid UTF-8 as a
+  // whole, and its names are converted once, here.
+  const bool windows1252 = !IsValidUtf8(whole);
+  std::istringstream in(whole);
   std::string line;
   while (in && ReadLine(in, line)) {
     line = TrimLeftText(line);
@@ -63,6 +76,7 @@ std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path) {
     TLibraryEntry e;
     e.Load = UpCase1252(line.back()) == 'Y';
     e.Name = line.substr(0, line.size() - 2);
+    if (windows1252) e.Name = TextFileName(e.Name);
     e.System = UpperCase1252(e.Name).find("KOV_SYSTEM") != std::string::npos;
     if (e.System) e.Load = true;
     entries.push_back(e);

@@ -26,7 +26,9 @@ struct TLibraryEntry {
 // Reads the list (missing file: empty). Leading blanks are removed, lines
 // of two characters or fewer ignored, the last character is the flag ("Y"
 // or "y" loads) and the line less its last two characters the name. The
-// list comes back sorted by name, case ignored.
+// list comes back sorted by name, case ignored. The names are the file
+// system's: a file that is not UTF-8 as a whole (an older list written as
+// Windows-1252 text) has its names converted from Windows-1252.
 std::vector<TLibraryEntry> ReadLibraryManagerFile(const std::string& path);
 // Writes the list in its order, "name Y" or "name N" a line ended by CR LF,
 // whole, making its folder when missing (a failed write keeps the old file).

@@ -11,6 +11,7 @@
 #include "core/StateRegistry.h"
 #include "core/BinaryIO.h"
 #include "core/TextUtil.h"
+#include "core/TextUtil.h"
 
 namespace kov {
 
@@ -302,7 +303,8 @@ std::string ProposedPictureName(const std::string& tabFileName) {
     if (c == '"') continue;
     name += c == ':' ? ' ' : c;
   }
-  if (name.size() > 255) name.resize(255);
+  // Cut before a character that would not fit whole.
+  name = Utf8Prefix(name, 255);
   const std::string ext = PictureExtension(name);
   if (!ext.empty()) {
     const size_t cut = Lower(name).find(ext);

@@ -66,7 +66,7 @@ int32_t StyleFromFormatCodes(const std::string& text);
 
 // ---- Pictures ---------------------------------------------------------------------
 // The name proposed for saving a plot: colons become blanks, double quotes
-// go, at most 255 characters, and a name that ends in something like an
+// go, at most 255 bytes (a whole character last), and a name that ends in something like an
 // extension is cut before the first place where that extension (at most 5
 // characters, any case) occurs.
 std::string ProposedPictureName(const std::string& tabFileName);

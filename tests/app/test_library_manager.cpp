@@ -61,6 +61,31 @@ TEST(LibraryManagerFile, FlagsNamesAndOrder) {
   EXPECT_TRUE(ReadLibraryManagerFile((dir / "missing.txt").string()).empty());
 }
 
+// The list holds the file system's names: written and read back letter for
+// letter (names whose Windows-1252 bytes look like UTF-8, names beyond
+// Windows-1252); a list an older version wrote as Windows-1252 text reads as
+// the same names.
+TEST(LibraryManagerFile, NamesReadBackAsTheFileSystemHasThem) {
+  kovtest::TTempFolder dir("libnames");
+  const std::string file = (dir / "LibraryManager.txt").string();
+  struct Case { const char* what; std::string written; std::string name; } cases[] = {
+      {"Windows-1252 bytes that look like UTF-8", "", "/home/u/Ma\xC3\x9F\xC2\xB2/pumps.lib"},
+      {"a name beyond Windows-1252", "", "/home/u/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.lib"},
+      {"an older Windows-1252 list", "/home/Mes Donn\xE9" "es/Ma\xDF\xB2/pumps.lib Y\r\n",
+       "/home/Mes Donn\xC3\xA9" "es/Ma\xC3\x9F\xC2\xB2/pumps.lib"},
+      {"an older list of \"\xC3\xA9\" as text", "\xC3\xA9 \xDF.lib Y\r\n", "\xC3\x83\xC2\xA9 \xC3\x9F.lib"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.written.empty()) ASSERT_TRUE(WriteLibraryManagerFile(file, {{c.name, true, false}}));
+    else WriteFile(file, c.written);
+    const std::vector<TLibraryEntry> e = ReadLibraryManagerFile(file);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].Name, c.name);
+    EXPECT_TRUE(e[0].Load);
+  }
+}
+
 TEST(LibraryManagerFile, HelpFileBesideTheLibrary) {
   kovtest::TTempFolder dir("libhelp");
   WriteFile(dir / "pumps.lib", "");

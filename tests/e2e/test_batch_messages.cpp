@@ -240,6 +240,11 @@ TEST(BatchMessagesE2E, AVariableInformationFileThatCannotBeUsedStopsTheRun) {
       {"an empty line before more lines", "gap.var", "\r\n" + good, "Line 1 of the variable"},
       {"a format digit that is no digit", "digit.var", "X\t4\t2.5\t10\tFx\t1\t\r\n",
        "has a display format whose digit count is not a digit"},
+      // The file's name as the file system has it, beyond Windows-1252 too.
+      {"a name beyond Windows-1252", "\xD0\x91\xD0\xB0\xD0\xBA" "2.var", "X\tfour\t2.5\t10\tA4\t1\t\r\n",
+       "Line 1 of the variable information file " + dir + "\xD0\x91\xD0\xB0\xD0\xBA" "2.var holds a guess"},
+      {"a name whose Windows-1252 bytes look like UTF-8", "Ma\xC3\x9F\xC2\xB2.var", "X\tfour\t2.5\t10\tA4\t1\t\r\n",
+       "Line 1 of the variable information file " + dir + "Ma\xC3\x9F\xC2\xB2.var holds a guess"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.why);

@@ -280,6 +280,14 @@ TEST(MacroBatch, AMacroThatFailsEndsWithItsMessageAndExitCodeOne) {
   EXPECT_EQ(LastLine(r.err), "Error 359: Unrecognized command: FOO.");
   EXPECT_NE(r.err.find("*** Error *** Unrecognized command: FOO."), std::string::npos);
   EXPECT_EQ(r.out, "x=2\n");  // what the macro set before it stopped
+  // Each entry of the run log stands on its own line, the closing one too,
+  // so that a log read or added to after the run keeps its lines apart.
+  const std::string log = ReadAll(folder.Dir() + "KOVMacro.log");
+  const size_t stop = log.rfind("Stopping at: ");
+  ASSERT_NE(stop, std::string::npos) << log;
+  ASSERT_GT(stop, 0u);
+  EXPECT_EQ(log[stop - 1], '\n') << log;
+  EXPECT_EQ(log.find('\n', stop), log.size() - 1) << log;
   // A macro file that is not there is refused before anything runs.
   EXPECT_EQ(RunKovsolve("--macro " + folder.Dir() + "none.emf", folder).exitCode, 2);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "MacroTestSupport.h"
 #include "TestTempFolder.h"
@@ -90,6 +91,46 @@ TEST(MacroPlotPictures, ALogarithmicAxisKeepsTheLegendOnThePlot) {
   EXPECT_LT(width, 3000u);
   EXPECT_GT(height, 1000u);
   EXPECT_LT(height, 2000u);
+}
+
+// SAVEPLOT writes the file its name says and no other: names whose
+// Windows-1252 bytes happen to be valid UTF-8 of other letters ("Maß²" ends
+// DF B2, "Ü°" is DC B0). A name beyond Windows-1252, which a macro cannot
+// hold, is refused saying why, and nothing is written.
+TEST(MacroPlotPictures, SavePlotWritesTheFileItsNameSays) {
+  const struct {
+    const char* name;
+    const char* check;  // how the picture starts; "" refused
+  } cases[] = {
+      {"Ma\xC3\x9F\xC2\xB2.png", "\x89PNG"},
+      {"Messung \xC3\x9C\xC2\xB0" "C.svg", "<?xml"},
+      {"\xD0\x91\xD0\xB0\xD0\xBA" "2.png", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempFolder folder("macro_saveplot_names");
+    std::string macro;
+    for (const char* line : LogPlotLines) macro += std::string(line) + "\n";
+    std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+    std::string err;
+    const bool refused = *c.check == 0;
+    const int status = RunBatch(folder, macro + "SAVEPLOT 1 '" + c.name + "'\n", err);
+    if (refused) {
+      EXPECT_NE(status, 0);
+      EXPECT_NE(err.find("cannot hold"), std::string::npos) << err;
+      EXPECT_FALSE(std::filesystem::exists(folder.Dir() + c.name));
+    } else {
+      ASSERT_EQ(status, 0) << err;
+      EXPECT_EQ(ReadFile(folder.Dir() + c.name).rfind(c.check, 0), 0u);
+    }
+    std::vector<std::string> others;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Dir())) {
+      const std::string n = e.path().filename().string();
+      if ((refused || n != c.name) && n != "doc.txt" && n != "run.emf" && n != "out.txt" && n != "err.txt" && n != "KOVMacro.log")
+        others.push_back(n);
+    }
+    EXPECT_TRUE(others.empty()) << others.front();
+  }
 }
 
 // The numbers of the band legend lie inside the SVG's view box (they were

@@ -110,6 +110,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextCodec.h"
 #include "app/ui/HelpWindow.h"
 #include "app/BatchSolve.h"
 #include "app/ui/AboutBox.h"
@@ -200,16 +201,16 @@ std::function<void()> FunctionInfoItem(const std::string& name, kov::TMainFrame*
     if (name == n) category = c;
   if (category == 0) return {};
   if (category == 3) {
-    const std::string lib = out.filePath(QStringLiteral("pipes.lib")).toStdString();
+    const std::string lib = kov::ToFileName(out.filePath(QStringLiteral("pipes.lib")));
     std::ofstream(lib) << "FUNCTION Area(D)\n  Area := pi*D^2/4\nEND\n\n"
                           "PROCEDURE Flow(D, V : Q, Re)\n  Q := Area(D)*V\n  Re := V*D/1E-6\nEND\n\n"
                           "MODULE Twice(a : b)\n  b = 2*a\nEND\n";
     kov::LoadLibraryFile(lib, true);
   }
   if (category == 4) {
-    const QString libs = QFileInfo(QString::fromLocal8Bit(exe)).absolutePath() + QStringLiteral("/../outsidelibs/");
+    const QString libs = QFileInfo(kov::FromFileName(exe)).absolutePath() + QStringLiteral("/../outsidelibs/");
     for (const char* f : {"kovtestf.dlf", "kovtestp.dlp"})
-      kov::LoadLibraryFile((libs + QString::fromLatin1(f)).toStdString(), true);
+      kov::LoadLibraryFile(kov::ToFileName(libs + QString::fromLatin1(f)), true);
   }
   // 7: category 6 on its first picture library (one the data folder's USERLIB holds).
   const bool pictures = category == 7;
@@ -282,7 +283,7 @@ std::function<void()> DistributableItem(const std::string& name, kov::TMainFrame
   if (name == "LibraryNotice") {
     return [=] {
       kov::TStdAloneMsgDlg d(document + ".EXE", frame->ExeDir, frame);
-      d.IncludeFiles({QString::fromStdString(document)});
+      d.IncludeFiles({kov::FromFileName(document)});
       d.exec();
     };
   }
@@ -444,12 +445,13 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--item" && i + 1 < argc) items.push_back(argv[++i]);
     else std::sscanf(argv[i], "%dx%d", &width, &height);
   }
-  const QString document = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  // Names from the command line are the file system's, as they are.
+  const QString document = QFileInfo(kov::FromFileName(argv[1])).absoluteFilePath();
   if (!QFileInfo(document).isFile()) {
     std::fprintf(stderr, "kovshot: %s is not a file\n", argv[1]);
     return 2;
   }
-  QDir out(QString::fromLocal8Bit(argv[2]));
+  QDir out(kov::FromFileName(argv[2]));
   if (!out.mkpath(QStringLiteral("."))) {
     std::fprintf(stderr, "kovshot: cannot make the folder %s\n", argv[2]);
     return 2;
@@ -458,7 +460,7 @@ int main(int argc, char** argv) {
   frame->resize(width, height);
   // A document that cannot be read (its message is on stderr) is not
   // pictured: the frame would show an empty document solved in its place.
-  if (!frame->OpenFileName(document.toStdString())) {
+  if (!frame->OpenFileName(kov::ToFileName(document))) {
     std::fprintf(stderr, "kovshot: %s cannot be read as a document: nothing is pictured\n", argv[1]);
     delete frame;
     return 1;
@@ -511,7 +513,7 @@ int main(int argc, char** argv) {
     }
     // The macro window at the bottom of the frame, recording a few lines.
     if (item == "MacroWindow") {
-      kov::Commands.Frame.MacroFileName = out.filePath(QStringLiteral("kovshot.emf")).toStdString();
+      kov::Commands.Frame.MacroFileName = kov::ToFileName(out.filePath(QStringLiteral("kovshot.emf")));
       kov::TMacroWindow* w = kov::CreateMacroWindow();
       frame->Solve1Click();
       w->MacroMemoAdd("NewTable 'Table 1'  Runs=10 x y ");
@@ -622,7 +624,7 @@ int main(int argc, char** argv) {
     QString wanted;
     if ((run = FunctionInfoItem(item, frame, out, argv[0]))) {
       wanted = QStringLiteral("FuncInfoDlg");
-    } else if ((run = DistributableItem(item, frame, document.toStdString()))) {
+    } else if ((run = DistributableItem(item, frame, kov::ToFileName(document)))) {
       // Pictured as they open.
     } else if (item == "PlotSavePicture") {
       // The tab information's Save of the plot on show.

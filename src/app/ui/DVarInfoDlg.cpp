@@ -248,7 +248,7 @@ bool TDVarInfoDlg::StoreTo(const QString& fileName) {
     // The whole preferences file, which holds the table too; the dialog stays.
     return WritePreferencesFile(name);
   }
-  Settings.DefaultDviFileName = name.substr(0, 128);
+  Settings.DefaultDviFileName = Utf8Prefix(name, 128);
   AddSearchDirectory(ToFileName(QFileInfo(fileName).absolutePath()) + "/");
   if (!StoreDefaultVarInfoFile(name, Settings.DefaultVarInfo)) return false;
   Workspace.DocumentSaved = false;
@@ -258,7 +258,7 @@ bool TDVarInfoDlg::StoreTo(const QString& fileName) {
 
 bool TDVarInfoDlg::LoadFrom(const QString& fileName) {
   const std::string name = ToFileName(fileName);
-  Settings.DefaultDviFileName = name.substr(0, 128);
+  Settings.DefaultDviFileName = Utf8Prefix(name, 128);
   AddSearchDirectory(ToFileName(QFileInfo(fileName).absolutePath()) + "/");
   if (!LoadDefaultVarInfoFile(name, Settings.DefaultVarInfo)) return false;
   Refresh();

@@ -634,7 +634,7 @@ void TPlotForm::TabInformation(int index) {
   dlg.ThreeDPlot = Is3DPlot();
   dlg.TimeSequenceMode = working_.Settings.TimeSequence;
   dlg.TimeSequenceInterval = working_.Settings.AnimationSpeed;
-  dlg.TabFileName = ToEngineText(tabs_->tabText(index));
+  dlg.TabFileName = ToFileName(tabs_->tabText(index));
   dlg.setWindowTitle(FromEngineText(TabInfoCaption(0, index + 1)));
   // The record keeps line breaks as carriage return and line feed.
   dlg.DescriptionEdit()->setPlainText(

@@ -129,16 +129,15 @@ bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice) {
 }
 
 bool SavePlotPictureAs(TPlotForm& form, std::string& tabFileName) {
-  // The tab's name is the plot's text: the name proposed is its file system
-  // name, made once here.
-  TPlotSaveDialog dlg(TextFileName(ProposedPictureName(tabFileName)), &form);
+  // The name proposed is the file system's name made from the tab's.
+  TPlotSaveDialog dlg(ProposedPictureName(tabFileName), &form);
   const int result = ExecDialog(PlotTestSeams().ExecPlotSave, dlg);
   LastPictureFilterIndex() = dlg.FilterIndex();
   LastPictureResolution() = dlg.ResolutionIndex;
   if (result != QDialog::Accepted) return false;
   const std::string file = dlg.ChosenFile();
   if (file.empty()) return false;
-  tabFileName = FileNameText(file);
+  tabFileName = file;
   const size_t slash = file.find_last_of('/');
   if (slash != std::string::npos) AddSearchDirectory(file.substr(0, slash));
   return WritePlotPicture(form, {file, dlg.ResolutionIndex, dlg.SaveInColor});

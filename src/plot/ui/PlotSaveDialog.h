@@ -58,8 +58,8 @@ struct TPlotPictureChoice {
 bool WritePlotPicture(TPlotForm& form, const TPlotPictureChoice& choice);
 
 // The Save of a plot tab's information: the dialog proposes a name made from
-// TabFileName (the plot's text); on OK the picture is written, its folder
-// joins the search folders and TabFileName becomes its name as that text. The filter and resolution are
+// TabFileName (a file system name, as the tab's text gives it); on OK the picture is written, its folder
+// joins the search folders and TabFileName becomes the file's name. The filter and resolution are
 // remembered whether OK or Cancel. True when a picture was written.
 bool SavePlotPictureAs(TPlotForm& form, std::string& tabFileName);
 

@@ -254,8 +254,10 @@ void TTabInfoDlg::Activate() {
 
 bool TTabInfoDlg::SaveTable() {
   int filter = LastTableSaveFilterIndex();
+  // The title proposes the file's name letter for letter, as the file system
+  // writes it.
   const std::string typed =
-      ChooseFile(true, "Save Table as", TableSaveFilter(), ToEngineText(title_->text()), filter);
+      ChooseFile(true, "Save Table as", TableSaveFilter(), ToFileName(title_->text()), filter);
   const std::string name = WithFilterExtension(typed, TableSaveFilter(), filter);
   if (name.empty() || !MayWriteSaveName(typed, name)) return false;
   TabFileName = name;

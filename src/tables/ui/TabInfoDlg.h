@@ -38,7 +38,7 @@ class TTabInfoDlg : public TDlgForm {
   int TimeSequenceMode = 0;      // plots: 0 off, 1 on, 2 on and repeating
   int TimeSequenceInterval = 20; // plots: 1..100
   bool ThreeDPlot = false;       // plots: no time sequence or templates
-  std::string TabFileName;       // after Save: the file written
+  std::string TabFileName;       // the file system's name: proposed, and after Save the file written
   // Plots: the look of the current plot, and its change by a template.
   std::function<TPlotLook()> CurrentLook;
   std::function<void(const TPlotLook&)> SetLook;

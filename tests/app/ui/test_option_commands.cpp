@@ -329,6 +329,32 @@ TEST_F(OptionDialogsTest, DefaultInfoPushesGuessesAndRefusesBadNumbers) {
   EXPECT_EQ(Settings.DefaultVarInfo[rowT].Guess, 300.0L);
 }
 
+// The default information file's name is kept to 128 bytes, cut before a
+// character that would not fit whole: a long name beyond Windows-1252 keeps
+// only whole letters, whichever byte the 128th falls on (Store and Load).
+TEST_F(OptionDialogsTest, DefaultInfoFileNameIsCutBetweenLetters) {
+  kovtest::TTempFolder dir("dvi_names");
+  std::string cyrillic;
+  for (int i = 0; i < 70; ++i) cyrillic += "\xD0\x91";
+  for (const char* pad : {"", "a"}) {
+    const std::string file = (dir / (pad + cyrillic + ".VAR")).string();
+    for (bool store : {true, false}) {
+      SCOPED_TRACE(std::string(store ? "store" : "load") + " pad " + pad);
+      Settings.DefaultDviFileName.clear();
+      TDVarInfoDlg dlg;
+      kov::Run.BatchMode = true;
+      if (store) dlg.StoreTo(QString::fromStdString(file));
+      else dlg.LoadFrom(QString::fromStdString(file));
+      kov::Run.BatchMode = false;
+      const std::string kept = Settings.DefaultDviFileName;
+      EXPECT_LE(kept.size(), 128u);
+      EXPECT_GE(kept.size(), 127u);
+      EXPECT_EQ(file.compare(0, kept.size(), kept), 0) << kept;
+      EXPECT_EQ(QString::fromUtf8(kept).toUtf8().toStdString(), kept) << "a letter was split";
+    }
+  }
+}
+
 // Letters typed as a lower limit, then a click on another cell: a beep and
 // the grid goes back to that cell once; a second click elsewhere is let
 // through, but OK refuses until the cell holds a number.

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QFrame>
@@ -467,8 +468,19 @@ TEST_F(PlotWindowTest, SavePlotAsProposesThePlotsNameLetterForLetter) {
       proposed = files.isEmpty() ? QString() : QFileInfo(files.front()).completeBaseName();
       return static_cast<int>(QDialog::Rejected);
     };
-    std::string tabFile = name;
+    // The tab's text as the file system's name.
+    std::string tabFile = kov::FromEngineText(name).toStdString();
     EXPECT_FALSE(kov::SavePlotPictureAs(*w, tabFile));
+    EXPECT_EQ(proposed, kov::FromEngineText(name));
+    // The same through the tab's information dialog and its Save.
+    QTabBar* bar = w->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->setTabText(0, kov::FromEngineText(name));
+    proposed.clear();
+    const auto savedInfo = PlotTestSeams().ExecTabInfo;
+    PlotTestSeams().ExecTabInfo = [](kov::TTabInfoDlg&) { return kov::TTabInfoDlg::ResultSave; };
+    w->TabInformation(0);
+    PlotTestSeams().ExecTabInfo = savedInfo;
     EXPECT_EQ(proposed, kov::FromEngineText(name));
   }
   PlotTestSeams().ExecPlotSave = saved;

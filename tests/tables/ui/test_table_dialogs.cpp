@@ -632,6 +632,26 @@ namespace {
 
 class TabInfoTest : public ColumnDialogsTest {};
 
+// Save Table proposes the title as the file's name letter for letter, as the
+// file system writes it: a title whose Windows-1252 bytes look like UTF-8
+// and one beyond Windows-1252 alike.
+TEST_F(TabInfoTest, SaveTableProposesTheTitleAsTheFileSystemWritesIt) {
+  for (const QString& title : {QStringLiteral("\u00C3\u00A9 Ma\u00DF\u00B2"), QStringLiteral("Messung \u00DC\u00B0C"),
+                               QStringLiteral("\u041F\u0440\u043E\u0435\u043A\u0442")}) {
+    kov::TTabInfoDlg d;
+    d.TableKind = kov::tkLookup;
+    d.TitleEdit()->setText(title);
+    std::string proposedName;
+    d.ChooseFile = [&](bool, const std::string&, const std::string&, const std::string& proposed, int&) {
+      proposedName = proposed;
+      return std::string();
+    };
+    d.Activate();
+    EXPECT_FALSE(d.SaveTable());
+    EXPECT_EQ(proposedName, title.toStdString()) << title.toStdString();
+  }
+}
+
 TEST_F(TabInfoTest, SavedTablesReadBackAsLookupTables) {
   for (int r = 1; r <= 6; ++r) form->SetmyCell(0, 0, 10.0L * r, r, 2, 0);
   QTemporaryDir dir;
