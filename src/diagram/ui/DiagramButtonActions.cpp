@@ -183,12 +183,11 @@ bool LinkStartAgreed(const std::string& target, const std::string& shown) {
 
 // The link helpers take the target by value: a program or macro they start
 // may open another document, and the button record with it goes. A target
-// is the diagram's text; the file it names is its file system name, made
-// once here, and a program is started with no shell between.
+// is the diagram's text; RunAndWait makes the file system's name of it, once,
+// and starts the program with no shell between.
 void StartLinkTarget(std::string target) {
   const std::string name = TrimText(target);
-  const std::string file = TextFileName(name);
-  if (LinkStartAgreed(name, file)) RunAndWait(file);
+  if (LinkStartAgreed(name, TextFileName(name))) RunAndWait(name);
 }
 
 void OpenDocumentLink(TDiagramButton& b) {
