@@ -164,7 +164,9 @@ bool InMacroFolder(const std::string& path) {
 
 bool MacroMayStartProgram(const std::string& command) {
   if (!MacroAsksFirst()) return true;
-  return MacroAgreed(msgMacroStartQuestion, command);
+  // The RUN line is the macro's text; the question names the file the
+  // program's start will look for.
+  return MacroAgreed(msgMacroStartQuestion, TextFileName(command));
 }
 
 bool MacroMayDeleteFile(const std::string& path) {

@@ -153,6 +153,25 @@ TEST(MacroConsent, AMacroAtTheWindowAsksBeforeItStartsAProgramOrTouchesAFileOuts
   }
 }
 
+// The question before a RUN names the program as the macro's line writes it,
+// also when the line's letters (Windows-1252 "Maß²") happen to be bytes of
+// another UTF-8 character; Yes starts that program and no other.
+TEST(MacroConsent, TheQuestionBeforeARunNamesTheProgramAsTheLineWritesIt) {
+  TTempFolder macroFolder("macro_consent_name");
+  TTempFolder otherFolder("macro_consent_name_other");
+  const fs::path other = otherFolder.Path();
+  const fs::path ran = other / "ran.txt";
+  const fs::path prog = other / "Ma\xC3\x9F\xC2\xB2";  // Maß² as the file system names it
+  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
+  ::chmod(prog.c_str(), 0755);
+  TAnsweringUI ui(kov::mrYes);
+  const kovtest::TMacroOutcome r = PlayAtWindow({"RUN '" + other.string() + "/Ma\xDF\xB2'"}, macroFolder, ui);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(fs::exists(ran)) << "the program the line names";
+  ASSERT_EQ(ui.Shown.size(), 1u) << ::testing::PrintToString(ui.Shown);
+  EXPECT_NE(ui.Shown[0].find("/Ma\xDF\xB2"), std::string::npos) << ui.Shown[0];
+}
+
 // A document without a file name (new, then a received text merged or
 // pasted into it) has no folder of its own: each file it writes is asked
 // for at the window and refused where nobody can answer.
