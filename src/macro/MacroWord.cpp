@@ -126,8 +126,10 @@ bool MacroWord(const std::string& statement, bool log) {
     std::string name = TrimRightText(written.substr(open + 1));
     if (!name.empty() && name.back() == ')') name.pop_back();
     RemoveQuotes(name);
-    if (LocateFile(name)) {
-      link.App->FileOpen(name);
+    // The macro's text names the file; the file system knows it in UTF-8.
+    const std::string file = TextFileName(name);
+    if (LocateFile(file)) {
+      link.App->FileOpen(file);
     } else {
       SetMessageParam(1, name);
       ReportMacroError(MessageText(msgFileNotFound));
@@ -148,7 +150,7 @@ bool MacroWord(const std::string& statement, bool log) {
   } else if (is(".FILESAVEAS")) {
     std::string name = Unbracketed(TrimLeftText(written.size() > 11 ? written.substr(11) : std::string()));
     RemoveQuotes(name);
-    if (WordIsOpen()) link.App->FileSaveAs(name);
+    if (WordIsOpen()) link.App->FileSaveAs(TextFileName(name));
   } else if (is(".INSERT")) {
     std::string text = Unbracketed(TrimLeftText(written.size() > 7 ? written.substr(7) : std::string()));
     if (!text.empty() && text.front() == '\'') text.erase(0, 1);

@@ -96,6 +96,21 @@ TEST_F(MacroWordTest, AReportIsBuiltThroughTheAutomationCalls) {
   EXPECT_EQ(kov::WordLink().App, nullptr) << "QUIT closes the link";
 }
 
+// The file names of the macro's lines reach the link as the file system
+// names them, also where the line's letters ("Maß²", Windows-1252) are the
+// bytes of another UTF-8 character.
+TEST_F(MacroWordTest, FileNamesReachTheLinkAsTheFileSystemNamesThem) {
+  TTempFolder folder("macro_word_names");
+  std::ofstream(folder.Dir() + "/Ma\xC3\x9F\xC2\xB2.doc") << "x";
+  std::ofstream(folder.Dir() + "/Ma\xDF\xB2.doc") << "a file of another name";
+  const kovtest::TMacroOutcome r =
+      RunMacroText({"WORD.FILEOPEN('Ma\xDF\xB2.doc')", "WORD.FILESAVEAS('Ma\xDF\xB2 2.doc')", "WORD.QUIT"}, folder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  const std::vector<std::string> expected = {"FileOPEN Ma\xC3\x9F\xC2\xB2.doc",
+                                             "FileSaveAs Ma\xC3\x9F\xC2\xB2 2.doc", "Quit"};
+  EXPECT_EQ(calls, expected);
+}
+
 TEST_F(MacroWordTest, CommandsOutsideAnOpenLinkAndUnknownFormatsAreReported) {
   const std::string notOpen =
       "WORD must be opened with the WORD.FILENEW or WORD.FILEOPEN commands before this command can be "
