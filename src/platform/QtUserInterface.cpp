@@ -10,6 +10,7 @@
 
 #include <QKeyEvent>
 
+#include <cfenv>
 #include <vector>
 
 #include "core/FileReplace.h"
@@ -50,6 +51,23 @@ class TProgressAside {
 
  private:
   std::vector<QPointer<QWidget>> hidden_;
+};
+
+// The engine reads the floating-point fault flags after each equation (the
+// evaluator does not trap). A box, a question or the events let through
+// while an equation is evaluated (a PRINT or $EXPORT that asks before it
+// writes, a poll for Esc) run window code, whose painting and layout may
+// leave a flag of its own: the equation would be blamed for it. The flags
+// the engine had are put back as they were when the window code returns.
+class TEngineFaultFlagsKept {
+ public:
+  TEngineFaultFlagsKept() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ~TEngineFaultFlagsKept() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  TEngineFaultFlagsKept(const TEngineFaultFlagsKept&) = delete;
+  TEngineFaultFlagsKept& operator=(const TEngineFaultFlagsKept&) = delete;
+
+ private:
+  std::fexcept_t saved_;
 };
 
 // The window a box is centred on: the given owner, else the active window;
@@ -131,6 +149,7 @@ void TQtUserInterface::WatchEscape() {
 
 int TQtUserInterface::ShowMessageBox(const std::string& text, int kind, int helpContext,
                                      bool offerTraceback) {
+  const TEngineFaultFlagsKept flags;
   const TProgressAside aside;
   QWidget* owner = BoxOwner(Owner);
   if (offerTraceback) {
@@ -161,6 +180,7 @@ int TQtUserInterface::ShowMessageBox(const std::string& text, int kind, int help
 }
 
 int TQtUserInterface::ShowCautiousQuestion(const std::string& text, int kind) {
+  const TEngineFaultFlagsKept flags;
   const TProgressAside aside;
   QWidget* owner = BoxOwner(Owner);
   std::string label;
@@ -175,6 +195,7 @@ int TQtUserInterface::ShowCautiousQuestion(const std::string& text, int kind) {
 }
 
 int TQtUserInterface::ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) {
+  const TEngineFaultFlagsKept flags;
   const TProgressAside aside;
   QWidget* owner = BoxOwner(Owner);
   std::string label;
@@ -192,6 +213,7 @@ int TQtUserInterface::ShowFileMessage(const std::string& utf8Text, int kind, boo
 }
 
 int TQtUserInterface::AskQuestion(const std::string& text, const std::string& caption) {
+  const TEngineFaultFlagsKept flags;
   const TProgressAside aside;
   QWidget* owner = BoxOwner(Owner);
   // The question names the document's file as the file system gives it.
@@ -204,6 +226,7 @@ int TQtUserInterface::AskQuestion(const std::string& text, const std::string& ca
 // While a calculation runs, the user's input to other windows is consumed
 // (RunInputGate.h); outside one (a box shown by a command) nothing is held.
 void TQtUserInterface::ProcessPendingEvents() {
+  const TEngineFaultFlagsKept flags;
   if (RunInProgress())
     ProcessRunEvents();
   else
@@ -211,6 +234,7 @@ void TQtUserInterface::ProcessPendingEvents() {
 }
 
 bool TQtUserInterface::PollUserBreak() {
+  const TEngineFaultFlagsKept flags;
   WatchEscape();
   // Let a click on the stop button or an Esc key reach its handler first;
   // the clicks and keys meant for other windows are consumed.
@@ -246,14 +270,17 @@ void TQtUserInterface::AppendRunLog(const std::string& line) {
 }
 
 void TQtUserInterface::ProgressOpen(const std::string& caption, bool visible) {
+  const TEngineFaultFlagsKept flags;
   if (OnProgressOpen) OnProgressOpen(caption, visible);
 }
 
 void TQtUserInterface::ProgressStatus(const std::string& text) {
+  const TEngineFaultFlagsKept flags;
   if (OnProgressStatus) OnProgressStatus(text);
 }
 
 void TQtUserInterface::ProgressClose() {
+  const TEngineFaultFlagsKept flags;
   if (OnProgressClose) OnProgressClose();
 }
 

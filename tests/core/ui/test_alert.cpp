@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <cfenv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,6 +152,51 @@ TEST(QtUserInterface, StopRequestIsReportedOnce) {
   ui.RequestStop();
   EXPECT_TRUE(ui.PollUserBreak());
   EXPECT_FALSE(ui.PollUserBreak());
+}
+
+// The engine reads the fault flags after each equation; a box or the events
+// let through while an equation runs (a PRINT that asks before it writes, a
+// poll for Esc) run window code that may leave flags of its own. Each such
+// call gives the engine back its flags exactly: a flag it had stays set, and
+// none of the window code's is left for the equation to be blamed for.
+TEST(QtUserInterface, WindowCodeLeavesTheEnginesFaultFlagsAsTheyWere) {
+  TQtUserInterface ui;
+  auto windowCodeFaults = [] { std::feraiseexcept(FE_INVALID | FE_OVERFLOW); };
+  ui.OnProgressOpen = [&](const std::string&, bool) { windowCodeFaults(); };
+  ui.OnProgressStatus = [&](const std::string&) { windowCodeFaults(); };
+  ui.OnProgressClose = [&] { windowCodeFaults(); };
+  auto answerBox = [&] {
+    WhenModalShows([&](QWidget* w) {
+      windowCodeFaults();
+      if (auto* box = qobject_cast<QDialog*>(w)) box->reject();
+      else w->close();
+    });
+  };
+  auto pendingWindowCode = [&] { QTimer::singleShot(0, windowCodeFaults); };
+  const struct {
+    const char* call;
+    std::function<void()> prepare, run;
+  } cases[] = {
+      {"ShowMessageBox", answerBox, [&] { ui.ShowMessageBox("x", 0, 0, false); }},
+      {"ShowMessageBox with traceback", answerBox, [&] { ui.ShowMessageBox("x", 0, 0, true); }},
+      {"ShowCautiousQuestion", answerBox, [&] { ui.ShowCautiousQuestion("x", 6); }},
+      {"ShowFileMessage", answerBox, [&] { ui.ShowFileMessage("x", 6, true); }},
+      {"AskQuestion", answerBox, [&] { ui.AskQuestion("x", "y"); }},
+      {"ProcessPendingEvents", pendingWindowCode, [&] { ui.ProcessPendingEvents(); }},
+      {"PollUserBreak", pendingWindowCode, [&] { ui.PollUserBreak(); }},
+      {"ProgressOpen", [] {}, [&] { ui.ProgressOpen("c", true); }},
+      {"ProgressStatus", [] {}, [&] { ui.ProgressStatus("s"); }},
+      {"ProgressClose", [] {}, [&] { ui.ProgressClose(); }},
+  };
+  for (const auto& c : cases) {
+    c.prepare();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_DIVBYZERO);
+    c.run();
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(flags, FE_DIVBYZERO) << c.call;
+  }
 }
 
 TEST(QtUserInterface, EscapeStopsOnlyARunningCalculationOrMacroWindowRun) {
