@@ -185,10 +185,18 @@ int WriteLatexReportFile(const char* document, const std::string& documentPath, 
   kov::TLatexDialogSettings s;
   s.LatexFileName = outPath;
   // The file system's name as the program's text.
-  s.Title = kov::FileNameText(fs::path(document).stem().string());
+  const std::string stem = fs::path(document).stem().string();
+  s.Title = kov::FileNameText(stem);
+  const std::string titleOfName = s.Title;
   // The sections and layout chosen last in the report dialog, when it kept
   // them; otherwise the dialog's defaults.
   kov::ReadLatexSettingsFile(kov::LatexSettingsFileToRead(), s);
+  // A title whose letters the report cannot hold shows each as "?": said, as
+  // the report dialog says it, not left for the reader of the PDF to find.
+  std::string why;
+  kov::LatexTitleOfDocument(stem, why);
+  if (!why.empty() && s.Title == titleOfName)
+    std::fprintf(stderr, "Warning: %s\n", kov::TextToUtf8(why).c_str());
   kov::LimitLatexSettingsToWorkspace(s);
   s.MakePdf = pdf;
   s.DocumentFile = documentPath;

@@ -286,8 +286,10 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
       // A macro line is the program's text: a character it cannot hold
       // would turn a name or a string into another one, so the line is
       // refused and says why instead of running as something else.
-      std::u32string lost;
-      const std::string line8 = Utf8ToText(c.Argument, lost);
+      // A byte that is not UTF-8 is refused as well: read as Windows-1252 it
+      // would name the UTF-8 look-alike of a file, not the file sent.
+      const std::u32string lost = FileNameUnkept(c.Argument);
+      const std::string line8 = Utf8ToText(c.Argument);
       if (!lost.empty()) {
         // Into the run log and the answer: nobody is at the window to ask.
         TFlagScope batch(Run.BatchMode, true);

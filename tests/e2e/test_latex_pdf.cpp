@@ -482,6 +482,33 @@ TEST(LatexBatch, ARefusedReportWritesNothing) {
   EXPECT_EQ(r.out, "x=2\ny=4\n") << "the solution is printed as ever";
 }
 
+// The report's title is the document's name: one whose letters the report
+// cannot hold (beyond Windows-1252, or a byte that is not UTF-8) is written
+// with "?" and said on standard error; a name it holds is written whole, and
+// nothing is said. The solve's output and exit code stay as they are.
+TEST(LatexBatch, ATitleTheReportCannotHoldIsSaid) {
+  TTempFolder dir("latex_title");
+  const struct {
+    const char* Why;
+    std::string Stem, Title;
+    bool Said;
+  } cases[] = {
+      {"Windows-1252 letters that read as UTF-8", "Messung \xC3\x9C\xC2\xB0" "C", "Messung \xC3\x9C\xC2\xB0" "C", false},
+      {"beyond Windows-1252", "\xD0\xA2\xD0\xB5\xD0\xBF\xD0\xBB\xD0\xBE", "?????", true},
+      {"not UTF-8", "caf\xE9", "caf?", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    std::ofstream(dir.Dir() + c.Stem + ".txt") << "x = 2\n";
+    const kovtest::TToolRun r = RunCommand("sh -c \"cd '" + dir.Dir() + "' && " + KOVSOLVE_PATH +
+                                               " --latex '" + c.Stem + ".txt' r.tex\"", dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "x=2\n");
+    EXPECT_NE(ReadAll(dir.Dir() + "r.tex").find("\\bf \\mbox{" + c.Title + "}"), std::string::npos);
+    EXPECT_EQ(r.err.find("that the report's title cannot hold") != std::string::npos, c.Said) << r.err;
+  }
+}
+
 // The batch report takes the sections the report dialog keeps: the user's
 // own "KOV_TEX.ini" when there is one, else the copy beside the program's
 // data. One that leaves out the equations and the arrays leaves them out,

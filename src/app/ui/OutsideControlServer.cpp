@@ -289,8 +289,10 @@ void TOutsideControlServer::RunPending() {
     TOutsideReply reply;
     switch (next.Kind) {
       case TLineKind::Command:
-        // In UTF-8: a file name is passed on as the file system's name.
-        reply = control_.Execute(QString::fromUtf8(next.Line).toStdString());
+        // The bytes as sent: a file name is the file system's name, which
+        // need not be UTF-8 (decoded, such a byte became another character
+        // and the file was "not found").
+        reply = control_.Execute(next.Line.toStdString());
         break;
       case TLineKind::TooLong:
         reply = TOutsideControl::TooLongReply();

@@ -220,4 +220,52 @@ TEST_F(OutsideServerLines, SeveralClientsEachGetTheirOwnAnswersInOrder) {
   EXPECT_EQ(solves, Clients * Lines / 2);
 }
 
+// The names another program sends are the file system's bytes, which need not
+// be UTF-8: PLAY and RUN look for that very file (a byte that is not UTF-8
+// was decoded into another character and the file "was not found"). A macro
+// line is the program's text: one that is not UTF-8 is refused, never read
+// as the UTF-8 look-alike of the name sent.
+TEST(OutsideServerNames, NamesArePassedOnAsTheirBytes) {
+  std::vector<std::string> located, played, opened, lines;
+  TOutsideControlActions a;
+  a.LocateFile = [&](const std::string& name) {
+    located.push_back(name);
+    return name;
+  };
+  a.RunMacroFile = [&](const std::string& file) { played.push_back(file); };
+  a.OpenDocument = [&](const std::string& path) { opened.push_back(path); };
+  a.ExecuteMacroLine = [&](const std::string& line) { lines.push_back(line); };
+  a.Solve = [] { return TSolveResult(); };
+  a.SaveSolution = [](const std::string&) {};
+  a.DocumentChanged = [] { return false; };
+  TOutsideControlServer server(a);
+  ASSERT_TRUE(server.Start(QStringLiteral("kovtest-names-%1").arg(QCoreApplication::applicationPid())));
+  const struct {
+    const char* why;
+    std::string name;
+  } cases[] = {
+      {"not UTF-8", "/d/caf\xE9"},
+      {"Windows-1252 letters that read as UTF-8", "/d/Messung \xC3\x9C\xC2\xB0" "C"},
+      {"beyond Windows-1252", "/d/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TRawClient client(server.FullServerName());
+    ASSERT_TRUE(client.Connected());
+    client.Send("PLAY " + c.name + ".emf\nRUN " + c.name + ".kov\n");
+    EXPECT_EQ(client.Answers(2), (std::vector<std::string>{"CalcsDone", "CalcsDone"}));
+    EXPECT_EQ(played.empty() ? "" : played.back(), c.name + ".emf");
+    EXPECT_EQ(opened.empty() ? "" : opened.back(), c.name + ".kov");
+  }
+  TRawClient client(server.FullServerName());
+  client.Send("[OPEN 'caf\xE9.txt']\n");
+  const std::vector<std::string> answers = client.Answers(1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].rfind("Error: ", 0), 0u) << answers[0];
+  EXPECT_NE(answers[0].find("not UTF-8"), std::string::npos) << answers[0];
+  EXPECT_TRUE(lines.empty()) << lines.front();
+  kov::Run.DDEControlled = false;
+  kov::Run.ErrorCode = 0;
+}
+
 }  // namespace
