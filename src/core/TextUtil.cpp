@@ -750,9 +750,9 @@ std::string UnkeptNameMessage(const std::string& name, const std::u32string& los
 
 std::string QuestionMarkNameHint(const std::string& textName) {
   if (textName.find('?') == std::string::npos) return {};
-  return "  The \"?\" in the name stands for a character that the program's text cannot hold (it holds "
-         "only Western European (Windows-1252) characters), so that file or folder cannot be named here: "
-         "rename it, or choose it in a file dialog.";
+  // Short: a warning line holds 255 characters, the file's name included.
+  return "  The \"?\" stands for a character that the program's text cannot hold (only Western European, "
+         "Windows-1252): rename the file or folder, or choose it in a file dialog.";
 }
 
 std::string FileNameText(const std::string& name) {

@@ -305,7 +305,7 @@ TEST(FileRoundTrips, NamesInTheTextReachTheirFiles) {
                              "a = 1\n$EXPORT '\xD0\xA2\xD0\xB5\xD0\xBF\xD0\xBB\xD0\xBE.csv' a\n"}) {
       Solve(dir.string(), text, &error);
       EXPECT_NE(error.find("?????.csv"), std::string::npos) << text << error;
-      EXPECT_NE(error.find("cannot be named here"), std::string::npos) << text << error;
+      EXPECT_NE(error.find("stands for a character that the program's text cannot hold"), std::string::npos) << text << error;
     }
     EXPECT_FALSE(fs::exists(dir / "?????.csv")) << "an export names no other file";
   }
