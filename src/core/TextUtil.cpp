@@ -12,6 +12,7 @@
 
 #include "core/CoreHooks.h"
 #include "core/Messages.h"
+#include "core/NotedFileNames.h"
 #include "core/Problems.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
@@ -743,7 +744,9 @@ std::u32string FileNameUnkept(const std::string& name) {
 }
 
 std::string UnkeptNameMessage(const std::string& name, const std::u32string& lost, const std::string& where) {
-  return "The name " + FileNameText(name) + " holds characters (" + CodePointList(lost) +
+  // Noted: the box shows this name whole, not a name noted before that
+  // reads alike in the program's text ("Бак" and "Дом" are both "???").
+  return "The name " + NotedFileName(name) + " holds characters (" + CodePointList(lost) +
          ") that " + where + " cannot hold: the program's texts hold only Western European "
          "(Windows-1252) characters.  Rename the file or its folder, or choose it in a file dialog.";
 }

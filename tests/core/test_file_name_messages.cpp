@@ -110,4 +110,19 @@ TEST(FileNameMessages, OnlyNamesTheTextCannotHoldAreNotedTheNewestFirst) {
   kov::Run.Reset();
 }
 
+// The message that a name cannot go into a macro or the equations shows that
+// name whole, also right after another name was noted that reads as part of
+// it in the program's text ("???2.csv" of "Дом2.csv" inside "??????/???2.csv").
+TEST(FileNameMessages, ANameThatCannotBeHeldIsShownWholeInItsMessage) {
+  const std::string other = "\xD0\x94\xD0\xBE\xD0\xBC" "2.csv";
+  const std::string name = "/w/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/\xD0\x91\xD0\xB0\xD0\xBA" "2.csv";
+  for (const std::string& earlier : {std::string(), other}) {
+    SCOPED_TRACE(earlier);
+    if (!earlier.empty()) NotedFileName(earlier);
+    const std::string shown = MessageTextToUtf8(UnkeptNameMessage(name, FileNameUnkept(name), "a macro"));
+    EXPECT_NE(shown.find("The name " + name + " holds"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(other), std::string::npos) << shown;
+  }
+}
+
 }  // namespace

@@ -548,6 +548,7 @@ void TPreferencesDlg::BuildDirectoriesPage() {
   const char* titles[3] = {"Select Default File Folder", "Select User Library Folder", "Select Macro File Folder"};
   for (int i = 0; i < 3; ++i) {
     folders_[i] = Edit(page, names[i]);
+    HoldsFileName(folders_[i]);
     auto* browse = new QPushButton(QStringLiteral("Browse"), page);
     browse->setObjectName(QStringLiteral("Browse%1").arg(i + 1));
     const QString title = QString::fromLatin1(titles[i]);

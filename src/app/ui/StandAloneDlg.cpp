@@ -305,6 +305,7 @@ void TStandAloneDlg::BuildStartupPage(QWidget* page) {
   g->addWidget(new QLabel(QStringLiteral("EXE Name"), page), 0, 0);
   EXEName = new QLineEdit(page);
   EXEName->setObjectName(QStringLiteral("EXEName"));
+  HoldsFileName(EXEName);
   EXEName->setMinimumWidth(420);
   g->addWidget(EXEName, 0, 1, 1, 3);
 
@@ -332,6 +333,7 @@ void TStandAloneDlg::BuildStartupPage(QWidget* page) {
   ShowMessageCB->setObjectName(QStringLiteral("ShowMessageCB"));
   FigureNameEdit = new QLineEdit(message);
   FigureNameEdit->setObjectName(QStringLiteral("FigureNameEdit"));
+  HoldsFileName(FigureNameEdit);
   FigureNameEdit->setVisible(false);
   StartupMessage = new QPlainTextEdit(QString::fromLatin1(MemoText), message);
   StartupMessage->setObjectName(QStringLiteral("StartupMessage"));

@@ -15,10 +15,14 @@ namespace kov {
 namespace {
 
 const char* const kTold = "kovUnkeptCharactersTold";
+const char* const kFileName = "kovHoldsFileName";
+
+bool IsFileNameBox(const QObject* box) { return box && box->property(kFileName).toBool(); }
 
 // Told once per box: a second emoji in the same box needs no second word.
 bool TellOnce(QObject* box, const QString& text, const std::string& where) {
   if (box && box->property(kTold).toBool()) return false;
+  if (IsFileNameBox(box)) return false;
   std::u32string lost;
   ToEngineText(text, lost);
   if (lost.empty()) return false;
@@ -74,11 +78,16 @@ bool TellUnkeptText(const QString& text, const std::string& where, QObject* box)
   return TellOnce(box, text, where);
 }
 
+void HoldsFileName(QLineEdit* box) {
+  if (box) box->setProperty(kFileName, true);
+}
+
 bool UnkeptCharactersTold(const QObject* box) { return box && box->property(kTold).toBool(); }
 
 void TellUnkeptDialogText(const QWidget& dialog, const std::string& where) {
   std::u32string lost;
-  for (const QLineEdit* e : dialog.findChildren<QLineEdit*>()) ToEngineText(e->text(), lost);
+  for (const QLineEdit* e : dialog.findChildren<QLineEdit*>())
+    if (!IsFileNameBox(e)) ToEngineText(e->text(), lost);
   for (const QPlainTextEdit* e : dialog.findChildren<QPlainTextEdit*>()) ToEngineText(e->toPlainText(), lost);
   for (const QTextEdit* e : dialog.findChildren<QTextEdit*>()) ToEngineText(e->toPlainText(), lost);
   // An editable list's text is a line box of its own, met above.

@@ -37,6 +37,11 @@ void TellUnkeptCharacters(QTableWidget* grid, const std::string& where);
 // numbers included, which hold nothing to tell).
 void TellUnkeptCharactersInBoxes(QWidget* dialog, const std::string& where);
 
+// Box holds a file's or folder's name: the file system's name, taken whole
+// (ToFileName), never the program's text, so no character of it is lost and
+// none is told. Marked before or after the dialog's boxes are watched.
+void HoldsFileName(QLineEdit* box);
+
 // For text taken at once (a name answered in a small box, a paste from
 // another program, a cell editor's text as it is stored): says it when Text
 // holds a character that cannot be kept. With Box, only the first time for

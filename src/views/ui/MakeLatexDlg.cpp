@@ -110,6 +110,8 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent) : TDlgForm(parent) {
 
   auto* fileRow = new QGridLayout;
   LatexFNE = new QLineEdit(QStringLiteral("KOVLatex.tex"));
+  LatexFNE->setObjectName(QStringLiteral("LatexFNE"));
+  HoldsFileName(LatexFNE);
   auto* browse = new QPushButton(QStringLiteral("Browse"));
   TitleE = new QLineEdit;
   fileRow->addWidget(new QLabel(QStringLiteral("File Name")), 0, 0);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ std::vector<QWidget*> TypedBoxes(QWidget& dialog) {
     if (!e->isReadOnly()) boxes.push_back(e);
   for (QTextEdit* e : dialog.findChildren<QTextEdit*>())
     if (!e->isReadOnly()) boxes.push_back(e);
+  return boxes;
+}
+
+// The boxes that hold a file's or a folder's name (taken with ToFileName).
+const std::set<std::string>& FileNameBoxes() {
+  static const std::set<std::string> boxes{"LatexFNE",           "EXEName",        "FigureNameEdit",
+                                           "DefaultFileDirEdit", "UserlibDirEdit", "MacroFolderEdit"};
   return boxes;
 }
 
@@ -119,7 +127,12 @@ TEST_F(UnkeptDialogBoxesTest, EveryTypedBoxOfTheDialogsTellsOnceWhatItCannotKeep
       TypeText(box, QStringLiteral("x") + Emoji());
       TypeText(box, Omega());
       const bool kept = TextOf(box).contains(Emoji()) || TextOf(box).contains(Omega());
-      EXPECT_EQ(UnkeptWarnings(Interface().Shown, before).size(), kept ? 1u : 0u) << TextOf(box).toStdString();
+      // A box of a file's or folder's name holds the file system's name
+      // whole (a folder "Проект" stays one): nothing is lost, nothing said.
+      const bool fileName = FileNameBoxes().count(box->objectName().toStdString()) > 0;
+      EXPECT_EQ(UnkeptWarnings(Interface().Shown, before).size(), kept && !fileName ? 1u : 0u)
+          << TextOf(box).toStdString();
+      if (fileName) EXPECT_TRUE(kept) << TextOf(box).toStdString();
     }
   }
 }
