@@ -121,7 +121,7 @@ bool MacroFileNameRefused(const std::string& name);
 // --macro) or started from a diagram button the user agreed to acts as a
 // script does. False when the user declined: ErrorCode is then set and the
 // macro stops. Path is the file's full name (MacroFilePath).
-bool MacroMayStartProgram(const std::string& command);
+bool MacroMayStartProgram(const std::string& file);
 bool MacroMayDeleteFile(const std::string& path);
 bool MacroMayWriteFile(const std::string& path);
 // After a document was opened or merged: the equations are checked (their

@@ -162,11 +162,9 @@ bool InMacroFolder(const std::string& path) {
 
 }  // namespace
 
-bool MacroMayStartProgram(const std::string& command) {
+bool MacroMayStartProgram(const std::string& file) {
   if (!MacroAsksFirst()) return true;
-  // The RUN line is the macro's text; the question names the file the
-  // program's start will look for.
-  return MacroAgreed(msgMacroStartQuestion, TextFileName(command));
+  return MacroAgreed(msgMacroStartQuestion, file);
 }
 
 bool MacroMayDeleteFile(const std::string& path) {
@@ -411,11 +409,22 @@ bool MacroRun(const std::string& statement) {
   // may be: the quotes are not part of the name.
   const std::string command =
       TrimText(StripQuotes(TrimText(statement.size() > 4 ? statement.substr(4) : std::string())));
-  if (!MacroMayStartProgram(command)) return true;
+  // The RUN line is the macro's text. A relative name is the macro's
+  // folder's file when it is there, as for every file a macro names (the
+  // current folder may have moved while the macro ran); otherwise it is
+  // started as named, where the system looks for programs.
+  std::string file = TextFileName(command);
+  if (!file.empty() && !fs::path(file).is_absolute() && !Macro.Folder.empty()) {
+    std::error_code ec;
+    const fs::path inFolder = fs::path(Macro.Folder) / fs::path(file);
+    if (fs::exists(inFolder, ec)) file = inFolder.lexically_normal().string();
+  }
+  // The question names the file that will be started.
+  if (!MacroMayStartProgram(file)) return true;
   // A program that cannot be started ends the run with the reason, said
   // once, where the run says its error.
   int message = 0;
-  if (!StartAndWait(command, message)) Run.ErrorCode = message;
+  if (!StartFileAndWait(file, command, message)) Run.ErrorCode = message;
   return true;
 }
 

@@ -491,12 +491,15 @@ bool RunAndWait(const std::string& FileName) {
 }
 
 bool StartAndWait(const std::string& FileName, int& message) {
-  message = 0;
   // Written in the program's text (a macro's RUN line, a document's link):
   // the file system's name is made from it here, once; messages name it as
   // it was written.
   const std::string shown = TrimText(FileName);
-  const std::string name = TextFileName(shown);
+  return StartFileAndWait(TextFileName(shown), shown, message);
+}
+
+bool StartFileAndWait(const std::string& name, const std::string& shown, int& message) {
+  message = 0;
   int error = 0;
   bool started = false;
   if (!name.empty() && !EndsWithExe(name) && !ExecutableWithoutExtension(name)) {

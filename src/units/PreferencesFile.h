@@ -100,5 +100,8 @@ bool RunAndWait(const std::string& FileName);
 // RunAndWait without the message: false with Message the number of the
 // failure (374 or 635, its parameters set), for a caller that reports it.
 bool StartAndWait(const std::string& FileName, int& message);
+// StartAndWait of a file the caller already holds by the file system's name
+// (Name), its messages naming it as Shown (the program's text).
+bool StartFileAndWait(const std::string& name, const std::string& shown, int& message);
 
 }  // namespace kov

@@ -21,6 +21,7 @@
 #include "core/MessageNumbers.h"
 #include "core/MessageNumbers.h"
 #include "core/Settings.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "units/PreferencesFile.h"
 
@@ -170,6 +171,33 @@ TEST(MacroConsent, TheQuestionBeforeARunNamesTheProgramAsTheLineWritesIt) {
   EXPECT_TRUE(fs::exists(ran)) << "the program the line names";
   ASSERT_EQ(ui.Shown.size(), 1u) << ::testing::PrintToString(ui.Shown);
   EXPECT_NE(ui.Shown[0].find("/Ma\xDF\xB2"), std::string::npos) << ui.Shown[0];
+}
+
+// A RUN of a relative name starts the program beside the macro, as every
+// file a macro names is the macro's folder's, also after an OPEN elsewhere
+// made that document's folder the current one; the question names it whole.
+TEST(MacroConsent, ARunOfARelativeNameStartsTheProgramBesideTheMacro) {
+  TTempFolder macroFolder("macro_consent_rel");
+  TTempFolder otherFolder("macro_consent_rel_other");
+  const fs::path mine = macroFolder.Path();
+  const fs::path ran = mine / "ran.txt";
+  const fs::path prog = mine / "Ma\xC3\x9F\xC2\xB2";  // Maß² as the file system names it
+  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
+  ::chmod(prog.c_str(), 0755);
+  std::ofstream(otherFolder.Path() / "doc.txt") << "x = 1\n";
+  const std::vector<std::string> lines = {"OPEN '" + (otherFolder.Path() / "doc.txt").string() + "'",
+                                          "RUN 'Ma\xDF\xB2'"};
+  TAnsweringUI ui(kov::mrYes);
+  kovtest::TMacroOutcome r = PlayAtWindow(lines, macroFolder, ui);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(fs::exists(ran)) << "the program beside the macro";
+  ASSERT_EQ(ui.Shown.size(), 1u) << ::testing::PrintToString(ui.Shown);
+  EXPECT_NE(ui.Shown[0].find(kov::FileNameText(prog.string())), std::string::npos) << ui.Shown[0];
+  // Run as a script, the same.
+  fs::remove(ran);
+  r = kovtest::RunMacroText(lines, macroFolder);
+  EXPECT_EQ(r.Error, 0) << r.ErrorText;
+  EXPECT_TRUE(fs::exists(ran)) << "the program beside the macro, as a script";
 }
 
 // A document without a file name (new, then a received text merged or
