@@ -37,6 +37,12 @@ std::string FileText(const fs::path& p) {
   return s.str();
 }
 
+// A program that marks its run by writing the file Ran.
+void WriteMarkingProgram(const fs::path& prog, const fs::path& ran) {
+  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
+  ::chmod(prog.c_str(), 0755);
+}
+
 // The person at the window, who gives one answer to every question.
 class TAnsweringUI : public kov::THeadlessInterface {
  public:
@@ -96,8 +102,7 @@ TEST(MacroConsent, AMacroAtTheWindowAsksBeforeItStartsAProgramOrTouchesAFileOuts
   const std::string up = "../" + other.filename().string() + "/";
   const fs::path ran = other / "ran.txt";
   const fs::path prog = other / "prog";
-  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
-  ::chmod(prog.c_str(), 0755);
+  WriteMarkingProgram(prog, ran);
   std::ofstream(mine / "doc.txt") << "x = 1\n";
   const TMacroActionCase cases[] = {
       {"DELETE of an absolute name", "DELETE '" + (other / "victim.txt").string() + "'", other / "victim.txt", true, true},
@@ -163,8 +168,7 @@ TEST(MacroConsent, TheQuestionBeforeARunNamesTheProgramAsTheLineWritesIt) {
   const fs::path other = otherFolder.Path();
   const fs::path ran = other / "ran.txt";
   const fs::path prog = other / "Ma\xC3\x9F\xC2\xB2";  // Maß² as the file system names it
-  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
-  ::chmod(prog.c_str(), 0755);
+  WriteMarkingProgram(prog, ran);
   TAnsweringUI ui(kov::mrYes);
   const kovtest::TMacroOutcome r = PlayAtWindow({"RUN '" + other.string() + "/Ma\xDF\xB2'"}, macroFolder, ui);
   EXPECT_EQ(r.Error, 0) << r.ErrorText;
@@ -182,8 +186,7 @@ TEST(MacroConsent, ARunOfARelativeNameStartsTheProgramBesideTheMacro) {
   const fs::path mine = macroFolder.Path();
   const fs::path ran = mine / "ran.txt";
   const fs::path prog = mine / "Ma\xC3\x9F\xC2\xB2";  // Maß² as the file system names it
-  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
-  ::chmod(prog.c_str(), 0755);
+  WriteMarkingProgram(prog, ran);
   std::ofstream(otherFolder.Path() / "doc.txt") << "x = 1\n";
   const std::vector<std::string> lines = {"OPEN '" + (otherFolder.Path() / "doc.txt").string() + "'",
                                           "RUN 'Ma\xDF\xB2'"};
@@ -408,8 +411,7 @@ TEST(MacroConsent, AMacroFileRunInBatchModeAtTheWindowStillAsksAndShowsItsErrors
   TTempFolder otherFolder("macro_batch_window_other");
   const fs::path ran = otherFolder.Path() / "ran.txt";
   const fs::path prog = otherFolder.Path() / "prog";
-  std::ofstream(prog) << "#!/bin/sh\necho ran > '" << ran.string() << "'\n";
-  ::chmod(prog.c_str(), 0755);
+  WriteMarkingProgram(prog, ran);
   const fs::path outside = otherFolder.Path() / "saved.txt";
   struct TCase {
     const char* why;

@@ -41,6 +41,19 @@ class StartDocumentTest : public kovtest::FrameTest {
     std::filesystem::current_path(saved, ec);
     FrameTest::TearDown();
   }
+  // The program started again from Folder with the document Name on its
+  // command line.
+  void StartFrom(const std::filesystem::path& folder, const std::string& name) {
+    std::filesystem::current_path(folder);
+    delete frame;
+    frame = nullptr;
+    TProgramStart start;
+    start.Interactive = false;
+    start.Options.ShowSplash = false;
+    start.Options.StartDocumentName = name;
+    frame = StartProgram(start);
+    kovtest::FlushEvents();
+  }
   std::filesystem::path saved = std::filesystem::current_path();
 };
 
@@ -52,15 +65,7 @@ TEST_F(StartDocumentTest, ARelativeNameIsOpenedFromTheStartingFolder) {
   kovtest::TTempFolder dir("start_document");
   std::filesystem::create_directory(dir / "docs");
   std::ofstream(dir / "docs" / "x.txt", std::ios::binary) << "x = 4\n";
-  std::filesystem::current_path(dir.Path());
-  delete frame;
-  frame = nullptr;
-  TProgramStart start;
-  start.Interactive = false;
-  start.Options.ShowSplash = false;
-  start.Options.StartDocumentName = "docs/x.txt";
-  frame = StartProgram(start);
-  kovtest::FlushEvents();
+  StartFrom(dir.Path(), "docs/x.txt");
   const std::filesystem::path expected = std::filesystem::canonical(dir / "docs" / "x.txt");
   EXPECT_EQ(std::filesystem::weakly_canonical(Commands.Document.DocumentFileName), expected);
   EXPECT_EQ(EquationEditor().Text(), "x = 4\n");
@@ -87,15 +92,7 @@ TEST_F(StartDocumentTest, ANameIsOpenedByItsOwnBytes) {
     std::filesystem::create_directory(dir / c.folder);
     const std::string text = "x = " + std::to_string(++k) + "\n";
     std::ofstream(dir / c.folder / c.file, std::ios::binary) << text;
-    std::filesystem::current_path(dir.Path());
-    delete frame;
-    frame = nullptr;
-    TProgramStart start;
-    start.Interactive = false;
-    start.Options.ShowSplash = false;
-    start.Options.StartDocumentName = c.folder + "/" + c.file;
-    frame = StartProgram(start);
-    kovtest::FlushEvents();
+    StartFrom(dir.Path(), c.folder + "/" + c.file);
     const std::filesystem::path expected = std::filesystem::canonical(dir / c.folder / c.file);
     EXPECT_EQ(std::filesystem::canonical(std::filesystem::current_path()), expected.parent_path());
     if (!c.checkRead) continue;
