@@ -46,7 +46,7 @@ constexpr std::pair<const char*, int> MenuContexts[] = {
 constexpr std::pair<int, const char*> DialogContexts[] = {
     {170, "Solution1"},        // the format dialog of the Solution window
     {182, "UnitConversionInfo1"},
-    {220, "InsertModifyArray1"},
+    {220, "InsertModifyArray1"},  {721, "InsertModifyArray1"},  // the array dialog and its Cancel button
     {337, "MakeMacro1"},        // the macro window's help button: the macro commands
     {221, "MakeMacro1"},        // a diagram link's macro file name
     {419, "Calculator1"},      // the calculator window
@@ -90,7 +90,7 @@ constexpr std::pair<int, const char*> SectionContexts[] = {
     {362, "language.htm#solving"},    {388, "language.htm#complex"},
     {389, "language.htm#solving"},    {409, "directives.htm#reference"},
     {418, "language.htm#solving"},    {432, "directives.htm#conditional"},
-    {464, "directives.htm#dolast"}};
+    {464, "directives.htm#dolast"},   {483, "functions.htm#CURVEFIT1D"}};
 
 // What each menu command does, in the manual's words.
 constexpr std::pair<std::string_view, std::string_view> Descriptions[] = {

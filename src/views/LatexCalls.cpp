@@ -504,8 +504,15 @@ void TLatexTranslator::NamedArguments(std::string& t) const {
   const char sep = names_.ListSeparator;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] != sep) continue;
+    // The argument ends at the next separator or ")", or at a "}" that
+    // closes a group opened before it: the separator of an index list (the
+    // subscript of X[1,2] = 4) is no call's, and the "=" after that
+    // subscript is the equation's, not a named argument's.
     size_t e = i + 1;
-    while (e < t.size() && t[e] != sep && t[e] != ')') ++e;
+    for (int depth = 0; e < t.size() && t[e] != sep && t[e] != ')'; ++e) {
+      if (t[e] == '{') ++depth;
+      else if (t[e] == '}' && depth-- == 0) break;
+    }
     const size_t eq = t.find('=', i + 1);
     if (eq == std::string::npos || eq >= e) continue;
     std::string name = t.substr(i + 1, eq - i - 1);

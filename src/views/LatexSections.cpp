@@ -403,7 +403,9 @@ std::string StripFieldMarkers(std::string line) {
       from = p;
       continue;
     }
-    const size_t u = line.find('_', p + 5);
+    // A field's start marker is "##0", its kind, "_", its variable's number
+    // and "_": the underscore that ends it is six or more characters on.
+    const size_t u = line.find('_', p + 6);
     if (u == std::string::npos) {
       from = p + 2;
       continue;

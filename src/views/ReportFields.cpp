@@ -218,7 +218,7 @@ std::string RemoveFieldMarkers(const std::string& text) {
       // A marker lies on one line: the underscore of a later line belongs
       // to that line's text.
       const size_t lineEnd = std::min(text.find_first_of("\r\n", i), text.size());
-      const size_t u = i + 5 < lineEnd ? text.find('_', i + 5) : std::string::npos;
+      const size_t u = i + 6 < lineEnd ? text.find('_', i + 6) : std::string::npos;
       if (u != std::string::npos && u < lineEnd) {
         i = u + 1;
         continue;

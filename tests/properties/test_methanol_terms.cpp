@@ -140,3 +140,36 @@ TEST_F(MethanolTermsTest, HeatCapacitiesAndSoundSpeedNearTheCriticalPointAreTheE
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// The equation's pressure at 512.6 K and rho_r/k_delta is 8101.1 kPa
+// (mpmath, the published terms). This temperature lies below the equation's
+// own critical temperature (its isotherm still has a loop there, from about
+// 218 to 328 kg/m^3), so Pressure at that T and v is the pressure of the
+// equation's phase equilibrium, 8103.995 kPa (equal pressure and Gibbs
+// energy solved in mpmath), with the quality between its two densities.
+TEST_F(MethanolTermsTest, PressureAtTheStatedCriticalPointIsTheEquationsAndItsEquilibrium) {
+  TMethanolFluid m(FindFluidIndex("Methanol"));
+  ASSERT_TRUE(m.DataOK) << m.LoadError;
+  const double kDelta = 1.00863030999, rhoR = 281.496, tc = 513.38, t = 512.6;
+  const double delta = 1 / kDelta, tau = tc / t;
+  const double rT = 8.31448 / 32.04216 * t;
+  const double direct = rhoR * delta * rT * (1 + delta * static_cast<double>(m.PhiR_delta(tau, delta)));
+  EXPECT_NEAR(direct, 8101.114750674521, 1e-6);
+  auto f = Make("Methanol");
+  ASSERT_TRUE(f);
+  int32_t err = 0;
+  const double v = kDelta / rhoR;
+  const double p = static_cast<double>(CallSlot(*f, slotPressure, kT, t, kV, v, err));
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(p, 8103.995002890268, 1e-6);
+  const double x = static_cast<double>(CallSlot(*f, slotQuality, kT, t, kV, v, err));
+  ASSERT_EQ(err, 0);
+  // Lever rule on the equilibrium densities 328.4051 and 218.1961 kg/m^3.
+  EXPECT_NEAR(x, (1 / (rhoR * delta) - 1 / 328.405115182352) / (1 / 218.196072958528 - 1 / 328.405115182352), 1e-8);
+}
+
+}  // namespace
+}  // namespace kov

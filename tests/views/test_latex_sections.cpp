@@ -246,7 +246,10 @@ TEST(LatexReportText, FieldMarkers) {
   EXPECT_EQ(StripFieldMarkers("T = ##0123_25.3 C"), "T = 25.3 C");
   EXPECT_EQ(StripFieldMarkers("a##9xyz"), "ayz") << "##9 takes four characters";
   EXPECT_EQ(StripFieldMarkers("a ## b"), "a ## b") << "no underscore: the marker stays";
-  EXPECT_EQ(StripFieldMarkers("##012_1 and ##013_2"), "1 and 2");
+  EXPECT_EQ(StripFieldMarkers("##01_2_1 and ##01_13_2"), "1 and 2");
+  // The underscore that ends a marker is six or more characters after it: an
+  // earlier one is text, not the marker's end.
+  EXPECT_EQ(StripFieldMarkers("A ##abc_def_x end"), "A x end");
 }
 
 TEST(LatexReportText, SpecialsAndArrows) {

@@ -237,6 +237,7 @@ TEST(ReportExport, MarkersEndAtTheirLine) {
       {"a ##\r\n##01_5_7##99 b", "a ##\r\n7 b", "a field on the next line goes on its own"},
       {"T = ##01_12_300##99 K\r\nnext_1", "T = 300 K\r\nnext_1", "a field on its line"},
       {"x ##01_\r\n_y", "x ##01_\r\n_y", "an underscore too early on the line and one on the next"},
+      {"A ##abc_def_x end", "A x end", "the underscore five characters on is text, not the marker's end"},
   };
   for (const TCase& c : cases) EXPECT_EQ(RemoveFieldMarkers(c.In), c.Out) << c.Why;
   TRichText r;

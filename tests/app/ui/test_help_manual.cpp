@@ -71,12 +71,14 @@ TEST_F(HelpManualTest, EveryTopicLeadsToAPlaceThatExists) {
 }
 
 // The help topics written in the sources (a dialog's HelpContext, a
-// message's PendingHelpContext, a named topic constant) are all in the
+// message's PendingHelpContext, a named topic constant, a topic opened by
+// number) are all in the
 // manual, so that no Help button leads to the contents by accident.
 TEST_F(HelpManualTest, EveryTopicTheSourcesNameIsKnown) {
   const fs::path src = fs::path(KOV_EXAMPLES_DIR) / ".." / "src";
   const std::regex topic(R"((HelpContext|Help[A-Z][A-Za-z0-9]*)\s*=\s*([1-9][0-9]*)\s*[;,])");
   const std::regex pageHelp(R"(PageHelp\[[0-9]+\]\s*=\s*\{([0-9, ]+)\})");
+  const std::regex opened(R"((?:HelpContext|TwoPhaseHelp)\(\s*([1-9][0-9]*)\s*\))");
   int found = 0;
   for (const auto& e : fs::recursive_directory_iterator(src)) {
     const std::string ext = e.path().extension().string();
@@ -87,6 +89,8 @@ TEST_F(HelpManualTest, EveryTopicTheSourcesNameIsKnown) {
     for (std::sregex_iterator it(text.begin(), text.end(), topic), end; it != end; ++it)
       if ((*it)[1].str().find("Count") == std::string::npos)  // a number of items, not a topic
         numbers.push_back(std::stoi((*it)[2]));
+    for (std::sregex_iterator it(text.begin(), text.end(), opened), end; it != end; ++it)
+      numbers.push_back(std::stoi((*it)[1]));
     for (std::sregex_iterator it(text.begin(), text.end(), pageHelp), end; it != end; ++it) {
       std::istringstream list((*it)[1]);
       for (std::string n; std::getline(list, n, ',');) numbers.push_back(std::stoi(n));
