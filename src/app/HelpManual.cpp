@@ -101,7 +101,7 @@ constexpr std::pair<std::string_view, std::string_view> Descriptions[] = {
       {"SaveAs1", "Saves the document under a new name, as a document, a compressed document, a library or a plain text. A name typed without an extension gets the extension of the chosen file type."},
       {"Print1", "Prints the windows chosen in the print dialog."},
       {"PrintSetup1", "Chooses the printer and its page settings."},
-      {"LoadLibrary1", "Loads a library of the user's own routines: a library text of Functions, Procedures, Modules and Subprograms, or a compiled library. Loading compiled code is always confirmed first."},
+      {"LoadLibrary1", "Loads a library of the user's own routines: a library text of Functions, Procedures, Modules and Subprograms, or a compiled library. Choosing a compiled library here is the consent to run its code; one that the equations ($INCLUDE) or a macro (LOADLIB) name is loaded only after the question whether to run its code."},
       {"LoadTextbook1", "Opens a textbook file: a menu of problems with their documents."},
       {"StandAlone1", "Makes a distributable program of the open problem."},
       {"MakeMacro1", "Opens the Macro window, or creates a new macro."},
