@@ -125,8 +125,11 @@ bool MacroPrint(const std::string& upper, bool log) {
   const std::string& document =
       !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName : Workspace.Document.FileName;
   // The title names the files as the file system gives them (UTF-8), as
-  // the page header draws it.
-  const std::string title = Utf8Prefix(document + " from " + Macro.FileName, 255);
+  // the page header draws it; a document or a macro without a file is said
+  // to be so, not left as an empty name after "from".
+  const std::string title = Utf8Prefix((document.empty() ? std::string("Untitled") : document) + " from " +
+                                           (Macro.FileName.empty() ? std::string("the Macro window") : Macro.FileName),
+                                       255);
   // Without a printer the job goes into a PDF file beside the document (or
   // beside the macro file while the document has no name).
   const std::string base = !Commands.Document.DocumentFileName.empty() ? Commands.Document.DocumentFileName

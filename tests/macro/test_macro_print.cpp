@@ -91,10 +91,10 @@ TEST_F(MacroPrintTest, PrintsTheNamedWindowsInOneJob) {
   ASSERT_FALSE(r.Log.empty());
   EXPECT_NE(std::find(r.Log.begin(), r.Log.end(), "Printing  EQU SOL RES"), r.Log.end());
   // Lines run without a macro file or a document: the PDF gets a name of
-  // its own, and the title has neither name.
+  // its own, and the title says that neither has a file.
   EXPECT_EQ(fallback, "KOVPrint.pdf");
   ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts[0], "title: from ");
+  EXPECT_EQ(texts[0], "title:Untitled from the Macro window");
 }
 
 // The job's title names the document as the file system does (UTF-8), as
@@ -109,7 +109,7 @@ TEST_F(MacroPrintTest, TheTitleNamesTheDocumentAsTheFileSystemDoes) {
     Commands.Document.DocumentFileName.clear();
     EXPECT_EQ(r.Error, 0) << r.ErrorText;
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "title:" + folder.Dir() + name + " from ");
+    EXPECT_EQ(texts[0], "title:" + folder.Dir() + name + " from the Macro window");
   }
 }
 
