@@ -683,9 +683,10 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        Word({"SOLVE"}), [](S s, bool log) { return MacroSolve(s.Text, log); }},
       {"Documents and files", "SAVESOL", "SAVESOL file [/A]",
        "Writes the Solution window as text into file (/A appends). A file written ? is asked for with a save "
-       "dialog; Cancel, or a run where nobody can answer (kovsolve), writes nothing and is no error.",
+       "dialog; Cancel, or a run where nobody can answer (kovsolve), writes nothing and is no error. Without a "
+       "solution (no SOLVE yet, or one that failed) nothing is written and the run stops saying so.",
        "Saving Solution Window to file file",
-       "the file's writing errors",
+       "the file's writing errors; no solution",
        Stem("SAVESOL"), [](S s, bool log) { return MacroSaveSol(s.Text, log); }},
       {"Tables", "SAVETABLE", "SAVETABLE 'tab' file [/A]",
        "Writes the parametric table tab into file as text (/A appends). A file written ? is asked for, as "
@@ -748,8 +749,8 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "makes no output (no page of only its header) and says so in the run log.",
        "Printing items", "367 (an item that is not there)",
        Word({"PRINT"}), [](S s, bool log) { return MacroPrint(s.Upper, log); }},
-      {"Documents and files", "SAVE", "SAVE file", "Saves the document. SAVE does not ask for its file: a file ? "
-       "is refused.", "Saving file", "the file's writing errors",
+      {"Documents and files", "SAVE", "SAVE file", "Saves the document. The file is a quoted name, or else the rest of the statement, as OPEN "
+       "takes it: a name with a blank is taken whole. SAVE does not ask for its file: a file ? is refused.", "Saving file", "the file's writing errors",
        Word({"SAVE"}), [](S s, bool log) { return MacroSave(s.Text, log); }},
       {"Documents and files", "MERGE", "MERGE file [/position]",
        "Inserts a document's equations at the character position, or after the last line.",

@@ -282,6 +282,12 @@ bool MacroSetCell(const std::string& upper, bool log, const std::string& written
   rest = TrimLeftText(rest);
   if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
   const std::string text = TrimText(NextWord(rest));
+  // One value: a word after it (the "5" of "7,5", whose comma ends the
+  // number) would otherwise be passed over and the cell given another value.
+  if (!TrimText(rest).empty()) {
+    RejectMacroStatement(TrimText(written));
+    return true;
+  }
   const int32_t rows = form->TableRowCount(index + 1);
   int32_t cols = 0;
   for (const TTableColumn* c = form->TableColumns(index + 1); c; c = c->Next.get()) ++cols;
@@ -572,8 +578,10 @@ bool MacroSaveSol(const std::string& statement, bool log) {
   if (log) MacroLog("Saving Solution Window to file " + file);
   Run.ErrorCode = 0;
   // Without a solution the variables hold guesses or what a failed solve
-  // left: written as a solution they would be taken for one.
-  if (!Workspace.SolutionAvailable) {
+  // left: written as a solution they would be taken for one. A solve of
+  // this run counts until another document is opened, whatever the macro
+  // assigned since.
+  if (!Workspace.SolutionAvailable && Macro.SolvedValues.empty()) {
     Run.ErrorCode = msgTextInErrorText;
     Run.ErrorText = "The solution was not saved to " + file.substr(0, 120) +
                     ": there is no solution.  Solve the equations first (SOLVE); a solve that failed leaves none.";

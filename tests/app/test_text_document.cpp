@@ -592,6 +592,15 @@ TEST_F(TextDocumentTest, SaveAndOpenGoThroughTheTextKinds) {
   EquationEditor().SetText("something else");
   EXPECT_TRUE(ReadDocument(false, txt.string()));
   EXPECT_NE(EquationEditor().Text().find("y = x + 1 {comment}"), std::string::npos);
+
+  // A text an older version wrote, ended by a zero byte, reads as the same
+  // equations; saved again it is a text file with no zero byte in it.
+  std::ofstream(txt, std::ios::binary) << std::string("{$DS.}a = 1\r\nb = a + 2.5\0", 25);
+  EquationEditor().SetText("something else");
+  EXPECT_TRUE(ReadDocument(false, txt.string()));
+  EXPECT_EQ(EquationEditor().Text(), "a = 1\r\nb = a + 2.5");
+  SaveDocument(txt.string(), false, false, false);
+  EXPECT_EQ(ReadText(txt), "{$DS.}a = 1\r\nb = a + 2.5");
 }
 
 // Opening an export replaces the document: what the export does not carry

@@ -608,7 +608,7 @@ TEST(MacroBatch, EveryFailingRunSaysWhyAndNothingFailsSilently) {
   } cases[] = {
       {"OPEN 'p.txt'\nMODIFYAX X MIN=0\n", "PLOT 0 is not defined", ""},
       {"WORDX.SHOW\n", "Error: WORD must be opened", ""},
-      {"OPEN 'p.txt'\nNEWTABLE 'T1' Runs=3 T\nALTERVAL 'T1' qq FIRST=1 LAST=3\n", "Error: Variable qq", ""},
+      {"OPEN 'p.txt'\nNEWTABLE 'T1' Runs=3 T\nALTERVAL 'T1' qq FIRST=1 LAST=3\n", "Error: Variable QQ is not in the Parametric table", ""},
       {"OPEN 'q.txt'\nNEWTABLE 'T1' Runs=3 T Q\nALTERVAL 'T1' T FIRST=10 LAST=30\nSOLVETABLE 'T1'\n"
        "NEWPLOT TABLE=PAR1 X=T Y=Q 1..3\nMODIFYAX X FOO=3\n",
        "Error: Unrecognized MODIFYAX setting FOO", ""},
