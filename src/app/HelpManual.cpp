@@ -98,7 +98,7 @@ constexpr std::pair<std::string_view, std::string_view> Descriptions[] = {
       {"New1", "Starts a new, empty document, after asking to save changes of the open one."},
       {"Merge1", "Inserts the equations of another document or text at the cursor of the Equations window."},
       {"Save1", "Saves the document under its name; an untitled document asks for one as Save As does."},
-      {"SaveAs1", "Saves the document under a new name, as a document, a compressed document, a library or a plain text. A name typed without an extension gets the extension of the chosen file type."},
+      {"SaveAs1", "Saves the document under a new name, as a document, a compressed document, a library or a plain text. A plain text holds {$DS.} (or {$DS,}, the decimal separator it was written with) and then the equations, and is an ordinary text file: no zero byte ends it, as one did in older versions, whose files still read as before. A name typed without an extension gets the extension of the chosen file type."},
       {"Print1", "Prints the windows chosen in the print dialog."},
       {"PrintSetup1", "Chooses the printer and its page settings."},
       {"LoadLibrary1", "Loads a library of the user's own routines: a library text of Functions, Procedures, Modules and Subprograms, or a compiled library. Choosing a compiled library here is the consent to run its code; one that the equations ($INCLUDE) or a macro (LOADLIB) name is loaded only after the question whether to run its code."},

@@ -256,7 +256,7 @@ std::string DefaultPreferencesFileName() { return UserSettingsFile(PreferencesFi
 bool ReadPreferencesAtStartUp() {
   if (Settings.PreferencesFileName.empty()) Settings.PreferencesFileName = DefaultPreferencesFileName();
   if (!FileExistsOnPath(Settings.PreferencesFileName)) return false;
-  return ReadPreferencesFile(Settings.PreferencesFileName);
+  return ReadPreferencesFileQuietly(Settings.PreferencesFileName);
 }
 
 bool WritePreferencesAtEnd() {

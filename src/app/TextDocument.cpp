@@ -461,12 +461,14 @@ std::string NormaliseXptLineBreaks(const std::string& Text) {
 
 bool WriteTextDocument(const std::string& FileName) {
   // The whole text, a zero byte inside it too: what is saved reads back as it was.
+  // No zero byte ends it: the file is a text file for every other tool (a
+  // zero makes it binary for them), and every reader of the program stops at
+  // a trailing zero, so the files of older versions read as before.
   const std::string text = CrLfLineBreaks(EquationEditor().Text());
   std::string bytes = "{$DS";
   bytes += Settings.DecimalSeparator;
   bytes += '}';
   bytes += TextToUtf8(text);
-  bytes += '\0';
   int io = 0;
   if (!WriteFileReplacing(FileName, bytes, io)) return DocumentNotWritten(FileName, io);
   return true;

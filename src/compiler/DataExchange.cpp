@@ -966,20 +966,20 @@ void ExecuteSaveLookups(int32_t runNo) {
   // A copy: writing a table never adds requests, but keep the loop safe.
   const std::vector<std::pair<std::string, int32_t>> requests = Compilation.SaveLookupList;
   int32_t refused = 0;
-  // A table that cannot be written is one of the run's warnings, said once
-  // as such (not also as an error by the writer).
+  // A table that cannot be written, or a request that cannot be carried out,
+  // is the run's error (said once, not also by the writer): the requests
+  // after it are left, and the message keeps its file's name.
   const TFlagScope quietWriter(Tables.WriteFailureToCaller, true);
   for (const auto& [request, object] : requests) {
     Run.ErrorCode = 0;
     if (SaveOne(runNo, request, object) || Run.ErrorCode <= 0) continue;
     if (IsDocumentWriteRefusal(Run.ErrorCode)) {
-      // A write the user did not allow is no mere warning: the run says it failed.
+      // A write the user did not allow: the run says it failed.
       if (refused == 0) refused = Run.ErrorCode;
-    } else {
-      // A request that fails is reported among the warnings and skipped.
-      AddWarning(Run.ErrorCode == msgTextInErrorText ? Run.ErrorText : MessageText(Run.ErrorCode),
-                 true);
+      continue;
     }
+    if (refused == 0 && before <= 0) return;
+    break;
   }
   Run.ErrorCode = refused > 0 ? refused : before;
 }

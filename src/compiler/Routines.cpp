@@ -30,6 +30,7 @@
 #include "core/UserInterface.h"
 #include "core/Problems.h"
 #include "core/TextUtil.h"
+#include "solver/Traceback.h"
 #include "core/WorkspaceState.h"
 #include "solver/Blocking.h"
 #include "solver/OutsideCalls.h"
@@ -1028,6 +1029,13 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
     Run.PendingHelpContext = 148;
     Run.ErrorCode = msgMissingProcedureColon;
     return true;
+  }
+  // An output array of more elements than the header's would lose the
+  // elements past it: the call is refused as one with too large an input is.
+  if (outWritten == r->OutputsAsWritten) {
+    for (int32_t j = 1; j <= outWritten; ++j)
+      if (!CheckArgumentSize(index, r->InputsAsWritten + j, CountValues(outs[static_cast<size_t>(j - 1)])))
+        return true;
   }
   // One equation per output: x = P(inputs, 1), y = P(inputs, 2), ...
   std::vector<std::string> expansion;

@@ -125,6 +125,55 @@ bool LoneWholeNumber(const std::string& S) {
   return true;
 }
 
+// Some line from First on holds a comma between digits and some line a
+// point between digits: in a file whose cells a ";", a TAB or blanks
+// separate, one of them is a decimal separator and the other would be
+// grouping, which no writer of such a file puts in ("1.5<TAB>1,500"): the
+// file says two things.
+bool CommaAndPointDecimals(const std::vector<std::string>& Lines, size_t First) {
+  bool comma = false, point = false;
+  for (size_t k = First; k < Lines.size(); ++k) {
+    const std::string s = Unquoted(Lines[k]);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (!BetweenDigits(s, i)) continue;
+      if (s[i] == ',') comma = true;
+      if (s[i] == '.') point = true;
+    }
+    if (comma && point) return true;
+  }
+  return false;
+}
+
+// Some line from First on, split at its commas, has a cell of digits with
+// blanks between them ("1 1,500.25"): blank-separated numbers whose commas
+// stand inside them, which no list of values separated by commas holds.
+bool BlankSeparatedInsideCommaCells(const std::vector<std::string>& Lines, size_t First) {
+  for (size_t k = First; k < Lines.size(); ++k) {
+    const std::string s = Unquoted(Lines[k]);
+    size_t start = 0;
+    while (start <= s.size()) {
+      size_t end = s.find(',', start);
+      if (end == std::string::npos) end = s.size();
+      const std::string cell = TrimText(s.substr(start, end - start));
+      for (size_t i = 1; i + 1 < cell.size(); ++i) {
+        if (cell[i] != ' ' && cell[i] != '\t') continue;
+        size_t j = i;
+        while (j < cell.size() && (cell[j] == ' ' || cell[j] == '\t')) ++j;
+        if (j < cell.size() && IsDigit(cell[i - 1]) && IsDigit(cell[j])) return true;
+        i = j;
+      }
+      start = end + 1;
+    }
+  }
+  return false;
+}
+
+TDataSeparators UndecidedSeparators(char Decimal, char List) {
+  TDataSeparators undecided{Decimal, List};
+  undecided.Undecided = true;
+  return undecided;
+}
+
 // The lines from First on, the first of them "1,5" alone: what the file is
 // (see RecogniseDataSeparators).
 TDataSeparators LoneValueSeparators(const std::vector<std::string>& Lines, size_t First, int KnownColumns) {
@@ -139,11 +188,7 @@ TDataSeparators LoneValueSeparators(const std::vector<std::string>& Lines, size_
     else
       twoColumns = true;  // a line that only columns separated by commas explain
   }
-  if (decimalCommas && twoColumns) {
-    TDataSeparators undecided{'.', ','};
-    undecided.Undecided = true;
-    return undecided;
-  }
+  if (decimalCommas && twoColumns) return UndecidedSeparators('.', ',');
   if (decimalCommas || (!twoColumns && (KnownColumns == 1 || KnownColumns == BlankOrTabLists))) return {',', ' '};
   return {'.', ','};
 }
@@ -157,14 +202,25 @@ TDataSeparators RecogniseDataSeparators(const std::vector<std::string>& Lines, s
   if (k >= Lines.size()) return sep;
   std::string s = Unquoted(Lines[k]);
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  if (s.find(';') != std::string::npos) return {',', ';'};
-  if (s.find('\t') != std::string::npos) return {CommaDecimals(Lines, k) ? ',' : '.', '\t'};
+  if (s.find(';') != std::string::npos) {
+    if (CommaAndPointDecimals(Lines, k)) return UndecidedSeparators(',', ';');
+    return {',', ';'};
+  }
+  if (s.find('\t') != std::string::npos) {
+    if (CommaAndPointDecimals(Lines, k)) return UndecidedSeparators('.', '\t');
+    return {CommaDecimals(Lines, k) ? ',' : '.', '\t'};
+  }
   if (s.find(',') != std::string::npos) {
     const std::string t = TrimText(s);
-    if (BlankSeparatedCommaNumbers(t) || ExponentialCommaNumbers(t)) return {',', ' '};
+    if (BlankSeparatedCommaNumbers(t) || ExponentialCommaNumbers(t)) {
+      if (CommaAndPointDecimals(Lines, k)) return UndecidedSeparators(',', ' ');
+      return {',', ' '};
+    }
     if (LoneCommaNumber(t)) return LoneValueSeparators(Lines, k, KnownColumns);
+    if (BlankSeparatedInsideCommaCells(Lines, k)) return UndecidedSeparators('.', ',');
     return {'.', ','};
   }
+  if (CommaAndPointDecimals(Lines, k)) return UndecidedSeparators('.', ' ');
   return {CommaDecimals(Lines, k) ? ',' : '.', ' '};
 }
 

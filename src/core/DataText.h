@@ -52,6 +52,11 @@ constexpr int BlankOrTabLists = -1;
 //   point); a file with lines of both kinds is Undecided;
 // - otherwise blank-separated cells, with decimal commas on the same evidence
 //   as for a TAB.
+// A file whose lines say two things is Undecided, under every locale and for
+// every reader: cells separated by ";", TABs or blanks with a comma between
+// digits in some line and a point between digits in another (one of them
+// would be grouping, which no such file holds: "1.5<TAB>1,500"), or a line
+// of commas whose cells hold numbers separated by blanks ("1 1,500.25").
 TDataSeparators RecogniseDataSeparators(const std::vector<std::string>& Lines, size_t First = 0,
                                         int KnownColumns = 0);
 

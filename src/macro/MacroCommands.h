@@ -68,13 +68,17 @@ void CheckUserBreakOfMacro();
 std::string NextWord(std::string& s);
 // The first word of a statement, upper-cased, without changing it.
 std::string FirstWordUpper(const std::string& statement);
-// True when Word starts with a digit or the decimal separator.
+// True when Word starts with a digit or a point (a macro's decimal separator
+// wherever it plays).
 bool StartsNumeric(const std::string& word);
 // A number of a macro statement. A macro file means the same wherever it is
 // played, so its numbers are written with the decimal point "." and never
-// grouped; under a decimal comma a lone "," is taken as the decimal separator
-// too (a value typed by hand under that convention), never as grouping.
+// grouped, whatever the locale and program: "10,5" is no number anywhere.
 bool ReadMacroNumber(const std::string& word, Extended& x);
+// A macro's text (an expression, the arguments of IMPORT and EXPORT) in the
+// program's separators: the macro's "," between arguments and "." in
+// numbers become the ";" and "," of an equation under a decimal comma.
+std::string MacroExpressionForProgram(const std::string& text);
 // A macro number as the program's own edit fields read it under the current
 // separator, for a value a statement hands to a dialog; a word that is no
 // number (INF, a name) is returned as it stands.

@@ -99,6 +99,8 @@ void ShowConditionError() {
   if (Run.ErrorCode > 0) ShowEquationError(Run.ErrorCode, -1, -1, -1);
 }
 
+}  // namespace
+
 // A macro's expression is written as under the decimal point wherever the
 // macro plays ("b = 3.25", "max(1, 2)"); under a decimal comma it is
 // rewritten as an equation of the window is, so that it means the same.
@@ -119,6 +121,8 @@ std::string MacroExpressionForProgram(const std::string& text) {
   ConvertTextSeparators(s, ',');
   return s;
 }
+
+namespace {
 
 bool EvaluateMacroCondition(const std::string& condition) {
   if (TrimText(condition).empty()) return false;

@@ -331,7 +331,22 @@ bool MacroSave(const std::string& statement, bool log) {
   // The name keeps its letter case: file names are case-sensitive here.
   std::string rest = TrimLeftText(statement);
   if (UpperCase1252(NextWord(rest)) != "SAVE") return false;
-  const std::string name = StripQuotes(NextWord(rest));
+  // The name as OPEN takes it: a quoted name, or else the whole rest of the
+  // statement (a name with a blank in it names that file, never the part
+  // before the blank). Words after a quoted name are refused.
+  rest = TrimText(rest);
+  std::string name;
+  if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"')) {
+    const size_t close = rest.find(rest[0], 1);
+    if (close == std::string::npos || !TrimText(rest.substr(close + 1)).empty()) {
+      Run.ErrorCode = msgUnrecognizedCommand;
+      SetLiteralMessageParam(1, statement.substr(0, 120));
+      return true;
+    }
+    name = rest.substr(1, close - 1);
+  } else {
+    name = rest;
+  }
   if (name.empty()) {
     Run.ErrorCode = msgUnrecognizedCommand;
     SetLiteralMessageParam(1, statement.substr(0, 120));
@@ -500,7 +515,10 @@ bool OpenPackagedProgramNumber(int programNo) {
 bool MacroImportExport(const std::string& statement, bool import) {
   const std::string s = TrimLeftText(statement);
   const size_t blank = s.find(' ');
-  const std::string request = blank == std::string::npos ? std::string() : TrimLeftText(s.substr(blank + 1));
+  // The directive's reader takes the program's separators: the macro's ","
+  // between names means the same under a decimal comma (its ";").
+  const std::string request = MacroExpressionForProgram(
+      blank == std::string::npos ? std::string() : TrimLeftText(s.substr(blank + 1)));
   Run.ErrorCode = 0;
   const TCurrentProblemScope inMain(Workspace.MainProblem);
   if (import) ImportData(request, true);

@@ -590,6 +590,11 @@ bool ReadAxisWords(std::string rest, TAxisEntry& entry, int& target) {
         entry.Bold = value == "BOLD" || value == "BOLDITALIC";
         entry.Italic = value == "ITALIC" || value == "BOLDITALIC";
       }
+    } else {
+      // A word no axis setting has (a misspelt one): passed over, the
+      // statement would seem carried out while its setting was never made.
+      ReportMacroError("Unrecognized MODIFYAX setting " + word + ": the axis was not changed.");
+      return false;
     }
   }
   return true;
@@ -629,6 +634,16 @@ bool MacroModifyAxis(const std::string& upper, bool log) {
     SetMessageParam(2, axisName);
     ReportMacroError(MessageText(msgAxisHasNoCurve));
     return true;
+  }
+  // A logarithmic axis has no minimum at or below zero: the axis dialog
+  // would put 0.001 in its place, which the statement did not ask for.
+  if (entry.Log && entry.MinEdited) {
+    bool ok = false;
+    const Extended low = TextToValue(entry.MinText, ok);
+    if (ok && low <= 0) {
+      ReportMacroError("Illegal MIN=" + entry.MinText + ": a logarithmic axis needs a minimum above 0.");
+      return true;
+    }
   }
   // A statement the axis cannot take changes nothing.
   TPlotSettingsRec changed = plot->Settings;

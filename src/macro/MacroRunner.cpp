@@ -124,7 +124,9 @@ void ReportMacroError(const std::string& text) {
     return;
   }
   if (Run.ErrorCode == msgTextInErrorText) Run.ErrorText = text;
-  MacroLog(text);
+  // Said as an error wherever the log goes (a batch run's standard error):
+  // the run's failing exit code then has its reason beside it.
+  MacroLog("Error: " + text);
   // The run goes on, but an error it said is no success; at the window the
   // person sees it.
   CountReportedError();
@@ -402,8 +404,14 @@ void CheckUserBreakOfMacro() {
 // ---- Shared helpers ---------------------------------------------------------------
 
 std::string NextWord(std::string& s) {
+  // A macro's "," separates words wherever it plays, as under the decimal
+  // point: the program's list separator (";" under a decimal comma) does
+  // too, but never makes a "," part of a word.
   std::string token;
+  const char saved = Settings.ListSeparator;
+  Settings.ListSeparator = ',';
   GetNextToken(s, token);
+  Settings.ListSeparator = saved;
   return token;
 }
 
@@ -413,20 +421,16 @@ std::string FirstWordUpper(const std::string& statement) {
 }
 
 bool StartsNumeric(const std::string& word) {
-  return !word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == Settings.DecimalSeparator);
+  // A macro's decimal separator is the point wherever it plays.
+  return !word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == '.');
 }
 
 namespace {
 
-// The word in the "." form: under a decimal comma a "," with no point beside
-// it is the decimal separator.
-std::string MacroNumberText(const std::string& word) {
-  std::string t = TrimText(word);
-  if (Settings.DecimalSeparator == ',' && t.find('.') == std::string::npos &&
-      std::count(t.begin(), t.end(), ',') == 1)
-    std::replace(t.begin(), t.end(), ',', '.');
-  return t;
-}
+// The word of a macro number: a macro is written with the decimal point
+// wherever it plays, so a comma is no decimal separator in it, under any
+// locale, in the window as in the batch.
+std::string MacroNumberText(const std::string& word) { return TrimText(word); }
 
 }  // namespace
 
@@ -453,8 +457,11 @@ int32_t MainVariableIndex(const std::string& name) {
 
 bool ReadMacroCount(const std::string& word, bool fixedOnly, int32_t& n) {
   if (StartsNumeric(word)) {
-    bool ok = false;
-    n = ParseInteger(word, ok);
+    // Read as every macro number is (the point, never grouped): "1.000" is
+    // one, not a thousand, under any locale.
+    Extended x = 0;
+    const bool ok = ReadMacroNumber(word, x) && x == std::floor(x) && std::fabs(x) < 2147483648.0L;
+    if (ok) n = static_cast<int32_t>(x);
     if (!ok) {
       Run.ErrorCode = msgMacroNotWholeNumber;
       SetMessageParam(1, word.substr(0, 120));
@@ -676,9 +683,10 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        Word({"SOLVE"}), [](S s, bool log) { return MacroSolve(s.Text, log); }},
       {"Documents and files", "SAVESOL", "SAVESOL file [/A]",
        "Writes the Solution window as text into file (/A appends). A file written ? is asked for with a save "
-       "dialog; Cancel, or a run where nobody can answer (kovsolve), writes nothing and is no error.",
+       "dialog; Cancel, or a run where nobody can answer (kovsolve), writes nothing and is no error. Without a "
+       "solution (no SOLVE yet, or one that failed) nothing is written and the run stops saying so.",
        "Saving Solution Window to file file",
-       "the file's writing errors",
+       "the file's writing errors; no solution",
        Stem("SAVESOL"), [](S s, bool log) { return MacroSaveSol(s.Text, log); }},
       {"Tables", "SAVETABLE", "SAVETABLE 'tab' file [/A]",
        "Writes the parametric table tab into file as text (/A appends). A file written ? is asked for, as "
@@ -741,8 +749,8 @@ const std::vector<TMacroCommand>& MacroCommandTable() {
        "makes no output (no page of only its header) and says so in the run log.",
        "Printing items", "367 (an item that is not there)",
        Word({"PRINT"}), [](S s, bool log) { return MacroPrint(s.Upper, log); }},
-      {"Documents and files", "SAVE", "SAVE file", "Saves the document. SAVE does not ask for its file: a file ? "
-       "is refused.", "Saving file", "the file's writing errors",
+      {"Documents and files", "SAVE", "SAVE file", "Saves the document. The file is a quoted name, or else the rest of the statement, as OPEN "
+       "takes it: a name with a blank is taken whole. SAVE does not ask for its file: a file ? is refused.", "Saving file", "the file's writing errors",
        Word({"SAVE"}), [](S s, bool log) { return MacroSave(s.Text, log); }},
       {"Documents and files", "MERGE", "MERGE file [/position]",
        "Inserts a document's equations at the character position, or after the last line.",

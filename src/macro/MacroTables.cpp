@@ -156,17 +156,16 @@ bool MacroAlterVal(const std::string& statement, bool log) {
   }
   int32_t firstRow = 1, lastRow = Tables.TableRows[tkParametric];
   const std::string name = NextWord(rest);
-  const int32_t v = FindOrAddMainVariable(NextWord(restWritten));
+  // Looked up, never made: a name that is no column adds no variable.
+  const int32_t v = MainVariableIndex(NextWord(restWritten));
   TTableColumn* column = v > 0 ? ColumnOfVariable(*form, v) : nullptr;
   if (!column) {
-    // Not a column: said in the run log, and the run goes on; a run that
-    // said it is no success (a batch run ends with exit code 1).
+    // Not a column: an error said as the other commands say theirs (a batch
+    // run goes on and ends with exit code 1).
     Run.ErrorCode = 0;
     SetMessageParam(1, "Variable " + name);
     SetMessageParam(2, "Parametric");
-    Run.ErrorText = MessageText(msgNotInTable) + " " + statement;
-    MacroLog(Run.ErrorText);
-    CountReportedError();
+    ReportMacroError(MessageText(msgNotInTable) + " " + statement);
     return true;
   }
   enum { None, Clear, Last, Increment, Multiply } mode = None;
@@ -283,6 +282,12 @@ bool MacroSetCell(const std::string& upper, bool log, const std::string& written
   rest = TrimLeftText(rest);
   if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
   const std::string text = TrimText(NextWord(rest));
+  // One value: a word after it (the "5" of "7,5", whose comma ends the
+  // number) would otherwise be passed over and the cell given another value.
+  if (!TrimText(rest).empty()) {
+    RejectMacroStatement(TrimText(written));
+    return true;
+  }
   const int32_t rows = form->TableRowCount(index + 1);
   int32_t cols = 0;
   for (const TTableColumn* c = form->TableColumns(index + 1); c; c = c->Next.get()) ++cols;
@@ -572,6 +577,16 @@ bool MacroSaveSol(const std::string& statement, bool log) {
   }
   if (log) MacroLog("Saving Solution Window to file " + file);
   Run.ErrorCode = 0;
+  // Without a solution the variables hold guesses or what a failed solve
+  // left: written as a solution they would be taken for one. A solve of
+  // this run counts until another document is opened, whatever the macro
+  // assigned since.
+  if (!Workspace.SolutionAvailable && Macro.SolvedValues.empty()) {
+    Run.ErrorCode = msgTextInErrorText;
+    Run.ErrorText = "The solution was not saved to " + file.substr(0, 120) +
+                    ": there is no solution.  Solve the equations first (SOLVE); a solve that failed leaves none.";
+    return true;
+  }
   const std::string path = MacroSavePath(file, chosen);
   if (!MacroMayWriteFile(path)) return true;
   if (int io = 0; !saver(path, a, io)) {

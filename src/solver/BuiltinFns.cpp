@@ -569,10 +569,14 @@ bool Print(TEvaluation& ev, const TBuiltinFunction&, const Extended* a, int32_t 
   int io = 0;
   if (fresh ? !WriteFileReplacing(file, bytes, io) : !AppendToRegularFile(file, bytes, io)) {
     // A link, a pipe, a device or a folder at the name is never written
-    // through (nor waited for); the warning says what stands there.
+    // through (nor waited for). A line that cannot be written is lost: the
+    // calculation stops with the message that names the file and says what
+    // stands there, as a failed $EXPORT does.
+    Settings.MessageNumberFormat = MakeFormat(fkAutomatic, 4);
     std::string text;
-    WriteFailureMessage(file, io, text);
-    AddWarning(text, false);
+    Run.ErrorCode = WriteFailureMessage(file, io, text);
+    ev.ReturnAt(FailedOutput);
+    return false;
   }
   Settings.MessageNumberFormat = MakeFormat(fkAutomatic, 4);
   return true;

@@ -145,32 +145,37 @@ void StoreMemo(int32_t routineIndex, const TWarningRecord& warnings, bool userWa
   r->MemoRun = Run.TableRunNumber;
 }
 
+bool CheckArgumentSize(int32_t routineIndex, int32_t k, int32_t supplied) {
+  const TRoutineRec* r = Routine(routineIndex);
+  if (!r) return true;
+  const TCallRecord& header = r->CallTemplate;
+  if (k < 1 || k > header.ArgumentNumber || k >= static_cast<int32_t>(header.ArgumentSizes.size())) return true;
+  const int32_t declared = header.ArgumentSizes[static_cast<size_t>(k)];
+  if (supplied <= declared) return true;
+  // The argument's local: the first element of argument k.
+  int32_t local = 1;
+  for (int32_t j = 1; j < k; ++j) local += header.ArgumentSizes[static_cast<size_t>(j)];
+  std::string what = "Argument " + std::to_string(k);
+  if (local < static_cast<int32_t>(r->Locals.size())) {
+    std::string n = r->Locals[static_cast<size_t>(local)].Name;
+    const size_t cut = n.find_first_of("_[");
+    what = "Array " + (cut == std::string::npos ? n : n.substr(0, cut));
+  }
+  SetMessageParam(1, what);
+  SetMessageParam(2, (r->IsProcedure() ? "PROCEDURE " : "FUNCTION ") + r->Name);
+  SetMessageParam(3, std::to_string(declared));
+  SetMessageParam(4, std::to_string(supplied));
+  Run.PendingHelpContext = 231;
+  Run.ErrorCode = msgTooManyArrayElements;
+  return false;
+}
+
 void CheckArrayArgumentSizes(int32_t routineIndex, const TCallRecord* call) {
   const TRoutineRec* r = Routine(routineIndex);
   if (!r || !call) return;
-  const TCallRecord& header = r->CallTemplate;
-  const int32_t args = std::min<int32_t>(call->ArgumentNumber, header.ArgumentNumber);
-  for (int32_t k = 1; k <= args && k < static_cast<int32_t>(header.ArgumentSizes.size()); ++k) {
-    const int32_t supplied = call->ArgumentSizes[static_cast<size_t>(k)];
-    const int32_t declared = header.ArgumentSizes[static_cast<size_t>(k)];
-    if (supplied <= declared) continue;
-    // The argument's local: the first element of argument k.
-    int32_t local = 1;
-    for (int32_t j = 1; j < k; ++j) local += header.ArgumentSizes[static_cast<size_t>(j)];
-    std::string what = "Argument " + std::to_string(k);
-    if (local < static_cast<int32_t>(r->Locals.size())) {
-      std::string n = r->Locals[static_cast<size_t>(local)].Name;
-      const size_t cut = n.find_first_of("_[");
-      what = "Array " + (cut == std::string::npos ? n : n.substr(0, cut));
-    }
-    SetMessageParam(1, what);
-    SetMessageParam(2, (r->IsProcedure() ? "PROCEDURE " : "FUNCTION ") + r->Name);
-    SetMessageParam(3, std::to_string(declared));
-    SetMessageParam(4, std::to_string(supplied));
-    Run.PendingHelpContext = 231;
-    Run.ErrorCode = msgTooManyArrayElements;
-    return;
-  }
+  const int32_t args = std::min<int32_t>(call->ArgumentNumber, r->CallTemplate.ArgumentNumber);
+  for (int32_t k = 1; k <= args && k < static_cast<int32_t>(call->ArgumentSizes.size()); ++k)
+    if (!CheckArgumentSize(routineIndex, k, call->ArgumentSizes[static_cast<size_t>(k)])) return;
 }
 
 }  // namespace kov

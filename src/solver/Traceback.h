@@ -57,5 +57,9 @@ void StoreMemo(int32_t routineIndex, const TWarningRecord& warnings = TWarningRe
 // (ErrorCode 186 with help context 231).
 struct TCallRecord;
 void CheckArrayArgumentSizes(int32_t routineIndex, const TCallRecord* call);
+// The same check for argument K of the header (inputs, then a Procedure's
+// outputs) given Supplied elements: false with ErrorCode 186 when it holds
+// more than the header declares.
+bool CheckArgumentSize(int32_t routineIndex, int32_t k, int32_t supplied);
 
 }  // namespace kov

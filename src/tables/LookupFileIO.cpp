@@ -421,11 +421,10 @@ class TCellReader {
       c.Values[row - 1] = plain;
       return true;
     }
-    std::string local = token;
-    if (Settings.DecimalSeparator == ',') std::replace(local.begin(), local.end(), '.', ',');
-    bool ok = false;
-    const Extended x = TextToValue(local, ok);
-    if (ok) {
+    // INF, a time: read as a file's number is (the point, no grouping),
+    // whatever the locale; the token's decimal comma is a point by now.
+    Extended x = 0;
+    if (ReadDataNumber(token, '.', x)) {
       c.Values[row - 1] = x;
       return true;
     }

@@ -112,8 +112,8 @@ class TTextRowReader {
       } else if (!field.empty() && ReadRuntimeNumber(PointFormOf(field, sep_.Decimal), value) == 0) {
         // A plain number, read correctly rounded.
       } else if (!field.empty()) {
-        bool ok = false;
-        value = TextToValue(field, ok);
+        // INF, a time: as a file's number is read, whatever the locale.
+        const bool ok = ReadDataNumber(field, sep_.Decimal, value);
         if (!ok) {
           SetLookupError(msgFileReadError, "in row " + std::to_string(Row), NotedFileName(name_));
           return false;

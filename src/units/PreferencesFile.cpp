@@ -211,15 +211,21 @@ void ForgetUsersOwnPreferences() { UsersOwn() = TUsersOwnPreferences{}; }
 bool IncludedPreferencesInForce() { return UsersOwn().Held; }
 
 bool ReadPreferencesFile(const std::string& FileName, bool Included) {
+  return ReadPreferencesFile(FileName, Included, true);
+}
+
+bool ReadPreferencesFileQuietly(const std::string& FileName) { return ReadPreferencesFile(FileName, false, false); }
+
+bool ReadPreferencesFile(const std::string& FileName, bool Included, bool Report) {
   std::vector<uint8_t> bytes;
   int io = 0;
   if (!NonRegularFileKind(FileName).empty()) io = IONotARegularFile;
   if (io != 0 || !ReadFileBytes(FileName, bytes, io, MaxPreferencesFileBytes)) {
-    ShowIOError(io ? io : 2);
+    if (Report) ShowIOError(io ? io : 2);
     return false;
   }
-  auto corrupted = [] {
-    ShowIOError(ReadFailureCode);
+  auto corrupted = [Report] {
+    if (Report) ShowIOError(ReadFailureCode);
     return false;
   };
 

@@ -44,6 +44,12 @@ bool ReadPreferencesFile(const std::string& FileName);
 // the program's data folder is not moved, and the file does not become the
 // one written at the end (Settings.PreferencesFileName is left alone).
 bool ReadPreferencesFile(const std::string& FileName, bool Included);
+// The user's own file at the program's start: one that cannot be read whole
+// (unreadable, empty, cut short, damaged) leaves the factory settings in
+// force without a message, every start, until the user next stores the
+// settings and so replaces it. Report false keeps any failure quiet.
+bool ReadPreferencesFileQuietly(const std::string& FileName);
+bool ReadPreferencesFile(const std::string& FileName, bool Included, bool Report);
 
 // A preferences file a document includes brings settings for that document
 // only: the user's own settings in force before the first such file are

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "TestTempFolder.h"
@@ -13,6 +15,7 @@
 #include "core/ProgramState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
+#include "core/Messages.h"
 #include "core/UserInterface.h"
 
 using namespace kov;
@@ -46,6 +49,72 @@ TEST(PreferencesAtStartAndEnd, WrittenAtTheEndAndReadAtTheStart) {
   EXPECT_EQ(Settings.StopCriteria.MaxIterations, 555);
   EXPECT_EQ(Settings.RecentFileList, std::vector<std::string>{"/docs/a.kov"});
   EXPECT_EQ(Program.ProgramDir, savedDir);
+  if (before)
+    ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+  Settings.Reset();
+}
+
+// A preferences file that cannot be read whole is no reason to speak at
+// every start: the factory settings stay in force, nothing is shown, and the
+// next store of the settings replaces the file.
+TEST(PreferencesAtStartAndEnd, AnUnreadableFileGivesTheFactorySettingsWithoutAMessage) {
+  kovtest::TTempFolder tmp("prefbroken");
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = before ? before : "";
+  ::setenv("XDG_CONFIG_HOME", tmp.Path().c_str(), 1);
+  Settings.Reset();
+  SetFactoryDefaults();
+  const int factoryIterations = Settings.StopCriteria.MaxIterations;
+  Settings.SavedStopCriteria.MaxIterations = factoryIterations + 7;
+  Settings.PreferencesFileName.clear();
+  ASSERT_TRUE(WritePreferencesAtEnd());
+  const std::filesystem::path file = tmp / "kovrix" / "KOV.PRF";
+  std::string whole;
+  {
+    std::ifstream in(file, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(whole.size(), 40u);
+
+  struct TCase {
+    const char* what;
+    std::string bytes;  // the file's bytes; none: a folder of that name
+    bool folder;
+  };
+  const TCase cases[] = {{"empty", "", false},
+                         {"cut short", whole.substr(0, 30), false},
+                         {"cut in half", whole.substr(0, whole.size() / 2), false},
+                         {"not a file", "", true}};
+  for (const TCase& c : cases) {
+    std::filesystem::remove_all(file);
+    if (c.folder) {
+      std::filesystem::create_directories(file);
+    } else {
+      std::ofstream(file, std::ios::binary) << c.bytes;
+    }
+    Settings.Reset();
+    SetFactoryDefaults();
+    Settings.PreferencesFileName.clear();
+    HeadlessUI().Shown.clear();
+    ForgetReportedMessage();
+    for (int start = 0; start < 3; ++start) EXPECT_FALSE(ReadPreferencesAtStartUp()) << c.what;
+    EXPECT_TRUE(HeadlessUI().Shown.empty()) << c.what << ": " << HeadlessUI().Shown.front();
+    EXPECT_TRUE(LastReportedMessage().empty()) << c.what << ": " << LastReportedMessage();
+    EXPECT_EQ(Settings.StopCriteria.MaxIterations, factoryIterations) << c.what;
+  }
+  // The next store replaces the damaged file with a sound one.
+  std::filesystem::remove_all(file);
+  std::ofstream(file, std::ios::binary) << whole.substr(0, 30);
+  Settings.Reset();
+  SetFactoryDefaults();
+  Settings.PreferencesFileName.clear();
+  EXPECT_FALSE(ReadPreferencesAtStartUp());
+  ASSERT_TRUE(WritePreferencesAtEnd());
+  Settings.Reset();
+  SetFactoryDefaults();
+  EXPECT_TRUE(ReadPreferencesAtStartUp());
   if (before)
     ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
   else

@@ -123,11 +123,11 @@ TEST_F(TextDocumentTest, PlainTextDocumentCarriesItsSeparator) {
   const auto file = tmp_ / "doc.txt";
   EquationEditor().SetText("x=1.5\r\ny=2");
   ASSERT_TRUE(WriteTextDocument(file.string()));
-  EXPECT_EQ(ReadText(file), std::string("{$DS.}x=1.5\r\ny=2\0", 17));
+  EXPECT_EQ(ReadText(file), std::string("{$DS.}x=1.5\r\ny=2"));
   Settings.DecimalSeparator = ',';
   EquationEditor().SetText("x=1,5: y=f(2,5;3)");
   ASSERT_TRUE(WriteTextDocument(file.string()));
-  EXPECT_EQ(ReadText(file), std::string("{$DS,}x=1,5: y=f(2,5;3)\0", 24));
+  EXPECT_EQ(ReadText(file), std::string("{$DS,}x=1,5: y=f(2,5;3)"));
   // A file that cannot be made: the I/O error, and no file.
   ForgetReportedMessage();
   EXPECT_FALSE(WriteTextDocument((tmp_ / "none" / "doc.txt").string()));
@@ -147,7 +147,7 @@ TEST_F(TextDocumentTest, PlainTextWrittenUnderACommaReadsUnderAPoint) {
   text.erase(0, 6);
   Settings.DecimalSeparator = '.';
   ConvertTextSeparators(text);
-  EXPECT_EQ(text, std::string("x=1.5; y=f(2.5,3) {1,5}\0", 24));
+  EXPECT_EQ(text, "x=1.5; y=f(2.5,3) {1,5}");
 }
 
 TEST_F(TextDocumentTest, ExportFollowsItsLayout) {
@@ -592,6 +592,15 @@ TEST_F(TextDocumentTest, SaveAndOpenGoThroughTheTextKinds) {
   EquationEditor().SetText("something else");
   EXPECT_TRUE(ReadDocument(false, txt.string()));
   EXPECT_NE(EquationEditor().Text().find("y = x + 1 {comment}"), std::string::npos);
+
+  // A text an older version wrote, ended by a zero byte, reads as the same
+  // equations; saved again it is a text file with no zero byte in it.
+  std::ofstream(txt, std::ios::binary) << std::string("{$DS.}a = 1\r\nb = a + 2.5\0", 25);
+  EquationEditor().SetText("something else");
+  EXPECT_TRUE(ReadDocument(false, txt.string()));
+  EXPECT_EQ(EquationEditor().Text(), "a = 1\r\nb = a + 2.5");
+  SaveDocument(txt.string(), false, false, false);
+  EXPECT_EQ(ReadText(txt), "{$DS.}a = 1\r\nb = a + 2.5");
 }
 
 // Opening an export replaces the document: what the export does not carry

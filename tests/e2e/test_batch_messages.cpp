@@ -65,11 +65,6 @@ TEST(BatchMessagesE2E, MessagesOfASolvedRunReachStandardError) {
        "Warning: Variable NOSUCH was not found."},
       {"an output step that is no number (604)", "$INTEGRALTABLE t:zz, y\n",
        "is not a legal integration table output increment"},
-      {"a lookup table that cannot be written",
-       "$OPENLOOKUP '" + dir + "data.csv' t$\n$SAVELOOKUP t$ '" + dir + "none/back.csv'\n",
-       // A table save that fails is one of the run's warnings (the solution
-       // stands, exit code 0): said once, as a warning, not as an error.
-       "Warning: Can not write to " + dir + "none/back.csv."},
   };
   WriteFile(folder, "data.csv", "1,10\n2,20\n");
   for (const TCase& c : cases) {
@@ -99,6 +94,37 @@ TEST(BatchMessagesE2E, MessagesOfASolvedRunReachStandardError) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind(n.out, 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// A table save that fails, or a save the run cannot carry out, is no
+// warning beside a success: it is the run's error, said once with the file
+// or the request, and the exit code is 1.
+TEST(BatchMessagesE2E, ATableThatCannotBeSavedIsTheRunsError) {
+  const kovtest::TTempFolder folder("batch_table_saves");
+  const std::string dir = folder.Dir();
+  WriteFile(folder, "data.csv", "1,10\n2,20\n");
+  std::filesystem::create_directory(folder / "taken.csv");
+  struct TCase {
+    const char* why;
+    std::string directive;
+    std::string says;  // a part of the message on stderr
+  } cases[] = {
+      {"a lookup table into a folder that does not exist",
+       "$OPENLOOKUP '" + dir + "data.csv' t$\n$SAVELOOKUP t$ '" + dir + "none/back.csv'\n",
+       "Can not write to " + dir + "none/back.csv."},
+      {"a lookup table onto a folder", "$OPENLOOKUP '" + dir + "data.csv' t$\n$SAVELOOKUP t$ '" + dir + "taken.csv'\n",
+       dir + "taken.csv is not read or written: it is "},
+      {"a table that does not exist", "$SAVETABLE nope 'o.txt'\n", "$SAVETABLE nope 'o.txt'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TToolRun r = RunKovsolve(WriteFile(folder, "run.txt", c.directive + Decay), folder);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(Holds(r.err, c.says)) << r.err;
+    EXPECT_NE(r.err.find("Error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Warning: "), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "o.txt"));
   }
 }
 

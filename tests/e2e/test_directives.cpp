@@ -435,10 +435,11 @@ TEST(DirectivesE2E, SettingsDirectives) {
   // Requests kept for after the calculation, as written.
   // (The integral table's request is taken up by the compile: see the
   // integration tests.)
-  ASSERT_EQ(kovtest::SolveFresh("$SAVETABLE Arrays 'a.csv'\n"
+  // (No such tables here: the run says so and fails, the requests stay.)
+  EXPECT_EQ(kovtest::SolveFresh("$SAVETABLE Arrays 'a.csv'\n"
                                 "$SAVELOOKUP 'Lookup 1' out.csv /N\nx = 1")
                 .ExitCode,
-            0);
+            1);
   ASSERT_EQ(Compilation.SaveLookupList.size(), 2u);
   EXPECT_EQ(Compilation.SaveLookupList[0].first, "Arrays 'a.csv'");
   EXPECT_EQ(Compilation.SaveLookupList[0].second, 2);
@@ -502,12 +503,6 @@ std::string WithoutCarriageReturns(std::string s) {
   return s;
 }
 
-bool Warned(const std::string& part) {
-  for (const std::string& line : Warnings.WarningLines)
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
-
 TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
   const kovtest::TTempFolder folder("lookup_directives");
   const std::string data = (folder / "data.csv").string();
@@ -520,13 +515,14 @@ TEST(DirectivesE2E, LookupFilesAreOpenedAndSavedWhereTheDirectivesSay) {
   ASSERT_TRUE(Tables.TableForms[tkLookup] != nullptr);
   EXPECT_EQ(Tables.TableRows[tkLookup], 3);
   EXPECT_EQ(WithoutCarriageReturns(ReadText(back)), "1,10\n2,20\n3,30\n");
-  // Requests that cannot be carried out become warnings; the solve stands.
+  // A request that cannot be carried out is the run's error, said once;
+  // the solution printed stands and nothing is written.
   const TBatchResult w = kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP '" + data + "'\n$SAVELOOKUP nosuch '" +
                                              back + "'\n$SAVETABLE Parametric '" +
                                              (folder / "p.csv").string() + "'\nx = 1");
-  ASSERT_EQ(w.ExitCode, 0) << w.ErrorOutput;
-  EXPECT_TRUE(Warned("Lookup table NOSUCH does not exist."));
-  EXPECT_TRUE(Warned("table must exist to use this command."));
+  EXPECT_EQ(w.ExitCode, 1);
+  EXPECT_NE(w.ErrorOutput.find("Lookup table NOSUCH does not exist."), std::string::npos) << w.ErrorOutput;
+  EXPECT_EQ(kovtest::NumericValues(w.Output).at("x"), 1);
   EXPECT_FALSE(std::filesystem::exists(folder / "p.csv"));
   // A file that is not there ends the compile with its name.
   const TBatchResult missing =

@@ -590,3 +590,61 @@ TEST(MacroBatch, ASaveKeepsTheWindowsAndSolveTableOptionsOfTheDocument) {
     EXPECT_NE(ReadAll(folder.Dir() + "saved.KOV").find(TableTourWindowSection(c.lastRun)), std::string::npos);
   }
 }
+
+namespace {
+
+// Every run that ends with exit code 1 says why on standard error, as an
+// "Error" line; a statement the program cannot carry out is said, and a
+// SAVESOL without a solution writes nothing.
+TEST(MacroBatch, EveryFailingRunSaysWhyAndNothingFailsSilently) {
+  TTempFolder folder("macro_batch_said");
+  std::ofstream(folder / "p.txt") << "T = 20\nQ = 2*T\n";
+  std::ofstream(folder / "nb.txt") << "b = a + 1\ny = b^2 + a\n";
+  std::ofstream(folder / "q.txt") << "Q = 2*T\n";
+  const struct {
+    const char* macro;
+    const char* said;   // a part of standard error
+    const char* absent; // a file the run must not make, or ""
+  } cases[] = {
+      {"OPEN 'p.txt'\nMODIFYAX X MIN=0\n", "PLOT 0 is not defined", ""},
+      {"WORDX.SHOW\n", "Error: WORD must be opened", ""},
+      {"OPEN 'p.txt'\nNEWTABLE 'T1' Runs=3 T\nALTERVAL 'T1' qq FIRST=1 LAST=3\n", "Error: Variable QQ is not in the Parametric table", ""},
+      {"OPEN 'q.txt'\nNEWTABLE 'T1' Runs=3 T Q\nALTERVAL 'T1' T FIRST=10 LAST=30\nSOLVETABLE 'T1'\n"
+       "NEWPLOT TABLE=PAR1 X=T Y=Q 1..3\nMODIFYAX X FOO=3\n",
+       "Error: Unrecognized MODIFYAX setting FOO", ""},
+      {"OPEN 'q.txt'\nNEWTABLE 'T1' Runs=3 T Q\nALTERVAL 'T1' T FIRST=10 LAST=30\nSOLVETABLE 'T1'\n"
+       "NEWPLOT TABLE=PAR1 X=T Y=Q 1..3\nMODIFYAX Y LOG MIN=-5\n",
+       "Error: Illegal MIN=-5", ""},
+      {"OPEN 'nb.txt'\nSAVESOL 'sol2.txt'\n", "there is no solution", "sol2.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macro);
+    std::ofstream(folder / "run.emf") << c.macro;
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("qq="), std::string::npos) << r.out;
+    if (*c.absent) EXPECT_FALSE(std::filesystem::exists(folder / c.absent));
+  }
+}
+
+// SAVE takes the whole name as OPEN does: a name with a blank in it names
+// that file, not the part before the blank.
+TEST(MacroBatch, SaveTakesANameWithABlankWhole) {
+  TTempFolder folder("macro_batch_save_blank");
+  std::ofstream(folder / "p.txt") << "T = 20\nQ = 2*T\n";
+  std::ofstream(folder / "run.emf") << "OPEN 'p.txt'\nSAVE " << folder.Dir() << "W\xC3\xA4rme tank2.KOV\n"
+                                    << "OPEN " << folder.Dir() << "W\xC3\xA4rme tank2.KOV\nSOLVE\n";
+  const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(folder / "W\xC3\xA4rme tank2.KOV"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "W\xC3\xA4rme"));
+  EXPECT_NE(r.out.find("Q=40"), std::string::npos) << r.out;
+  std::ofstream(folder / "run.emf") << "OPEN 'p.txt'\nSAVE 'other.KOV' more\n";
+  const kovtest::TToolRun quoted = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+  EXPECT_EQ(quoted.exitCode, 1) << quoted.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "other.KOV"));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "ChildLimits.h"
@@ -94,30 +95,38 @@ TEST(PrintE2E, AStringFirstIsWrittenAsText) {
   }
 }
 
-TEST(PrintE2E, OnlyRegularFilesAreWritten) {
-  // A folder and a named pipe are left as they are, with a warning naming
-  // each; a pipe that nobody reads does not hold the run up.
+TEST(PrintE2E, OnlyRegularFilesAreWrittenAndAFailedWriteIsAnError) {
+  // A folder and a named pipe are left as they are, and a file in a folder
+  // that does not exist is not made: each is an error that names the file
+  // and ends the run with exit code 1, warnings on or off (a line that
+  // cannot be written is lost). A pipe that nobody reads does not hold the
+  // run up.
   kovtest::TTempFolder folder("print_kinds");
   const std::filesystem::path dir = folder / "alpha";
   std::filesystem::create_directory(dir);
   const std::string empty = (dir / "empty").string();
   const std::string pipe = (dir / "pipe").string();
+  const std::string missing = (dir / "nodir" / "p.txt").string();
   std::filesystem::create_directory(empty);
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     const char* what;
-    std::string file, option;
+    std::string file, option, says, warnings;
   };
+  const std::string notAFile = " is not read or written: it is ";
   const Case cases[] = {
-      {"a named pipe, appended to", pipe, "/A"},
-      {"a named pipe", pipe, ""},
-      {"an empty folder, appended to", empty, "/A"},
-      {"an empty folder", empty, ""},
+      {"a named pipe, appended to", pipe, "/A", pipe + notAFile, "$WARNINGS ON\n"},
+      {"a named pipe", pipe, "", pipe + notAFile, ""},
+      {"an empty folder, appended to", empty, "/A", empty + notAFile, ""},
+      {"an empty folder", empty, "", empty + notAFile, "$WARNINGS ON\n"},
+      {"a folder that does not exist", missing, "", "Can not write to " + missing, ""},
+      {"a folder that does not exist, appended to", missing, "/A", "Can not write to " + missing,
+       "$WARNINGS ON\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string text =
-        "$WARNINGS ON\n"
+        c.warnings +
         "FUNCTION twice(x)\n"
         "  twice := 2*x\n"
         "  PRINT '" + c.file + "'" + c.option + " x, twice\n"
@@ -129,14 +138,14 @@ TEST(PrintE2E, OnlyRegularFilesAreWritten) {
         {
           kovtest::LimitThisProcess(60, 0);
           const TBatchResult r = kovtest::SolveFreshDocumentIn(dir.string(), text);
-          const bool solved = r.ExitCode == 0 && kovtest::NumericValues(r.Output).at("y") == 4;
-          const bool warned = r.WarningOutput.find(c.file + " is not read or written: it is ") !=
-                              std::string::npos;
-          std::_Exit(solved && warned ? 0 : 1);
+          const bool failed = r.ExitCode == 1 && r.ErrorOutput.find(c.says) != std::string::npos;
+          if (!failed) std::fprintf(stderr, "exit %d: %s", r.ExitCode, r.ErrorOutput.c_str());
+          std::_Exit(failed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::is_directory(empty));
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nodir"));
   }
 }
 

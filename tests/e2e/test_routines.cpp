@@ -151,6 +151,16 @@ TEST(RoutinesE2E, ArrayArguments) {
       "a[1] = 1\na[2] = 2\na[3] = 4\ns = sum2(a[1..3])\n");
   EXPECT_EQ(tooMany.MessageNumber, 186) << tooMany.ErrorOutput;
   EXPECT_NE(tooMany.ErrorOutput.find("Array v in FUNCTION sum2"), std::string::npos) << tooMany.ErrorOutput;
+  // Outputs as inputs: more elements than the header's would be left
+  // unsolved, so the call is refused, each form of naming them.
+  for (const char* call : {"CALL spread(2 : Z[1..5])\n", "CALL spread(2 : Z[1..4])\n"}) {
+    const TBatchResult tooManyOut = kovtest::SolveFresh(
+        std::string("PROCEDURE spread(a : y[1..3])\n  y[1] := a\n  y[2] := 2*a\n  y[3] := 3*a\nEND\n") + call);
+    EXPECT_EQ(tooManyOut.MessageNumber, 186) << call << tooManyOut.ErrorOutput;
+    EXPECT_NE(tooManyOut.ErrorOutput.find("Array y in PROCEDURE spread can have a maximum of 3 elements"),
+              std::string::npos)
+        << tooManyOut.ErrorOutput;
+  }
 }
 
 TEST(RoutinesE2E, ArrayArgumentSizedByAnEarlierArgument) {

@@ -125,15 +125,16 @@ TEST(SolveWarningsE2E, AWarningInsideARoutineIsListedAsOneWrittenDirectly) {
     EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
     EXPECT_EQ(r.WarningOutput, c.Warns ? air : std::string());
   }
-  // A write the PRINT of a Function cannot make warns as it does when the
-  // Function is called within a block.
+  // A write the PRINT of a Function cannot make is an error where the
+  // Function is called directly, as within a block: the line is lost.
   {
     kovtest::TTempFolder folder("routine_warnings");
     const TBatchResult r = kovtest::SolveFreshDocumentIn(
         folder.Dir(), "$WARNINGS ON\nFUNCTION fp(x)\n  PRINT 'nodir/p.txt', x\n  fp := x\nEND\na = fp(2)");
-    EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
-    EXPECT_EQ(r.WarningOutput, "Warning: Can not write to " + folder.Dir() +
-                                   "nodir/p.txt.  Check the file name and ensure the disk is not write-protected.\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.ErrorOutput.find("Error 105: Can not write to " + folder.Dir() + "nodir/p.txt."), std::string::npos)
+        << r.ErrorOutput;
+    EXPECT_EQ(r.WarningOutput, "");
   }
   // An Interpolate that extrapolates inside a Function warns as it does in
   // the equation itself.

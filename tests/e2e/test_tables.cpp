@@ -716,7 +716,7 @@ TEST_F(TablesE2E, ASavedLookupFileReadsBackAsTheSameTableEverywhere) {
   EXPECT_EQ(Value(r, "cw"), 2);
 }
 
-TEST_F(TablesE2E, ASaveThatCannotBeWrittenIsAWarningAndKeepsTheOldFile) {
+TEST_F(TablesE2E, ASaveThatCannotBeWrittenIsAnErrorAndKeepsTheOldFile) {
   const std::string in = (folder / "in.csv").string();
   WriteFile(in, "1,2\n3,4\n");
   const std::string old = std::string(6000, 'o') + "\n";
@@ -728,8 +728,9 @@ TEST_F(TablesE2E, ASaveThatCannotBeWrittenIsAWarningAndKeepsTheOldFile) {
       kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(out) + "\nx = 1");
   SimulateFullDiskAfter(SIZE_MAX);
   EXPECT_EQ(kovtest::NumericValues(full.Output).at("x"), 1) << full.ErrorOutput;
-  EXPECT_NE(full.WarningOutput.find("Can not write to " + out), std::string::npos)
-      << full.WarningOutput;
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_NE(full.ErrorOutput.find("Can not write to " + out), std::string::npos)
+      << full.ErrorOutput;
   std::ifstream kept(out, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
   // A file whose folder cannot be made (its parent is a file).
@@ -737,8 +738,9 @@ TEST_F(TablesE2E, ASaveThatCannotBeWrittenIsAWarningAndKeepsTheOldFile) {
   const TBatchResult r =
       kovtest::SolveFreshDocumentIn(folder.Path().string(), "$OPENLOOKUP " + Q(in) + "\n$SAVELOOKUP 'in' " + Q(blocked) +
                                                          "\nx = 1");
-  EXPECT_NE(r.WarningOutput.find("Can not write to " + blocked), std::string::npos)
-      << r.WarningOutput;
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.ErrorOutput.find("Can not write to " + blocked), std::string::npos)
+      << r.ErrorOutput;
 }
 
 TEST_F(TablesE2E, NFileRowsCountsTheLinesOfRegularFilesOnly) {

@@ -129,7 +129,7 @@ TEST(WriteFailures, EveryMacroWriterRefusesStopsTheMacroAndExitsOne) {
 }
 
 // A document's own writers refuse the same targets with the same messages;
-// its $EXPORT fails the run, its table saves are warnings (the solve stands).
+// each fails the run (the solution printed stands, the exit code is 1).
 TEST(WriteFailures, EveryDocumentWriterRefusesWithTheMessageOfTheCause) {
   struct Writer {
     const char* ext;
@@ -137,8 +137,8 @@ TEST(WriteFailures, EveryDocumentWriterRefusesWithTheMessageOfTheCause) {
     int exitCode;
   } writers[] = {
       {".csv", "$EXPORT '{}' x y\n", 1},
-      {".csv", "$OPENLOOKUP 'data.csv'\n$SAVELOOKUP 'data' '{}'\n", 0},
-      {".txt", "$OPENLOOKUP 'data.csv'\n$SAVETABLE 'Lookup' '{}'\n", 0},
+      {".csv", "$OPENLOOKUP 'data.csv'\n$SAVELOOKUP 'data' '{}'\n", 1},
+      {".txt", "$OPENLOOKUP 'data.csv'\n$SAVETABLE 'Lookup' '{}'\n", 1},
   };
   for (const Writer& w : writers) {
     for (TTarget t : {TTarget::Pipe, TTarget::Link, TTarget::NoFolder, TTarget::ReadOnly}) {

@@ -237,7 +237,7 @@ TEST(MacroModifyAxis, WithoutAnyPlotTheStatementIsAnErrorSaid) {
   kov::Plots.Reset();
   const int32_t before = kov::ErrorsReported();
   const kovtest::TMacroOutcome r = RunMacroText({"MODIFYAX X MIN=0 MAX=10"}, folder);
-  EXPECT_TRUE(Logged(r.Log, "PLOT 0 is not defined.")) << ::testing::PrintToString(r.Log);
+  EXPECT_TRUE(Logged(r.Log, "Error: PLOT 0 is not defined.")) << ::testing::PrintToString(r.Log);
   // A batch run that said it ends with exit code 1.
   EXPECT_GT(kov::ErrorsReported(), before);
   EXPECT_EQ(kov::Plots.Count(), 0);
@@ -253,9 +253,9 @@ TEST(MacroModifyAxis, RefusalsLeaveThePlotAsItWas) {
        "MODIFYAX X MIN=10 MAX=2", "MODIFYAX Y2 MIN=0 MAX=1"},
       folder);
   ASSERT_EQ(r.Error, 0) << r.ErrorText;
-  EXPECT_TRUE(Logged(r.Log, "Unrecognized AXIS=Z"));
-  EXPECT_TRUE(Logged(r.Log, "PLOT 4 is not defined."));
-  EXPECT_TRUE(Logged(r.Log, "Illegal MIN=ABC"));
+  EXPECT_TRUE(Logged(r.Log, "Error: Unrecognized AXIS=Z"));
+  EXPECT_TRUE(Logged(r.Log, "Error: PLOT 4 is not defined."));
+  EXPECT_TRUE(Logged(r.Log, "Error: Illegal MIN=ABC"));
   ASSERT_EQ(kov::Plots.Count(), 1);
   // The refused minimum above the maximum changed nothing: X stays 1..5.
   const kov::TPlotCurveRec& head = kov::Plots.Plot(1)->Settings.Curves.at(0);

@@ -380,9 +380,9 @@ TEST(MacroPlots, ModifyPlotSizesAPlotAndSetsItsGridColourInTheSavedDocument) {
       if (line == text) return true;
     return false;
   };
-  EXPECT_TRUE(reported("PLOT 9 is not defined"));
-  EXPECT_TRUE(reported("Unrecognized Width ABC"));
-  EXPECT_TRUE(reported("Unrecognized Width 0.2"));  // too small to draw in: kept
+  EXPECT_TRUE(reported("Error: PLOT 9 is not defined"));
+  EXPECT_TRUE(reported("Error: Unrecognized Width ABC"));
+  EXPECT_TRUE(reported("Error: Unrecognized Width 0.2"));  // too small to draw in: kept
   kov::Plots.Reset();
   r = RunMacroText({"OPEN sized.KOV"}, folder);
   ASSERT_EQ(r.Error, 0) << r.ErrorText;

@@ -874,7 +874,7 @@ TEST(MacroTables, AlterValFillsAColumn) {
   EXPECT_EQ(kov::ErrorsReported(), errorsBefore + 1);
   EXPECT_EQ(MainValue("z"), 1);
   ASSERT_GE(r.Log.size(), 2u);
-  EXPECT_EQ(r.Log[1], "Variable Q is not in the Parametric table. ALTERVAL 'Table 1' Q FIRST=1");
+  EXPECT_EQ(r.Log[1], "Error: Variable Q is not in the Parametric table. ALTERVAL 'Table 1' Q FIRST=1");
   // A number that cannot be read.
   EXPECT_EQ(run("ALTERVAL 'Table 1' X FIRST=abc").Error, 359);
   // A number written with a decimal comma under the point: the comma ends
@@ -900,10 +900,11 @@ TEST(MacroTables, CellAssignmentsAndTheirReportedFailures) {
   bool outside = false, nonNumeric = false, column = false;
   for (const std::string& line : r.Log) {
     // A column outside the table is named as the column, not as a row.
-    column = column || line.rfind("Column 4 is outside the range of the Parametric table.", 0) == 0;
-    outside = outside || line.rfind("The row number (12) is outside the range of the Parametric table in "
+    column = column || line.rfind("Error: Column 4 is outside the range of the Parametric table.", 0) == 0;
+    outside = outside || line.rfind("Error: The row number (12) is outside the range of the Parametric table in "
                                     "equation PARAMETRIC['Table 1',12,2]=1", 0) == 0;
-    nonNumeric = nonNumeric || line == "A non-numeric value was encountered in row 4, column 2 of the Parametric table.";
+    nonNumeric = nonNumeric ||
+                 line == "Error: A non-numeric value was encountered in row 4, column 2 of the Parametric table.";
   }
   EXPECT_TRUE(outside);
   EXPECT_TRUE(nonNumeric);
@@ -930,8 +931,11 @@ TEST(MacroTables, CellLinesReadUnderEitherSeparator) {
   } cases[] = {
       {'.', "PARAMETRIC['Table 1',3,2]=7.5", 0, 7.5L},
       {',', "PARAMETRIC['Table 1',3,2]=7.5", 0, 7.5L},
-      {',', "PARAMETRIC['Table 1';3;2]=7,5", 0, 7.5L},
-      {',', "PARAMETRIC['Table 1',3;2]=7,5", 0, 7.5L},
+      {',', "PARAMETRIC['Table 1';3;2]=7.5", 0, 7.5L},
+      // A decimal comma is no macro's: refused alike, never read as 7.
+      {',', "PARAMETRIC['Table 1';3;2]=7,5", 359, 0},
+      {',', "PARAMETRIC['Table 1',3;2]=7,5", 359, 0},
+      {'.', "PARAMETRIC['Table 1',3,2]=7,5", 359, 0},
       {'.', "PARAMETRIC['Table 1',3]=7.5", 359, 0},
       {'.', "PARAMETRIC['Nope',3,2]=7.5", 359, 0},
   };
@@ -1573,12 +1577,23 @@ TEST(MacroDocuments, SaveSolHandsTheFileToTheSolutionWriter) {
   kov::SetSolutionSaver(&RecordSolutionWrite);
   for (const auto& c : cases) {
     TTempFolder folder("macro_savesol");
+    std::ofstream(folder.Dir() + "d.txt") << "x = 1\n";
     SolutionWrites.clear();
-    const kovtest::TMacroOutcome r = RunMacroText({"x = 1", c.statement}, folder);
+    const kovtest::TMacroOutcome r = RunMacroText({"OPEN d.txt", "SOLVE", c.statement}, folder);
     EXPECT_EQ(r.Error, c.error) << c.statement;
     std::vector<std::pair<std::string, bool>> expected;
     for (const auto& w : c.writes) expected.emplace_back(folder.Dir() + w.first, w.second);
     EXPECT_EQ(SolutionWrites, expected) << c.statement;
+  }
+  // Without a solution (a value a macro set is none) nothing is written and
+  // the run says so.
+  {
+    TTempFolder folder("macro_savesol");
+    SolutionWrites.clear();
+    const kovtest::TMacroOutcome r = RunMacroText({"x = 1", "SAVESOL sol.txt"}, folder);
+    EXPECT_NE(r.Error, 0);
+    EXPECT_NE(r.ErrorText.find("there is no solution"), std::string::npos) << r.ErrorText;
+    EXPECT_TRUE(SolutionWrites.empty());
   }
   kov::SetSolutionSaver(nullptr);
   TTempFolder folder("macro_savesol");
@@ -1601,10 +1616,11 @@ TEST(MacroDocuments, SaveSolAsksForTheFileOfAQuestionMark) {
   kov::SetSolutionSaver(&RecordSolutionWrite);
   for (const char* answer : {"chosen.txt", "", "L\xC3\xB6sung.txt", "\xD0\x91\xD0\xB0\xD0\xBA" "2.txt", "caf\xE9.txt"}) {
     TTempFolder folder("macro_savesol_ask");
+    std::ofstream(folder.Dir() + "d.txt") << "x = 1\n";
     chooser.Titles.clear();
     chooser.Answer = *answer ? folder.Dir() + answer : std::string();
     SolutionWrites.clear();
-    const kovtest::TMacroOutcome r = RunMacroText({"x = 1", "SAVESOL ? /A"}, folder);
+    const kovtest::TMacroOutcome r = RunMacroText({"OPEN d.txt", "SOLVE", "SAVESOL ? /A"}, folder);
     EXPECT_EQ(r.Error, 0) << answer;
     EXPECT_EQ(chooser.Titles, std::vector<std::string>{"Save Solution"}) << answer;
     std::vector<std::pair<std::string, bool>> expected;
@@ -2124,9 +2140,9 @@ TEST(MacroOutsideControl, NamesFromTheSocketAreTheFileSystemsNames) {
 }
 
 // A macro file means the same wherever it is played: its numbers are read
-// with the decimal point, never grouped, under either separator; under a
-// decimal comma a lone comma is its decimal separator too. Under the comma
-// "101.325" was read as a grouped 101325, and "1,000" as 1000 under a point.
+// with the decimal point, never grouped, under either separator; a comma is
+// no decimal separator of a macro under either. Under the comma "101.325"
+// was read as a grouped 101325, and "1,000" as 1000 under a point.
 TEST(MacroRunner, MacroNumbersReadAlikeUnderEitherSeparator) {
   kov::StartBatchEngine(kov::FindDataFolder(""));
   struct Case {
@@ -2141,7 +2157,7 @@ TEST(MacroRunner, MacroNumbersReadAlikeUnderEitherSeparator) {
       {',', "101.325", true, 101.325L, "101,325"},
       {',', "1.000", true, 1.0L, "1,000"},
       {'.', "1.000", true, 1.0L, "1.000"},
-      {',', "1,5", true, 1.5L, "1,5"},
+      {',', "1,5", false, 0, "1,5"},
       {'.', "1,5", false, 0, "1,5"},
       {'.', "1,000", false, 0, "1,000"},
       {',', "1.000,5", false, 0, "1.000,5"},

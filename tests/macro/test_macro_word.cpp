@@ -173,7 +173,8 @@ TEST_F(MacroWordTest, EveryStatementBeginningWithWordIsAWordCommand) {
     TTempFolder folder("macro_word_any");
     const kovtest::TMacroOutcome file = RunMacroText({c.line, "after = 3"}, folder);
     EXPECT_EQ(file.Error, 0) << file.ErrorText;
-    EXPECT_NE(std::find(file.Log.begin(), file.Log.end(), c.said), file.Log.end())
+    // Said as an error, as the batch prints it.
+    EXPECT_NE(std::find(file.Log.begin(), file.Log.end(), "Error: " + c.said), file.Log.end())
         << ::testing::PrintToString(file.Log);
     EXPECT_EQ(kovtest::MainValue("after"), 3.0L) << "the file run goes on";
     EXPECT_TRUE(calls.empty());

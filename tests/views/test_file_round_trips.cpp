@@ -276,6 +276,46 @@ TEST(FileRoundTrips, ALoneValueWithACommaReadsOneWayOrIsRefused) {
   }
 }
 
+// A file whose lines say two things is refused by every reader under either
+// separator, with the message that names it, never read as other numbers:
+// decimal points and commas in cells that TABs, blanks or ";" separate (one
+// of them would be grouping, which no such file holds), or blank-separated
+// numbers between commas.
+TEST(FileRoundTrips, AFileThatSaysTwoThingsIsRefusedByEveryReader) {
+  TRestorePoint restore;
+  const kovtest::TTempFolder folder("two_things");
+  const fs::path dir = folder.Dir();
+  const char* const files[] = {"tabmixed.txt", "blankmixed.txt", "semimixed.csv", "blankcomma.dat"};
+  WriteWhole(dir / files[0], "1.5\t1,500\n2.5\t2,000\n3.5\t3\n");
+  WriteWhole(dir / files[1], "1 1,500.25\n2 2,000.5\n");
+  WriteWhole(dir / files[2], "1.5;2,5\n2.5;3,5\n");
+  WriteWhole(dir / files[3], "1 2,5\n2 3.5\n");
+  // Files of one kind each still read, as their writers meant them.
+  WriteWhole(dir / "tabpoint.txt", "1.5\t1500\n2.5\t2000\n");
+  WriteWhole(dir / "tabcomma.txt", "1,5\t1,25\n2,5\t2\n");
+  for (const char reader : kReaders) {
+    SCOPED_TRACE(std::string("read under '") + reader + "'");
+    UseSeparator(reader);
+    AddSearchDirectory(dir.string() + "/");
+    std::string error;
+    for (const char* file : files) {
+      SCOPED_TRACE(file);
+      const std::string name = std::string("'") + file + "'";
+      for (const std::string& text : {"e = Lookup(" + name + ", 2, 2)\n", "$IMPORT " + name + " a, b\n"}) {
+        const auto v = Solve(dir.string(), text, &error);
+        EXPECT_TRUE(v.empty()) << text << " gave " << (v.empty() ? 0 : v.begin()->second);
+        EXPECT_NE(error.find("cannot be read without a guess"), std::string::npos) << text << error;
+        EXPECT_NE(error.find(file), std::string::npos) << text << error;
+      }
+      LookupFiles.Reset();
+      EXPECT_EQ(ReadLookupFile((dir / file).string(), "", true), msgUndecidedDataSeparators);
+    }
+    auto v = Solve(dir.string(), "e = Lookup('tabpoint.txt', 2, 2)\nf = Lookup('tabcomma.txt', 1, 2)\n", &error);
+    EXPECT_EQ(v.count("e") ? v.at("e") : -1, 2000.0L) << error;
+    EXPECT_EQ(v.count("f") ? v.at("f") : -1, 1.25L) << error;
+  }
+}
+
 // Names a document's text gives to $IMPORT, $EXPORT and the lookup
 // functions reach the files of those names in a folder with accents; a name
 // the text cannot hold (Cyrillic, read as "?") is said to be such a name
@@ -360,6 +400,41 @@ TEST(FileRoundTrips, AMacroMeansTheSameUnderEitherSeparator) {
     const std::string stamp = log.substr(at + 5, 17);
     EXPECT_TRUE(stamp.size() == 17 && stamp[2] == '/' && stamp[5] == '/' && stamp[8] == ' ' && stamp[11] == ':')
         << log;
+  }
+}
+
+// A macro's "," between arguments and its numbers mean the same under either
+// separator: IMPORT and EXPORT take their lists of names as the batch does,
+// and a number with a decimal comma is no number in a macro anywhere.
+TEST(FileRoundTrips, AMacrosListsAndNumbersMeanTheSameUnderEitherSeparator) {
+  TRestorePoint restore;
+  const kovtest::TTempFolder folder("macro_lists");
+  const fs::path dir = folder.Dir();
+  WriteWhole(dir / "xyz.txt", "{$DS.}x = 0\ny = 0\nz = 0\n");
+  WriteWhole(dir / "e.csv", "1,50000000E+00;1,50025000E+03;1,00000000E-03\n");
+  for (const char reader : kReaders) {
+    SCOPED_TRACE(std::string("played under '") + reader + "'");
+    UseSeparator(reader);
+    fs::remove(dir / "b4.csv");
+    kovtest::TMacroOutcome r = kovtest::RunMacroText(
+        {"OPEN 'xyz.txt'", "SOLVE", "IMPORT 'e.csv' x, y, z", "EXPORT 'b4.csv' x, y"}, folder);
+    EXPECT_EQ(r.Error, 0) << r.ErrorText;
+    EXPECT_EQ(kovtest::MainValue("x"), 1.5L);
+    EXPECT_EQ(kovtest::MainValue("y"), 1500.25L);
+    EXPECT_EQ(kovtest::MainValue("z"), 0.001L);
+    // The export carries its writer's separators.
+    EXPECT_EQ(Contents(dir / "b4.csv"), reader == ',' ? "1,50000000E+00;1,50025000E+03\n" : "1.50000000E+00,1.50025000E+03\n");
+    // A name the document lacks is said as that name, not with a comma.
+    r = kovtest::RunMacroText({"OPEN 'xyz.txt'", "SOLVE", "EXPORT 'b1.csv' v, x"}, folder);
+    EXPECT_NE(r.Error, 0);
+    EXPECT_EQ(r.ErrorText.find("v,"), std::string::npos) << r.ErrorText;
+    // "2,5" is no number of a macro: refused alike under either separator.
+    r = kovtest::RunMacroText({"OPEN 'xyz.txt'", "c = 2,5"}, folder);
+    EXPECT_NE(r.Error, 0) << "c = 2,5";
+    r = kovtest::RunMacroText({"OPEN 'xyz.txt'", "NEWTABLE 'T' Runs=3 x", "ALTERVAL 'T' x FIRST=10,5 LAST=12"}, folder);
+    EXPECT_EQ(r.Error, 359) << r.ErrorText;
+    r = kovtest::RunMacroText({"OPEN 'xyz.txt'", "NEWTABLE 'T' Runs=3 x", "ALTERVAL 'T' x FIRST=10.5 LAST=12.5"}, folder);
+    EXPECT_EQ(r.Error, 0) << r.ErrorText;
   }
 }
 

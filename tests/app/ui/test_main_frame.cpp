@@ -205,7 +205,7 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   Trigger("SaveAs1");
   // A plain text document: its separator, the text (lines ended by CR LF)
   // and a closing zero byte.
-  EXPECT_EQ(ReadAll(copy), std::string("{$DS.}x = 2\r\ny = x*3 + 1\r\n\0", 27));
+  EXPECT_EQ(ReadAll(copy), std::string("{$DS.}x = 2\r\ny = x*3 + 1\r\n"));
   EXPECT_EQ(Commands.Document.DocumentFileName, copy.string());
   EXPECT_EQ(frame->Item("Save1")->text().toStdString(), "&Save " + copy.string());
   ASSERT_FALSE(Settings.RecentFileList.empty());
@@ -697,7 +697,7 @@ TEST_F(MainFrameTest, ReplacingAChangedDocumentAsksFirst) {
   // Yes: the changes are saved, then the document is replaced.
   ui.Answers = {mrYes};
   Trigger("New1");
-  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}a = 1\r\nb = a + 1\r\n\0", 25));
+  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}a = 1\r\nb = a + 1\r\n"));
   EXPECT_EQ(EquationEditor().Text(), "");
   EXPECT_TRUE(Commands.Document.DocumentFileName.empty());
   // No: the changes are dropped on purpose.
@@ -1593,7 +1593,7 @@ TEST_F(MainFrameTest, SaveAfterAnOpenFromAnotherProgramWritesTheOpenedFile) {
   Type("z = 5\n");
   Trigger("Save1");
   EXPECT_EQ(ReadAll(first), "y = 2*x\nx = 3\n");
-  EXPECT_EQ(ReadAll(second), std::string("{$DS.}z = 5\r\n\0", 14));
+  EXPECT_EQ(ReadAll(second), std::string("{$DS.}z = 5\r\n"));
 }
 
 // A macro's NEW asks about the user's unsaved changes as OPEN does: in a
@@ -1648,7 +1648,7 @@ TEST_F(MainFrameTest, AMacrosNewAsksAboutUnsavedChangesAsOpenDoes) {
     FlushEvents();
     std::filesystem::current_path(folder);  // a macro run moves to its folder
     EXPECT_TRUE(ui.Answers.empty()) << c.way << ": the question was not asked";
-    EXPECT_EQ(ReadAll(doc), c.written ? std::string("{$DS.}a = 1\r\nb = a + 1\r\n\0", 25) : std::string("a = 1\n"))
+    EXPECT_EQ(ReadAll(doc), c.written ? std::string("{$DS.}a = 1\r\nb = a + 1\r\n") : std::string("a = 1\n"))
         << c.way;
     if (c.emptied) {
       EXPECT_EQ(refusal, "") << c.way;
@@ -1776,7 +1776,7 @@ TEST_F(MainFrameTest, NoWindowOutlivesTheFrame) {
       EXPECT_FALSE(w->isVisible()) << c.way << ": " << w->metaObject()->className() << " "
                                    << w->windowTitle().toStdString();
   }
-  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}e = 2\r\n\0", 14));
+  EXPECT_EQ(ReadAll(doc), std::string("{$DS.}e = 2\r\n"));
 }
 
 // Exit writes the preferences file of an ordinary program; a distributable
