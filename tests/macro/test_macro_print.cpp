@@ -341,6 +341,24 @@ TEST(MacroPrintBatch, TheEquationsPrintAsTheWindowPrintsThem) {
   EXPECT_GT(TealPixels(picture), 0) << "the directive is not teal";
 }
 
+// PRINT SOL in a batch run leaves the array elements to the Arrays table, as
+// the Solution window and the saved solution do while the preference places
+// them there (it does by default).
+TEST(MacroPrintBatch, TheSolutionPrintLeavesArrayElementsToTheArraysTable) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  kovtest::TTempFolder folder("macro_print_solution_arrays");
+  std::ofstream(folder.Dir() + "arr.txt") << "x = 2\nA[1] = x\nA[2] = 3*x\n";
+  std::ofstream(folder.Dir() + "run.emf") << "OPEN 'arr.txt'\nSOLVE\n"
+                                             "PRINTSETUP PRINTER='PDF file ON job.pdf'\n"
+                                             "PRINT SOL\n";
+  const std::string command = "cd '" + folder.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              KOVSOLVE_PATH + " --macro run.emf > out.txt 2> err.txt && pdftotext job.pdf job.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FileText(folder.Dir() + "err.txt");
+  const std::string text = WithoutBlanks(FileText(folder.Dir() + "job.txt"));
+  EXPECT_NE(text.find("x=2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("A["), std::string::npos) << text;
+}
+
 // The formatted equations and the residuals print in a batch run as their
 // windows print them; the diagram, drawn by its window alone, is refused
 // with message 367 instead of being left out of the job unsaid (and, with

@@ -30,6 +30,7 @@
 #include "tables/ui/TablePrint.h"
 #include "tables/TableModel.h"
 #include "views/SolutionExport.h"
+#include "views/SolutionModel.h"
 #include "views/ui/EquationPrint.h"
 #include "views/ui/FormattedPrint.h"
 #include "views/ui/ResidualsPrint.h"
@@ -140,7 +141,8 @@ void InstallBatchPrinters() {
       for (int i = 1; main && i <= main->Model.DisplayCount && Commands.Print.Job.PreviewCommand < pcDone; ++i) {
         const int n = main->Model.DisplayList[i];
         const TVariableRec* v = main->Var(n);
-        if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
+        // Array elements are the Arrays table's, as in the saved solution.
+        if (v && v->FirstUse != -9 && !ArrayElementOfArraysTable(*v)) printLine(SolutionSaveLine(n));
       }
     });
   // The formatted equations and the residuals print as their windows print
