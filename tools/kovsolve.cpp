@@ -13,11 +13,13 @@
 // a library text of Functions, Procedures and Modules (.lib or any other
 // extension). A compiled library runs native code, so it is loaded only when
 // the person running kovsolve names it, never because the equations text
-// names it. --userlib FOLDER loads every library of FOLDER and its subfolders,
-// and the property files of real fluids (".MHE") and ideal gases (".IDG") in
-// FOLDER and its "mhe Property Files" folder, as the program's start-up does
-// with the user library folders (kovsolve does not scan those folders by
-// itself).
+// names it. --userlib FOLDER reads FOLDER as the program's start-up reads its
+// user library folders, through the same routine: every library of FOLDER
+// and its subfolders that the user's list of libraries does not switch off,
+// the property files of real fluids (".MHE") and ideal gases (".IDG") in
+// FOLDER and its "mhe Property Files" folder (counted first, so that the
+// substance table has room for them), and its folders searched for files
+// (kovsolve does not scan the program's own folders by itself).
 // A document file (".KOV", or ".KOZ" compressed) is read as the program opens
 // it, with its guesses, limits, units and settings, and then solved.
 // --varinfo FILE.VAR (repeatable) applies a variable-information file (as the
@@ -121,25 +123,15 @@ bool ReadTextFile(const char* file, const char* what, std::string& bytes, std::s
 // message on stderr; the work goes on and fails where it calls them).
 void LoadNamedLibraries(const std::vector<std::string>& libraries,
                         const std::vector<std::string>& libraryFolders) {
+  // The folders are read by the program's own start-up step, as its user
+  // library folders are: their property files counted and added (the
+  // substance table is made afresh, before anything is compiled), the
+  // user's list of libraries obeyed, their folders searched for files.
+  if (!libraryFolders.empty()) kov::ReadUserLibraries(kov::NamedUserLibraryFolders(libraryFolders));
+  // The named libraries then, as Load Library after the program's start.
   for (const std::string& lib : libraries) {
     if (!kov::LoadLibraryFile(lib, false)) kov::Run.ErrorCode = 0;
     kov::SortUserRoutines(1, kov::Workspace.RoutineCount);
-  }
-  for (const std::string& folder : libraryFolders) {
-    // The property files of real fluids and ideal gases there, as the
-    // program's start adds those of its user library folders: a substance
-    // kept beside the libraries is known to the batch as to the window.
-    if (!kov::FluidTablesBuilt()) kov::BuildFluidTables();
-    for (const std::string& where : {folder, (std::filesystem::path(folder) / "mhe Property Files").string()}) {
-      int16_t added = 0;
-      kov::ScanPropertyFiles("*.MHE", where, false, added);
-      kov::Run.ErrorCode = 0;
-      kov::ScanPropertyFiles("*.IDG", where, false, added);
-      kov::Run.ErrorCode = 0;
-    }
-    kov::ScanLibraryFolder(folder, kov::ProgramLibraryLoaders());
-    kov::BuildLibraryHelpMenu(kov::LoadedRoutineHelpSources());
-    kov::Run.ErrorCode = 0;
   }
 }
 

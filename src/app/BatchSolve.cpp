@@ -1,4 +1,5 @@
 #include "app/BatchSolve.h"
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "compiler/Compile.h"
 #include "compiler/VarInfoFile.h"
 #include "app/SolveCommand.h"
+#include "core/CoreHooks.h"
 #include "core/Globals.h"
 #include "plot/PlotModel.h"
 #include "app/StartUp.h"
@@ -173,12 +175,16 @@ void AddBatchSearchFolder(const std::string& folder) {
 namespace {
 // Batch has no diagram window: the document's diagram counts as shown when it
 // holds anything that gives the compiler statements.
+bool BatchDiagramShown(const TDiagramModel& m) {
+  return !m.Texts.empty() || !m.CheckBoxes.empty() || !m.RadioGroups.empty() || !m.Buttons.empty();
+}
+
 class TBatchDiagramServices : public TWorkspaceServices {
  public:
   void CompileDiagramInputs() override {
     TDiagramModel& m = Diagram();
     const bool shown = m.Shown;
-    m.Shown = !m.Texts.empty() || !m.CheckBoxes.empty() || !m.RadioGroups.empty() || !m.Buttons.empty();
+    m.Shown = BatchDiagramShown(m);
     Workspace.UseDiagramInput = true;
     kov::CompileDiagramInputs(m);
     m.Shown = shown;
@@ -189,6 +195,14 @@ class TBatchDiagramServices : public TWorkspaceServices {
 void InstallBatchDiagramInputs() {
   static TBatchDiagramServices services;
   SetServices(&services);
+  // The counts of a compile name the values the diagram gave, as the window
+  // counts the input boxes of its shown diagram.
+  CoreHooks().DiagramInputQuery = [] {
+    const TDiagramModel& d = Diagram();
+    if (!BatchDiagramShown(d)) return -1;
+    return static_cast<int>(std::count_if(d.Texts.begin(), d.Texts.end(),
+                                          [](const TDiagramTextRec& t) { return t.Kind == dkInput; }));
+  };
 }
 
 void LoadEquationsText(const std::string& fileBytes) {

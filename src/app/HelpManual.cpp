@@ -127,7 +127,7 @@ constexpr std::pair<std::string_view, std::string_view> Descriptions[] = {
       {"StopCriteria1", "Sets when the iteration stops: the relative residuals, the change of the variables, the number of iterations and the time limit."},
       {"DefaultInfo1", "Sets the guess, limits, format and units a new variable starts with, by the first letter of its name."},
       {"ShowDiagramToolBar", "Shows or hides the tool bar of the Diagram window."},
-      {"Preferences1", "Sets the preferences: the options of the solver and the compiler, the display, the unit designations and the fonts."},
+      {"Preferences1", "Sets the preferences: the options of the solver and the compiler, the display, the unit designations and the fonts, and the folders (documents, a second user library folder, macros, and the REFPROP folder the outside property library is loaded from)."},
       {"CheckFormat1", "Compiles the equations and counts equations and variables without solving."},
       {"CheckUnits", "Compares the units of the terms of every equation and lists the unit problems in the Debug window."},
       {"Solve1", "Compiles and solves the equations; the Solution window shows the result."},

@@ -254,8 +254,10 @@ TPreferencesFields FillPreferencesFields(int pixelsPerInch, bool complexOfMain) 
   f.ImaginaryJ = p.ImaginaryJ != 0;
 
   std::vector<std::string>& folders = Settings.FolderList;
-  while (folders.size() < 3) folders.emplace_back();
-  for (int i = 0; i < 3; ++i) f.Folders[i] = folders[i];
+  while (folders.size() < f.Folders.size()) folders.emplace_back();
+  for (size_t i = 0; i < f.Folders.size(); ++i) f.Folders[i] = folders[i];
+  // The outside property library's folder in force (found at a call, or set).
+  f.Folders[RefpropFolderSlot] = Settings.RefpropFolder;
 
   if (Run.DistributableMode) {
     f.AutoSave = false;
@@ -416,8 +418,13 @@ TPreferencesCommit CommitPreferencesFields(const TPreferencesFields& f, int pixe
   // Directories
   if (!distributable) {
     std::vector<std::string>& folders = Settings.FolderList;
-    while (folders.size() < 3) folders.emplace_back();
-    for (int i = 0; i < 3; ++i) folders[i] = f.Folders[i];
+    while (folders.size() < f.Folders.size()) folders.emplace_back();
+    for (size_t i = 0; i < f.Folders.size(); ++i) folders[i] = f.Folders[i];
+    // The outside property library is loaded from the folder given here.
+    std::string& refprop = folders[RefpropFolderSlot];
+    refprop = TrimText(refprop);
+    if (!refprop.empty() && refprop.back() != '/') refprop += '/';
+    Settings.RefpropFolder = refprop;
   }
   Workspace.DocumentSaved = false;
   return c;

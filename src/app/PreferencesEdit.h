@@ -107,7 +107,9 @@ struct TPreferencesFields {
   // Complex
   bool ComplexAlgebra = false, ImaginaryJ = true;
   // Directories
-  std::array<std::string, 3> Folders;
+  // The documents, second search and macro folders, and the outside
+  // property library's folder.
+  std::array<std::string, 4> Folders;
 };
 
 // The fields a commit refused, in the order they were checked.

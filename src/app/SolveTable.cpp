@@ -1,4 +1,5 @@
 #include "app/SolveTable.h"
+#include "diagram/DiagramInputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,7 +340,12 @@ void ApplyRunInputs(int32_t run) {
       }
     }
     if (r->FirstUse == -3 || r->FirstUse == -1) {
-      Run.ErrorCode = r->FirstUse == -3 ? msgIntegrationVariableFixed : msgTableInputPreviouslySet;
+      // A value an input of the Diagram window gave: the input may not set
+      // what the table sets (177, as for an input of a variable set in the
+      // equations), since the table's inputs are applied after the compile.
+      Run.ErrorCode = r->FirstUse == -3                      ? msgIntegrationVariableFixed
+                      : DiagramInputOfVariable(Diagram(), v) ? msgDiagramInputAlreadySet
+                                                             : msgTableInputPreviouslySet;
       SetMessageParam(1, r->Name);
       SetMessageParam(2, std::to_string(run));
       m->Model.ProblemEquation = nullptr;

@@ -11,6 +11,7 @@
 #include "app/StartUp.h"
 #include "compiler/LibraryFiles.h"
 #include "core/EquationEditor.h"
+#include "core/FluidTable.h"
 #include "core/FileReplace.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
@@ -133,15 +134,17 @@ void ScanFolderFiles(const std::string& folder, const TLibraryLoaders& loaders) 
   };
 
   const std::vector<std::string> textbooks = ofKind({".TXB"});
-  // The first textbook of a folder is attached; every one the list allows
-  // is offered when the start-up asks which book to use.
+  // Only the first textbook of a folder (the first the list allows) is
+  // attached. Without the list it is also offered when the start-up asks
+  // which folder's book to use; with the list the user has chosen already,
+  // and the last one attached stays without a question. Every textbook's
+  // line stays in the list.
   bool attached = false;
   for (const std::string& book : textbooks) {
     const std::string path = folder + book;
-    if (!Scan->AttachTextbook || !ListAllowsLoading(path)) continue;
-    Commands.UserLibrary.TextbookFiles.push_back(path);
-    if (attached) continue;
+    if (!Scan->AttachTextbook || !ListAllowsLoading(path) || attached) continue;
     attached = true;
+    if (!Commands.UserLibrary.LibraryManagerInUse) Commands.UserLibrary.TextbookFiles.push_back(path);
     Commands.UserLibrary.TextbookFileName = path;
     if (loaders.AddTextBookMenu) loaders.AddTextBookMenu(path);
   }
@@ -240,9 +243,11 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
   const bool userList = !folders.UserListFile.empty();
   const std::string listFile = userList ? folders.UserListFile : defaultList;
 
+  const bool named = !folders.NamedFolders.empty();
+  std::error_code ec;
   Commands.UserLibrary.LibraryManagerInUse = 0;
   std::vector<std::string> readLines;
-  if (userList || folders.ProgramDirWritable) {
+  if (userList || folders.ProgramDirWritable || (named && fs::exists(listFile, ec))) {
     Commands.UserLibrary.LibraryManagerInUse = 1;
     std::ifstream in(userList ? SettingsFileToRead(listFile, defaultList) : listFile, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
@@ -259,18 +264,25 @@ void ReadExternals(const TUserLibraryFolders& folders, const TLibraryLoaders& lo
   context.AttachTextbook = !folders.Distributable;
   const TLibraryLoaders& effective = loaders;
 
-  std::error_code ec;
-  const std::string systemFolder = exeLib + SystemLibFolderName;
-  if (fs::is_directory(systemFolder, ec)) {
-    ScanFolder(systemFolder, effective);
-    Commands.UserLibrary.SystemFolderScanned = 1;
+  if (named) {
+    for (const std::string& folder : folders.NamedFolders) {
+      ScanFolder(folder, effective);
+      AddSolidLiquidFolders(folder);
+    }
+  } else {
+    const std::string systemFolder = exeLib + SystemLibFolderName;
+    if (fs::is_directory(systemFolder, ec)) {
+      ScanFolder(systemFolder, effective);
+      Commands.UserLibrary.SystemFolderScanned = 1;
+    }
+    ScanFolder(exeLib, effective);
+    if (UpperAscii(WithSlash(folders.ProgramDir)) != UpperAscii(WithSlash(folders.ExeDir))) ScanFolder(programLib, effective);
+    if (!folders.SecondSearchFolder.empty() && fs::is_directory(folders.SecondSearchFolder, ec))
+      ScanFolder(folders.SecondSearchFolder, effective);
+    AddSolidLiquidFolders(programLib);
   }
-  ScanFolder(exeLib, effective);
-  if (UpperAscii(WithSlash(folders.ProgramDir)) != UpperAscii(WithSlash(folders.ExeDir))) ScanFolder(programLib, effective);
-  if (!folders.SecondSearchFolder.empty() && fs::is_directory(folders.SecondSearchFolder, ec))
-    ScanFolder(folders.SecondSearchFolder, effective);
 
-  if (Commands.UserLibrary.LibraryManagerInUse) {
+  if (Commands.UserLibrary.LibraryManagerInUse && !named) {
     std::vector<TListLine> kept;
     std::vector<std::string> keptLines;
     for (const TListLine& line : context.List)
@@ -361,7 +373,46 @@ std::string LibraryListFileToRead() {
   return SettingsFileToRead(UserLibraryListFile(), DefaultLibraryListFile());
 }
 
+void AddSolidLiquidFolders(const std::string& libraryFolder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(libraryFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code dirError;
+    if (UpperAscii(it->path().filename().string()) != "SOLID-LIQUID_PROPS" || !it->is_directory(dirError)) continue;
+    std::vector<std::string> subfolders;
+    std::error_code subError;
+    for (fs::directory_iterator sub(it->path(), subError), last; !subError && sub != last; sub.increment(subError)) {
+      const std::string name = sub->path().filename().string();
+      std::error_code e;
+      if (!name.empty() && name[0] != '.' && sub->is_directory(e)) subfolders.push_back(sub->path().string());
+    }
+    std::sort(subfolders.begin(), subfolders.end());
+    for (const std::string& f : subfolders) AddSearchDirectory(WithSlash(f));
+  }
+}
+
+TUserLibraryFolders NamedUserLibraryFolders(const std::vector<std::string>& named) {
+  TUserLibraryFolders folders;
+  folders.ProgramDir = WithSlash(Program.ProgramDir);
+  folders.ExeDir = folders.ProgramDir;
+  if (!UserSettingsFolder().empty()) folders.UserListFile = UserLibraryListFile();
+  // Full names: the run moves into the document's folder before it solves,
+  // and the search folders the scan adds must still name these.
+  for (const std::string& f : named) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(fs::path(f), ec).lexically_normal();
+    folders.NamedFolders.push_back(ec ? f : full.string());
+  }
+  return folders;
+}
+
 void ReadUserLibraries(const TUserLibraryFolders& folders) {
+  // Folders named for the run bring their property files as the program's
+  // own library folders do at its start: the table is built again with
+  // room for all of them counted first.
+  if (!folders.NamedFolders.empty()) {
+    Program.NamedLibraryFolders = folders.NamedFolders;
+    BuildFluidTables();
+  }
   // The scan loads as the ordinary program does.
   const bool distributable = Run.DistributableMode;
   Run.DistributableMode = false;

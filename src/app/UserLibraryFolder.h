@@ -38,6 +38,11 @@ struct TUserLibraryFolders {
   // while that folder is writable). While it does not exist the program
   // folder's list is read as the default.
   std::string UserListFile;
+  // Folders named for one run (kovsolve --userlib), scanned in place of the
+  // program's own "USERLIB" folders and the second search folder, full
+  // paths. The list of libraries is read (a file it marks " N" stays
+  // unloaded) but not rewritten: lines of the folders not scanned would go.
+  std::vector<std::string> NamedFolders;
 };
 
 // One item of the "Help for External Libraries" submenu.
@@ -122,9 +127,18 @@ std::vector<TLibraryHelpSource> LoadedRoutineHelpSources();
 TUserLibraryFolders ProgramUserLibraryFolders(const std::string& exeDir);
 // The library step of start-up: every library of the user library folders
 // loaded with the program's loaders (as in the ordinary mode, also in a
-// distributable program), then the model of the library help menu. The
-// headless solver runs it only when asked (kovsolve --userlib).
+// distributable program), then the model of the library help menu. Named
+// folders first join the substance table with their property files, counted
+// before any is added as at the program's start. The headless solver runs
+// it only when asked (kovsolve --userlib).
 void ReadUserLibraries(const TUserLibraryFolders& folders);
+// The folders of a run that names its user library folders (relative names
+// are taken from the current folder), with this user's list of libraries.
+TUserLibraryFolders NamedUserLibraryFolders(const std::vector<std::string>& folders);
+// The search folders of the solid and liquid property tables: every
+// subfolder of the "Solid-Liquid_Props" folder (any letter case) of
+// LibraryFolder, when there is one.
+void AddSolidLiquidFolders(const std::string& libraryFolder);
 // The same for this program at its start, after InitializeGlobals: ExeDir is
 // the program file's folder ("" finds it).
 void ReadUserLibrariesAtStartUp(const std::string& exeDir = std::string());

@@ -804,7 +804,12 @@ void ReadEquationText() {
       Compilation.Reader.Segments.clear();
       Compilation.StatementFromPending = false;
     }
+    // A statement of the Diagram window stands on no line of the equations
+    // text (reading it counts one line on from here).
+    const int32_t textLines = Compilation.StatementLineNumber;
+    Compilation.StatementLineNumber = -1;
     PreprocessStatement(statement);
+    if (Compilation.StatementLineNumber <= 0) Compilation.StatementLineNumber = textLines;
     Compilation.StatementFromDiagram = false;
   }
   Compilation.StatementFromPending = false;
@@ -1060,6 +1065,9 @@ void CompileStatementAt(std::string& buf, size_t off) {
   if (Run.ErrorCode > 0) return;
 
   TEquationRec* before_eq = Workspace.CurrentEquation;
+  // A statement of the Diagram window is named by its error (the translator
+  // consumes the text it is given).
+  const std::string diagramStatement = Compilation.StatementFromDiagram ? TrimBlanks(text) : std::string();
   try {
     // Directives.
     bool handled = false;
@@ -1147,8 +1155,9 @@ void CompileStatementAt(std::string& buf, size_t off) {
     } else {
       if (Compilation.StatementFromDiagram) {
         if (Run.ErrorCode != msgTextInErrorText) Run.ErrorText = MessageText(Run.ErrorCode);
-        Run.ErrorText = "Diagram input error: " + text + " " + Run.ErrorText;
+        Run.ErrorText = "Diagram input error: " + diagramStatement + "  " + TrimBlanks(Run.ErrorText);
         Run.ErrorCode = msgTextInErrorText;
+        // It stands on no line of the equations text.
         Compilation.StatementStartPos = Compilation.StatementEndPos = 0;
       }
       ShowCompileError();

@@ -50,8 +50,12 @@ void ReadStatement(bool& fromDiagram, std::string& text) {
           hide <= Workspace.MainProblem->Model.VariableCount &&
           Workspace.MainProblem->Model.Variables[hide] &&
           Workspace.MainProblem->Model.Variables[hide]->Value > 0.9L &&
-          Workspace.MainProblem->Model.Variables[hide]->Value != BlankValue)
-        continue;  // the hide variable of a hidden Diagram input
+          Workspace.MainProblem->Model.Variables[hide]->Value != BlankValue) {
+        // The hide variable of a hidden Diagram input, which the equations
+        // set: the input gives no value, and is not counted as one.
+        if (Workspace.DiagramInputCount > 0) --Workspace.DiagramInputCount;
+        continue;
+      }
       text = entry.first;
       fromDiagram = true;
       return;

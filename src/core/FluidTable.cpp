@@ -238,15 +238,22 @@ void FindUserPropertyFiles(bool CountOnly, int16_t& Count) {
     ScanPropertyFiles("*.IDG", folder, CountOnly, Count);
     return Run.ErrorCode != msgTooManySubstances;
   };
+  // A library folder and its "mhe Property Files" folder; false once the
+  // table is full.
+  auto scanLibraryFolder = [&](const std::string& folder) {
+    if (!IsFolder(folder)) return true;
+    if (!scanBoth(folder)) return false;
+    const std::string mheFolder = (fs::path(folder) / "mhe Property Files").string();
+    return !IsFolder(mheFolder) || scanBoth(mheFolder);
+  };
   const std::string second = CoreHooks().SecondDataFolder ? CoreHooks().SecondDataFolder() : std::string();
   // A remembered folder that no longer exists is skipped; the library folders
   // below are still searched.
   if (IsFolder(second) && !scanBoth(second)) return;
-  const std::string userLib = (fs::path(Program.ProgramDir) / "USERLIB").string();
-  if (!IsFolder(userLib)) return;
-  if (!scanBoth(userLib)) return;
-  const std::string mheFolder = (fs::path(userLib) / "mhe Property Files").string();
-  if (IsFolder(mheFolder)) scanBoth(mheFolder);
+  if (!scanLibraryFolder((fs::path(Program.ProgramDir) / "USERLIB").string())) return;
+  // The folders named for this run are user library folders as well.
+  for (const std::string& folder : Program.NamedLibraryFolders)
+    if (!scanLibraryFolder(folder)) return;
 }
 
 void AddUserFluid(const std::string& FileName) {

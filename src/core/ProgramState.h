@@ -94,6 +94,10 @@ struct TProgramState {
   std::vector<TFunctionRec*> PropertyFunctionTable = std::vector<TFunctionRec*>(PropertyFunctionCount + 1);
   std::vector<TFunctionRec> PropertyFunctionRecords = std::vector<TFunctionRec>(PropertyFunctionCount);
   bool FluidTablesReady = false;
+  // User library folders named for one run (kovsolve --userlib), full
+  // paths: their property files are counted and added as those of the
+  // program's own user library folders are.
+  std::vector<std::string> NamedLibraryFolders;
   // Coefficient records of the property library, made on first use (entries
   // 1..140 and 1..225; all nil at start-up; a new user fluid's entries are set
   // to nil when it is registered).

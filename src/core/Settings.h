@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -214,6 +215,10 @@ void InitMainProblem();
 std::string EquationFontFace(int screenFont);
 int EquationFontPoints(int screenFontSize);
 
+// The entry of TSettings::FolderList that keeps the outside property
+// library's folder.
+constexpr size_t RefpropFolderSlot = 3;
+
 // ---- The settings in force and stored --------------------------------------
 // The records above in force and as stored with the defaults, with the number
 // and list conventions. Start-up reads the stored ones from the defaults file;
@@ -259,12 +264,14 @@ struct TSettings {
   uint8_t PropertyUnitConversion = 1;
   // Folder of the outside property library (REFP32 and its FLUIDS and
   // MIXTURES folders), with a trailing "/"; set by the user in the
-  // preferences, empty until then. Equations can never name another folder.
+  // preferences (kept as FolderList[RefpropFolderSlot]) or found at the
+  // first call, empty until then. Equations can never name another folder.
   std::string RefpropFolder;
 
   // ---- Kept in the preferences file (units/PreferencesFile.h)
   // Remembered folders: [0] the documents folder, [1] a second search folder,
-  // [2] the macro folder (at most 15 entries).
+  // [2] the macro folder, [3] the outside property library's folder (at most
+  // 15 entries).
   std::vector<std::string> FolderList;
   // Recently opened or saved documents, oldest first, newest last (the File
   // menu lists them newest first; app/DocumentCommands.h keeps the rules).

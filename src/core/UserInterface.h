@@ -46,6 +46,14 @@ class TUserInterface {
   // a window shows every character of the name; the default shows the
   // program's text.
   virtual int ShowFileMessage(const std::string& utf8Text, int kind, bool cautious);
+  // A folder the user picks in a folder dialog titled Caption (the
+  // program's text), opened at Start; a file system name, "" when cancelled
+  // or when nobody can be asked.
+  virtual std::string ChooseFolder(const std::string& caption, const std::string& start) {
+    (void)caption;
+    (void)start;
+    return {};
+  }
   // Lets pending window events run (keeps a window alive during long work).
   virtual void ProcessPendingEvents() {}
   // True when the user pressed Esc or the stop button since the last poll.

@@ -41,13 +41,15 @@ void AddWarning(const std::string& text, bool force) {
 
   if (std::find(Warnings.WarningLines.begin(), Warnings.WarningLines.end(), line) ==
       Warnings.WarningLines.end()) {
-    const int count = static_cast<int>(Warnings.WarningLines.size());
+    // The window's list counts the empty line after the last line break as
+    // a line of its own: 62 warnings (each with its blank line) fill it, and
+    // the notice then stands as its 126th line, once.
+    const int count = static_cast<int>(Warnings.WarningLines.size()) + 1;
     if (count <= MaxWarningLines) {
       Warnings.WarningLines.push_back(line);
       Warnings.WarningLines.push_back(" ");
     } else if (Warnings.WarningLines.back() != WarningsNotShownNotice) {
-      // Warnings come in pairs of lines, so the count passes over 125: the
-      // notice goes after the last shown warning, once.
+      Warnings.WarningLines.push_back(" ");
       Warnings.WarningLines.push_back(WarningsNotShownNotice);
     }
   }

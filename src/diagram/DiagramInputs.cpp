@@ -62,6 +62,14 @@ void AddDropDownStatements(std::string text) {
   Compilation.StatementLineNumber = 0;
 }
 
+// An input item its hide variable hides (a value above 0.9 in size) or,
+// while that variable has no value, its own hidden flag.
+bool InputHidden(const TDiagramTextRec& item) {
+  if (item.HideVar > 0 && VarHasValue(item.HideVar))
+    return std::fabs(static_cast<double>(Workspace.MainProblem->Var(item.HideVar)->Value)) > 0.9;
+  return item.Hidden != 0;
+}
+
 TVariableRec* MainVariable(int index) {
   TProblemRec* m = Workspace.MainProblem;
   if (!m || index < 1 || index > m->Model.VariableCount) return nullptr;
@@ -119,11 +127,7 @@ void CompileDiagramInputs(TDiagramModel& M) {
     if (item.Kind != dkInput) continue;
     TVariableRec* v = MainVariable(item.VarIndex);
     if (!v) continue;
-    if (item.HideVar > 0 && VarHasValue(item.HideVar)) {
-      if (std::fabs(static_cast<double>(main->Var(item.HideVar)->Value)) > 0.9) continue;
-    } else if (item.Hidden) {
-      continue;
-    }
+    if (InputHidden(item)) continue;
     if (v->FirstUse < 0) {
       main->Model.ProblemEquation = nullptr;
       SetMessageParam(1, v->Name);
@@ -156,6 +160,13 @@ void CompileDiagramInputs(TDiagramModel& M) {
     AddDiagramStatement(v->Name + "=" + FormatNumberPlain(item.Value, v->Format), item.HideVar);
   }
   Workspace.DiagramInputCount = static_cast<int32_t>(Compilation.DiagramStatements.size()) + stringInputs;
+}
+
+bool DiagramInputOfVariable(const TDiagramModel& M, int VarIndex) {
+  if (Workspace.DiagramInputCount <= 0 || !Workspace.MainProblem) return false;
+  return std::any_of(M.Texts.begin(), M.Texts.end(), [VarIndex](const TDiagramTextRec& item) {
+    return item.Kind == dkInput && item.VarIndex == VarIndex && !InputHidden(item);
+  });
 }
 
 std::vector<std::string> DiagramChoiceLines(const TDiagramModel& M) {

@@ -25,6 +25,12 @@ void AddDiagramStatement(const std::string& Text, int Object);
 // ErrorText holding the message. Sets Workspace.DiagramInputCount.
 void CompileDiagramInputs(TDiagramModel& M);
 
+// True when an input item of M for main-program variable VarIndex took part
+// in the last collection: M was in use and the item was not hidden (by its
+// hide variable or, without one's value, its own flag). A Solve Table run
+// that sets that variable meets the diagram's value, not the equations'.
+bool DiagramInputOfVariable(const TDiagramModel& M, int VarIndex);
+
 // The "//RGn=i" lines of the radio groups and the "//CBn=0|1" lines of the
 // check boxes, in list order, numbered from 1.
 std::vector<std::string> DiagramChoiceLines(const TDiagramModel& M);

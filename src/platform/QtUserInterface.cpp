@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -221,6 +222,14 @@ int TQtUserInterface::AskQuestion(const std::string& text, const std::string& ca
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
   box.exec();
   return ModalResultOf(box.standardButton(box.clickedButton()));
+}
+
+std::string TQtUserInterface::ChooseFolder(const std::string& caption, const std::string& start) {
+  const TEngineFaultFlagsKept flags;
+  const TProgressAside aside;
+  const QString dir =
+      QFileDialog::getExistingDirectory(BoxOwner(Owner), FromEngineText(caption), FromFileName(start));
+  return dir.isEmpty() ? std::string() : ToFileName(dir);
 }
 
 // While a calculation runs, the user's input to other windows is consumed

@@ -29,6 +29,7 @@ class TQtUserInterface : public TUserInterface {
   int AskQuestion(const std::string& text, const std::string& caption) override;
   int ShowFileMessage(const std::string& utf8Text, int kind, bool cautious) override;
   int ShowCautiousQuestion(const std::string& text, int kind) override;
+  std::string ChooseFolder(const std::string& caption, const std::string& start) override;
   void ProcessPendingEvents() override;
   // True once after RequestStop (the stop button of the progress window) or
   // after Esc was pressed while a calculation runs.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "core/Settings.h"
 #include "core/Rounding.h"
 #include "core/TextUtil.h"
+#include "core/UserInterface.h"
 
 namespace kov {
 
@@ -130,10 +132,20 @@ bool TRefpropCall::LoadRefpropLibrary() {
         "the fluid argument cannot name a folder.";
     return false;
   }
-  Folder = Settings.RefpropFolder;
+  Folder = FindRefpropFolder();
   if (Folder.empty()) {
+    // The library is the user's to install: say what is missing and where
+    // it was looked for (the text stays within the caller's buffer).
     Mode = 99;
-    S = std::string("Error 0 while reading REFP32.DLL: no REFPROP folder is set.") + FolderSetting;
+    std::string where;
+    const std::vector<std::string> fixed = RefpropFixedFolders();
+    for (size_t i = 0; i < fixed.size(); ++i)
+      where += (i == 0 ? "" : i + 1 == fixed.size() ? " or " : ", ") + fixed[i];
+    S = "The REFPROP library (REFP32.DLL or REFP32.so) is not included with this program and was not found in " +
+        where + "." + FolderSetting;
+    if (S.size() >= static_cast<size_t>(RefpropTextBufferSize))
+      S = "The REFPROP library (REFP32.DLL or REFP32.so) is not included with this program and was not found." +
+          std::string(FolderSetting);
     return false;
   }
   if (Folder.back() != '/') Folder += '/';
@@ -163,6 +175,54 @@ bool TRefpropCall::LoadRefpropLibrary() {
   }
   return true;
 }
+
+}  // namespace
+
+std::vector<std::string> RefpropFixedFolders() {
+  std::vector<std::string> folders;
+  if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    std::string h = home;
+    if (h.back() != '/') h += '/';
+    folders.push_back(h + "REFPROP/");
+  }
+  folders.push_back("/opt/REFPROP/");
+  folders.push_back("/usr/local/REFPROP/");
+  return folders;
+}
+
+void SetRefpropFolder(const std::string& folder) {
+  std::string f = folder;
+  if (!f.empty() && f.back() != '/') f += '/';
+  Settings.RefpropFolder = f;
+  if (Settings.FolderList.size() <= RefpropFolderSlot) Settings.FolderList.resize(RefpropFolderSlot + 1);
+  Settings.FolderList[RefpropFolderSlot] = f;
+}
+
+std::string FindRefpropFolder() {
+  std::string folder = Settings.RefpropFolder;
+  if (!folder.empty()) return folder.back() == '/' ? folder : folder + '/';
+  auto holdsLibrary = [](const std::string& f) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(f + RefpropLibraryFile, ec) ||
+           std::filesystem::is_regular_file(f + RefpropLibraryFileSo, ec);
+  };
+  for (const std::string& f : RefpropFixedFolders()) {
+    if (!holdsLibrary(f)) continue;
+    SetRefpropFolder(f);
+    return f;
+  }
+  if (Properties.Refprop.FolderDeclined || !UI().CanAskUser()) return {};
+  const char* home = std::getenv("HOME");
+  folder = UI().ChooseFolder("Select REFPROP directory", home ? home : "/");
+  if (folder.empty()) {
+    Properties.Refprop.FolderDeclined = 1;
+    return {};
+  }
+  SetRefpropFolder(folder);
+  return Settings.RefpropFolder;
+}
+
+namespace {
 
 std::string FindNameNoCaseImpl(const std::string& folder, const std::string& name) {
   std::error_code ec;

@@ -300,6 +300,12 @@ bool ReadPreferencesFile(const std::string& FileName, bool Included, bool Report
     // The user's own file: what it holds is his, whatever a document brought.
     ForgetUsersOwnPreferences();
     Settings.FolderList = std::move(folders);
+    // The outside property library's folder is one of the remembered ones.
+    if (Settings.FolderList.size() > RefpropFolderSlot && !Settings.FolderList[RefpropFolderSlot].empty()) {
+      std::string& f = Settings.FolderList[RefpropFolderSlot];
+      if (f.back() != '/') f += '/';
+      Settings.RefpropFolder = f;
+    }
     Settings.RecentFileList = std::move(recent);
     if (haveUser) Program.NetworkUserName = user;
   }

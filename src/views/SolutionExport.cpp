@@ -198,7 +198,11 @@ bool SaveSolution(const std::string& fileName, bool append, int& io) {
   for (int i = 1; i <= main->Model.DisplayCount; ++i) {
     const int n = main->Model.DisplayList[i];
     const TVariableRec* v = main->Var(n);
-    if (!v || v->FirstUse == -9 || ArrayElementInArraysWindow(*v, true)) continue;
+    // Array elements are the Arrays table's (SAVEARR writes them) while the
+    // preference places them there, whether or not a window shows that
+    // table: the file is the same from the window, another program and a
+    // batch run.
+    if (!v || v->FirstUse == -9 || ArrayElementOfArraysTable(*v)) continue;
     if (!everyone && DecodeDisplayStyle(v->DisplayStyle).Highlight == hlHidden) continue;
     text += TextToUtf8(SolutionSaveLine(n)) + "\n";
   }

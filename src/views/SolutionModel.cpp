@@ -175,8 +175,11 @@ static std::string WithoutPartSuffix(const std::string& name) {
 bool ArrayElementInArraysWindow(const TVariableRec& v, bool mainProgram) {
   // Array elements are left to the Arrays window only while that window
   // exists; otherwise their values would be shown nowhere.
-  return mainProgram && !Run.UncertaintyMode && Settings.Preferences.UseArrayWindow != 0 &&
-         v.SubscriptWord != NotArrayElement && WindowInSlot(wsArrays) != nullptr;
+  return mainProgram && ArrayElementOfArraysTable(v) && WindowInSlot(wsArrays) != nullptr;
+}
+
+bool ArrayElementOfArraysTable(const TVariableRec& v) {
+  return !Run.UncertaintyMode && Settings.Preferences.UseArrayWindow != 0 && v.SubscriptWord != NotArrayElement;
 }
 
 void SplitModuleLocalName(std::string& name, int& problemIndex, int& callNo) {

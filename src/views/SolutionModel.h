@@ -133,6 +133,10 @@ void SplitModuleLocalName(std::string& name, int& problemIndex, int& callNo);
 
 // Array elements go to the Arrays window (preference, outside uncertainty mode).
 bool ArrayElementInArraysWindow(const TVariableRec& v, bool mainProgram);
+// The rule without the window: an element of the main program that the
+// preference places in the Arrays table, outside uncertainty mode. What is
+// saved as text (SAVESOL) follows it wherever it runs.
+bool ArrayElementOfArraysTable(const TVariableRec& v);
 
 // Selection: a problem variable is selected when its style code is negative,
 // a routine local when SolutionView lists it.

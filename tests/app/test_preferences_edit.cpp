@@ -17,6 +17,7 @@
 #include "core/Settings.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "units/PreferencesFile.h"
 
 using namespace kov;
 
@@ -319,6 +320,28 @@ TEST_F(PreferencesEditTest, FillingRepairsStoredValuesAndDistributableKeepsFolde
   EXPECT_EQ(Settings.FolderList[0], "/a") << "a distributable program ignores the folders";
   CommitPreferencesFields(f, Ppi, false);
   EXPECT_EQ(Settings.FolderList[2], "/z");
+}
+
+// The folder of the outside property library is a field of the folders
+// page: shown as in force (found at a call, or set before), taken with a
+// trailing "/", and kept in the preferences file among the folders.
+TEST_F(PreferencesEditTest, TheRefpropFolderIsAFolderOfThePreferences) {
+  Settings.RefpropFolder = "/opt/REFPROP/";
+  TPreferencesFields f = FillPreferencesFields(Ppi, false);
+  EXPECT_EQ(f.Folders[3], "/opt/REFPROP/");
+  f.Folders[3] = "/home/me/REFPROP ";
+  CommitPreferencesFields(f, Ppi, false);
+  EXPECT_EQ(Settings.RefpropFolder, "/home/me/REFPROP/");
+  ASSERT_GT(Settings.FolderList.size(), RefpropFolderSlot);
+  EXPECT_EQ(Settings.FolderList[RefpropFolderSlot], "/home/me/REFPROP/");
+
+  kovtest::TTempFolder dir("preferences_refprop");
+  const std::string file = (dir / "KOV.PRF").string();
+  ASSERT_TRUE(WritePreferencesFile(file));
+  Settings.RefpropFolder.clear();
+  Settings.FolderList.clear();
+  ASSERT_TRUE(ReadPreferencesFile(file));
+  EXPECT_EQ(Settings.RefpropFolder, "/home/me/REFPROP/");
 }
 
 }  // namespace

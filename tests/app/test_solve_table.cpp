@@ -24,6 +24,7 @@
 #include "core/UserInterface.h"
 #include "core/Warnings.h"
 #include "core/WorkspaceState.h"
+#include "diagram/DiagramModel.h"
 #include "solver/SolveState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -266,6 +267,32 @@ TEST_F(SolveTableTest, AnInputForAVariableTheEquationsSetIsAnErrorRun) {
   DoSolveTable();
   EXPECT_EQ(kov::Run.ErrorCode, msgTableInputPreviouslySet);
   EXPECT_NE(Log().find("Run 1: x is previously set to a value"), std::string::npos) << Log();
+}
+
+// A Diagram input whose variable is a column of the Parametric table with a
+// value in the run is refused as an input of a variable set elsewhere is
+// (177), before the run sets it (which would say 44 about the table instead).
+TEST_F(SolveTableTest, ADiagramInputOfATableColumnIsRefusedAsSetElsewhere) {
+  MakeTable("y = x + 1", 2, {"x", "y"});
+  for (int r = 1; r <= 2; ++r) Enter(r, 1, r);
+  InstallBatchDiagramInputs();
+  TDiagramTextRec& item = Diagram().NewText("", dkInput, 0);
+  item.VarIndex = static_cast<int16_t>(FindVarIndex("x"));
+  item.Value = 7;
+  Commands.SolveTable.StopOnTableError = 1;
+  DoSolveTable();
+  EXPECT_EQ(kov::Run.ErrorCode, msgDiagramInputAlreadySet) << Log();
+  EXPECT_NE(Log().find("x has already been specified in the Equations, Diagram or Parametric Table windows."),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Log().find("is previously set to a value"), std::string::npos) << Log();
+  // Outside a table run the same input is the diagram's to give.
+  kov::Run.ErrorCode = 0;
+  const TBatchResult r = SolveLoadedWorkspace(false);
+  EXPECT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NE(r.Output.find("y=8"), std::string::npos) << r.Output;
+  Diagram().Clear();
+  SetServices(nullptr);
 }
 
 TEST_F(SolveTableTest, ACancelledTableKeepsTheRunsBeforeAndShowsNothing) {

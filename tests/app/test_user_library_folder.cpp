@@ -3,6 +3,7 @@
 // that lead back into scanned folders, and the help-menu model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,10 +95,9 @@ TEST_F(UserLibraryFolderTest, KindsInOrderThenSubfolders) {
   EXPECT_EQ(calls_, expected);
   EXPECT_EQ(kov::Settings.Preferences.AllowEqual, 0);  // restored after the ".LIB" files
   EXPECT_FALSE(kov::Workspace.LoadingLibrary);
-  // Only the first textbook of the folder is attached, but both are offered
-  // when the start-up asks which one to use.
-  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles,
-            (std::vector<std::string>{lib.string() + "/a.txb", lib.string() + "/b.TXB"}));
+  // Only the first textbook of the folder is attached, and only it is
+  // offered when the start-up asks which folder's book to use.
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles, (std::vector<std::string>{lib.string() + "/a.txb"}));
   EXPECT_EQ(kov::Commands.UserLibrary.TextbookFileName, lib.string() + "/a.txb");
 }
 
@@ -247,15 +247,34 @@ TEST_F(UserLibraryFolderTest, TheListNamesEveryFileAsItIsOnDisk) {
   for (const std::string& line : lines)
     EXPECT_TRUE(fs::exists(line.substr(0, line.size() - 2))) << line;
   EXPECT_EQ(kov::LibraryHelpFile(dir + "Props.lib"), dir + "Props.txt");
-  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles,
-            (std::vector<std::string>{dir + "Book1.txb", dir + "sub/Book2.TXB"}));
+  // With the list in use nothing is offered: the last textbook attached stays.
+  EXPECT_TRUE(kov::Commands.UserLibrary.TextbookFiles.empty());
+  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFileName, dir + "sub/Book2.TXB");
 
-  // A textbook switched off in the list is not offered.
+  // A textbook switched off in the list is not attached.
   std::ofstream(f.UserListFile, std::ios::binary) << dir << "Book1.txb N\r\n";
   calls_.clear();
   kov::ReadExternals(f, loaders_);
-  EXPECT_EQ(kov::Commands.UserLibrary.TextbookFiles, std::vector<std::string>{dir + "sub/Book2.TXB"});
+  EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "TXB exe/USERLIB/Book1.txb"), 0);
   EXPECT_EQ(kov::Commands.UserLibrary.TextbookFileName, dir + "sub/Book2.TXB");
+}
+
+// Two textbooks in one folder while the list is in use: the first is
+// attached and nothing is left for the start-up to ask about, at every start.
+TEST_F(UserLibraryFolderTest, TwoTextbooksOfAFolderWithTheListAttachTheFirstAndAskNothing) {
+  const fs::path lib = root_ / "exe/USERLIB";
+  for (const char* f : {"Alpha.TXB", "Beta.TXB"}) Touch(lib / f);
+  const std::string dir = lib.string() + "/";
+  for (int start = 1; start <= 2; ++start) {
+    calls_.clear();
+    kov::ReadExternals(Folders(true), loaders_);
+    EXPECT_EQ(calls_, std::vector<std::string>{"TXB exe/USERLIB/Alpha.TXB"}) << "start " << start;
+    EXPECT_EQ(kov::Commands.UserLibrary.TextbookFileName, dir + "Alpha.TXB");
+    EXPECT_TRUE(kov::Commands.UserLibrary.TextbookFiles.empty()) << "start " << start;
+  }
+  // Both keep their line in the list.
+  EXPECT_EQ(ReadLines(lib / kov::LibraryManagerFileName),
+            (std::vector<std::string>{dir + "Alpha.TXB Y", dir + "Beta.TXB Y"}));
 }
 
 // A line without its folder names a file of the user library, as the

@@ -3,6 +3,8 @@
 // removal of the warnings of a failed attempt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 
@@ -104,19 +106,21 @@ TEST_F(WarningsTest, TableRunsPrefixTheRun) {
 }
 
 TEST_F(WarningsTest, AfterTheLimitOneNoticeThenNothing) {
+  // 62 warnings, each with its blank line, fill 124 lines; the window's list
+  // counts one line more (the empty one after the last line break), so the
+  // 63rd warning finds 125 lines and the notice becomes line 126.
   for (int i = 1; i <= 62; ++i) AddWarning("warning " + std::to_string(i), false);
   ASSERT_EQ(Warnings.WarningLines.size(), 124u);
-  AddWarning("warning 63", false);  // still shown: the list had 124 lines
+  EXPECT_EQ(Warnings.WarningLines[122], "warning 62");
+  AddWarning("warning 63", false);
   ASSERT_EQ(Warnings.WarningLines.size(), 126u);
-  EXPECT_EQ(Warnings.WarningLines[124], "warning 63");
+  EXPECT_EQ(Warnings.WarningLines[125], "Additional warnings are not displayed...") << "line 126";
+  EXPECT_EQ(std::count(Warnings.WarningLines.begin(), Warnings.WarningLines.end(), "warning 63"), 0);
   AddWarning("warning 64", false);
-  ASSERT_EQ(Warnings.WarningLines.size(), 127u);
-  EXPECT_EQ(Warnings.WarningLines.back(), "Additional warnings are not displayed...");
-  AddWarning("warning 65", false);
-  AddWarning("warning 66", true);
-  EXPECT_EQ(Warnings.WarningLines.size(), 127u)
+  AddWarning("warning 65", true);
+  EXPECT_EQ(Warnings.WarningLines.size(), 126u)
       << "later warnings are dropped, the notice stays single";
-  EXPECT_EQ(Warnings.WarningMark, 127);
+  EXPECT_EQ(Warnings.WarningMark, 126);
   EXPECT_TRUE(Warnings.WarningsPending);
 }
 

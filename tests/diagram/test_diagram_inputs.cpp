@@ -8,6 +8,7 @@
 #include "app/Workspace.h"
 #include "compiler/CompileState.h"
 #include "compiler/VarTable.h"
+#include "core/CoreHooks.h"
 #include "core/Globals.h"
 #include "core/MessageNumbers.h"
 #include "core/Records.h"
@@ -280,4 +281,44 @@ TEST_F(DiagramInputsTest, TypedValueIsSolvedWith) {
   EXPECT_NE(r.Output.find("y=600"), std::string::npos) << r.Output << r.ErrorOutput << r.MessageOutput;
   ASSERT_FALSE(services.Seen.empty());
   EXPECT_EQ(services.Seen[0].rfind("T=300", 0), 0u) << services.Seen[0];
+}
+
+// A batch check counts the values the diagram gives as the window's counts
+// do, leaves out an input that its hide variable (set in the equations)
+// hides, and a diagram statement that fails is named in its message, which
+// points at no line of the equations text.
+TEST_F(DiagramInputsTest, ABatchCheckCountsTheDiagramsValuesAndNamesAFailingStatement) {
+  const TDiagramInputQuery keptQuery = CoreHooks().DiagramInputQuery;
+  InstallBatchDiagramInputs();
+  LoadEquationsText("hx = 1\r\ny = 2*T + 3*U\r\n");
+  SolveLoadedWorkspace(true);  // the variables exist before the diagram names them
+  const int temperature = Find("T"), u = Find("U"), hx = Find("HX");
+  ASSERT_GT(temperature, 0);
+  ASSERT_GT(u, 0);
+  ASSERT_GT(hx, 0);
+  Input(temperature, 300);
+  Input(u, 5).HideVar = static_cast<int16_t>(hx);
+  // As in a document just opened: the hide variable gets its value only
+  // when the equations are compiled, after the diagram's inputs are taken.
+  Var(hx)->Value = BlankValue;
+  TBatchResult r = SolveLoadedWorkspace(true);
+  // Two equations and four variables (hx, y, T, U): T from the diagram, U
+  // hidden, so one is left unspecified.
+  EXPECT_NE(r.Output.find("There are 2 equations and 4 variables with 1 set in the Diagram."), std::string::npos)
+      << r.Output << r.ErrorOutput;
+
+  Diagram().Clear();
+  LoadEquationsText("T_in = 20\r\ny = 2*T_in\r\n");
+  SolveLoadedWorkspace(true);
+  const int tIn = Find("T_IN");
+  ASSERT_GT(tIn, 0);
+  Input(tIn, 300).Value = 300;
+  r = SolveLoadedWorkspace(true);
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string said = r.ErrorOutput + r.MessageOutput;
+  EXPECT_NE(said.find("Diagram input error: T_in=300  The value of variable T_in has been previously set."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("Line "), std::string::npos) << said;
+  CoreHooks().DiagramInputQuery = keptQuery;
 }

@@ -580,4 +580,64 @@ TEST_F(LibraryFiles, KovsolveKnowsTheSubstancesOfAUserLibraryFolder) {
   for (const char* name : {"h1", "h2", "h3"}) EXPECT_NEAR(static_cast<double>(v.at(name)), 2900.0, 1e-6) << name;
 }
 
+// kovsolve --userlib reads the folder through the program's own start-up
+// step: the property files are counted before the substance table is made
+// (96 built-in substances and the placeholder leave room for 43 user ones in
+// the 140 entries), the user's list of libraries keeps a library marked " N"
+// unloaded (and is not rewritten by the run), and a folder named relatively
+// is searched for files wherever the run later stands (a lookup file in a
+// subfolder of "Solid-Liquid_Props").
+TEST_F(LibraryFiles, KovsolveReadsAUserLibraryFolderAsTheProgramsStartDoes) {
+  namespace fs = std::filesystem;
+  const std::string dir = folder_.Dir();
+  auto gas = [](const std::string& name) {
+    std::string text = name + "\n28\n100\n200\n1000\n29 0\n0 0\n";
+    for (int i = 0; i < 8; ++i) text += "0 0\n";
+    return text + "298.15\n100\n0\n200\n0\n0\n100\n1000\n1E-5\n0\n0\n0\n0\n0\n100\n1000\n0.02\n0\n0\n0\n0\n0\n";
+  };
+  fs::create_directories(folder_.Path() / "lib" / "Solid-Liquid_Props" / "metals");
+  fs::create_directories(folder_.Path() / "doc");
+  fs::create_directories(folder_.Path() / "config" / "kovrix");
+  for (int i = 1; i <= 50; ++i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    Write("lib/g" + n + ".IDG", gas("Gas" + n));
+  }
+  Write("lib/off.lib", "FUNCTION offf(x)\n  offf := 4*x\nEND\n");
+  Write("lib/on.lib", "FUNCTION onn(x)\n  onn := 3*x\nEND\n");
+  Write("lib/Solid-Liquid_Props/metals/tab.txt", "1 2\n3 4\n");
+  const std::string list = dir + "config/kovrix/LibraryManager.txt";
+  const std::string listText = dir + "lib/off.lib N\r\n";
+  Write("config/kovrix/LibraryManager.txt", listText);
+  struct TCase {
+    std::string text;
+    int exit;
+    std::string in;  // in the output (a value) or the messages
+  };
+  const TCase cases[] = {
+      // Files are added in name order: Gas43 is the last one with room.
+      {"$UnitSystem SI Molar K\nh = Enthalpy(Gas43, T=398.15)\n", 1, "h=2900"},
+      {"$UnitSystem SI Molar K\nh = Enthalpy(Gas44, T=398.15)\n", 1, "Gas44 is not a recognized substance name"},
+      {"o = offf(1)\n", 1, "offf is not defined"},
+      {"o = onn(1)\n", 1, "o=3"},
+      {"x = Lookup('tab.txt', 2, 2)\n", 1, "x=4"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write("doc/t.txt", c.text);
+    const std::string command = "cd " + dir + " && XDG_CONFIG_HOME=" + dir + "config " + kovtest::BoundedRun() +
+                                KOVSOLVE_PATH + " --userlib lib doc/t.txt > out 2> err";
+    const int rc = std::system(command.c_str());
+    std::ifstream o(dir + "out"), e(dir + "err");
+    const std::string out{std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>()};
+    const std::string err{std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(WIFEXITED(rc));
+    // The full table is said once, at the start of every run.
+    EXPECT_EQ(WEXITSTATUS(rc), c.exit) << err;
+    EXPECT_NE((out + err).find(c.in), std::string::npos) << out << err;
+    EXPECT_NE(err.find("A maximum of 140 substances is supported."), std::string::npos) << err;
+  }
+  std::ifstream l(list, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(l), std::istreambuf_iterator<char>()), listText);
+}
+
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <memory>
 #include <string>
@@ -286,6 +288,75 @@ std::string FileText(const std::string& path) {
 std::string WithoutBlanks(std::string s) {
   s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; }), s.end());
   return s;
+}
+
+// The number of pixels of a PPM picture (as pdftoppm writes it) near teal:
+// no red, green and blue alike and strong.
+int TealPixels(const std::string& ppm) {
+  std::istringstream in(ppm);
+  std::string magic;
+  int width = 0, height = 0, depth = 0;
+  in >> magic >> width >> height >> depth;
+  in.get();
+  if (magic != "P6" || depth != 255) return -1;
+  int teal = 0;
+  for (long i = 0; i < static_cast<long>(width) * height; ++i) {
+    const int r = in.get(), g = in.get(), b = in.get();
+    if (b < 0) break;
+    if (r < 60 && g > 90 && b > 90 && std::abs(g - b) < 25) ++teal;
+  }
+  return teal;
+}
+
+// PRINT EQU in a batch run prints the equations as File > Print does: a
+// long line wraps onto the page (a mark at its 1,000th character is
+// printed) and is cut after 2,048 characters (a mark beyond is not), and a
+// directive prints in teal.
+TEST(MacroPrintBatch, TheEquationsPrintAsTheWindowPrintsThem) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1 && command -v pdftoppm > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pdftotext or pdftoppm is not installed";
+  kovtest::TTempFolder folder("macro_print_equations");
+  std::string line = "y = 0";
+  for (int i = 0; i < 250; ++i) line += " + 1";
+  line += " {MIDMARK}";
+  for (int i = 0; i < 400; ++i) line += " + 1";
+  line += " {ENDMARK}";
+  ASSERT_LT(line.find("MIDMARK"), 2048u);
+  ASSERT_GT(line.find("ENDMARK"), 2048u);
+  std::ofstream(folder.Dir() + "p1.txt") << "$WARNINGS ON\n\"a comment\"\n" << line << "\nz = 2\n";
+  std::ofstream(folder.Dir() + "run.emf") << "OPEN 'p1.txt'\n"
+                                             "PRINTSETUP PRINTER='PDF file ON job.pdf'\n"
+                                             "PRINT EQU\n";
+  const std::string command = "cd '" + folder.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              KOVSOLVE_PATH + " --macro run.emf > out.txt 2> err.txt && pdftotext job.pdf job.txt" +
+                              " && pdftoppm -r 60 -f 1 -l 1 job.pdf page";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FileText(folder.Dir() + "err.txt");
+  const std::string text = WithoutBlanks(FileText(folder.Dir() + "job.txt"));
+  EXPECT_NE(text.find("MIDMARK"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ENDMARK"), std::string::npos) << text;
+  EXPECT_NE(text.find("z=2"), std::string::npos) << text;
+  std::string picture;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    if (entry.path().filename().string().rfind("page", 0) == 0) picture = FileText(entry.path().string());
+  EXPECT_GT(TealPixels(picture), 0) << "the directive is not teal";
+}
+
+// PRINT SOL in a batch run leaves the array elements to the Arrays table, as
+// the Solution window and the saved solution do while the preference places
+// them there (it does by default).
+TEST(MacroPrintBatch, TheSolutionPrintLeavesArrayElementsToTheArraysTable) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  kovtest::TTempFolder folder("macro_print_solution_arrays");
+  std::ofstream(folder.Dir() + "arr.txt") << "x = 2\nA[1] = x\nA[2] = 3*x\n";
+  std::ofstream(folder.Dir() + "run.emf") << "OPEN 'arr.txt'\nSOLVE\n"
+                                             "PRINTSETUP PRINTER='PDF file ON job.pdf'\n"
+                                             "PRINT SOL\n";
+  const std::string command = "cd '" + folder.Dir() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              KOVSOLVE_PATH + " --macro run.emf > out.txt 2> err.txt && pdftotext job.pdf job.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << FileText(folder.Dir() + "err.txt");
+  const std::string text = WithoutBlanks(FileText(folder.Dir() + "job.txt"));
+  EXPECT_NE(text.find("x=2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("A["), std::string::npos) << text;
 }
 
 // The formatted equations and the residuals print in a batch run as their

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,7 +104,6 @@ TEST_F(OutsideLibraryTest, MissingOrWrongLibraryGivesMessage) {
   WriteText(textFile / "REFP32.DLL", "this is not a shared library\n");
   fs::copy_file(FAKE_NOENTRY_PATH, noEntry / "REFP32.DLL");
   const std::vector<TCase> cases = {
-      {"no folder set", "", "Error 0 while reading REFP32.DLL: no REFPROP folder is set."},
       {"no library file", empty.Dir(), "Error 0 while reading " + empty.Dir() + "REFP32.DLL."},
       {"not a library", textFile.Dir(), "Error 0 while reading " + textFile.Dir() + "REFP32.DLL."},
       {"no entry", noEntry.Dir(), "GetProcAddress failed while reading " + noEntry.Dir() + "REFP32.DLL."},
@@ -117,6 +117,76 @@ TEST_F(OutsideLibraryTest, MissingOrWrongLibraryGivesMessage) {
   }
   EXPECT_EQ(callCount_(), 0);
   EXPECT_TRUE(kov::HeadlessUI().Shown.empty());  // the notice follows a successful load only
+}
+
+// While no folder is set, the fixed folders are looked in: the first that
+// holds the library becomes the folder, kept in the Preferences' folder
+// list; where none holds it and someone can be asked, the user picks one
+// in "Select REFPROP directory" (once: a cancel is not asked again); in a
+// run where nobody can be asked the message says what is missing and where
+// it was looked for.
+class AskingUI : public kov::THeadlessInterface {
+ public:
+  bool CanAskUser() const override { return true; }
+  std::string ChooseFolder(const std::string& caption, const std::string&) override {
+    Captions.push_back(caption);
+    return Answer;
+  }
+  std::vector<std::string> Captions;
+  std::string Answer;
+};
+
+TEST_F(OutsideLibraryTest, WithoutAFolderSetTheFixedFoldersThenTheUserAreAsked) {
+  std::error_code ec;
+  for (const char* f : {"/opt/REFPROP/", "/usr/local/REFPROP/"})
+    if (fs::exists(std::string(f) + "REFP32.DLL", ec) || fs::exists(std::string(f) + "REFP32.so", ec))
+      GTEST_SKIP() << "the library is installed in " << f;
+  kovtest::TTempFolder home("refprop_home");
+  const char* oldHome = std::getenv("HOME");
+  const std::string keptHome = oldHome ? oldHome : "";
+  setenv("HOME", home.Dir().c_str(), 1);
+  struct TRestore {
+    std::string Home;
+    ~TRestore() {
+      setenv("HOME", Home.c_str(), 1);
+      kov::SetUserInterface(nullptr);
+    }
+  } restore{keptHome};
+  const std::string homeFolder = (home / "REFPROP").string() + "/";
+
+  // Nowhere, and nobody to ask: the message names the library and the folders.
+  kov::Settings.RefpropFolder.clear();
+  TResult r = Call("R32", {0}, 1);
+  EXPECT_EQ(r.Mode, 99);
+  EXPECT_NE(r.Text.find("REFP32.DLL or REFP32.so) is not included with this program"), std::string::npos) << r.Text;
+  EXPECT_NE(r.Text.find(homeFolder + ", /opt/REFPROP/ or /usr/local/REFPROP/"), std::string::npos) << r.Text;
+  EXPECT_NE(r.Text.find("set in the Preferences"), std::string::npos) << r.Text;
+  EXPECT_LT(r.Text.size(), static_cast<size_t>(kov::RefpropTextBufferSize));
+  EXPECT_TRUE(kov::Settings.RefpropFolder.empty());
+
+  // The user is asked where someone can answer; a cancel is not asked again.
+  AskingUI ui;
+  kov::SetUserInterface(&ui);
+  r = Call("R32", {0}, 1);
+  r = Call("R32", {0}, 1);
+  EXPECT_EQ(r.Mode, 99);
+  EXPECT_EQ(ui.Captions, std::vector<std::string>{"Select REFPROP directory"});
+  kov::Properties.Refprop.FolderDeclined = 0;
+  ui.Answer = folder_.Dir();
+  r = Call("R32", {0}, 1);
+  EXPECT_EQ(r.Mode, 0) << r.Text;
+  EXPECT_EQ(kov::Settings.RefpropFolder, folder_.Dir());
+  ASSERT_GT(kov::Settings.FolderList.size(), kov::RefpropFolderSlot);
+  EXPECT_EQ(kov::Settings.FolderList[kov::RefpropFolderSlot], folder_.Dir());
+
+  // A fixed folder that holds the library is taken without a question.
+  fs::create_directory(home / "REFPROP");
+  fs::copy_file(folder_ / "REFP32.DLL", home / "REFPROP" / "REFP32.DLL");
+  kov::Settings.RefpropFolder.clear();
+  ui.Captions.clear();
+  EXPECT_EQ(kov::FindRefpropFolder(), homeFolder);
+  EXPECT_EQ(kov::Settings.RefpropFolder, homeFolder);
+  EXPECT_TRUE(ui.Captions.empty());
 }
 
 // A fluid argument naming a folder must not choose where native code is

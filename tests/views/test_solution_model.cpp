@@ -134,6 +134,30 @@ TEST_F(SolutionModel, SaveSolutionSkipsHiddenUnlessBatch) {
   EXPECT_FALSE(SaveSolution((dir / "no/such/folder/x.txt").string(), false));
 }
 
+// The saved solution leaves the array elements to the Arrays table while the
+// preference places them there, with or without a window showing that table
+// (a batch run has none): the file is the same wherever the macro plays.
+TEST(SolutionSave, ArrayElementsFollowThePreferenceAloneWithoutAnyWindow) {
+  const TBatchResult r = kovtest::SolveFresh("x = 2\nA[1] = x\nA[2] = 3*x\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kovtest::TTempFolder dir("solution_save_arrays");
+  const std::string file = (dir / "sol.txt").string();
+  auto saved = [&] {
+    EXPECT_TRUE(SaveSolution(file, false));
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const uint8_t kept = Settings.Preferences.UseArrayWindow;
+  Settings.Preferences.UseArrayWindow = 1;
+  EXPECT_EQ(saved().find("A["), std::string::npos) << saved();
+  EXPECT_NE(saved().find("x=2"), std::string::npos) << saved();
+  Settings.Preferences.UseArrayWindow = 0;
+  EXPECT_NE(saved().find("A[2]=6"), std::string::npos) << saved();
+  Settings.Preferences.UseArrayWindow = kept;
+}
+
 TEST_F(SolutionModel, FormatDialogCarriesOnlyWhatChanged) {
   Var("A")->Units = "m";
   Var("C")->Units = "kPa";

@@ -122,6 +122,7 @@
 #include "compiler/LibraryFiles.h"
 #include "solver/OutsideCalls.h"
 #include <QComboBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -750,6 +751,23 @@ int main(int argc, char** argv) {
         itemPictures << QString::fromStdString(item);
         continue;
       }
+    } else if (item == "PreferencesFolders" && frame->Item("Preferences1")) {
+      // The preferences dialog on its last page, the folders.
+      wanted = QStringLiteral("PreferencesFoldersPage");
+      run = [frame] {
+        QTimer turn;
+        turn.setInterval(20);
+        QObject::connect(&turn, &QTimer::timeout, [&turn] {
+          QWidget* d = QApplication::activeModalWidget();
+          auto* tabs = d ? d->findChild<QTabWidget*>() : nullptr;
+          if (!tabs) return;
+          turn.stop();
+          tabs->setCurrentIndex(tabs->count() - 1);
+          d->setObjectName(QStringLiteral("PreferencesFoldersPage"));
+        });
+        turn.start();
+        frame->Item("Preferences1")->trigger();
+      };
     } else if (item == "PrintDialog") {
       wanted = QStringLiteral("PrintDlg");
       run = [frame] { frame->Item("Print1")->trigger(); };

@@ -30,6 +30,8 @@
 #include "tables/ui/TablePrint.h"
 #include "tables/TableModel.h"
 #include "views/SolutionExport.h"
+#include "views/SolutionModel.h"
+#include "views/ui/EquationPrint.h"
 #include "views/ui/FormattedPrint.h"
 #include "views/ui/ResidualsPrint.h"
 #include "core/NotedFileNames.h"
@@ -122,32 +124,25 @@ void InstallBatchPrintOutput() {
 
 void InstallBatchPrinters() {
   // Where no window has registered a printer of its own (a run without
-  // windows), the equations print as their text and the solution as the
-  // lines of its text export, one printed line each.
+  // windows), the equations print as the window prints them and the solution
+  // as the lines of its text export, one printed line each.
   auto printLine = [](const std::string& text) {
     AdvancePrintLine(1);
     if (Commands.Print.Job.Device && Commands.Print.Job.PreviewCommand < pcDone)
       Commands.Print.Job.Device->DrawText(Commands.Print.Job.PrintLeftMargin, Commands.Print.Job.PrintLine * Commands.Print.Job.PrintLineHeight, text);
   };
+  // The equations print as the window prints them (its styles, colours,
+  // wrapping and cut), with the tab stops the preferences give the editor.
   if (!WindowPrinter(pkEquations))
-    SetWindowPrinter(pkEquations, [printLine](int) {
-      const std::string& text = EquationEditor().Text();
-      size_t from = 0;
-      while (from <= text.size() && Commands.Print.Job.PreviewCommand < pcDone) {
-        size_t end = text.find_first_of("\r\n", from);
-        if (end == std::string::npos) end = text.size();
-        printLine(text.substr(from, end - from));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-        from = end + 1;
-      }
-    });
+    SetWindowPrinter(pkEquations, [](int) { PrintEquationsText(EquationEditor().Text(), PreferredEditorTabs(), 96); });
   if (!WindowPrinter(pkSolution))
     SetWindowPrinter(pkSolution, [printLine](int) {
       TProblemRec* main = Workspace.MainProblem;
       for (int i = 1; main && i <= main->Model.DisplayCount && Commands.Print.Job.PreviewCommand < pcDone; ++i) {
         const int n = main->Model.DisplayList[i];
         const TVariableRec* v = main->Var(n);
-        if (v && v->FirstUse != -9) printLine(SolutionSaveLine(n));
+        // Array elements are the Arrays table's, as in the saved solution.
+        if (v && v->FirstUse != -9 && !ArrayElementOfArraysTable(*v)) printLine(SolutionSaveLine(n));
       }
     });
   // The formatted equations and the residuals print as their windows print

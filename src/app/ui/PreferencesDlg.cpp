@@ -543,10 +543,12 @@ void TPreferencesDlg::BuildComplexPage() {
 void TPreferencesDlg::BuildDirectoriesPage() {
   auto* page = new QWidget;
   auto* f = new QFormLayout(page);
-  const char* names[3] = {"DefaultFileDirEdit", "UserlibDirEdit", "MacroFolderEdit"};
-  const char* labels[3] = {"Default file folder", "Additional user library folder", "Default macro folder"};
-  const char* titles[3] = {"Select Default File Folder", "Select User Library Folder", "Select Macro File Folder"};
-  for (int i = 0; i < 3; ++i) {
+  const char* names[4] = {"DefaultFileDirEdit", "UserlibDirEdit", "MacroFolderEdit", "RefpropDirEdit"};
+  const char* labels[4] = {"Default file folder", "Additional user library folder", "Default macro folder",
+                           "REFPROP folder"};
+  const char* titles[4] = {"Select Default File Folder", "Select User Library Folder", "Select Macro File Folder",
+                           "Select REFPROP directory"};
+  for (int i = 0; i < 4; ++i) {
     folders_[i] = Edit(page, names[i]);
     HoldsFileName(folders_[i]);
     auto* browse = new QPushButton(QStringLiteral("Browse"), page);
@@ -675,7 +677,7 @@ void TPreferencesDlg::FormActivate() {
 
   // The folders are the file system's names (the Open and Save boxes start
   // in them): shown and taken back whole, not as the program's text.
-  for (int i = 0; i < 3; ++i) folders_[i]->setText(FromFileName(f.Folders[i]));
+  for (int i = 0; i < 4; ++i) folders_[i]->setText(FromFileName(f.Folders[i]));
 
   if (Run.DistributableMode) {
     storeBtn_->setEnabled(false);
@@ -760,7 +762,7 @@ TPreferencesFields TPreferencesDlg::ReadFields() const {
   f.Resolution = resolution_->value();
   f.ComplexAlgebra = doComplex_->isChecked();
   f.ImaginaryJ = jButton_->isChecked();
-  for (int i = 0; i < 3; ++i) f.Folders[i] = ToFileName(folders_[i]->text());
+  for (int i = 0; i < 4; ++i) f.Folders[i] = ToFileName(folders_[i]->text());
   return f;
 }
 
@@ -803,7 +805,7 @@ void TPreferencesDlg::OKBtnClick(bool withFolders) {
   TPreferencesFields f = ReadFields();
   if (!withFolders) {
     // Store applies everything but the folders.
-    for (int i = 0; i < 3 && i < static_cast<int>(Settings.FolderList.size()); ++i)
+    for (int i = 0; i < 4 && i < static_cast<int>(Settings.FolderList.size()); ++i)
       f.Folders[i] = Settings.FolderList[i];
   }
   const TPreferencesCommit c = CommitPreferencesFields(f, pixelsPerInch_, Run.DistributableMode);

@@ -131,7 +131,7 @@ class TPreferencesDlg : public TDlgForm {
   QRadioButton *iButton_ = nullptr, *jButton_ = nullptr;
   QLabel* complexMemo_ = nullptr;
   // Directories
-  QLineEdit* folders_[3] = {};
+  QLineEdit* folders_[4] = {};
 };
 
 }  // namespace kov

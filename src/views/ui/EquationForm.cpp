@@ -61,6 +61,7 @@
 #include "plot/ui/PlotForm.h"
 #include "tables/TableModel.h"
 #include "tables/ui/TableWindow.h"
+#include "views/ui/EquationPrint.h"
 #include "views/ui/FormatSolnDlg.h"
 #include "views/ui/SolutionForm.h"
 #include "views/ui/LinkLook.h"
@@ -1662,71 +1663,9 @@ void TEquationForm::Copy1Click() {
 
 // ---- Printing -----------------------------------------------------------------
 
-namespace {
-
-// The printer font of kind k (1 plain, 2 ordinary comment, 3 "!" comment): the
-// job's print face and size; comments in their printed style (0 plain,
-// 1 bold, 2 italic, 3 underline).
-QFont PrintFont(int kind) {
-  const int style = kind == pfComment       ? Settings.Preferences.PrintComment1
-                    : kind == pfBangComment ? Settings.Preferences.PrintComment2
-                                            : 0;
-  return JobStyledFont(style);
-}
-
-// Directives in teal; comments, printing in colour, in their colour.
-QColor PrintColour(const TPrintPiece& piece) {
-  if (piece.Teal) return QColor(0x00, 0x80, 0x80);
-  // "Print in color" (the print dialog's choice), not the copies' colour.
-  if (Settings.Preferences.PlotOption1 == 0 || piece.Font == pfPlain) return Qt::black;
-  return CommentColour(piece.Font == pfComment ? Settings.Preferences.CommentColour1
-                                               : Settings.Preferences.CommentColour2);
-}
-
-// Puts laid-out pieces into the running job: each layout line is one print
-// line, reached through AdvancePrintLine, so the job breaks the pages. Lines
-// up to LastLine are counted even when empty.
-void PlayPieces(const std::vector<TPrintPiece>& pieces, int lastLine, const std::array<QFont, 4>& fonts) {
-  int line = 0;
-  auto reach = [&](int target) {
-    while (line < target && !JobStopped()) {
-      NextJobLine();
-      ++line;
-    }
-  };
-  for (const TPrintPiece& piece : pieces) {
-    reach(piece.Line);
-    if (JobStopped()) return;
-    const int font = std::clamp(piece.Font, 1, 3);
-    QPainter& p = JobCanvas();
-    p.setFont(fonts[font]);
-    p.setPen(PrintColour(piece));
-    p.drawText(QPoint(Commands.Print.Job.PrintLeftMargin + piece.X, JobLineTop() + QFontMetrics(fonts[font]).ascent()),
-               FromEngineText(piece.Text));
-  }
-  reach(lastLine);
-}
-
-}  // namespace
-
 void TEquationForm::Print() {
-  if (!JobDevice()) return;
-  std::array<QFont, 4> fonts;
-  std::array<std::unique_ptr<QFontMetrics>, 4> metrics;
-  for (int k = 1; k <= 3; ++k) {
-    fonts[k] = PrintFont(k);
-    metrics[k] = std::make_unique<QFontMetrics>(fonts[k]);
-  }
-  TEquationPrintLayout layout;
-  layout.Measure = [&](const std::string& t, int font) {
-    return metrics[std::clamp(font, 1, 3)]->horizontalAdvance(FromEngineText(t));
-  };
   const int screenPpi = memo_->logicalDpiX() > 0 ? memo_->logicalDpiX() : 96;
-  layout.Tabs = PrinterTabStops(tabs_.Tabs, Commands.Print.Job.PrintPixelsPerInch, screenPpi);
-  layout.AvailableWidth = Commands.Print.Job.PrintPageWidth - Commands.Print.Job.PrintLeftMargin - Commands.Print.Job.PrintRightMargin;
-  layout.IndentWraps = Settings.Preferences.PrintIndentEquations != 0;
-  layout.PrintText(lines_.Text());
-  PlayPieces(layout.Pieces, layout.PrintLine, fonts);
+  PrintEquationsText(lines_.Text(), tabs_.Tabs, screenPpi);
 }
 
 void TEquationForm::PrintSelectionIntoJob() {
@@ -1743,7 +1682,7 @@ void TEquationForm::PrintSelectionIntoJob() {
     piece.X -= Commands.Print.Job.PrintLeftMargin;
     lastLine = std::max(lastLine, piece.Line);
   }
-  PlayPieces(pieces, lastLine, fonts);
+  PlayPrintPieces(pieces, lastLine, fonts);
 }
 
 bool TEquationForm::Print(QPrinter& printer, int* pages) {

@@ -61,7 +61,8 @@ std::vector<QWidget*> TypedBoxes(QWidget& dialog) {
 // The boxes that hold a file's or a folder's name (taken with ToFileName).
 const std::set<std::string>& FileNameBoxes() {
   static const std::set<std::string> boxes{"LatexFNE",           "EXEName",        "FigureNameEdit",
-                                           "DefaultFileDirEdit", "UserlibDirEdit", "MacroFolderEdit"};
+                                           "DefaultFileDirEdit", "UserlibDirEdit", "MacroFolderEdit",
+                                           "RefpropDirEdit"};
   return boxes;
 }
 
