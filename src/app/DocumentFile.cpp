@@ -229,6 +229,7 @@ void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, b
   if (!AutoSaveCopy) {
     Workspace.DocumentSaved = true;
     Workspace.Document.FileName = FileName;
+    NoteDocumentFolder(FileName);
     if (DocumentHooks().DocumentNamed) DocumentHooks().DocumentNamed(FileName);
   }
 }
