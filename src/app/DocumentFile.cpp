@@ -207,7 +207,13 @@ void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, b
   }
   if (ext != ".KOV" && ext != ".KOZ" && ext != ".LIB") {
     const bool ok = WriteTextDocument(FileName);
-    if (ok && !AutoSaveCopy) Workspace.DocumentSaved = true;
+    if (ok && !AutoSaveCopy) {
+      // Saved as text the document is that file too: what it names is
+      // looked for in its new folder, as for any other save.
+      Workspace.DocumentSaved = true;
+      Workspace.Document.FileName = FileName;
+      NoteDocumentFolder(FileName);
+    }
     return;
   }
   // Sections kept byte for byte that this layout cannot hold are not lost
@@ -229,6 +235,7 @@ void SaveDocument(const std::string& FileName, bool SaveAsOld, bool PurgeVars, b
   if (!AutoSaveCopy) {
     Workspace.DocumentSaved = true;
     Workspace.Document.FileName = FileName;
+    NoteDocumentFolder(FileName);
     if (DocumentHooks().DocumentNamed) DocumentHooks().DocumentNamed(FileName);
   }
 }

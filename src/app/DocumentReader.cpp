@@ -591,6 +591,7 @@ TDocumentRead ReadDocumentFile(bool Merge, const std::string& FileName) {
     d.ReadIncomplete = !complete;
     Workspace.DocumentSaved = complete;
     d.FileName = FileName;
+    NoteDocumentFolder(FileName);
     d.Title = DocumentTitleOf(FileName);
     if (DocumentHooks().DocumentNamed) DocumentHooks().DocumentNamed(FileName);
     if (DocumentHooks().ReportTextReplaced) DocumentHooks().ReportTextReplaced();

@@ -88,6 +88,7 @@ void DefaultOpenDocument(const std::string& path) {
   ResetWorkspace();
   EquationEditor().SetText(Utf8ToText(bytes));
   Workspace.Document.FileName = path;
+  NoteDocumentFolder(path);
   Workspace.DocumentSaved = true;
 }
 

@@ -594,11 +594,15 @@ void ImportData(const std::string& textIn, bool fromMacro) {
     }
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
   } else {
-    // The file as named, else in each search folder.
+    // The file beside the open document, else as named, else in each
+    // search folder.
     std::string path;
     std::error_code ec;
     namespace fs = std::filesystem;
-    if (!source.empty() && fs::exists(fs::path(source), ec)) path = source;
+    if (!source.empty() && source[0] != '/' && !Workspace.Document.Folder.empty() &&
+        fs::exists(fs::path(Workspace.Document.Folder) / source, ec))
+      path = (fs::path(Workspace.Document.Folder) / source).string();
+    if (path.empty() && !source.empty() && fs::exists(fs::path(source), ec)) path = source;
     if (path.empty() && !source.empty() && source[0] != '/')
       for (const std::string& dir : Program.SearchDirectories) {
         const fs::path candidate = fs::path(dir) / source;

@@ -33,6 +33,10 @@ struct TWindowReopenPlan {
 struct TDocumentData {
   // Full file name of the open document; empty when it has no name.
   std::string FileName;
+  // The document's folder, absolute, fixed when it was read or saved (see
+  // NoteDocumentFolder): the files it names are looked for there first,
+  // wherever the process's current folder has moved since.
+  std::string Folder;
   // The name shown in captions: the file name without folder and ".KOV".
   std::string Title;
   // Version number of the file last read (+0.0001), and its version text.

@@ -516,15 +516,79 @@ std::string StripEnclosingQuotes(const std::string& s) { return StripQuotes(s); 
 
 }  // namespace
 
+namespace {
+
+// A folder as compared with another: absolute, normal, no final slash.
+fs::path SameFolderForm(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(dir), ec).lexically_normal();
+  if (p.has_filename() || p == p.root_path()) return p;
+  return p.parent_path();
+}
+
+// The open document's folder (empty for a document without a file).
+const std::string& OpenDocumentFolder() { return Workspace.Document.Folder; }
+
+}  // namespace
+
 void AddSearchDirectory(const std::string& Dir) {
   // Folder names keep their letter case: this file system tells case apart.
   std::string d = TrimLeftText(Dir);
   if (d.empty()) return;
   std::error_code ec;
   if (!fs::is_directory(fs::path(d), ec)) return;
+  // Relative to the folder current now, not to one current when it is used.
+  if (fs::path(d).is_relative()) d = fs::absolute(fs::path(d), ec).lexically_normal().string();
   for (const std::string& listed : Program.SearchDirectories)
     if (listed == d) return;
   Program.SearchDirectories.push_back(d);
+}
+
+void NoteDocumentFolder(const std::string& FileName) {
+  std::error_code ec;
+  const fs::path folder = SameFolderForm(fs::absolute(fs::path(FileName), ec).parent_path().string());
+  if (FileName.empty() || !fs::is_directory(folder, ec)) {
+    Workspace.Document.Folder.clear();
+    return;
+  }
+  Workspace.Document.Folder = folder.string();
+  std::vector<std::string>& dirs = Program.SearchDirectories;
+  dirs.erase(std::remove_if(dirs.begin(), dirs.end(),
+                            [&](const std::string& d) { return SameFolderForm(d) == folder; }),
+             dirs.end());
+  dirs.insert(dirs.begin(), folder.string());
+}
+
+std::string FindNamedFile(const std::string& Name) {
+  const std::string name = StripEnclosingQuotes(Name);
+  if (name.empty()) return std::string();
+  const fs::path path(name);
+  if (path.is_absolute()) return FileExistsHere(name) ? path.lexically_normal().string() : std::string();
+  const bool bare = name.find('/') == std::string::npos;
+  if (bare && name[0] == '*') return std::string();
+  // Beside the document that names it, then as named from the current folder.
+  if (!OpenDocumentFolder().empty()) {
+    const fs::path beside = fs::path(OpenDocumentFolder()) / path;
+    if (FileExistsHere(beside.string())) return beside.lexically_normal().string();
+  }
+  std::error_code ec;
+  if (FileExistsHere(name)) return (fs::current_path(ec) / path).lexically_normal().string();
+  if (!bare) return std::string();
+  for (const std::string& dir : Program.SearchDirectories) {
+    const fs::path candidate = fs::path(dir) / path;
+    if (FileExistsHere(candidate.string())) return candidate.lexically_normal().string();
+  }
+  return std::string();
+}
+
+TCurrentFolderKept::TCurrentFolderKept() {
+  std::error_code ec;
+  Folder = fs::current_path(ec).string();
+}
+
+TCurrentFolderKept::~TCurrentFolderKept() {
+  std::error_code ec;
+  if (!Folder.empty()) fs::current_path(fs::path(Folder), ec);
 }
 
 bool LocateFile(const std::string& Name) {
@@ -533,50 +597,31 @@ bool LocateFile(const std::string& Name) {
   std::error_code ec;
   fs::path path(name);
   if (name.find('/') != std::string::npos) {
-    bool found = FileExistsHere(name);
-    fs::path folder = path.parent_path();
+    // A name with a folder: that folder becomes current, found or not.
+    const std::string found = FindNamedFile(name);
+    const fs::path folder = found.empty() ? path.parent_path() : fs::path(found).parent_path();
     if (!folder.empty() && fs::is_directory(folder, ec)) fs::current_path(folder, ec);
-    return found;
-  }
-  if (!name.empty() && name[0] == '*') return false;
-  if (FileExistsHere(name)) return true;
-  fs::path start = fs::current_path(ec);
-  for (const std::string& dir : Program.SearchDirectories) {
-    fs::current_path(fs::path(dir), ec);
-    if (ec) continue;
-    if (FileExistsHere(name)) return true;
+    return !found.empty();
   }
   // Not found: the folder current before the search stays current.
-  if (!start.empty()) fs::current_path(start, ec);
-  return false;
+  const std::string found = FindNamedFile(name);
+  if (found.empty()) return false;
+  // Found: its folder becomes current (callers that only look restore it).
+  fs::current_path(fs::path(found).parent_path(), ec);
+  return true;
 }
 
 std::string LocatedFilePath(const std::string& Name) {
-  std::error_code ec;
-  const fs::path start = fs::current_path(ec);
-  if (!LocateFile(Name)) return std::string();
   const std::string name = StripEnclosingQuotes(Name);
   if (SameText1252(name, "CLIPBOARD")) return name;
-  const fs::path here = fs::current_path(ec);
-  fs::path found = fs::path(name);
-  if (found.is_relative()) {
-    // Found as named from the folder it started in, or in a search folder.
-    found = start / found;
-    if (!fs::exists(found, ec)) found = here / fs::path(name).filename();
-  }
-  if (!start.empty()) fs::current_path(start, ec);
-  return found.lexically_normal().string();
+  return FindNamedFile(name);
 }
 
 bool FileExistsOnPath(const std::string& Name) {
   std::string name = StripEnclosingQuotes(Name);
   if (FileExistsHere(name)) return true;
   if (Program.SearchDirectories.empty()) return false;
-  std::error_code ec;
-  fs::path here = fs::current_path(ec);
-  bool found = LocateFile(name);
-  if (!here.empty()) fs::current_path(here, ec);
-  return found;
+  return !FindNamedFile(name).empty();
 }
 
 }  // namespace kov

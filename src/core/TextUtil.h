@@ -174,12 +174,36 @@ std::string TrimRightText(const std::string& S);
 // Every name these are given is a file-system name (see File names below):
 // a name from the program's text passes TextFileName first.
 // Adds an existing folder once (blanks trimmed on the left; empty ignored).
+// A relative name is made absolute first: a search folder names the same
+// folder whatever becomes current later.
 void AddSearchDirectory(const std::string& Dir);
+// The document FileName was read from or saved to: its folder becomes the
+// open document's folder (Workspace.Document.Folder) and the first of the
+// search folders, ahead of those of documents opened earlier.
+void NoteDocumentFolder(const std::string& FileName);
+// The file a name stands for, as the files a document names are found: a
+// relative name beside the open document first, then as named from the
+// current folder, then (a name without a folder) along SearchDirectories.
+// Enclosing single quotes are removed; empty when there is no such file.
+// The current folder is not changed.
+std::string FindNamedFile(const std::string& Name);
+// Keeps the process's current folder: whatever a look-up in another folder
+// makes current is undone when the scope ends.
+class TCurrentFolderKept {
+ public:
+  TCurrentFolderKept();
+  ~TCurrentFolderKept();
+  TCurrentFolderKept(const TCurrentFolderKept&) = delete;
+  TCurrentFolderKept& operator=(const TCurrentFolderKept&) = delete;
+
+ private:
+  std::string Folder;
+};
 // True when the file exists as named or along SearchDirectories; the current
 // folder is left unchanged.
 bool FileExistsOnPath(const std::string& Name);
-// Finds a file ("CLIPBOARD" always counts as found) and makes its folder the
-// current one.
+// Finds a file as FindNamedFile does ("CLIPBOARD" always counts as found)
+// and makes its folder the current one.
 bool LocateFile(const std::string& Name);
 // The full name of the file LocateFile finds, empty when it finds none; the
 // current folder is left as it was, so that the names read or written after

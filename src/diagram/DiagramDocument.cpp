@@ -363,7 +363,7 @@ void WriteTextItem(TByteWriter& W, const TDiagramTextRec& item) {
   }
   if (t.StringsFile > 0) {
     const std::string file = GetStringConstant(t.StringsFile);
-    if (LocateFile(TextFileName(file))) text = file;
+    if (!LocatedFilePath(TextFileName(file)).empty()) text = file;
     else t.StringsFile = 0;
   }
   text = text.substr(0, 255);
@@ -399,7 +399,8 @@ bool FinishTextItem(TByteReader& R, Extended v, const TRunRecord& rec, TDiagramT
   t.Text = rec.Text;
   if (t.StringsFile > 0) {
     t.StringsFile = static_cast<int16_t>(AddStringConstant(rec.Text));
-    if (!LocateFile(TextFileName(rec.Text))) t.StringsFile = 0;
+    // Only whether it is there: reading a document moves no folder.
+    if (LocatedFilePath(TextFileName(rec.Text)).empty()) t.StringsFile = 0;
   }
   if (v < 7.02L) t.HideVar = 0;
   if (t.HasDropDown && v >= 4.815L) {

@@ -245,6 +245,7 @@ bool MacroOpen(const std::string& statement, bool log) {
     SetLiteralMessageParam(1, name.substr(0, 120));
   } else {
     Workspace.Document.FileName = path;
+    NoteDocumentFolder(path);
     Macro.UserChangesAtStake = false;
     CheckMacroEquations();
   }
@@ -323,6 +324,7 @@ bool MacroNew(const std::string& upper, bool log) {
   Macro.UserChangesAtStake = false;
   Macro.SolvedValues.clear();
   Workspace.Document.FileName.clear();
+  Workspace.Document.Folder.clear();
   Workspace.DocumentSaved = true;
   return true;
 }

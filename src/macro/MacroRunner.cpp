@@ -984,6 +984,8 @@ namespace {
 // outside PLAY): the run log in the current folder. While they run, nothing
 // is recorded into the window, and the run counts as a macro-window run.
 void RunMacroWindowLines(const std::string& name) {
+  // The macro's folder is current while it runs, and only then.
+  const TCurrentFolderKept kept;
   bool ran = false;
   GuardedRun([&] {
     ran = true;
@@ -1011,6 +1013,8 @@ void RunMacroWindowLines(const std::string& name) {
 
 void RunMacro(const std::string& name) {
   if (IsMacroWindowName(name)) return RunMacroWindowLines(name);
+  // The macro's folder is current while it runs, and only then.
+  const TCurrentFolderKept kept;
   GuardedRun([&] {
     namespace fs = std::filesystem;
     const fs::path path(name);
@@ -1055,6 +1059,7 @@ void RunMacro(const std::string& name) {
 
 void RunMacroLines(const std::vector<std::string>& lines, const std::string& macroName,
                    const std::string& logFolder) {
+  const TCurrentFolderKept kept;
   GuardedRun([&] {
     StartRun(macroName, logFolder);
     if (Run.ErrorCode == 0) {

@@ -128,8 +128,9 @@ bool MacroWord(const std::string& statement, bool log) {
     RemoveQuotes(name);
     // The macro's text names the file; the file system knows it in UTF-8.
     const std::string file = TextFileName(name);
-    if (LocateFile(file)) {
-      link.App->FileOpen(file);
+    // Found by its full name: the macro's folder stays current.
+    if (const std::string found = LocatedFilePath(file); !found.empty()) {
+      link.App->FileOpen(found);
     } else {
       SetMessageParam(1, name);
       ReportMacroError(MessageText(msgFileNotFound));

@@ -72,7 +72,12 @@ std::string LocateLookupFile(const std::string& Name) {
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return std::string();
   if (name[0] == '/') return FindInFolder(fs::path("/"), name.substr(1));
-  std::string found = FindInFolder(fs::path("."), name);
+  // Beside the open document first, then from the current folder.
+  std::string found;
+  if (!Workspace.Document.Folder.empty() &&
+      !(found = FindInFolder(fs::path(Workspace.Document.Folder), name)).empty())
+    return found;
+  found = FindInFolder(fs::path("."), name);
   if (!found.empty() || HasFolderPart(name)) return found;
   for (const std::string& dir : Program.SearchDirectories)
     if (!(found = FindInFolder(fs::path(dir), name)).empty()) return found;

@@ -467,6 +467,52 @@ TEST_F(TextUtilTest, SearchFoldersUseFileSystemNamesAsTheyAre) {
   Program.SearchDirectories = savedDirs;
 }
 
+// Two documents in two folders, each with its own a.csv: the files a
+// document names are its own, whichever was opened first, wherever the
+// current folder is, and a search folder named relatively stays the folder
+// it named when it was added.
+TEST_F(TextUtilTest, TheOpenDocumentsFolderIsSearchedFirst) {
+  const fs::path start = fs::current_path();
+  const std::vector<std::string> savedDirs = Program.SearchDirectories;
+  const std::string savedFolder = Workspace.Document.Folder;
+  Program.SearchDirectories.clear();
+  const kovtest::TTempFolder folder("textutil_document_first");
+  const fs::path root = folder.Path();
+  for (const char* d : {"d1", "d2", "d2/sub", "work"}) fs::create_directories(root / d);
+  for (const char* d : {"d1", "d2", "work"}) std::ofstream(root / d / "a.csv") << d;
+  std::ofstream(root / "d1" / "only1.csv") << "1";
+  std::ofstream(root / "d2" / "sub" / "s.csv") << "s";
+
+  fs::current_path(root);
+  AddSearchDirectory("d1");  // relative: the folder it names now
+  ASSERT_EQ(Program.SearchDirectories, std::vector<std::string>{(root / "d1").string()});
+  NoteDocumentFolder((root / "d1" / "plain.txt").string());
+  NoteDocumentFolder("d2/imp.txt");
+  EXPECT_EQ(Workspace.Document.Folder, (root / "d2").string());
+  EXPECT_EQ(Program.SearchDirectories,
+            (std::vector<std::string>{(root / "d2").string(), (root / "d1").string()}));
+  fs::current_path(root / "work");
+  EXPECT_EQ(LocatedFilePath("a.csv"), (root / "d2" / "a.csv").string()) << "beside the document, not here";
+  EXPECT_EQ(LocatedFilePath("'only1.csv'"), (root / "d1" / "only1.csv").string()) << "then the search folders";
+  EXPECT_EQ(LocatedFilePath("sub/s.csv"), (root / "d2" / "sub" / "s.csv").string());
+  EXPECT_EQ(fs::current_path(), root / "work") << "looking moves no folder";
+  EXPECT_TRUE(LocateFile("a.csv"));
+  EXPECT_EQ(fs::current_path(), root / "d2") << "LocateFile makes the folder of its hit current";
+  {
+    const TCurrentFolderKept kept;
+    fs::current_path(root / "d1");
+  }
+  EXPECT_EQ(fs::current_path(), root / "d2") << "a kept folder comes back";
+  // A document without a file has no folder of its own: here first.
+  Workspace.Document.Folder.clear();
+  fs::current_path(root / "work");
+  EXPECT_EQ(LocatedFilePath("a.csv"), (root / "work" / "a.csv").string());
+
+  fs::current_path(start);
+  Program.SearchDirectories = savedDirs;
+  Workspace.Document.Folder = savedFolder;
+}
+
 TEST_F(TextUtilTest, GetFileDate) {
   EXPECT_EQ(GetFileDate("/no/such/file/anywhere"), 0);
   const kovtest::TTempFolder folder("textutil_date");

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "app/BatchSolve.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "TestTempFolder.h"
 
@@ -86,6 +87,7 @@ inline kov::TBatchResult SolveFreshDocumentIn(const std::string& folder, const s
   kov::StartBatchEngine(kov::FindDataFolder(""));
   kov::LoadEquationsText(text);
   kov::Workspace.Document.FileName = folder + "/document.txt";
+  kov::NoteDocumentFolder(kov::Workspace.Document.FileName);
   return kov::SolveLoadedWorkspace(false);
 }
 

@@ -181,4 +181,41 @@ TEST(DocumentPaths, AFunctionsPrintWritesOnlyInsideTheDocumentsFolder) {
   EXPECT_FALSE(fs::exists(root / "??"));
 }
 
+// A macro opens a document in d1, then one in d2 (with or without NEW
+// between, the same document of d1 solved first or not): what the second
+// names ($IMPORT, a lookup file, $INCLUDE) is d2's own file, never the
+// file of the same name beside the document opened before.
+TEST(DocumentPaths, ADocumentOpenedByAMacroReadsItsOwnFolderNotTheOneOpenedBefore) {
+  TTempFolder root("document_paths_macro_open");
+  const struct {
+    const char* Number;
+    const char* Folder;
+  } folders[] = {{"5", "d1"}, {"7", "d2"}};
+  for (const auto& f : folders) {
+    fs::create_directory(root / f.Folder);
+    std::ofstream(root / f.Folder / "a.csv") << f.Number << "\n";
+    std::ofstream(root / f.Folder / "t.csv") << "111," << f.Number << "\n";
+    std::ofstream(root / f.Folder / "inc.txt") << "k = " << f.Number << "\n";
+    std::ofstream(root / f.Folder / "plain.txt") << "x = 1\n";
+    std::ofstream(root / f.Folder / "imp.txt") << "$IMPORT 'a.csv' u\nv = u\n";
+    std::ofstream(root / f.Folder / "lk.txt") << "w = Lookup('t.csv', 1, 2)\n";
+    std::ofstream(root / f.Folder / "in.txt") << "$INCLUDE inc.txt\nm = k\n";
+  }
+  const struct {
+    const char* Document;
+    const char* Expected;
+  } documents[] = {{"imp.txt", "v=7\n"}, {"lk.txt", "w=7\n"}, {"in.txt", "m=7\n"}};
+  for (const auto& d : documents) {
+    const std::string first[] = {"OPEN 'd1/plain.txt'\n", "OPEN 'd1/plain.txt'\nNEW\n",
+                                 std::string("OPEN 'd1/") + d.Document + "'\nSOLVE\n"};
+    for (const std::string& before : first) {
+      SCOPED_TRACE(before + d.Document);
+      std::ofstream(root / "run.emf") << before << "OPEN 'd2/" << d.Document << "'\nSOLVE\n";
+      const kovtest::TToolRun r = RunIn(root.Path(), "--macro run.emf", root);
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_NE(r.out.find(d.Expected), std::string::npos) << r.out;
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "units/UnitTables.h"
 #include <QDesktopServices>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -1379,6 +1380,7 @@ bool TMainFrame::KeepIncompleteRead(const std::string& name, const std::vector<u
   }
   Commands.Document.DocumentFileName = openName;
   Workspace.Document.FileName = openName;
+  NoteDocumentFolder(openName);
   Workspace.DocumentSaved = written && openSaved;
   if (auto* eq = dynamic_cast<TEquationForm*>(WindowInSlot(wsEquations))) eq->RestartUndo();
   setCaption();
@@ -1411,6 +1413,13 @@ void CheckCompileKeepingSolution() {
       }
   Compilation.CompileOnly = false;
   Run.Calculating = false;
+}
+
+void TMainFrame::MakeDocumentFolderCurrent() {
+  // The user's Open or Save As puts the work in the document's folder: a
+  // name typed later (a picture, a report, a file chosen by a dialog that
+  // starts here) is taken there, not where an earlier document lay.
+  if (!Workspace.Document.Folder.empty()) QDir::setCurrent(FromName(Workspace.Document.Folder));
 }
 
 bool TMainFrame::OpenFileName(const std::string& name) {
@@ -1530,7 +1539,9 @@ void TMainFrame::Open1Click() {
   CloseSolution();
   const std::string name = ToName(chosen);
   AddSearchDirectory(ToName(QFileInfo(chosen).absolutePath()) + "/");
-  if (OpenFileName(name)) RecordFileMacroLine(OpenMacroLine(name), name);
+  const bool opened = OpenFileName(name);
+  MakeDocumentFolderCurrent();
+  if (opened) RecordFileMacroLine(OpenMacroLine(name), name);
 }
 
 void TMainFrame::OpenFileItem(int index) {
@@ -1552,7 +1563,9 @@ void TMainFrame::OpenFileItem(int index) {
     return;
   }
   CloseSolution();
-  if (OpenFileName(name)) RecordFileMacroLine(OpenMacroLine(name), name);
+  const bool opened = OpenFileName(name);
+  MakeDocumentFolderCurrent();
+  if (opened) RecordFileMacroLine(OpenMacroLine(name), name);
 }
 
 void TMainFrame::Merge1Click() {
@@ -1644,6 +1657,7 @@ void TMainFrame::SaveAs1Click() {
   Commands.Document.DocumentFileName = name;
   Commands.Document.ApplicationTitle = DocumentTitleOf(name, 255);
   const bool saved = outcome == TSaveOutcome::Saved;
+  if (saved) MakeDocumentFolderCurrent();
   setCaption();
   if (NoteSavedDocument(Settings.RecentFileList, name)) FixFileNameList();
   // The purged variables leave the workspace too: the document is read back.

@@ -98,6 +98,8 @@ class TMainFrame : public QMainWindow, public TFrameAccess {
   // False when it could not be read (the workspace then holds what the reader
   // left and the document keeps no name of a file it does not match).
   bool ReadaFile(const std::string& name);
+  // The open document's folder becomes the process's current folder.
+  void MakeDocumentFolderCurrent();
   // ReadaFile followed by the check compile; the windows then show the new
   // document's state (ShowDocumentState). Every open goes this way once the
   // old document may go: the menu, a recent file, a textbook problem, a

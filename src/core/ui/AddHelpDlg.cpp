@@ -176,9 +176,9 @@ void TAddHelpDlg::SetupWindow() {
   if (MarkedText) {
     HelpMemo->setPlainText(FromEngineText(ExtractHelpItem(text, HelpItem)));
   } else {
-    std::filesystem::path p(file);
-    std::error_code ec;
-    if (p.has_parent_path()) std::filesystem::current_path(p.parent_path(), ec);
+    // The whole file is read already: showing it moves no folder (a help
+    // file in a library's folder must not become where the next solve
+    // looks for the document's files).
     HelpMemo->setPlainText(FromEngineText(text));
   }
 }

@@ -164,7 +164,8 @@ bool TMacroWindow::Modified() const { return memo_->document()->isModified(); }
 void TMacroWindow::LoadMacroFile(const std::string& name) {
   if (!FileExistsOnPath(name)) return;  // a new macro: created by the first save
   QFile f(FromFileName(name));
-  if (!LocateFile(name) || !NonRegularFileKind(name).empty() || !f.open(QIODevice::ReadOnly)) return;
+  // Only whether it is there: loading the macro's text moves no folder.
+  if (LocatedFilePath(name).empty() || !NonRegularFileKind(name).empty() || !f.open(QIODevice::ReadOnly)) return;
   std::u32string lost;
   std::vector<std::string> lines = SplitTextLines(Utf8ToText(f.readAll().toStdString(), lost));
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -213,6 +214,9 @@ void TMacroWindow::PlayBClick() {
   Run.StopRequested = false;
   const std::string file = Commands.Frame.MacroFileName;
   std::error_code ec;
+  // The run takes place in the macro's folder; afterwards the folder that
+  // was current is current again.
+  const TCurrentFolderKept kept;
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   if (!folder.empty()) std::filesystem::current_path(folder, ec);
   QApplication::setOverrideCursor(Qt::WaitCursor);

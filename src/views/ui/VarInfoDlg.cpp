@@ -844,17 +844,17 @@ void TVarInfoDlg::OpenFileClick() {
   // A named pipe, a device or a kernel file is told for what it is, not read.
   if (chosen.isEmpty() || !ReadableChoice(chosen)) return;
   const std::string name = ToFileName(chosen);
-  // The name as given, else in the current folder, else along the search
-  // folders; the folder where it was found becomes the current one.
-  if (!LocateFile(name)) {
+  // The name as given, else along the search folders. The current folder
+  // stays where it was: the document's files are not looked for where a
+  // variable file lay.
+  const std::string path = LocatedFilePath(name);
+  if (path.empty()) {
     Run.ErrorCode = msgFileNotFound;
     DisplayFileMessage(FileMessageText(msgFileNotFound, 1, Utf8Prefix(name, 120)), 0, true);
     return;
   }
   namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::string bare = StripQuotes(name);
-  const fs::path found = bare.find('/') != std::string::npos ? fs::path(bare) : fs::current_path(ec) / bare;
+  const fs::path found(path);
   const std::string folder = found.parent_path().string();
   AddSearchDirectory(folder);
   model_.MakeShownCurrent();

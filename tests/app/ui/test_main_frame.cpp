@@ -222,6 +222,53 @@ TEST_F(MainFrameTest, OpenSolveSaveAsAndReopen) {
   EXPECT_EQ(EquationEditor().Text(), "x = 2\ny = x*3 + 1\n");
 }
 
+// kovrix d1/plain.txt, then File > Open of d2/imp.txt: F2 reads d2's a.csv,
+// and so does d2/imp.txt reopened from the recent files; Save As into d3
+// makes d3's files the document's. The folder current afterwards is the
+// document's each time.
+TEST_F(MainFrameTest, AnOpenedOrSavedDocumentReadsTheFilesOfItsOwnFolder) {
+  const std::filesystem::path start = std::filesystem::current_path();
+  const std::pair<const char*, const char*> numbers[] = {{"d1", "5"}, {"d2", "7"}, {"d3", "9"}};
+  for (const auto& [folder, number] : numbers) {
+    std::filesystem::create_directories(dir / folder);
+    WriteAll(dir / folder / "a.csv", std::string(number) + "\n");
+  }
+  WriteAll(dir / "d1" / "plain.txt", "x = 1\n");
+  WriteAll(dir / "d2" / "imp.txt", "$IMPORT 'a.csv' u\nv = u\n");
+  std::filesystem::current_path(dir / "d1");  // as the start with d1/plain.txt leaves it
+  const auto open = [&](const std::filesystem::path& doc) {
+    chooser.push_back(doc.string());
+    Trigger("Open1");
+    ASSERT_EQ(Commands.Document.DocumentFileName, doc.string());
+  };
+  const auto solvedU = [&] {
+    Trigger("Solve1");
+    EXPECT_EQ(frame->LastOutcome.Status, TSolveStatus::Solved) << frame->LastOutcome.MessageText;
+    return ResultValue("u");
+  };
+  open(dir / "d1" / "plain.txt");
+  open(dir / "d2" / "imp.txt");
+  EXPECT_EQ(solvedU(), " = 7 ");
+  EXPECT_EQ(std::filesystem::current_path(), dir / "d2");
+  open(dir / "d1" / "plain.txt");
+  EXPECT_EQ(std::filesystem::current_path(), dir / "d1");
+  QAction* again = nullptr;
+  for (QAction* a : frame->findChildren<QAction*>())
+    if (a->objectName().startsWith("RecentFile") && a->text().endsWith("imp.txt")) again = a;
+  ASSERT_NE(again, nullptr);
+  again->trigger();
+  FlushEvents();
+  ASSERT_EQ(Commands.Document.DocumentFileName, (dir / "d2" / "imp.txt").string());
+  EXPECT_EQ(solvedU(), " = 7 ");
+  EXPECT_EQ(std::filesystem::current_path(), dir / "d2");
+  chooser.push_back((dir / "d3" / "imp.txt").string());
+  Trigger("SaveAs1");
+  ASSERT_EQ(Commands.Document.DocumentFileName, (dir / "d3" / "imp.txt").string());
+  EXPECT_EQ(std::filesystem::current_path(), dir / "d3");
+  EXPECT_EQ(solvedU(), " = 9 ");
+  std::filesystem::current_path(start);
+}
+
 // A document of an older version lists the equations excluded from the unit
 // check by their numbers in its text. Opened, the list leaves the text, those
 // equations are left out of the unit check, and the document has no changes.

@@ -204,6 +204,27 @@ TEST_F(HelpDlgTest, AnItemOfAHelpTextFile) {
   EXPECT_TRUE(dlg.CopyB->isEnabled());
 }
 
+// A help file shown whole (a library's, in its own folder) moves no folder:
+// the files the document names are still read from where they were, and a
+// library's routine that leaves the folder alone runs where it was started.
+TEST_F(HelpDlgTest, AWholeHelpFileInAnotherFolderLeavesTheCurrentFolder) {
+  kovtest::TTempFolder tmp("helpfolder");
+  std::filesystem::create_directories(tmp / "work");
+  std::filesystem::create_directories(tmp / "sub2");
+  std::ofstream(tmp / "sub2" / "mylib.hlp") << "MYF doubles its argument.\n";
+  const std::filesystem::path start = std::filesystem::current_path();
+  std::filesystem::current_path(tmp / "work");
+  TAddHelpDlg dlg;
+  dlg.HelpFile = tmp.Dir() + "sub2/mylib.hlp";
+  dlg.HelpItem = "MYF";
+  dlg.MarkedText = 0;
+  dlg.SetupWindow();
+  const std::filesystem::path after = std::filesystem::current_path();
+  std::filesystem::current_path(start);
+  EXPECT_TRUE(dlg.HelpMemo->toPlainText().startsWith("MYF doubles its argument."));
+  EXPECT_EQ(after, tmp / "work");
+}
+
 TEST_F(HelpDlgTest, CompiledHelpGoesOutsideWithItsTopic) {
   TAddHelpDlg dlg;
   dlg.HelpFile = "/lib/pumps.chm@12";

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <filesystem>
+
 #include "DialogWaits.h"
 #include "TestTempFolder.h"
 #include "app/StartUp.h"
@@ -26,8 +28,16 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // A test's waits for dialogs end with the test, whatever fixture it has, and
 // so does a key it left held: a Ctrl pressed by one test's key event must not
 // be held for the next (a Copy with Ctrl held copies text only).
+// The current folder comes back too: a document a test opened or saved
+// makes its folder current, and that folder goes with the test.
 class TestEnd : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::error_code ec;
+    folder_ = std::filesystem::current_path(ec);
+  }
   void OnTestEnd(const ::testing::TestInfo&) override {
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::current_path(folder_, ec);
     kovtest::StopDialogWaits();
     if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
       QWidget receiver;
@@ -35,6 +45,7 @@ class TestEnd : public ::testing::EmptyTestEventListener {
       QApplication::sendEvent(&receiver, &press);
     }
   }
+  std::filesystem::path folder_;
 };
 
 }  // namespace

@@ -587,7 +587,7 @@ TEST_F(VarInfoHelpTest, TheSizeGripFollowsTheBlock) {
 }
 
 // The Open button: the chosen name is looked for as given, then in the
-// current folder, then along the search folders.
+// current folder, then along the search folders; the current folder stays.
 class VarInfoOpenTest : public VarInfoDialogTest {
  protected:
   void SetUp() override {
@@ -627,7 +627,7 @@ TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
   const std::string nonAscii = (folder_.Path() / "Mes Donn\xC3\xA9" "es" / "Projekt A").string();
   const struct {
     std::string chosen;   // the name the open dialog gives
-    std::string foundIn;  // the folder current afterwards
+    std::string foundIn;  // the folder it is read from (a search folder then)
     const char* what;
   } cases[] = {
       {"Pump.VAR", lib, "a bare name found in a search folder"},
@@ -657,7 +657,8 @@ TEST_F(VarInfoOpenTest, OpenReadsTheFileWhereverItIsFound) {
     const int rb = RowOf(dlg, "b");
     EXPECT_EQ(dlg.Grid()->item(rb, vcLower)->text(), QStringLiteral("-1.0000E+01"));
     EXPECT_EQ(dlg.Grid()->item(rb, vcUnits)->text(), QStringLiteral("kPa"));
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(c.foundIn));
+    // Where it was found is not where the document's files are looked for.
+    EXPECT_EQ(std::filesystem::current_path(), folder_.Path() / "work");
     EXPECT_NE(std::find(Program.SearchDirectories.begin(), Program.SearchDirectories.end(), c.foundIn),
               Program.SearchDirectories.end());
     EXPECT_TRUE(HeadlessUI().Shown.empty());
