@@ -72,7 +72,12 @@ TStateRegistration helpWindowEntry{StateWindow("HelpWindow", "app/ui/HelpWindow.
 
 }  // namespace
 
-THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A dialog-kind window (without modality) over the window it belongs to:
+// the window manager keeps it above that window, never behind it.
+constexpr Qt::WindowFlags HelpWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, HelpWindowFlags) {
   setWindowTitle(QStringLiteral("Help"));
   setAttribute(Qt::WA_DeleteOnClose);
   browser_ = new THelpBrowser(this);
@@ -154,7 +159,7 @@ void THelpWindow::BelongTo(QWidget* owner) {
   const bool shown = isVisible();
   const QRect place = geometry();
   const bool placed = testAttribute(Qt::WA_Moved);
-  setParent(owner, windowFlags() | Qt::Window);
+  setParent(owner, HelpWindowFlags);
   if (placed) setGeometry(place);
   if (owner && owner != FrameWindow()) owner->installEventFilter(this);
   if (shown) show();
