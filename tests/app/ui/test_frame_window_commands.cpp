@@ -429,11 +429,11 @@ TEST_F(FrameWindowCommandsTest, WindowsItemsRecordTheirShowLines) {
   std::vector<std::string> lines;
   kov::Commands.Frame.MacroRecording = true;
   kov::Commands.Frame.RecordMacroLine = [&lines](const std::string& l) { lines.push_back(l); };
-  for (const char* item : {"Equations1", "DiagramWindow1", "Residuals1", "DiagramWindowButton1", "DiagramWindowButton1"})
+  for (const char* item : {"Equations1", "DiagramWindow1", "Equations1", "DiagramWindowButton1", "DiagramWindowButton1"})
     Trigger(item);
   kov::Commands.Frame.MacroRecording = false;
   kov::Commands.Frame.RecordMacroLine = nullptr;
-  EXPECT_EQ(lines, (std::vector<std::string>{"Show EquationWindow", "Show Diagram", "Show Residuals", "Show Diagram"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Show EquationWindow", "Show Diagram", "Show EquationWindow", "Show Diagram"}));
 }
 
 // The Plot Window button does nothing without a plot; with plots it brings

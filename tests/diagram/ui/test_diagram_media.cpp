@@ -231,6 +231,7 @@ TEST_F(DiagramMediaTest, ATallDiagramPrintedAloneMakesNoEmptyPage) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     TQtPrintDevice device(printer);
     Commands.Print.Flags.Reset();
+    Commands.Print.Flags.Members[pkDiagram] = {true};  // the main diagram window ticked
     std::vector<TPrintBox> boxes(1);
     boxes[0].Kind = pkDiagram;
     boxes[0].State = bsChecked;
