@@ -279,7 +279,16 @@ TPrintPassResult RunPrintPass(const std::vector<TPrintBox>& boxes, const std::fu
         bool printed = false;
         std::string word;
         if (flags[0]) {
+          // The diagram alone (no other kind chosen, no child window
+          // flagged) is the last thing of the job: a tall one leaves no
+          // empty page after it.
+          const bool others = std::any_of(boxes.begin(), boxes.end(), [](const TPrintBox& b) {
+            return b.Kind != pkDiagram && b.Enabled && b.State != bsUnchecked;
+          });
+          const bool children = std::find(flags.begin() + 1, flags.end(), true) != flags.end();
+          Commands.Print.Job.LastItem = !others && !children;
           word = PrintWindowKind(kind, 0);
+          Commands.Print.Job.LastItem = false;
           printed = true;
         }
         for (size_t i = 1; i < flags.size() && !poll(); ++i) {

@@ -163,6 +163,9 @@ struct TPrintJobState {
   // The windows printed into the running job (PrintWindowKind): a job that
   // printed none holds nothing but its page header.
   int32_t WindowsPrinted = 0;
+  // The window being printed is the last thing of the job: nothing follows
+  // it, so it forces no page break after itself.
+  bool LastItem = false;
 
   // What ResetWorkspace sets.
   void Reset();

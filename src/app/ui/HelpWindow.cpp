@@ -1,14 +1,17 @@
 #include "app/ui/HelpWindow.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "core/StateRegistry.h"
+#include "core/ui/ChildForm.h"
 #include "core/ui/DesktopOpener.h"
 #include "platform/TextCodec.h"
 
@@ -55,6 +58,12 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
 
 namespace {
 
+// The main frame: the window that holds the child windows' client area.
+QWidget* FrameWindow() {
+  QMdiArea* area = FrameClientArea();
+  return area ? area->window() : nullptr;
+}
+
 QPointer<THelpWindow>& TheWindow() {
   static QPointer<THelpWindow> window;
   return window;
@@ -63,7 +72,12 @@ TStateRegistration helpWindowEntry{StateWindow("HelpWindow", "app/ui/HelpWindow.
 
 }  // namespace
 
-THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A dialog-kind window (without modality) over the window it belongs to:
+// the window manager keeps it above that window, never behind it.
+constexpr Qt::WindowFlags HelpWindowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, HelpWindowFlags) {
   setWindowTitle(QStringLiteral("Help"));
   setAttribute(Qt::WA_DeleteOnClose);
   browser_ = new THelpBrowser(this);
@@ -116,7 +130,13 @@ bool ClosesTheWindow(const QKeyEvent* e) {
 }  // namespace
 
 bool THelpWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && ClosesTheWindow(static_cast<QKeyEvent*>(event))) {
+  // The dialog the help belongs to closes: the help stays open, now the
+  // frame's (a dialog takes the windows it owns with it when it goes).
+  if (watched == parentWidget() && event->type() == QEvent::Hide && watched != FrameWindow()) {
+    BelongTo(FrameWindow());
+    return false;
+  }
+  if (watched == browser_ && event->type() == QEvent::KeyPress && ClosesTheWindow(static_cast<QKeyEvent*>(event))) {
     close();
     return true;
   }
@@ -133,6 +153,18 @@ void THelpWindow::keyPressEvent(QKeyEvent* event) {
 
 THelpWindow* THelpWindow::Instance() { return TheWindow().data(); }
 
+void THelpWindow::BelongTo(QWidget* owner) {
+  if (owner == parentWidget()) return;
+  if (QWidget* old = parentWidget()) old->removeEventFilter(this);
+  const bool shown = isVisible();
+  const QRect place = geometry();
+  const bool placed = testAttribute(Qt::WA_Moved);
+  setParent(owner, HelpWindowFlags);
+  if (placed) setGeometry(place);
+  if (owner && owner != FrameWindow()) owner->installEventFilter(this);
+  if (shown) show();
+}
+
 THelpWindow* THelpWindow::ShowPage(const std::string& path) {
   const QString whole = FromFileName(path);  // the file system's name (with a "#place")
   const qsizetype hash = whole.indexOf(QLatin1Char('#'));
@@ -140,6 +172,12 @@ THelpWindow* THelpWindow::ShowPage(const std::string& path) {
   if (hash >= 0) url.setFragment(whole.mid(hash + 1));
   THelpWindow* w = TheWindow().data();
   if (!w) TheWindow() = w = new THelpWindow;
+  // The help comes up over the window the user works in and stays above it
+  // under a window manager: the modal dialog open now (F1 in a dialog, a
+  // dialog's Help button), whose help must be reachable while the dialog
+  // blocks every other window, or else the main frame.
+  QWidget* modal = QApplication::activeModalWidget();
+  w->BelongTo(modal && modal != w ? modal : FrameWindow());
   w->browser_->setSource(url);
   w->show();
   w->raise();

@@ -38,12 +38,18 @@ class THelpWindow : public QWidget {
   // The window, when one has been made.
   static THelpWindow* Instance();
   THelpBrowser* Browser() const { return browser_; }
+  // The window the help belongs to (and stays above): the modal dialog that
+  // was open when it was last shown, else the main frame.
+  QWidget* Owner() const { return parentWidget(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Gives the window to Owner, keeping its place, size and visibility.
+  void BelongTo(QWidget* owner);
+
   THelpBrowser* browser_;
   QPushButton* back_;
   QPushButton* forward_;

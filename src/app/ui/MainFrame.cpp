@@ -101,6 +101,7 @@
 #include "core/WorkspaceState.h"
 #include "core/ui/AddHelpDlg.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/ColourDialog.h"
 #include "platform/TextCodec.h"
 #include "tables/LookupFiles.h"
 #include "tables/TableState.h"
@@ -313,6 +314,9 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
   InstallEngineHooks();
   // HTML help pages show in the program's own help window.
   HtmlHelpViewer() = [](const std::string& path) { return THelpWindow::ShowPage(path) != nullptr; };
+  // The colour dialog's custom colours the program starts with; a document
+  // that holds its own replaces them.
+  Settings.CustomColours = DefaultCustomColours();
   setObjectName(QStringLiteral("TheMainFrame"));
   // The caption is the frame's own ("KOV:  " and the document): the toolkit
   // appends an application display name to every caption that does not end

@@ -147,6 +147,8 @@ void ShowDiagramWindow(TMainFrame& frame, int n) {
       return;
     }
     BringUp(frame, CreateDiagramForm(frame.ClientArea()));
+    if (TDiagramForm* shown = DiagramForm(); shown && shown->IsShown())
+      RecordMacroLine(ShowWindowMacroLine(wsDiagram));
     return;
   }
   TDiagramForm* child = HotAreaWindow(n - 1);
@@ -515,6 +517,8 @@ void ConnectWindowCommands(TMainFrame& frame) {
       return;
     }
     BringUp(*f, CreateDiagramForm(f->ClientArea()));
+    if (TDiagramForm* shown = DiagramForm(); shown && shown->IsShown())
+      RecordMacroLine(ShowWindowMacroLine(wsDiagram));
   };
   frame.On("DiagramWindow1", diagramWindow);
   frame.On("DiagramWindowButton1", diagramWindow);

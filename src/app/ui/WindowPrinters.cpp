@@ -1,5 +1,6 @@
 #include "app/ui/WindowPrinters.h"
 
+#include "app/CommandState.h"
 #include "app/PrintDialogModel.h"
 #include "app/PrintJob.h"
 #include "core/Settings.h"
@@ -49,7 +50,7 @@ void RegisterWindowPrinters() {
   // The diagram: member 0 the main window, n the n-th child window.
   SetWindowPrinter(pkDiagram, [](int member) {
     const auto& children = Diagram().ChildWindows;
-    if (member == 0) PrintDiagramLevel(0, false);
+    if (member == 0) PrintDiagramLevel(0, Commands.Print.Job.LastItem);
     else if (member >= 1 && member <= static_cast<int>(children.size()))
       PrintDiagramLevel(children[static_cast<size_t>(member - 1)].Level, false);
   });

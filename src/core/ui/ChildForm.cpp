@@ -99,6 +99,14 @@ QPixmap MakeGlyph(bool intoBox) {
   return pm;
 }
 
+// The strip along the top of a free-standing window, above the form, that
+// holds the caption button (0: none).
+void SetFloatStrip(QWidget* floatWindow, int height) {
+  if (!floatWindow || !floatWindow->layout()) return;
+  if (floatWindow->layout()->contentsMargins().top() != height)
+    floatWindow->layout()->setContentsMargins(0, height, 0, 0);
+}
+
 // Size of the client area. While the frame has never been shown its layout
 // has not run and the viewport has no size yet: the layout is run now and
 // the area's inside is taken, which is what the viewport will get.
@@ -278,10 +286,12 @@ void TGForm::MakeFreeStanding() {
   floating_ = true;
   g_floating = this;
   UpdateFloatTitle();
-  float_->resize(inner);
-  float_->move(80, Tag == MacroWindowTag ? top : 70);
   AttachCaptionButton();
   PaintCaptionButton();
+  // The form keeps its size below the caption button's strip.
+  const QMargins strip = float_->layout()->contentsMargins();
+  float_->resize(inner.width() + strip.left() + strip.right(), inner.height() + strip.top() + strip.bottom());
+  float_->move(80, Tag == MacroWindowTag ? top : 70);
   if (Shown) {
     float_->show();
     float_->raise();
@@ -293,7 +303,7 @@ void TGForm::ReturnIntoFrame() {
   if (!floating_) return;
   {
     TFlagGuard guard(changing_);
-    const QSize inner = float_ ? float_->size() : size();
+    const QSize inner = float_ ? float_->size().shrunkBy(float_->layout()->contentsMargins()) : size();
     if (float_) {
       float_->layout()->removeWidget(this);
       float_->hide();
@@ -379,6 +389,7 @@ void TGForm::PaintCaptionButton() {
   AttachCaptionButton();
   if (MonitorCount() <= 1) {
     captionButton_->hide();
+    SetFloatStrip(float_, 0);
     return;
   }
   captionButton_->setIcon(QIcon(floating_ ? BoxIt : FreeIt));
@@ -413,8 +424,11 @@ void TGForm::PaintCaptionButton() {
     rect = QRect(x, std::max((titleHeight - side) / 2, 0), side, side);
   } else {
     // A free-standing window's caption belongs to the window system: the
-    // button sits in the top right corner of the window instead.
+    // button sits in a strip of its own along the top of the window, right,
+    // where it covers nothing of the form (the macro window's Stop button
+    // sits in the form's top right corner).
     const int side = b + 2;
+    SetFloatStrip(float_, floating_ ? side + 4 : 0);
     rect = QRect(host->width() - side - 2, 2, side, side);
   }
   CaptionRect = rect;

@@ -1,4 +1,5 @@
 #include "diagram/ui/DiagramButtonDlgs.h"
+#include "core/ui/ColourDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -79,7 +80,7 @@ QPushButton* ColorBox(QWidget* parent, uint32_t& rgb) {
   auto* box = new QPushButton(parent);
   PaintColorBox(box, rgb);
   QObject::connect(box, &QPushButton::clicked, box, [box, &rgb] {
-    const QColor c = QColorDialog::getColor(ColorOf(rgb), box);
+    const QColor c = ChooseColour(ColorOf(rgb), box);
     if (!c.isValid()) return;
     rgb = RgbOf(c);
     PaintColorBox(box, rgb);

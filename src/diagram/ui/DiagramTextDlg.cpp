@@ -1,4 +1,5 @@
 #include "diagram/ui/DiagramTextDlg.h"
+#include "core/ui/ColourDialog.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -73,7 +74,7 @@ std::string AskStringVariableName() {
 bool ChooseColor(uint32_t& rgb) {
   const auto& seam = DiagramTestSeams().ChooseDiagramTextColor;
   if (seam) return seam(rgb);
-  const QColor c = QColorDialog::getColor(QColor::fromRgb(rgb), nullptr);
+  const QColor c = ChooseColour(QColor::fromRgb(rgb), nullptr);
   if (!c.isValid()) return false;
   rgb = c.rgb() & 0xFFFFFF;
   return true;

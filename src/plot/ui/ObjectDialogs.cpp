@@ -23,6 +23,7 @@
 
 #include "core/Messages.h"
 #include "core/WorkspaceState.h"
+#include "core/ui/ColourDialog.h"
 #include "core/ui/Drawing.h"
 #include "core/ui/TestSeams.h"
 #include "plot/PlotEditing.h"
@@ -72,7 +73,7 @@ void TObjectSample::mousePressEvent(QMouseEvent* e) {
 TObjectDlgBase::TObjectDlgBase(TPlotHost& host, QWidget* parent) : TDlgForm(parent), host_(host) {
   if (const QScreen* s = QGuiApplication::primaryScreen()) Screen = {s->geometry().width(), s->geometry().height()};
   PickColor = [this](uint32_t& value) {
-    const QColor c = QColorDialog::getColor(FromValue(value), this);
+    const QColor c = ChooseColour(FromValue(value), this);
     if (!c.isValid()) return false;
     value = RGBToColorValue(static_cast<uint32_t>(c.rgb() & 0xFFFFFF));
     return true;

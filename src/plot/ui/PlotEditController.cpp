@@ -778,10 +778,13 @@ void TPlotEditController::Paste() {
   QWidget* w = host_.EditWidget();
   const bool keep = QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
   QMimeData chosen;
+  // A picture offered both as drawn (SVG) and as an image goes in the
+  // encoding the user picks (Paste Special); a picture in one encoding only
+  // (a bitmap from another program) is pasted as it is, there being nothing
+  // to choose.
   if (data && !data->hasFormat(QString::fromLatin1(PlotTextsMime)) &&
-      !data->hasFormat(QString::fromLatin1(PlotObjectsMime))) {
-    // A picture goes in the encoding the user picks (Paste Special): as
-    // drawn (SVG) or as an image.
+      !data->hasFormat(QString::fromLatin1(PlotObjectsMime)) && data->hasImage() &&
+      data->hasFormat(QStringLiteral("image/svg+xml"))) {
     const auto picture = [](int f) { return f == cfBitmap || f == cfDib || f == cfEnhancedMetafile; };
     const int format = ChoosePasteFormat(w, ClipboardFormatNumbers(), picture, true);
     // The dialog has run the event loop: the clipboard is read anew.

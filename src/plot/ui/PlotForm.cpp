@@ -318,6 +318,22 @@ TPlotForm::~TPlotForm() {
 
 int TPlotForm::TabStripHeight() const { return PlotTabStripHeight; }
 
+namespace {
+
+// While the 3-D view is shown the window is never narrower than its control
+// panel needs (640 pixels): the form and whatever window carries it.
+void KeepViewerWidth(TPlotForm& form, bool keep) {
+  constexpr int Viewer3DMinWidth = 640;
+  const int width = keep ? Viewer3DMinWidth : 0;
+  form.setMinimumWidth(width);
+  if (QWidget* host = form.HostWindow(); host && host != &form) {
+    const QMargins frame = host->contentsMargins();
+    host->setMinimumWidth(keep ? width + frame.left() + frame.right() : 0);
+  }
+}
+
+}  // namespace
+
 void TPlotForm::LayOut() {
   tabs_->setGeometry(0, 0, width(), TabStripHeight());
   tabs_->raise();
@@ -535,6 +551,7 @@ void TPlotForm::PlotTabControlChange() {
   TPlotSettingsRec& s = working_.Settings;
   animateRow_ = 0;
   PlaceAnimatePanel();
+  KeepViewerWidth(*this, Is3DPlot());
   if (QMdiSubWindow* sub = SubWindow();
       sub && !sub->isMaximized() && !sub->isMinimized() && s.WindowWidth > 100 && s.WindowHeight > 100)
     sub->resize(s.WindowWidth, s.WindowHeight);

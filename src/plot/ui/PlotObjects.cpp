@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPaintEngine>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Rounding.h"
 #include "core/ui/Drawing.h"
@@ -70,10 +72,15 @@ void DrawPicture(const TPlotCanvas& canvas, const TDrawObjectRec& o) {
   if (o.Picture.empty()) return;
   QImage image;
   if (!image.loadFromData(o.Picture.data(), static_cast<int>(o.Picture.size()))) return;
-  const QSize size(RoundHalfEvenToInt(image.width() * canvas.DrawScale), RoundHalfEvenToInt(image.height() * canvas.DrawScale));
+  // A picture takes the size of its frame: a paste shrinks the frame of a
+  // picture larger than the window, and a drag or the object dialog resizes
+  // it. Every output (a picture file, the printer) has the frame already
+  // placed at its own scale.
   QImage shown = image;
   if (canvas.BlackAndWhite()) shown = image.convertToFormat(QImage::Format_Grayscale8);
-  canvas.Painter->drawImage(QRect(QPoint(o.ObjRect.Left, o.ObjRect.Top), size), shown);
+  const int left = std::min(o.ObjRect.Left, o.ObjRect.Right), top = std::min(o.ObjRect.Top, o.ObjRect.Bottom);
+  const int width = std::abs(o.ObjRect.Right - o.ObjRect.Left), height = std::abs(o.ObjRect.Bottom - o.ObjRect.Top);
+  canvas.Painter->drawImage(QRect(left, top, width, height), shown);
 }
 
 void DrawLineObject(const TPlotCanvas& canvas, const TDrawObjectRec& o, const QColor& c, int width) {

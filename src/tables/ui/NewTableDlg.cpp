@@ -282,6 +282,8 @@ void TNewTableDlg::ApplyClick() {
     ApplyTableColumns(*f, vars);
   }
   ParametricColumnsChanged();
+  // Apply shows the new columns at once, in the window behind the dialog.
+  RefreshTableWindow(tkParametric);
 }
 
 bool TNewTableDlg::OKBtnClick() {
@@ -314,7 +316,10 @@ bool TNewTableDlg::OKBtnClick() {
 
 void TNewTableDlg::CancelBtnClick() {
   if (!insertMode_) return;
-  if (TTableForm* f = Tables.TableForms[tkParametric].get()) backup_.Restore(*f);
+  if (TTableForm* f = Tables.TableForms[tkParametric].get()) {
+    backup_.Restore(*f);
+    RefreshTableWindow(tkParametric);
+  }
 }
 
 }  // namespace kov

@@ -1,4 +1,5 @@
 #include "tables/ui/TabInfoDlg.h"
+#include "core/ui/ColourDialog.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -156,7 +157,7 @@ TTabInfoDlg::TTabInfoDlg(QWidget* parent) : TDlgForm(parent) {
   v->addLayout(buttons);
 
   connect(colour_, &QPushButton::clicked, this, [this] {
-    const QColor c = QColorDialog::getColor(tabColour_, this);
+    const QColor c = ChooseColour(tabColour_, this);
     if (c.isValid()) SetTabColor(c);
   });
   connect(duplicate, &QPushButton::clicked, this, [this] { done(ResultDuplicate); });

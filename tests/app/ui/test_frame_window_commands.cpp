@@ -421,6 +421,21 @@ TEST_F(FrameWindowCommandsTest, DiagramWindowItemOverTheDiagramSwitchesItsToolBa
   EXPECT_FALSE(d->EditMode());
 }
 
+// While a macro is recorded, each Windows item that brings a window up adds
+// the SHOW line that brings it up again when the macro plays; switching the
+// diagram's tool bar shows no window and adds nothing.
+TEST_F(FrameWindowCommandsTest, WindowsItemsRecordTheirShowLines) {
+  Diagram().Clear();
+  std::vector<std::string> lines;
+  kov::Commands.Frame.MacroRecording = true;
+  kov::Commands.Frame.RecordMacroLine = [&lines](const std::string& l) { lines.push_back(l); };
+  for (const char* item : {"Equations1", "DiagramWindow1", "Equations1", "DiagramWindowButton1", "DiagramWindowButton1"})
+    Trigger(item);
+  kov::Commands.Frame.MacroRecording = false;
+  kov::Commands.Frame.RecordMacroLine = nullptr;
+  EXPECT_EQ(lines, (std::vector<std::string>{"Show EquationWindow", "Show Diagram", "Show EquationWindow", "Show Diagram"}));
+}
+
 // The Plot Window button does nothing without a plot; with plots it brings
 // the plot window up, and over the active plot window it switches the plot's
 // tool bar.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -14,6 +15,7 @@
 #include "app/BatchSolve.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/WindowCommands.h"
+#include "core/ui/DialogForm.h"
 
 namespace {
 
@@ -127,6 +129,39 @@ TEST_F(HelpWindowTest, EscAndCtrlWCloseTheWindow) {
     kovtest::FlushEvents();
     EXPECT_TRUE(!w || !w->isVisible()) << c.page;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Help asked for in a modal dialog (F1, its "?" button) belongs to that
+// dialog: the window system keeps it above the dialog rather than behind the
+// frame, and the user can work in it while the dialog blocks every other
+// window. When the dialog closes the help stays open, the frame's now.
+TEST_F(HelpWindowTest, HelpFromAModalDialogIsReachableWhileTheDialogIsOpen) {
+  const std::string folder = kov::FindDataFolder("") + "help/";
+  auto* dialog = new kov::TDlgForm(frame);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  kovtest::FlushEvents();
+  ASSERT_EQ(QApplication::activeModalWidget(), dialog);
+  ASSERT_TRUE(kov::OpenHelpPage(folder + "functions.htm"));
+  kovtest::FlushEvents();
+  QPointer<kov::THelpWindow> w = kov::THelpWindow::Instance();
+  ASSERT_TRUE(w && w->isVisible());
+  ASSERT_NE(w->windowHandle(), nullptr);
+  // A window the dialog owns is kept above it, and the dialog does not
+  // block it (Qt blocks every window but the modal one's own).
+  EXPECT_EQ(w->windowHandle()->transientParent(), dialog->windowHandle());
+
+  dialog->reject();
+  delete dialog;
+  kovtest::FlushEvents();
+  ASSERT_TRUE(w) << "the help outlives the dialog";
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowHandle()->transientParent(), frame->windowHandle()) << "kept above the frame";
+  delete w.data();
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QWhatsThis>
 
@@ -14,9 +16,11 @@
 #include "core/Globals.h"
 #include "core/ProgramState.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "core/WindowTable.h"
 #include "core/ui/DialogForm.h"
 #include "core/ui/ChildForm.h"
+#include "core/ui/ColourDialog.h"
 #include "core/ui/TestSeams.h"
 
 using namespace kov;
@@ -308,6 +312,37 @@ TEST_F(GFormTest, TheCaptionButtonFloatsTheChildAndReturnsIt) {
   EXPECT_EQ(ImageOf(form->CaptionButton()->icon()), ImageOf(form->FreeIt));
 }
 
+// A free-standing window's caption belongs to the window system, so the
+// button sits inside the window: above the form, never over it. The macro
+// window keeps its Stop button in its top right corner, where a button laid
+// over the form would take the click.
+TEST_F(GFormTest, TheCaptionButtonOfAFreeStandingWindowCoversNothingOfTheForm) {
+  TestSeams().MonitorCount = [] { return 2; };
+  for (int tag : {0, MacroWindowTag}) {
+    TGForm* form = NewForm();
+    form->Tag = tag;
+    auto* corner = new QToolButton(form);  // what the form shows at its top right
+    form->SetBounds(0, 300, 600, 120);
+    form->Show();
+    Flush();
+    corner->setGeometry(form->width() - 30, 0, 30, 30);
+    form->CaptionButtonClick();
+    Flush();
+    ASSERT_TRUE(form->IsFreeStanding());
+    corner->move(form->width() - 30, 0);
+    QWidget* host = form->HostWindow();
+    const QRect button = form->CaptionButton()->geometry();
+    EXPECT_FALSE(button.intersects(form->geometry())) << "tag " << tag;
+    const QPoint middle = corner->mapTo(host, corner->rect().center());
+    EXPECT_EQ(host->childAt(middle), corner) << "tag " << tag << ": the form's own button takes the click";
+    form->CaptionButtonClick();
+    Flush();
+    ASSERT_FALSE(form->IsFreeStanding());
+    delete form;
+    Flush();
+  }
+}
+
 TEST_F(GFormTest, AFreeStandingWindowIsNotBoundByTheFrame) {
   TestSeams().MonitorCount = [] { return 2; };
   TGForm* form = NewForm();
@@ -519,4 +554,44 @@ TEST(DlgFormNoHelp, HelpWithoutAHelpSystemDoesNothing) {
   dlg.HelpContext = 5;
   dlg.HelpButtonClick();  // no crash
   EXPECT_FALSE(ApplicationHelpContext(5));
+}
+
+// ---- The shared colour dialog's custom colours ------------------------------------
+
+// A kept entry is a colour value in hex, red in its low byte: "ColorB=FF0000"
+// is pure blue, "ColorC=0000FF" pure red. The program starts with sixteen
+// such colours; a document's list replaces them, a letter it leaves out is
+// white; whatever the user does in the dialog comes back into the list that
+// documents save.
+TEST(SharedColourDialog, CustomColoursGoThroughTheDialogBothWays) {
+  const std::vector<std::string> saved = Settings.CustomColours;
+  Settings.CustomColours = DefaultCustomColours();
+  LoadCustomColours();
+  EXPECT_EQ(QColorDialog::customColor(0), QColor(0, 0, 0));
+  EXPECT_EQ(QColorDialog::customColor(1), QColor(0, 0, 255)) << "ColorB=FF0000";
+  EXPECT_EQ(QColorDialog::customColor(2), QColor(255, 0, 0)) << "ColorC=0000FF";
+  EXPECT_EQ(QColorDialog::customColor(3), QColor(0, 0x80, 0x40)) << "ColorD=408000";
+  EXPECT_EQ(QColorDialog::customColor(15), QColor(0xFF, 0x80, 0x40)) << "ColorP=4080FF";
+
+  Settings.CustomColours = {"ColorA=0000FF"};  // as a document holds it
+  QColor seen[2];
+  QTimer::singleShot(0, [&seen] {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    seen[0] = QColorDialog::customColor(0);
+    seen[1] = QColorDialog::customColor(1);
+    QColorDialog::setCustomColor(3, QColor(0, 0x80, 0));  // the user adds green
+    dialog->setCurrentColor(QColor(0, 0x80, 0));
+    dialog->accept();
+  });
+  const QColor chosen = ChooseColour(QColor(Qt::black), nullptr);
+  EXPECT_EQ(chosen, QColor(0, 0x80, 0));
+  EXPECT_EQ(seen[0], QColor(255, 0, 0)) << "the document's colour, in the open dialog";
+  EXPECT_EQ(seen[1], QColor(Qt::white)) << "a letter the document leaves out";
+  ASSERT_EQ(Settings.CustomColours.size(), 16u);
+  EXPECT_EQ(Settings.CustomColours[0], "ColorA=0000FF");
+  EXPECT_EQ(Settings.CustomColours[1], "ColorB=FFFFFF");
+  EXPECT_EQ(Settings.CustomColours[3], "ColorD=008000");
+  EXPECT_EQ(Settings.CustomColours[15], "ColorP=FFFFFF");
+  Settings.CustomColours = saved;
 }

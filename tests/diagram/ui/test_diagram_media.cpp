@@ -213,6 +213,37 @@ TEST_F(DiagramMediaTest, PrintingMovesTheJobOnByTheLinesTheDiagramTakes) {
   EXPECT_EQ(after - before, expected);
 }
 
+// A diagram taller than a page printed alone (only the Diagram box ticked)
+// is the last thing of the job: no page break follows it, and the PDF has
+// its one page. With another kind after it the break stays.
+TEST_F(DiagramMediaTest, ATallDiagramPrintedAloneMakesNoEmptyPage) {
+  AddText("Outlet", 30, 1500);
+  AddLine(10, 10, 200, 1500);
+  struct Case {
+    bool withEquations;
+    int pages;
+  } const cases[] = {{false, 1}, {true, 2}};
+  for (const Case& c : cases) {
+    const QString pdf = File(c.withEquations ? "tall2.pdf" : "tall1.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TQtPrintDevice device(printer);
+    Commands.Print.Flags.Reset();
+    Commands.Print.Flags.Members[pkDiagram] = {true};  // the main diagram window ticked
+    std::vector<TPrintBox> boxes(1);
+    boxes[0].Kind = pkDiagram;
+    boxes[0].State = bsChecked;
+    if (c.withEquations) {
+      boxes.push_back(boxes[0]);
+      boxes[1].Kind = pkEquations;
+    }
+    ASSERT_TRUE(RunPrintJob(device, "tall.kov", 1, [&](TQtPrintDevice&) { RunPrintPass(boxes, nullptr); }));
+    EXPECT_EQ(PdfPages(pdf), c.pages) << "with the equations: " << c.withEquations;
+  }
+}
+
 TEST_F(DiagramMediaTest, AJpegIsThreeTimesTheDiagramAndReadsBack) {
   AddLine(10, 10, 310, 210);  // 300 x 200
   Settings.Preferences.ColourOutput = 0;

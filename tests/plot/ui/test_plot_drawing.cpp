@@ -628,18 +628,45 @@ TEST(PlotObjects, ATransparentBoxCombinesWithWhatIsBelow) {
   EXPECT_EQ(img.pixelColor(80, 30), QColor(255, 255, 0));
 }
 
+// A picture larger than the window is pasted into a smaller frame: it is
+// drawn inside that frame, whole, and nothing of it outside. A 3000 x 300
+// picture in a frame of 300 x 30 (a tenth).
+TEST(PlotObjects, APictureFillsItsFrame) {
+  QImage wide(3000, 300, QImage::Format_RGB32);
+  wide.fill(QColor(0, 0, 255));
+  for (int x = 2900; x < 3000; ++x)
+    for (int y = 0; y < 300; ++y) wide.setPixelColor(x, y, QColor(255, 0, 0));  // its right end red
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  wide.save(&buffer, "PNG");
+  TDrawObjectRec picture = Object(ObjectPicture, {20, 20, 320, 50});
+  picture.Picture.assign(png.begin(), png.end());
+  QImage img = White(400, 200);
+  {
+    QPainter p(&img);
+    DrawPlotObjects(Canvas(p), {picture}, QRect(0, 0, 400, 200));
+  }
+  EXPECT_EQ(img.pixelColor(25, 25), QColor(0, 0, 255));
+  EXPECT_EQ(img.pixelColor(315, 45), QColor(255, 0, 0)) << "the picture's right end inside the frame's";
+  EXPECT_EQ(img.pixelColor(322, 35), QColor(Qt::white)) << "right of the frame";
+  EXPECT_EQ(img.pixelColor(100, 52), QColor(Qt::white)) << "below the frame";
+  EXPECT_EQ(img.pixelColor(100, 150), QColor(Qt::white));
+}
+
 TEST(PlotObjects, ClippingToThePlotAndPictures) {
   std::vector<TDrawObjectRec> objects{Object(ObjectRectangle, {0, 0, 150, 150}, 4)};
   objects[0].FillStyle = 1;
   objects[0].ClipToPlot = 1;
-  // A 10 x 10 green picture, drawn twice its size at scale 2.
+  // A 10 x 10 green picture, drawn twice its size at scale 2: the output
+  // places its frame at that scale, and the picture fills its frame.
   QImage green(10, 10, QImage::Format_RGB32);
   green.fill(QColor(0, 255, 0));
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   green.save(&buffer, "PNG");
-  TDrawObjectRec picture = Object(ObjectPicture, {200, 20, 210, 30});
+  TDrawObjectRec picture = Object(ObjectPicture, {200, 20, 220, 40});
   picture.Picture.assign(png.begin(), png.end());
   objects.push_back(picture);
   objects.push_back(Object(7, {0, 0, 500, 500}));  // an unknown kind: nothing
@@ -656,7 +683,7 @@ TEST(PlotObjects, ClippingToThePlotAndPictures) {
   EXPECT_EQ(img.pixelColor(120, 120), QColor(Qt::white)) << "outside again";
   EXPECT_EQ(img.pixelColor(218, 38), QColor(0, 255, 0)) << "the picture at twice its size";
   EXPECT_EQ(img.pixelColor(222, 42), QColor(Qt::white));
-  EXPECT_EQ(extent, (TIntRect{0, 0, 210, 150})) << "the unknown kind grows nothing";
+  EXPECT_EQ(extent, (TIntRect{0, 0, 220, 150})) << "the unknown kind grows nothing";
 }
 
 // The extent of a painted plot (the window's scroll range) takes in the

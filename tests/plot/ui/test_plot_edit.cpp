@@ -330,8 +330,7 @@ TEST_F(PlotEdit, ObjectsTravelWithTheirPicturesAndNothingSelectedCopiesThePictur
   data = QApplication::clipboard()->mimeData();
   EXPECT_TRUE(data->hasImage());
   EXPECT_FALSE(data->hasFormat("image/svg+xml"));
-  // Pasting a picture (Paste Special's one line) makes a picture object at (20, 20).
-  kovtest::WhenShown<TPasteSpecialDlg>([](TPasteSpecialDlg* d) { d->BitBtn1->click(); });
+  // Pasting a picture makes a picture object at (20, 20).
   cb.Paste();
   ASSERT_EQ(b.plot.Objects.size(), 2u);
   EXPECT_EQ(b.plot.Objects[1].Kind, ObjectPicture);
@@ -389,6 +388,29 @@ TEST_F(PlotEdit, APastedPictureComesInTheFormatChosen) {
     const QByteArray kept(reinterpret_cast<const char*>(p.data()), static_cast<qsizetype>(p.size()));
     EXPECT_EQ(kept.contains("<svg"), k.Drawing);
   }
+}
+
+// A picture in one encoding only (a bitmap another program copied) leaves
+// nothing to choose: Paste takes it as it is, without asking.
+TEST_F(PlotEdit, ABitmapAloneIsPastedWithoutAsking) {
+  TStandInPlotWindow w;
+  TPlotEditController c(w);
+  QImage blue(40, 30, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  auto* data = new QMimeData;
+  data->setImageData(blue);
+  QApplication::clipboard()->setMimeData(data);
+  bool asked = false;
+  kovtest::WhenShown<TPasteSpecialDlg>([&asked](TPasteSpecialDlg* d) {
+    asked = true;
+    d->BitBtn1->click();
+  });
+  c.Paste();
+  kovtest::StopDialogWaits();
+  EXPECT_FALSE(asked);
+  ASSERT_EQ(w.plot.Objects.size(), 1u);
+  EXPECT_EQ(w.plot.Objects[0].Kind, ObjectPicture);
+  EXPECT_EQ(w.plot.Objects[0].ObjRect, (TSmallRect{20, 20, 60, 50}));
 }
 
 TEST_F(PlotEdit, SavePlotAsPngAndSvg) {

@@ -514,6 +514,25 @@ TEST_F(PlotEditWindowTest, ShowToolBarShowsAndHidesTheThreeDPanel) {
   EXPECT_EQ(viewer->height(), tall);
 }
 
+// While a 3-D plot is shown the window cannot be made narrower than 640
+// pixels, the width its control panel needs; an X-Y plot's window can.
+TEST_F(PlotEditWindowTest, AThreeDPlotsWindowKeepsItsPanelsWidth) {
+  NewPlot();
+  NewSurfacePlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(1);
+  ASSERT_TRUE(w->Viewer()->isVisibleTo(w));
+  w->SubWindow()->resize(265, 400);
+  FlushEvents();
+  EXPECT_GE(w->width(), 640);
+  EXPECT_GE(w->Viewer()->width(), 640);
+  w->SelectTab(0);
+  w->SubWindow()->resize(265, 400);
+  FlushEvents();
+  EXPECT_LT(w->width(), 640) << "an X-Y plot's window narrows";
+}
+
 // In a window of 730 x 486 the 3-D view is shorter than the colour legend
 // laid out for a tall view: every band and number of the legend stays inside
 // the view, the highest value at the bottom included.

@@ -301,6 +301,33 @@ TEST_F(TableDialogsTest, ApplyOfAlterValuesRepaintsTheGrid) {
   w->Grid()->viewport()->removeEventFilter(&counter);
 }
 
+// Apply of Insert/Delete Variables shows the new columns in the window at
+// once, and Cancel shows the table as it was, not only after OK.
+TEST_F(TableDialogsTest, ApplyOfInsertDeleteVariablesShowsTheColumnsAtOnce) {
+  MakeTable(3);
+  kov::TTableWindow* w = kov::ShowTableWindow(kov::tkParametric);
+  ASSERT_NE(w, nullptr);
+  TPaintCounter counter;
+  w->Grid()->viewport()->installEventFilter(&counter);
+  QApplication::processEvents();
+  int afterApply = 0;
+  WhenShown<kov::TNewTableDlg>([&counter, &afterApply](kov::TNewTableDlg* d) {
+    counter.Paints = 0;
+    SelectNamed(d->TableList(), QStringLiteral("y"));
+    d->ExcludeBtnClick();
+    d->findChild<QPushButton*>(QStringLiteral("Apply"))->click();
+    QApplication::processEvents();
+    afterApply = counter.Paints;
+    counter.Paints = 0;
+    d->reject();
+  });
+  Trigger("InsertDeleteVars1");
+  QApplication::processEvents();
+  EXPECT_GE(afterApply, 1) << "the grid was not repainted after Apply";
+  EXPECT_GE(counter.Paints, 1) << "the grid was not repainted after Cancel";
+  w->Grid()->viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(TableDialogsTest, InsertDeleteVariablesAppliesAndCancelRestores) {
   MakeTable(3);
   FillX("1", "1");
