@@ -348,10 +348,10 @@ void TCurveFit::MapUserEqnVariables(bool& ok) {
       const int32_t index = code[++i];
       const TVariableRec* v = MainVar(index);
       if (!v) continue;
-      const std::string upper = UpperAscii(v->Name);
-      if (upper == UpperAscii(XAxisName)) {
+      const std::string upper = NameKey(v->Name);
+      if (upper == NameKey(XAxisName)) {
         XVariable = index;
-      } else if (upper == UpperAscii(YAxisName)) {
+      } else if (upper == NameKey(YAxisName)) {
         YVariable = index;
       } else if (upper.size() == 3 && upper[0] == 'A' &&
                  std::isdigit(static_cast<unsigned char>(upper[1])) && upper[2] == '!') {

@@ -135,9 +135,9 @@ bool ReadModules(TByteReader& R, Extended Version) {
     HeadFields(R, h);
     if (R.Failed()) return false;
     // A head without a name, or one naming the main program, is no Module's.
-    const std::string key = UpperAscii(h.Name);
+    const std::string key = NameKey(h.Name);
     if (TrimBlanks(h.Name).empty() ||
-        (Workspace.MainProblem && key == UpperAscii(Workspace.MainProblem->Model.Name)))
+        (Workspace.MainProblem && key == NameKey(Workspace.MainProblem->Model.Name)))
       return false;
     TProblemRec* p = FindOrCreateProblem(h.Name);
     if (!p) return false;

@@ -243,7 +243,7 @@ void WriteLocalUnits(TByteWriter& W) {
     if (u.Units.empty()) continue;
     // A routine of that name speaks for its own locals (above, or not at
     // all when it comes from a library).
-    if (FindRoutine(UpperAscii(u.RoutineName)) > 0) continue;
+    if (FindRoutine(NameKey(u.RoutineName)) > 0) continue;
     TLocalRecord rec;
     rec.Name = u.LocalName;
     rec.Routine = u.RoutineName;

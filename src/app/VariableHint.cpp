@@ -94,7 +94,7 @@ std::string VariableHintText(const std::string& candidate, int32_t position) {
   // Not a variable there: a local of the Function or Procedure whose text
   // holds the selection.
   if (position < 0) return std::string();
-  const std::string key = UpperAscii(candidate);
+  const std::string key = NameKey(candidate);
   for (int32_t k = 1; k <= Workspace.RoutineCount; ++k) {
     const TRoutineRec* routine = Workspace.RoutineTable[static_cast<size_t>(k)].get();
     if (!routine || routine->LibraryRoutine || !routine->FirstStatement) continue;

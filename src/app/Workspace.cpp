@@ -161,7 +161,7 @@ void InitProblems() {
   Workspace.MainProblem = p;
   MakeMainProblemCurrent();
   p->Model.Name = MainProgramName();
-  p->Model.UpperName = UpperAscii(p->Model.Name);
+  p->Model.UpperName = NameKey(p->Model.Name);
   p->Model.Library = 0;
   p->Model.Active = 1;
   p->Model.DefinedInText = 1;

@@ -51,6 +51,19 @@ void Error14() {
 bool NameValue(const std::string& name, Extended& value, bool& placeholder) {
   placeholder = false;
   const std::string key = VariableKey(name);
+  if (Compilation.SubscriptsFromValues && (key.empty() || (key.back() != '#' && key.back() != '$'))) {
+    const TProblemRec* p = Workspace.CurrentProblem;
+    const int v = p ? FindVarIndex(name) : 0;
+    if (Run.ErrorCode > 0) return false;
+    const TVariableRec* r = v > 0 ? p->Var(v) : nullptr;
+    if (r && !r->IsString && r->Value != UnsetMark && std::fabs(r->Value) < BlankValue * 0.5L) {
+      value = r->Value;
+      return true;
+    }
+    SetMessageParam(1, name);
+    Run.ErrorCode = msgNotDefinedYet;
+    return false;
+  }
   if (!key.empty() && key.back() == '#') {
     if (key == "TABLERUN#") {
       value = Run.TableRunNumber;
@@ -244,6 +257,7 @@ int EvaluateSubscript(const std::string& text, int from, int to) {
       bool placeholder = false;
       if (!NameValue(name, operand, placeholder)) {
         if (placeholder) return static_cast<int>(operand);
+        if (Compilation.SubscriptsFromValues) return first ? 0 : -999;
         if (first) {
           if (Run.ErrorCode == msgSubscriptNotSet) return 100;
           if (Run.ErrorCode != msgInformationInErrorText &&
@@ -328,7 +342,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
       ++k;
     }
   }
-  if (Compilation.DetachedCompile) {
+  if (Compilation.DetachedCompile && !Compilation.SubscriptsFromValues) {
     int depth = 0;
     for (int k = pos; k < static_cast<int>(text.size()); ++k) {
       if (text[static_cast<size_t>(k)] == '[') ++depth;
@@ -401,7 +415,7 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
           bool plain = i > partStart;
           for (int k = partStart; k < i; ++k)
             if (!IsDigit(text[static_cast<size_t>(k)])) plain = false;
-          if (plain) {
+          if (plain && !Compilation.DetachedCompile) {
             ExpandArrayAssignment();
             return Run.ErrorCode;
           }
@@ -445,6 +459,33 @@ int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol) {
   // No closing bracket.
   Run.ErrorCode = msgUnmatchedSubscriptBrackets;
   return Run.ErrorCode;
+}
+
+bool EvaluateNameSubscript(std::string& name) {
+  const size_t open = name.find('[');
+  if (open == std::string::npos) return true;
+  std::string text = name.substr(0, open);
+  for (size_t k = open; k < name.size(); ++k)
+    if (name[k] != ' ' && name[k] != '\t') text += name[k];
+  const bool detached = Compilation.DetachedCompile, fromValues = Compilation.SubscriptsFromValues;
+  const int32_t routine = Workspace.CurrentRoutine;
+  Compilation.DetachedCompile = false;
+  Compilation.SubscriptsFromValues = true;
+  Workspace.CurrentRoutine = 0;
+  int pos = static_cast<int>(open);
+  bool hasSymbol = false;
+  if (open == 0) Error14();
+  else ParseNameSubscript(text, pos, hasSymbol);
+  Compilation.DetachedCompile = detached;
+  Compilation.SubscriptsFromValues = fromValues;
+  Workspace.CurrentRoutine = routine;
+  if (Run.ErrorCode > 0) return false;
+  if (pos + 1 != static_cast<int>(text.size())) {
+    Error14();
+    return false;
+  }
+  name = text;
+  return true;
 }
 
 void ExpandArrayAssignment() {

@@ -13,6 +13,12 @@ namespace kov {
 // its parts as numbers. Returns the resulting ErrorCode (0 when fine);
 // HasSymbol tells whether a name occurred in the subscript.
 int ParseNameSubscript(std::string& text, int& pos, bool& hasSymbol);
+// Name (a variable or an element, "X[k+1]") with its subscript evaluated as
+// the equations evaluate one, the names in it taking the values their
+// variables of the current problem hold now: "X[3]". Blanks in the
+// subscript are passed over. False, with ErrorCode set, when the subscript
+// cannot be read or names a variable without a value.
+bool EvaluateNameSubscript(std::string& name);
 // The value of the subscript expression Text[from..to) (end exclusive);
 // -999 on failure (ErrorCode set).
 int EvaluateSubscript(const std::string& text, int from, int to);

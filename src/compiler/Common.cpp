@@ -5,6 +5,7 @@
 
 #include "compiler/Arrays.h"
 #include "compiler/Compile.h"
+#include "compiler/ComplexForms.h"
 #include "compiler/CompileState.h"
 #include "compiler/Routines.h"
 #include "compiler/Statements.h"
@@ -240,8 +241,20 @@ void AddRoutineCommonVariable(const std::string& name) {
   if (!r || !Workspace.MainProblem) return;
   CheckVariableName(name);
   if (Run.ErrorCode > 0) return;
-  const int m = MainVariable(name);
+  // A complex main program holds a complex Z as Z_r and Z_i: the routine,
+  // which computes with real numbers, reads the real part (its call
+  // refuses an imaginary part that is not 0).
+  std::string real, imaginary;
+  const bool parts = Workspace.MainProblem->Model.ComplexMode && ComplexPartNames(name, real, imaginary);
+  const int m = MainVariable(parts ? real : name);
   if (m == 0) return;
+  if (parts) {
+    const int mi = MainVariable(imaginary);
+    if (mi == 0) return;
+    Workspace.MainProblem->Var(m)->Partner = static_cast<int16_t>(mi);
+    Workspace.MainProblem->Var(mi)->Partner = static_cast<int16_t>(m);
+    Workspace.MainProblem->Var(mi)->ImaginaryPart = 1;
+  }
   const int32_t n = FindOrAddLocalVariable(name, 0);
   if (Run.ErrorCode > 0 || n < 0 || n >= static_cast<int32_t>(r->Locals.size())) return;
   TLocalVarRec& l = r->Locals[static_cast<size_t>(n)];

@@ -665,7 +665,7 @@ void ResetPassState(const TCurrentProblemScope& pass) {
       if (Run.BatchMode || Run.DDEControlled || Run.MacroPlaying) {
         for (const auto& [name, v] : Run.MacroSetVariables) {
           TVariableRec* r = p->Var(v);
-          if (!r || v > p->Model.VariableCount || UpperAscii(r->Name) != UpperAscii(name)) continue;
+          if (!r || v > p->Model.VariableCount || NameKey(r->Name) != NameKey(name)) continue;
           r->FirstUse = 0;
           r->Value = r->SavedValue;
           NoteVariableUse(v, std::string());
@@ -1377,7 +1377,7 @@ void UpdateArrayDimensions() {
     std::string generic = r->Name.substr(0, open + 1) + "i" +
                           (close < r->Name.size() ? r->Name.substr(close) : std::string());
     if (generic.size() > MaxNameLength) generic.resize(MaxNameLength);
-    if (seen.insert(UpperAscii(generic)).second) names.push_back(generic);
+    if (seen.insert(NameKey(generic)).second) names.push_back(generic);
   }
   if (!names.empty()) {
     SetArraysTableSize(largest - smallest + 1, static_cast<int32_t>(names.size()));

@@ -76,6 +76,11 @@ struct TCompileState {
   // a variable without a fixed value passes as valid syntax: no variable is
   // created and no second compile pass is asked for.
   bool SubscriptSyntaxOnly = false;
+  // While set (an expression of a macro or of the calculator, a name a
+  // macro command gives), a name in a subscript stands for the value its
+  // variable holds now, whatever set it: the index is read as the
+  // equations read it, and X[k+1] with k = 2 is X[3].
+  bool SubscriptsFromValues = false;
   // Set when a check in batch mode left the statistics line in ErrorText
   // (ErrorCode 100) instead of showing it.
   bool CountsTextInErrorText = false;

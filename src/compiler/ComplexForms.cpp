@@ -145,6 +145,94 @@ void MarkVolatile(TEquationRec* e) { MarkEquationVolatile(e); }
 
 }  // namespace
 
+bool ComplexPartNames(const std::string& name, std::string& real, std::string& imaginary) {
+  std::string base, subscript;
+  SplitSubscript(name, base, subscript);
+  if (base.empty() || base.back() == '$' || ExplicitPart(base) != 0) return false;
+  real = PartName(name, "_r");
+  imaginary = PartName(name, "_i");
+  return true;
+}
+
+namespace {
+
+// Variable Name of problem P, made when absent; 0 when it cannot be made.
+int FindOrMakeVariable(TProblemRec* p, const std::string& name) {
+  const TCurrentProblemScope in(p);
+  int v = FindVarIndex(name);
+  if (v == 0 && Run.ErrorCode <= 0) {
+    AddVariable(name);
+    v = Run.ErrorCode > 0 ? 0 : p->Model.VariableCount;
+  }
+  return Run.ErrorCode > 0 ? 0 : v;
+}
+
+// Variable U of Unit stands for the main program's variable M (0: for the
+// value 0, a part the main program does not have).
+void LinkCommonPart(TProblemRec* unit, int u, int m) {
+  TVariableRec* r = unit->Var(u);
+  if (!r) return;
+  r->CommonLink = static_cast<int16_t>(m);
+  if (r->FirstUse > 0) {
+    const TCurrentProblemScope in(unit);
+    RemoveFromFirstUseList(u);
+  }
+  r->FirstUse = -1;
+  if (m == 0) {
+    r->Value = 0;
+    r->SavedValue = 0;
+    return;
+  }
+  std::vector<int32_t>& commons = unit->Model.CommonVars;
+  if (std::find(commons.begin(), commons.end(), u) == commons.end()) commons.push_back(u);
+}
+
+}  // namespace
+
+void LinkComplexCommons(TProblemRec* unit) {
+  TProblemRec* main = Workspace.MainProblem;
+  if (!unit || !main || unit == main || !unit->Model.IsSubprogram) return;
+  const bool mainComplex = main->Model.ComplexMode != 0, unitComplex = unit->Model.ComplexMode != 0;
+  if (!mainComplex && !unitComplex) return;
+  const std::vector<int32_t> commons = unit->Model.CommonVars;
+  for (const int32_t u : commons) {
+    if (Run.ErrorCode > 0) return;
+    TVariableRec* r = unit->Var(u);
+    const TVariableRec* m = r ? main->Var(r->CommonLink) : nullptr;
+    std::string real, imaginary;
+    if (!r || !m || r->IsString || !ComplexPartNames(r->Name, real, imaginary)) continue;
+    std::string mainReal, mainImaginary;
+    int mr = r->CommonLink, mi = 0;
+    if (mainComplex && ComplexPartNames(m->Name, mainReal, mainImaginary)) {
+      mr = FindOrMakeVariable(main, mainReal);
+      mi = FindOrMakeVariable(main, mainImaginary);
+      if (mr <= 0 || mi <= 0) return;
+      // The parts know each other before the main program's equations name them.
+      main->Var(mr)->Partner = static_cast<int16_t>(mi);
+      main->Var(mi)->Partner = static_cast<int16_t>(mr);
+      main->Var(mi)->ImaginaryPart = 1;
+    }
+    if (!unitComplex) {
+      // The real Subprogram's variable reads the real part.
+      r->CommonLink = static_cast<int16_t>(mr);
+      continue;
+    }
+    // The body names the parts: each stands for its part of the main
+    // program's variable; the name itself links nothing any more.
+    int ur = 0, ui = 0;
+    {
+      const TCurrentProblemScope in(unit);
+      ur = FindVarIndex(real);
+      ui = FindVarIndex(imaginary);
+    }
+    if (Run.ErrorCode > 0) return;
+    if (ur > 0) LinkCommonPart(unit, ur, mr);
+    if (ui > 0) LinkCommonPart(unit, ui, mi);
+    std::vector<int32_t>& list = unit->Model.CommonVars;
+    list.erase(std::remove(list.begin(), list.end(), u), list.end());
+  }
+}
+
 bool ComplexTranslation() {
   return Workspace.CurrentProblem && Workspace.CurrentProblem->Model.ComplexMode &&
          Workspace.CurrentRoutine == 0;
@@ -246,7 +334,7 @@ int RealPartOfArgument(int v) {
 
 bool TranslateComplexName(const std::string& name) {
   if (!ComplexTranslation()) return false;
-  if (UpperAscii(name) == UpperAscii(Settings.ImaginaryUnit)) {
+  if (NameKey(name) == NameKey(Settings.ImaginaryUnit)) {
     EmitCodeWord(cwImaginaryUnit);
     return true;
   }
@@ -412,10 +500,10 @@ void ProcessComplexDirective(const std::string& textIn, bool& handled) {
   int depth = 0;
   auto take = [&]() {
     if (name.empty()) return;
-    const std::string key = UpperAscii(name);
+    const std::string key = NameKey(name);
     const bool known =
         std::any_of(Compilation.ComplexVarNames.begin(), Compilation.ComplexVarNames.end(),
-                    [&](const std::string& n) { return UpperAscii(n) == key; });
+                    [&](const std::string& n) { return NameKey(n) == key; });
     if (!known) {
       Compilation.ComplexVarNames.push_back(name);
       const std::string imaginary = PartName(name, "_i");

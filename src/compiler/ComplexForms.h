@@ -42,6 +42,19 @@ void SplitComplexEquation(TEquationRec* previousLast);
 // its parts are not used.
 int RealPartOfArgument(int v);
 
+// The names of the two parts of a complex quantity: Z -> Z_r and Z_i,
+// Z[1] -> Z_r[1] and Z_i[1]. False (and nothing set) for a name that is no
+// complex quantity in itself: a string name or a name of a part (x_r, x_i).
+bool ComplexPartNames(const std::string& name, std::string& real, std::string& imaginary);
+
+// $COMMON in complex mode: the variables of Unit (a Subprogram whose
+// definition ends) that stand for main-program variables are linked part
+// by part. A complex Subprogram's parts of a common Z take the main
+// program's Z_r and Z_i (or its real Z and 0); a Subprogram in real numbers
+// takes the real part of a complex main program's Z, and refuses at its
+// call an imaginary part that is not 0.
+void LinkComplexCommons(struct TProblemRec* unit);
+
 // $COMPLEX and $REAL. Text is the statement (trimmed, starting with "$");
 // Handled is set when the directive word is one of the two.
 void ProcessComplexDirective(const std::string& text, bool& handled);

@@ -114,7 +114,7 @@ bool IsOperatorChar(char c) {
 
 // A variable of the current problem (or a local of the routine) as a bound.
 Extended NamedBoundValue(const std::string& name) {
-  const std::string key = UpperAscii(name);
+  const std::string key = NameKey(name);
   if (!key.empty() && key.back() == '#') {
     if (key == "TABLERUN#" && Run.TableRunNumber >= 1) {
       // The copies differ from run to run: Solve Table compiles each run.
@@ -307,7 +307,7 @@ Extended BoundExpression(const std::string& s) {
 // i = -2 stays 4 (a subscript takes the bare sign).
 std::string ReplaceLoopVariable(const std::string& text, const std::string& word, int32_t value,
                                 bool& found) {
-  const std::string upper = UpperAscii(text);
+  const std::string upper = NameKey(text);
   // The statement as written: "<" and ">" (a comparison, a polar number)
   // end the index as they end any name.
   const std::string delims = WrittenNameDelimiterSet();
@@ -344,8 +344,8 @@ bool SubstituteChain(TDuplicateRec* first, std::string& text, const TDuplicateRe
   for (TDuplicateRec* r = first; r; r = r->Inner) {
     if (r->CurrentValue > r->LowerValue) firstPass = false;
     r->Substituted = 0;
-    const std::string word = UpperAscii(r->LoopVariable);
-    if (!word.empty() && UpperAscii(text).find(word) != std::string::npos) {
+    const std::string word = NameKey(r->LoopVariable);
+    if (!word.empty() && NameKey(text).find(word) != std::string::npos) {
       bool found = false;
       std::string replaced = ReplaceLoopVariable(text, word, r->CurrentValue, found);
       if (found) {
@@ -364,10 +364,10 @@ bool SubstituteChain(TDuplicateRec* first, std::string& text, const TDuplicateRe
 // encloses the statement being expanded.
 bool LoopVariableInUse(const std::string& upperName) {
   for (TDuplicateRec* r = Compilation.CurrentDuplicate; r; r = r->Parent)
-    if (UpperAscii(r->LoopVariable) == upperName) return true;
+    if (NameKey(r->LoopVariable) == upperName) return true;
   if (Compilation.ExpandingDuplicate)
     for (TDuplicateRec* r = Compilation.DuplicateChain; r; r = r->Inner) {
-      if (UpperAscii(r->LoopVariable) == upperName) return true;
+      if (NameKey(r->LoopVariable) == upperName) return true;
       if (r == Compilation.ExpandingDuplicate) break;
     }
   return false;
@@ -530,7 +530,7 @@ void CompileCopy(const TDuplicateLine& line, TDuplicateRec* innermost) {
 
 // ---- Entries -------------------------------------------------------------------------
 
-bool IsDuplicateIndex(const std::string& name) { return LoopVariableInUse(UpperAscii(TrimBlanks(name))); }
+bool IsDuplicateIndex(const std::string& name) { return LoopVariableInUse(NameKey(TrimBlanks(name))); }
 
 void FreeDuplicateLoops() {
   Compilation.CurrentDuplicate = nullptr;
@@ -665,7 +665,7 @@ bool CompileDuplicateStatement(const std::string& statement) {
     CheckVariableName(name);
     if (Run.ErrorCode == msgNameTooLong) RejectLongName(name);
     if (Run.ErrorCode > 0) return true;
-    if (LoopVariableInUse(UpperAscii(name))) {
+    if (LoopVariableInUse(NameKey(name))) {
       SetMessageParam(1, name);
       SetMessageParam(2, name);
       SetMessageParam(3, "Duplicate statement");

@@ -150,8 +150,8 @@ std::string ReplaceWholeWord(const std::string& text, const std::string& word,
                              const std::string& with, bool negative) {
   const std::string& delims = TokenDelimiterSet();
   std::string out;
-  const std::string up = UpperAscii(text);
-  const std::string upWord = UpperAscii(word);
+  const std::string up = NameKey(text);
+  const std::string upWord = NameKey(word);
   size_t i = 0;
   int brackets = 0;
   while (i < text.size()) {
@@ -314,14 +314,14 @@ void TranslateSumProduct(TNameContext& ctx, const TFunctionRec& f, std::vector<s
       if (IsPlainName(*b)) {
         const int32_t value = b == &lowText ? low : high;
         std::string& stored = Workspace.CurrentEquation->Text;
-        std::string upStored = UpperAscii(stored);
-        const std::string upName = UpperAscii(*b);
+        std::string upStored = NameKey(stored);
+        const std::string upName = NameKey(*b);
         for (size_t k = upStored.find(upName); k != std::string::npos;
              k = upStored.find(upName, k + 1)) {
           if (IsWordAt(upName, upStored, static_cast<int>(k), WrittenNameDelimiterSet())) {
             const std::string v = std::to_string(value);
             stored.replace(k, b->size(), v);
-            upStored = UpperAscii(stored);
+            upStored = NameKey(stored);
             k += v.size() - 1;
           }
         }

@@ -179,7 +179,7 @@ void CompileHeader(const std::string& statement, bool subprogram) {
     else RejectLongName(name);
     return;
   }
-  const std::string key = UpperAscii(name.substr(0, MaxNameLength));
+  const std::string key = NameKey(name.substr(0, MaxNameLength));
   // Not the name of a built-in or property function or of a routine.
   if (!Workspace.LoadingLibrary) {
     CheckRoutineName(name, true);
@@ -289,6 +289,9 @@ void CompileEnd(const std::string& statement) {
         ++imaginaryInputs;
     }
   }
+  // $COMMON of a complex Subprogram, or in a complex main program, links
+  // part by part: the links are known before the unknowns are counted.
+  LinkComplexCommons(p);
   if (!p->Model.ColonForm) {
     // The header did not say where the outputs start: the variables left
     // over by the equations are the inputs.
@@ -849,7 +852,7 @@ bool TranslateModuleCall(const std::string& text) {
   const size_t open = rest.find('(');
   if (open == std::string::npos || open == 0) return false;
   const std::string name = TrimBlanks(rest.substr(0, open));
-  TProblemRec* p = FindModuleProblem(UpperAscii(name.substr(0, MaxNameLength)));
+  TProblemRec* p = FindModuleProblem(NameKey(name.substr(0, MaxNameLength)));
   if (!p || (!p->Model.Library && !p->Model.DefinedInText)) return false;
   // A statement compiled only to be shown (the first copy of a DUPLICATE
   // body, before its loop variables are replaced) makes no copies and no

@@ -154,8 +154,7 @@ bool OutsideCallHandler(std::string& text, int32_t startPos, int32_t endPos, int
   const size_t close = t.rfind(')');
   if (open == std::string::npos || open == 0) return false;
   const std::string name = TrimBlanks(t.substr(0, open));
-  std::string key = name.substr(0, 30);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string key = NameKey(name.substr(0, 30));
   TExternalRoutine* r = FindExternalProcedure(key);
   if (!r) return false;
   AdjustNameCase(name, r->Name, startPos + 4, 3, endPos);
@@ -214,8 +213,7 @@ std::string OutsideProcedureCalled(const std::string& text) {
   const std::string t = TrimBlanks(text);
   const size_t open = t.find('(');
   if (open == std::string::npos || open == 0) return std::string();
-  std::string key = TrimBlanks(t.substr(0, open)).substr(0, 30);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string key = NameKey(TrimBlanks(t.substr(0, open)).substr(0, 30));
   const TExternalRoutine* r = FindExternalProcedure(key);
   return r ? r->Name : std::string();
 }

@@ -182,7 +182,7 @@ void ClearRoutineBody(TRoutineRec* r) {
 TLocalVarRec NewLocal(const std::string& name, int32_t routine, int32_t number) {
   TLocalVarRec l;
   l.Name = name.substr(0, MaxNameLength);
-  l.Key = UpperAscii(l.Name);
+  l.Key = NameKey(l.Name);
   l.Number = number;
   l.Routine = routine;
   l.IsString = (!l.Key.empty() && l.Key.back() == '$') || l.Key.find("$[") != std::string::npos;
@@ -191,7 +191,7 @@ TLocalVarRec NewLocal(const std::string& name, int32_t routine, int32_t number) 
   // read with the document) come back with the display format chosen for it.
   if (const TRoutineRec* r = Routine(routine)) {
     for (const TLocalUnitsRec& u : Compilation.LocalVariableUnits)
-      if (UpperAscii(u.RoutineName) == r->Key && UpperAscii(u.LocalName) == l.Key) {
+      if (NameKey(u.RoutineName) == r->Key && NameKey(u.LocalName) == l.Key) {
         l.Units = u.Units;
         l.Format = u.Format;
         l.DisplayWord = u.DisplayWord;
@@ -205,7 +205,7 @@ TLocalVarRec NewLocal(const std::string& name, int32_t routine, int32_t number) 
 // ---- Names --------------------------------------------------------------------------
 
 void CheckRoutineName(const std::string& name, bool includeRoutines) {
-  const std::string key = UpperAscii(name);
+  const std::string key = NameKey(name);
   auto taken = [&](const std::string& what) {
     SetMessageParam(1, name);
     SetMessageParam(2, what);
@@ -221,7 +221,7 @@ void CheckRoutineName(const std::string& name, bool includeRoutines) {
       if (!r || r->Key != key) continue;
       if (!r->LibraryRoutine && r->DefinitionPos < 0) {
         r->Name = "X" + std::to_string(i) + r->Name;
-        r->Key = UpperAscii(r->Name);
+        r->Key = NameKey(r->Name);
         continue;
       }
       taken(r->IsProcedure() ? "Procedure" : "Function");
@@ -448,7 +448,7 @@ void CompileFunctionHeader(std::string& text, bool& handled, int32_t startPos, i
   r->Locals.clear();
   Compilation.LocalIndexRoutine = 0;
   r->Name = name.substr(0, MaxNameLength);
-  r->Key = UpperAscii(r->Name);
+  r->Key = NameKey(r->Name);
   r->HeaderText = header;
   r->InputCount = r->OutputCount = r->InputsAsWritten = r->OutputsAsWritten = 0;
   r->ArgumentTexts.clear();
@@ -793,7 +793,7 @@ int32_t FindOrAddLocalVariable(const std::string& name, int32_t posOffset) {
     Run.ErrorCode = msgStackError;
     return 0;
   }
-  const std::string key = UpperAscii(name.substr(0, MaxNameLength));
+  const std::string key = NameKey(name.substr(0, MaxNameLength));
   std::unordered_map<std::string, int32_t>& index = Compilation.LocalIndex;
   const size_t known = Compilation.LocalIndexCount;
   if (Compilation.LocalIndexRoutine != Workspace.CurrentRoutine || known > r->Locals.size() ||
@@ -839,7 +839,7 @@ int32_t FindLocalVar(const std::string& name, int32_t routine, int32_t& kind, Ex
   value = 0;
   const TRoutineRec* r = Routine(routine);
   if (!r) return -1;
-  const std::string key = UpperAscii(name.substr(0, MaxNameLength));
+  const std::string key = NameKey(name.substr(0, MaxNameLength));
   for (const TLocalVarRec& l : r->Locals) {
     if (l.Key != key) continue;
     kind = l.WorkWord;
@@ -976,7 +976,7 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
   const std::string t = TrimBlanks(text);
   const size_t open = t.find('(');
   const std::string name = TrimBlanks(open == std::string::npos ? t : t.substr(0, open));
-  const std::string key = UpperAscii(name);
+  const std::string key = NameKey(name);
   int32_t index = FindRoutine(key);
   if (index > 0 && !Routine(index)->Defined) index = 0;  // not declared by this text
   if (index <= 0) {
@@ -1065,7 +1065,7 @@ bool TranslateProcedureCall(std::string& text, int32_t startPos, int32_t endPos,
       // written once, so both records stand for it.
       // A string output, or an output named by one of its parts, is one
       // real value.
-      std::string base = UpperAscii(outName.substr(0, outName.find('[')));
+      std::string base = NameKey(outName.substr(0, outName.find('[')));
       const bool onePart = base.empty() || base.back() == '$' ||
                            (base.size() > 2 && base[base.size() - 2] == '_' &&
                             (base.back() == 'R' || base.back() == 'I'));
@@ -1101,7 +1101,7 @@ void SaveLocalVariableUnits(const TRoutineRec& r) {
   auto& saved = Compilation.LocalVariableUnits;
   for (const TLocalVarRec& l : r.Locals) {
     const auto same = [&](const TLocalUnitsRec& u) {
-      return UpperAscii(u.RoutineName) == r.Key && UpperAscii(u.LocalName) == l.Key;
+      return NameKey(u.RoutineName) == r.Key && NameKey(u.LocalName) == l.Key;
     };
     if (l.Units.empty()) {
       // Units the user took away: an earlier saving must not bring them back.

@@ -661,9 +661,12 @@ std::unique_ptr<TEquationRec> CompileDetached(const std::string& text) {
   Workspace.CurrentRoutine = 0;
   Run.ErrorCode = 0;
   Compilation.DetachedCompile = true;
+  // A subscript is read as in the equations, from the values known now.
+  Compilation.SubscriptsFromValues = true;
   std::string copy = text;
   TranslateStatement(copy, -1, -1, -1);
   Compilation.DetachedCompile = false;
+  Compilation.SubscriptsFromValues = false;
   std::unique_ptr<TEquationRec> e;
   if (Compilation.DetachedEquation && Compilation.DetachedEquation != current) {
     if (Run.ErrorCode <= 0) e = TakeDetachedEquation();

@@ -397,11 +397,11 @@ void PropagateArrayUnits(const std::string& name, TProblemRec* problem, const st
   if (!problem || !Settings.Preferences.AutoSetUnits) return;
   const size_t bracket = name.find('[');
   if (bracket == std::string::npos) return;
-  const std::string prefix = UpperAscii(name.substr(0, bracket + 1));
+  const std::string prefix = NameKey(name.substr(0, bracket + 1));
   const std::string u = units.size() > 30 ? units.substr(0, 30) : units;
   for (int i = 1; i <= problem->Model.DisplayCount && i < static_cast<int>(problem->Model.DisplayList.size()); ++i) {
     TVariableRec* v = problem->Var(problem->Model.DisplayList[i]);
-    if (!v || UpperAscii(v->Name).compare(0, prefix.size(), prefix) != 0) continue;
+    if (!v || NameKey(v->Name).compare(0, prefix.size(), prefix) != 0) continue;
     if (v->Units.empty() || v->AutoUnits) {
       v->Units = u;
       v->AutoUnits = autoFlag ? 1 : 0;

@@ -63,7 +63,7 @@ TProblemRec* NewProblemRec() {
 }
 
 TProblemRec* FindOrCreateProblem(const std::string& name) {
-  const std::string key = UpperAscii(name.substr(0, MaxNameLength));
+  const std::string key = NameKey(name.substr(0, MaxNameLength));
   for (size_t i = 1; i < Workspace.ProblemList.size(); ++i) {
     TProblemRec* p = Workspace.ProblemList[i];
     if (!p || p->Model.UpperName != key) continue;

@@ -13,7 +13,7 @@ TRoutineRec* Routine(int32_t n) {
 }
 
 int32_t FindRoutine(const std::string& key) {
-  const std::string k = UpperAscii(key.substr(0, MaxNameLength));
+  const std::string k = NameKey(key.substr(0, MaxNameLength));
   for (int32_t i = 1; i <= Workspace.RoutineCount; ++i)
     if (Workspace.RoutineTable[static_cast<size_t>(i)] &&
         Workspace.RoutineTable[static_cast<size_t>(i)]->Key == k)

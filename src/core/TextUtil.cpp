@@ -120,6 +120,8 @@ std::string UpperCase1252(const std::string& S) {
   return r;
 }
 
+std::string NameKey(const std::string& S) { return UpperCase1252(S); }
+
 std::vector<std::string> SplitTextLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;

@@ -150,8 +150,14 @@ int CompareRecordNumbers(const TNameNumberRec& A, const TNameNumberRec& B);
 // ---- Letter case (single-byte Windows-1252 text) -----------------------------
 char UpCase1252(char c);
 std::string UpperCase1252(const std::string& S);
-// Letters a..z upper-cased and nothing else: how names and keywords compare.
+// Letters a..z upper-cased and nothing else: for keywords, file names and
+// texts that may hold the compiler's code bytes, never for a name.
 std::string UpperAscii(const std::string& S);
+// The one case folding of every name the user writes (variables, arrays,
+// Functions, Procedures, Modules, Subprograms, library routines, the
+// names a macro gives): Windows-1252 upper case, so that "f\xFC" and
+// "F\xDC" are one name wherever it is defined, called or looked up.
+std::string NameKey(const std::string& S);
 // Blanks and tabs trimmed from both ends.
 std::string TrimBlanks(const std::string& S);
 // The lines of a text whose lines end at CR LF, CR or LF; a break at the

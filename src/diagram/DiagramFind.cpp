@@ -13,14 +13,14 @@ namespace {
 // A statement text (lines) naming Key anywhere.
 bool StatementsName(const std::string& text, const std::string& key) {
   for (const std::string& line : SplitTextLines(text))
-    if (UpperAscii(line).find(key) != std::string::npos) return true;
+    if (NameKey(line).find(key) != std::string::npos) return true;
   return false;
 }
 
 // The part of a drop-down line after its first "//" (the statements it sets).
 std::string DropDownStatement(const std::string& line) {
   const size_t k = line.find("//");
-  return k == std::string::npos ? std::string() : UpperAscii(line.substr(k + 2)).substr(0, 30);
+  return k == std::string::npos ? std::string() : NameKey(line.substr(k + 2)).substr(0, 30);
 }
 
 template <size_t N>
@@ -48,7 +48,7 @@ std::vector<TFoundItem> FindDiagramItems(const TDiagramModel& model, const TProb
   int n = 0;
   if (main && !key.empty())
     for (int i = 1; i <= main->Model.VariableCount && n == 0; ++i)
-      if (const TVariableRec* v = main->Var(i); v && UpperAscii(v->Name) == key) n = i;
+      if (const TVariableRec* v = main->Var(i); v && NameKey(v->Name) == key) n = i;
   if (isVariable) *isVariable = n > 0;
   if (n == 0) return out;
   for (size_t k = 0; k < model.Texts.size(); ++k) {

@@ -63,9 +63,9 @@ TDiagramWindowState* TDiagramModel::WindowOfLevel(int level) {
 }
 
 int TDiagramModel::FindHotArea(const std::string& name) const {
-  const std::string key = UpperAscii(name);
+  const std::string key = NameKey(name);
   for (size_t i = 0; i < HotAreas.size(); ++i)
-    if (UpperAscii(HotAreas[i].Name) == key) return static_cast<int>(i);
+    if (NameKey(HotAreas[i].Name) == key) return static_cast<int>(i);
   return -1;
 }
 

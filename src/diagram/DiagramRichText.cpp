@@ -87,7 +87,7 @@ TVariableLookup MainProgramVariables() {
     const std::string key = VariableKey(name);
     for (int i = 1; i <= m->Model.VariableCount; ++i) {
       const TVariableRec* v = m->Var(i);
-      if (!v || UpperAscii(v->Name) != key) continue;
+      if (!v || NameKey(v->Name) != key) continue;
       out.Found = true;
       out.Name = v->Name;
       out.Units = v->Units;

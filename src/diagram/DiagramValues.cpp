@@ -457,7 +457,7 @@ bool ApplyDropDownSwitches(TDiagramModel& m, int level, const std::string& oldLi
   auto turn = [&](const std::string& name, uint8_t from, uint8_t to) {
     for (TDiagramTextRec& t : m.Texts) {
       TVariableRec* v = t.Kind == from && t.Level == level ? DiagramVariable(t.VarIndex) : nullptr;
-      if (!v || UpperAscii(v->Name) != UpperAscii(name)) continue;
+      if (!v || NameKey(v->Name) != NameKey(name)) continue;
       t.Kind = to;
       if (to == dkInput) {
         t.Value = v->Value;

@@ -93,8 +93,12 @@ bool ReadMacroCount(const std::string& word, bool fixedOnly, int32_t& n);
 // variable of the main program gives its string value; else the name.
 // With FixedOnly the variable must have a value fixed by an input.
 std::string StringVariableValue(const std::string& name, bool indexed, bool fixedOnly);
-// Number of the main program's variable Name (0 when absent).
+// Number of the main program's variable Name (0 when absent). An element's
+// index is read as the equations read it (X[2+1], X[k+1] with k = 2: X[3]).
 int32_t MainVariableIndex(const std::string& name);
+// Name with its index read as the equations read it, in the current
+// problem; false with ErrorCode set when the index cannot be read.
+bool MacroVariableName(std::string& name);
 // The echo of a number as the statement gave it.
 
 // ---- Control flow and assignments ---------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "app/CommandState.h"
 #include "app/MacroHooks.h"
+#include "compiler/Arrays.h"
 #include "compiler/EquationRecords.h"
 #include "compiler/VarTable.h"
 #include "core/QuotedParam.h"
@@ -446,11 +447,15 @@ std::string MacroNumberAsTyped(const std::string& word) {
   return t;
 }
 
+bool MacroVariableName(std::string& name) { return EvaluateNameSubscript(name); }
+
 int32_t MainVariableIndex(const std::string& name) {
   if (!Workspace.MainProblem || name.empty()) return 0;
   const TCurrentProblemScope inMain(Workspace.MainProblem);
   const int32_t saveError = Run.ErrorCode;
-  const int32_t n = FindVarIndex(name);
+  Run.ErrorCode = 0;
+  std::string read = name;
+  const int32_t n = MacroVariableName(read) ? FindVarIndex(read) : 0;
   Run.ErrorCode = saveError;
   return n;
 }

@@ -40,7 +40,8 @@ const char* TableKindWord(int32_t kind) { return kind == tkLookup ? "Lookup" : "
 // The variable Name of the main program, made when absent (0 when it cannot be).
 int32_t FindOrAddMainVariable(const std::string& name) {
   const TCurrentProblemScope inMain(Workspace.MainProblem);
-  return Workspace.MainProblem ? FindOrAddVariable(name, -1, -1) : 0;
+  std::string read = name;
+  return Workspace.MainProblem && MacroVariableName(read) ? FindOrAddVariable(read, -1, -1) : 0;
 }
 
 // The column of the current parametric table that shows variable V.
@@ -411,10 +412,12 @@ void SetMacroStringVariable(const std::string& name, const std::string& text) {
   int32_t v = MainVariableIndex(name);
   if (v <= 0) {
     const int32_t saved = Run.ErrorCode;
-    AddVariable(name);
+    std::string read = name;
+    if (!MacroVariableName(read)) return;
+    AddVariable(read);
     if (Run.ErrorCode > 0) return;
     Run.ErrorCode = saved;
-    v = MainVariableIndex(name);
+    v = MainVariableIndex(read);
   }
   TVariableRec* r = v > 0 ? m->Var(v) : nullptr;
   if (!r) return;

@@ -132,6 +132,7 @@ bool MacroVarInfo(const std::string& statement, bool log) {
   }
   if (!problem || name.empty()) return true;
   const TCurrentProblemScope inProblem(problem);
+  if (!MacroVariableName(name)) return true;
   const int32_t v = FindOrAddVariable(name, -1, -1);
   TVariableRec* r = v > 0 ? problem->Var(v) : nullptr;
   if (!r) return true;

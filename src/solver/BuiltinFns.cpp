@@ -596,7 +596,7 @@ void RoutineArrayElement(TEvaluation& ev, int32_t slot, const std::string& name)
     return;
   }
   // The key as the compiler makes it for the locals it creates.
-  const std::string key = UpperAscii(name);
+  const std::string key = NameKey(name);
   size_t local = 0;
   while (local < r->Locals.size() && r->Locals[local].Key != key) ++local;
   if (local == r->Locals.size()) {

@@ -197,6 +197,14 @@ Extended SolveSubprogramCall(TProblemRec* P, const Extended* Inputs, int32_t K, 
       Run.ErrorCode = msgCommonNotInMain;
       break;
     }
+    // A Subprogram in real numbers reads the real part of a complex main
+    // program's variable: an imaginary part it would lose is refused.
+    if (!P->Model.ComplexMode && m->Partner > 0 && !m->ImaginaryPart && Workspace.MainProblem->Model.ComplexMode)
+      if (const TVariableRec* im = Workspace.MainProblem->Var(m->Partner); im && im->Value != 0 && im->Value != UnsetMark) {
+        SetMessageParam(1, "SUBPROGRAM " + P->Model.Name + " (a $COMMON variable with an imaginary part) is");
+        Run.ErrorCode = msgNotForComplex;
+        break;
+      }
     if (m->Value != r->Value) reuse = false;
     // Only the value crosses over: the main variable's first-use position and
     // links are numbers of the main program and mean nothing here.

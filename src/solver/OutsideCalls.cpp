@@ -258,7 +258,7 @@ static void NoteLibraryName(const std::string& dllName) {
 bool LoadExternalFunction(const std::string& folder, const std::string& fileName,
                           const std::string& dllName, const std::string& alias,
                           std::shared_ptr<TSharedLibrary> module, bool ownsModule) {
-  std::string candidate = UpperAscii(alias.empty() ? fileName : alias);
+  std::string candidate = NameKey(alias.empty() ? fileName : alias);
   candidate = candidate.substr(0, candidate.find('.'));
   if (FindExternalFunction(candidate.substr(0, 30))) return false;
   ++Outside.ExternalFunctionCount;
@@ -270,7 +270,7 @@ bool LoadExternalFunction(const std::string& folder, const std::string& fileName
     if (f->Name.empty()) return false;
   } else {
     NoteLibraryName(dllName);
-    f->Name = UpperAscii(alias).substr(0, 30);
+    f->Name = NameKey(alias).substr(0, 30);
   }
   // A single-function file exports its routine under the upper-case name; a
   // routine of a library of several under the name it gave.
@@ -300,7 +300,7 @@ bool LoadExternalFunction(const std::string& folder, const std::string& fileName
 bool LoadExternalProcedure(const std::string& folder, const std::string& fileName,
                            const std::string& dllName, const std::string& alias,
                            std::shared_ptr<TSharedLibrary> module, bool cStyle, bool ownsModule) {
-  std::string candidate = UpperAscii(alias.empty() ? fileName : alias);
+  std::string candidate = NameKey(alias.empty() ? fileName : alias);
   candidate = candidate.substr(0, candidate.find('.'));
   if (FindExternalProcedure(candidate.substr(0, 30))) return false;
   ++Outside.ExternalProcedureCount;
@@ -318,7 +318,7 @@ bool LoadExternalProcedure(const std::string& folder, const std::string& fileNam
     if (r->Name.empty()) return false;
   } else {
     NoteLibraryName(dllName);
-    r->Name = UpperAscii(alias).substr(0, 30);
+    r->Name = NameKey(alias).substr(0, 30);
     r->Convention = cStyle ? 0 : 1;
   }
   void* entry = module->Symbol(dllName.empty() ? r->Name : alias.substr(0, 30));

@@ -33,11 +33,19 @@ TStatePartRegistration previousOperandHandlerPart{
 
 // The call record of the 208/255 word that is being executed: the records
 // of an equation follow the order of those words in its code.
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) { return NameKey(a) == NameKey(b); }
+
+// A Function or Procedure computes with real numbers: the real part of a
+// complex main program's variable that it reads through $COMMON serves it
+// only while the imaginary part is 0 (message 261 otherwise, naming it).
+bool CommonImaginaryRefused(const TRoutineRec* r, const TVariableRec* var) {
+  const TProblemRec* main = Workspace.MainProblem;
+  if (!r || !var || !main || !main->Model.ComplexMode || var->Partner <= 0 || var->ImaginaryPart) return false;
+  const TVariableRec* im = main->Var(var->Partner);
+  if (!im || im->Value == 0 || im->Value == UnsetMark) return false;
+  SetMessageParam(1, std::string(r->IsProcedure() ? "PROCEDURE " : "FUNCTION ") + r->Name +
+                         " (a $COMMON variable with an imaginary part) is");
+  Run.ErrorCode = msgNotForComplex;
   return true;
 }
 
@@ -108,6 +116,10 @@ void LocalOperand(TEvaluation& ev, int32_t w) {
       SetMessageParam(1, var ? var->Name : std::to_string(-k));
       Run.ErrorCode = msgCommonNotInMain;
       ev.Push(-999);
+      return;
+    }
+    if (CommonImaginaryRefused(r, var)) {
+      ev.ReturnAt(-999);
       return;
     }
     v = var->Value;
@@ -239,7 +251,7 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
   // compiled; sorting the routine table after a library was loaded moves
   // routines, so a call whose routine has moved finds it again by name.
   if (call && !call->Name.empty() && (!r || !SameNameIgnoringCase(r->Name, call->Name))) {
-    index = FindRoutine(UpperAscii(call->Name.substr(0, MaxNameLength)));
+    index = FindRoutine(NameKey(call->Name.substr(0, MaxNameLength)));
     r = Routine(index);
   }
   if (!r || !r->Defined) {
@@ -338,6 +350,10 @@ void CallUserRoutine(TEvaluation& ev, int32_t /*code*/) {
         if (!var || var->Value == UnsetMark) {
           SetMessageParam(1, var ? var->Name : l.Name);
           Run.ErrorCode = msgCommonNotInMain;
+          ev.ReturnAt(-999);
+          return;
+        }
+        if (CommonImaginaryRefused(r, var)) {
           ev.ReturnAt(-999);
           return;
         }

@@ -105,8 +105,8 @@ int16_t& LinkOf(int32_t var) {
 // The name with its first index taken out ("X[3,2]" -> "X[,2]"), upper-cased.
 std::string WithoutFirstIndex(const std::string& name) {
   size_t open = 0, close = 0;
-  if (!FirstIndexSpan(name, open, close)) return UpperAscii(name);
-  return UpperAscii(name.substr(0, open + 1) + name.substr(close));
+  if (!FirstIndexSpan(name, open, close)) return NameKey(name);
+  return NameKey(name.substr(0, open + 1) + name.substr(close));
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void BuildArraysTable(bool Show) {
   if (TTableForm* old = Tables.TableForms[tkArrays].get()) {
     for (TTableColumn* c = old->Columns.get(); c; c = c->Next.get()) {
       TKeptColumn k;
-      k.Key = UpperAscii(UpToBracket(c->Header));
+      k.Key = NameKey(UpToBracket(c->Header));
       k.Position = c->ColNo;
       k.Color = c->BackColor;
       k.Width = c->Width;
@@ -174,13 +174,13 @@ void BuildArraysTable(bool Show) {
     std::string name = v->Name.substr(0, open + 1) + "i" + v->Name.substr(close);
     if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
     // try_emplace: the elements of a column already met make no map node.
-    if (candidateOf.try_emplace(UpperAscii(name), candidates.size()).second) {
+    if (candidateOf.try_emplace(NameKey(name), candidates.size()).second) {
       TArrayColumnCandidate c;
       c.Name = name;
       c.Units = v->Units;
       c.Variable = i;
       c.Format = v->Format;
-      const auto old = keptOf.find(UpperAscii(UpToBracket(name)));
+      const auto old = keptOf.find(NameKey(UpToBracket(name)));
       if (old != keptOf.end()) {
         const TKeptColumn& k = kept[old->second];
         c.Format = k.Format;
@@ -243,7 +243,7 @@ void FillArraysTableValues() {
     GetColumnHeaderName(c, header);
     size_t open = header.find('[');
     if (open != std::string::npos && open + 1 < header.size()) header.erase(open + 1, 1);
-    columnOf.emplace(UpperAscii(header), ++position);
+    columnOf.emplace(NameKey(header), ++position);
     if (c->ColNo >= 1 && c->ColNo <= 1000000) {
       if (numbered.size() <= static_cast<size_t>(c->ColNo)) numbered.resize(c->ColNo + 1, nullptr);
       if (!numbered[c->ColNo]) numbered[c->ColNo] = c;

@@ -6,6 +6,7 @@
 #include "core/PointNumber.h"
 #include "core/Records.h"
 #include "core/RunState.h"
+#include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
@@ -14,10 +15,6 @@ namespace kov {
 
 namespace {
 
-bool EndsWith(const std::string& s, const char* tail) {
-  const std::string t(tail);
-  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
 
 // The internal status of a variable no list offers.
 constexpr int16_t InternalStatus = -9;
@@ -26,9 +23,14 @@ constexpr int16_t InternalStatus = -9;
 std::string OfferedName(const TProblemRec& m, const TVariableRec& v, bool showArrays) {
   if (v.Name.empty() || v.Name[0] == '@' || v.FirstUse == InternalStatus) return {};
   if (!showArrays && v.Name.back() == ']') return {};
-  if (m.Model.ComplexMode && v.Partner != 0) {
-    if (v.ImaginaryPart || EndsWith(v.Name, "_i")) return {};
-    if (EndsWith(v.Name, "_r")) return v.Name.substr(0, v.Name.size() - 2);
+  // A complex Z is offered as Z (its real part, which a run's input sets
+  // with the imaginary part 0); Z_i is not offered. The parts of an array
+  // element (Z_r[1], Z_i[1]) end in their index, not in the part: both are
+  // offered under their own names, so that a table reaches either part.
+  if (m.Model.ComplexMode && v.Partner != 0 && v.Name.size() > 2 && v.Name[v.Name.size() - 2] == '_') {
+    const char part = UpCase1252(v.Name.back());
+    if (part == 'I') return {};
+    if (part == 'R') return v.Name.substr(0, v.Name.size() - 2);
   }
   return v.Name;
 }

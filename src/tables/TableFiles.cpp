@@ -679,7 +679,7 @@ bool RetrieveParametricTable(const std::string& FileName, const std::string& Doc
     const std::string& header = block.Columns[i].Header;
     int32_t found = 0;
     for (int32_t v = 1; m && v <= m->Model.VariableCount && !found; ++v)
-      if (m->Var(v) && UpperAscii(m->Var(v)->Name) == UpperAscii(header)) found = v;
+      if (m->Var(v) && NameKey(m->Var(v)->Name) == NameKey(header)) found = v;
     if (!found && AddMainVariableHook && !header.empty()) found = AddMainVariableHook(header);
     m = Workspace.MainProblem;
     if (!found || !MainVar(found) || found > 32767) {

@@ -964,7 +964,7 @@ bool TUnitsCheck::SuggestLocalUnits(const TUnitOperand& bare, const std::string&
   if (normal.empty() || normal == "-") return false;
   TRoutineRec* r = Routine(routine_);
   if (!r) return false;
-  const std::string key = UpperAscii(bare.Text);
+  const std::string key = NameKey(bare.Text);
   for (TLocalVarRec& l : r->Locals) {
     if (l.Key != key) continue;
     // A $COMMON link shows the main-program variable's units, not its own.
@@ -1211,8 +1211,8 @@ void TUnitsCheck::UserFunctionCall() {
   int32_t index = number >= 1 && number <= MaxRoutines ? RoundHalfAwayToInt(number) : 0;
   TRoutineRec* r = Routine(index);
   // The routine table may have been sorted since the call was compiled.
-  if (call && !call->Name.empty() && (!r || UpperAscii(r->Name) != UpperAscii(call->Name))) {
-    index = FindRoutine(UpperAscii(call->Name.substr(0, MaxNameLength)));
+  if (call && !call->Name.empty() && (!r || NameKey(r->Name) != NameKey(call->Name))) {
+    index = FindRoutine(NameKey(call->Name.substr(0, MaxNameLength)));
     r = Routine(index);
   }
   const int32_t extra = r && r->IsProcedure() ? 1 : 0;
@@ -1402,7 +1402,7 @@ void TUnitsCheck::ArrayElementCall() {
   TUnitOperand o;
   if (routine_ > 0) {
     const TRoutineRec* r = Routine(routine_);
-    const std::string key = UpperAscii(name);
+    const std::string key = NameKey(name);
     const TLocalVarRec* l = nullptr;
     if (r)
       for (const TLocalVarRec& c : r->Locals)

@@ -222,14 +222,14 @@ std::vector<std::string> ArrayNamesOf(const std::vector<std::string>& names) {
 TArrayCells ReadArrayCells(const std::string& name, const std::vector<TArrayElementInfo>& elements,
                            int rows, int columns) {
   TArrayCells out;
-  const std::string wanted = UpperAscii(name.substr(0, 30));
+  const std::string wanted = NameKey(name.substr(0, 30));
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
   out.Cells.assign(rows, std::vector<std::string>(columns));
   int maxRow = 0, maxCol = 0;
   for (const TArrayElementInfo& e : elements) {
     if (e.Name.empty() || e.Name[0] == '@') continue;
-    const std::string upper = UpperAscii(e.Name);
+    const std::string upper = NameKey(e.Name);
     const size_t bracket = upper.find('[');
     if (bracket == std::string::npos || upper.substr(0, bracket) != wanted) continue;
     // The indices between "[" and the final character, up to the first part

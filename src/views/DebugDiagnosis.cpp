@@ -182,13 +182,13 @@ class TDiagnosis {
     std::set<std::string> names;
     for (int32_t v : CodeVariables(e)) {
       const TVariableRec* r = p_->Var(v);
-      if (r && !r->IsString && r->FirstUse >= 0) names.insert(UpperAscii(r->Name));
+      if (r && !r->IsString && r->FirstUse >= 0) names.insert(NameKey(r->Name));
     }
     for (TEquationRec* o = p_->Model.EquationList; o; o = o->Next) {
       if (IsSuspect(o)) continue;
       for (int32_t v : CodeVariables(o)) {
         const TVariableRec* r = p_->Var(v);
-        if (r && names.count(UpperAscii(r->Name))) {
+        if (r && names.count(NameKey(r->Name))) {
           page_.Suspects.push_back(o);
           break;
         }
@@ -231,7 +231,7 @@ class TDiagnosis {
           const TVariableRec* r = p_->Var(v);
           if (r && !r->IsString && block_[v] >= b) {
             block_[v] = b;
-            names.insert(UpperAscii(r->Name));
+            names.insert(NameKey(r->Name));
           }
         }
       }

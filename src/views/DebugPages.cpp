@@ -8,6 +8,7 @@
 
 #include "compiler/Compile.h"
 #include "compiler/CompileState.h"
+#include "core/TextUtil.h"
 #include "core/CodeWords.h"
 #include "core/EquationEditor.h"
 #include "core/IntegrationRecords.h"
@@ -252,7 +253,7 @@ std::vector<TRoutineUnitsEntry> RoutineUnitsEntriesOf(const TRoutineRec& rec, co
   if (!e) return entries;
   const TProblemRec* main = Workspace.MainProblem;
   auto add = [&](std::string text, int number) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    text = NameKey(text);
     for (const TRoutineUnitsEntry& x : entries)
       if (x.Text == text) return;
     entries.push_back({text, number});
@@ -284,8 +285,7 @@ std::vector<TRoutineUnitsEntry> RoutineUnitsEntriesOf(const TRoutineRec& rec, co
       size_t from = at;
       while (from > 0 && delimiters.find(text[from - 1]) == std::string::npos) --from;
       if (from == at) continue;
-      std::string prefix = text.substr(from, at - from + 1);
-      for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::string prefix = NameKey(text.substr(from, at - from + 1));
       for (size_t k = 0; k < rec.Locals.size(); ++k)
         if (rec.Locals[k].Key.compare(0, prefix.size(), prefix) == 0) {
           add(prefix + " ]", static_cast<int>(k) + 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/TextUtil.h"
 #include "core/Numbers.h"
 #include "core/RoutineRecords.h"
 #include "core/WorkspaceState.h"
@@ -25,11 +26,7 @@ void ClampTimeDigits(TDisplayFormat& f) {
   if (f.Kind == fkTime) f.Digits = static_cast<int16_t>(std::clamp<int>(f.Digits, 1, 2));
 }
 
-std::string UpperName(const std::string& s) {
-  std::string u = s;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+std::string UpperName(const std::string& s) { return NameKey(s); }
 
 void MarkUnitsUnchecked(TEquationRec* first) {
   for (TEquationRec* e = first; e; e = e->Next) e->UnitsWord2 = -9;
@@ -194,16 +191,21 @@ void ApplyFormatDialog(const TFormatDialogState& s) {
   edited->DisplayStyle = static_cast<int16_t>(style);
   edited->Units = units;
   if (p->Model.ComplexMode) {
-    // The two parts of a complex variable share their units.
-    const std::string u = UpperName(edited->Name);
-    if (u.size() > 2 && u[u.size() - 2] == '_' && (u.back() == 'R' || u.back() == 'I')) {
-      for (int n = 1; n <= p->Model.VariableCount; ++n) {
-        TVariableRec* other = p->Var(n);
-        if (!other || other == edited) continue;
-        const std::string o = UpperName(other->Name);
-        if (o.size() == u.size() && o.compare(0, u.size() - 1, u, 0, u.size() - 1) == 0 &&
-            o.back() == (u.back() == 'R' ? 'I' : 'R'))
-          other->Units = units;
+    // The two parts of a complex variable share their units: the parts of
+    // an array element (Z_r[1], Z_i[1]) as those of a plain name.
+    if (TVariableRec* other = edited->Partner > 0 ? p->Var(edited->Partner) : nullptr) {
+      other->Units = units;
+    } else {
+      const std::string u = UpperName(edited->Name);
+      if (u.size() > 2 && u[u.size() - 2] == '_' && (u.back() == 'R' || u.back() == 'I')) {
+        for (int n = 1; n <= p->Model.VariableCount; ++n) {
+          TVariableRec* o = p->Var(n);
+          if (!o || o == edited) continue;
+          const std::string k = UpperName(o->Name);
+          if (k.size() == u.size() && k.compare(0, u.size() - 1, u, 0, u.size() - 1) == 0 &&
+              k.back() == (u.back() == 'R' ? 'I' : 'R'))
+            o->Units = units;
+        }
       }
     }
   }

@@ -137,7 +137,7 @@ TFormatSources WorkspaceFormatSources() {
     if (!p) return std::string();
     for (int32_t n = 1; n <= p->Model.VariableCount; ++n) {
       const TVariableRec* v = p->Var(n);
-      if (!v || !v->IsString || UpperAscii(v->Name) != UpperAscii(name)) continue;
+      if (!v || !v->IsString || NameKey(v->Name) != NameKey(name)) continue;
       if (v->Value == BlankValue || v->Value < 0.5L) return std::string();
       return Workspace.StringConstants.Get(RoundHalfAwayToInt(static_cast<double>(v->Value)));
     }

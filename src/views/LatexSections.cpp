@@ -459,6 +459,18 @@ std::vector<std::optional<TLatexCell>> ProblemCells(const TProblemRec* p) {
       cells.emplace_back();
       continue;
     }
+    if (p->Model.ComplexMode && !v->IsString) {
+      // A complex value is reported whole, as the Solution window shows it.
+      std::string name = v->Name, value;
+      if (!ComplexVariableLine(p, p->Model.DisplayList[static_cast<size_t>(k)], name, value)) {
+        cells.emplace_back();
+        continue;
+      }
+      TLatexCell c = CellOfVariable(*v, name);
+      c.ValueText = TrimText(value);
+      cells.emplace_back(std::move(c));
+      continue;
+    }
     cells.emplace_back(CellOfVariable(*v, v->Name));
   }
   return cells;

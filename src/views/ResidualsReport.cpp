@@ -44,7 +44,7 @@ bool NameChar(char c) {
 // pair Mark/Mark+1; an occurrence inside a longer name is passed over.
 std::string MarkName(const std::string& name, const std::string& text, char mark) {
   if (name.empty()) return text;
-  const std::string un = UpperAscii(name), ut = UpperAscii(text);
+  const std::string un = NameKey(name), ut = NameKey(text);
   size_t from = 0;
   while (true) {
     const size_t at = ut.find(un, from);
@@ -243,7 +243,7 @@ class TBuilder {
   void MacroLines(TProblemRec* p) {
     for (const auto& [name, n] : kov::Run.MacroSetVariables) {
       const TVariableRec* v = p->Var(n);
-      if (!v || UpperAscii(v->Name) != UpperAscii(name)) continue;
+      if (!v || NameKey(v->Name) != NameKey(name)) continue;
       ExtraLine(p, "Macro", n, "1", FormatNumber(v->Value, v->Format));
     }
   }

@@ -27,11 +27,7 @@ namespace {
 
 constexpr const char* Eol = "\r\n";
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
+bool SameName(const std::string& a, const std::string& b) { return NameKey(a) == NameKey(b); }
 
 bool InUncertaintyDisplay(int varNo) {
   const TUncertaintyResults& r = SolutionView.Uncertainty;
@@ -40,10 +36,15 @@ bool InUncertaintyDisplay(int varNo) {
 }
 
 // "NAME=VALUE [units]" of the copy: units as entered, cut to 30 characters.
-std::string CopyLine(const TVariableRec& v, const std::string& name, int varNo, bool mainProgram, bool keyMode) {
+// A complex value (Complex) is written as the window shows it, both parts.
+std::string CopyLine(const TVariableRec& v, const std::string& name, int varNo, bool mainProgram, bool keyMode,
+                     const std::string* complex = nullptr) {
   std::string line = name + "=";
   if (v.IsString) {
     line += PlainValueText(v);
+  } else if (complex) {
+    line += TrimText(*complex) + " ";
+    if (!v.Units.empty()) line += ("[" + v.Units + "]").substr(0, 30);
   } else {
     line += FormatNumber(v.Value, v.Format) + " ";
     if (!v.Units.empty()) line += ("[" + v.Units + "]").substr(0, 30);
@@ -98,7 +99,13 @@ void ListProblem(TProblemRec* p, int pIndex, int callNo, bool keyMode, std::stri
     if (!v || !belongs(*v)) continue;
     if (anySelected && (v->DisplayStyle >= 0 || DecodeDisplayStyle(v->DisplayStyle).Highlight == hlHidden)) continue;
     if (mainProgram && Run.UncertaintyMode && !InUncertaintyDisplay(n)) continue;
-    const std::string name = callNo > 0 ? ModuleVarDisplayName(v->Name) : v->Name;
+    std::string name = callNo > 0 ? ModuleVarDisplayName(v->Name) : v->Name;
+    if (p->Model.ComplexMode && !v->IsString) {
+      std::string value;
+      if (!ComplexVariableLine(p, n, name, value)) continue;  // copied with its real part
+      out += CopyLine(*v, name, n, mainProgram, keyMode, &value);
+      continue;
+    }
     out += CopyLine(*v, name, n, mainProgram, keyMode);
   }
 }

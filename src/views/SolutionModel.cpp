@@ -172,6 +172,17 @@ static std::string WithoutPartSuffix(const std::string& name) {
   return name.substr(0, end - 2) + name.substr(end);
 }
 
+bool ComplexVariableLine(const TProblemRec* p, int n, std::string& name, std::string& value) {
+  const TVariableRec* v = p ? p->Var(n) : nullptr;
+  if (!v) return false;
+  const bool partnerInUse = PartnerInUse(p, v->Partner);
+  if (v->ImaginaryPart && partnerInUse) return false;
+  if (partnerInUse) name = WithoutPartSuffix(name);
+  value = ComplexValueText(p, n, v->ImaginaryPart ? 0 : v->Partner,
+                           DecodeDisplayStyle(v->DisplayStyle).ComplexStyle);
+  return true;
+}
+
 bool ArrayElementInArraysWindow(const TVariableRec& v, bool mainProgram) {
   // Array elements are left to the Arrays window only while that window
   // exists; otherwise their values would be shown nowhere.
@@ -391,10 +402,8 @@ bool MakeItem(TProblemRec* p, int pIndex, int n, int callNo, TListContext& ctx, 
   item.Selected = v->DisplayStyle < 0;
   item.AutoUnits = v->AutoUnits != 0;
   if (p->Model.ComplexMode && !v->IsString) {
-    const bool partnerInUse = PartnerInUse(p, v->Partner);
-    if (v->ImaginaryPart && partnerInUse) return false;  // shown with its real part
-    if (partnerInUse) name = WithoutPartSuffix(name);
-    const std::string value = ComplexValueText(p, n, v->ImaginaryPart ? 0 : v->Partner, style.ComplexStyle);
+    std::string value;
+    if (!ComplexVariableLine(p, n, name, value)) return false;  // shown with its real part
     item.Value = " = " + value + " ";
     if (style.ComplexStyle > 0) item.PolarSplit = static_cast<int>(item.Value.find(Settings.PolarSeparator));
   } else {

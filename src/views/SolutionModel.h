@@ -131,6 +131,12 @@ bool VarinSolution();
 // numbers 0 for any other name.
 void SplitModuleLocalName(std::string& name, int& problemIndex, int& callNo);
 
+// How a variable of a problem in complex mode is shown, copied and saved:
+// once, under its name without the "_r" or "_i" of its part, with both parts
+// in Value (rectangular or polar, as its display style says). False for
+// the imaginary part of a variable whose real part carries it.
+bool ComplexVariableLine(const TProblemRec* p, int n, std::string& name, std::string& value);
+
 // Array elements go to the Arrays window (preference, outside uncertainty mode).
 bool ArrayElementInArraysWindow(const TVariableRec& v, bool mainProgram);
 // The rule without the window: an element of the main program that the

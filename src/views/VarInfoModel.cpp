@@ -127,7 +127,7 @@ bool IsLegalVariableName(const std::string& name) {
 
 int ReplaceNameInText(std::string& text, int first, int& last, const std::string& oldName,
                       const std::string& newName, bool arrayBase) {
-  const std::string find = UpperAscii(arrayBase ? oldName + "[" : oldName);
+  const std::string find = NameKey(arrayBase ? oldName + "[" : oldName);
   const std::string put = arrayBase ? newName + "[" : newName;
   first = std::max(0, first);
   last = std::min<int>(last, static_cast<int>(text.size()));
@@ -135,7 +135,7 @@ int ReplaceNameInText(std::string& text, int first, int& last, const std::string
   auto comments = CommentRanges(text);
   int pos = first;
   while (pos < last) {
-    const std::string upper = UpperAscii(text.substr(static_cast<size_t>(pos), static_cast<size_t>(last - pos)));
+    const std::string upper = NameKey(text.substr(static_cast<size_t>(pos), static_cast<size_t>(last - pos)));
     const size_t at = upper.find(find);
     if (at == std::string::npos) break;
     const int p = pos + static_cast<int>(at);
@@ -195,12 +195,12 @@ int ReplaceToken(std::string& text, const std::string& oldName, const std::strin
     const unsigned char c = static_cast<unsigned char>(text[i]);
     return Compilation.TokenDelimiterOf[c] || c == '\n' || c == '\t';
   };
-  const std::string upperOld = UpperAscii(oldName);
+  const std::string upperOld = NameKey(oldName);
   int count = 0;
   for (size_t at = 0; at + oldName.size() <= text.size();) {
     const bool starts = at == 0 || delimiter(at - 1);
     const size_t end = at + oldName.size();
-    if (starts && (end == text.size() || delimiter(end)) && UpperAscii(text.substr(at, oldName.size())) == upperOld) {
+    if (starts && (end == text.size() || delimiter(end)) && NameKey(text.substr(at, oldName.size())) == upperOld) {
       text.replace(at, oldName.size(), newName);
       at += newName.size();
       ++count;
@@ -445,7 +445,7 @@ void TVarInfoModel::BuildLocalRows() {
     if (l.IsString) hasStrings_ = true;
     if (l.IsString && !ShowStrings) continue;
     const bool element = IsElementName(l.Name);
-    const std::string base = UpperAscii(BaseOf(l.Name));
+    const std::string base = NameKey(BaseOf(l.Name));
     if (element) {
       hasArrays_ = true;
       if (!ShowArrays) {
@@ -477,12 +477,12 @@ void TVarInfoModel::FixLocalArrays() {
     for (size_t i = 0; i < r->Locals.size(); ++i) {
       const TLocalVarRec& first = r->Locals[i];
       if (first.Number < 0 || !IsElementName(first.Name)) continue;
-      const std::string base = UpperAscii(BaseOf(first.Name));
+      const std::string base = NameKey(BaseOf(first.Name));
       if (std::find(done.begin(), done.end(), base) != done.end()) continue;
       done.push_back(base);
       for (size_t j = i + 1; j < r->Locals.size(); ++j) {
         TLocalVarRec& e = r->Locals[j];
-        if (!IsElementName(e.Name) || UpperAscii(BaseOf(e.Name)) != base) continue;
+        if (!IsElementName(e.Name) || NameKey(BaseOf(e.Name)) != base) continue;
         e.Units = first.Units;
         e.Format = first.Format;
       }
@@ -522,7 +522,7 @@ void TVarInfoModel::BuildRows() {
     TRow row{n, false};
     if (IsElementName(v->Name)) {
       hasArrays_ = true;
-      const std::string base = UpperAscii(BaseOf(v->Name));
+      const std::string base = NameKey(BaseOf(v->Name));
       if (std::find(bases.begin(), bases.end(), base) == bases.end()) {
         bases.push_back(base);
         row.Folded = !ShowArrays;
@@ -573,7 +573,7 @@ std::vector<int> TVarInfoModel::ArrayElements(const std::string& baseUpper) cons
   for (int i = 1; p && i <= p->Model.DisplayCount && i < static_cast<int>(p->Model.DisplayList.size()); ++i) {
     const int n = p->Model.DisplayList[i];
     const TVariableRec* v = p->Var(n);
-    if (v && IsElementName(v->Name) && UpperAscii(BaseOf(v->Name)) == baseUpper) elements.push_back(n);
+    if (v && IsElementName(v->Name) && NameKey(BaseOf(v->Name)) == baseUpper) elements.push_back(n);
   }
   return elements;
 }
@@ -713,9 +713,9 @@ void TVarInfoModel::SetEditText(int row, int col, const std::string& text) {
     // A folded array row gives its units to every element.
     const std::string units = text.substr(0, MaxTextLength);
     TRoutineRec* r = Routine(ShownRoutine());
-    const std::string base = UpperAscii(BaseOf(l->Name));
+    const std::string base = NameKey(BaseOf(l->Name));
     for (TLocalVarRec& e : r->Locals) {
-      if (&e != l && !(Folded(row) && IsElementName(e.Name) && UpperAscii(BaseOf(e.Name)) == base)) continue;
+      if (&e != l && !(Folded(row) && IsElementName(e.Name) && NameKey(BaseOf(e.Name)) == base)) continue;
       e.Units = units;
       e.AutoUnits = 0;
     }
@@ -736,7 +736,11 @@ void TVarInfoModel::SetEditText(int row, int col, const std::string& text) {
       v->Units = text.substr(0, MaxTextLength);
       v->AutoUnits = 0;
       TProblemRec* p = Shown();
-      if (p->Model.ComplexMode && v->Key.size() > 2) {
+      // The two parts of a complex variable share their units, those of an
+      // array element (Z_r[1], Z_i[1]) as those of a plain name.
+      if (TVariableRec* o = p->Model.ComplexMode && v->Partner > 0 ? p->Var(v->Partner) : nullptr) {
+        o->Units = v->Units;
+      } else if (p->Model.ComplexMode && v->Key.size() > 2) {
         const std::string tail = v->Key.substr(v->Key.size() - 2);
         if (tail == "_R" || tail == "_I") {
           const std::string other = v->Key.substr(0, v->Key.size() - 2) + (tail == "_R" ? "_I" : "_R");
@@ -746,7 +750,7 @@ void TVarInfoModel::SetEditText(int row, int col, const std::string& text) {
         }
       }
       if (Folded(row)) {
-        for (int n : ArrayElements(UpperAscii(BaseOf(v->Name))))
+        for (int n : ArrayElements(NameKey(BaseOf(v->Name))))
           if (TVariableRec* e = p->Var(n)) {
             e->Units = v->Units;
             e->AutoUnits = 0;
@@ -812,7 +816,7 @@ bool TVarInfoModel::SetValueOrLink(int row, int col, const std::string& typed) {
     field(v) = x;
     link(v) = 0;
     if (folded) {
-      for (int n : ArrayElements(UpperAscii(BaseOf(v->Name))))
+      for (int n : ArrayElements(NameKey(BaseOf(v->Name))))
         if (TVariableRec* e = p->Var(n)) {
           field(e) = x;
           link(e) = 0;
@@ -824,12 +828,12 @@ bool TVarInfoModel::SetValueOrLink(int row, int col, const std::string& typed) {
     }
     return true;
   }
-  const std::string name = UpperAscii(text);
+  const std::string name = NameKey(text);
   bool linked = false;
   if (folded) {
     const bool elementWise = name.find("[]") != std::string::npos;
     const std::string otherBase = elementWise ? name.substr(0, name.find("[]")) : std::string();
-    for (int n : ArrayElements(UpperAscii(BaseOf(v->Name)))) {
+    for (int n : ArrayElements(NameKey(BaseOf(v->Name)))) {
       TVariableRec* e = p->Var(n);
       if (isGeneral(e)) continue;  // linked below, to the other general element
       const std::string target = elementWise ? otherBase + e->Key.substr(e->Key.find('[')) : name;
@@ -964,7 +968,7 @@ void TVarInfoModel::FillCells(int col, int source, int target) {
     if (v) {
       std::vector<TVariableRec*> targets{v};
       if (Folded(r))
-        for (int n : ArrayElements(UpperAscii(BaseOf(v->Name)))) targets.push_back(Shown()->Var(n));
+        for (int n : ArrayElements(NameKey(BaseOf(v->Name)))) targets.push_back(Shown()->Var(n));
       for (TVariableRec* t : targets) {
         if (!t) continue;
         if (col == vcGuess) { t->Guess = src->Guess; t->GuessLink = src->GuessLink; }
@@ -993,7 +997,7 @@ void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b, bool carryUnits) {
   for (size_t i = 0; i < b.Numbers.size(); ++i) {
     TVariableRec* first = p->Var(b.Numbers[i]);
     if (!first || !IsElementName(first->Name)) continue;
-    const std::string base = UpperAscii(BaseOf(b.Saved[i].Name));
+    const std::string base = NameKey(BaseOf(b.Saved[i].Name));
     if (std::find(done.begin(), done.end(), base) != done.end()) continue;
     done.push_back(base);
     const TVariableRec& copy = b.Saved[i];
@@ -1014,7 +1018,7 @@ void TVarInfoModel::FixArrayUnits(TVarInfoBlock& b, bool carryUnits) {
       }
     for (size_t j = i + 1; j < b.Numbers.size(); ++j) {
       TVariableRec* e = p->Var(b.Numbers[j]);
-      if (!e || !IsElementName(b.Saved[j].Name) || UpperAscii(BaseOf(b.Saved[j].Name)) != base) continue;
+      if (!e || !IsElementName(b.Saved[j].Name) || NameKey(BaseOf(b.Saved[j].Name)) != base) continue;
       if (guess && e->GuessLink) e->Guess = first->Guess;
       if (lower && e->LowerLink) e->Lower = first->Lower;
       if (upper && e->UpperLink) e->Upper = first->Upper;
@@ -1042,7 +1046,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
   if (array) {
     oldBase = BaseOf(oldName);
     if (newName.find('[') == std::string::npos) newName += "[]";
-    if (UpperAscii(newName) == UpperAscii(oldBase + "[]") && newName == oldBase + "[]") {
+    if (NameKey(newName) == NameKey(oldBase + "[]") && newName == oldBase + "[]") {
       v->Name = oldName;
       return true;
     }
@@ -1052,8 +1056,8 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
   for (int r = 1; r <= p->Model.VariableCount; ++r) {
     const TVariableRec* o = p->Var(r);
     if (r == n || !o) continue;
-    const bool clash = array ? UpperAscii(BaseOf(o->Name)) == UpperAscii(BaseOf(newName)) && UpperAscii(BaseOf(newName)) != UpperAscii(oldBase)
-                             : o->Key == UpperAscii(newName);
+    const bool clash = array ? NameKey(BaseOf(o->Name)) == NameKey(BaseOf(newName)) && NameKey(BaseOf(newName)) != NameKey(oldBase)
+                             : o->Key == NameKey(newName);
     if (clash) {
       Run.MessageParams[1] = array ? oldBase + "[]" : oldName;
       Run.MessageParams[2] = newName;
@@ -1085,7 +1089,7 @@ bool TVarInfoModel::RenameOne(TVarInfoBlock& b, size_t i, bool& yesToAll) {
     yesToAll = true;
     for (size_t j = 0; j < b.Numbers.size(); ++j) {
       const std::string& en = b.Saved[j].Name;
-      if (!IsElementName(en) || UpperAscii(BaseOf(en)) != UpperAscii(oldBase)) continue;
+      if (!IsElementName(en) || NameKey(BaseOf(en)) != NameKey(oldBase)) continue;
       RenameVariable(p, b.Numbers[j], newBase + en.substr(en.find('[')));
     }
   } else {
@@ -1145,7 +1149,7 @@ bool TVarInfoModel::Commit(bool ctrlHeld) {
       TVariableRec* v = b.Problem->Var(b.Numbers[i]);
       if (!v || v->Name == b.Saved[i].Name) continue;
       if (IsElementName(b.Saved[i].Name) && !ShowArrays) {
-        const std::string base = UpperAscii(BaseOf(b.Saved[i].Name));
+        const std::string base = NameKey(BaseOf(b.Saved[i].Name));
         if (std::find(arraysDone.begin(), arraysDone.end(), base) != arraysDone.end()) continue;
         arraysDone.push_back(base);
       }

@@ -367,3 +367,39 @@ TEST(ComplexE2E, RoutinesCarryBothPartsOrSayTheyCannot) {
     EXPECT_NE(r.ErrorOutput.find(c.says), std::string::npos) << c.text << "\n" << r.ErrorOutput;
   }
 }
+
+// $COMMON in complex mode: the main program holds a complex g as g_r and
+// g_i, and the link carries both parts where the Subprogram computes with
+// complex numbers; one that computes with real numbers reads the real part
+// and says so when an imaginary part would be lost.
+TEST(ComplexE2E, CommonVariablesLinkBothParts) {
+  const TComplexCase cases[] = {
+      {"$COMPLEX ON i\nSUBPROGRAM S(x : y)\n$COMPLEX ON i\n$COMMON g\n  y = x*g\nEND\ng = 2+i\nCALL S(3 : y)",
+       {{"y_r", 6}, {"y_i", 3}}, 1E-12, "3 (2+i) = 6+3i through a complex Subprogram"},
+      {"$COMPLEX ON i\nSUBPROGRAM S(x : y)\n$COMMON g\n$COMPLEX ON i\n  y = x*g\nEND\ng = 2+i\nCALL S(3 : y)",
+       {{"y_r", 6}, {"y_i", 3}}, 1E-12, "the directive after $COMMON"},
+      {"$COMPLEX ON i\nSUBPROGRAM S(x : y)\n$COMPLEX ON i\n$COMMON g\n  y = x*g\nEND\ng = 2+i\nCALL S(1+i : y)",
+       {{"y_r", 1}, {"y_i", 3}}, 1E-12, "(1+i)(2+i) = 1+3i"},
+      {"$COMPLEX ON i\nSUBPROGRAM S(x : y)\n$COMMON g\n  y = x*g\nEND\ng = 2\nCALL S(3 : y)",
+       {{"y_r", 6}, {"y_i", 0}}, 1E-12, "a real Subprogram reads the real part"},
+      {"SUBPROGRAM S(x : y)\n$COMPLEX ON i\n$COMMON g\n  y = x*g\nEND\ng = 2\nCALL S(3 : y)",
+       {{"y", 6}}, 1E-12, "a complex Subprogram of a real main program: g + 0i"},
+      {"$COMPLEX ON i\nPROCEDURE p(a : b)\n$COMMON g\n  b := a*g\nEND\ng = 2\nCALL p(3 : y)",
+       {{"y_r", 6}, {"y_i", 0}}, 1E-12, "a Procedure reads the real part"},
+  };
+  CheckCases(cases, sizeof cases / sizeof cases[0]);
+  const struct {
+    const char* text;
+    const char* says;
+  } refused[] = {
+      {"$COMPLEX ON i\nSUBPROGRAM S(x : y)\n$COMMON g\n  y = x*g\nEND\ng = 2+i\nCALL S(3 : y)",
+       "Error 261: SUBPROGRAM S (a $COMMON variable with an imaginary part) is not implemented for complex numbers."},
+      {"$COMPLEX ON i\nPROCEDURE p(a : b)\n$COMMON g\n  b := a*g\nEND\ng = 2+i\nCALL p(3 : y)",
+       "Error 261: PROCEDURE p (a $COMMON variable with an imaginary part) is not implemented for complex numbers."},
+  };
+  for (const auto& c : refused) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    EXPECT_NE(r.ExitCode, 0) << c.text << "\n" << r.Output;
+    EXPECT_NE(r.ErrorOutput.find(c.says), std::string::npos) << c.text << "\n" << r.ErrorOutput;
+  }
+}

@@ -505,3 +505,33 @@ TEST(RoutinesE2E, ValuesGivenByARoutineEndAtTheRoundingOfTheEquations) {
     EXPECT_LE(std::fabs(v.at(c.name) - c.value), 1E-15L * c.value) << c.text << "\n" << r.Output;
   }
 }
+
+// A name is one name whatever the case of its letters, accented ones too
+// (Windows-1252 text: \xFC u umlaut, \xDC its capital, \xE9 e acute, \xC9
+// its capital): a routine defined in one case is called in the other, as
+// a variable is.
+TEST(RoutinesE2E, AccentedRoutineNamesFoldAsVariableNamesDo) {
+  const struct {
+    const char* text;
+    const char* name;
+    long double expected;
+  } cases[] = {
+      {"FUNCTION f\xFC(p)\n  f\xFC := p*2\nEND\nz = f\xFC(2)", "z", 4},
+      {"FUNCTION f\xFC(p)\n  f\xFC := p*2\nEND\nz = F\xDC(2)", "z", 4},
+      {"FUNCTION F\xDC(p)\n  f\xFC := p*3\nEND\nz = f\xFC(2)", "z", 6},
+      {"FUNCTION g\xE9(p)\n  g\xE9 := p + 1\nEND\nz = G\xC9(2)", "z", 3},
+      {"PROCEDURE p\xFC(a : b)\n  b := a*5\nEND\nCALL p\xFC(2 : z)", "z", 10},
+      {"PROCEDURE p\xFC(a : b)\n  b := a*5\nEND\nCALL P\xDC(2 : z)", "z", 10},
+      {"FUNCTION f(p)\n  q\xFC := p*7\n  f := Q\xDC\nEND\nz = f(2)", "z", 14},
+      {"SUBPROGRAM s\xFC(a : b)\n  b = 2*a\nEND\nCALL S\xDC(4 : z)", "z", 8},
+      {"MODULE m\xFC(a : b)\n  b = 3*a\nEND\nCALL M\xDC(4 : z)", "z", 12},
+      {"g\xFC = 3\nz = G\xDC*2", "z", 6},
+  };
+  for (const auto& c : cases) {
+    const TBatchResult r = kovtest::SolveFresh(c.text);
+    ASSERT_EQ(r.ExitCode, 0) << c.text << "\n" << r.ErrorOutput;
+    const auto v = kovtest::NumericValues(r.Output);
+    ASSERT_EQ(v.count(c.name), 1u) << c.text << "\n" << r.Output;
+    EXPECT_EQ(v.at(c.name), c.expected) << c.text;
+  }
+}

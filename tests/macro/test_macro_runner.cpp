@@ -2178,3 +2178,48 @@ TEST(MacroRunner, MacroNumbersReadAlikeUnderEitherSeparator) {
     EXPECT_EQ(typed, c.typed);
   }
 }
+
+// A macro names an element as the equations do: its index is evaluated
+// (X[2+1] and, with k = 2, X[k+1] are X[3]) in an assignment, in VARINFO
+// and in the table commands; no variable "X[2+1]" is made beside X[3].
+TEST(MacroControl, AnElementsIndexIsReadAsInTheEquations) {
+  TTempFolder folder("macro_element_index");
+  std::ofstream(folder.Dir() + "doc.txt") << "y = X[3]*2\n";
+  const struct {
+    const char* why;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a sum as index", {"OPEN doc.txt", "X[2+1] = 5", "SOLVE"}},
+      {"a variable the macro set", {"OPEN doc.txt", "k = 2", "X[k+1] = 5", "SOLVE"}},
+      {"blanks inside", {"OPEN doc.txt", "k = 2", "X[ k + 1 ] = 5", "SOLVE"}},
+      {"a product on the right side", {"OPEN doc.txt", "X[3] = 5", "SOLVE", "w = X[1*3] + 1"}},
+  };
+  for (const auto& c : cases) {
+    const kovtest::TMacroOutcome r = RunMacroText(c.lines, folder);
+    ASSERT_EQ(r.Error, 0) << c.why << ": " << r.ErrorText;
+    EXPECT_EQ(MainValue("y"), 10) << c.why;
+    EXPECT_EQ(MainValue("X[3]"), 5) << c.why;
+    const kov::TProblemRec* m = kov::Workspace.MainProblem;
+    for (int i = 1; i <= m->Model.VariableCount; ++i)
+      EXPECT_TRUE(m->Var(i)->Name.find_first_of("+*k ") == std::string::npos || m->Var(i)->Name == "k")
+          << c.why << ": " << m->Var(i)->Name;
+  }
+  EXPECT_EQ(MainValue("w"), 6);
+  // VARINFO and the table commands reach the same element.
+  kovtest::TMacroOutcome r =
+      RunMacroText({"OPEN doc.txt", "k = 2", "VARINFO X[k+1] GUESS=7", "NEWTABLE 'T' Runs=2 X[1+2] y",
+                    "ALTERVAL 'T' X[k+1] 1..2 FIRST=1 LAST=2", "SOLVETABLE 'T' Runs=1..2"},
+                   folder);
+  ASSERT_EQ(r.Error, 0) << r.ErrorText;
+  const int32_t x3 = kov::MainVariableIndex("X[3]");
+  ASSERT_GT(x3, 0);
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(x3)->Guess, 7);
+  ASSERT_EQ(kov::Tables.ParamColumnCount, 2);
+  EXPECT_EQ(kov::Tables.ParamTableVarIndex[1], x3);
+  EXPECT_EQ(MainValue("y"), 4) << "the last run: X[3] = 2";
+  // An index that names a variable without a value is refused, not made a name.
+  r = RunMacroText({"OPEN doc.txt", "X[q+1] = 5"}, folder);
+  EXPECT_GT(r.Error, 0);
+  for (int i = 1; i <= kov::Workspace.MainProblem->Model.VariableCount; ++i)
+    EXPECT_EQ(kov::Workspace.MainProblem->Var(i)->Name.find('q'), std::string::npos);
+}

@@ -210,6 +210,23 @@ TEST_F(ColumnListsTest, ArrayElementsAreOfferedOnlyWhenAskedAndTableEntriesStayO
   EXPECT_EQ(std::count(again.begin(), again.end(), "A[2]"), 1);
 }
 
+// In complex mode a complex Z is offered as Z (its real part) and Z_i not
+// at all; the parts of an array's elements end in their index and are
+// offered under their own names, the imaginary ones too.
+class ComplexColumnListsTest : public ColumnListsTest {
+ protected:
+  std::string Equations() const override { return "$COMPLEX ON i\nZ = 3 + 4*i\nB[1] = 1 + 2*i\nB[2] = 3\n"; }
+};
+
+TEST_F(ComplexColumnListsTest, ArrayElementsOfferBothPartsAndAScalarItsName) {
+  const std::vector<kov::TVarEntry> none;
+  const std::vector<std::string> offered = Names(kov::OfferedVariables(true, none));
+  for (const char* name : {"Z", "B_r[1]", "B_i[1]", "B_r[2]", "B_i[2]"})
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), name), 1) << name;
+  for (const char* name : {"Z_r", "Z_i", "B[1]"})
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), name), 0) << name;
+}
+
 TEST_F(ColumnListsTest, MovesAndDragsGiveTheColumnOrder) {
   std::vector<kov::TVarEntry> table;
   std::vector<kov::TVarEntry> vars = kov::OfferedVariables(false, table);

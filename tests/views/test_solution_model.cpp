@@ -793,3 +793,24 @@ TEST(SolutionModules, AnUnloadedLibraryModuleLeavesNoTab) {
   EXPECT_EQ(captions, std::vector<std::string>{"Main"});
   Settings.Preferences.ShowArraysFlag = 0;
 }
+
+// In complex mode the copy carries each complex value whole, as the window
+// shows it: Z = 3+4i and b = 4i, not their real parts alone.
+TEST(SolutionCopyComplex, BothPartsOfEveryComplexValue) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("$COMPLEX ON i\nZ = 3 + 4*i\nb = 4*i\nB[1] = 1 - 2*i\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  const std::string text = SolutionCopyText("Main", 0);
+  EXPECT_NE(text.find("\r\nZ=3 + 4 i \r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nb=4 i \r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nB[1]=1 - 2 i \r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("_r="), std::string::npos) << text;
+  EXPECT_EQ(text.find("_i"), std::string::npos) << text;
+  // Ctrl+A selects what the window shows: the real parts, which carry the
+  // imaginary ones.
+  for (const char* shown : {"Z_r", "b_r", "B_r[1]"}) Var(shown)->DisplayStyle = -1;
+  EXPECT_EQ(SolutionCopyText("Main", 0), "b=4 i \r\nB[1]=1 - 2 i \r\nZ=3 + 4 i \r\n");
+  SolutionView.Reset();
+  kov::Run.Reset();
+}

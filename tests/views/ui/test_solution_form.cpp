@@ -641,3 +641,21 @@ TEST(SolutionAfterSolve, ShownOnlyWithSomethingToShow) {
 }
 
 }  // namespace
+
+// Ctrl+A, Ctrl+C in complex mode: the window shows Z = 3+4i and b = 4i, and
+// the clipboard carries both parts of each, as shown.
+TEST(SolutionFormComplex, SelectAllAndCopyCarryBothParts) {
+  SolutionView.Reset();
+  const TBatchResult r = kovtest::SolveFresh("$COMPLEX ON i\nZ = 3 + 4*i\nb = 4*i\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  kov::Run.BatchMode = false;
+  TSolutionForm form(nullptr);
+  form.resize(600, 300);
+  form.ShowSolution();
+  Flush();
+  QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+  QApplication::sendEvent(&form, &selectAll);
+  form.CopytoClip();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("b=4 i \r\nZ=3 + 4 i \r\n"));
+  SolutionView.Reset();
+}
