@@ -1119,6 +1119,11 @@ TEST_F(MainFrameTest, AStopDuringTheCheckOfAnOpenEndsTheCommand) {
     const int y = VarNo("y");
     const TVariableRec* v = y > 0 ? Workspace.MainProblem->Var(y) : nullptr;
     EXPECT_TRUE(!v || v->Value != 2000) << c.way << ": the statement ran again to its end";
+    // The stop ended that command only: the next one runs.
+    const auto plain = dir / "plain.txt";
+    WriteAll(plain, "f = (x - 1)^2 + 3\n");
+    const TOutsideReply next = server->Control().Execute("[OPEN '" + plain.string() + "']");
+    EXPECT_FALSE(next.Error) << c.way << ": " << next.Message;
   }
 }
 
