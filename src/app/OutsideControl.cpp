@@ -324,8 +324,14 @@ TOutsideReply TOutsideControl::RunMacroLine(const std::string& line) {
   // ran again and Solve Table showed no progress window to stop it with.
   TFlagScope outside(Run.DDEControlled, true);
   TFlagScope batch(Run.BatchMode, true);
+  // The line is a command of its own: a stop that ended an earlier one does
+  // not end it, and the stop that ends it (its error code says so) is not
+  // left for the next.
+  Run.StopRequested = false;
   actions_.ExecuteMacroLine(line);
-  return StatusReply();
+  const TOutsideReply reply = StatusReply();
+  Run.StopRequested = false;
+  return reply;
 }
 
 TOutsideReply TOutsideControl::Play(const std::string& file) {

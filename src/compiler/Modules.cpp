@@ -600,6 +600,16 @@ void CopyModuleVariables(TInlineCall& c) {
   }
 }
 
+// True when the guess of Module variable V is not the default guess of its
+// name (the user or a document gave it).
+bool GuessGiven(const TVariableRec& v) {
+  const std::string& name = v.Name;
+  if (name.empty()) return false;
+  const char first = UpperChar(name[0]);
+  if (first < 'A' || first > 'Z') return v.Guess != 1;  // a new variable's guess
+  return v.Guess != Settings.DefaultVarInfo[static_cast<size_t>(first - 'A')].Guess;
+}
+
 void TieArguments(TInlineCall& c, const std::vector<std::string>& values) {
   TProblemRec* m = c.Module;
   TProblemRec* caller = Workspace.CurrentProblem;
@@ -616,9 +626,12 @@ void TieArguments(TInlineCall& c, const std::vector<std::string>& values) {
     if (w.size() == 5 && w[0] == cwVariable && w[2] == cwVariable && w[4] == opEquals &&
         w[1] == n) {
       // copy = variable: the copy starts from the other's guess, within the
-      // tighter of the two sets of limits.
+      // tighter of the two sets of limits. A guess given to the Module's
+      // own variable (one that is not its name's default) is the start of
+      // every call's copy.
       if (const TVariableRec* o = caller->Var(w[3])) {
-        copy->Guess = o->Guess;
+        const TVariableRec* own = m->Var(m->Model.ArgumentVars[k]);
+        if (!own || !GuessGiven(*own)) copy->Guess = o->Guess;
         copy->Lower = std::max(copy->Lower, o->Lower);
         copy->Upper = std::min(copy->Upper, o->Upper);
       }

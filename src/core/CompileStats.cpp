@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/CoreHooks.h"
 #include "core/Messages.h"
@@ -16,6 +17,7 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
+#include "core/VarNames.h"
 #include "core/WorkspaceState.h"
 
 namespace kov {
@@ -236,22 +238,57 @@ void CompileStatsText(TProblemRec* problem, int tableInputCount, std::string& te
   }
 }
 
+namespace {
+
+// The main program's variables that are copies of a Module's variables made
+// by its calls, by upper-case name.
+std::unordered_map<std::string, const TVariableRec*> MainModuleCopies() {
+  std::unordered_map<std::string, const TVariableRec*> copies;
+  const TProblemRec* m = Workspace.MainProblem;
+  for (int n = 1; m && n <= m->Model.VariableCount; ++n)
+    if (const TVariableRec* v = m->Var(n); v && !v->Name.empty() && v->Name[0] == '@')
+      copies.emplace(UpperAscii(v->Name), v);
+  return copies;
+}
+
+// The copy of Module P's variable V that its one call in the main program
+// made; null when there is none.
+const TVariableRec* FirstCallCopy(const TProblemRec& p, const TVariableRec& v,
+                                  const std::unordered_map<std::string, const TVariableRec*>& copies) {
+  std::string name = ModuleCopyName(p.Model.ProblemNumber, 1, v.Name);
+  if (name.size() > static_cast<size_t>(MaxNameLength)) name.resize(MaxNameLength);
+  const auto at = copies.find(UpperAscii(name));
+  return at == copies.end() ? nullptr : at->second;
+}
+
+}  // namespace
+
 void UpdateGuesses(int problemNo) {
   if (!Workspace.MainProblem) return;
+  std::unordered_map<std::string, const TVariableRec*> copies;
+  bool copiesFound = false;
   for (size_t i = 0; i < Workspace.ProblemList.size(); ++i) {
     if (problemNo != -1 && static_cast<int>(i) + 1 != problemNo) continue;
     TProblemRec* p = Workspace.ProblemList[i];
     if (!p || !p->Model.Active) continue;
     const bool ownValues = p == Workspace.MainProblem || p->Model.IsSubprogram;
+    // A Module called once from the main program solved as copies of its
+    // variables there: each variable's guess becomes its copy's value.
+    const bool oneInlineCall = !ownValues && p->Model.CallSiteCount == 1 && p->Model.CallerNumber == 0;
+    if (oneInlineCall && !copiesFound) {
+      copies = MainModuleCopies();
+      copiesFound = true;
+    }
     for (int n = 1; n <= p->Model.VariableCount; ++n) {
       TVariableRec* v = p->Var(n);
       if (!v) continue;
       const Extended old = v->Guess;
       if (ownValues && v->FirstUse != 0 && v->Value != NotDefinedValue && v->Value != UnsetMark) {
         v->Guess = v->Value;
-      } else if (v->TableMark >= 1 && v->TableMark <= Workspace.MainProblem->Model.VariableCount &&
-                 p->Model.CallSiteCount == 1 && p->Model.CallerNumber == 0) {
-        if (const TVariableRec* m = Workspace.MainProblem->Var(v->TableMark)) v->Guess = m->Value;
+      } else if (oneInlineCall) {
+        if (const TVariableRec* c = FirstCallCopy(*p, *v, copies);
+            c && c->Value != NotDefinedValue && c->Value != UnsetMark && !v->IsString)
+          v->Guess = c->Value;
       }
       if (std::fabs(v->Guess - BlankValue) <= 1.0L) v->Guess = old;
     }
@@ -276,7 +313,9 @@ void ForTextVariables(int varNo, Apply apply) {
     for (int n = from; n <= to; ++n) {
       TVariableRec* v = p->Var(n);
       if (!v) continue;
-      const int letter = DefaultLetter(v->Name);
+      // A call's copy of a Module variable ("@1\2.b") has the defaults of
+      // the Module variable's own name.
+      const int letter = DefaultLetter(ModuleVariableOfCopy(v->Name));
       if (letter < 0) continue;  // only names starting with A..Z have defaults
       apply(*v, Settings.DefaultVarInfo[letter]);
     }

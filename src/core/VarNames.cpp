@@ -41,6 +41,13 @@ std::string ModuleCopyName(int moduleNumber, int callNumber, const std::string& 
   return "@" + std::to_string(moduleNumber) + "\\" + std::to_string(callNumber) + "." + varName;
 }
 
+std::string ModuleVariableOfCopy(const std::string& name) {
+  if (name.size() < 3 || name[0] != '@') return name;
+  const size_t slash = name.find('\\');
+  const size_t dot = slash == std::string::npos ? std::string::npos : name.find('.', slash);
+  return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
 std::string SubprogramVarDisplayName(const std::string& problemName, const std::string& varName) {
   return problemName + ": " + varName;
 }

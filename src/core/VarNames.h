@@ -27,6 +27,9 @@ std::string VariableMessageName(const std::string& name, const std::string& afte
 // The internal name of the copy of Module variable VarName for call CallNumber
 // of Module ModuleNumber (not cut).
 std::string ModuleCopyName(int moduleNumber, int callNumber, const std::string& varName);
+// The Module variable's name in the name of a call's copy ("b" of
+// "@1\2.b"); any other name as it is.
+std::string ModuleVariableOfCopy(const std::string& name);
 
 // The display form of variable VarName of a Subprogram (or of a Module solved
 // as a Subprogram) named ProblemName: "NAME: VARNAME".

@@ -90,6 +90,11 @@ std::string LocateMacroFile(const std::string& nameIn) {
 }
 
 void CheckMacroEquations() {
+  // The window's own Open has checked the equations already; a stop the
+  // user asked for while that check ran (a Function evaluated as the text
+  // compiles may run long) ends the command here. Checking again would run
+  // the same statement once more, and only a second stop would end it.
+  if (Run.ErrorCode == msgCancelledByUser && Run.StopRequested) return;
   // The equations are checked as the program checks a document it opens,
   // so that the commands that follow find its variables; a fault of the
   // equations is for SOLVE to report.

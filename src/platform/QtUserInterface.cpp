@@ -116,10 +116,13 @@ class TEscapeWatch : public QObject {
   explicit TEscapeWatch(bool* flag) : flag_(flag) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Esc stops a calculation, and a run of the macro window's lines (its
-    // PAUSE waits for it); Esc that answers a message box of the run only
-    // closes that box.
+    // PAUSE waits for it). Esc that answers a box or a dialog (a question
+    // of the run, the dialog a command asks its problem in) only closes
+    // that box: it is no stop request for what follows. An Esc meant for a
+    // dialog the calculation was started from is the gate's
+    // (RunInputGate.h), which stops the calculation.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        (Run.Calculating || (Run.MacroPlaying && !QApplication::activeModalWidget())))
+        (Run.Calculating || Run.MacroPlaying) && !QApplication::activeModalWidget())
       *flag_ = true;
     return QObject::eventFilter(watched, event);
   }

@@ -360,24 +360,35 @@ TEST_F(CompileStatsTest, UpdateGuessesTakesValuesButNeverTheBlank) {
   EXPECT_EQ(e->Guess, 2);
 }
 
-TEST_F(CompileStatsTest, UpdateGuessesOfAModuleFollowsTheMainProgram) {
+// A Module called once from the main program is solved as copies of its
+// variables there ("@1\1.t" for variable t of problem 1, call 1): each
+// variable's guess becomes the value of its copy. The work word that other
+// passes leave in a variable (here pointing at main variable 1) is no copy.
+TEST_F(CompileStatsTest, UpdateGuessesOfAModuleFollowsItsCopies) {
   AddVar(main_, "T", 350);
+  AddVar(main_, "@1\\1.t", 420);
+  AddVar(main_, "@1\\1.u", -9999);  // a copy without a value
   TProblemRec* m = AddProblem("Pump", 1);
   TVariableRec* x = AddVar(m, "x", 12);  // a Module's own value is not a guess source
   TVariableRec* t = AddVar(m, "t", 1);
-  x->Guess = 1;
-  t->Guess = 1;
-  t->TableMark = 1;  // copy of main-program variable 1
+  TVariableRec* u = AddVar(m, "u", 1);
+  x->Guess = t->Guess = u->Guess = 1;
+  x->TableMark = 1;
   m->Model.CallSiteCount = 1;
   UpdateGuesses(-1);
-  EXPECT_EQ(x->Guess, 1);
-  EXPECT_EQ(t->Guess, 350);
+  EXPECT_EQ(x->Guess, 1) << "no copy";
+  EXPECT_EQ(t->Guess, 420);
+  EXPECT_EQ(u->Guess, 1) << "the copy has no value";
   m->Model.Active = 0;
-  main_->Var(1)->Value = 400;
+  main_->Var(2)->Value = 400;
   UpdateGuesses(-1);
-  EXPECT_EQ(t->Guess, 350) << "inactive problems are left alone";
-  // A Subprogram takes its own values.
+  EXPECT_EQ(t->Guess, 420) << "inactive problems are left alone";
+  // Two calls: which copy's value would be the guess is not said.
   m->Model.Active = 1;
+  m->Model.CallSiteCount = 2;
+  UpdateGuesses(2);
+  EXPECT_EQ(t->Guess, 420);
+  // A Subprogram takes its own values.
   m->Model.IsSubprogram = 1;
   UpdateGuesses(2);
   EXPECT_EQ(x->Guess, 12);
@@ -398,12 +409,15 @@ TEST_F(CompileStatsTest, ResetGuessesAndLimitsUseTheFirstLetterDefaults) {
   TVariableRec* t = AddVar(main_, "t_1", 1);
   TVariableRec* p = AddVar(main_, "P", 1);
   TVariableRec* odd = AddVar(main_, "_x", 1);
+  // A call's copies of a Module's variables take their variable's defaults.
+  TVariableRec* copyT = AddVar(main_, "@1\\2.T", 1);
+  TVariableRec* copyP = AddVar(main_, "@1\\2.p_2", 1);
   TProblemRec* m = AddProblem("Pump", 1);
   TVariableRec* tm = AddVar(m, "T", 1);
   TProblemRec* lib = AddProblem("LibMod", 2);
   lib->Model.Library = 1;
   TVariableRec* tl = AddVar(lib, "T", 1);
-  for (TVariableRec* v : {t, p, odd, tm, tl}) {
+  for (TVariableRec* v : {t, p, odd, tm, tl, copyT, copyP}) {
     v->Guess = 5;
     v->Lower = -1;
     v->Upper = 1;
@@ -415,6 +429,8 @@ TEST_F(CompileStatsTest, ResetGuessesAndLimitsUseTheFirstLetterDefaults) {
   EXPECT_EQ(tm->Guess, 300);
   EXPECT_EQ(p->Guess, 1);
   EXPECT_EQ(odd->Guess, 5) << "no first-letter default";
+  EXPECT_EQ(copyT->Guess, 300);
+  EXPECT_EQ(copyP->Guess, 1);
   EXPECT_EQ(tl->Guess, 5) << "library problems are left alone";
   EXPECT_EQ(t->Lower, -1) << "guesses only";
 
@@ -428,6 +444,8 @@ TEST_F(CompileStatsTest, ResetGuessesAndLimitsUseTheFirstLetterDefaults) {
   EXPECT_EQ(t->Lower, 200);
   EXPECT_EQ(t->Upper, 400);
   EXPECT_EQ(tm->Upper, 400);
+  EXPECT_EQ(copyT->Upper, 400);
+  EXPECT_EQ(copyP->Upper, InfinityValue);
   EXPECT_EQ(tl->Upper, 1);
 }
 

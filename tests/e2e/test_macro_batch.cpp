@@ -254,6 +254,32 @@ TEST(MacroBatch, WarningsArePrintedAsForADocument) {
   EXPECT_NE(guess.err.find("Warning: "), std::string::npos) << guess.err;
 }
 
+// A guess given to a Module's variable is where every call's copy starts:
+// b^2 = 9 has the roots 3 and -3, and the guess picks one.
+TEST(MacroBatch, AModuleVariablesGuessStartsItsCallsCopies) {
+  TTempFolder folder("macro_batch_module_guess");
+  std::ofstream(folder.Dir() + "mod.txt") << "MODULE M(a : b)\n  b^2 = a\nEND\nx^2 = 16\nCALL M(9 : y)\n"
+                                             "z = x + y\n";
+  const struct {
+    const char* lines;
+    const char* y;  // what the run prints for y
+  } cases[] = {
+      {"", "y=3\n"},
+      {"VARINFO M/b GUESS=-5\n", "y=-3\n"},
+      // Without a guess of its own the copy starts from the argument's.
+      {"VARINFO y GUESS=-5\n", "y=-3\n"},
+      // Update Guesses gives the Module's variable its copy's value, which
+      // the next solve starts from whatever the argument's guess.
+      {"VARINFO y GUESS=-5\nSOLVE\nUPDATEGUESS\nVARINFO y GUESS=1\n", "y=-3\n"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(folder.Dir() + "run.emf") << "OPEN mod.txt\n" << c.lines << "SOLVE\n";
+    const kovtest::TToolRun r = RunKovsolve("--macro " + folder.Dir() + "run.emf", folder);
+    EXPECT_EQ(r.exitCode, 0) << c.lines << r.err;
+    EXPECT_NE(r.out.find(c.y), std::string::npos) << c.lines << r.out;
+  }
+}
+
 // An import stops at the value it cannot read; the variables read before
 // it keep the values they took.
 TEST(MacroBatch, AnImportThatFailsKeepsTheValuesReadBeforeIt) {

@@ -130,15 +130,20 @@ bool ShowPreferencesDialog(QWidget* parent, int page) {
 }
 
 // A unit system, stop criteria or preference changed by the dialog takes
-// effect in a check compile of the equations. The values shown are kept
-// (by problem and variable name: a compile may make the records anew), and a
-// unit system change also keeps the solution shown.
-static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
-  if (EquationEditor().Text().empty()) return;
+// effect in a check compile of the equations. No setting changes the values
+// the last calculation found, nor whether they are its solution: the check
+// compile clears what it cannot work out from single equations (a block's
+// unknowns, a variable a macro set), and the dialog's OK counts the solution
+// as gone. Both come back as they were before the dialog (by problem and
+// variable name: a compile may make the records anew), so that the windows
+// go on showing the solution.
+static bool OptionsDialogOK(QWidget* parent, int page, bool unitSystem) {
   const bool available = Workspace.SolutionAvailable;
+  const bool iterations = Workspace.IterationValuesAvailable;
+  const TKeptValues kept = KeepVariableValues();
+  if (!ShowPreferencesDialog(parent, page)) return false;
+  if (EquationEditor().Text().empty()) return true;
   const bool saved = Workspace.DocumentSaved;
-  TKeptValues kept;
-  if (keepValues) kept = KeepVariableValues();
   ClearSolution(1);
   Run.ErrorCode = 0;
   if (unitSystem) Workspace.Compiled = false;
@@ -148,9 +153,10 @@ static void RecompileAfterOptions(bool unitSystem, bool keepValues) {
   Run.Calculating = false;
   Run.ErrorCode = 0;
   Workspace.DocumentSaved = saved;
-  if (!keepValues) return;
   RestoreVariableValues(kept);
-  if (unitSystem) Workspace.SolutionAvailable = available;
+  Workspace.SolutionAvailable = available;
+  Workspace.IterationValuesAvailable = iterations;
+  return true;
 }
 
 // After the Preferences and Unit System dialogs the tool bar follows the
@@ -423,13 +429,12 @@ TOutsideControlServer* OutsideControlServerOf(TMainFrame& frame) {
 void ConnectOptionAndHelpCommands(TMainFrame& frame) {
   TMainFrame* f = &frame;
   frame.On("Preferences1", [f] {
-    if (ShowPreferencesDialog(f, 3)) RecompileAfterOptions(false, true);
+    OptionsDialogOK(f, 3, false);
     f->RestartAutoSaveTimer();  // the dialog may have turned auto-save on or off
     AfterPreferences(*f);
   });
   auto unitSystem = [f] {
-    if (ShowPreferencesDialog(f, 0)) {
-      RecompileAfterOptions(true, true);
+    if (OptionsDialogOK(f, 0, true)) {
       RecordMacroLine(UnitsMacroLine(Settings.UnitSystem));
     }
     f->RestartAutoSaveTimer();  // the same dialog, whose Options page holds auto-save
@@ -438,8 +443,7 @@ void ConnectOptionAndHelpCommands(TMainFrame& frame) {
   frame.On("UnitSystem1", unitSystem);
   frame.On("UnitSystemButton1", unitSystem);
   frame.On("StopCriteria1", [f] {
-    if (ShowPreferencesDialog(f, 1)) {
-      RecompileAfterOptions(false, false);
+    if (OptionsDialogOK(f, 1, false)) {
       RecordMacroLine(StopCritMacroLine(Settings.StopCriteria));
     }
     f->RestartAutoSaveTimer();  // the same dialog, whose Options page holds auto-save

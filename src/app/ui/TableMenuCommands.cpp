@@ -28,16 +28,11 @@ namespace kov {
 namespace {
 
 // The variables of the equations, without solving: false when the
-// equations do not compile or define no variable.
+// equations do not compile or define no variable. The values the last
+// calculation found stay what the windows show.
 bool CompiledVariables() {
-  const bool available = Workspace.SolutionAvailable;
   const bool saved = Workspace.DocumentSaved;
-  Compilation.CompileOnly = true;
-  Run.ErrorCode = 0;
-  CheckEquations(true);
-  Compilation.CompileOnly = false;
-  Run.Calculating = false;
-  Workspace.SolutionAvailable = available && Workspace.Compiled;
+  CheckCompileKeepingSolution();
   Workspace.DocumentSaved = saved;
   const TProblemRec* m = Workspace.MainProblem;
   return Run.ErrorCode <= 0 && m && m->Model.VariableCount >= 1;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QTabBar>
 
@@ -49,6 +50,8 @@
 #include "app/ui/OptionAndHelpCommands.h"
 #include "app/ui/OutsideControlServer.h"
 #include "app/ui/WindowCommands.h"
+#include "core/MessageNumbers.h"
+#include "core/Messages.h"
 #include "core/ProgramState.h"
 #include "app/BatchSolve.h"
 #include "app/ui/ProgramStart.h"
@@ -77,6 +80,8 @@
 #include "views/ui/EquationForm.h"
 #include "views/ui/SolutionForm.h"
 #include "tables/ui/TableWindow.h"
+#include "tables/ui/NewTableDlg.h"
+#include "app/ui/PreferencesDlg.h"
 
 using namespace kov;
 
@@ -1110,6 +1115,108 @@ TEST_F(MainFrameTest, AfterAFailedSolveTheSolutionWindowSaysLastIterationValues)
   ASSERT_TRUE(Workspace.SolutionAvailable);
   FlushEvents();
   EXPECT_EQ(solution->windowTitle().toStdString(), "Solution");
+}
+
+// A stop asked for while an OPEN checks the document (a Function evaluated
+// as the equations compile runs long) ends the command at once, from the
+// Macro window and from another program alike: the equations are not
+// checked a second time, which would run the same statement again until a
+// second stop.
+TEST_F(MainFrameTest, AStopDuringTheCheckOfAnOpenEndsTheCommand) {
+  const auto doc = dir / "long.txt";
+  WriteAll(doc, "FUNCTION F(n)\n  i := 0\n  REPEAT\n    i := i + 1\n  UNTIL (i >= n)\n  F := i\nEND\n"
+                "y = F(2000)\n");
+  // The user's stop comes at the first poll; every break check polls.
+  class TOneStop : public TScriptedUI {
+   public:
+    bool PollUserBreak() override { return ++Polls == 1; }
+    uint32_t TickCount() override { return ticks_ += 300; }
+    int Polls = 0;
+
+   private:
+    uint32_t ticks_ = 0;
+  };
+  InstallMacroHooks();
+  TOutsideControlServer* server = OutsideControlServerOf(*frame);
+  ASSERT_NE(server, nullptr);
+  const std::string line = "OPEN '" + doc.string() + "'";
+  const struct {
+    const char* way;
+    std::function<int()> run;  // the command's error number
+  } cases[] = {
+      {"the Macro window",
+       [&] {
+         RunMacroLines({line}, "test.emf", dir.Dir());
+         return Macro.ErrorNumber;
+       }},
+      {"another program",
+       [&] {
+         const TOutsideReply r = server->Control().Execute("[" + line + "]");
+         return r.Error && r.Message == kov::MessageText(msgCancelledByUser) ? msgCancelledByUser : kov::Run.ErrorCode;
+       }},
+  };
+  for (const auto& c : cases) {
+    Trigger("New1");
+    TOneStop stopper;
+    kov::SetUserInterface(&stopper);
+    const int error = c.run();
+    kov::SetUserInterface(&ui);
+    EXPECT_EQ(error, msgCancelledByUser) << c.way;
+    EXPECT_GE(stopper.Polls, 1) << c.way;
+    const int y = VarNo("y");
+    const TVariableRec* v = y > 0 ? Workspace.MainProblem->Var(y) : nullptr;
+    EXPECT_TRUE(!v || v->Value != 2000) << c.way << ": the statement ran again to its end";
+    // The stop ended that command only: the next one runs.
+    const auto plain = dir / "plain.txt";
+    WriteAll(plain, "f = (x - 1)^2 + 3\n");
+    const TOutsideReply next = server->Control().Execute("[OPEN '" + plain.string() + "']");
+    EXPECT_FALSE(next.Error) << c.way << ": " << next.Message;
+  }
+}
+
+// The OK of a settings dialog and a new parametric table compile the
+// equations again without solving; the values the last solve found (here a
+// block's, which the compile cannot work out alone) are what the Solution
+// window goes on showing, in real and in complex mode.
+TEST_F(MainFrameTest, SettingsDialogsAndNewTablesKeepTheSolvedValues) {
+  auto* solution = dynamic_cast<TSolutionForm*>(WindowInSlot(wsSolution));
+  ASSERT_NE(solution, nullptr);
+  auto shown = [&](const char* name) {
+    solution->DisplaySolution();
+    return ResultValue(name);
+  };
+  Type("x + y = 3\nx - y = 1\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  const std::string x = shown("x"), y = shown("y");
+  ASSERT_NE(x.find('2'), std::string::npos) << x;
+  for (const char* item : {"StopCriteria1", "Preferences1", "UnitSystem1"}) {
+    kovtest::WhenShown<TPreferencesDlg>(
+        [](TPreferencesDlg* d) { d->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); });
+    Trigger(item);
+    EXPECT_TRUE(Workspace.SolutionAvailable) << item;
+    EXPECT_EQ(shown("x"), x) << item;
+    EXPECT_EQ(shown("y"), y) << item;
+  }
+
+  Type("$COMPLEX ON i\nZ = 3 + 4*i\nX = Z*2\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  const std::string z = shown("Z"), twice = shown("X");
+  ASSERT_NE(twice.find('6'), std::string::npos) << twice;
+  ASSERT_NE(twice.find('8'), std::string::npos) << twice;
+  for (int table = 1; table <= 2; ++table) {
+    kovtest::WhenShown<TNewTableDlg>([](TNewTableDlg* d) {
+      d->VarList()->item(0)->setSelected(true);
+      d->IncludeBtnClick();
+      d->OKBtn()->click();
+    });
+    Trigger("NewParametricTable1");
+    EXPECT_TRUE(Workspace.SolutionAvailable) << table;
+    EXPECT_EQ(shown("Z"), z) << table;
+    EXPECT_EQ(shown("X"), twice) << table;
+  }
+  EXPECT_EQ(Tables.TableLists[tkParametric].size(), 2u);
 }
 
 // After Solve Table the equations' choice of the window to show decides what

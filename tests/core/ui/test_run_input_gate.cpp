@@ -133,6 +133,29 @@ TEST_F(RunInputGateTest, ABoxOfTheCalculationAnswersTheDialogItStartedFromWaits)
   from.hide();
 }
 
+// Esc that answers a question of the calculation (a box, or the dialog a
+// command asks its problem in) only closes it: the calculation that follows
+// is not stopped. Esc in the dialog a calculation runs from stops it.
+TEST_F(RunInputGateTest, EscThatAnswersABoxIsNoStop) {
+  kov::Run.Calculating = true;
+  QDialog box(window_.get());
+  box.setModal(true);
+  QTimer::singleShot(0, [&] { Key(&box, Qt::Key_Escape, QString()); });
+  QTimer::singleShot(20000, &box, [&] { box.reject(); });  // never hangs
+  EXPECT_EQ(box.exec(), QDialog::Rejected) << "Esc answered the box";
+  EXPECT_FALSE(ui_.PollUserBreak()) << "the answer is no stop request";
+  EXPECT_FALSE(kov::Run.StopRequested);
+
+  // The same dialog, now the one the calculation runs from: its Esc stops.
+  box.show();
+  QCoreApplication::processEvents();
+  const TRunInputScope gate;
+  Key(&box, Qt::Key_Escape, QString());
+  EXPECT_TRUE(ui_.PollUserBreak());
+  EXPECT_TRUE(box.isVisible()) << "the key went no further";
+  box.hide();
+}
+
 // Painting goes on: a repaint asked for during the calculation is made.
 TEST_F(RunInputGateTest, PaintingGoesOnDuringTheCalculation) {
   kov::Run.Calculating = true;
