@@ -1283,7 +1283,7 @@ void ClampToBounds(int32_t v, Extended& X, bool& Clamped) {
 // They reuse the factors of the block's last iteration (a simplified Newton
 // step: one evaluation of the residuals and two triangular solves; near the
 // root that Jacobian is as good as a new one), and none is taken once the
-// residuals are at the rounding of the equations' terms (RoundingResidual).
+// residuals are at the rounding of the equations' terms (RoundingResidual()).
 constexpr int PolishRounds = 4;
 
 void PolishConvergedBlock() {
@@ -1304,7 +1304,7 @@ void PolishConvergedBlock() {
   } restoreTrace{traceCount};
   for (int round = 0; round < PolishRounds && !Run.StopRequested; ++round) {
     const Extended before = std::fabs(p->Work.LargestResidual);
-    if (!(before > RoundingResidual)) break;
+    if (!(before > RoundingResidual())) break;
     for (int32_t j = first; j <= last; ++j) {
       const TVariableRec* var = VarOf(ColumnVariable(p, j));
       if (!var) return;
@@ -1350,6 +1350,36 @@ void PolishConvergedBlock() {
       for (int32_t j = first; j <= last; ++j)
         if (TVariableRec* var = VarOf(ColumnVariable(p, j))) var->Value = kept[static_cast<size_t>(j - first)];
       if (moved || quotients) EvaluateBlockResiduals(false);
+      break;
+    }
+    // The steps shrink the residual by about the same factor each: where the
+    // next one is bound to end below the rounding, it is taken without
+    // evaluating the residuals after it (they stay those of the point
+    // before it, within the tolerance as they were).
+    const Extended after = std::fabs(p->Work.LargestResidual);
+    if (after < 1E-3L * before && after * (after / before) <= RoundingResidual() && after > RoundingResidual()) {
+      for (int32_t j = first; j <= last; ++j) {
+        const TVariableRec* var = VarOf(ColumnVariable(p, j));
+        const TEquationRec* e = RowEquation(p, j);
+        if (!var || !e) return;
+        kept[static_cast<size_t>(j - first)] = var->Value;
+        BlockWork().Step[j] = e->Residual;
+      }
+      if (!SolveWithLastFactors(BlockWork().Step.data())) break;
+      for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
+        const int32_t v = ColumnVariable(p, j);
+        TVariableRec* var = VarOf(v);
+        BlockWork().SavedValue = var->Value;
+        var->Value = var->Value - BlockWork().Step[j];
+        UpdateVariable(j, v);
+      }
+      if (Run.ErrorCode > 0 || BlockWork().BoundHit) {
+        Run.ErrorCode = 0;
+        Run.PendingHelpContext = 0;
+        BlockWork().BoundHit = false;
+        for (int32_t j = first; j <= last; ++j)
+          if (TVariableRec* var = VarOf(ColumnVariable(p, j))) var->Value = kept[static_cast<size_t>(j - first)];
+      }
       break;
     }
   }

@@ -356,7 +356,7 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     const int32_t traceCount = Workspace.TraceCount;
     Workspace.TraceCount = 0;
     // None is taken where the residual is at the rounding of the equation.
-    for (int k = 0; k < 3 && std::fabs(E->RelativeResidual) > RoundingResidual && x != xPrev && F != FPrev &&
+    for (int k = 0; k < 3 && std::fabs(E->RelativeResidual) > RoundingResidual() && x != xPrev && F != FPrev &&
                     !Run.StopRequested;
          ++k) {
       Extended next = x - F * (x - xPrev) / (F - FPrev);

@@ -4,7 +4,6 @@
 // it again where it matters (SolveProblem); the reset empties all of it.
 #pragma once
 
-#include <cfloat>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -54,9 +53,12 @@ struct TSparseFactor;
 constexpr Extended RestartPerturbationFloor = 1E-16L;
 
 // A relative residual at or below this is at the rounding of an equation's
-// terms (a few units in the last place of the extended reals they are
-// computed in): a converged equation or block takes no refining step there.
-constexpr Extended RoundingResidual = 32 * LDBL_EPSILON;  // about 3.5E-18
+// terms (32 units in the last place of the reals they are computed in,
+// about 3.5E-18): a converged equation or block takes no refining step
+// there. The unit is the arithmetic's own, found once: a machine emulator
+// (an instruction counter among them) may carry the extended reals in
+// double precision, where residuals end near 1E-16.
+Extended RoundingResidual();
 
 // Blocks of at least this many slots that are not dense go to the sparse
 // direct LU; smaller ones to the own elimination, which is faster there.
