@@ -1358,14 +1358,16 @@ void PolishConvergedBlock() {
     // before it, within the tolerance as they were).
     const Extended after = std::fabs(p->Work.LargestResidual);
     if (after < 1E-3L * before && after * (after / before) <= RoundingResidual() && after > RoundingResidual()) {
-      for (int32_t j = first; j <= last; ++j) {
+      bool whole = true;
+      for (int32_t j = first; j <= last && whole; ++j) {
         const TVariableRec* var = VarOf(ColumnVariable(p, j));
         const TEquationRec* e = RowEquation(p, j);
-        if (!var || !e) return;
+        whole = var && e;
+        if (!whole) break;
         kept[static_cast<size_t>(j - first)] = var->Value;
         BlockWork().Step[j] = e->Residual;
       }
-      if (!SolveWithLastFactors(BlockWork().Step.data())) break;
+      if (!whole || !SolveWithLastFactors(BlockWork().Step.data())) break;
       for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
         const int32_t v = ColumnVariable(p, j);
         TVariableRec* var = VarOf(v);
