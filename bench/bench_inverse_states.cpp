@@ -72,6 +72,10 @@ const TInverseState InverseStates[] = {
     // Cold compressed ammonia liquid (the round-trip sweep's slowest).
     {"AmmoniaUSColdLiquid", "Ammonia", kov::slotTemperature, kU, -97.09212880219718, kS, -0.24257142854216443},
     {"AmmoniaUSColdLiquid2", "Ammonia", kov::slotTemperature, kU, -64.068755961237827, kS, -0.085427880546507406},
+    // Ammonia liquid just above its triple point (196 K) by (h, s): its first
+    // call builds the saturation table up to Tc, whose last points check
+    // the isotherm's loops with many evaluations of the residual terms.
+    {"AmmoniaHSColdLiquid", "Ammonia", kov::slotTemperature, kH, -141.0241202612315, kS, -0.46074795529132834},
     // Supercritical R404A just above its critical point (7 K and 1 % of
     // Pc above), by (h, s) and (u, s); R410A just below Tc by (h, s) and
     // (u, s); xenon and krypton near their critical points by (h, s).

@@ -1,5 +1,6 @@
 #include "properties/AmmoniaMethaneHeliumFluids.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CheckedMath.h"
@@ -51,6 +52,36 @@ TAmmoniaFluid::TAmmoniaFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndex
         if (static_cast<Extended>(i + 1) > g[k]) c = k + 1;
       Grouped = c == 0 ? r[i].Form == TResidualTerm::Poly : r[i].Form == TResidualTerm::Exp && r[i].C == c;
     }
+    // The powers each call forms once: delta^0 .. delta^MostDelta and
+    // tau^-MostTauDown .. tau^MostTauUp, and sqrt(tau) for the terms whose
+    // tau exponent is half an odd number (ammonia's 1.5, -0.5, 0.5, 7.5).
+    for (int k = 0; Grouped && k < 4; ++k) GroupEnd[k] = static_cast<int>(g[k]);
+    MostDelta = 3;  // the groups' delta^c
+    for (size_t i = 0; Grouped && i < r.size(); ++i) {
+      const TResidualTerm& t = r[i];
+      if (!t.DInt || t.ID < 0 || t.ID > MostTabledPower) {
+        Grouped = false;
+        break;
+      }
+      MostDelta = std::max(MostDelta, t.ID);
+      TTauPower w;
+      const Extended twice = 2 * t.T;
+      if (t.TInt || (twice == std::floor(twice) && std::fabs(twice) <= 2 * MostTabledPower)) {
+        w.Whole = static_cast<int>(std::floor(t.T));
+        w.Half = !t.TInt && t.T != w.Whole;
+        AnyHalf = AnyHalf || w.Half;
+        if (w.Whole > MostTabledPower || -w.Whole > MostTabledPower) w.Other = true;
+        else if (w.Whole >= 0) MostTauUp = std::max(MostTauUp, w.Whole);
+        else MostTauDown = std::max(MostTauDown, -w.Whole);
+      } else {
+        w.Other = true;
+      }
+      TauPowers.push_back(w);
+      TermDelta.push_back(t.ID);
+      TermD.push_back(t.D);
+      TermT.push_back(t.T);
+    }
+    TauPart.assign(TauPowers.size(), 0);
     OwnTerms = Grouped;
   }
   SetReferenceState();
@@ -58,23 +89,52 @@ TAmmoniaFluid::TAmmoniaFluid(int32_t FluidIndexArg) : THelmholtzFluid(FluidIndex
 
 Extended TAmmoniaFluid::GroupedPhiR(int Kind, Extended Tau, Extended Delta) {
   const std::vector<TResidualTerm>& r = Data->Residual;
-  const std::vector<Extended>& g = Data->Array("GROUPS");
+  const size_t count = TauPart.size();
+  // Each power once, one multiplication (or division) after another as
+  // IntegerPower forms it, at a fraction of the cost of a power function
+  // per term; a half power is the whole one times sqrt(tau). The terms'
+  // parts in tau are kept for the next call at the same tau.
+  Extended dp[MostTabledPower + 1];
+  if (!PartKnown || !(Tau == PartTau)) {
+    Extended up[MostTabledPower + 1], down[MostTabledPower + 1];
+    up[0] = down[0] = 1;
+    for (int k = 1; k <= MostTauUp; ++k) up[k] = up[k - 1] * Tau;
+    for (int k = 1; k <= MostTauDown; ++k) down[k] = down[k - 1] / Tau;
+    const Extended rootTau = AnyHalf ? std::sqrt(Tau) : Extended(1);
+    for (size_t i = 0; i < count; ++i) {
+      const TTauPower& w = TauPowers[i];
+      const TResidualTerm& t = r[i];
+      Extended tt;
+      if (w.Other) tt = t.TInt ? IntegerPower(t.IT, Tau) : std::pow(Tau, t.T);
+      else tt = (w.Whole >= 0 ? up[w.Whole] : down[-w.Whole]) * (w.Half ? rootTau : Extended(1));
+      TauPart[i] = t.N * tt;
+    }
+    PartTau = Tau;
+    PartKnown = true;
+  }
+  dp[0] = 1;
+  for (int k = 1; k <= MostDelta; ++k) dp[k] = dp[k - 1] * Delta;
+  const Extended* part = TauPart.data();
+  const int* id = TermDelta.data();
   Extended total = 0;
   size_t i = 0;
   for (int group = 0; group < 4; ++group) {
     const int c = group;  // 0: the polynomial terms
-    const Extended dc = c > 0 ? IntegerPower(c, Delta) : Extended(0);
+    const Extended dc = c > 0 ? dp[c] : Extended(0);
+    const size_t end = static_cast<size_t>(GroupEnd[group]);
     Extended sum = 0;
-    for (; i < static_cast<size_t>(g[group]); ++i) {
-      const TResidualTerm& t = r[i];
-      const Extended dd = t.DInt ? IntegerPower(t.ID, Delta) : std::pow(Delta, t.D);
-      const Extended tt = t.TInt ? IntegerPower(t.IT, Tau) : std::pow(Tau, t.T);
-      const Extended term = t.N * dd * tt;
-      switch (Kind) {
-        case 0: sum += term; break;
-        case 1: sum += term * (t.D - c * dc) / Delta; break;
-        default: sum += term * t.T / Tau; break;
-      }
+    switch (Kind) {
+      case 0:
+        for (; i < end; ++i) sum += part[i] * dp[id[i]];
+        break;
+      case 1:
+        for (; i < end; ++i) sum += part[i] * dp[id[i]] * (TermD[i] - c * dc);
+        sum /= Delta;
+        break;
+      default:
+        for (; i < end; ++i) sum += part[i] * dp[id[i]] * TermT[i];
+        sum /= Tau;
+        break;
     }
     total += c > 0 ? sum * std::exp(-dc) : sum;
   }

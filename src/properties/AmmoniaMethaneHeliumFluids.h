@@ -5,6 +5,8 @@
 // transport correlations, and helium's missing triple point.
 #pragma once
 
+#include <vector>
+
 #include "properties/HelmholtzFluid.h"
 
 namespace kov {
@@ -30,6 +32,25 @@ class TAmmoniaFluid final : public THelmholtzFluid {
   // Kind 0 phir, 1 d phir/d delta, 2 d phir/d tau.
   Extended GroupedPhiR(int Kind, Extended Tau, Extended Delta);
   bool Grouped = false;  // the file's terms fit the groups
+  // The groups' ends (ARRAY GROUPS) and, per term, its tau exponent as a
+  // whole power and a half (t = Whole + 1/2 when Half), where it is one;
+  // the largest powers of delta and tau the terms take.
+  static constexpr int MostTabledPower = 40;
+  int GroupEnd[4] = {0, 0, 0, 0};
+  struct TTauPower {
+    int Whole = 0;
+    bool Half = false, Other = false;  // Other: neither, std::pow serves it
+  };
+  std::vector<TTauPower> TauPowers;
+  int MostDelta = 0, MostTauUp = 0, MostTauDown = 0;
+  bool AnyHalf = false;
+  // Each term's delta exponent (as an integer and as a number) and tau
+  // exponent in one compact list, and its coefficient times its power of
+  // tau for the last tau asked (an isotherm's states share it).
+  std::vector<int> TermDelta;
+  std::vector<Extended> TermD, TermT, TauPart;
+  Extended PartTau = 0;
+  bool PartKnown = false;
 };
 
 class TMethaneFluid final : public THelmholtzFluid {

@@ -389,6 +389,7 @@ void KeepOrder(TProblemRec* p, int32_t first, int32_t last) {
   auto& L = Solving.LinearWork;
   auto& E = p->Work.Incidence;
   K.Valid = false;
+  K.Factored = false;
   const int32_t n = last - first + 1;
   K.PositionRow.assign(L.PositionRow.begin() + first, L.PositionRow.begin() + last + 1);
   K.PositionColumn.assign(L.PositionColumn.begin() + first, L.PositionColumn.begin() + last + 1);
@@ -414,10 +415,33 @@ void KeepOrder(TProblemRec* p, int32_t first, int32_t last) {
     if (K.DiagonalAt[pos - first] < 0) return;
   }
   K.RowStart[n] = static_cast<int32_t>(K.Positions.size());
+  // The elements hold the factors now (the multipliers of L, U unscaled):
+  // they are the kept order's factors until the next factorisation.
   K.Values.resize(K.Positions.size());
+  for (size_t j = 0; j < K.Elements.size(); ++j) K.Values[j] = E[K.Elements[j]]->Value;
   K.Row.assign(static_cast<size_t>(last) + 1, 0);
   K.Stamp = StampOf(p, first, last);
   K.Valid = true;
+  K.Factored = true;
+}
+
+// Solves for Step with the factors in the kept order (its values the last
+// factorisation's): forward with the unit lower factor, then back with U.
+void SolveKeptFactors(int32_t first, Extended* Step) {
+  const auto& K = Solving.LinearWork.Kept;
+  const int32_t n = static_cast<int32_t>(K.DiagonalAt.size());
+  Extended* t = Solving.LinearWork.Scratch.data();
+  for (int32_t i = 0; i < n; ++i) {
+    Extended v = Step[K.PositionRow[i]];
+    for (int32_t j = K.RowStart[i]; j < K.DiagonalAt[i]; ++j) v -= K.Values[j] * t[K.Positions[j]];
+    t[first + i] = v;
+  }
+  for (int32_t i = n - 1; i >= 0; --i) {
+    Extended v = t[first + i];
+    for (int32_t j = K.DiagonalAt[i] + 1; j < K.RowStart[i + 1]; ++j) v -= K.Values[j] * t[K.Positions[j]];
+    t[first + i] = v / K.Values[K.DiagonalAt[i]];
+  }
+  for (int32_t i = 0; i < n; ++i) Step[K.PositionColumn[i]] = t[first + i];
 }
 
 // Factorises the block again in the kept order and solves for Step. False
@@ -427,6 +451,7 @@ void KeepOrder(TProblemRec* p, int32_t first, int32_t last) {
 bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Step) {
   auto& K = Solving.LinearWork.Kept;
   if (!K.Valid || K.Stamp != StampOf(p, first, last)) return false;
+  K.Factored = false;
   auto& E = p->Work.Incidence;
   const int32_t n = last - first + 1;
   Extended* W = K.Row.data();
@@ -460,21 +485,10 @@ bool SolveInKeptOrder(TProblemRec* p, int32_t first, int32_t last, Extended* Ste
       W[K.Positions[j]] = 0;
     }
   }
+  K.Factored = true;
   CheckUserBreak();
   if (Run.ErrorCode > 0) return true;
-  // Forward with the unit lower factor, then back with U.
-  Extended* t = Solving.LinearWork.Scratch.data();
-  for (int32_t i = 0; i < n; ++i) {
-    Extended v = Step[K.PositionRow[i]];
-    for (int32_t j = K.RowStart[i]; j < K.DiagonalAt[i]; ++j) v -= K.Values[j] * t[K.Positions[j]];
-    t[first + i] = v;
-  }
-  for (int32_t i = n - 1; i >= 0; --i) {
-    Extended v = t[first + i];
-    for (int32_t j = K.DiagonalAt[i] + 1; j < K.RowStart[i + 1]; ++j) v -= K.Values[j] * t[K.Positions[j]];
-    t[first + i] = v / K.Values[K.DiagonalAt[i]];
-  }
-  for (int32_t i = 0; i < n; ++i) Step[K.PositionColumn[i]] = t[first + i];
+  SolveKeptFactors(first, Step);
   Solving.ConditionEstimate = maxPivot / minPivot;
   Solving.LastPivot = lastPivot;
   Solving.LastFactorBlock = Solving.SolvingBlock;
@@ -830,10 +844,16 @@ void SolveLinearSystem(Extended* Step) {
   CheckUserBreak();
   if (Run.ErrorCode > 0) return;
 
-  if (SolveDenseBlock(p, first, last, Step)) return;
-  if (SolveSparseBlock(p, first, last, Step)) return;
+  using TFactors = TLinearWork::TFactors;
+  Solving.LinearWork.LastFactors = TFactors::None;
+  const auto gave = [p, first, last](TFactors kind) {
+    Solving.LinearWork.LastFactors = kind;
+    Solving.LinearWork.LastFactorsStamp = StampOf(p, first, last);
+  };
+  if (SolveDenseBlock(p, first, last, Step)) return gave(TFactors::Dense);
+  if (SolveSparseBlock(p, first, last, Step)) return gave(TFactors::Sparse);
   if (Run.ErrorCode > 0) return;
-  if (SolveInKeptOrder(p, first, last, Step)) return;
+  if (SolveInKeptOrder(p, first, last, Step)) return gave(TFactors::Kept);
   // The work lists of the own elimination, made only for a block that needs
   // it (a large block the direct LU solved never does).
   try {
@@ -928,6 +948,51 @@ void SolveLinearSystem(Extended* Step) {
   for (int32_t s = first; s <= last; ++s) Step[s] = t[Solving.LinearWork.ColumnPosition[s]];
   PermuteRows(Solving.LinearWork.RowPosition.data());
   PermuteColumns(Solving.LinearWork.ColumnPosition.data());
+  if (Solving.LinearWork.Kept.Valid && Solving.LinearWork.Kept.Factored) gave(TFactors::Kept);
+}
+
+bool SolveWithLastFactors(Extended* Step) {
+  TProblemRec* p = Workspace.CurrentProblem;
+  const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
+  auto& L = Solving.LinearWork;
+  const TBlockStamp stamp = StampOf(p, first, last);
+  if (first < 1 || last < first || L.LastFactorsStamp != stamp ||
+      L.Scratch.size() < static_cast<size_t>(last) + 1)
+    return false;
+  const int32_t n = last - first + 1;
+  switch (L.LastFactors) {
+    case TLinearWork::TFactors::Dense: {
+#ifdef KOV_HAVE_EIGEN
+      TDenseFactor* D = L.Dense.get();
+      if (!D || !D->Analysed || D->LU.rows() != n) return false;
+      D->Right.resize(n);
+      for (int32_t i = 0; i < n; ++i) D->Right[i] = static_cast<double>(Step[first + i]);
+      const Eigen::VectorXd d = D->LU.solve(D->Right);
+      for (int32_t i = 0; i < n; ++i) Step[first + i] = d[i];
+      return true;
+#else
+      return false;
+#endif
+    }
+    case TLinearWork::TFactors::Sparse: {
+      TSparseFactor* S = L.Sparse.get();
+      if (!S || !S->Numeric || !S->Symbolic || S->Stamp != stamp || S->N != n) return false;
+      S->Work.resize(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) S->Work[i] = static_cast<double>(Step[first + i]);
+      if (!klu_solve(S->Symbolic, S->Numeric, n, 1, S->Work.data(), &S->Common)) return false;
+      for (int32_t i = 0; i < n; ++i) Step[first + i] = S->Work[i];
+      return true;
+    }
+    case TLinearWork::TFactors::Kept: {
+      const auto& K = L.Kept;
+      if (!K.Valid || !K.Factored || K.Stamp != stamp || static_cast<int32_t>(K.DiagonalAt.size()) != n)
+        return false;
+      SolveKeptFactors(first, Step);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 TSparseDirectCounts SparseDirectCounts() {
@@ -1215,6 +1280,12 @@ void ClampToBounds(int32_t v, Extended& X, bool& Clamped) {
 // one, so the step that reached the tolerance stops short of the value the
 // equations give. Further Newton steps, each kept only where it lowers the
 // largest residual, let the block end at the rounding of its equations.
+// They reuse the factors of the block's last iteration (a simplified Newton
+// step: one evaluation of the residuals and two triangular solves; near the
+// root that Jacobian is as good as a new one), and none is taken once the
+// residuals are at the rounding of the equations' terms (RoundingResidual()).
+constexpr int PolishRounds = 4;
+
 void PolishConvergedBlock() {
   TProblemRec* p = Workspace.CurrentProblem;
   const int32_t first = p->Work.BlockFirstRow, last = p->Work.BlockLastRow;
@@ -1231,22 +1302,29 @@ void PolishConvergedBlock() {
     decltype(Workspace.TraceCount) count;
     ~TRestoreTrace() { Workspace.TraceCount = count; }
   } restoreTrace{traceCount};
-  for (int round = 0; round < 3 && !Run.StopRequested; ++round) {
+  for (int round = 0; round < PolishRounds && !Run.StopRequested; ++round) {
     const Extended before = std::fabs(p->Work.LargestResidual);
-    if (!(before > 0)) break;
+    if (!(before > RoundingResidual())) break;
     for (int32_t j = first; j <= last; ++j) {
       const TVariableRec* var = VarOf(ColumnVariable(p, j));
       if (!var) return;
       kept[static_cast<size_t>(j - first)] = var->Value;
     }
-    bool better = false;
+    // A new Jacobian's quotients leave the rows' relative residuals of their
+    // trial points: the residuals are evaluated again whatever the step does.
+    bool better = false, moved = false, quotients = false;
     for (int32_t j = first; j <= last; ++j)
       if (const TEquationRec* e = RowEquation(p, j)) BlockWork().Step[j] = e->Residual;
-    const bool outerJacobian = Run.JacobianRunning;
-    Run.JacobianRunning = true;
-    ComputeJacobian();
-    Run.JacobianRunning = outerJacobian;
-    if (Run.ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
+    // Only where the last factors are gone (a solve nested in an equation
+    // factorised a block of its own since) a new Jacobian is formed.
+    if (!SolveWithLastFactors(BlockWork().Step.data())) {
+      quotients = true;
+      const bool outerJacobian = Run.JacobianRunning;
+      Run.JacobianRunning = true;
+      ComputeJacobian();
+      Run.JacobianRunning = outerJacobian;
+      if (Run.ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
+    }
     if (Run.ErrorCode <= 0) {
       for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
         const int32_t v = ColumnVariable(p, j);
@@ -1254,6 +1332,12 @@ void PolishConvergedBlock() {
         BlockWork().SavedValue = var->Value;
         var->Value = var->Value - BlockWork().Step[j];
         UpdateVariable(j, v);
+        moved = moved || var->Value != BlockWork().SavedValue;
+      }
+      // A step below the rounding of every value leaves the residuals as they are.
+      if (!moved && Run.ErrorCode <= 0 && !BlockWork().BoundHit) {
+        if (quotients) EvaluateBlockResiduals(false);
+        break;
       }
       if (Run.ErrorCode <= 0 && !BlockWork().BoundHit) EvaluateBlockResiduals(false);
       better = Run.ErrorCode <= 0 && !BlockWork().BoundHit &&
@@ -1265,7 +1349,39 @@ void PolishConvergedBlock() {
       BlockWork().BoundHit = false;
       for (int32_t j = first; j <= last; ++j)
         if (TVariableRec* var = VarOf(ColumnVariable(p, j))) var->Value = kept[static_cast<size_t>(j - first)];
-      EvaluateBlockResiduals(false);
+      if (moved || quotients) EvaluateBlockResiduals(false);
+      break;
+    }
+    // The steps shrink the residual by about the same factor each: where the
+    // next one is bound to end below the rounding, it is taken without
+    // evaluating the residuals after it (they stay those of the point
+    // before it, within the tolerance as they were).
+    const Extended after = std::fabs(p->Work.LargestResidual);
+    if (after < 1E-3L * before && after * (after / before) <= RoundingResidual() && after > RoundingResidual()) {
+      bool whole = true;
+      for (int32_t j = first; j <= last && whole; ++j) {
+        const TVariableRec* var = VarOf(ColumnVariable(p, j));
+        const TEquationRec* e = RowEquation(p, j);
+        whole = var && e;
+        if (!whole) break;
+        kept[static_cast<size_t>(j - first)] = var->Value;
+        BlockWork().Step[j] = e->Residual;
+      }
+      if (!whole || !SolveWithLastFactors(BlockWork().Step.data())) break;
+      for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
+        const int32_t v = ColumnVariable(p, j);
+        TVariableRec* var = VarOf(v);
+        BlockWork().SavedValue = var->Value;
+        var->Value = var->Value - BlockWork().Step[j];
+        UpdateVariable(j, v);
+      }
+      if (Run.ErrorCode > 0 || BlockWork().BoundHit) {
+        Run.ErrorCode = 0;
+        Run.PendingHelpContext = 0;
+        BlockWork().BoundHit = false;
+        for (int32_t j = first; j <= last; ++j)
+          if (TVariableRec* var = VarOf(ColumnVariable(p, j))) var->Value = kept[static_cast<size_t>(j - first)];
+      }
       break;
     }
   }
@@ -1280,6 +1396,7 @@ void SolveBlock(int32_t Block) {
   if (!EnsureStep(p)) return;
   Solving.SolvingBlock = Block;
   Solving.LinearWork.Kept.Valid = false;  // a new block is factorised with the full search
+  Solving.LinearWork.LastFactors = TLinearWork::TFactors::None;
   if (Solving.LinearWork.Dense) {
     Solving.LinearWork.Dense->Analysed = false;
     Solving.LinearWork.Dense->Entries.Valid = false;

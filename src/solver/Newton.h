@@ -34,6 +34,11 @@ void ComputeJacobian();
 Extended PartialDerivative(int32_t VarIndex, TEquationRec* Equation);
 // Step becomes the solution d of J d = r (indexed by slot; r = Step on entry).
 void SolveLinearSystem(Extended* Step);
+// Step becomes the solution of J d = r with the factors of the last
+// SolveLinearSystem of the current block (r = Step on entry); false, Step
+// unchanged, when they are no longer at hand (another block was factorised
+// since, or none was).
+bool SolveWithLastFactors(Extended* Step);
 void HalveStepIfWorse();
 void RandomRestarts();
 void ReportBlockInconsistency();

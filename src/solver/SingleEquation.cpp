@@ -355,7 +355,10 @@ void SolveSingleEquation(TEquationRec* E, int32_t& Counter, bool& Solved, bool R
     // the rounds that reached the tolerance, not these.
     const int32_t traceCount = Workspace.TraceCount;
     Workspace.TraceCount = 0;
-    for (int k = 0; k < 3 && F != 0 && x != xPrev && F != FPrev && !Run.StopRequested; ++k) {
+    // None is taken where the residual is at the rounding of the equation.
+    for (int k = 0; k < 3 && std::fabs(E->RelativeResidual) > RoundingResidual() && x != xPrev && F != FPrev &&
+                    !Run.StopRequested;
+         ++k) {
       Extended next = x - F * (x - xPrev) / (F - FPrev);
       if (!std::isfinite(next) || next == x) break;
       Clamp(u, next, clamped);

@@ -52,6 +52,14 @@ struct TSparseFactor;
 // is moved as 0 is, by an absolute step.
 constexpr Extended RestartPerturbationFloor = 1E-16L;
 
+// A relative residual at or below this is at the rounding of an equation's
+// terms (32 units in the last place of the reals they are computed in,
+// about 3.5E-18): a converged equation or block takes no refining step
+// there. The unit is the arithmetic's own, found once: a machine emulator
+// (an instruction counter among them) may carry the extended reals in
+// double precision, where residuals end near 1E-16.
+Extended RoundingResidual();
+
 // Blocks of at least this many slots that are not dense go to the sparse
 // direct LU; smaller ones to the own elimination, which is faster there.
 constexpr int32_t SparseDirectMinimumDefault = 100;
@@ -83,7 +91,13 @@ struct TLinearWork {
     std::vector<int32_t> DiagonalAt;                   // index of the pivot of each row
     std::vector<Extended> Values;
     std::vector<Extended> Row;                         // scattered row by position
+    bool Factored = false;                             // Values hold the last factors in this order
   } Kept;
+  // The factors that gave the last step, and the block they belong to: the
+  // steps that refine a converged block solve with them again.
+  enum class TFactors : uint8_t { None, Dense, Sparse, Kept };
+  TFactors LastFactors = TFactors::None;
+  TBlockStamp LastFactorsStamp;
   // The factorisation of a dense block and the block's entries.
   std::shared_ptr<TDenseFactor> Dense;
   // The sparse direct LU of a large block: its fill-reducing analysis, made

@@ -87,6 +87,24 @@ TEST(SolveE2E, ADependentEquationGoesIntoALaterBlock) {
   EXPECT_NE(blockXY, blockZ) << "z is determined after x and y";
 }
 
+// Roots end at the rounding of their equations, not at the first point
+// within the residual tolerance (1.19367483883456206 and 1.24833660939353335
+// there): one equation after the other by secants, and the same pair
+// coupled into one block by Newton steps. The roots to 30 digits by an
+// arbitrary-precision root finder: x = 1.19367457454506259842484218335,
+// y = 1.24833656313222511453104185134.
+TEST(SolveE2E, RootsEndAtTheRoundingOfTheirEquations) {
+  const long double x = 1.19367457454506259842484218335L, y = 1.24833656313222511453104185134L;
+  for (const char* text : {"x^3 + exp(x) = 5\ny^3 + y = x + 2", "x^3 + exp(x) + 0*y = 5\ny^3 + y = x + 2 + 0*x^2*y"}) {
+    const TBatchResult r = kovtest::SolveFresh(text);
+    ASSERT_EQ(r.ExitCode, 0) << text << "\n" << r.ErrorOutput;
+    const auto v = kovtest::NumericValues(r.Output);
+    ASSERT_TRUE(v.count("x") && v.count("y")) << r.Output;
+    EXPECT_LE(std::fabs(v.at("x") - x), 2E-16L * x) << text << "\n" << r.Output;
+    EXPECT_LE(std::fabs(v.at("y") - y), 2E-16L * y) << text << "\n" << r.Output;
+  }
+}
+
 struct TErrorCase {
   const char* text;
   int message;

@@ -164,6 +164,46 @@ TEST_F(NewtonTest, ADenseBlockLandsOnTheRootOfItsLinearSystem) {
     EXPECT_NEAR(static_cast<double>(V("x" + std::to_string(j))->Value), j / 10.0, 1e-12) << j;
 }
 
+// A converged block ends at the rounding of its equations, not at the first
+// point within the residual tolerance, whichever factorisation its size
+// takes: the own elimination (a pair with the root x = 3, y = 2) and the
+// dense LU (the block above with x_i^3 added to row i and to its right side,
+// the same root x_j = j/10). (The sparse direct LU's case is below.)
+TEST_F(NewtonTest, AConvergedNonlinearBlockEndsAtTheRoundingOfItsEquations) {
+  Var("x", 0, true, 2.5L);
+  Var("y", 0, true, 1.5L);
+  Eq("x 2 ^ y + 11 =");
+  Eq("x y 2 ^ + 7 =");
+  Solve();
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_LE(std::fabs(V("x")->Value - 3), 1E-17L);
+  EXPECT_LE(std::fabs(V("y")->Value - 2), 1E-17L);
+}
+
+TEST_F(NewtonTest, AConvergedDenseNonlinearBlockEndsAtTheRoundingOfItsEquations) {
+  const int n = 80;
+  for (int j = 1; j <= n; ++j) AddVar("x" + std::to_string(j), 0, true, 1);
+  for (int i = 1; i <= n; ++i) {
+    long double right = (i / 10.0L) * (i / 10.0L) * (i / 10.0L) + (10 + i / 100.0L) * (i / 10.0L);
+    std::string program = "x" + std::to_string(i) + " 3 ^ " + std::to_string(10 + i / 100.0) + " x" +
+                          std::to_string(i) + " * +";
+    for (int j = 1; j <= n; ++j) {
+      const long double c = 0.001L * (1 + (i * j) % 7);
+      right += c * (j / 10.0L);
+      program += " " + std::to_string(static_cast<double>(c)) + " x" + std::to_string(j) + " * +";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.21Lg", right);
+    AddEq(program + " " + text + " =");
+  }
+  Solve();
+  ASSERT_EQ(kov::Run.ErrorCode, 0);
+  EXPECT_EQ(P->Work.BlockCount, 1);
+  ASSERT_GE(P->Work.Iteration, 2);
+  for (int j : {1, 2, 40, 79, 80})
+    EXPECT_LE(std::fabs(V("x" + std::to_string(j))->Value - j / 10.0L), 1E-16L * j / 10) << j;
+}
+
 TEST_F(NewtonTest, ASingularDenseBlockIsError19AsAnyOther) {
   DenseBlock(*this, 80, true);
   Solve();
@@ -470,17 +510,15 @@ TEST_F(SparseDirectTest, ALargeChainIsAnalysedOnceAndRefactorisedAtEveryLaterIte
   kov::SolveBlocks(-1, 32766);
   ASSERT_EQ(kov::Run.ErrorCode, 0);
   ASSERT_EQ(P->Work.BlockCount, 1);
-  const double r = (-1 + std::sqrt(1.4)) / 0.2;
-  // Converged to the relative residual tolerance (1E-6).
-  for (int i : {1, n / 2, n}) EXPECT_NEAR(static_cast<double>(V("x" + std::to_string(i))->Value), r, 1e-6);
+  // At the rounding of the equations (r = 0.916079783099616042567..., by
+  // the quadratic formula), not merely within the residual tolerance.
+  const long double r = 0.916079783099616042567L;
+  for (int i : {1, n / 2, n}) EXPECT_LE(std::fabs(V("x" + std::to_string(i))->Value - r), 1E-17L) << i;
   ASSERT_GE(P->Work.Iteration, 2);
-  // Every later solve, including the refining steps after the tolerance was
-  // met, refactorises the one analysis.
-  const kov::TSparseDirectCounts c = kov::SparseDirectCounts();
-  EXPECT_EQ(c.Analyses, 1);
-  EXPECT_EQ(c.Factorisations, 1);
-  EXPECT_GE(c.Refactorisations, P->Work.Iteration - 1);
-  EXPECT_LE(c.Refactorisations, P->Work.Iteration - 1 + 3);
+  // Every later iteration refactorises the one analysis; the refining steps
+  // after the tolerance was met solve with the last iteration's factors and
+  // refactorise nothing.
+  ExpectCounts(1, 1, P->Work.Iteration - 1);
 }
 
 TEST_F(SparseDirectTest, AFailedRefactorisationChoosesNewPivotsInTheKeptAnalysis) {
