@@ -511,6 +511,13 @@ TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
   ChooseY(d, {1});
   d.show();
   FlushEvents();
+  // Cancelled, the question keeps the dialog open and takes back the curve
+  // and titles its OK made; OK again makes them once.
+  d.AskLabelSkip = [](kov::TSkipStrLabelDlg&) { return static_cast<int>(QDialog::Rejected); };
+  d.OKBtnClick();
+  ASSERT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(kov::Plots.Plot(kov::Plots.Count())->Settings.Curves.empty());
+  EXPECT_TRUE(kov::Plots.Plot(kov::Plots.Count())->TextItems.empty());
   int proposed = -1;
   d.AskLabelSkip = [&](kov::TSkipStrLabelDlg& skip) {
     proposed = skip.SkipCount;
@@ -521,6 +528,8 @@ TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
   ASSERT_EQ(d.result(), QDialog::Accepted);
   EXPECT_GE(proposed, 1);
   const kov::TPlotRec& p = *kov::Plots.Plot(kov::Plots.Count());
+  EXPECT_EQ(p.Settings.Curves.size(), 1u);
+  EXPECT_EQ(p.TextItems.size(), 8u + 2u);  // the labels and the two axis titles
   int shown = 0;
   for (const kov::TPlotTextRec& t : p.TextItems) shown += t.Text.rfind("Label ", 0) == 0 ? 1 : 0;
   EXPECT_EQ(shown, 8);  // rows 5, 10, .., 40
