@@ -60,6 +60,11 @@ TDocumentHooks& DocumentHooks() {
 }
 static TStateRegistration documentHooksEntry{StateHooks("DocumentHooks", "app/DocumentFile.h", slApp, DocumentHooks())};
 
+const std::string& ReportTextAsShown() {
+  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
+  return Workspace.Document.ReportText;
+}
+
 std::string DocumentExtension(const std::string& FileName) {
   const std::string name = NameWithoutFolder(FileName);
   const size_t dot = name.find_last_of('.');

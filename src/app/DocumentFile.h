@@ -138,4 +138,10 @@ struct TDocumentHooks {
 };
 TDocumentHooks& DocumentHooks();
 
+// The report window's text as the window shows it now, put into
+// Workspace.Document.ReportText first; without a report window, the text the
+// document holds. Every writer of the report (the document, the LaTeX
+// report, a print) takes it from here, never from what was stored last.
+const std::string& ReportTextAsShown();
+
 }  // namespace kov

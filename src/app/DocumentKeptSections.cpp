@@ -125,8 +125,7 @@ void WriteHead(TByteWriter& W, const uint8_t (&head)[75], const std::string& tex
 
 // The report window's text as the report record's data: its size and bytes.
 void WriteReportData(TByteWriter& W) {
-  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
-  const std::string& text = Workspace.Document.ReportText;
+  const std::string& text = ReportTextAsShown();
   W.I32(static_cast<int32_t>(text.size()));
   W.Bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
@@ -237,9 +236,8 @@ void WriteKeptDiagramSection(TByteWriter& W, bool Legacy) {
 }
 
 void WriteKeptDiagramObjectsSection(TByteWriter& W, bool Legacy) {
-  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
   TDiagramModel copy;
-  WriteDiagramObjectsSection(W, Legacy, DiagramAsWritten(copy), Workspace.Document.ReportText);
+  WriteDiagramObjectsSection(W, Legacy, DiagramAsWritten(copy), ReportTextAsShown());
 }
 
 }  // namespace kov

@@ -27,6 +27,10 @@ struct TMacroHooks {
   // Ends the windowed program as File Exit does (asking first about unsaved
   // work), once the macro's run has returned; unset where there is no window.
   std::function<void()> EndProgram;
+  // The windows show what a statement played in the macro window left in
+  // the document (the Solution window its values, a table window its
+  // current table); unset where there is no window.
+  std::function<void()> ShowDocumentState;
 };
 
 TMacroHooks& MacroHooks();

@@ -177,8 +177,7 @@ TPrintBox PreselectBox(int kind, const TPrintKindInfo& info, int current) {
 }
 
 TPrintKindInfo ReportPrintInfo(TPrintKindInfo window) {
-  if (DocumentHooks().StoreReportText) DocumentHooks().StoreReportText();
-  window.Empty = Workspace.Document.ReportText.empty();
+  window.Empty = ReportTextAsShown().empty();
   return window;
 }
 

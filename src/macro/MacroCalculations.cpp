@@ -2,7 +2,9 @@
 // they set what the dialogs set and run what the menu commands run.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "app/MacroHooks.h"
 #include "app/SolveCommand.h"
 #include "app/SolveTable.h"
 #include "core/CompileStats.h"
@@ -159,7 +161,10 @@ bool MacroSolveTable(const std::string& upper, bool log) {
     RefuseWithoutParametricTable("SOLVETABLE");
     return true;
   }
-  int32_t first = 1, last = Tables.TableRows[tkParametric];
+  // The bounds not given are those of the table the statement names, not of
+  // the table shown before it, known once that table is selected.
+  constexpr int32_t AllRuns = std::numeric_limits<int32_t>::min();
+  int32_t first = 1, last = AllRuns;
   std::string tab = NextWord(rest);
   RemoveQuotes(tab);
   Run.ErrorCode = 0;
@@ -184,6 +189,7 @@ bool MacroSolveTable(const std::string& upper, bool log) {
     form->TabControl1Change();
   }
   const int32_t rows = Tables.TableRows[tkParametric];
+  if (last == AllRuns) last = rows;
   first = std::clamp(first, 1, std::max(rows, 1));
   last = std::clamp(last, 1, std::max(rows, 1));
   if (last < first) first = last;
@@ -206,6 +212,11 @@ bool MacroSolveTable(const std::string& upper, bool log) {
   }
   Run.ErrorCode = 0;
   DoSolveTable();
+  // Played in the macro window, the open windows show the runs at once: the
+  // table window the solved table (its tab too), the Solution window the
+  // last run's values, as after the Solve Table command.
+  if (Run.MacroPlaying && !Run.BatchMode && Run.ErrorCode <= 0 && MacroHooks().ShowDocumentState)
+    MacroHooks().ShowDocumentState();
   return true;
 }
 

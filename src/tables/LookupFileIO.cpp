@@ -23,6 +23,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableEditing.h"
 #include "tables/TableFiles.h"
 #include "tables/TableState.h"
 #include "core/NotedFileNames.h"
@@ -1053,6 +1054,7 @@ void GetLookupTabName(const std::string& FileName, bool Keep, std::string& Name)
     if (list[i]) list[i]->TableNo = static_cast<int32_t>(i + 1);
   form->TableNo = other;
   form->TabIndex = other - 1;
+  CurrentTableChanged(tkLookup);
   // The solution goes; the user routines stay (they are compiled anyway).
   if (!Keep && ClearSolutionHook) ClearSolutionHook(2);
 }

@@ -5,6 +5,7 @@
 #include "core/TextUtil.h"
 #include "core/WorkspaceState.h"
 #include "tables/LookupFiles.h"
+#include "tables/TableEditing.h"
 #include "tables/TableModel.h"
 #include "tables/TableState.h"
 
@@ -71,6 +72,7 @@ bool MoveTableTab(int32_t kind, int32_t from, int32_t to) {
   f->TableNo = to + 1;
   f->TabIndex = to;
   Workspace.DocumentSaved = false;
+  CurrentTableChanged(kind);
   return true;
 }
 

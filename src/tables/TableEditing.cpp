@@ -31,6 +31,8 @@ namespace {
 
 TTableLayoutHook LayoutHook = nullptr;
 TStateRegistration tableLayoutHookEntry{StateHooks("TableLayoutHook", "tables/TableEditing.h", slTables, LayoutHook)};
+TCurrentTableHook CurrentHook = nullptr;
+TStateRegistration currentTableHookEntry{StateHooks("CurrentTableHook", "tables/TableEditing.h", slTables, CurrentHook)};
 
 bool Tabbed(int32_t kind) { return kind == tkParametric || kind == tkLookup; }
 
@@ -215,6 +217,12 @@ bool PastedNumber(const std::string& Field, Extended& Value) {
 }
 
 TTableLayoutHook SetTableLayoutHook(TTableLayoutHook Hook) { return std::exchange(LayoutHook, Hook); }
+
+TCurrentTableHook SetCurrentTableHook(TCurrentTableHook Hook) { return std::exchange(CurrentHook, Hook); }
+
+void CurrentTableChanged(int32_t Kind) {
+  if (CurrentHook) CurrentHook(Kind);
+}
 
 void MarkTableEquations(int32_t Kind) {
   if (LayoutHook) LayoutHook(Kind);

@@ -46,6 +46,16 @@ TTableLayoutHook SetTableLayoutHook(TTableLayoutHook Hook);
 void MarkTableEquations(int32_t Kind);
 inline void MarkLookupEquations() { MarkTableEquations(2); }
 
+// A tabbed form of Kind made another table current (a tab chosen, a table
+// made or deleted, a command or dialog that names a table): the window that
+// shows the form follows, so that its tab, its grid and the table the
+// commands act on stay one. The windows install the routine; without one
+// nothing happens.
+using TCurrentTableHook = void (*)(int32_t Kind);
+// Returns the hook it replaces.
+TCurrentTableHook SetCurrentTableHook(TCurrentTableHook Hook);
+void CurrentTableChanged(int32_t Kind);
+
 // The options of the Save Table dialog, adjusted to the file's extension:
 // ".CSV" writes no header line and not the lookup text form; ".LKT" none of
 // the three and no append; the lookup text form is never transposed.

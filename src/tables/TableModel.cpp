@@ -579,6 +579,7 @@ void TTableForm::SetMultipleTableList() {
     Tables.FirstRun = FirstRun;
     Tables.LastRun = LastRun;
   }
+  CurrentTableChanged(Kind);
 }
 
 void TTableForm::MultipleTableRefresh() {
@@ -650,6 +651,7 @@ void TTableForm::LoadTableRec(TTableRec& rec) {
     for (TTableColumn* c = Columns.get(); c && n <= rec.Cols; c = c->Next.get(), ++n)
       Tables.ParamTableVarIndex[n] = static_cast<int16_t>(c->VarIndex);
   }
+  CurrentTableChanged(Kind);
 }
 
 void TTableForm::TabControl1Change() {
@@ -727,6 +729,7 @@ void TTableForm::DeleteSingleTable(int32_t N) {
     if (list[i]) list[i]->TableNo = static_cast<int32_t>(i + 1);
   TabIndex = TableNo - 1;
   Workspace.DocumentSaved = false;
+  CurrentTableChanged(Kind);
 }
 
 void TTableForm::DisposeAll() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/CommandState.h"
+#include "app/DocumentFile.h"
 #include "app/PrintSelection.h"
 #include "core/CodeWords.h"
 #include "core/Numbers.h"
@@ -1003,7 +1004,8 @@ std::string WithCurrentFieldValues(std::string s) {
 }  // namespace
 
 void TLatexWorkspaceSections::ReportText(TLatexTranslator& t) {
-  const std::string& stored = Workspace.Document.ReportText;
+  // What the report window shows now, edits not yet saved included.
+  const std::string& stored = ReportTextAsShown();
   std::string plain;
   TRichText rich;
   if (IsRichText(stored) && ParseRichText(stored, rich)) {

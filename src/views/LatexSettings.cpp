@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/CommandState.h"
+#include "app/DocumentFile.h"
 #include "app/PrintSelection.h"
 #include "app/StartUp.h"
 #include "core/DataText.h"
@@ -267,7 +268,7 @@ TLatexSectionChoices LatexSectionChoicesOf(const TLatexDialogSettings& s) {
 namespace {
 
 bool ReportHasText() {
-  const std::string& r = Workspace.Document.ReportText;
+  const std::string& r = ReportTextAsShown();
   return Trim(IsRichText(r) ? RichTextToPlain(r) : r).size() > 1;
 }
 

@@ -193,6 +193,7 @@ std::vector<TStateCase> Cases(const std::string& folder) {
       Setter<TLookupStringVariableText>("LookupStringVariableHook", &SetLookupStringVariableHook, &NoText),
       Setter<TLookupClearSolution>("LookupClearSolutionHook", &SetLookupClearSolutionHook, &NoClear),
       Setter<TTableLayoutHook>("TableLayoutHook", &SetTableLayoutHook, &NoLayout),
+      Setter<TCurrentTableHook>("CurrentTableHook", &SetCurrentTableHook, &NoLayout),
       Setter<TAddMainVariable>("AddMainVariableHook", &SetAddMainVariableHook, &NoVariable),
       {"MacroWindowShower", [] { SetMacroWindowShower([](const TMacroShowRequest&) {}); },
        [] {

@@ -1205,6 +1205,37 @@ TEST(MacroTables, SolveTableRangesAreClampedAndTheTableSaved) {
   EXPECT_EQ(RunMacroText(lines, folder).Error, 0);
 }
 
+TEST(MacroTables, SolveTableTakesItsRunsFromTheTableItNames) {
+  // B, made last and shown, has 2 runs; SOLVETABLE 'A' solves A's own runs.
+  TTempFolder folder("macro_solvetable_named");
+  std::ofstream(folder.Dir() + "st.txt") << "y=2*x\n";
+  const std::vector<std::string> start = {"OPEN 'st.txt'", "NEWTABLE 'A' RUNS=6 x y",
+                                          "ALTERVAL 'A' x ROWS=1..6 FIRST=1 LAST=6", "NEWTABLE 'B' RUNS=2 x y"};
+  struct {
+    const char* statement;
+    const char* log;
+    std::vector<long double> y;  // 2x for the runs solved, blank (0 here) for the others
+  } cases[] = {
+      {"SOLVETABLE 'A'", "Solving Table 'A'  Runs 1..6", {2, 4, 6, 8, 10, 12}},
+      {"SOLVETABLE 'A' Runs=4..9", "Solving Table 'A'  Runs 4..6", {0, 0, 0, 8, 10, 12}},
+      {"SOLVETABLE 'A' 5", "Solving Table 'A'  Runs 5..6", {0, 0, 0, 0, 10, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    std::vector<std::string> lines = start;
+    lines.push_back(c.statement);
+    const kovtest::TMacroOutcome r = RunMacroText(lines, folder);
+    ASSERT_EQ(r.Error, 0) << r.ErrorText;
+    ASSERT_FALSE(r.Log.empty());
+    EXPECT_EQ(r.Log.back(), c.log);
+    ASSERT_EQ(kov::Tables.TableForms[kov::tkParametric]->TableName, "A");
+    std::vector<long double> y = ColumnValues("y", 6);
+    for (long double& v : y)
+      if (v > kov::CellValueLimit) v = 0;
+    EXPECT_EQ(y, c.y);
+  }
+}
+
 TEST(MacroVariables, VarInfoDefVarInfoUnitsAndStopCriteria) {
   TTempFolder folder("macro_varinfo");
   kovtest::TMacroOutcome r = RunMacroText(

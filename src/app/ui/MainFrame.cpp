@@ -53,6 +53,7 @@
 #include "app/DocumentCommands.h"
 #include "app/DocumentEquations.h"
 #include "app/DocumentFile.h"
+#include "app/MacroHooks.h"
 #include "app/DocumentWindowPositions.h"
 #include "app/SolveCommand.h"
 #include "app/CommandState.h"
@@ -343,6 +344,8 @@ TMainFrame::TMainFrame(QWidget* parent) : QMainWindow(parent) {
   if (TheMainFrame == this) {
     // The windows a document read names are re-opened by the program's frame.
     DocumentHooks().ApplyReopenPlan = [] { if (TheMainFrame) TheMainFrame->ApplyReopenPlan(); };
+    // A Solve Table played in the macro window is shown as it ends.
+    MacroHooks().ShowDocumentState = [] { if (TheMainFrame) TheMainFrame->ShowDocumentState(); };
     // A macro's OPEN replaces the document the frame shows and saves.
     DocumentHooks().OpenDocument = [](const std::string& name, bool askFirst) {
       return TheMainFrame ? TheMainFrame->OpenFromCommand(name, askFirst) : ReadDocumentFile(false, name);
@@ -371,6 +374,7 @@ TMainFrame::~TMainFrame() {
   if (FrameClientArea() == clientArea_) SetFrameClientArea(nullptr);
   if (TheMainFrame == this) {
     DocumentHooks().ApplyReopenPlan = nullptr;
+    MacroHooks().ShowDocumentState = nullptr;
     DocumentHooks().OpenDocument = nullptr;
     DocumentHooks().NewDocument = nullptr;
     ReopenHooks().WindowTooLarge = nullptr;

@@ -756,7 +756,9 @@ void TContourSetup::OKBtnClick() {
   }
   QApplication::restoreOverrideCursor();
   ProgressPanel->hide();
-  if (!LastOutcome.MacroLine.empty()) RecordMacroLine(LastOutcome.MacroLine);
+  // Only a plot that was made is recorded: a macro played later must not
+  // make the plot an Abort or a failure left out.
+  if (LastOutcome.Made && !LastOutcome.MacroLine.empty()) RecordMacroLine(LastOutcome.MacroLine);
   if (LastOutcome.Rejected != TContourField::None) {
     Reject(LastOutcome.Rejected);
     return;

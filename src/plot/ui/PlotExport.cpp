@@ -229,6 +229,8 @@ int32_t WritePlotPicture(TPlotHost& host, const QString& fileName, int quality, 
     return msgPictureFormatUnknown;
   }
   const bool colour = InColor();
+  // Of the plot as the window shows it, not as it was last stored.
+  host.Store();
   // Every kind is made in memory first and written whole, so that a failed
   // write keeps the old picture and a pipe or link at the name is refused.
   QByteArray bytes;
@@ -301,6 +303,9 @@ QMimeData* PlotClipboardData(TPlotHost& host, bool itemsOnly) {
     const TPlotClip clip = CopySelectedItems(host.WorkingPlot());
     if (!clip.Empty()) return ItemsMime(clip);
   }
+  // The picture is of the plot as the window shows it (a 3-D view turned or
+  // scaled since it was last stored included).
+  host.Store();
   if (host.WorkingPlot().Settings.Curves.empty()) return nullptr;
   auto* data = new QMimeData;
   const bool colour = InColor();

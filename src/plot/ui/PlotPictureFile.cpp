@@ -30,6 +30,9 @@ namespace {
 class TRecordPlotHost : public TPlotHost {
  public:
   explicit TRecordPlotHost(int n) : number_(n) {
+    // The plot the window shows goes into its record first: the picture is
+    // of what is on screen (a 3-D view turned since it was stored included).
+    if (PlotDocumentHooks().StoreWorkingPlot) PlotDocumentHooks().StoreWorkingPlot();
     const int current = Plots.CurrentPlot;
     LoadWorkingCopy(n, working_);
     Plots.CurrentPlot = current;

@@ -1012,6 +1012,29 @@ void TPlotSetup::AddArrayIndexLabels() {
 void TPlotSetup::OKBtnClick() {
   const int overlayAtStart = OverlayMode;
   const int ySideRow = YScaleBox->currentIndex();
+  // An OK that ends in a refusal (a scale box of a later column, the Y-axis
+  // label or the label spacing cancelled) keeps the dialog open and takes
+  // back what it made on the way: its curves, titles, legend and labels, and
+  // the template's numbering. The next OK starts again from the same plot
+  // instead of adding its curves and titles a second time.
+  struct TUndoUnlessMade {
+    TPlotSetup& d;
+    TPlotRec plot;
+    TPlotCurveRec curve;
+    std::array<TScaleMemory, 4> memory;
+    bool hasX2, hasY2;
+    bool made = false;
+    ~TUndoUnlessMade() {
+      if (made) return;
+      if (d.PlotRecord) *d.PlotRecord = plot;
+      d.CurveTemplate = curve;
+      d.ScaleMemory = memory;
+      d.HasX2 = hasX2;
+      d.HasY2 = hasY2;
+    }
+  } undo{*this, PlotRecord ? *PlotRecord : TPlotRec{}, CurveTemplate, ScaleMemory, HasX2, HasY2};
+  // The macro lines of the curves are recorded once the plot is made.
+  std::vector<std::string> lines;
   okFailed_ = false;
   Run.ErrorCode = 0;
   const int kind = SourceTableKind;
@@ -1181,8 +1204,7 @@ void TPlotSetup::OKBtnClick() {
     TTableForm* form = Tables.TableForms[static_cast<size_t>(kind)].get();
     const std::string line =
         SetupMacroLine(OverlayMode != 0, PlotNumber, SetupTableWord(kind, form ? form->TabIndex : 0), T);
-    MacroLines.push_back(line);
-    RecordMacroLine(line);
+    lines.push_back(line);
     // Build.
     T.ErrorBars[AxisX] = T.ErrorBars[AxisY] = ErrorBarsCB->isChecked() ? 1 : 0;
     TCurveBuildRequest q;
@@ -1275,6 +1297,11 @@ void TPlotSetup::OKBtnClick() {
     w->RequestRepaint();
   }
   Workspace.DocumentSaved = false;
+  undo.made = true;
+  for (const std::string& line : lines) {
+    MacroLines.push_back(line);
+    RecordMacroLine(line);
+  }
   accept();
 }
 

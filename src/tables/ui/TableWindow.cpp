@@ -930,6 +930,10 @@ TTableWindow::TTableWindow(int32_t kind, QMdiArea* area)
   grid_ = new TTableGrid(this);
   layout->addWidget(grid_);
   BuildMenus();
+  // Whatever makes another table of the model current, the window shows it.
+  SetCurrentTableHook([](int32_t Kind) {
+    if (TTableWindow* w = TableWindowOfKind(Kind)) w->FollowCurrentTable();
+  });
   std::string caption;
   GetTableKindCaption(kind, caption);
   setWindowTitle(FromEngineText(caption));
@@ -985,6 +989,25 @@ void TTableWindow::Refresh() {
   grid_->horizontalScrollBar()->setValue(std::max(0, f->LeftCol - 1));
   grid_->viewport()->update();
   FitToGrid();
+}
+
+void TTableWindow::FollowCurrentTable() {
+  TTableForm* f = Model();
+  if (!f) return;
+  if (tabs_ && Tabbed(kind_) && f->TableNo >= 1 && f->TableNo <= tabs_->count() &&
+      tabs_->currentIndex() != f->TableNo - 1) {
+    const bool syncing = syncingTabs_;
+    syncingTabs_ = true;
+    tabs_->setCurrentIndex(f->TableNo - 1);
+    syncingTabs_ = syncing;
+  }
+  grid_->viewport()->update();
+  if (followQueued_) return;
+  followQueued_ = true;
+  QMetaObject::invokeMethod(this, [this] {
+    followQueued_ = false;
+    Refresh();
+  }, Qt::QueuedConnection);
 }
 
 QSize TTableWindow::RequestedSize() const {

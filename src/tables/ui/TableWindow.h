@@ -210,6 +210,11 @@ class TTableWindow : public TGForm {
   QMenu* PrepareContextMenu(int col, int row);
   int FormatCol = 0;
 
+  // The model made another table current: the tab shows it at once, the
+  // grid and the window's size follow on the next turn of the event loop
+  // (once, however many tables a command went through).
+  void FollowCurrentTable();
+
  private:
   void BuildMenus();
   void RunsDialogFromRowMenu(bool insert);
@@ -226,6 +231,7 @@ class TTableWindow : public TGForm {
   bool syncingTabs_ = false;
   bool fitting_ = false;
   bool fitQueued_ = false;
+  bool followQueued_ = false;
   bool keepDocumentSize_ = false;
   qint64 activatedAt_ = -1;
 };

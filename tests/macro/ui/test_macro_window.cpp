@@ -55,6 +55,11 @@
 #include "tables/ui/NewLookupDlg.h"
 #include "tables/ui/NewTableDlg.h"
 #include "tables/ui/SolveTableDlg.h"
+#include "tables/ui/TableWindow.h"
+#include "core/TextUtil.h"
+#include "core/WindowTable.h"
+#include "views/SolutionModel.h"
+#include "views/ui/SolutionForm.h"
 #include "views/VarInfoModel.h"
 #include "views/ui/VarInfoDlg.h"
 
@@ -913,6 +918,46 @@ TEST_F(MacroWindowTest, APlotMadeByAPlayedMacroIsShownInFront) {
   EXPECT_EQ(plot->TabBar()->count(), 3);
   EXPECT_EQ(plot->TabBar()->currentIndex(), 2);
   kov::Plots.Reset();
+}
+
+// SOLVETABLE played in the macro window leaves the open windows showing its
+// runs at once: the table window on the solved table's tab, the Solution
+// window the values of that table's last run (x = 12, y = 24), not those of
+// the runs before.
+TEST_F(MacroWindowTest, SolveTableShowsTheSolvedTableAndItsValuesInTheOpenWindows) {
+  Type("y = 2*x\n");
+  OpenMacro(Path("tables.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  for (const char* l : {"NEWTABLE 'FIRST' Runs=2 x y", "ALTERVAL 'FIRST' x FIRST=1 INC=1",
+                        "NEWTABLE 'SECOND' Runs=3 x y", "ALTERVAL 'SECOND' x FIRST=10 INC=1",
+                        "SOLVETABLE 'FIRST'"})
+    MacroWindow->MacroMemoAdd(l);
+  MacroWindow->PlayBClick();
+  FlushEvents();
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  Trigger("Solution1");
+  auto* solution = dynamic_cast<kov::TSolutionForm*>(kov::WindowInSlot(kov::wsSolution));
+  ASSERT_NE(solution, nullptr);
+  const auto shown = [solution](const std::string& name) {
+    for (const kov::TSolutionList& list : solution->Page().Lists)
+      for (const kov::TSolutionItem& item : list.Items)
+        if (item.Name == name) return kov::TrimText(item.Value);
+    return std::string("(not shown)");
+  };
+  ASSERT_EQ(shown("x"), "= 2");
+  kov::TTableWindow* table = kov::ShowTableWindow(kov::tkParametric);
+  ASSERT_NE(table, nullptr);
+  auto* tabs = table->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->currentIndex(), 0);
+
+  MacroWindow->MacroMemo()->setPlainText(QStringLiteral("SOLVETABLE 'SECOND'"));
+  MacroWindow->PlayBClick();
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(Tables.TableForms[kov::tkParametric]->TableName, "SECOND");
+  EXPECT_EQ(shown("x"), "= 12");
+  EXPECT_EQ(shown("y"), "= 24");
 }
 
 TEST_F(MacroWindowTest, NewLookupTableMakesTheTableAndRecordsItsLine) {

@@ -42,6 +42,7 @@
 #include "plot/ui/PlotForm.h"
 #include "plot/ui/PlotFormEditing.h"
 #include "plot/ui/Plot3DPanel.h"
+#include "plot/ui/PlotPictureFile.h"
 #include "plot/ui/Plot3DView.h"
 #include "plot/ui/PlotToolBar.h"
 #include "plot/ui/SmallPlotDialogs.h"
@@ -435,6 +436,32 @@ TEST_F(PlotEditWindowTest, ArrowKeysZoomTheThreeDView) {
   EXPECT_EQ(viewer->View().FocalLength, 105);
   w->Store();
   EXPECT_EQ(kov::Plots.Plot(1)->Settings.View3DValues[4], 105);
+}
+
+// A picture of a 3-D plot is of the view on screen: Edit > Copy after the
+// view was zoomed, and a picture made from the plot's record (a macro's COPY
+// or SAVEPLOT) after it was zoomed again, each differ from the one before.
+TEST_F(PlotEditWindowTest, PicturesOfTheThreeDViewAreOfTheViewOnScreen) {
+  NewSurfacePlot();
+  kov::TPlotForm* w = kov::ShowPlotWindow();
+  ASSERT_NE(w, nullptr);
+  w->SelectTab(0);
+  kov::TPlot3DViewer* viewer = w->Viewer();
+  ASSERT_TRUE(viewer->isVisibleTo(w));
+  const auto copied = [] { return QApplication::clipboard()->image(); };
+  Trigger("Copy1");
+  const QImage before = copied();
+  ASSERT_FALSE(before.isNull());
+  for (int i = 0; i < 4; ++i) Key(viewer, Qt::Key_Up);
+  ASSERT_GT(viewer->View().FocalLength, 115);  // 100 zoomed in 5 % four times
+  Trigger("Copy1");
+  const QImage zoomed = copied();
+  EXPECT_NE(zoomed, before);
+  EXPECT_EQ(w->WorkingPlot().Settings.View3DValues[4], viewer->View().FocalLength);
+  for (int i = 0; i < 4; ++i) Key(viewer, Qt::Key_Up);
+  ASSERT_TRUE(kov::CopyPlotPicture(1));
+  EXPECT_NE(copied(), zoomed);
+  EXPECT_EQ(kov::Plots.Plot(1)->Settings.View3DValues[4], viewer->View().FocalLength);
 }
 
 // Shift and Ctrl held over a 3-D view read the surface where the X and Y

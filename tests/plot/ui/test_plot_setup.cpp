@@ -381,6 +381,38 @@ TEST_F(PlotSetupTest, RefusedBoxesKeepTheDialogOpenAndCancelRemovesTheNewPlot) {
   EXPECT_TRUE(recorded.empty());
 }
 
+// A question cancelled after the curves were made (the Y-axis title of
+// several columns) keeps the dialog open and takes them back: OK again makes
+// the plot once, with one title of the text given and one macro line a curve.
+TEST_F(PlotSetupTest, ACancelledYAxisTitleTakesBackTheCurvesItsOkMade) {
+  SolvedTable();
+  TPlotSetup d;
+  d.FormActivate();
+  ChooseY(d, {1, 2});
+  std::vector<std::string> asked;
+  bool answer = false;
+  d.AskYAxisLabel = [&](std::string& text) {
+    asked.push_back(text);
+    return answer;
+  };
+  d.OKBtnClick();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(kov::Plots.Plot(1)->Settings.Curves.empty());
+  EXPECT_TRUE(kov::Plots.Plot(1)->TextItems.empty());
+  EXPECT_TRUE(recorded.empty());
+  answer = true;
+  d.OKBtnClick();
+  ASSERT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(asked, std::vector<std::string>({"y,  w", "y,  w"}));
+  const kov::TPlotRec& plot = *kov::Plots.Plot(1);
+  ASSERT_EQ(plot.Settings.Curves.size(), 2u);
+  EXPECT_EQ(plot.Settings.Curves[0].FrameNumber, 1);
+  EXPECT_EQ(plot.Settings.Curves[1].FrameNumber, 2);
+  ASSERT_EQ(plot.TextItems.size(), 2u);  // the X and the Y title
+  EXPECT_EQ(plot.TextItems[1].Text, "y,  w");
+  EXPECT_EQ(recorded.size(), 2u);
+}
+
 // A log axis has no interval: its box and caption go, and no row of the
 // axis group moves; back to linear both return.
 // A lookup table whose first column holds texts: the texts of the plotted
@@ -479,6 +511,13 @@ TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
   ChooseY(d, {1});
   d.show();
   FlushEvents();
+  // Cancelled, the question keeps the dialog open and takes back the curve
+  // and titles its OK made; OK again makes them once.
+  d.AskLabelSkip = [](kov::TSkipStrLabelDlg&) { return static_cast<int>(QDialog::Rejected); };
+  d.OKBtnClick();
+  ASSERT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(kov::Plots.Plot(kov::Plots.Count())->Settings.Curves.empty());
+  EXPECT_TRUE(kov::Plots.Plot(kov::Plots.Count())->TextItems.empty());
   int proposed = -1;
   d.AskLabelSkip = [&](kov::TSkipStrLabelDlg& skip) {
     proposed = skip.SkipCount;
@@ -489,6 +528,8 @@ TEST_F(PlotSetupTest, AStringXColumnLabelsItsPointsWithTheTexts) {
   ASSERT_EQ(d.result(), QDialog::Accepted);
   EXPECT_GE(proposed, 1);
   const kov::TPlotRec& p = *kov::Plots.Plot(kov::Plots.Count());
+  EXPECT_EQ(p.Settings.Curves.size(), 1u);
+  EXPECT_EQ(p.TextItems.size(), 8u + 2u);  // the labels and the two axis titles
   int shown = 0;
   for (const kov::TPlotTextRec& t : p.TextItems) shown += t.Text.rfind("Label ", 0) == 0 ? 1 : 0;
   EXPECT_EQ(shown, 8);  // rows 5, 10, .., 40

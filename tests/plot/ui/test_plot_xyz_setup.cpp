@@ -314,6 +314,7 @@ TEST_F(ContourSetupTest, AbortDuringTheDecompositionLeavesNoPlot) {
   EXPECT_NE(d.result(), QDialog::Accepted);
   EXPECT_TRUE(d.ProgressPanel->isHidden());
   EXPECT_EQ(kov::Plots.Count(), 0);
+  EXPECT_TRUE(recorded.empty()) << "no macro line for the plot left out";
 }
 
 // Too many isometric lines: OK is refused, no plot is made and the dialog

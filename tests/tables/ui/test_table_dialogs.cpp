@@ -360,6 +360,40 @@ TEST_F(TableDialogsTest, InsertDeleteVariablesAppliesAndCancelRestores) {
   EXPECT_EQ(name, "z");
 }
 
+// Insert/Delete Variables over all tables goes through each of them; the
+// window then still shows the table it showed, on its tab and in its grid,
+// and a typed cell goes into that table.
+TEST_F(TableDialogsTest, InsertDeleteVariablesOverAllTablesLeavesTabGridAndEditsOnOneTable) {
+  MakeTable(3);
+  MakeTable(5);
+  kov::TTableWindow* w = kov::ShowTableWindow(kov::tkParametric);
+  ASSERT_NE(w, nullptr);
+  auto* tabs = w->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(0);
+  ASSERT_EQ(Form()->TableNo, 1);
+  WhenShown<kov::TNewTableDlg>([](kov::TNewTableDlg* d) {
+    d->TableIDBox()->ClickItem(0, false);  // All Parametric Tables
+    SelectNamed(d->TableList(), QStringLiteral("y"));
+    d->ExcludeBtnClick();
+    d->OKBtn()->click();
+  });
+  Trigger("InsertDeleteVars1");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form()->TableNo, 1);
+  EXPECT_EQ(tabs->currentIndex(), Form()->TableNo - 1);
+  EXPECT_EQ(Tables.TableRows[kov::tkParametric], 3);  // the grid's rows are Table 1's
+  for (int table = 1; table <= 2; ++table) {
+    int cols = 0;
+    for (const kov::TTableColumn* c = Form()->TableColumns(table); c; c = c->Next.get()) ++cols;
+    EXPECT_EQ(cols, 2) << table;
+  }
+  // A value typed into the grid's run 2 lands in the table the tab shows.
+  Form()->SetmyCell(0, 1, 99, 2, 1, 1);
+  EXPECT_EQ(Cell(2, 1, 1), 99);
+  EXPECT_NE(Cell(2, 1, 2), 99);
+}
+
 // The column menu of the parametric window inserts variables through the
 // Insert/Delete Vars dialog, right or left of the column clicked.
 TEST_F(TableDialogsTest, ParametricColumnMenuInsertsVariablesBesideTheColumn) {

@@ -44,6 +44,9 @@
 #include "core/WindowTable.h"
 #include "core/WorkspaceState.h"
 #include "platform/TextCodec.h"
+#include "views/LatexReport.h"
+#include "views/LatexSections.h"
+#include "views/LatexSettings.h"
 #include "views/ReportWindowModel.h"
 #include "views/ui/EquationForm.h"
 #include "views/ui/ReportForm.h"
@@ -360,6 +363,38 @@ TEST_F(ReportWindowTest, ReportTravelsWithTheDocument) {
   Solve("T_1 = 350 [K]\nq = 2*T_1");
   report->FormActivate();
   EXPECT_EQ(edit->ExportText(), "Heat: T1=350 [K]  bold");
+}
+
+// The LaTeX report takes the report as the window shows it: an edit made
+// since the document was saved is in it, and a document that was never saved
+// with its report (a plain text document) has its Report section all the same.
+TEST_F(ReportWindowTest, TheLatexReportWritesTheTextTheWindowShows) {
+  const auto reportSection = [] {
+    TLatexDialogSettings s;
+    LimitLatexSettingsToWorkspace(s);
+    if (!s.IncludeReport) return std::string("<no report>");
+    TLatexReportOptions o;
+    o.IncludeReport = 1;
+    TLatexWorkspaceSections sections(TLatexSectionChoices{}, (std::filesystem::temp_directory_path() / "r.tex").string());
+    const std::string tex = LatexReportText(o, "", TLatexNames{}, sections);
+    const size_t at = tex.find("\\subsection*{Report}");
+    return at == std::string::npos ? std::string("<no report>") : tex.substr(at);
+  };
+  eq->SetText("x = 1");
+  edit->setPlainText(QStringLiteral("Old first line\nSecond line"));
+  SaveDocument((folder / "r.KOV").string(), false, false, false);
+  edit->setPlainText(QStringLiteral("New first line\nSecond line"));
+  std::string section = reportSection();
+  EXPECT_NE(section.find("New first line"), std::string::npos) << section;
+  EXPECT_EQ(section.find("Old first line"), std::string::npos) << section;
+
+  Workspace.DocumentSaved = true;  // New asks nothing
+  ASSERT_TRUE(kovtest::RunItem(frame, "New1"));
+  ASSERT_TRUE(Workspace.Document.ReportText.empty());
+  eq->SetText("x = 1");
+  edit->setPlainText(QStringLiteral("Notes of a text document"));
+  section = reportSection();
+  EXPECT_NE(section.find("Notes of a text document"), std::string::npos) << section;
 }
 
 // A named pipe chosen to import is not opened (it would hold the program):
