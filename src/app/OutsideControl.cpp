@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/BatchSolve.h"  // BatchValueText
+#include "app/CommandState.h"
 #include "app/DocumentCommands.h"
 #include "app/MacroHooks.h"
 #include "app/SolveCommand.h"
@@ -91,7 +92,11 @@ void DefaultOpenDocument(const std::string& path) {
   Workspace.DocumentSaved = true;
 }
 
-TSolveResult DefaultSolve() { return RunSolveCommand(false); }
+TSolveResult DefaultSolve() {
+  // A plain solve, whatever a macro's MINIMIZE before it ran.
+  Run.MinMaxRunning = false;
+  return RunSolveCommand(false);
+}
 
 TSolutionSaver InstalledSolutionSaver = nullptr;
 TStatePartRegistration solutionSaverPart{StateHookSet("DocumentHooks", "", slApp, 0, InstalledSolutionSaver)};
@@ -323,6 +328,8 @@ TOutsideReply TOutsideControl::RunMacroLine(const std::string& line) {
   // ran again and Solve Table showed no progress window to stop it with.
   TFlagScope outside(Run.DDEControlled, true);
   TFlagScope batch(Run.BatchMode, true);
+  // Another program's steps are not the user's recording.
+  TFlagScope recording(Commands.Frame.MacroRecording, false);
   actions_.ExecuteMacroLine(line);
   return StatusReply();
 }
@@ -350,7 +357,11 @@ TOutsideReply TOutsideControl::Play(const std::string& file) {
     return r;
   }
   playActive_ = true;
-  actions_.RunMacroFile(found);
+  {
+    // A file another program plays is no step of the user's recording.
+    TFlagScope recording(Commands.Frame.MacroRecording, false);
+    actions_.RunMacroFile(found);
+  }
   playActive_ = false;
   // A macro file that ended with QUIT ends the program as the command QUIT
   // does: only when the document has no changes that would be lost.
