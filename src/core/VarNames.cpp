@@ -19,7 +19,28 @@ std::string ModuleVarDisplayName(const std::string& name) {
     result = name.substr(1, i - 1);
   std::string rest = name.substr(i);  // from the "\" on
   const size_t dot = rest.find('.');
-  if (dot != std::string::npos) rest.replace(dot, 1, ": ");
+  if (dot != std::string::npos) {
+    // A copy's name holds 30 characters, so a long Module variable's name
+    // is cut in it (the stored documents keep names of that length). The
+    // Module's own variable whose name begins so is shown whole; the call
+    // refuses two that the cut name could not tell apart.
+    const std::string cut = rest.substr(dot + 1);
+    const TProblemRec* module =
+        n >= 0 && n < static_cast<int>(Workspace.ProblemList.size()) ? Workspace.ProblemList[n] : nullptr;
+    if (module && name.size() >= static_cast<size_t>(MaxNameLength) && !cut.empty()) {
+      const std::string* whole = nullptr;
+      int found = 0;
+      for (int v = 1; v <= module->Model.VariableCount; ++v) {
+        const TVariableRec* r = module->Var(v);
+        if (r && r->Name.size() > cut.size() && r->Name.compare(0, cut.size(), cut) == 0) {
+          whole = &r->Name;
+          ++found;
+        }
+      }
+      if (found == 1) rest = rest.substr(0, dot + 1) + *whole;
+    }
+    rest.replace(dot, 1, ": ");
+  }
   // Not cut to the 30 characters of a name: two copies whose display forms
   // agree in their first 30 characters must still be told apart.
   result += rest;
