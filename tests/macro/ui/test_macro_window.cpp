@@ -377,7 +377,7 @@ TEST_F(MacroWindowTest, WhatAnotherProgramRunsIsNotRecorded) {
   ASSERT_TRUE(kov::Commands.Frame.MacroRecording);
   Type("y = 2*x\n");
   const QString played = Path("played.emf");
-  WriteBytes(played, "NEWTABLE 'Played' 3 x y\n");
+  WriteBytes(played, "NEWTABLE 'Played' 3 x y\nParametric['Played',1,1]=5\n");
   kov::TOutsideControl control;
   const kov::TOutsideReply file = control.Execute("PLAY " + played.toStdString());
   EXPECT_FALSE(file.Error) << file.Message;
