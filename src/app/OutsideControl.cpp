@@ -286,6 +286,9 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
   // Cut, a file name could name another file, a command another command.
   if (line.size() > OutsideCommandMaxLength) return TooLongReply();
   const TOutsideCommand c = ParseOutsideCommand(line);
+  // What another program has done (a macro line or file it played, a
+  // document it opened and solved) is no step of the user's recording.
+  const TFlagScope recording(Commands.Frame.MacroRecording, false);
   switch (c.Kind) {
     case TOutsideCommandKind::MacroLine: {
       // A macro line is the program's text: a character it cannot hold
@@ -328,8 +331,6 @@ TOutsideReply TOutsideControl::RunMacroLine(const std::string& line) {
   // ran again and Solve Table showed no progress window to stop it with.
   TFlagScope outside(Run.DDEControlled, true);
   TFlagScope batch(Run.BatchMode, true);
-  // Another program's steps are not the user's recording.
-  TFlagScope recording(Commands.Frame.MacroRecording, false);
   actions_.ExecuteMacroLine(line);
   return StatusReply();
 }
@@ -357,11 +358,7 @@ TOutsideReply TOutsideControl::Play(const std::string& file) {
     return r;
   }
   playActive_ = true;
-  {
-    // A file another program plays is no step of the user's recording.
-    TFlagScope recording(Commands.Frame.MacroRecording, false);
-    actions_.RunMacroFile(found);
-  }
+  actions_.RunMacroFile(found);
   playActive_ = false;
   // A macro file that ended with QUIT ends the program as the command QUIT
   // does: only when the document has no changes that would be lost.
