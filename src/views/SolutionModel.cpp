@@ -22,6 +22,7 @@
 #include "tables/TableState.h"
 #include "units/UnitsCheck.h"
 #include "views/SolutionState.h"
+#include "core/VarNames.h"
 #include "views/ValueText.h"
 #include "core/Rounding.h"
 
