@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/BatchSolve.h"  // BatchValueText
+#include "app/CommandState.h"
 #include "app/DocumentCommands.h"
 #include "app/MacroHooks.h"
 #include "app/SolveCommand.h"
@@ -92,7 +93,11 @@ void DefaultOpenDocument(const std::string& path) {
   Workspace.DocumentSaved = true;
 }
 
-TSolveResult DefaultSolve() { return RunSolveCommand(false); }
+TSolveResult DefaultSolve() {
+  // A plain solve, whatever a macro's MINIMIZE before it ran.
+  Run.MinMaxRunning = false;
+  return RunSolveCommand(false);
+}
 
 TSolutionSaver InstalledSolutionSaver = nullptr;
 TStatePartRegistration solutionSaverPart{StateHookSet("DocumentHooks", "", slApp, 0, InstalledSolutionSaver)};
@@ -282,6 +287,9 @@ TOutsideReply TOutsideControl::Execute(const std::string& text) {
   // Cut, a file name could name another file, a command another command.
   if (line.size() > OutsideCommandMaxLength) return TooLongReply();
   const TOutsideCommand c = ParseOutsideCommand(line);
+  // What another program has done (a macro line or file it played, a
+  // document it opened and solved) is no step of the user's recording.
+  const TFlagScope recording(Commands.Frame.MacroRecording, false);
   switch (c.Kind) {
     case TOutsideCommandKind::MacroLine: {
       // A macro line is the program's text: a character it cannot hold

@@ -70,8 +70,11 @@ void Tail(bool minMax) {
   if (!Run.AnimationRunning) {
     if ((Workspace.MinMaxDegreesOfFreedom == 0 && !minMax) ||
         (Workspace.MinMaxDegreesOfFreedom > 0 && minMax)) {
-      BuildArraysTable(Run.ErrorCode == 0);
-      Services().BuildArraysTable(Run.ErrorCode == 0);
+      // Values of a failed solve are guesses and last iterates: the window
+      // holds them (marked) but does not come up with them as a result.
+      const bool show = Run.ErrorCode == 0 && saved <= 0;
+      BuildArraysTable(show);
+      Services().BuildArraysTable(show);
     }
   }
   if (Run.ErrorCode > 0) {

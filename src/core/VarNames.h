@@ -26,6 +26,10 @@ std::string VariableMessageName(const std::string& name, const std::string& afte
 
 // The internal name of the copy of Module variable VarName for call CallNumber
 // of Module ModuleNumber (not cut).
+// The name of the Module variable that Part names in the copy of a call
+// (Part as the copy's name, CopyNameLength long, holds it): whole, though
+// the copy's name cut it to 30 characters.
+std::string WholeModuleVarName(int moduleIndex, const std::string& part, size_t copyNameLength);
 std::string ModuleCopyName(int moduleNumber, int callNumber, const std::string& varName);
 // The Module variable's name in the name of a call's copy ("b" of
 // "@1\2.b"); any other name as it is.

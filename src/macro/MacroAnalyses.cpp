@@ -64,6 +64,9 @@ bool MacroMinMax(const std::string& statement, bool log) {
   // mode an UNCERTAINTY before it may have left.
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   RunMinMaxCommand();
+  // Its solution is a Min/Max one until the next calculation, as after the
+  // menu's Min/Max: the Solution window heads it with the Min/Max line.
+  if (Workspace.SolutionAvailable) Run.MinMaxRunning = true;
   // The point found is the run's answer, as a SOLVE's solution is, also
   // when a later line compiles the equations again; a run that ended at its
   // call limit stops the macro with the best point it found as its answer.
@@ -77,6 +80,7 @@ bool MacroUncertainty(const std::string& statement, bool log) {
   // would name no variable. The messages keep the capitalised form.
   std::string rest = TrimLeftText(statement);
   NextWord(rest);
+  Run.MinMaxRunning = false;
   Solving.LoopNumber = 0;
   Run.AnimationRunning = false;
   Workspace.UseDiagramInput = true;

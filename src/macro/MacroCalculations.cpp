@@ -126,6 +126,7 @@ bool MacroStopCrit(const std::string& upper) {
 bool MacroCheck(const std::string& statement) {
   if (FirstWordUpper(statement) != "CHECK") return false;
   Run.ErrorCode = 0;
+  Run.MinMaxRunning = false;  // a plain pass, whatever a MINIMIZE before it ran
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
   TakeSolveOutcome(RunSolveCommand(true));
   return true;
@@ -138,6 +139,8 @@ bool MacroSolve(const std::string& statement, bool log) {
   // A plain solve, whatever an UNCERTAINTY before it left: in the uncertainty
   // mode the compile would leave the solving to the propagation.
   Run.UncertaintyMode = Run.UncertaintyTableMode = false;
+  // Nor the optimisation a MINIMIZE before it ran.
+  Run.MinMaxRunning = false;
   TakeSolveOutcome(RunSolveCommand(false));
   KeepSolvedValues();
   // Played in the macro window, SOLVE ends as the Solve command does: with

@@ -14,6 +14,7 @@
 #include "core/RunState.h"
 #include "core/Settings.h"
 #include "core/StateRegistry.h"
+#include "core/TextUtil.h"
 #include "core/UserInterface.h"
 #include "core/WorkspaceState.h"
 #include "properties/Fluid.h"
@@ -752,10 +753,27 @@ bool TPropPlotBuilder::Make() {
   TOwned<TFluid> object = CreateFluidObject(R_.FluidIndex);
   if (!object || Run.ErrorCode > 0) return false;
   fluid_ = object.get();
-  if (psy)
+  if (psy) {
+    // The chart holds only moist air: its top temperature must lie below the
+    // boiling point of water at its pressure (the substance says so).
+    Extended v[10];
+    std::copy(lineValues_, lineValues_ + 10, v);
+    int32_t count = 0, points = 0;
+    std::vector<Extended> xs, ys;
+    fluid_->PlotLine(1, count, v, points, xs, ys);
+    if (count < 0) {
+      object.reset();
+      fluid_ = nullptr;
+      DisplayMessage("The highest temperature of the chart, " + TrimText(R_.THighText) +
+                         ", is not below the boiling point of water at its pressure, " + TrimText(R_.PressureText) +
+                         ": moist air cannot be charted up to it.",
+                     0, true);
+      return Reject(PropTagTHigh);
+    }
     PsychrometricLines();
-  else
+  } else {
     RealFluidLines();
+  }
   object.reset();
   fluid_ = nullptr;
   if (!plot_) return false;

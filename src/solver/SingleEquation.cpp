@@ -479,6 +479,10 @@ void SolveSingleEquations(bool BlockFirst) {
     p->Model.ProblemEquation = nullptr;
     return;
   }
+  // The blocks made before this pass are gone when the pass solved every
+  // equation one at a time (each now says block 0): the count must not
+  // still speak of them.
+  if (BlockFirst && Run.ErrorCode <= 0 && p->Model.EquationsToSolve <= 0) p->Work.BlockCount = 0;
   // An evaluation error stopped the sweep: whatever it had not determined yet
   // (the failing equation's unknown, the rest, every block's) holds a guess or
   // what the search left, not a solution.

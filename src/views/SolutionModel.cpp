@@ -22,6 +22,7 @@
 #include "tables/TableState.h"
 #include "units/UnitsCheck.h"
 #include "views/SolutionState.h"
+#include "core/VarNames.h"
 #include "views/ValueText.h"
 #include "core/Rounding.h"
 
@@ -196,6 +197,7 @@ bool ArrayElementOfArraysTable(const TVariableRec& v) {
 void SplitModuleLocalName(std::string& name, int& problemIndex, int& callNo) {
   problemIndex = 0;
   callNo = 0;
+  const size_t copyLength = name.size();
   if (!name.empty() && name[0] == '@') name.erase(0, 1);
   const size_t bs = name.find('\\');
   if (bs == std::string::npos) return;
@@ -204,7 +206,7 @@ void SplitModuleLocalName(std::string& name, int& problemIndex, int& callNo) {
   const size_t dot = name.find('.');
   if (dot == std::string::npos) return;
   callNo = std::atoi(name.substr(0, dot).c_str());
-  name.erase(0, dot + 1);
+  name = WholeModuleVarName(problemIndex, name.substr(dot + 1), copyLength);
 }
 
 void ClearUnitsCheck() {

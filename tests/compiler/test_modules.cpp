@@ -60,6 +60,18 @@ class ModulesTest : public ::testing::Test {
   }
 };
 
+// A common variable of a Module whose name has all 30 characters is listed
+// whole with the call's result, though its copy's name keeps 30 characters.
+TEST_F(ModulesTest, AThirtyCharacterCommonNameIsListedWhole) {
+  const std::string name = "abcdefghijklmnopqrstuvwxyz1234";
+  ASSERT_EQ(name.size(), 30u);
+  const TBatchResult r = SolveEquationsText("MODULE M(a : b)\n$COMMON " + name + "\nb = a*" + name + "\nEND\n" +
+                                                name + " = 2\nCALL M(3 : y)\n",
+                                            false);
+  ASSERT_EQ(r.ExitCode, 0) << r.ErrorOutput;
+  EXPECT_NE(r.Output.find("M\\1: " + name + "="), std::string::npos) << r.Output;
+}
+
 }  // namespace
 
 TEST_F(ModulesTest, HeaderRecordsTheArgumentsAndTheEndClosesTheDefinition) {

@@ -509,6 +509,27 @@ TEST_F(PropertyPlotTest, RejectedValuesMakeNoPlot) {
   EXPECT_EQ(Plots.Count(), 0);
 }
 
+// A psychrometric chart whose top temperature is at or above the boiling
+// point of water at its pressure is refused (steam tables: 99.97 C at
+// 101.325 kPa, 45.81 C at 10 kPa); just below it the chart is made.
+TEST_F(PropertyPlotTest, APsychrometricChartAboveTheBoilingPointIsRefused) {
+  Settings.UnitSystem.TempScale = 0;  // C
+  const struct {
+    const char* Pressure;
+    const char* THigh;
+    bool Made;
+  } cases[] = {{"101.325", "101", false}, {"101.325", "120", false}, {"10", "47", false}, {"10", "44", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Pressure) + " kPa up to " + c.THigh + " C");
+    TPropPlotRequest r = Request(MoistAir, PropPlotPsychrometric, {});
+    r.PressureText = c.Pressure;
+    r.TLowText = "0";
+    r.THighText = c.THigh;
+    EXPECT_EQ(MakePropertyPlot(r, result), c.Made);
+    EXPECT_EQ(result.RejectedTag, c.Made ? 0 : PropTagTHigh);
+  }
+}
+
 // An ideal gas: no dome; the first line starts the plot, and a T-s plot
 // with only a volume line starts with it (and still has its axis titles).
 TEST_F(PropertyPlotTest, IdealGasLines) {

@@ -8,6 +8,7 @@
 #include "app/Distributable.h"
 #include "app/Workspace.h"
 #include "compiler/LibraryFiles.h"
+#include "core/CoreHooks.h"
 #include "core/EquationEditor.h"
 #include "core/Problems.h"
 #include "core/Numbers.h"
@@ -299,6 +300,26 @@ TEST_F(Residuals, SectionHeaders) {
   EXPECT_EQ(ResidualsSectionHeader(single.get(), 1), "There is a total of 1 equation in 1 block .");
   EXPECT_EQ(ResidualsSectionHeader(single.get(), 2), "There is a total of 1 equation in 1 block  in the Main program.");
   Workspace.MainProblem = savedMain;
+}
+
+// Ctrl held while the text is read leaves the one-unknown equations to the
+// solve's first pass, which blocks them and then solves each alone: the
+// header counts the blocks its rows show, as when they were solved at once.
+TEST_F(Residuals, HeaderCountsTheBlocksTheRowsShowWithCtrlHeld) {
+  const TModifierKeyState before = CoreHooks().ModifierKeyState;
+  for (const bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl ? "Ctrl held" : "no key held");
+    kov::StartBatchEngine(kov::FindDataFolder(""));
+    const TModifierKeyState held = [](int which) { return which == 1; };
+    const TModifierKeyState none = [](int) { return false; };
+    CoreHooks().ModifierKeyState = ctrl ? held : none;
+    kov::SolveEquationsText("x = 1\ny = x + 1\n", false);
+    CoreHooks().ModifierKeyState = before;
+    TProblemRec* m = Workspace.MainProblem;
+    ASSERT_TRUE(m);
+    for (const TEquationRec* e = m->Model.EquationList; e; e = e->Next) EXPECT_LT(e->BlockNumber, 1);
+    EXPECT_EQ(ResidualsSectionHeader(m, 1), "There are a total of 2 equations in 1 block .");
+  }
 }
 
 // ---- Debug window: the equation-count diagnosis ------------------------------

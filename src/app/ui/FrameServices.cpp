@@ -10,7 +10,9 @@
 #include "analysis/ui/AnalysisCommands.h"
 #include "app/CommandState.h"
 #include "app/ui/ShowWarningDlg.h"
+#include "core/Messages.h"
 #include "core/RunState.h"
+#include "core/WorkspaceState.h"
 #include "core/SaveNames.h"
 #include "core/Settings.h"
 #include "core/TextUtil.h"
@@ -59,6 +61,14 @@ void TFrameServices::BuildArraysTable(bool show) {
   // with its table, it leaves the Solution window the same after the first
   // solve as after later ones, whether or not the user has shown it yet.
   MakeTableWindow(tkArrays);
+  // Like the Solution window, the arrays say so when their values are not a
+  // solution (a failed run leaves the last iteration's values behind).
+  if (auto* arrays = dynamic_cast<TTableWindow*>(WindowInSlot(wsArrays))) {
+    std::string caption;
+    GetTableKindCaption(tkArrays, caption);
+    if (!Workspace.SolutionAvailable) caption += ": " + MessageText(514);
+    arrays->setWindowTitle(FromEngineText(caption));
+  }
   // A solve brings the arrays up when they have their own window, unless the
   // user was working in the diagram, which shows the results itself.
   if (!show || !Settings.Preferences.UseArrayWindow || !Tables.TableForms[tkArrays]) return;

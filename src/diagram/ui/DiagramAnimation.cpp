@@ -160,13 +160,25 @@ void TDiagramAnimation::MakeBar() {
   row->addWidget(runEdit_);
   saveMovie_ = button("SaveMovieB", QStringLiteral("Save Movie"), QStringLiteral("Save Movie"), true);
 
-  connect(play_, &QToolButton::clicked, this, [this] { Play(); });
-  connect(pause_, &QToolButton::clicked, this, [this] { Pause(); });
+  // The bar acts while its own animation runs; during another calculation
+  // (a Solve Table, a macro run) a click on it is consumed: it starts nothing
+  // and changes none of the document's settings. Stop only stops.
+  auto refused = [this] {
+    if (!RunInProgress() || Running()) return false;
+    ShowButtons();
+    saveMovie_->setChecked(false);
+    const QSignalBlocker a(loop_), b(interval_);
+    loop_->setChecked(Settings0().AnimationLoop != 0);
+    interval_->setValue(ValidInterval(Settings0().AnimationInterval));
+    return true;
+  };
+  connect(play_, &QToolButton::clicked, this, [this, refused] { if (!refused()) Play(); });
+  connect(pause_, &QToolButton::clicked, this, [this, refused] { if (!refused()) Pause(); });
   connect(stop_, &QToolButton::clicked, this, [this] { Stop(); });
-  connect(step_, &QToolButton::clicked, this, [this] { Step(); });
-  connect(loop_, &QToolButton::toggled, this, [this](bool on) { SetLoop(on); });
-  connect(interval_, &QSlider::valueChanged, this, [this](int v) { SetInterval(v); });
-  connect(saveMovie_, &QToolButton::clicked, this, [this] { ExecSaveMovieDialog(); });
+  connect(step_, &QToolButton::clicked, this, [this, refused] { if (!refused()) Step(); });
+  connect(loop_, &QToolButton::toggled, this, [this, refused](bool on) { if (!refused()) SetLoop(on); });
+  connect(interval_, &QSlider::valueChanged, this, [this, refused](int v) { if (!refused()) SetInterval(v); });
+  connect(saveMovie_, &QToolButton::clicked, this, [this, refused] { if (!refused()) ExecSaveMovieDialog(); });
   bar_->adjustSize();
   bar_->hide();
   SyncBar();

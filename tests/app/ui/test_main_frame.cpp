@@ -1364,6 +1364,27 @@ TEST_F(MainFrameTest, SolveWhileCalculatingOnlySetsTheCancelCode) {
   kov::Run.Calculating = false;
 }
 
+// A failed solve leaves guesses and last iterates in the array elements: the
+// Arrays window does not come up with them, and says what they are when the
+// user opens it; the next good solve gives it its own caption back.
+TEST_F(MainFrameTest, ArraysOfAFailedSolveAreNotShownAsASolution) {
+  Settings.Preferences.UseArrayWindow = true;
+  Type("X[1] = 1\nX[2] = 1/(X[1]-1)\nX[3] = 5\n");
+  Trigger("Solve1");
+  ASSERT_FALSE(Workspace.SolutionAvailable);
+  auto* arrays = dynamic_cast<TGForm*>(WindowInSlot(wsArrays));
+  ASSERT_NE(arrays, nullptr);
+  EXPECT_FALSE(arrays->IsShown());
+  EXPECT_EQ(arrays->windowTitle().toStdString(), "Arrays Table: Last Iteration Values");
+  Type("X[1] = 1\nX[2] = 1/(X[1]+1)\nX[3] = 5\n");
+  Trigger("Solve1");
+  ASSERT_TRUE(Workspace.SolutionAvailable);
+  arrays = dynamic_cast<TGForm*>(WindowInSlot(wsArrays));
+  ASSERT_NE(arrays, nullptr);
+  EXPECT_TRUE(arrays->IsShown());
+  EXPECT_EQ(arrays->windowTitle().toStdString(), "Arrays Table");
+}
+
 TEST_F(MainFrameTest, IdlePassAndMenusFollowTheDocument) {
   Type("w = 1\n");
   frame->Idle();

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolButton>
 #include <QClipboard>
 #include <QFile>
@@ -527,6 +528,33 @@ TEST_F(DiagramMediaTest, TheTablesFollowTheRunsOfTheAnimation) {
     EXPECT_EQ(arrays[static_cast<size_t>(r - 1)].first, r) << "a[1] = x at run " << r;
     EXPECT_EQ(arrays[static_cast<size_t>(r - 1)].second, 3 * r) << "a[2] = 3 x at run " << r;
   }
+}
+
+// During a calculation that is not the animation (a Solve Table) a click on
+// the bar is consumed: Loop and the speed keep the document's settings;
+// afterwards they act again.
+TEST_F(DiagramMediaTest, TheBarChangesNothingDuringAnotherCalculation) {
+  AnimatedTable();
+  Diagram().Main.AnimationLoop = 0;
+  Diagram().Main.AnimationInterval = 3;
+  Form().Animation().SyncBar();
+  QWidget* bar = Form().Animation().Bar();
+  ASSERT_NE(bar, nullptr);
+  auto* loop = bar->findChild<QToolButton*>(QStringLiteral("AnimationLoopB"));
+  auto* speed = bar->findChild<QSlider*>(QStringLiteral("AnimationIntervalBar"));
+  ASSERT_TRUE(loop && speed);
+  kov::Run.Calculating = true;
+  loop->click();
+  speed->setValue(7);
+  kov::Run.Calculating = false;
+  EXPECT_EQ(Diagram().Main.AnimationLoop, 0);
+  EXPECT_FALSE(loop->isChecked());
+  EXPECT_EQ(Diagram().Main.AnimationInterval, 3);
+  EXPECT_EQ(speed->value(), 3);
+  loop->click();
+  speed->setValue(7);
+  EXPECT_EQ(Diagram().Main.AnimationLoop, 1);
+  EXPECT_EQ(Diagram().Main.AnimationInterval, 7);
 }
 
 TEST_F(DiagramMediaTest, EscStopsALoopingAnimation) {

@@ -34,6 +34,7 @@
 #include "app/MacroHooks.h"
 #include "app/MacroRecordLines.h"
 #include "app/OutsideControl.h"
+#include "views/SolutionModel.h"
 #include "core/MessageNumbers.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
@@ -370,6 +371,53 @@ TEST_F(MacroWindowTest, AnOutsidePlayOfMacroWindowRunsTheWindowsLines) {
   kov::CloseMacroWindow();
   FlushEvents();
   EXPECT_EQ(control.Execute("PLAY MACROWINDOW").Text(), "Error: " + kov::MessageText(kov::msgNoMacroWindow));
+}
+
+// What another program has run, a macro file it plays or a line it sends,
+// is no step of the user's recording: the open window gets none of the
+// table's cell lines, and recording goes on afterwards.
+TEST_F(MacroWindowTest, WhatAnotherProgramRunsIsNotRecorded) {
+  OpenMacro(Path("recording.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  ASSERT_TRUE(kov::Commands.Frame.MacroRecording);
+  Type("y = 2*x\n");
+  const QString played = Path("played.emf");
+  WriteBytes(played, "NEWTABLE 'Played' 3 x y\nParametric['Played',1,1]=5\n");
+  kov::TOutsideControl control;
+  const kov::TOutsideReply file = control.Execute("PLAY " + played.toStdString());
+  EXPECT_FALSE(file.Error) << file.Message;
+  const kov::TOutsideReply line = control.Execute("[NEWTABLE 'Sent' 3 x y]");
+  EXPECT_FALSE(line.Error) << line.Message;
+  EXPECT_EQ(Lines().join('|').toStdString(), "");
+  EXPECT_TRUE(kov::Commands.Frame.MacroRecording);
+}
+
+// A MINIMIZE played through another program's PLAY MACROWINDOW leaves its
+// solution headed as the menu's Min/Max does, with the Min/Max line; a SOLVE
+// after it is a plain solve again and has no such line. The minimum of
+// x^2 + 3 on [-5, 5] lies at x = 0.
+TEST_F(MacroWindowTest, AMinimizeRunByAnotherProgramHeadsItsSolutionAsMinMax) {
+  OpenMacro(Path("least.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  Type("y = x^2 + 3\n");
+  for (const char* l : {"VARINFO x GUESS 1 LOWER -5 UPPER 5", "MINIMIZE y x"}) MacroWindow->MacroMemoAdd(l);
+  kov::TOutsideControl control;
+  const kov::TOutsideReply r = control.Execute("PLAY MACROWINDOW");
+  ASSERT_FALSE(r.Error) << r.Message;
+  ASSERT_TRUE(kov::Workspace.SolutionAvailable);
+  EXPECT_NEAR(static_cast<double>(kov::Workspace.MainProblem->Var(VarNo("x"))->Value), 0.0, 1e-3);
+  const auto heads = [] {
+    std::string top;
+    for (const auto& line : kov::BuildSolutionPage("Solution", 0, false, false).Top) top += line.Text + "|";
+    return top;
+  };
+  EXPECT_NE(heads().find("Minimization of y(x)"), std::string::npos) << heads();
+  Type("y = x^2 + 3\nx = 1\n");
+  MacroWindow->MacroMemo()->setPlainText(QStringLiteral("SOLVE"));
+  const kov::TOutsideReply solved = control.Execute("PLAY MACROWINDOW");
+  ASSERT_FALSE(solved.Error) << solved.Message;
+  EXPECT_EQ(kov::Workspace.MainProblem->Var(VarNo("y"))->Value, 4.0L);
+  EXPECT_EQ(heads().find("Minimization"), std::string::npos) << heads();
 }
 
 // Keeps the texts of the questions that name a file, as a window shows them
