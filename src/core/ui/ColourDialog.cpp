@@ -10,6 +10,13 @@
 
 namespace kov {
 
+int CustomColourPlace(int letter) {
+  // The dialog shows its sixteen custom colours in two rows of eight and
+  // numbers them down each column; the letters run along the rows (A..H the
+  // top row, I..P the bottom one), as the user reads them.
+  return QColorDialog::customCount() == 16 && letter >= 0 && letter < 16 ? (letter % 8) * 2 + letter / 8 : letter;
+}
+
 void LoadCustomColours() {
   const int places = QColorDialog::customCount();
   for (int i = 0; i < places; ++i) QColorDialog::setCustomColor(i, QColor(Qt::white));
@@ -21,7 +28,7 @@ void LoadCustomColours() {
     bool ok = false;
     const uint value = QString::fromLatin1(entry.substr(7).c_str()).trimmed().toUInt(&ok, 16);
     // A colour value: red in the low byte, blue in the high one.
-    if (ok) QColorDialog::setCustomColor(slot, QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
+    if (ok) QColorDialog::setCustomColor(CustomColourPlace(slot), QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
   }
 }
 
@@ -35,7 +42,7 @@ void KeepCustomColours() {
   std::vector<std::string> kept;
   const int places = std::min(QColorDialog::customCount(), 26);
   for (int i = 0; i < places; ++i) {
-    const QColor c = QColorDialog::customColor(i);
+    const QColor c = QColorDialog::customColor(CustomColourPlace(i));
     const uint value = static_cast<uint>(c.red()) | static_cast<uint>(c.green()) << 8 | static_cast<uint>(c.blue()) << 16;
     kept.push_back("Color" + std::string(1, static_cast<char>('A' + i)) + "=" +
                    QStringLiteral("%1").arg(value, 6, 16, QLatin1Char('0')).toUpper().toStdString());

@@ -15,6 +15,8 @@ namespace kov {
 
 // The sixteen the program starts with (the main frame sets them).
 std::vector<std::string> DefaultCustomColours();
+// The dialog's place of the colour of a letter (0 for "ColorA").
+int CustomColourPlace(int letter);
 // Gives the dialog the kept colours.
 void LoadCustomColours();
 // Takes the dialog's sixteen back into the kept list.

@@ -567,10 +567,15 @@ TEST(SharedColourDialog, CustomColoursGoThroughTheDialogBothWays) {
   const std::vector<std::string> saved = Settings.CustomColours;
   Settings.CustomColours = DefaultCustomColours();
   LoadCustomColours();
+  // The dialog numbers its two rows of eight down each column: B is the
+  // second of the top row (place 2), I the first of the bottom row (place 1).
+  EXPECT_EQ(CustomColourPlace(1), 2);
+  EXPECT_EQ(CustomColourPlace(8), 1);
   EXPECT_EQ(QColorDialog::customColor(0), QColor(0, 0, 0));
-  EXPECT_EQ(QColorDialog::customColor(1), QColor(0, 0, 255)) << "ColorB=FF0000";
-  EXPECT_EQ(QColorDialog::customColor(2), QColor(255, 0, 0)) << "ColorC=0000FF";
-  EXPECT_EQ(QColorDialog::customColor(3), QColor(0, 0x80, 0x40)) << "ColorD=408000";
+  EXPECT_EQ(QColorDialog::customColor(2), QColor(0, 0, 255)) << "ColorB=FF0000";
+  EXPECT_EQ(QColorDialog::customColor(4), QColor(255, 0, 0)) << "ColorC=0000FF";
+  EXPECT_EQ(QColorDialog::customColor(6), QColor(0, 0x80, 0x40)) << "ColorD=408000";
+  EXPECT_EQ(QColorDialog::customColor(1), QColor(0, 0x80, 0x80)) << "ColorI=008080";
   EXPECT_EQ(QColorDialog::customColor(15), QColor(0xFF, 0x80, 0x40)) << "ColorP=4080FF";
 
   Settings.CustomColours = {"ColorA=0000FF"};  // as a document holds it
@@ -579,8 +584,9 @@ TEST(SharedColourDialog, CustomColoursGoThroughTheDialogBothWays) {
     auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     seen[0] = QColorDialog::customColor(0);
-    seen[1] = QColorDialog::customColor(1);
-    QColorDialog::setCustomColor(3, QColor(0, 0x80, 0));  // the user adds green
+    seen[1] = QColorDialog::customColor(2);
+    // The user adds green in the fourth place of the top row.
+    QColorDialog::setCustomColor(6, QColor(0, 0x80, 0));
     dialog->setCurrentColor(QColor(0, 0x80, 0));
     dialog->accept();
   });
