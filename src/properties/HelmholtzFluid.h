@@ -104,6 +104,14 @@ class THelmholtzFluid : public TFluid {
     (void)Tau, (void)Delta, (void)F, (void)Fd, (void)Fdd;
     return false;
   }
+  // Whether the equation's form can give an isotherm within 0.2 % of Tc a
+  // second loop beside the one that closes at the critical point (blocks of
+  // terms switched on and off across the density, as krypton's and xenon's
+  // are). Only then is a phase pair found there checked by sampling its
+  // isotherm for a root of its pressure outside the pair: the samples cost
+  // as much as the pair itself, and a saturation line built toward Tc meets
+  // dozens of such temperatures.
+  virtual bool MayLoopTwiceNearTc() const { return false; }
   // The same two derivatives alone, where phir itself costs a pass of its
   // own (false: ResidualDeltaDerivatives serves).
   virtual bool ResidualDeltaSlope(Extended Tau, Extended Delta, Extended& Fd, Extended& Fdd) {

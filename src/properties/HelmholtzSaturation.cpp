@@ -441,8 +441,9 @@ bool THelmholtzFluid::SolvePhaseEquilibrium(Extended T, Extended RhoL0, Extended
   // "vapour" is a liquid: no root of P may lie below the vapour's density
   // or just above the liquid's.
   // (Samples a fiftieth of the vapour's density apart, and of half the
-  // liquid's above it; within 0.2 % of Tc, where such a loop lies.)
-  if (found && T >= 0.998L * Tc) {
+  // liquid's above it; within 0.2 % of Tc, where such a loop lies, and only
+  // for an equation whose form can loop there twice.)
+  if (found && T >= 0.998L * Tc && MayLoopTwiceNearTc()) {
     constexpr int M = 50, ML = 25;
     const Extended hi = P * (1 + 1E-10L), lo = P * (1 - 1E-10L);
     for (int i = 1; i < M && found; ++i)

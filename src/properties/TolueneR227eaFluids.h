@@ -78,6 +78,10 @@ class TSwitchedPolynomialFluid : public THelmholtzFluid {
   // and mix the two sides' terms.
   bool SecondDerivatives(Extended Tau, Extended Delta, Extended& DD, Extended& DT, Extended& TT) override;
   bool ResidualDeltaDerivatives(Extended Tau, Extended Delta, Extended& F, Extended& Fd, Extended& Fdd) override;
+  // A block switched on at a density a little above the critical one steps
+  // the Gibbs energy there: xenon's liquid branch loops a second time
+  // 0.15 K below Tc.
+  bool MayLoopTwiceNearTc() const override { return true; }
   // rho_r within 1E-5 K of Tc; the liquid refined only above rho_r (rho_r
   // otherwise), the vapour always refined.
   Extended rho_satLiq(Extended T) override;
