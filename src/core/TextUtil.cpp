@@ -528,6 +528,19 @@ fs::path SameFolderForm(const std::string& dir) {
   return p.parent_path();
 }
 
+// A found file's full name as the file system reads it: ".." steps out of
+// the folder the path really reaches, which is not the one its text names
+// when a link stands before it; without ".." the name is kept as given.
+fs::path AsReadName(const fs::path& p) {
+  bool climbs = false;
+  for (const fs::path& part : p)
+    if (part == "..") climbs = true;
+  if (!climbs) return p.lexically_normal();
+  std::error_code ec;
+  const fs::path folder = fs::canonical(p.parent_path(), ec);
+  return ec ? p.lexically_normal() : folder / p.filename();
+}
+
 // The open document's folder (empty for a document without a file).
 const std::string& OpenDocumentFolder() { return Workspace.Document.Folder; }
 
@@ -553,25 +566,34 @@ void NoteDocumentFolder(const std::string& FileName) {
     Workspace.Document.Folder.clear();
     return;
   }
-  Workspace.Document.Folder = folder.string();
+  // The folder as the file system resolves it: a document reached through a
+  // link to its folder names "../x" relative to where it really lies, as the
+  // file system reads that name; collapsing ".." against the link's own
+  // path would find another file.
+  fs::path real = fs::canonical(folder, ec);
+  if (ec || real.empty()) real = folder;
+  Workspace.Document.Folder = real.string();
   std::vector<std::string>& dirs = Program.SearchDirectories;
   dirs.erase(std::remove_if(dirs.begin(), dirs.end(),
-                            [&](const std::string& d) { return SameFolderForm(d) == folder; }),
+                            [&](const std::string& d) {
+                              const fs::path same = SameFolderForm(d);
+                              return same == folder || same == real;
+                            }),
              dirs.end());
-  dirs.insert(dirs.begin(), folder.string());
+  dirs.insert(dirs.begin(), real.string());
 }
 
 std::string FindNamedFile(const std::string& Name) {
   const std::string name = StripEnclosingQuotes(Name);
   if (name.empty()) return std::string();
   const fs::path path(name);
-  if (path.is_absolute()) return FileExistsHere(name) ? path.lexically_normal().string() : std::string();
+  if (path.is_absolute()) return FileExistsHere(name) ? AsReadName(path).string() : std::string();
   const bool bare = name.find('/') == std::string::npos;
   if (bare && name[0] == '*') return std::string();
   // Beside the document that names it, then as named from the current folder.
   if (!OpenDocumentFolder().empty()) {
     const fs::path beside = fs::path(OpenDocumentFolder()) / path;
-    if (FileExistsHere(beside.string())) return beside.lexically_normal().string();
+    if (FileExistsHere(beside.string())) return AsReadName(beside).string();
   }
   std::error_code ec;
   if (FileExistsHere(name)) return (fs::current_path(ec) / path).lexically_normal().string();

@@ -513,6 +513,38 @@ TEST_F(TextUtilTest, TheOpenDocumentsFolderIsSearchedFirst) {
   Workspace.Document.Folder = savedFolder;
 }
 
+// A document reached through a link to its folder: a name that climbs out
+// of the document's folder ("../") means what the file system makes of it,
+// the same for every reader, not the folder beside the link.
+TEST_F(TextUtilTest, ANameClimbingOutOfALinkedDocumentFolderIsTheFileSystemsFile) {
+  const fs::path start = fs::current_path();
+  const std::vector<std::string> savedDirs = Program.SearchDirectories;
+  const std::string savedFolder = Workspace.Document.Folder;
+  const kovtest::TTempFolder folder("textutil_linked_document");
+  const fs::path root = folder.Path();
+  fs::create_directories(root / "real" / "doc");
+  fs::create_directories(root / "links");
+  fs::create_directory_symlink(root / "real" / "doc", root / "links" / "doc");
+  std::ofstream(root / "real" / "inc.txt") << "real";
+  std::ofstream(root / "links" / "inc.txt") << "beside the link";
+  fs::current_path(root);
+  NoteDocumentFolder((root / "links" / "doc" / "sy.txt").string());
+  const std::string found = LocatedFilePath("../inc.txt");
+  std::ifstream in(found);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "real") << found;
+  EXPECT_TRUE(fs::equivalent(fs::path(found), root / "real" / "inc.txt")) << found;
+  // Named in full through the link, the same file.
+  const std::string full = LocatedFilePath((root / "links" / "doc" / ".." / "inc.txt").string());
+  ASSERT_FALSE(full.empty());
+  EXPECT_TRUE(fs::equivalent(fs::path(full), root / "real" / "inc.txt")) << full;
+  EXPECT_EQ(fs::path(full).lexically_normal(), fs::path(full)) << "a plain full name";
+  fs::current_path(start);
+  Program.SearchDirectories = savedDirs;
+  Workspace.Document.Folder = savedFolder;
+}
+
 TEST_F(TextUtilTest, GetFileDate) {
   EXPECT_EQ(GetFileDate("/no/such/file/anywhere"), 0);
   const kovtest::TTempFolder folder("textutil_date");
