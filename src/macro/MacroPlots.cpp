@@ -352,7 +352,14 @@ bool MacroNewPlot(const std::string& upper, bool log) {
     ReportTableMissing(kind);
     return true;
   }
-  if (T.SourceColumn[AxisX] <= 0 || T.SourceColumn[AxisY] <= 0) return true;
+  if (T.SourceColumn[AxisX] <= 0 || T.SourceColumn[AxisY] <= 0) {
+    // Without both columns no curve can be drawn; passed over in silence,
+    // the statement would seem carried out ("NEWPLOT 'Table 1' X Y").
+    ReportMacroError(std::string(overlay ? "OVERLAYPLOT" : "NEWPLOT") +
+                     " names no " + (T.SourceColumn[AxisX] <= 0 ? "X=" : "Y=") +
+                     " column: nothing was drawn.");
+    return true;
+  }
   if (firstRow == 0) {
     firstRow = 1;
     lastRow = Tables.TableRows[static_cast<size_t>(kind)];

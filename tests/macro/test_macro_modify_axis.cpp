@@ -243,6 +243,33 @@ TEST(MacroModifyAxis, WithoutAnyPlotTheStatementIsAnErrorSaid) {
   EXPECT_EQ(kov::Plots.Count(), 0);
 }
 
+// A plot statement that names no X or no Y column draws nothing and says so:
+// a batch run ends with exit code 1, a macro window stops.
+TEST(MacroModifyAxis, APlotStatementWithoutItsColumnsIsAnErrorSaid) {
+  TTempFolder folder("macro_newplot_nocolumns");
+  std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
+  const struct {
+    std::string statement, said;
+  } cases[] = {
+      // X takes the next word as its column: here Y, and no Y= follows.
+      {"NEWPLOT 'Table 1' X Y", "Error: NEWPLOT names no Y= column: nothing was drawn."},
+      {"NEWPLOT TABLE='Table 1' X=X", "Error: NEWPLOT names no Y= column: nothing was drawn."},
+      {"NEWXYPLOT TABLE='Table 1' Y=Y", "Error: NEWPLOT names no X= column: nothing was drawn."},
+  };
+  for (const auto& c : cases) {
+    kov::Plots.Reset();
+    const int32_t before = kov::ErrorsReported();
+    const kovtest::TMacroOutcome r = RunMacroText(
+        {"OPEN doc.txt", "NEWTABLE 'Table 1' Runs=3 X Y", "ALTERVAL 'Table 1' X FIRST=1 INC=1",
+         "SOLVETABLE 'Table 1'", c.statement},
+        folder);
+    EXPECT_TRUE(Logged(r.Log, c.said)) << c.statement << ": " << ::testing::PrintToString(r.Log);
+    EXPECT_GT(kov::ErrorsReported(), before) << c.statement;
+    EXPECT_EQ(kov::Plots.Count(), 0) << c.statement;
+  }
+  kov::Plots.Reset();
+}
+
 TEST(MacroModifyAxis, RefusalsLeaveThePlotAsItWas) {
   TTempFolder folder("macro_modifyax_refusals");
   std::ofstream(folder.Dir() + "doc.txt") << "Y = 3*X\n";
