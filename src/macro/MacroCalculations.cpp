@@ -217,8 +217,9 @@ bool MacroSolveTable(const std::string& upper, bool log) {
   DoSolveTable();
   // Played in the macro window, the open windows show the runs at once: the
   // table window the solved table (its tab too), the Solution window the
-  // last run's values, as after the Solve Table command.
-  if (Run.MacroPlaying && !Run.BatchMode && Run.ErrorCode <= 0 && MacroHooks().ShowDocumentState)
+  // last run's values, as after the Solve Table command; a run stopped by an
+  // error still shows the runs solved before it.
+  if (Run.MacroPlaying && !Run.BatchMode && MacroHooks().ShowDocumentState)
     MacroHooks().ShowDocumentState();
   return true;
 }

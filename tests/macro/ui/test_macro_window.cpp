@@ -2,6 +2,7 @@
 // commands, the lock and its line in the file, Play with a failing line,
 // Stop, closing with unsaved text, and a recorded session played back to the
 // same results.
+#include <QAbstractScrollArea>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -1006,6 +1007,43 @@ TEST_F(MacroWindowTest, SolveTableShowsTheSolvedTableAndItsValuesInTheOpenWindow
   EXPECT_EQ(Tables.TableForms[kov::tkParametric]->TableName, "SECOND");
   EXPECT_EQ(shown("x"), "= 12");
   EXPECT_EQ(shown("y"), "= 24");
+}
+
+// A SOLVETABLE played in the macro window that stops at an error in a later
+// run still shows the runs solved before it: the open table window repaints
+// as it does after the Solve Table command.
+TEST_F(MacroWindowTest, SolveTableStoppedByAnErrorStillRepaintsTheSolvedRuns) {
+  Type("y = ln(15 - x)\n");
+  OpenMacro(Path("failing.emf"));
+  ASSERT_NE(MacroWindow, nullptr);
+  for (const char* l : {"NEWTABLE 'E' Runs=3 x y", "ALTERVAL 'E' x FIRST=10 INC=10"})
+    MacroWindow->MacroMemoAdd(l);
+  MacroWindow->PlayBClick();
+  FlushEvents();
+  ASSERT_EQ(kov::Macro.ErrorNumber, 0) << kov::Macro.ErrorText;
+  kov::TTableWindow* table = kov::ShowTableWindow(kov::tkParametric);
+  ASSERT_NE(table, nullptr);
+  auto* grid = table->findChild<QAbstractScrollArea*>();
+  ASSERT_NE(grid, nullptr);
+  FlushEvents();
+  struct TPaints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  grid->viewport()->installEventFilter(&paints);
+  MacroWindow->MacroMemo()->setPlainText(QStringLiteral("SOLVETABLE 'E'"));
+  MacroWindow->PlayBClick();
+  FlushEvents();
+  grid->viewport()->removeEventFilter(&paints);
+  EXPECT_GT(kov::Macro.ErrorNumber, 0) << "run 2 takes the logarithm of -5";
+  const kov::TTableColumn* y = Tables.TableForms[kov::tkParametric]->Columns->Next.get();
+  ASSERT_NE(y, nullptr);
+  ASSERT_GT(y->Values.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(y->Values[1]), std::log(5.0), 1e-9);
+  EXPECT_GT(paints.count, 0) << "the solved run is painted at once";
 }
 
 TEST_F(MacroWindowTest, NewLookupTableMakesTheTableAndRecordsItsLine) {
