@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "compiler/CompileState.h"
+#include "compiler/ComplexForms.h"
 #include "compiler/VarTable.h"
 #include "core/BinaryIO.h"
 #include "core/CompileStats.h"
@@ -192,6 +193,21 @@ bool ExportValueText(const std::string& item, bool quoteStrings, std::string& ou
   return true;
 }
 
+// The names an export item stands for. In complex mode a complex variable
+// Z is held as Z_r and Z_i only: its value is both parts, real first, so
+// that no export drops the imaginary part. A name that is a variable of
+// its own (a $REAL variable, a string, an element held as itself) stays.
+std::vector<std::string> ExportedParts(const std::string& name) {
+  if (!Workspace.MainProblem || !Workspace.MainProblem->Model.ComplexMode) return {name};
+  std::string real, imaginary;
+  if (!ComplexPartNames(name, real, imaginary)) return {name};
+  const bool parts = InMainProgram([&] {
+    return FindVarIndex(name) == 0 && FindVarIndex(real) > 0 && FindVarIndex(imaginary) > 0;
+  });
+  if (!parts) return {name};
+  return {real, imaginary};
+}
+
 // The header of a lookup-file text: -1 and minus the item count, then one
 // line per item: format code, name and units.
 std::string LookupTextHeader(const std::vector<std::string>& items) {
@@ -335,7 +351,9 @@ bool ExportOne(int32_t runNo, const std::string& request, const std::function<bo
       name = item.substr(0, colon);
       format = item.substr(colon);
     }
-    for (const std::string& element : ExpandItem(name)) items.push_back(element + format);
+    for (const std::string& element : ExpandItem(name)) {
+      for (const std::string& part : ExportedParts(TrimBlanks(element))) items.push_back(part + format);
+    }
     if (Run.ErrorCode > 0) return true;
   }
   const char separator = target.Clipboard            ? ' '

@@ -403,3 +403,41 @@ TEST(ComplexE2E, CommonVariablesLinkBothParts) {
     EXPECT_NE(r.ErrorOutput.find(c.says), std::string::npos) << c.text << "\n" << r.ErrorOutput;
   }
 }
+
+// An export of a complex variable carries both of its parts, real first:
+// the name Z stands for Z_r and Z_i, in the values and in a header of
+// names. A string, an explicit part and a range of complex elements export
+// as they always did; in real mode nothing is split.
+TEST(ComplexE2E, ExportWritesBothPartsOfAComplexVariable) {
+  const kovtest::TTempFolder folder("complex_export");
+  std::ofstream(folder / "cx.txt") << "$COMPLEX ON i\nZ = 3 + 4*i\nb = 4*i\ns$ = 'w'\n"
+                                      "X[1..2] = [1+i, 2*i]\n"
+                                      "$EXPORT /A 'cxe3.csv' Z:F0, b:F0\n";
+  // Run twice: each run appends one line of the equations' own export.
+  std::ofstream(folder / "cx.emf") << "OPEN 'cx.txt'\nSOLVE\n"
+                                      "EXPORT 'cxe.csv' Z:F0, b:F0\n"
+                                      "EXPORT 'cxe.txt' Z:F1\n"
+                                      "EXPORT 'cxs.csv' s$, Z_i:F0, X[1..2]:F0\n";
+  const kovtest::TToolRun solved = kovtest::RunKovsolve(folder.Dir() + "cx.txt", folder);
+  ASSERT_EQ(solved.exitCode, 0) << solved.err;
+  EXPECT_EQ(kovtest::ReadAll(folder.Dir() + "cxe3.csv"), "3,4,0,4\n");
+  const kovtest::TToolRun macro = kovtest::RunKovsolve("--macro " + folder.Dir() + "cx.emf", folder);
+  ASSERT_EQ(macro.exitCode, 0) << macro.err;
+  EXPECT_EQ(kovtest::ReadAll(folder.Dir() + "cxe3.csv"), "3,4,0,4\n3,4,0,4\n");
+  EXPECT_EQ(kovtest::ReadAll(folder.Dir() + "cxe.csv"), "3,4,0,4\n");
+  const std::string txt = kovtest::ReadAll(folder.Dir() + "cxe.txt");
+  EXPECT_EQ(txt.substr(0, 6), "-1 -2\n") << txt;
+  EXPECT_NE(txt.find(" Z_r\n"), std::string::npos) << txt;
+  EXPECT_NE(txt.find(" Z_i\n"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("3.0 4.0\n"), std::string::npos) << txt;
+  // X[1] = 1+i, X[2] = 2i.
+  EXPECT_EQ(kovtest::ReadAll(folder.Dir() + "cxs.csv"), "'w',4,1,1,0,2\n");
+
+  // Real mode: a name is the variable itself; Y_r and Y_i do not make a Y.
+  std::ofstream(folder / "re.txt") << "Z = 3\nY_r = 5\nY_i = 6\n$EXPORT 're.csv' Z:F0\n"
+                                      "$EXPORT 'y.csv' Y\n";
+  const kovtest::TToolRun real = kovtest::RunKovsolve(folder.Dir() + "re.txt", folder);
+  EXPECT_EQ(real.exitCode, 1) << real.err;
+  EXPECT_EQ(kovtest::ReadAll(folder.Dir() + "re.csv"), "3\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "y.csv"));
+}
