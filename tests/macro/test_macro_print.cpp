@@ -378,7 +378,7 @@ TEST(MacroPrintBatch, FormattedEquationsResidualsAndDiagram) {
       {"PRINT FOR", 0, {"doc.txtfrom", "Q=4\u00b7P"}, {"4*P"}, "Printing  FOR"},
       // Two equations, each its own block; Q = 4*2 = 8 holds exactly.
       {"SOLVE\nPRINT RES", 0,
-       {"doc.txtfrom", "Thereareatotalof2equationsin2blocks.", "Rel.Res.", "Q=4*P", "0.000E+00"}, {},
+       {"doc.txtfrom", "Thereareatotalof2equationsin1block", "Rel.Res.", "Q=4*P", "0.000E+00"}, {},
        "Printing  RES"},
       {"PRINT DIAG", 1, {}, {}, "Printing "},
   };

@@ -84,7 +84,9 @@ TEST_F(MacroWordTest, AReportIsBuiltThroughTheAutomationCalls) {
       folder);
   EXPECT_EQ(r.Error, 0) << r.ErrorText;
   const std::vector<std::string> expected = {
-      "FileOPEN Base.doc",  // names keep their case: file names are case sensitive
+      // The file found, by its full name (the macro's folder stays current);
+      // names keep their case: file names are case sensitive.
+      "FileOPEN " + folder.Dir() + "Base.doc",
       "Insert Run 3: T = 300 K", "Insert CR",  // the text keeps its case, then a paragraph end
       "Insert CR",                             // INSERT alone: only the paragraph end
       "EditPaste", "Insert CR",
@@ -106,7 +108,7 @@ TEST_F(MacroWordTest, FileNamesReachTheLinkAsTheFileSystemNamesThem) {
   const kovtest::TMacroOutcome r =
       RunMacroText({"WORD.FILEOPEN('Ma\xDF\xB2.doc')", "WORD.FILESAVEAS('Ma\xDF\xB2 2.doc')", "WORD.QUIT"}, folder);
   EXPECT_EQ(r.Error, 0) << r.ErrorText;
-  const std::vector<std::string> expected = {"FileOPEN Ma\xC3\x9F\xC2\xB2.doc",
+  const std::vector<std::string> expected = {"FileOPEN " + folder.Dir() + "Ma\xC3\x9F\xC2\xB2.doc",
                                              "FileSaveAs Ma\xC3\x9F\xC2\xB2 2.doc", "Quit"};
   EXPECT_EQ(calls, expected);
 }

@@ -120,7 +120,9 @@ TEST_F(OptionDialogsTest, PreferencesKeepTheFoldersWhole) {
     EXPECT_EQ(first->text(), QString::fromUtf8(cyrillic.c_str()));
     dlg.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
   }
-  EXPECT_EQ(Settings.FolderList, (std::vector<std::string>{cyrillic, accented, ""}));
+  // The page's last box, the outside property library's folder, is kept in
+  // the list as a fourth entry (empty here).
+  EXPECT_EQ(Settings.FolderList, (std::vector<std::string>{cyrillic, accented, "", ""}));
   Settings.FolderList = saved;
 }
 

@@ -575,7 +575,7 @@ TEST(SharedColourDialog, CustomColoursGoThroughTheDialogBothWays) {
   EXPECT_EQ(QColorDialog::customColor(2), QColor(0, 0, 255)) << "ColorB=FF0000";
   EXPECT_EQ(QColorDialog::customColor(4), QColor(255, 0, 0)) << "ColorC=0000FF";
   EXPECT_EQ(QColorDialog::customColor(6), QColor(0, 0x80, 0x40)) << "ColorD=408000";
-  EXPECT_EQ(QColorDialog::customColor(1), QColor(0, 0x80, 0x80)) << "ColorI=008080";
+  EXPECT_EQ(QColorDialog::customColor(1), QColor(0x80, 0x80, 0)) << "ColorI=008080";
   EXPECT_EQ(QColorDialog::customColor(15), QColor(0xFF, 0x80, 0x40)) << "ColorP=4080FF";
 
   Settings.CustomColours = {"ColorA=0000FF"};  // as a document holds it

@@ -398,10 +398,12 @@ TEST_F(MacroWindowTest, WhatAnotherProgramRunsIsNotRecorded) {
 // after it is a plain solve again and has no such line. The minimum of
 // x^2 + 3 on [-5, 5] lies at x = 0.
 TEST_F(MacroWindowTest, AMinimizeRunByAnotherProgramHeadsItsSolutionAsMinMax) {
+  std::ofstream(Path("least.txt").toStdString()) << "y = x^2 + 3\n";
   OpenMacro(Path("least.emf"));
   ASSERT_NE(MacroWindow, nullptr);
-  Type("y = x^2 + 3\n");
-  for (const char* l : {"VARINFO x GUESS 1 LOWER -5 UPPER 5", "MINIMIZE y x"}) MacroWindow->MacroMemoAdd(l);
+  for (const std::string l : {"OPEN '" + Path("least.txt").toStdString() + "'",
+                              std::string("VARINFO x GUESS 1 LOWER -5 UPPER 5"), std::string("MINIMIZE y x")})
+    MacroWindow->MacroMemoAdd(l);
   kov::TOutsideControl control;
   const kov::TOutsideReply r = control.Execute("PLAY MACROWINDOW");
   ASSERT_FALSE(r.Error) << r.Message;
