@@ -18,16 +18,14 @@ heat conduction on a 60 x 60 grid with radiation at its edges (the large
 systems of bench/paired-runs.py), 500 water states
 `T = Temperature(Steam_IAPWS, h=..., P=...)` (the texts of the Steam500
 benchmark) and one cold ammonia liquid by its enthalpy and entropy."""
-import importlib.util, os, re, subprocess, sys, tempfile
+import os, re, runpy, subprocess, sys, tempfile, types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def paired_runs():
-    spec = importlib.util.spec_from_file_location("paired_runs", os.path.join(HERE, "paired-runs.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The problem generators of bench/paired-runs.py, read as a module."""
+    return types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "paired-runs.py"), run_name="paired_runs"))
 
 
 def steam500():

@@ -1302,6 +1302,19 @@ void PolishConvergedBlock() {
     decltype(Workspace.TraceCount) count;
     ~TRestoreTrace() { Workspace.TraceCount = count; }
   } restoreTrace{traceCount};
+  // Subtracts the solved step from the block's variables; true when a value moved.
+  const auto takeStep = [&] {
+    bool movedAny = false;
+    for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
+      const int32_t v = ColumnVariable(p, j);
+      TVariableRec* var = VarOf(v);
+      BlockWork().SavedValue = var->Value;
+      var->Value = var->Value - BlockWork().Step[j];
+      UpdateVariable(j, v);
+      movedAny = movedAny || var->Value != BlockWork().SavedValue;
+    }
+    return movedAny;
+  };
   for (int round = 0; round < PolishRounds && !Run.StopRequested; ++round) {
     const Extended before = std::fabs(p->Work.LargestResidual);
     if (!(before > RoundingResidual())) break;
@@ -1326,14 +1339,7 @@ void PolishConvergedBlock() {
       if (Run.ErrorCode <= 0) SolveLinearSystem(BlockWork().Step.data());
     }
     if (Run.ErrorCode <= 0) {
-      for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
-        const int32_t v = ColumnVariable(p, j);
-        TVariableRec* var = VarOf(v);
-        BlockWork().SavedValue = var->Value;
-        var->Value = var->Value - BlockWork().Step[j];
-        UpdateVariable(j, v);
-        moved = moved || var->Value != BlockWork().SavedValue;
-      }
+      moved = takeStep();
       // A step below the rounding of every value leaves the residuals as they are.
       if (!moved && Run.ErrorCode <= 0 && !BlockWork().BoundHit) {
         if (quotients) EvaluateBlockResiduals(false);
@@ -1368,13 +1374,7 @@ void PolishConvergedBlock() {
         BlockWork().Step[j] = e->Residual;
       }
       if (!whole || !SolveWithLastFactors(BlockWork().Step.data())) break;
-      for (int32_t j = first; j <= last && Run.ErrorCode <= 0; ++j) {
-        const int32_t v = ColumnVariable(p, j);
-        TVariableRec* var = VarOf(v);
-        BlockWork().SavedValue = var->Value;
-        var->Value = var->Value - BlockWork().Step[j];
-        UpdateVariable(j, v);
-      }
+      takeStep();
       if (Run.ErrorCode > 0 || BlockWork().BoundHit) {
         Run.ErrorCode = 0;
         Run.PendingHelpContext = 0;
